@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs one test executable in a fresh HOME and registry folder, seeded with the build tree's
+# machine-wide hives (server registrations), headless.
+set -u
+build="$1"
+shift
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/orbelle-test.XXXXXX")"
+mkdir -p "$scratch/home" "$scratch/registry" "$scratch/runtime" "$scratch/tmp"
+chmod 700 "$scratch/runtime"
+for hive in HKEY_CLASSES_ROOT HKEY_LOCAL_MACHINE; do
+    [ -f "$build/registry/$hive.reg" ] && cp "$build/registry/$hive.reg" "$scratch/registry/"
+done
+export HOME="$scratch/home"
+export ORBELLE_REGISTRY_DIR="$scratch/registry"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_CONFIG_HOME="$scratch/home/.config"
+export TMPDIR="$scratch/tmp"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+export ORBELLE_TEST_ARTIFACTS="${ORBELLE_TEST_ARTIFACTS:-$build/test-artifacts}"
+mkdir -p "$ORBELLE_TEST_ARTIFACTS"
+"$@"
+rc=$?
+rm -rf "$scratch"
+exit $rc

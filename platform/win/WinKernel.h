@@ -1,0 +1,91 @@
+#pragma once
+
+// Kernel services: last error, synchronisation, time counters, named mutexes and named file
+// mappings. Named objects live in the user's runtime folder ($XDG_RUNTIME_DIR, else a private
+// folder in the temporary folder), readable and writable by the user alone, so two processes of
+// one user meet and other users cannot.
+
+#include "platform/win/WinError.h"
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+PLATFORM_API DWORD GetLastError();
+PLATFORM_API void SetLastError(DWORD error);
+
+// Recursive critical sections, as on Windows: the owning thread may enter again.
+struct CRITICAL_SECTION
+{
+    void* impl; // the platform's recursive mutex, made by InitializeCriticalSection
+};
+using LPCRITICAL_SECTION = CRITICAL_SECTION*;
+PLATFORM_API void InitializeCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD spinCount);
+PLATFORM_API void DeleteCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API void EnterCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs);
+PLATFORM_API void LeaveCriticalSection(LPCRITICAL_SECTION cs);
+
+// Interlocked operations on 32-bit values; each returns the new value except the exchange
+// functions, which return the previous one.
+PLATFORM_API LONG InterlockedIncrement(volatile LONG* target);
+PLATFORM_API LONG InterlockedDecrement(volatile LONG* target);
+PLATFORM_API LONG InterlockedExchange(volatile LONG* target, LONG value);
+PLATFORM_API LONG InterlockedExchangeAdd(volatile LONG* target, LONG value);
+PLATFORM_API LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
+
+PLATFORM_API void Sleep(DWORD milliseconds);
+// Milliseconds since an arbitrary start, wrapping at 2^32 as on Windows.
+PLATFORM_API DWORD GetTickCount();
+PLATFORM_API ULONGLONG GetTickCount64();
+PLATFORM_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+PLATFORM_API DWORD GetCurrentThreadId();
+PLATFORM_API DWORD GetCurrentProcessId();
+
+// Waitable objects. Events are process-local; mutexes may be named (then they are seen by every
+// process of the user that opens the same name). A named mutex is held by its owning thread;
+// a second process's CreateMutexW of the same name succeeds with ERROR_ALREADY_EXISTS.
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_FAILED 0xFFFFFFFFu
+
+PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                                 LPCWSTR name);
+PLATFORM_API BOOL SetEvent(HANDLE event);
+PLATFORM_API BOOL ResetEvent(HANDLE event);
+PLATFORM_API HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
+PLATFORM_API HANDLE OpenMutexW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
+PLATFORM_API BOOL ReleaseMutex(HANDLE mutex);
+PLATFORM_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+PLATFORM_API BOOL CloseHandle(HANDLE handle);
+
+#define SYNCHRONIZE 0x00100000u
+#define MUTEX_ALL_ACCESS 0x001F0001u
+#define EVENT_ALL_ACCESS 0x001F0003u
+
+// Named file mappings backed by shared memory (shm_open), private to the user. Only mappings of
+// the paging file (INVALID_HANDLE_VALUE as the file) are offered; the size is fixed at creation.
+#define PAGE_READONLY 0x02u
+#define PAGE_READWRITE 0x04u
+#define FILE_MAP_WRITE 0x0002u
+#define FILE_MAP_READ 0x0004u
+#define FILE_MAP_ALL_ACCESS 0x000F001Fu
+
+PLATFORM_API HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
+                                       DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name);
+PLATFORM_API HANDLE OpenFileMappingW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
+PLATFORM_API LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
+                                  SIZE_T bytesToMap);
+PLATFORM_API BOOL UnmapViewOfFile(LPCVOID address);
+
+// Environment.
+PLATFORM_API DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+PLATFORM_API BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+
+namespace Platform {
+// The folder named objects live in; created with mode 0700 on first use.
+PLATFORM_API std::string RuntimeFolder();
+} // namespace Platform
