@@ -1,12 +1,25 @@
 #pragma once
 
 // Helpers for in-process servers: the module's object and lock count (DllCanUnloadNow), class
-// factories and self-registration. Everything here is compiled into each server, so each
-// module has its own count.
+// factories, the four exports and self-registration. The inline parts are compiled into each
+// server, so each module has its own count.
+//
+// A server lists its classes once, in one of its .cpp files:
+//
+//   COM_SERVER_CLASSES(
+//       {&CLSID_Thing, u"Orbelle.Thing", u"Thing object", u"Both", &Com::CreateObject<CThing>},
+//       {&CLSID_Other, nullptr, u"Other object", u"Apartment", &Com::CreateObject<COther>})
+//
+// which defines DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer.
+// Registration writes HKEY_CLASSES_ROOT\CLSID\{...} with the description as default value,
+// InprocServer32 (default value: this module's path; "ThreadingModel"), ProgID, and
+// HKEY_CLASSES_ROOT\<ProgID>\CLSID.
 
 #include "platform/com/ComInterfaces.h"
+#include "platform/com/ComRuntime.h"
 
 #include <atomic>
+#include <new>
 
 namespace Com {
 
@@ -27,4 +40,71 @@ private:
     }
 };
 
+using CreateFunction = HRESULT (*)(REFIID riid, void** object);
+
+struct ClassEntry
+{
+    const CLSID* clsid;
+    const char16_t* progId;         // may be null
+    const char16_t* description;
+    const char16_t* threadingModel; // "Both", "Apartment", "Free"
+    CreateFunction create;
+};
+
+// Creates T (whose constructor leaves a count of 1, as ComObject does) and asks it for riid.
+template <class T> HRESULT CreateObject(REFIID riid, void** object)
+{
+    if (!object) {
+        return E_POINTER;
+    }
+    *object = nullptr;
+    T* p = new (std::nothrow) T();
+    if (!p) {
+        return E_OUTOFMEMORY;
+    }
+    HRESULT hr = p->QueryInterface(riid, object);
+    p->Release();
+    return hr;
+}
+
+// The class factory of one class entry. Aggregation is not offered.
+PLATFORM_API HRESULT GetClassObjectFromTable(const ClassEntry* entries, size_t count, REFCLSID clsid, REFIID riid,
+                                             void** object, void (*lock)(bool));
+// Writes or removes the registry entries of every class; modulePath is the server's own file.
+PLATFORM_API HRESULT RegisterServerClasses(const ClassEntry* entries, size_t count, const char16_t* modulePath);
+PLATFORM_API HRESULT UnregisterServerClasses(const ClassEntry* entries, size_t count);
+
+namespace Detail {
+inline void ServerLockCallback(bool lock)
+{
+    if (lock) {
+        ServerLock::Lock();
+    } else {
+        ServerLock::Unlock();
+    }
+}
+} // namespace Detail
+
 } // namespace Com
+
+#define COM_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
+
+#define COM_SERVER_CLASSES(...)                                                                              \
+    namespace {                                                                                              \
+    const ::Com::ClassEntry kServerClasses[] = {__VA_ARGS__};                                                \
+    }                                                                                                        \
+    COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)                 \
+    {                                                                                                        \
+        return ::Com::GetClassObjectFromTable(kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0]), \
+                                              clsid, riid, object, &::Com::Detail::ServerLockCallback);      \
+    }                                                                                                        \
+    COM_SERVER_EXPORT HRESULT DllCanUnloadNow() { return ::Com::ServerLock::CanUnload() ? S_OK : S_FALSE; }  \
+    COM_SERVER_EXPORT HRESULT DllRegisterServer()                                                            \
+    {                                                                                                        \
+        return ::Com::RegisterServerClasses(kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0]), \
+                                            ::Com::ModulePathOf(reinterpret_cast<const void*>(&DllCanUnloadNow)).c_str()); \
+    }                                                                                                        \
+    COM_SERVER_EXPORT HRESULT DllUnregisterServer()                                                          \
+    {                                                                                                        \
+        return ::Com::UnregisterServerClasses(kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0])); \
+    }
