@@ -65,7 +65,8 @@ constexpr GUID GUID_NULL{};
 // Writes the braced text and its terminating zero; returns the characters written including the
 // zero, or 0 when the buffer holds fewer than 39.
 PLATFORM_API int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int bufferChars);
-// CO_E_CLASSSTRING for a text that is not a GUID.
+// Both take the braced text in any case; a null text is GUID_NULL. CLSIDFromString answers
+// CO_E_CLASSSTRING and IIDFromString E_INVALIDARG for a text that is not a braced GUID.
 PLATFORM_API HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
 PLATFORM_API HRESULT IIDFromString(LPCOLESTR text, IID* iid);
 PLATFORM_API HRESULT CoCreateGuid(GUID* guid);
