@@ -42,7 +42,7 @@ public:
         if (!found) {
             ((found = found ? found
                             : (riid == InterfaceIid<Interfaces>::value ? static_cast<Interfaces*>(this)
-                                                                        : nullptr)),
+                                                                       : nullptr)),
              ...);
         }
         if (!found) {

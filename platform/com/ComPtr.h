@@ -93,6 +93,9 @@ private:
     T* p_ = nullptr;
 };
 
-template <class T> bool operator==(const ComPtr<T>& a, const ComPtr<T>& b) { return a.Get() == b.Get(); }
+template <class T> bool operator==(const ComPtr<T>& a, const ComPtr<T>& b)
+{
+    return a.Get() == b.Get();
+}
 
 } // namespace Com

@@ -1,14 +1,20 @@
 #pragma once
 
 // The COM runtime: per-thread initialisation, class lookup through HKEY_CLASSES_ROOT and loading
-// of in-process servers. Calls run in-process on the caller's thread; nothing is marshalled.
+// of in-process servers. Calls run in-process on the caller's thread; nothing is marshalled, so
+// the apartment model given to CoInitializeEx is accepted and otherwise ignored.
 //
-// CoCreateInstance finds CLSID\{...}\InprocServer32 (its default value is the server's path),
-// loads that shared library once per process, asks its DllGetClassObject for the class factory
-// and creates the object. A class the registry does not know gives REGDB_E_CLASSNOTREG; a
-// server that does not load or lacks its exports gives CO_E_DLLNOTFOUND or CO_E_ERRORINDLL, and
-// the error object (GetErrorInfo) names the library's path and the loader's message. Built-in
-// classes (the DOM) are found before the registry is asked.
+// CoGetClassObject (and CoCreateInstance through it) looks a class up in this order:
+//   1. built-in classes (RegisterBuiltinClass);
+//   2. classes of the platform's own modules, which live beside this library: the XML DOM
+//      document {2933BF90-7B36-11D2-B20E-00C04F983E60} ("Msxml2.DOMDocument",
+//      "Microsoft.XMLDOM") in liborbelle_msxml.so;
+//   3. HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32, whose default value is the server's path.
+// A server is loaded once per process (Com::ServerModule) and asked through its
+// DllGetClassObject. A class nobody knows gives REGDB_E_CLASSNOTREG; a server that does not
+// load or lacks its exports gives CO_E_DLLNOTFOUND or CO_E_ERRORINDLL, and the thread's error
+// object (GetErrorInfo) names the library's path and the loader's message. Only in-process
+// contexts exist: a context without CLSCTX_INPROC_SERVER or _HANDLER finds nothing (REGDB_E_CLASSNOTREG).
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/win/WinError.h"
@@ -36,17 +42,22 @@ enum CLSCTX : DWORD
 };
 
 // Counted per thread: each successful call (S_OK for the first, S_FALSE after) needs one
-// CoUninitialize. A call on a thread that is not initialised answers CO_E_NOTINITIALIZED.
+// CoUninitialize. CoCreateInstance, CoGetClassObject, CLSIDFromProgID, ProgIDFromCLSID and OleRun
+// on a thread that is not initialised answer CO_E_NOTINITIALIZED; the memory functions and
+// CoFreeUnusedLibraries need no initialisation.
 PLATFORM_API HRESULT CoInitialize(LPVOID reserved);
 PLATFORM_API HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 PLATFORM_API void CoUninitialize();
 PLATFORM_API HRESULT OleInitialize(LPVOID reserved);
 PLATFORM_API void OleUninitialize();
 
-PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, LPVOID* object);
+PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
+                                      LPVOID* object);
 PLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid,
                                       LPVOID* object);
-// ProgIDs: HKEY_CLASSES_ROOT\<ProgID>\CLSID (and a "CurVer" subkey, as on Windows).
+// ProgIDs: HKEY_CLASSES_ROOT\<ProgID>\CLSID (and a "CurVer" subkey, as on Windows), compared
+// without regard to case. An unknown ProgID, or one that is not a single key name, gives
+// CO_E_CLASSSTRING. ProgIDFromCLSID returns a CoTaskMemAlloc'ed text.
 PLATFORM_API HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
 PLATFORM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId);
 // Objects are always running here; S_OK for any object.

@@ -11,6 +11,8 @@
 //       {&CLSID_Other, nullptr, u"Other object", u"Apartment", &Com::CreateObject<COther>})
 //
 // which defines DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer.
+// The module finds its own file through its class table (internal to the module, so an export of
+// the same name in another loaded library cannot stand in for it).
 // Registration writes HKEY_CLASSES_ROOT\CLSID\{...} with the description as default value,
 // InprocServer32 (default value: this module's path; "ThreadingModel"), ProgID, and
 // HKEY_CLASSES_ROOT\<ProgID>\CLSID.
@@ -45,7 +47,7 @@ using CreateFunction = HRESULT (*)(REFIID riid, void** object);
 struct ClassEntry
 {
     const CLSID* clsid;
-    const char16_t* progId;         // may be null
+    const char16_t* progId; // may be null
     const char16_t* description;
     const char16_t* threadingModel; // "Both", "Apartment", "Free"
     CreateFunction create;
@@ -67,11 +69,17 @@ template <class T> HRESULT CreateObject(REFIID riid, void** object)
     return hr;
 }
 
-// The class factory of one class entry. Aggregation is not offered.
-PLATFORM_API HRESULT GetClassObjectFromTable(const ClassEntry* entries, size_t count, REFCLSID clsid, REFIID riid,
-                                             void** object, void (*lock)(bool));
+// The class factory of one class entry (a new class object per call). Aggregation is not
+// offered (CLASS_E_NOAGGREGATION); a CLSID the table lacks gives CLASS_E_CLASSNOTAVAILABLE.
+// LockServer goes to `lock`; a class object also holds a lock of its own while it lives, so its
+// module is not unloaded under it.
+PLATFORM_API HRESULT GetClassObjectFromTable(const ClassEntry* entries, size_t count, REFCLSID clsid,
+                                             REFIID riid, void** object, void (*lock)(bool));
 // Writes or removes the registry entries of every class; modulePath is the server's own file.
-PLATFORM_API HRESULT RegisterServerClasses(const ClassEntry* entries, size_t count, const char16_t* modulePath);
+// A ProgID is removed only while it still names the class being unregistered. Registry
+// failures give SELFREG_E_CLASS with an error object naming the key.
+PLATFORM_API HRESULT RegisterServerClasses(const ClassEntry* entries, size_t count,
+                                           const char16_t* modulePath);
 PLATFORM_API HRESULT UnregisterServerClasses(const ClassEntry* entries, size_t count);
 
 namespace Detail {
@@ -95,16 +103,22 @@ inline void ServerLockCallback(bool lock)
     }                                                                                                        \
     COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)                 \
     {                                                                                                        \
-        return ::Com::GetClassObjectFromTable(kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0]), \
-                                              clsid, riid, object, &::Com::Detail::ServerLockCallback);      \
+        return ::Com::GetClassObjectFromTable(kServerClasses,                                                \
+                                              sizeof(kServerClasses) / sizeof(kServerClasses[0]), clsid,     \
+                                              riid, object, &::Com::Detail::ServerLockCallback);             \
     }                                                                                                        \
-    COM_SERVER_EXPORT HRESULT DllCanUnloadNow() { return ::Com::ServerLock::CanUnload() ? S_OK : S_FALSE; }  \
+    COM_SERVER_EXPORT HRESULT DllCanUnloadNow()                                                              \
+    {                                                                                                        \
+        return ::Com::ServerLock::CanUnload() ? S_OK : S_FALSE;                                              \
+    }                                                                                                        \
     COM_SERVER_EXPORT HRESULT DllRegisterServer()                                                            \
     {                                                                                                        \
-        return ::Com::RegisterServerClasses(kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0]), \
-                                            ::Com::ModulePathOf(reinterpret_cast<const void*>(&DllCanUnloadNow)).c_str()); \
+        return ::Com::RegisterServerClasses(                                                                 \
+            kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0]),                              \
+            ::Com::ModulePathOf(static_cast<const void*>(kServerClasses)).c_str());                          \
     }                                                                                                        \
     COM_SERVER_EXPORT HRESULT DllUnregisterServer()                                                          \
     {                                                                                                        \
-        return ::Com::UnregisterServerClasses(kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0])); \
+        return ::Com::UnregisterServerClasses(kServerClasses,                                                \
+                                              sizeof(kServerClasses) / sizeof(kServerClasses[0]));           \
     }

@@ -213,10 +213,20 @@ PLATFORM_API UINT SysStringByteLen(BSTR text);
 PLATFORM_API INT SysReAllocString(BSTR* text, const OLECHAR* source);
 PLATFORM_API INT SysReAllocStringLen(BSTR* text, const OLECHAR* source, UINT length);
 
-// VARIANT. Conversions to text write numbers locale-free with a point; booleans become "True"
-// and "False" with VARIANT_ALPHABOOL and "-1"/"0" otherwise, as OLE Automation does.
-// Text to number accepts a point (and, for compatibility, nothing else as separator);
-// out-of-range values give DISP_E_OVERFLOW, text that is not a number DISP_E_TYPEMISMATCH.
+// VARIANT. VariantChangeType(Ex) converts between VT_EMPTY, VT_NULL, VT_I1 ... VT_UI8, VT_INT,
+// VT_UINT, VT_R4, VT_R8, VT_BOOL, VT_BSTR, VT_UNKNOWN, VT_DISPATCH and VT_ARRAY|VT_UI1; a VT_BYREF
+// source is read through its reference. dest may be source; on failure dest is left as it was.
+// - Numbers to text are locale-free with a point: integers in decimal, doubles (and floats, in
+//   their own precision) in the shortest form that reads back to the same value, exponents as
+//   "1E+21". Booleans become "True"/"False" with VARIANT_ALPHABOOL (or VARIANT_LOCALBOOL) and
+//   "-1"/"0" otherwise; VT_EMPTY becomes "".
+// - Text to number accepts white space around an optional sign, digits, a point and an exponent,
+//   and nothing else ("1,5" is not a number): DISP_E_TYPEMISMATCH. Values outside the target's
+//   range give DISP_E_OVERFLOW; reals round half to even into integers. Text to VT_BOOL also
+//   accepts "True" and "False" in any case; any non-zero number is true (-1).
+// - VT_UNKNOWN and VT_DISPATCH convert into each other by QueryInterface (E_NOINTERFACE when
+//   the object refuses), and into nothing else. VT_NULL converts only to itself and VT_EMPTY.
+// - VT_BSTR and VT_ARRAY|VT_UI1 convert into each other byte for byte.
 PLATFORM_API void VariantInit(VARIANTARG* v);
 PLATFORM_API HRESULT VariantClear(VARIANTARG* v);
 PLATFORM_API HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* source);
@@ -241,13 +251,25 @@ PLATFORM_API HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
 PLATFORM_API HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
 // Indices are given first dimension first; DISP_E_BADINDEX when one is outside its bounds.
 PLATFORM_API HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, LONG* indices, void** element);
+// GetElement copies the element out: a new BSTR, an added reference, a VariantCopy into an empty
+// VARIANT. PutElement takes a BSTR or interface pointer itself as value (not its address) and
+// stores a copy / reference, releasing the previous one; other types are copied from *value.
 PLATFORM_API HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
 PLATFORM_API HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
 PLATFORM_API HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
+// Changes the last dimension (rgsabound[0]); cells that go are released, new cells are zero.
 PLATFORM_API HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastBound);
+// Arrays of any element size: allocate the descriptor, set cbElements and the bounds
+// (rgsabound, first dimension last), then allocate the data (zeroed).
+PLATFORM_API HRESULT SafeArrayAllocDescriptor(UINT dims, SAFEARRAY** array);
+PLATFORM_API HRESULT SafeArrayAllocDescriptorEx(VARTYPE vt, UINT dims, SAFEARRAY** array);
+PLATFORM_API HRESULT SafeArrayAllocData(SAFEARRAY* array);
+PLATFORM_API HRESULT SafeArrayDestroyData(SAFEARRAY* array);
+PLATFORM_API HRESULT SafeArrayDestroyDescriptor(SAFEARRAY* array);
 
-// Reads argument `position` (0 = the first argument, counted from the end of rgvarg) converted
-// to vt; DISP_E_PARAMNOTFOUND when there is none, DISP_E_TYPEMISMATCH when it cannot convert
-// (argError then receives the position).
+// Reads argument `position` (0 = the first argument, counted from the end of rgvarg; a named
+// argument whose DISPID equals position is taken first) converted to vt; DISP_E_PARAMNOTFOUND
+// when there is none, DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW when it cannot convert (argError
+// then receives the argument's index in rgvarg, as Invoke reports it).
 PLATFORM_API HRESULT DispGetParam(DISPPARAMS* params, UINT position, VARTYPE vt, VARIANT* result,
                                   UINT* argError);

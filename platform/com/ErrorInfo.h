@@ -1,0 +1,16 @@
+#pragma once
+
+// Shortcuts over the thread's error object (SetErrorInfo / GetErrorInfo of ComInterfaces.h).
+
+#include "platform/com/ComInterfaces.h"
+
+#include <string>
+
+namespace Com {
+
+// Makes a new error object with this source and description the thread's current one.
+PLATFORM_API void SetErrorDescription(const std::u16string& source, const std::u16string& description);
+// Takes the thread's error object (clearing it) and returns its description; empty when none.
+PLATFORM_API std::u16string TakeErrorDescription();
+
+} // namespace Com
