@@ -1,0 +1,6 @@
+#include "suite/QivEncodeProfiles3/CQivVideoFormat.h"
+
+CQivVideoFormat::CQivVideoFormat()
+    : VideoFormatObject(Qiv::kVideoFormatClass, Qiv::PropertySet{Qiv::VideoProperties::kTable})
+{
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The state every media data object has: its buffer, the bytes in use, the times, the
+// discontinuity flag and the named values.
+//
+// The buffer is allocated with a few hidden zero bytes after its end, so a reader that takes
+// a row of a sub-sampled plane a little past the last stride (odd picture widths) stays inside
+// the allocation.
+
+#include "suite/QivEncodeProfiles3/AdditionalParams.h"
+
+#include "platform/win/WinError.h"
+#include "platform/win/WinTypes.h"
+
+#include <memory>
+
+namespace Qiv {
+
+class MediaDataCore
+{
+public:
+    static constexpr LONG kGuardBytes = 64;
+    static constexpr LONG kMaxBufferSize = 1 << 30;
+
+    // A zeroed buffer of size bytes (0: none); DataSize becomes size. E_INVALIDARG below 0 or
+    // above kMaxBufferSize, E_OUTOFMEMORY when it cannot be had; the old buffer then stays.
+    HRESULT Allocate(LONG size);
+    BYTE* Buffer() const { return buffer_.get(); }
+    LONG BufferSize() const { return size_; }
+    LONG DataSize() const { return dataSize_; }
+    HRESULT SetDataSize(LONG size);
+
+    bool discontinuity = false;
+    bool hasTimeStamp = false;
+    double timeStamp = 0.0;
+    bool hasDuration = false;
+    double duration = 0.0;
+    AdditionalParams params;
+
+    // Everything but the buffer.
+    void CopyPropertiesFrom(const MediaDataCore& other);
+    // Everything, the buffer's bytes included.
+    HRESULT CopyAllFrom(const MediaDataCore& other);
+
+private:
+    std::unique_ptr<BYTE[]> buffer_;
+    LONG size_ = 0;
+    LONG dataSize_ = 0;
+};
+
+} // namespace Qiv
