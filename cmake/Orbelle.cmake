@@ -10,8 +10,78 @@
 #       the folder's GoogleTest executable, run by CTest in a fresh HOME and registry
 #   orbelle_bench(NAME <target> SOURCES ... [LIBS ...])
 #   orbelle_fuzz(NAME <target> SOURCES ... [LIBS ...])
+#   orbelle_version_record(TARGET <target> [PRODUCT ...] [DESCRIPTION ...] [VERSION ...] [COMMENTS ...])
+#       the version record that GetFileVersionInfoW reads back from the built binary
 
 set(ORBELLE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# orbelle_version_record(TARGET <target> [PRODUCT <name>] [DESCRIPTION <text>] [VERSION <a.b.c.d>]
+#                        [COMMENTS <text>])
+#   the version record of a binary (program name, version, company, copyright), read back by
+#   GetFileVersionInfoW. It is a generated source holding the record in the ELF section
+#   ".orbelle_version" (TARGET is an executable, a shared or a module library). Calling it again
+#   for the same target changes the texts. The servers, platform libraries and test executables
+#   get one from their helpers below; programs call it themselves.
+set(ORBELLE_COMPANY "Orbelle")
+set(ORBELLE_COPYRIGHT "Copyright (C) 2026 Orbelle")
+
+function(_orbelle_c_text out value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+function(orbelle_version_record)
+    cmake_parse_arguments(A "" "TARGET;PRODUCT;DESCRIPTION;VERSION;COMMENTS" "" ${ARGN})
+    if(NOT A_TARGET)
+        message(FATAL_ERROR "orbelle_version_record: TARGET is required")
+    endif()
+    if(NOT A_PRODUCT)
+        set(A_PRODUCT ${A_TARGET})
+    endif()
+    if(NOT A_DESCRIPTION)
+        set(A_DESCRIPTION ${A_PRODUCT})
+    endif()
+    if(NOT A_VERSION)
+        set(A_VERSION "${PROJECT_VERSION}")
+        string(REGEX MATCHALL "[0-9]+" _parts "${A_VERSION}")
+        list(LENGTH _parts _count)
+        while(_count LESS 4)
+            string(APPEND A_VERSION ".0")
+            math(EXPR _count "${_count} + 1")
+        endwhile()
+    endif()
+    foreach(field PRODUCT DESCRIPTION VERSION COMMENTS)
+        _orbelle_c_text(_text "${A_${field}}")
+        set_property(TARGET ${A_TARGET} PROPERTY ORBELLE_VERSION_${field} "${_text}")
+    endforeach()
+    get_target_property(_done ${A_TARGET} ORBELLE_VERSION_SOURCE)
+    if(_done)
+        return()
+    endif()
+    _orbelle_c_text(_company "${ORBELLE_COMPANY}")
+    _orbelle_c_text(_copyright "${ORBELLE_COPYRIGHT}")
+    set(_source ${CMAKE_BINARY_DIR}/version-records/${A_TARGET}.cpp)
+    set(_p "$<TARGET_PROPERTY:${A_TARGET},ORBELLE_VERSION_")
+    file(GENERATE OUTPUT ${_source} CONTENT
+"// The version record of ${A_TARGET}, written by orbelle_version_record; read back by
+// GetFileVersionInfoW from the section \".orbelle_version\".
+__attribute__((section(\".orbelle_version\"), used, aligned(1))) static const char orbelleVersionRecord[] =
+    \"ORBVER1\" \"\\0\"
+    \"ProductName\" \"\\0\" \"${_p}PRODUCT>\" \"\\0\"
+    \"FileDescription\" \"\\0\" \"${_p}DESCRIPTION>\" \"\\0\"
+    \"FileVersion\" \"\\0\" \"${_p}VERSION>\" \"\\0\"
+    \"ProductVersion\" \"\\0\" \"${_p}VERSION>\" \"\\0\"
+    \"CompanyName\" \"\\0\" \"${_company}\" \"\\0\"
+    \"LegalCopyright\" \"\\0\" \"${_copyright}\" \"\\0\"
+    \"InternalName\" \"\\0\" \"${A_TARGET}\" \"\\0\"
+    \"OriginalFileName\" \"\\0\" \"$<TARGET_FILE_NAME:${A_TARGET}>\" \"\\0\"
+    \"Comments\" \"\\0\" \"${_p}COMMENTS>\" \"\\0\"
+    \"\";
+")
+    target_sources(${A_TARGET} PRIVATE ${_source})
+    set_property(TARGET ${A_TARGET} PROPERTY ORBELLE_VERSION_SOURCE ${_source})
+endfunction()
 
 function(_orbelle_common target)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${ORBELLE_ROOT}>)
@@ -23,6 +93,7 @@ function(orbelle_platform_library)
     _orbelle_common(${A_NAME})
     target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} PUBLIC ${A_PUBLIC_LIBS})
     target_compile_definitions(${A_NAME} PRIVATE ORBELLE_BUILDING_PLATFORM)
+    orbelle_version_record(TARGET ${A_NAME})
     if(A_ALIAS)
         add_library(${A_ALIAS} ALIAS ${A_NAME})
     endif()
@@ -49,6 +120,11 @@ function(orbelle_com_server)
         set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
     endif()
     set_target_properties(${A_NAME} PROPERTIES PREFIX "")
+    if(A_OUTPUT_NAME)
+        orbelle_version_record(TARGET ${A_NAME} PRODUCT ${A_OUTPUT_NAME})
+    else()
+        orbelle_version_record(TARGET ${A_NAME})
+    endif()
     add_custom_command(TARGET ${A_NAME} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E env ORBELLE_REGISTRY_DIR=${ORBELLE_REGISTRY_DIR_BUILD}
                 $<TARGET_FILE:regsvr> $<TARGET_FILE:${A_NAME}>
@@ -67,6 +143,7 @@ function(orbelle_tests)
     target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                                             Threads::Threads)
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
+    orbelle_version_record(TARGET ${A_NAME} DESCRIPTION "${A_NAME} tests")
     target_compile_definitions(${A_NAME} PRIVATE
         ORBELLE_SOURCE_DIR="${ORBELLE_ROOT}"
         ORBELLE_BUILD_DIR="${CMAKE_BINARY_DIR}")

@@ -1,0 +1,224 @@
+#include "platform/win/WinShellItems.h"
+
+#include "platform/win/WinDisk.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinString.h"
+
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ShellAllocator final : public IMalloc
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object) {
+            return E_POINTER;
+        }
+        if (riid == IID_IUnknown || riid == IID_IMalloc) {
+            *object = static_cast<IMalloc*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    void* STDMETHODCALLTYPE Alloc(SIZE_T size) override { return std::malloc(size ? size : 1); }
+    void* STDMETHODCALLTYPE Realloc(void* memory, SIZE_T size) override { return std::realloc(memory, size); }
+    void STDMETHODCALLTYPE Free(void* memory) override { std::free(memory); }
+    SIZE_T STDMETHODCALLTYPE GetSize(void* memory) override
+    {
+        return memory ? malloc_usable_size(memory) : 0;
+    }
+    int STDMETHODCALLTYPE DidAlloc(void*) override { return -1; }
+    void STDMETHODCALLTYPE HeapMinimize() override {}
+};
+
+std::u16string PathOfList(PCIDLIST_ABSOLUTE list, bool& ok)
+{
+    ok = false;
+    if (!list) {
+        return {};
+    }
+    std::u16string path;
+    const BYTE* at = reinterpret_cast<const BYTE*>(list);
+    for (int guard = 0; guard < 4096; ++guard) {
+        USHORT cb = 0;
+        std::memcpy(&cb, at, sizeof(cb));
+        if (cb == 0) {
+            ok = true;
+            return path.empty() ? std::u16string(u"/") : path;
+        }
+        if (cb < 2 || (cb - 2) % 2 != 0) {
+            return {};
+        }
+        std::u16string part((cb - 2) / 2, u'\0');
+        std::memcpy(part.data(), at + 2, cb - 2u);
+        if (part.empty() || part == u"." || part == u".." || part.find(u'/') != std::u16string::npos) {
+            return {}; // an item names exactly one entry of its folder
+        }
+        path += u'/';
+        path += part;
+        at += cb;
+    }
+    return {};
+}
+
+} // namespace
+
+HRESULT SHGetMalloc(IMalloc** malloc)
+{
+    static ShellAllocator allocator;
+    if (!malloc) {
+        return E_POINTER;
+    }
+    *malloc = &allocator;
+    return S_OK;
+}
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path)
+{
+    if (!path) {
+        return FALSE;
+    }
+    path[0] = 0;
+    bool ok = false;
+    std::u16string text = PathOfList(list, ok);
+    if (!ok || text.size() >= MAX_PATH) {
+        return FALSE;
+    }
+    std::copy(text.begin(), text.end(), path);
+    path[text.size()] = 0;
+    return TRUE;
+}
+
+PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR path)
+{
+    std::u16string text = path ? std::u16string(path, Platform::WideLength(path)) : std::u16string();
+    if (text.empty() || text[0] != u'/') {
+        return nullptr;
+    }
+    std::vector<std::u16string> parts;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(u'/', i);
+        if (end == std::u16string::npos) {
+            end = text.size();
+        }
+        std::u16string part = text.substr(i, end - i);
+        if (part == u"..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        i = end + 1;
+    }
+    size_t size = 2;
+    for (const auto& part : parts) {
+        if (part.size() * 2 + 2 > 0xFFFF) {
+            return nullptr;
+        }
+        size += part.size() * 2 + 2;
+    }
+    IMalloc* allocator = nullptr;
+    SHGetMalloc(&allocator);
+    auto* block = static_cast<BYTE*>(allocator->Alloc(size));
+    if (!block) {
+        return nullptr;
+    }
+    BYTE* at = block;
+    for (const auto& part : parts) {
+        USHORT cb = static_cast<USHORT>(part.size() * 2 + 2);
+        std::memcpy(at, &cb, 2);
+        std::memcpy(at + 2, part.data(), part.size() * 2);
+        at += cb;
+    }
+    std::memset(at, 0, 2);
+    return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
+}
+
+void ILFree(PIDLIST_RELATIVE list)
+{
+    if (list) {
+        IMalloc* allocator = nullptr;
+        SHGetMalloc(&allocator);
+        allocator->Free(list);
+    }
+}
+
+DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, UINT flags)
+{
+    if (!path || !info || infoSize < sizeof(SHFILEINFOW)) {
+        return 0;
+    }
+    std::u16string text;
+    if (flags & SHGFI_PIDL) {
+        bool ok = false;
+        text = PathOfList(reinterpret_cast<PCIDLIST_ABSOLUTE>(path), ok);
+        if (!ok) {
+            return 0;
+        }
+    } else {
+        text.assign(path, Platform::WideLength(path));
+    }
+    std::string host = Platform::Utf16ToUtf8(text);
+    struct stat s
+    {
+    };
+    if (host.empty() || stat(host.c_str(), &s) != 0) {
+        return 0;
+    }
+    bool folder = S_ISDIR(s.st_mode);
+    int icon = 0;
+    if (folder) {
+        icon = (flags & SHGFI_OPENICON) ? 4 : 3;
+        if (host[0] == '/' && Platform::MountPointOf(text) == text) {
+            icon = 8;
+        }
+    } else if (access(host.c_str(), X_OK) == 0) {
+        icon = 2;
+    }
+    if (flags & SHGFI_SYSICONINDEX) {
+        info->iIcon = icon;
+    }
+    if (flags & SHGFI_DISPLAYNAME) {
+        size_t slash = text.find_last_of(u'/');
+        std::u16string name =
+            slash == std::u16string::npos || text.size() == 1 ? text : text.substr(slash + 1);
+        name = name.substr(0, MAX_PATH - 1);
+        std::copy(name.begin(), name.end(), info->szDisplayName);
+        info->szDisplayName[name.size()] = 0;
+    }
+    if (flags & SHGFI_ATTRIBUTES) {
+        DWORD attributes = GetFileAttributesW(text.c_str());
+        SFGAOF result = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE;
+        if (folder) {
+            result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
+        }
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                result |= SFGAO_LINK;
+            }
+            if (attributes & FILE_ATTRIBUTE_READONLY) {
+                result |= SFGAO_READONLY;
+            }
+            if (attributes & FILE_ATTRIBUTE_HIDDEN) {
+                result |= SFGAO_HIDDEN;
+            }
+        }
+        info->dwAttributes = result;
+    }
+    return 1;
+}
