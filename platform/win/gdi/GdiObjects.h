@@ -1,0 +1,143 @@
+#pragma once
+
+// Private to the GDI library: the objects behind GDI handles and DCs, and the handle table.
+
+#include "platform/win/gdi/GdiQt.h"
+#include "platform/win/gdi/WinGdi.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// Every GDI object; the handle is the object's address, checked against the table before use.
+struct HGDIOBJ__
+{
+    explicit HGDIOBJ__(DWORD t) : type(t) {}
+    virtual ~HGDIOBJ__() = default;
+    DWORD type;
+    bool stock = false;
+    // DC states (current and saved) holding the object; a delete waits until this is 0.
+    int selected = 0;
+    bool deletePending = false;
+};
+
+namespace Gdi {
+
+struct Pen : HGDIOBJ__
+{
+    Pen() : HGDIOBJ__(OBJ_PEN) {}
+    int style = PS_SOLID;
+    int width = 0;
+    COLORREF color = 0;
+    bool dcPen = false; // DC_PEN: the colour comes from the DC
+};
+
+struct Brush : HGDIOBJ__
+{
+    Brush() : HGDIOBJ__(OBJ_BRUSH) {}
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+    bool dcBrush = false; // DC_BRUSH: the colour comes from the DC
+};
+
+struct Font : HGDIOBJ__
+{
+    Font() : HGDIOBJ__(OBJ_FONT) {}
+    LOGFONTW lf{};
+    QFont font;
+};
+
+struct Bitmap : HGDIOBJ__
+{
+    Bitmap() : HGDIOBJ__(OBJ_BITMAP) {}
+    QImage image;
+    int bpp = 32; // bits per pixel reported to callers
+    bool bottomUp = false;
+    bool dibSection = false;
+    LONG dibHeight = 0;        // height as given to CreateDIBSection (sign = row order)
+    std::vector<uchar> memory; // pixel memory of a DIB section (the image wraps it)
+    HDC selectedInto = nullptr;
+};
+
+struct Region : HGDIOBJ__
+{
+    Region() : HGDIOBJ__(OBJ_REGION) {}
+    QRegion region;
+};
+
+struct DCState
+{
+    Bitmap* bitmap = nullptr;
+    Pen* pen = nullptr;
+    Brush* brush = nullptr;
+    Font* font = nullptr;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0xFFFFFF;
+    COLORREF dcBrushColor = 0xFFFFFF;
+    COLORREF dcPenColor = 0;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int stretchMode = BLACKONWHITE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    POINT pos{0, 0};
+    POINT viewportOrg{0, 0};
+    POINT windowOrg{0, 0};
+    POINT brushOrg{0, 0};
+    std::optional<QRegion> clip; // device coordinates
+};
+
+// The process's table of live handles; every access to it holds Lock().
+std::recursive_mutex& Lock();
+void Register(void* object);
+void Unregister(void* object);
+bool IsLive(const void* object);
+
+template <class T> T* Lookup(HGDIOBJ h)
+{
+    if (!h) {
+        return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    if (!IsLive(h)) {
+        return nullptr;
+    }
+    return dynamic_cast<T*>(h);
+}
+
+// Selection counting: a pending delete happens when the last holder lets go.
+void Retain(HGDIOBJ__* object);
+void Release(HGDIOBJ__* object);
+
+Pen* StockPen(int index);
+Brush* StockBrush(int index);
+Font* StockFont(int index);
+Bitmap* NewDefaultBitmap();
+
+} // namespace Gdi
+
+struct HDC__
+{
+    Gdi::DCState state;
+    std::vector<Gdi::DCState> saved;
+    QPainter* painter = nullptr;          // painter DCs
+    Gdi::Bitmap* defaultBitmap = nullptr; // memory DCs: the 1 x 1 bitmap selected at creation
+    bool screen = false;
+};
+
+namespace Gdi {
+
+HDC__* LookupDC(HDC dc);
+// Logical to device offset of the DC.
+QPoint DeviceOffset(const HDC__* dc);
+// The pen and brush of the DC as Qt objects (null styles give Qt::NoPen / Qt::NoBrush).
+QPen QtPen(const HDC__* dc);
+QBrush QtBrush(const HDC__* dc, const Brush* brush);
+QColor ColorOf(COLORREF c);
+// The composition mode of the DC's ROP2.
+void ApplyRop2(QPainter* p, int rop2);
+
+} // namespace Gdi

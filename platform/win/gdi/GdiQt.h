@@ -1,0 +1,80 @@
+#pragma once
+
+// Platform-internal seam between GDI and Qt, for the class library and GDI+ (never for the
+// system's own code): device contexts over a QPainter, bitmaps over a QImage, and fonts.
+//
+// Pixel model: a 32-bit bitmap is a QImage in Format_ARGB32_Premultiplied whose bytes are the
+// BGRA bytes GDI callers see; a 24-bit one is Format_BGR888, a 16-bit one Format_RGB555. A
+// bottom-up DIB section stores its rows bottom first (IsBottomUp), so its QImage shows the
+// picture upside down; PictureOf gives it the right way up.
+
+#include "platform/win/gdi/WinGdi.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+namespace Gdi {
+
+// A DC that draws with the caller's painter (which must outlive the DC); the painter's current
+// transform and clip are the DC's device space. DeletePainterDC = DeleteDC.
+PLATFORM_API HDC CreatePainterDC(QPainter* painter);
+PLATFORM_API void DeletePainterDC(HDC dc);
+// The painter of a painter DC; null for memory DCs.
+PLATFORM_API QPainter* PainterOf(HDC dc);
+
+// The bitmap's stored image (null for an invalid handle). The image must keep its size and
+// format and must not be replaced while the bitmap exists: DIB sections hand out its memory.
+PLATFORM_API QImage* ImageOf(HBITMAP bitmap);
+PLATFORM_API bool IsBottomUp(HBITMAP bitmap);
+PLATFORM_API int BitsPerPixel(HBITMAP bitmap);
+// A new top-down bitmap holding a copy of the image: 24-bit for Format_BGR888/RGB888, 16-bit for
+// Format_RGB555, 32-bit (premultiplied) otherwise.
+PLATFORM_API HBITMAP BitmapFromImage(const QImage& image);
+// A copy of the bitmap's picture, top row first, in Format_ARGB32_Premultiplied with the stored
+// bytes (24 and 16-bit pictures get alpha 255).
+PLATFORM_API QImage PictureOf(HBITMAP bitmap);
+
+// The Qt font of a GDI font and of a LOGFONTW, with GDI's rules (no kerning, hinted advances,
+// negative heights in pixels of the em, positive ones of the cell).
+PLATFORM_API QFont FontOf(HFONT font);
+PLATFORM_API QFont ToQFont(const LOGFONTW& lf);
+// GDI's metrics of a font: ascent and descent from the font's Windows metrics when it has them.
+PLATFORM_API TEXTMETRICW MetricsOf(const QFont& font);
+PLATFORM_API int TextWidth(const QFont& font, const std::u16string& text);
+
+inline QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// Paints on a DC: the painter of a painter DC (saved and restored) or a painter on the selected
+// bitmap, with the DC's clip region and logical origin applied. Painter() is null when the DC
+// has nothing to paint on. One scope per operation; never two scopes on one bitmap at once.
+class PLATFORM_API PaintScope
+{
+public:
+    explicit PaintScope(HDC dc);
+    ~PaintScope();
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+    QPainter* Painter() const { return painter_; }
+
+private:
+    QPainter* painter_ = nullptr;
+    std::unique_ptr<QPainter> own_;
+};
+
+} // namespace Gdi
+
+namespace Platform {
+
+// Adds Wine's Tahoma (regular and bold) to Qt's font database and maps "Arial" to Liberation
+// Sans and the dialog font names to Tahoma. Needs the application object; without one it does
+// nothing and a later call does the work. Safe from any thread, runs once.
+PLATFORM_API void EnsureFonts();
+
+} // namespace Platform
