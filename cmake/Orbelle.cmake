@@ -187,6 +187,7 @@ endfunction()
 # Sanitizers for the fuzz build apply to everything it compiles, so the libraries under test are
 # instrumented too.
 if(ORBELLE_FUZZ)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    # fuzzer-no-link gives libFuzzer coverage of the libraries under test, not only of the target.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()

@@ -1,0 +1,389 @@
+#include "platform/msxml/DomTree.h"
+
+#include "platform/msxml/DomObjects.h"
+#include "platform/win/WinString.h"
+
+#include <atomic>
+#include <new>
+#include <vector>
+
+namespace MsXml {
+
+namespace {
+
+// Asked by IdentityOf; answered only by the objects of this DOM, with their NodeIdentity.
+constexpr GUID kIidNodeIdentity = Platform::GuidLiteral("{6C1D3B52-0F7E-4E0B-9E4A-3D1B2F7A9C11}");
+
+uint64_t NextGeneration()
+{
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+} // namespace
+
+const GUID& NodeIdentityIid()
+{
+    return kIidNodeIdentity;
+}
+
+DocumentState::DocumentState(xmlDocPtr doc) : doc_(doc), generation_(NextGeneration()) {}
+
+void DocumentState::Touch()
+{
+    generation_ = NextGeneration();
+}
+
+DocumentState* DocumentState::Create(xmlDocPtr doc)
+{
+    auto* state = new DocumentState(doc);
+    doc->_private = state;
+    return state;
+}
+
+void DocumentState::Release()
+{
+    if (--refs_ == 0) {
+        delete this;
+    }
+}
+
+DocumentState::~DocumentState()
+{
+    // Every object holds the state, so what is left here has no object.
+    for (auto& [root, count] : orphans_) {
+        FreeTree(root);
+    }
+    orphans_.clear();
+    xmlFreeDoc(doc_);
+}
+
+bool DocumentState::IsOrphanRoot(xmlNodePtr root) const
+{
+    return root->type != XML_DOCUMENT_NODE && root->type != XML_HTML_DOCUMENT_NODE;
+}
+
+void DocumentState::NodeWrapped(xmlNodePtr n)
+{
+    xmlNodePtr root = TreeRoot(n);
+    if (IsOrphanRoot(root)) {
+        ++orphans_[root];
+    }
+}
+
+void DocumentState::NodeUnwrapped(xmlNodePtr n)
+{
+    xmlNodePtr root = TreeRoot(n);
+    if (!IsOrphanRoot(root)) {
+        return;
+    }
+    auto it = orphans_.find(root);
+    if (it == orphans_.end()) {
+        return;
+    }
+    if (--it->second <= 0) {
+        orphans_.erase(it);
+        FreeTree(root);
+    }
+}
+
+void DocumentState::Detach(xmlNodePtr n)
+{
+    if (!n->parent) {
+        return;
+    }
+    long count = CountWrapped(n);
+    xmlNodePtr oldRoot = TreeRoot(n);
+    if (xmlDOMWrapRemoveNode(nullptr, doc_, n, 0) != 0) {
+        xmlUnlinkNode(n);
+    }
+    n->parent = nullptr;
+    n->next = nullptr;
+    n->prev = nullptr;
+    orphans_[n] = count;
+    if (IsOrphanRoot(oldRoot)) {
+        auto it = orphans_.find(oldRoot);
+        if (it != orphans_.end()) {
+            it->second -= count;
+            Collect(oldRoot);
+        }
+    }
+    Touch();
+}
+
+void DocumentState::Collect(xmlNodePtr root)
+{
+    auto it = orphans_.find(root);
+    if (it != orphans_.end() && it->second <= 0) {
+        orphans_.erase(it);
+        FreeTree(root);
+    }
+}
+
+long DocumentState::TakeOrphan(xmlNodePtr root)
+{
+    auto it = orphans_.find(root);
+    if (it == orphans_.end()) {
+        return 0;
+    }
+    long count = it->second;
+    orphans_.erase(it);
+    return count;
+}
+
+void DocumentState::AddToTreeOf(xmlNodePtr n, long count)
+{
+    xmlNodePtr root = TreeRoot(n);
+    if (IsOrphanRoot(root)) {
+        orphans_[root] += count;
+    }
+}
+
+xmlNodePtr TreeRoot(xmlNodePtr n)
+{
+    while (n->parent) {
+        n = n->parent;
+    }
+    return n;
+}
+
+bool ChildrenVisible(xmlNodePtr n)
+{
+    switch (n->type) {
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsExposable(xmlNodePtr n)
+{
+    switch (n->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+    case XML_DTD_NODE:
+        break;
+    default:
+        return false;
+    }
+    // Nodes inside an entity's replacement text, a DTD or an attribute's value belong to
+    // libxml2's own structures.
+    for (xmlNodePtr p = n->parent; p; p = p->parent) {
+        if (!ChildrenVisible(p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Visits n and its visible descendants and attributes, without recursion.
+template <class F> void Walk(xmlNodePtr n, F&& visit)
+{
+    visit(n);
+    if (!ChildrenVisible(n)) {
+        return;
+    }
+    xmlNodePtr top = n;
+    xmlNodePtr cur = n;
+    for (;;) {
+        if (cur->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr a = cur->properties; a; a = a->next) {
+                visit(reinterpret_cast<xmlNodePtr>(a));
+            }
+        }
+        if (ChildrenVisible(cur) && cur->children) {
+            cur = cur->children;
+            visit(cur);
+            continue;
+        }
+        while (cur != top && !cur->next) {
+            cur = cur->parent;
+        }
+        if (cur == top) {
+            return;
+        }
+        cur = cur->next;
+        visit(cur);
+    }
+}
+
+} // namespace
+
+long CountWrapped(xmlNodePtr n)
+{
+    long count = 0;
+    Walk(n, [&](xmlNodePtr x) {
+        if (x->_private) {
+            ++count;
+        }
+    });
+    return count;
+}
+
+void ClearMarks(xmlNodePtr n)
+{
+    Walk(n, [](xmlNodePtr x) { x->_private = nullptr; });
+}
+
+void FreeTree(xmlNodePtr n)
+{
+    if (n->type == XML_ATTRIBUTE_NODE) {
+        xmlFreeProp(reinterpret_cast<xmlAttrPtr>(n));
+    } else {
+        xmlFreeNode(n);
+    }
+}
+
+void RebindTree(xmlNodePtr n, DocumentState* state)
+{
+    Walk(n, [&](xmlNodePtr x) {
+        if (x->_private) {
+            static_cast<CNode*>(static_cast<NodeIdentity*>(x->_private))->Rebind(state);
+        }
+    });
+}
+
+IXMLDOMNode* Wrap(DocumentState* state, xmlNodePtr n)
+{
+    if (!n) {
+        return nullptr;
+    }
+    if (n->type == XML_DOCUMENT_NODE || n->type == XML_HTML_DOCUMENT_NODE) {
+        IXMLDOMDocument* doc = DocumentObject(state);
+        return doc;
+    }
+    if (n->_private) {
+        auto* object = static_cast<CNode*>(static_cast<NodeIdentity*>(n->_private));
+        object->AddRef();
+        return object->AsNode();
+    }
+    auto* object = new (std::nothrow) CNode(state, n);
+    return object ? object->AsNode() : nullptr;
+}
+
+IXMLDOMDocument* DocumentObject(DocumentState* state)
+{
+    if (state->owner) {
+        state->owner->AddRef();
+        return state->owner;
+    }
+    auto* doc = new (std::nothrow) CDocument(state);
+    return doc;
+}
+
+NodeIdentity* IdentityOf(IUnknown* object)
+{
+    if (!object) {
+        return nullptr;
+    }
+    void* found = nullptr;
+    if (FAILED(object->QueryInterface(kIidNodeIdentity, &found)) || !found) {
+        return nullptr;
+    }
+    // The caller holds the object; the reference QueryInterface added is not needed.
+    object->Release();
+    return static_cast<NodeIdentity*>(found);
+}
+
+std::string ToUtf8(BSTR s)
+{
+    if (!s) {
+        return {};
+    }
+    return Platform::Utf16ToUtf8(std::u16string_view(s, SysStringLen(s)));
+}
+
+std::string ToUtf8(std::u16string_view s)
+{
+    return Platform::Utf16ToUtf8(s);
+}
+
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; malformed input gives U+FFFD for its first byte.
+char32_t DecodeUtf8(std::string_view s, size_t& i)
+{
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (length == 0 || i + static_cast<size_t>(length) > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t value = c & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        unsigned char next = byte(i + static_cast<size_t>(k));
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += static_cast<size_t>(length);
+    return value;
+}
+
+} // namespace
+
+BSTR ToBstr(std::string_view utf8)
+{
+    // Measured first, so the text is decoded straight into the BSTR: the texts of whole
+    // documents pass here.
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        units += DecodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
+    }
+    if (units > 0x3FFFFFFFu) {
+        return nullptr;
+    }
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+    if (!text) {
+        return nullptr;
+    }
+    OLECHAR* out = text;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = DecodeUtf8(utf8, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            *out++ = static_cast<OLECHAR>(0xD800 + (c >> 10));
+            *out++ = static_cast<OLECHAR>(0xDC00 + (c & 0x3FF));
+        } else {
+            *out++ = static_cast<OLECHAR>(c);
+        }
+    }
+    return text;
+}
+
+BSTR ToBstr(const xmlChar* utf8)
+{
+    return ToBstr(std::string_view(utf8 ? reinterpret_cast<const char*>(utf8) : ""));
+}
+
+std::u16string BstrText(BSTR s)
+{
+    return s ? std::u16string(s, SysStringLen(s)) : std::u16string();
+}
+
+} // namespace MsXml

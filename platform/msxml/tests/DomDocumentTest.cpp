@@ -1,0 +1,496 @@
+#include "platform/com/Com.h"
+#include "platform/msxml/MsXml.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using Com::ComPtr;
+
+// A BSTR for the time of one call.
+class Bstr
+{
+public:
+    explicit Bstr(const char16_t* s) : b_(SysAllocString(s)) {}
+    explicit Bstr(const std::u16string& s) : b_(SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {}
+    ~Bstr() { SysFreeString(b_); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    operator BSTR() const { return b_; }
+
+private:
+    BSTR b_;
+};
+
+std::u16string Take(BSTR b)
+{
+    std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+    SysFreeString(b);
+    return s;
+}
+
+std::string Utf8(const std::u16string& s)
+{
+    return Platform::Utf16ToUtf8(s);
+}
+
+VARIANT StringVariant(const std::u16string& s)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+    return v;
+}
+
+// A string variant for the time of one call.
+class StringArg
+{
+public:
+    explicit StringArg(const std::u16string& s) : v_(StringVariant(s)) {}
+    ~StringArg() { VariantClear(&v_); }
+    StringArg(const StringArg&) = delete;
+    StringArg& operator=(const StringArg&) = delete;
+    operator VARIANT() const { return v_; }
+
+private:
+    VARIANT v_;
+};
+
+std::string TempPath(const char* name)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DomDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        doc = NewDocument();
+        ASSERT_TRUE(doc);
+    }
+    void TearDown() override
+    {
+        doc = nullptr;
+        CoUninitialize();
+    }
+
+    static ComPtr<IXMLDOMDocument> NewDocument()
+    {
+        ComPtr<IXMLDOMDocument> d;
+        HRESULT hr =
+            CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, __uuidof(IXMLDOMDocument), d.PutVoid());
+        EXPECT_EQ(hr, S_OK);
+        return d;
+    }
+
+    bool LoadXml(IXMLDOMDocument* d, const std::u16string& text)
+    {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        HRESULT hr = d->loadXML(Bstr(text), &ok);
+        return hr == S_OK && ok == VARIANT_TRUE;
+    }
+
+    ComPtr<IXMLDOMNode> Select(IXMLDOMNode* from, const char16_t* query)
+    {
+        ComPtr<IXMLDOMNode> n;
+        from->selectSingleNode(Bstr(query), n.Put());
+        return n;
+    }
+
+    static std::string Xml(IXMLDOMNode* n)
+    {
+        BSTR b = nullptr;
+        n->get_xml(&b);
+        return Utf8(Take(b));
+    }
+
+    static std::string Text(IXMLDOMNode* n)
+    {
+        BSTR b = nullptr;
+        n->get_text(&b);
+        return Utf8(Take(b));
+    }
+
+    static LONG ChildCount(IXMLDOMNode* n)
+    {
+        ComPtr<IXMLDOMNodeList> children;
+        n->get_childNodes(children.Put());
+        LONG length = -1;
+        children->get_length(&length);
+        return length;
+    }
+
+    ComPtr<IXMLDOMDocument> doc;
+};
+
+TEST_F(DomDocumentTest, CreatedByClassIdAndProgIds)
+{
+    for (const char16_t* progId : {u"Msxml2.DOMDocument", u"Microsoft.XMLDOM"}) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK) << Utf8(progId);
+        EXPECT_TRUE(clsid == CLSID_DOMDocument);
+    }
+    ComPtr<IXMLDOMNode> asNode = doc.As<IXMLDOMNode>();
+    ASSERT_TRUE(asNode);
+    DOMNodeType type = NODE_INVALID;
+    asNode->get_nodeType(&type);
+    EXPECT_EQ(type, NODE_DOCUMENT);
+}
+
+TEST_F(DomDocumentTest, WhiteSpaceOnlyTextIsDroppedOnLoad)
+{
+    ASSERT_TRUE(
+        LoadXml(doc.Get(), u"<a>\n  <b> x </b>\n  <c>\t</c>\n  <d xml:space=\"preserve\"> </d>\n</a>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ASSERT_TRUE(root);
+    ComPtr<IXMLDOMNode> a = root.As<IXMLDOMNode>();
+    EXPECT_EQ(ChildCount(a.Get()), 3);
+    EXPECT_EQ(Text(Select(a.Get(), u"b").Get()), " x ");
+    EXPECT_EQ(ChildCount(Select(a.Get(), u"c").Get()), 0);
+    EXPECT_EQ(ChildCount(Select(a.Get(), u"d").Get()), 1);
+}
+
+TEST_F(DomDocumentTest, SelectionsUseXPath)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r><x id='1'><y id='2'/></x><y id='3'/><z><y id='4'/></z></r>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ComPtr<IXMLDOMNode> r = root.As<IXMLDOMNode>();
+    struct Case
+    {
+        const char16_t* query;
+        const char* ids; // ids of the selected nodes in order
+    } cases[] = {
+        {u"y", "3"}, {u"//y", "234"}, {u"x/y", "2"}, {u"z/y", "4"}, {u"nothing", ""}, {u"//y[@id='4']", "4"},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IXMLDOMNodeList> list;
+        ASSERT_EQ(r->selectNodes(Bstr(c.query), list.Put()), S_OK) << Utf8(c.query);
+        std::string ids;
+        LONG length = 0;
+        list->get_length(&length);
+        for (LONG i = 0; i < length; ++i) {
+            ComPtr<IXMLDOMNode> n;
+            list->get_item(i, n.Put());
+            ComPtr<IXMLDOMElement> e = n.As<IXMLDOMElement>();
+            VARIANT v;
+            VariantInit(&v);
+            e->getAttribute(Bstr(u"id"), &v);
+            ids += Utf8(Take(v.bstrVal));
+        }
+        EXPECT_EQ(ids, c.ids) << Utf8(c.query);
+    }
+    ComPtr<IXMLDOMNodeList> bad;
+    EXPECT_TRUE(FAILED(r->selectNodes(Bstr(u"///["), bad.Put())));
+}
+
+TEST_F(DomDocumentTest, NamesWithPrefix)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<p:root xmlns:p='urn:p'><p:item p:kind='k'/></p:root>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    BSTR b = nullptr;
+    root->get_nodeName(&b);
+    EXPECT_EQ(Take(b), u"p:root");
+    root->get_baseName(&b);
+    EXPECT_EQ(Take(b), u"root");
+    root->get_namespaceURI(&b);
+    EXPECT_EQ(Take(b), u"urn:p");
+}
+
+TEST_F(DomDocumentTest, RemovedNodeStaysUsableAfterItsDocumentIsGone)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r><a k='v'><b>text</b></a><c/></r>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ComPtr<IXMLDOMNode> a = Select(root.Get(), u"a");
+    ComPtr<IXMLDOMNode> b = Select(a.Get(), u"b");
+    ComPtr<IXMLDOMNode> removed;
+    ASSERT_EQ(root->removeChild(a.Get(), removed.Put()), S_OK);
+    EXPECT_EQ(removed.Get(), a.Get());
+    EXPECT_EQ(Xml(root.Get()), "<r><c/></r>");
+    // Only a descendant is held now; the removed tree must survive through it.
+    a = nullptr;
+    removed = nullptr;
+    root = nullptr;
+    doc = nullptr;
+    EXPECT_EQ(Text(b.Get()), "text");
+    ComPtr<IXMLDOMNode> parent;
+    b->get_parentNode(parent.Put());
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(Xml(parent.Get()), "<a k=\"v\"><b>text</b></a>");
+}
+
+TEST_F(DomDocumentTest, CloneIsDeepAndIndependent)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r><a k='1'><b/></a></r>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ComPtr<IXMLDOMNode> a = Select(root.Get(), u"a");
+    ComPtr<IXMLDOMNode> copy;
+    ASSERT_EQ(a->cloneNode(VARIANT_TRUE, copy.Put()), S_OK);
+    ComPtr<IXMLDOMNode> shallow;
+    ASSERT_EQ(a->cloneNode(VARIANT_FALSE, shallow.Put()), S_OK);
+    a.As<IXMLDOMElement>()->setAttribute(Bstr(u"k"), StringArg(u"2"));
+    EXPECT_EQ(Xml(copy.Get()), "<a k=\"1\"><b/></a>");
+    EXPECT_EQ(Xml(shallow.Get()), "<a k=\"1\"/>");
+    ComPtr<IXMLDOMNode> parent;
+    EXPECT_EQ(copy->get_parentNode(parent.Put()), S_FALSE);
+    ComPtr<IXMLDOMNode> appended;
+    ASSERT_EQ(root->appendChild(copy.Get(), appended.Put()), S_OK);
+    EXPECT_EQ(Xml(root.Get()), "<r><a k=\"2\"><b/></a><a k=\"1\"><b/></a></r>");
+}
+
+TEST_F(DomDocumentTest, NodesMoveBetweenDocuments)
+{
+    ComPtr<IXMLDOMDocument> other = NewDocument();
+    ASSERT_TRUE(LoadXml(other.Get(), u"<o><moved x='1'><leaf/></moved></o>"));
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r/>"));
+    ComPtr<IXMLDOMElement> otherRoot;
+    other->get_documentElement(otherRoot.Put());
+    ComPtr<IXMLDOMNode> moved = Select(otherRoot.Get(), u"moved");
+    ComPtr<IXMLDOMNode> leaf = Select(moved.Get(), u"leaf");
+    otherRoot = nullptr;
+    other = nullptr; // the source document goes away while its nodes are still held
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ComPtr<IXMLDOMNode> out;
+    ASSERT_EQ(root->appendChild(moved.Get(), out.Put()), S_OK);
+    EXPECT_EQ(Xml(root.Get()), "<r><moved x=\"1\"><leaf/></moved></r>");
+    ComPtr<IXMLDOMDocument> owner;
+    leaf->get_ownerDocument(owner.Put());
+    EXPECT_EQ(owner.Get(), doc.Get());
+}
+
+TEST_F(DomDocumentTest, EntityReferencesMoveBetweenDocuments)
+{
+    // The names of entity references live in the parsed document's dictionary; a copy moved to
+    // another document must not take them along (freeing them there was a bad free).
+    ComPtr<IXMLDOMDocument> source = NewDocument();
+    ASSERT_TRUE(LoadXml(source.Get(), u"<!DOCTYPE r [<!ENTITY e \"ent\">]><r a='x&e;y'>&e;<k>&e;</k></r>"));
+    ComPtr<IXMLDOMElement> sourceRoot;
+    source->get_documentElement(sourceRoot.Put());
+    ComPtr<IXMLDOMNode> copy;
+    ASSERT_EQ(sourceRoot->cloneNode(VARIANT_TRUE, copy.Put()), S_OK);
+    ComPtr<IXMLDOMElement> holder;
+    doc->createElement(Bstr(u"holder"), holder.Put());
+    ComPtr<IXMLDOMNode> out;
+    ASSERT_EQ(doc->appendChild(holder.Get(), out.Put()), S_OK);
+    ASSERT_EQ(holder->appendChild(copy.Get(), out.Put()), S_OK);
+    ComPtr<IXMLDOMNode> original = Select(sourceRoot.Get(), u"k");
+    ASSERT_EQ(holder->appendChild(original.Get(), out.Put()), S_OK) << "moved, not copied";
+    sourceRoot = nullptr;
+    source = nullptr;
+    EXPECT_EQ(Xml(holder.Get()), "<holder><r a=\"x&e;y\">&e;<k>&e;</k></r><k>&e;</k></holder>");
+    copy = nullptr;
+    original = nullptr;
+    out = nullptr;
+    holder = nullptr;
+    doc = nullptr;
+}
+
+TEST_F(DomDocumentTest, StructureRulesAreEnforced)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r><a><b/></a></r>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ComPtr<IXMLDOMNode> a = Select(root.Get(), u"a");
+    ComPtr<IXMLDOMNode> b = Select(a.Get(), u"b");
+    ComPtr<IXMLDOMNode> out;
+    EXPECT_TRUE(FAILED(b->appendChild(a.Get(), out.Put()))) << "a node cannot go inside its own subtree";
+    ComPtr<IXMLDOMElement> second;
+    doc->createElement(Bstr(u"second"), second.Put());
+    EXPECT_TRUE(FAILED(doc->appendChild(second.Get(), out.Put()))) << "one root element";
+    EXPECT_TRUE(FAILED(root->removeChild(b.Get(), out.Put()))) << "not a child of root";
+    ComPtr<IXMLDOMNode> node;
+    VARIANT type;
+    VariantInit(&type);
+    type.vt = VT_I4;
+    type.lVal = NODE_ELEMENT;
+    EXPECT_TRUE(FAILED(doc->createNode(type, Bstr(u"bad name"), nullptr, node.Put())));
+    EXPECT_TRUE(FAILED(doc->createNode(type, Bstr(u""), nullptr, node.Put())));
+    EXPECT_EQ(Xml(root.Get()), "<r><a><b/></a></r>");
+}
+
+TEST_F(DomDocumentTest, DoublesBecomeTextThatReadsBack)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r/>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    const double values[] = {0.1,    1.0 / 3.0, -2.5, 1234567.891, 1e-7, 5e-324, 1.7976931348623157e308,
+                             40000.0};
+    for (double value : values) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = value;
+        ASSERT_EQ(root->setAttribute(Bstr(u"d"), v), S_OK);
+        VARIANT read;
+        VariantInit(&read);
+        ASSERT_EQ(root->getAttribute(Bstr(u"d"), &read), S_OK);
+        std::string text = Utf8(Take(read.bstrVal));
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    }
+    VARIANT i;
+    VariantInit(&i);
+    i.vt = VT_I4;
+    i.lVal = -42;
+    root->setAttribute(Bstr(u"i"), i);
+    VARIANT missing;
+    VariantInit(&missing);
+    EXPECT_EQ(root->getAttribute(Bstr(u"none"), &missing), S_FALSE);
+    EXPECT_EQ(missing.vt, VT_NULL);
+    EXPECT_NE(Xml(root.Get()).find("i=\"-42\""), std::string::npos);
+}
+
+TEST_F(DomDocumentTest, ParseErrorsFailAndLeaveAnEmptyDocument)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r/>"));
+    for (const char16_t* bad : {u"", u"<a>", u"<a></b>", u"text", u"<a x='1' x='2'/>"}) {
+        VARIANT_BOOL ok = VARIANT_TRUE;
+        EXPECT_EQ(doc->loadXML(Bstr(bad), &ok), S_FALSE) << Utf8(bad);
+        EXPECT_EQ(ok, VARIANT_FALSE);
+        ComPtr<IXMLDOMElement> root;
+        EXPECT_EQ(doc->get_documentElement(root.Put()), S_FALSE);
+        ComPtr<IXMLDOMParseError> error;
+        ASSERT_EQ(doc->get_parseError(error.Put()), S_OK);
+        LONG code = 0;
+        error->get_errorCode(&code);
+        EXPECT_NE(code, 0);
+        BSTR reason = nullptr;
+        error->get_reason(&reason);
+        EXPECT_FALSE(Take(reason).empty());
+    }
+}
+
+TEST_F(DomDocumentTest, ExternalEntitiesAreNeverRead)
+{
+    std::string secret = TempPath("msxml-secret.txt");
+    {
+        std::ofstream(secret) << "SECRET-CONTENT";
+    }
+    std::u16string text =
+        Platform::Utf8ToUtf16("<!DOCTYPE r [<!ENTITY ext SYSTEM \"file://" + secret +
+                              "\"><!ENTITY % pe SYSTEM \"file://" + secret + "\"> %pe;]><r>&ext;<k/></r>");
+    ASSERT_TRUE(LoadXml(doc.Get(), text));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Text(root.Get()).find("SECRET"), std::string::npos);
+    EXPECT_EQ(Xml(doc.As<IXMLDOMNode>().Get()).find("SECRET-CONTENT"), std::string::npos);
+    EXPECT_TRUE(Select(root.Get(), u"k"));
+
+    // A DTD on the network or on disk is not fetched either, and a URL source is refused.
+    EXPECT_TRUE(LoadXml(doc.Get(), u"<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r/>"));
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    EXPECT_EQ(doc->load(StringArg(u"http://127.0.0.1:9/doc.xml"), &ok), S_FALSE);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    std::remove(secret.c_str());
+}
+
+TEST_F(DomDocumentTest, SaveWritesUtf8WithDeclarationToTheLoadedLocation)
+{
+    std::string path = TempPath("msxml-save.xml");
+    {
+        std::ofstream(path)
+            << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r a=\"\xe9\">\n  <k/>\n</r>\n";
+    }
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    VARIANT source = StringVariant(Platform::Utf8ToUtf16(path));
+    ASSERT_EQ(doc->load(source, &ok), S_OK);
+    VariantClear(&source);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    BSTR url = nullptr;
+    doc->get_url(&url);
+    EXPECT_EQ(Utf8(Take(url)), path);
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    root->setAttribute(Bstr(u"b"), StringArg(u"\u00fc<&>\""));
+    VARIANT empty = StringVariant(u"");
+    ASSERT_EQ(doc->save(empty), S_OK);
+    VariantClear(&empty);
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"\xc3\xa9\" "
+                              "b=\"\xc3\xbc&lt;&amp;&gt;&quot;\"><k/></r>\r\n");
+    std::remove(path.c_str());
+
+    // A new document has no location to save to.
+    ComPtr<IXMLDOMDocument> fresh = NewDocument();
+    VARIANT none = StringVariant(u"");
+    EXPECT_TRUE(FAILED(fresh->save(none)));
+    VariantClear(&none);
+}
+
+TEST_F(DomDocumentTest, XmlTextOfDocumentAndDeclaration)
+{
+    ComPtr<IXMLDOMProcessingInstruction> pi;
+    ASSERT_EQ(
+        doc->createProcessingInstruction(Bstr(u"xml"), Bstr(u"version=\"1.0\" encoding=\"UTF-8\""), pi.Put()),
+        S_OK);
+    ComPtr<IXMLDOMNode> out;
+    ASSERT_EQ(doc->appendChild(pi.Get(), out.Put()), S_OK);
+    ComPtr<IXMLDOMElement> root;
+    doc->createElement(Bstr(u"Root"), root.Put());
+    doc->appendChild(root.Get(), out.Put());
+    EXPECT_EQ(Xml(doc.As<IXMLDOMNode>().Get()), "<?xml version=\"1.0\"?>\r\n<Root/>\r\n");
+}
+
+TEST_F(DomDocumentTest, ManyEditsKeepTheTreeConsistent)
+{
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r/>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    for (int round = 0; round < 200; ++round) {
+        ComPtr<IXMLDOMElement> e;
+        doc->createElement(Bstr(u"e"), e.Put());
+        ComPtr<IXMLDOMText> t;
+        doc->createTextNode(Bstr(u"t"), t.Put());
+        ComPtr<IXMLDOMNode> out;
+        e->appendChild(t.Get(), out.Put());
+        root->appendChild(e.Get(), out.Put());
+        if (round % 3 == 0) {
+            ComPtr<IXMLDOMNode> first;
+            root->get_firstChild(first.Put());
+            ComPtr<IXMLDOMNode> gone;
+            root->removeChild(first.Get(), gone.Put());
+            if (round % 2 == 0) {
+                e->appendChild(gone.Get(), out.Put()); // nest the removed one again
+            }
+        }
+        if (round % 5 == 0) {
+            e->put_text(Bstr(u"replaced"));
+        }
+    }
+    ComPtr<IXMLDOMNodeList> all;
+    doc->getElementsByTagName(Bstr(u"e"), all.Put());
+    LONG count = 0;
+    all->get_length(&count);
+    EXPECT_GT(count, 0);
+    ComPtr<IXMLDOMDocument> reread = NewDocument();
+    std::string text = Xml(root.Get());
+    EXPECT_TRUE(LoadXml(reread.Get(), Platform::Utf8ToUtf16(text)));
+    ComPtr<IXMLDOMElement> rereadRoot;
+    reread->get_documentElement(rereadRoot.Put());
+    EXPECT_EQ(Xml(rereadRoot.Get()), text);
+}
+
+} // namespace
