@@ -1,0 +1,50 @@
+#pragma once
+
+// An XML document (the DOM document class, created through CoCreateInstance) behind the same
+// forgiving interface as XMLNodeWrapper: a wrapper whose creation failed holds nothing, and
+// every operation then gives its failure value. A shared reference, never a deep copy.
+// The thread that uses it must have initialised COM.
+
+#include "foundation/XMLNodeWrapper.h"
+#include "platform/com/OleAuto.h"
+#include "platform/msxml/MsXml.h"
+
+namespace XML {
+
+class XMLDocumentWrapper
+{
+public:
+    // Creates a new, empty document.
+    XMLDocumentWrapper();
+    // addRef true takes a reference of its own; false adopts the caller's.
+    XMLDocumentWrapper(IXMLDOMDocument* document, bool addRef);
+    XMLDocumentWrapper(const XMLDocumentWrapper& other);
+    XMLDocumentWrapper& operator=(const XMLDocumentWrapper& other);
+    // Releases the old reference and adopts the given one.
+    XMLDocumentWrapper& operator=(IXMLDOMDocument* document);
+    virtual ~XMLDocumentWrapper();
+
+    bool IsValid() const { return document_ != nullptr; }
+
+    // Loads synchronously from a file name or file URL; true only when the DOM reports success.
+    bool Load(const WCHAR* path);
+    // A null text clears the document and gives true.
+    bool LoadXML(const WCHAR* text);
+    // An empty or null path saves to the location the document was loaded from.
+    bool Save(const WCHAR* path);
+    bool GetXML(BSTR* xml) const;
+    // Removes the root element; other top-level nodes (processing instructions) stay.
+    void Clear();
+    XMLNodeWrapper GetRootNode() const;
+    // A new element appended to the document itself (the root element of an empty document).
+    XMLNodeWrapper AppendNode(const WCHAR* name);
+    // A new element attached nowhere.
+    XMLNodeWrapper CreateNode(const WCHAR* name);
+    // Appends a processing instruction to the document; E_FAIL when there is no document.
+    HRESULT CreateProcessingInstruction(const WCHAR* target, const WCHAR* data);
+
+private:
+    IXMLDOMDocument* document_ = nullptr;
+};
+
+} // namespace XML

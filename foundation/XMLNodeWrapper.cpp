@@ -1,0 +1,456 @@
+#include "foundation/XMLNodeWrapper.h"
+
+#include "foundation/XMLBstr.h"
+#include "foundation/XMLNodeListWrapper.h"
+#include "platform/com/ComPtr.h"
+
+namespace XML {
+
+using Detail::StoreBstr;
+using Detail::TempBstr;
+
+namespace {
+
+// Runs a DOM call; an exception escaping it counts as a failure.
+template <class F> HRESULT Call(F&& f)
+{
+    try {
+        return f();
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+Com::ComPtr<IXMLDOMElement> AsElement(IXMLDOMNode* node)
+{
+    Com::ComPtr<IXMLDOMElement> element;
+    if (node) {
+        Call([&] { return node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()); });
+    }
+    return element;
+}
+
+Com::ComPtr<IXMLDOMNode> Attribute(IXMLDOMNode* node, int index)
+{
+    Com::ComPtr<IXMLDOMNode> item;
+    if (!node) {
+        return item;
+    }
+    Call([&]() -> HRESULT {
+        Com::ComPtr<IXMLDOMNamedNodeMap> attributes;
+        HRESULT hr = node->get_attributes(attributes.Put());
+        if (FAILED(hr) || !attributes) {
+            return E_FAIL;
+        }
+        return attributes->get_item(index, item.Put());
+    });
+    return item;
+}
+
+// A string getter of the DOM into a caller-owned BSTR.
+template <class F> bool GetString(IXMLDOMNode* node, BSTR* out, F&& get)
+{
+    if (!node || !out) {
+        return false;
+    }
+    BSTR text = nullptr;
+    HRESULT hr = Call([&] { return get(&text); });
+    if (FAILED(hr)) {
+        SysFreeString(text);
+        return false;
+    }
+    StoreBstr(out, text);
+    return true;
+}
+
+bool SetAttribute(IXMLDOMNode* node, const WCHAR* name, const VARIANT& value)
+{
+    Com::ComPtr<IXMLDOMElement> element = AsElement(node);
+    TempBstr bstrName(name);
+    if (!element || bstrName.Failed()) {
+        return false;
+    }
+    return SUCCEEDED(Call([&] { return element->setAttribute(bstrName.Get(), value); }));
+}
+
+} // namespace
+
+XMLNodeWrapper::XMLNodeWrapper(IXMLDOMNode* node, bool addRef) : node_(node)
+{
+    if (node_ && addRef) {
+        node_->AddRef();
+    }
+}
+
+XMLNodeWrapper::XMLNodeWrapper(const XMLNodeWrapper& other) : XMLNodeWrapper(other.node_, true) {}
+
+XMLNodeWrapper& XMLNodeWrapper::operator=(const XMLNodeWrapper& other)
+{
+    if (other.node_) {
+        other.node_->AddRef();
+    }
+    if (node_) {
+        node_->Release();
+    }
+    node_ = other.node_;
+    return *this;
+}
+
+XMLNodeWrapper& XMLNodeWrapper::operator=(IXMLDOMNode* node)
+{
+    if (node_) {
+        node_->Release();
+    }
+    node_ = node;
+    return *this;
+}
+
+XMLNodeWrapper::~XMLNodeWrapper()
+{
+    if (node_) {
+        node_->Release();
+    }
+}
+
+int XMLNodeWrapper::GetNodesCount() const
+{
+    if (!node_) {
+        return 0;
+    }
+    LONG length = 0;
+    HRESULT hr = Call([&]() -> HRESULT {
+        Com::ComPtr<IXMLDOMNodeList> children;
+        HRESULT r = node_->get_childNodes(children.Put());
+        if (FAILED(r) || !children) {
+            return E_FAIL;
+        }
+        return children->get_length(&length);
+    });
+    return SUCCEEDED(hr) ? length : 0;
+}
+
+XMLNodeWrapper XMLNodeWrapper::GetNode(int index) const
+{
+    if (!node_) {
+        return {};
+    }
+    IXMLDOMNode* child = nullptr;
+    HRESULT hr = Call([&]() -> HRESULT {
+        Com::ComPtr<IXMLDOMNodeList> children;
+        HRESULT r = node_->get_childNodes(children.Put());
+        if (FAILED(r) || !children) {
+            return E_FAIL;
+        }
+        return children->get_item(index, &child);
+    });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? child : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::GetNode(const WCHAR* name) const
+{
+    TempBstr query(name);
+    if (!node_ || query.Failed()) {
+        return {};
+    }
+    IXMLDOMNode* found = nullptr;
+    HRESULT hr = Call([&] { return node_->selectSingleNode(query.Get(), &found); });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? found : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::FindNode(const WCHAR* name) const
+{
+    return GetNode(name);
+}
+
+XMLNodeListWrapper XMLNodeWrapper::FindNodes(const WCHAR* name) const
+{
+    TempBstr query(name);
+    if (!node_ || query.Failed()) {
+        return {};
+    }
+    IXMLDOMNodeList* list = nullptr;
+    HRESULT hr = Call([&] { return node_->selectNodes(query.Get(), &list); });
+    return XMLNodeListWrapper(SUCCEEDED(hr) ? list : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::GetParent() const
+{
+    IXMLDOMNode* n = nullptr;
+    HRESULT hr = node_ ? Call([&] { return node_->get_parentNode(&n); }) : E_FAIL;
+    return XMLNodeWrapper(SUCCEEDED(hr) ? n : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::GetPreviousSibling() const
+{
+    IXMLDOMNode* n = nullptr;
+    HRESULT hr = node_ ? Call([&] { return node_->get_previousSibling(&n); }) : E_FAIL;
+    return XMLNodeWrapper(SUCCEEDED(hr) ? n : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::GetNextSibling() const
+{
+    IXMLDOMNode* n = nullptr;
+    HRESULT hr = node_ ? Call([&] { return node_->get_nextSibling(&n); }) : E_FAIL;
+    return XMLNodeWrapper(SUCCEEDED(hr) ? n : nullptr, false);
+}
+
+bool XMLNodeWrapper::GetName(BSTR* name) const
+{
+    return GetString(node_, name, [&](BSTR* t) { return node_->get_baseName(t); });
+}
+
+bool XMLNodeWrapper::GetNodeName(BSTR* name) const
+{
+    return GetString(node_, name, [&](BSTR* t) { return node_->get_nodeName(t); });
+}
+
+bool XMLNodeWrapper::GetXML(BSTR* xml) const
+{
+    return GetString(node_, xml, [&](BSTR* t) { return node_->get_xml(t); });
+}
+
+bool XMLNodeWrapper::GetText(BSTR* text) const
+{
+    return GetString(node_, text, [&](BSTR* t) { return node_->get_text(t); });
+}
+
+bool XMLNodeWrapper::SetText(const WCHAR* text)
+{
+    TempBstr value(text);
+    if (!node_ || value.Failed()) {
+        return false;
+    }
+    return SUCCEEDED(Call([&] { return node_->put_text(value.Get()); }));
+}
+
+XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
+{
+    TempBstr bstrName(name);
+    if (!node_ || bstrName.Failed()) {
+        return {};
+    }
+    IXMLDOMNode* appended = nullptr;
+    HRESULT hr = Call([&]() -> HRESULT {
+        Com::ComPtr<IXMLDOMDocument> document;
+        HRESULT r = node_->get_ownerDocument(document.Put());
+        if (FAILED(r) || !document) {
+            return E_FAIL;
+        }
+        VARIANT type;
+        VariantInit(&type);
+        type.vt = VT_I4;
+        type.lVal = NODE_ELEMENT;
+        Com::ComPtr<IXMLDOMNode> element;
+        r = document->createNode(type, bstrName.Get(), nullptr, element.Put());
+        if (FAILED(r) || !element) {
+            return E_FAIL;
+        }
+        return node_->appendChild(element.Get(), &appended);
+    });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::AppendNode(const XMLNodeWrapper& node)
+{
+    if (!node_ || !node.node_) {
+        return {};
+    }
+    IXMLDOMNode* appended = nullptr;
+    HRESULT hr = Call([&]() -> HRESULT {
+        Com::ComPtr<IXMLDOMNode> copy;
+        HRESULT r = node.node_->cloneNode(VARIANT_TRUE, copy.Put());
+        if (FAILED(r) || !copy) {
+            return E_FAIL;
+        }
+        return node_->appendChild(copy.Get(), &appended);
+    });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::RemoveNode(const XMLNodeWrapper& child)
+{
+    if (!node_ || !child.node_) {
+        return {};
+    }
+    IXMLDOMNode* removed = nullptr;
+    HRESULT hr = Call([&] { return node_->removeChild(child.node_, &removed); });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? removed : nullptr, false);
+}
+
+void XMLNodeWrapper::RemoveNodes(const WCHAR* name)
+{
+    XMLNodeListWrapper nodes = FindNodes(name);
+    try {
+        int count = nodes.GetCount();
+        for (int i = 0; i < count; ++i) {
+            XMLNodeWrapper item = nodes.GetNode(i);
+            XMLNodeWrapper parent = item.GetParent();
+            if (item.IsValid() && parent.IsValid()) {
+                parent.RemoveNode(item);
+            }
+        }
+    } catch (...) {
+        // An error inside the DOM ends the removal quietly; what was removed stays removed.
+    }
+}
+
+int XMLNodeWrapper::GetAttributesCount() const
+{
+    if (!node_) {
+        return 0;
+    }
+    LONG length = 0;
+    HRESULT hr = Call([&]() -> HRESULT {
+        Com::ComPtr<IXMLDOMNamedNodeMap> attributes;
+        HRESULT r = node_->get_attributes(attributes.Put());
+        if (FAILED(r) || !attributes) {
+            return E_FAIL;
+        }
+        return attributes->get_length(&length);
+    });
+    return SUCCEEDED(hr) ? length : 0;
+}
+
+bool XMLNodeWrapper::GetAttributeName(int index, BSTR* name) const
+{
+    if (!node_ || !name) {
+        return false;
+    }
+    Com::ComPtr<IXMLDOMNode> item = Attribute(node_, index);
+    if (!item) {
+        return false;
+    }
+    return GetString(item.Get(), name, [&](BSTR* t) { return item->get_nodeName(t); });
+}
+
+bool XMLNodeWrapper::GetAttributeValue(int index, BSTR* value) const
+{
+    if (!node_ || !value) {
+        return false;
+    }
+    Com::ComPtr<IXMLDOMNode> item = Attribute(node_, index);
+    if (!item) {
+        return false;
+    }
+    return GetString(item.Get(), value, [&](BSTR* t) { return item->get_text(t); });
+}
+
+bool XMLNodeWrapper::GetAttributeValue(int index, VARIANT* value) const
+{
+    if (!node_ || !value) {
+        return false;
+    }
+    Com::ComPtr<IXMLDOMNode> item = Attribute(node_, index);
+    if (!item) {
+        return false;
+    }
+    VARIANT read;
+    VariantInit(&read);
+    if (FAILED(Call([&] { return item->get_nodeValue(&read); }))) {
+        VariantClear(&read);
+        return false;
+    }
+    VariantClear(value);
+    *value = read;
+    return true;
+}
+
+bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR* defaultValue) const
+{
+    if (!out) {
+        return false;
+    }
+    Com::ComPtr<IXMLDOMElement> element = AsElement(node_);
+    TempBstr bstrName(name);
+    if (element && !bstrName.Failed()) {
+        VARIANT read;
+        VariantInit(&read);
+        HRESULT hr = Call([&] { return element->getAttribute(bstrName.Get(), &read); });
+        if (hr == S_OK && read.vt == VT_BSTR) {
+            StoreBstr(out, read.bstrVal);
+            return true;
+        }
+        VariantClear(&read);
+    }
+    StoreBstr(out, defaultValue ? SysAllocString(defaultValue) : nullptr);
+    return false;
+}
+
+bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
+{
+    if (!value) {
+        return false;
+    }
+    Com::ComPtr<IXMLDOMElement> element = AsElement(node_);
+    TempBstr bstrName(name);
+    if (!element || bstrName.Failed()) {
+        return false;
+    }
+    VARIANT read;
+    VariantInit(&read);
+    if (FAILED(Call([&] { return element->getAttribute(bstrName.Get(), &read); }))) {
+        VariantClear(&read);
+        return false;
+    }
+    VariantClear(value);
+    *value = read;
+    return true;
+}
+
+bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, VARIANT value)
+{
+    return SetAttribute(node_, name, value);
+}
+
+bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, int value)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return SetAttribute(node_, name, v);
+}
+
+bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return SetAttribute(node_, name, v);
+}
+
+bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, const WCHAR* value)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(value ? value : u"");
+    if (!v.bstrVal) {
+        return false;
+    }
+    bool ok = SetAttribute(node_, name, v);
+    VariantClear(&v);
+    return ok;
+}
+
+void XMLNodeWrapper::RemoveAttribute(int index)
+{
+    Com::ComPtr<IXMLDOMElement> element = AsElement(node_);
+    BSTR name = nullptr;
+    if (!element || !GetAttributeName(index, &name)) {
+        return;
+    }
+    Call([&] { return element->removeAttribute(name); });
+    SysFreeString(name);
+}
+
+void XMLNodeWrapper::RemoveAllAttributes()
+{
+    int count = GetAttributesCount();
+    for (int i = 0; i < count; ++i) {
+        RemoveAttribute(0);
+    }
+}
+
+} // namespace XML

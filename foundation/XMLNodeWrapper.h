@@ -1,0 +1,87 @@
+#pragma once
+
+// A node of an XML document (in practice an element) behind a forgiving interface: a wrapper
+// may hold nothing, and every operation on such a wrapper, and every failing DOM call, gives a
+// fixed failure value (false, 0, an empty wrapper or the caller's default) instead of an error.
+//
+// A wrapper is a shared reference, never a deep copy: copies see each other's changes, and the
+// node stays alive while any wrapper holds it, also after it was removed from its tree.
+// Outputs go into a caller-owned BSTR: on success the old text is freed and a fresh copy
+// stored; when the DOM is not reached (no node, no output) the output is left as it was.
+// One thread at a time, which must have initialised COM.
+
+#include "platform/com/OleAuto.h"
+#include "platform/msxml/MsXml.h"
+#include "platform/win/WinTypes.h"
+
+namespace XML {
+
+class XMLNodeListWrapper;
+
+class XMLNodeWrapper
+{
+public:
+    XMLNodeWrapper() = default;
+    // addRef true takes a reference of its own; false adopts the caller's.
+    XMLNodeWrapper(IXMLDOMNode* node, bool addRef);
+    XMLNodeWrapper(const XMLNodeWrapper& other);
+    // Adds the new reference before releasing the old one, so self-assignment is safe.
+    XMLNodeWrapper& operator=(const XMLNodeWrapper& other);
+    // Releases the old reference and adopts the given one without adding a reference.
+    XMLNodeWrapper& operator=(IXMLDOMNode* node);
+    virtual ~XMLNodeWrapper();
+
+    bool IsValid() const { return node_ != nullptr; }
+
+    // Child nodes of every kind (elements, text, comments).
+    int GetNodesCount() const;
+    XMLNodeWrapper GetNode(int index) const;
+    // The first node the name selects as an XPath expression relative to this node: a plain
+    // name selects the first child element of that name, "//name" searches the document.
+    XMLNodeWrapper GetNode(const WCHAR* name) const;
+    XMLNodeWrapper FindNode(const WCHAR* name) const;
+    XMLNodeListWrapper FindNodes(const WCHAR* name) const;
+    XMLNodeWrapper GetParent() const;
+    XMLNodeWrapper GetPreviousSibling() const;
+    XMLNodeWrapper GetNextSibling() const;
+
+    // The local name, without a namespace prefix.
+    bool GetName(BSTR* name) const;
+    // The qualified name.
+    bool GetNodeName(BSTR* name) const;
+    bool GetXML(BSTR* xml) const;
+    bool GetText(BSTR* text) const;
+    bool SetText(const WCHAR* text);
+
+    // A new element appended as the last child.
+    XMLNodeWrapper AppendNode(const WCHAR* name);
+    // Appends a deep copy of node and returns the copy; node itself is neither moved nor changed.
+    XMLNodeWrapper AppendNode(const XMLNodeWrapper& node);
+    XMLNodeWrapper RemoveNode(const XMLNodeWrapper& child);
+    // Removes every node the name selects from its own parent; nodes without a parent are
+    // skipped.
+    void RemoveNodes(const WCHAR* name);
+
+    int GetAttributesCount() const;
+    bool GetAttributeName(int index, BSTR* name) const;
+    bool GetAttributeValue(int index, BSTR* value) const;
+    bool GetAttributeValue(int index, VARIANT* value) const;
+    // True only when the text was read; otherwise out receives a fresh copy of defaultValue (a
+    // null default gives a null string).
+    bool GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR* defaultValue) const;
+    // True also when the attribute is missing: the variant is then of the null type.
+    bool GetAttributeValue(const WCHAR* name, VARIANT* value) const;
+    // The DOM turns the variant into the attribute's text.
+    bool SetAttributeValue(const WCHAR* name, VARIANT value);
+    bool SetAttributeValue(const WCHAR* name, int value);
+    bool SetAttributeValue(const WCHAR* name, double value);
+    bool SetAttributeValue(const WCHAR* name, const WCHAR* value);
+    void RemoveAttribute(int index);
+    void RemoveAllAttributes();
+
+private:
+    friend class XMLDocumentWrapper;
+    IXMLDOMNode* node_ = nullptr;
+};
+
+} // namespace XML

@@ -1,0 +1,442 @@
+#pragma once
+
+// Controls: TControl (a rectangle on its parent with events), TWinControl (a control with a
+// window handle that holds other controls), TGraphicControl and TCustomControl (controls that
+// paint themselves on Canvas).
+//
+// Each control wraps one QWidget. Geometry is the class library's: Left/Top/Width/Height in
+// pixels relative to the parent's client area, kept by the control itself; Align, Anchors and
+// Constraints are applied by this unit, not by Qt layouts, so designed pixel sizes hold. All
+// calls belong on the user-interface thread.
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/System.h"
+#include "platform/vcl/Types.h"
+#include "platform/vcl/UnicodeString.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TWinControl;
+class TCustomForm;
+
+namespace Platform {
+struct ControlAccess;
+}
+
+enum TAlign : uint8_t
+{
+    alNone,
+    alTop,
+    alBottom,
+    alLeft,
+    alRight,
+    alClient,
+    alCustom
+};
+enum TAnchorKind : uint8_t
+{
+    akLeft,
+    akTop,
+    akRight,
+    akBottom
+};
+using TAnchors = TSet<TAnchorKind>;
+enum TMouseButton : uint8_t
+{
+    mbLeft,
+    mbRight,
+    mbMiddle
+};
+enum TAlignment : uint8_t
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter
+};
+enum TVerticalAlignment : uint8_t
+{
+    taAlignTop,
+    taAlignBottom,
+    taVerticalCenter
+};
+enum TTextLayout : uint8_t
+{
+    tlTop,
+    tlCenter,
+    tlBottom
+};
+enum TBevelCut : uint8_t
+{
+    bvNone,
+    bvLowered,
+    bvRaised,
+    bvSpace
+};
+enum TFormBorderStyle : uint8_t
+{
+    bsNone,
+    bsSingle,
+    bsSizeable,
+    bsDialog,
+    bsToolWindow,
+    bsSizeToolWin
+};
+using TBorderStyle = TFormBorderStyle; // bsNone or bsSingle for controls
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrClose = 8;
+constexpr TModalResult mrHelp = 9;
+constexpr TModalResult mrTryAgain = 10;
+constexpr TModalResult mrContinue = 11;
+constexpr TModalResult mrAll = 12;
+constexpr TModalResult mrNoToAll = 13;
+constexpr TModalResult mrYesToAll = 14;
+
+using TCursor = int16_t;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSize = -22;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char16_t& Key)>;
+
+// Size limits of a control; 0 means no limit.
+class PLATFORM_API TSizeConstraints : public TPersistent
+{
+public:
+    int MinWidth() const { return minWidth_; }
+    int MaxWidth() const { return maxWidth_; }
+    int MinHeight() const { return minHeight_; }
+    int MaxHeight() const { return maxHeight_; }
+    void SetMinWidth(int Value);
+    void SetMaxWidth(int Value);
+    void SetMinHeight(int Value);
+    void SetMaxHeight(int Value);
+    // Width and height within the limits (a maximum below the minimum gives way to it).
+    void Apply(int& Width, int& Height) const;
+    void Assign(TPersistent* Source) override;
+
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+    int minWidth_ = 0, maxWidth_ = 0, minHeight_ = 0, maxHeight_ = 0;
+};
+
+class PLATFORM_API TControl : public TComponent
+{
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    // Geometry, relative to the parent's client area (a form's: to the screen).
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int Value) { SetBounds(Value, top_, width_, height_); }
+    void SetTop(int Value) { SetBounds(left_, Value, width_, height_); }
+    void SetWidth(int Value) { SetBounds(left_, top_, Value, height_); }
+    void SetHeight(int Value) { SetBounds(left_, top_, width_, Value); }
+    // Applies Constraints; a changed size realigns the children and then runs OnResize.
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    TRect BoundsRect() const { return TRect(left_, top_, left_ + width_, top_ + height_); }
+    void SetBoundsRect(const TRect& R) { SetBounds(R.left, R.top, R.Width(), R.Height()); }
+    virtual int ClientWidth() const;
+    virtual int ClientHeight() const;
+    void SetClientWidth(int Value);
+    void SetClientHeight(int Value);
+    TRect ClientRect() const { return TRect(0, 0, ClientWidth(), ClientHeight()); }
+    TPoint ClientToScreen(const TPoint& Point) const;
+    TPoint ScreenToClient(const TPoint& Point) const;
+
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign Value);
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors Value);
+    TSizeConstraints* Constraints() const { return constraints_.get(); }
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible, and so are all parents.
+    bool Showing() const;
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool Value);
+    TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* AParent);
+
+    // Caption and Text are one text, as in the class library.
+    UnicodeString Caption() const { return text_; }
+    void SetCaption(const UnicodeString& Value) { SetText(Value); }
+    virtual UnicodeString Text() const { return text_; }
+    virtual void SetText(const UnicodeString& Value);
+    UnicodeString Hint() const { return hint_; }
+    void SetHint(const UnicodeString& Value);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool Value);
+
+    TFont* Font() const { return font_.get(); }
+    // Copies Value into the control's font; ParentFont becomes false.
+    void SetFont(TFont* Value);
+    bool ParentFont() const { return parentFont_; }
+    void SetParentFont(bool Value);
+    TColor Color() const { return color_; }
+    virtual void SetColor(TColor Value);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool Value);
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor Value);
+
+    void Invalidate();
+    void Repaint();
+    void Update();
+    void Refresh() { Repaint(); }
+    void BringToFront();
+    void SendToBack();
+
+    // Hands Message to WindowProc at once and returns its result.
+    LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // Message handling: WindowProc (replaceable, WndProc by default) -> WndProc -> Dispatch
+    // (overridden by the message-map macros) -> DefaultHandler.
+    TWndMethod WindowProc;
+    virtual void WndProc(TMessage& Message);
+    virtual void Dispatch(TMessage& Message);
+    virtual void DefaultHandler(TMessage& Message);
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TMouseWheelEvent OnMouseWheel;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnResize;
+
+    // The widget behind the control (platform-internal use: skins, tests).
+    QWidget* Widget() const { return widget_; }
+
+protected:
+    // Derived classes pass the widget they wrap; it becomes owned by the control.
+    TControl(TComponent* AOwner, QWidget* Widget);
+
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void Resize();
+    // The text changed: the widget shows it.
+    virtual void TextChanged() {}
+    virtual void FontChanged();
+    virtual void ColorChanged();
+    // Called after Left/Top/Width/Height changed.
+    virtual void BoundsChanged(bool SizeChanged);
+    // Whether this control is a windowed one (TWinControl).
+    virtual bool IsWindowed() const { return false; }
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Applies the parent's size change to an anchored control.
+    void ApplyAnchors();
+    void UpdateAnchorRules();
+    void SetBoundsQuiet(int ALeft, int ATop, int AWidth, int AHeight);
+    void ParentFontChanged();
+    void ParentColorChanged();
+    void ApplyWidgetGeometry();
+
+    QWidget* widget_ = nullptr;
+
+private:
+    friend class TWinControl;
+    friend class TCustomForm;
+    friend struct Platform::ControlAccess;
+
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    TAlign align_ = alNone;
+    TAnchors anchors_ = TAnchors{akLeft, akTop};
+    TPoint anchorRules_;
+    TPoint originalParentSize_;
+    bool anchorMove_ = false;
+    std::unique_ptr<TSizeConstraints> constraints_;
+    bool visible_ = true;
+    bool enabled_ = true;
+    TWinControl* parent_ = nullptr;
+    UnicodeString text_;
+    UnicodeString hint_;
+    bool showHint_ = false;
+    std::unique_ptr<TFont> font_;
+    bool parentFont_ = true;
+    bool fontFromParent_ = false;
+    TColor color_;
+    bool parentColor_ = false;
+    TCursor cursor_ = crDefault;
+    bool mousePressed_ = false;
+    // Set while this unit moves or shows the widget: Qt's echoes of it are not the user's.
+    bool placingWidget_ = false;
+};
+
+class PLATFORM_API TWinControl : public TControl
+{
+public:
+    explicit TWinControl(TComponent* AOwner);
+    // Frees the child controls first, as the class library does.
+    ~TWinControl() override;
+
+    // The control's window handle from the window table, made on first use; messages posted or
+    // sent to it reach WindowProc on the user-interface thread.
+    HWND Handle();
+    bool HandleAllocated() const { return handle_ != nullptr; }
+
+    // Graphic (non-windowed) children first, then windowed ones, each in insertion order.
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    TControl* Controls(int Index) const;
+    bool ContainsControl(TControl* Control) const;
+
+    void SetFocus();
+    bool Focused() const;
+    bool CanFocus() const;
+    int TabOrder() const;
+    void SetTabOrder(int Value);
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool Value);
+    bool DoubleBuffered() const { return doubleBuffered_; }
+    void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
+
+    // Lays the children out again: aligned ones in the order top, bottom, left, right, client,
+    // custom, then anchored ones. DisableAlign/EnableAlign bracket batches of changes.
+    void Realign() { RealignFor(nullptr); }
+    // Realign after Control changed: it goes first among controls of the same place.
+    void RealignFor(TControl* Control);
+    void DisableAlign() { ++alignDisabled_; }
+    void EnableAlign();
+    bool AlignDisabled() const { return alignDisabled_ > 0; }
+
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+
+    // The client area children are laid out in (inside borders and bevels).
+    virtual TRect AdjustedClientRect() const { return ClientRect(); }
+
+protected:
+    TWinControl(TComponent* AOwner, QWidget* Widget);
+
+    // Keys: the focused control runs its own handlers after the form's (KeyPreview). Key set
+    // to 0 / Char set to 0 stops the key.
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
+    virtual void KeyUp(WORD& Key, TShiftState Shift);
+    virtual void KeyPress(char16_t& Key);
+    // Whether the control keeps Enter/Escape/Tab/arrows for itself instead of letting the form
+    // use them as dialog keys.
+    virtual bool WantsKey(WORD /*Key*/) const { return false; }
+    virtual void DoEnter();
+    virtual void DoExit();
+    bool IsWindowed() const override { return true; }
+    void BoundsChanged(bool SizeChanged) override;
+    void FontChanged() override;
+    void ColorChanged() override;
+    virtual void AlignControls(TRect& Rect);
+    virtual void CustomAlignPosition(TControl* /*Control*/, int& /*NewLeft*/, int& /*NewTop*/,
+                                     int& /*NewWidth*/, int& /*NewHeight*/)
+    {
+    }
+    void Dispatch(TMessage& Message) override;
+
+private:
+    friend class TControl;
+    friend struct Platform::ControlAccess;
+    void InsertControl(TControl* Control);
+    void RemoveControl(TControl* Control);
+
+    std::vector<TControl*> controls_;
+    HWND handle_ = nullptr;
+    bool tabStop_ = false;
+    int tabOrder_ = -1;
+    bool doubleBuffered_ = false;
+    int alignDisabled_ = 0;
+    bool aligning_ = false;
+    bool realignPending_ = false;
+    TControl* alignTrigger_ = nullptr;
+};
+
+// A control without a window of its own that paints itself (labels, images, bevels).
+class PLATFORM_API TGraphicControl : public TControl
+{
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+    // Valid while painting; outside it measures text with the control's font.
+    TCanvas* Canvas() const { return canvas_.get(); }
+
+protected:
+    TGraphicControl(TComponent* AOwner, QWidget* Widget);
+    virtual void Paint() {}
+
+private:
+    friend struct Platform::ControlAccess;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+// A windowed control that paints itself.
+class PLATFORM_API TCustomControl : public TWinControl
+{
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    ~TCustomControl() override;
+    TCanvas* Canvas() const { return canvas_.get(); }
+
+protected:
+    TCustomControl(TComponent* AOwner, QWidget* Widget);
+    virtual void Paint() {}
+
+private:
+    friend struct Platform::ControlAccess;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+// The form a control sits on (the control itself when it is a form), or null.
+PLATFORM_API TCustomForm* GetParentForm(TControl* Control);
+// The control whose window has Handle, or null.
+PLATFORM_API TWinControl* FindControl(HWND Handle);

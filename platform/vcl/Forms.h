@@ -1,0 +1,330 @@
+#pragma once
+
+// Forms, frames, data modules, the application object and the screen.
+//
+// `Application` and `Screen` are used as in the class library (`Application->Run()`); the
+// application object is made on first use, together with Qt's application object when the
+// process has none yet. Modal loops and ProcessMessages are nested Qt event loops.
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/SysUtils.h"
+
+#include <functional>
+#include <vector>
+
+class QEventLoop;
+class TCustomForm;
+
+enum TCloseAction : uint8_t
+{
+    caNone,
+    caHide,
+    caFree,
+    caMinimize
+};
+enum TPosition : uint8_t
+{
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TFormStyle : uint8_t
+{
+    fsNormal,
+    fsMDIChild,
+    fsMDIForm,
+    fsStayOnTop
+};
+enum TWindowState : uint8_t
+{
+    wsNormal,
+    wsMinimized,
+    wsMaximized
+};
+enum TBorderIcon : uint8_t
+{
+    biSystemMenu,
+    biMinimize,
+    biMaximize,
+    biHelp
+};
+using TBorderIcons = TSet<TBorderIcon>;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
+
+class PLATFORM_API TCustomForm : public TWinControl
+{
+public:
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
+
+    // Shows the form (not modal) and brings it to the front. The first showing applies Position
+    // and runs OnCreate if no one ran it yet.
+    void Show();
+    // Shows the form modally and returns its ModalResult once it is set (by a button with a
+    // ModalResult, by code, or mrCancel by Close). EInvalidOperation for a form that is already
+    // visible or modal.
+    virtual int ShowModal();
+    // A modal form: ModalResult = mrCancel. Otherwise OnCloseQuery, then OnClose with caHide;
+    // the action decides: caHide hides, caFree releases, caMinimize minimises, caNone keeps the
+    // form. Closing the main form terminates the application.
+    void Close();
+    // Whether OnCloseQuery lets the form close.
+    virtual bool CloseQuery();
+    // Frees the form once the events in progress have returned.
+    void Release();
+
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult Value);
+    bool Modal() const { return modalLoop_ != nullptr; }
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons Value);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition Value) { position_ = Value; }
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle Value);
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState Value);
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool Value) { keyPreview_ = Value; }
+    TWinControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* Control);
+    bool Active() const;
+    void SetVisible(bool Value) override;
+
+    // Handles Enter (the focused button, else the Default button) and Escape (the Cancel
+    // button); true when a button took the key.
+    virtual bool DialogKey(WORD Key, TShiftState Shift);
+    // Runs OnCreate once (Application->CreateForm and the first Show call it).
+    void DoCreate();
+    // Runs OnDestroy once; Free and the owner's destruction call it before the form is freed,
+    // a plain delete from the form's destructor.
+    void DoDestroy();
+    // OnDestroy while the form is whole, then the form is freed.
+    void Free();
+    void BeforeDestruction() override { DoDestroy(); }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+protected:
+    friend class TApplication;
+    friend class TScreen;
+    friend struct Platform::ControlAccess;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void KeyUp(WORD& Key, TShiftState Shift) override;
+    void KeyPress(char16_t& Key) override;
+    void TextChanged() override;
+    void ColorChanged() override;
+    void BoundsChanged(bool SizeChanged) override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+
+private:
+    void ApplyWindowFlags();
+    void ApplyPosition();
+    void ApplySizeLimits();
+    void CloseModal();
+
+    TModalResult modalResult_ = mrNone;
+    QEventLoop* modalLoop_ = nullptr;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = TBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TPosition position_ = poDesigned;
+    TFormStyle formStyle_ = fsNormal;
+    TWindowState windowState_ = wsNormal;
+    bool keyPreview_ = false;
+    bool created_ = false;
+    bool destroyed_ = false;
+    bool shownOnce_ = false;
+    bool releasing_ = false;
+    TWinControl* activeControl_ = nullptr;
+};
+
+class PLATFORM_API TForm : public TCustomForm
+{
+public:
+    explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+// A reusable group of controls placed on forms.
+class PLATFORM_API TFrame : public TWinControl
+{
+public:
+    explicit TFrame(TComponent* AOwner);
+};
+
+// A non-visual container of components.
+class PLATFORM_API TDataModule : public TComponent
+{
+public:
+    explicit TDataModule(TComponent* AOwner) : TComponent(AOwner) {}
+    // Runs OnCreate once (Application->CreateForm calls it).
+    void DoCreate();
+    void DoDestroy();
+    void BeforeDestruction() override { DoDestroy(); }
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+
+private:
+    bool created_ = false;
+    bool destroyed_ = false;
+};
+
+class PLATFORM_API TApplication : public TComponent
+{
+public:
+    // Made through `Application`; one per process.
+    static TApplication& Instance();
+    ~TApplication() override;
+
+    void Initialize() {}
+    // Makes a form or data module owned by the application; the first form becomes MainForm.
+    template <class T> void CreateForm(T*& Reference)
+    {
+        Reference = new T(this);
+        AfterCreate(Reference);
+    }
+    // Shows the main form and runs the event loop until Terminate (or the main form closes).
+    void Run();
+    // Handles the pending events and Synchronize requests, then returns.
+    void ProcessMessages();
+    // Waits for at least one event and handles it.
+    void HandleMessage();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    UnicodeString Title() const { return title_; }
+    void SetTitle(const UnicodeString& Value) { title_ = Value; }
+    TCustomForm* MainForm() const { return mainForm_; }
+    void SetMainForm(TCustomForm* Form) { mainForm_ = Form; }
+    bool ShowMainForm() const { return showMainForm_; }
+    void SetShowMainForm(bool Value) { showMainForm_ = Value; }
+    bool MainFormOnTaskBar() const { return mainFormOnTaskBar_; }
+    void SetMainFormOnTaskBar(bool Value) { mainFormOnTaskBar_ = Value; }
+    // The application's own message window.
+    HWND Handle();
+    // The full path of the running program.
+    UnicodeString ExeName() const;
+
+    // Reports an exception that escaped an event handler: OnException when set, otherwise
+    // ShowException. EAbort is silent.
+    void HandleException(TObject* Sender, const Exception* E);
+    // Writes the message to the standard error and, on a real display, shows it in a box.
+    void ShowException(const Exception* E);
+    TExceptionEvent OnException;
+
+private:
+    TApplication();
+    void AfterCreate(TComponent* Created);
+
+    bool terminated_ = false;
+    UnicodeString title_;
+    TCustomForm* mainForm_ = nullptr;
+    bool showMainForm_ = true;
+    bool mainFormOnTaskBar_ = false;
+    HWND handle_ = nullptr;
+};
+
+class PLATFORM_API TMonitor : public TObject
+{
+public:
+    int MonitorNum() const { return num_; }
+    bool Primary() const { return primary_; }
+    TRect BoundsRect() const { return bounds_; }
+    TRect WorkareaRect() const { return workArea_; }
+    int Left() const { return bounds_.left; }
+    int Top() const { return bounds_.top; }
+    int Width() const { return bounds_.Width(); }
+    int Height() const { return bounds_.Height(); }
+    int PixelsPerInch() const { return 96; }
+
+private:
+    friend class TScreen;
+    int num_ = 0;
+    bool primary_ = false;
+    TRect bounds_;
+    TRect workArea_;
+};
+
+class PLATFORM_API TScreen : public TComponent
+{
+public:
+    static TScreen& Instance();
+    ~TScreen() override;
+
+    // The form that was activated last and is still shown, or null.
+    TCustomForm* ActiveForm() const;
+    int FormCount() const { return static_cast<int>(forms_.size()); }
+    TCustomForm* Forms(int Index) const;
+    TCursor Cursor() const { return cursor_; }
+    // crDefault lets each control's cursor show; any other cursor overrides them all.
+    void SetCursor(TCursor Value);
+    int MonitorCount() const;
+    TMonitor* Monitors(int Index) const;
+    TMonitor* PrimaryMonitor() const;
+    // The primary monitor's size and work area (the area outside task bars and panels).
+    int Width() const;
+    int Height() const;
+    TRect WorkAreaRect() const;
+    int WorkAreaLeft() const { return WorkAreaRect().left; }
+    int WorkAreaTop() const { return WorkAreaRect().top; }
+    int WorkAreaWidth() const { return WorkAreaRect().Width(); }
+    int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+    int PixelsPerInch() const { return 96; }
+    TNotifyEvent OnActiveFormChange;
+
+    // Bookkeeping of the forms (called by TCustomForm).
+    void AddForm(TCustomForm* Form);
+    void RemoveForm(TCustomForm* Form);
+    void FormActivated(TCustomForm* Form);
+
+private:
+    TScreen();
+    void RefreshMonitors() const;
+
+    std::vector<TCustomForm*> forms_;
+    std::vector<TCustomForm*> activation_; // most recently activated last
+    TCursor cursor_ = crDefault;
+    mutable std::vector<std::unique_ptr<TMonitor>> monitors_;
+};
+
+// The other windows of a program disabled while one works alone (the class library's task-window
+// disabling): every visible, enabled form except the one whose handle is ActiveWindow. The list
+// (null when nothing was disabled) is handed back to EnableTaskWindows, which enables the forms
+// of it that still exist and frees it.
+using TTaskWindowList = void*;
+PLATFORM_API TTaskWindowList DisableTaskWindows(HWND ActiveWindow);
+PLATFORM_API void EnableTaskWindows(TTaskWindowList WindowList);
+
+// `Application->X` and `Screen->X` reach the process's objects, made on first use.
+struct PLATFORM_API TApplicationRef
+{
+    TApplication* operator->() const { return &TApplication::Instance(); }
+    operator TApplication*() const { return &TApplication::Instance(); }
+};
+struct PLATFORM_API TScreenRef
+{
+    TScreen* operator->() const { return &TScreen::Instance(); }
+    operator TScreen*() const { return &TScreen::Instance(); }
+};
+inline constexpr TApplicationRef Application{};
+inline constexpr TScreenRef Screen{};

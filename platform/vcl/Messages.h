@@ -1,0 +1,112 @@
+#pragma once
+
+// Window messages: the message record the controls' handlers receive, the message numbers the
+// system's code uses, and the message-map macros of the class library's C++ form:
+//
+//     BEGIN_MESSAGE_MAP
+//         VCL_MESSAGE_HANDLER(WM_NOTIFY, TMessage, WMNotify)
+//     END_MESSAGE_MAP(TForm)
+//
+// inside a control's class overrides Dispatch, handing the named messages to the handlers and
+// the others to the base class.
+
+#include "platform/win/WinTypes.h"
+
+struct TMessage
+{
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+#define BEGIN_MESSAGE_MAP                                                                                    \
+    void Dispatch(TMessage& Message) override                                                                \
+    {                                                                                                        \
+        switch (Message.Msg) {
+#define VCL_MESSAGE_HANDLER(msg, type, method)                                                               \
+    case msg:                                                                                                \
+        method(static_cast<type&>(Message));                                                                 \
+        break;
+#define MESSAGE_HANDLER VCL_MESSAGE_HANDLER
+#define END_MESSAGE_MAP(base)                                                                                \
+    default:                                                                                                 \
+        base::Dispatch(Message);                                                                             \
+        break;                                                                                               \
+        }                                                                                                    \
+        }
+
+#define WM_NULL 0x0000u
+#define WM_CREATE 0x0001u
+#define WM_DESTROY 0x0002u
+#define WM_MOVE 0x0003u
+#define WM_SIZE 0x0005u
+#define WM_ACTIVATE 0x0006u
+#define WM_SETFOCUS 0x0007u
+#define WM_KILLFOCUS 0x0008u
+#define WM_ENABLE 0x000Au
+#define WM_SETTEXT 0x000Cu
+#define WM_GETTEXT 0x000Du
+#define WM_GETTEXTLENGTH 0x000Eu
+#define WM_PAINT 0x000Fu
+#define WM_CLOSE 0x0010u
+#define WM_QUERYENDSESSION 0x0011u
+#define WM_QUIT 0x0012u
+#define WM_ERASEBKGND 0x0014u
+#define WM_SHOWWINDOW 0x0018u
+#define WM_ACTIVATEAPP 0x001Cu
+#define WM_SETCURSOR 0x0020u
+#define WM_GETMINMAXINFO 0x0024u
+#define WM_SETFONT 0x0030u
+#define WM_COPYDATA 0x004Au
+#define WM_NOTIFY 0x004Eu
+#define WM_NCHITTEST 0x0084u
+#define WM_KEYDOWN 0x0100u
+#define WM_KEYUP 0x0101u
+#define WM_CHAR 0x0102u
+#define WM_SYSKEYDOWN 0x0104u
+#define WM_SYSKEYUP 0x0105u
+#define WM_COMMAND 0x0111u
+#define WM_SYSCOMMAND 0x0112u
+#define WM_TIMER 0x0113u
+#define WM_HSCROLL 0x0114u
+#define WM_VSCROLL 0x0115u
+#define WM_MOUSEMOVE 0x0200u
+#define WM_LBUTTONDOWN 0x0201u
+#define WM_LBUTTONUP 0x0202u
+#define WM_LBUTTONDBLCLK 0x0203u
+#define WM_RBUTTONDOWN 0x0204u
+#define WM_RBUTTONUP 0x0205u
+#define WM_RBUTTONDBLCLK 0x0206u
+#define WM_MBUTTONDOWN 0x0207u
+#define WM_MBUTTONUP 0x0208u
+#define WM_MOUSEWHEEL 0x020Au
+#define WM_SIZING 0x0214u
+#define WM_MOVING 0x0216u
+#define WM_DROPFILES 0x0233u
+#define WM_MOUSELEAVE 0x02A3u
+#define WM_USER 0x0400u
+#define WM_APP 0x8000u
+
+// Messages of the class library's own controls (CM_ = control message).
+#define CM_BASE 0xB000u
+#define CM_MOUSEENTER (CM_BASE + 19)
+#define CM_MOUSELEAVE (CM_BASE + 20)
+
+// Data passed by WM_COPYDATA.
+struct COPYDATASTRUCT
+{
+    ULONG_PTR dwData;
+    DWORD cbData;
+    PVOID lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+
+// The header of WM_NOTIFY's notices.
+struct NMHDR
+{
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+using LPNMHDR = NMHDR*;

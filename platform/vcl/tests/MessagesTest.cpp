@@ -1,0 +1,224 @@
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WinUser.h"
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+uint32_t HandleValue(HWND h)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+}
+
+class Receiver : public TWinControl
+{
+public:
+    explicit Receiver(TComponent* owner) : TWinControl(owner) {}
+    std::vector<std::pair<UINT, WPARAM>> received;
+    bool onMainThread = true;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg >= WM_USER) {
+            onMainThread = onMainThread && TThread::IsMainThread();
+            received.emplace_back(Message.Msg, Message.WParam);
+            Message.Result = static_cast<LRESULT>(Message.WParam * 2);
+            return;
+        }
+        TWinControl::WndProc(Message);
+    }
+};
+
+} // namespace
+
+TEST(MessagesTest, PostedMessagesArriveInOrderOnTheUserInterfaceThread)
+{
+    Receiver control(nullptr);
+    HWND handle = control.Handle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(control.Handle(), handle);
+    EXPECT_TRUE(IsWindow(handle));
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(handle, &pid), GetCurrentThreadId());
+    EXPECT_EQ(pid, GetCurrentProcessId());
+    // Handles are 32-bit values and never one of the special constants.
+    uintptr_t raw = reinterpret_cast<uintptr_t>(handle);
+    EXPECT_LE(raw, 0x7FFFFFFFu);
+    EXPECT_GT(raw, 0xFFFFu);
+
+    std::thread worker([handle] {
+        for (WPARAM i = 1; i <= 3; ++i) {
+            PostMessage(handle, WM_USER + 1, i, 0);
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(control.received.empty()); // posted, not yet delivered
+    EXPECT_TRUE(PumpUntil([&] { return control.received.size() == 3; }));
+    EXPECT_EQ(control.received[2], std::make_pair(static_cast<UINT>(WM_USER + 1), static_cast<WPARAM>(3)));
+    EXPECT_TRUE(control.onMainThread);
+
+    // SendMessage runs at once on this thread, and waits for the user-interface thread when
+    // called from another one.
+    EXPECT_EQ(SendMessage(handle, WM_USER + 2, 21, 0), 42);
+    std::atomic<LRESULT> fromWorker{0};
+    std::thread sender([&] { fromWorker = SendMessage(handle, WM_USER + 3, 5, 0); });
+    EXPECT_TRUE(PumpUntil([&] { return fromWorker.load() == 10; }));
+    sender.join();
+    EXPECT_TRUE(control.onMainThread);
+
+    // A worker that sends to a window of the thread waiting for it does not dead-lock.
+    class Sending : public TThread
+    {
+    public:
+        explicit Sending(HWND target) : TThread(false), target_(target) {}
+        LRESULT result = 0;
+
+    protected:
+        void Execute() override { result = SendMessage(target_, WM_USER + 4, 8, 0); }
+
+    private:
+        HWND target_;
+    } thread(handle);
+    thread.WaitFor();
+    EXPECT_EQ(thread.result, 16);
+}
+
+TEST(MessagesTest, MessagesToAFreedWindowAreDroppedAndItsHandleFails)
+{
+    auto* control = new Receiver(nullptr);
+    HWND handle = control->Handle();
+    PostMessage(handle, WM_USER + 1, 1, 0);
+    delete control; // the pending message must not reach the freed control
+    Application->ProcessMessages();
+    EXPECT_FALSE(IsWindow(handle));
+    SetLastError(0);
+    EXPECT_EQ(SendMessage(handle, WM_USER, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(PostMessage(reinterpret_cast<HWND>(uintptr_t{0x12345}), WM_USER, 0, 0));
+    EXPECT_FALSE(PostMessage(nullptr, WM_USER, 0, 0));
+}
+
+TEST(MessagesTest, AllocateHWndWindowsReceiveMessagesAndBroadcasts)
+{
+    std::vector<WPARAM> got;
+    HWND wnd = AllocateHWnd([&](TMessage& m) {
+        if (m.Msg == WM_APP + 7) {
+            got.push_back(m.WParam);
+        } else {
+            m.Result = DefWindowProc(nullptr, m.Msg, m.WParam, m.LParam);
+        }
+    });
+    PostMessage(wnd, WM_APP + 7, 1, 0);
+    PostMessage(HWND_BROADCAST, WM_APP + 7, 2, 0);
+    EXPECT_TRUE(PumpUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(got, (std::vector<WPARAM>{1, 2}));
+    DeallocateHWnd(wnd);
+    EXPECT_FALSE(IsWindow(wnd));
+}
+
+TEST(MessagesTest, RegisteredMessagesAreStableAndDistinct)
+{
+    UINT a = RegisterWindowMessageW(u"OrbelleTestMessageA");
+    UINT b = RegisterWindowMessageW(u"OrbelleTestMessageB");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_LE(a, 0xFFFFu);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(RegisterWindowMessageW(u"orbelletestmessagea"), a);
+    EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
+}
+
+// The other process of the cross-process test: it registers a message, makes a window, tells
+// its handle through a file and waits for a direct and a broadcast message.
+TEST(ChildProcess, MessageReceiver)
+{
+    const char* file = std::getenv("ORBELLE_VCL_MESSAGE_CHILD");
+    if (!file) {
+        GTEST_SKIP() << "runs only as the child of CrossProcessMessagesTest";
+    }
+    UINT id = RegisterWindowMessageW(u"OrbelleCrossProcessTest");
+    std::vector<std::pair<WPARAM, LPARAM>> got;
+    HWND wnd = AllocateHWnd([&](TMessage& m) {
+        if (m.Msg == id) {
+            got.emplace_back(m.WParam, m.LParam);
+            m.Result = static_cast<LRESULT>(m.WParam * 3);
+        }
+    });
+    {
+        std::ofstream out(std::string(file) + ".tmp");
+        out << HandleValue(wnd) << " " << id << "\n";
+    }
+    std::rename((std::string(file) + ".tmp").c_str(), file);
+    PumpUntil([&] { return got.size() >= 3; }, 20000);
+    std::ofstream out(std::string(file) + ".done");
+    for (auto& [w, l] : got) {
+        out << w << " " << l << "\n";
+    }
+    DeallocateHWnd(wnd);
+}
+
+TEST(CrossProcessMessagesTest, PostAndSendReachAWindowOfAnotherProcess)
+{
+    std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vcl-child-" +
+                       std::to_string(getpid());
+    pid_t child = VclTests::StartSelf("ChildProcess.MessageReceiver", {"ORBELLE_VCL_MESSAGE_CHILD=" + file});
+    ASSERT_GT(child, 0);
+    uint32_t value = 0;
+    UINT childId = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(file);
+        if (in >> value >> childId) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(value, 0u) << "the child did not report its window";
+    HWND foreign = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+    EXPECT_EQ(RegisterWindowMessageW(u"OrbelleCrossProcessTest"), childId);
+    EXPECT_TRUE(IsWindow(foreign));
+    DWORD pid = 0;
+    GetWindowThreadProcessId(foreign, &pid);
+    EXPECT_EQ(pid, static_cast<DWORD>(child));
+    EXPECT_EQ(SendMessage(foreign, childId, 4, 0), 12); // waits for the other process's answer
+    EXPECT_TRUE(PostMessage(foreign, childId, 5, -7));
+    EXPECT_TRUE(PostMessage(HWND_BROADCAST, childId, 6, 8));
+    EXPECT_EQ(VclTests::WaitChild(child, 30), 0);
+    std::ifstream done(file + ".done");
+    std::stringstream text;
+    text << done.rdbuf();
+    EXPECT_EQ(text.str(), "4 0\n5 -7\n6 8\n");
+    // The process is gone: its handles fail cleanly.
+    EXPECT_FALSE(IsWindow(foreign));
+    SetLastError(0);
+    EXPECT_FALSE(PostMessage(foreign, childId, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    SetLastError(0);
+    EXPECT_EQ(SendMessage(foreign, childId, 1, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    std::remove(file.c_str());
+    std::remove((file + ".done").c_str());
+}

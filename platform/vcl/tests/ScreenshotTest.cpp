@@ -1,0 +1,219 @@
+// A screenshot of a sample form on a real X display (Xvfb), kept as a test artefact for people
+// to look at; nothing is compared against it.
+
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include "ChildProcess.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string FindProgram(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = dir + "/" + name;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string ArtifactPath()
+{
+    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
+    if (!dir || !*dir) {
+        dir = std::getenv("TMPDIR");
+    }
+    std::string folder = dir && *dir ? dir : "/tmp";
+    ::mkdir(folder.c_str(), 0755);
+    return folder + "/vcl-sample-form.png";
+}
+
+// A running Xvfb on a free display, stopped when this goes away.
+class Xvfb
+{
+public:
+    explicit Xvfb(const std::string& program)
+    {
+        for (int n = 90; n < 190 && pid_ <= 0; ++n) {
+            if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                continue;
+            }
+            std::string display = ":" + std::to_string(n);
+            std::vector<std::string> args = {program,       display,     "-screen", "0",
+                                             "1024x768x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+                return;
+            }
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                    pid_ = pid;
+                    display_ = display;
+                    return;
+                }
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    break; // lost the display to another server: try the next one
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (pid_ <= 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, WNOHANG);
+            }
+        }
+    }
+    ~Xvfb()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            VclTests::WaitChild(pid_, 10);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace
+
+// The child that runs on the X display: shows the sample form and saves its picture.
+TEST(ChildProcess, SampleFormScreenshot)
+{
+    const char* out = std::getenv("ORBELLE_VCL_SCREENSHOT_CHILD");
+    if (!out) {
+        GTEST_SKIP() << "runs only as the child of ScreenshotTest";
+    }
+    auto* form = new TForm(nullptr);
+    form->SetCaption(u"Sample form");
+    form->SetBorderStyle(bsDialog);
+    form->SetBounds(40, 40, 320, 200);
+    auto* buttons = new TPanel(form);
+    buttons->SetParent(form);
+    buttons->SetHeight(42);
+    buttons->SetAlign(alBottom);
+    auto* main = new TPanel(form);
+    main->SetParent(form);
+    main->SetAlign(alClient);
+    main->SetBevelOuter(bvNone);
+    main->SetColor(clWindow);
+    auto* label = new TLabel(form);
+    label->SetParent(main);
+    label->SetBounds(12, 12, 100, 15);
+    label->SetCaption(u"Tahoma label \u00FC\u00E9");
+    auto* edit = new TEdit(form);
+    edit->SetParent(main);
+    edit->SetBounds(12, 34, 200, 21);
+    edit->SetText(u"An edit");
+    auto* box = new TCheckBox(form);
+    box->SetParent(main);
+    box->SetBounds(12, 62, 200, 18);
+    box->SetCaption(u"Don't show this message again");
+    box->SetChecked(true);
+    auto* rich = new TRichEdit(form);
+    rich->SetParent(main);
+    rich->SetBounds(12, 86, 296, 40);
+    rich->SetBorderStyle(bsNone);
+    rich->SetText(u"Read more at https://example.org/help");
+    auto* ok = new TButton(form);
+    ok->SetParent(buttons);
+    ok->SetBounds(150, 9, 80, 24);
+    ok->SetCaption(u"OK");
+    ok->SetDefault(true);
+    auto* cancel = new TButton(form);
+    cancel->SetParent(buttons);
+    cancel->SetBounds(234, 9, 80, 24);
+    cancel->SetCaption(u"Cancel");
+    form->Show();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    QWidget* w = form->Widget();
+    QPixmap shot = w->screen()->grabWindow(w->winId());
+    if (shot.isNull() || shot.width() < 10) {
+        shot = w->grab();
+    }
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(QString::fromUtf8(out), "PNG"));
+    delete form;
+}
+
+TEST(ScreenshotTest, SampleFormUnderXvfbIsKeptAsAnArtefact)
+{
+    std::string program = FindProgram("Xvfb");
+    if (program.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    Xvfb server(program);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    // The child writes into this run's own folder; the checked picture then becomes the artefact.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string png =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-sample-form-" + std::to_string(getpid()) + ".png";
+    pid_t child = VclTests::StartSelf(
+        "ChildProcess.SampleFormScreenshot",
+        {"ORBELLE_VCL_SCREENSHOT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(VclTests::WaitChild(child, 60), 0);
+    std::ifstream in(png, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 100u) << png;
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
+    QImage image(QString::fromStdString(png));
+    EXPECT_EQ(image.width(), 320);
+    EXPECT_EQ(image.height(), 200);
+    std::string artefact = ArtifactPath();
+    std::error_code error;
+    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << error.message();
+    std::remove(png.c_str());
+    std::cout << "screenshot: " << artefact << "\n";
+}
