@@ -164,7 +164,9 @@ TEST(WinKernelTest, CountersMoveForward)
     ASSERT_TRUE(QueryPerformanceCounter(&after));
     EXPECT_GE(after.QuadPart - before.QuadPart, 25 * 1000000LL);
     EXPECT_GE(GetTickCount64() - ticks, 25u);
-    EXPECT_EQ(static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFu) - GetTickCount(), 0u);
+    // Two reads of the clock: they may straddle a millisecond.
+    DWORD low = static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFu);
+    EXPECT_LE(GetTickCount() - low, 1u);
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
     DWORD otherThread = 0;
     std::thread([&] { otherThread = GetCurrentThreadId(); }).join();
