@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 std::string TempPath(const char* name)
@@ -28,7 +30,8 @@ std::string Bytes(size_t n)
 // What the base64 command writes for the bytes, with lines of 76 characters.
 std::string Reference(const std::string& bytes)
 {
-    std::string path = TempPath("base64-input.bin");
+    // One file per process: test executables may share a temporary folder.
+    std::string path = TempPath(("base64-input-" + std::to_string(::getpid()) + ".bin").c_str());
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
