@@ -1,0 +1,335 @@
+#include "timeline/model/Effect.h"
+
+#include "timeline/model/TimeLineEventsDispatcher.h"
+#include "timeline/model/XMLReading.h"
+
+#include <cstring>
+#include <utility>
+
+namespace TimeLineEditing {
+
+using namespace XMLReading;
+
+namespace {
+
+// The value of a "Property" text read as the given variant type; a type without a text form
+// gives an empty variant. A text that does not scan gives zero of its type.
+VARIANT VariantFromText(VARTYPE type, const UnicodeString& text)
+{
+    VARIANT value;
+    VariantInit(&value);
+    const WCHAR* s = text.c_str();
+    int64_t i = 0;
+    uint64_t u = 0;
+    switch (type) {
+    case VT_I2:
+    case VT_BOOL:
+        ScanInt64(s, i);
+        value.vt = type;
+        value.iVal = static_cast<SHORT>(static_cast<uint16_t>(static_cast<uint64_t>(i)));
+        break;
+    case VT_I4:
+    case VT_INT:
+        ScanInt64(s, i);
+        value.vt = type;
+        value.lVal = static_cast<LONG>(static_cast<uint32_t>(static_cast<uint64_t>(i)));
+        break;
+    case VT_R4: {
+        float f = 0;
+        ScanFloat(s, f);
+        value.vt = VT_R4;
+        value.fltVal = f;
+        break;
+    }
+    case VT_R8: {
+        double d = 0;
+        ScanDouble(s, d);
+        value.vt = VT_R8;
+        value.dblVal = d;
+        break;
+    }
+    case VT_BSTR:
+        value.bstrVal = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.Length()));
+        if (value.bstrVal) {
+            value.vt = VT_BSTR;
+        }
+        break;
+    case VT_UI2:
+        ScanUInt64(s, u);
+        value.vt = VT_UI2;
+        value.uiVal = static_cast<USHORT>(u);
+        break;
+    case VT_UI4:
+    case VT_UINT:
+        ScanUInt64(s, u);
+        value.vt = type;
+        value.ulVal = static_cast<ULONG>(u);
+        break;
+    case VT_I8:
+        ScanInt64(s, i);
+        value.vt = VT_I8;
+        value.llVal = i;
+        break;
+    case VT_UI8:
+        ScanUInt64(s, u);
+        value.vt = VT_UI8;
+        value.ullVal = u;
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+BSTR CopyName(const WCHAR* name)
+{
+    return name ? SysAllocString(name) : nullptr;
+}
+
+} // namespace
+
+Effect::Property::Property(Property&& other) noexcept : name_(other.name_), value_(other.value_)
+{
+    other.name_ = nullptr;
+    VariantInit(&other.value_);
+}
+
+Effect::Property& Effect::Property::operator=(Property&& other) noexcept
+{
+    if (this != &other) {
+        SysFreeString(name_);
+        VariantClear(&value_);
+        name_ = other.name_;
+        value_ = other.value_;
+        other.name_ = nullptr;
+        VariantInit(&other.value_);
+    }
+    return *this;
+}
+
+Effect::Property::~Property()
+{
+    SysFreeString(name_);
+    VariantClear(&value_);
+}
+
+bool Effect::Property::HasName(const WCHAR* name) const
+{
+    if (!name_ || !name) {
+        return !name_ && !name;
+    }
+    return std::u16string_view(name_, SysStringLen(name_)) == std::u16string_view(name);
+}
+
+Effect::Effect(TimeLineObject* owner) : mask_(this), owner_(owner) {}
+
+Effect::~Effect()
+{
+    owner_ = nullptr;
+}
+
+void Effect::SetFadeIn(double value)
+{
+    TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
+    if (events) {
+        events->OnEffectChange(this, true);
+    }
+    fadein_ = value;
+    if (events) {
+        events->OnEffectChange(this, false);
+    }
+}
+
+void Effect::SetFadeOut(double value)
+{
+    TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
+    if (events) {
+        events->OnEffectChange(this, true);
+    }
+    fadeout_ = value;
+    if (events) {
+        events->OnEffectChange(this, false);
+    }
+}
+
+int Effect::FindProperty(const WCHAR* name) const
+{
+    for (size_t i = 0; i < properties_.size(); ++i) {
+        if (properties_[i].HasName(name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool Effect::SetProperty(const WCHAR* name, const VARIANT& value)
+{
+    VARIANT copy;
+    VariantInit(&copy);
+    if (FAILED(VariantCopy(&copy, &value))) {
+        VariantClear(&copy);
+        return false;
+    }
+    BSTR ownName = CopyName(name);
+    if (name && !ownName) {
+        VariantClear(&copy);
+        return false;
+    }
+    TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
+    if (events) {
+        events->OnEffectChange(this, true);
+    }
+    int existing = FindProperty(name);
+    if (existing >= 0) {
+        properties_.erase(properties_.begin() + existing);
+    }
+    properties_.emplace_back(ownName, copy);
+    if (events) {
+        events->OnEffectChange(this, false);
+    }
+    return true;
+}
+
+bool Effect::GetProperty(const WCHAR* name, VARIANT* out) const
+{
+    int index = FindProperty(name);
+    return index >= 0 && GetPropertyValue(index, out);
+}
+
+bool Effect::GetPropertyName(int index, BSTR* out) const
+{
+    if (!out || index < 0 || index >= GetPropertiesCount()) {
+        return false;
+    }
+    BSTR name = properties_[static_cast<size_t>(index)].Name();
+    if (!name) {
+        return false;
+    }
+    BSTR copy = SysAllocStringLen(name, SysStringLen(name));
+    if (!copy) {
+        return false;
+    }
+    SysFreeString(*out);
+    *out = copy;
+    return true;
+}
+
+bool Effect::GetPropertyValue(int index, VARIANT* out) const
+{
+    if (!out || index < 0 || index >= GetPropertiesCount()) {
+        return false;
+    }
+    return SUCCEEDED(VariantCopy(out, &properties_[static_cast<size_t>(index)].Value()));
+}
+
+void Effect::ClearProperties()
+{
+    TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
+    if (events) {
+        events->OnEffectChange(this, true);
+    }
+    properties_.clear();
+    if (events) {
+        events->OnEffectChange(this, false);
+    }
+}
+
+bool Effect::WriteXML(XML::XMLNodeWrapper node)
+{
+    if (!TimeLineDataObject::WriteXML(node)) {
+        return false;
+    }
+    node.SetAttributeValue(u"id", id_);
+    node.SetAttributeValue(u"begin", begin_);
+    node.SetAttributeValue(u"end", end_);
+    node.SetAttributeValue(u"fadein", fadein_);
+    node.SetAttributeValue(u"fadeout", fadeout_);
+    node.SetAttributeValue(u"enabled", enabled_ ? 1 : 0);
+    XML::XMLNodeWrapper properties = node.AppendNode(u"Properties");
+    if (properties.IsValid()) {
+        for (const Property& property : properties_) {
+            XML::XMLNodeWrapper child = properties.AppendNode(u"Property");
+            if (!child.IsValid()) {
+                continue;
+            }
+            child.SetAttributeValue(u"varianttype", static_cast<int>(property.Value().vt));
+            if (property.Name()) {
+                child.SetAttributeValue(property.Name(), property.Value());
+            }
+        }
+    }
+    XML::XMLNodeWrapper mask = node.AppendNode(u"Mask");
+    if (mask.IsValid()) {
+        mask_.WriteXML(mask);
+    }
+    return true;
+}
+
+void Effect::ReadProperties(const XML::XMLNodeWrapper& properties)
+{
+    // By attribute position, not by name: the first attribute is the variant type, the second
+    // the property's name and text.
+    for (const XML::XMLNodeWrapper& child : ElementChildren(properties)) {
+        if (child.GetAttributesCount() != 2) {
+            continue;
+        }
+        int type = 0;
+        BSTR typeText = nullptr;
+        if (child.GetAttributeValue(0, &typeText)) {
+            if (!ScanInt(typeText, type)) {
+                type = 0;
+            }
+        }
+        SysFreeString(typeText);
+        BSTR name = nullptr;
+        BSTR text = nullptr;
+        if (child.GetAttributeName(1, &name) && child.GetAttributeValue(1, &text)) {
+            VARIANT value =
+                VariantFromText(static_cast<VARTYPE>(type),
+                                UnicodeString(text ? text : u"", static_cast<int>(SysStringLen(text))));
+            SetProperty(name, value);
+            VariantClear(&value);
+        }
+        SysFreeString(name);
+        SysFreeString(text);
+    }
+}
+
+bool Effect::ReadXML(XML::XMLNodeWrapper node)
+{
+    if (!node.IsValid()) {
+        return false;
+    }
+    TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
+    if (events) {
+        events->OnEffectChange(this, true);
+    }
+    ClearProperties();
+    mask_.Clear();
+    TimeLineDataObject::ReadXML(node);
+    ReadInt(node, u"id", id_);
+    ReadDouble(node, u"begin", begin_);
+    ReadDouble(node, u"end", end_);
+    ReadDouble(node, u"fadein", fadein_);
+    ReadDouble(node, u"fadeout", fadeout_);
+    ReadFlag(node, u"enabled", enabled_);
+    XML::XMLNodeWrapper properties = node.GetNode(u"Properties");
+    if (properties.IsValid()) {
+        ReadProperties(properties);
+    }
+    XML::XMLNodeWrapper mask = node.GetNode(u"Mask");
+    if (mask.IsValid()) {
+        mask_.ReadXML(mask);
+    }
+    if (events) {
+        events->OnEffectChange(this, false);
+    }
+    return true;
+}
+
+void Effect::CopyFrom(TimeLineDataObject* other)
+{
+    CopyThroughXML(this, other);
+}
+
+} // namespace TimeLineEditing

@@ -1,0 +1,57 @@
+#include "timeline/model/Stabilization.h"
+
+#include "timeline/model/BaseLineObject.h"
+#include "timeline/model/TimeLineEventsDispatcher.h"
+#include "timeline/model/XMLReading.h"
+
+namespace TimeLineEditing {
+
+using namespace XMLReading;
+
+Stabilization::Stabilization(TimeLineObject* parent) : parent_(parent) {}
+
+Stabilization::~Stabilization()
+{
+    parent_ = nullptr;
+}
+
+bool Stabilization::WriteXML(XML::XMLNodeWrapper node)
+{
+    if (!TimeLineDataObject::WriteXML(node)) {
+        return false;
+    }
+    node.SetAttributeValue(u"enabled", enabled_ ? 1 : 0);
+    node.SetAttributeValue(u"level", level_);
+    node.SetAttributeValue(u"zoom", zoom_);
+    node.SetAttributeValue(u"fixaspectborder", fixAspectBorder_ ? 1 : 0);
+    node.SetAttributeValue(u"sourcebackground", sourceBackground_ ? 1 : 0);
+    node.SetAttributeValue(u"dualmode", dualMode_ ? 1 : 0);
+    return true;
+}
+
+bool Stabilization::ReadXML(XML::XMLNodeWrapper node)
+{
+    if (!node.IsValid()) {
+        return false;
+    }
+    // The change is the clip's: announced as a change of the line object that holds these
+    // settings.
+    auto* clip = dynamic_cast<BaseLineObject*>(GetParent());
+    TimeLineEventsDispatcher* events = clip ? GetTimeLineEvents(this) : nullptr;
+    if (events) {
+        events->OnObjectChange(clip, true);
+    }
+    TimeLineDataObject::ReadXML(node);
+    ReadFlag(node, u"enabled", enabled_);
+    ReadFlag(node, u"fixaspectborder", fixAspectBorder_);
+    ReadFlag(node, u"sourcebackground", sourceBackground_);
+    ReadFlag(node, u"dualmode", dualMode_);
+    ReadDouble(node, u"level", level_);
+    ReadDouble(node, u"zoom", zoom_);
+    if (events) {
+        events->OnObjectChange(clip, false);
+    }
+    return true;
+}
+
+} // namespace TimeLineEditing

@@ -1,0 +1,198 @@
+#include "timeline/model/XMLReading.h"
+
+#include "foundation/XMLNodeListWrapper.h"
+#include "platform/com/OleAuto.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include <locale.h>
+#include <stdlib.h>
+
+namespace TimeLineEditing::XMLReading {
+
+namespace {
+
+bool IsBlank(WCHAR c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+const WCHAR* SkipBlanks(const WCHAR* text)
+{
+    while (*text && IsBlank(*text)) {
+        ++text;
+    }
+    return text;
+}
+
+// Sign and magnitude of the integer at the start of text; the magnitude saturates.
+bool ScanMagnitude(const WCHAR* text, bool& negative, uint64_t& magnitude, bool& saturated)
+{
+    if (!text) {
+        return false;
+    }
+    const WCHAR* p = SkipBlanks(text);
+    negative = false;
+    if (*p == u'+' || *p == u'-') {
+        negative = *p == u'-';
+        ++p;
+    }
+    if (*p < u'0' || *p > u'9') {
+        return false;
+    }
+    magnitude = 0;
+    saturated = false;
+    for (; *p >= u'0' && *p <= u'9'; ++p) {
+        unsigned digit = static_cast<unsigned>(*p - u'0');
+        if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+            saturated = true;
+            magnitude = std::numeric_limits<uint64_t>::max();
+        } else if (!saturated) {
+            magnitude = magnitude * 10 + digit;
+        }
+    }
+    return true;
+}
+
+// The C library's own conversion, pinned to the "C" locale so that a program that switched
+// to the user's locale still reads a point as the decimal separator. The text is narrowed to
+// ASCII first; the first other character ends the number anyway.
+locale_t ClassicLocale()
+{
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+template <class F> bool ScanReal(const WCHAR* text, F& value)
+{
+    if (!text) {
+        return false;
+    }
+    const WCHAR* p = SkipBlanks(text);
+    std::string ascii;
+    for (; *p && *p < 0x80 && ascii.size() < 1024; ++p) {
+        ascii.push_back(static_cast<char>(*p));
+    }
+    locale_t locale = ClassicLocale();
+    if (!locale) {
+        return false;
+    }
+    char* end = nullptr;
+    F scanned = 0;
+    if constexpr (sizeof(F) == sizeof(float)) {
+        scanned = strtof_l(ascii.c_str(), &end, locale);
+    } else {
+        scanned = strtod_l(ascii.c_str(), &end, locale);
+    }
+    if (end == ascii.c_str()) {
+        return false;
+    }
+    value = scanned;
+    return true;
+}
+
+} // namespace
+
+bool ScanInt64(const WCHAR* text, int64_t& value)
+{
+    bool negative = false;
+    bool saturated = false;
+    uint64_t magnitude = 0;
+    if (!ScanMagnitude(text, negative, magnitude, saturated)) {
+        return false;
+    }
+    constexpr uint64_t maxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (negative) {
+        value =
+            magnitude > maxPositive ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    } else {
+        value =
+            magnitude > maxPositive ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
+    }
+    return true;
+}
+
+bool ScanUInt64(const WCHAR* text, uint64_t& value)
+{
+    bool negative = false;
+    bool saturated = false;
+    uint64_t magnitude = 0;
+    if (!ScanMagnitude(text, negative, magnitude, saturated)) {
+        return false;
+    }
+    value = negative && !saturated ? 0 - magnitude : magnitude;
+    return true;
+}
+
+bool ScanInt(const WCHAR* text, int& value)
+{
+    int64_t wide = 0;
+    if (!ScanInt64(text, wide)) {
+        return false;
+    }
+    value = static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide))));
+    return true;
+}
+
+bool ScanDouble(const WCHAR* text, double& value)
+{
+    return ScanReal(text, value);
+}
+
+bool ScanFloat(const WCHAR* text, float& value)
+{
+    return ScanReal(text, value);
+}
+
+bool ReadText(const XML::XMLNodeWrapper& node, const WCHAR* name, UnicodeString& value)
+{
+    BSTR text = nullptr;
+    bool present = node.GetAttributeValue(name, &text, nullptr);
+    if (present) {
+        value = UnicodeString(text ? text : u"", static_cast<int>(SysStringLen(text)));
+    }
+    SysFreeString(text);
+    return present;
+}
+
+bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)
+{
+    UnicodeString text;
+    return ReadText(node, name, text) && ScanInt(text.c_str(), value);
+}
+
+bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& value)
+{
+    UnicodeString text;
+    return ReadText(node, name, text) && ScanDouble(text.c_str(), value);
+}
+
+bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
+{
+    int number = 0;
+    if (!ReadInt(node, name, number)) {
+        return false;
+    }
+    value = number != 0;
+    return true;
+}
+
+std::vector<XML::XMLNodeWrapper> ElementChildren(const XML::XMLNodeWrapper& node)
+{
+    std::vector<XML::XMLNodeWrapper> children;
+    XML::XMLNodeListWrapper list = node.FindNodes(u"*");
+    int count = list.GetCount();
+    children.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        XML::XMLNodeWrapper child = list.GetNode(i);
+        if (child.IsValid()) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+} // namespace TimeLineEditing::XMLReading
