@@ -1,0 +1,83 @@
+#pragma once
+
+// Writes pushed frames as an animated PNG. One frame is kept pending, because the dispose
+// operation written for a frame depends on the frame that follows it. Each frame is reduced to
+// the rectangle that changed (unchanged pixels made transparent where that is cheaper), and its
+// rows are compressed twice (unfiltered with the default strategy, adaptively filtered with the
+// filtered strategy); the smaller result is written.
+//
+// Errors of the file writer propagate as the integer 1 out of AddFrame and Finish.
+
+#include "components/imageseq/CBufferedFileWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CApngWriter
+{
+public:
+    CApngWriter();
+    ~CApngWriter();
+    CApngWriter(const CApngWriter&) = delete;
+    CApngWriter& operator=(const CApngWriter&) = delete;
+
+    // False when the file cannot be created; the previous file is released first.
+    bool Create(int width, int height, int loopCount, bool alpha, bool grayscale,
+                const std::u16string& fileName);
+    // buffer: height rows of width x 4 bytes (blue, green, red, alpha), top row first; converted
+    // in place. A buffer smaller than that throws 1.
+    void AddFrame(uint8_t* buffer, int64_t size, uint32_t delayNumerator, uint32_t delayDenominator);
+    // Writes the last frame, the trailer chunks and the frame count, and closes the file.
+    void Finish();
+    bool IsOpen() const { return file_ != nullptr; }
+
+private:
+    struct Choice
+    {
+        int x = 0, y = 0, width = 1, height = 1;
+        uint64_t cost = 1;
+        uint8_t blend = 0;
+    };
+    enum Reference
+    {
+        ReferencePending,
+        ReferenceCanvas,
+        ReferencePendingCleared,
+    };
+
+    void Release();
+    void WriteChunk(const char* type, const uint8_t* data, uint32_t length, bool sequenced);
+    void ConvertRows(uint8_t* buffer) const;
+    Choice Evaluate(const uint8_t* frame, Reference reference) const;
+    void WritePending(uint8_t dispose);
+    void PrepareRegion(uint8_t dispose);
+    void EncodeRegion();
+    void WriteImageData(uint8_t* data, size_t size);
+    size_t RowStride() const { return size_t(width_) * 4; }
+
+    std::unique_ptr<NFileWriter::CBufferedFileWriter> file_;
+    int width_ = 0;
+    int height_ = 0;
+    int loopCount_ = 0;
+    uint8_t colorType_ = 2;
+    int samples_ = 3;
+
+    struct Deflater;
+    std::unique_ptr<Deflater> deflaters_[2];
+
+    std::vector<uint8_t> pending_;
+    std::vector<uint8_t> canvas_;
+    int pendingX_ = 0, pendingY_ = 0, pendingWidth_ = 0, pendingHeight_ = 0;
+    uint8_t pendingBlend_ = 0;
+    uint32_t pendingNum_ = 0, pendingDen_ = 0;
+
+    int framesCounted_ = 0;
+    int dataFramesWritten_ = 0;
+    uint32_t sequence_ = 0;
+
+    std::vector<uint8_t> rowUnfiltered_;
+    std::vector<uint8_t> zeroRow_;
+    std::vector<uint8_t> candidates_[5];
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+// A file opened for writing with one large buffer in front of it, so the many small chunk and
+// block writes reach the disk in few large writes: the file sees writes of exactly the buffer
+// size, except for the final flush and the flush before a seek.
+
+#include "components/imageseq/CFileWriter.h"
+
+#include <cstdint>
+#include <string>
+
+namespace NFileWriter {
+
+class CBufferedFileWriter : public CFileWriter
+{
+public:
+    // Creates (or truncates) the file, shared for reading. Throws 1 when the file cannot be
+    // created or the buffer cannot be allocated.
+    CBufferedFileWriter(const std::u16string& fileName, uint64_t bufferSize);
+    // Flushes (failures ignored) and closes the file.
+    ~CBufferedFileWriter() override;
+    CBufferedFileWriter(const CBufferedFileWriter&) = delete;
+    CBufferedFileWriter& operator=(const CBufferedFileWriter&) = delete;
+
+    // After a failed write the buffered bytes stay counted.
+    void Write(const void* data, int64_t count) override;
+    void Flush() override;
+    uint32_t SetPosition(int64_t offset, EMoveMethod method) override;
+    void GetPosition(int64_t* position) override;
+    void GetLength(int64_t* length) override;
+
+private:
+    void WriteToFile(const uint8_t* data, uint64_t count);
+
+    int file_ = -1;
+    uint64_t bufferSize_ = 0;
+    uint8_t* buffer_ = nullptr;
+    uint64_t buffered_ = 0;
+};
+
+} // namespace NFileWriter

@@ -1,0 +1,298 @@
+#include "components/imageseq/CGifWriter.h"
+
+#include "components/imageseq/COctreeQuantizer.h"
+#include "components/imageseq/FrameDelay.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kFileBuffer = 0x1E00000;
+constexpr int kClearCode = 256;
+constexpr int kEndCode = 257;
+constexpr int kMaxCode = 4096;
+
+void PutLe16(uint8_t* p, int v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// Packs codes least significant bit first into sub-blocks of at most 255 bytes.
+class CodeWriter
+{
+public:
+    explicit CodeWriter(NFileWriter::CFileWriter& file) : file_(file) {}
+    void Put(int code, int width)
+    {
+        bits_ |= uint32_t(code) << count_;
+        count_ += width;
+        while (count_ >= 8) {
+            PutByte(uint8_t(bits_));
+            bits_ >>= 8;
+            count_ -= 8;
+        }
+    }
+    void Finish()
+    {
+        if (count_ > 0) {
+            PutByte(uint8_t(bits_));
+            bits_ = 0;
+            count_ = 0;
+        }
+        if (used_ > 0) {
+            FlushBlock();
+        }
+        uint8_t terminator = 0;
+        file_.Write(&terminator, 1);
+    }
+
+private:
+    void PutByte(uint8_t b)
+    {
+        block_[1 + used_++] = b;
+        if (used_ == 255) {
+            FlushBlock();
+        }
+    }
+    void FlushBlock()
+    {
+        block_[0] = uint8_t(used_);
+        file_.Write(block_, used_ + 1);
+        used_ = 0;
+    }
+
+    NFileWriter::CFileWriter& file_;
+    uint32_t bits_ = 0;
+    int count_ = 0;
+    uint8_t block_[256] = {};
+    int used_ = 0;
+};
+
+} // namespace
+
+void CGifWriter::Release()
+{
+    file_.reset();
+    currentIndices_ = {};
+    outputIndices_ = {};
+    shownPixels_ = {};
+    framesWritten_ = 0;
+}
+
+bool CGifWriter::Create(int width, int height, int loopCount, bool alpha, const std::u16string& fileName)
+{
+    Release();
+    // The logical screen holds 16-bit sizes.
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) {
+        return false;
+    }
+    try {
+        width_ = width;
+        height_ = height;
+        alpha_ = alpha ? 1 : 0;
+        size_t pixels = size_t(width) * size_t(height);
+        currentIndices_.assign(pixels, 0);
+        outputIndices_.assign(pixels, 0);
+        shownPixels_.assign(pixels, 0);
+        file_ = std::make_unique<NFileWriter::CBufferedFileWriter>(fileName, kFileBuffer);
+
+        uint8_t header[13] = {'G', 'I', 'F', '8', '9', 'a'};
+        PutLe16(header + 6, width);
+        PutLe16(header + 8, height);
+        header[10] = 0xF7;
+        header[11] = 0;
+        header[12] = 49;
+        file_->Write(header, 13);
+        uint8_t table[768];
+        for (int i = 0; i < 256; ++i) {
+            table[i * 3] = uint8_t((i / 42) * 51);
+            table[i * 3 + 1] = uint8_t(((i / 6) % 7) * 85 / 2);
+            table[i * 3 + 2] = uint8_t((i % 6) * 51);
+        }
+        file_->Write(table, 768);
+        if (loopCount != 1) {
+            int repeat = loopCount <= 0 ? 0 : std::min(loopCount - 1, 0xFFFF);
+            uint8_t ext[19] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S',  'C',
+                               'A',  'P',  'E',  '2', '.', '0', 0x03, 0x01};
+            PutLe16(ext + 16, repeat);
+            ext[18] = 0;
+            file_->Write(ext, 19);
+        }
+    } catch (...) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNumerator,
+                          uint32_t delayDenominator)
+{
+    if (!file_) {
+        throw 1;
+    }
+    if (size == 0) {
+        ++framesWritten_;
+        return;
+    }
+    const size_t pixels = size_t(width_) * size_t(height_);
+    if (!buffer || size < int64_t(pixels * 4)) {
+        throw 1;
+    }
+    auto quantizer = std::make_unique<COctreeQuantizer>();
+    // Runs of one colour (common in screen content) are inserted and mapped as one walk; the
+    // tree does not change between the pixels of a run, so the result is the same.
+    const uint32_t* pixel32 = reinterpret_cast<const uint32_t*>(buffer);
+    for (size_t i = 0; i < pixels;) {
+        uint32_t colour = pixel32[i] & 0x00FFFFFFu;
+        size_t run = 1;
+        while (i + run < pixels && (pixel32[i + run] & 0x00FFFFFFu) == colour) {
+            ++run;
+        }
+        const uint8_t* p = buffer + i * 4;
+        quantizer->Insert(p[2], p[1], p[0], static_cast<uint32_t>(run));
+        i += run;
+    }
+    uint32_t palette[256];
+    quantizer->BuildPalette(palette);
+    uint32_t lastColour = 0xFFFFFFFFu;
+    uint8_t lastIndex = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t colour = pixel32[i] & 0x00FFFFFFu;
+        if (colour != lastColour) {
+            const uint8_t* p = buffer + i * 4;
+            lastIndex = quantizer->Map(p[2], p[1], p[0]);
+            lastColour = colour;
+        }
+        currentIndices_[i] = lastIndex;
+    }
+
+    int rows = height_;
+    const bool later = framesWritten_ > 0 && alpha_ == 0;
+    if (later) {
+        int lastRow = -1;
+        for (size_t i = 0; i < pixels; ++i) {
+            const uint8_t* p = buffer + i * 4;
+            int cr = p[2], cg = p[1], cb = p[0];
+            uint32_t pal = palette[currentIndices_[i]];
+            int pr = int(pal >> 16) & 0xFF, pg = int(pal >> 8) & 0xFF, pb = int(pal) & 0xFF;
+            uint32_t s = shownPixels_[i];
+            int sr = int(s >> 16) & 0xFF, sg = int(s >> 8) & 0xFF, sb = int(s) & 0xFF;
+            int shownDistance = (sr - cr) * (sr - cr) + (sg - cg) * (sg - cg) + (sb - cb) * (sb - cb);
+            int paletteDistance = (pr - cr) * (pr - cr) + (pg - cg) * (pg - cg) + (pb - cb) * (pb - cb);
+            if (shownDistance <= paletteDistance) {
+                outputIndices_[i] = 255;
+            } else {
+                outputIndices_[i] = currentIndices_[i];
+                shownPixels_[i] = pal & 0xFFFFFF;
+                lastRow = int(i / size_t(width_));
+            }
+        }
+        rows = lastRow >= 0 ? lastRow + 1 : height_;
+    } else {
+        std::memcpy(outputIndices_.data(), currentIndices_.data(), pixels);
+        for (size_t i = 0; i < pixels; ++i) {
+            const uint8_t* p = buffer + i * 4;
+            shownPixels_[i] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        }
+    }
+
+    uint8_t gce[8] = {0x21, 0xF9, 0x04, 0, 0, 0, 0, 0};
+    if (alpha_) {
+        gce[3] = 0x09;
+        gce[6] = 0;
+    } else if (framesWritten_ == 0) {
+        gce[3] = 0x04;
+        gce[6] = 0;
+    } else {
+        gce[3] = 0x05;
+        gce[6] = 255;
+    }
+    PutLe16(gce + 4, FrameDelay::ToGifHundredths(delayNumerator, delayDenominator));
+    file_->Write(gce, 8);
+
+    uint8_t descriptor[10] = {0x2C};
+    PutLe16(descriptor + 1, 0);
+    PutLe16(descriptor + 3, 0);
+    PutLe16(descriptor + 5, width_);
+    PutLe16(descriptor + 7, rows);
+    descriptor[9] = 0x87;
+    file_->Write(descriptor, 10);
+    uint8_t table[768];
+    for (int i = 0; i < 256; ++i) {
+        table[i * 3] = uint8_t(palette[i] >> 16);
+        table[i * 3 + 1] = uint8_t(palette[i] >> 8);
+        table[i * 3 + 2] = uint8_t(palette[i]);
+    }
+    file_->Write(table, 768);
+    WriteImageData(rows);
+    ++framesWritten_;
+}
+
+void CGifWriter::WriteImageData(int rows)
+{
+    uint8_t minimumCodeSize = 8;
+    file_->Write(&minimumCodeSize, 1);
+    CodeWriter out(*file_);
+    int width = 9;
+    out.Put(kClearCode, width);
+
+    // The string table: entry code - 258 holds (prefix code, suffix index), chained by
+    // (prefix + suffix) mod 256.
+    static thread_local uint16_t prefix[kMaxCode];
+    static thread_local uint8_t suffix[kMaxCode];
+    static thread_local uint16_t chain[kMaxCode];
+    uint16_t heads[256];
+    std::memset(heads, 0, sizeof(heads));
+    int nextCode = 258;
+
+    const size_t count = size_t(width_) * size_t(rows);
+    const uint8_t* indices = outputIndices_.data();
+    int string = indices[0];
+    for (size_t i = 1; i < count; ++i) {
+        uint8_t k = indices[i];
+        int slot = (string + k) & 255;
+        int found = 0;
+        for (int code = heads[slot]; code != 0; code = chain[code]) {
+            if (prefix[code] == string && suffix[code] == k) {
+                found = code;
+                break;
+            }
+        }
+        if (found) {
+            string = found;
+            continue;
+        }
+        out.Put(string, width);
+        if (nextCode < kMaxCode) {
+            prefix[nextCode] = uint16_t(string);
+            suffix[nextCode] = k;
+            chain[nextCode] = heads[slot];
+            heads[slot] = uint16_t(nextCode);
+            if (nextCode == 512) {
+                width = 10;
+            } else if (nextCode == 1024) {
+                width = 11;
+            } else if (nextCode == 2048) {
+                width = 12;
+            }
+            ++nextCode;
+        }
+        string = k;
+    }
+    out.Put(string, width);
+    out.Put(kEndCode, width);
+    out.Finish();
+}
+
+void CGifWriter::Finish()
+{
+    if (!file_) {
+        return;
+    }
+    uint8_t trailer = 0x3B;
+    file_->Write(&trailer, 1);
+    file_->Flush();
+    Release();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// Writes pushed frames as a GIF89a file. Each frame gets its own palette of at most 255 colours
+// (octree quantizer, no dithering) in a 256-entry local table; index 255 is kept for
+// transparency. Without alpha, a frame after the first marks every pixel the picture on screen
+// already shows closely enough as transparent and is cut off below its last changed row.
+//
+// Errors of the file writer propagate as the integer 1 out of AddFrame and Finish.
+
+#include "components/imageseq/CBufferedFileWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGifWriter
+{
+public:
+    CGifWriter() = default;
+    ~CGifWriter() = default;
+    CGifWriter(const CGifWriter&) = delete;
+    CGifWriter& operator=(const CGifWriter&) = delete;
+
+    bool Create(int width, int height, int loopCount, bool alpha, const std::u16string& fileName);
+    // buffer: height rows of width x 4 bytes (blue, green, red, alpha), top row first. Size 0
+    // counts the frame and writes nothing; a buffer smaller than a frame throws 1.
+    void AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNumerator, uint32_t delayDenominator);
+    // Writes the trailer and closes the file.
+    void Finish();
+    bool IsOpen() const { return file_ != nullptr; }
+
+private:
+    void Release();
+    void WriteImageData(int rows);
+
+    std::unique_ptr<NFileWriter::CBufferedFileWriter> file_;
+    int width_ = 0;
+    int height_ = 0;
+    int alpha_ = 0;
+    int framesWritten_ = 0;
+    std::vector<uint8_t> currentIndices_;
+    std::vector<uint8_t> outputIndices_;
+    std::vector<uint32_t> shownPixels_;
+};

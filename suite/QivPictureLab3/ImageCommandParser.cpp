@@ -1,0 +1,84 @@
+#include "suite/QivPictureLab3/ImageCommandParser.h"
+
+#include "platform/win/WinString.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct DocumentFree
+{
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+std::optional<std::string> Attribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (!value) {
+        return std::nullopt;
+    }
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+std::optional<long> Number(xmlNode* node, const char* name)
+{
+    auto text = Attribute(node, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    auto value = Platform::ScanInt(Platform::Utf8ToUtf16(*text));
+    if (!value || *value < -2147483647 || *value > 2147483647) {
+        return std::nullopt;
+    }
+    return static_cast<long>(*value);
+}
+
+} // namespace
+
+std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
+{
+    std::string utf8 = Platform::Utf16ToUtf8(xml);
+    std::unique_ptr<xmlDoc, DocumentFree> doc(
+        xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc) {
+        return std::nullopt;
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!root || root->type != XML_ELEMENT_NODE) {
+        return std::nullopt;
+    }
+    const char* name = reinterpret_cast<const char*>(root->name);
+    ImageCommand command;
+    if (std::strcmp(name, "ImageFile-LoadImage") == 0) {
+        auto path = Attribute(root, "sourcepath");
+        auto frame = Number(root, "frame");
+        if (!path) {
+            return std::nullopt;
+        }
+        command.kind = ImageCommand::LoadImage;
+        command.sourcePath = Platform::Utf8ToUtf16(*path);
+        command.frame = frame.value_or(0);
+    } else if (std::strcmp(name, "ImageTransform-TransformResize") == 0) {
+        auto width = Number(root, "width");
+        auto height = Number(root, "height");
+        if (!width || !height || *width <= 0 || *height <= 0) {
+            return std::nullopt;
+        }
+        command.kind = ImageCommand::Resize;
+        command.width = *width;
+        command.height = *height;
+    } else if (std::strcmp(name, "ImageClear") == 0) {
+        command.kind = ImageCommand::Clear;
+        command.index = Number(root, "index").value_or(0);
+    } else {
+        return std::nullopt;
+    }
+    return command;
+}

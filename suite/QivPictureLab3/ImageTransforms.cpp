@@ -1,0 +1,308 @@
+#include "suite/QivPictureLab3/ImageTransforms.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/win/WinString.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <cstring>
+
+namespace {
+
+bool NameIs(BSTR name, const char16_t* expected)
+{
+    return name && std::u16string_view(name, SysStringLen(name)) == expected;
+}
+
+QString ToQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A new 32-bit picture holding `image` (converted to non-premultiplied BGRA); null on failure.
+Com::ComPtr<IUnknown> MakeFrame(const QImage& source)
+{
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IQivUncompressedVideoFrame, frame.PutVoid())) ||
+        !frame) {
+        return {};
+    }
+    const LONG w = image.width(), h = image.height();
+    frame->put_ColorSpace(QivColorSpaceBGRA);
+    frame->put_Width(w);
+    frame->put_Height(h);
+    frame->put_AspectRatioX(w);
+    frame->put_AspectRatioY(h);
+    frame->SetDefaultStrides();
+    BYTE* buffer = nullptr;
+    if (FAILED(frame->AllocateBuffer(-1)) || FAILED(frame->get_Buffer(&buffer)) || !buffer) {
+        return {};
+    }
+    for (LONG y = 0; y < h; ++y) {
+        std::memcpy(buffer + size_t(y) * size_t(w) * 4, image.constScanLine(y), size_t(w) * 4);
+    }
+    Com::ComPtr<IUnknown> unknown;
+    frame->QueryInterface(IID_IUnknown, unknown.PutVoid());
+    return unknown;
+}
+
+int FileTypeOf(const QByteArray& format)
+{
+    if (format == "gif") {
+        return 2;
+    }
+    if (format == "tif" || format == "tiff") {
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+ImageTransforms::ImageTransforms() = default;
+ImageTransforms::~ImageTransforms() = default;
+
+HRESULT ImageTransforms::SetImageParam(BSTR name, VARIANT value)
+{
+    std::lock_guard lock(mutex_);
+    if (!NameIs(name, u"ImagePath")) {
+        return S_OK;
+    }
+    if (value.vt != VT_BSTR || !value.bstrVal) {
+        return E_INVALIDARG;
+    }
+    imagePath_.assign(value.bstrVal, SysStringLen(value.bstrVal));
+    frameCount_ = 0;
+    fileType_ = 0;
+    delays_.clear();
+    QImageReader reader(ToQString(imagePath_));
+    if (!reader.canRead()) {
+        imagePath_.clear();
+        return E_FAIL;
+    }
+    fileType_ = FileTypeOf(reader.format());
+    int count = reader.imageCount();
+    if (count > 1) {
+        // The delays come with the frames: read through them once.
+        for (int i = 0; i < count; ++i) {
+            QImage image = reader.read();
+            if (image.isNull()) {
+                break;
+            }
+            delays_.push_back(std::max(0, reader.nextImageDelay()));
+        }
+        frameCount_ = static_cast<int>(delays_.size());
+        if (frameCount_ < 2) {
+            frameCount_ = 0;
+            delays_.clear();
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ImageTransforms::GetImageParam(BSTR name, VARIANT* value)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(mutex_);
+    if (NameIs(name, u"CountFrames") || NameIs(name, u"FileType")) {
+        if (imagePath_.empty()) {
+            return E_FAIL;
+        }
+        VariantClear(value);
+        value->vt = VT_I4;
+        value->lVal = NameIs(name, u"CountFrames") ? frameCount_ : fileType_;
+        return S_OK;
+    }
+    if (NameIs(name, u"FrameDelay")) {
+        VARIANT index;
+        VariantInit(&index);
+        if (FAILED(VariantChangeType(&index, value, 0, VT_I4)) || index.lVal < 0 ||
+            size_t(index.lVal) >= delays_.size()) {
+            return E_INVALIDARG;
+        }
+        int hundredths = delays_[size_t(index.lVal)] / 10;
+        VariantClear(value);
+        value->vt = VT_I4;
+        value->lVal = hundredths;
+        return S_OK;
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT ImageTransforms::SetXml(BSTR xml, VARIANT_BOOL* success)
+{
+    if (!success) {
+        return E_POINTER;
+    }
+    *success = VARIANT_FALSE;
+    if (!xml) {
+        return E_INVALIDARG;
+    }
+    std::lock_guard lock(mutex_);
+    auto command = ParseImageCommand(std::u16string(xml, SysStringLen(xml)));
+    if (!command) {
+        return S_OK;
+    }
+    queue_.push_back(*command);
+    *success = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT ImageTransforms::GetXml(BSTR* xml)
+{
+    if (xml) {
+        *xml = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT ImageTransforms::SetSource(LONG index, VARIANT source)
+{
+    if (index < 0 || index >= kSlots) {
+        return E_INVALIDARG;
+    }
+    std::lock_guard lock(mutex_);
+    if ((source.vt != VT_UNKNOWN && source.vt != VT_DISPATCH) || !source.punkVal) {
+        sources_[index].Reset();
+        return E_INVALIDARG;
+    }
+    source.punkVal->QueryInterface(IID_IUnknown, sources_[index].PutVoid());
+    return S_OK;
+}
+
+HRESULT ImageTransforms::GetResult(LONG index, VARIANT* result)
+{
+    if (!result) {
+        return E_POINTER;
+    }
+    VariantInit(result);
+    if (index < 0 || index >= kSlots) {
+        return E_INVALIDARG;
+    }
+    std::lock_guard lock(mutex_);
+    if (!results_[index]) {
+        return S_FALSE;
+    }
+    result->vt = VT_UNKNOWN;
+    result->punkVal = results_[index].Get();
+    result->punkVal->AddRef();
+    return S_OK;
+}
+
+HRESULT ImageTransforms::Transform(VARIANT_BOOL* success)
+{
+    if (!success) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(mutex_);
+    std::vector<ImageCommand> commands;
+    commands.swap(queue_);
+    bool ok = true;
+    for (const ImageCommand& command : commands) {
+        ok = Run(command) && ok;
+    }
+    *success = ok ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+bool ImageTransforms::Run(const ImageCommand& command)
+{
+    try {
+        switch (command.kind) {
+        case ImageCommand::LoadImage:
+            return Load(command.sourcePath, command.frame);
+        case ImageCommand::Resize:
+            return Resize(command.width, command.height);
+        case ImageCommand::Clear:
+            if (command.index < 0 || command.index >= kSlots) {
+                return false;
+            }
+            results_[command.index].Reset();
+            sources_[command.index].Reset();
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
+bool ImageTransforms::Load(const std::u16string& path, long frame)
+{
+    results_[0].Reset();
+    if (frame < 0) {
+        return false;
+    }
+    auto restart = [&] {
+        loader_ = std::make_unique<QImageReader>(ToQString(path));
+        loaderPath_ = path;
+        loaderNext_ = 0;
+        loaderCount_ = std::max(1, loader_->imageCount());
+        lastImage_.reset();
+        lastFrame_ = -1;
+    };
+    if (path != loaderPath_ || !loader_) {
+        restart();
+    }
+    // A still picture (or a frame beyond the last) shows the last picture there is.
+    long wanted = std::min<long>(frame, loaderCount_ - 1);
+    if (wanted < lastFrame_) {
+        restart();
+    }
+    while (lastFrame_ < wanted) {
+        QImage image = loader_->read();
+        if (image.isNull()) {
+            break;
+        }
+        lastImage_ = std::make_unique<QImage>(std::move(image));
+        lastFrame_ = loaderNext_++;
+    }
+    if (!lastImage_) {
+        return false;
+    }
+    results_[0] = MakeFrame(*lastImage_);
+    return static_cast<bool>(results_[0]);
+}
+
+bool ImageTransforms::Resize(long width, long height)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (!sources_[0] ||
+        FAILED(sources_[0]->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) || !frame) {
+        return false;
+    }
+    LONG w = 0, h = 0, stride = 0, colorSpace = 0, size = 0;
+    BYTE* buffer = nullptr;
+    frame->get_Width(&w);
+    frame->get_Height(&h);
+    frame->get_Stride(0, &stride);
+    frame->get_ColorSpace(&colorSpace);
+    frame->get_Buffer(&buffer);
+    frame->get_BufferSize(&size);
+    if ((colorSpace & ~QivColorSpaceBottomUp) != QivColorSpaceBGRA || w <= 0 || h <= 0 || !buffer) {
+        return false;
+    }
+    if (stride == 0) {
+        stride = w * 4;
+    }
+    LONG absStride = stride < 0 ? -stride : stride;
+    if (absStride < w * 4 || int64_t(absStride) * h > size) {
+        return false;
+    }
+    QImage source(buffer, w, h, absStride, QImage::Format_ARGB32);
+    if (colorSpace & QivColorSpaceBottomUp) {
+        source = source.mirrored(false, true);
+    }
+    QImage scaled = source.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    results_[0] = MakeFrame(scaled);
+    return static_cast<bool>(results_[0]);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The image-processing object: pictures read through Qt's image readers (still pictures and the
+// frames of multi-frame ones, composed as the reader shows them), resized with smooth scaling.
+// Sources and results are media frame objects, 32-bit blue, green, red, alpha.
+
+#include "suite/QivPictureLab3/ImageCommandParser.h"
+#include "suite/QivPictureLab3/QivPictureLab3.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/DispatchImpl.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QImage;
+class QImageReader;
+
+class ImageTransforms : public Com::ComObject<Com::DispatchImpl<IImageTransforms>>
+{
+public:
+    ImageTransforms();
+
+    HRESULT STDMETHODCALLTYPE SetImageParam(BSTR name, VARIANT value) override;
+    HRESULT STDMETHODCALLTYPE GetImageParam(BSTR name, VARIANT* value) override;
+    HRESULT STDMETHODCALLTYPE SetXml(BSTR xml, VARIANT_BOOL* success) override;
+    HRESULT STDMETHODCALLTYPE GetXml(BSTR* xml) override;
+    HRESULT STDMETHODCALLTYPE SetSource(LONG index, VARIANT source) override;
+    HRESULT STDMETHODCALLTYPE GetResult(LONG index, VARIANT* result) override;
+    HRESULT STDMETHODCALLTYPE Transform(VARIANT_BOOL* success) override;
+
+protected:
+    ~ImageTransforms() override;
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+
+private:
+    static constexpr LONG kSlots = 4;
+
+    bool Run(const ImageCommand& command);
+    bool Load(const std::u16string& path, long frame);
+    bool Resize(long width, long height);
+
+    std::mutex mutex_;
+    std::vector<ImageCommand> queue_;
+    Com::ComPtr<IUnknown> sources_[kSlots];
+    Com::ComPtr<IUnknown> results_[kSlots];
+
+    // The picture named by "ImagePath".
+    std::u16string imagePath_;
+    int frameCount_ = 0;
+    int fileType_ = 0;
+    std::vector<int> delays_; // ms per frame
+
+    // The reader loads frames in order; a frame before its position starts it again.
+    std::u16string loaderPath_;
+    std::unique_ptr<QImageReader> loader_;
+    int loaderNext_ = 0;
+    int loaderCount_ = 0;
+    std::unique_ptr<QImage> lastImage_;
+    int lastFrame_ = -1;
+};

@@ -1,0 +1,188 @@
+// The image-processing component as the image-sequence component drives it: parameters of a
+// picture, commands handed over as XML, results as media frame objects.
+
+#include "suite/QivPictureLab3/ImageCommandParser.h"
+#include "suite/QivPictureLab3/QivPictureLab3.h"
+
+#include "platform/com/Com.h"
+#include "platform/win/WinString.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int RunTool(std::vector<std::string> argv)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (auto& a : argv) {
+            args.push_back(a.data());
+        }
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Scratch()
+{
+    std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lab.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return ::mkdtemp(name.data());
+}
+
+BSTR B(const std::string& s)
+{
+    return SysAllocString(Platform::Utf8ToUtf16(s).c_str());
+}
+
+class ImageTransformsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_ImageTransforms, nullptr, CLSCTX_INPROC_SERVER, IID_IImageTransforms,
+                                   lab_.PutVoid()),
+                  S_OK);
+        folder_ = Scratch();
+    }
+    void TearDown() override
+    {
+        lab_.Reset();
+        CoUninitialize();
+    }
+    bool Command(const std::string& xml)
+    {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(lab_->SetXml(B(xml), &ok), S_OK);
+        if (ok != VARIANT_TRUE) {
+            return false;
+        }
+        EXPECT_EQ(lab_->Transform(&ok), S_OK);
+        return ok == VARIANT_TRUE;
+    }
+    Com::ComPtr<IQivUncompressedVideoFrame> Result()
+    {
+        VARIANT v;
+        VariantInit(&v);
+        Com::ComPtr<IQivUncompressedVideoFrame> frame;
+        if (lab_->GetResult(0, &v) == S_OK && v.vt == VT_UNKNOWN) {
+            v.punkVal->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid());
+        }
+        VariantClear(&v);
+        return frame;
+    }
+    LONG Param(const char* name, LONG in = -1)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        if (in >= 0) {
+            v.vt = VT_I4;
+            v.lVal = in;
+        }
+        EXPECT_EQ(lab_->GetImageParam(B(name), &v), S_OK) << name;
+        return v.lVal;
+    }
+    Com::ComPtr<IImageTransforms> lab_;
+    std::string folder_;
+};
+
+TEST(ImageCommandParserTest, Commands)
+{
+    auto load =
+        ParseImageCommand(u"<ImageFile-LoadImage sourcepath=\"a&quot;b &amp; c&lt;.png\" frame=\"7\"/>");
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->kind, ImageCommand::LoadImage);
+    EXPECT_EQ(load->sourcePath, u"a\"b & c<.png");
+    EXPECT_EQ(load->frame, 7);
+    auto resize =
+        ParseImageCommand(u"<ImageTransform-TransformResize width=\"20\" height=\"80\" type=\"65792\" "
+                          u"backcolor=\"0\" backalpha=\"0\"/>");
+    ASSERT_TRUE(resize);
+    EXPECT_EQ(resize->width, 20);
+    EXPECT_EQ(resize->height, 80);
+    EXPECT_TRUE(ParseImageCommand(u"<ImageClear index='0'/>"));
+    // An unescaped quote ends the value early: the rest is no longer well-formed.
+    EXPECT_FALSE(ParseImageCommand(u"<ImageFile-LoadImage sourcepath=\"a\"b.png\" frame=\"0\"/>"));
+    EXPECT_FALSE(ParseImageCommand(u"<Other/>"));
+    EXPECT_FALSE(ParseImageCommand(u"<ImageTransform-TransformResize width=\"0\" height=\"5\"/>"));
+    // An external entity is never loaded: the value stays unexpanded or the command is refused.
+    auto entity = ParseImageCommand(
+        u"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><ImageFile-LoadImage sourcepath=\"&e;\"/>");
+    EXPECT_TRUE(!entity || entity->sourcePath.find(u"root") == std::u16string::npos);
+}
+
+TEST_F(ImageTransformsTest, AnimatedGifReportsItsFramesAndDelays)
+{
+    std::string path = folder_ + "/a.gif";
+    ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=16x12:rate=20",
+                       "-frames:v", "3", path}),
+              0);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = B(path);
+    ASSERT_EQ(lab_->SetImageParam(B("ImagePath"), v), S_OK);
+    EXPECT_EQ(Param("CountFrames"), 3);
+    EXPECT_EQ(Param("FileType"), 2);
+    EXPECT_EQ(Param("FrameDelay", 0), 5);
+    EXPECT_EQ(Param("FrameDelay", 2), 5);
+    ASSERT_TRUE(Command("<ImageFile-LoadImage sourcepath=\"" + path + "\" frame=\"2\"/>"));
+    auto frame = Result();
+    ASSERT_TRUE(frame);
+    LONG w = 0, space = 0;
+    frame->get_Width(&w);
+    frame->get_ColorSpace(&space);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(space, QivColorSpaceBGRA);
+
+    // Resize the loaded picture as source 0.
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_UNKNOWN;
+    source.punkVal = frame.Get();
+    ASSERT_EQ(lab_->SetSource(0, source), S_OK);
+    ASSERT_TRUE(
+        Command("<ImageTransform-TransformResize width=\"40\" height=\"30\" type=\"65792\" backcolor=\"0\" "
+                "backalpha=\"0\"/>"));
+    auto resized = Result();
+    ASSERT_TRUE(resized);
+    LONG h = 0;
+    resized->get_Height(&h);
+    EXPECT_EQ(h, 30);
+    ASSERT_TRUE(Command("<ImageClear index='0'/>"));
+    EXPECT_FALSE(Result());
+}
+
+TEST_F(ImageTransformsTest, StillPictureHasNoFrameCountAndEveryFrameIsThePicture)
+{
+    std::string path = folder_ + "/s.png";
+    ASSERT_EQ(
+        RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=16x12", "-frames:v", "1", path}),
+        0);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = B(path);
+    ASSERT_EQ(lab_->SetImageParam(B("ImagePath"), v), S_OK);
+    EXPECT_EQ(Param("CountFrames"), 0);
+    ASSERT_TRUE(Command("<ImageFile-LoadImage sourcepath=\"" + path + "\" frame=\"124\"/>"));
+    EXPECT_TRUE(Result());
+    EXPECT_FALSE(Command("<ImageFile-LoadImage sourcepath=\"" + folder_ + "/none.png\" frame=\"0\"/>"));
+    EXPECT_FALSE(Result());
+    v.bstrVal = B(folder_ + "/none.png");
+    EXPECT_TRUE(FAILED(lab_->SetImageParam(B("ImagePath"), v)));
+}
+
+} // namespace
