@@ -21,9 +21,9 @@ constexpr CodecName kVideoCodecs[] = {
 };
 
 constexpr CodecName kAudioCodecs[] = {
-    {0x0001, u"PCM"},          {0x0003, u"PCM Float"}, {0x0050, u"MPEG Audio"},
-    {0x0055, u"MPEG Layer-3"}, {0x00FF, u"AAC"},       {0x1610, u"AAC"},
-    {0x2000, u"AC-3"},         {0x2001, u"DTS"},       {0xFFFE, u"PCM"},
+    {0x0001, u"PCM"}, {0x0003, u"PCM Float"}, {0x0050, u"MPEG Audio"}, {0x0055, u"MPEG Layer-3"},
+    {0x00FF, u"AAC"}, {0x0161, u"WMA"},       {0x1610, u"AAC"},        {0x2000, u"AC-3"},
+    {0x2001, u"DTS"}, {0xFFFE, u"PCM"},
 };
 
 } // namespace

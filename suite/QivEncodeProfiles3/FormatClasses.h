@@ -21,6 +21,13 @@ struct FormatClassInfo
 extern const FormatClassInfo kVideoFormatClass;
 extern const FormatClassInfo kMPEGsVideoFormatClass;
 extern const FormatClassInfo kAudioFormatClass;
+extern const FormatClassInfo kH264VideoFormatClass;
+extern const FormatClassInfo kMPEG4VideoFormatClass;
+extern const FormatClassInfo kVPXVideoFormatClass;
+extern const FormatClassInfo kWMVVideoFormatClass;
+extern const FormatClassInfo kRMVideoFormatClass;
+extern const FormatClassInfo kWMAAudioFormatClass;
+extern const FormatClassInfo kRMAudioFormatClass;
 
 // Null for a name no class has.
 const FormatClassInfo* FindFormatClass(std::u16string_view name);

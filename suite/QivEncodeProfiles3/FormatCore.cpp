@@ -110,6 +110,72 @@ HRESULT FormatCore::SetBytes(const FormatProperty& property, SAFEARRAY* value)
     return properties_.SetBytes(property, std::move(bytes));
 }
 
+HRESULT FormatCore::GetBool(const FormatProperty& property, VARIANT_BOOL* value) const
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    *value = properties_.GetLong(property) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT FormatCore::SetBool(const FormatProperty& property, VARIANT_BOOL value)
+{
+    return properties_.SetLong(property, value != 0 ? -1 : 0);
+}
+
+HRESULT FormatCore::GetText(const FormatProperty& property, BSTR* value) const
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    std::u16string text = properties_.GetText(property);
+    *value = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *value ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT FormatCore::SetText(const FormatProperty& property, BSTR value)
+{
+    return properties_.SetText(property,
+                               value ? std::u16string(value, SysStringLen(value)) : std::u16string());
+}
+
+HRESULT FormatCore::GetIndexedLong(const FormatProperty& property, LONG index, LONG count, LONG* value) const
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    if (index < 0 || index >= count) {
+        return E_INVALIDARG;
+    }
+    std::vector<uint8_t> bytes = properties_.GetBytes(property);
+    size_t at = static_cast<size_t>(index) * 4;
+    uint32_t v = 0;
+    if (at + 4 <= bytes.size()) {
+        for (int i = 0; i < 4; ++i) {
+            v |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+        }
+    }
+    *value = static_cast<LONG>(v);
+    return S_OK;
+}
+
+HRESULT FormatCore::SetIndexedLong(const FormatProperty& property, LONG index, LONG count, LONG value)
+{
+    if (index < 0 || index >= count) {
+        return E_INVALIDARG;
+    }
+    std::vector<uint8_t> bytes = properties_.GetBytes(property);
+    size_t at = static_cast<size_t>(index) * 4;
+    if (bytes.size() < at + 4) {
+        bytes.resize(at + 4, 0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+    }
+    return properties_.SetBytes(property, std::move(bytes));
+}
+
 HRESULT FormatCore::Duplicate(IUnknown** copy) const
 {
     if (!copy) {

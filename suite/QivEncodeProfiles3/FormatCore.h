@@ -29,6 +29,16 @@ public:
     HRESULT SetDouble(const FormatProperty& property, DOUBLE value);
     HRESULT GetBytes(const FormatProperty& property, SAFEARRAY** value) const;
     HRESULT SetBytes(const FormatProperty& property, SAFEARRAY* value);
+    // OLE booleans: any non-zero put is stored as true (-1).
+    HRESULT GetBool(const FormatProperty& property, VARIANT_BOOL* value) const;
+    HRESULT SetBool(const FormatProperty& property, VARIANT_BOOL value);
+    // A new BSTR for the caller; a null put stores the empty text.
+    HRESULT GetText(const FormatProperty& property, BSTR* value) const;
+    HRESULT SetText(const FormatProperty& property, BSTR value);
+    // One value of a per-index setting kept as a Bytes property of little-endian 32-bit values;
+    // E_INVALIDARG for an index outside [0, count). A value never written reads as 0.
+    HRESULT GetIndexedLong(const FormatProperty& property, LONG index, LONG count, LONG* value) const;
+    HRESULT SetIndexedLong(const FormatProperty& property, LONG index, LONG count, LONG value);
 
     // A new object of this class holding a copy of this state.
     HRESULT Duplicate(IUnknown** copy) const;

@@ -8,6 +8,8 @@
 // a SAFEARRAY handed out by a getter is a new array that the caller destroys
 // (SafeArrayDestroy); one handed in stays the caller's (the format keeps a copy).
 
+#include "suite/QivEncodeProfiles3/CodecPropertyLists.h"
+
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinGuid.h"
@@ -121,6 +123,65 @@ struct IQivMediaFormatSerialize : IDispatch
 // Ours: no identifier is given for this interface.
 COM_INTERFACE_IID(IQivMediaFormatSerialize, "{CC1E1775-09A2-4A0D-B0B9-A7FB1FB562AD}")
 
+// The codec formats. Their codec settings are the entries of the lists in
+// CodecPropertyLists.h, each a getter and a putter named after the entry.
+
+// H.264; InternalCodecType 8.
+struct IQivH264VideoFormat : IQivVideoFormat
+{
+    QIV_H264_PROPERTIES(QIV_DECLARE_PROPERTY)
+};
+COM_INTERFACE_IID(IQivH264VideoFormat, "{AB130AA7-AACE-4FDD-BC44-97455FB77522}")
+
+// MPEG-4 part 2; InternalCodecType 1. The zone settings take the zone index first; zones run
+// from 0 to ZonesCount - 1 (ZonesCount at most 1024).
+struct IQivMPEG4VideoFormat : IQivVideoFormat
+{
+    QIV_MPEG4_PROPERTIES(QIV_DECLARE_PROPERTY)
+    virtual HRESULT STDMETHODCALLTYPE get_ZonesCount(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_ZonesCount(LONG newVal) = 0;
+    QIV_MPEG4_ZONE_PROPERTIES(QIV_DECLARE_ZONE_PROPERTY)
+};
+COM_INTERFACE_IID(IQivMPEG4VideoFormat, "{BD0D4FF6-F690-4184-B37A-48D383D13D9D}")
+
+// VP8; InternalCodecType 25.
+struct IQivVPXVideoFormat : IQivVideoFormat
+{
+    QIV_VPX_PROPERTIES(QIV_DECLARE_PROPERTY)
+};
+COM_INTERFACE_IID(IQivVPXVideoFormat, "{71559154-7E8B-4A11-9852-9C7ADD4F6612}")
+
+struct IQivWMVVideoFormat : IQivVideoFormat
+{
+    QIV_WMV_PROPERTIES(QIV_DECLARE_PROPERTY)
+};
+COM_INTERFACE_IID(IQivWMVVideoFormat, "{24DA753F-13AE-47E1-A86A-582DF4ECA9A6}")
+
+struct IQivWMAAudioFormat : IQivAudioFormat
+{
+    QIV_WMA_PROPERTIES(QIV_DECLARE_PROPERTY)
+};
+COM_INTERFACE_IID(IQivWMAAudioFormat, "{9B5257BB-9D78-40E6-A5DF-BD20F9B205BF}")
+
+struct IQivRMVideoFormat : IQivVideoFormat
+{
+    QIV_RM_VIDEO_PROPERTIES(QIV_DECLARE_PROPERTY)
+};
+COM_INTERFACE_IID(IQivRMVideoFormat, "{574E82A3-3525-4BBD-859D-F61CA55F9B07}")
+
+struct IQivRMAudioFormat : IQivAudioFormat
+{
+    QIV_RM_AUDIO_PROPERTIES(QIV_DECLARE_PROPERTY)
+};
+COM_INTERFACE_IID(IQivRMAudioFormat, "{7AD6A7C6-3EF5-4173-9ADD-9F8DF7EBBB1D}")
+
+// The MPEG-2 video interface that callers ask a format for; no class of this component answers
+// it yet (MPEG-2 formats are CQivMPEGsVideoFormat objects), so its own methods are not declared.
+struct IQivMPEG2VideoFormat : IQivVideoFormat
+{
+};
+COM_INTERFACE_IID(IQivMPEG2VideoFormat, "{F6EB57E2-EADD-4D7D-A8C3-3D53023E8DC4}")
+
 enum QivMediaFormatType : LONG
 {
     QivMediaFormatVideo = 101,
@@ -136,3 +197,18 @@ inline constexpr CLSID CLSID_CQivAudioFormat =
     Platform::GuidLiteral("{C240EE5A-7FF7-4747-BC5B-BE539C6B0BE1}");
 inline constexpr CLSID CLSID_CQivMediaFormatSerialize =
     Platform::GuidLiteral("{9B287A8F-0CC2-4E57-A4D7-A30ADD66F431}");
+// Ours: no identifiers are given for the codec classes.
+inline constexpr CLSID CLSID_CQivH264VideoFormat =
+    Platform::GuidLiteral("{5BED7EF4-E19B-45E8-B27D-266F592724E0}");
+inline constexpr CLSID CLSID_CQivMPEG4VideoFormat =
+    Platform::GuidLiteral("{08CA6686-030E-445D-969F-5821B823D2B9}");
+inline constexpr CLSID CLSID_CQivVPXVideoFormat =
+    Platform::GuidLiteral("{0AB1BE6D-AD8E-4C3F-826B-E3D4264FFDD1}");
+inline constexpr CLSID CLSID_CQivWMVVideoFormat =
+    Platform::GuidLiteral("{7548D37D-7FBC-482B-BAB6-845D7AD4EF09}");
+inline constexpr CLSID CLSID_CQivWMAAudioFormat =
+    Platform::GuidLiteral("{602ABBEF-5CE7-4237-9F00-909495CCEB62}");
+inline constexpr CLSID CLSID_CQivRMVideoFormat =
+    Platform::GuidLiteral("{5F8D3F8E-043C-4D3A-A1D3-435440702838}");
+inline constexpr CLSID CLSID_CQivRMAudioFormat =
+    Platform::GuidLiteral("{E42EDFE6-BD80-4F69-8C91-6A15CFA2A843}");
