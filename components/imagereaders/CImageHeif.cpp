@@ -1,0 +1,422 @@
+#include "components/imagereaders/CImageHeif.h"
+
+#include "components/imagereaders/HeifPictureOps.h"
+
+#include "suite/QivClipCodec3/QivClipCodec3.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Com::ComPtr;
+
+constexpr LONG FourCC(const char (&text)[5])
+{
+    return static_cast<LONG>(static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
+                             static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
+                             static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
+                             static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24);
+}
+
+constexpr Com::DispatchName kNames[] = {
+    {u"OpenFile", DISPID_ImageHeif_OpenFile},
+    {u"CloseFile", DISPID_ImageHeif_CloseFile},
+    {u"GetMasterImage", DISPID_ImageHeif_GetMasterImage},
+    {u"GetThumbnailImage", DISPID_ImageHeif_GetThumbnailImage},
+    {u"SetAdditionalParam", DISPID_ImageHeif_SetAdditionalParam},
+    {u"GetAdditionalParam", DISPID_ImageHeif_GetAdditionalParam},
+};
+
+VARIANT BoolVariant(bool value)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+// The item's "irot" angle (counter-clockwise) as clockwise quarter turns; 0 for none.
+int ClockwiseAngle(const HeifItem& item)
+{
+    uint16_t angle = 0;
+    if (!item.getRotation(angle)) {
+        return 0;
+    }
+    switch (angle) {
+    case 90:
+        return 270;
+    case 270:
+        return 90;
+    case 180:
+        return 180;
+    default:
+        return 0;
+    }
+}
+
+// The picture turned by `angle`, or the picture itself when it cannot be turned.
+ComPtr<IQivUncompressedVideoFrame> Rotated(const ComPtr<IQivUncompressedVideoFrame>& picture, int angle)
+{
+    if (angle == 0) {
+        return picture;
+    }
+    ComPtr<IQivUncompressedVideoFrame> turned;
+    if (SUCCEEDED(HeifPictureOps::RotateFrame(picture.Get(), turned.Put(), angle)) && turned) {
+        return turned;
+    }
+    return picture;
+}
+
+HRESULT HandOut(IQivUncompressedVideoFrame* picture, IUnknown** outContainer)
+{
+    return picture->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outContainer));
+}
+
+} // namespace
+
+std::span<const Com::DispatchName> CImageHeif::DispatchNames() const
+{
+    return kNames;
+}
+
+HRESULT CImageHeif::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* result, UINT* argError)
+{
+    auto arg = [&](UINT position) -> VARIANT* {
+        return position < params.cArgs ? &params.rgvarg[params.cArgs - 1 - position] : nullptr;
+    };
+    auto outUnknown = [&]() -> IUnknown** {
+        VARIANT* v = arg(0);
+        return v && v->vt == (VT_BYREF | VT_UNKNOWN) ? v->ppunkVal : nullptr;
+    };
+    HRESULT hr = S_OK;
+    switch (member) {
+    case DISPID_ImageHeif_OpenFile: {
+        VARIANT name;
+        VariantInit(&name);
+        hr = DispGetParam(&params, 0, VT_BSTR, &name, argError);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = OpenFile(name.bstrVal);
+        VariantClear(&name);
+        break;
+    }
+    case DISPID_ImageHeif_CloseFile:
+        hr = CloseFile();
+        break;
+    case DISPID_ImageHeif_GetMasterImage:
+    case DISPID_ImageHeif_GetThumbnailImage: {
+        IUnknown* picture = nullptr;
+        hr = member == DISPID_ImageHeif_GetMasterImage ? GetMasterImage(&picture)
+                                                       : GetThumbnailImage(&picture);
+        if (IUnknown** out = outUnknown()) {
+            *out = picture;
+        } else if (result && picture) {
+            result->vt = VT_UNKNOWN;
+            result->punkVal = picture;
+        } else if (picture) {
+            picture->Release();
+        }
+        return hr;
+    }
+    case DISPID_ImageHeif_SetAdditionalParam:
+    case DISPID_ImageHeif_GetAdditionalParam: {
+        VARIANT name;
+        VariantInit(&name);
+        hr = DispGetParam(&params, 0, VT_BSTR, &name, argError);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        VARIANT* value = arg(1);
+        if (!value) {
+            VariantClear(&name);
+            return DISP_E_PARAMNOTFOUND;
+        }
+        hr = member == DISPID_ImageHeif_SetAdditionalParam ? SetAdditionalParam(name.bstrVal, *value)
+                                                           : GetAdditionalParam(name.bstrVal, value);
+        VariantClear(&name);
+        break;
+    }
+    default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    if (result) {
+        result->vt = VT_ERROR;
+        result->scode = hr;
+    }
+    return hr;
+}
+
+HRESULT CImageHeif::OpenFile(BSTR fileName)
+{
+    if (!fileName) {
+        return E_POINTER;
+    }
+    try {
+        std::u16string name(fileName, SysStringLen(fileName));
+        if (!file_.probe(name)) {
+            return S_FALSE;
+        }
+        return file_.load(name) ? S_OK : S_FALSE;
+    } catch (const std::exception&) {
+        return S_FALSE;
+    }
+}
+
+HRESULT CImageHeif::CloseFile()
+{
+    file_.clear();
+    return S_OK;
+}
+
+HRESULT CImageHeif::SetAdditionalParam(BSTR ParamName, VARIANT ParamValue)
+{
+    try {
+        std::u16string name =
+            ParamName ? std::u16string(ParamName, SysStringLen(ParamName)) : std::u16string();
+        if (name == u"setOpenFileWithoutLoadData" && ParamValue.vt == VT_BOOL) {
+            openFileWithoutLoadData_ = static_cast<SHORT>(ParamValue.boolVal & 0xFF);
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CImageHeif::GetAdditionalParam(BSTR, VARIANT*)
+{
+    return S_OK;
+}
+
+HRESULT CImageHeif::GetMasterImage(IUnknown** outContainer)
+{
+    if (!outContainer) {
+        return E_POINTER;
+    }
+    *outContainer = nullptr;
+    HRESULT hr = S_FALSE;
+    try {
+        hr = MasterImage(outContainer);
+    } catch (const std::exception&) {
+        hr = S_FALSE;
+    }
+    if (hr != S_OK) {
+        if (*outContainer) {
+            (*outContainer)->Release();
+            *outContainer = nullptr;
+        }
+        if (file_.references().count("thmb")) {
+            return GetThumbnailImage(outContainer);
+        }
+        return S_FALSE;
+    }
+    return hr;
+}
+
+HRESULT CImageHeif::AssembleGridItem(const HeifItem& gridItem, const ReferenceEntry& tilesOf, bool strict,
+                                     ComPtr<IQivUncompressedVideoFrame>& out)
+{
+    std::vector<ComPtr<IQivUncompressedVideoFrame>> tiles;
+    for (uint32_t id : tilesOf.toItemIds) {
+        HeifItem tile;
+        ComPtr<IQivUncompressedVideoFrame> picture;
+        LONG colorSpace = 0;
+        if (!file_.findItem(id, tile) || DecodeItem(tile, picture.Put()) != S_OK || !picture ||
+            FAILED(picture->get_ColorSpace(&colorSpace)) || colorSpace != QivColorSpaceBGRA) {
+            return S_FALSE;
+        }
+        tiles.push_back(std::move(picture));
+    }
+    uint16_t width = 0, height = 0;
+    if (!gridItem.getImageWidth(width) || !gridItem.getImageHeight(height)) {
+        return S_FALSE;
+    }
+    ComPtr<IQivUncompressedVideoFrame> assembled;
+    if (HeifPictureOps::AssembleGrid(tiles, assembled.Put(), width, height, strict) != S_OK || !assembled) {
+        return S_FALSE;
+    }
+    out = Rotated(assembled, ClockwiseAngle(gridItem));
+    return S_OK;
+}
+
+HRESULT CImageHeif::MasterImage(IUnknown** outContainer)
+{
+    bool hasThumbnail = file_.references().count("thmb") != 0;
+    HeifItem primary;
+    if (!file_.findItem(file_.primaryItemId(), primary)) {
+        return S_FALSE;
+    }
+    // A grid is the primary item's own tiles: the tiles of a grid thumbnail are not the picture.
+    ReferenceEntry tiles;
+    if (file_.findReference("dimg", primary.id, tiles)) {
+        ComPtr<IQivUncompressedVideoFrame> picture;
+        if (AssembleGridItem(primary, tiles, hasThumbnail, picture) != S_OK) {
+            return S_FALSE;
+        }
+        return SUCCEEDED(HandOut(picture.Get(), outContainer)) ? S_OK : S_FALSE;
+    }
+    if (primary.getType() != "hvc1") {
+        return S_FALSE;
+    }
+    ComPtr<IQivUncompressedVideoFrame> picture;
+    HRESULT hr = DecodeItem(primary, picture.Put());
+    if (hr == S_OK && picture) {
+        picture = Rotated(picture, ClockwiseAngle(primary));
+    } else if (hr != S_FALSE || !picture) {
+        return S_FALSE;
+    }
+    return SUCCEEDED(HandOut(picture.Get(), outContainer)) ? S_OK : S_FALSE;
+}
+
+HRESULT CImageHeif::GetThumbnailImage(IUnknown** outContainer)
+{
+    if (!outContainer) {
+        return E_POINTER;
+    }
+    *outContainer = nullptr;
+    try {
+        return ThumbnailImage(outContainer);
+    } catch (const std::exception&) {
+        if (*outContainer) {
+            (*outContainer)->Release();
+            *outContainer = nullptr;
+        }
+        return S_FALSE;
+    }
+}
+
+HRESULT CImageHeif::ThumbnailImage(IUnknown** outContainer)
+{
+    const auto& references = file_.references();
+    auto thumb = references.find("thmb");
+    HeifItem item;
+    if (thumb == references.end() || !file_.findItem(thumb->second.fromItemId, item)) {
+        return S_FALSE;
+    }
+    ComPtr<IQivUncompressedVideoFrame> picture;
+    // The encoder stores thumbnails as grids of one tile as well.
+    ReferenceEntry tiles;
+    if (item.getType() == "grid" && file_.findReference("dimg", item.id, tiles)) {
+        if (AssembleGridItem(item, tiles, false, picture) != S_OK || !picture) {
+            return S_FALSE;
+        }
+        return HandOut(picture.Get(), outContainer);
+    }
+    HRESULT hr = DecodeItem(item, picture.Put());
+    if (hr == S_OK && picture) {
+        picture = Rotated(picture, ClockwiseAngle(item));
+    } else if (hr != S_FALSE || !picture) {
+        return S_FALSE;
+    }
+    return HandOut(picture.Get(), outContainer);
+}
+
+HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame** out)
+{
+    if (!out) {
+        return E_FAIL;
+    }
+    *out = nullptr;
+    ComPtr<IQivVideoFormat> format;
+    ComPtr<IQivClipCodec3> codec;
+    ComPtr<IQivCompressedVideoFrame> coded;
+    if (FAILED(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, IID_IQivVideoFormat,
+                                format.PutVoid())) ||
+        !format ||
+        FAILED(CoCreateInstance(CLSID_QivClipCodec3, nullptr, CLSCTX_INPROC_SERVER, IID_IQivClipCodec3,
+                                codec.PutVoid())) ||
+        !codec ||
+        FAILED(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL,
+                                IID_IQivCompressedVideoFrame, coded.PutVoid())) ||
+        !coded) {
+        return E_FAIL;
+    }
+    std::vector<uint8_t> data, config;
+    uint16_t width = 0, height = 0;
+    item.getData(data);
+    if (!item.getDecoderConfig(config) || !item.getImageHeight(height) || !item.getImageWidth(width)) {
+        return E_FAIL;
+    }
+    if (data.size() > static_cast<size_t>(std::numeric_limits<LONG>::max()) ||
+        config.size() > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
+        return E_FAIL;
+    }
+    if (FAILED(format->put_ColorSpace(QivColorSpaceYUV420)) ||
+        FAILED(format->put_fccHandler(FourCC("H265"))) ||
+        FAILED(format->put_InternalCodecType(QivClipCodecHEVC)) || FAILED(format->put_Width(width)) ||
+        FAILED(format->put_Height(height)) || FAILED(format->put_AspectRatioX(width)) ||
+        FAILED(format->put_AspectRatioY(height))) {
+        return E_FAIL;
+    }
+    auto length = static_cast<LONG>(data.size());
+    BYTE* buffer = nullptr;
+    LONG bufferSize = 0;
+    if (coded->AllocateBuffer(length) != S_OK || FAILED(coded->get_Buffer(&buffer)) || !buffer ||
+        FAILED(coded->get_BufferSize(&bufferSize)) || bufferSize < length) {
+        return E_FAIL;
+    }
+    std::memcpy(buffer, data.data(), data.size());
+    coded->put_DataSize(length);
+    coded->put_fccHandler(FourCC("H265"));
+    coded->put_FrameType(1);
+
+    SAFEARRAY* extra = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(config.size()));
+    if (!extra) {
+        return E_FAIL;
+    }
+    void* extraBytes = nullptr;
+    if (SUCCEEDED(SafeArrayAccessData(extra, &extraBytes))) {
+        if (!config.empty()) {
+            std::memcpy(extraBytes, config.data(), config.size());
+        }
+        SafeArrayUnaccessData(extra);
+    }
+    VARIANT extraValue;
+    VariantInit(&extraValue);
+    extraValue.vt = VT_SAFEARRAY;
+    extraValue.parray = extra;
+
+    HRESULT result = E_FAIL;
+    BSTR useDecoder = SysAllocString(u"HEVC-UseHEVCDecoder");
+    BSTR processors = SysAllocString(u"HEVC-UseNumberOfProcessors");
+    BSTR extraName = SysAllocString(u"HEVC-ExtraData");
+    if (SUCCEEDED(codec->SetFormat(format.Get())) && SUCCEEDED(codec->SetCodecType(QivClipCodecHEVC)) &&
+        useDecoder && processors && extraName) {
+        codec->SetAdditionalParam(useDecoder, BoolVariant(true));
+        codec->SetAdditionalParam(processors, BoolVariant(false));
+        codec->SetAdditionalParam(extraName, extraValue);
+        if (codec->StartDecoding() == S_OK) {
+            ComPtr<IUnknown> pulled;
+            ComPtr<IQivUncompressedVideoFrame> decoded;
+            if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PullFrame(pulled.Put()) == S_OK &&
+                pulled &&
+                SUCCEEDED(pulled->QueryInterface(IID_IQivUncompressedVideoFrame, decoded.PutVoid())) &&
+                decoded) {
+                ComPtr<IQivUncompressedVideoFrame> converted;
+                if (HeifPictureOps::ConvertDecodedFrame(decoded.Get(), converted.Put()) == S_OK &&
+                    converted) {
+                    *out = converted.Detach();
+                    result = S_OK;
+                } else {
+                    *out = decoded.Detach();
+                    result = S_FALSE;
+                }
+            }
+            codec->StopDecoding();
+        }
+    }
+    SysFreeString(useDecoder);
+    SysFreeString(processors);
+    SysFreeString(extraName);
+    SafeArrayDestroy(extra);
+    return result;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The picture record of the WebP reader and the parse that fills it from a file's bytes.
+
+#include "components/imagereaders/WebPBitStream.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace webp_parser {
+
+struct WebPFile
+{
+    uint32_t fourCC = 0; // the chunk that supplied the picture
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool hasAlpha = false;
+    bool isAnimated = false;
+    std::vector<uint8_t> payload; // the VP8 bitstream; empty for other pictures
+};
+
+// Walks the RIFF chunks of `file` into `record` (cleared first); throws on a damaged file.
+void ParseWebPFile(BitStream& file, WebPFile& record);
+
+} // namespace webp_parser

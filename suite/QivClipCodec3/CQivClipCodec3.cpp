@@ -1,0 +1,569 @@
+#include "suite/QivClipCodec3/CQivClipCodec3.h"
+
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/win/WinString.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mathematics.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::u16string_view kSource = u"QivClipCodec3";
+
+// FourCCs as the format objects hold them: the first character in the lowest byte.
+constexpr LONG FourCC(const char (&text)[5])
+{
+    return static_cast<LONG>(static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
+                             static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
+                             static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
+                             static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24);
+}
+
+// Coded pictures above this size are refused rather than copied.
+constexpr LONG kMaxCodedBytes = 256 * 1024 * 1024;
+
+AVCodecID DecoderFor(LONG codecType, LONG fcc)
+{
+    if (codecType == QivClipCodecHEVC || fcc == FourCC("H265") || fcc == FourCC("HEVC") ||
+        fcc == FourCC("hvc1")) {
+        return AV_CODEC_ID_HEVC;
+    }
+    if (codecType == QivClipCodecVP8 || fcc == FourCC("VP8 ") || fcc == FourCC("VP80")) {
+        return AV_CODEC_ID_VP8;
+    }
+    return AV_CODEC_ID_NONE;
+}
+
+AVCodecID EncoderFor(LONG codecType, LONG fcc)
+{
+    if (codecType == QivClipCodecSorensonH263 || fcc == FourCC("S263") || fcc == FourCC("FLV1")) {
+        return AV_CODEC_ID_FLV1;
+    }
+    return AV_CODEC_ID_NONE;
+}
+
+std::u16string AvText(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return Platform::Utf8ToUtf16(text);
+}
+
+struct FrameDeleter
+{
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter
+{
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+} // namespace
+
+CQivClipCodec3::~CQivClipCodec3()
+{
+    CloseCodec();
+}
+
+HRESULT CQivClipCodec3::Fail(HRESULT hr, const std::u16string& text)
+{
+    Com::SetErrorDescription(std::u16string(kSource), text);
+    return hr;
+}
+
+void CQivClipCodec3::CloseCodec()
+{
+    for (AVFrame* f : drained_) {
+        av_frame_free(&f);
+    }
+    drained_.clear();
+    avcodec_free_context(&context_);
+    sws_freeContext(scaler_);
+    scaler_ = nullptr;
+    mode_ = Mode::Idle;
+    inputEnded_ = false;
+    nextPts_ = 0;
+}
+
+HRESULT CQivClipCodec3::OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*)
+{
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CQivClipCodec3::SetCodecType(LONG codecType)
+{
+    codecTypeOverride_ = codecType;
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::SetFormat(IUnknown* format)
+{
+    if (!format) {
+        return E_POINTER;
+    }
+    Com::ComPtr<IQivVideoFormat> video;
+    if (FAILED(format->QueryInterface(IID_IQivVideoFormat, video.PutVoid())) || !video) {
+        return Fail(E_NOINTERFACE, u"The format is not a video format.");
+    }
+    Format f;
+    if (FAILED(video->get_fccHandler(&f.fccHandler)) || FAILED(video->get_InternalCodecType(&f.codecType)) ||
+        FAILED(video->get_Width(&f.width)) || FAILED(video->get_Height(&f.height)) ||
+        FAILED(video->get_Bitrate(&f.bitrate)) || FAILED(video->get_FrameRate(&f.frameRate))) {
+        return Fail(E_INVALIDARG, u"The video format cannot be read.");
+    }
+    f.set = true;
+    format_ = f;
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::SetAdditionalParam(BSTR name, VARIANT value)
+{
+    std::u16string_view n = name ? std::u16string_view(name, SysStringLen(name)) : std::u16string_view();
+    if (n == u"HEVC-ExtraData") {
+        if ((value.vt != VT_SAFEARRAY && value.vt != (VT_ARRAY | VT_UI1)) || !value.parray) {
+            return Fail(E_INVALIDARG, u"HEVC-ExtraData needs a byte array.");
+        }
+        SAFEARRAY* a = value.parray;
+        LONG lower = 0, upper = -1;
+        if (SafeArrayGetDim(a) != 1 || FAILED(SafeArrayGetLBound(a, 1, &lower)) ||
+            FAILED(SafeArrayGetUBound(a, 1, &upper))) {
+            return Fail(E_INVALIDARG, u"HEVC-ExtraData needs a one-dimensional byte array.");
+        }
+        int64_t count = int64_t{upper} - lower + 1;
+        if (count < 0 || count > kMaxCodedBytes) {
+            return Fail(E_INVALIDARG, u"HEVC-ExtraData has an impossible size.");
+        }
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(a, &data))) {
+            return Fail(E_INVALIDARG, u"HEVC-ExtraData cannot be read.");
+        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        hevcExtraData_.assign(bytes, bytes + count);
+        SafeArrayUnaccessData(a);
+    }
+    // The decoder choices and the thread option name what this component always does.
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::StartDecoding()
+{
+    if (mode_ != Mode::Idle) {
+        return Fail(E_UNEXPECTED, u"The codec is already running.");
+    }
+    if (!format_.set) {
+        return Fail(E_UNEXPECTED, u"No format has been set.");
+    }
+    AVCodecID id =
+        DecoderFor(codecTypeOverride_ ? codecTypeOverride_ : format_.codecType, format_.fccHandler);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+    if (!codec) {
+        return Fail(E_INVALIDARG, u"The format names no codec this component decodes.");
+    }
+    context_ = avcodec_alloc_context3(codec);
+    if (!context_) {
+        return E_OUTOFMEMORY;
+    }
+    // Single pictures: frame threads would only delay the output.
+    context_->thread_count = 1;
+    if (id == AV_CODEC_ID_HEVC && !hevcExtraData_.empty()) {
+        // The configuration record, without the box type the HEIF reader puts before it.
+        size_t skip =
+            hevcExtraData_.size() >= 4 && std::memcmp(hevcExtraData_.data(), "hvcC", 4) == 0 ? 4 : 0;
+        size_t size = hevcExtraData_.size() - skip;
+        context_->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!context_->extradata) {
+            CloseCodec();
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(context_->extradata, hevcExtraData_.data() + skip, size);
+        context_->extradata_size = static_cast<int>(size);
+    }
+    int ret = avcodec_open2(context_, codec, nullptr);
+    if (ret < 0) {
+        CloseCodec();
+        return Fail(E_FAIL, u"The decoder does not start: " + AvText(ret));
+    }
+    mode_ = Mode::Decoding;
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::StopDecoding()
+{
+    if (mode_ != Mode::Decoding) {
+        return S_FALSE;
+    }
+    CloseCodec();
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::StartEncoding()
+{
+    if (mode_ != Mode::Idle) {
+        return Fail(E_UNEXPECTED, u"The codec is already running.");
+    }
+    if (!format_.set) {
+        return Fail(E_UNEXPECTED, u"No format has been set.");
+    }
+    AVCodecID id =
+        EncoderFor(codecTypeOverride_ ? codecTypeOverride_ : format_.codecType, format_.fccHandler);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
+    if (!codec) {
+        return Fail(E_INVALIDARG, u"The format names no codec this component encodes.");
+    }
+    if (format_.width < 2 || format_.height < 2 || format_.width > 4096 || format_.height > 4096) {
+        return Fail(E_INVALIDARG, u"The picture size is outside what the encoder takes.");
+    }
+    context_ = avcodec_alloc_context3(codec);
+    if (!context_) {
+        return E_OUTOFMEMORY;
+    }
+    double fps = format_.frameRate > 0 && std::isfinite(format_.frameRate) ? format_.frameRate : 25.0;
+    AVRational rate = av_d2q(fps, 100000);
+    context_->width = format_.width;
+    context_->height = format_.height;
+    context_->pix_fmt = AV_PIX_FMT_YUV420P;
+    context_->time_base = av_inv_q(rate);
+    context_->framerate = rate;
+    context_->bit_rate = format_.bitrate > 0 ? format_.bitrate : 400000;
+    // A key picture every two seconds; Sorenson H.263 has no B pictures.
+    context_->gop_size = std::max(1, static_cast<int>(std::lround(fps * 2)));
+    context_->max_b_frames = 0;
+    int ret = avcodec_open2(context_, codec, nullptr);
+    if (ret < 0) {
+        CloseCodec();
+        return Fail(E_FAIL, u"The encoder does not start: " + AvText(ret));
+    }
+    mode_ = Mode::Encoding;
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::StopEncoding()
+{
+    if (mode_ != Mode::Encoding) {
+        return S_FALSE;
+    }
+    CloseCodec();
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::PushFrame(LONG flags, IUnknown* frame)
+{
+    if (mode_ == Mode::Idle) {
+        return Fail(E_UNEXPECTED, u"The codec has not been started.");
+    }
+    if (flags == 1) {
+        if (!inputEnded_) {
+            inputEnded_ = true;
+            int ret = mode_ == Mode::Decoding ? avcodec_send_packet(context_, nullptr)
+                                              : avcodec_send_frame(context_, nullptr);
+            if (ret < 0 && ret != AVERROR_EOF) {
+                return Fail(E_FAIL, u"The end of the input is refused: " + AvText(ret));
+            }
+        }
+        return S_OK;
+    }
+    if (flags != 0) {
+        return Fail(E_INVALIDARG, u"Unknown push flags.");
+    }
+    if (!frame) {
+        return E_POINTER;
+    }
+    if (inputEnded_) {
+        return Fail(E_UNEXPECTED, u"The input has ended.");
+    }
+    return mode_ == Mode::Decoding ? PushCoded(frame) : PushPicture(frame);
+}
+
+HRESULT CQivClipCodec3::PushCoded(IUnknown* frame)
+{
+    Com::ComPtr<IQivMediaData> data;
+    if (FAILED(frame->QueryInterface(IID_IQivMediaData, data.PutVoid())) || !data) {
+        return Fail(E_NOINTERFACE, u"The frame is not a media data object.");
+    }
+    BYTE* buffer = nullptr;
+    LONG bufferSize = 0, dataSize = 0;
+    if (FAILED(data->get_Buffer(&buffer)) || FAILED(data->get_BufferSize(&bufferSize)) ||
+        FAILED(data->get_DataSize(&dataSize))) {
+        return Fail(E_INVALIDARG, u"The coded picture cannot be read.");
+    }
+    if (!buffer || dataSize <= 0 || dataSize > bufferSize || dataSize > kMaxCodedBytes) {
+        return Fail(E_INVALIDARG, u"The coded picture is empty or larger than its buffer.");
+    }
+    PacketPtr packet(av_packet_alloc());
+    if (!packet || av_new_packet(packet.get(), dataSize) < 0) {
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(packet->data, buffer, static_cast<size_t>(dataSize));
+    int ret = avcodec_send_packet(context_, packet.get());
+    if (ret < 0) {
+        return Fail(E_FAIL, u"The decoder refuses the coded picture: " + AvText(ret));
+    }
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::PushPicture(IUnknown* frame)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    if (FAILED(frame->QueryInterface(IID_IQivUncompressedVideoFrame, picture.PutVoid())) || !picture) {
+        return Fail(E_NOINTERFACE, u"The frame is not a picture.");
+    }
+    LONG colorSpace = 0, width = 0, height = 0, bufferSize = 0;
+    BYTE* buffer = nullptr;
+    if (FAILED(picture->get_ColorSpace(&colorSpace)) || FAILED(picture->get_Width(&width)) ||
+        FAILED(picture->get_Height(&height)) || FAILED(picture->get_Buffer(&buffer)) ||
+        FAILED(picture->get_BufferSize(&bufferSize))) {
+        return Fail(E_INVALIDARG, u"The picture cannot be read.");
+    }
+    bool bottomUp = (colorSpace & QivColorSpaceBottomUp) != 0;
+    LONG code = colorSpace & ~QivColorSpaceBottomUp;
+    if ((code != QivColorSpaceBGRA && code != QivColorSpaceYUV420) ||
+        (bottomUp && code != QivColorSpaceBGRA)) {
+        return Fail(E_INVALIDARG, u"The picture's colour space is not one the encoder takes.");
+    }
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+        return Fail(E_INVALIDARG, u"The picture's size is outside what the encoder takes.");
+    }
+    int planes = code == QivColorSpaceBGRA ? 1 : 3;
+    const uint8_t* src[4] = {};
+    int srcStride[4] = {};
+    for (int i = 0; i < planes; ++i) {
+        BYTE* plane = nullptr;
+        LONG stride = 0;
+        if (picture->get_Plane(i, &plane) != S_OK || !plane || FAILED(picture->get_Stride(i, &stride))) {
+            return Fail(E_INVALIDARG, u"The picture has no pixels.");
+        }
+        int64_t rows = i == 0 ? height : (height + 1) / 2;
+        int64_t rowBytes =
+            code == QivColorSpaceBGRA ? int64_t{width} * 4 : (i == 0 ? width : (width + 1) / 2);
+        if (std::abs(int64_t{stride}) < rowBytes - (i > 0 ? 1 : 0)) {
+            return Fail(E_INVALIDARG, u"The picture's rows are shorter than its width.");
+        }
+        // A plane inside the buffer must lie wholly inside it.
+        if (buffer && plane >= buffer && plane < buffer + bufferSize) {
+            int64_t offset = plane - buffer;
+            int64_t span = (rows - 1) * std::abs(int64_t{stride});
+            int64_t first = stride < 0 ? offset - span : offset;
+            int64_t end =
+                (stride < 0 ? offset : offset + span) + std::min(rowBytes, std::abs(int64_t{stride}));
+            if (first < 0 || end > bufferSize) {
+                return Fail(E_INVALIDARG, u"The picture's planes run outside its buffer.");
+            }
+        }
+        src[i] = plane;
+        srcStride[i] = stride;
+        if (bottomUp) {
+            src[i] = plane + (rows - 1) * stride;
+            srcStride[i] = -stride;
+        }
+    }
+    AVPixelFormat srcFormat = code == QivColorSpaceBGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+    scaler_ = sws_getCachedContext(scaler_, width, height, srcFormat, context_->width, context_->height,
+                                   AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler_) {
+        return Fail(E_FAIL, u"The picture cannot be converted for the encoder.");
+    }
+    FramePtr out(av_frame_alloc());
+    if (!out) {
+        return E_OUTOFMEMORY;
+    }
+    out->format = AV_PIX_FMT_YUV420P;
+    out->width = context_->width;
+    out->height = context_->height;
+    if (av_frame_get_buffer(out.get(), 0) < 0) {
+        return E_OUTOFMEMORY;
+    }
+    sws_scale(scaler_, src, srcStride, 0, height, out->data, out->linesize);
+    out->pts = nextPts_++;
+    int ret = avcodec_send_frame(context_, out.get());
+    if (ret == AVERROR(EAGAIN)) {
+        return Fail(E_FAIL, u"The encoder holds too many pictures; pull before pushing.");
+    }
+    if (ret < 0) {
+        return Fail(E_FAIL, u"The encoder refuses the picture: " + AvText(ret));
+    }
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::PullFrame(IUnknown** frame)
+{
+    if (!frame) {
+        return E_POINTER;
+    }
+    *frame = nullptr;
+    if (mode_ == Mode::Idle) {
+        return Fail(E_UNEXPECTED, u"The codec has not been started.");
+    }
+    return mode_ == Mode::Decoding ? PullPicture(frame) : PullCoded(frame);
+}
+
+HRESULT CQivClipCodec3::PullPicture(IUnknown** frame)
+{
+    if (drained_.empty()) {
+        FramePtr decoded(av_frame_alloc());
+        if (!decoded) {
+            return E_OUTOFMEMORY;
+        }
+        int ret = avcodec_receive_frame(context_, decoded.get());
+        if (ret >= 0) {
+            return PictureFromFrame(decoded.get(), frame);
+        }
+        if (ret != AVERROR(EAGAIN) || inputEnded_) {
+            if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) {
+                return S_FALSE;
+            }
+            return Fail(E_FAIL, u"The picture cannot be decoded: " + AvText(ret));
+        }
+        // The decoder holds the pictures back: drain it, keep what comes out and reset it so
+        // further coded pictures are taken.
+        avcodec_send_packet(context_, nullptr);
+        for (;;) {
+            AVFrame* f = av_frame_alloc();
+            if (!f) {
+                break;
+            }
+            ret = avcodec_receive_frame(context_, f);
+            if (ret < 0) {
+                av_frame_free(&f);
+                break;
+            }
+            drained_.push_back(f);
+        }
+        avcodec_flush_buffers(context_);
+        if (drained_.empty()) {
+            return S_FALSE;
+        }
+    }
+    AVFrame* f = drained_.front();
+    drained_.pop_front();
+    HRESULT hr = PictureFromFrame(f, frame);
+    av_frame_free(&f);
+    return hr;
+}
+
+HRESULT CQivClipCodec3::PictureFromFrame(const AVFrame* decoded, IUnknown** frame)
+{
+    if (decoded->width < 1 || decoded->height < 1) {
+        return Fail(E_FAIL, u"The decoder gave an empty picture.");
+    }
+    Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IQivUncompressedVideoFrame, picture.PutVoid());
+    if (FAILED(hr) || !picture) {
+        return Fail(FAILED(hr) ? hr : E_FAIL, u"No picture object can be created.");
+    }
+    LONG w = decoded->width, h = decoded->height;
+    if (FAILED(picture->put_ColorSpace(QivColorSpaceYUV420)) || FAILED(picture->put_Width(w)) ||
+        FAILED(picture->put_Height(h)) || FAILED(picture->put_AspectRatioX(w)) ||
+        FAILED(picture->put_AspectRatioY(h)) || FAILED(picture->SetDefaultStrides()) ||
+        picture->AllocateBuffer(-1) != S_OK) {
+        return Fail(E_FAIL, u"The picture object refuses the decoded size.");
+    }
+    uint8_t* dst[4] = {};
+    int dstStride[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        BYTE* plane = nullptr;
+        LONG stride = 0;
+        if (picture->get_Plane(i, &plane) != S_OK || !plane || FAILED(picture->get_Stride(i, &stride))) {
+            return Fail(E_FAIL, u"The picture object has no planes.");
+        }
+        dst[i] = plane;
+        dstStride[i] = stride;
+    }
+    // Pictures of colour space 2 are 8-bit 4:2:0 in studio range: other depths and layouts are
+    // converted by the scaler, full-range samples are then mapped onto the studio range.
+    auto format = static_cast<AVPixelFormat>(decoded->format);
+    bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P;
+    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
+        for (int i = 0; i < 3; ++i) {
+            int rows = i == 0 ? h : (h + 1) / 2;
+            int bytes = i == 0 ? w : (w + 1) / 2;
+            for (int r = 0; r < rows; ++r) {
+                std::memcpy(dst[i] + static_cast<int64_t>(r) * dstStride[i],
+                            decoded->data[i] + static_cast<int64_t>(r) * decoded->linesize[i],
+                            static_cast<size_t>(bytes));
+            }
+        }
+    } else {
+        SwsContext* convert = sws_getContext(w, h, format, w, h, AV_PIX_FMT_YUV420P,
+                                             SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!convert) {
+            return Fail(E_FAIL, u"The decoded picture's layout cannot be converted.");
+        }
+        sws_scale(convert, decoded->data, decoded->linesize, 0, h, dst, dstStride);
+        sws_freeContext(convert);
+    }
+    if (fullRange) {
+        uint8_t luma[256], chroma[256];
+        for (int v = 0; v < 256; ++v) {
+            luma[v] = static_cast<uint8_t>(16 + (v * 219 + 127) / 255);
+            chroma[v] = static_cast<uint8_t>(128 + ((v - 128) * 224 + (v >= 128 ? 127 : -127)) / 255);
+        }
+        for (int i = 0; i < 3; ++i) {
+            const uint8_t* table = i == 0 ? luma : chroma;
+            int rows = i == 0 ? h : (h + 1) / 2;
+            int bytes = i == 0 ? w : (w + 1) / 2;
+            for (int r = 0; r < rows; ++r) {
+                uint8_t* row = dst[i] + static_cast<int64_t>(r) * dstStride[i];
+                for (int x = 0; x < bytes; ++x) {
+                    row[x] = table[row[x]];
+                }
+            }
+        }
+    }
+    *frame = picture.Detach();
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::PullCoded(IUnknown** frame)
+{
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) {
+        return E_OUTOFMEMORY;
+    }
+    int ret = avcodec_receive_packet(context_, packet.get());
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) {
+        return S_FALSE;
+    }
+    if (ret < 0) {
+        return Fail(E_FAIL, u"The picture cannot be encoded: " + AvText(ret));
+    }
+    Com::ComPtr<IQivCompressedVideoFrame> coded;
+    HRESULT hr = CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IQivCompressedVideoFrame, coded.PutVoid());
+    if (FAILED(hr) || !coded) {
+        return Fail(FAILED(hr) ? hr : E_FAIL, u"No coded frame object can be created.");
+    }
+    BYTE* buffer = nullptr;
+    LONG size = 0;
+    if (coded->AllocateBuffer(packet->size) != S_OK || FAILED(coded->get_Buffer(&buffer)) || !buffer ||
+        FAILED(coded->get_BufferSize(&size)) || size < packet->size) {
+        return Fail(E_OUTOFMEMORY, u"The coded frame object refuses the coded size.");
+    }
+    std::memcpy(buffer, packet->data, static_cast<size_t>(packet->size));
+    double msPerFrame = 1000.0 * av_q2d(context_->time_base);
+    coded->put_DataSize(packet->size);
+    coded->put_fccHandler(FourCC("S263"));
+    coded->put_FrameType((packet->flags & AV_PKT_FLAG_KEY) ? QivClipFrameKey : QivClipFrameInter);
+    if (packet->pts != AV_NOPTS_VALUE) {
+        coded->put_TimeStamp(static_cast<double>(packet->pts) * msPerFrame);
+    }
+    coded->put_Duration(msPerFrame);
+    *frame = coded.Detach();
+    return S_OK;
+}
