@@ -1,0 +1,182 @@
+#include "foundation/TLanguageData.h"
+
+#include "foundation/FileHelpers.h"
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
+#include "platform/lang/TsiEscapes.h"
+#include "platform/vcl/SysUtils.h"
+#include "resources/BuiltinResources.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+TLanguageData* LanguageData = nullptr;
+
+namespace {
+
+const char16_t* const kNeverTranslated[] = {
+    u"Category",      u"SecondaryShortCuts", u"HelpKeyword", u"InitialDir",          u"ActivePage",
+    u"ImeName",       u"DefaultExt",         u"FileName",    u"FieldName",           u"PickList",
+    u"DisplayFormat", u"EditMask",           u"KeyList",     u"LookupDisplayFields", u"DropDownSpecRow",
+    u"TableName",     u"DatabaseName",       u"IndexName",   u"MasterFields",
+};
+
+} // namespace
+
+const std::vector<UnicodeString>& TLanguageData::LanguageNames()
+{
+    static const std::vector<UnicodeString> names = {
+        u"English", u"Russian", u"German",     u"French", u"Spanish", u"Italian", u"Japanese",
+        u"Dutch",   u"Korean",  u"Portuguese", u"Polish", u"Danish",  u"Chinese"};
+    return names;
+}
+
+const TsiLangFile& TLanguageData::BuiltinTexts()
+{
+    static const TsiLangFile* texts = [] {
+        auto* merged = new TsiLangFile;
+        std::vector<std::u16string> names;
+        for (const auto& n : LanguageNames()) {
+            names.push_back(n.Std());
+        }
+        merged->SetLangNames(names);
+        for (std::string_view bytes : BuiltinResources::LanguageFiles()) {
+            TsiLangFile part;
+            if (!part.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+                std::fprintf(stderr, "translation: a built-in store file is damaged (%s)\n",
+                             part.Error().ToUtf8().c_str());
+                continue;
+            }
+            for (const auto& [section, keys] : part.Sections()) {
+                for (const auto& [key, values] : keys) {
+                    merged->SetText(section, key, values);
+                }
+            }
+        }
+        return merged;
+    }();
+    return *texts;
+}
+
+void SetUpTranslationStore(TsiLang* Store, const UnicodeString& StoreName)
+{
+    Store->SetStoreName(StoreName);
+    Store->SetLangNames(TLanguageData::LanguageNames());
+    Store->SetLanguage(u"English");
+    Store->SetUseDefaultLanguage(true);
+    Store->SetStoreAsUTF8(true);
+    Store->SetLangDelim(1);
+    for (const char16_t* property : kNeverTranslated) {
+        Store->DoNotTranslate()->Add(property);
+    }
+    Store->LoadBuiltIn(TLanguageData::BuiltinTexts());
+    if (LanguageData && LanguageData->LangDispatcher) {
+        Store->SetLangDispatcher(LanguageData->LangDispatcher);
+    }
+}
+
+TLanguageData::TLanguageData(TComponent* Owner) : TLanguageData(Owner, Application->ExeName()) {}
+
+TLanguageData::TLanguageData(TComponent* Owner, const UnicodeString& ProgramPath) : TDataModule(Owner)
+{
+    SetName(u"LanguageData");
+    // The module's own store is made before the escape option is switched on (step 2).
+    siSetEscapeSequences(false);
+    // 1. The components of the module's form description.
+    LangDispatcher = new TsiLangDispatcher(this);
+    LangDispatcher->SetName(u"LangDispatcher");
+    LangDispatcher->SetLangNames(LanguageNames());
+    LangDispatcher->SetActiveLanguage(1);
+    LangDispatcher->SetLanguage(u"English");
+    LangDispatcher->SetUseDefaultLanguage(true);
+    Lang = new TsiLang(this);
+    Lang->SetName(u"Lang");
+    SetUpTranslationStore(Lang, u"LanguageData.Lang");
+    Lang->SetLangDispatcher(LangDispatcher);
+
+    // 2. Stores created from now on resolve escape sequences; the module's own store does not.
+    siSetEscapeSequences(true);
+
+    // 3. The installer's language and its character set.
+    int curLang = 0;
+    try {
+        curLang = QivRegistry(HKEY_LOCAL_MACHINE, ProgramRegistryKey).ReadInteger(u"CurLang", 0);
+    } catch (const Exception&) {
+        curLang = 0;
+    }
+    FontCharset = LanguageCharset(curLang);
+
+    // 4. The translation file beside the program, when the user asked for it.
+    bool useSil = false;
+    try {
+        useSil = QivRegistry(HKEY_CURRENT_USER, CommonRegistryKey).ReadBool(u"UseSil", false);
+    } catch (const Exception&) {
+        useSil = false;
+    }
+    if (useSil) {
+        LoadTranslationFile(ProgramPath);
+    }
+
+    // 5. The active language, bounded by the count of the file when one was loaded.
+    const int count = LangDispatcher->NumOfLanguages();
+    if (count > 0) {
+        LangDispatcher->SetActiveLanguage(curLang >= 0 && curLang < count ? curLang + 1 : 1);
+    }
+}
+
+TLanguageData::~TLanguageData()
+{
+    if (LanguageData == this) {
+        LanguageData = nullptr;
+    }
+}
+
+void TLanguageData::LoadTranslationFile(const UnicodeString& ProgramPath)
+{
+    const UnicodeString fileName = ChangeFileExt(ProgramPath, u".sil");
+    if (REZOVUZI::FileExists(fileName) != 1) {
+        return;
+    }
+    const int fd = ::open(fileName.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    unsigned char bom[3] = {0, 0, 0};
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const bool sized = size > 100 && ::lseek(fd, 0, SEEK_SET) == 0;
+    const bool marked =
+        sized && ::read(fd, bom, 3) == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF;
+    ::close(fd);
+    if (!marked) {
+        return;
+    }
+    LangDispatcher->SetFileName(fileName);
+    LangDispatcher->LoadAllFromFile();
+}
+
+uint8_t TLanguageData::LanguageCharset(int32_t CurLang)
+{
+    switch (CurLang) {
+    case 1:
+        return 204; // RUSSIAN_CHARSET
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+    case 11:
+        return 0; // ANSI_CHARSET
+    case 6:
+        return 128; // SHIFTJIS_CHARSET
+    case 8:
+        return 129; // HANGEUL_CHARSET
+    case 10:
+        return 238; // EASTEUROPE_CHARSET
+    case 12:
+        return 134; // GB2312_CHARSET
+    default:
+        return 1; // DEFAULT_CHARSET: English and anything unknown
+    }
+}

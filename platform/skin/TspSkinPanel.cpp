@@ -1,0 +1,44 @@
+#include "platform/skin/TspSkinPanel.h"
+
+#include "platform/skin/NinePartImage.h"
+
+TspSkinPanel::TspSkinPanel(TComponent* AOwner) : TCustomControl(AOwner), skin_(this, u"panel")
+{
+    SetBounds(0, 0, 185, 41);
+    SetColor(clNone);
+}
+
+TspSkinPanel::~TspSkinPanel() = default;
+
+void TspSkinPanel::Paint()
+{
+    TCanvas* canvas = Canvas();
+    const TRect client = ClientRect();
+    const TspSkinColors colors = skin_.Colors();
+    auto* entry = skin_.Entry<TspDataSkinPanelControl>();
+    const QImage* picture = skin_.EntryPicture(entry);
+    TColor textColor = colors.cBtnText;
+    if (entry && picture && !entry->SkinRect.IsEmpty()) {
+        spDrawNinePart(canvas, client, *picture, entry->SkinRect, entry->LTPoint, entry->RTPoint,
+                       entry->LBPoint, entry->RBPoint,
+                       entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
+        textColor = entry->FontColor;
+    } else {
+        canvas->Brush()->SetColor(entry ? entry->BGColor : colors.cBtnFace);
+        canvas->FillRect(client);
+    }
+    if (!Caption().IsEmpty()) {
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Font()->SetColor(textColor);
+        TRect textRect = client;
+        canvas->TextRect(textRect, Caption(), TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine});
+    }
+}
+
+void TspSkinPanel::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove) {
+        skin_.Forget(AComponent);
+    }
+}

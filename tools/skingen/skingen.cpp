@@ -1,0 +1,472 @@
+// Draws the suite's two stored skins at build time: the common flat skin and its Windows 11
+// variant (rounded pop-up menus with a mask, a rounded highlighted menu item). Both are dark and
+// flat: a charcoal window, slightly lighter panels and controls, one blue accent.
+//
+//   skingen <output folder>
+// writes common.skn and win11.skn there, and the pictures as PNG/BMP files beside them for
+// inspection.
+
+#include "platform/skin/IniFiles.h"
+#include "platform/skin/SkinCtrlData.h"
+#include "platform/skin/TspCompressedStoredSkin.h"
+#include "platform/skin/TspSkinData.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The palette.
+const QColor kWindow(30, 31, 34);
+const QColor kPanel(43, 45, 49);
+const QColor kFace(58, 61, 67);
+const QColor kHover(70, 74, 81);
+const QColor kBorder(74, 78, 85);
+const QColor kDeep(21, 22, 24);
+const QColor kField(27, 28, 31);
+const QColor kAccent(47, 111, 235);
+const QColor kAccentLight(88, 146, 255);
+const QColor kText(230, 230, 230);
+const QColor kGray(138, 143, 152);
+
+int ColorNumber(const QColor& c)
+{
+    return c.red() | c.green() << 8 | c.blue() << 16;
+}
+
+void RoundBox(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& border)
+{
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.fillPath(path, fill);
+    if (border.isValid()) {
+        p.setPen(QPen(border, 1));
+        p.drawPath(path);
+    }
+}
+
+void Tick(QPainter& p, const QRectF& r, const QColor& color)
+{
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    path.moveTo(r.left() + r.width() * 0.25, r.top() + r.height() * 0.52);
+    path.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.70);
+    path.lineTo(r.left() + r.width() * 0.76, r.top() + r.height() * 0.32);
+    p.drawPath(path);
+}
+
+// ---- The main picture: every control face, at fixed places named by the skin text. ----
+struct Layout
+{
+    QRect button{0, 0, 48, 24}, buttonHot{48, 0, 48, 24}, buttonDown{96, 0, 48, 24},
+        buttonOff{144, 0, 48, 24};
+    QRect panel{0, 32, 32, 32};
+    QRect check[6] = {{0, 72, 16, 16},  {16, 72, 16, 16}, {32, 72, 16, 16},
+                      {48, 72, 16, 16}, {64, 72, 16, 16}, {80, 72, 16, 16}};
+    QRect gauge{0, 96, 64, 16}, progress{64, 96, 64, 16};
+    QRect edit{0, 120, 48, 24}, editActive{48, 120, 48, 24};
+    QRect form{0, 152, 64, 64};
+    QRect item{192, 0, 64, 20}, itemActive{192, 24, 64, 20}, itemFocus{192, 48, 64, 20};
+    QRect track{128, 96, 64, 8}, thumb{200, 96, 14, 14}, thumbHot{216, 96, 14, 14};
+    QRect expand{192, 120, 12, 12}, collapse{208, 120, 12, 12};
+    QRect area{96, 152, 32, 32};
+};
+
+QImage DrawMainPicture(const Layout& L)
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    RoundBox(p, L.button, 4, kFace, kBorder);
+    RoundBox(p, L.buttonHot, 4, kHover, kAccentLight.darker(160));
+    RoundBox(p, L.buttonDown, 4, kAccent, kAccent.darker(130));
+    RoundBox(p, L.buttonOff, 4, kPanel, QColor(52, 55, 60));
+
+    p.fillRect(L.panel, kPanel);
+    p.fillRect(QRect(L.panel.left(), L.panel.top(), L.panel.width(), 1), QColor(56, 59, 64));
+
+    for (int i = 0; i < 6; ++i) {
+        const bool checked = i % 2 == 1;
+        const bool hot = i / 2 == 1;
+        const bool disabled = i / 2 == 2;
+        const QRectF r = QRectF(L.check[i]).adjusted(1, 1, -1, -1);
+        if (checked) {
+            RoundBox(p, r, 3, disabled ? kFace : hot ? kAccentLight : kAccent, QColor());
+            Tick(p, r, disabled ? kGray : Qt::white);
+        } else {
+            RoundBox(p, r, 3, disabled ? kPanel : kField, disabled ? kFace : hot ? kAccentLight : kBorder);
+        }
+    }
+
+    RoundBox(p, L.gauge, 4, kDeep, kBorder);
+    {
+        QLinearGradient g(L.progress.topLeft(), L.progress.bottomLeft());
+        g.setColorAt(0, kAccentLight);
+        g.setColorAt(1, kAccent);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(L.progress).adjusted(0, 2, 0, -2), 3, 3);
+        p.fillPath(path, g);
+    }
+
+    RoundBox(p, L.edit, 3, kField, kBorder);
+    RoundBox(p, L.editActive, 3, kField, kAccent);
+
+    // The window frame: a title bar over the window colour, a hairline border.
+    p.fillRect(L.form, kWindow);
+    p.fillRect(QRect(L.form.left(), L.form.top(), L.form.width(), 28), kDeep);
+    p.setPen(QPen(kFace, 1));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawRect(L.form.adjusted(0, 0, -1, -1));
+    p.setRenderHint(QPainter::Antialiasing);
+
+    p.fillRect(L.item, kField);
+    RoundBox(p, L.itemActive, 3, kAccent, QColor());
+    RoundBox(p, L.itemFocus, 3, kField, kAccent);
+
+    RoundBox(p, L.track, 3, kDeep, kBorder);
+    p.setBrush(kText);
+    p.setPen(QPen(kBorder, 1));
+    p.drawEllipse(QRectF(L.thumb).adjusted(1, 1, -1, -1));
+    p.setBrush(Qt::white);
+    p.setPen(QPen(kAccent, 2));
+    p.drawEllipse(QRectF(L.thumbHot).adjusted(1.5, 1.5, -1.5, -1.5));
+
+    // Tree expanders: a chevron right (collapsed) and down (expanded).
+    p.setPen(QPen(kGray, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF e = L.expand, c = L.collapse;
+    p.drawPolyline(QPolygonF({QPointF(e.left() + 4, e.top() + 3), QPointF(e.left() + 8, e.top() + 6),
+                              QPointF(e.left() + 4, e.top() + 9)}));
+    p.drawPolyline(QPolygonF({QPointF(c.left() + 3, c.top() + 4), QPointF(c.left() + 6, c.top() + 8),
+                              QPointF(c.left() + 9, c.top() + 4)}));
+
+    // A neutral surface for the programs' own controls (timeline, lists, sliders ...).
+    RoundBox(p, L.area, 4, kPanel, kFace);
+    p.end();
+    return image;
+}
+
+// ---- The menu picture: pop-up background and the two highlighted-item styles. ----
+QImage DrawMenuPicture()
+{
+    QImage image(96, 232, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(0, 0, 96, 100), kPanel);
+    p.setPen(kFace);
+    p.drawRect(QRect(0, 0, 95, 99));
+    // Flat full-width highlight (common skin): 3,104 - 90,128.
+    p.fillRect(QRect(3, 104, 87, 24), kAccent);
+    // Rounded inset highlight (Windows 11 variant): 3,201 - 90,225.
+    RoundBox(p, QRectF(3, 201, 87, 24), 4, kAccent, QColor());
+    p.end();
+    return image;
+}
+
+QImage DrawPopupPicture(bool rounded)
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (rounded) {
+        RoundBox(p, QRectF(0, 0, 64, 64), 8, kPanel, kFace);
+    } else {
+        p.fillRect(image.rect(), kPanel);
+        p.setPen(kFace);
+        p.drawRect(QRect(0, 0, 63, 63));
+    }
+    p.end();
+    return image;
+}
+
+QImage DrawPopupMask()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, 64, 64), 8, 8);
+    p.fillPath(path, Qt::white);
+    p.end();
+    return image;
+}
+
+std::string Encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+TRect R(const QRect& r)
+{
+    return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+// The programs' own entries: declared with their words and given the neutral surface; the keys
+// of their kinds take their defaults until the skin sets them.
+struct InhouseEntry
+{
+    const char16_t* name;
+    const char16_t* word;
+};
+const InhouseEntry kInhouseEntries[] = {
+    {u"QivTimeline", u"timeline"},
+    {u"QivScaleSlider3", u"scaleslider3"},
+    {u"QivSelection", u"selection"},
+    {u"QivLine", u"line"},
+    {u"QivGroupLine", u"groupline"},
+    {u"JEXMultyTrim", u"multytrim"},
+    {u"RangeSlider", u"multytrim"},
+    {u"ke_jexmultitrim", u"multytrim"},
+    {u"StoryBoard", u"storyboard"},
+    {u"JEXThumbnailItems", u"thumbnailbrowser"},
+    {u"JEXThumbnailItemsMultiPage", u"thumbnailbrowser"},
+    {u"JEXThumbnailItems2", u"thumbnailbrowser"},
+    {u"JEXEditTrackBar", u"edittrackbar"},
+    {u"JEXEditTrackBar_v", u"edittrackbar"},
+    {u"JEXEditTrackBar_v2", u"edittrackbar"},
+    {u"JEXEditTrackBar_mini", u"edittrackbar"},
+    {u"JEXEditTrackBar_blackbg", u"edittrackbar"},
+    {u"JEXAudioTransformDisplaySkinData", u"audiotransformdisplay"},
+    {u"JEXDiscInfo", u"diskinfo"},
+    {u"JEXDiskInfoView", u"diskinfoview"},
+    {u"JEXBoundlessSlider", u"boundlessslider"},
+    {u"JEXProgressBar", u"boundlessslider"},
+    {u"JEXMaskSpin", u"maskspin"},
+    {u"rb_maskSpin", u"maskspin"},
+    {u"FormShadow", u"formshadow"},
+    {u"FormNoShadow", u"formshadow"},
+    {u"JEXTreeView", u"exttreeview"},
+    {u"JEXExtTreeView", u"jextreeview"},
+    {u"JEXTreeComboBox", u"treecombobox"},
+    {u"JEXPanelListView", u"panellistview"},
+    {u"JEXTabControl", u"jextabcontrol"},
+    {u"MubItemView", u"mubskindata"},
+    {u"KeCollections", u"mubskindata"},
+    {u"DefaultCollections", u"mubskindata"},
+    // Declarations that no class claims; readers pass over them.
+    {u"QivAudioSelection", u"audioselection"},
+    {u"QivScaleSlider", u"scaleslider"},
+};
+
+void SetNinePart(TspDataSkinCustomControl* e, const QRect& r, int margin)
+{
+    e->PictureIndex = 0;
+    e->SkinRect = R(r);
+    e->LTPoint = TPoint(margin, margin);
+    e->RTPoint = TPoint(r.width() - margin, margin);
+    e->LBPoint = TPoint(margin, r.height() - margin);
+    e->RBPoint = TPoint(r.width() - margin, r.height() - margin);
+    e->ClRect = TRect(margin, margin, r.width() - margin, r.height() - margin);
+    e->FontName = u"Tahoma";
+    e->FontHeight = 13;
+    e->FontColor = ColorNumber(kText);
+}
+
+std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std::string>& pictures)
+{
+    TMemIniFile ini;
+    ini.WriteString(u"VERSION", u"skinname", windows11 ? u"Orbelle Dark (Windows 11)" : u"Orbelle Dark");
+    ini.WriteInteger(u"PICTURES", u"count", static_cast<int>(pictures.size()));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        ini.WriteString(u"PICTURES", UnicodeString(std::to_string(i)), UnicodeString(pictures[i]));
+    }
+    TspSkinColors colors;
+    colors.cBtnFace = ColorNumber(kPanel);
+    colors.cBtnText = ColorNumber(kText);
+    colors.cWindow = ColorNumber(kWindow);
+    colors.cWindowText = ColorNumber(kText);
+    colors.cHighLight = ColorNumber(kAccent);
+    colors.cHighLightText = ColorNumber(Qt::white);
+    colors.cBtnHighLight = ColorNumber(kHover);
+    colors.cBtnShadow = ColorNumber(kDeep);
+    colors.cBtnDkShadow = ColorNumber(QColor(14, 15, 16));
+    colors.cGrayText = ColorNumber(kGray);
+    colors.SaveToFile(&ini);
+
+    // Picture 1 is the menu picture, 2 the general pop-up picture, 3 and 4 the Windows 11 pair.
+    ini.WriteInteger(u"POPUPWINDOW", u"windowpictureindex", windows11 ? 3 : 2);
+    ini.WriteInteger(u"POPUPWINDOW", u"maskpictureindex", windows11 ? 4 : -1);
+    ini.WriteString(u"POPUPWINDOW", u"skinrect", u"0,0,64,64");
+
+    TspSkinData skin(nullptr);
+    auto* form = new TspDataSkinForm(u"form");
+    SetNinePart(form, L.form, 1);
+    form->LTPoint = TPoint(1, 28);
+    form->RTPoint = TPoint(63, 28);
+    form->ClRect = TRect(1, 28, 63, 63);
+    form->CaptionRect = TRect(1, 0, 63, 28);
+    form->CaptionFontColor = ColorNumber(kText);
+    form->InactiveCaptionFontColor = ColorNumber(kGray);
+    form->ButtonSize = 28;
+    skin.AddObject(form);
+
+    for (const char16_t* name : {u"button", u"resizebutton"}) {
+        auto* b = new TspDataSkinButtonControl(name);
+        SetNinePart(b, L.button, 5);
+        b->StretchEffect = true;
+        b->ActiveSkinRect = R(L.buttonHot);
+        b->DownSkinRect = R(L.buttonDown);
+        b->DisabledSkinRect = R(L.buttonOff);
+        b->ActiveFontColor = ColorNumber(Qt::white);
+        b->DownFontColor = ColorNumber(Qt::white);
+        b->DisabledFontColor = ColorNumber(kGray);
+        skin.AddObject(b);
+    }
+    auto* panel = new TspDataSkinPanelControl(u"panel");
+    SetNinePart(panel, L.panel, 2);
+    panel->StretchEffect = true;
+    panel->BGColor = ColorNumber(kPanel);
+    skin.AddObject(panel);
+
+    auto* bevel = new TspDataSkinBevel(u"bevel");
+    bevel->DarkColor = ColorNumber(kDeep);
+    bevel->LightColor = ColorNumber(kFace);
+    skin.AddObject(bevel);
+
+    auto* check = new TspDataSkinCheckRadioControl(u"checkbox");
+    check->PictureIndex = 0;
+    check->SkinRect = R(L.check[0]);
+    check->UnCheckImageRect = R(L.check[0]);
+    check->CheckImageRect = R(L.check[1]);
+    check->ActiveUnCheckImageRect = R(L.check[2]);
+    check->ActiveCheckImageRect = R(L.check[3]);
+    check->DisabledUnCheckImageRect = R(L.check[4]);
+    check->DisabledCheckImageRect = R(L.check[5]);
+    check->FontColor = ColorNumber(kText);
+    check->ActiveFontColor = ColorNumber(Qt::white);
+    check->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(check);
+
+    auto* gauge = new TspDataSkinGaugeControl(u"gauge");
+    SetNinePart(gauge, L.gauge, 5);
+    gauge->StretchEffect = true;
+    gauge->ProgressRect = R(L.progress);
+    gauge->ProgressArea = TRect(2, 2, 62, 14);
+    gauge->BeginOffset = 4;
+    gauge->EndOffset = 4;
+    skin.AddObject(gauge);
+
+    auto* edit = new TspDataSkinEditControl(u"edit");
+    SetNinePart(edit, L.edit, 4);
+    edit->StretchEffect = true;
+    edit->ActiveSkinRect = R(L.editActive);
+    edit->ActiveFontColor = ColorNumber(Qt::white);
+    edit->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(edit);
+
+    auto* list = new TspDataSkinListBox(u"listbox");
+    SetNinePart(list, L.edit, 4);
+    list->ItemRect = R(L.item);
+    list->ActiveItemRect = R(L.itemActive);
+    list->FocusItemRect = R(L.itemFocus);
+    list->ItemTextRect = TRect(6, 0, 58, 20);
+    list->ItemFontColor = ColorNumber(kText);
+    list->ActiveItemFontColor = ColorNumber(Qt::white);
+    skin.AddObject(list);
+
+    auto* menu = new TspDataSkinMenuItem(u"menuitem");
+    SetNinePart(menu, QRect(3, 104, 87, 24), 4);
+    menu->PictureIndex = 1;
+    menu->SkinRect = windows11 ? TRect(3, 201, 90, 225) : TRect(3, 104, 90, 128);
+    menu->ActiveSkinRect = menu->SkinRect;
+    menu->ActiveFontColor = ColorNumber(Qt::white);
+    skin.AddObject(menu);
+
+    auto* track = new TspDataSkinTrackBarControl(u"trackbar");
+    SetNinePart(track, L.track, 3);
+    track->TrackArea = R(L.track);
+    track->ButtonRect = R(L.thumb);
+    track->ActiveButtonRect = R(L.thumbHot);
+    skin.AddObject(track);
+
+    auto* tree = new TspDataSkinTreeView(u"treeview");
+    SetNinePart(tree, L.edit, 4);
+    tree->BGColor = ColorNumber(kField);
+    tree->ActiveColor = ColorNumber(kAccent);
+    tree->ActiveFontColor = ColorNumber(Qt::white);
+    tree->ExpandImageRect = R(L.collapse);
+    tree->NoExpandImageRect = R(L.expand);
+    skin.AddObject(tree);
+
+    skin.WriteCtrls(&ini);
+
+    // Append the programs' entries after the pack's: declaration, then the neutral surface.
+    int count = ini.ReadInteger(u"SKINCONTROLS", u"count", 0);
+    for (const InhouseEntry& e : kInhouseEntries) {
+        ini.WriteString(u"SKINCONTROLS", UnicodeString(std::to_string(count++)),
+                        UnicodeString(e.name) + u":" + e.word);
+        TspDataSkinCustomControl surface(e.name);
+        SetNinePart(&surface, L.area, 4);
+        surface.SaveToFile(&ini);
+    }
+    ini.WriteInteger(u"SKINCONTROLS", u"count", count);
+    return "\xEF\xBB\xBF" + ini.Text();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skingen <output folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    QDir().mkpath(QString::fromStdString(folder));
+    const Layout layout;
+    const QImage main = DrawMainPicture(layout);
+    const QImage menu = DrawMenuPicture();
+    const QImage popup = DrawPopupPicture(false);
+    const QImage popup11 = DrawPopupPicture(true);
+    const QImage mask11 = DrawPopupMask();
+
+    for (const bool windows11 : {false, true}) {
+        std::vector<std::string> names = {"skin.png", "menu.png", "popup.png"};
+        TspCompressedStoredSkin::Files files;
+        files["skin.png"] = Encode(main, "PNG");
+        files["menu.png"] = Encode(menu, "PNG");
+        files["popup.png"] = Encode(popup, "PNG");
+        if (windows11) {
+            names.push_back("pw_win11.bmp");
+            names.push_back("pw_mask_win11.bmp");
+            files["pw_win11.bmp"] = Encode(popup11, "BMP");
+            files["pw_mask_win11.bmp"] = Encode(mask11, "BMP");
+        }
+        files["skin.ini"] = BuildSkinIni(layout, windows11, names);
+        const auto packed = TspCompressedStoredSkin::Pack(files);
+        const std::string path = folder + (windows11 ? "/win11.skn" : "/common.skn");
+        if (!WriteFile(path, std::string(packed.begin(), packed.end()))) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        for (const auto& [name, data] : files) {
+            WriteFile(folder + (windows11 ? "/win11-" : "/common-") + name, data);
+        }
+    }
+    return 0;
+}
