@@ -1,0 +1,514 @@
+// The media-frame helpers against the real media-data, format and image-transform components.
+
+#include "foundation/MediaFrameHelpers.h"
+
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+#include "suite/QivPictureWarp3/QivPictureWarp3.h"
+
+#include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/DispatchImpl.h"
+#include "platform/vcl/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using Com::ComPtr;
+
+namespace {
+
+class MediaFrameHelpersTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
+    static ComPtr<IQivUncompressedVideoFrame> Frame(IUnknown* unknown)
+    {
+        ComPtr<IQivUncompressedVideoFrame> frame;
+        if (unknown) {
+            unknown->QueryInterface(__uuidof(IQivUncompressedVideoFrame), frame.PutVoid());
+        }
+        return frame;
+    }
+
+    struct Shape
+    {
+        LONG width = 0, height = 0, space = 0, stride = 0, size = 0;
+    };
+    static Shape ShapeOf(IUnknown* unknown)
+    {
+        Shape shape;
+        ComPtr<IQivUncompressedVideoFrame> frame = Frame(unknown);
+        if (frame) {
+            frame->get_Width(&shape.width);
+            frame->get_Height(&shape.height);
+            frame->get_ColorSpace(&shape.space);
+            frame->get_Stride(0, &shape.stride);
+            frame->get_BufferSize(&shape.size);
+        }
+        return shape;
+    }
+    static BYTE* BufferOf(IUnknown* unknown)
+    {
+        BYTE* buffer = nullptr;
+        Frame(unknown)->get_Buffer(&buffer);
+        return buffer;
+    }
+
+    // A width x height BGRA picture, bottom row first, whose pixel i has the bytes i, i+1, i+2, 0x80.
+    static ComPtr<IUnknown> Numbered(long width, long height, std::vector<unsigned char>* bytes = nullptr)
+    {
+        std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4));
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = static_cast<unsigned char>(i / 4);
+            pixels[i + 1] = static_cast<unsigned char>(i / 4 + 1);
+            pixels[i + 2] = static_cast<unsigned char>(i / 4 + 2);
+            pixels[i + 3] = 0x80;
+        }
+        ComPtr<IUnknown> frame;
+        EXPECT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), width, height, frame.Put(), true));
+        if (bytes) {
+            *bytes = pixels;
+        }
+        return frame;
+    }
+};
+
+constexpr LONG kBottomUpBGRA = static_cast<LONG>(0x80000040u);
+
+TEST_F(MediaFrameHelpersTest, CreateVideoDataMakesABottomUpBgraPicture)
+{
+    ComPtr<IUnknown> frame;
+    ASSERT_TRUE(PX3::CreateVideoData(2, 2, 1, 1, frame.Put()));
+    Shape shape = ShapeOf(frame.Get());
+    EXPECT_EQ(shape.width, 2);
+    EXPECT_EQ(shape.height, 2);
+    EXPECT_EQ(shape.space, kBottomUpBGRA);
+    EXPECT_EQ(shape.stride, 8);
+    EXPECT_EQ(shape.size, 16);
+    LONG aspect = 0;
+    Frame(frame.Get())->get_AspectRatioX(&aspect);
+    EXPECT_EQ(aspect, 1);
+}
+
+TEST_F(MediaFrameHelpersTest, CreateAudioDataIsSilenceAfterAWaveHeader)
+{
+    ComPtr<IUnknown> audio;
+    ASSERT_TRUE(PX3::CreateAudioData(8000, 16, 2, 100.0, audio.Put()));
+    ComPtr<IQivAudioData> data;
+    ASSERT_EQ(audio.As(&data), S_OK);
+    LONG size = 0;
+    data->get_BufferSize(&size);
+    EXPECT_EQ(size, 800 * 4 + 18);
+    BYTE* buffer = nullptr;
+    data->get_Buffer(&buffer);
+    ASSERT_NE(buffer, nullptr);
+    const unsigned char header[18] = {1, 0, 2, 0, 0x40, 0x1F, 0, 0, 0x00, 0x7D, 0, 0, 4, 0, 16, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(buffer, header, 18), 0);
+    for (LONG i = 18; i < size; ++i) {
+        ASSERT_EQ(buffer[i], 0) << i;
+    }
+    double duration = 0;
+    data->get_Duration(&duration);
+    EXPECT_DOUBLE_EQ(duration, 100.0);
+    LONG rate = 0;
+    data->get_SampleRate(&rate);
+    EXPECT_EQ(rate, 8000);
+
+    // Sizes a buffer cannot hold are refused, not wrapped.
+    EXPECT_FALSE(PX3::CreateAudioData(48000, 16, 2, 1e12, audio.Put()));
+    EXPECT_FALSE(PX3::CreateAudioData(48000, 16, 2, -5.0, audio.Put()));
+}
+
+TEST_F(MediaFrameHelpersTest, SetTimeDataSetsTheDurationOnlyWhenNotNegative)
+{
+    struct Case
+    {
+        double duration;
+        bool durationSet;
+    } cases[] = {{40.0, true}, {0.0, true}, {-1.0, false}};
+    for (const Case& c : cases) {
+        ComPtr<IUnknown> frame;
+        ASSERT_TRUE(PX3::CreateVideoData(2, 2, 2, 2, frame.Put()));
+        ASSERT_TRUE(PX3::SetTimeData(frame.Get(), 1234.5, c.duration));
+        ComPtr<IQivMediaData> media;
+        ASSERT_EQ(frame.As(&media), S_OK);
+        double stamp = 0;
+        media->get_TimeStamp(&stamp);
+        EXPECT_DOUBLE_EQ(stamp, 1234.5);
+        VARIANT_BOOL exists = VARIANT_FALSE;
+        media->get_IsDurationExist(&exists);
+        EXPECT_EQ(exists == VARIANT_TRUE, c.durationSet) << c.duration;
+    }
+    ComPtr<IUnknown> transform;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL, IID_IUnknown,
+                               transform.PutVoid()),
+              S_OK);
+    EXPECT_FALSE(PX3::SetTimeData(transform.Get(), 0, 0));
+}
+
+TEST_F(MediaFrameHelpersTest, ByteArrayToVideoDataCopiesOrLeavesEmpty)
+{
+    ComPtr<IUnknown> frame;
+    ASSERT_TRUE(PX3::ByteArrayToVideoData(nullptr, 5, 3, frame.Put(), false));
+    Shape shape = ShapeOf(frame.Get());
+    EXPECT_EQ(shape.width, 5);
+    EXPECT_EQ(shape.height, 3);
+    EXPECT_EQ(shape.space, 0x40);
+    EXPECT_EQ(shape.size, 60);
+
+    std::vector<unsigned char> bytes;
+    ComPtr<IUnknown> numbered = Numbered(3, 2, &bytes);
+    EXPECT_EQ(ShapeOf(numbered.Get()).space, kBottomUpBGRA);
+    EXPECT_EQ(std::memcmp(BufferOf(numbered.Get()), bytes.data(), bytes.size()), 0);
+
+    for (auto [w, h] : {std::pair{0L, 3L}, {3L, 0L}, {-2L, 3L}, {70000L, 70000L}}) {
+        ComPtr<IUnknown> none;
+        EXPECT_FALSE(PX3::ByteArrayToVideoData(nullptr, w, h, none.Put(), true)) << w << "x" << h;
+        EXPECT_FALSE(none);
+    }
+}
+
+TEST_F(MediaFrameHelpersTest, VideoDataToByteArrayHandsOutTheConvertedBuffer)
+{
+    std::vector<unsigned char> bytes;
+    ComPtr<IUnknown> frame = Numbered(4, 3, &bytes);
+    ComPtr<IUnknown> holder;
+    unsigned char* pixels = nullptr;
+    long width = 0;
+    long height = 0;
+    ASSERT_TRUE(PX3::VideoDataToByteArray(frame.Get(), holder.Put(), &pixels, width, height));
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(pixels, BufferOf(holder.Get()));
+    EXPECT_EQ(std::memcmp(pixels, bytes.data(), bytes.size()), 0);
+
+    // A YUV picture is converted first.
+    ComPtr<IQivUncompressedVideoFrame> yuv;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
+                               __uuidof(IQivUncompressedVideoFrame), yuv.PutVoid()),
+              S_OK);
+    yuv->put_Width(6);
+    yuv->put_Height(4);
+    yuv->put_AspectRatioX(6);
+    yuv->put_AspectRatioY(4);
+    yuv->put_ColorSpace(QivColorSpaceYUV420);
+    yuv->SetDefaultStrides();
+    yuv->AllocateBuffer(-1);
+    ASSERT_TRUE(PX3::VideoDataToByteArray(yuv.Get(), holder.Put(), &pixels, width, height));
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(ShapeOf(holder.Get()).size, 6 * 4 * 4);
+
+    // Something that is no picture gives nothing.
+    ComPtr<IUnknown> audio;
+    ASSERT_TRUE(PX3::CreateAudioData(8000, 16, 1, 10, audio.Put()));
+    holder.Reset();
+    EXPECT_FALSE(PX3::VideoDataToByteArray(audio.Get(), holder.Put(), &pixels, width, height));
+    EXPECT_FALSE(holder);
+    ComPtr<IUnknown> output;
+    EXPECT_FALSE(PX3::VideoDataToBGRAVideoData(audio.Get(), output.Put()));
+    EXPECT_FALSE(output);
+}
+
+TEST_F(MediaFrameHelpersTest, BitmapsRoundTripThroughFrames)
+{
+    TBitmap bitmap(3, 2);
+    bitmap.SetPixelFormat(pf32bit);
+    // Top row: 10 20 30 / 40 50 60 / 70 80 90; bottom row: their halves (bytes B, G, R, alpha 7).
+    for (int y = 0; y < 2; ++y) {
+        auto* row = static_cast<unsigned char*>(bitmap.ScanLine(y));
+        for (int x = 0; x < 3; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                row[x * 4 + c] = static_cast<unsigned char>((x * 30 + c * 10 + 10) / (y + 1));
+            }
+            row[x * 4 + 3] = 7;
+        }
+    }
+    for (bool keepAlpha : {false, true}) {
+        SCOPED_TRACE(keepAlpha);
+        ComPtr<IUnknown> frame;
+        ASSERT_TRUE(PX3::BitmapToVideoData(&bitmap, frame.Put(), true, keepAlpha));
+        Shape shape = ShapeOf(frame.Get());
+        EXPECT_EQ(shape.width, 3);
+        EXPECT_EQ(shape.height, 2);
+        EXPECT_EQ(shape.space, kBottomUpBGRA);
+        const BYTE* buffer = BufferOf(frame.Get());
+        // The first row of the buffer is the bitmap's bottom row.
+        EXPECT_EQ(buffer[0], 5);
+        EXPECT_EQ(buffer[12], 10);
+        EXPECT_EQ(buffer[3], keepAlpha ? 7 : 255);
+
+        TBitmap* back = nullptr;
+        ASSERT_TRUE(PX3::VideoDataToBitmap(frame.Get(), &back));
+        std::unique_ptr<TBitmap> owned(back);
+        ASSERT_EQ(back->Width(), 3);
+        ASSERT_EQ(back->Height(), 2);
+        back->SetPixelFormat(pf32bit);
+        for (int y = 0; y < 2; ++y) {
+            const auto* row = static_cast<const unsigned char*>(back->ScanLine(y));
+            const auto* original = static_cast<const unsigned char*>(bitmap.ScanLine(y));
+            for (int i = 0; i < 12; ++i) {
+                if (i % 4 != 3) {
+                    EXPECT_EQ(row[i], original[i]) << y << "," << i;
+                }
+            }
+        }
+    }
+    TBitmap empty;
+    ComPtr<IUnknown> none;
+    EXPECT_FALSE(PX3::BitmapToVideoData(&empty, none.Put(), true, false));
+    EXPECT_FALSE(none);
+}
+
+TEST_F(MediaFrameHelpersTest, FillByColourWritesEveryPixelInsideTheBuffer)
+{
+    ComPtr<IUnknown> model = Numbered(5, 3);
+    ComPtr<IUnknown> filled;
+    ASSERT_TRUE(PX3::FillMediaDataByColor(0x00FF0000, model.Get(), filled.Put()));
+    Shape shape = ShapeOf(filled.Get());
+    ASSERT_EQ(shape.width, 5);
+    ASSERT_EQ(shape.height, 3);
+    const BYTE* buffer = BufferOf(filled.Get());
+    for (LONG i = 0; i < shape.size; i += 4) {
+        ASSERT_EQ(buffer[i], 0xFF) << i;
+        ASSERT_EQ(buffer[i + 1], 0x00) << i;
+        ASSERT_EQ(buffer[i + 2], 0x00) << i;
+        ASSERT_EQ(buffer[i + 3], 0x00) << i;
+    }
+    ASSERT_TRUE(PX3::FillMediaDataByColor(static_cast<long>(0x80112233), model.Get(), filled.Put()));
+    buffer = BufferOf(filled.Get());
+    EXPECT_EQ(buffer[0], 0x11);
+    EXPECT_EQ(buffer[1], 0x22);
+    EXPECT_EQ(buffer[2], 0x33);
+    EXPECT_EQ(buffer[3], 0x80);
+    // The model is not changed.
+    EXPECT_EQ(BufferOf(model.Get())[0], 0);
+}
+
+TEST_F(MediaFrameHelpersTest, TransformsScaleFrames)
+{
+    ComPtr<IUnknown> frame = Numbered(8, 6);
+
+    ComPtr<IImageTransform3> warp;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageTransform3, nullptr, CLSCTX_ALL, __uuidof(IImageTransform3),
+                               warp.PutVoid()),
+              S_OK);
+    ComPtr<IUnknown> scaled;
+    ASSERT_TRUE(PX3::TransformVideoData(16, 12, warp.Get(), frame.Get(), scaled.Put()));
+    Shape shape = ShapeOf(scaled.Get());
+    EXPECT_EQ(shape.width, 16);
+    EXPECT_EQ(shape.height, 12);
+    EXPECT_EQ(shape.space, kBottomUpBGRA);
+
+    ComPtr<IUnknown> audio;
+    ASSERT_TRUE(PX3::CreateAudioData(8000, 16, 1, 10, audio.Put()));
+    ComPtr<IUnknown> none;
+    EXPECT_FALSE(PX3::TransformVideoData(16, 12, warp.Get(), audio.Get(), none.Put()));
+    EXPECT_FALSE(PX3::TransformVideoData(0, 12, warp.Get(), frame.Get(), none.Put()));
+    EXPECT_FALSE(none);
+
+    ComPtr<IQivVideoFrameTransform> transform;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
+                               __uuidof(IQivVideoFrameTransform), transform.PutVoid()),
+              S_OK);
+    ASSERT_TRUE(PX3::TransformVideoData(4, 2, 4, 2, 0x40, transform.Get(), frame.Get(), scaled.Put()));
+    shape = ShapeOf(scaled.Get());
+    EXPECT_EQ(shape.width, 4);
+    EXPECT_EQ(shape.space, 0x40);
+    EXPECT_FALSE(PX3::TransformVideoData(4, 2, 4, 2, 0x40, transform.Get(), audio.Get(), none.Put()));
+    EXPECT_FALSE(none);
+}
+
+TEST_F(MediaFrameHelpersTest, SizeEstimates)
+{
+    const double dvd = PX3::EstimateDVDSize(6000000, 192000, 25, 60000);
+    EXPECT_NEAR(dvd, 47475734.39, 0.01);
+    EXPECT_NEAR(PX3::EstimateDVDVideoBitrate(dvd, 25, 60000, 192000), 6000000, 1);
+
+    const double bluRay = PX3::EstimateBluRaySize(6000000, 25, 24, 8, 48000, 60000);
+    // 5,760 audio bytes a packet: A = ((5760 + 20) / 184 + 1) x 192 x 200.
+    const double audio = ((5760.0 + 20.0) / 184.0 + 1.0) * 192.0 * 200.0;
+    const double video = ((6000000.0 / 25.0 * 0.125 + 20.0) / 184.0 + 1.0) * 192.0 * 25.0;
+    EXPECT_NEAR(bluRay, (audio + video) * 1.002 * 60.0, 1e-3);
+    EXPECT_DOUBLE_EQ(PX3::EstimateBluRaySize(6000000, 25, 20, 8, 48000, 60000), bluRay);
+    EXPECT_NEAR(PX3::EstimateBluRayVideoBitrate(bluRay, 60000, 25, 24, 8, 48000), 6000000, 1);
+
+    // Nothing to divide by: 0, never a value made from infinity.
+    EXPECT_EQ(PX3::EstimateDVDVideoBitrate(dvd, 25, 0, 192000), 0);
+    EXPECT_EQ(PX3::EstimateBluRaySize(6000000, 0, 24, 8, 48000, 60000), 0.0);
+    EXPECT_EQ(PX3::EstimateBluRayVideoBitrate(bluRay, 0, 25, 24, 8, 48000), 0);
+    EXPECT_EQ(PX3::EstimateBluRayVideoBitrate(bluRay, 60000, 0, 24, 8, 48000), 0);
+    EXPECT_EQ(PX3::EstimateDVDSize(6000000, 192000, 25, 0), 0.0);
+}
+
+// The frame transform of the media-data component with two faults it can be switched to: frames
+// whose rows are padded beyond width x 4 bytes, and a frame handed out with a failing result.
+// Registered in place of the component's class; otherwise it passes every call to the real one,
+// made before the registration.
+enum class TransformFault
+{
+    None,
+    PaddedRows,
+    FailureWithFrame,
+};
+TransformFault gFault = TransformFault::None;
+ComPtr<IUnknown> gLastFailedFrame;
+
+class FaultyTransform : public Com::ComObject<Com::DispatchImpl<IQivVideoFrameTransform>>
+{
+public:
+    static ComPtr<IQivVideoFrameTransform>& Real()
+    {
+        static ComPtr<IQivVideoFrameTransform> real;
+        return real;
+    }
+    HRESULT STDMETHODCALLTYPE SetVideoFormat(IUnknown* format) override
+    {
+        return Real()->SetVideoFormat(format);
+    }
+    HRESULT STDMETHODCALLTYPE get_ResizeMode(LONG* v) override { return Real()->get_ResizeMode(v); }
+    HRESULT STDMETHODCALLTYPE put_ResizeMode(LONG v) override { return Real()->put_ResizeMode(v); }
+    HRESULT STDMETHODCALLTYPE get_DeinterlaceEnabled(VARIANT_BOOL* v) override
+    {
+        return Real()->get_DeinterlaceEnabled(v);
+    }
+    HRESULT STDMETHODCALLTYPE put_DeinterlaceEnabled(VARIANT_BOOL v) override
+    {
+        return Real()->put_DeinterlaceEnabled(v);
+    }
+    HRESULT STDMETHODCALLTYPE get_DeinterlaceMethod(LONG* v) override
+    {
+        return Real()->get_DeinterlaceMethod(v);
+    }
+    HRESULT STDMETHODCALLTYPE put_DeinterlaceMethod(LONG v) override
+    {
+        return Real()->put_DeinterlaceMethod(v);
+    }
+    HRESULT STDMETHODCALLTYPE get_CropScale(LONG* v) override { return Real()->get_CropScale(v); }
+    HRESULT STDMETHODCALLTYPE put_CropScale(LONG v) override { return Real()->put_CropScale(v); }
+    HRESULT STDMETHODCALLTYPE get_DstBorderGrayScale(LONG* v) override
+    {
+        return Real()->get_DstBorderGrayScale(v);
+    }
+    HRESULT STDMETHODCALLTYPE put_DstBorderGrayScale(LONG v) override
+    {
+        return Real()->put_DstBorderGrayScale(v);
+    }
+    HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR n, VARIANT v) override
+    {
+        return Real()->SetAdditionalParam(n, v);
+    }
+    HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR n, VARIANT* v) override
+    {
+        return Real()->GetAdditionalParam(n, v);
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseBuffers() override { return Real()->ReleaseBuffers(); }
+    HRESULT STDMETHODCALLTYPE TransformFrame(IUnknown* input, IUnknown** output) override
+    {
+        HRESULT hr = Real()->TransformFrame(input, output);
+        if (FAILED(hr) || gFault == TransformFault::None) {
+            return hr;
+        }
+        if (gFault == TransformFault::FailureWithFrame) {
+            gLastFailedFrame = ComPtr<IUnknown>(*output);
+            return E_FAIL;
+        }
+        // The same picture with 16 bytes of padding after every row.
+        ComPtr<IUnknown> plain;
+        *plain.Put() = *output;
+        *output = nullptr;
+        ComPtr<IQivUncompressedVideoFrame> source;
+        plain.As(&source);
+        LONG width = 0, height = 0, space = 0;
+        source->get_Width(&width);
+        source->get_Height(&height);
+        source->get_ColorSpace(&space);
+        ComPtr<IQivUncompressedVideoFrame> padded;
+        CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
+                         __uuidof(IQivUncompressedVideoFrame), padded.PutVoid());
+        padded->put_Width(width);
+        padded->put_Height(height);
+        padded->put_AspectRatioX(width);
+        padded->put_AspectRatioY(height);
+        padded->put_ColorSpace(space);
+        padded->put_Stride(0, width * 4 + 16);
+        padded->AllocateBuffer((width * 4 + 16) * height);
+        BYTE* buffer = nullptr;
+        padded->get_Buffer(&buffer);
+        padded->put_Plane(0, buffer);
+        std::memset(buffer, 0xEE, static_cast<size_t>((width * 4 + 16) * height));
+        *output = padded.Detach();
+        return S_OK;
+    }
+
+protected:
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+};
+
+class FaultyTransformTest : public MediaFrameHelpersTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MediaFrameHelpersTest::SetUpTestSuite();
+        if (!FaultyTransform::Real()) {
+            ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
+                                       __uuidof(IQivVideoFrameTransform), FaultyTransform::Real().PutVoid()),
+                      S_OK);
+            Com::RegisterBuiltinClass(CLSID_CQivVideoFrameTransform, &Com::CreateObject<FaultyTransform>);
+        }
+    }
+    void TearDown() override
+    {
+        gFault = TransformFault::None;
+        gLastFailedFrame.Reset();
+    }
+};
+
+TEST_F(FaultyTransformTest, FillByColourKeepsToTheRowsOfAPaddedFrame)
+{
+    ComPtr<IUnknown> model = Numbered(3, 2);
+    gFault = TransformFault::PaddedRows;
+    ComPtr<IUnknown> filled;
+    ASSERT_TRUE(PX3::FillMediaDataByColor(0x00FF0000, model.Get(), filled.Put()));
+    Shape shape = ShapeOf(filled.Get());
+    ASSERT_EQ(shape.stride, 3 * 4 + 16);
+    ASSERT_EQ(shape.size, (3 * 4 + 16) * 2);
+    const BYTE* buffer = BufferOf(filled.Get());
+    for (LONG row = 0; row < 2; ++row) {
+        const BYTE* line = buffer + row * shape.stride;
+        for (LONG i = 0; i < 12; i += 4) {
+            EXPECT_EQ(line[i], 0xFF) << row << "," << i;
+            EXPECT_EQ(line[i + 2], 0x00) << row << "," << i;
+        }
+        for (LONG i = 12; i < shape.stride; ++i) {
+            EXPECT_EQ(line[i], 0xEE) << "padding " << row << "," << i;
+        }
+    }
+
+    // Padded rows are not the bytes VideoDataToByteArray promises.
+    ComPtr<IUnknown> holder;
+    unsigned char* bytes = nullptr;
+    long width = 0;
+    long height = 0;
+    EXPECT_FALSE(PX3::VideoDataToByteArray(model.Get(), holder.Put(), &bytes, width, height));
+    EXPECT_FALSE(holder);
+}
+
+TEST_F(FaultyTransformTest, AFrameThatComesWithAFailureIsReleased)
+{
+    ComPtr<IUnknown> model = Numbered(3, 2);
+    gFault = TransformFault::FailureWithFrame;
+    ComPtr<IUnknown> output;
+    EXPECT_FALSE(PX3::VideoDataToBGRAVideoData(model.Get(), output.Put()));
+    EXPECT_FALSE(output);
+    ASSERT_TRUE(gLastFailedFrame);
+    // Only the test's own reference is left.
+    gLastFailedFrame->AddRef();
+    EXPECT_EQ(gLastFailedFrame->Release(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "suite/QivAnyClipConverter/CQivVideoFile.h"
+
+#include <utility>
+
+namespace {
+const std::vector<ProbedStream> kNoStreams;
+}
+
+CQivVideoFile::CQivVideoFile(std::shared_ptr<const ProbedFile> file) : file_(std::move(file))
+{
+    videoTrack_ = file_->titles.empty() ? -1 : 0;
+    audioTrack_ = CurrentAudio().empty() ? -1 : 0;
+}
+
+const std::vector<ProbedStream>& CQivVideoFile::CurrentAudio() const
+{
+    const std::vector<ProbedStream>* audio = file_->AudioOf(videoTrack_ < 0 ? 0 : videoTrack_);
+    if (videoTrack_ < 0 && !file_->titles.empty()) {
+        return kNoStreams;
+    }
+    return audio ? *audio : kNoStreams;
+}
+
+HRESULT CQivVideoFile::get_FileName(BSTR* pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    *pVal = SysAllocStringLen(file_->fileName.data(), static_cast<UINT>(file_->fileName.size()));
+    return *pVal ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQivVideoFile::get_videoTracksCount(LONG* pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    *pVal = static_cast<LONG>(file_->titles.size());
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::get_videoTrackNumber(LONG* pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    *pVal = videoTrack_;
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::set_videoTrackNumber(LONG newVal)
+{
+    if (newVal < -1 || newVal >= static_cast<LONG>(file_->titles.size())) {
+        return E_INVALIDARG;
+    }
+    if (newVal != videoTrack_) {
+        videoTrack_ = newVal;
+        audioTrack_ = CurrentAudio().empty() ? -1 : 0;
+    }
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::get_videoDuration(DOUBLE* pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    *pVal = videoTrack_ >= 0 ? file_->titles[static_cast<size_t>(videoTrack_)].video.durationMs : 0.0;
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::get_audioTracksCount(LONG* pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    *pVal = static_cast<LONG>(CurrentAudio().size());
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::get_audioTrackNumber(LONG* pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    *pVal = audioTrack_;
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::set_audioTrackNumber(LONG newVal)
+{
+    const LONG count = static_cast<LONG>(CurrentAudio().size());
+    if (newVal < -1 || newVal >= count) {
+        return E_INVALIDARG;
+    }
+    audioTrack_ = newVal;
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::get_audioDuration(DOUBLE* pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    const std::vector<ProbedStream>& audio = CurrentAudio();
+    *pVal = audioTrack_ >= 0 && audioTrack_ < static_cast<LONG>(audio.size())
+                ? audio[static_cast<size_t>(audioTrack_)].durationMs
+                : 0.0;
+    return S_OK;
+}
+
+HRESULT CQivVideoFile::OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*)
+{
+    return DISP_E_MEMBERNOTFOUND;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The file object the video files cache hands out: an opened file with its current video and
+// audio track. The parsed data is shared with the cache; the track selection is the object's
+// own. One caller at a time (the cache's users hold its lock).
+
+#include "suite/QivAnyClipConverter/MediaFileProbe.h"
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/com/DispatchImpl.h"
+
+#include <memory>
+
+class CQivVideoFile : public Com::ComObject<Com::DispatchImpl<IVideoFile3>>
+{
+public:
+    explicit CQivVideoFile(std::shared_ptr<const ProbedFile> file);
+
+    HRESULT STDMETHODCALLTYPE get_FileName(BSTR* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_videoTracksCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_videoTrackNumber(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE set_videoTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_audioTracksCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_audioTrackNumber(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE set_audioTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE get_audioDuration(DOUBLE* pVal) override;
+
+protected:
+    HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
+
+private:
+    const std::vector<ProbedStream>& CurrentAudio() const;
+
+    std::shared_ptr<const ProbedFile> file_;
+    LONG videoTrack_;
+    LONG audioTrack_;
+};

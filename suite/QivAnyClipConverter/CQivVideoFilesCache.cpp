@@ -1,0 +1,262 @@
+#include "suite/QivAnyClipConverter/CQivVideoFilesCache.h"
+
+#include "suite/QivAnyClipConverter/CQivVideoFile.h"
+#include "suite/QivAnyClipConverter/CQivVideoFileSetting.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ErrorInfo.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+constexpr char16_t kSource[] = u"QivAnyClipConverter.QivVideoFilesCache";
+constexpr char16_t kImageDuration[] = u"SetImageDuration";
+
+std::u16string ToText(BSTR text)
+{
+    return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+}
+
+} // namespace
+
+CQivVideoFilesCache::CQivVideoFilesCache() : events_(this, DIID__IQivVideoFilesCacheEvents)
+{
+    AddConnectionPoint(&events_);
+}
+
+CQivVideoFilesCache::~CQivVideoFilesCache()
+{
+    // File objects still out keep their parsed data; only the cache's bookkeeping goes.
+}
+
+void* CQivVideoFilesCache::FindInterface(REFIID riid)
+{
+    if (riid == __uuidof(IQivVideoFilesCache)) {
+        return static_cast<IQivVideoFilesCache*>(static_cast<IQivVideoFilesCache3*>(this));
+    }
+    return nullptr;
+}
+
+bool CQivVideoFilesCache::FireProgress(LONG item, LONG percent)
+{
+    SHORT cancel = 0;
+    VARIANT args[3];
+    for (VARIANT& arg : args) {
+        VariantInit(&arg);
+    }
+    // DISPPARAMS order: the last argument first.
+    args[0].vt = VT_I2 | VT_BYREF;
+    args[0].piVal = &cancel;
+    args[1].vt = VT_I4;
+    args[1].lVal = percent;
+    args[2].vt = VT_I4;
+    args[2].lVal = item;
+    DISPPARAMS params{};
+    params.rgvarg = args;
+    params.cArgs = 3;
+    events_.FireParams(DISPID_QivVideoFilesCacheOnProgress, &params);
+    return cancel == 0;
+}
+
+std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16string& fileName, HRESULT* hr)
+{
+    LONG item = 0;
+    long stillDuration = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = entries_.find(fileName);
+        if (found != entries_.end()) {
+            found->second.lastUse = ++useClock_;
+            *hr = S_OK;
+            return found->second.file;
+        }
+        item = ++parseCount_;
+        stillDuration = imageDurationMs_;
+    }
+
+    // The parse runs on a worker thread so that receivers of the progress events see them as
+    // they would from the component's own parser; the caller waits for it.
+    ProbeResult result;
+    std::thread worker([&] {
+        CoInitializeEx(nullptr, 0);
+        result =
+            ProbeMediaFile(fileName, stillDuration, [&](int percent) { return FireProgress(item, percent); });
+        CoUninitialize();
+    });
+    worker.join();
+
+    if (!result.file) {
+        *hr = result.aborted ? E_ABORT : E_FAIL;
+        Com::SetErrorDescription(kSource, result.error);
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    Entry& entry = entries_[fileName];
+    if (!entry.file) {
+        entry.file = result.file;
+    }
+    entry.lastUse = ++useClock_;
+    Trim();
+    *hr = S_OK;
+    return result.file;
+}
+
+void CQivVideoFilesCache::Trim()
+{
+    for (;;) {
+        LONG unused = 0;
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->second.filesOut == 0) {
+                ++unused;
+                if (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse) {
+                    oldest = it;
+                }
+            }
+        }
+        if (unused <= maxCachedFiles_ || oldest == entries_.end()) {
+            return;
+        }
+        entries_.erase(oldest);
+    }
+}
+
+HRESULT CQivVideoFilesCache::GetFile(BSTR fileName, IUnknown** file)
+{
+    if (!file) {
+        return E_POINTER;
+    }
+    *file = nullptr;
+    const std::u16string name = ToText(fileName);
+    HRESULT hr = S_OK;
+    std::shared_ptr<const ProbedFile> parsed = Parse(name, &hr);
+    if (!parsed) {
+        return hr;
+    }
+    auto* object = new CQivVideoFile(parsed);
+    IUnknown* identity = static_cast<IUnknown*>(static_cast<IVideoFile3*>(object));
+    {
+        std::lock_guard lock(mutex_);
+        Entry& entry = entries_[name];
+        if (!entry.file) {
+            entry.file = parsed;
+        }
+        ++entry.filesOut;
+        entry.lastUse = ++useClock_;
+        filesOut_.emplace_back(identity, name);
+    }
+    *file = identity;
+    return S_OK;
+}
+
+HRESULT CQivVideoFilesCache::ReleaseFile(IUnknown* file)
+{
+    if (!file) {
+        return E_POINTER;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        auto found = std::find_if(filesOut_.begin(), filesOut_.end(),
+                                  [file](const auto& out) { return out.first == file; });
+        if (found == filesOut_.end()) {
+            return E_INVALIDARG;
+        }
+        auto entry = entries_.find(found->second);
+        if (entry != entries_.end() && entry->second.filesOut > 0) {
+            --entry->second.filesOut;
+        }
+        filesOut_.erase(found);
+        Trim();
+    }
+    file->Release();
+    return S_OK;
+}
+
+HRESULT CQivVideoFilesCache::SetMaxCachedFiles(LONG count)
+{
+    if (count < 1) {
+        return E_INVALIDARG;
+    }
+    std::lock_guard lock(mutex_);
+    maxCachedFiles_ = count;
+    Trim();
+    return S_OK;
+}
+
+HRESULT CQivVideoFilesCache::GetFileSetting(BSTR fileName, IQivVideoFileSetting** setting)
+{
+    if (!setting) {
+        return E_POINTER;
+    }
+    *setting = nullptr;
+    HRESULT hr = S_OK;
+    std::shared_ptr<const ProbedFile> parsed = Parse(ToText(fileName), &hr);
+    if (!parsed) {
+        return hr;
+    }
+    auto* object = new CQivVideoFileSetting(parsed);
+    *setting = static_cast<IQivVideoFileSetting2*>(object);
+    return S_OK;
+}
+
+HRESULT CQivVideoFilesCache::Clear()
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        it = it->second.filesOut == 0 ? entries_.erase(it) : std::next(it);
+    }
+    return S_OK;
+}
+
+HRESULT CQivVideoFilesCache::SetAdditionalParam(BSTR name, VARIANT value)
+{
+    if (ToText(name) != kImageDuration) {
+        return E_INVALIDARG;
+    }
+    VARIANT converted;
+    VariantInit(&converted);
+    HRESULT hr = VariantChangeType(&converted, &value, 0, VT_I4);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (converted.lVal < 0) {
+        return E_INVALIDARG;
+    }
+    std::lock_guard lock(mutex_);
+    if (converted.lVal != imageDurationMs_) {
+        // Pictures parsed with the old duration must be parsed again.
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            const bool unused = it->second.filesOut == 0;
+            it = unused ? entries_.erase(it) : std::next(it);
+        }
+    }
+    imageDurationMs_ = converted.lVal;
+    imageDurationSet_ = true;
+    return S_OK;
+}
+
+HRESULT CQivVideoFilesCache::GetAdditionalParam(BSTR name, VARIANT* value)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    VariantInit(value);
+    if (ToText(name) != kImageDuration) {
+        return S_FALSE;
+    }
+    std::lock_guard lock(mutex_);
+    if (!imageDurationSet_) {
+        return S_FALSE;
+    }
+    value->vt = VT_I4;
+    value->lVal = imageDurationMs_;
+    return S_OK;
+}
+
+HRESULT CQivVideoFilesCache::OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*)
+{
+    return DISP_E_MEMBERNOTFOUND;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The video files cache: parses each file once (on a worker thread that reports progress through
+// the _IQivVideoFilesCacheEvents connection point) and hands out file objects and settings
+// objects over the parsed data. Its users serialise their calls; the cache keeps its own tables
+// under a mutex so that objects handed back from another thread stay consistent.
+
+#include "suite/QivAnyClipConverter/MediaFileProbe.h"
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/ConnectionPointContainer.h"
+#include "platform/com/DispatchImpl.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CQivVideoFilesCache
+    : public Com::ComObject<Com::DispatchImpl<IQivVideoFilesCache3>, Com::ConnectionPointContainer>
+{
+public:
+    CQivVideoFilesCache();
+
+    HRESULT STDMETHODCALLTYPE GetFile(BSTR fileName, IUnknown** file) override;
+    HRESULT STDMETHODCALLTYPE ReleaseFile(IUnknown* file) override;
+    HRESULT STDMETHODCALLTYPE SetMaxCachedFiles(LONG count) override;
+    HRESULT STDMETHODCALLTYPE GetFileSetting(BSTR fileName, IQivVideoFileSetting** setting) override;
+    HRESULT STDMETHODCALLTYPE Clear() override;
+    HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) override;
+    HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) override;
+
+protected:
+    ~CQivVideoFilesCache() override;
+    void* FindInterface(REFIID riid) override;
+    HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<const ProbedFile> file;
+        int filesOut = 0;
+        uint64_t lastUse = 0;
+    };
+
+    // The parsed data of the file, parsing it first when needed. On failure null, with the text
+    // in the thread's error object and the result in *hr.
+    std::shared_ptr<const ProbedFile> Parse(const std::u16string& fileName, HRESULT* hr);
+    // Fires OnProgress on the calling (worker) thread; false when a receiver asked to stop.
+    bool FireProgress(LONG item, LONG percent);
+    // Forgets the oldest unused files above the limit. Called with mutex_ held.
+    void Trim();
+
+    Com::ConnectionPoint events_;
+    std::mutex mutex_;
+    std::map<std::u16string, Entry> entries_;
+    std::vector<std::pair<IUnknown*, std::u16string>> filesOut_;
+    uint64_t useClock_ = 0;
+    LONG maxCachedFiles_ = 16;
+    LONG imageDurationMs_ = 0;
+    bool imageDurationSet_ = false;
+    LONG parseCount_ = 0;
+};

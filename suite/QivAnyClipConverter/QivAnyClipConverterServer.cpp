@@ -1,0 +1,11 @@
+// The exports of the video conversion component's files caches.
+
+#include "suite/QivAnyClipConverter/CQivImageFilesCache.h"
+#include "suite/QivAnyClipConverter/CQivVideoFilesCache.h"
+
+#include "platform/com/ComServer.h"
+
+COM_SERVER_CLASSES({&CLSID_CQivVideoFilesCache, u"QivAnyClipConverter.QivVideoFilesCache",
+                    u"QivVideoFilesCache Class", u"Both", &Com::CreateObject<CQivVideoFilesCache>},
+                   {&CLSID_CQivImageFilesCache, u"QivAnyClipConverter.QivImageFilesCache",
+                    u"QivImageFilesCache Class", u"Both", &Com::CreateObject<CQivImageFilesCache>})

@@ -1,0 +1,133 @@
+#pragma once
+
+// Media files made for the tests with the ffmpeg command, once per test executable, in the
+// test's temporary folder, and what ffprobe says about them.
+
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace MediaFixtures {
+
+inline std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+            output.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+inline std::filesystem::path Folder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::filesystem::path folder = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "media-fixtures";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The fixtures by name: "mp4" (H.264 64x48 at 25 fps and AAC, 1 s), "wav" (PCM, 0.5 s), "png"
+// (40x30), "twoaudio" (H.264 with two AAC tracks tagged "eng" and "ger"), "audioonly" (AAC in
+// MP4), "silent" (H.264 without audio), "programs" (MPEG transport stream with two programs of
+// one video and one audio stream each).
+inline std::string Path(const std::string& name)
+{
+    static const std::map<std::string, std::string> commands = {
+        {"mp4", "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
+                "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest"},
+        {"wav", "-f lavfi -i sine=frequency=440:duration=0.5:sample_rate=22050 -c:a pcm_s16le"},
+        {"png", "-f lavfi -i testsrc=size=40x30:rate=1 -frames:v 1"},
+        {"twoaudio",
+         "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
+         "-f lavfi -i sine=frequency=880:duration=1 -map 0 -map 1 -map 2 -c:v libx264 -preset "
+         "ultrafast -pix_fmt yuv420p -c:a aac -metadata:s:a:0 language=eng -metadata:s:a:1 "
+         "language=ger -shortest"},
+        {"audioonly", "-f lavfi -i sine=frequency=440:duration=0.8 -c:a aac"},
+        {"silent", "-f lavfi -i testsrc=size=64x48:rate=25:duration=0.6 -c:v libx264 -preset ultrafast "
+                   "-pix_fmt yuv420p"},
+        {"programs",
+         "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i "
+         "testsrc2=size=32x24:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 -f lavfi "
+         "-i sine=frequency=660:duration=1 -map 0 -map 1 -map 2 -map 3 -c:v mpeg2video -c:a mp2 "
+         "-program title=One:st=0:st=2 -program title=Two:st=1:st=3"},
+    };
+    static const std::map<std::string, std::string> extensions = {
+        {"mp4", ".mp4"},       {"wav", ".wav"},    {"png", ".png"},     {"twoaudio", ".mp4"},
+        {"audioonly", ".m4a"}, {"silent", ".mp4"}, {"programs", ".ts"},
+    };
+    std::filesystem::path file = Folder() / (name + extensions.at(name));
+    if (!std::filesystem::exists(file)) {
+        RunCommand("ffmpeg -y -v error " + commands.at(name) + " '" + file.string() + "' 2>&1");
+    }
+    EXPECT_TRUE(std::filesystem::exists(file)) << "ffmpeg did not make " << file;
+    return file.string();
+}
+
+inline std::u16string Path16(const std::string& name)
+{
+    return Platform::Utf8ToUtf16(Path(name));
+}
+
+struct ProbedStreamInfo
+{
+    std::string type; // "video", "audio"
+    double durationMs = 0;
+};
+
+// The streams as ffprobe lists them, in stream order.
+inline std::vector<ProbedStreamInfo> Streams(const std::string& path)
+{
+    std::vector<ProbedStreamInfo> streams;
+    std::string output =
+        RunCommand("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 '" + path + "'");
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? output.size() : end + 1;
+        size_t comma = line.find(',');
+        if (line.empty()) {
+            continue;
+        }
+        ProbedStreamInfo info;
+        info.type = line.substr(0, comma);
+        if (comma != std::string::npos && line.substr(comma + 1) != "N/A") {
+            info.durationMs = std::atof(line.c_str() + comma + 1) * 1000.0;
+        }
+        streams.push_back(info);
+    }
+    return streams;
+}
+
+inline int Count(const std::vector<ProbedStreamInfo>& streams, const std::string& type)
+{
+    int count = 0;
+    for (const ProbedStreamInfo& s : streams) {
+        count += s.type == type ? 1 : 0;
+    }
+    return count;
+}
+
+inline double FirstDuration(const std::vector<ProbedStreamInfo>& streams, const std::string& type)
+{
+    for (const ProbedStreamInfo& s : streams) {
+        if (s.type == type) {
+            return s.durationMs;
+        }
+    }
+    return -1;
+}
+
+} // namespace MediaFixtures

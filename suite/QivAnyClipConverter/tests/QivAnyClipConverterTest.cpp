@@ -1,0 +1,421 @@
+// The files caches through their class identifiers, on files made by the ffmpeg command and
+// compared with what ffprobe says about them.
+
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/Com.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchImpl.h"
+#include "platform/com/DispatchParams.h"
+#include "platform/com/ErrorInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using Com::ComPtr;
+
+namespace {
+
+class Bstr
+{
+public:
+    explicit Bstr(const std::u16string& text)
+        : b_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
+    {
+    }
+    ~Bstr() { SysFreeString(b_); }
+    operator BSTR() const { return b_; }
+
+private:
+    BSTR b_;
+};
+
+std::u16string TakeText(BSTR text)
+{
+    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+    SysFreeString(text);
+    return result;
+}
+
+// Records the progress events; sets the cancel flag when asked to.
+class ProgressSink : public Com::ComObject<Com::DispatchImpl<IDispatch>>
+{
+public:
+    struct Event
+    {
+        LONG item;
+        LONG percent;
+        std::thread::id thread;
+    };
+    std::vector<Event> events;
+    bool cancel = false;
+
+protected:
+    HRESULT OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT*, UINT*) override
+    {
+        if (member != DISPID_QivVideoFilesCacheOnProgress || params.cArgs != 3) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        Com::DispatchParams args(&params);
+        LONG item = 0;
+        LONG percent = 0;
+        args.GetLong(0, &item);
+        args.GetLong(1, &percent);
+        events.push_back({item, percent, std::this_thread::get_id()});
+        if (cancel && params.rgvarg[0].vt == (VT_I2 | VT_BYREF)) {
+            *params.rgvarg[0].piVal = -1;
+        }
+        return S_OK;
+    }
+};
+
+class FilesCacheTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFilesCache, nullptr, CLSCTX_ALL,
+                                   __uuidof(IQivVideoFilesCache), cache_.PutVoid()),
+                  S_OK);
+    }
+
+    ComPtr<IVideoFile3> Open(const std::string& fixture, ComPtr<IUnknown>* file)
+    {
+        EXPECT_EQ(cache_->GetFile(Bstr(MediaFixtures::Path16(fixture)), file->Put()), S_OK);
+        ComPtr<IVideoFile3> video;
+        if (*file) {
+            EXPECT_EQ(file->As(&video), S_OK);
+        }
+        return video;
+    }
+
+    ComPtr<IQivVideoFileSetting> Setting(const std::string& fixture)
+    {
+        ComPtr<IQivVideoFileSetting> setting;
+        EXPECT_EQ(cache_->GetFileSetting(Bstr(MediaFixtures::Path16(fixture)), setting.Put()), S_OK);
+        return setting;
+    }
+
+    ComPtr<IQivVideoFilesCache> cache_;
+};
+
+TEST_F(FilesCacheTest, TrackCountsAndDurationsMatchFfprobe)
+{
+    for (const char* fixture : {"mp4", "wav", "twoaudio", "audioonly", "silent"}) {
+        SCOPED_TRACE(fixture);
+        const auto streams = MediaFixtures::Streams(MediaFixtures::Path(fixture));
+        ComPtr<IUnknown> file;
+        ComPtr<IVideoFile3> video = Open(fixture, &file);
+        ASSERT_TRUE(video);
+        LONG videoCount = -5;
+        LONG audioCount = -5;
+        ASSERT_EQ(video->get_videoTracksCount(&videoCount), S_OK);
+        ASSERT_EQ(video->get_audioTracksCount(&audioCount), S_OK);
+        EXPECT_EQ(videoCount, MediaFixtures::Count(streams, "video"));
+        EXPECT_EQ(audioCount, MediaFixtures::Count(streams, "audio"));
+        LONG videoTrack = -5;
+        LONG audioTrack = -5;
+        video->get_videoTrackNumber(&videoTrack);
+        video->get_audioTrackNumber(&audioTrack);
+        EXPECT_EQ(videoTrack, videoCount > 0 ? 0 : -1);
+        EXPECT_EQ(audioTrack, audioCount > 0 ? 0 : -1);
+        double duration = -1;
+        if (videoCount > 0) {
+            ASSERT_EQ(video->get_videoDuration(&duration), S_OK);
+            EXPECT_NEAR(duration, MediaFixtures::FirstDuration(streams, "video"), 0.5);
+        }
+        if (audioCount > 0) {
+            ASSERT_EQ(video->get_audioDuration(&duration), S_OK);
+            EXPECT_NEAR(duration, MediaFixtures::FirstDuration(streams, "audio"), 0.5);
+        }
+
+        ComPtr<IQivVideoFileSetting> setting = Setting(fixture);
+        ASSERT_TRUE(setting);
+        LONG count = -5;
+        setting->get_videoTracksCount(&count);
+        EXPECT_EQ(count, videoCount);
+        setting->get_audioTracksCount(&count);
+        EXPECT_EQ(count, audioCount);
+        if (audioCount > 1) {
+            int audioSeen = 0;
+            for (const auto& stream : streams) {
+                if (stream.type == "audio") {
+                    ASSERT_EQ(setting->get_audioDuration(audioSeen++, &duration), S_OK);
+                    EXPECT_NEAR(duration, stream.durationMs, 0.5);
+                }
+            }
+        }
+        EXPECT_EQ(setting->get_audioDuration(audioCount, &duration), E_INVALIDARG);
+        VARIANT_BOOL seek = VARIANT_FALSE;
+        ASSERT_EQ(setting->get_SeekEnabled(&seek), S_OK);
+        EXPECT_EQ(seek, VARIANT_TRUE);
+        EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
+    }
+}
+
+TEST_F(FilesCacheTest, ProgramsBecomeTitlesWithTheirOwnAudio)
+{
+    ComPtr<IQivVideoFileSetting> setting = Setting("programs");
+    ASSERT_TRUE(setting);
+    LONG count = 0;
+    setting->get_videoTracksCount(&count);
+    ASSERT_EQ(count, 2);
+    ComPtr<IQivVideoFileSetting2> setting2;
+    ASSERT_EQ(setting.As(&setting2), S_OK);
+    for (LONG title = 0; title < 2; ++title) {
+        SCOPED_TRACE(title);
+        ASSERT_EQ(setting2->SelectVideoTrack(title), S_OK);
+        setting->get_audioTracksCount(&count);
+        EXPECT_EQ(count, 1);
+        ComPtr<IUnknown> unknown;
+        ASSERT_EQ(setting->get_videoFormat(title, unknown.Put()), S_OK);
+        ComPtr<IQivVideoFormat> format;
+        ASSERT_EQ(unknown.As(&format), S_OK);
+        LONG width = 0;
+        format->get_Width(&width);
+        EXPECT_EQ(width, title == 0 ? 64 : 32);
+    }
+    EXPECT_EQ(setting2->SelectVideoTrack(2), E_INVALIDARG);
+
+    // The file object switches its audio with the title.
+    ComPtr<IUnknown> file;
+    ComPtr<IVideoFile3> video = Open("programs", &file);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->set_videoTrackNumber(1), S_OK);
+    LONG audio = -5;
+    video->get_audioTrackNumber(&audio);
+    EXPECT_EQ(audio, 0);
+    EXPECT_EQ(video->set_videoTrackNumber(2), E_INVALIDARG);
+    EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
+}
+
+TEST_F(FilesCacheTest, FormatsAndLanguagesDescribeTheTracks)
+{
+    ComPtr<IQivVideoFileSetting> setting = Setting("twoaudio");
+    ASSERT_TRUE(setting);
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(setting->get_videoFormat(0, unknown.Put()), S_OK);
+    ComPtr<IQivVideoFormat> video;
+    ASSERT_EQ(unknown.As(&video), S_OK);
+    LONG width = 0;
+    LONG height = 0;
+    double rate = 0;
+    video->get_Width(&width);
+    video->get_Height(&height);
+    video->get_FrameRate(&rate);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_DOUBLE_EQ(rate, 25.0);
+
+    ASSERT_EQ(setting->get_audioFormat(1, unknown.Put()), S_OK);
+    ComPtr<IQivAudioFormat> audio;
+    ASSERT_EQ(unknown.As(&audio), S_OK);
+    LONG sampleRate = 0;
+    LONG channels = 0;
+    audio->get_SampleRate(&sampleRate);
+    audio->get_Channels(&channels);
+    EXPECT_EQ(sampleRate, 44100);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(setting->get_audioFormat(-1, unknown.Put()), E_INVALIDARG);
+    EXPECT_FALSE(unknown);
+
+    ComPtr<IQivLanguageSetting> languages;
+    ASSERT_EQ(setting.As(&languages), S_OK);
+    const char16_t* expected[] = {u"eng", u"ger"};
+    for (LONG track = 0; track < 2; ++track) {
+        VARIANT_BOOL exists = VARIANT_FALSE;
+        ASSERT_EQ(languages->get_LanguageCodeExists(track, &exists), S_OK);
+        EXPECT_EQ(exists, VARIANT_TRUE);
+        BSTR text = nullptr;
+        ASSERT_EQ(languages->get_LanguageText(track, &text), S_OK);
+        EXPECT_EQ(TakeText(text), expected[track]);
+    }
+}
+
+TEST_F(FilesCacheTest, UnreadableFilesFailWithATextAndNoObject)
+{
+    for (const std::u16string& name : {std::u16string(u"/nonexistent/clip.mp4"), std::u16string()}) {
+        ComPtr<IUnknown> file;
+        EXPECT_EQ(cache_->GetFile(Bstr(name), file.Put()), E_FAIL);
+        EXPECT_FALSE(file);
+        EXPECT_FALSE(Com::TakeErrorDescription().empty());
+        ComPtr<IQivVideoFileSetting> setting;
+        EXPECT_EQ(cache_->GetFileSetting(Bstr(name), setting.Put()), E_FAIL);
+        EXPECT_FALSE(setting);
+    }
+    // A name that libavformat would read as a protocol is opened as a path, and so not found.
+    ComPtr<IUnknown> file;
+    EXPECT_EQ(cache_->GetFile(Bstr(u"concat:" + MediaFixtures::Path16("wav")), file.Put()), E_FAIL);
+}
+
+TEST_F(FilesCacheTest, ReleaseFileTakesBackOnlyItsOwnObjects)
+{
+    ComPtr<IQivVideoFilesCache> other;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFilesCache, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFilesCache),
+                               other.PutVoid()),
+              S_OK);
+    ComPtr<IUnknown> file;
+    ASSERT_EQ(other->GetFile(Bstr(MediaFixtures::Path16("wav")), file.Put()), S_OK);
+    EXPECT_EQ(cache_->ReleaseFile(file.Get()), E_INVALIDARG);
+    EXPECT_EQ(cache_->ReleaseFile(nullptr), E_POINTER);
+    EXPECT_EQ(other->ReleaseFile(file.Detach()), S_OK);
+}
+
+TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
+{
+    auto* sink = new ProgressSink;
+    ComPtr<IDispatch> sinkRef;
+    *sinkRef.Put() = sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(cache_.Get(), DIID__IQivVideoFilesCacheEvents, sinkRef.Get(), &cookie), S_OK);
+
+    sink->cancel = true;
+    ComPtr<IUnknown> file;
+    EXPECT_EQ(cache_->GetFile(Bstr(MediaFixtures::Path16("mp4")), file.Put()), E_ABORT);
+    EXPECT_FALSE(file);
+    ASSERT_EQ(sink->events.size(), 1u);
+
+    sink->cancel = false;
+    sink->events.clear();
+    ASSERT_EQ(cache_->GetFile(Bstr(MediaFixtures::Path16("mp4")), file.Put()), S_OK);
+    ASSERT_EQ(sink->events.size(), 3u);
+    EXPECT_EQ(sink->events[0].percent, 0);
+    EXPECT_EQ(sink->events[1].percent, 50);
+    EXPECT_EQ(sink->events[2].percent, 100);
+    EXPECT_EQ(sink->events[0].item, 2);
+    EXPECT_NE(sink->events[0].thread, std::this_thread::get_id());
+
+    // A parsed file is not parsed again.
+    sink->events.clear();
+    ComPtr<IQivVideoFileSetting> setting;
+    EXPECT_EQ(cache_->GetFileSetting(Bstr(MediaFixtures::Path16("mp4")), setting.Put()), S_OK);
+    EXPECT_TRUE(sink->events.empty());
+    EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
+
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(cache_.As(&container), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, point.Put()), S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+}
+
+TEST_F(FilesCacheTest, ImageDurationMakesStillPicturesVideo)
+{
+    ComPtr<IQivVideoFilesCache3> cache3;
+    ASSERT_EQ(cache_.As(&cache3), S_OK);
+    LONG count = -5;
+    {
+        ComPtr<IQivVideoFileSetting> setting = Setting("png");
+        ASSERT_TRUE(setting);
+        setting->get_videoTracksCount(&count);
+        EXPECT_EQ(count, 0);
+    }
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = 3000;
+    ASSERT_EQ(cache3->SetAdditionalParam(Bstr(u"SetImageDuration"), value), S_OK);
+    EXPECT_EQ(cache3->SetAdditionalParam(Bstr(u"NoSuchOption"), value), E_INVALIDARG);
+    ComPtr<IUnknown> file;
+    ComPtr<IVideoFile3> video = Open("png", &file);
+    ASSERT_TRUE(video);
+    video->get_videoTracksCount(&count);
+    EXPECT_EQ(count, 1);
+    double duration = 0;
+    video->get_videoDuration(&duration);
+    EXPECT_DOUBLE_EQ(duration, 3000.0);
+    EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
+    EXPECT_EQ(cache_->SetMaxCachedFiles(3), S_OK);
+    EXPECT_EQ(cache_->SetMaxCachedFiles(0), E_INVALIDARG);
+}
+
+class ImageCacheTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void SetUp() override
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_CQivImageFilesCache, nullptr, CLSCTX_ALL,
+                                   __uuidof(IQivImageFilesCache), cache_.PutVoid()),
+                  S_OK);
+    }
+    ComPtr<IQivImageFilesCache> cache_;
+};
+
+TEST_F(ImageCacheTest, PicturesComeAsBottomUpBgraFramesOfTheAskedSize)
+{
+    struct Case
+    {
+        LONG width, height, expectWidth, expectHeight;
+    } cases[] = {{-1, -1, 40, 30}, {20, -1, 20, 15}, {-1, 60, 80, 60}, {10, 10, 10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * 1000 + c.height);
+        ComPtr<IUnknown> unknown;
+        ASSERT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), c.width, c.height, unknown.Put()),
+                  S_OK);
+        ComPtr<IQivUncompressedVideoFrame> frame;
+        ASSERT_EQ(unknown.As(&frame), S_OK);
+        LONG width = 0;
+        LONG height = 0;
+        LONG space = 0;
+        LONG size = 0;
+        frame->get_Width(&width);
+        frame->get_Height(&height);
+        frame->get_ColorSpace(&space);
+        frame->get_BufferSize(&size);
+        EXPECT_EQ(width, c.expectWidth);
+        EXPECT_EQ(height, c.expectHeight);
+        EXPECT_EQ(space, static_cast<LONG>(0x80000040));
+        EXPECT_EQ(size, width * height * 4);
+        ComPtr<IUnknown> again;
+        ASSERT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), c.width, c.height, again.Put()), S_OK);
+        EXPECT_EQ(again.Get(), unknown.Get());
+    }
+}
+
+TEST_F(ImageCacheTest, RowsAreStoredBottomFirst)
+{
+    // A picture whose top half is red and bottom half blue.
+    std::string path = (MediaFixtures::Folder() / "halves.png").string();
+    MediaFixtures::RunCommand(
+        "ffmpeg -y -v error -f lavfi -i color=red:size=4x4 -f lavfi -i color=blue:size=4x4 "
+        "-filter_complex vstack -frames:v 1 -pix_fmt rgb24 '" +
+        path + "'");
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(cache_->GetImage(Bstr(Platform::Utf8ToUtf16(path)), -1, -1, unknown.Put()), S_OK);
+    ComPtr<IQivUncompressedVideoFrame> frame;
+    ASSERT_EQ(unknown.As(&frame), S_OK);
+    BYTE* buffer = nullptr;
+    frame->get_Buffer(&buffer);
+    ASSERT_NE(buffer, nullptr);
+    // First row in memory is the bottom row: blue (bytes blue, green, red, alpha; the colour source is
+    // converted from YUV, so the levels are near 0 and 255).
+    EXPECT_GT(buffer[0], 0xF0);
+    EXPECT_LT(buffer[2], 0x10);
+    // Last row in memory is the top row: red.
+    const size_t last = 7 * 4 * 4;
+    EXPECT_LT(buffer[last + 0], 0x10);
+    EXPECT_GT(buffer[last + 2], 0xF0);
+}
+
+TEST_F(ImageCacheTest, BadInputFails)
+{
+    ComPtr<IUnknown> picture;
+    EXPECT_EQ(cache_->GetImage(Bstr(u"/nonexistent.png"), -1, -1, picture.Put()), E_FAIL);
+    EXPECT_FALSE(picture);
+    EXPECT_FALSE(Com::TakeErrorDescription().empty());
+    EXPECT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("wav")), -1, -1, picture.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), 0, -1, picture.Put()), E_INVALIDARG);
+    EXPECT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), -1, -7, picture.Put()), E_INVALIDARG);
+    EXPECT_EQ(cache_->Clear(), S_OK);
+}
+
+} // namespace
