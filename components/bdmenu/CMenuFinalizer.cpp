@@ -1,0 +1,67 @@
+#include "components/bdmenu/CMenuFinalizer.h"
+
+#include "components/shared/CFile.h"
+#include "components/shared/CXmlReader.h"
+
+#include "platform/win/WinString.h"
+
+namespace BluRayMenu {
+
+bool CMenuFinalizer::LoadXml(const std::u16string& xml)
+{
+    m_files.clear();
+    m_error.clear();
+    XmlUtils::CXmlReader reader;
+    if (!reader.OpenFromXml(xml) || !reader.ReadNodeList(u"MenuPage")) {
+        m_error = "the finalizer XML does not load";
+        return false;
+    }
+    for (int i = 0; i < reader.GetLengthList(); ++i) {
+        CM2TSMenuFile file;
+        if (!file.LoadMenuPageXml(reader.ReadNodeXml(i))) {
+            m_error = "menu page " + std::to_string(i + 1) + " cannot be assembled";
+            break;
+        }
+        m_files.push_back(file);
+    }
+    return true;
+}
+
+bool CMenuFinalizer::Build()
+{
+    for (const CM2TSMenuFile& file : m_files) {
+        CFile output;
+        if (output.CreateForWrite(file.GetFileName())) {
+            m_error = "cannot create " + Platform::Utf16ToUtf8(file.GetFileName());
+            return false;
+        }
+        const int written = file.Write(output);
+        if (output.Close() || written != 0) {
+            m_error = "cannot write " + Platform::Utf16ToUtf8(file.GetFileName());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CMenuFinalizer::ReadFile(const std::u16string& path)
+{
+    m_files.clear();
+    m_error.clear();
+    CM2TSMenuFile file;
+    if (!file.ReadFromFile(path)) {
+        m_error = file.GetReadError();
+        return false;
+    }
+    m_files.push_back(file);
+    return true;
+}
+
+void CMenuFinalizer::DumpFirstFile(const std::u16string& path) const
+{
+    if (!m_files.empty()) {
+        m_files.front().WriteXml(path);
+    }
+}
+
+} // namespace BluRayMenu

@@ -1,0 +1,83 @@
+#pragma once
+
+// The components' worker thread base: a subclass supplies ThreadProc, the base starts one thread
+// on it with a priority and a processor affinity mask, and stops it by clearing the running flag
+// and waiting for it to end.
+//
+// Pausing: where the Windows design suspends the worker from outside, this base offers a
+// cooperative pause with the same observable behaviour: the worker calls WaitWhilePaused at its
+// checkpoints and blocks there while the paused flag is set; Resume and Stop wake it.
+//
+// Destruction: the base destructor stops the thread, but by then the subclass's members are
+// gone, so a subclass whose ThreadProc touches its own members calls Stop in its destructor.
+
+#include "platform/win/WinTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#ifndef THREAD_PRIORITY_NORMAL
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#endif
+
+class CBaseThread
+{
+public:
+    CBaseThread();
+    CBaseThread(const CBaseThread&) = delete;
+    CBaseThread& operator=(const CBaseThread&) = delete;
+    // Stops a running thread, as Stop does.
+    virtual ~CBaseThread();
+
+    // Starts the thread unless it runs already (then 0 and nothing changes). Answers the result
+    // of setting the priority: non-zero on success.
+    virtual int Start(int priority);
+    virtual void Pause();
+    virtual void Resume();
+    // Clears the running flag, wakes a paused worker and waits for it to end. Must not be
+    // called from the worker itself.
+    virtual void Stop();
+
+    bool IsRunning() const { return m_running.load() != 0; }
+    bool IsPaused() const { return m_paused.load() != 0; }
+    int GetPriority() const { return m_priority; }
+    DWORD_PTR GetAffinityMask() const { return m_affinityMask; }
+    void SetAffinityMask(DWORD_PTR mask) { m_affinityMask = mask; }
+
+protected:
+    // The subclass's work; polls IsRunning and returns when it is false. Its result is the
+    // thread's exit code.
+    virtual DWORD ThreadProc() = 0;
+    // Blocks while paused and running; answers whether the thread should go on running.
+    bool WaitWhilePaused();
+    // The worker ends its own run: later Stop calls do nothing.
+    void SetNotRunning();
+
+    std::atomic<int32_t> m_startWord{0};
+
+private:
+    void Entry(std::promise<int>* applied);
+    void JoinFinished();
+
+    std::thread m_thread;
+    std::atomic<int32_t> m_running{0};
+    std::atomic<int32_t> m_paused{0};
+    DWORD_PTR m_affinityMask = 3;
+    int32_t m_priority = THREAD_PRIORITY_NORMAL;
+    std::atomic<DWORD> m_exitCode{0};
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseChanged;
+
+public:
+    DWORD GetExitCode() const { return m_exitCode; }
+};

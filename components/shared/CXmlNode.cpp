@@ -1,0 +1,201 @@
+#include "components/shared/CXmlNode.h"
+
+#include "components/shared/CXmlNodes.h"
+#include "components/shared/XmlBstr.h"
+
+#include "platform/com/ComRuntime.h"
+
+namespace XmlUtils {
+
+using Detail::BstrArg;
+using Detail::TakeBstr;
+
+namespace {
+
+// Cannot occur as an attribute value of a real document: it tells an absent attribute from an
+// empty one.
+const std::u16string& AbsentMarker()
+{
+    static const std::u16string marker = u"\x01\x02<absent attribute marker of the node wrapper>\x02\x01";
+    return marker;
+}
+
+Com::ComPtr<IXMLDOMDocument> NewDocument()
+{
+    Com::ComPtr<IXMLDOMDocument> document;
+    if (FAILED(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, __uuidof(IXMLDOMDocument),
+                                document.PutVoid()))) {
+        return {};
+    }
+    return document;
+}
+
+} // namespace
+
+void CXmlNode::Clear()
+{
+    m_node = nullptr;
+    m_document = nullptr;
+}
+
+bool CXmlNode::TakeFirstChild()
+{
+    Com::ComPtr<IXMLDOMNode> first;
+    if (FAILED(m_document->get_firstChild(first.Put())) || !first) {
+        Clear();
+        return false;
+    }
+    m_node = first;
+    return true;
+}
+
+bool CXmlNode::FromNode(IXMLDOMNode* node)
+{
+    Clear();
+    m_node = Com::ComPtr<IXMLDOMNode>(node);
+    return IsValid();
+}
+
+bool CXmlNode::FromXmlString(const std::u16string& xml)
+{
+    Clear();
+    m_document = NewDocument();
+    if (!m_document || xml.empty()) {
+        return false;
+    }
+    BstrArg text(xml);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (!text || FAILED(m_document->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) {
+        Clear();
+        return false;
+    }
+    return TakeFirstChild();
+}
+
+bool CXmlNode::FromXmlFile(const std::u16string& path)
+{
+    Clear();
+    m_document = NewDocument();
+    if (!m_document) {
+        return false;
+    }
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_BSTR;
+    source.bstrVal = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const HRESULT hr = m_document->load(source, &loaded);
+    VariantClear(&source);
+    if (FAILED(hr) || loaded != VARIANT_TRUE) {
+        Clear();
+        return false;
+    }
+    return TakeFirstChild();
+}
+
+bool CXmlNode::GetNode(const std::u16string& xpath, CXmlNode& node) const
+{
+    if (!m_node) {
+        return false;
+    }
+    BstrArg query(xpath);
+    Com::ComPtr<IXMLDOMNode> found;
+    if (FAILED(m_node->selectSingleNode(query.Get(), found.Put())) || !found) {
+        return false;
+    }
+    return node.FromNode(found.Get());
+}
+
+bool CXmlNode::GetNodes(const std::u16string& xpath, CXmlNodes& nodes) const
+{
+    if (!m_node) {
+        return false;
+    }
+    BstrArg query(xpath);
+    Com::ComPtr<IXMLDOMNodeList> found;
+    if (FAILED(m_node->selectNodes(query.Get(), found.Put())) || !found) {
+        return false;
+    }
+    return nodes.FromNodes(found.Get());
+}
+
+std::u16string CXmlNode::GetName() const
+{
+    if (!m_node) {
+        return {};
+    }
+    BSTR name = nullptr;
+    if (FAILED(m_node->get_nodeName(&name))) {
+        return {};
+    }
+    return TakeBstr(name);
+}
+
+std::u16string CXmlNode::GetText(const std::u16string& defaultValue) const
+{
+    if (!m_node) {
+        return defaultValue;
+    }
+    BSTR text = nullptr;
+    if (FAILED(m_node->get_text(&text))) {
+        return defaultValue;
+    }
+    return TakeBstr(text);
+}
+
+std::u16string CXmlNode::GetXml(const std::u16string& xpath) const
+{
+    if (!m_node) {
+        return {};
+    }
+    Com::ComPtr<IXMLDOMNode> target = m_node;
+    if (!xpath.empty()) {
+        BstrArg query(xpath);
+        target = nullptr;
+        if (FAILED(m_node->selectSingleNode(query.Get(), target.Put())) || !target) {
+            return {};
+        }
+    }
+    BSTR xml = nullptr;
+    if (FAILED(target->get_xml(&xml))) {
+        return {};
+    }
+    return TakeBstr(xml);
+}
+
+std::u16string CXmlNode::GetAttribute(const std::u16string& name, const std::u16string& defaultValue) const
+{
+    if (!m_node || name.empty()) {
+        return defaultValue;
+    }
+    Com::ComPtr<IXMLDOMNamedNodeMap> attributes;
+    if (FAILED(m_node->get_attributes(attributes.Put())) || !attributes) {
+        return defaultValue;
+    }
+    BstrArg attributeName(name);
+    Com::ComPtr<IXMLDOMNode> attribute;
+    if (FAILED(attributes->getNamedItem(attributeName.Get(), attribute.Put())) || !attribute) {
+        return defaultValue;
+    }
+    BSTR text = nullptr;
+    if (FAILED(attribute->get_text(&text))) {
+        return defaultValue;
+    }
+    return TakeBstr(text);
+}
+
+std::u16string CXmlNode::GetAttributeOrValue(const std::u16string& name,
+                                             const std::u16string& defaultValue) const
+{
+    std::u16string value = GetAttribute(name, AbsentMarker());
+    if (value != AbsentMarker()) {
+        return value;
+    }
+    CXmlNode child;
+    if (GetNode(name, child)) {
+        return child.GetText(defaultValue);
+    }
+    return defaultValue;
+}
+
+} // namespace XmlUtils

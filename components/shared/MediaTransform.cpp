@@ -1,0 +1,215 @@
+#include "components/shared/MediaTransform.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/gdiplus/GdiPlus.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace BluRayMenu {
+
+namespace {
+
+constexpr LONG Bgra = QivColorSpaceBGRA;
+constexpr LONG BgraBottomUp = static_cast<LONG>(0x80000040u);
+
+} // namespace
+
+MediaTransform::MediaTransform() = default;
+
+MediaTransform::~MediaTransform() = default;
+
+bool MediaTransform::EnsureObjects()
+{
+    if (!m_usable) {
+        return false;
+    }
+    if (!m_transform && FAILED(CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
+                                                __uuidof(IQivVideoFrameTransform), m_transform.PutVoid()))) {
+        m_transform = nullptr;
+        m_usable = false;
+        return false;
+    }
+    if (!m_format) {
+        if (FAILED(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFormat),
+                                    m_format.PutVoid()))) {
+            m_format = nullptr;
+            m_usable = false;
+            return false;
+        }
+        m_format->SetDefaultProperties();
+        m_format->put_ColorSpace(Bgra);
+    }
+    return m_transform && m_format;
+}
+
+bool MediaTransform::ToBgra(IUnknown* frame, IUnknown** result)
+{
+    if (!result) {
+        return false;
+    }
+    *result = nullptr;
+    Com::ComPtr<IQivUncompressedVideoFrame> source;
+    if (!frame || FAILED(frame->QueryInterface(__uuidof(IQivUncompressedVideoFrame), source.PutVoid())) ||
+        !EnsureObjects()) {
+        return false;
+    }
+    LONG width = 0;
+    LONG height = 0;
+    LONG aspectX = 0;
+    LONG aspectY = 0;
+    LONG colorSpace = 0;
+    source->get_Width(&width);
+    source->get_Height(&height);
+    source->get_AspectRatioX(&aspectX);
+    source->get_AspectRatioY(&aspectY);
+    source->get_ColorSpace(&colorSpace);
+    m_format->put_Width(width);
+    m_format->put_Height(height);
+    m_format->put_AspectRatioX(aspectX);
+    m_format->put_AspectRatioY(aspectY);
+    Com::ComPtr<IUnknown> converted;
+    if (FAILED(m_transform->SetVideoFormat(m_format.Get())) ||
+        FAILED(m_transform->TransformFrame(frame, converted.Put())) || !converted) {
+        return false;
+    }
+    if (converted.Get() == frame) {
+        Com::ComPtr<IQivMediaData> data;
+        Com::ComPtr<IUnknown> copy;
+        if (FAILED(converted->QueryInterface(__uuidof(IQivMediaData), data.PutVoid())) ||
+            FAILED(data->CreateDuplicate(QivDuplicateAll, copy.Put())) || !copy) {
+            return false;
+        }
+        converted = copy;
+    }
+    if (colorSpace != Bgra && colorSpace != BgraBottomUp) {
+        // The source had no alpha: the result is fully opaque.
+        Com::ComPtr<IQivUncompressedVideoFrame> picture;
+        BYTE* pixels = nullptr;
+        LONG size = 0;
+        if (SUCCEEDED(converted->QueryInterface(__uuidof(IQivUncompressedVideoFrame), picture.PutVoid())) &&
+            SUCCEEDED(picture->get_Buffer(&pixels)) && pixels && SUCCEEDED(picture->get_DataSize(&size))) {
+            const size_t count = std::min<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                                  static_cast<size_t>(std::max<LONG>(size, 0)) / 4);
+            for (size_t i = 0; i < count; ++i) {
+                pixels[i * 4 + 3] = 255;
+            }
+        }
+    }
+    *result = converted.Detach();
+    return true;
+}
+
+bool MediaTransform::CopyInto(IUnknown* frame, Gdiplus::Bitmap* bitmap, bool create,
+                              Gdiplus::Bitmap** created)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> source;
+    if (!frame || FAILED(frame->QueryInterface(__uuidof(IQivUncompressedVideoFrame), source.PutVoid()))) {
+        return false;
+    }
+    LONG colorSpace = 0;
+    source->get_ColorSpace(&colorSpace);
+    Com::ComPtr<IQivUncompressedVideoFrame> picture = source;
+    if (colorSpace != Bgra && colorSpace != BgraBottomUp) {
+        Com::ComPtr<IUnknown> converted;
+        if (!ToBgra(frame, converted.Put()) ||
+            FAILED(converted->QueryInterface(__uuidof(IQivUncompressedVideoFrame), picture.PutVoid()))) {
+            return false;
+        }
+        picture->get_ColorSpace(&colorSpace);
+    }
+    LONG width = 0;
+    LONG height = 0;
+    LONG stride = 0;
+    BYTE* pixels = nullptr;
+    LONG size = 0;
+    picture->get_Width(&width);
+    picture->get_Height(&height);
+    picture->get_Stride(0, &stride);
+    if (FAILED(picture->get_Buffer(&pixels)) || !pixels || FAILED(picture->get_DataSize(&size)) ||
+        width <= 0 || height <= 0) {
+        return false;
+    }
+    std::unique_ptr<Gdiplus::Bitmap> owned;
+    if (create) {
+        owned = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
+        bitmap = owned.get();
+    }
+    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok || static_cast<LONG>(bitmap->GetWidth()) != width ||
+        static_cast<LONG>(bitmap->GetHeight()) != height) {
+        return false;
+    }
+    Gdiplus::Rect rect(0, 0, width, height);
+    Gdiplus::BitmapData locked{};
+    if (bitmap->LockBits(&rect, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &locked) !=
+        Gdiplus::Ok) {
+        return false;
+    }
+    // Row by row within both buffers: a frame whose stride or buffer does not match its size
+    // never writes past the bitmap or reads past the frame.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t sourceStride = stride > 0 ? static_cast<size_t>(stride) : rowBytes;
+    const size_t available = static_cast<size_t>(std::max<LONG>(size, 0));
+    for (LONG row = 0; row < height; ++row) {
+        const size_t offset = static_cast<size_t>(row) * sourceStride;
+        if (offset >= available) {
+            break;
+        }
+        std::memcpy(static_cast<BYTE*>(locked.Scan0) +
+                        static_cast<size_t>(row) * static_cast<size_t>(locked.Stride),
+                    pixels + offset, std::min(rowBytes, available - offset));
+    }
+    bitmap->UnlockBits(&locked);
+    if (colorSpace & QivColorSpaceBottomUp) {
+        bitmap->RotateFlip(Gdiplus::RotateNoneFlipY);
+    }
+    if (create) {
+        *created = owned.release();
+    }
+    return true;
+}
+
+bool MediaTransform::ToBitmap(IUnknown* frame, Gdiplus::Bitmap** bitmap)
+{
+    if (!bitmap) {
+        return false;
+    }
+    *bitmap = nullptr;
+    return CopyInto(frame, nullptr, true, bitmap);
+}
+
+bool MediaTransform::ToExistingBitmap(IUnknown* frame, Gdiplus::Bitmap* bitmap)
+{
+    return CopyInto(frame, bitmap, false, nullptr);
+}
+
+Com::ComPtr<IUnknown> MediaTransform::NewBlankFrame(int width, int height)
+{
+    if (width <= 1 || height <= 1) {
+        return {};
+    }
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
+                                __uuidof(IQivUncompressedVideoFrame), frame.PutVoid()))) {
+        return {};
+    }
+    BYTE* pixels = nullptr;
+    LONG size = 0;
+    if (FAILED(frame->put_Height(height)) || FAILED(frame->put_Width(width)) ||
+        FAILED(frame->put_AspectRatioX(width)) || FAILED(frame->put_AspectRatioY(height)) ||
+        FAILED(frame->put_ColorSpace(Bgra)) || FAILED(frame->SetDefaultStrides()) ||
+        FAILED(frame->AllocateBuffer(-1)) || FAILED(frame->get_Buffer(&pixels)) || !pixels ||
+        FAILED(frame->get_DataSize(&size))) {
+        return {};
+    }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    std::memset(pixels, 0, std::min(bytes, static_cast<size_t>(std::max<LONG>(size, 0))));
+    Com::ComPtr<IUnknown> result;
+    frame->QueryInterface(__uuidof(IUnknown), result.PutVoid());
+    return result;
+}
+
+} // namespace BluRayMenu

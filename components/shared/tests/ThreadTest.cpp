@@ -1,0 +1,170 @@
+#include "components/shared/CBaseThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts loop rounds until stopped; honours the cooperative pause at each round.
+class CountingThread : public CBaseThread
+{
+public:
+    ~CountingThread() override { Stop(); }
+
+    std::atomic<int> rounds{0};
+    std::atomic<int> starts{0};
+    std::atomic<int> niceValue{-100};
+    std::atomic<bool> waiting{false};
+    bool endItself = false;
+
+protected:
+    DWORD ThreadProc() override
+    {
+        ++starts;
+        niceValue = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        while (IsRunning()) {
+            waiting = IsPaused();
+            if (!WaitWhilePaused()) {
+                break;
+            }
+            waiting = false;
+            ++rounds;
+            if (endItself && rounds == 3) {
+                SetNotRunning();
+                return 7;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return 42;
+    }
+};
+
+template <class F> bool Eventually(F condition)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(BaseThreadTest, StartStopAndSecondStart)
+{
+    CountingThread thread;
+    EXPECT_EQ(thread.GetAffinityMask(), 3u);
+    thread.Stop(); // never started: returns at once
+    EXPECT_NE(thread.Start(THREAD_PRIORITY_NORMAL), 0);
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_EQ(thread.Start(THREAD_PRIORITY_NORMAL), 0);
+    ASSERT_TRUE(Eventually([&] { return thread.rounds > 2; }));
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_EQ(thread.starts, 1);
+    EXPECT_EQ(thread.GetExitCode(), 42u);
+    const int rounds = thread.rounds;
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(thread.rounds, rounds);
+}
+
+TEST(BaseThreadTest, PriorityReachesTheThread)
+{
+    struct Case
+    {
+        int priority;
+        int niceValue;
+    };
+    for (const Case c : {Case{THREAD_PRIORITY_LOWEST, 10}, Case{THREAD_PRIORITY_IDLE, 19},
+                         Case{THREAD_PRIORITY_NORMAL, 0}}) {
+        CountingThread thread;
+        EXPECT_NE(thread.Start(c.priority), 0);
+        EXPECT_EQ(thread.GetPriority(), c.priority);
+        ASSERT_TRUE(Eventually([&] { return thread.niceValue != -100; }));
+        EXPECT_EQ(thread.niceValue, c.niceValue) << c.priority;
+    }
+    CountingThread invalid;
+    EXPECT_EQ(invalid.Start(99), 0);
+}
+
+TEST(BaseThreadTest, PauseHaltsTheWorkerAndStopWakesIt)
+{
+    CountingThread thread;
+    thread.Start(THREAD_PRIORITY_NORMAL);
+    ASSERT_TRUE(Eventually([&] { return thread.rounds > 0; }));
+    thread.Pause();
+    ASSERT_TRUE(Eventually([&] { return thread.waiting.load(); }));
+    const int halted = thread.rounds;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(thread.rounds, halted);
+    thread.Resume();
+    ASSERT_TRUE(Eventually([&] { return thread.rounds > halted; }));
+
+    thread.Pause();
+    ASSERT_TRUE(Eventually([&] { return thread.waiting.load(); }));
+    const auto before = std::chrono::steady_clock::now();
+    thread.Stop(); // the worker is blocked in its pause: stop must still end it
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_FALSE(thread.IsRunning());
+
+    // A new start clears the pause.
+    thread.Start(THREAD_PRIORITY_NORMAL);
+    EXPECT_FALSE(thread.IsPaused());
+    const int now = thread.rounds;
+    ASSERT_TRUE(Eventually([&] { return thread.rounds > now; }));
+}
+
+TEST(BaseThreadTest, WorkerThatEndsItselfIsJoinedAndRestartable)
+{
+    CountingThread thread;
+    thread.endItself = true;
+    thread.Start(THREAD_PRIORITY_NORMAL);
+    ASSERT_TRUE(Eventually([&] { return !thread.IsRunning(); }));
+    thread.Stop(); // does nothing
+    EXPECT_TRUE(Eventually([&] { return thread.GetExitCode() == 7u; }));
+    thread.endItself = false;
+    EXPECT_NE(thread.Start(THREAD_PRIORITY_NORMAL), 0);
+    EXPECT_TRUE(Eventually([&] { return thread.starts == 2; }));
+}
+
+TEST(BaseThreadTest, DestructionWaitsForTheThread)
+{
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator{});
+    };
+    const auto before = threads();
+    std::atomic<bool> ended{false};
+    struct Watched : CBaseThread
+    {
+        std::atomic<bool>* ended;
+        ~Watched() override { Stop(); }
+        DWORD ThreadProc() override
+        {
+            while (IsRunning()) {
+                std::this_thread::sleep_for(1ms);
+            }
+            std::this_thread::sleep_for(20ms);
+            *ended = true;
+            return 0;
+        }
+    };
+    {
+        Watched watched;
+        watched.ended = &ended;
+        watched.Start(THREAD_PRIORITY_NORMAL);
+        watched.Pause();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(threads(), before);
+}
