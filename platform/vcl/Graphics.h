@@ -7,6 +7,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/System.h"
 #include "platform/vcl/Types.h"
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/gdi/WinGdi.h"
@@ -82,38 +83,6 @@ constexpr TColor clDefault = 0x20000000;
 // unchanged, as the class library does.
 PLATFORM_API int ColorToRGB(TColor Color);
 
-// ---- Small sets of enumeration values ------------------------------------------------------------
-
-template <class E> class TEnumSet
-{
-public:
-    TEnumSet() = default;
-    TEnumSet(std::initializer_list<E> values)
-    {
-        for (E v : values) {
-            bits_ |= Bit(v);
-        }
-    }
-    bool Contains(E v) const { return (bits_ & Bit(v)) != 0; }
-    TEnumSet& operator<<(E v)
-    {
-        bits_ |= Bit(v);
-        return *this;
-    }
-    TEnumSet& operator>>(E v)
-    {
-        bits_ &= ~Bit(v);
-        return *this;
-    }
-    bool Empty() const { return bits_ == 0; }
-    uint32_t Bits() const { return bits_; }
-    friend bool operator==(const TEnumSet& a, const TEnumSet& b) { return a.bits_ == b.bits_; }
-
-private:
-    static uint32_t Bit(E v) { return 1u << static_cast<unsigned>(v); }
-    uint32_t bits_ = 0;
-};
-
 // ---- Exceptions ----------------------------------------------------------------------------------
 
 class PLATFORM_API EInvalidGraphic : public Exception
@@ -146,7 +115,7 @@ enum TFontStyle
     fsUnderline,
     fsStrikeOut
 };
-using TFontStyles = TEnumSet<TFontStyle>;
+using TFontStyles = TSet<TFontStyle>;
 enum TFontPitch
 {
     fpDefault,
@@ -341,7 +310,7 @@ enum TTextFormats
     tfWordEllipsis,
     tfComposited
 };
-using TTextFormat = TEnumSet<TTextFormats>;
+using TTextFormat = TSet<TTextFormats>;
 // The DrawTextW flags of a text format.
 PLATFORM_API UINT TextFormatFlags(TTextFormat Format);
 
