@@ -16,8 +16,9 @@ struct SkinPart
 
 // The element drawn at width x height: corners copied, sides and client area stretched.
 std::unique_ptr<TBitmap> BuildSkinImage(TBitmap* skin, const TRect& skinRect, const TRect& clientRect,
-                                        const TPoint& leftTop, const TPoint& rightTop, const TPoint& leftBottom,
-                                        const TPoint& rightBottom, int width, int height)
+                                        const TPoint& leftTop, const TPoint& rightTop,
+                                        const TPoint& leftBottom, const TPoint& rightBottom, int width,
+                                        int height)
 {
     const int w = skinRect.Width();
     const int h = skinRect.Height();
@@ -77,8 +78,8 @@ void DrawSkinRect(TBitmap* skin, TBitmap* target, TRect targetRect, TRect skinRe
     if (!skin || !target) {
         return;
     }
-    if (targetRect.Width() <= 0 || targetRect.Height() <= 0 || skinRect.Width() <= 0 || skinRect.Height() <= 0
-        || clientRect.Width() <= 0 || clientRect.Height() <= 0) {
+    if (targetRect.Width() <= 0 || targetRect.Height() <= 0 || skinRect.Width() <= 0 ||
+        skinRect.Height() <= 0 || clientRect.Width() <= 0 || clientRect.Height() <= 0) {
         return;
     }
     if (!CheckCorrectSkinRectParam(skinRect, clientRect, leftTop, rightTop, leftBottom, rightBottom)) {
@@ -97,8 +98,8 @@ void DrawSkinRect(TBitmap* skin, TBitmap* target, TRect targetRect, TRect skinRe
                  clientBottomRight);
 }
 
-bool CheckCorrectSkinRectParam(RECT skinRect, RECT clientRect, TPoint leftTop, TPoint rightTop, TPoint leftBottom,
-                               TPoint rightBottom)
+bool CheckCorrectSkinRectParam(RECT skinRect, RECT clientRect, TPoint leftTop, TPoint rightTop,
+                               TPoint leftBottom, TPoint rightBottom)
 {
     const int w = skinRect.right - skinRect.left;
     const int h = skinRect.bottom - skinRect.top;
@@ -108,8 +109,8 @@ bool CheckCorrectSkinRectParam(RECT skinRect, RECT clientRect, TPoint leftTop, T
     if (clientRect.left > w || clientRect.right > w || clientRect.top > h || clientRect.bottom > h) {
         return false;
     }
-    return PointInside(leftTop, w, h) && PointInside(rightTop, w, h) && PointInside(leftBottom, w, h)
-           && PointInside(rightBottom, w, h);
+    return PointInside(leftTop, w, h) && PointInside(rightTop, w, h) && PointInside(leftBottom, w, h) &&
+           PointInside(rightBottom, w, h);
 }
 
 void DrawDotVertLineRect(TCanvas* canvas, int x, int top, int bottom, long dash)

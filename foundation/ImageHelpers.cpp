@@ -225,8 +225,8 @@ TBitmap* SafeArrayToBitmap(SAFEARRAY* image)
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetSize(static_cast<int>(width), static_cast<int>(height));
     BITMAPINFO info = BottomUpHeader(width, height);
-    SetDIBitsToDevice(bitmap->Canvas()->Handle(), 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0,
-                      0, 0, static_cast<UINT>(height), data, &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(bitmap->Canvas()->Handle(), 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height),
+                      0, 0, 0, static_cast<UINT>(height), data, &info, DIB_RGB_COLORS);
     SafeArrayUnaccessData(image);
     return bitmap.release();
 }

@@ -1,6 +1,7 @@
 #include "foundation/TSkinData.h"
 
 #include "foundation/QivRegistry.h"
+#include "foundation/SkinDataClasses.h"
 #include "foundation/SkinDataWords.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/TLanguageData.h"
@@ -25,7 +26,8 @@ void LoadBuiltinSkin(TspCompressedStoredSkin* Skin, std::string_view Bytes)
 TSkinData::TSkinData(TComponent* Owner) : TDataModule(Owner)
 {
     SetName(u"SkinData");
-    // The in-house type words must be known before the first skin text is read.
+    // The in-house type words and their classes must be known before the first skin text is read.
+    BindSkinDataClasses();
     RegisterInhouseSkinWords();
 
     // 1. The components of the module's form description.

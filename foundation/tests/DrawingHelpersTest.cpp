@@ -74,10 +74,10 @@ TEST_F(SkinRectTest, LargerTargetKeepsCornersAndStretchesSidesAndClient)
         int x, y;
         TColor color;
     } probes[] = {
-        {5, 6, kLT},     {6, 7, kLT},      {28, 6, kRT},    {29, 7, kRT},     {5, 21, kLB},
-        {6, 22, kLB},    {28, 21, kRB},    {29, 22, kRB},   {7, 6, kSide},    {27, 7, kSide},
-        {5, 8, kSide},   {29, 20, kSide},  {15, 22, kSide}, {7, 8, kClient},  {27, 20, kClient},
-        {17, 14, kClient}, {4, 6, kWhite}, {30, 23, kWhite},
+        {5, 6, kLT},       {6, 7, kLT},     {28, 6, kRT},     {29, 7, kRT},    {5, 21, kLB},
+        {6, 22, kLB},      {28, 21, kRB},   {29, 22, kRB},    {7, 6, kSide},   {27, 7, kSide},
+        {5, 8, kSide},     {29, 20, kSide}, {15, 22, kSide},  {7, 8, kClient}, {27, 20, kClient},
+        {17, 14, kClient}, {4, 6, kWhite},  {30, 23, kWhite},
     };
     for (const Probe& p : probes) {
         EXPECT_EQ(At(p.x, p.y), p.color) << p.x << "," << p.y;
@@ -121,10 +121,10 @@ TEST_F(SkinRectTest, BadParametersDrawNothing)
             }
         }
     }
-    EXPECT_TRUE(CheckCorrectSkinRectParam(element, TRect(0, 0, 9, 9), TPoint(0, 0), TPoint(9, 0), TPoint(0, 9),
-                                          TPoint(9, 9)));
-    EXPECT_FALSE(CheckCorrectSkinRectParam(element, TRect(0, 0, 9, 9), TPoint(0, 0), TPoint(9, 0), TPoint(0, 10),
-                                           TPoint(9, 9)));
+    EXPECT_TRUE(CheckCorrectSkinRectParam(element, TRect(0, 0, 9, 9), TPoint(0, 0), TPoint(9, 0),
+                                          TPoint(0, 9), TPoint(9, 9)));
+    EXPECT_FALSE(CheckCorrectSkinRectParam(element, TRect(0, 0, 9, 9), TPoint(0, 0), TPoint(9, 0),
+                                           TPoint(0, 10), TPoint(9, 9)));
 }
 
 // The rows (or columns) of a line 40 pixels long that were filled, as a text of # and .
@@ -145,11 +145,8 @@ TEST(DrawingHelpersTest, DashedLinesFillDashAndGapInTheBrushColour)
         long dash;
         const char* expected;
     } cases[] = {
-        {3, "###...###....."},
-        {4, "####....####.."},
-        {0, "##########...."},
-        {-2, "##########...."},
-        {1, "#.#.#.#.#....."},
+        {3, "###...###....."},  {4, "####....####.."}, {0, "##########...."},
+        {-2, "##########...."}, {1, "#.#.#.#.#....."},
     };
     for (const Case& c : cases) {
         auto v = Filled(20, 20, kWhite);
@@ -193,9 +190,12 @@ TEST(DrawingHelpersTest, TextIsPlacedByTheAlignStyle)
         return true;
     };
     // Bottom styles start at bottom - h - 2 = 26 and centre styles at 20 - 6 - 2 = 12.
-    EXPECT_TRUE(same(draw(TRect(0, 0, 120, 40), alsCenterBottom).get(), draw(TRect(0, 26, 120, 40), alsCenterTop).get()));
-    EXPECT_TRUE(same(draw(TRect(0, 0, 120, 40), alsRightCenter).get(), draw(TRect(0, 12, 120, 40), alsRightTop).get()));
-    EXPECT_TRUE(same(draw(TRect(0, 0, 120, 40), alsNone).get(), draw(TRect(0, 0, 120, 40), alsLeftTop).get()));
+    EXPECT_TRUE(same(draw(TRect(0, 0, 120, 40), alsCenterBottom).get(),
+                     draw(TRect(0, 26, 120, 40), alsCenterTop).get()));
+    EXPECT_TRUE(same(draw(TRect(0, 0, 120, 40), alsRightCenter).get(),
+                     draw(TRect(0, 12, 120, 40), alsRightTop).get()));
+    EXPECT_TRUE(
+        same(draw(TRect(0, 0, 120, 40), alsNone).get(), draw(TRect(0, 0, 120, 40), alsLeftTop).get()));
     auto inkColumns = [](TBitmap* b) {
         int first = -1, last = -1;
         for (int x = 0; x < 120; ++x) {

@@ -53,7 +53,8 @@ bool HaveProgram(const char* name)
 std::string WriteTemp(const char* suffix, const unsigned char* data, long size)
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/image-helpers-" + std::to_string(getpid()) + suffix;
+    std::string path =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/image-helpers-" + std::to_string(getpid()) + suffix;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
     return path;
 }

@@ -1,0 +1,239 @@
+// Screenshots of the message box (a warning with three buttons and a check box) and of the
+// progress window in the suite's skin, on a real X display (Xvfb), kept as test artefacts for
+// people to look at; nothing is compared against them. Each window runs in a child process of
+// this executable on the display; the picture is taken with ImageMagick's import.
+
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
+#include "foundation/TFormMessageDlg.h"
+#include "foundation/TFormProgress.h"
+#include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/tests/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string FindProgram(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = dirs.find(':', start);
+        const std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string candidate = dir + "/" + name;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// A running Xvfb on a free display, stopped when this goes away.
+class Xvfb
+{
+public:
+    explicit Xvfb(const std::string& program)
+    {
+        for (int n = 120; n < 220 && pid_ <= 0; ++n) {
+            if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                continue;
+            }
+            const std::string display = ":" + std::to_string(n);
+            std::vector<std::string> args = {program,      display,     "-screen", "0",
+                                             "800x600x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+                return;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                    pid_ = pid;
+                    display_ = display;
+                    return;
+                }
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    break; // lost the display to another server: try the next one
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (pid_ <= 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    ~Xvfb()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            VclTests::WaitChild(pid_, 10);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Lets the window paint, then takes its area of the screen into the PNG file out.
+bool Capture(TCustomForm* form, const std::string& out)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    while (std::chrono::steady_clock::now() < until) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const TPoint origin = form->ClientToScreen(TPoint(0, 0));
+    const std::string geometry = std::to_string(form->ClientWidth()) + "x" +
+                                 std::to_string(form->ClientHeight()) + "+" + std::to_string(origin.x) + "+" +
+                                 std::to_string(origin.y);
+    const std::string command =
+        "import -window root -crop " + geometry + " +repage '" + out + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// The skin module and its translation module, as at start-up.
+struct Modules
+{
+    Modules()
+    {
+        Application->Initialize();
+        Application->SetTitle(u"Cutlane");
+        language = std::make_unique<TLanguageData>(nullptr, u"/nonexistent/program");
+        LanguageData = language.get();
+        skin = std::make_unique<TSkinData>(nullptr);
+        SkinData = skin.get();
+    }
+    ~Modules()
+    {
+        SkinData = nullptr;
+        skin.reset();
+        LanguageData = nullptr;
+        language.reset();
+    }
+    std::unique_ptr<TLanguageData> language;
+    std::unique_ptr<TSkinData> skin;
+};
+
+// Runs one child on the display and checks the picture it wrote; the picture becomes the artefact.
+void RunChild(const char* test, const std::string& name)
+{
+    const std::string program = FindProgram("Xvfb");
+    if (program.empty() || FindProgram("import").empty()) {
+        GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+    }
+    Xvfb server(program);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
+    if (!dir || !*dir) {
+        dir = std::getenv("TMPDIR");
+    }
+    const std::string folder = dir && *dir ? dir : "/tmp";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string out = folder + "/" + name;
+    std::remove(out.c_str());
+    const pid_t child = VclTests::StartSelf(
+        test, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "ORBELLE_DIALOG_SCREENSHOT=" + out});
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(VclTests::WaitChild(child, 60), 0) << "the child failed";
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(out.c_str(), &st), 0) << "no picture written";
+    EXPECT_GT(st.st_size, 500);
+    if (!FindProgram("pngcheck").empty()) {
+        EXPECT_EQ(std::system(("pngcheck -q '" + out + "' >/dev/null 2>&1").c_str()), 0);
+    }
+}
+
+} // namespace
+
+TEST(DialogScreenshotChild, MessageBox)
+{
+    const char* out = std::getenv("ORBELLE_DIALOG_SCREENSHOT");
+    if (!out) {
+        GTEST_SKIP() << "runs only as the child of DialogScreenshotTest";
+    }
+    Modules modules;
+    tagTQivMsgDlgParams params;
+    params.ShowCheckBox = true;
+    bool captured = false;
+    HWND handle = nullptr;
+    TTimer timer(nullptr);
+    timer.SetInterval(50);
+    timer.SetOnTimer([&](TObject*) {
+        auto* box = handle ? dynamic_cast<TFormMessageDlg*>(FindControl(handle)) : nullptr;
+        if (!box || !box->Visible() || captured) {
+            return;
+        }
+        captured = true;
+        timer.SetEnabled(false);
+        EXPECT_TRUE(Capture(box, out));
+        box->SetModalResult(2);
+    });
+    ShowMessageDlgEx(u"The project has unsaved changes. Save them before closing?\r\n"
+                     u"Details: https://example.org/help/saving",
+                     0, MsgDlgBit(qmbSave) | MsgDlgBit(qmbNotSave) | MsgDlgBit(qmbCancel), &params, &handle);
+    EXPECT_TRUE(captured);
+}
+
+TEST(DialogScreenshotChild, ProgressWindow)
+{
+    const char* out = std::getenv("ORBELLE_DIALOG_SCREENSHOT");
+    if (!out) {
+        GTEST_SKIP() << "runs only as the child of DialogScreenshotTest";
+    }
+    Modules modules;
+    ShowProgress(0, true, true);
+    for (int i = 0; i <= 62; ++i) {
+        ShowProgress(i, true, true);
+    }
+    EXPECT_TRUE(Capture(FormProgress, out));
+    HideProgress();
+}
+
+TEST(DialogScreenshotTest, MessageBoxUnderXvfbIsKeptAsAnArtefact)
+{
+    RunChild("DialogScreenshotChild.MessageBox", "message-box.png");
+}
+
+TEST(DialogScreenshotTest, ProgressWindowUnderXvfbIsKeptAsAnArtefact)
+{
+    RunChild("DialogScreenshotChild.ProgressWindow", "progress-window.png");
+}
