@@ -4,6 +4,7 @@
 // CreateItem and may override the operations to announce them. Out-of-range indexes make
 // Remove, Move and Exchange do nothing and Insert return null.
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
