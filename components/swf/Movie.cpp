@@ -1,0 +1,184 @@
+#include "components/swf/Movie.h"
+
+#include "platform/swf/FSAction.h"
+#include "platform/swf/FSDoAction.h"
+#include "platform/swf/FSException.h"
+#include "platform/swf/FSPlaceObject.h"
+#include "platform/swf/FSPush.h"
+#include "platform/swf/FSRemoveObject.h"
+#include "platform/swf/FSShowFrame.h"
+#include "platform/swf/FSSoundStreamHead2.h"
+#include "platform/win/WinString.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace transform;
+
+namespace Core::Reelmint {
+
+bool Movie::Setup(int width, int height, int frameRate, int frames, EventsMessenger* messenger)
+{
+    Clear();
+    if (width <= 0 || height <= 0 || frameRate <= 0 || frames <= 0) {
+        return false;
+    }
+    this->width = width;
+    this->height = height;
+    this->frameRate = frameRate;
+    this->frames = frames;
+    messenger_ = messenger;
+    kit_ = std::make_unique<FSMovie>(FSBounds(0, 0, width * 20, height * 20), static_cast<float>(frameRate));
+    kit_->signature = "CWS";
+    kit_->version = 7;
+    return true;
+}
+
+void Movie::Clear()
+{
+    kit_.reset();
+    objects.Clear();
+    places.clear();
+    actions.clear();
+    messenger_ = nullptr;
+}
+
+const FSMovieObject* Movie::AddDefinition(std::unique_ptr<FSMovieObject> definition)
+{
+    if (!kit_ || !definition) {
+        return nullptr;
+    }
+    const FSMovieObject* kept = definition.get();
+    kit_->add(std::move(definition));
+    return kept;
+}
+
+void Movie::Progress(int percent)
+{
+    if (messenger_) {
+        messenger_->SendProgress(percent);
+    }
+}
+
+void Movie::Stage(const std::u16string& name)
+{
+    if (messenger_) {
+        messenger_->SetStage(name);
+    }
+}
+
+void Movie::AppendSequence(FSActionList& list, Sequence sequence)
+{
+    list.push_back(std::make_unique<FSAction>(FSAction::NextFrame));
+    list.push_back(std::make_unique<FSAction>(FSAction::CallMethod));
+    list.push_back(std::make_unique<FSPush>(FSPush::Value(std::string("_root"))));
+    list.push_back(
+        std::make_unique<FSPush>(FSPush::Value(std::string(sequence == StopSequence ? "stop" : "play"))));
+    list.push_back(std::make_unique<FSAction>(FSAction::CallFunction));
+    list.push_back(std::make_unique<FSAction>(FSAction::Pop));
+}
+
+bool Movie::Write(const std::u16string& fileName)
+{
+    lastError_.clear();
+    if (!kit_) {
+        lastError_ = "No movie to write";
+        return false;
+    }
+    auto step = [&] {
+        if (messenger_) {
+            messenger_->Checkpoint();
+        }
+        return !IsStopped();
+    };
+    if (!step()) {
+        return false;
+    }
+    Progress(0);
+    // Library videos would be converted here; this build keeps none (see the reader).
+    if (!step()) {
+        return false;
+    }
+    Progress(100);
+    Progress(0);
+    if (!step()) {
+        return false;
+    }
+    auto head = std::make_unique<FSSoundStreamHead2>();
+    head->streamChannels = 1;
+    head->streamSampleCount = 44100 / frameRate;
+    kit_->add(std::move(head));
+
+    for (int i = 0; i < frames; ++i) {
+        if (!step()) {
+            return false;
+        }
+        for (const PlaceObject& place : places) {
+            bool inRange = i >= place.begin && i <= place.end;
+            if (place.kind == PlaceObject::CharacterPlace && place.entry) {
+                if (inRange) {
+                    kit_->add(
+                        std::make_unique<FSPlaceObject>(place.entry->identifier, place.layer, place.matrix));
+                } else {
+                    kit_->add(std::make_unique<FSRemoveObject>(place.entry->identifier, place.layer));
+                }
+            } else if (place.kind == PlaceObject::VideoPlace && place.entry && !inRange) {
+                kit_->add(std::make_unique<FSRemoveObject>(place.entry->identifier, place.layer));
+            } else if (place.kind == PlaceObject::ActionPlace && inRange) {
+                auto it = actions.find(place.name);
+                if (it != actions.end()) {
+                    auto action = std::make_unique<FSDoAction>();
+                    for (const auto& record : it->second) {
+                        action->add(record->Clone());
+                    }
+                    kit_->add(std::move(action));
+                }
+            }
+        }
+        kit_->add(std::make_unique<FSShowFrame>());
+        Progress(static_cast<int>((i + 1) * 100.0 / frames));
+    }
+    Progress(100);
+    Stage(u"Create Compete");
+    if (!step()) {
+        return false;
+    }
+
+    // The file is encoded into a temporary file of this build beside the target and renamed
+    // over it, so a failed write leaves no partial movie and concurrent builds share nothing.
+    std::string target = Platform::Utf16ToUtf8(fileName);
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    std::string scratch = ((folder.empty() ? std::filesystem::path(".") : folder) /
+                           (std::filesystem::path(target).filename().string() + ".XXXXXX"))
+                              .string();
+    int fd = mkstemp(scratch.data());
+    if (fd < 0) {
+        lastError_ = "Cannot open file";
+        return false;
+    }
+    fchmod(fd, 0644); // a movie for others to play, not a private scratch file
+    close(fd);
+    try {
+        kit_->encodeToFile(scratch);
+    } catch (const FSException&) {
+        lastError_ = "Cannot write to file";
+        std::remove(scratch.c_str());
+        return false;
+    } catch (const std::bad_alloc&) {
+        lastError_ = "Could not allocate memory to encode a movie.";
+        std::remove(scratch.c_str());
+        return false;
+    }
+    if (std::rename(scratch.c_str(), target.c_str()) != 0) {
+        lastError_ = "Cannot write to file";
+        std::remove(scratch.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Core::Reelmint

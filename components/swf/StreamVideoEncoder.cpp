@@ -1,0 +1,133 @@
+#include "components/swf/StreamVideoEncoder.h"
+
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/ComRuntime.h"
+
+namespace Core::Reelmint {
+
+namespace {
+
+constexpr LONG FourCC(const char (&t)[5])
+{
+    return static_cast<LONG>(static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
+                             static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8 |
+                             static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 |
+                             static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
+}
+
+// The H.263 format class; where the format component offers no class of its own for it, its
+// plain video format carries the same properties.
+HRESULT CreateH263Format(Com::ComPtr<IQivVideoFormat>& format)
+{
+    Com::ComPtr<IQivH263VideoFormat> h263;
+    HRESULT hr = CoCreateInstance(CLSID_CQivH263VideoFormat, nullptr, CLSCTX_ALL,
+                                  __uuidof(IQivH263VideoFormat), h263.PutVoid());
+    if (SUCCEEDED(hr)) {
+        format.Reset();
+        *format.Put() = h263.Detach();
+        return hr;
+    }
+    return CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFormat),
+                            format.PutVoid());
+}
+
+} // namespace
+
+StreamVideoEncoder::~StreamVideoEncoder()
+{
+    Stop();
+    Release();
+}
+
+void StreamVideoEncoder::Release()
+{
+    codec_.Reset();
+    format_.Reset();
+}
+
+bool StreamVideoEncoder::SetUp(int width, int height, double frameRate, int bitrate)
+{
+    Stop();
+    width_ = width;
+    height_ = height;
+    frameRate_ = frameRate;
+    bitrate_ = bitrate;
+
+    codec_.Reset();
+    Com::ComPtr<IUnknown> unknown;
+    if (FAILED(CoCreateInstance(CLSID_QivClipCodec3, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.PutVoid())) ||
+        FAILED(OleRun(unknown.Get())) ||
+        FAILED(unknown->QueryInterface(__uuidof(IQivClipCodec3), codec_.PutVoid()))) {
+        return false;
+    }
+    unknown.Reset();
+    if (FAILED(CreateH263Format(format_))) {
+        return false;
+    }
+    format_->SetDefaultProperties();
+    format_->put_InternalCodecType(QivClipCodecSorensonH263);
+    format_->put_fccHandler(FourCC("S263"));
+    format_->put_Width(width_);
+    format_->put_Height(height_);
+    format_->put_Bitrate(bitrate_);
+    format_->put_FrameRate(frameRate_);
+    if (FAILED(codec_->SetFormat(format_.Get())) || FAILED(codec_->StartEncoding())) {
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+Com::ComPtr<IUnknown> StreamVideoEncoder::Code(IUnknown* frame)
+{
+    Com::ComPtr<IUnknown> coded;
+    if (!started_) {
+        return coded;
+    }
+    if (FAILED(codec_->PullFrame(coded.Put()))) {
+        coded.Reset();
+        return coded;
+    }
+    if (FAILED(codec_->PushFrame(0, frame))) {
+        coded.Reset();
+    }
+    return coded;
+}
+
+bool StreamVideoEncoder::TakeHeld(Com::ComPtr<IUnknown>& coded)
+{
+    if (!started_) {
+        return false;
+    }
+    return SUCCEEDED(codec_->PullFrame(coded.Put())) && coded;
+}
+
+void StreamVideoEncoder::Stop()
+{
+    if (!started_) {
+        return;
+    }
+    started_ = false;
+    codec_->StopEncoding();
+    Release();
+}
+
+std::unique_ptr<transform::FSVideoFrame> StreamVideoEncoder::MakeTag(IUnknown* coded, int streamId,
+                                                                     int frameNumber)
+{
+    Com::ComPtr<IQivCompressedVideoFrame> frame;
+    if (!coded || FAILED(coded->QueryInterface(__uuidof(IQivCompressedVideoFrame), frame.PutVoid()))) {
+        return nullptr;
+    }
+    LONG size = 0;
+    BYTE* buffer = nullptr;
+    if (FAILED(frame->get_DataSize(&size)) || FAILED(frame->get_Buffer(&buffer)) || size < 0 ||
+        (size > 0 && !buffer)) {
+        return nullptr;
+    }
+    std::vector<uint8_t> data(buffer, buffer + size);
+    return std::make_unique<transform::FSVideoFrame>(streamId, frameNumber, std::move(data));
+}
+
+} // namespace Core::Reelmint
