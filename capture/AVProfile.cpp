@@ -75,6 +75,28 @@ int32_t ScaledSize(int32_t a, int32_t b, int32_t divisor)
     return static_cast<int32_t>(static_cast<double>(product) / divisor);
 }
 
+// A new copy, as `I`, of the format the video-file object hands out through `get`.
+template <class I> HRESULT DuplicateFormat(HRESULT get, const Com::ComPtr<IUnknown>& offered, I** result)
+{
+    if (FAILED(get) || !offered) {
+        return E_FAIL;
+    }
+    Com::ComPtr<I> format = offered.As<I>();
+    if (!format) {
+        return E_FAIL;
+    }
+    Com::ComPtr<IUnknown> copy;
+    if (FAILED(format->CreateDuplicate(copy.Put())) || !copy) {
+        return E_FAIL;
+    }
+    Com::ComPtr<I> typed = copy.As<I>();
+    if (!typed) {
+        return E_FAIL;
+    }
+    *result = typed.Detach();
+    return S_OK;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -87,6 +109,7 @@ AVProfile::MediaFormatInformer::MediaFormatInformer()
 
 AVProfile::MediaFormatInformer::~MediaFormatInformer()
 {
+    videoFile_.Reset();
     if (comInitialised_) {
         CoUninitialize();
     }
@@ -98,15 +121,32 @@ AVProfile::MediaFormatInformer& AVProfile::MediaFormatInformer::Instance()
     return informer;
 }
 
-bool AVProfile::MediaFormatInformer::SelectFileType(int)
+bool AVProfile::MediaFormatInformer::SelectFileType(int fileType)
 {
-    // The default formats of a file type come from the suite's video-file component
-    // (QivClipIO3), which this installation does not provide yet: the formats of a profile
-    // then come from the profile file alone.
-    return false;
+    if (!videoFile_) {
+        Com::ComPtr<IUnknown> object;
+        if (FAILED(
+                CoCreateInstance(CLSID_CVideoFile3, nullptr, CLSCTX_ALL, IID_IUnknown, object.PutVoid())) ||
+            !object) {
+            return false;
+        }
+        OleRun(object.Get());
+        videoFile_ = object.As<IVideoFile3>();
+        if (!videoFile_) {
+            return false;
+        }
+    }
+    LONG current = 0;
+    if (FAILED(videoFile_->get_VideoFileType(&current)) || current != fileType) {
+        if (FAILED(videoFile_->put_VideoFileType(fileType))) {
+            return false;
+        }
+    }
+    return true;
 }
 
-HRESULT AVProfile::MediaFormatInformer::GetDefaultVideoFormat(int fileType, int, IQivVideoFormat** result)
+HRESULT AVProfile::MediaFormatInformer::GetDefaultVideoFormat(int fileType, int index,
+                                                              IQivVideoFormat** result)
 {
     if (!result) {
         return E_POINTER;
@@ -115,10 +155,13 @@ HRESULT AVProfile::MediaFormatInformer::GetDefaultVideoFormat(int fileType, int,
     if (!SelectFileType(fileType)) {
         return E_FAIL;
     }
-    return E_FAIL;
+    Com::ComPtr<IUnknown> offered;
+    HRESULT hr = videoFile_->get_availableVideoFormat(index, offered.Put());
+    return DuplicateFormat(hr, offered, result);
 }
 
-HRESULT AVProfile::MediaFormatInformer::GetDefaultAudioFormat(int fileType, int, IQivAudioFormat** result)
+HRESULT AVProfile::MediaFormatInformer::GetDefaultAudioFormat(int fileType, int index,
+                                                              IQivAudioFormat** result)
 {
     if (!result) {
         return E_POINTER;
@@ -127,7 +170,9 @@ HRESULT AVProfile::MediaFormatInformer::GetDefaultAudioFormat(int fileType, int,
     if (!SelectFileType(fileType)) {
         return E_FAIL;
     }
-    return E_FAIL;
+    Com::ComPtr<IUnknown> offered;
+    HRESULT hr = videoFile_->get_availableAudioFormat(index, offered.Put());
+    return DuplicateFormat(hr, offered, result);
 }
 
 // ---------------------------------------------------------------------------------------------

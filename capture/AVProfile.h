@@ -13,6 +13,7 @@
 #include "capture/VideoFormatHandler.h"
 
 #include "platform/com/ComPtr.h"
+#include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 namespace PX3 {
@@ -42,6 +43,8 @@ public:
 
     private:
         bool comInitialised_ = false;
+        // The video-file object of the suite's video-file component; made on first use.
+        Com::ComPtr<IVideoFile3> videoFile_;
     };
 
     // Seeds the two formats with the defaults of the file type; a format stays empty when the

@@ -27,6 +27,9 @@ bool QTProfile::Read(const XML::XMLNodeWrapper& node)
         XML::XMLNodeWrapper videoInfo = node.FindNode(u"videoinfo");
         if (videoInfo.IsValid()) {
             SetFileType(ReadIntAttribute(videoInfo, u"filetype", 5));
+            if (storedFileType_ != 5 && !videoInfo.FindNode(u"format").IsValid()) {
+                UseDefaultVideoFormat();
+            }
         }
     } catch (...) {
         // The type stays as it was.
@@ -48,6 +51,18 @@ bool QTProfile::AcceptVideoFormat(IQivVideoFormat* format, bool keepValues)
     mpeg4_ = mpeg4;
     h264_ = h264;
     return true;
+}
+
+void QTProfile::UseDefaultVideoFormat()
+{
+    Com::ComPtr<IQivVideoFormat> video;
+    if (SUCCEEDED(MediaFormatInformer::Instance().GetDefaultVideoFormat(storedFileType_, 0, video.Put())) &&
+        SetVideoFormat(video.Get(), true)) {
+        return;
+    }
+    VideoFormat.Set(nullptr);
+    h264_.Reset();
+    mpeg4_.Reset();
 }
 
 int QTProfile::GetFileType()

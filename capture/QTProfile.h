@@ -29,6 +29,10 @@ public:
     virtual MPEG4VideoFormat* GetMPEG4Format();
 
 private:
+    // The constructor seeded the video format of type 5: a variant read without a video format
+    // takes the default of its own type instead (none for the sound-only M4A).
+    void UseDefaultVideoFormat();
+
     Com::ComPtr<IQivH264VideoFormat> h264_;
     Com::ComPtr<IQivMPEG4VideoFormat> mpeg4_;
     H264VideoFormat h264Ex_;

@@ -103,17 +103,22 @@ TEST(AVProfileTest, MissingFormatsAndEmptyElements)
     auto videoOnly = Read(u"<profile name=\"v\">" + kVideo + u"</profile>");
     EXPECT_EQ(videoOnly->GetAudioFormatHandler().Get(), nullptr);
     EXPECT_EQ(videoOnly->GetSampleRate(), 0);
-    // Neither format: reads; the video format is the constructor's (none without defaults).
+    // Neither format: reads; the video format is the constructor's default of the file type.
     auto neither = Read(u"<profile name=\"n\"><videoinfo filetype=\"50\"/></profile>");
-    EXPECT_EQ(neither->GetWidth(), 0);
+    EXPECT_EQ(neither->GetWidth(), 320);
+    EXPECT_EQ(neither->GetAudioFormatHandler().Get(), nullptr);
     // Writing a profile without audio still writes empty audioinfo and final_actions; without
     // any format the write reports false.
     EXPECT_EQ(Written(*videoOnly).find(u"<audioinfo/><final_actions/>") != std::u16string::npos, true);
+    BareProfile bare;
+    XML::XMLDocumentWrapper source;
+    EXPECT_TRUE(bare.Load(Element(source, u"<profile name=\"n\"><videoinfo filetype=\"50\"/></profile>")));
+    EXPECT_EQ(bare.GetVideoFormatHandler().Get(), nullptr);
     XML::XMLDocumentWrapper document;
     XML::XMLNodeWrapper node = document.AppendNode(u"profile");
-    EXPECT_FALSE(neither->Save(node));
+    EXPECT_FALSE(bare.Save(node));
     EXPECT_EQ(Xml(node),
-              u"<profile name=\"n\" description=\"\" comment=\"\" GUID=\"\"><videoinfo filetype=\"50\"/>"
+              u"<profile name=\"n\" description=\"\" comment=\"\" GUID=\"\"><videoinfo filetype=\"0\"/>"
               u"<audioinfo/><final_actions/></profile>");
     // A node named Profile is neither read nor written.
     Read(u"<Profile name=\"x\">" + kVideo + u"</Profile>", false);
@@ -245,7 +250,7 @@ TEST(AVProfileTest, CreateVideoFormatFillsZeroValuesFromTheSource)
         // The profile's own format is not changed.
         EXPECT_EQ(profile.GetWidth(), c.w);
     }
-    PX3::GIFProfile empty;
+    BareProfile empty;
     Com::ComPtr<IUnknown> result;
     EXPECT_EQ(empty.CreateVideoFormat(nullptr, nullptr), E_POINTER);
     EXPECT_EQ(empty.CreateVideoFormat(result.Put(), nullptr), E_FAIL);

@@ -104,9 +104,10 @@ TEST(ProfileClassesTest, VariantsOutsideTheClassAreIgnored)
 
 TEST(ProfileClassesTest, CodecInterfacesFollowTheVideoFormat)
 {
+    // The default video format of AVI is MPEG-4: its extension is there from the start.
     PX3::AVIProfile avi;
     EXPECT_EQ(avi.GetH264Format(), nullptr);
-    EXPECT_EQ(avi.GetMPEG4Format(), nullptr);
+    EXPECT_NE(avi.GetMPEG4Format(), nullptr);
 
     auto mpeg4 = Create<IQivVideoFormat>(CLSID_CQivMPEG4VideoFormat);
     ASSERT_TRUE(avi.SetVideoFormat(mpeg4.Get(), true));
@@ -240,10 +241,12 @@ TEST(ProfileClassesTest, MPEG2AcceptsOnlyMPEGFamilyFormats)
 TEST(ProfileClassesTest, WindowsMediaSettings)
 {
     PX3::WMVProfile wmv;
-    // Empty members: getters answer 0 and false, setters do nothing.
-    EXPECT_EQ(wmv.GetQuality(), 0);
+    // A new profile holds the default Windows Media formats: the getters answer their settings
+    // and the setters reach them.
+    EXPECT_EQ(wmv.GetQuality(), 80);
     EXPECT_FALSE(wmv.GetIsVBR());
     wmv.SetQuality(50);
+    EXPECT_EQ(wmv.GetQuality(), 50);
     EXPECT_EQ(wmv.GetProfileNum(), 0);
 
     ASSERT_TRUE(ReadProfile(wmv,
@@ -276,16 +279,17 @@ TEST(ProfileClassesTest, WindowsMediaSettings)
     EXPECT_EQ(wmv.GetAudioFormatHandler().Get(), nullptr);
     EXPECT_EQ(wmv.GetProfileNum(), 6);
 
-    // With empty members and no keepValues the new object gets 0 and false.
+    // A new profile without keepValues hands its default settings to the new object.
     PX3::WMVProfile fresh;
     auto zeroed = Create<IQivWMVVideoFormat>(CLSID_CQivWMVVideoFormat);
     zeroed->put_HasSMPTE(VARIANT_TRUE);
+    zeroed->put_Quality(5);
     ASSERT_TRUE(fresh.SetVideoFormat(zeroed.Get(), false));
     VARIANT_BOOL smpte = VARIANT_TRUE;
     zeroed->get_HasSMPTE(&smpte);
     zeroed->get_Quality(&quality);
     EXPECT_EQ(smpte, VARIANT_FALSE);
-    EXPECT_EQ(quality, 0);
+    EXPECT_EQ(quality, 80);
 }
 
 TEST(ProfileClassesTest, RealMediaAudioTakesOnlyItsOwnSettings)

@@ -3,6 +3,7 @@
 // Shared by the capture tests: COM for the test thread, format objects created by class
 // identifier as the profiles' callers create them, and XML fixtures.
 
+#include "capture/AVProfile.h"
 #include "capture/ProfileXmlText.h"
 
 #include "foundation/XMLDocumentWrapper.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace CaptureTests {
@@ -22,6 +24,15 @@ class ComEnvironment : public ::testing::Environment
 public:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
     void TearDown() override { CoUninitialize(); }
+};
+
+// A profile of no file type: the video-file component offers no default formats for it, so it
+// starts without any.
+class BareProfile : public PX3::AVProfile
+{
+public:
+    BareProfile() : AVProfile(0) {}
+    std::unique_ptr<PX3::XMLProfile> CreateNew() override { return std::make_unique<BareProfile>(); }
 };
 
 template <class I> Com::ComPtr<I> Create(const CLSID& clsid)

@@ -109,6 +109,59 @@ HRESULT CQivVideoFile::get_audioDuration(DOUBLE* pVal)
     return S_OK;
 }
 
+HRESULT CQivVideoFile::get_VideoFileType(LONG* pVal)
+{
+    if (pVal) {
+        *pVal = 0;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT CQivVideoFile::put_VideoFileType(LONG)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CQivVideoFile::get_availableVideoFormatsCount(LONG* pVal)
+{
+    if (pVal) {
+        *pVal = 0;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT CQivVideoFile::get_availableVideoFormat(LONG, IUnknown** pVal)
+{
+    if (pVal) {
+        *pVal = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT CQivVideoFile::get_availableAudioFormatsCount(LONG* pVal)
+{
+    if (pVal) {
+        *pVal = 0;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT CQivVideoFile::get_availableAudioFormat(LONG, IUnknown** pVal)
+{
+    if (pVal) {
+        *pVal = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT CQivVideoFile::GetFileType(BSTR, LONG* fileType)
+{
+    if (fileType) {
+        *fileType = 0;
+    }
+    return E_NOTIMPL;
+}
+
 HRESULT CQivVideoFile::OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*)
 {
     return DISP_E_MEMBERNOTFOUND;

@@ -26,6 +26,14 @@ public:
     HRESULT STDMETHODCALLTYPE get_audioTrackNumber(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE set_audioTrackNumber(LONG newVal) override;
     HRESULT STDMETHODCALLTYPE get_audioDuration(DOUBLE* pVal) override;
+    // An opened file is no output: the output-type members are not implemented.
+    HRESULT STDMETHODCALLTYPE get_VideoFileType(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE put_VideoFileType(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableVideoFormatsCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableVideoFormat(LONG index, IUnknown** pVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableAudioFormatsCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableAudioFormat(LONG index, IUnknown** pVal) override;
+    HRESULT STDMETHODCALLTYPE GetFileType(BSTR fileName, LONG* fileType) override;
 
 protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;

@@ -140,6 +140,21 @@ struct IVideoFile3 : IDispatch
     virtual HRESULT STDMETHODCALLTYPE get_audioTrackNumber(LONG* pVal) = 0;
     virtual HRESULT STDMETHODCALLTYPE set_audioTrackNumber(LONG newVal) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_audioDuration(DOUBLE* pVal) = 0;
+    // The output file type the object works for (0: none); writing it selects the formats that
+    // type offers. E_INVALIDARG for a type the object does not know; E_NOTIMPL where the object
+    // is an opened file of its own.
+    virtual HRESULT STDMETHODCALLTYPE get_VideoFileType(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_VideoFileType(LONG newVal) = 0;
+    // The formats the current file type offers, best first: objects of the format-settings
+    // component, owned by this object (callers that change one make a CreateDuplicate first).
+    // An index outside 0..count-1 is E_INVALIDARG.
+    virtual HRESULT STDMETHODCALLTYPE get_availableVideoFormatsCount(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_availableVideoFormat(LONG index, IUnknown** pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_availableAudioFormatsCount(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_availableAudioFormat(LONG index, IUnknown** pVal) = 0;
+    // The output file type a file of that name would be (from its extension, without regard to
+    // case); 0 for a name no type is known for.
+    virtual HRESULT STDMETHODCALLTYPE GetFileType(BSTR fileName, LONG* fileType) = 0;
 };
 // Our identifier.
 COM_INTERFACE_IID(IVideoFile3, "{9D47E2B5-18C6-4A3F-B2D9-5E60C7A1F348}")

@@ -1,0 +1,46 @@
+#pragma once
+
+// The video-file object: works for one output file type at a time (0, none, at first) and offers
+// that type's default video and audio format. The format objects are made when the type is
+// selected and kept until the next selection; callers duplicate them before changing them.
+
+#include "suite/QivClipIO3/QivClipIO3.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/DispatchImpl.h"
+
+class CVideoFile3 : public Com::ComObject<Com::DispatchImpl<IVideoFile3>>
+{
+public:
+    CVideoFile3();
+
+    // Without an opened file: no name, no tracks, no durations.
+    HRESULT STDMETHODCALLTYPE get_FileName(BSTR* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_videoTracksCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_videoTrackNumber(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE set_videoTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_audioTracksCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_audioTrackNumber(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE set_audioTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE get_audioDuration(DOUBLE* pVal) override;
+
+    HRESULT STDMETHODCALLTYPE get_VideoFileType(LONG* pVal) override;
+    // E_INVALIDARG for an unknown type, E_FAIL when a format of the type cannot be made; the
+    // object keeps its previous type then.
+    HRESULT STDMETHODCALLTYPE put_VideoFileType(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableVideoFormatsCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableVideoFormat(LONG index, IUnknown** pVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableAudioFormatsCount(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_availableAudioFormat(LONG index, IUnknown** pVal) override;
+    HRESULT STDMETHODCALLTYPE GetFileType(BSTR fileName, LONG* fileType) override;
+
+protected:
+    HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
+
+private:
+    LONG fileType_ = 0;
+    Com::ComPtr<IUnknown> video_;
+    Com::ComPtr<IUnknown> audio_;
+};
