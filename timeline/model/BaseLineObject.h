@@ -2,15 +2,83 @@
 
 // The base of the objects that sit on a line of the timeline (clips, effect objects, deleted
 // stretches). Settings objects held by a clip recognise their holder by this class.
+//
+// An object lives detached or on exactly one line, which owns it. On a line, the setters hand
+// the change to the line, which applies its neighbour rules and announces it; detached, they
+// apply only the object's own limits and fire nothing.
 
+#include "timeline/model/Structures.h"
 #include "timeline/model/TimeLineDataObject.h"
 
+#include <vector>
+
 namespace TimeLineEditing {
+
+class BaseLine;
 
 class BaseLineObject : public TimeLineDataObject
 {
 public:
-    ~BaseLineObject() override = default;
+    BaseLineObject() = default;
+
+    // The base attributes, then "begin", "end" and "caption".
+    bool WriteXML(XML::XMLNodeWrapper node) override;
+    // "begin" and "end" when present; an absent "caption" empties the caption. Announced by
+    // OnObjectChange around the read.
+    bool ReadXML(XML::XMLNodeWrapper node) override;
+    // An object destroyed while a line still holds it leaves that line silently first.
+    ~BaseLineObject() override;
+    // The owning line; null when detached.
+    TimeLineObject* GetParent() override;
+    virtual BaseLine* GetLine() { return line_; }
+    // A new detached object of the same class with the same content, copied through XML.
+    virtual BaseLineObject* Clone();
+    // Takes the object off its line, then destroys it. An object on a locked line cannot be
+    // taken off; it is then left alone, still on its line, so the line never holds a
+    // destroyed object.
+    virtual void Delete();
+    // Own limits of a proposed begin (not after the end) and end (not before the begin).
+    virtual void LimitBegin(double& time);
+    virtual void LimitEnd(double& time);
+    // Store a time without any clamping and without events.
+    virtual void SetBeginRaw(double time, bool wholeMs);
+    virtual void SetEndRaw(double time, bool wholeMs);
+    // Adds the delta to begin and end, without events.
+    virtual void Shift(double delta, bool wholeMs);
+
+    double GetBegin() const { return begin_; }
+    double GetEnd() const { return end_; }
+    UnicodeString GetCaption() const { return caption_; }
+    // Called only by the lines when they insert or remove the object.
+    void SetLine(BaseLine* line) { line_ = line; }
+
+    void SetBegin(double time, bool wholeMs);
+    void SetEnd(double time, bool wholeMs);
+    void Move(double delta, bool wholeMs);
+    // Replaces the object on its line by trimmed copies; nothing when detached.
+    void KeepFragments(const std::vector<Structures::BOUNDS>& intervals);
+    // Takes the object off its line without destroying it; nothing when detached or when the
+    // line is locked.
+    void RemoveFromLine();
+    // The longest transition that this object and the next one of its line can share; 0 when
+    // detached or last.
+    double GetMaxTransitionDuration();
+
+protected:
+    // A new detached object of the same class, before its content is copied.
+    virtual BaseLineObject* NewEmpty();
+    // Stores begin and end without the media adjustments of the clips.
+    void StoreBegin(double time, bool wholeMs);
+    void StoreEnd(double time, bool wholeMs);
+
+private:
+    BaseLine* line_ = nullptr;
+    double begin_ = 0;
+    double end_ = 0;
+    UnicodeString caption_;
 };
+
+// Floors when asked to: whole milliseconds are the time unit of every line operation.
+double WholeMs(double time, bool wholeMs);
 
 } // namespace TimeLineEditing

@@ -1,0 +1,75 @@
+#pragma once
+
+// Encodes and writes the rendered stream: one video stream (YUV 4:2:0 pictures handed in at
+// the output size, converted to the encoder's pixel format where it wants another) and one
+// audio stream (interleaved float), into a container chosen by name.
+
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVFrame;
+struct AVAudioFifo;
+struct SwsContext;
+struct SwrContext;
+
+namespace Qiv {
+
+class OutputWriter
+{
+public:
+    struct Settings
+    {
+        std::string container;   // libavformat muxer name
+        std::string videoCodec;  // encoder name; empty: no video stream
+        std::string audioCodec;  // empty: no audio stream
+        int width = 0;
+        int height = 0;
+        int fpsNum = 25;
+        int fpsDen = 1;
+        long long videoBitrate = 0; // 0: the encoder's quality default
+        int sampleRate = 44100;
+        int channels = 2;
+        long long audioBitrate = 0;
+    };
+
+    OutputWriter();
+    ~OutputWriter();
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
+
+    // Creates the file at path and writes its header. False with a reason.
+    bool Open(const std::string& path, const Settings& settings, std::u16string& error);
+    bool WritePicture(const AVFrame* yuv, long long index, std::u16string& error);
+    // Interleaved float samples at the settings' rate and channel count.
+    bool WriteSound(const std::vector<float>& samples, std::u16string& error);
+    // Flushes the encoders and writes the trailer.
+    bool Finish(std::u16string& error);
+    // Closes the file without finishing it (after a failure or a stop).
+    void Abandon();
+
+    int SampleRate() const;
+    int Channels() const { return settings_.channels; }
+
+private:
+    bool Drain(AVCodecContext* codec, AVStream* stream, std::u16string& error);
+    bool EncodeSoundFrames(bool flush, std::u16string& error);
+    void Close();
+
+    Settings settings_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* video_ = nullptr;
+    AVCodecContext* audio_ = nullptr;
+    AVStream* videoStream_ = nullptr;
+    AVStream* audioStream_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    AVFrame* converted_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    AVAudioFifo* fifo_ = nullptr;
+    long long soundPts_ = 0;
+    bool headerWritten_ = false;
+};
+
+} // namespace Qiv

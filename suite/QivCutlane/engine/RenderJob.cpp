@@ -1,0 +1,367 @@
+#include "suite/QivCutlane/engine/RenderJob.h"
+
+#include "platform/win/WinString.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace Qiv {
+
+namespace {
+
+struct DocFree
+{
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+bool Is(const xmlNode* node, const char* name)
+{
+    return node && node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
+}
+
+xmlNode* Child(const xmlNode* parent, const char* name)
+{
+    for (xmlNode* c = parent ? parent->children : nullptr; c; c = c->next) {
+        if (Is(c, name)) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<xmlNode*> Children(const xmlNode* parent)
+{
+    std::vector<xmlNode*> out;
+    for (xmlNode* c = parent ? parent->children : nullptr; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool Attr(const xmlNode* node, const char* name, std::string& value)
+{
+    xmlChar* v = node ? xmlGetProp(node, BAD_CAST name) : nullptr;
+    if (!v) {
+        return false;
+    }
+    value = reinterpret_cast<const char*>(v);
+    xmlFree(v);
+    return true;
+}
+
+double Double(const xmlNode* node, const char* name, double fallback)
+{
+    std::string text;
+    if (!Attr(node, name, text)) {
+        return fallback;
+    }
+    auto v = Platform::ScanDouble(Platform::Utf8ToUtf16(text));
+    return v && std::isfinite(*v) ? *v : fallback;
+}
+
+long long Integer(const xmlNode* node, const char* name, long long fallback)
+{
+    std::string text;
+    if (!Attr(node, name, text)) {
+        return fallback;
+    }
+    auto v = Platform::ScanInt(Platform::Utf8ToUtf16(text));
+    if (v) {
+        return *v;
+    }
+    // Integer attributes written through a double setter still count.
+    auto d = Platform::ScanDouble(Platform::Utf8ToUtf16(text));
+    return d && std::isfinite(*d) ? static_cast<long long>(*d) : fallback;
+}
+
+std::u16string Text16(const xmlNode* node, const char* name)
+{
+    std::string text;
+    Attr(node, name, text);
+    return Platform::Utf8ToUtf16(text);
+}
+
+std::string Content(const xmlNode* node)
+{
+    xmlChar* v = xmlNodeGetContent(node);
+    std::string text = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return text;
+}
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> out;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    while (in >> v) {
+        out.push_back(v);
+    }
+    return out;
+}
+
+int Clamp(long long v, int lo, int hi)
+{
+    return static_cast<int>(std::clamp<long long>(v, lo, hi));
+}
+
+void ReadVideoFormat(const xmlNode* node, RenderVideoFormat& format)
+{
+    if (!node) {
+        return;
+    }
+    format.width = Clamp(Integer(node, "Width", format.width), 0, 16384);
+    format.height = Clamp(Integer(node, "Height", format.height), 0, 16384);
+    format.frameRate = std::clamp(Double(node, "FrameRate", format.frameRate), 0.0, 1000.0);
+    format.bitrate = std::max<long long>(0, Integer(node, "Bitrate", format.bitrate));
+}
+
+void ReadAudioFormat(const xmlNode* node, RenderAudioFormat& format)
+{
+    if (!node) {
+        return;
+    }
+    format.sampleRate = Clamp(Integer(node, "SampleRate", format.sampleRate), 0, 384000);
+    format.channels = Clamp(Integer(node, "Channels", format.channels), 0, 8);
+    format.bitrate = std::max<long long>(0, Integer(node, "Bitrate", format.bitrate));
+}
+
+// Gain of an "AudioTransform-Amplify" element among a transform chain's children; 1 without.
+double AmplifyGain(const xmlNode* transforms)
+{
+    double gain = 1;
+    for (xmlNode* t : Children(transforms)) {
+        if (Is(t, "AudioTransform-Amplify")) {
+            gain *= std::pow(10.0, Double(t, "dbAmplify", 0) / 20.0);
+        }
+    }
+    return gain;
+}
+
+// Points of an "AudioTransform-Envelope": key times shifted by the source's own offset and
+// percent values where 100 leaves the sound unchanged.
+std::vector<RenderGainPoint> Envelope(const xmlNode* transforms)
+{
+    std::vector<RenderGainPoint> points;
+    for (xmlNode* t : Children(transforms)) {
+        if (!Is(t, "AudioTransform-Envelope")) {
+            continue;
+        }
+        std::string times, values;
+        Attr(t, "TimeArray", times);
+        Attr(t, "pcAmplifyArray", values);
+        std::vector<double> ts = Numbers(times), vs = Numbers(values);
+        for (size_t i = 0; i < std::min(ts.size(), vs.size()); ++i) {
+            points.push_back({ts[i], std::max(0.0, vs[i] / 100.0)});
+        }
+        std::stable_sort(points.begin(), points.end(),
+                         [](const RenderGainPoint& a, const RenderGainPoint& b) { return a.timeMs < b.timeMs; });
+        break;
+    }
+    return points;
+}
+
+bool ReadSources(const xmlNode* videoSources, std::vector<RenderSource>& sources, std::u16string& error)
+{
+    double pendingFade = 0;
+    for (xmlNode* e : Children(videoSources)) {
+        RenderSource s;
+        if (Is(e, "VideoCompose")) {
+            pendingFade = std::max(0.0, Double(e, "Time", 0));
+            continue;
+        }
+        if (Is(e, "VideoSource")) {
+            s.kind = RenderSource::Kind::Media;
+            s.filePath = Text16(e, "FilePath");
+            s.audioTrack = Clamp(Integer(e, "AudioTrack", 0), -1, 1000);
+            s.videoTrack = Clamp(Integer(e, "VideoTrack", 0), -1, 1000);
+            s.startMs = std::max(0.0, Double(e, "StartTime", 0));
+            s.endMs = Double(e, "EndTime", s.startMs);
+            s.speed = Double(e, "Speed", 1);
+            if (!(s.speed > 0.01 && s.speed < 100)) {
+                s.speed = 1;
+            }
+            if (s.filePath.empty()) {
+                error = u"A video source has no file path.";
+                return false;
+            }
+        } else if (Is(e, "ImageSource")) {
+            s.kind = RenderSource::Kind::Picture;
+            s.filePath = Text16(e, "FilePath");
+            s.durationMs = std::max(0.0, Double(e, "Duration", 0));
+            s.audioTrack = -1;
+            s.color = static_cast<unsigned>(Integer(e, "BackColor", 0));
+        } else if (Is(e, "ColorSource")) {
+            s.kind = RenderSource::Kind::Color;
+            s.color = static_cast<unsigned>(Integer(e, "Color", 0));
+            s.durationMs = std::max(0.0, Double(e, "Duration", 0));
+            s.audioTrack = -1;
+        } else {
+            continue;
+        }
+        // A cross-fade never takes more than either of its two sides.
+        double fade = pendingFade;
+        if (!sources.empty()) {
+            fade = std::min({fade, sources.back().LengthMs(), s.LengthMs()});
+        } else {
+            fade = 0;
+        }
+        s.crossFadeMs = std::max(0.0, fade);
+        pendingFade = 0;
+        sources.push_back(s);
+    }
+    return true;
+}
+
+} // namespace
+
+double RenderSource::LengthMs() const
+{
+    if (kind == Kind::Media) {
+        return std::max(0.0, (endMs - startMs) / speed);
+    }
+    return durationMs;
+}
+
+double RenderJob::DurationMs() const
+{
+    double main = 0;
+    for (const RenderSource& s : mainSources) {
+        main += s.LengthMs() - s.crossFadeMs;
+    }
+    double end = main;
+    for (const RenderAudioOverlay& a : audioOverlays) {
+        end = std::max(end, a.startMs + a.durationMs);
+    }
+    return end;
+}
+
+bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& error)
+{
+    job = RenderJob{};
+    std::string text = Platform::Utf16ToUtf8(xml);
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr,
+                                                      nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                                                   XML_PARSE_NOWARNING));
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) {
+        error = u"The job document is not well-formed XML.";
+        return false;
+    }
+    xmlNode* description = root;
+    xmlNode* destination = nullptr;
+    if (Is(root, "Cutlane") || Is(root, "VideoConverter")) {
+        description = Child(root, "MultiSource");
+        if (!description) {
+            description = Child(root, "AudioOverlays");
+        }
+        destination = Child(root, "Destination");
+    }
+    if (!Is(description, "MultiSource") && !Is(description, "AudioOverlays")) {
+        error = u"The job document describes no stream.";
+        return false;
+    }
+    if (destination) {
+        job.destination = Text16(destination, "FilePath");
+        job.fileType = Clamp(Integer(destination, "FileType", 0), -1, 1000000);
+    }
+
+    xmlNode* audioOverlays = description;
+    job.audioOnly = Is(description, "AudioOverlays");
+    if (!job.audioOnly) {
+        xmlNode* single = Child(description, "SingleSource");
+        if (!ReadSources(Child(single, "VideoSources"), job.mainSources, error)) {
+            return false;
+        }
+        xmlNode* format = Child(single, "DestinationFormat");
+        ReadVideoFormat(Child(format, "VideoFormat"), job.video);
+        ReadAudioFormat(Child(format, "AudioFormat"), job.audio);
+        job.mainGain = AmplifyGain(Child(single, "AudioTransforms"));
+        audioOverlays = Child(description, "AudioOverlays");
+
+        for (xmlNode* o : Children(Child(description, "VideoOverlays"))) {
+            if (!Is(o, "VideoOverlay")) {
+                continue;
+            }
+            RenderVideoOverlay overlay;
+            xmlNode* setting = Child(o, "OverlaySetting");
+            overlay.startMs = std::max(0.0, Double(setting, "StartTime", 0));
+            overlay.endMs = Double(setting, "EndTime", overlay.startMs);
+            if (xmlNode* alpha = Child(setting, "AlphaTransparency")) {
+                auto v = Numbers(Content(alpha));
+                overlay.opacity = v.empty() ? 255 : Clamp(static_cast<long long>(v[0]), 0, 255);
+            }
+            xmlNode* cx = Child(setting, "centerx");
+            xmlNode* cy = Child(setting, "centery");
+            if (cx && cy) {
+                auto x = Numbers(Content(cx)), y = Numbers(Content(cy));
+                if (!x.empty() && !y.empty()) {
+                    overlay.hasCenter = true;
+                    overlay.centerX = Clamp(static_cast<long long>(x[0]), -65536, 65536);
+                    overlay.centerY = Clamp(static_cast<long long>(y[0]), -65536, 65536);
+                }
+            }
+            xmlNode* overlaySingle = Child(o, "SingleSource");
+            RenderVideoFormat size;
+            ReadVideoFormat(Child(Child(overlaySingle, "DestinationFormat"), "VideoFormat"), size);
+            overlay.width = size.width;
+            overlay.height = size.height;
+            if (!ReadSources(Child(overlaySingle, "VideoSources"), overlay.sources, error)) {
+                return false;
+            }
+            if (overlay.endMs > overlay.startMs && !overlay.sources.empty()) {
+                job.videoOverlays.push_back(std::move(overlay));
+            }
+        }
+    }
+
+    if (audioOverlays) {
+        if (!job.audioOnly || job.audio.sampleRate == 0) {
+            ReadAudioFormat(Child(Child(audioOverlays, "DestinationFormat"), "AudioFormat"), job.audio);
+        }
+        job.audioOverlaysGain = AmplifyGain(Child(audioOverlays, "AudioTransforms"));
+        for (xmlNode* a : Children(Child(audioOverlays, "AudioSources"))) {
+            if (!Is(a, "AudioSource")) {
+                continue;
+            }
+            xmlNode* source = Child(a, "Source");
+            if (!source) {
+                continue;
+            }
+            RenderAudioOverlay overlay;
+            overlay.startMs = std::max(0.0, Double(a, "StartTime", 0));
+            overlay.durationMs = std::max(0.0, Double(a, "Duration", 0));
+            overlay.gain = Double(a, "Amplify", 1) <= 0 ? 0 : 1;
+            overlay.filePath = Text16(source, "FilePath");
+            overlay.audioTrack = Clamp(Integer(source, "AudioTrack", 0), -1, 1000);
+            overlay.playOffsetMs = std::max(0.0, Double(source, "PlayOffset", 0));
+            overlay.speed = Double(source, "Speed", 1);
+            if (!(overlay.speed > 0.01 && overlay.speed < 100)) {
+                overlay.speed = 1;
+            }
+            overlay.envelope = Envelope(Child(a, "AudioTransforms"));
+            if (overlay.filePath.empty()) {
+                error = u"A mixed audio source has no file path.";
+                return false;
+            }
+            job.audioOverlays.push_back(std::move(overlay));
+        }
+    }
+    // The format the recut job hands over in its destination wins over the stream's own.
+    if (destination) {
+        ReadVideoFormat(Child(destination, "VideoFormat"), job.video);
+        ReadAudioFormat(Child(destination, "AudioFormat"), job.audio);
+    }
+    return true;
+}
+
+} // namespace Qiv

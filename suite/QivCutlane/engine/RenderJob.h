@@ -1,0 +1,101 @@
+#pragma once
+
+// What the renderer takes from a render-job document: the destination, the output formats,
+// the main stream's sources in play order with the cross-fades between them, the mixed audio
+// sources and the picture-in-picture overlays. Elements the renderer does not act on are not
+// kept here; reading passes over them.
+
+#include <string>
+#include <vector>
+
+namespace Qiv {
+
+// One element of a stream's play list: a media file (video, audio or still picture) or a
+// generated colour.
+struct RenderSource
+{
+    enum class Kind { Media, Picture, Color };
+    Kind kind = Kind::Color;
+    std::u16string filePath;
+    int videoTrack = 0;  // -1: no picture taken from the file
+    int audioTrack = 0;  // -1: no sound taken from the file (also a muted clip)
+    double startMs = 0;  // media time of the first frame
+    double endMs = 0;    // media time of the end; the play length is (end - start) / speed
+    double speed = 1;
+    unsigned color = 0;  // Color sources: 0x00BBGGRR
+    double durationMs = 0; // Picture and Color sources
+    double crossFadeMs = 0; // overlap with the element before it (0: none)
+
+    double LengthMs() const;
+};
+
+struct RenderVideoFormat
+{
+    int width = 0;
+    int height = 0;
+    double frameRate = 0;
+    long long bitrate = 0;
+};
+
+struct RenderAudioFormat
+{
+    int sampleRate = 0;
+    int channels = 0;
+    long long bitrate = 0;
+};
+
+// A point of a volume envelope: time in ms from the start of its source, gain (1 = unchanged).
+struct RenderGainPoint
+{
+    double timeMs = 0;
+    double gain = 1;
+};
+
+struct RenderAudioOverlay
+{
+    double startMs = 0;     // output time where it begins
+    double durationMs = 0;
+    double gain = 1;        // "Amplify" 0 mutes
+    std::u16string filePath;
+    int audioTrack = 0;
+    double playOffsetMs = 0; // media time of its first sample
+    double speed = 1;
+    std::vector<RenderGainPoint> envelope; // empty: constant gain
+};
+
+struct RenderVideoOverlay
+{
+    double startMs = 0;
+    double endMs = 0;
+    int opacity = 255;     // 0..255
+    int width = 0;         // overlay picture size in output pixels (0: a quarter of the output)
+    int height = 0;
+    bool hasCenter = false;
+    int centerX = 0;
+    int centerY = 0;
+    std::vector<RenderSource> sources;
+};
+
+struct RenderJob
+{
+    std::u16string destination;
+    int fileType = 0;
+    RenderVideoFormat video;
+    RenderAudioFormat audio;
+    bool audioOnly = false;
+    std::vector<RenderSource> mainSources;
+    double mainGain = 1;    // "AudioTransform-Amplify" of the main stream
+    std::vector<RenderAudioOverlay> audioOverlays;
+    double audioOverlaysGain = 1;
+    std::vector<RenderVideoOverlay> videoOverlays;
+
+    // Total output length: the main stream's, or the end of the last mixed sound when longer.
+    double DurationMs() const;
+};
+
+// Reads a job document rooted "Cutlane" or "VideoConverter" (or a bare "MultiSource" /
+// "AudioOverlays" description, which then has no destination). On failure answers false with
+// a readable reason in error.
+bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& error);
+
+} // namespace Qiv

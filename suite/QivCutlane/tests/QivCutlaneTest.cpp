@@ -1,0 +1,169 @@
+// The recording recut component through its class identifiers: what Start accepts and keeps,
+// and the events a test queues, delivered on the component's worker thread in DISPPARAMS order.
+
+#include "suite/QivCutlane/QivCutlane.h"
+
+#include "platform/com/Com.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchSink.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/win/WinKernel.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+using Com::ComPtr;
+
+namespace {
+
+std::u16string TakeText(BSTR text)
+{
+    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+    SysFreeString(text);
+    return result;
+}
+
+struct Received
+{
+    DISPID id;
+    std::vector<LONG> rgvarg; // as DISPPARAMS holds them: last argument first
+    DWORD thread;
+};
+
+class QivCutlaneTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_CQivCutlaneRecorder, nullptr, CLSCTX_ALL,
+                                   __uuidof(IQivCutlaneRecorder), recorder_.PutVoid()),
+                  S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_CQivCutlane, nullptr, CLSCTX_ALL, __uuidof(IQivCutlane),
+                                   cutlane_.PutVoid()),
+                  S_OK);
+        ASSERT_EQ(cutlane_.As(&recording_), S_OK);
+        sink_ =
+            Com::DispatchSink::Create(DIID__IQivCutlaneEvents, [this](DISPID id, const DISPPARAMS& params) {
+                Received r{id, {}, GetCurrentThreadId()};
+                for (UINT i = 0; i < params.cArgs; ++i) {
+                    r.rgvarg.push_back(params.rgvarg[i].vt == VT_I4 ? params.rgvarg[i].lVal : -999);
+                }
+                std::lock_guard lock(mutex_);
+                received_.push_back(r);
+                return S_OK;
+            });
+        ASSERT_EQ(Com::Advise(cutlane_.Get(), DIID__IQivCutlaneEvents, sink_.Get(), &cookie_), S_OK);
+    }
+
+    void TearDown() override
+    {
+        Com::Unadvise(cutlane_.Get(), DIID__IQivCutlaneEvents, cookie_);
+        recorder_->SetRecording(FALSE);
+    }
+
+    LONG Status()
+    {
+        LONG status = -1;
+        EXPECT_EQ(cutlane_->get_Status(&status), S_OK);
+        return status;
+    }
+
+    ComPtr<IQivCutlaneRecorder> recorder_;
+    ComPtr<IQivCutlane> cutlane_;
+    ComPtr<IQivCutlaneRecording> recording_;
+    ComPtr<Com::DispatchSink> sink_;
+    DWORD cookie_ = 0;
+    std::mutex mutex_;
+    std::vector<Received> received_;
+};
+
+TEST_F(QivCutlaneTest, StartWithoutRecordingFailsAndSaysWhy)
+{
+    BSTR xml = SysAllocString(u"<Cutlane/>");
+    EXPECT_EQ(cutlane_->Start(xml), E_NOTIMPL);
+    SysFreeString(xml);
+    EXPECT_NE(Com::TakeErrorDescription(), u"");
+    EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(QivCutlaneTest, RecordsJobsAndRefusesASecondWhileWorking)
+{
+    recorder_->SetRecording(TRUE);
+    BSTR first = SysAllocString(u"<Cutlane a=\"1\"/>");
+    BSTR second = SysAllocString(u"<Cutlane a=\"2\"/>");
+    EXPECT_EQ(cutlane_->Start(first), S_OK);
+    EXPECT_EQ(Status(), 1);
+    EXPECT_EQ(cutlane_->Start(second), E_FAIL);
+    SysFreeString(first);
+    SysFreeString(second);
+
+    LONG count = 0;
+    recording_->GetJobCount(&count);
+    ASSERT_EQ(count, 2);
+    BSTR job = nullptr;
+    ASSERT_EQ(recording_->GetJob(0, &job), S_OK);
+    EXPECT_EQ(TakeText(job), u"<Cutlane a=\"1\"/>");
+    EXPECT_EQ(recording_->GetJob(2, &job), E_INVALIDARG);
+
+    EXPECT_EQ(cutlane_->Suspend(), S_OK);
+    EXPECT_EQ(cutlane_->Stop(), S_OK);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(cutlane_->Suspend(), E_FAIL);
+    BSTR calls = nullptr;
+    recording_->GetCalls(&calls);
+    EXPECT_EQ(TakeText(calls), u"Start;Start;Suspend;Stop;Suspend;");
+}
+
+TEST_F(QivCutlaneTest, EventsComeFromTheWorkerInDispatchOrder)
+{
+    recorder_->SetRecording(TRUE);
+    BSTR xml = SysAllocString(u"<Cutlane/>");
+    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    SysFreeString(xml);
+
+    recording_->QueueProgress(42);
+    recording_->QueueNotify(1, 2);
+    recording_->QueueError(7);
+    recording_->QueueFinished();
+    ASSERT_EQ(recording_->Flush(), S_OK);
+    EXPECT_EQ(Status(), 0);
+
+    DWORD worker = 0;
+    recording_->GetWorkerThreadId(&worker);
+    EXPECT_NE(worker, 0u);
+    EXPECT_NE(worker, GetCurrentThreadId());
+
+    std::lock_guard lock(mutex_);
+    ASSERT_EQ(received_.size(), 4u);
+    const Received expected[] = {
+        {DISPID_QivCutlaneOnProgress, {42}, worker},
+        {DISPID_QivCutlaneOnNotify, {2, 1}, worker}, // b first: DISPPARAMS hold the last argument first
+        {DISPID_QivCutlaneOnError, {7}, worker},
+        {DISPID_QivCutlaneOnFinished, {}, worker},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(received_[i].id, expected[i].id) << i;
+        EXPECT_EQ(received_[i].rgvarg, expected[i].rgvarg) << i;
+        EXPECT_EQ(received_[i].thread, worker) << i;
+    }
+}
+
+TEST_F(QivCutlaneTest, RecorderFindsTheLatestComponentAndKeepsTheCache)
+{
+    ComPtr<IQivCutlaneRecording> latest;
+    ASSERT_EQ(recorder_->GetLatest(latest.Put()), S_OK);
+    EXPECT_EQ(latest.Get(), recording_.Get());
+
+    ComPtr<IUnknown> cache;
+    EXPECT_EQ(recording_->GetVideoFilesCache(cache.Put()), S_FALSE);
+    EXPECT_EQ(cutlane_->set_VideoFilesCache(recorder_.Get()), S_OK);
+    ASSERT_EQ(recording_->GetVideoFilesCache(cache.Put()), S_OK);
+    EXPECT_EQ(cache.Get(), static_cast<IUnknown*>(recorder_.Get()));
+}
+
+} // namespace

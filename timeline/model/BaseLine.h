@@ -1,0 +1,111 @@
+#pragma once
+
+// A track of the timeline: an ordered row of line objects of one class, owned by the line and
+// kept sorted by begin (equal begins in the order they were added). The line decides where an
+// object may go: it refuses objects of another class and every change while locked, clamps
+// trims against the neighbours, moves and splits objects, opens and removes stretches of time
+// and replaces an object by trimmed copies (multi-trim).
+//
+// Every operation that changes several objects runs inside one OnMultiChange bracket, which the
+// undo manager records as one step; brackets nest.
+
+#include "timeline/model/BaseLineObject.h"
+#include "timeline/model/Structures.h"
+#include "timeline/model/TimeLineDataObject.h"
+
+#include <vector>
+
+namespace TimeLineEditing {
+
+class BaseGroup;
+
+class BaseLine : public TimeLineDataObject
+{
+public:
+    explicit BaseLine(BaseGroup* group);
+
+    // The base attributes, "enabled", "locked" and "Objects" with one "Object" per object.
+    bool WriteXML(XML::XMLNodeWrapper node) override;
+    // Clears the line, then reads "enabled", every "Object" element of "Objects" (other nodes
+    // are passed over) and "locked" last. Stops at the first object that fails to read.
+    // Objects of equal begins keep their document order.
+    bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Deletes the objects still held, without events.
+    ~BaseLine() override;
+    TimeLineObject* GetParent() override;
+    virtual BaseGroup* GetGroup() { return group_; }
+    // Unlocks, enables and empties the line.
+    virtual void Clear();
+    virtual BaseLineObject* GetFirst();
+    // GetNext(null) is GetFirst(); null at the end and for an object not on the line.
+    virtual BaseLineObject* GetNext(BaseLineObject* obj);
+    virtual BaseLineObject* GetPrev(BaseLineObject* obj);
+    virtual BaseLineObject* GetLast();
+    // mode 0: the object under floor(time); 1: that or the nearest before it; 2: that or the
+    // next after it; 3: the last object beginning exactly there.
+    virtual BaseLineObject* GetObjectAt(double time, int mode);
+    // Where MoveObject would put the object: pos, and in length how long it may be.
+    virtual bool FindPlace(BaseLineObject* obj, double time, double& pos, double fit, double& length);
+    virtual bool InsertSpace(double time, double length);
+    virtual bool RemoveSpace(double time, double length);
+    virtual bool CanAdd(BaseLineObject* obj);
+    virtual void LimitObjectBegin(BaseLineObject* obj, double& time);
+    virtual void LimitObjectEnd(BaseLineObject* obj, double& time);
+    virtual void OnObjectBeginChanged(BaseLineObject* obj, double oldTime, double newTime);
+    virtual void OnObjectEndChanged(BaseLineObject* obj, double oldTime, double newTime);
+    virtual bool PlaceObject(BaseLineObject* obj, double time);
+    virtual void OnObjectRemoved(BaseLineObject* obj);
+    virtual void KeepFragments(BaseLineObject* obj, const std::vector<Structures::BOUNDS>& intervals);
+    virtual void ShiftObjects(BaseLineObject* obj, double delta);
+    virtual BaseLineObject* NewObject();
+
+    int GetCount() const { return static_cast<int>(objects_.size()); }
+    bool IsEmpty() const { return objects_.empty(); }
+    // The line's index in its group; -1 without a group.
+    int GetIndex();
+    int IndexOf(const BaseLineObject* obj) const;
+    bool GetEnabled() const { return enabled_; }
+    bool GetLocked() const { return locked_; }
+    void SetEnabled(bool enabled);
+    void SetLocked(bool locked);
+
+    bool AddObject(BaseLineObject* obj);
+    // Takes the object out without destroying it; not refused on a locked line.
+    bool RemoveObject(BaseLineObject* obj);
+    // The refusing entry of an object's RemoveFromLine: nothing on a locked line.
+    void DetachObject(BaseLineObject* obj);
+    bool AppendObject(BaseLineObject* obj);
+    bool MoveObject(BaseLineObject* obj, double time);
+    void MoveObjectBy(BaseLineObject* obj, double delta);
+    void CorrectObjectBegin(BaseLineObject* obj, double& time);
+    void CorrectObjectEnd(BaseLineObject* obj, double& time);
+    void SetObjectBegin(BaseLineObject* obj, double time);
+    void SetObjectEnd(BaseLineObject* obj, double time);
+    bool Split(double time);
+    // The guarded multi-trim entry: nothing on a locked line or for an object of another line.
+    void KeepObjectFragments(BaseLineObject* obj, const std::vector<Structures::BOUNDS>& intervals);
+    // Deletes every object, last first; not refused on a locked line.
+    void RemoveAll();
+    // Empties the line, takes it out of its group and destroys it.
+    void Delete();
+
+protected:
+    // The object at an index; null outside the array.
+    BaseLineObject* At(int index) const;
+
+private:
+    friend class BaseLineObject;
+
+    // AddObject's insertion; afterEqualBegins puts the object after those of an equal begin
+    // instead of before them.
+    bool InsertObject(BaseLineObject* obj, bool afterEqualBegins);
+    // Drops an object that is being destroyed while still held, without events.
+    void ForgetObject(BaseLineObject* obj);
+
+    std::vector<BaseLineObject*> objects_;
+    bool enabled_ = true;
+    bool locked_ = false;
+    BaseGroup* group_;
+};
+
+} // namespace TimeLineEditing

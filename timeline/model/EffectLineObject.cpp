@@ -1,0 +1,27 @@
+#include "timeline/model/EffectLineObject.h"
+
+#include "timeline/model/ElementName.h"
+
+namespace TimeLineEditing {
+
+bool EffectLineObject::WriteXML(XML::XMLNodeWrapper node)
+{
+    if (!BaseLineObject::WriteXML(node)) {
+        return false;
+    }
+    WriteTo(&effects_, node.AppendNode(u"Effects"));
+    return true;
+}
+
+bool EffectLineObject::ReadXML(XML::XMLNodeWrapper node)
+{
+    bool result = BaseLineObject::ReadXML(node);
+    if (result) {
+        if (XML::XMLNodeWrapper child = FirstChildNamed(node, u"Effects"); child.IsValid()) {
+            effects_.ReadXML(child);
+        }
+    }
+    return result;
+}
+
+} // namespace TimeLineEditing

@@ -1,0 +1,41 @@
+#pragma once
+
+// Whether a node of a document list is an element of the given (qualified) name: the lists of
+// the timeline document take their items by this test, so comments and unknown elements among
+// the items are passed over.
+
+#include "foundation/XMLNodeWrapper.h"
+#include "platform/com/OleAuto.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace TimeLineEditing {
+
+inline bool IsElementNamed(const XML::XMLNodeWrapper& node, const WCHAR* name)
+{
+    BSTR text = nullptr;
+    bool same = false;
+    if (node.GetNodeName(&text) && text) {
+        same = std::u16string_view(text) == std::u16string_view(name);
+    }
+    SysFreeString(text);
+    return same;
+}
+
+// The first child element of that name, found without an XPath query (which costs a query
+// context per call); an empty wrapper when there is none.
+inline XML::XMLNodeWrapper FirstChildNamed(const XML::XMLNodeWrapper& node, const WCHAR* name)
+{
+    if (!node.IsValid() || node.GetNodesCount() <= 0) {
+        return XML::XMLNodeWrapper();
+    }
+    for (XML::XMLNodeWrapper child = node.GetNode(0); child.IsValid(); child = child.GetNextSibling()) {
+        if (IsElementNamed(child, name)) {
+            return child;
+        }
+    }
+    return XML::XMLNodeWrapper();
+}
+
+} // namespace TimeLineEditing

@@ -1,0 +1,102 @@
+#pragma once
+
+// The one place that turns the model into render-job XML (see IXMLBuilder). The job describes a
+// filter graph: one main stream whose sources play one after the other ("SingleSource"),
+// overlays composited on top ("VideoOverlays"), audio mixed in ("AudioOverlays"), transform
+// chains, and the destination format. Gaps become colour sources, overlaps transitions, deleted
+// stretches are cut out of a private copy before anything is written, and every time is in
+// milliseconds of the output.
+//
+// Every entry point reaches every step through the virtual table, so a derived builder may
+// replace any step. A builder belongs to one caller for one job; the thread must have COM
+// initialised, and the model must not change while a build reads it.
+
+#include "timeline/model/IXMLBuilder.h"
+
+#include "foundation/XMLWrapper.h"
+
+#include "platform/com/ComInterfaces.h"
+
+struct IQivMediaFormat;
+
+namespace TimeLineEditing {
+
+class AudioCompose;
+class BaseGroup;
+class ChapterList;
+class Effect;
+class EffectLinesGroup;
+class EffectList;
+class Envelope;
+class MixLinesGroup;
+class PipLineObject;
+class PipLinesGroup;
+class Source;
+class VideoCompose;
+
+// An element of the given name describing the outside media format object; an empty wrapper
+// when there is no format or it cannot be described.
+XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name);
+
+class XMLBuilder : public IXMLBuilder
+{
+public:
+    XMLBuilder() = default;
+    ~XMLBuilder() override = default;
+    XMLBuilder(const XMLBuilder&) = delete;
+    XMLBuilder& operator=(const XMLBuilder&) = delete;
+
+    bool BuildClipXML(BaseSourceLineObject* clip, BSTR* out) override;
+    bool BuildLineXML(BaseLine* line, BSTR* out) override;
+    bool BuildTimeLineXML(TimeLine* timeline, BSTR* out) override;
+    bool BuildConverterJobXML(ConverterJob* job, BSTR* out) override;
+    bool BuildRecutJobXML(Recutter* recutter, BSTR* out) override;
+    bool Save(const WCHAR* path) override;
+
+    // The steps. Each finds the element it fills by its path from the root; a missing path
+    // makes the step write nothing.
+    virtual bool CreateSkeleton(bool audioOnly);
+    virtual bool AddMainLine(BaseLine* line);
+    virtual bool AddMainVolume(BaseLine* line);
+    virtual bool AddClip(BaseSourceLineObject* clip);
+    virtual bool AddDestinationFormat(IQivMediaFormat* videoFormat, IQivMediaFormat* audioFormat);
+    virtual bool AddEffectGroup(EffectLinesGroup* group, const WCHAR* name, bool audioOnly);
+    virtual bool AddTextGroup(EffectLinesGroup* group, const WCHAR* name);
+    virtual bool AddPipGroup(PipLinesGroup* group);
+    virtual bool AddPipObject(PipLineObject* clip);
+    virtual bool AddMixGroup(MixLinesGroup* group, bool audioOnly);
+    virtual bool AddMixVolume(MixLinesGroup* group, bool audioOnly);
+    virtual bool AddMixObject(BaseSourceLineObject* clip, bool audioOnly);
+    // A detached element (clip may be null), or an empty wrapper for a source of no known kind.
+    virtual XML::XMLNodeWrapper CreateSourceNode(BaseSourceLineObject* clip, Source* source, double begin,
+                                                 double end);
+    // A detached "VideoCompose", or an empty wrapper when either transition is missing or the
+    // length is below 1.
+    virtual XML::XMLNodeWrapper CreateTransitionNode(VideoCompose* videoCompose, AudioCompose* audioCompose,
+                                                     double length);
+    virtual bool AddEffectList(XML::XMLNodeWrapper parent, EffectList* list, double begin, double end);
+    virtual bool AddEffect(XML::XMLNodeWrapper parent, Effect* effect, double begin, double end);
+    virtual bool AddEnvelope(XML::XMLNodeWrapper parent, Envelope* envelope, double begin, double end,
+                             double offset);
+    virtual bool AddOverlaySettings(XML::XMLNodeWrapper setting, PipLineObject* clip);
+    virtual bool AddChapters(XML::XMLNodeWrapper parent, TimeLine* timeline, ChapterList* chapters);
+
+    // Empties the job document.
+    void Clear();
+
+protected:
+    // The element at "//" + path below the root, or an empty wrapper.
+    XML::XMLNodeWrapper Find(const WCHAR* path) const;
+    // Prunes the document and writes its text to out.
+    bool Finish(BSTR* out);
+
+    XML::XMLDocumentWrapper document_;
+
+private:
+    // The effects of every enabled line's objects of group under parent, in timeline ms.
+    void AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group);
+    // The destination, additional parameters and families shared by both job wrappers.
+    XML::XMLNodeWrapper AddAdditionalParam(XML::XMLNodeWrapper destination, const std::u16string& extra);
+};
+
+} // namespace TimeLineEditing

@@ -1,0 +1,137 @@
+// The timeline document at project scale: saving and loading a 10 000-clip project against
+// libxml2 parsing and writing the same file directly (the "ratio" counters are measured in the
+// same run), and inserting a clip at the front of a main line of 1 000, 5 000 and 10 000 clips,
+// whose ripple moves every clip after it (the "us_per_clip" counter stays flat when the time
+// per insert grows linearly with the line's length).
+
+#include "timeline/model/ColorSource.h"
+#include "timeline/model/SourceLine.h"
+#include "timeline/model/SourceLineObject.h"
+#include "timeline/model/TimeLine.h"
+#include "timeline/model/VideoSource.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/win/WinString.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace TimeLineEditing;
+using Clock = std::chrono::steady_clock;
+
+std::string Folder()
+{
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+void InitialiseCom()
+{
+    static bool initialised = SUCCEEDED(CoInitialize(nullptr));
+    (void)initialised;
+}
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// A project whose main line holds count clips of 2 s, one after the other, each with its
+// video file and media range; every tenth clip has an effect.
+std::unique_ptr<TimeLine> Project(int count)
+{
+    auto timeLine = std::make_unique<TimeLine>();
+    SourceLine* line = timeLine->GetSourceLine();
+    for (int i = 0; i < count; ++i) {
+        std::u16string name = u"/home/user/Videos/clip_" + Platform::Utf8ToUtf16(std::to_string(i)) + u".mp4";
+        auto* clip = new SourceLineObject(VideoSource::FromValues(name.c_str(), 1000, 3000), true);
+        clip->Shift(2000.0 * i, true);
+        if (i % 10 == 0) {
+            clip->GetVideoEffects().Add();
+        }
+        line->AddObject(clip);
+    }
+    return timeLine;
+}
+
+void BM_SaveAndLoadProject(benchmark::State& state)
+{
+    InitialiseCom();
+    std::unique_ptr<TimeLine> project = Project(10000);
+    const std::string path = Folder() + "/timeline-bench.ctp";
+    const std::string rawPath = Folder() + "/timeline-bench-raw.ctp";
+    const std::u16string widePath = Platform::Utf8ToUtf16(path);
+    double save = 0, load = 0, rawSave = 0, rawLoad = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!project->SaveToFile(widePath.c_str())) {
+            state.SkipWithError("saving failed");
+            return;
+        }
+        save += Seconds(start);
+
+        start = Clock::now();
+        TimeLine loaded;
+        if (!loaded.LoadFromFile(widePath.c_str()) || loaded.GetSourceLine()->GetCount() != 10000) {
+            state.SkipWithError("loading failed");
+            return;
+        }
+        load += Seconds(start);
+
+        start = Clock::now();
+        xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        rawLoad += Seconds(start);
+        start = Clock::now();
+        xmlSaveFile(rawPath.c_str(), document);
+        rawSave += Seconds(start);
+        xmlFreeDoc(document);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = save / n * 1000;
+    state.counters["load_ms"] = load / n * 1000;
+    state.counters["libxml2_save_ms"] = rawSave / n * 1000;
+    state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
+    state.counters["save_ratio"] = save / rawSave;
+    state.counters["load_ratio"] = load / rawLoad;
+}
+BENCHMARK(BM_SaveAndLoadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_InsertAtFrontWithRipple(benchmark::State& state)
+{
+    InitialiseCom();
+    const int count = static_cast<int>(state.range(0));
+    std::unique_ptr<TimeLine> project = Project(count);
+    SourceLine* line = project->GetSourceLine();
+    double total = 0;
+    for (auto _ : state) {
+        auto* clip = new SourceLineObject(ColorSource::Create(0), true);
+        clip->SetEndRaw(500, true);
+        auto start = Clock::now();
+        line->MoveObject(clip, 0);
+        double elapsed = Seconds(start);
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        if (line->GetFirst() != clip || line->GetCount() != count + 1) {
+            state.SkipWithError("the clip did not go to the front");
+            return;
+        }
+        clip->Delete(); // ripples back, so every iteration starts from the same line
+    }
+    state.counters["us_per_clip"] = total / static_cast<double>(state.iterations()) / count * 1e6;
+}
+BENCHMARK(BM_InsertAtFrontWithRipple)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,272 @@
+// The job documents of small fixture timelines, each showing one feature, against golden files
+// written by hand from the builder's rules (tests/golden: <name>.timeline.xml is the project,
+// <name>.job.xml the expected job, with a note of the rule behind each element). The goldens
+// are compared element by element: names, attributes (as text) and child order; the format
+// elements ("VideoFormat", "AudioFormat") hold the format component's own text and are compared
+// by name only.
+
+#include "timeline/model/XMLBuilder.h"
+
+#include "timeline/model/ChapterList.h"
+#include "timeline/model/Init.h"
+#include "timeline/model/Recutter.h"
+#include "timeline/model/TimeLine.h"
+
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+
+#include "foundation/XMLWrapper.h"
+#include "platform/com/Com.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace TimeLineEditing;
+
+namespace {
+
+const std::filesystem::path kGolden =
+    std::filesystem::path(ORBELLE_SOURCE_DIR) / "timeline/model/tests/golden";
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) {
+        out += c < 128 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string Take(BSTR text)
+{
+    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+    SysFreeString(text);
+    return result;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Runs a program from an argument vector; its exit status.
+int RunProgram(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string NameOf(const XML::XMLNodeWrapper& node)
+{
+    BSTR name = nullptr;
+    node.GetNodeName(&name);
+    return Narrow(Take(name));
+}
+
+std::map<std::string, std::string> AttributesOf(const XML::XMLNodeWrapper& node)
+{
+    std::map<std::string, std::string> out;
+    for (int i = 0; i < node.GetAttributesCount(); ++i) {
+        BSTR name = nullptr;
+        BSTR value = nullptr;
+        node.GetAttributeName(i, &name);
+        node.GetAttributeValue(i, &value);
+        out[Narrow(Take(name))] = Narrow(Take(value));
+    }
+    return out;
+}
+
+// The element and text children; comments are the goldens' notes.
+std::vector<XML::XMLNodeWrapper> ChildrenOf(const XML::XMLNodeWrapper& node)
+{
+    std::vector<XML::XMLNodeWrapper> out;
+    for (int i = 0; i < node.GetNodesCount(); ++i) {
+        XML::XMLNodeWrapper child = node.GetNode(i);
+        if (NameOf(child) != "#comment") {
+            out.push_back(child);
+        }
+    }
+    return out;
+}
+
+void Compare(const XML::XMLNodeWrapper& expected, const XML::XMLNodeWrapper& actual, const std::string& path)
+{
+    const std::string name = NameOf(expected);
+    ASSERT_EQ(NameOf(actual), name) << "at " << path;
+    const std::string here = path + "/" + name;
+    if (name == "#text") {
+        BSTR e = nullptr;
+        BSTR a = nullptr;
+        expected.GetText(&e);
+        actual.GetText(&a);
+        EXPECT_EQ(Narrow(Take(a)), Narrow(Take(e))) << "text at " << here;
+        return;
+    }
+    if (name == "VideoFormat" || name == "AudioFormat") {
+        return; // the format component's own description
+    }
+    EXPECT_EQ(AttributesOf(actual), AttributesOf(expected)) << "attributes at " << here;
+    std::vector<XML::XMLNodeWrapper> e = ChildrenOf(expected);
+    std::vector<XML::XMLNodeWrapper> a = ChildrenOf(actual);
+    std::string names;
+    for (auto& child : a) {
+        names += NameOf(child) + " ";
+    }
+    ASSERT_EQ(a.size(), e.size()) << "children at " << here << ": " << names;
+    for (size_t i = 0; i < e.size(); ++i) {
+        Compare(e[i], a[i], here);
+    }
+}
+
+class JobDocumentTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        media_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "job-document-media";
+        std::filesystem::create_directories(media_);
+        // A tiny picture-in-picture file: 64 x 48, one second.
+        RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10",
+                    "-t", "1", "-pix_fmt", "yuv420p", (media_ / "pip.mp4").string()});
+    }
+
+    void SetUp() override { init_ = std::make_unique<Init>(); }
+    void TearDown() override { init_.reset(); }
+
+    std::string Fixture(const std::string& file)
+    {
+        return Replace(ReadFile(kGolden / file), "@MEDIA@", media_.string());
+    }
+
+    void Load(TimeLine& timeline, const std::string& name)
+    {
+        XML::XMLDocumentWrapper project;
+        ASSERT_TRUE(project.LoadXML(Wide(Fixture(name + ".timeline.xml")).c_str())) << name;
+        ASSERT_TRUE(timeline.ReadXML(project.GetRootNode())) << name;
+    }
+
+    void ExpectGolden(const std::string& name, const std::u16string& job)
+    {
+        ASSERT_EQ(RunProgram({"xmllint", "--noout", (kGolden / (name + ".job.xml")).string()}), 0) << name;
+        XML::XMLDocumentWrapper expected;
+        ASSERT_TRUE(expected.LoadXML(Wide(Fixture(name + ".job.xml")).c_str())) << name;
+        XML::XMLDocumentWrapper actual;
+        ASSERT_TRUE(actual.LoadXML(job.c_str())) << Narrow(job);
+        Compare(expected.GetRootNode(), actual.GetRootNode(), name);
+        if (HasFailure()) {
+            ADD_FAILURE() << "built: " << Narrow(job);
+        }
+    }
+
+    std::u16string BuildTimeLine(TimeLine& timeline)
+    {
+        XMLBuilder builder;
+        BSTR out = nullptr;
+        EXPECT_TRUE(builder.BuildTimeLineXML(&timeline, &out));
+        return Take(out);
+    }
+
+    static std::filesystem::path media_;
+    std::unique_ptr<Init> init_;
+};
+
+std::filesystem::path JobDocumentTest::media_;
+
+TEST_F(JobDocumentTest, GoldenTimelines)
+{
+    for (const char* name : {"gap", "transition", "effect-mask", "mix-envelope"}) {
+        SCOPED_TRACE(name);
+        TimeLine timeline;
+        Load(timeline, name);
+        ExpectGolden(name, BuildTimeLine(timeline));
+    }
+}
+
+TEST_F(JobDocumentTest, GoldenMovingPictureInPicture)
+{
+    TimeLine timeline;
+    Load(timeline, "pip-motion");
+    Com::ComPtr<IQivVideoFormat> output;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFormat),
+                               output.PutVoid()),
+              S_OK);
+    output->put_Width(720);
+    output->put_Height(576);
+    output->put_AspectRatioX(4);
+    output->put_AspectRatioY(3);
+    timeline.SetVideoFormat(output.Get());
+    ExpectGolden("pip-motion", BuildTimeLine(timeline));
+}
+
+TEST_F(JobDocumentTest, GoldenRecutJobWithDeletionsAndChapters)
+{
+    // The same job with time binding off (the deletion line stays put while the main line is
+    // cut) and on (it moves with the main line): every stretch is cut at its own place.
+    for (const char* binding : {"0", "1"}) {
+        SCOPED_TRACE(binding);
+        XML::XMLDocumentWrapper project;
+        std::string text = Replace(Fixture("deletions.timeline.xml"), "timebinding=\"0\"",
+                                   std::string("timebinding=\"") + binding + "\"");
+        ASSERT_TRUE(project.LoadXML(Wide(text).c_str()));
+        TimeLine timeline;
+        ASSERT_TRUE(timeline.ReadXML(project.GetRootNode()));
+        ASSERT_EQ(timeline.GetTimeBinding(), *binding == '1');
+        timeline.SaveToFile((media_ / "deletions-before.xml").u16string().c_str());
+
+        Recutter job(&timeline, CLSID_CQivVideoFormat); // no recut component is needed to build
+        job.SetDestination(u"/out/cut.wmv");
+        job.SetFileType(3);
+        for (double t : {0.0, 2000.0, 4500.0, 7000.0, 12000.0}) {
+            job.GetChapters()->Add()->SetTime(t);
+        }
+        XMLBuilder builder;
+        BSTR out = nullptr;
+        ASSERT_TRUE(builder.BuildRecutJobXML(&job, &out));
+        ExpectGolden("deletions", Take(out));
+
+        // The cuts went to a private copy: the project is as it was.
+        timeline.SaveToFile((media_ / "deletions-after.xml").u16string().c_str());
+        EXPECT_EQ(ReadFile(media_ / "deletions-after.xml"), ReadFile(media_ / "deletions-before.xml"));
+    }
+}
+
+} // namespace
