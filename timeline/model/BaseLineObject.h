@@ -31,6 +31,8 @@ public:
     // The owning line; null when detached.
     TimeLineObject* GetParent() override;
     virtual BaseLine* GetLine() { return line_; }
+    // The object's place on its line counted from 0; -1 for a null object or one on no line.
+    static int GetIndexInLine(BaseLineObject* obj);
     // A new detached object of the same class with the same content, copied through XML.
     virtual BaseLineObject* Clone();
     // Takes the object off its line, then destroys it. An object on a locked line cannot be

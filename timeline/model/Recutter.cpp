@@ -1,6 +1,9 @@
 #include "timeline/model/Recutter.h"
 
+#include "timeline/model/BaseLine.h"
+#include "timeline/model/BaseLineObject.h"
 #include "timeline/model/ChapterList.h"
+#include "timeline/model/DeletionLine.h"
 #include "timeline/model/RecutterEvents.h"
 #include "timeline/model/TimeLine.h"
 #include "timeline/model/VideoFilesCache.h"
@@ -205,6 +208,34 @@ void Recutter::OnComponentFinished()
 {
     progress_ = 0.0;
     dispatcher_->OnFinished(this);
+}
+
+double TimeLine::GetOutputDuration(TimeLine* timeline)
+{
+    if (!timeline) {
+        return 0;
+    }
+    double duration = timeline->GetDuration();
+    DeletionLine* deletions = timeline->GetDeletionLine();
+    if (deletions && deletions->GetEnabled()) {
+        for (BaseLineObject* o = deletions->GetFirst(); o; o = deletions->GetNext(o)) {
+            duration -= o->GetEnd() - o->GetBegin();
+        }
+    }
+    return duration > 0 ? duration : 0;
+}
+
+int BaseLineObject::GetIndexInLine(BaseLineObject* obj)
+{
+    BaseLine* line = obj ? obj->GetLine() : nullptr;
+    if (!line) {
+        return -1;
+    }
+    int index = 0;
+    for (BaseLineObject* o = line->GetPrev(obj); o; o = line->GetPrev(o)) {
+        ++index;
+    }
+    return index;
 }
 
 } // namespace TimeLineEditing

@@ -67,6 +67,9 @@ public:
     void SetAudioFormat(IQivMediaFormat* format);
     // The latest end of the last object of every line, the deletion line aside.
     double GetDuration();
+    // The length of the recut's output: the duration less every stretch of the deletion line
+    // while that line is enabled; never below 0, and 0 for a null timeline.
+    static double GetOutputDuration(TimeLine* timeline);
     int GetAudioOnly() const { return audioOnly_; }
     void SetAudioOnly(int audioOnly) { audioOnly_ = audioOnly; }
     bool GetTimeBinding() const { return timeBinding_; }
