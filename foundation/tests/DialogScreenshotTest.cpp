@@ -13,6 +13,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/tests/ChildProcess.h"
+#include "platform/vcl/tests/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,90 +27,8 @@
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    return ::stat(path.c_str(), &st) == 0;
-}
 
-std::string FindProgram(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir =
-            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const std::string candidate = dir + "/" + name;
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return {};
-}
 
-// A running Xvfb on a free display, stopped when this goes away.
-class Xvfb
-{
-public:
-    explicit Xvfb(const std::string& program)
-    {
-        for (int n = 120; n < 220 && pid_ <= 0; ++n) {
-            if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            const std::string display = ":" + std::to_string(n);
-            std::vector<std::string> args = {program,      display,     "-screen", "0",
-                                             "800x600x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            pid_t pid = 0;
-            if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-                return;
-            }
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::chrono::steady_clock::now() < deadline) {
-                if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                    pid_ = pid;
-                    display_ = display;
-                    return;
-                }
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    break; // lost the display to another server: try the next one
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (pid_ <= 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            VclTests::WaitChild(pid_, 10);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // Lets the window paint, then takes its area of the screen into the PNG file out.
 bool Capture(TCustomForm* form, const std::string& out)
@@ -154,11 +73,11 @@ struct Modules
 // Runs one child on the display and checks the picture it wrote; the picture becomes the artefact.
 void RunChild(const char* test, const std::string& name)
 {
-    const std::string program = FindProgram("Xvfb");
-    if (program.empty() || FindProgram("import").empty()) {
+    const std::string program = VclTests::FindProgram("Xvfb");
+    if (program.empty() || VclTests::FindProgram("import").empty()) {
         GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
     }
-    Xvfb server(program);
+    VclTests::XvfbServer server(program, 120, "800x600x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
     if (!dir || !*dir) {
@@ -177,7 +96,7 @@ void RunChild(const char* test, const std::string& name)
     };
     ASSERT_EQ(::stat(out.c_str(), &st), 0) << "no picture written";
     EXPECT_GT(st.st_size, 500);
-    if (!FindProgram("pngcheck").empty()) {
+    if (!VclTests::FindProgram("pngcheck").empty()) {
         EXPECT_EQ(std::system(("pngcheck -q '" + out + "' >/dev/null 2>&1").c_str()), 0);
     }
 }

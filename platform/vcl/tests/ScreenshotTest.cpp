@@ -7,6 +7,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "ChildProcess.h"
+#include "XvfbServer.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -26,33 +27,7 @@
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    return ::stat(path.c_str(), &st) == 0;
-}
 
-std::string FindProgram(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string candidate = dir + "/" + name;
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return {};
-}
 
 std::string ArtifactPath()
 {
@@ -65,61 +40,6 @@ std::string ArtifactPath()
     return folder + "/vcl-sample-form.png";
 }
 
-// A running Xvfb on a free display, stopped when this goes away.
-class Xvfb
-{
-public:
-    explicit Xvfb(const std::string& program)
-    {
-        for (int n = 90; n < 190 && pid_ <= 0; ++n) {
-            if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            std::string display = ":" + std::to_string(n);
-            std::vector<std::string> args = {program,       display,     "-screen", "0",
-                                             "1024x768x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            pid_t pid = 0;
-            if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-                return;
-            }
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::chrono::steady_clock::now() < deadline) {
-                if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                    pid_ = pid;
-                    display_ = display;
-                    return;
-                }
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    break; // lost the display to another server: try the next one
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (pid_ <= 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, WNOHANG);
-            }
-        }
-    }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            VclTests::WaitChild(pid_, 10);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 } // namespace
 
@@ -188,11 +108,11 @@ TEST(ChildProcess, SampleFormScreenshot)
 
 TEST(ScreenshotTest, SampleFormUnderXvfbIsKeptAsAnArtefact)
 {
-    std::string program = FindProgram("Xvfb");
+    std::string program = VclTests::FindProgram("Xvfb");
     if (program.empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    Xvfb server(program);
+    VclTests::XvfbServer server(program, 90, "1024x768x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     // The child writes into this run's own folder; the checked picture then becomes the artefact.
     const char* tmp = std::getenv("TMPDIR");
