@@ -30,14 +30,6 @@ COM_INTERFACE_IID(IProvideClassInfo2, "{A6BC3AC0-DBAA-11CE-9DE3-00AA004BB851}")
 inline constexpr IID IID_IPropertyNotifySink =
     Platform::GuidLiteral("{9BFBBC02-EFF1-101A-84ED-00AA00A15B4A}");
 
-// The H.263 format of the format component: the video format properties and no others.
-struct IQivH263VideoFormat : IQivVideoFormat
-{
-};
-COM_INTERFACE_IID(IQivH263VideoFormat, "{1D253F25-E711-4EF9-B907-3D35CBF2B0AE}")
-inline constexpr CLSID CLSID_CQivH263VideoFormat =
-    Platform::GuidLiteral("{E43AEFB8-11E0-4256-9E7F-961BD5E17A16}");
-
 struct IFlashFileBuilder : IDispatch
 {
     virtual HRESULT STDMETHODCALLTYPE CreateVideoFile(BSTR FileName) = 0;

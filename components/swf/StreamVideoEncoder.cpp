@@ -16,22 +16,6 @@ constexpr LONG FourCC(const char (&t)[5])
                              static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
 }
 
-// The H.263 format class; where the format component offers no class of its own for it, its
-// plain video format carries the same properties.
-HRESULT CreateH263Format(Com::ComPtr<IQivVideoFormat>& format)
-{
-    Com::ComPtr<IQivH263VideoFormat> h263;
-    HRESULT hr = CoCreateInstance(CLSID_CQivH263VideoFormat, nullptr, CLSCTX_ALL,
-                                  __uuidof(IQivH263VideoFormat), h263.PutVoid());
-    if (SUCCEEDED(hr)) {
-        format.Reset();
-        *format.Put() = h263.Detach();
-        return hr;
-    }
-    return CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFormat),
-                            format.PutVoid());
-}
-
 } // namespace
 
 StreamVideoEncoder::~StreamVideoEncoder()
@@ -62,7 +46,8 @@ bool StreamVideoEncoder::SetUp(int width, int height, double frameRate, int bitr
         return false;
     }
     unknown.Reset();
-    if (FAILED(CreateH263Format(format_))) {
+    if (FAILED(CoCreateInstance(CLSID_CQivH263VideoFormat, nullptr, CLSCTX_ALL, __uuidof(IQivH263VideoFormat),
+                                format_.PutVoid()))) {
         return false;
     }
     format_->SetDefaultProperties();

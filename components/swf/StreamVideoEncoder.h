@@ -44,7 +44,7 @@ private:
     double frameRate_ = 0.0;
     int bitrate_ = 0;
     Com::ComPtr<IQivClipCodec3> codec_;
-    Com::ComPtr<IQivVideoFormat> format_;
+    Com::ComPtr<IQivH263VideoFormat> format_;
 };
 
 } // namespace Core::Reelmint

@@ -1,6 +1,7 @@
 #include "suite/QivEncodeProfiles3/FormatClasses.h"
 
 #include "suite/QivEncodeProfiles3/CQivAudioFormat.h"
+#include "suite/QivEncodeProfiles3/CQivH263VideoFormat.h"
 #include "suite/QivEncodeProfiles3/CQivH264VideoFormat.h"
 #include "suite/QivEncodeProfiles3/CQivMPEG4VideoFormat.h"
 #include "suite/QivEncodeProfiles3/CQivMPEGsVideoFormat.h"
@@ -38,12 +39,15 @@ const FormatClassInfo kWMAAudioFormatClass{u"CQivWMAAudioFormat", &CLSID_CQivWMA
 const FormatClassInfo kRMAudioFormatClass{u"CQivRMAudioFormat", &CLSID_CQivRMAudioFormat, QivMediaFormatAudio,
                                           &Com::CreateObject<CQivRMAudioFormat>};
 
+const FormatClassInfo kH263VideoFormatClass{u"CQivH263VideoFormat", &CLSID_CQivH263VideoFormat,
+                                            QivMediaFormatVideo, &Com::CreateObject<CQivH263VideoFormat>};
+
 const FormatClassInfo* FindFormatClass(std::u16string_view name)
 {
     for (const FormatClassInfo* info :
          {&kVideoFormatClass, &kMPEGsVideoFormatClass, &kAudioFormatClass, &kH264VideoFormatClass,
           &kMPEG4VideoFormatClass, &kVPXVideoFormatClass, &kWMVVideoFormatClass, &kRMVideoFormatClass,
-          &kWMAAudioFormatClass, &kRMAudioFormatClass}) {
+          &kWMAAudioFormatClass, &kRMAudioFormatClass, &kH263VideoFormatClass}) {
         if (name == info->name) {
             return info;
         }

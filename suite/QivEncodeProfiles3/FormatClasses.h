@@ -28,6 +28,7 @@ extern const FormatClassInfo kWMVVideoFormatClass;
 extern const FormatClassInfo kRMVideoFormatClass;
 extern const FormatClassInfo kWMAAudioFormatClass;
 extern const FormatClassInfo kRMAudioFormatClass;
+extern const FormatClassInfo kH263VideoFormatClass;
 
 // Null for a name no class has.
 const FormatClassInfo* FindFormatClass(std::u16string_view name);

@@ -175,6 +175,13 @@ struct IQivRMAudioFormat : IQivAudioFormat
 };
 COM_INTERFACE_IID(IQivRMAudioFormat, "{7AD6A7C6-3EF5-4173-9ADD-9F8DF7EBBB1D}")
 
+// Sorenson H.263 (the video of SWF movies); InternalCodecType 270, fccHandler "S263". The
+// codec takes all it needs from the video properties, so the interface adds none of its own.
+struct IQivH263VideoFormat : IQivVideoFormat
+{
+};
+COM_INTERFACE_IID(IQivH263VideoFormat, "{1D253F25-E711-4EF9-B907-3D35CBF2B0AE}")
+
 // The MPEG-2 video interface that callers ask a format for; no class of this component answers
 // it yet (MPEG-2 formats are CQivMPEGsVideoFormat objects), so its own methods are not declared.
 struct IQivMPEG2VideoFormat : IQivVideoFormat
@@ -210,5 +217,7 @@ inline constexpr CLSID CLSID_CQivWMAAudioFormat =
     Platform::GuidLiteral("{602ABBEF-5CE7-4237-9F00-909495CCEB62}");
 inline constexpr CLSID CLSID_CQivRMVideoFormat =
     Platform::GuidLiteral("{5F8D3F8E-043C-4D3A-A1D3-435440702838}");
+inline constexpr CLSID CLSID_CQivH263VideoFormat =
+    Platform::GuidLiteral("{E43AEFB8-11E0-4256-9E7F-961BD5E17A16}");
 inline constexpr CLSID CLSID_CQivRMAudioFormat =
     Platform::GuidLiteral("{E42EDFE6-BD80-4F69-8C91-6A15CFA2A843}");

@@ -1,6 +1,7 @@
 // The exports of the format-settings component.
 
 #include "suite/QivEncodeProfiles3/CQivAudioFormat.h"
+#include "suite/QivEncodeProfiles3/CQivH263VideoFormat.h"
 #include "suite/QivEncodeProfiles3/CQivH264VideoFormat.h"
 #include "suite/QivEncodeProfiles3/CQivMPEG4VideoFormat.h"
 #include "suite/QivEncodeProfiles3/CQivMPEGsVideoFormat.h"
@@ -35,4 +36,6 @@ COM_SERVER_CLASSES({&CLSID_CQivVideoFormat, u"QivEncodeProfiles3.CQivVideoFormat
                    {&CLSID_CQivWMAAudioFormat, u"QivEncodeProfiles3.CQivWMAAudioFormat",
                     u"CQivWMAAudioFormat Class", u"Both", &Com::CreateObject<CQivWMAAudioFormat>},
                    {&CLSID_CQivRMAudioFormat, u"QivEncodeProfiles3.CQivRMAudioFormat",
-                    u"CQivRMAudioFormat Class", u"Both", &Com::CreateObject<CQivRMAudioFormat>})
+                    u"CQivRMAudioFormat Class", u"Both", &Com::CreateObject<CQivRMAudioFormat>},
+                   {&CLSID_CQivH263VideoFormat, u"QivEncodeProfiles3.CQivH263VideoFormat",
+                    u"CQivH263VideoFormat Class", u"Both", &Com::CreateObject<CQivH263VideoFormat>})

@@ -55,6 +55,7 @@ TEST_F(CodecFormatTest, ClassesAnswerTheirInterfacesAndCodecTypes)
     };
     const Case cases[] = {
         {&CLSID_CQivH264VideoFormat, &IID_IQivH264VideoFormat, 101, 8},
+        {&CLSID_CQivH263VideoFormat, &IID_IQivH263VideoFormat, 101, 270},
         {&CLSID_CQivMPEG4VideoFormat, &IID_IQivMPEG4VideoFormat, 101, 1},
         {&CLSID_CQivVPXVideoFormat, &IID_IQivVPXVideoFormat, 101, 25},
         {&CLSID_CQivWMVVideoFormat, &IID_IQivWMVVideoFormat, 101, -1},
@@ -122,6 +123,82 @@ TEST_F(CodecFormatTest, CodecSettingsSurviveDuplicateAndXml)
     wmaLoaded->get_SampleRate(&rate);
     EXPECT_EQ(profile, 9);
     EXPECT_EQ(rate, 32000);
+}
+
+// The H.263 format as the SWF writer sets it up: its defaults are the Sorenson codec's, and
+// neither a copy nor the XML form turns it into a plain video format.
+TEST_F(CodecFormatTest, H263FormatKeepsItsClassAndSorensonDefaults)
+{
+    auto h263 = Create<IQivH263VideoFormat>(CLSID_CQivH263VideoFormat);
+    ASSERT_TRUE(h263);
+    struct Values
+    {
+        LONG fcc, codecType, width, height, bitrate;
+        DOUBLE frameRate;
+        std::u16string codecName;
+    };
+    auto read = [](IQivH263VideoFormat* f) {
+        Values v{};
+        EXPECT_EQ(f->get_fccHandler(&v.fcc), S_OK);
+        f->get_InternalCodecType(&v.codecType);
+        f->get_Width(&v.width);
+        f->get_Height(&v.height);
+        f->get_Bitrate(&v.bitrate);
+        f->get_FrameRate(&v.frameRate);
+        BSTR name = nullptr;
+        EXPECT_EQ(f->get_CodecName(&name), S_OK);
+        v.codecName.assign(name, SysStringLen(name));
+        SysFreeString(name);
+        return v;
+    };
+    const LONG s263 = 'S' | '2' << 8 | '6' << 16 | '3' << 24;
+    Values v = read(h263.Get());
+    EXPECT_EQ(v.fcc, s263);
+    EXPECT_EQ(v.codecType, 270);
+    EXPECT_EQ(v.width, 320);
+    EXPECT_EQ(v.height, 240);
+    EXPECT_EQ(v.bitrate, 400000);
+    EXPECT_EQ(v.frameRate, 25.0);
+    EXPECT_EQ(v.codecName, u"H.263");
+
+    // The writer's settings, after defaults that wipe earlier changes.
+    h263->put_InternalCodecType(0);
+    h263->put_fccHandler(0);
+    ASSERT_EQ(h263->SetDefaultProperties(), S_OK);
+    v = read(h263.Get());
+    EXPECT_EQ(v.fcc, s263);
+    EXPECT_EQ(v.codecType, 270);
+    h263->put_Width(176);
+    h263->put_Height(144);
+    h263->put_Bitrate(250000);
+    h263->put_FrameRate(12.5);
+
+    ComPtr<IUnknown> copyUnknown;
+    ASSERT_EQ(h263->CreateDuplicate(copyUnknown.Put()), S_OK);
+    auto copy = copyUnknown.As<IQivH263VideoFormat>();
+    ASSERT_TRUE(copy);
+    h263->put_Width(640);
+    auto loaded = RoundTrip(copy.Get()).As<IQivH263VideoFormat>();
+    ASSERT_TRUE(loaded);
+    for (IQivH263VideoFormat* f : {copy.Get(), loaded.Get()}) {
+        v = read(f);
+        EXPECT_EQ(v.fcc, s263);
+        EXPECT_EQ(v.codecType, 270);
+        EXPECT_EQ(v.width, 176);
+        EXPECT_EQ(v.height, 144);
+        EXPECT_EQ(v.bitrate, 250000);
+        EXPECT_EQ(v.frameRate, 12.5);
+    }
+
+    // The XML names the class, so stored descriptions load back as H.263 formats.
+    auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
+    BSTR name = SysAllocString(u"video");
+    BSTR xml = nullptr;
+    ASSERT_EQ(serializer->SaveToXML(h263.Get(), name, &xml), S_OK);
+    EXPECT_NE(std::u16string(xml, SysStringLen(xml)).find(u"FormatClass=\"CQivH263VideoFormat\""),
+              std::u16string::npos);
+    SysFreeString(name);
+    SysFreeString(xml);
 }
 
 TEST_F(CodecFormatTest, MPEG4ZonesAreIndexedWithinTheirCount)
