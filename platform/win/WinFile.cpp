@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -312,14 +313,43 @@ public:
             return FailFromErrno();
         }
         out_ = -1;
-        if (rename(scratch_.c_str(), to_.c_str()) != 0) {
-            return FailFromErrno();
+        if (!(flags & COPY_FILE_FAIL_IF_EXISTS)) {
+            if (rename(scratch_.c_str(), to_.c_str()) != 0) {
+                return FailFromErrno();
+            }
+        } else if (!PlaceWithoutReplacing()) {
+            return FALSE;
         }
         scratch_.clear();
         return TRUE;
     }
 
 private:
+    // Puts the finished copy under the target's name only if no file took that name while the
+    // copy ran (another process may have written one): the check and the rename are one step.
+    BOOL PlaceWithoutReplacing()
+    {
+        if (renameat2(AT_FDCWD, scratch_.c_str(), AT_FDCWD, to_.c_str(), RENAME_NOREPLACE) == 0) {
+            return TRUE;
+        }
+        if (errno == EEXIST) {
+            return FailWith(ERROR_FILE_EXISTS);
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return FailFromErrno();
+        }
+        // File systems without an atomic no-replace rename: a hard link fails when the name is
+        // taken, and the scratch name is dropped after it.
+        if (link(scratch_.c_str(), to_.c_str()) == 0) {
+            unlink(scratch_.c_str());
+            return TRUE;
+        }
+        if (errno == EEXIST) {
+            return FailWith(ERROR_FILE_EXISTS);
+        }
+        return FailFromErrno();
+    }
+
     bool OpenScratch()
     {
         std::random_device random;

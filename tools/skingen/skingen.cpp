@@ -425,7 +425,8 @@ bool WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    out.close(); // the last bytes reach the file only here, and so may their error
+    return !out.fail();
 }
 
 } // namespace
@@ -465,7 +466,11 @@ int main(int argc, char** argv)
             return 1;
         }
         for (const auto& [name, data] : files) {
-            WriteFile(folder + (windows11 ? "/win11-" : "/common-") + name, data);
+            const std::string part = folder + (windows11 ? "/win11-" : "/common-") + name;
+            if (!WriteFile(part, data)) {
+                std::fprintf(stderr, "skingen: cannot write %s\n", part.c_str());
+                return 1;
+            }
         }
     }
     return 0;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,14 +78,16 @@ public:
             }
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (std::chrono::steady_clock::now() < deadline) {
-                if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                    pid_ = pid;
-                    display_ = display;
-                    return;
-                }
                 int status = 0;
                 if (waitpid(pid, &status, WNOHANG) == pid) {
                     break; // lost the display to another server: try the next one
+                }
+                // The socket alone may be another test's server that won the same number: the
+                // display is ours only while our child lives and the lock file names it.
+                if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) && LockHolder(n) == pid) {
+                    pid_ = pid;
+                    display_ = display;
+                    return;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
@@ -106,6 +109,15 @@ public:
     const std::string& Display() const { return display_; }
 
 private:
+    // The server process that holds display n's lock file (Xvfb writes its pid there).
+    static pid_t LockHolder(int n)
+    {
+        std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+        long holder = 0;
+        lock >> holder;
+        return static_cast<pid_t>(holder);
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
