@@ -74,34 +74,7 @@ xmlNodePtr CNodeList::Child(LONG index)
     if (index < 0 || !ChildrenVisible(parent)) {
         return nullptr;
     }
-    DocumentState* state = parent_->State();
-    // Walks from the last position looked up when the tree has not changed since, so reading
-    // the children in order (or backwards) costs one step each.
-    LONG at = 0;
-    xmlNodePtr cur = parent->children;
-    if (cacheState_ == state && cacheGeneration_ == state->Generation() && cacheNode_ &&
-        cacheNode_->parent == parent) {
-        LONG fromCache = index - cacheIndex_;
-        if (fromCache >= 0 || -fromCache < index) {
-            at = cacheIndex_;
-            cur = cacheNode_;
-        }
-    }
-    while (cur && at < index) {
-        cur = cur->next;
-        ++at;
-    }
-    while (cur && at > index) {
-        cur = cur->prev;
-        --at;
-    }
-    if (cur) {
-        cacheState_ = state;
-        cacheGeneration_ = state->Generation();
-        cacheIndex_ = index;
-        cacheNode_ = cur;
-    }
-    return cur;
+    return parent_->State()->ChildAt(parent, index);
 }
 
 HRESULT CNodeList::get_item(LONG index, IXMLDOMNode** listItem)
@@ -131,13 +104,7 @@ HRESULT CNodeList::get_length(LONG* listLength)
         return S_OK;
     }
     xmlNodePtr parent = parent_->Node();
-    LONG count = 0;
-    if (ChildrenVisible(parent)) {
-        for (xmlNodePtr c = parent->children; c; c = c->next) {
-            ++count;
-        }
-    }
-    *listLength = count;
+    *listLength = ChildrenVisible(parent) ? parent_->State()->ChildCount(parent) : 0;
     return S_OK;
 }
 

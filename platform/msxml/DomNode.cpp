@@ -299,6 +299,7 @@ HRESULT SetContent(DocumentState* state, xmlNodePtr n, const std::string& utf8)
                 return E_OUTOFMEMORY;
             }
             LinkChild(n, text, nullptr);
+            state->ChildInserted(n, text);
         }
         state->Touch();
         return S_OK;
@@ -378,6 +379,7 @@ HRESULT InsertChild(DocumentState* state, xmlNodePtr parent, NodeIdentity& child
     }
     long count = source->TakeOrphan(cn);
     if (source != state) {
+        source->ForgetCursors(cn);
         AdoptEntityReferenceNames(source->Doc(), cn, state->Doc());
         if (xmlDOMWrapAdoptNode(nullptr, source->Doc(), cn, state->Doc(), parent, 0) != 0) {
             source->AddOrphan(cn);
@@ -387,6 +389,7 @@ HRESULT InsertChild(DocumentState* state, xmlNodePtr parent, NodeIdentity& child
         RebindTree(cn, state);
     }
     LinkChild(parent, cn, before);
+    state->ChildInserted(parent, cn);
     if (cn->type == XML_ELEMENT_NODE && HasNamespaces(cn)) {
         xmlDOMWrapReconcileNamespaces(nullptr, cn, 0);
     }

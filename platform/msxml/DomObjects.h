@@ -207,11 +207,6 @@ private:
     bool live_ = false;
     std::vector<Com::ComPtr<IXMLDOMNode>> items_;
     LONG cursor_ = 0;
-    // Last child looked up in the live list, valid while the generation holds.
-    DocumentState* cacheState_ = nullptr;
-    uint64_t cacheGeneration_ = 0;
-    LONG cacheIndex_ = -1;
-    xmlNodePtr cacheNode_ = nullptr;
 };
 
 // The attributes of an element, live.

@@ -83,6 +83,7 @@ void DocumentState::NodeUnwrapped(xmlNodePtr n)
     }
     if (--it->second <= 0) {
         orphans_.erase(it);
+        ForgetCursors(root);
         FreeTree(root);
     }
 }
@@ -94,6 +95,7 @@ void DocumentState::Detach(xmlNodePtr n)
     }
     long count = CountWrapped(n);
     xmlNodePtr oldRoot = TreeRoot(n);
+    ChildRemoving(n->parent, n);
     if (xmlDOMWrapRemoveNode(nullptr, doc_, n, 0) != 0) {
         xmlUnlinkNode(n);
     }
@@ -116,6 +118,7 @@ void DocumentState::Collect(xmlNodePtr root)
     auto it = orphans_.find(root);
     if (it != orphans_.end() && it->second <= 0) {
         orphans_.erase(it);
+        ForgetCursors(root);
         FreeTree(root);
     }
 }
@@ -236,6 +239,160 @@ long CountWrapped(xmlNodePtr n)
 void ClearMarks(xmlNodePtr n)
 {
     Walk(n, [](xmlNodePtr x) { x->_private = nullptr; });
+}
+
+namespace {
+// Children this close to the first are walked to without keeping a record of the parent.
+constexpr LONG kWalkWithoutCursor = 16;
+} // namespace
+
+DocumentState::ChildCursor* DocumentState::CursorOf(xmlNodePtr parent) noexcept
+{
+    try {
+        // A parent with many children is looked up again and again; bounds the records of
+        // the many that are read once.
+        if (cursors_.size() >= 4096 && cursors_.find(parent) == cursors_.end()) {
+            cursors_.clear();
+        }
+        return &cursors_[parent];
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+xmlNodePtr DocumentState::ChildAt(xmlNodePtr parent, LONG index)
+{
+    if (index < 0) {
+        return nullptr;
+    }
+    // Short walks near the first child need no record.
+    ChildCursor* c = nullptr;
+    if (auto it = cursors_.find(parent); it != cursors_.end()) {
+        c = &it->second;
+    } else if (index >= kWalkWithoutCursor) {
+        c = CursorOf(parent);
+    }
+    LONG count = c ? c->count : -1;
+    if (count >= 0 && index >= count) {
+        return nullptr;
+    }
+    // Starts from the nearest of the first child, the last position and the last child.
+    LONG at = 0;
+    xmlNodePtr cur = parent->children;
+    LONG distance = index;
+    if (c && c->node) {
+        LONG d = index >= c->index ? index - c->index : c->index - index;
+        if (d < distance) {
+            distance = d;
+            at = c->index;
+            cur = c->node;
+        }
+    }
+    if (count > 0 && count - 1 - index < distance) {
+        at = count - 1;
+        cur = parent->last;
+    }
+    while (cur && at < index) {
+        cur = cur->next;
+        ++at;
+    }
+    while (cur && at > index) {
+        cur = cur->prev;
+        --at;
+    }
+    if (c) {
+        if (cur) {
+            c->index = index;
+            c->node = cur;
+        } else {
+            // Walked forward off the end: at is the number of children.
+            c->count = at;
+        }
+    }
+    return cur;
+}
+
+LONG DocumentState::ChildCount(xmlNodePtr parent)
+{
+    auto it = cursors_.find(parent);
+    if (it != cursors_.end() && it->second.count >= 0) {
+        return it->second.count;
+    }
+    LONG count = 0;
+    for (xmlNodePtr x = parent->children; x; x = x->next) {
+        ++count;
+    }
+    ChildCursor* c = it != cursors_.end()          ? &it->second
+                     : count >= kWalkWithoutCursor ? CursorOf(parent)
+                                                   : nullptr;
+    if (c) {
+        c->count = count;
+    }
+    return count;
+}
+
+void DocumentState::ChildRemoving(xmlNodePtr parent, xmlNodePtr child)
+{
+    // Attributes hang off their element's attribute list, not its children.
+    if (child->type == XML_ATTRIBUTE_NODE) {
+        return;
+    }
+    auto it = cursors_.find(parent);
+    if (it == cursors_.end()) {
+        return;
+    }
+    ChildCursor& c = it->second;
+    if (c.node == child) {
+        if (child->prev) {
+            c.node = child->prev;
+            --c.index;
+        } else {
+            c.node = child->next;
+        }
+    } else if (c.node) {
+        if (!child->prev) {
+            --c.index; // the first child goes, the position was after it
+        } else if (child->next) {
+            c.node = nullptr; // somewhere in the middle: the position is no longer known
+        }
+    }
+    if (!c.node) {
+        c.index = -1;
+    }
+    if (c.count > 0) {
+        --c.count;
+    }
+}
+
+void DocumentState::ChildInserted(xmlNodePtr parent, xmlNodePtr child)
+{
+    if (child->type == XML_ATTRIBUTE_NODE) {
+        return;
+    }
+    auto it = cursors_.find(parent);
+    if (it == cursors_.end()) {
+        return;
+    }
+    ChildCursor& c = it->second;
+    if (c.node && child->next) {
+        if (!child->prev || child->next == c.node) {
+            ++c.index; // inserted before the position
+        } else {
+            c.node = nullptr;
+            c.index = -1;
+        }
+    }
+    if (c.count >= 0) {
+        ++c.count;
+    }
+}
+
+void DocumentState::ForgetCursors(xmlNodePtr root)
+{
+    if (cursors_.empty()) {
+        return;
+    }
+    Walk(root, [&](xmlNodePtr x) { cursors_.erase(x); });
 }
 
 void FreeTree(xmlNodePtr n)

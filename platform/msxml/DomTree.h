@@ -55,10 +55,22 @@ public:
     // Adds count objects to the tree that now holds a subtree with that many.
     void AddToTreeOf(xmlNodePtr n, long count);
 
-    // Changes whenever the tree's structure changes, to a value no state had before; live lists
-    // use it to drop their cache.
+    // Changes whenever the tree's structure changes, to a value no state had before.
     uint64_t Generation() const { return generation_; }
     void Touch();
+
+    // The child of parent at index (null past the end) and the number of its children. Each
+    // parent keeps the position of its last lookup and its child count, so reading the
+    // children in order or backwards costs one step each, also through fresh lists, and an
+    // index near the end is walked to from the last child. Every change to a child list goes
+    // through Detach or ChildInserted, which keep that parent's record right; a subtree that
+    // is freed or leaves this state drops its records (ForgetCursors).
+    xmlNodePtr ChildAt(xmlNodePtr parent, LONG index);
+    LONG ChildCount(xmlNodePtr parent);
+    // child was just linked into the children of parent.
+    void ChildInserted(xmlNodePtr parent, xmlNodePtr child);
+    // The nodes of the subtree of root are about to be freed or to move to another state.
+    void ForgetCursors(xmlNodePtr root);
 
     // The location the document was loaded from (for save with an empty destination).
     std::u16string url;
@@ -70,10 +82,24 @@ private:
     ~DocumentState();
     bool IsOrphanRoot(xmlNodePtr root) const;
 
+    // Where the last lookup in the children of one parent ended (node null when unknown) and
+    // how many children it has (-1 when unknown).
+    struct ChildCursor
+    {
+        LONG index = -1;
+        xmlNodePtr node = nullptr;
+        LONG count = -1;
+    };
+    // The record of parent, made on demand; null when memory runs out.
+    ChildCursor* CursorOf(xmlNodePtr parent) noexcept;
+    // child is about to be unlinked from parent.
+    void ChildRemoving(xmlNodePtr parent, xmlNodePtr child);
+
     xmlDocPtr doc_;
     long refs_ = 1;
     uint64_t generation_ = 0;
     std::unordered_map<xmlNodePtr, long> orphans_;
+    std::unordered_map<xmlNodePtr, ChildCursor> cursors_;
 };
 
 // A node and the document state it belongs to, as the COM objects hand it to each other.
