@@ -108,7 +108,6 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
                    codec->id == AV_CODEC_ID_FLV1 || codec->id == AV_CODEC_ID_WMV2) {
             video_->bit_rate = std::max<long long>(400000, 4LL * settings.width * settings.height);
         }
-        video_->gop_size = std::max(1, settings.fpsNum / std::max(1, settings.fpsDen));
         if (codec->id == AV_CODEC_ID_H264) {
             av_opt_set(video_->priv_data, "preset", "veryfast", 0);
         }
@@ -188,7 +187,12 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
         }
     }
     if (!(format_->oformat->flags & AVFMT_NOFILE)) {
-        status = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE);
+        // The path is a plain file: no name may make FFmpeg open a pipe or a network address.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        const std::string url = "file:" + path;
+        status = avio_open2(&format_->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
+        av_dict_free(&options);
         if (status < 0) {
             error = u"The output file cannot be created: " + AvText(status);
             return false;
@@ -245,7 +249,8 @@ bool OutputWriter::WritePicture(const AVFrame* yuv, long long index, std::u16str
             error = u"Out of memory.";
             return false;
         }
-        sws_scale(sws_, yuv->data, yuv->linesize, 0, settings_.height, converted_->data, converted_->linesize);
+        sws_scale(sws_, yuv->data, yuv->linesize, 0, settings_.height, converted_->data,
+                  converted_->linesize);
         av_frame_ref(frame, converted_);
     } else {
         av_frame_ref(frame, yuv);
@@ -303,8 +308,8 @@ bool OutputWriter::WriteSound(const std::vector<float>& samples, std::u16string&
     }
     int count = static_cast<int>(samples.size() / settings_.channels);
     uint8_t** planes = nullptr;
-    if (av_samples_alloc_array_and_samples(&planes, nullptr, settings_.channels, count, audio_->sample_fmt, 0) <
-        0) {
+    if (av_samples_alloc_array_and_samples(&planes, nullptr, settings_.channels, count, audio_->sample_fmt,
+                                           0) < 0) {
         error = u"Out of memory.";
         return false;
     }

@@ -22,9 +22,9 @@ class OutputWriter
 public:
     struct Settings
     {
-        std::string container;   // libavformat muxer name
-        std::string videoCodec;  // encoder name; empty: no video stream
-        std::string audioCodec;  // empty: no audio stream
+        std::string container;  // libavformat muxer name
+        std::string videoCodec; // encoder name; empty: no video stream
+        std::string audioCodec; // empty: no audio stream
         int width = 0;
         int height = 0;
         int fpsNum = 25;

@@ -9,7 +9,12 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,14 +44,14 @@ struct Container
 bool ContainerFor(int fileType, const std::u16string& destination, Container& out)
 {
     static const std::map<int, Container> byType = {
-        {1, {"avi", "mpeg4", "libmp3lame"}},     {2, {"mpeg", "mpeg2video", "mp2"}},
-        {12, {"mpeg", "mpeg2video", "mp2"}},     {3, {"asf", "wmv2", "wmav2"}},
-        {5, {"mov", "libx264", "aac"}},          {14, {"mov", "libx264", "aac"}},
-        {19, {"mp4", "libx264", "aac"}},         {20, {"mp4", "libx264", "aac"}},
-        {21, {"mp4", "libx264", "aac"}},         {22, {"mp4", "libx264", "aac"}},
-        {23, {"mp4", "libx264", "aac"}},         {24, {"ipod", nullptr, "aac"}},
-        {8, {"matroska", "libx264", "aac"}},     {10, {"flv", "flv", "libmp3lame"}},
-        {26, {"mpegts", "libx264", "aac"}},      {28, {"mpegts", "libx264", "aac"}},
+        {1, {"avi", "mpeg4", "libmp3lame"}}, {2, {"mpeg", "mpeg2video", "mp2"}},
+        {12, {"mpeg", "mpeg2video", "mp2"}}, {3, {"asf", "wmv2", "wmav2"}},
+        {5, {"mov", "libx264", "aac"}},      {14, {"mov", "libx264", "aac"}},
+        {19, {"mp4", "libx264", "aac"}},     {20, {"mp4", "libx264", "aac"}},
+        {21, {"mp4", "libx264", "aac"}},     {22, {"mp4", "libx264", "aac"}},
+        {23, {"mp4", "libx264", "aac"}},     {24, {"ipod", nullptr, "aac"}},
+        {8, {"matroska", "libx264", "aac"}}, {10, {"flv", "flv", "libmp3lame"}},
+        {26, {"mpegts", "libx264", "aac"}},  {28, {"mpegts", "libx264", "aac"}},
         {50, {"gif", "gif", nullptr}},
     };
     auto found = byType.find(fileType);
@@ -59,12 +64,11 @@ bool ContainerFor(int fileType, const std::u16string& destination, Container& ou
     }
     // No code: the destination's extension decides.
     static const std::map<std::string, int> byExtension = {
-        {".mp4", 19}, {".m4v", 23}, {".mov", 5},  {".mkv", 8},  {".avi", 1},  {".mpg", 2},
-        {".mpeg", 2}, {".wmv", 3},  {".flv", 10}, {".ts", 28},  {".m2ts", 26}, {".m4a", 24},
-        {".gif", 50},
+        {".mp4", 19}, {".m4v", 23}, {".mov", 5}, {".mkv", 8},   {".avi", 1},  {".mpg", 2},  {".mpeg", 2},
+        {".wmv", 3},  {".flv", 10}, {".ts", 28}, {".m2ts", 26}, {".m4a", 24}, {".gif", 50},
     };
-    std::string extension = Platform::Utf16ToUtf8(
-        Platform::ToLower(std::filesystem::path(destination).extension().u16string()));
+    std::string extension =
+        Platform::Utf16ToUtf8(Platform::ToLower(std::filesystem::path(destination).extension().u16string()));
     auto byExt = byExtension.find(extension);
     return byExt != byExtension.end() && ContainerFor(byExt->second, destination, out);
 }
@@ -82,7 +86,7 @@ FramePtr NewPicture(int width, int height)
 {
     FramePtr frame(av_frame_alloc());
     if (frame) {
-        frame->format = 0; // AV_PIX_FMT_YUV420P
+        frame->format = AV_PIX_FMT_YUV420P;
         frame->width = width;
         frame->height = height;
         if (av_frame_get_buffer(frame.get(), 0) < 0) {
@@ -149,6 +153,65 @@ double EnvelopeGain(const std::vector<RenderGainPoint>& points, double t)
     return points.back().gain;
 }
 
+// The centre of a moving overlay at local ms on its Bezier path; unchanged without a path.
+void PathAt(const RenderVideoOverlay& o, double t, double& x, double& y)
+{
+    const std::vector<double>& ts = o.pathTimes;
+    const std::vector<double>& ps = o.pathPoints;
+    if (ts.empty()) {
+        return;
+    }
+    auto point = [&](size_t pair, double& px, double& py) {
+        px = ps[2 * pair];
+        py = ps[2 * pair + 1];
+    };
+    const size_t n = ts.size();
+    if (n == 1 || t <= ts.front()) {
+        point(0, x, y);
+        return;
+    }
+    if (t >= ts.back()) {
+        point(3 * (n - 1), x, y);
+        return;
+    }
+    size_t i = 0;
+    while (i + 2 < n && t >= ts[i + 1]) {
+        ++i;
+    }
+    double span = ts[i + 1] - ts[i];
+    double u = span > 0 ? std::clamp((t - ts[i]) / span, 0.0, 1.0) : 1.0;
+    double p[4][2];
+    for (int k = 0; k < 4; ++k) {
+        point(3 * i + k, p[k][0], p[k][1]);
+    }
+    double v = 1 - u;
+    double b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
+    x = b0 * p[0][0] + b1 * p[1][0] + b2 * p[2][0] + b3 * p[3][0];
+    y = b0 * p[0][1] + b1 * p[1][1] + b2 * p[2][1] + b3 * p[3][1];
+}
+
+FramePtr ScalePicture(const AVFrame* picture, int width, int height, SwsContext*& context)
+{
+    context = sws_getCachedContext(context, picture->width, picture->height, AV_PIX_FMT_YUV420P, width,
+                                   height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    FramePtr out = NewPicture(width, height);
+    if (!context || !out) {
+        return nullptr;
+    }
+    sws_scale(context, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
+    return out;
+}
+
+bool OverlayOn(const RenderJob& job, double t)
+{
+    for (const RenderVideoOverlay& o : job.videoOverlays) {
+        if (t + 1e-6 >= o.startMs && t < o.endMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // One played element (main stream, overlay) with its reader while it is on.
 struct Playing
 {
@@ -160,10 +223,11 @@ struct Playing
     bool done = false;
 };
 
+// Opens the played elements when they come on and hands out their pictures.
 class Renderer
 {
 public:
-    Renderer(const RenderJob& job, const std::atomic<bool>& stop) : job_(job), stop_(stop) {}
+    explicit Renderer(const std::atomic<bool>& stop) : stop_(stop) {}
 
     int width = 0, height = 0, rate = 0, channels = 0;
 
@@ -212,7 +276,6 @@ public:
     }
 
 private:
-    const RenderJob& job_;
     const std::atomic<bool>& stop_;
 };
 
@@ -344,8 +407,8 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     }
     Container container{};
     if (!ContainerFor(job.fileType, job.destination, container)) {
-        error = u"The file type " + Platform::Utf8ToUtf16(std::to_string(job.fileType)) +
-                u" cannot be written.";
+        error =
+            u"The file type " + Platform::Utf8ToUtf16(std::to_string(job.fileType)) + u" cannot be written.";
         return false;
     }
     const bool withPicture = container.video && !job.audioOnly;
@@ -371,8 +434,19 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
 
     namespace fs = std::filesystem;
     fs::path destination(job.destination);
+    // A name of its own beside the destination, so no file of the user's and no other render
+    // to the same destination is touched before this one is complete.
     fs::path temporary = destination;
-    temporary += u".part";
+    temporary += u".part-XXXXXX";
+    std::string pattern = temporary.string();
+    int reserved = mkstemp(pattern.data());
+    if (reserved < 0) {
+        code = kErrorOutput;
+        error = u"The output file cannot be created beside the destination.";
+        return false;
+    }
+    close(reserved);
+    temporary = pattern;
     std::error_code ignored;
     auto discard = [&] { fs::remove(temporary, ignored); };
 
@@ -384,7 +458,7 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
         return false;
     }
 
-    Renderer renderer(job, stop_);
+    Renderer renderer(stop_);
     renderer.width = settings.width;
     renderer.height = settings.height;
     renderer.rate = writer.SampleRate();
@@ -399,8 +473,8 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
 
     const double duration = job.DurationMs();
     // Frames of the output; a sound-only file still goes in frame-sized steps.
-    const long long frames = std::max<long long>(
-        0, std::llround(duration * settings.fpsNum / (1000.0 * settings.fpsDen)));
+    const long long frames =
+        std::max<long long>(0, std::llround(duration * settings.fpsNum / (1000.0 * settings.fpsDen)));
     const long long totalSamples = std::llround(duration * renderer.rate / 1000.0);
     FramePtr canvas = NewPicture(settings.width, settings.height);
     if (!canvas) {
@@ -417,6 +491,14 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
         return false;
     };
 
+    SwsContext* scaler = nullptr;
+    struct ScalerFree
+    {
+        SwsContext*& context;
+        ~ScalerFree() { sws_freeContext(context); }
+    } scalerFree{scaler};
+    FramePtr scaled;
+
     int lastPercent = -1;
     long long samplesDone = 0;
     std::vector<float> mixed, part;
@@ -427,12 +509,20 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
             return false;
         }
         const double t = i * 1000.0 * settings.fpsDen / settings.fpsNum;
-        const long long samplesEnd =
-            frames > 0 ? std::llround((i + 1) * settings.fpsDen * static_cast<double>(renderer.rate) / settings.fpsNum)
-                       : totalSamples;
-        const int count = static_cast<int>(std::max<long long>(0, (i + 1 == frames ? totalSamples : samplesEnd) -
-                                                                       samplesDone));
+        const long long samplesEnd = frames > 0
+                                         ? std::llround((i + 1) * settings.fpsDen *
+                                                        static_cast<double>(renderer.rate) / settings.fpsNum)
+                                         : totalSamples;
+        const int count = static_cast<int>(
+            std::max<long long>(0, (i + 1 == frames ? totalSamples : samplesEnd) - samplesDone));
         mixed.assign(static_cast<size_t>(count) * settings.channels, 0.0f);
+
+        // The encoder may still hold the last picture by reference.
+        if (withPicture && av_frame_make_writable(canvas.get()) < 0) {
+            error = u"Out of memory.";
+            return fail(kErrorEncoding);
+        }
+        const AVFrame* shown = canvas.get();
 
         // Main stream: the element that is on at t, faded over the one before it during its
         // cross-fade.
@@ -473,7 +563,9 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
                 if (withPicture) {
                     const AVFrame* picture = renderer.PictureOf(p, t);
                     if (first) {
-                        if (picture) {
+                        if (picture && on.size() == 1 && !OverlayOn(job, t)) {
+                            shown = picture; // nothing drawn over it: encode it as it is
+                        } else if (picture) {
                             Copy(picture, canvas.get());
                         } else {
                             Fill(canvas.get(), 0);
@@ -530,11 +622,34 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
                     return fail(kErrorSource);
                 }
                 const AVFrame* picture = renderer.PictureOf(p, t);
-                if (picture) {
-                    int cx = setting.hasCenter ? setting.centerX : settings.width / 2;
-                    int cy = setting.hasCenter ? setting.centerY : settings.height / 2;
-                    Blend(picture, canvas.get(), setting.opacity / 255.0, (cx - w / 2) / 2 * 2, (cy - h / 2) / 2 * 2);
+                if (!picture) {
+                    break;
                 }
+                const double local = t - setting.startMs;
+                double alpha = setting.opacity / 255.0;
+                if (setting.fadeInMs > 0) {
+                    alpha *= std::min(1.0, local / setting.fadeInMs);
+                }
+                if (setting.fadeOutMs > 0) {
+                    alpha *= std::clamp((setting.endMs - t) / setting.fadeOutMs, 0.0, 1.0);
+                }
+                double cx = setting.hasCenter ? setting.centerX : settings.width / 2.0;
+                double cy = setting.hasCenter ? setting.centerY : settings.height / 2.0;
+                PathAt(setting, local, cx, cy);
+                double factor = setting.scale.empty() ? 1.0 : EnvelopeGain(setting.scale, local);
+                if (std::abs(factor - 1.0) > 1e-3) {
+                    int sw = std::max(2, static_cast<int>(w * factor) / 2 * 2);
+                    int sh = std::max(2, static_cast<int>(h * factor) / 2 * 2);
+                    scaled = ScalePicture(picture, sw, sh, scaler);
+                    if (!scaled) {
+                        error = u"Out of memory.";
+                        return fail(kErrorEncoding);
+                    }
+                    picture = scaled.get();
+                }
+                int x = static_cast<int>(std::lround(cx)) - picture->width / 2;
+                int y = static_cast<int>(std::lround(cy)) - picture->height / 2;
+                Blend(picture, canvas.get(), alpha, x / 2 * 2, y / 2 * 2);
                 break;
             }
         }
@@ -582,7 +697,7 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
             s = std::clamp(s, -1.0f, 1.0f);
         }
 
-        if (withPicture && frames > 0 && !writer.WritePicture(canvas.get(), i, error)) {
+        if (withPicture && frames > 0 && !writer.WritePicture(shown, i, error)) {
             return fail(kErrorEncoding);
         }
         if (withSound && !writer.WriteSound(mixed, error)) {

@@ -23,12 +23,13 @@ struct RenderJob;
 class RenderEngine
 {
 public:
-    enum ErrorCode : int {
-        kErrorJobDocument = 1,   // the job text is not a readable job document
-        kErrorDestination = 2,   // no destination, or a file type that cannot be written
-        kErrorSource = 3,        // a source file cannot be opened or decoded
-        kErrorOutput = 4,        // the output file cannot be created
-        kErrorEncoding = 5,      // encoding or writing the output failed
+    enum ErrorCode : int
+    {
+        kErrorJobDocument = 1, // the job text is not a readable job document
+        kErrorDestination = 2, // no destination, or a file type that cannot be written
+        kErrorSource = 3,      // a source file cannot be opened or decoded
+        kErrorOutput = 4,      // the output file cannot be created
+        kErrorEncoding = 5,    // encoding or writing the output failed
     };
 
     struct Callbacks

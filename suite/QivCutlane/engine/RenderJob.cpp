@@ -163,8 +163,9 @@ std::vector<RenderGainPoint> Envelope(const xmlNode* transforms)
         for (size_t i = 0; i < std::min(ts.size(), vs.size()); ++i) {
             points.push_back({ts[i], std::max(0.0, vs[i] / 100.0)});
         }
-        std::stable_sort(points.begin(), points.end(),
-                         [](const RenderGainPoint& a, const RenderGainPoint& b) { return a.timeMs < b.timeMs; });
+        std::stable_sort(
+            points.begin(), points.end(),
+            [](const RenderGainPoint& a, const RenderGainPoint& b) { return a.timeMs < b.timeMs; });
         break;
     }
     return points;
@@ -249,9 +250,9 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
 {
     job = RenderJob{};
     std::string text = Platform::Utf16ToUtf8(xml);
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr,
-                                                      nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                                   XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root) {
         error = u"The job document is not well-formed XML.";
@@ -308,6 +309,32 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
                     overlay.hasCenter = true;
                     overlay.centerX = Clamp(static_cast<long long>(x[0]), -65536, 65536);
                     overlay.centerY = Clamp(static_cast<long long>(y[0]), -65536, 65536);
+                }
+            }
+            if (xmlNode* begin = Child(setting, "VideoComposeBegin")) {
+                overlay.fadeInMs = std::max(0.0, Double(begin, "Time", 0));
+            }
+            if (xmlNode* end = Child(setting, "VideoComposeEnd")) {
+                overlay.fadeOutMs = std::max(0.0, Double(end, "Time", 0));
+            }
+            if (xmlNode* curve = Child(setting, "CubicBezierCurve")) {
+                std::string times, points;
+                Attr(curve, "Time", times);
+                Attr(curve, "Points", points);
+                std::vector<double> ts = Numbers(times), ps = Numbers(points);
+                // n on-curve points with two control points between neighbours: 3n - 2 pairs.
+                if (!ts.empty() && ps.size() == 2 * (3 * ts.size() - 2) &&
+                    std::is_sorted(ts.begin(), ts.end())) {
+                    overlay.pathTimes = ts;
+                    overlay.pathPoints = ps;
+                }
+            }
+            if (xmlNode* scale = Child(setting, "Scale")) {
+                std::string units;
+                Attr(scale, "Units", units);
+                std::vector<double> us = Numbers(units);
+                for (size_t i = 0; i + 1 < us.size(); i += 2) {
+                    overlay.scale.push_back({us[i], std::clamp(us[i + 1], 0.0, 16.0)});
                 }
             }
             xmlNode* overlaySingle = Child(o, "SingleSource");

@@ -14,16 +14,21 @@ namespace Qiv {
 // generated colour.
 struct RenderSource
 {
-    enum class Kind { Media, Picture, Color };
+    enum class Kind
+    {
+        Media,
+        Picture,
+        Color
+    };
     Kind kind = Kind::Color;
     std::u16string filePath;
-    int videoTrack = 0;  // -1: no picture taken from the file
-    int audioTrack = 0;  // -1: no sound taken from the file (also a muted clip)
-    double startMs = 0;  // media time of the first frame
-    double endMs = 0;    // media time of the end; the play length is (end - start) / speed
+    int videoTrack = 0; // -1: no picture taken from the file
+    int audioTrack = 0; // -1: no sound taken from the file (also a muted clip)
+    double startMs = 0; // media time of the first frame
+    double endMs = 0;   // media time of the end; the play length is (end - start) / speed
     double speed = 1;
-    unsigned color = 0;  // Color sources: 0x00BBGGRR
-    double durationMs = 0; // Picture and Color sources
+    unsigned color = 0;     // Color sources: 0x00BBGGRR
+    double durationMs = 0;  // Picture and Color sources
     double crossFadeMs = 0; // overlap with the element before it (0: none)
 
     double LengthMs() const;
@@ -53,9 +58,9 @@ struct RenderGainPoint
 
 struct RenderAudioOverlay
 {
-    double startMs = 0;     // output time where it begins
+    double startMs = 0; // output time where it begins
     double durationMs = 0;
-    double gain = 1;        // "Amplify" 0 mutes
+    double gain = 1; // "Amplify" 0 mutes
     std::u16string filePath;
     int audioTrack = 0;
     double playOffsetMs = 0; // media time of its first sample
@@ -67,12 +72,20 @@ struct RenderVideoOverlay
 {
     double startMs = 0;
     double endMs = 0;
-    int opacity = 255;     // 0..255
-    int width = 0;         // overlay picture size in output pixels (0: a quarter of the output)
+    int opacity = 255; // 0..255
+    int width = 0;     // overlay picture size in output pixels (0: a quarter of the output)
     int height = 0;
     bool hasCenter = false;
     int centerX = 0;
     int centerY = 0;
+    double fadeInMs = 0;  // opacity rises from 0 over this long after the start
+    double fadeOutMs = 0; // and falls to 0 over this long before the end
+    // Motion, times in ms from the overlay's start: the centre follows a cubic Bezier path
+    // (pathTimes.size() on-curve points with two control points between each pair, as x, y
+    // pairs), the picture's size is scaled by the (time, factor) pairs of scale.
+    std::vector<double> pathTimes;
+    std::vector<double> pathPoints;
+    std::vector<RenderGainPoint> scale;
     std::vector<RenderSource> sources;
 };
 
@@ -84,7 +97,7 @@ struct RenderJob
     RenderAudioFormat audio;
     bool audioOnly = false;
     std::vector<RenderSource> mainSources;
-    double mainGain = 1;    // "AudioTransform-Amplify" of the main stream
+    double mainGain = 1; // "AudioTransform-Amplify" of the main stream
     std::vector<RenderAudioOverlay> audioOverlays;
     double audioOverlaysGain = 1;
     std::vector<RenderVideoOverlay> videoOverlays;

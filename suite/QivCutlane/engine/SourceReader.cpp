@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace Qiv {
 
@@ -57,9 +58,21 @@ AVCodecContext* OpenDecoder(AVStream* stream)
     return context;
 }
 
+constexpr size_t kMaxPicturesAhead = 100;
+constexpr double kMaxSoundAheadMs = 10000;
+
 } // namespace
 
 SourceReader::SourceReader() = default;
+
+double SourceReader::SoundAhead() const
+{
+    if (settings_.sampleRate <= 0 || settings_.channels <= 0) {
+        return 0;
+    }
+    return (sound_.size() - soundRead_) / static_cast<double>(settings_.channels) * 1000.0 /
+           settings_.sampleRate;
+}
 
 SourceReader::~SourceReader()
 {
@@ -79,6 +92,12 @@ bool SourceReader::Open(const Settings& settings, const std::atomic<bool>* abort
 {
     settings_ = settings;
     abort_ = abort;
+    // Only regular files: opening a pipe or a device could block where no stop reaches it.
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(settings.filePath), status)) {
+        error = u"The file \"" + settings.filePath + u"\" does not exist or is not a regular file.";
+        return false;
+    }
     format_ = avformat_alloc_context();
     if (!format_) {
         error = u"Out of memory.";
@@ -89,15 +108,15 @@ bool SourceReader::Open(const Settings& settings, const std::atomic<bool>* abort
     std::string url = "file:" + Platform::Utf16ToUtf8(settings.filePath);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int status = avformat_open_input(&format_, url.c_str(), nullptr, &options);
+    int opened = avformat_open_input(&format_, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (status < 0) {
-        error = u"Couldn't open the file \"" + settings.filePath + u"\": " + AvText(status);
+    if (opened < 0) {
+        error = u"Couldn't open the file \"" + settings.filePath + u"\": " + AvText(opened);
         return false;
     }
-    status = avformat_find_stream_info(format_, nullptr);
-    if (status < 0) {
-        error = u"Couldn't read the file \"" + settings.filePath + u"\": " + AvText(status);
+    opened = avformat_find_stream_info(format_, nullptr);
+    if (opened < 0) {
+        error = u"Couldn't read the file \"" + settings.filePath + u"\": " + AvText(opened);
         return false;
     }
     originMs_ = format_->start_time != AV_NOPTS_VALUE ? format_->start_time / 1000.0 : 0.0;
@@ -173,9 +192,18 @@ void SourceReader::TakeVideoFrames()
         int64_t pts = decoded_->best_effort_timestamp;
         double mediaMs = pts == AV_NOPTS_VALUE ? 0 : pts * av_q2d(stream->time_base) * 1000.0 - originMs_;
         double localMs = (mediaMs - settings_.startMs) / settings_.speed;
-        sws_ = sws_getCachedContext(sws_, decoded_->width, decoded_->height,
-                                    static_cast<AVPixelFormat>(decoded_->format), settings_.width,
-                                    settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (decoded_->width == settings_.width && decoded_->height == settings_.height &&
+            decoded_->format == AV_PIX_FMT_YUV420P) {
+            // Already in the output's shape: keep the decoder's picture by reference.
+            if (AVFrame* same = av_frame_clone(decoded_)) {
+                pictures_.push_back({localMs, same});
+            }
+            av_frame_unref(decoded_);
+            continue;
+        }
+        sws_ = sws_getCachedContext(
+            sws_, decoded_->width, decoded_->height, static_cast<AVPixelFormat>(decoded_->format),
+            settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
         AVFrame* picture = av_frame_alloc();
         if (sws_ && picture) {
             picture->format = AV_PIX_FMT_YUV420P;
@@ -209,7 +237,8 @@ void SourceReader::AddSound(const AVFrame* frame)
         av_channel_layout_default(&outLayout, settings_.channels);
         // Playing faster takes fewer output samples per second of the file.
         int outRate = std::max(1, static_cast<int>(std::lround(settings_.sampleRate / settings_.speed)));
-        if (swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, outRate, const_cast<AVChannelLayout*>(&frame->ch_layout),
+        if (swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, outRate,
+                                const_cast<AVChannelLayout*>(&frame->ch_layout),
                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
                                 nullptr) < 0 ||
             swr_init(swr_) < 0) {
@@ -237,8 +266,8 @@ void SourceReader::AddSound(const AVFrame* frame)
         // seek lands on an earlier packet) or pad with silence up to a later first packet.
         soundStarted_ = true;
         int64_t pts = frame->best_effort_timestamp;
-        double mediaMs = pts == AV_NOPTS_VALUE ? settings_.startMs
-                                               : pts * av_q2d(stream->time_base) * 1000.0 - originMs_;
+        double mediaMs =
+            pts == AV_NOPTS_VALUE ? settings_.startMs : pts * av_q2d(stream->time_base) * 1000.0 - originMs_;
         double localMs = (mediaMs - settings_.startMs) / settings_.speed;
         long long offset = std::llround(localMs * settings_.sampleRate / 1000.0);
         if (offset < 0) {
@@ -249,7 +278,8 @@ void SourceReader::AddSound(const AVFrame* frame)
                 return;
             }
         } else if (offset > 0) {
-            sound_.insert(sound_.end(), static_cast<size_t>(std::min<long long>(offset, 1 << 24)) * channels, 0.0f);
+            sound_.insert(sound_.end(), static_cast<size_t>(std::min<long long>(offset, 1 << 24)) * channels,
+                          0.0f);
         }
     }
     sound_.insert(sound_.end(), converted.begin(), converted.end());
@@ -267,7 +297,9 @@ const AVFrame* SourceReader::PictureAt(double localMs)
             current_ = pictures_.front().frame;
             pictures_.pop_front();
         }
-        if (!pictures_.empty() || eof_) {
+        // Past the end of the picture track the file may still hold sound: keep a bounded
+        // amount of it read ahead and show the last picture.
+        if (!pictures_.empty() || eof_ || SoundAhead() > kMaxSoundAheadMs) {
             break;
         }
         ReadMore();
@@ -283,7 +315,9 @@ const AVFrame* SourceReader::PictureAt(double localMs)
 void SourceReader::ReadSound(int count, std::vector<float>& out)
 {
     const size_t wanted = static_cast<size_t>(count) * settings_.channels;
-    while (audio_ && sound_.size() - soundRead_ < wanted && !eof_) {
+    // A sound track that ends before the picture does is padded with silence rather than
+    // reading the rest of the pictures ahead.
+    while (audio_ && sound_.size() - soundRead_ < wanted && !eof_ && pictures_.size() < kMaxPicturesAhead) {
         ReadMore();
     }
     size_t available = std::min(wanted, sound_.size() - soundRead_);

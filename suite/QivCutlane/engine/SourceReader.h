@@ -28,7 +28,7 @@ public:
         int audioTrack = 0; // -1: no sound
         double startMs = 0;
         double speed = 1;
-        int width = 0;      // 0: no picture wanted
+        int width = 0; // 0: no picture wanted
         int height = 0;
         int sampleRate = 0; // 0: no sound wanted
         int channels = 0;
@@ -54,6 +54,7 @@ public:
 
 private:
     bool ReadMore();
+    double SoundAhead() const; // ms of sound decoded and not yet handed out
     void TakeVideoFrames();
     void TakeAudioFrames();
     void AddSound(const AVFrame* decoded);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -51,8 +52,9 @@ inline std::string Clip(const std::string& name)
     static const std::map<std::string, std::string> commands = {
         {"a", "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=440:duration=3 "
               "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -c:a aac -shortest"},
-        {"b", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
-              "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -c:a aac -shortest"},
+        {"b",
+         "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
+         "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -c:a aac -shortest"},
         {"tone", "-f lavfi -i sine=frequency=660:duration=3 -c:a pcm_s16le"},
         {"png", "-f lavfi -i smptebars=size=160x120:rate=1 -frames:v 1"},
     };
@@ -71,10 +73,17 @@ inline std::string Escape(const std::string& s)
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -93,34 +102,41 @@ inline std::string VideoSource(const std::string& file, double start, double end
 
 inline std::string ColorSource(unsigned color, double duration)
 {
-    return "<ColorSource Color=\"" + std::to_string(color) + "\" Duration=\"" + std::to_string(duration) + "\"/>";
+    return "<ColorSource Color=\"" + std::to_string(color) + "\" Duration=\"" + std::to_string(duration) +
+           "\"/>";
 }
 
 inline std::string Fade(double ms)
 {
-    return "<VideoCompose Time=\"" + std::to_string(ms) + "\" effectid=\"1\" AudioEffectID=\"1\" randomnumber=\"0\"/>";
+    return "<VideoCompose Time=\"" + std::to_string(ms) +
+           "\" effectid=\"1\" AudioEffectID=\"1\" randomnumber=\"0\"/>";
 }
 
 struct JobParts
 {
-    std::string sources;        // children of the main "VideoSources"
-    std::string videoOverlays;  // children of "VideoOverlays"
-    std::string audioSources;   // children of "AudioSources"
+    std::string sources;       // children of the main "VideoSources"
+    std::string videoOverlays; // children of "VideoOverlays"
+    std::string audioSources;  // children of "AudioSources"
     int width = 160;
     int height = 120;
 };
 
+// The jobs ask for a high bit rate so that encoding changes the pictures little and a frame
+// one step off is told from the right one.
+
 inline std::string Job(const JobParts& parts, const std::string& destination, int fileType)
 {
-    std::string format = "<VideoFormat FormatClass=\"CQivH264VideoFormat\" Width=\"" + std::to_string(parts.width) +
-                         "\" Height=\"" + std::to_string(parts.height) + "\" FrameRate=\"25\" Bitrate=\"0\"/>";
+    std::string format = "<VideoFormat FormatClass=\"CQivH264VideoFormat\" Width=\"" +
+                         std::to_string(parts.width) + "\" Height=\"" + std::to_string(parts.height) +
+                         "\" FrameRate=\"25\" Bitrate=\"4000000\"/>";
     std::string audio = "<AudioFormat FormatClass=\"CQivAudioFormat\" SampleRate=\"44100\" Channels=\"2\"/>";
     return "<Cutlane ThreadPriority=\"0\"><MultiSource><SingleSource><VideoSources>" + parts.sources +
            "</VideoSources><DestinationFormat>" + format + audio +
            "</DestinationFormat></SingleSource><VideoOverlays>" + parts.videoOverlays +
            "</VideoOverlays><AudioOverlays><AudioSources OverflowCorrection=\"0\">" + parts.audioSources +
            "</AudioSources></AudioOverlays></MultiSource><Destination FilePath=\"" + Escape(destination) +
-           "\" FileType=\"" + std::to_string(fileType) + "\">" + audio + "<AdditionalParam/></Destination></Cutlane>";
+           "\" FileType=\"" + std::to_string(fileType) + "\">" + audio +
+           "<AdditionalParam/></Destination></Cutlane>";
 }
 
 // What one run reported.
@@ -178,42 +194,57 @@ inline double DurationMs(const std::string& file)
     return std::atof(Probe(file, "-show_entries format=duration").c_str()) * 1000.0;
 }
 
-// The codec names of the file's streams, in order, as "h264,aac".
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ',')) {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The distinct codec names of the file's streams, sorted, as "aac,h264".
 inline std::string Codecs(const std::string& file)
 {
-    std::string out = RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file +
-                                 "' 2>/dev/null");
+    std::vector<std::string> names = Lines(Probe(file, "-show_entries stream=codec_name"));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     std::string joined;
-    for (char c : out) {
-        joined += c == '\n' ? ',' : c;
-    }
-    while (!joined.empty() && joined.back() == ',') {
-        joined.pop_back();
+    for (const std::string& n : names) {
+        joined += (joined.empty() ? "" : ",") + n;
     }
     return joined;
 }
 
 inline int VideoFrameCount(const std::string& file)
 {
-    return std::atoi(
-        Probe(file, "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames").c_str());
+    std::vector<std::string> lines =
+        Lines(Probe(file, "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames"));
+    return lines.empty() ? -1 : std::atoi(lines.front().c_str());
 }
 
 inline std::string FrameSize(const std::string& file)
 {
-    std::string out = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of "
-                                 "csv=s=x:p=0 '" + file + "' 2>/dev/null");
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
-        out.pop_back();
-    }
-    return out;
+    std::vector<std::string> w = Lines(Probe(file, "-select_streams v:0 -show_entries stream=width"));
+    std::vector<std::string> h = Lines(Probe(file, "-select_streams v:0 -show_entries stream=height"));
+    return w.empty() || h.empty() ? "" : w.front() + "x" + h.front();
 }
 
 // The luma of frame number index of the file's first video stream, 160x120.
 inline std::vector<unsigned char> Luma(const std::string& file, int index)
 {
-    std::string out = RunCommand("ffmpeg -v error -i '" + file + "' -vf \"select=eq(n\\," + std::to_string(index) +
-                                 "),scale=160:120\" -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
+    std::string out =
+        RunCommand("ffmpeg -v error -i '" + file + "' -vf \"select=eq(n\\," + std::to_string(index) +
+                   "),scale=160:120\" -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
     return std::vector<unsigned char>(out.begin(), out.end());
 }
 
@@ -241,7 +272,8 @@ inline double Mean(const std::vector<unsigned char>& a)
 // Root mean square of the sound (mono, 44100 Hz) between two times.
 inline double SoundLevel(const std::string& file, double fromMs, double toMs)
 {
-    std::string out = RunCommand("ffmpeg -v error -i '" + file + "' -vn -ac 1 -ar 44100 -f f32le - 2>/dev/null");
+    std::string out =
+        RunCommand("ffmpeg -v error -i '" + file + "' -vn -ac 1 -ar 44100 -f f32le - 2>/dev/null");
     const float* samples = reinterpret_cast<const float*>(out.data());
     size_t count = out.size() / sizeof(float);
     size_t from = static_cast<size_t>(fromMs * 44.1), to = std::min(count, static_cast<size_t>(toMs * 44.1));
