@@ -91,6 +91,7 @@ struct Table
     int slot = -1;
     int slotFd = -1;
     int socketFd = -1;
+    std::thread::id socketThread; // the thread that reads socketFd
     bool receiving = false;
 };
 
@@ -331,9 +332,13 @@ bool SendPacket(int slot, const Packet& packet)
     return SendPacketTo(SocketPath(slot), packet);
 }
 
+void ReadPackets(int fd);
+
 // SendMessage to a window of another process: the request goes to its socket, the answer comes
 // to a socket of this call. Waits as long as the other process lives, running the messages that
-// other threads send to this one meanwhile.
+// other threads send to this one meanwhile. On the thread that reads the process's own socket it
+// also runs what other processes send meanwhile, so a receiver that sends back to this process
+// (or a process sending here at the same moment) is answered instead of both waiting forever.
 bool SendToProcess(int slot, const Packet& request, LRESULT& result)
 {
     static std::atomic<uint32_t> calls{0};
@@ -362,12 +367,22 @@ bool SendToProcess(int slot, const Packet& request, LRESULT& result)
         return false;
     }
     ::unlink(path.c_str());
+    int incoming = -1;
+    {
+        std::lock_guard lock(t.mutex);
+        if (t.socketFd >= 0 && t.socketThread == std::this_thread::get_id()) {
+            incoming = t.socketFd;
+        }
+    }
     bool ok =
         ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SendPacket(slot, packet);
     while (ok) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, 50);
-        if (ready > 0) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {incoming, POLLIN, 0}}; // a negative fd is skipped
+        int ready = ::poll(p, 2, 50);
+        if (ready > 0 && (p[1].revents & POLLIN)) {
+            ReadPackets(incoming);
+        }
+        if (ready > 0 && (p[0].revents & POLLIN)) {
             Packet reply{};
             ssize_t n = ::recv(fd, &reply, sizeof reply, MSG_DONTWAIT);
             if (n == static_cast<ssize_t>(sizeof reply) && reply.magic == kPacketMagic &&
@@ -531,6 +546,7 @@ void StartWindowMessages()
         }
         ::chmod(path.c_str(), 0600);
         t.socketFd = fd;
+        t.socketThread = std::this_thread::get_id();
         t.receiving = true;
     }
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);

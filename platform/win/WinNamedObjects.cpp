@@ -135,7 +135,9 @@ enum class Presence
 };
 
 // Joins the processes that hold the named object: a shared presence lock. `Created` when no
-// other process held it; with `create` false that case is `Missing` and nothing is held.
+// other process held it; with `create` false that case is `Missing` and nothing is held. A
+// creator gets the lock still exclusive and calls SharePresence once the object is made, so the
+// other processes, which wait for the shared lock, never meet it half made.
 Presence JoinPresence(int fd, bool create)
 {
     if (OfdLock(fd, kPresenceByte, F_WRLCK, false)) {
@@ -143,11 +145,17 @@ Presence JoinPresence(int fd, bool create)
             OfdLock(fd, kPresenceByte, F_UNLCK, false);
             return Presence::Missing;
         }
-        OfdLock(fd, kPresenceByte, F_RDLCK, false); // atomic conversion: nobody slips in between
         return Presence::Created;
     }
     OfdLock(fd, kPresenceByte, F_RDLCK, true);
     return Presence::Existed;
+}
+
+// The creator's exclusive presence lock becomes a shared one; the conversion is atomic, so nobody
+// slips in between.
+void SharePresence(int fd)
+{
+    OfdLock(fd, kPresenceByte, F_RDLCK, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,6 +347,7 @@ HANDLE OpenNamedMutex(LPCWSTR name, bool create, BOOL initialOwner)
     auto mutex = std::make_shared<NamedMutex>(fd);
     if (presence == Presence::Created) {
         mutex->Reset();
+        SharePresence(fd);
         if (initialOwner) {
             bool abandoned = false;
             mutex->Acquire(GetCurrentThreadId(), abandoned);
@@ -492,6 +501,7 @@ HANDLE OpenNamedMapping(LPCWSTR name, bool create, bool writable, uint64_t size)
                 return nullptr;
             }
             existingSize = static_cast<off_t>(size);
+            SharePresence(lockFd);
         } else {
             fd = ::shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC, 0);
             if (fd < 0 && errno == ENOENT) {

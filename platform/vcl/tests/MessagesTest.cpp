@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -221,4 +224,87 @@ TEST(CrossProcessMessagesTest, PostAndSendReachAWindowOfAnotherProcess)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     std::remove(file.c_str());
     std::remove((file + ".done").c_str());
+}
+
+// The other process of the send-back test: its window's handler sends to the parent's window
+// while the parent still waits for the answer of its own SendMessage.
+TEST(ChildProcess, MessageSender)
+{
+    const char* file = std::getenv("ORBELLE_VCL_SENDER_CHILD");
+    const char* parent = std::getenv("ORBELLE_VCL_SENDER_PARENT");
+    if (!file || !parent) {
+        GTEST_SKIP() << "runs only as the child of CrossProcessMessagesTest";
+    }
+    UINT id = RegisterWindowMessageW(u"OrbelleSendBackTest");
+    HWND parentWnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoul(parent, nullptr, 10)));
+    bool handled = false;
+    HWND wnd = AllocateHWnd([&](TMessage& m) {
+        if (m.Msg == id) {
+            m.Result = SendMessage(parentWnd, id, m.WParam + 1, 0) + 100;
+            handled = true;
+        }
+    });
+    {
+        std::ofstream out(std::string(file) + ".tmp");
+        out << HandleValue(wnd) << "\n";
+    }
+    std::rename((std::string(file) + ".tmp").c_str(), file);
+    PumpUntil([&] { return handled; }, 20000);
+    DeallocateHWnd(wnd);
+}
+
+TEST(CrossProcessMessagesTest, AReceiverMaySendBackWhileTheSenderWaits)
+{
+    UINT id = RegisterWindowMessageW(u"OrbelleSendBackTest");
+    std::vector<WPARAM> got;
+    HWND own = AllocateHWnd([&](TMessage& m) {
+        if (m.Msg == id) {
+            got.push_back(m.WParam);
+            m.Result = static_cast<LRESULT>(m.WParam * 10);
+        }
+    });
+    std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vcl-sender-" +
+                       std::to_string(getpid());
+    pid_t child = VclTests::StartSelf("ChildProcess.MessageSender",
+                                      {"ORBELLE_VCL_SENDER_CHILD=" + file,
+                                       "ORBELLE_VCL_SENDER_PARENT=" + std::to_string(HandleValue(own))});
+    ASSERT_GT(child, 0);
+    uint32_t value = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(file);
+        if (in >> value) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(value, 0u) << "the child did not report its window";
+    HWND foreign = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+
+    // A watchdog ends the child when the two processes wait for each other, so a deadlock shows
+    // as a failed send (the receiver is gone) rather than a hung test.
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool finished = false;
+    bool killed = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!answered.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) {
+            killed = true;
+            kill(child, SIGKILL);
+        }
+    });
+    LRESULT result = SendMessage(foreign, id, 4, 0);
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    answered.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(killed) << "the sender and the receiver waited for each other";
+    EXPECT_EQ(result, 150); // (4 + 1) * 10 from this process, + 100 from the child
+    EXPECT_EQ(got, std::vector<WPARAM>{5});
+    EXPECT_EQ(VclTests::WaitChild(child, 30), 0);
+    DeallocateHWnd(own);
+    std::remove(file.c_str());
 }

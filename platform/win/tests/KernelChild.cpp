@@ -8,14 +8,23 @@
 //   KernelChild mapping NAME VALUE    bit 0: the first word is VALUE; writes 0xCAFEBABE after it;
 //                                     bit 1: a second CreateFileMappingW says ERROR_ALREADY_EXISTS;
 //                                     bit 2: the existing size stayed (a larger view is refused)
+//   KernelChild mapping-race NAME SLOT COUNT READFD WRITEFD
+//                                     waits until every writer of the pipe has closed it (the
+//                                     parent lets all children go at once), creates and maps the
+//                                     named mapping, writes SLOT + 1 in word SLOT and waits until
+//                                     all COUNT words are written: 0 then; 101 creating failed,
+//                                     102 mapping failed, 103 the others' words never came
 
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -88,6 +97,39 @@ int main(int argc, char** argv)
         }
         UnmapViewOfFile(words);
         CloseHandle(again);
+        CloseHandle(mapping);
+        return code;
+    }
+    if (mode == "mapping-race" && argc >= 7) {
+        const int slot = std::atoi(argv[3]);
+        const int count = std::atoi(argv[4]);
+        ::close(std::atoi(argv[6]));
+        char byte = 0;
+        while (::read(std::atoi(argv[5]), &byte, 1) > 0) {
+        }
+        HANDLE mapping =
+            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 65536, name.c_str());
+        if (!mapping) {
+            return 101;
+        }
+        auto* words = static_cast<uint32_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        if (!words) {
+            return 102;
+        }
+        std::atomic_ref<uint32_t>(words[slot]).store(static_cast<uint32_t>(slot + 1));
+        // One object for all: every other child's word shows up in this view.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int code = 0;
+        for (int i = 0; i < count && code == 0; ++i) {
+            while (std::atomic_ref<uint32_t>(words[i]).load() != static_cast<uint32_t>(i + 1)) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    code = 103;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+        }
+        UnmapViewOfFile(words);
         CloseHandle(mapping);
         return code;
     }

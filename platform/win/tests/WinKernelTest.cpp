@@ -511,6 +511,31 @@ TEST(WinKernelTest, NamedFileMappingIsSharedWithAnotherProcess)
     CloseHandle(fresh);
 }
 
+TEST(WinKernelTest, NamedFileMappingCreatedByManyProcessesAtOnceIsOneObject)
+{
+    constexpr int kChildren = 8;
+    for (int round = 0; round < 10; ++round) {
+        const std::u16string name = UniqueName(("race" + std::to_string(round)).c_str());
+        // The children wait on the pipe and all start creating once its last writer closed.
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kChildren; ++i) {
+            children.push_back(
+                StartChild({"mapping-race", Utf8(name), std::to_string(i), std::to_string(kChildren),
+                            std::to_string(gate[0]), std::to_string(gate[1])}));
+        }
+        ::close(gate[1]);
+        ::close(gate[0]);
+        for (int i = 0; i < kChildren; ++i) {
+            EXPECT_EQ(WaitChild(children[i]), 0) << "round " << round << ", child " << i;
+        }
+        // The last child to let go removed the object.
+        EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+}
+
 TEST(WinKernelTest, FileMappingAccessBelongsToTheHandle)
 {
     const std::u16string name = UniqueName("access");
