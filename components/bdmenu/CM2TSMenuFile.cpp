@@ -16,6 +16,10 @@
 #include "platform/win/WinString.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using XmlNumbers::ChildInteger;
 using XmlNumbers::ToInteger;
@@ -240,15 +244,33 @@ std::string CM2TSMenuFile::GetXmlText() const
     return xml.Text();
 }
 
-void CM2TSMenuFile::WriteXml(const std::u16string& path) const
+bool CM2TSMenuFile::WriteXml(const std::u16string& path) const
 {
     const std::string text = GetXmlText();
-    std::FILE* file = std::fopen(Platform::Utf16ToUtf8(path).c_str(), "wb");
-    if (!file) {
-        return;
+    // Written to a temporary file beside the target and renamed over it, so that a failed write
+    // leaves an earlier dump as it was and no partial one.
+    const std::string target = Platform::Utf16ToUtf8(path);
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    std::string scratch = ((folder.empty() ? std::filesystem::path(".") : folder) /
+                           (std::filesystem::path(target).filename().string() + ".XXXXXX"))
+                              .string();
+    const int fd = mkstemp(scratch.data());
+    if (fd < 0) {
+        return false;
     }
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    fchmod(fd, 0644); // a dump for others to read, not a private scratch file
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        std::remove(scratch.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written || std::rename(scratch.c_str(), target.c_str()) != 0) {
+        std::remove(scratch.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CPES_packet::Read(MenuStreamReader& in)

@@ -31,8 +31,9 @@ public:
     // cannot be read (GetReadError tells why; the packets read so far stay).
     virtual bool ReadFromFile(const std::u16string& path);
     bool ReadFromBuffer(const uint8_t* data, size_t size);
-    // Writes the XML dump of every packet to the path (UTF-8, no byte-order mark).
-    virtual void WriteXml(const std::u16string& path) const;
+    // Writes the XML dump of every packet to the path (UTF-8, no byte-order mark); false when
+    // it cannot be written completely (an existing file of that name is then kept).
+    virtual bool WriteXml(const std::u16string& path) const;
     std::string GetXmlText() const;
 
     // Appends the packets of one `MenuPage` element and takes its file name. False for an

@@ -57,11 +57,9 @@ bool CMenuFinalizer::ReadFile(const std::u16string& path)
     return true;
 }
 
-void CMenuFinalizer::DumpFirstFile(const std::u16string& path) const
+bool CMenuFinalizer::DumpFirstFile(const std::u16string& path) const
 {
-    if (!m_files.empty()) {
-        m_files.front().WriteXml(path);
-    }
+    return m_files.empty() || m_files.front().WriteXml(path);
 }
 
 } // namespace BluRayMenu

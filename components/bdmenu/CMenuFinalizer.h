@@ -22,8 +22,9 @@ public:
     bool Build();
     // Replaces the files by the one stream read from path.
     bool ReadFile(const std::u16string& path);
-    // Dumps the first file as XML; does nothing without files.
-    void DumpFirstFile(const std::u16string& path) const;
+    // Dumps the first file as XML; does nothing without files. False when the dump cannot be
+    // written.
+    bool DumpFirstFile(const std::u16string& path) const;
 
     const std::vector<CM2TSMenuFile>& GetFiles() const { return m_files; }
     const std::string& GetError() const { return m_error; }

@@ -7,6 +7,12 @@ CBaseThread::CBaseThread() = default;
 CBaseThread::~CBaseThread()
 {
     Stop();
+    // Destroyed by its own worker (see ThreadEnded): that thread cannot wait for itself, so it is
+    // let go and ends on its own right after.
+    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
+        m_thread.detach();
+        return;
+    }
     JoinFinished();
 }
 
@@ -22,15 +28,25 @@ void CBaseThread::JoinFinished()
     }
 }
 
-void CBaseThread::Entry(std::promise<int>* applied)
+void CBaseThread::Entry(std::promise<int>* applied, std::future<void> held)
 {
+    // Start finishes storing the thread first: the run may end by destroying the object.
+    held.wait();
     ThreadScheduling::ApplyAffinity(m_affinityMask);
     applied->set_value(ThreadScheduling::ApplyPriority(m_priority) ? 1 : 0);
     m_exitCode = ThreadProc();
+    ThreadEnded(); // last: it may destroy the object
 }
 
 int CBaseThread::Start(int priority)
 {
+    bool launched = false;
+    return StartThread(priority, launched);
+}
+
+int CBaseThread::StartThread(int priority, bool& launched)
+{
+    launched = false;
     if (m_running.load()) {
         return 0;
     }
@@ -41,13 +57,16 @@ int CBaseThread::Start(int priority)
     m_priority = priority;
     std::promise<int> applied;
     std::future<int> result = applied.get_future();
+    std::promise<void> stored;
     try {
-        m_thread = std::thread(&CBaseThread::Entry, this, &applied);
+        m_thread = std::thread(&CBaseThread::Entry, this, &applied, stored.get_future());
     } catch (const std::system_error&) {
         // The thread could not be created: nothing runs, so the flag is cleared again.
         m_running = 0;
         return 0;
     }
+    launched = true;
+    stored.set_value(); // from here on the object may be gone once its run ends
     return result.get();
 }
 

@@ -62,11 +62,17 @@ protected:
     bool WaitWhilePaused();
     // The worker ends its own run: later Stop calls do nothing.
     void SetNotRunning();
+    // Called on the worker as its very last action, after ThreadProc returned and its exit code
+    // was stored. The object may be destroyed here (the destructor then lets the thread end on
+    // its own); nothing of it is touched afterwards.
+    virtual void ThreadEnded() {}
+    // Start, telling in launched whether a new thread now runs (and so will call ThreadEnded).
+    int StartThread(int priority, bool& launched);
 
     std::atomic<int32_t> m_startWord{0};
 
 private:
-    void Entry(std::promise<int>* applied);
+    void Entry(std::promise<int>* applied, std::future<void> held);
     void JoinFinished();
 
     std::thread m_thread;

@@ -110,21 +110,45 @@ std::span<const Com::DispatchName> CFlashFileBuilder::DispatchNames() const
     return kNames;
 }
 
+HRESULT CFlashFileBuilder::ReportWriterError()
+{
+    // One event per file: later calls on a file already lost only answer the failure.
+    if (!errorReported_) {
+        errorReported_ = true;
+        OnMovieWriterError(static_cast<int>(E_FAIL));
+    }
+    return E_FAIL;
+}
+
 HRESULT CFlashFileBuilder::CreateVideoFile(BSTR FileName)
 {
-    writer_.CreateVideoFile(FileName ? std::u16string(FileName, SysStringLen(FileName)) : std::u16string());
+    // A file still open is finished first, and its failure told before the next file starts.
+    if (writer_.IsOpen() && !writer_.CloseFile()) {
+        ReportWriterError();
+    }
+    errorReported_ = false;
+    if (!writer_.CreateVideoFile(FileName ? std::u16string(FileName, SysStringLen(FileName))
+                                          : std::u16string())) {
+        return ReportWriterError();
+    }
     return S_OK;
 }
 
 HRESULT CFlashFileBuilder::CloseFile()
 {
-    writer_.CloseFile();
+    if (!writer_.CloseFile()) {
+        return ReportWriterError();
+    }
     return S_OK;
 }
 
 HRESULT CFlashFileBuilder::WriteVideo(IUnknown* pVideo)
 {
+    bool open = writer_.IsOpen();
     writer_.WriteVideo(pVideo);
+    if (open && !writer_.LastError().empty()) {
+        return ReportWriterError();
+    }
     return S_OK;
 }
 

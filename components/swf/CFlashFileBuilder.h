@@ -1,8 +1,10 @@
 #pragma once
 
 // The streamed SWF file writer as a COM object: formats and options are set, a file created,
-// video and sound pushed and the file closed. Every method answers S_OK; writing errors are not
-// reported to the caller. Apartment-threaded: one thread calls it.
+// video and sound pushed and the file closed. A file that cannot be created or written makes
+// CreateVideoFile, WriteVideo or CloseFile answer E_FAIL and fires OnErrorEvent once for that
+// file; an existing file of that name is kept unless the new one is complete. Apartment-threaded:
+// one thread calls it.
 
 #include "components/swf/MovieWriterListener.h"
 #include "components/swf/ReelmintInterfaces.h"
@@ -52,7 +54,11 @@ protected:
     void* FindInterface(REFIID riid) override;
 
 private:
+    // Fires OnErrorEvent unless done for this file already; answers E_FAIL.
+    HRESULT ReportWriterError();
+
     Core::Reelmint::StreamWriter writer_;
+    bool errorReported_ = false;
     Com::ConnectionPoint events_;
     Com::ConnectionPoint propertyNotify_;
 };

@@ -115,7 +115,14 @@ HRESULT CReelmint::CreateFromXml(BSTR FileName, BSTR MovieXml, VARIANT_BOOL* Suc
         fileName_ = FromBstr(FileName);
         movieXml_ = FromBstr(MovieXml);
     }
-    bool started = CBaseThread::Start(THREAD_PRIORITY_NORMAL) != 0 || IsRunning();
+    // The build holds the object while it runs, so that a client that lets go of it during an
+    // event does not free it under the worker; the worker drops this reference as it ends.
+    AddRef();
+    bool launched = false;
+    bool started = CBaseThread::StartThread(THREAD_PRIORITY_NORMAL, launched) != 0 || IsRunning();
+    if (!launched) {
+        Release(); // the caller's reference keeps the object
+    }
     if (Success) {
         *Success = started ? VARIANT_TRUE : VARIANT_FALSE;
     }

@@ -54,6 +54,8 @@ protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
     void* FindInterface(REFIID riid) override;
     DWORD ThreadProc() override;
+    // Drops the reference the running build held on the object.
+    void ThreadEnded() override { Release(); }
 
 private:
     mutable std::mutex lock_;                // guards movie_, and the texts while a build starts

@@ -3,6 +3,12 @@
 #include "platform/swf/FSEnd.h"
 #include "platform/swf/FSException.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
 namespace Core::Reelmint {
 
 namespace {
@@ -25,6 +31,7 @@ void FSMovie2::CloseFile()
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
+        std::remove(scratch_.c_str());
     }
 }
 
@@ -53,7 +60,20 @@ bool FSMovie2::OpenFile(const std::string& path)
     fileLength_ = 0;
     frameCount_ = 0;
     CloseFile();
-    file_ = std::fopen(path.c_str(), "wb");
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    target_ = path;
+    scratch_ = ((folder.empty() ? std::filesystem::path(".") : folder) /
+                (std::filesystem::path(path).filename().string() + ".XXXXXX"))
+                   .string();
+    int fd = mkstemp(scratch_.data());
+    if (fd >= 0) {
+        fchmod(fd, 0644); // a movie for others to play, not a private scratch file
+        file_ = fdopen(fd, "wb");
+        if (!file_) {
+            close(fd);
+            std::remove(scratch_.c_str());
+        }
+    }
     if (!file_) {
         objects_.clear();
         return false;
@@ -96,11 +116,11 @@ void FSMovie2::Finish(int frames)
         throw transform::FSException(kWriteError);
     }
     Write(EncodeHeaderAndPending());
-    if (std::fclose(file_) != 0) {
-        file_ = nullptr;
+    FILE* file = std::exchange(file_, nullptr);
+    if (std::fclose(file) != 0 || std::rename(scratch_.c_str(), target_.c_str()) != 0) {
+        std::remove(scratch_.c_str());
         throw transform::FSException(kWriteError);
     }
-    file_ = nullptr;
 }
 
 } // namespace Core::Reelmint

@@ -22,15 +22,18 @@ public:
     void addTag(std::unique_ptr<transform::FSMovieObject> tag) { add(std::move(tag)); }
     size_t pendingCount() const { return objects_.size(); }
 
-    // Opens the file ("wb") and writes the header and the pending tags. False when the file
-    // cannot be opened: the movie then keeps no file and later writes do nothing.
+    // Opens a temporary file beside `path` and writes the header and the pending tags; Finish
+    // renames it over `path`, so an existing file stays as it is until the movie is complete.
+    // False when the file cannot be opened: the movie then keeps no file and later writes do
+    // nothing.
     bool OpenFile(const std::string& path);
     bool HasFile() const { return file_ != nullptr; }
     // Writes the pending tags in one write and drops them.
     void WritePendingTags();
     // Writes End, then the header and the pending tags again at the start of the file, with
-    // `frames` as the frame count; closes the file.
+    // `frames` as the frame count; closes the file and puts it in the place of the target.
     void Finish(int frames);
+    // Abandons an unfinished file: closes and deletes it; the target is left untouched.
     void CloseFile();
 
     int32_t fileLength() const { return fileLength_; }
@@ -43,6 +46,8 @@ private:
     int32_t fileLength_ = 0;
     int32_t frameCount_ = 0;
     FILE* file_ = nullptr;
+    std::string target_;  // the file the movie is for
+    std::string scratch_; // the temporary file written while the movie is open
 };
 
 } // namespace Core::Reelmint

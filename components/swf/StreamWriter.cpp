@@ -88,10 +88,12 @@ bool StreamWriter::CreateVideoFile(const std::u16string& fileName)
                                             static_cast<float>(fileFrameRate_));
         videoId_ = movie_->nextId();
         AddDefinitions(0);
-        movie_->OpenFile(Platform::Utf16ToUtf8(fileName_));
-        made = true;
+        made = movie_->OpenFile(Platform::Utf16ToUtf8(fileName_));
     });
     if (!made) {
+        if (lastError_.empty()) {
+            lastError_ = "Cannot open file";
+        }
         movie_.reset();
         return false;
     }
@@ -286,10 +288,10 @@ void StreamWriter::Flush(bool final, bool end)
     movie_->WritePendingTags();
 }
 
-void StreamWriter::CloseFile()
+bool StreamWriter::CloseFile()
 {
     if (!open_) {
-        return;
+        return true;
     }
     audioEncoder_.Drain();
     Com::ComPtr<IUnknown> coded;
@@ -310,6 +312,7 @@ void StreamWriter::CloseFile()
     audioEncoder_.Close();
     movie_.reset();
     open_ = false;
+    return lastError_.empty();
 }
 
 } // namespace Core::Reelmint

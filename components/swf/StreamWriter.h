@@ -33,7 +33,9 @@ public:
 
     // Closes an open file, then creates `fileName`; false when the writer is not open afterwards.
     bool CreateVideoFile(const std::u16string& fileName);
-    void CloseFile();
+    // Finishes an open file; false when a writing error of this file was recorded (the file
+    // is then left out and an existing one of that name is kept).
+    bool CloseFile();
     void WriteVideo(IUnknown* video);
     void WriteAudio(IUnknown* audio);
 

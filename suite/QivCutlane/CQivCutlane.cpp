@@ -272,15 +272,27 @@ void CQivCutlane::Run()
         }
         Event event = queue_.front();
         queue_.pop_front();
-        if (event.id == DISPID_QivCutlaneOnError || event.id == DISPID_QivCutlaneOnFinished) {
-            status_ = 0;
-        }
         delivering_ = true;
+        // A sink may drop the last outside reference inside the event: hold the object for the
+        // delivery so that the connection point and this state stay alive until it returns.
+        AddRef();
         lock.unlock();
         Deliver(event);
         lock.lock();
+        // Idle only once the final event was delivered, so that whoever polls the status does not
+        // unregister receivers while they are still being called.
+        if (event.id == DISPID_QivCutlaneOnError || event.id == DISPID_QivCutlaneOnFinished) {
+            status_ = 0;
+        }
         delivering_ = false;
         drained_.notify_all();
+        lock.unlock();
+        if (Release() == 0) {
+            // The object is gone (its destructor detached this thread): touch nothing of it.
+            CoUninitialize();
+            return;
+        }
+        lock.lock();
     }
     drained_.notify_all();
     lock.unlock();

@@ -151,7 +151,7 @@ TEST_F(ReadBackTest, WrittenMenuIsAcceptedByOutsideToolsAndReadsBackToItsMeaning
         BluRayMenu::CMenuFinalizer reader;
         ASSERT_TRUE(reader.ReadFile(Wide(stream.string()))) << reader.GetError();
         const fs::path dumpPath = folder / ("dump" + std::to_string(page) + ".xml");
-        reader.DumpFirstFile(Wide(dumpPath.string()));
+        ASSERT_TRUE(reader.DumpFirstFile(Wide(dumpPath.string())));
         std::ifstream dumpFile(dumpPath);
         const std::string dump((std::istreambuf_iterator<char>(dumpFile)), {});
 
@@ -356,4 +356,29 @@ TEST_F(ReadBackTest, FullDeviceFailsTheBuild)
     ASSERT_EQ(finalizer.GetFiles().size(), 1u) << finalizer.GetError();
     EXPECT_FALSE(finalizer.Build());
     EXPECT_NE(finalizer.GetError().find("cannot write"), std::string::npos);
+}
+
+TEST_F(ReadBackTest, XmlDumpFailsWithoutItsFolderAndReplacesAnEarlierDumpWhole)
+{
+    const fs::path folder = TempFolder("xmldump");
+    BluRayMenu::CMenuFinalizer finalizer;
+    ASSERT_TRUE(finalizer.LoadXml(Wide(FinalizerXml(folder))));
+    ASSERT_FALSE(finalizer.GetFiles().empty()) << finalizer.GetError();
+    const CM2TSMenuFile& file = finalizer.GetFiles()[0];
+
+    const fs::path missing = folder / "no-such-folder" / "dump.xml";
+    EXPECT_FALSE(file.WriteXml(Wide(missing.string())));
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+
+    const fs::path dump = folder / "dump.xml";
+    std::ofstream(dump) << "an earlier dump";
+    ASSERT_TRUE(file.WriteXml(Wide(dump.string())));
+    std::ifstream in(dump);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, file.GetXmlText());
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        entries += entry.path().filename().string().starts_with("dump.xml") ? 1 : 0;
+    }
+    EXPECT_EQ(entries, 1u); // no temporary file is left beside it
 }

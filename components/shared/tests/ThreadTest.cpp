@@ -168,3 +168,31 @@ TEST(BaseThreadTest, DestructionWaitsForTheThread)
     EXPECT_TRUE(ended);
     EXPECT_EQ(threads(), before);
 }
+
+// A worker that destroys its own object in ThreadEnded: the destructor lets the thread go instead
+// of waiting for itself, and the thread then ends on its own.
+TEST(BaseThreadTest, ObjectDestroyedByItsOwnWorkerLetsTheThreadEnd)
+{
+    struct SelfDeleting : CBaseThread
+    {
+        std::atomic<pid_t>* worker;
+        std::atomic<bool>* destroyed;
+        ~SelfDeleting() override { *destroyed = true; }
+        DWORD ThreadProc() override
+        {
+            *worker = gettid();
+            SetNotRunning();
+            return 0;
+        }
+        void ThreadEnded() override { delete this; }
+    };
+    std::atomic<pid_t> worker{0};
+    std::atomic<bool> destroyed{false};
+    auto* thread = new SelfDeleting;
+    thread->worker = &worker;
+    thread->destroyed = &destroyed;
+    thread->Start(THREAD_PRIORITY_NORMAL); // the object is gone once its worker ends
+    ASSERT_TRUE(Eventually([&] { return destroyed.load(); }));
+    const std::filesystem::path task = "/proc/self/task/" + std::to_string(worker.load());
+    EXPECT_TRUE(Eventually([&] { return !std::filesystem::exists(task); }));
+}

@@ -48,6 +48,35 @@ int Word(const std::vector<uint8_t>& body, size_t at)
     return body[at] | (body[at + 1] << 8);
 }
 
+// The temporary files of a movie being written to `target`.
+std::vector<std::filesystem::path> Scratch(const std::string& target)
+{
+    std::vector<std::filesystem::path> found;
+    std::filesystem::path t(target);
+    for (const auto& entry : std::filesystem::directory_iterator(t.parent_path())) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > t.filename().string().size() + 1 && name.starts_with(t.filename().string() + ".")) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+std::string ReadAll(const std::string& file)
+{
+    std::string data;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        return data;
+    }
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        data.push_back(static_cast<char>(c));
+    }
+    std::fclose(f);
+    return data;
+}
+
 BSTR Text(const char16_t* text)
 {
     return SysAllocString(text);
@@ -155,10 +184,14 @@ TEST_F(FlashFileBuilderTest, HeaderIsRewrittenAtTheClose)
     for (int i = 0; i < 5; ++i) {
         builder->WriteVideo(SwfTestMedia::Picture(64, 48, i).Get());
     }
-    // While open: the header and the two definitions, frame count and length not yet known.
+    // While open the movie is written to a temporary file beside the target, which does not
+    // exist yet: the header and the two definitions, frame count and length not yet known.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::vector<std::filesystem::path> scratch = Scratch(path);
+    ASSERT_EQ(scratch.size(), 1u);
     FSTagReader open = FSTagReader::FromData([&] {
         std::vector<uint8_t> data;
-        FILE* f = std::fopen(path.c_str(), "rb");
+        FILE* f = std::fopen(scratch[0].c_str(), "rb");
         int c;
         while ((c = std::fgetc(f)) != EOF) {
             data.push_back(static_cast<uint8_t>(c));
@@ -170,7 +203,8 @@ TEST_F(FlashFileBuilderTest, HeaderIsRewrittenAtTheClose)
     EXPECT_EQ(open.fileLength, 0u);
     EXPECT_EQ(Types(open), (std::vector<int>{9, 60}));
     EXPECT_EQ(Word(open.tags[1].body, 2), 0);
-    builder->CloseFile();
+    EXPECT_EQ(builder->CloseFile(), S_OK);
+    EXPECT_TRUE(Scratch(path).empty());
 
     FSTagReader closed = FSTagReader::FromFile(path);
     EXPECT_EQ(closed.frameCount, 5);
@@ -254,15 +288,39 @@ TEST_F(FlashFileBuilderTest, SoundAtNtscRateAndSoundShorterThanVideo)
     EXPECT_EQ(Word(reader.tags[5].body, 0), 1471);
 }
 
-TEST_F(FlashFileBuilderTest, UnwritableFileAndMissingFormatsAreHarmless)
+TEST_F(FlashFileBuilderTest, UnwritableFileFailsAndMissingFormatsAreHarmless)
 {
+    std::vector<LONG> errors;
+    auto sink =
+        Com::DispatchSink::Create(DIID_IFlashFileBuilderEvents, [&](DISPID member, const DISPPARAMS& p) {
+            if (member == DISPID_FFB_OnErrorEvent && p.cArgs == 1 && p.rgvarg[0].vt == VT_I4) {
+                errors.push_back(p.rgvarg[0].lVal);
+            }
+            return S_OK;
+        });
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(builder.Get(), DIID_IFlashFileBuilderEvents, sink.Get(), &cookie), S_OK);
     builder->put_videoFormat(SwfTestMedia::VideoFormat(32, 32, 25.0, 100000).Get());
-    Create((std::filesystem::temp_directory_path() / "no-such-folder" / "x.swf").string());
-    EXPECT_EQ(builder->WriteVideo(SwfTestMedia::Picture(32, 32, 0).Get()), S_OK);
-    EXPECT_EQ(builder->WriteVideo(nullptr), S_OK);
-    EXPECT_EQ(builder->WriteAudio(SwfTestMedia::Tone(44100, 2, 10, 0).Get()), S_OK);
-    EXPECT_EQ(builder->CloseFile(), S_OK);
-    EXPECT_EQ(builder->CloseFile(), S_OK);
+    const std::filesystem::path notAFolder = std::filesystem::path(path).replace_extension(".file");
+    std::FILE* f = std::fopen(notAFolder.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    for (const std::filesystem::path& target :
+         {std::filesystem::path("/nonexistent/x.swf"), notAFolder / "x.swf"}) {
+        errors.clear();
+        BSTR name = SysAllocString(Platform::Utf8ToUtf16(target.string()).c_str());
+        EXPECT_EQ(builder->CreateVideoFile(name), E_FAIL) << target;
+        SysFreeString(name);
+        EXPECT_EQ(errors, std::vector<LONG>{E_FAIL}) << target;
+        // Nothing is open: the other calls do nothing.
+        EXPECT_EQ(builder->WriteVideo(SwfTestMedia::Picture(32, 32, 0).Get()), S_OK);
+        EXPECT_EQ(builder->WriteVideo(nullptr), S_OK);
+        EXPECT_EQ(builder->WriteAudio(SwfTestMedia::Tone(44100, 2, 10, 0).Get()), S_OK);
+        EXPECT_EQ(builder->CloseFile(), S_OK);
+        EXPECT_EQ(errors.size(), 1u);
+    }
+    std::filesystem::remove(notAFolder);
+    EXPECT_EQ(Com::Unadvise(builder.Get(), DIID_IFlashFileBuilderEvents, cookie), S_OK);
     // Objects that are no format change nothing; the getters always answer null.
     EXPECT_EQ(builder->put_videoFormat(SwfTestMedia::Tone(44100, 2, 10, 0).Get()), S_OK);
     IUnknown* format = reinterpret_cast<IUnknown*>(1);
@@ -385,7 +443,7 @@ TEST_F(FlashFileBuilderTest, ErrorEventReachesEverySink)
         });
     DWORD cookie = 0;
     ASSERT_EQ(Com::Advise(builder.Get(), DIID_IFlashFileBuilderEvents, sink.Get(), &cookie), S_OK);
-    // No path of the writer raises an event: a whole file fires nothing.
+    // A whole file written without an error fires nothing.
     WriteMovie(32, 32, 25.0, 2, 0, 0);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(Com::Unadvise(builder.Get(), DIID_IFlashFileBuilderEvents, cookie), S_OK);
@@ -397,16 +455,18 @@ TEST_F(FlashFileBuilderTest, CodedFramesAreWrittenInBatchesOf5000)
     Create(path);
     // Frames that are already coded pass unchanged.
     ComPtr<IQivCompressedVideoFrame> coded;
-    ASSERT_EQ(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL, IID_IQivCompressedVideoFrame,
-                               coded.PutVoid()),
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL,
+                               IID_IQivCompressedVideoFrame, coded.PutVoid()),
               S_OK);
     coded->AllocateBuffer(3);
     BYTE* buffer = nullptr;
     coded->get_Buffer(&buffer);
     buffer[0] = 0xAB;
+    // While open the movie is in its temporary file beside the target.
     auto videoFrames = [&] {
+        std::vector<std::filesystem::path> scratch = Scratch(path);
         size_t count = 0;
-        for (const auto& tag : FSTagReader::FromFile(path).tags) {
+        for (const auto& tag : FSTagReader::FromFile(scratch.empty() ? path : scratch[0].string()).tags) {
             count += tag.type == 61 ? 1 : 0;
         }
         return count;
@@ -417,9 +477,65 @@ TEST_F(FlashFileBuilderTest, CodedFramesAreWrittenInBatchesOf5000)
     EXPECT_EQ(videoFrames(), 0u);
     builder->WriteVideo(coded.Get());
     EXPECT_EQ(videoFrames(), 5000u);
-    builder->CloseFile();
+    EXPECT_EQ(builder->CloseFile(), S_OK);
     FSTagReader reader = FSTagReader::FromFile(path);
     EXPECT_EQ(reader.frameCount, 5001);
     EXPECT_EQ(videoFrames(), 5001u);
     EXPECT_EQ(reader.tags[3].body, (std::vector<uint8_t>{1, 0, 0, 0, 0xAB, 0, 0}));
+}
+
+// The target is only replaced by a complete movie: an existing file stays as it is while the new
+// one is written and when the new one fails, and a failure at the close is answered and told.
+TEST_F(FlashFileBuilderTest, ExistingFileIsReplacedOnlyByACompleteMovie)
+{
+    std::vector<LONG> errors;
+    auto sink =
+        Com::DispatchSink::Create(DIID_IFlashFileBuilderEvents, [&](DISPID member, const DISPPARAMS& p) {
+            if (member == DISPID_FFB_OnErrorEvent && p.cArgs == 1 && p.rgvarg[0].vt == VT_I4) {
+                errors.push_back(p.rgvarg[0].lVal);
+            }
+            return S_OK;
+        });
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(builder.Get(), DIID_IFlashFileBuilderEvents, sink.Get(), &cookie), S_OK);
+    const std::string old = "the previous movie";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(old.c_str(), f);
+        std::fclose(f);
+    }
+    builder->put_videoFormat(SwfTestMedia::VideoFormat(32, 32, 25.0, 100000).Get());
+    Create(path);
+    EXPECT_EQ(builder->WriteVideo(SwfTestMedia::Picture(32, 32, 0).Get()), S_OK);
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(builder->CloseFile(), S_OK);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(FSTagReader::FromFile(path).frameCount, 1);
+    EXPECT_TRUE(Scratch(path).empty());
+
+    // A movie that fails when it is created leaves the previous one as it was.
+    const std::string previous = ReadAll(path);
+    builder->put_videoFormat(SwfTestMedia::VideoFormat(0, 0, 25.0, 100000).Get());
+    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+    EXPECT_EQ(builder->CreateVideoFile(name), E_FAIL);
+    SysFreeString(name);
+    EXPECT_EQ(ReadAll(path), previous);
+    EXPECT_TRUE(Scratch(path).empty());
+    EXPECT_EQ(errors, std::vector<LONG>{E_FAIL});
+    errors.clear();
+    builder->put_videoFormat(SwfTestMedia::VideoFormat(32, 32, 25.0, 100000).Get());
+
+    // The movie cannot take the target's place (a folder stands there now): CloseFile fails, the
+    // error is told once and no temporary file is left.
+    std::filesystem::remove(path);
+    Create(path);
+    EXPECT_EQ(builder->WriteVideo(SwfTestMedia::Picture(32, 32, 0).Get()), S_OK);
+    std::filesystem::create_directories(std::filesystem::path(path) / "taken");
+    EXPECT_EQ(builder->CloseFile(), E_FAIL);
+    EXPECT_EQ(errors, std::vector<LONG>{E_FAIL});
+    EXPECT_TRUE(Scratch(path).empty());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    std::filesystem::remove_all(path);
+    EXPECT_EQ(Com::Unadvise(builder.Get(), DIID_IFlashFileBuilderEvents, cookie), S_OK);
 }

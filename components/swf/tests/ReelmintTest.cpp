@@ -8,6 +8,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
+#include "platform/win/WinKernel.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
 
@@ -331,6 +332,59 @@ TEST_F(ReelmintTest, EventsComeFromTheWorkerInTheirOrder)
     EXPECT_EQ(Types(reader), (std::vector<int>{45, 1, 1, 1, 1, 0}));
     // SoundStreamHead2: 44100 / 25 samples.
     EXPECT_EQ(reader.tags[0].body[2] | (reader.tags[0].body[3] << 8), 1764);
+}
+
+// A client that lets go of the object in its CreationCompleted handler: the build holds the object
+// until the worker is done, and the object is then destroyed on the worker without ending the process.
+TEST_F(ReelmintTest, ClientReleasingTheObjectInCreationCompletedIsSafe)
+{
+    using namespace std::chrono_literals;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool gateOpen = false;
+    bool released = false;
+    DWORD worker = 0;
+    IReelmint* held = reelmint.Get();
+    held->AddRef(); // the handler's reference, dropped in CreationCompleted
+    ComPtr<Com::DispatchSink> releaser =
+        Com::DispatchSink::Create(DIID__IReelmintEvents, [&](DISPID id, const DISPPARAMS&) {
+            std::unique_lock<std::mutex> guard(mutex);
+            if (id == DISPID_RM_CreationStarted) {
+                worker = GetCurrentThreadId();
+                changed.wait_for(guard, 10s, [&] { return gateOpen; }); // until the test let go
+            } else if (id == DISPID_RM_CreationCompleted) {
+                guard.unlock();
+                held->Release();
+                guard.lock();
+                released = true;
+                changed.notify_all();
+            }
+            return S_OK;
+        });
+    DWORD releaserCookie = 0;
+    ASSERT_EQ(Com::Advise(reelmint.Get(), DIID__IReelmintEvents, releaser.Get(), &releaserCookie), S_OK);
+    ASSERT_EQ(Com::Unadvise(reelmint.Get(), DIID__IReelmintEvents, cookie), S_OK);
+    std::string out = Scratch("reelmint-released.swf");
+    EXPECT_EQ(Build(out, u"<m frames='2'/>"), VARIANT_TRUE);
+    reelmint = nullptr;
+    releaser = nullptr; // the connection point keeps it
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        gateOpen = true;
+    }
+    changed.notify_all();
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        ASSERT_TRUE(changed.wait_for(guard, 30s, [&] { return released; }));
+    }
+    // The worker finishes the build, destroys the object and ends.
+    const std::filesystem::path task = "/proc/self/task/" + std::to_string(worker);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::filesystem::exists(task) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(std::filesystem::exists(task));
+    EXPECT_TRUE(std::filesystem::exists(out));
 }
 
 TEST_F(ReelmintTest, FailedBuildsAreReportedAsFailures)

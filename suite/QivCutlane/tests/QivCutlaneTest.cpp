@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Com::ComPtr;
@@ -164,6 +168,85 @@ TEST_F(QivCutlaneTest, RecorderFindsTheLatestComponentAndKeepsTheCache)
     EXPECT_EQ(cutlane_->set_VideoFilesCache(recorder_.Get()), S_OK);
     ASSERT_EQ(recording_->GetVideoFilesCache(cache.Put()), S_OK);
     EXPECT_EQ(cache.Get(), static_cast<IUnknown*>(recorder_.Get()));
+}
+
+// A sink that holds the last reference and drops it inside OnFinished: the component is destroyed on
+// its own worker, which must then leave without touching it.
+TEST(QivCutlaneLifetimeTest, SinkDroppingTheLastReferenceInOnFinishedIsSafe)
+{
+    using namespace std::chrono_literals;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ComPtr<IQivCutlaneRecorder> recorder;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivCutlaneRecorder, nullptr, CLSCTX_ALL, __uuidof(IQivCutlaneRecorder),
+                               recorder.PutVoid()),
+              S_OK);
+    LONG before = 0;
+    recorder->GetLiveCount(&before);
+    recorder->SetRecording(TRUE);
+
+    ComPtr<IQivCutlane> cutlane;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_CQivCutlane, nullptr, CLSCTX_ALL, __uuidof(IQivCutlane), cutlane.PutVoid()),
+        S_OK);
+    ComPtr<IQivCutlaneRecording> recording;
+    ASSERT_EQ(cutlane.As(&recording), S_OK);
+    DWORD worker = 0;
+    recording->GetWorkerThreadId(&worker);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool gateOpen = false;
+    bool finished = false;
+    IQivCutlane* held = cutlane.Get();
+    held->AddRef(); // the sink's reference, dropped in OnFinished
+    auto sink = Com::DispatchSink::Create(DIID__IQivCutlaneEvents, [&](DISPID id, const DISPPARAMS&) {
+        std::unique_lock lock(mutex);
+        if (id == DISPID_QivCutlaneOnProgress) {
+            // Wait until the test has let go of every other reference.
+            changed.wait_for(lock, 10s, [&] { return gateOpen; });
+        } else if (id == DISPID_QivCutlaneOnFinished) {
+            lock.unlock();
+            held->Release();
+            lock.lock();
+            finished = true;
+            changed.notify_all();
+        }
+        return S_OK;
+    });
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(cutlane.Get(), DIID__IQivCutlaneEvents, sink.Get(), &cookie), S_OK);
+    BSTR xml = SysAllocString(u"<Cutlane/>");
+    ASSERT_EQ(cutlane->Start(xml), S_OK);
+    SysFreeString(xml);
+    recording->QueueProgress(1);
+    recording->QueueFinished();
+    recording = nullptr;
+    cutlane = nullptr;
+    sink = nullptr; // the connection point keeps it
+    {
+        std::lock_guard lock(mutex);
+        gateOpen = true;
+    }
+    changed.notify_all();
+
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return finished; }));
+    }
+    // The component unregisters itself when destroyed; then its worker thread must end cleanly.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    LONG live = before + 1;
+    while (live != before && std::chrono::steady_clock::now() < deadline) {
+        recorder->GetLiveCount(&live);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(live, before);
+    const std::filesystem::path task = "/proc/self/task/" + std::to_string(worker);
+    while (std::filesystem::exists(task) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(std::filesystem::exists(task));
+    recorder->SetRecording(FALSE);
 }
 
 } // namespace
