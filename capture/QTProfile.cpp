@@ -1,15 +1,10 @@
 #include "capture/QTProfile.h"
 
-#include "capture/CodecHolders.h"
 #include "capture/ProfileAttributeReaders.h"
 
 namespace PX3 {
 
-QTProfile::QTProfile() : AVProfile(5), h264Ex_(h264_), mpeg4Ex_(mpeg4_), storedFileType_(5)
-{
-    QueryVideoFormat(Com::InterfaceIid<IQivH264VideoFormat>::value, h264_.PutVoid());
-    QueryVideoFormat(Com::InterfaceIid<IQivMPEG4VideoFormat>::value, mpeg4_.PutVoid());
-}
+QTProfile::QTProfile() : MPEG4H264Profile(5), storedFileType_(5) {}
 
 QTProfile::~QTProfile() = default;
 
@@ -37,21 +32,6 @@ bool QTProfile::Read(const XML::XMLNodeWrapper& node)
     return true;
 }
 
-bool QTProfile::AcceptVideoFormat(IQivVideoFormat* format, bool keepValues)
-{
-    if (!AVProfile::AcceptVideoFormat(format, keepValues)) {
-        return false;
-    }
-    Com::ComPtr<IQivMPEG4VideoFormat> mpeg4 = Detail::QueryCodec<IQivMPEG4VideoFormat>(format);
-    Com::ComPtr<IQivH264VideoFormat> h264 = Detail::QueryCodec<IQivH264VideoFormat>(format);
-    if (!keepValues) {
-        Detail::CopyCodecSettings(mpeg4_, mpeg4);
-        Detail::CopyCodecSettings(h264_, h264);
-    }
-    mpeg4_ = mpeg4;
-    h264_ = h264;
-    return true;
-}
 
 void QTProfile::UseDefaultVideoFormat()
 {
@@ -61,8 +41,7 @@ void QTProfile::UseDefaultVideoFormat()
         return;
     }
     VideoFormat.Set(nullptr);
-    h264_.Reset();
-    mpeg4_.Reset();
+    ForgetCodecFormats();
 }
 
 int QTProfile::GetFileType()
@@ -100,20 +79,6 @@ void QTProfile::SetFileType(int fileType)
     }
 }
 
-H264VideoFormat* QTProfile::GetH264Format()
-{
-    if (h264Ex_.IsValid() && VideoFormat.GetInternalCodecType() == h264Ex_.GetCodecType()) {
-        return &h264Ex_;
-    }
-    return nullptr;
-}
 
-MPEG4VideoFormat* QTProfile::GetMPEG4Format()
-{
-    if (mpeg4Ex_.IsValid() && VideoFormat.GetInternalCodecType() == mpeg4Ex_.GetCodecType()) {
-        return &mpeg4Ex_;
-    }
-    return nullptr;
-}
 
 } // namespace PX3
