@@ -44,11 +44,19 @@ CQivCutlane::CQivCutlane() : events_(this, DIID__IQivCutlaneEvents)
     worker_ = std::thread([this] { Run(); });
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return workerId_ != 0; });
+    lock.unlock();
+    Qiv::RenderEngine::Callbacks callbacks;
+    callbacks.progress = [this](int percent) { Queue({DISPID_QivCutlaneOnProgress, percent, 0}); };
+    callbacks.error = [this](int code, const std::u16string&) { Queue({DISPID_QivCutlaneOnError, code, 0}); };
+    callbacks.finished = [this] { Queue({DISPID_QivCutlaneOnFinished, 0, 0}); };
+    engine_ = std::make_unique<Qiv::RenderEngine>(std::move(callbacks));
 }
 
 CQivCutlane::~CQivCutlane()
 {
     CQivCutlaneRecorder::Unregister(this);
+    // The engine calls back into the queue: stop it (and wait for its worker) first.
+    engine_.reset();
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
@@ -126,44 +134,71 @@ HRESULT CQivCutlane::set_VideoFilesCache(IUnknown* cache)
 
 HRESULT CQivCutlane::Start(BSTR xml)
 {
-    std::lock_guard lock(mutex_);
-    calls_ += u"Start;";
-    if (!xml || SysStringLen(xml) == 0) {
-        return E_INVALIDARG;
+    std::u16string job;
+    {
+        std::lock_guard lock(mutex_);
+        calls_ += u"Start;";
+        if (!xml || SysStringLen(xml) == 0) {
+            return E_INVALIDARG;
+        }
+        job.assign(xml, SysStringLen(xml));
+        jobs_.push_back(job);
+        if (status_ != 0) {
+            return E_FAIL;
+        }
+        status_ = 1;
+        if (CQivCutlaneRecorder::IsRecording()) {
+            return S_OK;
+        }
     }
-    jobs_.emplace_back(xml, SysStringLen(xml));
-    if (status_ != 0) {
+    // Outside the lock: the engine may join its previous worker, which queues under the lock.
+    if (!engine_->Start(job)) {
+        std::lock_guard lock(mutex_);
+        status_ = 0;
+        Com::SetErrorDescription(u"QivCutlane", u"The recut component is still rendering a job.");
         return E_FAIL;
     }
-    if (!CQivCutlaneRecorder::IsRecording()) {
-        Com::SetErrorDescription(
-            u"QivCutlane", u"This build of the recut component records jobs only and cannot render them.");
-        return E_NOTIMPL;
-    }
-    status_ = 1;
     return S_OK;
 }
 
 HRESULT CQivCutlane::Stop()
 {
+    {
+        std::lock_guard lock(mutex_);
+        calls_ += u"Stop;";
+    }
+    bool rendering = engine_->IsRunning();
+    engine_->Stop(); // waits for the engine's worker, which takes the lock to queue
     std::lock_guard lock(mutex_);
-    calls_ += u"Stop;";
+    if (rendering) {
+        queue_.clear(); // what the stopped job reported is no longer news
+    }
     status_ = 0;
     return S_OK;
 }
 
 HRESULT CQivCutlane::Suspend()
 {
-    std::lock_guard lock(mutex_);
-    calls_ += u"Suspend;";
-    return status_ == 1 ? S_OK : E_FAIL;
+    {
+        std::lock_guard lock(mutex_);
+        calls_ += u"Suspend;";
+        if (CQivCutlaneRecorder::IsRecording() || !engine_->IsRunning()) {
+            return status_ == 1 ? S_OK : E_FAIL;
+        }
+    }
+    return engine_->Suspend() ? S_OK : E_FAIL;
 }
 
 HRESULT CQivCutlane::Resume()
 {
-    std::lock_guard lock(mutex_);
-    calls_ += u"Resume;";
-    return S_OK;
+    {
+        std::lock_guard lock(mutex_);
+        calls_ += u"Resume;";
+        if (CQivCutlaneRecorder::IsRecording() || !engine_->IsRunning()) {
+            return S_OK;
+        }
+    }
+    return engine_->Resume() ? S_OK : E_FAIL;
 }
 
 HRESULT CQivCutlane::GetJobCount(LONG* count)

@@ -10,9 +10,11 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
 #include "platform/com/DispatchImpl.h"
+#include "suite/QivCutlane/engine/RenderEngine.h"
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -72,4 +74,6 @@ private:
     Com::ComPtr<IUnknown> cache_;
     DWORD workerId_ = 0;
     std::thread worker_;
+    // Renders the jobs outside recording mode; its callbacks only queue events for the worker.
+    std::unique_ptr<Qiv::RenderEngine> engine_;
 };

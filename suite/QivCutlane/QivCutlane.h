@@ -1,11 +1,10 @@
 #pragma once
 
-// The recut component. This build carries a recording stand-in: it keeps every job document it
-// is handed and delivers the progress, notice, error and completion events that a test asks
-// for, from its own worker thread, as the real component does. It renders nothing: unless a
-// test switched recording on (IQivCutlaneRecorder), Start fails with E_NOTIMPL and a text in the
-// thread's error object, so a user never sees a job reported done that was not done. The real
-// renderer replaces this server later without changing the interfaces below.
+// The recut component. Start renders the job document into its destination file and reports
+// progress, errors and completion as events from the component's own worker thread. For tests it
+// has a recording mode (IQivCutlaneRecorder): it then renders nothing, keeps every job document it
+// is handed and delivers the progress, notice, error and completion events that the test asks
+// for, from the same worker thread.
 //
 // Threads: the methods may be called from any thread; events arrive on the component's worker
 // thread. Ownership: objects handed out through an out-parameter carry one reference.
@@ -78,7 +77,7 @@ COM_INTERFACE_IID(IQivCutlaneRecording, "{8D2B4C61-5E7A-4F93-B1C8-2A6E9F0D3B74}"
 struct IQivCutlaneRecorder : IUnknown
 {
     // While on, Start records the job, answers S_OK and makes the status 1 (working); off (the
-    // default): Start answers E_NOTIMPL. Module-wide.
+    // default): Start renders the job. Module-wide.
     virtual HRESULT STDMETHODCALLTYPE SetRecording(BOOL on) = 0;
     // The component created last that still lives (S_FALSE and null when none). Call it while
     // the component is held by its user.

@@ -1,7 +1,9 @@
-// The recording recut component through its class identifiers: what Start accepts and keeps,
-// and the events a test queues, delivered on the component's worker thread in DISPPARAMS order.
+// The recut component through its class identifiers: a job it renders and one it cannot, in
+// recording mode what Start accepts and keeps, and the events a test queues, delivered on the
+// component's worker thread in DISPPARAMS order.
 
 #include "suite/QivCutlane/QivCutlane.h"
+#include "suite/QivCutlane/engine/tests/RenderFixtures.h"
 
 #include "platform/com/Com.h"
 #include "platform/com/ConnectionPoint.h"
@@ -70,6 +72,28 @@ protected:
         recorder_->SetRecording(FALSE);
     }
 
+    // Waits (at most 15 s) until the finished or the error event was delivered.
+    bool WaitForEnd()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!received_.empty() && (received_.back().id == DISPID_QivCutlaneOnFinished ||
+                                           received_.back().id == DISPID_QivCutlaneOnError)) {
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The final event sets the status back to idle once it has been delivered.
+        return recording_->Flush() == S_OK && [this] {
+            std::lock_guard lock(mutex_);
+            return !received_.empty() && (received_.back().id == DISPID_QivCutlaneOnFinished ||
+                                          received_.back().id == DISPID_QivCutlaneOnError);
+        }();
+    }
+
     LONG Status()
     {
         LONG status = -1;
@@ -86,13 +110,109 @@ protected:
     std::vector<Received> received_;
 };
 
-TEST_F(QivCutlaneTest, StartWithoutRecordingFailsAndSaysWhy)
+TEST_F(QivCutlaneTest, RendersAJobAndReportsFromItsWorker)
 {
-    BSTR xml = SysAllocString(u"<Cutlane/>");
-    EXPECT_EQ(cutlane_->Start(xml), E_NOTIMPL);
+    using namespace RenderFixtures;
+    const std::string out = (Folder() / "cutlane.mp4").string();
+    std::filesystem::remove(out);
+    JobParts parts;
+    parts.sources = VideoSource(Clip("a"), 0, 1000);
+    const std::u16string job = Platform::Utf8ToUtf16(Job(parts, out, 19));
+    BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
+    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    EXPECT_EQ(Status(), 1);
+    EXPECT_EQ(cutlane_->Start(xml), E_FAIL); // one job at a time
     SysFreeString(xml);
-    EXPECT_NE(Com::TakeErrorDescription(), u"");
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(cutlane_->Suspend(), E_FAIL); // nothing runs any more
+
+    DWORD worker = 0;
+    recording_->GetWorkerThreadId(&worker);
+    std::lock_guard lock(mutex_);
+    ASSERT_GE(received_.size(), 2u);
+    EXPECT_EQ(received_.back().id, DISPID_QivCutlaneOnFinished);
+    EXPECT_TRUE(received_.back().rgvarg.empty());
+    LONG last = -1;
+    for (size_t i = 0; i + 1 < received_.size(); ++i) {
+        ASSERT_EQ(received_[i].id, DISPID_QivCutlaneOnProgress) << i;
+        ASSERT_EQ(received_[i].rgvarg.size(), 1u) << i;
+        EXPECT_GE(received_[i].rgvarg[0], last) << i;
+        EXPECT_LE(received_[i].rgvarg[0], 100) << i;
+        last = received_[i].rgvarg[0];
+    }
+    for (const Received& r : received_) {
+        EXPECT_EQ(r.thread, worker);
+    }
+    EXPECT_NEAR(DurationMs(out), 1000, 80);
+    EXPECT_NE(Codecs(out), "");
+}
+
+TEST_F(QivCutlaneTest, UnreadableSourceOrJobGivesTheErrorEvent)
+{
+    using namespace RenderFixtures;
+    const std::filesystem::path garbage = Folder() / "cutlane-garbage.mp4";
+    {
+        std::FILE* f = std::fopen(garbage.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("this is not a video", f);
+        std::fclose(f);
+    }
+    JobParts parts;
+    parts.sources = VideoSource(garbage.string(), 0, 1000);
+    const std::string out = (Folder() / "cutlane-error.mp4").string();
+    const struct
+    {
+        const char* name;
+        std::string job;
+        LONG code;
+    } cases[] = {
+        {"unreadable source", Job(parts, out, 19), Qiv::RenderEngine::kErrorSource},
+        {"not a job document", "<Cutlane/>", Qiv::RenderEngine::kErrorJobDocument},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard lock(mutex_);
+            received_.clear();
+        }
+        const std::u16string job = Platform::Utf8ToUtf16(c.job);
+        BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
+        EXPECT_EQ(cutlane_->Start(xml), S_OK) << c.name;
+        SysFreeString(xml);
+        ASSERT_TRUE(WaitForEnd()) << c.name;
+        EXPECT_EQ(Status(), 0) << c.name;
+        std::lock_guard lock(mutex_);
+        ASSERT_FALSE(received_.empty()) << c.name;
+        EXPECT_EQ(received_.back().id, DISPID_QivCutlaneOnError) << c.name;
+        EXPECT_EQ(received_.back().rgvarg, std::vector<LONG>{c.code}) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(QivCutlaneTest, StopEndsARenderingJobWithoutEvents)
+{
+    using namespace RenderFixtures;
+    const std::string out = (Folder() / "cutlane-stopped.mp4").string();
+    std::filesystem::remove(out);
+    JobParts parts;
+    parts.sources = VideoSource(Clip("a"), 0, 3000) + VideoSource(Clip("a"), 0, 3000);
+    const std::u16string job = Platform::Utf8ToUtf16(Job(parts, out, 19));
+    BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
+    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    SysFreeString(xml);
+    EXPECT_EQ(cutlane_->Suspend(), S_OK);
+    EXPECT_EQ(cutlane_->Resume(), S_OK);
+    EXPECT_EQ(cutlane_->Stop(), S_OK);
+    EXPECT_EQ(Status(), 0);
+    ASSERT_EQ(recording_->Flush(), S_OK);
+    {
+        std::lock_guard lock(mutex_);
+        for (const Received& r : received_) {
+            EXPECT_NE(r.id, DISPID_QivCutlaneOnFinished);
+            EXPECT_NE(r.id, DISPID_QivCutlaneOnError);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(QivCutlaneTest, RecordsJobsAndRefusesASecondWhileWorking)
