@@ -4,6 +4,7 @@
 // the engine that waits for its end, and what ffprobe and ffmpeg read back from the results.
 
 #include "suite/QivCutlane/engine/RenderEngine.h"
+#include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
 
 #include "platform/win/WinString.h"
 
@@ -23,19 +24,7 @@
 
 namespace RenderFixtures {
 
-inline std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return output;
-}
+using MediaFixtures::RunCommand;
 
 inline std::filesystem::path Folder()
 {
