@@ -159,7 +159,39 @@ struct IVideoFile3 : IDispatch
 // Our identifier.
 COM_INTERFACE_IID(IVideoFile3, "{9D47E2B5-18C6-4A3F-B2D9-5E60C7A1F348}")
 
+// Plays a timeline description out as pictures and sound: the "MultiSource" element of a
+// render-job document (alone, or inside a "Cutlane" or "VideoConverter" document) is laid out
+// as the recut component lays it out (main stream with its cross-fades, picture-in-picture and
+// mixed sounds) and handed out frame by frame. The pictures have the size and frame rate of the
+// description's DestinationFormat VideoFormat (320 x 240 and 25 frames per second where it
+// gives none); the sound is 16-bit PCM at its AudioFormat's rate and channel count (44,100 Hz
+// stereo where it gives none). Pictures and sound are read apart: each call goes on where the
+// previous call of its kind ended. One caller at a time.
+struct IQivXMLVideoSource : IDispatch
+{
+    // S_OK and the next picture (an IQivUncompressedVideoFrame, colour space 2, with its time
+    // stamp and duration) for the caller; S_FALSE and null after the last one. E_UNEXPECTED
+    // before a description is loaded; a source file that cannot be read fails with a text in
+    // the thread's error object.
+    virtual HRESULT STDMETHODCALLTYPE GetNextVideoFrame(IUnknown** frame) = 0;
+    // S_OK and an IQivAudioData with the next durationMs of sound (rounded to whole samples);
+    // silence past the end of the description, so that sound stays in step with pictures to
+    // the end. A duration that is not positive is E_INVALIDARG.
+    virtual HRESULT STDMETHODCALLTYPE GetAudio(DOUBLE durationMs, IUnknown** audio) = 0;
+    // Moves both pictures and sound to a time in seconds (0 or more, E_INVALIDARG otherwise).
+    virtual HRESULT STDMETHODCALLTYPE SetPosition(DOUBLE seconds) = 0;
+    // A new IQivVideoFormat of the format-settings component with the pictures' width, height
+    // and frame rate.
+    virtual HRESULT STDMETHODCALLTYPE get_VideoFormat(IUnknown** format) = 0;
+    // Reads the description; a text that is no description fails with E_INVALIDARG and a text
+    // in the thread's error object, leaving the source without one.
+    virtual HRESULT STDMETHODCALLTYPE LoadDescription(BSTR xml) = 0;
+};
+COM_INTERFACE_IID(IQivXMLVideoSource, "{16AC16A4-3787-40EA-9B2E-14386F786075}")
+
 inline constexpr CLSID CLSID_CQivVideoFilesCache =
     Platform::GuidLiteral("{76F7C553-1E93-4908-8AAD-153568FCAC04}");
 inline constexpr CLSID CLSID_CQivImageFilesCache =
     Platform::GuidLiteral("{95DB0423-8FA7-46BA-9133-6C04AB6EDA26}");
+inline constexpr CLSID CLSID_CQivXMLMultiVideoSource =
+    Platform::GuidLiteral("{0C54A79C-88F3-4AE7-9527-21B2CB754BD8}");

@@ -1,16 +1,13 @@
 #include "suite/QivCutlane/engine/RenderEngine.h"
 
+#include "suite/QivCutlane/engine/Compositor.h"
 #include "suite/QivCutlane/engine/OutputWriter.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
-#include "suite/QivCutlane/engine/SourceReader.h"
 
 #include "platform/win/WinString.h"
 
 extern "C" {
-#include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <stdlib.h>
@@ -26,12 +23,6 @@ extern "C" {
 namespace Qiv {
 
 namespace {
-
-struct FrameFree
-{
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 struct Container
 {
@@ -71,227 +62,6 @@ bool ContainerFor(int fileType, const std::u16string& destination, Container& ou
         Platform::Utf16ToUtf8(Platform::ToLower(std::filesystem::path(destination).extension().u16string()));
     auto byExt = byExtension.find(extension);
     return byExt != byExtension.end() && ContainerFor(byExt->second, destination, out);
-}
-
-// Colour value 0x00BBGGRR as Y, Cb, Cr (studio range).
-void ColorYuv(unsigned color, uint8_t& y, uint8_t& u, uint8_t& v)
-{
-    double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
-    y = static_cast<uint8_t>(std::clamp(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255, 0.0, 255.0));
-    u = static_cast<uint8_t>(std::clamp(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 0.0, 255.0));
-    v = static_cast<uint8_t>(std::clamp(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255, 0.0, 255.0));
-}
-
-FramePtr NewPicture(int width, int height)
-{
-    FramePtr frame(av_frame_alloc());
-    if (frame) {
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = width;
-        frame->height = height;
-        if (av_frame_get_buffer(frame.get(), 0) < 0) {
-            frame.reset();
-        }
-    }
-    return frame;
-}
-
-void Fill(AVFrame* frame, unsigned color)
-{
-    uint8_t yuv[3];
-    ColorYuv(color, yuv[0], yuv[1], yuv[2]);
-    for (int plane = 0; plane < 3; ++plane) {
-        int h = plane ? (frame->height + 1) / 2 : frame->height;
-        int w = plane ? (frame->width + 1) / 2 : frame->width;
-        for (int row = 0; row < h; ++row) {
-            std::fill_n(frame->data[plane] + row * frame->linesize[plane], w, yuv[plane]);
-        }
-    }
-}
-
-void Copy(const AVFrame* from, AVFrame* to)
-{
-    av_frame_copy(to, from);
-}
-
-// to = to * (1 - weight) + from * weight over the rectangle of from placed at (x, y) (even).
-void Blend(const AVFrame* from, AVFrame* to, double weight, int x, int y)
-{
-    int a = static_cast<int>(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
-    for (int plane = 0; plane < 3; ++plane) {
-        int shift = plane ? 1 : 0;
-        int fw = (from->width + shift) >> shift, fh = (from->height + shift) >> shift;
-        int tw = (to->width + shift) >> shift, th = (to->height + shift) >> shift;
-        int ox = x >> shift, oy = y >> shift;
-        for (int row = std::max(0, -oy); row < fh && row + oy < th; ++row) {
-            const uint8_t* src = from->data[plane] + row * from->linesize[plane];
-            uint8_t* dst = to->data[plane] + (row + oy) * to->linesize[plane];
-            for (int col = std::max(0, -ox); col < fw && col + ox < tw; ++col) {
-                uint8_t& d = dst[col + ox];
-                d = static_cast<uint8_t>((d * (256 - a) + src[col] * a + 128) >> 8);
-            }
-        }
-    }
-}
-
-double EnvelopeGain(const std::vector<RenderGainPoint>& points, double t)
-{
-    if (points.empty()) {
-        return 1;
-    }
-    if (t <= points.front().timeMs) {
-        return points.front().gain;
-    }
-    for (size_t i = 1; i < points.size(); ++i) {
-        if (t <= points[i].timeMs) {
-            const RenderGainPoint& p = points[i - 1];
-            const RenderGainPoint& q = points[i];
-            double span = q.timeMs - p.timeMs;
-            return span <= 0 ? q.gain : p.gain + (q.gain - p.gain) * (t - p.timeMs) / span;
-        }
-    }
-    return points.back().gain;
-}
-
-// The centre of a moving overlay at local ms on its Bezier path; unchanged without a path.
-void PathAt(const RenderVideoOverlay& o, double t, double& x, double& y)
-{
-    const std::vector<double>& ts = o.pathTimes;
-    const std::vector<double>& ps = o.pathPoints;
-    if (ts.empty()) {
-        return;
-    }
-    auto point = [&](size_t pair, double& px, double& py) {
-        px = ps[2 * pair];
-        py = ps[2 * pair + 1];
-    };
-    const size_t n = ts.size();
-    if (n == 1 || t <= ts.front()) {
-        point(0, x, y);
-        return;
-    }
-    if (t >= ts.back()) {
-        point(3 * (n - 1), x, y);
-        return;
-    }
-    size_t i = 0;
-    while (i + 2 < n && t >= ts[i + 1]) {
-        ++i;
-    }
-    double span = ts[i + 1] - ts[i];
-    double u = span > 0 ? std::clamp((t - ts[i]) / span, 0.0, 1.0) : 1.0;
-    double p[4][2];
-    for (int k = 0; k < 4; ++k) {
-        point(3 * i + k, p[k][0], p[k][1]);
-    }
-    double v = 1 - u;
-    double b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
-    x = b0 * p[0][0] + b1 * p[1][0] + b2 * p[2][0] + b3 * p[3][0];
-    y = b0 * p[0][1] + b1 * p[1][1] + b2 * p[2][1] + b3 * p[3][1];
-}
-
-FramePtr ScalePicture(const AVFrame* picture, int width, int height, SwsContext*& context)
-{
-    context = sws_getCachedContext(context, picture->width, picture->height, AV_PIX_FMT_YUV420P, width,
-                                   height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    FramePtr out = NewPicture(width, height);
-    if (!context || !out) {
-        return nullptr;
-    }
-    sws_scale(context, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
-    return out;
-}
-
-bool OverlayOn(const RenderJob& job, double t)
-{
-    for (const RenderVideoOverlay& o : job.videoOverlays) {
-        if (t + 1e-6 >= o.startMs && t < o.endMs) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// One played element (main stream, overlay) with its reader while it is on.
-struct Playing
-{
-    const RenderSource* source = nullptr;
-    double startMs = 0; // output time
-    double endMs = 0;
-    std::unique_ptr<SourceReader> reader;
-    FramePtr still; // colour sources; pictures once read
-    bool done = false;
-};
-
-// Opens the played elements when they come on and hands out their pictures.
-class Renderer
-{
-public:
-    explicit Renderer(const std::atomic<bool>& stop) : stop_(stop) {}
-
-    int width = 0, height = 0, rate = 0, channels = 0;
-
-    bool OpenSource(Playing& p, int w, int h, bool sound, std::u16string& error)
-    {
-        const RenderSource& s = *p.source;
-        if (s.kind == RenderSource::Kind::Color) {
-            p.still = NewPicture(w, h);
-            if (!p.still) {
-                error = u"Out of memory.";
-                return false;
-            }
-            Fill(p.still.get(), s.color);
-            return true;
-        }
-        SourceReader::Settings settings;
-        settings.filePath = s.filePath;
-        settings.videoTrack = s.videoTrack;
-        settings.audioTrack = sound && s.kind == RenderSource::Kind::Media ? s.audioTrack : -1;
-        settings.startMs = s.kind == RenderSource::Kind::Media ? s.startMs : 0;
-        settings.speed = s.kind == RenderSource::Kind::Media ? s.speed : 1;
-        settings.width = w;
-        settings.height = h;
-        settings.sampleRate = settings.audioTrack >= 0 ? rate : 0;
-        settings.channels = channels;
-        p.reader = std::make_unique<SourceReader>();
-        return p.reader->Open(settings, &stop_, error);
-    }
-
-    const AVFrame* PictureOf(Playing& p, double t)
-    {
-        if (p.still) {
-            return p.still.get();
-        }
-        const AVFrame* picture = p.reader ? p.reader->PictureAt(t - p.startMs) : nullptr;
-        if (p.source->kind == RenderSource::Kind::Picture && picture) {
-            // A still picture is read once and kept.
-            p.still = NewPicture(picture->width, picture->height);
-            if (p.still) {
-                Copy(picture, p.still.get());
-                p.reader.reset();
-                return p.still.get();
-            }
-        }
-        return picture;
-    }
-
-private:
-    const std::atomic<bool>& stop_;
-};
-
-std::vector<Playing> Lay(const std::vector<RenderSource>& sources, double offsetMs)
-{
-    std::vector<Playing> out;
-    double position = offsetMs;
-    for (const RenderSource& s : sources) {
-        Playing p;
-        p.source = &s;
-        p.startMs = position - s.crossFadeMs;
-        p.endMs = p.startMs + s.LengthMs();
-        position = p.endMs;
-        out.push_back(std::move(p));
-    }
-    return out;
 }
 
 } // namespace
@@ -359,6 +129,13 @@ bool RenderEngine::Resume()
     }
     wake_.notify_all();
     return true;
+}
+
+void RenderEngine::SetSourceResolver(SourceResolver resolve)
+{
+    if (!running_.load()) {
+        resolve_ = std::move(resolve);
+    }
 }
 
 bool RenderEngine::IsSuspended() const
@@ -458,31 +235,17 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
         return false;
     }
 
-    Renderer renderer(stop_);
-    renderer.width = settings.width;
-    renderer.height = settings.height;
-    renderer.rate = writer.SampleRate();
-    renderer.channels = settings.channels;
-
-    std::vector<Playing> main = Lay(job.mainSources, 0);
-    std::vector<std::vector<Playing>> overlays;
-    for (const RenderVideoOverlay& o : job.videoOverlays) {
-        overlays.push_back(Lay(o.sources, o.startMs));
-    }
-    std::vector<Playing> mixes(job.audioOverlays.size());
-
-    const double duration = job.DurationMs();
-    // Frames of the output; a sound-only file still goes in frame-sized steps.
-    const long long frames =
-        std::max<long long>(0, std::llround(duration * settings.fpsNum / (1000.0 * settings.fpsDen)));
-    const long long totalSamples = std::llround(duration * renderer.rate / 1000.0);
-    FramePtr canvas = NewPicture(settings.width, settings.height);
-    if (!canvas) {
-        error = u"Out of memory.";
-        writer.Abandon();
-        discard();
-        return false;
-    }
+    Compositor::Settings layout;
+    layout.width = settings.width;
+    layout.height = settings.height;
+    layout.fpsNum = settings.fpsNum;
+    layout.fpsDen = settings.fpsDen;
+    layout.picture = withPicture;
+    layout.sampleRate = withSound ? writer.SampleRate() : 0;
+    layout.channels = settings.channels;
+    layout.resolve = resolve_;
+    Compositor compositor(job, layout, stop_);
+    const long long frames = compositor.FrameCount();
 
     auto fail = [&](int failure) {
         code = failure;
@@ -491,220 +254,27 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
         return false;
     };
 
-    SwsContext* scaler = nullptr;
-    struct ScalerFree
-    {
-        SwsContext*& context;
-        ~ScalerFree() { sws_freeContext(context); }
-    } scalerFree{scaler};
-    FramePtr scaled;
-
     int lastPercent = -1;
-    long long samplesDone = 0;
-    std::vector<float> mixed, part;
-    for (long long i = 0; i < std::max<long long>(frames, 1) && (frames > 0 || totalSamples > 0); ++i) {
+    Compositor::Frame frame;
+    for (long long i = 0; i < frames; ++i) {
         if (stop_.load() || !WaitWhileSuspended()) {
-            writer.Abandon();
-            discard();
-            return false;
-        }
-        const double t = i * 1000.0 * settings.fpsDen / settings.fpsNum;
-        const long long samplesEnd = frames > 0
-                                         ? std::llround((i + 1) * settings.fpsDen *
-                                                        static_cast<double>(renderer.rate) / settings.fpsNum)
-                                         : totalSamples;
-        const int count = static_cast<int>(
-            std::max<long long>(0, (i + 1 == frames ? totalSamples : samplesEnd) - samplesDone));
-        mixed.assign(static_cast<size_t>(count) * settings.channels, 0.0f);
-
-        // The encoder may still hold the last picture by reference.
-        if (withPicture && av_frame_make_writable(canvas.get()) < 0) {
-            error = u"Out of memory.";
             return fail(kErrorEncoding);
         }
-        const AVFrame* shown = canvas.get();
-
-        // Main stream: the element that is on at t, faded over the one before it during its
-        // cross-fade.
-        int current = -1;
-        for (size_t k = 0; k < main.size(); ++k) {
-            Playing& p = main[k];
-            if (p.done) {
-                continue;
-            }
-            if (t >= p.endMs && k + 1 < main.size()) {
-                p.reader.reset();
-                p.still.reset();
-                p.done = true;
-                continue;
-            }
-            if (t + 1e-6 >= p.startMs) {
-                current = static_cast<int>(k);
-            }
-        }
-        if (current >= 0) {
-            std::vector<int> on = {current};
-            Playing& c = main[current];
-            double weight = 1;
-            if (current > 0 && c.source->crossFadeMs > 0 && t < c.startMs + c.source->crossFadeMs &&
-                !main[current - 1].done) {
-                on.insert(on.begin(), current - 1);
-                weight = (t - c.startMs) / c.source->crossFadeMs;
-            }
-            bool first = true;
-            for (int k : on) {
-                Playing& p = main[k];
-                if (!p.reader && !p.still) {
-                    if (!renderer.OpenSource(p, settings.width, settings.height, withSound, error)) {
-                        return fail(stop_.load() ? kErrorEncoding : kErrorSource);
-                    }
-                }
-                double w = on.size() == 1 ? 1 : (first ? 1 - weight : weight);
-                if (withPicture) {
-                    const AVFrame* picture = renderer.PictureOf(p, t);
-                    if (first) {
-                        if (picture && on.size() == 1 && !OverlayOn(job, t)) {
-                            shown = picture; // nothing drawn over it: encode it as it is
-                        } else if (picture) {
-                            Copy(picture, canvas.get());
-                        } else {
-                            Fill(canvas.get(), 0);
-                        }
-                    } else if (picture) {
-                        Blend(picture, canvas.get(), weight, 0, 0);
-                    } else {
-                        FramePtr black = NewPicture(settings.width, settings.height);
-                        Fill(black.get(), 0);
-                        Blend(black.get(), canvas.get(), weight, 0, 0);
-                    }
-                }
-                if (withSound && p.reader && count > 0) {
-                    part.clear();
-                    p.reader->ReadSound(count, part);
-                    float g = static_cast<float>(w * job.mainGain);
-                    for (size_t n = 0; n < mixed.size(); ++n) {
-                        mixed[n] += part[n] * g;
-                    }
-                }
-                first = false;
-            }
-        } else if (withPicture) {
-            Fill(canvas.get(), 0);
-        }
-
-        // Picture-in-picture overlays, in document order, over the main picture.
-        for (size_t o = 0; withPicture && o < overlays.size(); ++o) {
-            const RenderVideoOverlay& setting = job.videoOverlays[o];
-            if (t + 1e-6 < setting.startMs || t >= setting.endMs) {
-                if (t >= setting.endMs) {
-                    for (Playing& p : overlays[o]) {
-                        p.reader.reset();
-                        p.still.reset();
-                    }
-                }
-                continue;
-            }
-            int w = setting.width > 0 ? std::min(setting.width, 16384) : settings.width / 2;
-            int h = setting.height > 0 ? std::min(setting.height, 16384) : settings.height / 2;
-            w = std::max(2, w / 2 * 2);
-            h = std::max(2, h / 2 * 2);
-            for (Playing& p : overlays[o]) {
-                if (p.done || t + 1e-6 < p.startMs) {
-                    continue;
-                }
-                if (t >= p.endMs) {
-                    p.reader.reset();
-                    p.still.reset();
-                    p.done = true;
-                    continue;
-                }
-                if (!p.reader && !p.still && !renderer.OpenSource(p, w, h, false, error)) {
-                    return fail(kErrorSource);
-                }
-                const AVFrame* picture = renderer.PictureOf(p, t);
-                if (!picture) {
-                    break;
-                }
-                const double local = t - setting.startMs;
-                double alpha = setting.opacity / 255.0;
-                if (setting.fadeInMs > 0) {
-                    alpha *= std::min(1.0, local / setting.fadeInMs);
-                }
-                if (setting.fadeOutMs > 0) {
-                    alpha *= std::clamp((setting.endMs - t) / setting.fadeOutMs, 0.0, 1.0);
-                }
-                double cx = setting.hasCenter ? setting.centerX : settings.width / 2.0;
-                double cy = setting.hasCenter ? setting.centerY : settings.height / 2.0;
-                PathAt(setting, local, cx, cy);
-                double factor = setting.scale.empty() ? 1.0 : EnvelopeGain(setting.scale, local);
-                if (std::abs(factor - 1.0) > 1e-3) {
-                    int sw = std::max(2, static_cast<int>(w * factor) / 2 * 2);
-                    int sh = std::max(2, static_cast<int>(h * factor) / 2 * 2);
-                    scaled = ScalePicture(picture, sw, sh, scaler);
-                    if (!scaled) {
-                        error = u"Out of memory.";
-                        return fail(kErrorEncoding);
-                    }
-                    picture = scaled.get();
-                }
-                int x = static_cast<int>(std::lround(cx)) - picture->width / 2;
-                int y = static_cast<int>(std::lround(cy)) - picture->height / 2;
-                Blend(picture, canvas.get(), alpha, x / 2 * 2, y / 2 * 2);
-                break;
-            }
-        }
-
-        // Mixed sounds at their own times.
-        for (size_t m = 0; withSound && count > 0 && m < job.audioOverlays.size(); ++m) {
-            const RenderAudioOverlay& a = job.audioOverlays[m];
-            Playing& p = mixes[m];
-            if (p.done || t + 1e-6 < a.startMs) {
-                continue;
-            }
-            if (t >= a.startMs + a.durationMs) {
-                p.reader.reset();
-                p.done = true;
-                continue;
-            }
-            if (!p.reader) {
-                SourceReader::Settings s;
-                s.filePath = a.filePath;
-                s.videoTrack = -1;
-                s.audioTrack = a.audioTrack;
-                s.startMs = a.playOffsetMs;
-                s.speed = a.speed;
-                s.sampleRate = renderer.rate;
-                s.channels = settings.channels;
-                p.reader = std::make_unique<SourceReader>();
-                if (!p.reader->Open(s, &stop_, error)) {
-                    return fail(kErrorSource);
-                }
-            }
-            part.clear();
-            p.reader->ReadSound(count, part);
-            double g0 = a.gain * job.audioOverlaysGain * EnvelopeGain(a.envelope, t - a.startMs);
-            double g1 = a.gain * job.audioOverlaysGain *
-                        EnvelopeGain(a.envelope, t - a.startMs + count * 1000.0 / renderer.rate);
-            for (int n = 0; n < count; ++n) {
-                float g = static_cast<float>(g0 + (g1 - g0) * n / std::max(1, count));
-                for (int c = 0; c < settings.channels; ++c) {
-                    mixed[static_cast<size_t>(n) * settings.channels + c] +=
-                        part[static_cast<size_t>(n) * settings.channels + c] * g;
-                }
-            }
-        }
-        for (float& s : mixed) {
-            s = std::clamp(s, -1.0f, 1.0f);
-        }
-
-        if (withPicture && frames > 0 && !writer.WritePicture(shown, i, error)) {
+        switch (compositor.Next(frame, error)) {
+        case Compositor::Status::Frame:
+            break;
+        case Compositor::Status::SourceError:
+            return fail(kErrorSource);
+        default:
             return fail(kErrorEncoding);
         }
-        if (withSound && !writer.WriteSound(mixed, error)) {
+        if (frame.picture && !writer.WritePicture(frame.picture, i, error)) {
             return fail(kErrorEncoding);
         }
-        samplesDone += count;
-        int percent = frames > 0 ? static_cast<int>((i + 1) * 100 / frames) : 100;
+        if (withSound && !writer.WriteSound(frame.sound, error)) {
+            return fail(kErrorEncoding);
+        }
+        int percent = static_cast<int>((i + 1) * 100 / frames);
         if (percent != lastPercent && percent < 100 && callbacks_.progress) {
             callbacks_.progress(percent);
         }

@@ -9,6 +9,8 @@
 //
 // The callbacks run on the worker thread. They may call Stop, Suspend and Resume, but not Start.
 
+#include "suite/QivCutlane/engine/SourceReader.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -55,6 +57,9 @@ public:
     // Goes on after Suspend; false when no job runs.
     bool Resume();
 
+    // How the following jobs open their media files (see SourceResolver); set while idle.
+    void SetSourceResolver(SourceResolver resolve);
+
     bool IsRunning() const { return running_.load(); }
     bool IsSuspended() const;
 
@@ -65,6 +70,7 @@ private:
     void Join();
 
     Callbacks callbacks_;
+    SourceResolver resolve_;
     std::thread worker_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};

@@ -42,6 +42,15 @@ int NthStream(AVFormatContext* format, AVMediaType type, int index)
     return -1;
 }
 
+// The stream of that number when it is of the type (-1 otherwise).
+int StreamOf(AVFormatContext* format, AVMediaType type, int stream)
+{
+    return stream < static_cast<int>(format->nb_streams) &&
+                   format->streams[stream]->codecpar->codec_type == type
+               ? stream
+               : -1;
+}
+
 AVCodecContext* OpenDecoder(AVStream* stream)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -122,20 +131,25 @@ bool SourceReader::Open(const Settings& settings, const std::atomic<bool>* abort
     originMs_ = format_->start_time != AV_NOPTS_VALUE ? format_->start_time / 1000.0 : 0.0;
 
     if (settings.width > 0 && settings.videoTrack >= 0) {
-        videoStream_ = NthStream(format_, AVMEDIA_TYPE_VIDEO, settings.videoTrack);
+        videoStream_ = settings.videoStream >= 0
+                           ? StreamOf(format_, AVMEDIA_TYPE_VIDEO, settings.videoStream)
+                           : NthStream(format_, AVMEDIA_TYPE_VIDEO, settings.videoTrack);
         if (videoStream_ >= 0 && !(video_ = OpenDecoder(format_->streams[videoStream_]))) {
             error = u"The picture of \"" + settings.filePath + u"\" cannot be decoded.";
             return false;
         }
     }
     if (settings.sampleRate > 0 && settings.audioTrack >= 0) {
-        audioStream_ = NthStream(format_, AVMEDIA_TYPE_AUDIO, settings.audioTrack);
+        audioStream_ = settings.audioStream >= 0
+                           ? StreamOf(format_, AVMEDIA_TYPE_AUDIO, settings.audioStream)
+                           : NthStream(format_, AVMEDIA_TYPE_AUDIO, settings.audioTrack);
         if (audioStream_ >= 0 && !(audio_ = OpenDecoder(format_->streams[audioStream_]))) {
             error = u"The sound of \"" + settings.filePath + u"\" cannot be decoded.";
             return false;
         }
     }
-    if (!video_ && !audio_ && (settings.width > 0 || settings.sampleRate > 0)) {
+    if (!video_ && !audio_ && (settings.width > 0 || settings.sampleRate > 0) &&
+        !settings.allowMissingTracks) {
         error = u"The file \"" + settings.filePath + u"\" has neither a picture nor sound to use.";
         return false;
     }

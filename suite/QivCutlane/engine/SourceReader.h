@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,12 +27,19 @@ public:
         std::u16string filePath;
         int videoTrack = 0; // -1: no picture
         int audioTrack = 0; // -1: no sound
+        // The file's stream numbers of the tracks, where whoever opened the file knows them;
+        // -1: the track is the videoTrack-th (audioTrack-th) stream of its kind.
+        int videoStream = -1;
+        int audioStream = -1;
         double startMs = 0;
         double speed = 1;
         int width = 0; // 0: no picture wanted
         int height = 0;
         int sampleRate = 0; // 0: no sound wanted
         int channels = 0;
+        // A file without the wanted tracks opens (and gives no picture and silence) rather
+        // than failing.
+        bool allowMissingTracks = false;
     };
 
     SourceReader();
@@ -82,5 +90,9 @@ private:
     bool soundStarted_ = false;
     bool eof_ = false;
 };
+
+// Called before a media file is opened: may fill in the stream numbers from the track numbers,
+// or refuse the file with a reason.
+using SourceResolver = std::function<bool(SourceReader::Settings& source, std::u16string& error)>;
 
 } // namespace Qiv

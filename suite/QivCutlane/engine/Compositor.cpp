@@ -1,0 +1,589 @@
+#include "suite/QivCutlane/engine/Compositor.h"
+
+#include "suite/QivCutlane/engine/RenderJob.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace Qiv {
+
+namespace {
+
+struct FrameFree
+{
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+// Colour value 0x00BBGGRR as Y, Cb, Cr (studio range).
+void ColorYuv(unsigned color, uint8_t& y, uint8_t& u, uint8_t& v)
+{
+    double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    y = static_cast<uint8_t>(std::clamp(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255, 0.0, 255.0));
+    u = static_cast<uint8_t>(std::clamp(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 0.0, 255.0));
+    v = static_cast<uint8_t>(std::clamp(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255, 0.0, 255.0));
+}
+
+FramePtr NewPicture(int width, int height)
+{
+    FramePtr frame(av_frame_alloc());
+    if (frame) {
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = width;
+        frame->height = height;
+        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+            frame.reset();
+        }
+    }
+    return frame;
+}
+
+void Fill(AVFrame* frame, unsigned color)
+{
+    uint8_t yuv[3];
+    ColorYuv(color, yuv[0], yuv[1], yuv[2]);
+    for (int plane = 0; plane < 3; ++plane) {
+        int h = plane ? (frame->height + 1) / 2 : frame->height;
+        int w = plane ? (frame->width + 1) / 2 : frame->width;
+        for (int row = 0; row < h; ++row) {
+            std::fill_n(frame->data[plane] + row * frame->linesize[plane], w, yuv[plane]);
+        }
+    }
+}
+
+void Copy(const AVFrame* from, AVFrame* to)
+{
+    av_frame_copy(to, from);
+}
+
+// to = to * (1 - weight) + from * weight over the rectangle of from placed at (x, y) (even).
+void Blend(const AVFrame* from, AVFrame* to, double weight, int x, int y)
+{
+    int a = static_cast<int>(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
+    for (int plane = 0; plane < 3; ++plane) {
+        int shift = plane ? 1 : 0;
+        int fw = (from->width + shift) >> shift, fh = (from->height + shift) >> shift;
+        int tw = (to->width + shift) >> shift, th = (to->height + shift) >> shift;
+        int ox = x >> shift, oy = y >> shift;
+        for (int row = std::max(0, -oy); row < fh && row + oy < th; ++row) {
+            const uint8_t* src = from->data[plane] + row * from->linesize[plane];
+            uint8_t* dst = to->data[plane] + (row + oy) * to->linesize[plane];
+            for (int col = std::max(0, -ox); col < fw && col + ox < tw; ++col) {
+                uint8_t& d = dst[col + ox];
+                d = static_cast<uint8_t>((d * (256 - a) + src[col] * a + 128) >> 8);
+            }
+        }
+    }
+}
+
+double EnvelopeGain(const std::vector<RenderGainPoint>& points, double t)
+{
+    if (points.empty()) {
+        return 1;
+    }
+    if (t <= points.front().timeMs) {
+        return points.front().gain;
+    }
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (t <= points[i].timeMs) {
+            const RenderGainPoint& p = points[i - 1];
+            const RenderGainPoint& q = points[i];
+            double span = q.timeMs - p.timeMs;
+            return span <= 0 ? q.gain : p.gain + (q.gain - p.gain) * (t - p.timeMs) / span;
+        }
+    }
+    return points.back().gain;
+}
+
+// The centre of a moving overlay at local ms on its Bezier path; unchanged without a path.
+void PathAt(const RenderVideoOverlay& o, double t, double& x, double& y)
+{
+    const std::vector<double>& ts = o.pathTimes;
+    const std::vector<double>& ps = o.pathPoints;
+    if (ts.empty()) {
+        return;
+    }
+    auto point = [&](size_t pair, double& px, double& py) {
+        px = ps[2 * pair];
+        py = ps[2 * pair + 1];
+    };
+    const size_t n = ts.size();
+    if (n == 1 || t <= ts.front()) {
+        point(0, x, y);
+        return;
+    }
+    if (t >= ts.back()) {
+        point(3 * (n - 1), x, y);
+        return;
+    }
+    size_t i = 0;
+    while (i + 2 < n && t >= ts[i + 1]) {
+        ++i;
+    }
+    double span = ts[i + 1] - ts[i];
+    double u = span > 0 ? std::clamp((t - ts[i]) / span, 0.0, 1.0) : 1.0;
+    double p[4][2];
+    for (int k = 0; k < 4; ++k) {
+        point(3 * i + k, p[k][0], p[k][1]);
+    }
+    double v = 1 - u;
+    double b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
+    x = b0 * p[0][0] + b1 * p[1][0] + b2 * p[2][0] + b3 * p[3][0];
+    y = b0 * p[0][1] + b1 * p[1][1] + b2 * p[2][1] + b3 * p[3][1];
+}
+
+FramePtr ScalePicture(const AVFrame* picture, int width, int height, SwsContext*& context)
+{
+    context = sws_getCachedContext(context, picture->width, picture->height, AV_PIX_FMT_YUV420P, width,
+                                   height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    FramePtr out = NewPicture(width, height);
+    if (!context || !out) {
+        return nullptr;
+    }
+    sws_scale(context, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
+    return out;
+}
+
+bool OverlayOn(const RenderJob& job, double t)
+{
+    for (const RenderVideoOverlay& o : job.videoOverlays) {
+        if (t + 1e-6 >= o.startMs && t < o.endMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One played element (main stream, overlay, mixed sound) with its reader while it is on.
+struct Playing
+{
+    const RenderSource* source = nullptr;
+    double startMs = 0; // output time
+    double endMs = 0;
+    bool opened = false;
+    std::unique_ptr<SourceReader> reader;
+    FramePtr still; // colour sources; pictures once read
+    bool done = false;
+
+    void Close()
+    {
+        reader.reset();
+        still.reset();
+        opened = false;
+    }
+};
+
+std::vector<Playing> Lay(const std::vector<RenderSource>& sources, double offsetMs)
+{
+    std::vector<Playing> out;
+    double position = offsetMs;
+    for (const RenderSource& s : sources) {
+        Playing p;
+        p.source = &s;
+        p.startMs = position - s.crossFadeMs;
+        p.endMs = p.startMs + s.LengthMs();
+        position = p.endMs;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+} // namespace
+
+struct Compositor::State
+{
+    State(const RenderJob& j, const Settings& s, const std::atomic<bool>& halt)
+        : job(j), settings(s), stop(halt)
+    {
+    }
+    ~State() { sws_freeContext(scaler); }
+
+    // Opens a played element as it comes on. w, h: the size its pictures are wanted at (0: no
+    // picture); sound: its sound is wanted.
+    bool Open(Playing& p, int w, int h, bool sound, std::u16string& error);
+    const AVFrame* PictureOf(Playing& p, double t);
+    void Main(double t, int count, Frame& out, const AVFrame*& shown);
+    bool Overlays(double t, std::u16string& error);
+    bool Mixes(double t, int count, Frame& out, std::u16string& error);
+
+    const RenderJob& job;
+    Settings settings;
+    const std::atomic<bool>& stop;
+    bool withPicture = false;
+    bool withSound = false;
+    std::vector<Playing> main;
+    std::vector<std::vector<Playing>> overlays;
+    std::vector<Playing> mixes;
+    long long frames = 0;       // frames of the duration at the frame rate
+    long long totalSamples = 0; // samples of the duration
+    long long frameCount = 0;   // frames handed out in all
+    long long index = 0;
+    long long samplesDone = 0;
+    FramePtr canvas;
+    FramePtr black;
+    SwsContext* scaler = nullptr;
+    FramePtr scaled;
+    std::vector<float> part;
+    Status failure = Status::Frame; // set by a step that failed
+    std::u16string lastError;
+};
+
+bool Compositor::State::Open(Playing& p, int w, int h, bool sound, std::u16string& error)
+{
+    const RenderSource& s = *p.source;
+    p.opened = true;
+    if (s.kind == RenderSource::Kind::Color) {
+        if (w > 0) {
+            p.still = NewPicture(w, h);
+            if (!p.still) {
+                error = u"Out of memory.";
+                failure = Status::Failed;
+                return false;
+            }
+            Fill(p.still.get(), s.color);
+        }
+        return true;
+    }
+    const bool media = s.kind == RenderSource::Kind::Media;
+    SourceReader::Settings source;
+    source.filePath = s.filePath;
+    source.videoTrack = w > 0 ? s.videoTrack : -1;
+    source.audioTrack = sound && media ? s.audioTrack : -1;
+    if (source.videoTrack < 0 && source.audioTrack < 0) {
+        return true; // nothing of this element is wanted
+    }
+    source.startMs = media ? s.startMs : 0;
+    source.speed = media ? s.speed : 1;
+    source.width = w;
+    source.height = h;
+    source.sampleRate = source.audioTrack >= 0 ? settings.sampleRate : 0;
+    source.channels = settings.channels;
+    // Made for sound alone, a clip without sound plays as silence as it does beside its picture.
+    source.allowMissingTracks = w == 0;
+    if (settings.resolve && !settings.resolve(source, error)) {
+        failure = stop.load() ? Status::Failed : Status::SourceError;
+        return false;
+    }
+    p.reader = std::make_unique<SourceReader>();
+    if (!p.reader->Open(source, &stop, error)) {
+        failure = stop.load() ? Status::Failed : Status::SourceError;
+        return false;
+    }
+    return true;
+}
+
+const AVFrame* Compositor::State::PictureOf(Playing& p, double t)
+{
+    if (p.still) {
+        return p.still.get();
+    }
+    const AVFrame* picture = p.reader ? p.reader->PictureAt(t - p.startMs) : nullptr;
+    if (p.source->kind == RenderSource::Kind::Picture && picture) {
+        // A still picture is read once and kept.
+        p.still = NewPicture(picture->width, picture->height);
+        if (p.still) {
+            Copy(picture, p.still.get());
+            p.reader.reset();
+            return p.still.get();
+        }
+    }
+    return picture;
+}
+
+Compositor::Compositor(const RenderJob& job, const Settings& settings, const std::atomic<bool>& stop)
+    : state_(std::make_unique<State>(job, settings, stop))
+{
+    State& s = *state_;
+    s.settings.width = std::max(2, s.settings.width / 2 * 2);
+    s.settings.height = std::max(2, s.settings.height / 2 * 2);
+    s.settings.fpsNum = std::max(1, s.settings.fpsNum);
+    s.settings.fpsDen = std::max(1, s.settings.fpsDen);
+    s.settings.channels = std::max(1, s.settings.channels);
+    s.withPicture = s.settings.picture;
+    s.withSound = s.settings.sampleRate > 0;
+    s.main = Lay(job.mainSources, 0);
+    for (const RenderVideoOverlay& o : job.videoOverlays) {
+        s.overlays.push_back(Lay(o.sources, o.startMs));
+    }
+    s.mixes.resize(job.audioOverlays.size());
+    const double duration = job.DurationMs();
+    s.frames =
+        std::max<long long>(0, std::llround(duration * s.settings.fpsNum / (1000.0 * s.settings.fpsDen)));
+    s.totalSamples = s.withSound ? std::llround(duration * s.settings.sampleRate / 1000.0) : 0;
+    s.frameCount = s.frames > 0 ? s.frames : (s.totalSamples > 0 ? 1 : 0);
+}
+
+Compositor::~Compositor() = default;
+
+long long Compositor::FrameCount() const
+{
+    return state_->frameCount;
+}
+
+const Compositor::Settings& Compositor::GetSettings() const
+{
+    return state_->settings;
+}
+
+// The main stream: the element that is on at t, faded over the one before it during its
+// cross-fade. shown is the picture to hand out (the canvas, or an element's own picture when
+// nothing is drawn over it).
+void Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& shown)
+{
+    int current = -1;
+    for (size_t k = 0; k < main.size(); ++k) {
+        Playing& p = main[k];
+        if (p.done) {
+            continue;
+        }
+        if (t >= p.endMs && k + 1 < main.size()) {
+            p.Close();
+            p.done = true;
+            continue;
+        }
+        if (t + 1e-6 >= p.startMs) {
+            current = static_cast<int>(k);
+        }
+    }
+    if (current < 0) {
+        if (withPicture) {
+            Fill(canvas.get(), 0);
+        }
+        return;
+    }
+    std::vector<int> on = {current};
+    Playing& c = main[current];
+    double weight = 1;
+    if (current > 0 && c.source->crossFadeMs > 0 && t < c.startMs + c.source->crossFadeMs &&
+        !main[current - 1].done) {
+        on.insert(on.begin(), current - 1);
+        weight = (t - c.startMs) / c.source->crossFadeMs;
+    }
+    bool first = true;
+    for (int k : on) {
+        Playing& p = main[k];
+        if (!p.opened) {
+            std::u16string error;
+            if (!Open(p, withPicture ? settings.width : 0, settings.height, withSound, error)) {
+                lastError = error;
+                return;
+            }
+        }
+        double w = on.size() == 1 ? 1 : (first ? 1 - weight : weight);
+        if (withPicture) {
+            const AVFrame* picture = PictureOf(p, t);
+            if (first) {
+                if (picture && on.size() == 1 && !OverlayOn(job, t)) {
+                    shown = picture; // nothing drawn over it: hand it out as it is
+                } else if (picture) {
+                    Copy(picture, canvas.get());
+                } else {
+                    Fill(canvas.get(), 0);
+                }
+            } else if (picture) {
+                Blend(picture, canvas.get(), weight, 0, 0);
+            } else {
+                if (!black) {
+                    black = NewPicture(settings.width, settings.height);
+                    if (black) {
+                        Fill(black.get(), 0);
+                    }
+                }
+                if (black) {
+                    Blend(black.get(), canvas.get(), weight, 0, 0);
+                }
+            }
+        }
+        if (withSound && p.reader && count > 0) {
+            part.clear();
+            p.reader->ReadSound(count, part);
+            float g = static_cast<float>(w * job.mainGain);
+            for (size_t n = 0; n < out.sound.size(); ++n) {
+                out.sound[n] += part[n] * g;
+            }
+        }
+        first = false;
+    }
+}
+
+// Picture-in-picture overlays, in document order, over the main picture.
+bool Compositor::State::Overlays(double t, std::u16string& error)
+{
+    for (size_t o = 0; o < overlays.size(); ++o) {
+        const RenderVideoOverlay& setting = job.videoOverlays[o];
+        if (t + 1e-6 < setting.startMs || t >= setting.endMs) {
+            if (t >= setting.endMs) {
+                for (Playing& p : overlays[o]) {
+                    p.Close();
+                }
+            }
+            continue;
+        }
+        int w = setting.width > 0 ? std::min(setting.width, 16384) : settings.width / 2;
+        int h = setting.height > 0 ? std::min(setting.height, 16384) : settings.height / 2;
+        w = std::max(2, w / 2 * 2);
+        h = std::max(2, h / 2 * 2);
+        for (Playing& p : overlays[o]) {
+            if (p.done || t + 1e-6 < p.startMs) {
+                continue;
+            }
+            if (t >= p.endMs) {
+                p.Close();
+                p.done = true;
+                continue;
+            }
+            if (!p.opened && !Open(p, w, h, false, error)) {
+                return false;
+            }
+            const AVFrame* picture = PictureOf(p, t);
+            if (!picture) {
+                break;
+            }
+            const double local = t - setting.startMs;
+            double alpha = setting.opacity / 255.0;
+            if (setting.fadeInMs > 0) {
+                alpha *= std::min(1.0, local / setting.fadeInMs);
+            }
+            if (setting.fadeOutMs > 0) {
+                alpha *= std::clamp((setting.endMs - t) / setting.fadeOutMs, 0.0, 1.0);
+            }
+            double cx = setting.hasCenter ? setting.centerX : settings.width / 2.0;
+            double cy = setting.hasCenter ? setting.centerY : settings.height / 2.0;
+            PathAt(setting, local, cx, cy);
+            double factor = setting.scale.empty() ? 1.0 : EnvelopeGain(setting.scale, local);
+            if (std::abs(factor - 1.0) > 1e-3) {
+                int sw = std::max(2, static_cast<int>(w * factor) / 2 * 2);
+                int sh = std::max(2, static_cast<int>(h * factor) / 2 * 2);
+                scaled = ScalePicture(picture, sw, sh, scaler);
+                if (!scaled) {
+                    error = u"Out of memory.";
+                    failure = Status::Failed;
+                    return false;
+                }
+                picture = scaled.get();
+            }
+            int x = static_cast<int>(std::lround(cx)) - picture->width / 2;
+            int y = static_cast<int>(std::lround(cy)) - picture->height / 2;
+            Blend(picture, canvas.get(), alpha, x / 2 * 2, y / 2 * 2);
+            break;
+        }
+    }
+    return true;
+}
+
+// Mixed sounds at their own times.
+bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& error)
+{
+    for (size_t m = 0; count > 0 && m < job.audioOverlays.size(); ++m) {
+        const RenderAudioOverlay& a = job.audioOverlays[m];
+        Playing& p = mixes[m];
+        if (p.done || t + 1e-6 < a.startMs) {
+            continue;
+        }
+        if (t >= a.startMs + a.durationMs) {
+            p.Close();
+            p.done = true;
+            continue;
+        }
+        if (!p.reader) {
+            SourceReader::Settings s;
+            s.filePath = a.filePath;
+            s.videoTrack = -1;
+            s.audioTrack = a.audioTrack;
+            s.startMs = a.playOffsetMs;
+            s.speed = a.speed;
+            s.sampleRate = settings.sampleRate;
+            s.channels = settings.channels;
+            if (settings.resolve && !settings.resolve(s, error)) {
+                failure = stop.load() ? Status::Failed : Status::SourceError;
+                return false;
+            }
+            p.reader = std::make_unique<SourceReader>();
+            if (!p.reader->Open(s, &stop, error)) {
+                failure = stop.load() ? Status::Failed : Status::SourceError;
+                return false;
+            }
+        }
+        part.clear();
+        p.reader->ReadSound(count, part);
+        double g0 = a.gain * job.audioOverlaysGain * EnvelopeGain(a.envelope, t - a.startMs);
+        double g1 = a.gain * job.audioOverlaysGain *
+                    EnvelopeGain(a.envelope, t - a.startMs + count * 1000.0 / settings.sampleRate);
+        const int channels = settings.channels;
+        for (int n = 0; n < count; ++n) {
+            float g = static_cast<float>(g0 + (g1 - g0) * n / std::max(1, count));
+            for (int c = 0; c < channels; ++c) {
+                out.sound[static_cast<size_t>(n) * channels + c] +=
+                    part[static_cast<size_t>(n) * channels + c] * g;
+            }
+        }
+    }
+    return true;
+}
+
+Compositor::Status Compositor::Next(Frame& out, std::u16string& error)
+{
+    State& s = *state_;
+    if (s.index >= s.frameCount) {
+        return Status::End;
+    }
+    if (s.withPicture && !s.canvas) {
+        s.canvas = NewPicture(s.settings.width, s.settings.height);
+        if (!s.canvas) {
+            error = u"Out of memory.";
+            return Status::Failed;
+        }
+    }
+    const long long i = s.index;
+    const Settings& st = s.settings;
+    const double t = i * 1000.0 * st.fpsDen / st.fpsNum;
+    int count = 0;
+    if (s.withSound) {
+        const long long samplesEnd =
+            s.frames > 0 ? std::llround((i + 1) * st.fpsDen * static_cast<double>(st.sampleRate) / st.fpsNum)
+                         : s.totalSamples;
+        count = static_cast<int>(
+            std::max<long long>(0, (i + 1 == s.frameCount ? s.totalSamples : samplesEnd) - s.samplesDone));
+    }
+    out.index = i;
+    out.timeMs = t;
+    out.picture = nullptr;
+    out.sound.assign(static_cast<size_t>(count) * st.channels, 0.0f);
+
+    // The consumer of the last frame may still hold the canvas by reference.
+    if (s.withPicture && av_frame_make_writable(s.canvas.get()) < 0) {
+        error = u"Out of memory.";
+        return Status::Failed;
+    }
+    const AVFrame* shown = s.canvas.get();
+    s.failure = Status::Frame;
+    s.lastError.clear();
+    s.Main(t, count, out, shown);
+    if (s.failure != Status::Frame) {
+        error = s.lastError;
+        return s.failure;
+    }
+    if (s.withPicture && !s.Overlays(t, error)) {
+        return s.failure;
+    }
+    if (s.withSound && !s.Mixes(t, count, out, error)) {
+        return s.failure;
+    }
+    for (float& v : out.sound) {
+        v = std::clamp(v, -1.0f, 1.0f);
+    }
+    out.picture = s.withPicture ? shown : nullptr;
+    s.samplesDone += count;
+    ++s.index;
+    return Status::Frame;
+}
+
+} // namespace Qiv
