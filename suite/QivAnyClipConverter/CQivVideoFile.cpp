@@ -166,3 +166,16 @@ HRESULT CQivVideoFile::OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*)
 {
     return DISP_E_MEMBERNOTFOUND;
 }
+
+HRESULT CQivVideoFile::GetStreamNumbers(LONG* videoStream, LONG* audioStream)
+{
+    if (!videoStream || !audioStream) {
+        return E_POINTER;
+    }
+    *videoStream = videoTrack_ >= 0 ? file_->titles[videoTrack_].video.streamIndex : -1;
+    const std::vector<ProbedStream>& audio = CurrentAudio();
+    *audioStream = audioTrack_ >= 0 && audioTrack_ < static_cast<LONG>(audio.size())
+                       ? audio[audioTrack_].streamIndex
+                       : -1;
+    return S_OK;
+}

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-class CQivVideoFile : public Com::ComObject<Com::DispatchImpl<IVideoFile3>>
+class CQivVideoFile : public Com::ComObject<Com::DispatchImpl<IVideoFile3>, IQivVideoFileStreams>
 {
 public:
     explicit CQivVideoFile(std::shared_ptr<const ProbedFile> file);
@@ -34,6 +34,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_availableAudioFormatsCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE get_availableAudioFormat(LONG index, IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE GetFileType(BSTR fileName, LONG* fileType) override;
+    HRESULT STDMETHODCALLTYPE GetStreamNumbers(LONG* videoStream, LONG* audioStream) override;
 
 protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;

@@ -159,6 +159,16 @@ struct IVideoFile3 : IDispatch
 // Our identifier.
 COM_INTERFACE_IID(IVideoFile3, "{9D47E2B5-18C6-4A3F-B2D9-5E60C7A1F348}")
 
+// The file's own stream numbers (as libavformat numbers them, counting from 0) of a file object's
+// current video and audio track, -1 where there is none: for components that decode the file
+// the cache parsed, so that track numbers mean the same streams to them as to the editor.
+struct IQivVideoFileStreams : IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE GetStreamNumbers(LONG* videoStream, LONG* audioStream) = 0;
+};
+// Our identifier.
+COM_INTERFACE_IID(IQivVideoFileStreams, "{2B7D4E91-6C3A-4F85-9D12-E8A05C6F3B47}")
+
 // Plays a timeline description out as pictures and sound: the "MultiSource" element of a
 // render-job document (alone, or inside a "Cutlane" or "VideoConverter" document) is laid out
 // as the recut component lays it out (main stream with its cross-fades, picture-in-picture and

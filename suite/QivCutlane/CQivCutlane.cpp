@@ -1,6 +1,7 @@
 #include "suite/QivCutlane/CQivCutlane.h"
 
 #include "suite/QivCutlane/CQivCutlaneRecorder.h"
+#include "suite/QivCutlane/CacheSourceResolver.h"
 
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
@@ -151,7 +152,13 @@ HRESULT CQivCutlane::Start(BSTR xml)
             return S_OK;
         }
     }
+    Com::ComPtr<IUnknown> cache;
+    {
+        std::lock_guard lock(mutex_);
+        cache = cache_;
+    }
     // Outside the lock: the engine may join its previous worker, which queues under the lock.
+    engine_->SetSourceResolver(Qiv::ResolveThroughCache(cache));
     if (!engine_->Start(job)) {
         std::lock_guard lock(mutex_);
         status_ = 0;

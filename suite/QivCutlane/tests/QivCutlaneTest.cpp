@@ -1,8 +1,9 @@
-// The recut component through its class identifiers: a job it renders and one it cannot, in
-// recording mode what Start accepts and keeps, and the events a test queues, delivered on the
-// component's worker thread in DISPPARAMS order.
+// The recut component through its class identifiers: a job it renders and one it cannot, sources
+// opened through a files cache handed over, in recording mode what Start accepts and keeps, and
+// the events a test queues, delivered on the component's worker thread in DISPPARAMS order.
 
 #include "suite/QivCutlane/QivCutlane.h"
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 #include "suite/QivCutlane/engine/tests/RenderFixtures.h"
 
 #include "platform/com/Com.h"
@@ -213,6 +214,92 @@ TEST_F(QivCutlaneTest, StopEndsARenderingJobWithoutEvents)
         }
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Track numbers of a job are those of the editor's files cache: in a file with two programs the
+// sound of the second title is the second program's, which counting the file's audio streams
+// would not find (the first program's sound is silent here). The file is parsed once, by the
+// cache handed over, and a source the cache cannot open ends the job with the error event.
+TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
+{
+    using namespace RenderFixtures;
+    const std::filesystem::path programs = Folder() / "two-programs.ts";
+    if (!std::filesystem::exists(programs)) {
+        RunCommand(
+            "ffmpeg -y -v error -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
+            "-f lavfi -i anullsrc=r=44100:cl=stereo -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 "
+            "-f lavfi -i sine=frequency=880:duration=2 -map 0:v -map 1:a -map 2:v -map 3:a "
+            "-c:v libx264 -preset ultrafast -c:a aac -t 2 -program title=one:st=0:st=1 "
+            "-program title=two:st=2:st=3 '" +
+            programs.string() + "' 2>&1");
+    }
+    ASSERT_TRUE(std::filesystem::exists(programs));
+
+    ComPtr<IQivVideoFilesCache> cache;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFilesCache, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFilesCache),
+                               cache.PutVoid()),
+              S_OK);
+    std::mutex parsesMutex;
+    std::vector<LONG> parses; // the item of every progress event at 0 percent
+    auto cacheSink =
+        Com::DispatchSink::Create(DIID__IQivVideoFilesCacheEvents, [&](DISPID id, const DISPPARAMS& params) {
+            if (id == DISPID_QivVideoFilesCacheOnProgress && params.cArgs == 3 &&
+                params.rgvarg[1].lVal == 0) {
+                std::lock_guard lock(parsesMutex);
+                parses.push_back(params.rgvarg[2].lVal);
+            }
+            return S_OK;
+        });
+    DWORD cacheCookie = 0;
+    ASSERT_EQ(Com::Advise(cache.Get(), DIID__IQivVideoFilesCacheEvents, cacheSink.Get(), &cacheCookie), S_OK);
+    ASSERT_EQ(cutlane_->set_VideoFilesCache(cache.Get()), S_OK);
+
+    const std::string out = Output("cutlane-program-two.mp4");
+    JobParts parts;
+    parts.sources = VideoSource(programs.string(), 0, 1500);
+    parts.sources.replace(parts.sources.find("VideoTrack=\"0\""), 14, "VideoTrack=\"1\"");
+    std::u16string job = Platform::Utf8ToUtf16(Job(parts, out, 19));
+    BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
+    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    SysFreeString(xml);
+    ASSERT_TRUE(WaitForEnd());
+    {
+        std::lock_guard lock(mutex_);
+        ASSERT_EQ(received_.back().id, DISPID_QivCutlaneOnFinished);
+    }
+    EXPECT_NEAR(DurationMs(out), 1500, 80);
+    EXPECT_GT(SoundLevel(out, 200, 1200), 0.05); // the second program's tone
+    {
+        std::lock_guard lock(parsesMutex);
+        EXPECT_EQ(parses, std::vector<LONG>{1}); // parsed once, by the cache
+    }
+    // The editor finds the file parsed already.
+    const std::u16string name = Platform::Utf8ToUtf16(programs.string());
+    BSTR fileName = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    ComPtr<IUnknown> file;
+    ASSERT_EQ(cache->GetFile(fileName, file.Put()), S_OK);
+    SysFreeString(fileName);
+    EXPECT_EQ(cache->ReleaseFile(file.Detach()), S_OK);
+
+    // A source the cache cannot open.
+    {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
+    parts.sources = VideoSource((Folder() / "no-such-clip.mp4").string(), 0, 1000);
+    job = Platform::Utf8ToUtf16(Job(parts, Output("cutlane-missing.mp4"), 19));
+    xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
+    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    SysFreeString(xml);
+    ASSERT_TRUE(WaitForEnd());
+    {
+        std::lock_guard lock(mutex_);
+        EXPECT_EQ(received_.back().id, DISPID_QivCutlaneOnError);
+        EXPECT_EQ(received_.back().rgvarg, std::vector<LONG>{Qiv::RenderEngine::kErrorSource});
+    }
+    std::lock_guard lock(parsesMutex);
+    EXPECT_EQ(parses.size(), 2u); // the missing file was asked of the cache too
+    Com::Unadvise(cache.Get(), DIID__IQivVideoFilesCacheEvents, cacheCookie);
 }
 
 TEST_F(QivCutlaneTest, RecordsJobsAndRefusesASecondWhileWorking)
