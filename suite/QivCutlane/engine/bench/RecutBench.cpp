@@ -1,0 +1,165 @@
+// Recutting a 60-second 720p clip (H.264 and AAC) into two files of 30 seconds each, H.264 and
+// AAC in MP4, against the ffmpeg command doing the same cuts with the same encoders and settings,
+// measured in the same run. Counters: ffmpeg_s (the reference's wall time) and ratio (ours /
+// ffmpeg; below 1 is faster).
+
+#include "suite/QivCutlane/engine/RenderEngine.h"
+
+#include "platform/win/WinString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Scratch(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// Wall time of the command, -1 when it failed.
+double Run(const std::vector<std::string>& args)
+{
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string Clip()
+{
+    std::string clip = Scratch("recut-bench-720p.mp4");
+    if (!std::filesystem::exists(clip)) {
+        Run({"ffmpeg",    "-y",      "-v",       "error",
+             "-f",        "lavfi",   "-i",       "testsrc2=size=1280x720:rate=25:duration=60",
+             "-f",        "lavfi",   "-i",       "sine=frequency=440:duration=60",
+             "-c:v",      "libx264", "-preset",  "veryfast",
+             "-b:v",      "4M",      "-pix_fmt", "yuv420p",
+             "-c:a",      "aac",     "-b:a",     "128k",
+             "-shortest", clip});
+    }
+    return clip;
+}
+
+std::string Job(const std::string& clip, double startMs, double endMs, const std::string& destination)
+{
+    const std::string audio = "<AudioFormat FormatClass=\"CQivAudioFormat\" SampleRate=\"44100\" "
+                              "Channels=\"2\" Bitrate=\"128000\"/>";
+    return "<Cutlane ThreadPriority=\"0\"><MultiSource><SingleSource><VideoSources><VideoSource FilePath=\"" +
+           clip + "\" AudioTrack=\"0\" VideoTrack=\"0\" SPTrack=\"-1\" StartTime=\"" +
+           std::to_string(startMs) + "\" EndTime=\"" + std::to_string(endMs) +
+           "\" Speed=\"1\"/></VideoSources><DestinationFormat><VideoFormat "
+           "FormatClass=\"CQivH264VideoFormat\" "
+           "Width=\"1280\" Height=\"720\" FrameRate=\"25\" Bitrate=\"4000000\"/>" +
+           audio + "</DestinationFormat></SingleSource></MultiSource><Destination FilePath=\"" + destination +
+           "\" FileType=\"19\">" + audio + "<AdditionalParam/></Destination></Cutlane>";
+}
+
+// Renders one job and waits for its end; false when it did not finish.
+bool Render(const std::string& job)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ended = false, finished = false;
+    Qiv::RenderEngine::Callbacks callbacks;
+    callbacks.error = [&](int, const std::u16string&) {
+        std::lock_guard lock(mutex);
+        ended = true;
+        done.notify_all();
+    };
+    callbacks.finished = [&] {
+        std::lock_guard lock(mutex);
+        ended = finished = true;
+        done.notify_all();
+    };
+    Qiv::RenderEngine engine(callbacks);
+    if (!engine.Start(Platform::Utf8ToUtf16(job))) {
+        return false;
+    }
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return ended; });
+    return finished;
+}
+
+void BM_Recut60s720pIntoTwoParts(benchmark::State& state)
+{
+    const std::string clip = Clip();
+    const double parts[2][2] = {{0, 30000}, {30000, 60000}};
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int p = 0; p < 2; ++p) {
+            std::string out = Scratch("recut-bench-ours-" + std::to_string(p) + ".mp4");
+            if (!Render(Job(clip, parts[p][0], parts[p][1], out))) {
+                state.SkipWithError("the engine did not finish a part");
+                return;
+            }
+        }
+        double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double reference = 0;
+        for (int p = 0; p < 2; ++p) {
+            double took = Run({"ffmpeg",
+                               "-y",
+                               "-v",
+                               "error",
+                               "-ss",
+                               std::to_string(parts[p][0] / 1000),
+                               "-t",
+                               std::to_string((parts[p][1] - parts[p][0]) / 1000),
+                               "-i",
+                               clip,
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "veryfast",
+                               "-b:v",
+                               "4M",
+                               "-pix_fmt",
+                               "yuv420p",
+                               "-c:a",
+                               "aac",
+                               "-b:a",
+                               "128k",
+                               "-ar",
+                               "44100",
+                               "-ac",
+                               "2",
+                               Scratch("recut-bench-ffmpeg-" + std::to_string(p) + ".mp4")});
+            if (took < 0) {
+                state.SkipWithError("ffmpeg failed");
+                return;
+            }
+            reference += took;
+        }
+        state.SetIterationTime(mine);
+        state.counters["ffmpeg_s"] = reference;
+        state.counters["ratio"] = mine / reference;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Recut60s720pIntoTwoParts)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
