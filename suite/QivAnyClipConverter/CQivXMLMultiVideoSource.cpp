@@ -1,0 +1,340 @@
+#include "suite/QivAnyClipConverter/CQivXMLMultiVideoSource.h"
+
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ErrorInfo.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/rational.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kSource[] = u"QivAnyClipConverter.QivXMLMultiVideoSource";
+
+enum : DISPID
+{
+    kGetNextVideoFrame = 1,
+    kGetAudio,
+    kSetPosition,
+    kVideoFormat,
+    kLoadDescription,
+};
+
+constexpr Com::DispatchName kNames[] = {
+    {u"GetNextVideoFrame", kGetNextVideoFrame},
+    {u"GetAudio", kGetAudio},
+    {u"SetPosition", kSetPosition},
+    {u"VideoFormat", kVideoFormat},
+    {u"LoadDescription", kLoadDescription},
+};
+
+HRESULT Fail(HRESULT hr, const std::u16string& text)
+{
+    Com::SetErrorDescription(kSource, text);
+    return hr;
+}
+
+void PutLe(BYTE* at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        at[i] = static_cast<BYTE>(value >> (8 * i));
+    }
+}
+
+} // namespace
+
+CQivXMLMultiVideoSource::CQivXMLMultiVideoSource() = default;
+
+CQivXMLMultiVideoSource::~CQivXMLMultiVideoSource()
+{
+    stop_ = true;
+}
+
+HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
+{
+    auto job = std::make_unique<Qiv::RenderJob>();
+    std::u16string error;
+    const std::u16string text = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
+    if (!Qiv::ReadRenderJob(text, *job, error)) {
+        pictures_.reset();
+        sound_.reset();
+        job_.reset();
+        return Fail(E_INVALIDARG, error);
+    }
+    job_ = std::move(job);
+    Qiv::Compositor::Settings settings;
+    settings.width = job_->video.width > 0 ? std::min(job_->video.width, 8192) : 320;
+    settings.height = job_->video.height > 0 ? std::min(job_->video.height, 8192) : 240;
+    frameRate_ = job_->video.frameRate > 0 && job_->video.frameRate <= 1000 ? job_->video.frameRate : 25.0;
+    AVRational fps = av_d2q(frameRate_, 1001000);
+    settings.fpsNum = fps.num;
+    settings.fpsDen = fps.den;
+    pictureSettings_ = settings;
+    pictureSettings_.picture = true;
+    pictureSettings_.sampleRate = 0;
+    soundSettings_ = settings;
+    soundSettings_.picture = false;
+    soundSettings_.sampleRate =
+        job_->audio.sampleRate > 0 && job_->audio.sampleRate <= 384000 ? job_->audio.sampleRate : 44100;
+    soundSettings_.channels =
+        job_->audio.channels > 0 && job_->audio.channels <= 8 ? job_->audio.channels : 2;
+    soundOriginMs_ = 0;
+    Rewind();
+    return S_OK;
+}
+
+void CQivXMLMultiVideoSource::Rewind()
+{
+    pictures_ = std::make_unique<Qiv::Compositor>(*job_, pictureSettings_, stop_);
+    sound_ = std::make_unique<Qiv::Compositor>(*job_, soundSettings_, stop_);
+    waiting_.clear();
+    soundMs_ = 0;
+    soundSamples_ = 0;
+}
+
+HRESULT CQivXMLMultiVideoSource::GetNextVideoFrame(IUnknown** frame)
+{
+    if (!frame) {
+        return E_POINTER;
+    }
+    *frame = nullptr;
+    if (!pictures_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    Qiv::Compositor::Frame made;
+    std::u16string error;
+    switch (pictures_->Next(made, error)) {
+    case Qiv::Compositor::Status::Frame:
+        break;
+    case Qiv::Compositor::Status::End:
+        return S_FALSE;
+    default:
+        return Fail(E_FAIL, error);
+    }
+    const AVFrame* yuv = made.picture;
+    Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
+                                  __uuidof(IQivUncompressedVideoFrame), picture.PutVoid());
+    if (FAILED(hr)) {
+        return Fail(hr, u"The media-data component is not available.");
+    }
+    picture->put_ColorSpace(QivColorSpaceYUV420);
+    picture->put_Width(yuv->width);
+    picture->put_Height(yuv->height);
+    picture->put_AspectRatioX(yuv->width);
+    picture->put_AspectRatioY(yuv->height);
+    picture->SetDefaultStrides();
+    hr = picture->AllocateBuffer(-1);
+    if (FAILED(hr)) {
+        return Fail(hr, u"Couldn't make a frame for the picture.");
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        BYTE* to = nullptr;
+        LONG stride = 0;
+        const int rows = plane ? (yuv->height + 1) / 2 : yuv->height;
+        const int bytes = plane ? (yuv->width + 1) / 2 : yuv->width;
+        if (picture->get_Plane(plane, &to) != S_OK || !to || FAILED(picture->get_Stride(plane, &stride)) ||
+            stride < bytes) {
+            return Fail(E_OUTOFMEMORY, u"Couldn't make a frame for the picture.");
+        }
+        for (int row = 0; row < rows; ++row) {
+            std::memcpy(to + static_cast<size_t>(row) * stride, yuv->data[plane] + row * yuv->linesize[plane],
+                        static_cast<size_t>(bytes));
+        }
+    }
+    picture->put_TimeStamp(made.timeMs);
+    picture->put_Duration(1000.0 / frameRate_);
+    *frame = picture.Detach();
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::FillSound(long long count)
+{
+    const size_t wanted = static_cast<size_t>(count) * soundSettings_.channels;
+    Qiv::Compositor::Frame made;
+    std::u16string error;
+    while (waiting_.size() < wanted) {
+        switch (sound_->Next(made, error)) {
+        case Qiv::Compositor::Status::Frame:
+            waiting_.insert(waiting_.end(), made.sound.begin(), made.sound.end());
+            break;
+        case Qiv::Compositor::Status::End:
+            waiting_.resize(wanted, 0.0f);
+            break;
+        default:
+            return Fail(E_FAIL, error);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::GetAudio(DOUBLE durationMs, IUnknown** audio)
+{
+    if (!audio) {
+        return E_POINTER;
+    }
+    *audio = nullptr;
+    if (!sound_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    if (!(durationMs > 0) || durationMs > 3600000) {
+        return E_INVALIDARG;
+    }
+    const int rate = soundSettings_.sampleRate;
+    const int channels = soundSettings_.channels;
+    // Whole samples, rounded on the running total so that many short calls do not drift.
+    const long long end = std::llround((soundMs_ + durationMs) * rate / 1000.0);
+    const long long count = std::max<long long>(0, end - soundSamples_);
+    HRESULT hr = FillSound(count);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    Com::ComPtr<IQivAudioData> data;
+    hr = CoCreateInstance(CLSID_CQivAudioData, nullptr, CLSCTX_ALL, __uuidof(IQivAudioData), data.PutVoid());
+    if (FAILED(hr)) {
+        return Fail(hr, u"The media-data component is not available.");
+    }
+    const size_t samples = static_cast<size_t>(count) * channels;
+    const LONG size = static_cast<LONG>(18 + samples * 2);
+    BYTE* buffer = nullptr;
+    if (FAILED(hr = data->AllocateBuffer(size)) || FAILED(data->get_Buffer(&buffer)) || !buffer) {
+        return Fail(FAILED(hr) ? hr : E_OUTOFMEMORY, u"Couldn't make the sound buffer.");
+    }
+    // WAVEFORMATEX of 16-bit PCM, no extra bytes.
+    PutLe(buffer, 1, 2);
+    PutLe(buffer + 2, static_cast<uint32_t>(channels), 2);
+    PutLe(buffer + 4, static_cast<uint32_t>(rate), 4);
+    PutLe(buffer + 8, static_cast<uint32_t>(rate * channels * 2), 4);
+    PutLe(buffer + 12, static_cast<uint32_t>(channels * 2), 2);
+    PutLe(buffer + 14, 16, 2);
+    PutLe(buffer + 16, 0, 2);
+    for (size_t i = 0; i < samples; ++i) {
+        const long v = std::lround(std::clamp(waiting_[i], -1.0f, 1.0f) * 32767.0f);
+        PutLe(buffer + 18 + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(v)), 2);
+    }
+    data->put_DataSize(size);
+    data->put_TimeStamp(soundOriginMs_ + soundSamples_ * 1000.0 / rate);
+    data->put_Duration(count * 1000.0 / rate);
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(samples));
+    soundMs_ += durationMs;
+    soundSamples_ = end;
+    *audio = data.Detach();
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
+{
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    if (!(seconds >= 0)) {
+        return E_INVALIDARG;
+    }
+    Rewind();
+    soundOriginMs_ = 0;
+    // The compositors read forward only: the frames before the position are made and dropped.
+    const double targetMs = seconds * 1000.0;
+    const long long skipFrames = static_cast<long long>(
+        std::floor(targetMs * pictureSettings_.fpsNum / (1000.0 * pictureSettings_.fpsDen) + 1e-6));
+    Qiv::Compositor::Frame made;
+    std::u16string error;
+    for (long long i = 0; i < skipFrames; ++i) {
+        Qiv::Compositor::Status status = pictures_->Next(made, error);
+        if (status == Qiv::Compositor::Status::End) {
+            break;
+        }
+        if (status != Qiv::Compositor::Status::Frame) {
+            return Fail(E_FAIL, error);
+        }
+    }
+    const long long skipSamples = std::llround(targetMs * soundSettings_.sampleRate / 1000.0);
+    HRESULT hr = FillSound(skipSamples);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    waiting_.erase(waiting_.begin(),
+                   waiting_.begin() + static_cast<std::ptrdiff_t>(skipSamples * soundSettings_.channels));
+    soundOriginMs_ = targetMs;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_VideoFormat(IUnknown** format)
+{
+    if (!format) {
+        return E_POINTER;
+    }
+    *format = nullptr;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    Com::ComPtr<IQivVideoFormat> video;
+    HRESULT hr = CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFormat),
+                                  video.PutVoid());
+    if (FAILED(hr)) {
+        return Fail(hr, u"The format-settings component is not available.");
+    }
+    const Qiv::Compositor::Settings& settings = pictures_->GetSettings();
+    video->SetDefaultProperties();
+    video->put_Width(settings.width);
+    video->put_Height(settings.height);
+    video->put_AspectRatioX(settings.width);
+    video->put_AspectRatioY(settings.height);
+    video->put_FrameRate(frameRate_);
+    *format = video.Detach();
+    return S_OK;
+}
+
+std::span<const Com::DispatchName> CQivXMLMultiVideoSource::DispatchNames() const
+{
+    return kNames;
+}
+
+HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* result, UINT*)
+{
+    auto outObject = [&](HRESULT hr, IUnknown* object) {
+        if (result && SUCCEEDED(hr)) {
+            VariantInit(result);
+            result->vt = VT_UNKNOWN;
+            result->punkVal = object;
+        } else if (object) {
+            object->Release();
+        }
+        return hr;
+    };
+    IUnknown* object = nullptr;
+    VARIANT arg;
+    VariantInit(&arg);
+    switch (member) {
+    case kGetNextVideoFrame:
+        return outObject(GetNextVideoFrame(&object), object);
+    case kGetAudio:
+    case kSetPosition: {
+        if (params.cArgs != 1 || FAILED(VariantChangeType(&arg, &params.rgvarg[0], 0, VT_R8))) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        if (member == kSetPosition) {
+            return SetPosition(arg.dblVal);
+        }
+        return outObject(GetAudio(arg.dblVal, &object), object);
+    }
+    case kVideoFormat:
+        return outObject(get_VideoFormat(&object), object);
+    case kLoadDescription: {
+        if (params.cArgs != 1 || params.rgvarg[0].vt != VT_BSTR) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        return LoadDescription(params.rgvarg[0].bstrVal);
+    }
+    default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+}

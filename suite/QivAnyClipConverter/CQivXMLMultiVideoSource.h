@@ -1,0 +1,53 @@
+#pragma once
+
+// The XML video source: plays a render description out as pictures and sound (see
+// IQivXMLVideoSource) with the recut engine's compositor. Pictures and sound are made by two
+// compositors of their own over the same description, so that a caller taking more (or less)
+// sound than the pictures cover keeps neither waiting for the other.
+
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivCutlane/engine/Compositor.h"
+#include "suite/QivCutlane/engine/RenderJob.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/com/DispatchImpl.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CQivXMLMultiVideoSource : public Com::ComObject<Com::DispatchImpl<IQivXMLVideoSource>>
+{
+public:
+    CQivXMLMultiVideoSource();
+
+    HRESULT STDMETHODCALLTYPE GetNextVideoFrame(IUnknown** frame) override;
+    HRESULT STDMETHODCALLTYPE GetAudio(DOUBLE durationMs, IUnknown** audio) override;
+    HRESULT STDMETHODCALLTYPE SetPosition(DOUBLE seconds) override;
+    HRESULT STDMETHODCALLTYPE get_VideoFormat(IUnknown** format) override;
+    HRESULT STDMETHODCALLTYPE LoadDescription(BSTR xml) override;
+
+protected:
+    ~CQivXMLMultiVideoSource() override;
+    std::span<const Com::DispatchName> DispatchNames() const override;
+    HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
+
+private:
+    // New compositors at the start of the description.
+    void Rewind();
+    // Makes sound until count samples per channel are waiting (silence past the end).
+    HRESULT FillSound(long long count);
+
+    // Declared first: the compositors' readers look at it until they are gone.
+    std::atomic<bool> stop_{false};
+    std::unique_ptr<Qiv::RenderJob> job_;
+    Qiv::Compositor::Settings pictureSettings_;
+    Qiv::Compositor::Settings soundSettings_;
+    double frameRate_ = 25;
+    std::unique_ptr<Qiv::Compositor> pictures_;
+    std::unique_ptr<Qiv::Compositor> sound_;
+    std::vector<float> waiting_; // interleaved sound made and not yet handed out
+    double soundMs_ = 0;         // sound handed out since the position, in ms asked for
+    long long soundSamples_ = 0; // the same in samples per channel
+    double soundOriginMs_ = 0;   // the time of the position
+};

@@ -1,0 +1,277 @@
+// The XML video source through its class identifier: a description of a clip and a colour played
+// out picture by picture and in sound blocks, compared with what ffmpeg decodes from the clip;
+// going back to a position; and the failures of a source used wrongly.
+
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/Com.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using Com::ComPtr;
+
+namespace {
+
+// The clip (64x48 at 25 frames per second, a 440 Hz tone, 1 s) from 200 ms to 1000 ms, then
+// 400 ms of red: 30 frames of 64x48 at 25 frames per second, 1.2 s of sound.
+std::string Description(const std::string& clip)
+{
+    return "<MultiSource><SingleSource><VideoSources><VideoSource FilePath=\"" + clip +
+           "\" AudioTrack=\"0\" VideoTrack=\"0\" StartTime=\"200\" EndTime=\"1000\" Speed=\"1\"/>"
+           "<ColorSource Color=\"255\" Duration=\"400\"/></VideoSources><DestinationFormat>"
+           "<VideoFormat Width=\"64\" Height=\"48\" FrameRate=\"25\"/>"
+           "<AudioFormat SampleRate=\"44100\" "
+           "Channels=\"2\"/></DestinationFormat></SingleSource></MultiSource>";
+}
+
+class XMLMultiVideoSourceTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
+                                   __uuidof(IQivXMLVideoSource), source_.PutVoid()),
+                  S_OK);
+    }
+
+    HRESULT Load(const std::string& xml)
+    {
+        const std::u16string text = Platform::Utf8ToUtf16(xml);
+        BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        HRESULT hr = source_->LoadDescription(b);
+        SysFreeString(b);
+        return hr;
+    }
+
+    // The luma plane of the next picture, rows packed; empty at the end.
+    std::vector<unsigned char> NextLuma(double* timeStamp = nullptr)
+    {
+        ComPtr<IUnknown> frame;
+        HRESULT hr = source_->GetNextVideoFrame(frame.Put());
+        if (hr != S_OK) {
+            EXPECT_EQ(hr, S_FALSE);
+            EXPECT_EQ(frame.Get(), nullptr);
+            return {};
+        }
+        auto picture = frame.As<IQivUncompressedVideoFrame>();
+        LONG space = 0, width = 0, height = 0, stride = 0;
+        BYTE* plane = nullptr;
+        picture->get_ColorSpace(&space);
+        picture->get_Width(&width);
+        picture->get_Height(&height);
+        picture->get_Stride(0, &stride);
+        picture->get_Plane(0, &plane);
+        EXPECT_EQ(space, QivColorSpaceYUV420);
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 48);
+        if (timeStamp) {
+            picture->get_TimeStamp(timeStamp);
+        }
+        std::vector<unsigned char> luma;
+        for (LONG row = 0; row < height && plane; ++row) {
+            luma.insert(luma.end(), plane + row * stride, plane + row * stride + width);
+        }
+        return luma;
+    }
+
+    // The samples of the next block of sound, after checking its header.
+    std::vector<int16_t> Sound(double ms)
+    {
+        ComPtr<IUnknown> audio;
+        EXPECT_EQ(source_->GetAudio(ms, audio.Put()), S_OK);
+        if (!audio) {
+            return {};
+        }
+        auto data = audio.As<IQivAudioData>();
+        LONG tag = 0, rate = 0, channels = 0, bits = 0, size = 0;
+        BYTE* buffer = nullptr;
+        data->get_FormatTag(&tag);
+        data->get_SampleRate(&rate);
+        data->get_Channels(&channels);
+        data->get_SampleSize(&bits);
+        data->get_DataSize(&size);
+        data->get_Buffer(&buffer);
+        EXPECT_EQ(tag, 1);
+        EXPECT_EQ(rate, 44100);
+        EXPECT_EQ(channels, 2);
+        EXPECT_EQ(bits, 16);
+        std::vector<int16_t> samples(static_cast<size_t>(size - 18) / 2);
+        std::memcpy(samples.data(), buffer + 18, samples.size() * 2);
+        return samples;
+    }
+
+    ComPtr<IQivXMLVideoSource> source_;
+};
+
+double Level(const std::vector<int16_t>& samples)
+{
+    double sum = 0;
+    for (int16_t s : samples) {
+        sum += static_cast<double>(s) * s;
+    }
+    return samples.empty() ? -1 : std::sqrt(sum / samples.size()) / 32768.0;
+}
+
+double MeanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return 1e9;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    }
+    return sum / static_cast<double>(a.size());
+}
+
+double Mean(const std::vector<unsigned char>& a)
+{
+    double sum = 0;
+    for (unsigned char v : a) {
+        sum += v;
+    }
+    return a.empty() ? -1 : sum / static_cast<double>(a.size());
+}
+
+// The luma plane of frame n of the clip (64x48) as ffmpeg decodes it.
+std::vector<unsigned char> ClipLuma(const std::string& clip, int n)
+{
+    std::string out = MediaFixtures::RunCommand("ffmpeg -v error -i '" + clip + "' -vf \"select=eq(n\\," +
+                                                std::to_string(n) +
+                                                ")\" -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+    return std::vector<unsigned char>(out.begin(), out.begin() + std::min<size_t>(out.size(), 64 * 48));
+}
+
+} // namespace
+
+TEST_F(XMLMultiVideoSourceTest, PlaysTheDescriptionOutPictureByPicture)
+{
+    const std::string clip = MediaFixtures::Path("mp4");
+    ASSERT_EQ(Load(Description(clip)), S_OK);
+
+    ComPtr<IUnknown> formatObject;
+    ASSERT_EQ(source_->get_VideoFormat(formatObject.Put()), S_OK);
+    auto format = formatObject.As<IQivVideoFormat>();
+    ASSERT_TRUE(format);
+    LONG width = 0, height = 0;
+    double rate = 0;
+    format->get_Width(&width);
+    format->get_Height(&height);
+    format->get_FrameRate(&rate);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_DOUBLE_EQ(rate, 25.0);
+
+    std::vector<std::vector<unsigned char>> pictures;
+    std::vector<double> times;
+    for (;;) {
+        double t = -1;
+        std::vector<unsigned char> luma = NextLuma(&t);
+        if (luma.empty()) {
+            break;
+        }
+        pictures.push_back(std::move(luma));
+        times.push_back(t);
+    }
+    ASSERT_EQ(pictures.size(), 30u);
+    EXPECT_DOUBLE_EQ(times[1], 40.0);
+    // Picture 0 is the clip's frame at 200 ms, picture 10 its frame at 600 ms.
+    // The clip's own pictures at the description's size are handed out as decoded.
+    EXPECT_LT(MeanDifference(pictures[0], ClipLuma(clip, 5)), 0.1);
+    EXPECT_LT(MeanDifference(pictures[10], ClipLuma(clip, 15)), 0.1);
+    EXPECT_GT(MeanDifference(pictures[10], ClipLuma(clip, 16)), 0.2); // one frame off is told apart
+    EXPECT_NEAR(Mean(pictures[25]), 81, 3);                           // red, studio-range luma
+    EXPECT_TRUE(NextLuma().empty());                                  // stays at the end
+}
+
+TEST_F(XMLMultiVideoSourceTest, SoundComesInBlocksThatKeepInStep)
+{
+    ASSERT_EQ(Load(Description(MediaFixtures::Path("mp4"))), S_OK);
+    // Thirty blocks of a thirtieth of a second are one second of samples, none lost to rounding.
+    size_t total = 0;
+    std::vector<int16_t> first;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<int16_t> block = Sound(1000.0 / 30);
+        total += block.size();
+        if (i < 6) {
+            first.insert(first.end(), block.begin(), block.end());
+        }
+    }
+    EXPECT_EQ(total, 44100u * 2);
+    EXPECT_GT(Level(first), 0.03); // the tone of the clip (ffmpeg's sine is at an eighth of full scale)
+    // The red colour has no sound, and past the end there is silence of the length asked for.
+    std::vector<int16_t> colour = Sound(150);
+    EXPECT_EQ(colour.size(), 6615u * 2);
+    EXPECT_LT(Level(colour), 0.01);
+    std::vector<int16_t> after = Sound(40);
+    EXPECT_EQ(after.size(), 1764u * 2);
+    EXPECT_EQ(Level(after), 0.0);
+}
+
+TEST_F(XMLMultiVideoSourceTest, SetPositionGoesBackOrAhead)
+{
+    const std::string clip = MediaFixtures::Path("mp4");
+    ASSERT_EQ(Load(Description(clip)), S_OK);
+    std::vector<unsigned char> start = NextLuma();
+    std::vector<int16_t> startSound = Sound(40);
+    for (int i = 0; i < 5; ++i) {
+        NextLuma();
+        Sound(40);
+    }
+    ASSERT_EQ(source_->SetPosition(0.0), S_OK);
+    EXPECT_EQ(NextLuma(), start);
+    EXPECT_EQ(Sound(40), startSound);
+
+    ASSERT_EQ(source_->SetPosition(0.4), S_OK);
+    double t = 0;
+    std::vector<unsigned char> later = NextLuma(&t);
+    EXPECT_DOUBLE_EQ(t, 400.0);
+    EXPECT_LT(MeanDifference(later, ClipLuma(clip, 15)), 0.1);
+    EXPECT_EQ(source_->SetPosition(-1), E_INVALIDARG);
+}
+
+TEST_F(XMLMultiVideoSourceTest, FailuresAreReported)
+{
+    ComPtr<IUnknown> object;
+    // Nothing loaded yet.
+    EXPECT_EQ(source_->GetNextVideoFrame(object.Put()), E_UNEXPECTED);
+    EXPECT_EQ(source_->GetAudio(40, object.Put()), E_UNEXPECTED);
+    EXPECT_EQ(source_->get_VideoFormat(object.Put()), E_UNEXPECTED);
+    EXPECT_EQ(source_->SetPosition(0), E_UNEXPECTED);
+
+    const struct
+    {
+        const char* name;
+        std::string xml;
+    } bad[] = {
+        {"not XML", "<MultiSource><SingleSource>"},
+        {"no description", "<Something/>"},
+    };
+    for (const auto& c : bad) {
+        Com::TakeErrorDescription();
+        EXPECT_EQ(Load(c.xml), E_INVALIDARG) << c.name;
+        EXPECT_FALSE(Com::TakeErrorDescription().empty()) << c.name;
+        EXPECT_EQ(source_->GetNextVideoFrame(object.Put()), E_UNEXPECTED) << c.name;
+    }
+
+    // A source file that is not there fails when it is reached, with a reason.
+    ASSERT_EQ(Load(Description(MediaFixtures::Folder().string() + "/no-such-clip.mp4")), S_OK);
+    Com::TakeErrorDescription();
+    EXPECT_EQ(source_->GetNextVideoFrame(object.Put()), E_FAIL);
+    EXPECT_NE(Com::TakeErrorDescription().find(u"no-such-clip"), std::u16string::npos);
+    EXPECT_EQ(object.Get(), nullptr);
+    EXPECT_EQ(source_->GetAudio(0, object.Put()), E_INVALIDARG);
+}
