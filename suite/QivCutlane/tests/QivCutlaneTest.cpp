@@ -258,6 +258,8 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     JobParts parts;
     parts.sources = VideoSource(programs.string(), 0, 1500);
     parts.sources.replace(parts.sources.find("VideoTrack=\"0\""), 14, "VideoTrack=\"1\"");
+    // A still picture, which this cache opens as a file without tracks, is still shown.
+    parts.sources += "<ImageSource FilePath=\"" + Escape(Clip("png")) + "\" Duration=\"500\"/>";
     std::u16string job = Platform::Utf8ToUtf16(Job(parts, out, 19));
     BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
     ASSERT_EQ(cutlane_->Start(xml), S_OK);
@@ -267,11 +269,12 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
         std::lock_guard lock(mutex_);
         ASSERT_EQ(received_.back().id, DISPID_QivCutlaneOnFinished);
     }
-    EXPECT_NEAR(DurationMs(out), 1500, 80);
+    EXPECT_NEAR(DurationMs(out), 2000, 80);
     EXPECT_GT(SoundLevel(out, 200, 1200), 0.05); // the second program's tone
+    EXPECT_LT(MeanDifference(Luma(out, 45), Luma(Clip("png"), 0)), 6.0);
     {
         std::lock_guard lock(parsesMutex);
-        EXPECT_EQ(parses, std::vector<LONG>{1}); // parsed once, by the cache
+        EXPECT_EQ(parses, (std::vector<LONG>{1, 2})); // each file parsed once, by the cache
     }
     // The editor finds the file parsed already.
     const std::u16string name = Platform::Utf8ToUtf16(programs.string());
@@ -298,7 +301,7 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
         EXPECT_EQ(received_.back().rgvarg, std::vector<LONG>{Qiv::RenderEngine::kErrorSource});
     }
     std::lock_guard lock(parsesMutex);
-    EXPECT_EQ(parses.size(), 2u); // the missing file was asked of the cache too
+    EXPECT_EQ(parses.size(), 3u); // the missing file was asked of the cache too
     Com::Unadvise(cache.Get(), DIID__IQivVideoFilesCacheEvents, cacheCookie);
 }
 
