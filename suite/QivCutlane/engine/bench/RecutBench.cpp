@@ -6,6 +6,7 @@
 #include "suite/QivCutlane/engine/RenderEngine.h"
 
 #include "platform/win/WinString.h"
+#include "tools/bench/TimedCommand.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,6 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,39 +25,17 @@ std::string Scratch(const std::string& name)
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-// Wall time of the command, -1 when it failed.
-double Run(const std::vector<std::string>& args)
-{
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::string Clip()
 {
     std::string clip = Scratch("recut-bench-720p.mp4");
     if (!std::filesystem::exists(clip)) {
-        Run({"ffmpeg",    "-y",      "-v",       "error",
-             "-f",        "lavfi",   "-i",       "testsrc2=size=1280x720:rate=25:duration=60",
-             "-f",        "lavfi",   "-i",       "sine=frequency=440:duration=60",
-             "-c:v",      "libx264", "-preset",  "veryfast",
-             "-b:v",      "4M",      "-pix_fmt", "yuv420p",
-             "-c:a",      "aac",     "-b:a",     "128k",
-             "-shortest", clip});
+        Bench::TimedCommand({"ffmpeg",    "-y",      "-v",       "error",
+                             "-f",        "lavfi",   "-i",       "testsrc2=size=1280x720:rate=25:duration=60",
+                             "-f",        "lavfi",   "-i",       "sine=frequency=440:duration=60",
+                             "-c:v",      "libx264", "-preset",  "veryfast",
+                             "-b:v",      "4M",      "-pix_fmt", "yuv420p",
+                             "-c:a",      "aac",     "-b:a",     "128k",
+                             "-shortest", clip});
     }
     return clip;
 }
@@ -119,33 +96,33 @@ void BM_Recut60s720pIntoTwoParts(benchmark::State& state)
         double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         double reference = 0;
         for (int p = 0; p < 2; ++p) {
-            double took = Run({"ffmpeg",
-                               "-y",
-                               "-v",
-                               "error",
-                               "-ss",
-                               std::to_string(parts[p][0] / 1000),
-                               "-t",
-                               std::to_string((parts[p][1] - parts[p][0]) / 1000),
-                               "-i",
-                               clip,
-                               "-c:v",
-                               "libx264",
-                               "-preset",
-                               "veryfast",
-                               "-b:v",
-                               "4M",
-                               "-pix_fmt",
-                               "yuv420p",
-                               "-c:a",
-                               "aac",
-                               "-b:a",
-                               "128k",
-                               "-ar",
-                               "44100",
-                               "-ac",
-                               "2",
-                               Scratch("recut-bench-ffmpeg-" + std::to_string(p) + ".mp4")});
+            double took = Bench::TimedCommand({"ffmpeg",
+                                               "-y",
+                                               "-v",
+                                               "error",
+                                               "-ss",
+                                               std::to_string(parts[p][0] / 1000),
+                                               "-t",
+                                               std::to_string((parts[p][1] - parts[p][0]) / 1000),
+                                               "-i",
+                                               clip,
+                                               "-c:v",
+                                               "libx264",
+                                               "-preset",
+                                               "veryfast",
+                                               "-b:v",
+                                               "4M",
+                                               "-pix_fmt",
+                                               "yuv420p",
+                                               "-c:a",
+                                               "aac",
+                                               "-b:a",
+                                               "128k",
+                                               "-ar",
+                                               "44100",
+                                               "-ac",
+                                               "2",
+                                               Scratch("recut-bench-ffmpeg-" + std::to_string(p) + ".mp4")});
             if (took < 0) {
                 state.SkipWithError("ffmpeg failed");
                 return;
