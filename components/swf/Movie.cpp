@@ -1,15 +1,20 @@
 #include "components/swf/Movie.h"
 
+#include "components/swf/FSVideoFrameFile.h"
+
 #include "platform/swf/FSAction.h"
 #include "platform/swf/FSDoAction.h"
 #include "platform/swf/FSException.h"
 #include "platform/swf/FSPlaceObject.h"
+#include "platform/swf/FSPlaceObject2.h"
 #include "platform/swf/FSPush.h"
 #include "platform/swf/FSRemoveObject.h"
 #include "platform/swf/FSShowFrame.h"
+#include "platform/swf/FSSoundStreamBlock.h"
 #include "platform/swf/FSSoundStreamHead2.h"
 #include "platform/win/WinString.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +37,7 @@ bool Movie::Setup(int width, int height, int frameRate, int frames, EventsMessen
     this->frameRate = frameRate;
     this->frames = frames;
     messenger_ = messenger;
+    videos.Setup(static_cast<double>(frameRate), messenger);
     kit_ = std::make_unique<FSMovie>(FSBounds(0, 0, width * 20, height * 20), static_cast<float>(frameRate));
     kit_->signature = "CWS";
     kit_->version = 7;
@@ -40,7 +46,9 @@ bool Movie::Setup(int width, int height, int frameRate, int frames, EventsMessen
 
 void Movie::Clear()
 {
+    // The kit's VideoFrame tags point at the videos' frame readers: the tags go first.
     kit_.reset();
+    videos.Clear();
     objects.Clear();
     places.clear();
     actions.clear();
@@ -82,6 +90,43 @@ void Movie::AppendSequence(FSActionList& list, Sequence sequence)
     list.push_back(std::make_unique<FSAction>(FSAction::Pop));
 }
 
+void Movie::AddVideoFrame(const PlaceObject& place, int i)
+{
+    const VideoStore::Item* video = videos.Find(place.name);
+    // The last converted frame is never shown.
+    if (!video || i >= video->frames - 1) {
+        return;
+    }
+    const VideoConvert& converter = *video->converter;
+    std::vector<uint8_t> block;
+    if (converter.SoundBlock(static_cast<size_t>(i), block)) {
+        kit_->add(std::make_unique<FSSoundStreamBlock>(std::move(block)));
+    }
+    // The video is placed anew on the first frame the place shows (frame 0 for a place from the
+    // start), and moved on the others, with the movie frame as its ratio.
+    bool first = i == std::max(place.begin, 0);
+    auto placement =
+        std::make_unique<FSPlaceObject2>(first ? FSPlaceObject2::New : FSPlaceObject2::Modify, place.layer);
+    const FSCoordTransform& m = place.matrix;
+    bool identity = m.scaleX == 1.0 && m.scaleY == 1.0 && m.rotate0 == 0.0 && m.rotate1 == 0.0 &&
+                    m.translateX == 0 && m.translateY == 0;
+    if (!identity) {
+        placement->matrix = m;
+    }
+    if (first) {
+        placement->identifier = video->identifier;
+        placement->setName(Platform::Utf16ToUtf8(video->name));
+    } else {
+        placement->ratio = i;
+    }
+    kit_->add(std::move(placement));
+    // A frame the file does not hold writes no tag at all.
+    uint32_t length = 0;
+    if (converter.Reader().Length(i, length)) {
+        kit_->add(std::make_unique<FSVideoFrameFile>(video->identifier, i, &converter.Reader()));
+    }
+}
+
 bool Movie::Write(const std::u16string& fileName)
 {
     lastError_.clear();
@@ -99,7 +144,7 @@ bool Movie::Write(const std::u16string& fileName)
         return false;
     }
     Progress(0);
-    // Library videos would be converted here; this build keeps none (see the reader).
+    videos.ConvertAll();
     if (!step()) {
         return false;
     }
@@ -126,8 +171,12 @@ bool Movie::Write(const std::u16string& fileName)
                 } else {
                     kit_->add(std::make_unique<FSRemoveObject>(place.entry->identifier, place.layer));
                 }
-            } else if (place.kind == PlaceObject::VideoPlace && place.entry && !inRange) {
-                kit_->add(std::make_unique<FSRemoveObject>(place.entry->identifier, place.layer));
+            } else if (place.kind == PlaceObject::VideoPlace && place.entry) {
+                if (inRange) {
+                    AddVideoFrame(place, i);
+                } else {
+                    kit_->add(std::make_unique<FSRemoveObject>(place.entry->identifier, place.layer));
+                }
             } else if (place.kind == PlaceObject::ActionPlace && inRange) {
                 auto it = actions.find(place.name);
                 if (it != actions.end()) {

@@ -7,6 +7,7 @@
 #include "components/swf/EventsMessenger.h"
 #include "components/swf/MovieObjects.h"
 #include "components/swf/PlaceObject.h"
+#include "components/swf/VideoStore.h"
 
 #include "platform/swf/FSActionObject.h"
 #include "platform/swf/FSMovie.h"
@@ -42,7 +43,13 @@ public:
     // or the file cannot be written; the reason is in LastError()).
     bool Write(const std::u16string& fileName);
 
-    void RequestStop() { stopped.exchange(1); }
+    // Stops the video conversion and then the frame loop; safe from any thread while the movie
+    // lives.
+    void RequestStop()
+    {
+        videos.Stop();
+        stopped.exchange(1);
+    }
     bool IsStopped() const { return stopped.load() != 0; }
     void Stage(const std::u16string& name);
 
@@ -56,10 +63,13 @@ public:
     MovieObjects objects;
     std::vector<PlaceObject> places;
     std::map<std::u16string, transform::FSActionList> actions;
+    VideoStore videos;
     const std::string& LastError() const { return lastError_; }
 
 private:
     void Progress(int percent);
+    // The sound block, placement and VideoFrame of a video place on frame i.
+    void AddVideoFrame(const PlaceObject& place, int i);
 
     std::unique_ptr<transform::FSMovie> kit_;
     EventsMessenger* messenger_ = nullptr;

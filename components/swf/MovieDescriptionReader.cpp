@@ -6,6 +6,7 @@
 
 #include "platform/swf/FSDefineButton2.h"
 #include "platform/swf/FSDefineShape3.h"
+#include "platform/swf/FSDefineVideo.h"
 #include "platform/swf/FSSetBackgroundColor.h"
 #include "platform/win/WinString.h"
 
@@ -341,11 +342,39 @@ void MovieDescriptionReader::ReadImage(const CXmlNode& node)
     movie_.objects.Add(entry);
 }
 
-void MovieDescriptionReader::ReadVideo(const CXmlNode&)
+void MovieDescriptionReader::ReadVideo(const CXmlNode& node)
 {
-    // The identifier is used up; library videos need the outside multi-source reader, which
-    // this build does not have, so the video is dropped as a failed preparation is.
-    movie_.NextId();
+    int identifier = movie_.NextId();
+    std::u16string id = Value(node, u"id", u"");
+    int frames = ToInt(Value(node, u"frames", u"0"));
+    int width = 0;
+    int height = 0;
+    CXmlNode rect;
+    if (node.GetNode(u"rect", rect)) {
+        width = ToInt(Value(rect, u"width", u""));
+        height = ToInt(Value(rect, u"height", u""));
+    }
+    // The "MultiSource" element, its own tags included, is the outside reader's description.
+    CXmlNode source;
+    if (!node.GetNode(u"MultiSource", source)) {
+        return;
+    }
+    std::u16string xml = source.GetXml(u"");
+    if (xml.empty()) {
+        return;
+    }
+    std::unique_ptr<FSDefineVideo> video = movie_.videos.Prepare(identifier, id, xml, width, height, frames);
+    if (!video) {
+        return;
+    }
+    MovieEntry entry;
+    entry.name = id;
+    entry.identifier = identifier;
+    entry.kind = MovieEntry::Video;
+    entry.width = width;
+    entry.height = height;
+    entry.definition = movie_.AddDefinition(std::move(video));
+    movie_.objects.Add(entry);
 }
 
 void MovieDescriptionReader::ReadButton(const CXmlNode& node)

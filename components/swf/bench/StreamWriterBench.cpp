@@ -8,6 +8,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/win/WinString.h"
+#include "tools/bench/TimedCommand.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,27 +29,6 @@ constexpr int kBlock = 1764; // one frame of sound at 25 frames per second
 std::string Scratch(const std::string& name)
 {
     return (std::filesystem::temp_directory_path() / name).string();
-}
-
-double RunFfmpeg(const std::vector<std::string>& args)
-{
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_StreamedSwf250Frames320x240WithSound(benchmark::State& state)
@@ -96,39 +74,39 @@ void BM_StreamedSwf250Frames320x240WithSound(benchmark::State& state)
         builder->CloseFile();
         builder.Reset();
         double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double reference = RunFfmpeg({"ffmpeg",
-                                      "-y",
-                                      "-v",
-                                      "error",
-                                      "-f",
-                                      "rawvideo",
-                                      "-pix_fmt",
-                                      "bgra",
-                                      "-s",
-                                      std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                      "-r",
-                                      "25",
-                                      "-i",
-                                      pictureFile,
-                                      "-f",
-                                      "s16le",
-                                      "-ar",
-                                      std::to_string(kRate),
-                                      "-ac",
-                                      "2",
-                                      "-i",
-                                      soundFile,
-                                      "-c:v",
-                                      "flv",
-                                      "-b:v",
-                                      "400k",
-                                      "-c:a",
-                                      "libmp3lame",
-                                      "-b:a",
-                                      "128k",
-                                      "-f",
-                                      "swf",
-                                      Scratch("bench-ffmpeg.swf")});
+        double reference = Bench::TimedCommand({"ffmpeg",
+                                                "-y",
+                                                "-v",
+                                                "error",
+                                                "-f",
+                                                "rawvideo",
+                                                "-pix_fmt",
+                                                "bgra",
+                                                "-s",
+                                                std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                                "-r",
+                                                "25",
+                                                "-i",
+                                                pictureFile,
+                                                "-f",
+                                                "s16le",
+                                                "-ar",
+                                                std::to_string(kRate),
+                                                "-ac",
+                                                "2",
+                                                "-i",
+                                                soundFile,
+                                                "-c:v",
+                                                "flv",
+                                                "-b:v",
+                                                "400k",
+                                                "-c:a",
+                                                "libmp3lame",
+                                                "-b:a",
+                                                "128k",
+                                                "-f",
+                                                "swf",
+                                                Scratch("bench-ffmpeg.swf")});
         state.SetIterationTime(mine);
         state.counters["ffmpeg_s"] = reference;
         state.counters["ratio"] = reference > 0 ? mine / reference : 0;
