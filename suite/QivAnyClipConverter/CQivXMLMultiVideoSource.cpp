@@ -37,6 +37,9 @@ constexpr Com::DispatchName kNames[] = {
     {u"LoadDescription", kLoadDescription},
 };
 
+// The most sound one block may hold, in samples of all channels (32 MiB of 16-bit samples).
+constexpr long long kMaxBlockSamples = 1LL << 24;
+
 HRESULT Fail(HRESULT hr, const std::u16string& text)
 {
     Com::SetErrorDescription(kSource, text);
@@ -61,12 +64,13 @@ CQivXMLMultiVideoSource::~CQivXMLMultiVideoSource()
 
 HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
 {
+    // The compositors refer to the description they play: they go first.
+    pictures_.reset();
+    sound_.reset();
     auto job = std::make_unique<Qiv::RenderJob>();
     std::u16string error;
     const std::u16string text = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
     if (!Qiv::ReadRenderJob(text, *job, error)) {
-        pictures_.reset();
-        sound_.reset();
         job_.reset();
         return Fail(E_INVALIDARG, error);
     }
@@ -194,6 +198,9 @@ HRESULT CQivXMLMultiVideoSource::GetAudio(DOUBLE durationMs, IUnknown** audio)
     // Whole samples, rounded on the running total so that many short calls do not drift.
     const long long end = std::llround((soundMs_ + durationMs) * rate / 1000.0);
     const long long count = std::max<long long>(0, end - soundSamples_);
+    if (count * channels > kMaxBlockSamples) {
+        return Fail(E_INVALIDARG, u"The sound asked for at once is too long.");
+    }
     HRESULT hr = FillSound(count);
     if (FAILED(hr)) {
         return hr;
@@ -236,15 +243,17 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
     if (!job_) {
         return Fail(E_UNEXPECTED, u"No description has been loaded.");
     }
-    if (!(seconds >= 0)) {
+    if (!(seconds >= 0) || !std::isfinite(seconds)) {
         return E_INVALIDARG;
     }
     Rewind();
     soundOriginMs_ = 0;
-    // The compositors read forward only: the frames before the position are made and dropped.
+    // The compositors read forward only: what lies before the position is made and dropped.
     const double targetMs = seconds * 1000.0;
-    const long long skipFrames = static_cast<long long>(
-        std::floor(targetMs * pictureSettings_.fpsNum / (1000.0 * pictureSettings_.fpsDen) + 1e-6));
+    const long long skipFrames =
+        static_cast<long long>(std::floor(std::min(targetMs, job_->DurationMs()) * pictureSettings_.fpsNum /
+                                              (1000.0 * pictureSettings_.fpsDen) +
+                                          1e-6));
     Qiv::Compositor::Frame made;
     std::u16string error;
     for (long long i = 0; i < skipFrames; ++i) {
@@ -256,13 +265,23 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
             return Fail(E_FAIL, error);
         }
     }
-    const long long skipSamples = std::llround(targetMs * soundSettings_.sampleRate / 1000.0);
-    HRESULT hr = FillSound(skipSamples);
-    if (FAILED(hr)) {
-        return hr;
+    // Sound is dropped frame by frame; past the end there is only silence, which needs no making.
+    long long skip = std::llround(targetMs * soundSettings_.sampleRate / 1000.0) * soundSettings_.channels;
+    for (;;) {
+        Qiv::Compositor::Status status = sound_->Next(made, error);
+        if (status == Qiv::Compositor::Status::End) {
+            break;
+        }
+        if (status != Qiv::Compositor::Status::Frame) {
+            return Fail(E_FAIL, error);
+        }
+        const long long size = static_cast<long long>(made.sound.size());
+        if (size >= skip) {
+            waiting_.assign(made.sound.begin() + static_cast<std::ptrdiff_t>(skip), made.sound.end());
+            break;
+        }
+        skip -= size;
     }
-    waiting_.erase(waiting_.begin(),
-                   waiting_.begin() + static_cast<std::ptrdiff_t>(skipSamples * soundSettings_.channels));
     soundOriginMs_ = targetMs;
     return S_OK;
 }

@@ -186,9 +186,11 @@ struct IQivXMLVideoSource : IDispatch
     virtual HRESULT STDMETHODCALLTYPE GetNextVideoFrame(IUnknown** frame) = 0;
     // S_OK and an IQivAudioData with the next durationMs of sound (rounded to whole samples);
     // silence past the end of the description, so that sound stays in step with pictures to
-    // the end. A duration that is not positive is E_INVALIDARG.
+    // the end. A duration that is not positive, or longer than one block can hold (2^24 samples
+    // of all channels), is E_INVALIDARG.
     virtual HRESULT STDMETHODCALLTYPE GetAudio(DOUBLE durationMs, IUnknown** audio) = 0;
     // Moves both pictures and sound to a time in seconds (0 or more, E_INVALIDARG otherwise).
+    // After a failure of a source file the source keeps failing until this or LoadDescription.
     virtual HRESULT STDMETHODCALLTYPE SetPosition(DOUBLE seconds) = 0;
     // A new IQivVideoFormat of the format-settings component with the pictures' width, height
     // and frame rate.

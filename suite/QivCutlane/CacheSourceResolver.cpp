@@ -5,6 +5,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OleAuto.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace Qiv {
@@ -44,6 +45,13 @@ SourceResolver ResolveThroughCache(const Com::ComPtr<IUnknown>& cache)
             SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size())));
         if (!name) {
             error = u"Out of memory.";
+            return false;
+        }
+        // The cache opens what it is given and waits for it; a pipe or a device could block there
+        // where no stop reaches, so only regular files are asked of it.
+        std::error_code status;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(source.filePath), status)) {
+            error = u"The file \"" + source.filePath + u"\" does not exist or is not a regular file.";
             return false;
         }
         FileLease lease{files.Get()};

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ protected:
     }
 
     ComPtr<IQivXMLVideoSource> source_;
+    ComPtr<IUnknown> object_;
 };
 
 double Level(const std::vector<int16_t>& samples)
@@ -221,6 +223,18 @@ TEST_F(XMLMultiVideoSourceTest, SoundComesInBlocksThatKeepInStep)
     EXPECT_EQ(Level(after), 0.0);
 }
 
+// A clip of sound alone plays as the recut component plays it: black pictures with its sound.
+TEST_F(XMLMultiVideoSourceTest, ClipWithoutPictureGivesBlackPicturesAndItsSound)
+{
+    std::string xml = Description(MediaFixtures::Path("wav"));
+    xml.replace(xml.find("EndTime=\"1000\""), 14, "EndTime=\"500\"");
+    ASSERT_EQ(Load(xml), S_OK);
+    std::vector<unsigned char> first = NextLuma();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NEAR(Mean(first), 16, 2);
+    EXPECT_GT(Level(Sound(200)), 0.03);
+}
+
 TEST_F(XMLMultiVideoSourceTest, SetPositionGoesBackOrAhead)
 {
     const std::string clip = MediaFixtures::Path("mp4");
@@ -235,12 +249,19 @@ TEST_F(XMLMultiVideoSourceTest, SetPositionGoesBackOrAhead)
     EXPECT_EQ(NextLuma(), start);
     EXPECT_EQ(Sound(40), startSound);
 
+    // Far past the end: nothing is made for the time in between, and only silence follows.
+    ASSERT_EQ(source_->SetPosition(3600), S_OK);
+    EXPECT_TRUE(NextLuma().empty());
+    EXPECT_EQ(Level(Sound(40)), 0.0);
+
     ASSERT_EQ(source_->SetPosition(0.4), S_OK);
     double t = 0;
     std::vector<unsigned char> later = NextLuma(&t);
     EXPECT_DOUBLE_EQ(t, 400.0);
     EXPECT_LT(MeanDifference(later, ClipLuma(clip, 15)), 0.1);
     EXPECT_EQ(source_->SetPosition(-1), E_INVALIDARG);
+    EXPECT_EQ(source_->SetPosition(std::numeric_limits<double>::infinity()), E_INVALIDARG);
+    EXPECT_EQ(source_->GetAudio(3600000, object_.Put()), E_INVALIDARG); // more than a block holds
 }
 
 TEST_F(XMLMultiVideoSourceTest, FailuresAreReported)
@@ -273,5 +294,17 @@ TEST_F(XMLMultiVideoSourceTest, FailuresAreReported)
     EXPECT_EQ(source_->GetNextVideoFrame(object.Put()), E_FAIL);
     EXPECT_NE(Com::TakeErrorDescription().find(u"no-such-clip"), std::u16string::npos);
     EXPECT_EQ(object.Get(), nullptr);
+    // It stays failed: no black picture or silence is handed out as if all were well.
+    EXPECT_EQ(source_->GetNextVideoFrame(object.Put()), E_FAIL);
+    EXPECT_EQ(source_->GetAudio(40, object.Put()), E_FAIL);
+    EXPECT_EQ(source_->GetAudio(40, object.Put()), E_FAIL);
+
+    // A frame rate so low that one frame would hold hours of sound fails instead of allocating it.
+    ASSERT_EQ(Load("<MultiSource><SingleSource><VideoSources><ColorSource Color=\"0\" Duration=\"6000000\"/>"
+                   "</VideoSources><DestinationFormat><VideoFormat Width=\"64\" Height=\"48\" "
+                   "FrameRate=\"0.0001\"/><AudioFormat SampleRate=\"384000\" Channels=\"8\"/>"
+                   "</DestinationFormat></SingleSource></MultiSource>"),
+              S_OK);
+    EXPECT_EQ(source_->GetAudio(40, object.Put()), E_FAIL);
     EXPECT_EQ(source_->GetAudio(0, object.Put()), E_INVALIDARG);
 }

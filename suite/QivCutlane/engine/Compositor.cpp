@@ -198,6 +198,9 @@ std::vector<Playing> Lay(const std::vector<RenderSource>& sources, double offset
 
 } // namespace
 
+// The most sound one frame may hold, in samples of all channels (64 MiB of them).
+constexpr long long kMaxFrameSamples = 1LL << 24;
+
 struct Compositor::State
 {
     State(const RenderJob& j, const Settings& s, const std::atomic<bool>& halt)
@@ -208,7 +211,9 @@ struct Compositor::State
 
     // Opens a played element as it comes on. w, h: the size its pictures are wanted at (0: no
     // picture); sound: its sound is wanted.
-    bool Open(Playing& p, int w, int h, bool sound, std::u16string& error);
+    // lenient: a file without the wanted tracks plays as black or silence (main-stream elements
+    // made for pictures or for sound alone; beside each other a clip may lack either).
+    bool Open(Playing& p, int w, int h, bool sound, bool lenient, std::u16string& error);
     const AVFrame* PictureOf(Playing& p, double t);
     void Main(double t, int count, Frame& out, const AVFrame*& shown);
     bool Overlays(double t, std::u16string& error);
@@ -234,12 +239,15 @@ struct Compositor::State
     std::vector<float> part;
     Status failure = Status::Frame; // set by a step that failed
     std::u16string lastError;
+    Status stuck = Status::Frame; // the failure that ended the frames
+    std::u16string stuckError;
+
+    Status Make(Frame& out, std::u16string& error);
 };
 
-bool Compositor::State::Open(Playing& p, int w, int h, bool sound, std::u16string& error)
+bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient, std::u16string& error)
 {
     const RenderSource& s = *p.source;
-    p.opened = true;
     if (s.kind == RenderSource::Kind::Color) {
         if (w > 0) {
             p.still = NewPicture(w, h);
@@ -250,14 +258,18 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, std::u16strin
             }
             Fill(p.still.get(), s.color);
         }
+        p.opened = true;
         return true;
     }
     const bool media = s.kind == RenderSource::Kind::Media;
     SourceReader::Settings source;
     source.filePath = s.filePath;
-    source.videoTrack = w > 0 ? s.videoTrack : -1;
+    // The video track also chooses the title whose sound plays, so it is passed on even when no
+    // picture is wanted (the reader decodes pictures only at a size).
+    source.videoTrack = s.videoTrack;
     source.audioTrack = sound && media ? s.audioTrack : -1;
-    if (source.videoTrack < 0 && source.audioTrack < 0) {
+    if (w == 0 && source.audioTrack < 0) {
+        p.opened = true;
         return true; // nothing of this element is wanted
     }
     source.startMs = media ? s.startMs : 0;
@@ -266,17 +278,20 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, std::u16strin
     source.height = h;
     source.sampleRate = source.audioTrack >= 0 ? settings.sampleRate : 0;
     source.channels = settings.channels;
-    // Made for sound alone, a clip without sound plays as silence as it does beside its picture.
-    source.allowMissingTracks = w == 0;
-    if (settings.resolve && !settings.resolve(source, error)) {
+    source.allowMissingTracks = lenient;
+    std::unique_ptr<SourceReader> reader;
+    if (!settings.resolve || settings.resolve(source, error)) {
+        reader = std::make_unique<SourceReader>();
+        if (!reader->Open(source, &stop, error)) {
+            reader.reset();
+        }
+    }
+    if (!reader) {
         failure = stop.load() ? Status::Failed : Status::SourceError;
         return false;
     }
-    p.reader = std::make_unique<SourceReader>();
-    if (!p.reader->Open(source, &stop, error)) {
-        failure = stop.load() ? Status::Failed : Status::SourceError;
-        return false;
-    }
+    p.reader = std::move(reader);
+    p.opened = true;
     return true;
 }
 
@@ -372,7 +387,8 @@ void Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
         Playing& p = main[k];
         if (!p.opened) {
             std::u16string error;
-            if (!Open(p, withPicture ? settings.width : 0, settings.height, withSound, error)) {
+            if (!Open(p, withPicture ? settings.width : 0, settings.height, withSound,
+                      !withPicture || !withSound, error)) {
                 lastError = error;
                 return;
             }
@@ -440,7 +456,7 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
                 p.done = true;
                 continue;
             }
-            if (!p.opened && !Open(p, w, h, false, error)) {
+            if (!p.opened && !Open(p, w, h, false, false, error)) {
                 return false;
             }
             const AVFrame* picture = PictureOf(p, t);
@@ -506,11 +522,12 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
                 failure = stop.load() ? Status::Failed : Status::SourceError;
                 return false;
             }
-            p.reader = std::make_unique<SourceReader>();
-            if (!p.reader->Open(s, &stop, error)) {
+            auto reader = std::make_unique<SourceReader>();
+            if (!reader->Open(s, &stop, error)) {
                 failure = stop.load() ? Status::Failed : Status::SourceError;
                 return false;
             }
+            p.reader = std::move(reader);
         }
         part.clear();
         p.reader->ReadSound(count, part);
@@ -532,26 +549,46 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
 Compositor::Status Compositor::Next(Frame& out, std::u16string& error)
 {
     State& s = *state_;
-    if (s.index >= s.frameCount) {
+    // A failure ends the frames: every later call answers it again.
+    if (s.stuck != Status::Frame) {
+        error = s.stuckError;
+        return s.stuck;
+    }
+    Status status = s.Make(out, error);
+    if (status == Status::SourceError || status == Status::Failed) {
+        s.stuck = status;
+        s.stuckError = error;
+    }
+    return status;
+}
+
+Compositor::Status Compositor::State::Make(Frame& out, std::u16string& error)
+{
+    if (index >= frameCount) {
         return Status::End;
     }
-    if (s.withPicture && !s.canvas) {
-        s.canvas = NewPicture(s.settings.width, s.settings.height);
-        if (!s.canvas) {
+    if (withPicture && !canvas) {
+        canvas = NewPicture(settings.width, settings.height);
+        if (!canvas) {
             error = u"Out of memory.";
             return Status::Failed;
         }
     }
-    const long long i = s.index;
-    const Settings& st = s.settings;
+    const long long i = index;
+    const Settings& st = settings;
     const double t = i * 1000.0 * st.fpsDen / st.fpsNum;
-    int count = 0;
-    if (s.withSound) {
+    long long count = 0;
+    if (withSound) {
         const long long samplesEnd =
-            s.frames > 0 ? std::llround((i + 1) * st.fpsDen * static_cast<double>(st.sampleRate) / st.fpsNum)
-                         : s.totalSamples;
-        count = static_cast<int>(
-            std::max<long long>(0, (i + 1 == s.frameCount ? s.totalSamples : samplesEnd) - s.samplesDone));
+            frames > 0 ? std::llround((i + 1) * st.fpsDen * static_cast<double>(st.sampleRate) / st.fpsNum)
+                       : totalSamples;
+        count = std::max<long long>(0, (i + 1 == frameCount ? totalSamples : samplesEnd) - samplesDone);
+        // A frame rate far below one frame a second would make frames of more sound than is
+        // sensible to hold at once.
+        if (count * st.channels > kMaxFrameSamples) {
+            error = u"The frame rate is too low.";
+            return Status::Failed;
+        }
     }
     out.index = i;
     out.timeMs = t;
@@ -559,30 +596,31 @@ Compositor::Status Compositor::Next(Frame& out, std::u16string& error)
     out.sound.assign(static_cast<size_t>(count) * st.channels, 0.0f);
 
     // The consumer of the last frame may still hold the canvas by reference.
-    if (s.withPicture && av_frame_make_writable(s.canvas.get()) < 0) {
+    if (withPicture && av_frame_make_writable(canvas.get()) < 0) {
         error = u"Out of memory.";
         return Status::Failed;
     }
-    const AVFrame* shown = s.canvas.get();
-    s.failure = Status::Frame;
-    s.lastError.clear();
-    s.Main(t, count, out, shown);
-    if (s.failure != Status::Frame) {
-        error = s.lastError;
-        return s.failure;
+    const AVFrame* shown = canvas.get();
+    failure = Status::Frame;
+    lastError.clear();
+    Main(t, static_cast<int>(count), out, shown);
+    if (failure != Status::Frame) {
+        error = lastError;
+        return failure;
     }
-    if (s.withPicture && !s.Overlays(t, error)) {
-        return s.failure;
+    if (withPicture && !Overlays(t, error)) {
+        return failure;
     }
-    if (s.withSound && !s.Mixes(t, count, out, error)) {
-        return s.failure;
+    if (withSound && !Mixes(t, static_cast<int>(count), out, error)) {
+        return failure;
     }
     for (float& v : out.sound) {
         v = std::clamp(v, -1.0f, 1.0f);
     }
-    out.picture = s.withPicture ? shown : nullptr;
-    s.samplesDone += count;
-    ++s.index;
+    // A job shorter than one frame is sound alone: its one frame carries no picture.
+    out.picture = withPicture && frames > 0 ? shown : nullptr;
+    samplesDone += count;
+    ++index;
     return Status::Frame;
 }
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -284,6 +285,23 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     SysFreeString(fileName);
     EXPECT_EQ(cache->ReleaseFile(file.Detach()), S_OK);
 
+    // Sound alone (an M4A file): the video track still chooses the title whose sound plays.
+    {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
+    const std::string sound = Output("cutlane-program-two.m4a");
+    job = Platform::Utf8ToUtf16(Job(parts, sound, 24));
+    xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
+    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    SysFreeString(xml);
+    ASSERT_TRUE(WaitForEnd());
+    {
+        std::lock_guard lock(mutex_);
+        ASSERT_EQ(received_.back().id, DISPID_QivCutlaneOnFinished);
+    }
+    EXPECT_GT(SoundLevel(sound, 200, 1200), 0.05);
+
     // A source the cache cannot open.
     {
         std::lock_guard lock(mutex_);
@@ -300,8 +318,31 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
         EXPECT_EQ(received_.back().id, DISPID_QivCutlaneOnError);
         EXPECT_EQ(received_.back().rgvarg, std::vector<LONG>{Qiv::RenderEngine::kErrorSource});
     }
-    std::lock_guard lock(parsesMutex);
-    EXPECT_EQ(parses.size(), 3u); // the missing file was asked of the cache too
+    {
+        std::lock_guard lock(parsesMutex);
+        EXPECT_EQ(parses.size(), 2u); // a file that is not there is not asked of the cache
+    }
+
+    // A named pipe is not handed to the cache, whose parse would wait for a writer where no stop
+    // reaches it: the job ends with the error event.
+    const std::filesystem::path pipe = Folder() / "cutlane-pipe.mp4";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
+    parts.sources = VideoSource(pipe.string(), 0, 1000);
+    job = Platform::Utf8ToUtf16(Job(parts, Output("cutlane-pipe-out.mp4"), 19));
+    xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
+    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    SysFreeString(xml);
+    ASSERT_TRUE(WaitForEnd());
+    {
+        std::lock_guard lock(mutex_);
+        EXPECT_EQ(received_.back().rgvarg, std::vector<LONG>{Qiv::RenderEngine::kErrorSource});
+    }
+    std::filesystem::remove(pipe);
     Com::Unadvise(cache.Get(), DIID__IQivVideoFilesCacheEvents, cacheCookie);
 }
 
