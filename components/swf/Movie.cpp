@@ -94,7 +94,7 @@ void Movie::AddVideoFrame(const PlaceObject& place, int i)
 {
     const VideoStore::Item* video = videos.Find(place.name);
     // The last converted frame is never shown.
-    if (!video || i >= video->frames - 1) {
+    if (!video || i + 1 >= video->frames) {
         return;
     }
     const VideoConvert& converter = *video->converter;

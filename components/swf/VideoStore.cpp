@@ -89,9 +89,8 @@ void VideoStore::ConvertAll()
         if (IsStopped()) {
             return;
         }
-        if (converter->IsReady()) {
-            converter->Convert();
-        }
+        // A converter that is not ready converts nothing but lets go of its source now.
+        converter->Convert();
     }
 }
 

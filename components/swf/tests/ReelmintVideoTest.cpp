@@ -362,3 +362,27 @@ TEST_F(ReelmintVideoTest, PauseAndStopDuringTheConversion)
     EXPECT_LT(progress.size(), 500u);
     EXPECT_TRUE(NoPrivateFolderLeft());
 }
+
+// A video whose frame count is not positive (down to the smallest number the reader takes) is
+// defined but never shown: no placement, picture or sound of it is written.
+TEST_F(ReelmintVideoTest, VideoWithoutFramesIsNeverPlaced)
+{
+    for (const char16_t* frames : {u"0", u"-2147483648"}) {
+        std::string out = (fs::temp_directory_path() / "reelmint-no-frames.swf").string();
+        fs::remove(out);
+        Build build;
+        build.Start(out, u"<movie frames='3'><library><video id='v' frames='" + std::u16string(frames) +
+                             u"'><rect width='160' height='120'/><MultiSource><SingleSource><VideoSources>"
+                             u"<ColorSource Color=\"255\" Duration=\"200\"/></VideoSources></SingleSource>"
+                             u"</MultiSource></video></library><places><place id='v'>"
+                             u"<timeline begin='0' end='2'/></place></places></movie>");
+        ASSERT_TRUE(build.WaitForEnd());
+        FSTagReader reader = FSTagReader::FromFile(out);
+        for (const auto& tag : reader.tags) {
+            EXPECT_NE(tag.type, 26) << "PlaceObject2";
+            EXPECT_NE(tag.type, 61) << "VideoFrame";
+            EXPECT_NE(tag.type, 19) << "SoundStreamBlock";
+        }
+        EXPECT_TRUE(NoPrivateFolderLeft());
+    }
+}

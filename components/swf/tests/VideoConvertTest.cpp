@@ -636,3 +636,20 @@ TEST_F(VideoTest, StopDuringConversionWritesNoFile)
     EXPECT_TRUE(movie->movie.videos.IsStopped());
     EXPECT_FALSE(movie->movie.videos.Find(u"v")->converter->IsReady());
 }
+
+// Converting lets go of every video's reader, also of one that codes nothing because its format
+// could not be set up, so no reader keeps its files open through the rest of the build.
+TEST_F(VideoTest, ConvertingReleasesTheReaderOfAVideoThatIsNotReady)
+{
+    std::u16string xml = u"<m frames='3' framerate='25'><library><video id='v' frames='3'>"
+                         u"<rect width='64' height='48'/><MultiSource><SingleSource/></MultiSource></video>"
+                         u"</library></m>";
+    VideoMovie movie(xml, [](VideoFakes::Source& source) { source.formatResult = E_FAIL; });
+    ASSERT_TRUE(movie.read);
+    ASSERT_EQ(movie.sources.size(), 1u);
+    movie.movie.videos.ConvertAll();
+    VideoFakes::Source* source = movie.sources[0].Get();
+    source->AddRef();
+    EXPECT_EQ(source->Release(), 1u); // only the test's own reference is left
+    EXPECT_EQ(source->handed, 0);
+}
