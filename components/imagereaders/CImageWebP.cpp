@@ -8,6 +8,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/win/FourCC.h"
 #include "platform/win/WinString.h"
 
 #include <cstdio>
@@ -22,13 +23,7 @@ namespace {
 
 using Com::ComPtr;
 
-constexpr LONG FourCC(const char (&text)[5])
-{
-    return static_cast<LONG>(static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
-                             static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24);
-}
+using Platform::FourCC;
 
 constexpr Com::DispatchName kNames[] = {
     {u"OpenFile", DISPID_ImageWebP_OpenFile},

@@ -3,18 +3,13 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/win/FourCC.h"
 
 namespace Core::Reelmint {
 
 namespace {
 
-constexpr LONG FourCC(const char (&t)[5])
-{
-    return static_cast<LONG>(static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
-                             static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
-}
+using Platform::FourCC;
 
 } // namespace
 

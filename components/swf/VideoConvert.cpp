@@ -2,6 +2,7 @@
 
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/FourCC.h"
 
 #include <string>
 
@@ -9,13 +10,7 @@ namespace Core::Reelmint {
 
 namespace {
 
-constexpr LONG FourCC(const char (&t)[5])
-{
-    return static_cast<LONG>(static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
-                             static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
-}
+using Platform::FourCC;
 
 std::u16string Decimal(int32_t value)
 {

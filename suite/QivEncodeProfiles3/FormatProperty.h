@@ -5,6 +5,8 @@
 // such tables; a class that extends another appends a table of its own, and its accessors,
 // duplication, take-over and XML all follow from the tables.
 
+#include "platform/win/FourCC.h"
+
 #include <cstdint>
 
 namespace Qiv {
@@ -32,13 +34,6 @@ struct FormatProperty
 inline constexpr double kLongMin = -2147483648.0;
 inline constexpr double kLongMax = 2147483647.0;
 
-// The four characters of a FourCC literal, lowest byte first ("DIB " is 0x20424944).
-constexpr int32_t FourCC(const char (&text)[5])
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24);
-}
+using Platform::FourCC;
 
 } // namespace Qiv
