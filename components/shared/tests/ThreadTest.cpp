@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -22,7 +23,8 @@ public:
     std::atomic<int> rounds{0};
     std::atomic<int> starts{0};
     std::atomic<int> niceValue{-100};
-    std::atomic<bool> waiting{false};
+    // Counts the worker's arrivals at its pause point: one that comes after a Pause call blocks.
+    std::atomic<int> arrivals{0};
     bool endItself = false;
 
 protected:
@@ -31,11 +33,10 @@ protected:
         ++starts;
         niceValue = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         while (IsRunning()) {
-            waiting = IsPaused();
+            ++arrivals;
             if (!WaitWhilePaused()) {
                 break;
             }
-            waiting = false;
             ++rounds;
             if (endItself && rounds == 3) {
                 SetNotRunning();
@@ -56,6 +57,21 @@ template <class F> bool Eventually(F condition)
         std::this_thread::sleep_for(1ms);
     }
     return false;
+}
+
+// Pauses the thread and waits until its worker is held at its pause point: it has arrived there
+// one time more than it has counted rounds, and stays so.
+void PauseAndWaitForTheWorker(CountingThread& thread)
+{
+    thread.Pause();
+    ASSERT_TRUE(Eventually([&] {
+        const int arrived = thread.arrivals;
+        if (arrived != thread.rounds + 1) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+        return thread.arrivals == arrived && thread.rounds + 1 == arrived;
+    }));
 }
 
 } // namespace
@@ -102,16 +118,14 @@ TEST(BaseThreadTest, PauseHaltsTheWorkerAndStopWakesIt)
     CountingThread thread;
     thread.Start(THREAD_PRIORITY_NORMAL);
     ASSERT_TRUE(Eventually([&] { return thread.rounds > 0; }));
-    thread.Pause();
-    ASSERT_TRUE(Eventually([&] { return thread.waiting.load(); }));
+    PauseAndWaitForTheWorker(thread);
     const int halted = thread.rounds;
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(thread.rounds, halted);
     thread.Resume();
     ASSERT_TRUE(Eventually([&] { return thread.rounds > halted; }));
 
-    thread.Pause();
-    ASSERT_TRUE(Eventually([&] { return thread.waiting.load(); }));
+    PauseAndWaitForTheWorker(thread);
     const auto before = std::chrono::steady_clock::now();
     thread.Stop(); // the worker is blocked in its pause: stop must still end it
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
@@ -143,7 +157,12 @@ TEST(BaseThreadTest, DestructionWaitsForTheThread)
         return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                              std::filesystem::directory_iterator{});
     };
-    const auto before = threads();
+    // A thread joined by an earlier test can stay listed for a moment after it has ended.
+    auto before = threads();
+    for (int i = 0; i < 100 && before > 1; ++i) {
+        std::this_thread::sleep_for(2ms);
+        before = std::min(before, threads());
+    }
     std::atomic<bool> ended{false};
     struct Watched : CBaseThread
     {
@@ -166,7 +185,7 @@ TEST(BaseThreadTest, DestructionWaitsForTheThread)
         watched.Pause();
     }
     EXPECT_TRUE(ended);
-    EXPECT_EQ(threads(), before);
+    EXPECT_TRUE(Eventually([&] { return threads() == before; }));
 }
 
 // A worker that destroys its own object in ThreadEnded: the destructor lets the thread go instead
