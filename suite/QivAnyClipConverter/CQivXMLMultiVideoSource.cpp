@@ -2,6 +2,7 @@
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
+#include "suite/QivFrameKit3/WaveFormatHeader.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
@@ -44,13 +45,6 @@ HRESULT Fail(HRESULT hr, const std::u16string& text)
 {
     Com::SetErrorDescription(kSource, text);
     return hr;
-}
-
-void PutLe(BYTE* at, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) {
-        at[i] = static_cast<BYTE>(value >> (8 * i));
-    }
 }
 
 } // namespace
@@ -211,22 +205,25 @@ HRESULT CQivXMLMultiVideoSource::GetAudio(DOUBLE durationMs, IUnknown** audio)
         return Fail(hr, u"The media-data component is not available.");
     }
     const size_t samples = static_cast<size_t>(count) * channels;
-    const LONG size = static_cast<LONG>(18 + samples * 2);
+    const LONG size = static_cast<LONG>(Qiv::WaveFormatHeader::kSize + samples * 2);
     BYTE* buffer = nullptr;
     if (FAILED(hr = data->AllocateBuffer(size)) || FAILED(data->get_Buffer(&buffer)) || !buffer) {
         return Fail(FAILED(hr) ? hr : E_OUTOFMEMORY, u"Couldn't make the sound buffer.");
     }
-    // WAVEFORMATEX of 16-bit PCM, no extra bytes.
-    PutLe(buffer, 1, 2);
-    PutLe(buffer + 2, static_cast<uint32_t>(channels), 2);
-    PutLe(buffer + 4, static_cast<uint32_t>(rate), 4);
-    PutLe(buffer + 8, static_cast<uint32_t>(rate * channels * 2), 4);
-    PutLe(buffer + 12, static_cast<uint32_t>(channels * 2), 2);
-    PutLe(buffer + 14, 16, 2);
-    PutLe(buffer + 16, 0, 2);
+    // 16-bit PCM, no extra bytes.
+    Qiv::WaveFormatHeader header;
+    header.channels = static_cast<uint16_t>(channels);
+    header.samplesPerSecond = static_cast<uint32_t>(rate);
+    header.blockAlign = static_cast<uint16_t>(channels * 2);
+    header.averageBytesPerSecond = static_cast<uint32_t>(rate) * header.blockAlign;
+    header.bitsPerSample = 16;
+    header.Write(buffer);
+    BYTE* at = buffer + Qiv::WaveFormatHeader::kSize;
     for (size_t i = 0; i < samples; ++i) {
-        const long v = std::lround(std::clamp(waiting_[i], -1.0f, 1.0f) * 32767.0f);
-        PutLe(buffer + 18 + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(v)), 2);
+        const auto v = static_cast<uint16_t>(
+            static_cast<int16_t>(std::lround(std::clamp(waiting_[i], -1.0f, 1.0f) * 32767.0f)));
+        at[2 * i] = static_cast<BYTE>(v);
+        at[2 * i + 1] = static_cast<BYTE>(v >> 8);
     }
     data->put_DataSize(size);
     data->put_TimeStamp(soundOriginMs_ + soundSamples_ * 1000.0 / rate);

@@ -5,7 +5,6 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OleAuto.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace Qiv {
@@ -49,9 +48,7 @@ SourceResolver ResolveThroughCache(const Com::ComPtr<IUnknown>& cache)
         }
         // The cache opens what it is given and waits for it; a pipe or a device could block there
         // where no stop reaches, so only regular files are asked of it.
-        std::error_code status;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(source.filePath), status)) {
-            error = u"The file \"" + source.filePath + u"\" does not exist or is not a regular file.";
+        if (!SourceReader::IsReadableFile(source.filePath, error)) {
             return false;
         }
         FileLease lease{files.Get()};

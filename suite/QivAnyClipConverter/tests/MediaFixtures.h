@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,29 @@ inline std::string RunCommand(const std::string& command)
         pclose(pipe);
     }
     return output;
+}
+
+// The mean absolute difference of two pictures of the same size (1e9 when they are not).
+inline double MeanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return 1e9;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    }
+    return sum / static_cast<double>(a.size());
+}
+
+// The mean of a picture's values (-1 for none).
+inline double Mean(const std::vector<unsigned char>& a)
+{
+    double sum = 0;
+    for (unsigned char v : a) {
+        sum += v;
+    }
+    return a.empty() ? -1 : sum / static_cast<double>(a.size());
 }
 
 inline std::filesystem::path Folder()

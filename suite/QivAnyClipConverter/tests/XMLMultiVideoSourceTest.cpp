@@ -127,26 +127,8 @@ double Level(const std::vector<int16_t>& samples)
     return samples.empty() ? -1 : std::sqrt(sum / samples.size()) / 32768.0;
 }
 
-double MeanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size() || a.empty()) {
-        return 1e9;
-    }
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-    }
-    return sum / static_cast<double>(a.size());
-}
-
-double Mean(const std::vector<unsigned char>& a)
-{
-    double sum = 0;
-    for (unsigned char v : a) {
-        sum += v;
-    }
-    return a.empty() ? -1 : sum / static_cast<double>(a.size());
-}
+using MediaFixtures::Mean;
+using MediaFixtures::MeanDifference;
 
 // The luma plane of frame n of the clip (64x48) as ffmpeg decodes it.
 std::vector<unsigned char> ClipLuma(const std::string& clip, int n)

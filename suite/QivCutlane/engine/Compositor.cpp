@@ -215,7 +215,7 @@ struct Compositor::State
     // made for pictures or for sound alone; beside each other a clip may lack either).
     bool Open(Playing& p, int w, int h, bool sound, bool lenient, std::u16string& error);
     const AVFrame* PictureOf(Playing& p, double t);
-    void Main(double t, int count, Frame& out, const AVFrame*& shown);
+    bool Main(double t, int count, Frame& out, const AVFrame*& shown, std::u16string& error);
     bool Overlays(double t, std::u16string& error);
     bool Mixes(double t, int count, Frame& out, std::u16string& error);
 
@@ -238,8 +238,7 @@ struct Compositor::State
     FramePtr scaled;
     std::vector<float> part;
     Status failure = Status::Frame; // set by a step that failed
-    std::u16string lastError;
-    Status stuck = Status::Frame; // the failure that ended the frames
+    Status stuck = Status::Frame;   // the failure that ended the frames
     std::u16string stuckError;
 
     Status Make(Frame& out, std::u16string& error);
@@ -351,7 +350,7 @@ const Compositor::Settings& Compositor::GetSettings() const
 // The main stream: the element that is on at t, faded over the one before it during its
 // cross-fade. shown is the picture to hand out (the canvas, or an element's own picture when
 // nothing is drawn over it).
-void Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& shown)
+bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& shown, std::u16string& error)
 {
     int current = -1;
     for (size_t k = 0; k < main.size(); ++k) {
@@ -372,7 +371,7 @@ void Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
         if (withPicture) {
             Fill(canvas.get(), 0);
         }
-        return;
+        return true;
     }
     std::vector<int> on = {current};
     Playing& c = main[current];
@@ -385,13 +384,9 @@ void Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
     bool first = true;
     for (int k : on) {
         Playing& p = main[k];
-        if (!p.opened) {
-            std::u16string error;
-            if (!Open(p, withPicture ? settings.width : 0, settings.height, withSound,
-                      !withPicture || !withSound, error)) {
-                lastError = error;
-                return;
-            }
+        if (!p.opened && !Open(p, withPicture ? settings.width : 0, settings.height, withSound,
+                               !withPicture || !withSound, error)) {
+            return false;
         }
         double w = on.size() == 1 ? 1 : (first ? 1 - weight : weight);
         if (withPicture) {
@@ -428,6 +423,7 @@ void Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
         }
         first = false;
     }
+    return true;
 }
 
 // Picture-in-picture overlays, in document order, over the main picture.
@@ -602,10 +598,7 @@ Compositor::Status Compositor::State::Make(Frame& out, std::u16string& error)
     }
     const AVFrame* shown = canvas.get();
     failure = Status::Frame;
-    lastError.clear();
-    Main(t, static_cast<int>(count), out, shown);
-    if (failure != Status::Frame) {
-        error = lastError;
+    if (!Main(t, static_cast<int>(count), out, shown, error)) {
         return failure;
     }
     if (withPicture && !Overlays(t, error)) {

@@ -97,14 +97,21 @@ SourceReader::~SourceReader()
     avformat_close_input(&format_);
 }
 
+bool SourceReader::IsReadableFile(const std::u16string& path, std::u16string& error)
+{
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), status)) {
+        error = u"The file \"" + path + u"\" does not exist or is not a regular file.";
+        return false;
+    }
+    return true;
+}
+
 bool SourceReader::Open(const Settings& settings, const std::atomic<bool>* abort, std::u16string& error)
 {
     settings_ = settings;
     abort_ = abort;
-    // Only regular files: opening a pipe or a device could block where no stop reaches it.
-    std::error_code status;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(settings.filePath), status)) {
-        error = u"The file \"" + settings.filePath + u"\" does not exist or is not a regular file.";
+    if (!IsReadableFile(settings.filePath, error)) {
         return false;
     }
     format_ = avformat_alloc_context();

@@ -47,6 +47,10 @@ public:
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
+    // False with a reason unless the path names a regular file: opening a pipe or a device
+    // could block where no stop reaches it.
+    static bool IsReadableFile(const std::u16string& path, std::u16string& error);
+
     // Opens the file through the file protocol only; reading gives up when *abort turns true.
     // False with a reason when the file cannot be read or has none of the wanted tracks.
     bool Open(const Settings& settings, const std::atomic<bool>* abort, std::u16string& error);

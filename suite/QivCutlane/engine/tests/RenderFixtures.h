@@ -3,8 +3,8 @@
 // Clips made for the tests with the ffmpeg command, job documents written by hand, a run of
 // the engine that waits for its end, and what ffprobe and ffmpeg read back from the results.
 
-#include "suite/QivCutlane/engine/RenderEngine.h"
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
+#include "suite/QivCutlane/engine/RenderEngine.h"
 
 #include "platform/win/WinString.h"
 
@@ -24,6 +24,8 @@
 
 namespace RenderFixtures {
 
+using MediaFixtures::Mean;
+using MediaFixtures::MeanDifference;
 using MediaFixtures::RunCommand;
 
 inline std::filesystem::path Folder()
@@ -235,27 +237,6 @@ inline std::vector<unsigned char> Luma(const std::string& file, int index)
         RunCommand("ffmpeg -v error -i '" + file + "' -vf \"select=eq(n\\," + std::to_string(index) +
                    "),scale=160:120\" -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
     return std::vector<unsigned char>(out.begin(), out.end());
-}
-
-inline double MeanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size() || a.empty()) {
-        return 1e9;
-    }
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-    }
-    return sum / static_cast<double>(a.size());
-}
-
-inline double Mean(const std::vector<unsigned char>& a)
-{
-    double sum = 0;
-    for (unsigned char v : a) {
-        sum += v;
-    }
-    return a.empty() ? -1 : sum / static_cast<double>(a.size());
 }
 
 // Root mean square of the sound (mono, 44100 Hz) between two times.
