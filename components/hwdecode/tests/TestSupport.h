@@ -3,9 +3,9 @@
 // Shared helpers of the decoder tests: streams made with the ffmpeg command (once per run), the
 // host's format and coded-picture objects, the runtime folder switch and a host's decode loop.
 
-#include "TestStreamReader.h"
 #include "components/hwdecode/IVideoCompressTemplate.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gpu/fakes/TestStreamReader.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 

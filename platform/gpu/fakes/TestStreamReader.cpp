@@ -1,4 +1,4 @@
-#include "TestStreamReader.h"
+#include "platform/gpu/fakes/TestStreamReader.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
