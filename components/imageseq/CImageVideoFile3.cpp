@@ -1,5 +1,6 @@
 #include "components/imageseq/CImageVideoFile3.h"
 
+#include "platform/com/ClassInfo.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
@@ -147,23 +148,13 @@ HRESULT CImageVideoFile3::InterfaceSupportsErrorInfo(REFIID riid)
 
 HRESULT CImageVideoFile3::GetClassInfo(ITypeInfo** info)
 {
-    if (info) {
-        *info = nullptr;
-    }
-    return E_NOTIMPL;
+    // This component ships no type library.
+    return Com::NoClassTypeInfo(info);
 }
 
 HRESULT CImageVideoFile3::GetGUID(DWORD kind, GUID* guid)
 {
-    if (!guid) {
-        return E_POINTER;
-    }
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
-        *guid = GUID_NULL;
-        return E_INVALIDARG;
-    }
-    *guid = DIID__IImageVideoFile3Events;
-    return S_OK;
+    return Com::DefaultSourceGuid(kind, guid, DIID__IImageVideoFile3Events, E_INVALIDARG);
 }
 
 // Opening and reading

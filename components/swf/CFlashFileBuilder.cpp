@@ -2,6 +2,8 @@
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ClassInfo.h"
+
 #include <cstring>
 #include <vector>
 
@@ -226,23 +228,12 @@ HRESULT CFlashFileBuilder::GetAdditionalParam(BSTR, VARIANT*)
 HRESULT CFlashFileBuilder::GetClassInfo(ITypeInfo** info)
 {
     // This component ships no type library.
-    if (info) {
-        *info = nullptr;
-    }
-    return E_NOTIMPL;
+    return Com::NoClassTypeInfo(info);
 }
 
 HRESULT CFlashFileBuilder::GetGUID(DWORD kind, GUID* guid)
 {
-    if (!guid) {
-        return E_POINTER;
-    }
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
-        *guid = GUID_NULL;
-        return E_FAIL;
-    }
-    *guid = DIID_IFlashFileBuilderEvents;
-    return S_OK;
+    return Com::DefaultSourceGuid(kind, guid, DIID_IFlashFileBuilderEvents, E_FAIL);
 }
 
 HRESULT CFlashFileBuilder::FireOnErrorEvent(LONG error)

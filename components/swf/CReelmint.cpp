@@ -5,6 +5,7 @@
 #include "components/shared/CGdiPlusInit.h"
 #include "components/shared/CXmlNode.h"
 
+#include "platform/com/ClassInfo.h"
 #include "platform/com/ComRuntime.h"
 
 #include <memory>
@@ -172,23 +173,12 @@ HRESULT CReelmint::GetAdditionalParam(BSTR, VARIANT*)
 HRESULT CReelmint::GetClassInfo(ITypeInfo** info)
 {
     // This component ships no type library.
-    if (info) {
-        *info = nullptr;
-    }
-    return E_NOTIMPL;
+    return Com::NoClassTypeInfo(info);
 }
 
 HRESULT CReelmint::GetGUID(DWORD kind, GUID* guid)
 {
-    if (!guid) {
-        return E_POINTER;
-    }
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
-        *guid = GUID_NULL;
-        return E_FAIL;
-    }
-    *guid = DIID__IReelmintEvents;
-    return S_OK;
+    return Com::DefaultSourceGuid(kind, guid, DIID__IReelmintEvents, E_FAIL);
 }
 
 void CReelmint::SendProgress(int percent)

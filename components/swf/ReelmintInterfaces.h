@@ -10,22 +10,6 @@
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinTypes.h"
 
-struct ITypeInfo;
-
-struct IProvideClassInfo : IUnknown
-{
-    virtual HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) = 0;
-};
-COM_INTERFACE_IID(IProvideClassInfo, "{B196B283-BAB4-101A-B69C-00AA00341D07}")
-
-inline constexpr DWORD GUIDKIND_DEFAULT_SOURCE_DISP_IID = 1;
-
-struct IProvideClassInfo2 : IProvideClassInfo
-{
-    virtual HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) = 0;
-};
-COM_INTERFACE_IID(IProvideClassInfo2, "{A6BC3AC0-DBAA-11CE-9DE3-00AA004BB851}")
-
 // The outgoing interface of property change notifications; only its identifier is used here.
 inline constexpr IID IID_IPropertyNotifySink =
     Platform::GuidLiteral("{9BFBBC02-EFF1-101A-84ED-00AA00A15B4A}");

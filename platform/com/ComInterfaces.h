@@ -104,6 +104,22 @@ struct IConnectionPointContainer : IUnknown
 };
 COM_INTERFACE_IID(IConnectionPointContainer, "{B196B284-BAB4-101A-B69C-00AA00341D07}")
 
+// Class information a component's object offers to Automation clients.
+struct IProvideClassInfo : IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) = 0;
+};
+COM_INTERFACE_IID(IProvideClassInfo, "{B196B283-BAB4-101A-B69C-00AA00341D07}")
+
+inline constexpr DWORD GUIDKIND_DEFAULT_SOURCE_DISP_IID = 1;
+
+struct IProvideClassInfo2 : IProvideClassInfo
+{
+    // GUIDKIND_DEFAULT_SOURCE_DISP_IID: the IID of the class's default event interface.
+    virtual HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) = 0;
+};
+COM_INTERFACE_IID(IProvideClassInfo2, "{A6BC3AC0-DBAA-11CE-9DE3-00AA004BB851}")
+
 struct IErrorInfo : IUnknown
 {
     virtual HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) = 0;
