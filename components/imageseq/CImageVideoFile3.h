@@ -10,7 +10,6 @@
 #include "components/imageseq/CApngWriter.h"
 #include "components/imageseq/CGifWriter.h"
 #include "components/imageseq/CQivATLError.h"
-#include "components/imageseq/ClassInfoInterfaces.h"
 #include "components/imageseq/Stillreel3.h"
 
 #include "platform/com/ComObject.h"

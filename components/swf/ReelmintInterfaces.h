@@ -10,10 +10,6 @@
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinTypes.h"
 
-// The outgoing interface of property change notifications; only its identifier is used here.
-inline constexpr IID IID_IPropertyNotifySink =
-    Platform::GuidLiteral("{9BFBBC02-EFF1-101A-84ED-00AA00A15B4A}");
-
 struct IFlashFileBuilder : IDispatch
 {
     virtual HRESULT STDMETHODCALLTYPE CreateVideoFile(BSTR FileName) = 0;

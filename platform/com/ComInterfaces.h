@@ -120,6 +120,14 @@ struct IProvideClassInfo2 : IProvideClassInfo
 };
 COM_INTERFACE_IID(IProvideClassInfo2, "{A6BC3AC0-DBAA-11CE-9DE3-00AA004BB851}")
 
+// The outgoing interface of property change notifications.
+struct IPropertyNotifySink : IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE OnChanged(DISPID id) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OnRequestEdit(DISPID id) = 0;
+};
+COM_INTERFACE_IID(IPropertyNotifySink, "{9BFBBC02-EFF1-101A-84ED-00AA00341D07}")
+
 struct IErrorInfo : IUnknown
 {
     virtual HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) = 0;

@@ -345,7 +345,10 @@ TEST_F(FlashFileBuilderTest, IdentityAndClassInfo)
     ComPtr<IConnectionPointContainer> container = builder.As<IConnectionPointContainer>();
     ComPtr<IConnectionPoint> point;
     EXPECT_EQ(container->FindConnectionPoint(DIID_IFlashFileBuilderEvents, point.Put()), S_OK);
-    EXPECT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, point.Put()), S_OK);
+    // Property notifications under the identifier Automation clients ask for.
+    EXPECT_EQ(container->FindConnectionPoint(Platform::GuidLiteral("{9BFBBC02-EFF1-101A-84ED-00AA00341D07}"),
+                                             point.Put()),
+              S_OK);
 }
 
 TEST_F(FlashFileBuilderTest, DispatchNamesAndArgumentRules)
