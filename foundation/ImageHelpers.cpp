@@ -1,5 +1,7 @@
 #include "foundation/ImageHelpers.h"
 
+#include "foundation/BitmapLayout.h"
+
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/PngImage.h"
@@ -38,29 +40,7 @@ TColor Rgb(int r, int g, int b)
     return static_cast<TColor>(r | (g << 8) | (b << 16));
 }
 
-// width x 4 x height when both are positive and the count fits a LONG; 0 otherwise.
-LONG BufferSize(long width, long height)
-{
-    if (width < 1 || height < 1) {
-        return 0;
-    }
-    const int64_t size = static_cast<int64_t>(width) * 4 * static_cast<int64_t>(height);
-    return size <= std::numeric_limits<LONG>::max() ? static_cast<LONG>(size) : 0;
-}
-
-// The 40-byte header of a 32-bit, uncompressed, bottom-up device-independent bitmap.
-BITMAPINFO BottomUpHeader(long width, long height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(BufferSize(width, height));
-    return info;
-}
+using BitmapLayout::BottomUpHeader;
 
 // Reads the bitmap's pixels into bytes, which holds width x 4 x height bytes.
 bool ReadPixels(TBitmap* bitmap, unsigned char* bytes)
@@ -152,7 +132,7 @@ bool GetImageSize(SAFEARRAY* image, long& width, long& height)
 
 SAFEARRAY* CreateImageSafeArray(long width, long height)
 {
-    if (BufferSize(width, height) == 0) {
+    if (BitmapLayout::Bgra32Size(width, height) == 0) {
         return nullptr;
     }
     SAFEARRAYBOUND bounds[3] = {{4, 0}, {static_cast<ULONG>(width), 0}, {static_cast<ULONG>(height), 0}};
@@ -164,7 +144,7 @@ unsigned char* BitmapToByteArray(TBitmap* bitmap)
     if (!bitmap) {
         return nullptr;
     }
-    const LONG size = BufferSize(bitmap->Width(), bitmap->Height());
+    const LONG size = BitmapLayout::Bgra32Size(bitmap->Width(), bitmap->Height());
     if (size == 0) {
         return nullptr;
     }
@@ -206,7 +186,7 @@ TBitmap* SafeArrayToBitmap(SAFEARRAY* image)
     }
     // The array comes from outside: its data must hold all the pixels its bounds promise, else
     // the copy would read past its end.
-    const LONG size = BufferSize(width, height);
+    const LONG size = BitmapLayout::Bgra32Size(width, height);
     int64_t elements = SafeArrayGetElemsize(image);
     for (UINT dim = 1; dim <= SafeArrayGetDim(image); ++dim) {
         LONG lower = 0;

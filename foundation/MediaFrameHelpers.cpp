@@ -1,5 +1,6 @@
 #include "foundation/MediaFrameHelpers.h"
 
+#include "foundation/BitmapLayout.h"
 #include "foundation/ImageHelpers.h"
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -35,29 +36,7 @@ template <class T> ComPtr<T> Create(REFCLSID clsid)
     return object;
 }
 
-// width x 4 x height when it is a positive size a LONG buffer size can hold; 0 otherwise.
-LONG BGRASize(long width, long height)
-{
-    if (width < 1 || height < 1) {
-        return 0;
-    }
-    const int64_t size = static_cast<int64_t>(width) * 4 * static_cast<int64_t>(height);
-    return size <= std::numeric_limits<LONG>::max() ? static_cast<LONG>(size) : 0;
-}
-
-// The 40-byte header of a 32-bit, uncompressed, bottom-up device-independent bitmap.
-BITMAPINFO BottomUpHeader(long width, long height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(width * 4 * height);
-    return info;
-}
+using BitmapLayout::BottomUpHeader;
 
 // A truncation toward zero that stays defined for every double: NaN gives 0, values beyond the
 // range of long give its limits.
@@ -282,7 +261,7 @@ bool VideoDataToByteArray(IUnknown* input, IUnknown** holder, unsigned char** by
     OLE_CHECK_REPORT(video->get_BufferSize(&size));
     OLE_CHECK_REPORT(video->get_Buffer(&buffer));
     video.Reset();
-    const LONG expected = BGRASize(w, h);
+    const LONG expected = BitmapLayout::Bgra32Size(w, h);
     if ((space & ~kTopBit) != kBGRA || w < 1 || h < 1 || stride != w * 4 || expected == 0 ||
         size != expected || !buffer) {
         return false;
@@ -305,7 +284,7 @@ bool ByteArrayToVideoData(unsigned char* bytes, long width, long height, IUnknow
         return false;
     }
     // A size whose buffer a LONG cannot count is refused before anything is allocated.
-    const LONG expected = BGRASize(width, height);
+    const LONG expected = BitmapLayout::Bgra32Size(width, height);
     if (expected == 0) {
         return false;
     }
