@@ -210,6 +210,7 @@ TShortCut ShortCutFromMessage(const TMessage& Message)
 
 TBasicActionLink::~TBasicActionLink()
 {
+    *alive_ = false;
     if (action_) {
         action_->UnRegisterChanges(this);
     }
@@ -239,14 +240,15 @@ bool TBasicActionLink::Execute(TComponent* AComponent)
     struct Reset
     {
         TBasicActionLink* link;
+        std::shared_ptr<bool> alive;
         ~Reset()
         {
-            // The handler may have freed the action; the link then no longer names it.
-            if (link->action_) {
+            // The handler may have freed the client (and its link) or the action.
+            if (*alive && link->action_) {
                 link->action_->SetActionComponent(nullptr);
             }
         }
-    } reset{this};
+    } reset{this, alive_};
     return action->Execute();
 }
 
@@ -292,6 +294,28 @@ bool TBasicAction::Update()
     }
     OnUpdate(this);
     return true;
+}
+
+void TBasicAction::SetActionComponent(TComponent* Value)
+{
+    if (Value == actionComponent_) {
+        return;
+    }
+    if (actionComponent_) {
+        actionComponent_->RemoveFreeNotification(this);
+    }
+    actionComponent_ = Value;
+    if (actionComponent_) {
+        actionComponent_->FreeNotification(this);
+    }
+}
+
+void TBasicAction::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == actionComponent_) {
+        actionComponent_ = nullptr;
+    }
 }
 
 void TBasicAction::RegisterChanges(TBasicActionLink* Value)

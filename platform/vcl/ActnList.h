@@ -52,7 +52,7 @@ class PLATFORM_API TBasicActionLink : public TObject
 {
 public:
     explicit TBasicActionLink(TObject* AClient) : client_(AClient) {}
-    // Leaves the action's list of clients.
+    // Leaves the action's list of clients (also while the action executes for it).
     ~TBasicActionLink() override;
 
     TBasicAction* Action() const { return action_; }
@@ -73,6 +73,8 @@ protected:
 private:
     TObject* client_;
     TBasicAction* action_ = nullptr;
+    // Cleared when the link is freed, also while its Execute still runs.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // A link that hands each property of a TCustomAction to its client as it changes. Clients
@@ -111,7 +113,8 @@ public:
 
     // The client that started the current Execute (a menu item, a button), else null.
     TComponent* ActionComponent() const { return actionComponent_; }
-    void SetActionComponent(TComponent* Value) { actionComponent_ = Value; }
+    // Forgotten when that component is freed.
+    void SetActionComponent(TComponent* Value);
 
     void RegisterChanges(TBasicActionLink* Value);
     void UnRegisterChanges(TBasicActionLink* Value);
@@ -124,6 +127,7 @@ public:
 protected:
     // Tells every client link and OnChange.
     virtual void Change();
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     const std::vector<TBasicActionLink*>& Clients() const { return clients_; }
 
 private:

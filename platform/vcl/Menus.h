@@ -149,8 +149,7 @@ public:
     // Whether the item is painted by the draw events (or the menu's OwnerDraw is on).
     bool IsOwnerDraw() const;
     // OnAdvancedDrawItem when assigned, else OnDrawItem, else the plain look.
-    virtual void AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State,
-                                  bool TopLevel);
+    virtual void AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State, bool TopLevel);
     // Starts from the size of the plain look; OnMeasureItem may change it.
     virtual void MeasureItem(TCanvas* ACanvas, int& Width, int& Height);
 

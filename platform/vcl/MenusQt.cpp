@@ -50,7 +50,9 @@ private:
 class ItemAction : public QAction, public ItemRef
 {
 public:
-    ItemAction(std::shared_ptr<TMenuItem*> item, QObject* parent) : QAction(parent), ItemRef(std::move(item)) {}
+    ItemAction(std::shared_ptr<TMenuItem*> item, QObject* parent) : QAction(parent), ItemRef(std::move(item))
+    {
+    }
 };
 
 class OwnerDrawAction : public QWidgetAction, public ItemRef
@@ -384,7 +386,8 @@ void FillQtMenu(QMenu* Target, TMenuItem* Parent, bool ClickOnTrigger)
             action = new ItemAction(token, Target);
             action->setText(ItemText(item));
         }
-        action->setEnabled(item->Enabled());
+        // An owner-drawn separator is drawn but never chosen.
+        action->setEnabled(item->Enabled() && !item->IsLine());
         action->setStatusTip(ToQ(item->Hint()));
         action->setIcon(ItemIcon(item));
         if (item->Count() == 0 && (item->Checked() || item->RadioItem() || item->AutoCheck())) {
@@ -426,10 +429,12 @@ QMenuBar* AttachMainMenu(TMainMenu* Menu, QWidget* Window)
         return nullptr;
     }
     auto* mainWindow = qobject_cast<QMainWindow*>(Window);
-    QMenuBar* bar = mainWindow ? mainWindow->menuBar()
-                               : Window->findChild<QMenuBar*>(QLatin1String(kBarName), Qt::FindDirectChildrenOnly);
+    QMenuBar* bar = mainWindow
+                        ? mainWindow->menuBar()
+                        : Window->findChild<QMenuBar*>(QLatin1String(kBarName), Qt::FindDirectChildrenOnly);
     if (bar) {
-        delete bar->findChild<MenuBarBinding*>(QStringLiteral("orbelleMenuBinding"), Qt::FindDirectChildrenOnly);
+        delete bar->findChild<MenuBarBinding*>(QStringLiteral("orbelleMenuBinding"),
+                                               Qt::FindDirectChildrenOnly);
         bar->clear();
     }
     if (!Menu) {

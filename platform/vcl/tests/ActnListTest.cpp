@@ -295,6 +295,21 @@ TEST_F(ActionTest, MenuItemFollowsItsActionAndExecutesIt)
     EXPECT_EQ(again->ClientCount(), 0);
 }
 
+TEST_F(ActionTest, HandlerMayFreeTheItemThatStartedIt)
+{
+    // A menu rebuilt from the action's handler frees the item being clicked.
+    auto* item = new TMenuItem(owner.get());
+    item->SetAction(action);
+    action->OnExecute = [&](TObject*) {
+        EXPECT_EQ(action->ActionComponent(), item);
+        delete item;
+        EXPECT_EQ(action->ActionComponent(), nullptr);
+    };
+    item->Click();
+    EXPECT_EQ(action->ClientCount(), 0);
+    EXPECT_EQ(action->ActionComponent(), nullptr);
+}
+
 TEST_F(ActionTest, ListFreesItsActionsAndActionsLeaveTheirList)
 {
     auto* second = new TAction(owner.get());

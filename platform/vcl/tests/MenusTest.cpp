@@ -12,9 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -130,8 +130,11 @@ TEST(MenuItemTest, ItemsTree)
 TEST(MenuItemTest, StripHotkeyRemovesAcceleratorMarks)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"&File", u"File"}, {u"Save &As...", u"Save As..."}, {u"Fish && Chips", u"Fish & Chips"},
-        {u"Trailing&", u"Trailing"}, {u"", u""},
+        {u"&File", u"File"},
+        {u"Save &As...", u"Save As..."},
+        {u"Fish && Chips", u"Fish & Chips"},
+        {u"Trailing&", u"Trailing"},
+        {u"", u""},
     };
     for (const auto& [text, stripped] : cases) {
         EXPECT_EQ(StripHotkey(text), UnicodeString(stripped)) << UnicodeString(text);

@@ -177,8 +177,8 @@ TEST(MenusXvfbChild, PopupMenuChosenWithXdotool)
         shownAt = menu->geometry().topLeft();
         if (byMouse) {
             QPoint target = menu->mapToGlobal(menu->actionGeometry(ActionOf(menu, paste)).center());
-            xdotool = StartXdotool({"mousemove", "--sync", std::to_string(target.x()), std::to_string(target.y()),
-                                    "click", "1"});
+            xdotool = StartXdotool({"mousemove", "--sync", std::to_string(target.x()),
+                                    std::to_string(target.y()), "click", "1"});
         } else {
             // The first Down makes the first item current, the second moves to the next.
             xdotool = StartXdotool({"key", "--delay", "30", "Down", "Down", "Return"});
@@ -200,7 +200,8 @@ TEST(MenusXvfbTest, PopupMenuItemChosenWithTheMouse)
     if (NeedsDisplayTools()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool", {"ORBELLE_VCL_MENU_CHILD=mouse"}), 0);
+    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool", {"ORBELLE_VCL_MENU_CHILD=mouse"}),
+              0);
 }
 
 TEST(MenusXvfbTest, PopupMenuItemChosenWithTheKeys)
@@ -208,7 +209,8 @@ TEST(MenusXvfbTest, PopupMenuItemChosenWithTheKeys)
     if (NeedsDisplayTools()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool", {"ORBELLE_VCL_MENU_CHILD=keys"}), 0);
+    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool", {"ORBELLE_VCL_MENU_CHILD=keys"}),
+              0);
 }
 
 // The child: a form with a main menu; a click on "File" opens it, then the screen is saved.
@@ -277,17 +279,19 @@ TEST(MenusXvfbChild, MainMenuOpenScreenshot)
     ASSERT_NE(fileMenu, nullptr);
     auto* paints = new PaintCounter(fileMenu);
     QPoint target = bar->mapToGlobal(bar->actionGeometry(fileAction).center());
-    pid_t xdotool = StartXdotool({"mousemove", "--sync", std::to_string(target.x()), std::to_string(target.y()),
-                                  "click", "1"});
+    pid_t xdotool = StartXdotool(
+        {"mousemove", "--sync", std::to_string(target.x()), std::to_string(target.y()), "click", "1"});
     ASSERT_GT(xdotool, 0);
-    ASSERT_TRUE(WaitFor([&] { return Exposed(fileMenu) && paints->count > 0; })) << "the File menu did not open";
+    ASSERT_TRUE(WaitFor([&] { return Exposed(fileMenu) && paints->count > 0; }))
+        << "the File menu did not open";
     EXPECT_EQ(VclTests::WaitChild(xdotool, 20), 0);
     // The update of the export action ran as the menu opened.
     EXPECT_FALSE(exportAction->Enabled());
     // The X server handles the grab after the menu's painted picture (requests run in order).
 
     QRect area = form->Widget()->frameGeometry().united(fileMenu->geometry()).adjusted(-8, -8, 8, 8);
-    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     ASSERT_FALSE(shot.isNull());
     QImage image = shot.toImage();
     // The open menu is on the picture: its area is not one flat colour.
@@ -311,7 +315,8 @@ TEST(MenusXvfbTest, FormWithItsMainMenuOpenIsKeptAsAnArtefact)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
     std::string png = ScratchFile("vcl-main-menu") + ".png";
-    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.MainMenuOpenScreenshot", {"ORBELLE_VCL_MAIN_MENU_SHOT=" + png}), 0);
+    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.MainMenuOpenScreenshot", {"ORBELLE_VCL_MAIN_MENU_SHOT=" + png}),
+              0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
     EXPECT_GT(image.height(), 240);
