@@ -1,6 +1,8 @@
 #include "platform/vcl/ActnList.h"
 
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
 
 #include <QGuiApplication>
@@ -262,6 +264,44 @@ void TBasicActionLink::Change()
     if (OnChange) {
         OnChange(action_);
     }
+}
+
+TControlActionLink::TControlActionLink(TControl* AClient) : TActionLink(AClient), control_(AClient) {}
+
+void TControlActionLink::SetAction(TBasicAction* Value)
+{
+    TActionLink::SetAction(Value);
+    if (auto* custom = dynamic_cast<TCustomAction*>(Value)) {
+        custom->SendState(this);
+    }
+}
+
+void TControlActionLink::SetCaption(const UnicodeString& Value)
+{
+    control_->SetCaption(Value);
+}
+
+void TControlActionLink::SetChecked(bool Value)
+{
+    // A check box's OnClick runs when Checked changes, as the class library does it.
+    if (auto* box = dynamic_cast<TCheckBox*>(control_)) {
+        box->SetChecked(Value);
+    }
+}
+
+void TControlActionLink::SetEnabled(bool Value)
+{
+    control_->SetEnabled(Value);
+}
+
+void TControlActionLink::SetHint(const UnicodeString& Value)
+{
+    control_->SetHint(Value);
+}
+
+void TControlActionLink::SetVisible(bool Value)
+{
+    control_->SetVisible(Value);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 class TBasicAction;
 class TContainedAction;
+class TControl;
 class TCustomAction;
 class TCustomActionList;
 class TCustomImageList;
@@ -93,6 +94,26 @@ public:
     virtual void SetVisible(bool /*Value*/) {}
     virtual void SetGroupIndex(int /*Value*/) {}
     virtual void SetAutoCheck(bool /*Value*/) {}
+};
+
+// A control's link to its action: the control shows the action's Caption, Enabled, Visible and
+// Hint (a check box also its Checked). The control's click runs Execute(control), which updates
+// the action first and runs nothing while it is disabled. The control owns the link.
+class PLATFORM_API TControlActionLink : public TActionLink
+{
+public:
+    explicit TControlActionLink(TControl* AClient);
+
+    // Also hands the new action's state to the control.
+    void SetAction(TBasicAction* Value) override;
+    void SetCaption(const UnicodeString& Value) override;
+    void SetChecked(bool Value) override;
+    void SetEnabled(bool Value) override;
+    void SetHint(const UnicodeString& Value) override;
+    void SetVisible(bool Value) override;
+
+private:
+    TControl* control_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
 
 #include <QApplication>
@@ -293,6 +294,44 @@ TEST_F(ActionTest, MenuItemFollowsItsActionAndExecutesIt)
     EXPECT_EQ(again->ClientCount(), 1);
     delete item;
     EXPECT_EQ(again->ClientCount(), 0);
+}
+
+TEST_F(ActionTest, ControlsFollowTheirActionThroughTheirLink)
+{
+    TForm form(nullptr);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    auto* box = new TCheckBox(&form);
+    box->SetParent(&form);
+    action->SetCaption(u"Start capture");
+    action->SetHint(u"Start capture");
+    action->SetChecked(true);
+    bool canRun = true;
+    action->OnUpdate = [&](TObject*) { action->SetEnabled(canRun); };
+    TComponent* component = nullptr;
+    action->OnExecute = [&](TObject*) { component = action->ActionComponent(); };
+    TControlActionLink buttonLink(button);
+    buttonLink.SetAction(action);
+    TControlActionLink boxLink(box);
+    boxLink.SetAction(action);
+    EXPECT_EQ(button->Caption(), UnicodeString(u"Start capture"));
+    EXPECT_EQ(button->Hint(), UnicodeString(u"Start capture"));
+    EXPECT_TRUE(box->Checked());
+
+    action->SetCaption(u"Stop capture");
+    action->SetVisible(false);
+    action->SetChecked(false);
+    EXPECT_EQ(button->Caption(), UnicodeString(u"Stop capture"));
+    EXPECT_FALSE(button->Visible());
+    EXPECT_FALSE(box->Checked());
+
+    EXPECT_TRUE(buttonLink.Execute(button));
+    EXPECT_EQ(component, button);
+    canRun = false;
+    component = nullptr;
+    EXPECT_FALSE(buttonLink.Execute(button));
+    EXPECT_EQ(component, nullptr);
+    EXPECT_FALSE(button->Enabled());
 }
 
 TEST_F(ActionTest, HandlerMayFreeTheItemThatStartedIt)
