@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <string>
 
 // ---------------------------------------------------------------------------------------------
 // Shortcuts

@@ -423,6 +423,15 @@ TEST(MainMenuTest, AttachedToAMainWindowFollowsTheMenu)
     file->OnClick = [&](TObject*) { calls.push_back("file opens"); };
     TMenuItem* help = NewItem(&owner, menu->Items(), u"&Help");
     NewItem(&owner, help, u"&About");
+    auto* images = new TImageList(&owner);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas()->Brush()->SetColor(clBlue);
+    picture.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    images->Add(&picture, nullptr);
+    menu->SetImages(images);
+    open->SetImageIndex(0);
+    check->SetImageIndex(5); // beyond the list: no picture
 
     QMainWindow window;
     window.resize(400, 300);
@@ -448,6 +457,10 @@ TEST(MainMenuTest, AttachedToAMainWindowFollowsTheMenu)
     EXPECT_TRUE(saveShown->font().bold());
     EXPECT_EQ(fileMenu->defaultAction(), saveShown);
     EXPECT_TRUE(ActionWithText(fileMenu, QStringLiteral("&Check for Updates on start"))->isChecked());
+    EXPECT_TRUE(ActionWithText(fileMenu, QStringLiteral("&Check for Updates on start"))->icon().isNull());
+    QIcon icon = ActionWithText(fileMenu, QStringLiteral("&Open...\tCtrl+O"))->icon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
 
     // Choosing clicks after the menu closed.
     Choose(fileMenu, saveShown);
