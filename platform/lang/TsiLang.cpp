@@ -139,6 +139,16 @@ TObject* PropertyOwner(TObject* Target, const std::u16string& Path, const TStrin
     }
 }
 
+// Whether the property holds a string list. The text of such a property is its lines; in the
+// ".sil" layout, where a text is one line, the line breaks are written as the escapes "\r\n" or
+// "\n" (a backslash as "\\"), resolved whatever the escape option of the store.
+bool IsStringListProperty(TObject* Object, const UnicodeString& PropName)
+{
+    PPropInfo info = GetPropInfo(Object, PropName);
+    return info && info->PropType->Kind == tkClass &&
+           dynamic_cast<TStrings*>(info->GetObj(Object)) != nullptr;
+}
+
 } // namespace
 
 void TsiLang::ApplyTranslation()
@@ -163,9 +173,12 @@ void TsiLang::ApplyTranslation()
             if (!object || (object == target && property.CompareIC(u"Name") == 0)) {
                 continue;
             }
-            const UnicodeString text = Resolve(UnicodeString(key), activeLanguage_);
+            UnicodeString text = Resolve(UnicodeString(key), activeLanguage_);
             if (text.IsEmpty()) {
                 continue;
+            }
+            if (IsStringListProperty(object, property)) {
+                text = siUnescapeText(text);
             }
             // A text the property cannot take (a number property given a word, a property the
             // class does not publish) leaves that property as it is; the other texts still apply.

@@ -5,7 +5,8 @@
 // component holds, such as "lblTitle.Font.Name"), each in every language of the program. Code asks
 // it for keys; a change of language sets the property texts, by name through the published
 // properties (TypInfo.h), on the owner and the components it owns. The text of a string-list
-// property (Items, Lines) is its lines.
+// property (Items, Lines) is its lines; in the ".sil" layout its line breaks are written as the
+// C escapes "\r\n" or "\n", resolved for string lists whatever the escape option.
 
 #include "platform/lang/TsiLangFile.h"
 #include "platform/vcl/Classes.h"

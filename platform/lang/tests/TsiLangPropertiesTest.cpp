@@ -3,6 +3,7 @@
 
 #include "platform/lang/TsiLang.h"
 #include "platform/lang/TsiLangDispatcher.h"
+#include "platform/lang/TsiLangFile.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -108,6 +109,26 @@ TEST(TsiLangPropertiesTest, ALanguageSetsListsFontsAndTypedPropertiesOfTheForm)
     EXPECT_EQ(form.lblTitle->Alignment(), taLeftJustify);
     EXPECT_EQ(form.btnGo->Width(), 110);
     EXPECT_EQ(form.btnGo->Hint(), u"Los");
+}
+
+TEST(TsiLangPropertiesTest, StringListsFromTheLayoutTakeTheirLinesFromEscapedLineBreaks)
+{
+    TFormChoices form(nullptr);
+    TsiLangFile file;
+    ASSERT_TRUE(file.Parse("\xEF\xBB\xBF[Languages]\nCount=3\n1=English\n2=Russian\n3=German\n"
+                           "[Form.siLang]\n"
+                           "lstChoices.Items=One\\nTwo\tОдин\\r\\nДва\\nC:\\\\Три\n"
+                           "lblTitle.Caption=Title\tTwo\\nlines\n"))
+        << file.Error();
+    form.siLang->SetStoreName(u"Form.siLang");
+    form.siLang->LoadBuiltIn(file);
+    form.siLang->SetActiveLanguage(2);
+    ASSERT_EQ(form.lstChoices->Items()->Count(), 3);
+    EXPECT_EQ(form.lstChoices->Items()->Strings(0), u"Один");
+    EXPECT_EQ(form.lstChoices->Items()->Strings(1), u"Два");
+    EXPECT_EQ(form.lstChoices->Items()->Strings(2), u"C:\\Три");
+    // Other texts keep their escapes unless the store resolves them for every key.
+    EXPECT_EQ(form.lblTitle->Caption(), u"Two\\nlines");
 }
 
 TEST(TsiLangPropertiesTest, PropertiesNeverTranslatedStayAtEveryStepOfAPath)
