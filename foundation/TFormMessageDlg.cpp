@@ -3,6 +3,7 @@
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
 
+#include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/win/WinShell.h"
@@ -126,61 +127,42 @@ TFormMessageDlg::TFormMessageDlg(TComponent* AOwner) : TForm(AOwner)
     TspSkinData* skin = GlobalSkin();
     const TspSkinColors colors = skin ? skin->SkinColors() : TspSkinColors();
 
-    DynamicSkinForm = new TspDynamicSkinForm(this);
-    DynamicSkinForm->SetName(u"DynamicSkinForm");
+    DynamicSkinForm = Make<TspDynamicSkinForm>(this, u"DynamicSkinForm");
     DynamicSkinForm->ShowCaptionButtons = false;
     DynamicSkinForm->ShowSystemMenu = false;
     DynamicSkinForm->Sizeable = false;
     DynamicSkinForm->SetSkinData(skin);
 
-    pnlBtns = new TspSkinPanel(this);
-    pnlBtns->SetName(u"pnlBtns");
-    pnlBtns->SetParent(this);
-    pnlBtns->SetSkinDataName(u"panel");
-    pnlBtns->SetSkinData(skin);
-    pnlBtns->SetHeight(42);
-    pnlBtns->SetAlign(alBottom);
-
-    Bevel = new TspSkinBevel(this);
-    Bevel->SetName(u"Bevel");
-    Bevel->SetParent(this);
-    Bevel->SetSkinDataName(u"bevel");
-    Bevel->SetSkinData(skin);
-    Bevel->SetShape(bsTopLine);
-    Bevel->SetHeight(4);
-    Bevel->SetAlign(alBottom);
-
-    pnlMain = new TPanel(this);
-    pnlMain->SetName(u"pnlMain");
-    pnlMain->SetParent(this);
-    pnlMain->SetBevelOuter(bvNone);
-    pnlMain->SetShowCaption(false);
-    pnlMain->SetAlign(alClient);
-    pnlMain->SetColor(colors.cWindow);
+    pnlBtns = Make<TspSkinPanel>(this, this, u"pnlBtns", 0, 94, 307, 42)
+                  .Set(&TspSkinPanel::SetSkinDataName, u"panel")
+                  .Set(&TspSkinPanel::SetSkinData, skin)
+                  .Align(alBottom);
+    Bevel = Make<TspSkinBevel>(this, this, u"Bevel", 0, 90, 307, 4)
+                .Set(&TspSkinBevel::SetSkinDataName, u"bevel")
+                .Set(&TspSkinBevel::SetSkinData, skin)
+                .Set(&TspSkinBevel::SetShape, bsTopLine)
+                .Align(alBottom);
+    pnlMain = Make<TPanel>(this, this, u"pnlMain", 0, 0, 307, 90)
+                  .Set(&TPanel::SetBevelOuter, bvNone)
+                  .Set(&TPanel::SetShowCaption, false)
+                  .Align(alClient)
+                  .Color(colors.cWindow);
 
     TImage** images[] = {&imgWarning, &imgError, &imgInformation, &imgConfirmation};
     const char16_t* names[] = {u"imgWarning", u"imgError", u"imgInformation", u"imgConfirmation"};
     for (int kind = 0; kind < 4; ++kind) {
-        TImage* image = new TImage(this);
-        image->SetName(names[kind]);
-        image->SetParent(pnlMain);
-        image->SetBounds(7, 21, 48, 48);
-        image->SetVisible(false);
-        DrawKindIcon(image, kind);
-        *images[kind] = image;
+        *images[kind] = Make<TImage>(this, pnlMain, names[kind], 7, 21, 48, 48).Visible(false);
+        DrawKindIcon(*images[kind], kind);
     }
 
-    edMsg = new TRichEdit(this);
-    edMsg->SetName(u"edMsg");
-    edMsg->SetParent(pnlMain);
-    edMsg->SetBounds(64, 8, 235, 57);
-    edMsg->SetReadOnly(true);
-    edMsg->SetBorderStyle(bsNone);
-    edMsg->SetTabStop(false);
-    edMsg->SetAnchors(TAnchors{akLeft, akTop, akRight});
-    edMsg->SetColor(colors.cWindow);
+    edMsg = Make<TRichEdit>(this, pnlMain, u"edMsg", 64, 8, 235, 57)
+                .Set(&TRichEdit::SetReadOnly, true)
+                .Set(&TRichEdit::SetBorderStyle, bsNone)
+                .TabStop(false)
+                .Anchors({akLeft, akTop, akRight})
+                .Color(colors.cWindow)
+                .Cursor(crArrow);
     edMsg->Font()->SetColor(colors.cBtnText);
-    edMsg->SetCursor(crArrow);
     edMsg->OnEnter = [this](TObject* Sender) { edMsgEnter(Sender); };
     edMsg->OnResizeRequest = [this](TObject* Sender, TRect& Rect) { edMsgResizeRequest(Sender, Rect); };
     // Link and size-request notices reach the form (WM_NOTIFY); links are detected by themselves,
@@ -191,27 +173,22 @@ TFormMessageDlg::TFormMessageDlg(TComponent* AOwner) : TForm(AOwner)
     const auto options = static_cast<DWORD>(edMsg->Perform(EM_GETLANGOPTIONS, 0, 0));
     edMsg->Perform(EM_SETLANGOPTIONS, 0, static_cast<LPARAM>(options & ~IMF_AUTOFONT));
 
-    chbCheck = new TspSkinCheckRadioBox(this);
-    chbCheck->SetName(u"chbCheck");
-    chbCheck->SetParent(pnlMain);
-    chbCheck->SetSkinDataName(u"checkbox");
-    chbCheck->SetSkinData(skin);
-    chbCheck->SetBounds(64, 71, 235, 18);
-    chbCheck->SetVisible(false);
-    chbCheck->SetChecked(false);
-    chbCheck->SetAnchors(TAnchors{akLeft, akRight, akBottom});
-    chbCheck->SetCaption(u"Don't show this message again");
+    chbCheck = Make<TspSkinCheckRadioBox>(this, pnlMain, u"chbCheck", 64, 71, 235, 18)
+                   .Set(&TspSkinCheckRadioBox::SetSkinDataName, u"checkbox")
+                   .Set(&TspSkinCheckRadioBox::SetSkinData, skin)
+                   .Visible(false)
+                   .Set(&TspSkinCheckRadioBox::SetChecked, false)
+                   .Anchors({akLeft, akRight, akBottom})
+                   .Caption(u"Don't show this message again");
 
-    Timer = new TTimer(this);
-    Timer->SetName(u"Timer");
-    Timer->SetEnabled(false);
-    Timer->SetInterval(1000);
-    Timer->SetOnTimer([this](TObject* Sender) { TimerTimer(Sender); });
+    Timer = Make<TTimer>(this, u"Timer")
+                .Set(&TTimer::SetEnabled, false)
+                .Set(&TTimer::SetInterval, 1000u)
+                .Set(&TTimer::SetOnTimer, [this](TObject* Sender) { TimerTimer(Sender); });
 
     // The store translates the check box and holds the texts by key; the form's caption is set
     // by code.
-    siLang1 = new TsiLang(this);
-    siLang1->SetName(u"siLang1");
+    siLang1 = Make<TsiLang>(this, u"siLang1");
     SetUpTranslationStore(siLang1, u"FormMessageDlg.siLang1");
 
     pnlMain->OnResize = [this](TObject* Sender) { pnlMainResize(Sender); };
@@ -347,15 +324,15 @@ void TFormMessageDlg::AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Capt
 
 TspSkinButton* TFormMessageDlg::AddButton(const UnicodeString& Caption, int Result, bool IsCancel)
 {
-    auto* button = new TspSkinButton(this);
-    button->SetSkinDataName(u"resizebutton");
-    button->SetSkinData(GlobalSkin());
-    button->SetParent(pnlBtns);
-    button->SetBounds(0, (pnlBtns->Height() - kButtonHeight) / 2, kButtonWidth, kButtonHeight);
-    button->SetTabStop(true);
-    button->SetTag(Result);
-    button->SetCancel(IsCancel);
-    button->SetCaption(Caption);
+    TspSkinButton* button =
+        Make<TspSkinButton>(this, pnlBtns, UnicodeString(), 0, (pnlBtns->Height() - kButtonHeight) / 2,
+                            kButtonWidth, kButtonHeight)
+            .Set(&TspSkinButton::SetSkinDataName, u"resizebutton")
+            .Set(&TspSkinButton::SetSkinData, GlobalSkin())
+            .TabStop(true)
+            .Tag(Result)
+            .Set(&TspSkinButton::SetCancel, IsCancel)
+            .Caption(Caption);
     button->OnClick = [this](TObject* Sender) { ButtonClick(Sender); };
     buttons_.push_back(button);
     return button;

@@ -3,6 +3,7 @@
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
 
+#include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/WinUser.h"
 
 TFormProgress* FormProgress = nullptr;
@@ -29,34 +30,25 @@ TFormProgress::TFormProgress(TComponent* AOwner) : TForm(AOwner)
     SetClientHeight(65);
 
     TspSkinData* skin = SkinData ? SkinData->GlobalSkinData : nullptr;
-    SkinForm = new TspDynamicSkinForm(this);
-    SkinForm->SetName(u"SkinForm");
-    SkinForm->SetSkinData(skin);
+    SkinForm = Make<TspDynamicSkinForm>(this, u"SkinForm").Set(&TspDynamicSkinForm::SetSkinData, skin);
 
-    sgProgress = new TspSkinGauge(this);
-    sgProgress->SetName(u"sgProgress");
-    sgProgress->SetParent(this);
-    sgProgress->SetSkinDataName(u"gauge");
-    sgProgress->SetSkinData(skin);
-    sgProgress->SetBounds(5, 5, 391, 18);
-    sgProgress->SetAnchors(TAnchors{akLeft, akTop, akRight});
-    sgProgress->SetMinValue(0);
-    sgProgress->SetMaxValue(100);
-    sgProgress->SetValue(0);
+    sgProgress = Make<TspSkinGauge>(this, this, u"sgProgress", 5, 5, 391, 18)
+                     .Set(&TspSkinGauge::SetSkinDataName, u"gauge")
+                     .Set(&TspSkinGauge::SetSkinData, skin)
+                     .Anchors({akLeft, akTop, akRight})
+                     .Set(&TspSkinGauge::SetMinValue, 0)
+                     .Set(&TspSkinGauge::SetMaxValue, 100)
+                     .Set(&TspSkinGauge::SetValue, 0);
 
-    btnCancel = new TspSkinButton(this);
-    btnCancel->SetName(u"btnCancel");
-    btnCancel->SetParent(this);
-    btnCancel->SetSkinDataName(u"button");
-    btnCancel->SetSkinData(skin);
-    btnCancel->SetBounds(160, 32, 80, 23);
-    btnCancel->SetAnchors(TAnchors{akBottom});
-    btnCancel->SetCaption(u"Cancel");
-    btnCancel->SetCancel(true);
+    btnCancel = Make<TspSkinButton>(this, this, u"btnCancel", 160, 32, 80, 23)
+                    .Set(&TspSkinButton::SetSkinDataName, u"button")
+                    .Set(&TspSkinButton::SetSkinData, skin)
+                    .Anchors({akBottom})
+                    .Caption(u"Cancel")
+                    .Set(&TspSkinButton::SetCancel, true);
     btnCancel->OnClick = [this](TObject* Sender) { btnCancelClick(Sender); };
 
-    siLang = new TsiLang(this);
-    siLang->SetName(u"siLang");
+    siLang = Make<TsiLang>(this, u"siLang");
     SetUpTranslationStore(siLang, u"FormProgress.siLang");
 }
 

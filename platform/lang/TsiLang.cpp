@@ -2,7 +2,7 @@
 
 #include "platform/lang/TsiEscapes.h"
 #include "platform/lang/TsiLangDispatcher.h"
-#include "platform/vcl/Controls.h"
+#include "platform/vcl/TypInfo.h"
 
 #include <algorithm>
 
@@ -107,35 +107,85 @@ UnicodeString TsiLang::GetText(const UnicodeString& Key) const
     return escapes_ ? siUnescapeText(text) : text;
 }
 
+namespace {
+
+// The object whose property the path names and that property's name: "Caption" names a property of
+// Target itself, "Font.Name" the Name of the object Target's Font property holds. Null when a
+// step of the path is no published object property, or when a step is never to be translated.
+TObject* PropertyOwner(TObject* Target, const std::u16string& Path, const TStringList& DoNotTranslate,
+                       UnicodeString& PropName)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = Path.find(u'.', start);
+        const UnicodeString step(
+            Path.substr(start, dot == std::u16string::npos ? std::u16string::npos : dot - start));
+        if (step.IsEmpty() || DoNotTranslate.IndexOf(step) >= 0) {
+            return nullptr;
+        }
+        if (dot == std::u16string::npos) {
+            PropName = step;
+            return Target;
+        }
+        PPropInfo info = GetPropInfo(Target, step);
+        if (!info || info->PropType->Kind != tkClass) {
+            return nullptr;
+        }
+        Target = info->GetObj(Target);
+        if (!Target) {
+            return nullptr;
+        }
+        start = dot + 1;
+    }
+}
+
+// Whether the property holds a string list. The text of such a property is its lines; in the
+// ".sil" layout, where a text is one line, the line breaks are written as the escapes "\r\n" or
+// "\n" (a backslash as "\\"), resolved whatever the escape option of the store.
+bool IsStringListProperty(TObject* Object, const UnicodeString& PropName)
+{
+    PPropInfo info = GetPropInfo(Object, PropName);
+    return info && info->PropType->Kind == tkClass &&
+           dynamic_cast<TStrings*>(info->GetObj(Object)) != nullptr;
+}
+
+} // namespace
+
 void TsiLang::ApplyTranslation()
 {
     TComponent* owner = Owner();
     if (owner) {
         for (const auto& [key, values] : texts_) {
-            size_t dot = key.rfind(u'.');
+            // "Component.Property" or "Component.Object.Property"; component names hold no dot.
+            const size_t dot = key.find(u'.');
             if (dot == std::u16string::npos || dot == 0 || dot + 1 == key.size()) {
                 continue;
             }
-            UnicodeString componentName(key.substr(0, dot));
-            UnicodeString property(key.substr(dot + 1));
-            if (doNotTranslate_.IndexOf(property) >= 0) {
+            const UnicodeString componentName(key.substr(0, dot));
+            TComponent* target =
+                componentName.CompareIC(owner->Name()) == 0 ? owner : owner->FindComponent(componentName);
+            if (!target) {
                 continue;
             }
-            TComponent* target = componentName == owner->Name() ? owner : owner->FindComponent(componentName);
-            auto* control = dynamic_cast<TControl*>(target);
-            if (!control) {
+            UnicodeString property;
+            TObject* object = PropertyOwner(target, key.substr(dot + 1), doNotTranslate_, property);
+            // A component's name is how its owner finds it: a text never renames it.
+            if (!object || (object == target && property.CompareIC(u"Name") == 0)) {
                 continue;
             }
             UnicodeString text = Resolve(UnicodeString(key), activeLanguage_);
             if (text.IsEmpty()) {
                 continue;
             }
-            if (property == u"Caption") {
-                control->SetCaption(text);
-            } else if (property == u"Hint") {
-                control->SetHint(text);
-            } else if (property == u"Text") {
-                control->SetText(text);
+            if (IsStringListProperty(object, property)) {
+                text = siUnescapeText(text);
+            }
+            // A text the property cannot take (a number property given a word, a property the
+            // class does not publish) leaves that property as it is; the other texts still apply.
+            try {
+                SetPropValue(object, property, text);
+            } catch (const EPropertyError&) {
+            } catch (const EPropertyConvertError&) {
             }
         }
     }

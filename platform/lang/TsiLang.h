@@ -1,8 +1,12 @@
 #pragma once
 
 // The translation store of one form or data module: its texts by key ("IDS_<n>") and by component
-// property ("Component.Property"), each in every language of the program. Code asks it for keys;
-// a change of language applies the property texts to the components of its owner.
+// property ("Component.Property", or "Component.Object.Property" for a property of an object a
+// component holds, such as "lblTitle.Font.Name"), each in every language of the program. Code asks
+// it for keys; a change of language sets the property texts, by name through the published
+// properties (TypInfo.h), on the owner and the components it owns. The text of a string-list
+// property (Items, Lines) is its lines; in the ".sil" layout its line breaks are written as the
+// C escapes "\r\n" or "\n", resolved for string lists whatever the escape option.
 
 #include "platform/lang/TsiLangFile.h"
 #include "platform/vcl/Classes.h"
@@ -41,7 +45,8 @@ public:
     void SetStoreAsUTF8(bool Value) { storeAsUtf8_ = Value; }
     int LangDelim() const { return langDelim_; }
     void SetLangDelim(int Value) { langDelim_ = Value; }
-    // Properties never translated: keys "Component.<one of these>" are not applied.
+    // Properties never translated: a key naming one of these at any step of its path is not
+    // applied. A component's own Name is never translated either.
     TStringList* DoNotTranslate() { return &doNotTranslate_; }
 
     // Links the store to the dispatcher (see TsiLangDispatcher::AddLangComponent).
@@ -58,7 +63,8 @@ public:
 
     int ActiveLanguage() const { return activeLanguage_; }
     // Applies the texts of the language (1-based) to the owner's components; nothing happens
-    // when the language is already active.
+    // when the language is already active. A text a property cannot take (a word for a number, a
+    // property the class does not publish) leaves that property as it was.
     void SetActiveLanguage(int Value);
 
     // The text of a key in the active language; an empty text falls back to the design language

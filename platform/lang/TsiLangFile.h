@@ -16,7 +16,8 @@
 // Texts are separated by the delimiter character (a tab); a line with fewer texts than languages
 // leaves the rest empty, so a store falls back to its design language for them. Carriage returns
 // before the line feed are dropped. Texts are kept as written; escape sequences are resolved by the
-// store that returns them.
+// store that returns them. A text holds no line break: the lines of a string-list property
+// ("lstChoices.Items=One\nTwo") are separated by the escape "\n", which the store resolves.
 
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/Export.h"

@@ -1,5 +1,6 @@
 #include "platform/skin/TspCompressedStoredSkin.h"
 
+#include "platform/skin/SkinProperties.h"
 #include <zlib.h>
 
 #include <cstdio>
@@ -45,7 +46,10 @@ bool Fail(UnicodeString& error, const char* what)
 
 } // namespace
 
-TspCompressedStoredSkin::TspCompressedStoredSkin(TComponent* AOwner) : TComponent(AOwner) {}
+TspCompressedStoredSkin::TspCompressedStoredSkin(TComponent* AOwner) : TComponent(AOwner)
+{
+    Platform::PublishSkinProperties();
+}
 
 std::vector<uint8_t> TspCompressedStoredSkin::Pack(const Files& In)
 {

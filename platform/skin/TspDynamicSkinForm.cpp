@@ -1,8 +1,12 @@
 #include "platform/skin/TspDynamicSkinForm.h"
 
+#include "platform/skin/SkinProperties.h"
 #include "platform/vcl/Forms.h"
 
-TspDynamicSkinForm::TspDynamicSkinForm(TComponent* AOwner) : TComponent(AOwner) {}
+TspDynamicSkinForm::TspDynamicSkinForm(TComponent* AOwner) : TComponent(AOwner)
+{
+    Platform::PublishSkinProperties();
+}
 
 TspDynamicSkinForm::~TspDynamicSkinForm() = default;
 

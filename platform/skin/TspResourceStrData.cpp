@@ -1,5 +1,6 @@
 #include "platform/skin/TspResourceStrData.h"
 
+#include "platform/skin/SkinProperties.h"
 namespace {
 
 const char16_t* const kDefaultStrings[] = {
@@ -129,6 +130,7 @@ const char16_t* const kDefaultStrings[] = {
 
 TspResourceStrData::TspResourceStrData(TComponent* AOwner) : TComponent(AOwner)
 {
+    Platform::PublishSkinProperties();
     resStrings_.Assign(const_cast<TStringList*>(&DefaultStrings()));
 }
 

@@ -1,7 +1,9 @@
 #include "platform/skin/TspSkinBevel.h"
 
+#include "platform/skin/SkinProperties.h"
 TspSkinBevel::TspSkinBevel(TComponent* AOwner) : TGraphicControl(AOwner), skin_(this, u"bevel")
 {
+    Platform::PublishSkinProperties();
     SetBounds(0, 0, 50, 50);
 }
 

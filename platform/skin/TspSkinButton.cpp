@@ -1,10 +1,12 @@
 #include "platform/skin/TspSkinButton.h"
 
 #include "platform/skin/NinePartImage.h"
+#include "platform/skin/SkinProperties.h"
 #include "platform/vcl/Forms.h"
 
 TspSkinButton::TspSkinButton(TComponent* AOwner) : TCustomControl(AOwner), skin_(this, u"button")
 {
+    Platform::PublishSkinProperties();
     SetBounds(0, 0, 75, 25);
     SetTabStop(true);
     SetColor(clNone);

@@ -1,10 +1,12 @@
 #include "platform/skin/TspSkinCheckRadioBox.h"
 
+#include "platform/skin/SkinProperties.h"
 #include "platform/vcl/GraphicsQt.h"
 
 TspSkinCheckRadioBox::TspSkinCheckRadioBox(TComponent* AOwner)
     : TCustomControl(AOwner), skin_(this, u"checkbox")
 {
+    Platform::PublishSkinProperties();
     SetBounds(0, 0, 150, 20);
     SetTabStop(true);
     SetColor(clNone);

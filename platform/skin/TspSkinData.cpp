@@ -1,5 +1,6 @@
 #include "platform/skin/TspSkinData.h"
 
+#include "platform/skin/SkinProperties.h"
 #include "platform/skin/SkinValues.h"
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspResourceStrData.h"
@@ -191,7 +192,10 @@ void TspSkinData::WriteCtrls(TCustomIniFile* IniFile)
 
 // ---- The container --------------------------------------------------------------------------------
 
-TspSkinData::TspSkinData(TComponent* AOwner) : TComponent(AOwner) {}
+TspSkinData::TspSkinData(TComponent* AOwner) : TComponent(AOwner)
+{
+    Platform::PublishSkinProperties();
+}
 
 TspSkinData::~TspSkinData()
 {

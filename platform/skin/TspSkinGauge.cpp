@@ -1,11 +1,13 @@
 #include "platform/skin/TspSkinGauge.h"
 
 #include "platform/skin/NinePartImage.h"
+#include "platform/skin/SkinProperties.h"
 
 #include <algorithm>
 
 TspSkinGauge::TspSkinGauge(TComponent* AOwner) : TGraphicControl(AOwner), skin_(this, u"gauge")
 {
+    Platform::PublishSkinProperties();
     SetBounds(0, 0, 150, 20);
 }
 

@@ -1,9 +1,11 @@
 #include "platform/skin/TspSkinPanel.h"
 
 #include "platform/skin/NinePartImage.h"
+#include "platform/skin/SkinProperties.h"
 
 TspSkinPanel::TspSkinPanel(TComponent* AOwner) : TCustomControl(AOwner), skin_(this, u"panel")
 {
+    Platform::PublishSkinProperties();
     SetBounds(0, 0, 185, 41);
     SetColor(clNone);
 }

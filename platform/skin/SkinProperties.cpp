@@ -1,0 +1,69 @@
+// The published properties of the skin pack: the container, its stored skins and interface texts,
+// the form skinner and the skinned controls.
+
+#include "platform/skin/SkinProperties.h"
+
+#include "platform/skin/TspCompressedStoredSkin.h"
+#include "platform/skin/TspDynamicSkinForm.h"
+#include "platform/skin/TspResourceStrData.h"
+#include "platform/skin/TspSkinBevel.h"
+#include "platform/skin/TspSkinButton.h"
+#include "platform/skin/TspSkinCheckRadioBox.h"
+#include "platform/skin/TspSkinData.h"
+#include "platform/skin/TspSkinGauge.h"
+#include "platform/skin/TspSkinPanel.h"
+#include "platform/vcl/TypInfo.h"
+
+namespace {
+
+// SkinData and SkinDataName, which every skinned control has.
+template <class C, class Parent> TPropertyTable<C, Parent> SkinnedControl()
+{
+    TPropertyTable<C, Parent> table;
+    table.template Add<&C::SkinData, &C::SetSkinData>(u"SkinData")
+        .template Add<&C::SkinDataName, &C::SetSkinDataName>(u"SkinDataName");
+    return table;
+}
+
+void Publish()
+{
+    TPropertyTable<TspSkinData, TComponent>()
+        .Add<&TspSkinData::SkinnableForm, &TspSkinData::SetSkinnableForm>(u"SkinnableForm")
+        .Add<&TspSkinData::SkinIndex, &TspSkinData::SetSkinIndex>(u"SkinIndex")
+        .Add<&TspSkinData::CompressedStoredSkin, &TspSkinData::SetCompressedStoredSkin>(
+            u"CompressedStoredSkin")
+        .Add<&TspSkinData::ResourceStrData, &TspSkinData::SetResourceStrData>(u"ResourceStrData");
+
+    TPropertyTable<TspCompressedStoredSkin, TComponent>()
+        .Add<&TspCompressedStoredSkin::Description, &TspCompressedStoredSkin::SetDescription>(u"Description")
+        .Add<&TspCompressedStoredSkin::FileName, &TspCompressedStoredSkin::SetFileName>(u"FileName");
+
+    TPropertyTable<TspResourceStrData, TComponent>()
+        .Add<&TspResourceStrData::ResStrings>(u"ResStrings")
+        .Add<&TspResourceStrData::CharSet, &TspResourceStrData::SetCharSet>(u"CharSet",
+                                                                            TypeInfoFontCharset());
+
+    TPropertyTable<TspDynamicSkinForm, TComponent>()
+        .Add<&TspDynamicSkinForm::SkinData, &TspDynamicSkinForm::SetSkinData>(u"SkinData");
+
+    SkinnedControl<TspSkinButton, TWinControl>()
+        .Add<&TspSkinButton::ModalResult, &TspSkinButton::SetModalResult>(u"ModalResult")
+        .Add<&TspSkinButton::Cancel, &TspSkinButton::SetCancel>(u"Cancel")
+        .Add<&TspSkinButton::Default, &TspSkinButton::SetDefault>(u"Default");
+    SkinnedControl<TspSkinPanel, TWinControl>();
+    SkinnedControl<TspSkinBevel, TControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(u"Shape");
+    SkinnedControl<TspSkinCheckRadioBox, TWinControl>()
+        .Add<&TspSkinCheckRadioBox::Checked, &TspSkinCheckRadioBox::SetChecked>(u"Checked");
+    SkinnedControl<TspSkinGauge, TControl>()
+        .Add<&TspSkinGauge::MinValue, &TspSkinGauge::SetMinValue>(u"MinValue")
+        .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
+        .Add<&TspSkinGauge::Value, &TspSkinGauge::SetValue>(u"Value");
+}
+
+} // namespace
+
+void Platform::PublishSkinProperties()
+{
+    static const bool published = (Publish(), true);
+    (void)published;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The published-property tables of the class library's own units, one table unit per unit
+// (GraphicsProperties.cpp ...). TypInfo.cpp runs them once, on the first lookup, in this order:
+// a table may use the enumerations of the units before it.
+
+namespace Platform {
+
+void PublishGraphicsProperties();
+void PublishControlsProperties();
+void PublishStdCtrlsProperties();
+void PublishExtCtrlsProperties();
+void PublishComCtrlsProperties();
+void PublishFormsProperties();
+
+} // namespace Platform
