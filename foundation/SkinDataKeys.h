@@ -6,8 +6,8 @@
 // "L,T,R,B", points "X,Y", decimal integers and colour numbers, flags 1 or 0, font styles by
 // their words).
 
-#include "platform/skin/IniFiles.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Types.h"
 #include "platform/vcl/UnicodeString.h"
 

@@ -13,8 +13,8 @@
 //
 // An entry is created by the word of its kind in the skin's entry list (TspSkinData::ReadCtrls).
 
-#include "platform/skin/IniFiles.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Types.h"
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/Export.h"

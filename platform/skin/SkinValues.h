@@ -11,8 +11,8 @@
 //   font style: "fsbold", "fsitalic", "fsunderline", "fsstrikeout" counted wherever they stand
 //     (exact letter case), written as those present in that order joined by commas.
 
-#include "platform/skin/IniFiles.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Types.h"
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/Export.h"

@@ -11,10 +11,10 @@
 //   [POPUPWINDOW]  windowpictureindex, maskpictureindex, skinrect (pop-up menus)
 //   [SKINCONTROLS] count, 0 ... count-1 = "<IDName>:<type word>", one section per entry
 
-#include "platform/skin/IniFiles.h"
 #include "platform/skin/SkinCtrlData.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/Export.h"
 

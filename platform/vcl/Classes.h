@@ -1,7 +1,7 @@
 #pragma once
 
 // The class library's base classes: objects, persistent objects, components with their owner
-// model, string lists, streams and threads.
+// model, string lists, pointer lists, collections, streams and threads.
 //
 // Conventions of the whole class library stand-in:
 // - A property of the class library is a getter named after the property and a setter named
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TObject;
@@ -403,6 +404,243 @@ private:
     bool sorted_ = false;
     bool ownsObjects_ = false;
     TDuplicates duplicates_ = dupIgnore;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Pointer lists
+
+// Below, at or above zero as Item1 sorts before, with or after Item2.
+using TListSortCompare = std::function<int(void* Item1, void* Item2)>;
+
+enum TListNotification
+{
+    lnAdded,
+    lnExtracted,
+    lnDeleted
+};
+
+// A list of untyped pointers. Indexes outside 0..Count()-1 raise EListError ("List index out of
+// bounds (n)"). Notify hears every non-null pointer that enters or leaves the list; Move and
+// Exchange only reorder and tell nothing. The destructor tells nothing (the overrides of a
+// derived list are gone by then): a derived list that frees its items does so in its own
+// destructor.
+class PLATFORM_API TList : public TObject
+{
+public:
+    TList() = default;
+    ~TList() override;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Growing appends null pointers; shrinking deletes from the end (each one told lnDeleted).
+    void SetCount(int NewCount);
+    int Capacity() const { return static_cast<int>(items_.capacity()); }
+    // EListError below Count.
+    void SetCapacity(int NewCapacity);
+    void* Items(int Index) const;
+    void SetItems(int Index, void* Item);
+    void* operator[](int Index) const { return Items(Index); }
+    // EListError when the list is empty.
+    void* First() const;
+    void* Last() const;
+
+    int Add(void* Item);
+    // Index may be Count (append).
+    void Insert(int Index, void* Item);
+    void Delete(int Index);
+    // Deletes the first occurrence; its former index, -1 when absent.
+    int Remove(void* Item);
+    // Takes the first occurrence out without deleting it (lnExtracted); the item, or null when
+    // absent.
+    void* Extract(void* Item);
+    int IndexOf(void* Item) const;
+    // The item at CurIndex ends up at NewIndex; the items between shift by one.
+    void Move(int CurIndex, int NewIndex);
+    void Exchange(int Index1, int Index2);
+    // Removes the null pointers.
+    void Pack();
+    void Clear();
+    TList* Expand() { return this; }
+    // The class library's quick sort (middle element as pivot, not stable). A comparison that
+    // contradicts itself leaves the order undefined but never reaches outside the list.
+    void Sort(const TListSortCompare& Compare);
+
+protected:
+    virtual void Notify(void* Ptr, TListNotification Action);
+
+private:
+    void CheckIndex(int Index) const;
+
+    std::vector<void*> items_;
+};
+
+// A list guarded by a recursive lock: LockList hands out the list and holds the lock until the
+// matching UnlockList; Add, Remove and Clear take it themselves.
+class PLATFORM_API TThreadList : public TObject
+{
+public:
+    TThreadList() = default;
+    ~TThreadList() override;
+
+    // dupIgnore (the default) skips an item already in the list, dupError raises EListError
+    // ("List does not allow duplicates"), dupAccept adds it again.
+    void Add(void* Item);
+    void Remove(void* Item);
+    void Clear();
+    TList* LockList();
+    void UnlockList();
+    TDuplicates Duplicates() const { return duplicates_; }
+    void SetDuplicates(TDuplicates Value) { duplicates_ = Value; }
+
+private:
+    std::recursive_mutex lock_;
+    TList list_;
+    TDuplicates duplicates_ = dupIgnore;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Collections
+
+class TCollection;
+class TCollectionItem;
+
+enum TCollectionNotification
+{
+    cnAdded,
+    cnExtracting,
+    cnDeleting
+};
+
+// The class of a collection's items: how to make one (not yet in any collection) and how to
+// tell one. `TCollectionItemClass::Of<TMyItem>()` for an item class constructible from a null
+// collection.
+struct TCollectionItemClass
+{
+    TCollectionItem* (*Create)() = nullptr;
+    bool (*IsInstance)(const TCollectionItem* Item) = nullptr;
+
+    template <class T> static TCollectionItemClass Of()
+    {
+        return TCollectionItemClass{
+            []() -> TCollectionItem* { return new T(nullptr); },
+            [](const TCollectionItem* Item) { return dynamic_cast<const T*>(Item) != nullptr; }};
+    }
+};
+
+// One item of a collection. Constructing it with a collection makes it join that collection at
+// once, while only its TCollectionItem part exists: the collection's Notify(cnAdded) then sees
+// the base part only. TCollection::Add and Insert make the item whole first and let it join
+// afterwards, so derived classes are seen whole there. Freeing an item makes it leave its
+// collection.
+class PLATFORM_API TCollectionItem : public TPersistent
+{
+public:
+    explicit TCollectionItem(TCollection* Collection);
+    TCollectionItem() : TCollectionItem(nullptr) {}
+    ~TCollectionItem() override;
+
+    TCollection* Collection() const { return collection_; }
+    // Leaves the old collection (cnExtracting) and joins the new one at its end (cnAdded).
+    // EListError ("Invalid property value") when the item is not of the new collection's item
+    // class.
+    void SetCollection(TCollection* Value);
+    // Unique within the collection for its life, counted from 0 in joining order; never reused.
+    int ID() const { return id_; }
+    // Position in the collection, -1 outside one.
+    int Index() const;
+    // Moves the item within its collection and reports the change of all items; EListError for
+    // an index outside the collection.
+    void SetIndex(int Value);
+    // The class name unless a derived class names its item.
+    virtual UnicodeString DisplayName() const;
+    virtual void SetDisplayName(const UnicodeString& Value);
+
+protected:
+    // Unless the collection is inside BeginUpdate/EndUpdate, its Update runs with this item, or
+    // with null (all items) when AllItems.
+    void Changed(bool AllItems);
+
+private:
+    friend class TCollection;
+    TCollection* collection_ = nullptr;
+    int id_ = 0;
+};
+
+// An ordered list of items of one item class that it owns. Joining and leaving items are told to
+// Notify; changes reach Update (with the item, or null for all items), held back while
+// BeginUpdate/EndUpdate brackets are open and reported once, as Update(null), when the last one
+// closes.
+//
+// Order of the calls: an item that joins is added, gets its ID, then Notify(item, cnAdded)
+// (which calls Added) and Changed. An item that leaves gets Notify(item, cnExtracting), is
+// removed, then Changed. Delete first tells Notify(item, cnDeleting) (which calls Deleting),
+// then the item leaves as above and is freed. Clear frees the items from the last to the first
+// inside one BeginUpdate/EndUpdate, each leaving as above.
+//
+// The destructor frees the items without telling anyone (a destructor cannot reach the
+// overrides of a derived class): a derived collection that must hear its items go calls Clear
+// in its own destructor.
+class PLATFORM_API TCollection : public TPersistent
+{
+public:
+    explicit TCollection(TCollectionItemClass ItemClass);
+    ~TCollection() override;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // EListError for an index outside the collection.
+    TCollectionItem* Items(int Index) const;
+    // Items(Index)->Assign(Value).
+    void SetItems(int Index, TCollectionItem* Value);
+    TCollectionItem* operator[](int Index) const { return Items(Index); }
+    const TCollectionItemClass& ItemClass() const { return itemClass_; }
+    // The object that owns the collection; none for a plain collection.
+    virtual TPersistent* Owner() const { return nullptr; }
+
+    // A new item of the item class at the end (or at Index, 0..Count).
+    TCollectionItem* Add();
+    TCollectionItem* Insert(int Index);
+    void Delete(int Index);
+    void Clear();
+    TCollectionItem* FindItemID(int ID) const;
+
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    int UpdateCount() const { return updateCount_; }
+
+    // From another collection: inside one BeginUpdate/EndUpdate, Clear, then for each source item
+    // a new item that is Assign-ed from it. Other sources: the inherited rule.
+    void Assign(TPersistent* Source) override;
+
+protected:
+    virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
+    virtual void Added(TCollectionItem* Item);
+    virtual void Deleting(TCollectionItem* Item);
+    // Runs for every change unless updates are held back; Item is null when all items changed.
+    virtual void Update(TCollectionItem* Item);
+    void Changed();
+
+private:
+    friend class TCollectionItem;
+    void InsertItem(TCollectionItem* Item);
+    void RemoveItem(TCollectionItem* Item);
+
+    TCollectionItemClass itemClass_;
+    std::vector<TCollectionItem*> items_;
+    int nextId_ = 0;
+    int updateCount_ = 0;
+};
+
+// A collection that names its owner (a component, usually the control that shows the items).
+class PLATFORM_API TOwnedCollection : public TCollection
+{
+public:
+    TOwnedCollection(TPersistent* AOwner, TCollectionItemClass ItemClass)
+        : TCollection(ItemClass), owner_(AOwner)
+    {
+    }
+    TPersistent* Owner() const override { return owner_; }
+
+private:
+    TPersistent* owner_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -837,6 +837,18 @@ TRect TScreen::WorkAreaRect() const
     return PrimaryMonitor()->WorkareaRect();
 }
 
+TRect TScreen::DesktopRect() const
+{
+    RefreshMonitors();
+    TRect all = monitors_.front()->BoundsRect();
+    for (const auto& m : monitors_) {
+        const TRect b = m->BoundsRect();
+        all = TRect(std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                    std::max(all.bottom, b.bottom));
+    }
+    return all;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TTaskWindowList DisableTaskWindows(HWND ActiveWindow)

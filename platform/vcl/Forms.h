@@ -289,6 +289,12 @@ public:
     int WorkAreaTop() const { return WorkAreaRect().top; }
     int WorkAreaWidth() const { return WorkAreaRect().Width(); }
     int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+    // The rectangle around all monitors (the whole desktop, in screen coordinates).
+    TRect DesktopRect() const;
+    int DesktopLeft() const { return DesktopRect().left; }
+    int DesktopTop() const { return DesktopRect().top; }
+    int DesktopWidth() const { return DesktopRect().Width(); }
+    int DesktopHeight() const { return DesktopRect().Height(); }
     int PixelsPerInch() const { return 96; }
     TNotifyEvent OnActiveFormChange;
 

@@ -20,7 +20,9 @@ void Abort()
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <string>
 #include <sys/time.h>
+#include <vector>
 
 namespace {
 
@@ -1218,4 +1220,261 @@ UnicodeString TimeToStr(TDateTime DateTime)
 UnicodeString DateTimeToStr(TDateTime DateTime)
 {
     return FormatDateTime(u"yyyy-mm-dd hh:nn:ss", DateTime);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time stamps
+
+TTimeStamp DateTimeToTimeStamp(TDateTime DateTime)
+{
+    long long days = 0;
+    long long ms = 0;
+    SplitDateTime(DateTime, days, ms);
+    return TTimeStamp{static_cast<int>(ms), static_cast<int>(days + DateDelta)};
+}
+
+TDateTime TimeStampToDateTime(const TTimeStamp& TimeStamp)
+{
+    const double days = static_cast<double>(TimeStamp.Date) - DateDelta;
+    const double fraction = static_cast<double>(TimeStamp.Time) / MSecsPerDay;
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+double TimeStampToMSecs(const TTimeStamp& TimeStamp)
+{
+    return static_cast<double>(TimeStamp.Date) * MSecsPerDay + TimeStamp.Time;
+}
+
+TTimeStamp MSecsToTimeStamp(double MSecs)
+{
+    const double days = std::floor(MSecs / MSecsPerDay);
+    return TTimeStamp{static_cast<int>(MSecs - days * MSecsPerDay), static_cast<int>(days)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Float formats
+
+namespace {
+
+// "-d.ddd" with Precision significant digits, "E", the sign and at least expDigits digits.
+std::u16string ExponentFloat(double v, int precision, int expDigits, bool alwaysSign)
+{
+    if (std::isnan(v) || std::isinf(v)) {
+        return GeneralFloat(v, 15);
+    }
+    precision = std::clamp(precision, 1, 18);
+    std::string sci = CFormat(("%." + std::to_string(precision - 1) + "E").c_str(), v);
+    size_t e = sci.find('E');
+    int exponent = std::stoi(sci.substr(e + 1));
+    std::string digits = std::to_string(std::abs(exponent));
+    while (static_cast<int>(digits.size()) < expDigits) {
+        digits.insert(digits.begin(), '0');
+    }
+    std::string sign = exponent < 0 ? "-" : (alwaysSign ? "+" : "");
+    return Ascii(sci.substr(0, e) + "E" + sign + digits);
+}
+
+} // namespace
+
+UnicodeString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits)
+{
+    Precision = std::clamp(Precision, 1, 18);
+    switch (Format) {
+    case ffExponent:
+        return UnicodeString(ExponentFloat(Value, Precision, std::clamp(Digits, 0, 4), true));
+    case ffFixed:
+    case ffNumber: {
+        if (std::isfinite(Value) && std::fabs(Value) >= std::pow(10.0, Precision)) {
+            return UnicodeString(GeneralFloat(Value, Precision));
+        }
+        std::u16string fixed = FixedHalfUp(Value, std::clamp(Digits, 0, 18));
+        if (Format == ffNumber && std::isfinite(Value)) {
+            fixed = Thousands(fixed);
+        }
+        return UnicodeString(fixed);
+    }
+    case ffGeneral:
+    default:
+        return UnicodeString(GeneralFloat(Value, Precision));
+    }
+}
+
+namespace {
+
+struct PictureSection
+{
+    std::u16string prefix;  // text before the first digit placeholder
+    std::u16string suffix;  // text after the last one
+    int intZeros = 0;       // '0's before the decimal point
+    int minDecimals = 0;    // '0's after it
+    int maxDecimals = 0;    // '0's and '#'s after it
+    bool thousands = false; // a ',' in the integer part
+    bool scientific = false;
+    bool expAlwaysSign = false;
+    int expDigits = 0;
+};
+
+std::vector<std::u16string> SplitSections(const std::u16string& format)
+{
+    std::vector<std::u16string> sections(1);
+    char16_t quote = 0;
+    for (char16_t c : format) {
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u';') {
+            sections.emplace_back();
+            continue;
+        }
+        sections.back() += c;
+    }
+    return sections;
+}
+
+PictureSection ParseSection(const std::u16string& s)
+{
+    PictureSection p;
+    bool seenDigit = false;
+    bool afterPoint = false;
+    std::u16string pending; // literal text since the last placeholder
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t c = s[i];
+        if (c == u'\'' || c == u'"') {
+            size_t end = s.find(c, i + 1);
+            std::u16string text =
+                s.substr(i + 1, end == std::u16string::npos ? std::u16string::npos : end - i - 1);
+            (seenDigit ? pending : p.prefix) += text;
+            i = end == std::u16string::npos ? s.size() : end;
+            continue;
+        }
+        if (c == u'0' || c == u'#') {
+            seenDigit = true;
+            pending.clear();
+            if (afterPoint) {
+                ++p.maxDecimals;
+                if (c == u'0') {
+                    p.minDecimals = p.maxDecimals;
+                }
+            } else if (c == u'0') {
+                ++p.intZeros;
+            }
+            continue;
+        }
+        if (c == u'.' && !afterPoint && !p.scientific) {
+            afterPoint = true;
+            seenDigit = true;
+            pending.clear();
+            continue;
+        }
+        if (c == u',' && !afterPoint && seenDigit) {
+            p.thousands = true;
+            continue;
+        }
+        if ((c == u'E' || c == u'e') && seenDigit && i + 1 < s.size() &&
+            (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+            p.scientific = true;
+            p.expAlwaysSign = s[i + 1] == u'+';
+            i += 2;
+            while (i < s.size() && s[i] == u'0') {
+                ++p.expDigits;
+                ++i;
+            }
+            --i;
+            pending.clear();
+            continue;
+        }
+        (seenDigit ? pending : p.prefix) += c;
+    }
+    p.suffix = pending;
+    return p;
+}
+
+std::u16string FormatPicture(const PictureSection& p, double v)
+{
+    if (p.scientific) {
+        int precision = std::max(1, p.intZeros) + p.maxDecimals;
+        std::u16string text = ExponentFloat(v, std::min(precision, 18), p.expDigits, p.expAlwaysSign);
+        // Trim optional decimals the '#'s allow to fall away.
+        size_t e = text.find(u'E');
+        std::u16string mantissa = text.substr(0, e);
+        std::u16string exponent = text.substr(e);
+        size_t dot = mantissa.find(u'.');
+        if (dot != std::u16string::npos) {
+            size_t minEnd = dot + 1 + static_cast<size_t>(p.minDecimals);
+            while (mantissa.size() > minEnd && mantissa.back() == u'0') {
+                mantissa.pop_back();
+            }
+            if (mantissa.back() == u'.') {
+                mantissa.pop_back();
+            }
+        }
+        return mantissa + exponent;
+    }
+    std::u16string fixed = FixedHalfUp(v, p.maxDecimals);
+    std::u16string intPart = fixed;
+    std::u16string fraction;
+    size_t dot = fixed.find(u'.');
+    if (dot != std::u16string::npos) {
+        intPart = fixed.substr(0, dot);
+        fraction = fixed.substr(dot + 1);
+    }
+    while (static_cast<int>(fraction.size()) > p.minDecimals && !fraction.empty() &&
+           fraction.back() == u'0') {
+        fraction.pop_back();
+    }
+    bool negative = !intPart.empty() && intPart[0] == u'-';
+    if (negative) {
+        intPart.erase(0, 1);
+    }
+    if (intPart == u"0" && p.intZeros == 0) {
+        intPart.clear();
+    }
+    while (static_cast<int>(intPart.size()) < p.intZeros) {
+        intPart.insert(intPart.begin(), u'0');
+    }
+    if (p.thousands && !intPart.empty()) {
+        intPart = Thousands(intPart);
+    }
+    std::u16string out = negative ? u"-" : u"";
+    out += intPart;
+    if (!fraction.empty()) {
+        out += u'.' + fraction;
+    }
+    return out;
+}
+
+} // namespace
+
+UnicodeString FormatFloat(const UnicodeString& Format, double Value)
+{
+    if (Format.IsEmpty()) {
+        return FloatToStrF(Value, ffGeneral, 15, 0);
+    }
+    if (!std::isfinite(Value)) {
+        return UnicodeString(GeneralFloat(Value, 15));
+    }
+    std::vector<std::u16string> sections = SplitSections(Format.Std());
+    PictureSection first = ParseSection(sections[0]);
+    const std::u16string* chosen = &sections[0];
+    double value = Value;
+    // The zero section applies when the value shows as zero in the first section's format.
+    std::u16string firstText = FormatPicture(first, std::fabs(Value));
+    bool showsZero = firstText.find_first_not_of(u"0.,E+-") == std::u16string::npos &&
+                     (first.scientific ? Value == 0 : true);
+    if (showsZero && sections.size() >= 3 && !sections[2].empty()) {
+        chosen = &sections[2];
+        value = 0;
+    } else if (Value < 0 && sections.size() >= 2 && !sections[1].empty()) {
+        chosen = &sections[1];
+        value = -Value;
+    } else if (showsZero) {
+        value = 0; // no "-0"
+    }
+    PictureSection p = chosen == &sections[0] ? first : ParseSection(*chosen);
+    // A negative value in the first section's format carries its sign in front of everything.
+    const std::u16string sign = value < 0 ? u"-" : u"";
+    return UnicodeString(sign + p.prefix + FormatPicture(p, std::fabs(value)) + p.suffix);
 }

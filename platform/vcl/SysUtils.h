@@ -190,3 +190,51 @@ PLATFORM_API UnicodeString TimeToStr(TDateTime DateTime);
 PLATFORM_API UnicodeString DateTimeToStr(TDateTime DateTime);
 PLATFORM_API TDateTime SystemTimeToDateTime(const SYSTEMTIME& SystemTime);
 PLATFORM_API void DateTimeToSystemTime(TDateTime DateTime, SYSTEMTIME& SystemTime);
+
+// The class library's time stamp: Date counts days from 1 January of year 1 (that day is 1), Time
+// the milliseconds into the day.
+struct TTimeStamp
+{
+    int Time;
+    int Date;
+};
+constexpr int MSecsPerDay = 86400000;
+constexpr int DateDelta = 693594;
+// The time is taken to the nearest millisecond.
+PLATFORM_API TTimeStamp DateTimeToTimeStamp(TDateTime DateTime);
+PLATFORM_API TDateTime TimeStampToDateTime(const TTimeStamp& TimeStamp);
+PLATFORM_API double TimeStampToMSecs(const TTimeStamp& TimeStamp);
+PLATFORM_API TTimeStamp MSecsToTimeStamp(double MSecs);
+
+// ---------------------------------------------------------------------------------------------
+// Number formats (locale-free, as every number text of the system).
+
+// The separators of the class library's format settings, fixed to the locale-free ones.
+struct TFormatSettings
+{
+    char16_t DecimalSeparator;
+    char16_t ThousandSeparator;
+    char16_t DateSeparator;
+    char16_t TimeSeparator;
+};
+inline constexpr TFormatSettings FormatSettings{u'.', u',', u'/', u':'};
+
+enum TFloatFormat
+{
+    ffGeneral,
+    ffExponent,
+    ffFixed,
+    ffNumber
+};
+// ffGeneral: the shortest of fixed and scientific with Precision significant digits (Digits
+// unused). ffExponent: "-d.dddE+dd", Precision significant digits and at least Digits (0..4)
+// exponent digits. ffFixed: Digits decimals, scientific when the integer part has more than
+// Precision digits. ffNumber: ffFixed with thousands separators. Halves round away from zero.
+PLATFORM_API UnicodeString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
+// The class library's picture format: up to three sections separated by ';' (positive, negative,
+// zero); '0' a digit always shown, '#' a digit shown when significant, '.' the decimal point, ','
+// anywhere in the integer part groups thousands, "E+" / "E-" / "e+" / "e-" followed by '0's a
+// scientific exponent, text in '...' or "..." and any other character copied as it stands. Text
+// before the first and after the last digit placeholder is copied around the number. An empty
+// format gives FloatToStrF(Value, ffGeneral, 15, 0).
+PLATFORM_API UnicodeString FormatFloat(const UnicodeString& Format, double Value);

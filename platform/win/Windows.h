@@ -3,10 +3,13 @@
 // The Windows services the system's code calls, in one include. GDI lives in its own library
 // (platform/win/gdi/WinGdi.h), so code that draws includes it by itself.
 
+#include "platform/win/WinArith.h"
+#include "platform/win/WinCodePage.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinFileVersion.h"
+#include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinRegistry.h"

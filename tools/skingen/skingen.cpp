@@ -6,10 +6,10 @@
 // writes common.skn and win11.skn there, and the pictures as PNG/BMP files beside them for
 // inspection.
 
-#include "platform/skin/IniFiles.h"
 #include "platform/skin/SkinCtrlData.h"
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinData.h"
+#include "platform/vcl/IniFiles.h"
 
 #include <QBuffer>
 #include <QColor>

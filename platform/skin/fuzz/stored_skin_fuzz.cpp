@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the stored-skin container and, when it unpacks, its INI text to the
 // skin container's reader: neither may crash, hang or read out of bounds.
 
-#include "platform/skin/IniFiles.h"
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinData.h"
+#include "platform/vcl/IniFiles.h"
 
 #include <cstdint>
 #include <string>

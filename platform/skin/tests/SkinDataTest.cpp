@@ -1,8 +1,8 @@
-#include "platform/skin/IniFiles.h"
 #include "platform/skin/SkinValues.h"
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspResourceStrData.h"
 #include "platform/skin/TspSkinData.h"
+#include "platform/vcl/IniFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// INI texts in memory, as the skin pack reads and writes them: sections of key=value lines.
-// The class library's INI unit is not part of our class-library stand-in yet, so the skin pack
-// brings the two classes it and its callers need. Section and key names compare without regard to
-// letter case, as Windows INI files do; values keep their case.
+// INI texts: sections of key=value lines. Section and key names compare without regard to letter
+// case, as Windows INI files do; values keep their case. TMemIniFile holds a text in memory (the
+// skin pack reads and writes its skins so); TIniFile works on a file, reading it at every call and
+// writing every change through to it at once.
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/UnicodeString.h"
@@ -70,4 +70,37 @@ private:
     Section* Find(const UnicodeString& Name);
 
     std::vector<Section> sections_;
+};
+
+// Raised when a TIniFile cannot write its file ("Unable to write to <file>").
+class PLATFORM_API EIniFileException : public Exception
+{
+public:
+    explicit EIniFileException(const UnicodeString& Msg) : Exception(Msg) {}
+};
+
+// An INI file on disk. Reads see the file as it is now (a missing or unreadable file reads as
+// empty); each write reads the file, changes its one line (or adds it at the end of its section,
+// or a new section at the end of the file) and replaces the file atomically, so other lines,
+// comments included, stay as they were. Where a section or key occurs twice, the first one counts.
+// The file is UTF-8 (a byte order mark is kept); new lines end in CR LF.
+class PLATFORM_API TIniFile : public TCustomIniFile
+{
+public:
+    explicit TIniFile(const UnicodeString& FileName) : fileName_(FileName) {}
+    const UnicodeString& FileName() const { return fileName_; }
+
+    UnicodeString ReadString(const UnicodeString& Section, const UnicodeString& Ident,
+                             const UnicodeString& Default) override;
+    void WriteString(const UnicodeString& Section, const UnicodeString& Ident,
+                     const UnicodeString& Value) override;
+    void ReadSection(const UnicodeString& Section, TStrings* Strings) override;
+    void ReadSections(TStrings* Strings) override;
+    void EraseSection(const UnicodeString& Section) override;
+    void DeleteKey(const UnicodeString& Section, const UnicodeString& Ident) override;
+    // Writes already went through; kept for the callers that flush.
+    void UpdateFile() {}
+
+private:
+    UnicodeString fileName_;
 };
