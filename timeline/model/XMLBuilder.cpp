@@ -254,7 +254,8 @@ bool XMLBuilder::BuildTimeLineXML(TimeLine* timeline, BSTR* out)
         EffectLinesGroup* audioEffects = working->GetAudioEffectGroup();
         PipLinesGroup* pip = working->GetPipGroup();
         EffectLinesGroup* text = working->GetTextGroup();
-        built = !Failed(AddMainLine(main), main) && !Failed(AddMainVolume(main), main) &&
+        built = !Failed(AddMainLine(main), main != nullptr) &&
+                !Failed(AddMainVolume(main), main != nullptr) &&
                 !Failed(AddEffectGroup(videoEffects, u"VideoTransforms", false), enabled(videoEffects)) &&
                 !Failed(AddEffectGroup(audioEffects, u"AudioTransforms", false), enabled(audioEffects)) &&
                 !Failed(AddPipGroup(pip), enabled(pip)) &&

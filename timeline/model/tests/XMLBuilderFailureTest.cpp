@@ -1,6 +1,7 @@
 // A failed step of the render-job builder fails the whole build: the entry point answers false
 // and leaves the caller's text as it was, instead of handing on a partial job. The steps are
 // virtual, so a derived builder makes one of them fail; the fixture timeline reaches every step.
+// Damaged values of a project never hold a build up either.
 
 #include "timeline/model/XMLBuilder.h"
 
@@ -19,9 +20,17 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 using namespace TimeLineEditing;
 
@@ -347,6 +356,59 @@ TEST_F(XMLBuilderFailureTest, StepsThatAnswerFalseByDesignDoNotFailABuild)
     XML::XMLDocumentWrapper built;
     ASSERT_TRUE(built.LoadXML(job.c_str()));
     EXPECT_EQ(built.GetRootNode().FindNodes(u"/AudioOverlays/AudioSources/AudioSource").GetCount(), 1);
+}
+
+TEST_F(XMLBuilderFailureTest, AFarNegativeLoopBeginOfAMixedSoundEndsInsideTheSound)
+{
+    // A one-second sound; the clip's loop begin lies so far before it that adding the sound's
+    // length would never reach 0.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path sound =
+        std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "builder-far-loop-begin.wav";
+    std::vector<std::string> args = {
+        "ffmpeg", "-loglevel", "error",       "-y",
+        "-f",     "lavfi",     "-i",          "sine=frequency=440:sample_rate=8000",
+        "-t",     "1",         sound.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    for (const char* loopBegin : {"-1e300", "-2500"}) {
+        SCOPED_TRACE(loopBegin);
+        const std::string project =
+            std::string("<TimeLine version=\"1\"><MixGroup enabled=\"1\" volume=\"100\"><Lines><Line "
+                        "enabled=\"1\"><Objects><Object begin=\"0\" end=\"1000\" speed=\"1\" loopbegin=\"") +
+            loopBegin + "\" mute=\"0\"><Source sourcetype=\"audio\" filename=\"" + sound.string() +
+            "\" sourcebegin=\"0\" sourceend=\"1000\" audiotrack=\"0\"/></Object></Objects></Line></Lines>"
+            "</MixGroup></TimeLine>";
+        XML::XMLDocumentWrapper document;
+        ASSERT_TRUE(document.LoadXML(Wide(project).c_str()));
+        TimeLine timeline;
+        ASSERT_TRUE(timeline.ReadXML(document.GetRootNode()));
+        XMLBuilder builder;
+        std::u16string text;
+        ASSERT_TRUE(Answer([&](BSTR* out) { return builder.BuildTimeLineXML(&timeline, out); }, text));
+        XML::XMLDocumentWrapper job;
+        ASSERT_TRUE(job.LoadXML(text.c_str()));
+        BSTR offset = nullptr;
+        ASSERT_TRUE(job.GetRootNode()
+                        .FindNode(u"//AudioSource/Source")
+                        .GetAttributeValue(u"PlayOffset", &offset, nullptr));
+        const double value = std::stod(std::string(offset, offset + SysStringLen(offset)));
+        SysFreeString(offset);
+        EXPECT_GE(value, 0);
+        EXPECT_LT(value, 1000);
+        if (std::string(loopBegin) == "-2500") {
+            EXPECT_NEAR(value, 500, 30); // the sound's measured length may differ by a frame
+        }
+    }
 }
 
 } // namespace
