@@ -185,6 +185,11 @@ int64_t DiskFree(UnicodeString path)
     if (path.IsEmpty()) {
         return 0;
     }
+    // The network form ("\\server\share\...") names no drive of this machine; it gets the fixed
+    // answer before anything is asked, rather than being taken as a path below the current folder.
+    if (path[1] == u'\\') {
+        return 209715200;
+    }
     UnicodeString drive = DrivePart(ExpandFileName(path));
     if (drive.IsEmpty()) {
         return -1;

@@ -31,8 +31,10 @@ uint64_t DirectorySize(UnicodeString folder);
 bool IsDirectoryEmpty(UnicodeString folder);
 int FileCount(UnicodeString folder, bool recursive);
 
-// Free bytes of the path's drive for the caller: 0 for the empty path, 209,715,200 for a path on
-// a network file system (the drive is not asked), -1 when the system cannot tell.
+// Free bytes of the path's drive for the caller: 0 for the empty path, 209,715,200 for a path in
+// the network form (first character "\") and for a path on a network file system (neither asks
+// the system: a share that does not answer would hold the caller up), -1 when the system cannot
+// tell.
 int64_t DiskFree(UnicodeString path);
 bool GetDiskFreeSpaceW(const UnicodeString& path, uint64_t& bytes);
 

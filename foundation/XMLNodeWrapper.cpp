@@ -4,6 +4,11 @@
 #include "foundation/XMLNodeListWrapper.h"
 #include "platform/com/ComPtr.h"
 
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
 namespace XML {
 
 using Detail::StoreBstr;
@@ -19,6 +24,24 @@ template <class F> HRESULT Call(F&& f)
     } catch (...) {
         return E_FAIL;
     }
+}
+
+// The shortest plain decimal text (no exponent, a point before any fraction) that reads back to
+// the same value. The readers of the documents written here scan numbers as plain decimals, so
+// the exponent form the DOM's own conversion gives from a million up ("1E+06") is never written.
+// Negative zero is written "0", as the DOM writes it. Not for infinities or NaN.
+template <class F> std::u16string PlainDecimal(F value)
+{
+    if (value == 0) {
+        return u"0";
+    }
+    // The longest fixed text of a double: 309 integer digits, or "-0." and 1074 decimals.
+    char buffer[1100];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) {
+        return {};
+    }
+    return std::u16string(buffer, r.ptr);
 }
 
 Com::ComPtr<IXMLDOMElement> AsElement(IXMLDOMNode* node)
@@ -71,6 +94,33 @@ bool SetAttribute(IXMLDOMNode* node, const WCHAR* name, const VARIANT& value)
         return false;
     }
     return SUCCEEDED(Call([&] { return element->setAttribute(bstrName.Get(), value); }));
+}
+
+// A finite real goes to the DOM as its plain decimal text; infinities and NaN as the typed
+// variant, whose text is the DOM's own word for them.
+template <class F> bool SetReal(IXMLDOMNode* node, const WCHAR* name, F value)
+{
+    VARIANT v;
+    VariantInit(&v);
+    if (!std::isfinite(value)) {
+        if constexpr (sizeof(F) == sizeof(float)) {
+            v.vt = VT_R4;
+            v.fltVal = value;
+        } else {
+            v.vt = VT_R8;
+            v.dblVal = value;
+        }
+        return SetAttribute(node, name, v);
+    }
+    std::u16string text = PlainDecimal(value);
+    v.vt = VT_BSTR;
+    v.bstrVal = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (!v.bstrVal) {
+        return false;
+    }
+    bool ok = SetAttribute(node, name, v);
+    VariantClear(&v);
+    return ok;
 }
 
 } // namespace
@@ -399,6 +449,12 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, VARIANT value)
 {
+    if (value.vt == VT_R8) {
+        return SetReal(node_, name, value.dblVal);
+    }
+    if (value.vt == VT_R4) {
+        return SetReal(node_, name, value.fltVal);
+    }
     return SetAttribute(node_, name, value);
 }
 
@@ -413,11 +469,7 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, int value)
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return SetAttribute(node_, name, v);
+    return SetReal(node_, name, value);
 }
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, const WCHAR* value)

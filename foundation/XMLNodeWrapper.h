@@ -71,7 +71,9 @@ public:
     bool GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR* defaultValue) const;
     // True also when the attribute is missing: the variant is then of the null type.
     bool GetAttributeValue(const WCHAR* name, VARIANT* value) const;
-    // The DOM turns the variant into the attribute's text.
+    // The DOM turns the variant into the attribute's text, except for reals (VT_R8, VT_R4):
+    // a finite real is written as the shortest plain decimal that reads back to the same value
+    // ("1000000", "0.1", never "1E+06"), as the readers of these documents scan plain decimals.
     bool SetAttributeValue(const WCHAR* name, VARIANT value);
     bool SetAttributeValue(const WCHAR* name, int value);
     bool SetAttributeValue(const WCHAR* name, double value);

@@ -3,7 +3,8 @@
 // Turns the model into the render-job XML that the suite's recut and conversion component
 // takes. Every entry point writes the job text into a caller-owned BSTR (the old text is freed
 // and replaced) and answers true when the text was produced; a null object or a null out gives
-// false at once and leaves out as it was. Builds never change the model.
+// false at once, and a build with a failed step gives false, both leaving out as it was, so a
+// caller never gets a partial job. Builds never change the model.
 
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinTypes.h"

@@ -66,23 +66,46 @@ int Flag(bool value)
     return value ? 1 : 0;
 }
 
+// Whether a step that answered result failed. A step's false counts as a failure only where its
+// contract promises true for the arguments it was given: a missing or disabled group, for
+// instance, answers false by design and writes nothing.
+bool Failed(bool result, bool promised)
+{
+    return !result && promised;
+}
+
+// The sources CreateSourceNode describes; for any other kind an empty element is no failure.
+bool IsDescribable(Source* source)
+{
+    return dynamic_cast<AudioSource*>(source) || dynamic_cast<ColorSource*>(source) ||
+           dynamic_cast<ImageSource*>(source);
+}
+
+// Appends a detached or foreign element when there is one; false only when the append failed.
+bool AppendIfAny(XML::XMLNodeWrapper parent, const XML::XMLNodeWrapper& node)
+{
+    return !node.IsValid() || parent.AppendNode(node).IsValid();
+}
+
 // The child "timeline" with four doubles.
-void AddTimeChild(XML::XMLNodeWrapper parent, double begin, double end, double fadein, double fadeout)
+bool AddTimeChild(XML::XMLNodeWrapper parent, double begin, double end, double fadein, double fadeout)
 {
     XML::XMLNodeWrapper time = parent.AppendNode(u"timeline");
-    time.SetAttributeValue(u"begin", begin);
-    time.SetAttributeValue(u"end", end);
-    time.SetAttributeValue(u"fadein", fadein);
-    time.SetAttributeValue(u"fadeout", fadeout);
+    bool ok = time.IsValid();
+    ok &= time.SetAttributeValue(u"begin", begin);
+    ok &= time.SetAttributeValue(u"end", end);
+    ok &= time.SetAttributeValue(u"fadein", fadein);
+    ok &= time.SetAttributeValue(u"fadeout", fadeout);
+    return ok;
 }
 
 // The time child of an effect over [begin, end].
-void AddEffectTime(XML::XMLNodeWrapper parent, const Effect& effect, double begin, double end)
+bool AddEffectTime(XML::XMLNodeWrapper parent, const Effect& effect, double begin, double end)
 {
     double span = end - begin;
-    AddTimeChild(parent, begin + effect.GetBegin() * span, begin + effect.GetEnd() * span,
-                 (effect.GetFadeIn() - effect.GetBegin()) * span,
-                 (effect.GetEnd() - effect.GetFadeOut()) * span);
+    return AddTimeChild(parent, begin + effect.GetBegin() * span, begin + effect.GetEnd() * span,
+                        (effect.GetFadeIn() - effect.GetBegin()) * span,
+                        (effect.GetEnd() - effect.GetFadeOut()) * span);
 }
 
 template <class T> Com::ComPtr<T> Create(REFCLSID clsid)
@@ -220,33 +243,38 @@ bool XMLBuilder::BuildTimeLineXML(TimeLine* timeline, BSTR* out)
         }
     }
     Clear();
-    bool audioOnly = timeline->GetAudioOnly() != 0;
-    CreateSkeleton(audioOnly);
-    if (!audioOnly) {
-        AddMainLine(working->GetSourceLine());
-        AddMainVolume(working->GetSourceLine());
-        AddEffectGroup(working->GetVideoEffectGroup(), u"VideoTransforms", false);
-        AddEffectGroup(working->GetAudioEffectGroup(), u"AudioTransforms", false);
-        AddPipGroup(working->GetPipGroup());
-        AddTextGroup(working->GetTextGroup(), u"VideoTransforms");
+    const bool audioOnly = timeline->GetAudioOnly() != 0;
+    // Each step runs only while the ones before it held, so a failure leaves out untouched and
+    // the caller never gets a partial job.
+    auto enabled = [](BaseGroup* group) { return group && group->GetEnabled(); };
+    bool built = CreateSkeleton(audioOnly);
+    if (built && !audioOnly) {
+        SourceLine* main = working->GetSourceLine();
+        EffectLinesGroup* videoEffects = working->GetVideoEffectGroup();
+        EffectLinesGroup* audioEffects = working->GetAudioEffectGroup();
+        PipLinesGroup* pip = working->GetPipGroup();
+        EffectLinesGroup* text = working->GetTextGroup();
+        built = !Failed(AddMainLine(main), main != nullptr) &&
+                !Failed(AddMainVolume(main), main != nullptr) &&
+                !Failed(AddEffectGroup(videoEffects, u"VideoTransforms", false), enabled(videoEffects)) &&
+                !Failed(AddEffectGroup(audioEffects, u"AudioTransforms", false), enabled(audioEffects)) &&
+                !Failed(AddPipGroup(pip), enabled(pip)) &&
+                !Failed(AddTextGroup(text, u"VideoTransforms"), enabled(text));
     }
-    AddMixGroup(working->GetMixGroup(), audioOnly);
-    AddMixVolume(working->GetMixGroup(), audioOnly);
-    if (!audioOnly) {
+    MixLinesGroup* mix = working->GetMixGroup();
+    built = built && !Failed(AddMixGroup(mix, audioOnly), enabled(mix)) &&
+            !Failed(AddMixVolume(mix, audioOnly), mix != nullptr);
+    if (built && !audioOnly) {
         IQivMediaFormat* video = nullptr;
         IQivMediaFormat* audio = nullptr;
         working->GetVideoFormat(&video);
         working->GetAudioFormat(&audio);
-        AddDestinationFormat(video, audio);
-        if (video) {
-            video->Release();
-        }
-        if (audio) {
-            audio->Release();
-        }
+        Com::ComPtr<IQivMediaFormat> heldVideo = Com::ComPtr<IQivMediaFormat>::Adopt(video);
+        Com::ComPtr<IQivMediaFormat> heldAudio = Com::ComPtr<IQivMediaFormat>::Adopt(audio);
+        built = AddDestinationFormat(video, audio);
     }
     copy.reset();
-    return Finish(out);
+    return built && Finish(out);
 }
 
 bool XMLBuilder::BuildClipXML(BaseSourceLineObject* clip, BSTR* out)
@@ -255,8 +283,7 @@ bool XMLBuilder::BuildClipXML(BaseSourceLineObject* clip, BSTR* out)
         return false;
     }
     Clear();
-    CreateSkeleton(false);
-    if (!AddClip(clip)) {
+    if (!CreateSkeleton(false) || !AddClip(clip)) {
         return false;
     }
     Com::ComPtr<IUnknown> video;
@@ -280,8 +307,7 @@ bool XMLBuilder::BuildClipXML(BaseSourceLineObject* clip, BSTR* out)
     if (audio) {
         audio.As(&audioFormat);
     }
-    AddDestinationFormat(videoFormat.Get(), audioFormat.Get());
-    return Finish(out);
+    return AddDestinationFormat(videoFormat.Get(), audioFormat.Get()) && Finish(out);
 }
 
 bool XMLBuilder::BuildLineXML(BaseLine* line, BSTR* out)
@@ -290,9 +316,9 @@ bool XMLBuilder::BuildLineXML(BaseLine* line, BSTR* out)
         return false;
     }
     Clear();
-    CreateSkeleton(false);
-    if (!AddMainLine(line)) {
-        return document_.GetXML(out);
+    // The line is there, so a false from the main line is a failed step: no partial job.
+    if (!CreateSkeleton(false) || !AddMainLine(line)) {
+        return false;
     }
     TimeLine* timeline = line->GetTimeLine();
     Com::ComPtr<IQivMediaFormat> video;
@@ -301,8 +327,7 @@ bool XMLBuilder::BuildLineXML(BaseLine* line, BSTR* out)
         timeline->GetVideoFormat(video.Put());
         timeline->GetAudioFormat(audio.Put());
     }
-    AddDestinationFormat(video.Get(), audio.Get());
-    return Finish(out);
+    return AddDestinationFormat(video.Get(), audio.Get()) && Finish(out);
 }
 
 bool XMLBuilder::Save(const WCHAR* path)
@@ -339,14 +364,15 @@ bool XMLBuilder::CreateSkeleton(bool audioOnly)
     }
     XML::XMLNodeWrapper root = document_.AppendNode(u"MultiSource");
     XML::XMLNodeWrapper single = root.AppendNode(u"SingleSource");
-    root.AppendNode(u"VideoOverlays");
-    root.AppendNode(u"AudioOverlays");
-    root.AppendNode(u"VideoTransforms");
-    single.AppendNode(u"VideoSources");
-    single.AppendNode(u"DestinationFormat");
-    single.AppendNode(u"VideoTransforms");
-    single.AppendNode(u"AudioTransforms");
-    return single.IsValid();
+    bool ok = single.IsValid();
+    for (const WCHAR* name : {u"VideoOverlays", u"AudioOverlays", u"VideoTransforms"}) {
+        ok &= root.AppendNode(name).IsValid();
+    }
+    for (const WCHAR* name :
+         {u"VideoSources", u"DestinationFormat", u"VideoTransforms", u"AudioTransforms"}) {
+        ok &= single.AppendNode(name).IsValid();
+    }
+    return ok;
 }
 
 bool XMLBuilder::AddDestinationFormat(IQivMediaFormat* videoFormat, IQivMediaFormat* audioFormat)
@@ -360,17 +386,15 @@ bool XMLBuilder::AddDestinationFormat(IQivMediaFormat* videoFormat, IQivMediaFor
     if (!video || !audio) {
         return true;
     }
-    video->SetPropertiesByFormat(videoFormat);
-    audio->SetPropertiesByFormat(audioFormat);
-    XML::XMLNodeWrapper v = SerializeMediaFormat(video.Get(), u"VideoFormat");
-    if (v.IsValid()) {
-        parent.AppendNode(v);
+    // A given format that cannot be taken over would describe a default output instead.
+    if (FAILED(video->SetPropertiesByFormat(videoFormat)) && videoFormat) {
+        return false;
     }
-    XML::XMLNodeWrapper a = SerializeMediaFormat(audio.Get(), u"AudioFormat");
-    if (a.IsValid()) {
-        parent.AppendNode(a);
+    if (FAILED(audio->SetPropertiesByFormat(audioFormat)) && audioFormat) {
+        return false;
     }
-    return true;
+    return AppendIfAny(parent, SerializeMediaFormat(video.Get(), u"VideoFormat")) &&
+           AppendIfAny(parent, SerializeMediaFormat(audio.Get(), u"AudioFormat"));
 }
 
 // ---- effects, masks, envelopes and volume ----
@@ -381,7 +405,10 @@ bool XMLBuilder::AddEffectList(XML::XMLNodeWrapper parent, EffectList* list, dou
         return false;
     }
     for (int i = 0; i < list->GetCount(); ++i) {
-        AddEffect(parent, list->GetAt(i), begin, end);
+        Effect* effect = list->GetAt(i);
+        if (Failed(AddEffect(parent, effect, begin, end), effect != nullptr)) {
+            return false;
+        }
     }
     return true;
 }
@@ -397,48 +424,49 @@ bool XMLBuilder::AddEffect(XML::XMLNodeWrapper parent, Effect* effect, double be
     }
     const Mask& mask = effect->GetMask();
     const int maskType = mask.GetType();
+    bool ok = true;
     if (maskType != 0) {
         XML::XMLNodeWrapper copy = parent.AppendNode(u"ImageCopy");
-        copy.SetAttributeValue(u"index-from", 0);
-        copy.SetAttributeValue(u"index-to", 10);
-        AddEffectTime(copy, *effect, begin, end);
+        ok &= copy.SetAttributeValue(u"index-from", 0);
+        ok &= copy.SetAttributeValue(u"index-to", 10);
+        ok &= AddEffectTime(copy, *effect, begin, end);
     }
     XML::XMLNodeWrapper element = parent.AppendNode(name.c_str());
-    for (int i = 0; i < effect->GetPropertiesCount(); ++i) {
+    ok &= element.IsValid();
+    for (int i = 0; ok && i < effect->GetPropertiesCount(); ++i) {
         BSTR propertyName = nullptr;
         VARIANT value;
         VariantInit(&value);
         if (effect->GetPropertyName(i, &propertyName) && propertyName && SysStringLen(propertyName) > 0 &&
             effect->GetPropertyValue(i, &value)) {
-            element.SetAttributeValue(propertyName, value);
+            ok &= element.SetAttributeValue(propertyName, value);
         }
         VariantClear(&value);
         SysFreeString(propertyName);
     }
-    AddEffectTime(element, *effect, begin, end);
+    ok &= AddEffectTime(element, *effect, begin, end);
     if (maskType != 0) {
         XML::XMLNodeWrapper back = parent.AppendNode(u"ImageCopy");
-        back.SetAttributeValue(u"index-from", 10);
-        back.SetAttributeValue(u"index-to", 0);
-        back.SetAttributeValue(u"metric", 3);
+        ok &= back.SetAttributeValue(u"index-from", 10);
+        ok &= back.SetAttributeValue(u"index-to", 0);
+        ok &= back.SetAttributeValue(u"metric", 3);
         Mask::Rect r = mask.GetRect();
         std::u16string rect = Lf(r.left) + u" " + Lf(r.top) + u" " + Lf(r.right) + u" " + Lf(r.bottom);
         if (maskType == 1 || maskType == 2) {
-            back.SetAttributeValue(u"mask-type", maskType == 1 ? 3 : 5);
-            back.SetAttributeValue(u"mask-points", rect.c_str());
+            ok &= back.SetAttributeValue(u"mask-type", maskType == 1 ? 3 : 5);
+            ok &= back.SetAttributeValue(u"mask-points", rect.c_str());
         } else if (maskType == 3) {
             std::u16string points;
             for (const Structures::POINTD& p : mask.GetPoints()) {
                 points += Lf(p.x) + u" " + Lf(p.y) + u" ";
             }
-            back.SetAttributeValue(u"mask-type", 7);
-            back.SetAttributeValue(u"mask-points", points.c_str());
+            ok &= back.SetAttributeValue(u"mask-type", 7);
+            ok &= back.SetAttributeValue(u"mask-points", points.c_str());
         }
-        AddEffectTime(back, *effect, begin, end);
-        XML::XMLNodeWrapper clear = parent.AppendNode(u"ImageClear");
-        clear.SetAttributeValue(u"index", 10);
+        ok &= AddEffectTime(back, *effect, begin, end);
+        ok &= parent.AppendNode(u"ImageClear").SetAttributeValue(u"index", 10);
     }
-    return true;
+    return ok;
 }
 
 bool XMLBuilder::AddEnvelope(XML::XMLNodeWrapper parent, Envelope* envelope, double begin, double end,
@@ -459,15 +487,16 @@ bool XMLBuilder::AddEnvelope(XML::XMLNodeWrapper parent, Envelope* envelope, dou
         values += Lf(key.value * 200.0) + u" ";
     }
     XML::XMLNodeWrapper element = parent.AppendNode(name.c_str());
-    element.SetAttributeValue(u"TimeArray", times.c_str());
-    element.SetAttributeValue(u"pcAmplifyArray", values.c_str());
-    element.SetAttributeValue(u"SplineType", envelope->GetType() == 2 ? 1 : 0);
-    element.SetAttributeValue(u"Duration", end - begin);
-    AddTimeChild(element, begin, end, 0.0, 0.0);
-    return true;
+    bool ok = element.IsValid();
+    ok &= element.SetAttributeValue(u"TimeArray", times.c_str());
+    ok &= element.SetAttributeValue(u"pcAmplifyArray", values.c_str());
+    ok &= element.SetAttributeValue(u"SplineType", envelope->GetType() == 2 ? 1 : 0);
+    ok &= element.SetAttributeValue(u"Duration", end - begin);
+    ok &= AddTimeChild(element, begin, end, 0.0, 0.0);
+    return ok;
 }
 
-void XMLBuilder::AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group)
+bool XMLBuilder::AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group)
 {
     for (int i = 0; i < group->GetCount(); ++i) {
         BaseLine* line = group->GetLine(i);
@@ -475,11 +504,13 @@ void XMLBuilder::AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group)
             continue;
         }
         for (BaseLineObject* obj = line->GetFirst(); obj; obj = line->GetNext(obj)) {
-            if (auto* effects = dynamic_cast<EffectLineObject*>(obj)) {
-                AddEffectList(parent, &effects->GetEffects(), obj->GetBegin(), obj->GetEnd());
+            auto* effects = dynamic_cast<EffectLineObject*>(obj);
+            if (effects && !AddEffectList(parent, &effects->GetEffects(), obj->GetBegin(), obj->GetEnd())) {
+                return false;
             }
         }
     }
+    return true;
 }
 
 bool XMLBuilder::AddEffectGroup(EffectLinesGroup* group, const WCHAR* name, bool audioOnly)
@@ -490,10 +521,7 @@ bool XMLBuilder::AddEffectGroup(EffectLinesGroup* group, const WCHAR* name, bool
     std::u16string path = audioOnly ? u"AudioOverlays/" : u"MultiSource/SingleSource/";
     path += name;
     XML::XMLNodeWrapper parent = Find(path.c_str());
-    if (parent.IsValid()) {
-        AddGroupEffects(parent, group);
-    }
-    return true;
+    return !parent.IsValid() || AddGroupEffects(parent, group);
 }
 
 bool XMLBuilder::AddTextGroup(EffectLinesGroup* group, const WCHAR* name)
@@ -504,32 +532,31 @@ bool XMLBuilder::AddTextGroup(EffectLinesGroup* group, const WCHAR* name)
     std::u16string path = u"MultiSource/";
     path += name;
     XML::XMLNodeWrapper parent = Find(path.c_str());
-    if (parent.IsValid()) {
-        AddGroupEffects(parent, group);
-    }
-    return true;
+    return !parent.IsValid() || AddGroupEffects(parent, group);
 }
 
 namespace {
 
-// The amplification element for a volume in percent, timed over the whole timeline.
-void AddAmplify(XML::XMLNodeWrapper parent, int volume, TimeLine* timeline)
+// The amplification element for a volume in percent, timed over the whole timeline. A missing
+// parent writes nothing and is no failure.
+bool AddAmplify(XML::XMLNodeWrapper parent, int volume, TimeLine* timeline)
 {
     UnicodeString name = GetEffectElementName(kAmplifyId);
     if (!parent.IsValid() || name.IsEmpty()) {
-        return;
+        return true;
     }
     XML::XMLNodeWrapper element = parent.AppendNode(name.c_str());
     VARIANT db;
     VariantInit(&db);
     db.vt = VT_R8;
     db.dblVal = volume <= 0 ? -100.0 : 20.0 * std::log(volume * 0.01);
-    element.SetAttributeValue(u"dbAmplify", db);
+    bool ok = element.SetAttributeValue(u"dbAmplify", db);
     XML::XMLNodeWrapper time = element.AppendNode(u"timeline");
-    time.SetAttributeValue(u"begin", 0);
-    time.SetAttributeValue(u"end", timeline ? timeline->GetDuration() : 0.0);
-    time.SetAttributeValue(u"fadein", 0);
-    time.SetAttributeValue(u"fadeout", 0);
+    ok &= time.SetAttributeValue(u"begin", 0);
+    ok &= time.SetAttributeValue(u"end", timeline ? timeline->GetDuration() : 0.0);
+    ok &= time.SetAttributeValue(u"fadein", 0);
+    ok &= time.SetAttributeValue(u"fadeout", 0);
+    return ok;
 }
 
 } // namespace
@@ -541,10 +568,8 @@ bool XMLBuilder::AddMainVolume(BaseLine* line)
         return false;
     }
     int volume = main->GetVolume();
-    if (volume != 100) {
-        AddAmplify(Find(u"MultiSource/SingleSource/AudioTransforms"), volume, main->GetTimeLine());
-    }
-    return true;
+    return volume == 100 ||
+           AddAmplify(Find(u"MultiSource/SingleSource/AudioTransforms"), volume, main->GetTimeLine());
 }
 
 bool XMLBuilder::AddMixVolume(MixLinesGroup* group, bool audioOnly)
@@ -563,9 +588,11 @@ bool XMLBuilder::AddMixVolume(MixLinesGroup* group, bool audioOnly)
     XML::XMLNodeWrapper transforms = overlays.GetNode(u"AudioTransforms");
     if (!transforms.IsValid()) {
         transforms = overlays.AppendNode(u"AudioTransforms");
+        if (!transforms.IsValid()) {
+            return false;
+        }
     }
-    AddAmplify(transforms, volume, group->GetTimeLine());
-    return true;
+    return AddAmplify(transforms, volume, group->GetTimeLine());
 }
 
 // ---- main line and source elements ----
@@ -579,14 +606,14 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
     if (!parent.IsValid()) {
         return true;
     }
+    // An empty element is a failure where the element was due: a filler, a transition between
+    // two clips that both hold one, the source element of a source of a known kind.
+    auto append = [&](const XML::XMLNodeWrapper& node, bool due) {
+        return node.IsValid() ? parent.AppendNode(node).IsValid() : !due;
+    };
     auto appendFiller = [&](double begin, double end) {
         std::unique_ptr<ColorSource> black(ColorSource::Create(0));
-        if (black) {
-            XML::XMLNodeWrapper filler = CreateSourceNode(nullptr, black.get(), begin, end);
-            if (filler.IsValid()) {
-                parent.AppendNode(filler);
-            }
-        }
+        return black && append(CreateSourceNode(nullptr, black.get(), begin, end), true);
     };
     double previousEnd = 0.0;
     VideoCompose* previousVideo = nullptr;
@@ -594,19 +621,21 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
     for (BaseLineObject* obj = line->GetFirst(); obj; obj = line->GetNext(obj)) {
         double gap = obj->GetBegin() - previousEnd;
         if (gap > kTolerance) {
-            appendFiller(previousEnd, obj->GetBegin());
+            if (!appendFiller(previousEnd, obj->GetBegin())) {
+                return false;
+            }
         } else if (gap < -kTolerance) {
-            XML::XMLNodeWrapper transition = CreateTransitionNode(previousVideo, previousAudio, -gap);
-            if (transition.IsValid()) {
-                parent.AppendNode(transition);
+            const bool due = previousVideo && previousAudio && -gap >= 1.0;
+            if (!append(CreateTransitionNode(previousVideo, previousAudio, -gap), due)) {
+                return false;
             }
         }
         auto* clip = dynamic_cast<BaseSourceLineObject*>(obj);
         if (clip) {
-            XML::XMLNodeWrapper node =
-                CreateSourceNode(clip, clip->GetSource(), obj->GetBegin(), obj->GetEnd());
-            if (node.IsValid()) {
-                parent.AppendNode(node);
+            Source* source = clip->GetSource();
+            if (!append(CreateSourceNode(clip, source, obj->GetBegin(), obj->GetEnd()),
+                        IsDescribable(source))) {
+                return false;
             }
         }
         previousEnd = obj->GetEnd();
@@ -616,8 +645,8 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
     }
     if (TimeLine* timeline = line->GetTimeLine()) {
         double duration = timeline->GetDuration();
-        if (duration - previousEnd > kTolerance) {
-            appendFiller(previousEnd, duration);
+        if (duration - previousEnd > kTolerance && !appendFiller(previousEnd, duration)) {
+            return false;
         }
     }
     return true;
@@ -646,27 +675,28 @@ XML::XMLNodeWrapper XMLBuilder::CreateTransitionNode(VideoCompose* videoCompose,
         return {};
     }
     XML::XMLNodeWrapper node = document_.CreateNode(u"VideoCompose");
-    node.SetAttributeValue(u"Time", length);
-    node.SetAttributeValue(u"effectid", videoCompose->GetId());
-    node.SetAttributeValue(u"AudioEffectID", audioCompose->GetId());
-    node.SetAttributeValue(u"randomnumber", videoCompose->GetRandomNumber());
-    return node;
+    bool ok = node.SetAttributeValue(u"Time", length);
+    ok &= node.SetAttributeValue(u"effectid", videoCompose->GetId());
+    ok &= node.SetAttributeValue(u"AudioEffectID", audioCompose->GetId());
+    ok &= node.SetAttributeValue(u"randomnumber", videoCompose->GetRandomNumber());
+    return ok ? node : XML::XMLNodeWrapper();
 }
 
 XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Source* source, double begin,
                                                  double end)
 {
     XML::XMLNodeWrapper node;
+    bool ok = true;
     if (auto* audio = dynamic_cast<AudioSource*>(source)) {
         node = document_.CreateNode(u"VideoSource");
-        node.SetAttributeValue(u"FilePath", audio->FileName().c_str());
-        node.SetAttributeValue(u"AudioTrack", audio->GetTrack());
-        node.SetAttributeValue(u"StartTime", audio->GetSourceBegin());
-        node.SetAttributeValue(u"EndTime", audio->GetSourceEnd());
+        ok &= node.SetAttributeValue(u"FilePath", audio->FileName().c_str());
+        ok &= node.SetAttributeValue(u"AudioTrack", audio->GetTrack());
+        ok &= node.SetAttributeValue(u"StartTime", audio->GetSourceBegin());
+        ok &= node.SetAttributeValue(u"EndTime", audio->GetSourceEnd());
         if (clip) {
-            node.SetAttributeValue(u"Speed", clip->GetSpeed());
+            ok &= node.SetAttributeValue(u"Speed", clip->GetSpeed());
             if (clip->GetMute()) {
-                node.SetAttributeValue(u"AudioTrack", -1);
+                ok &= node.SetAttributeValue(u"AudioTrack", -1);
             }
         }
         if (auto* video = dynamic_cast<VideoSource*>(source)) {
@@ -684,14 +714,15 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
             if (clip && clip->GetLine()) {
                 const Stabilization& stabilization = clip->GetStabilization();
                 if (stabilization.GetEnabled()) {
-                    node.SetAttributeValue(u"Stabilize", 1);
+                    ok &= node.SetAttributeValue(u"Stabilize", 1);
                     XML::XMLNodeWrapper settings = node.AppendNode(u"StabilizeSettings");
-                    settings.SetAttributeValue(u"Zoom", stabilization.GetZoom());
-                    settings.SetAttributeValue(u"Level", stabilization.GetLevel());
-                    settings.SetAttributeValue(u"Fixaspectborder", Flag(stabilization.GetFixAspectBorder()));
-                    settings.SetAttributeValue(u"Sourcebackground",
-                                               Flag(stabilization.GetSourceBackground()));
-                    settings.SetAttributeValue(u"Dualmode", Flag(stabilization.GetDualMode()));
+                    ok &= settings.SetAttributeValue(u"Zoom", stabilization.GetZoom());
+                    ok &= settings.SetAttributeValue(u"Level", stabilization.GetLevel());
+                    ok &= settings.SetAttributeValue(u"Fixaspectborder",
+                                                     Flag(stabilization.GetFixAspectBorder()));
+                    ok &= settings.SetAttributeValue(u"Sourcebackground",
+                                                     Flag(stabilization.GetSourceBackground()));
+                    ok &= settings.SetAttributeValue(u"Dualmode", Flag(stabilization.GetDualMode()));
                 }
                 if (TimeLine* timeline = clip->GetTimeLine()) {
                     resizeType = timeline->GetResizeType();
@@ -712,10 +743,10 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
                     }
                 }
             }
-            node.SetAttributeValue(u"VideoTrack", video->GetVideoTrack());
-            node.SetAttributeValue(u"SPTrack", video->GetSubpictureTrack());
-            node.SetAttributeValue(u"CropScale", video->GetCropScale());
-            node.SetAttributeValue(u"ResizeType", resizeType);
+            ok &= node.SetAttributeValue(u"VideoTrack", video->GetVideoTrack());
+            ok &= node.SetAttributeValue(u"SPTrack", video->GetSubpictureTrack());
+            ok &= node.SetAttributeValue(u"CropScale", video->GetCropScale());
+            ok &= node.SetAttributeValue(u"ResizeType", resizeType);
             int width = -1;
             int height = -1;
             Com::ComPtr<IUnknown> own;
@@ -725,71 +756,72 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
                     height = Get(format.Get(), &IQivVideoFormat::get_Height);
                 }
             }
-            node.SetAttributeValue(u"OriginalWidth", width);
-            node.SetAttributeValue(u"OriginalHeight", height);
-            node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
-            node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
+            ok &= node.SetAttributeValue(u"OriginalWidth", width);
+            ok &= node.SetAttributeValue(u"OriginalHeight", height);
+            ok &= node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
+            ok &= node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
             XML::XMLNodeWrapper sub = node.AppendNode(u"SubPictureSetting");
-            sub.SetAttributeValue(u"FontName", fontName.c_str());
-            sub.SetAttributeValue(u"FontSize", fontSize);
-            sub.SetAttributeValue(u"Color", color);
-            sub.SetAttributeValue(u"FontBold", bold);
-            sub.SetAttributeValue(u"FontItalic", italic);
-            sub.SetAttributeValue(u"FontUnderline", underline);
-            sub.SetAttributeValue(u"FontStrikeout", strikeout);
-            sub.SetAttributeValue(u"Top", top);
-            sub.SetAttributeValue(u"Alpha", alpha);
-            sub.SetAttributeValue(u"ContourEnabled", contour);
-            sub.SetAttributeValue(u"ContourWidth", 1);
-            sub.SetAttributeValue(u"ContourColor", u"-16777216");
+            ok &= sub.SetAttributeValue(u"FontName", fontName.c_str());
+            ok &= sub.SetAttributeValue(u"FontSize", fontSize);
+            ok &= sub.SetAttributeValue(u"Color", color);
+            ok &= sub.SetAttributeValue(u"FontBold", bold);
+            ok &= sub.SetAttributeValue(u"FontItalic", italic);
+            ok &= sub.SetAttributeValue(u"FontUnderline", underline);
+            ok &= sub.SetAttributeValue(u"FontStrikeout", strikeout);
+            ok &= sub.SetAttributeValue(u"Top", top);
+            ok &= sub.SetAttributeValue(u"Alpha", alpha);
+            ok &= sub.SetAttributeValue(u"ContourEnabled", contour);
+            ok &= sub.SetAttributeValue(u"ContourWidth", 1);
+            ok &= sub.SetAttributeValue(u"ContourColor", u"-16777216");
         } else {
-            node.SetAttributeValue(u"VideoTrack", -1);
-            node.SetAttributeValue(u"SPTrack", -1);
+            ok &= node.SetAttributeValue(u"VideoTrack", -1);
+            ok &= node.SetAttributeValue(u"SPTrack", -1);
         }
     } else if (auto* colour = dynamic_cast<ColorSource*>(source)) {
         node = document_.CreateNode(u"ColorSource");
-        node.SetAttributeValue(u"Color", colour->GetColor());
-        node.SetAttributeValue(u"Duration", end - begin);
+        ok &= node.SetAttributeValue(u"Color", colour->GetColor());
+        ok &= node.SetAttributeValue(u"Duration", end - begin);
     } else if (auto* picture = dynamic_cast<ImageSource*>(source)) {
         node = document_.CreateNode(u"ImageSource");
-        node.SetAttributeValue(u"FilePath", picture->FileName().c_str());
-        node.SetAttributeValue(u"Duration", end - begin);
-        node.SetAttributeValue(u"OriginalWidth", picture->GetWidth());
-        node.SetAttributeValue(u"OriginalHeight", picture->GetHeight());
-        node.SetAttributeValue(u"BackColor", picture->GetBackColor());
-        node.SetAttributeValue(u"ResizeType", 1);
+        ok &= node.SetAttributeValue(u"FilePath", picture->FileName().c_str());
+        ok &= node.SetAttributeValue(u"Duration", end - begin);
+        ok &= node.SetAttributeValue(u"OriginalWidth", picture->GetWidth());
+        ok &= node.SetAttributeValue(u"OriginalHeight", picture->GetHeight());
+        ok &= node.SetAttributeValue(u"BackColor", picture->GetBackColor());
+        ok &= node.SetAttributeValue(u"ResizeType", 1);
         if (TimeLine* timeline = TimeLineOfClip(clip)) {
-            node.SetAttributeValue(u"ResizeType", timeline->GetResizeType());
+            ok &= node.SetAttributeValue(u"ResizeType", timeline->GetResizeType());
         }
         ImageSource::Rect r = picture->GetRect();
         if (r.right - r.left > 0 && r.bottom - r.top > 0) {
-            node.SetAttributeValue(u"CropLeft", static_cast<int>(std::trunc(r.left)));
-            node.SetAttributeValue(u"CropTop", static_cast<int>(std::trunc(r.top)));
-            node.SetAttributeValue(u"CropWidth", static_cast<int>(std::trunc(r.right - r.left)));
-            node.SetAttributeValue(u"CropHeight", static_cast<int>(std::trunc(r.bottom - r.top)));
+            ok &= node.SetAttributeValue(u"CropLeft", static_cast<int>(std::trunc(r.left)));
+            ok &= node.SetAttributeValue(u"CropTop", static_cast<int>(std::trunc(r.top)));
+            ok &= node.SetAttributeValue(u"CropWidth", static_cast<int>(std::trunc(r.right - r.left)));
+            ok &= node.SetAttributeValue(u"CropHeight", static_cast<int>(std::trunc(r.bottom - r.top)));
         }
     } else {
         return {};
     }
-    if (clip && node.IsValid()) {
+    if (ok && clip && node.IsValid()) {
         double length = end - begin;
         if (clip->GetInitialVideoEffects().GetCount() > 0) {
-            AddEffectList(node.AppendNode(u"InitialVideoTransforms"), &clip->GetInitialVideoEffects(), 0.0,
-                          length);
+            ok &= AddEffectList(node.AppendNode(u"InitialVideoTransforms"), &clip->GetInitialVideoEffects(),
+                                0.0, length);
         }
         if (clip->GetColorCorrection().GetCount() > 0 || clip->GetVideoEffects().GetCount() > 0) {
             XML::XMLNodeWrapper transforms = node.AppendNode(u"VideoTransforms");
-            AddEffectList(transforms, &clip->GetColorCorrection(), 0.0, length);
-            AddEffectList(transforms, &clip->GetVideoEffects(), 0.0, length);
+            ok &= AddEffectList(transforms, &clip->GetColorCorrection(), 0.0, length) &&
+                  AddEffectList(transforms, &clip->GetVideoEffects(), 0.0, length);
         }
         if (clip->GetAudioEffects().GetCount() > 0 || clip->GetAudioEnvelope().GetEnabled()) {
             XML::XMLNodeWrapper transforms = node.AppendNode(u"AudioTransforms");
-            AddEffectList(transforms, &clip->GetAudioEffects(), 0.0, length);
-            AddEnvelope(transforms, &clip->GetAudioEnvelope(), 0.0, length,
-                        std::floor(clip->GetLoopBegin(false)));
+            ok &= AddEffectList(transforms, &clip->GetAudioEffects(), 0.0, length) &&
+                  AddEnvelope(transforms, &clip->GetAudioEnvelope(), 0.0, length,
+                              std::floor(clip->GetLoopBegin(false)));
         }
     }
-    return node;
+    // A half-written element is no description: the caller gets none and reports the failure.
+    return ok ? node : XML::XMLNodeWrapper();
 }
 
 // ---- overlays and audio mixes ----
@@ -799,14 +831,17 @@ bool XMLBuilder::AddPipGroup(PipLinesGroup* group)
     if (!group || !group->GetEnabled()) {
         return false;
     }
+    // Without the overlays' parent every overlay writes nothing by design.
+    const bool parentThere = Find(u"MultiSource/VideoOverlays").IsValid();
     for (int i = 0; i < group->GetCount(); ++i) {
         BaseLine* line = group->GetLine(i);
         if (!line || !line->GetEnabled()) {
             continue;
         }
         for (BaseLineObject* obj = line->GetFirst(); obj; obj = line->GetNext(obj)) {
-            if (auto* clip = dynamic_cast<PipLineObject*>(obj)) {
-                AddPipObject(clip);
+            auto* clip = dynamic_cast<PipLineObject*>(obj);
+            if (clip && Failed(AddPipObject(clip), parentThere)) {
+                return false;
             }
         }
     }
@@ -822,19 +857,24 @@ bool XMLBuilder::AddPipObject(PipLineObject* clip)
     TimeLine* timeline = TimeLineOfClip(clip);
     XML::XMLNodeWrapper overlay = parent.AppendNode(u"VideoOverlay");
     XML::XMLNodeWrapper setting = overlay.AppendNode(u"OverlaySetting");
-    setting.SetAttributeValue(u"StartTime", clip->GetBegin());
-    setting.SetAttributeValue(u"EndTime", clip->GetEnd());
+    bool ok = setting.SetAttributeValue(u"StartTime", clip->GetBegin());
+    ok &= setting.SetAttributeValue(u"EndTime", clip->GetEnd());
     if (timeline && timeline->GetPipGroup()) {
-        setting.SetAttributeValue(u"AudioWeight", timeline->GetPipGroup()->GetVolume());
+        ok &= setting.SetAttributeValue(u"AudioWeight", timeline->GetPipGroup()->GetVolume());
     }
-    AddOverlaySettings(setting, clip);
+    if (!ok || !AddOverlaySettings(setting, clip)) {
+        return false;
+    }
     XML::XMLNodeWrapper single = overlay.AppendNode(u"SingleSource");
     XML::XMLNodeWrapper sources = single.AppendNode(u"VideoSources");
     XML::XMLNodeWrapper source = CreateSourceNode(clip, clip->GetSource(), clip->GetBegin(), clip->GetEnd());
-    if (source.IsValid()) {
-        sources.AppendNode(source);
+    if (source.IsValid() ? !sources.AppendNode(source).IsValid() : IsDescribable(clip->GetSource())) {
+        return false;
     }
     XML::XMLNodeWrapper destination = single.AppendNode(u"DestinationFormat");
+    if (!destination.IsValid()) {
+        return false;
+    }
     if (clip->GetSource() && timeline) {
         if (Com::ComPtr<IQivVideoFormat> output = OutputVideoFormat(timeline)) {
             Com::ComPtr<IUnknown> duplicate;
@@ -857,16 +897,14 @@ bool XMLBuilder::AddPipObject(PipLineObject* clip)
                 sized->put_Height(even(h));
                 sized->put_AspectRatioX(0);
                 sized->put_AspectRatioY(1);
-                XML::XMLNodeWrapper format = SerializeMediaFormat(sized.Get(), u"VideoFormat");
-                if (format.IsValid()) {
-                    destination.AppendNode(format);
+                if (!AppendIfAny(destination, SerializeMediaFormat(sized.Get(), u"VideoFormat"))) {
+                    return false;
                 }
             }
         }
         if (Com::ComPtr<IQivMediaFormat> audio = AudioFormatOf(timeline)) {
-            XML::XMLNodeWrapper format = SerializeMediaFormat(audio.Get(), u"AudioFormat");
-            if (format.IsValid()) {
-                destination.AppendNode(format);
+            if (!AppendIfAny(destination, SerializeMediaFormat(audio.Get(), u"AudioFormat"))) {
+                return false;
             }
         }
     }
@@ -910,13 +948,14 @@ bool XMLBuilder::AddOverlaySettings(XML::XMLNodeWrapper setting, PipLineObject* 
         return false;
     }
     const double length = clip->GetEnd() - clip->GetBegin();
-    setting.AppendNode(u"AlphaTransparency").SetText(Platform::FormatInt(clip->GetTransparency()).c_str());
+    bool ok = setting.AppendNode(u"AlphaTransparency")
+                  .SetText(Platform::FormatInt(clip->GetTransparency()).c_str());
     auto compose = [&](const WCHAR* name, double duration, const VideoCompose& c) {
         if (duration > 0) {
             XML::XMLNodeWrapper node = setting.AppendNode(name);
-            node.SetAttributeValue(u"Time", duration * length);
-            node.SetAttributeValue(u"effectid", c.GetId());
-            node.SetAttributeValue(u"randomnumber", c.GetRandomNumber());
+            ok &= node.SetAttributeValue(u"Time", duration * length);
+            ok &= node.SetAttributeValue(u"effectid", c.GetId());
+            ok &= node.SetAttributeValue(u"randomnumber", c.GetRandomNumber());
         }
     };
     compose(u"VideoComposeBegin", clip->GetBeginComposeDuration(), clip->GetBeginCompose());
@@ -924,17 +963,17 @@ bool XMLBuilder::AddOverlaySettings(XML::XMLNodeWrapper setting, PipLineObject* 
     const Chromokey& key = clip->GetChromokey();
     if (key.GetEnabled()) {
         XML::XMLNodeWrapper node = setting.AppendNode(u"ChromokeySetting");
-        node.SetAttributeValue(u"Type", 1);
-        node.SetAttributeValue(u"color", key.GetColor().c_str());
-        node.SetAttributeValue(u"threshold", key.GetThreshold());
-        node.SetAttributeValue(u"edgessmooth", key.GetEdgesSmooth());
+        ok &= node.SetAttributeValue(u"Type", 1);
+        ok &= node.SetAttributeValue(u"color", key.GetColor().c_str());
+        ok &= node.SetAttributeValue(u"threshold", key.GetThreshold());
+        ok &= node.SetAttributeValue(u"edgessmooth", key.GetEdgesSmooth());
     }
 
     TimeLine* timeline = TimeLineOfClip(clip);
     Com::ComPtr<IQivVideoFormat> output = OutputVideoFormat(timeline);
     Com::ComPtr<IUnknown> own;
-    if (!output || !clip->GetSource() || !clip->GetSource()->GetVideoFormat(own.Put()) || !own) {
-        return true;
+    if (!ok || !output || !clip->GetSource() || !clip->GetSource()->GetVideoFormat(own.Put()) || !own) {
+        return ok;
     }
     const double W = Get(output.Get(), &IQivVideoFormat::get_Width);
     const double H = Get(output.Get(), &IQivVideoFormat::get_Height);
@@ -943,10 +982,9 @@ bool XMLBuilder::AddOverlaySettings(XML::XMLNodeWrapper setting, PipLineObject* 
     const Trajectory& trajectory = clip->GetTrajectory();
     const TrajectoryPoint still = trajectory.GetStatic();
     if (trajectory.GetType() == 0) {
-        setting.AppendNode(u"centerx").SetText(X(still.x).c_str());
-        setting.AppendNode(u"centery").SetText(Y(still.y).c_str());
-        setting.AppendNode(u"Rotate").SetAttributeValue(u"Angle", still.angle);
-        return true;
+        return setting.AppendNode(u"centerx").SetText(X(still.x).c_str()) &&
+               setting.AppendNode(u"centery").SetText(Y(still.y).c_str()) &&
+               setting.AppendNode(u"Rotate").SetAttributeValue(u"Angle", still.angle);
     }
     std::u16string time;
     std::u16string points;
@@ -982,15 +1020,15 @@ bool XMLBuilder::AddOverlaySettings(XML::XMLNodeWrapper setting, PipLineObject* 
         }
     }
     XML::XMLNodeWrapper curve = setting.AppendNode(u"CubicBezierCurve");
-    curve.SetAttributeValue(u"Time", time.c_str());
-    curve.SetAttributeValue(u"Points", points.c_str());
-    setting.AppendNode(u"Rotate").SetAttributeValue(
+    ok &= curve.SetAttributeValue(u"Time", time.c_str());
+    ok &= curve.SetAttributeValue(u"Points", points.c_str());
+    ok &= setting.AppendNode(u"Rotate").SetAttributeValue(
         u"Units",
         KeyUnits(trajectory, length, still.angle, [](const TrajectoryPoint& p) { return p.angle; }).c_str());
-    setting.AppendNode(u"Scale").SetAttributeValue(
+    ok &= setting.AppendNode(u"Scale").SetAttributeValue(
         u"Units",
         KeyUnits(trajectory, length, 0.5, [](const TrajectoryPoint& p) { return p.scale; }).c_str());
-    return true;
+    return ok;
 }
 
 bool XMLBuilder::AddMixGroup(MixLinesGroup* group, bool audioOnly)
@@ -1003,30 +1041,36 @@ bool XMLBuilder::AddMixGroup(MixLinesGroup* group, bool audioOnly)
         return true;
     }
     XML::XMLNodeWrapper sources = parent.AppendNode(u"AudioSources");
-    sources.SetAttributeValue(u"OverflowCorrection", Flag(group->GetOverflowCorrection()));
+    if (!sources.SetAttributeValue(u"OverflowCorrection", Flag(group->GetOverflowCorrection()))) {
+        return false;
+    }
     for (int i = 0; i < group->GetCount(); ++i) {
         BaseLine* line = group->GetLine(i);
         if (!line || !line->GetEnabled()) {
             continue;
         }
         for (BaseLineObject* obj = line->GetFirst(); obj; obj = line->GetNext(obj)) {
-            if (auto* clip = dynamic_cast<BaseSourceLineObject*>(obj)) {
-                AddMixObject(clip, audioOnly);
+            auto* clip = dynamic_cast<BaseSourceLineObject*>(obj);
+            if (clip && !AddMixObject(clip, audioOnly)) {
+                return false;
             }
         }
     }
     TimeLine* timeline = group->GetTimeLine();
     if (audioOnly && timeline) {
-        parent.AppendNode(u"AudioTransforms");
-        AddEffectGroup(timeline->GetAudioEffectGroup(), u"AudioTransforms", true);
+        EffectLinesGroup* effects = timeline->GetAudioEffectGroup();
+        if (!parent.AppendNode(u"AudioTransforms").IsValid() ||
+            Failed(AddEffectGroup(effects, u"AudioTransforms", true), effects && effects->GetEnabled())) {
+            return false;
+        }
     }
     if (sources.GetNodesCount() > 0 && timeline) {
         XML::XMLNodeWrapper destination = parent.AppendNode(u"DestinationFormat");
+        if (!destination.IsValid()) {
+            return false;
+        }
         if (Com::ComPtr<IQivMediaFormat> audio = AudioFormatOf(timeline)) {
-            XML::XMLNodeWrapper format = SerializeMediaFormat(audio.Get(), u"AudioFormat");
-            if (format.IsValid()) {
-                destination.AppendNode(format);
-            }
+            return AppendIfAny(destination, SerializeMediaFormat(audio.Get(), u"AudioFormat"));
         }
     }
     return true;
@@ -1041,32 +1085,36 @@ bool XMLBuilder::AddMixObject(BaseSourceLineObject* clip, bool audioOnly)
     }
     const double length = clip->GetEnd() - clip->GetBegin();
     XML::XMLNodeWrapper node = parent.AppendNode(u"AudioSource");
-    node.SetAttributeValue(u"StartTime", clip->GetBegin());
-    node.SetAttributeValue(u"Duration", length);
+    bool ok = node.SetAttributeValue(u"StartTime", clip->GetBegin());
+    ok &= node.SetAttributeValue(u"Duration", length);
     if (clip->GetMute()) {
-        node.SetAttributeValue(u"Amplify", 0);
+        ok &= node.SetAttributeValue(u"Amplify", 0);
     }
     if (auto* audio = dynamic_cast<AudioSource*>(clip->GetSource())) {
         XML::XMLNodeWrapper source = node.AppendNode(u"Source");
-        source.SetAttributeValue(u"FilePath", audio->FileName().c_str());
-        source.SetAttributeValue(u"AudioTrack", audio->GetTrack());
+        ok &= source.SetAttributeValue(u"FilePath", audio->FileName().c_str());
+        ok &= source.SetAttributeValue(u"AudioTrack", audio->GetTrack());
         double offset = clip->GetLoopBegin(true);
         const double duration = audio->GetDuration();
-        if (duration > 0) {
-            while (offset < 0) {
+        if (duration > 0 && offset < 0) {
+            // Whole durations are added until the offset is no longer negative; done by the
+            // remainder, as a far negative offset from a damaged project would take adding
+            // forever (or never change, once the duration is below its precision).
+            offset = std::fmod(offset, duration);
+            if (offset < 0) {
                 offset += duration;
             }
         }
-        source.SetAttributeValue(u"PlayOffset", offset);
-        source.SetAttributeValue(u"Speed", clip->GetSpeed());
+        ok &= source.SetAttributeValue(u"PlayOffset", offset);
+        ok &= source.SetAttributeValue(u"Speed", clip->GetSpeed());
     }
-    if (clip->GetAudioEffects().GetCount() > 0 || clip->GetAudioEnvelope().GetEnabled()) {
+    if (ok && (clip->GetAudioEffects().GetCount() > 0 || clip->GetAudioEnvelope().GetEnabled())) {
         XML::XMLNodeWrapper transforms = node.AppendNode(u"AudioTransforms");
-        AddEffectList(transforms, &clip->GetAudioEffects(), 0.0, length);
-        AddEnvelope(transforms, &clip->GetAudioEnvelope(), 0.0, length,
-                    std::floor(clip->GetLoopBegin(false)));
+        ok &= AddEffectList(transforms, &clip->GetAudioEffects(), 0.0, length) &&
+              AddEnvelope(transforms, &clip->GetAudioEnvelope(), 0.0, length,
+                          std::floor(clip->GetLoopBegin(false)));
     }
-    return true;
+    return ok;
 }
 
 // ---- job wrappers and chapters ----
@@ -1076,11 +1124,8 @@ XML::XMLNodeWrapper XMLBuilder::AddAdditionalParam(XML::XMLNodeWrapper destinati
 {
     if (!extra.empty()) {
         XML::XMLDocumentWrapper params;
-        if (params.LoadXML(extra.c_str())) {
-            XML::XMLNodeWrapper root = params.GetRootNode();
-            if (root.IsValid()) {
-                destination.AppendNode(root);
-            }
+        if (params.LoadXML(extra.c_str()) && !AppendIfAny(destination, params.GetRootNode())) {
+            return {};
         }
     }
     XML::XMLNodeWrapper additional = destination.GetNode(u"AdditionalParam");
@@ -1119,46 +1164,48 @@ bool XMLBuilder::BuildConverterJobXML(ConverterJob* job, BSTR* out)
     }
     XML::XMLDocumentWrapper wrapper;
     XML::XMLNodeWrapper root = wrapper.AppendNode(u"VideoConverter");
-    root.SetAttributeValue(u"ThreadType", job->ThreadType);
-    root.SetAttributeValue(u"ThreadPriority", job->ThreadPriority);
-    root.SetAttributeValue(u"TempFolder", job->TempFolder.c_str());
-    XML::XMLNodeWrapper description = document_.GetRootNode();
-    if (description.IsValid()) {
-        root.AppendNode(description);
-    }
+    bool ok = root.SetAttributeValue(u"ThreadType", job->ThreadType);
+    ok &= root.SetAttributeValue(u"ThreadPriority", job->ThreadPriority);
+    ok &= root.SetAttributeValue(u"TempFolder", job->TempFolder.c_str());
+    ok &= AppendIfAny(root, document_.GetRootNode());
     XML::XMLNodeWrapper destination = root.AppendNode(u"Destination");
-    destination.SetAttributeValue(u"FilePath", job->Destination.c_str());
-    destination.SetAttributeValue(u"FileType", job->FileType);
+    ok &= destination.SetAttributeValue(u"FilePath", job->Destination.c_str());
+    ok &= destination.SetAttributeValue(u"FileType", job->FileType);
     if (job->MaxFileSize > 0) {
-        destination.SetAttributeValue(u"MaxFileSize", job->MaxFileSize);
+        ok &= destination.SetAttributeValue(u"MaxFileSize", job->MaxFileSize);
     }
-    for (auto [format, name] :
-         {std::pair<IQivMediaFormat*, const WCHAR*>{job->VideoFormat, u"VideoFormat"},
-          std::pair<IQivMediaFormat*, const WCHAR*>{job->AudioFormat, u"AudioFormat"}}) {
-        XML::XMLNodeWrapper node = SerializeMediaFormat(format, name);
-        if (node.IsValid()) {
-            destination.AppendNode(node);
-        }
-    }
-    XML::XMLNodeWrapper additional = AddAdditionalParam(destination, job->AdditionalParams);
-    if (job->FileType == 11) {
+    ok &= AppendIfAny(destination, SerializeMediaFormat(job->VideoFormat, u"VideoFormat"));
+    ok &= AppendIfAny(destination, SerializeMediaFormat(job->AudioFormat, u"AudioFormat"));
+    XML::XMLNodeWrapper additional =
+        ok ? AddAdditionalParam(destination, job->AdditionalParams) : XML::XMLNodeWrapper();
+    ok &= additional.IsValid();
+    // A job without a chapter list writes no chapters; that false is no failure.
+    const bool chaptersPromised = job->Chapters != nullptr;
+    if (ok && job->FileType == 11) {
         XML::XMLNodeWrapper dvd = Family(additional, u"DVDParam");
         XML::XMLNodeWrapper params = dvd.AppendNode(u"Params");
-        params.SetAttributeValue(u"PrepareDVDFolder", 1);
-        params.SetAttributeValue(u"LoopVideo", Flag(job->LoopVideo != 0));
-        dvd.AppendNode(u"Titleset").SetAttributeValue(u"TitlesetNumber", job->TitlesetNumber);
-        AddChapters(dvd, job->TimeLine, job->Chapters);
+        ok &= params.SetAttributeValue(u"PrepareDVDFolder", 1);
+        ok &= params.SetAttributeValue(u"LoopVideo", Flag(job->LoopVideo != 0));
+        ok &= dvd.AppendNode(u"Titleset").SetAttributeValue(u"TitlesetNumber", job->TitlesetNumber);
+        ok &= dvd.IsValid() && !Failed(AddChapters(dvd, job->TimeLine, job->Chapters), chaptersPromised);
     }
-    if (IsQuickTimeType(job->FileType)) {
-        AddChapters(Family(additional, u"QTParam"), job->TimeLine, job->Chapters);
+    if (ok && IsQuickTimeType(job->FileType)) {
+        XML::XMLNodeWrapper family = Family(additional, u"QTParam");
+        ok &=
+            family.IsValid() && !Failed(AddChapters(family, job->TimeLine, job->Chapters), chaptersPromised);
     }
-    if (job->FileType == 3) {
-        AddChapters(Family(additional, u"WMVParam"), job->TimeLine, job->Chapters);
+    if (ok && job->FileType == 3) {
+        XML::XMLNodeWrapper family = Family(additional, u"WMVParam");
+        ok &=
+            family.IsValid() && !Failed(AddChapters(family, job->TimeLine, job->Chapters), chaptersPromised);
     }
-    if (job->FileType == 7) {
-        Family(additional, u"SWFParam")
-            .AppendNode(u"Params")
-            .SetAttributeValue(u"SWFActionStopAtTheEnd", job->SwfLoop ? 0 : 1);
+    if (ok && job->FileType == 7) {
+        ok &= Family(additional, u"SWFParam")
+                  .AppendNode(u"Params")
+                  .SetAttributeValue(u"SWFActionStopAtTheEnd", job->SwfLoop ? 0 : 1);
+    }
+    if (!ok) {
+        return false;
     }
     document_ = wrapper;
     return Finish(out);
@@ -1177,43 +1224,46 @@ bool XMLBuilder::BuildRecutJobXML(Recutter* recutter, BSTR* out)
     }
     XML::XMLDocumentWrapper wrapper;
     XML::XMLNodeWrapper root = wrapper.AppendNode(u"Cutlane");
-    root.SetAttributeValue(u"ThreadPriority", recutter->GetThreadPriority());
+    bool ok = root.SetAttributeValue(u"ThreadPriority", recutter->GetThreadPriority());
     if (recutter->GetSuppressReencoding()) {
-        root.SetAttributeValue(u"SuppressReencoding", 1);
+        ok &= root.SetAttributeValue(u"SuppressReencoding", 1);
     }
-    XML::XMLNodeWrapper description = document_.GetRootNode();
-    if (description.IsValid()) {
-        root.AppendNode(description);
-    }
+    ok &= AppendIfAny(root, document_.GetRootNode());
     XML::XMLNodeWrapper destination = root.AppendNode(u"Destination");
     BSTR path = nullptr;
     recutter->GetDestination(&path);
-    destination.SetAttributeValue(u"FilePath", path ? path : u"");
+    ok &= destination.SetAttributeValue(u"FilePath", path ? path : u"");
     SysFreeString(path);
-    destination.SetAttributeValue(u"FileType", recutter->GetFileType());
+    ok &= destination.SetAttributeValue(u"FileType", recutter->GetFileType());
     if (recutter->GetMaxFileSize() > 0) {
-        destination.SetAttributeValue(u"MaxFileSize", recutter->GetMaxFileSize());
+        ok &= destination.SetAttributeValue(u"MaxFileSize", recutter->GetMaxFileSize());
     }
     Com::ComPtr<IUnknown> format;
     if (recutter->GetFormat(format.Put())) {
-        XML::XMLNodeWrapper node = SerializeMediaFormat(format.Get(), u"AudioFormat");
-        if (node.IsValid()) {
-            destination.AppendNode(node);
-        }
+        ok &= AppendIfAny(destination, SerializeMediaFormat(format.Get(), u"AudioFormat"));
     }
-    XML::XMLNodeWrapper additional = AddAdditionalParam(destination, std::u16string());
+    XML::XMLNodeWrapper additional =
+        ok ? AddAdditionalParam(destination, std::u16string()) : XML::XMLNodeWrapper();
+    ok &= additional.IsValid();
     TimeLine* timeline = recutter->GetTimeLine();
+    ChapterList* chapters = recutter->GetChapters();
+    const bool chaptersPromised = chapters != nullptr;
     const int fileType = recutter->GetFileType();
-    if (fileType == 11) {
+    if (ok && fileType == 11) {
         XML::XMLNodeWrapper dvd = Family(additional, u"DVDParam");
-        dvd.AppendNode(u"Titleset").SetAttributeValue(u"TitlesetNumber", 0);
-        AddChapters(dvd, timeline, recutter->GetChapters());
+        ok &= dvd.AppendNode(u"Titleset").SetAttributeValue(u"TitlesetNumber", 0);
+        ok &= dvd.IsValid() && !Failed(AddChapters(dvd, timeline, chapters), chaptersPromised);
     }
-    if (IsQuickTimeType(fileType)) {
-        AddChapters(Family(additional, u"QTParam"), timeline, recutter->GetChapters());
+    if (ok && IsQuickTimeType(fileType)) {
+        XML::XMLNodeWrapper family = Family(additional, u"QTParam");
+        ok &= family.IsValid() && !Failed(AddChapters(family, timeline, chapters), chaptersPromised);
     }
-    if (fileType == 3) {
-        AddChapters(Family(additional, u"WMVParam"), timeline, recutter->GetChapters());
+    if (ok && fileType == 3) {
+        XML::XMLNodeWrapper family = Family(additional, u"WMVParam");
+        ok &= family.IsValid() && !Failed(AddChapters(family, timeline, chapters), chaptersPromised);
+    }
+    if (!ok) {
+        return false;
     }
     document_ = wrapper;
     return Finish(out);
@@ -1225,6 +1275,9 @@ bool XMLBuilder::AddChapters(XML::XMLNodeWrapper parent, TimeLine* timeline, Cha
         return false;
     }
     XML::XMLNodeWrapper list = parent.AppendNode(u"Chapters");
+    if (!list.IsValid()) {
+        return false;
+    }
     DeletionLine* deletion = timeline->GetDeletionLine();
     const bool cut = deletion && deletion->GetEnabled();
     for (int i = 0; i < chapters->GetCount(); ++i) {
@@ -1244,7 +1297,9 @@ bool XMLBuilder::AddChapters(XML::XMLNodeWrapper parent, TimeLine* timeline, Cha
             }
             t -= removed;
         }
-        list.AppendNode(u"Chapter").SetAttributeValue(u"TimeStamp", t);
+        if (!list.AppendNode(u"Chapter").SetAttributeValue(u"TimeStamp", t)) {
+            return false;
+        }
     }
     return true;
 }

@@ -54,7 +54,10 @@ public:
     bool Save(const WCHAR* path) override;
 
     // The steps. Each finds the element it fills by its path from the root; a missing path
-    // makes the step write nothing.
+    // makes the step write nothing. A step answers false also when a step or an XML call under
+    // it failed, so the entry points answer false, leaving out as it was, instead of handing on
+    // a partial job. A false that a step gives by design (a missing or disabled group, a null
+    // line) does not stop a build.
     virtual bool CreateSkeleton(bool audioOnly);
     virtual bool AddMainLine(BaseLine* line);
     virtual bool AddMainVolume(BaseLine* line);
@@ -93,8 +96,9 @@ protected:
     XML::XMLDocumentWrapper document_;
 
 private:
-    // The effects of every enabled line's objects of group under parent, in timeline ms.
-    void AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group);
+    // The effects of every enabled line's objects of group under parent, in timeline ms; false
+    // when an effect list could not be written.
+    bool AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group);
     // The destination, additional parameters and families shared by both job wrappers.
     XML::XMLNodeWrapper AddAdditionalParam(XML::XMLNodeWrapper destination, const std::u16string& extra);
 };

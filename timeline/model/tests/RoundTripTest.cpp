@@ -126,7 +126,7 @@ TEST_F(RoundTripTest, NumbersAreWrittenInTheirShortestExactForm)
     envelope.SetEnabled(true);
     EXPECT_EQ(Written(envelope), "<node type=\"0\" enabled=\"1\"><Points>"
                                  "<Point time=\"0.3333333333333333\" value=\"0.30000000000000004\"/>"
-                                 "<Point time=\"1E+21\" value=\"0\"/></Points></node>");
+                                 "<Point time=\"1000000000000000000000\" value=\"0\"/></Points></node>");
     Envelope back(nullptr);
     back.CopyFrom(&envelope);
     EXPECT_EQ(back.GetPoint(0).time, 1.0 / 3.0);
