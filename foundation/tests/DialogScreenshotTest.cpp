@@ -10,11 +10,11 @@
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
 
-#include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/Forms.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 

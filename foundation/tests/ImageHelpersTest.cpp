@@ -3,9 +3,9 @@
 
 #include "foundation/ImageHelpers.h"
 
+#include "platform/testing/ToolRun.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
 // entries (replacing those of this process); the child's pid, or -1 when it could not start.
 pid_t StartSelf(const std::string& filter, const std::vector<std::string>& extraEnv);
 
-// Waits for the child (a pid from the calls above; -1 answers -1) at most seconds; its exit code, or -1 when it did not exit normally or was
-// still running at the time (it is then killed).
+// Waits for the child (a pid from the calls above; -1 answers -1) at most seconds; its exit code, or -1 when
+// it did not exit normally or was still running at the time (it is then killed).
 int WaitChild(pid_t pid, int seconds);
 
 } // namespace TestSupport

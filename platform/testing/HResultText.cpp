@@ -49,15 +49,15 @@ std::string HResultText(HRESULT hr)
     return text;
 }
 
-::testing::AssertionResult HResultEqual(const char* /*expectedText*/, const char* actualText, HRESULT expected,
-                                        HRESULT actual)
+::testing::AssertionResult HResultEqual(const char* /*expectedText*/, const char* actualText,
+                                        HRESULT expected, HRESULT actual)
 {
     if (expected == actual) {
         return ::testing::AssertionSuccess();
     }
     // The expected side is named by its value: its text is usually a macro's expansion.
-    return ::testing::AssertionFailure() << actualText << " is " << HResultText(actual) << ", expected "
-                                         << HResultText(expected);
+    return ::testing::AssertionFailure()
+           << actualText << " is " << HResultText(actual) << ", expected " << HResultText(expected);
 }
 
 } // namespace TestSupport

@@ -103,8 +103,8 @@ std::vector<std::string> ClipSpec::Arguments() const
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string length = frames > 0 ? Number(frames / frameRate) : Number(seconds);
-    const std::string tone = "sine=frequency=" + Number(toneHz) + ":sample_rate=" + std::to_string(sampleRate) +
-                             ":duration=" + length;
+    const std::string tone = "sine=frequency=" + Number(toneHz) +
+                             ":sample_rate=" + std::to_string(sampleRate) + ":duration=" + length;
     std::vector<std::string> args;
     switch (kind) {
     case Kind::Still:
@@ -117,7 +117,8 @@ std::vector<std::string> ClipSpec::Arguments() const
         }
         return args;
     case Kind::Video:
-        args = {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=" + Number(frameRate) + ":duration=" + length};
+        args = {"-f", "lavfi", "-i",
+                "testsrc=size=" + size + ":rate=" + Number(frameRate) + ":duration=" + length};
         if (!audioCodec.empty()) {
             args.insert(args.end(), {"-f", "lavfi", "-i", tone});
         }

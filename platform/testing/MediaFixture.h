@@ -17,22 +17,22 @@ struct ClipSpec
 {
     enum class Kind
     {
-        Video,      // video stream, with audio when audioCodec is set
-        Audio,      // audio stream only
-        Still,      // one picture
+        Video, // video stream, with audio when audioCodec is set
+        Audio, // audio stream only
+        Still, // one picture
     };
     Kind kind = Kind::Video;
     int width = 64;
     int height = 48;
     double frameRate = 25;
-    double seconds = 1;         // length of video and audio
-    int frames = 0;             // when not 0: this many video frames instead of seconds
-    std::string videoCodec;     // "libx264", "mpeg4" ...; empty: ffmpeg's choice for the container
-    std::string pixelFormat;    // "yuv420p" ...; empty: the codec's default
-    std::string audioCodec;     // "aac", "pcm_s16le" ...; for Video empty means no audio
+    double seconds = 1;      // length of video and audio
+    int frames = 0;          // when not 0: this many video frames instead of seconds
+    std::string videoCodec;  // "libx264", "mpeg4" ...; empty: ffmpeg's choice for the container
+    std::string pixelFormat; // "yuv420p" ...; empty: the codec's default
+    std::string audioCodec;  // "aac", "pcm_s16le" ...; for Video empty means no audio
     int sampleRate = 44100;
     double toneHz = 440;
-    std::string container;      // the file's extension with its dot: ".mp4", ".wav", ".png"
+    std::string container; // the file's extension with its dot: ".mp4", ".wav", ".png"
 
     // The ffmpeg arguments before the output file.
     std::vector<std::string> Arguments() const;

@@ -80,7 +80,8 @@ std::string FindProgram(const std::string& name)
     size_t start = 0;
     for (;;) {
         const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!dir.empty()) {
             const std::string candidate = dir + "/" + name;
             struct stat st
@@ -188,13 +189,14 @@ ToolResult RunTool(const std::vector<std::string>& argv, const ToolOptions& opti
         if (in[1] >= 0) {
             fds[n++] = {in[1], POLLOUT, 0};
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timedOut = true;
             break;
         }
-        const int ready = ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), 1000)));
+        const int ready =
+            ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), 1000)));
         if (ready < 0 && errno != EINTR) {
             break;
         }
@@ -203,7 +205,8 @@ ToolResult RunTool(const std::vector<std::string>& argv, const ToolOptions& opti
                 continue;
             }
             if (fds[i].fd == in[1]) {
-                const ssize_t w = ::write(in[1], options.input.data() + written, options.input.size() - written);
+                const ssize_t w =
+                    ::write(in[1], options.input.data() + written, options.input.size() - written);
                 if (w > 0) {
                     written += static_cast<size_t>(w);
                 }

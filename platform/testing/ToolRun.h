@@ -47,7 +47,7 @@ bool ToolInstalled(const std::string& name);
 } // namespace TestSupport
 
 // Skips the running test, with a message that names the tool, when the tool is not installed.
-#define ORBELLE_REQUIRE_TOOL(name)                                                                      \
-    if (::TestSupport::ToolInstalled(name)) {                                                          \
-    } else                                                                                             \
+#define ORBELLE_REQUIRE_TOOL(name)                                                                           \
+    if (::TestSupport::ToolInstalled(name)) {                                                                \
+    } else                                                                                                   \
         GTEST_SKIP() << "the outside tool \"" << (name) << "\" is not installed"

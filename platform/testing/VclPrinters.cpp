@@ -11,6 +11,7 @@ void PrintTo(const TRect& rect, std::ostream* os)
 
 void PrintTo(const UnicodeString& text, std::ostream* os)
 {
-    *os << "u\"" << Platform::Utf16ToUtf8(std::u16string_view(text.c_str(), static_cast<size_t>(text.Length())))
+    *os << "u\""
+        << Platform::Utf16ToUtf8(std::u16string_view(text.c_str(), static_cast<size_t>(text.Length())))
         << "\"";
 }

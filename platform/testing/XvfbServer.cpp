@@ -41,7 +41,8 @@ pid_t LockHolder(int n)
 XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char* screen)
 {
     for (int n = firstDisplay; n < firstDisplay + 100 && pid_ <= 0; ++n) {
-        if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+        if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+            Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
             continue;
         }
         std::string display = ":" + std::to_string(n);

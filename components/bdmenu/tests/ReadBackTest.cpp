@@ -10,8 +10,8 @@
 #include "components/shared/CXmlNodes.h"
 
 #include "StreamTestSupport.h"
-#include "platform/testing/ToolRun.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 
 #include <filesystem>
 #include <fstream>

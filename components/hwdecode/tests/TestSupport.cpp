@@ -36,7 +36,8 @@ const TestStream& Fixture(const std::string& name)
         return found->second;
     }
     static const std::string folder = Folder();
-    std::vector<std::string> command = {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25", "-frames:v", "12"};
+    std::vector<std::string> command = {"-f",        "lavfi", "-i", "testsrc=size=160x90:rate=25",
+                                        "-frames:v", "12"};
     std::string file;
     if (name == "h264") {
         command.insert(command.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "6"});
@@ -66,8 +67,8 @@ const TestStream& Fixture(const std::string& name)
     }
     TestStream stream;
     std::string error;
-    EXPECT_TRUE(!file.empty() && TestSupport::MakeMedia(command, file, &error)) << "ffmpeg failed for " << name
-                                                                                << ": " << error;
+    EXPECT_TRUE(!file.empty() && TestSupport::MakeMedia(command, file, &error))
+        << "ffmpeg failed for " << name << ": " << error;
     EXPECT_TRUE(ReadTestStream(file, &stream, &error)) << error;
     if ((name == "vp9" || name == "vp9p2") && !stream.packets.empty()) {
         stream.extraData = stream.packets.front().data; // the hosts hand the first VP9 frame

@@ -49,11 +49,12 @@ bool MakePng(const std::string& path, int width, int height, bool alpha)
     // mirrored picture, and soft enough that chroma upsampling differences stay small.
     std::string filter =
         alpha ? "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='128+127*sin(X/9)'" : "format=rgb24";
-    return TestSupport::MakeMedia({"-f", "lavfi", "-i", "gradients=size=" + size + ":seed=7", "-f", "lavfi", "-i",
-                                   "testsrc2=size=" + size, "-filter_complex",
-                                   "[1:v]gblur=sigma=2[t];[0:v]format=rgba[g];[g][t]blend=all_mode=average," + filter,
-                                   "-frames:v", "1"},
-                                  path);
+    return TestSupport::MakeMedia(
+        {"-f", "lavfi", "-i", "gradients=size=" + size + ":seed=7", "-f", "lavfi", "-i",
+         "testsrc2=size=" + size, "-filter_complex",
+         "[1:v]gblur=sigma=2[t];[0:v]format=rgba[g];[g][t]blend=all_mode=average," + filter, "-frames:v",
+         "1"},
+        path);
 }
 
 bool ReadBgra(const std::string& path, int width, int height, std::vector<uint8_t>& bgra)

@@ -6,9 +6,9 @@
 #include "components/imageseq/Stillreel3.h"
 
 #include "platform/com/Com.h"
+#include "platform/testing/ToolRun.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
-#include "platform/testing/ToolRun.h"
 
 #include <benchmark/benchmark.h>
 

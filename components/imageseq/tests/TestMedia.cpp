@@ -1,9 +1,9 @@
 #include "components/imageseq/tests/TestMedia.h"
 
 #include "platform/com/ErrorInfo.h"
-#include "platform/win/WinString.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
-#include "platform/win/WinString.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,8 @@ protected:
         ASSERT_EQ(CoCreateInstance(CLSID_CFlashFileBuilder, nullptr, CLSCTX_ALL, IID_IFlashFileBuilder,
                                    builder.PutVoid()),
                   S_OK);
-        path = scratch.File(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".swf");
+        path = scratch.File(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                            ".swf");
     }
 
     void Create(const std::string& file)
@@ -159,10 +160,11 @@ TEST_F(FlashFileBuilderTest, StreamedMovieFromPicturesAndToneIsFlv1AndMp3)
     EXPECT_EQ(reader.tags[4].body, (std::vector<uint8_t>{0x0F, 0x2F, 0xE4, 0x06, 0, 0}));
     EXPECT_EQ(Word(reader.tags[5].body, 0), 1764);
 
-    std::string probe = TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                                              "stream=codec_name,r_frame_rate,nb_read_frames,sample_rate,channels",
-                                              "-of", "csv=p=0", path})
-                            .out;
+    std::string probe =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                              "stream=codec_name,r_frame_rate,nb_read_frames,sample_rate,channels", "-of",
+                              "csv=p=0", path})
+            .out;
     EXPECT_NE(probe.find("flv1,25/1,50"), std::string::npos) << probe;
     EXPECT_NE(probe.find("mp3,44100,2"), std::string::npos) << probe;
 }

@@ -8,12 +8,12 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
-#include "platform/win/WinKernel.h"
-#include "platform/win/WinRegistry.h"
-#include "platform/win/WinString.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinRegistry.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
@@ -194,11 +194,12 @@ TEST_F(ReelmintTest, MovieWithShapesImagesButtonAndActions)
 {
     std::string png = Scratch("reelmint-corner.png");
     std::string jpg = Scratch("reelmint-plain.JPG");
-    ASSERT_TRUE(TestSupport::MakeMedia({"-f", "lavfi", "-i",
-                                        "testsrc=s=160x120,format=rgba,geq=r='r(X\\,Y)':g='g(X\\,Y)':b='b(X\\,Y)':"
-                                        "a='if(lt(X\\,2)*lt(Y\\,2)\\,0\\,255)'",
-                                        "-frames:v", "1"},
-                                       png));
+    ASSERT_TRUE(
+        TestSupport::MakeMedia({"-f", "lavfi", "-i",
+                                "testsrc=s=160x120,format=rgba,geq=r='r(X\\,Y)':g='g(X\\,Y)':b='b(X\\,Y)':"
+                                "a='if(lt(X\\,2)*lt(Y\\,2)\\,0\\,255)'",
+                                "-frames:v", "1"},
+                               png));
     ASSERT_TRUE(TestSupport::MakeMedia({"-f", "lavfi", "-i", "color=c=blue:s=16x8", "-frames:v", "1"}, jpg));
     std::u16string xml =
         u"<movie width='200' height='100' framerate='12'><frames>5</frames>"

@@ -9,9 +9,9 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
-#include "platform/win/WinString.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -210,9 +210,9 @@ int DecodedFrames(const std::string& file)
         std::ofstream out(copy, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
     }
-    std::string count = MediaFixtures::ToolOutput({"ffprobe", "-v", "error", "-count_frames", "-select_streams",
-                                                   "v:0", "-show_entries", "stream=nb_read_frames", "-of",
-                                                   "default=nw=1:nk=1", copy});
+    std::string count = MediaFixtures::ToolOutput(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames", "-of", "default=nw=1:nk=1", copy});
     fs::remove(copy);
     return std::atoi(count.c_str());
 }
@@ -297,8 +297,7 @@ TEST_F(ReelmintVideoTest, ConcurrentBuildsWithTheSameVideoIdentifierKeepTheirFra
     std::vector<std::string> files;
     for (int i = 0; i < 2; ++i) {
         files.push_back(
-            (OutputFolder() / ("reelmint-concurrent-video-" + std::to_string(i) + ".swf"))
-                .string());
+            (OutputFolder() / ("reelmint-concurrent-video-" + std::to_string(i) + ".swf")).string());
         fs::remove(files.back());
         builds.push_back(std::make_unique<Build>());
     }

@@ -17,8 +17,8 @@
 #include "platform/com/Com.h"
 #include "platform/swf/FSMovie.h"
 #include "platform/swf/FSTagReader.h"
-#include "platform/win/WinString.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/gdiplus/GdiPlus.h"
-#include "platform/win/gdi/WinGdi.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/gdi/WinGdi.h"
 
 #include <QGuiApplication>
 #include <QImage>

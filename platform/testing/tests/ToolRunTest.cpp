@@ -30,8 +30,9 @@ TEST(ToolRunTest, PassesArgumentsVerbatimWithoutAShell)
 TEST(ToolRunTest, CollectsLargeOutputOnBothStreamsWithoutBlocking)
 {
     // More than a pipe holds on each stream, written in turns.
-    auto r = RunTool({"sh", "-c", "i=0; while [ $i -lt 200 ]; do head -c 1024 /dev/zero; head -c 1024 /dev/zero >&2; "
-                                  "i=$((i+1)); done"});
+    auto r = RunTool({"sh", "-c",
+                      "i=0; while [ $i -lt 200 ]; do head -c 1024 /dev/zero; head -c 1024 /dev/zero >&2; "
+                      "i=$((i+1)); done"});
     ASSERT_TRUE(r.Succeeded()) << r.Describe();
     EXPECT_EQ(r.out.size(), 200u * 1024u);
     EXPECT_EQ(r.err.size(), 200u * 1024u);

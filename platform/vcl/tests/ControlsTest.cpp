@@ -103,11 +103,9 @@ TEST(AlignTest, AlignedAndAnchoredChildrenFollowResizes)
         EXPECT_EQ(left->BoundsRect(), TRect(0, 50, 50, H - 40));
         EXPECT_EQ(right->BoundsRect(), TRect(W - 60, 50, W, H - 40));
         EXPECT_EQ(client->BoundsRect(), TRect(50, 50, W - 60, H - 40));
-        EXPECT_EQ(stretched->BoundsRect(),
-                  TRect(10, 10, 110 + (W - 400), 60 + (H - 300)));
+        EXPECT_EQ(stretched->BoundsRect(), TRect(10, 10, 110 + (W - 400), 60 + (H - 300)));
         EXPECT_EQ(button->BoundsRect(), TRect(W - 100, H - 50, W - 20, H - 26));
-        EXPECT_EQ(centred->BoundsRect(),
-                  TRect(W / 2 - 20, H / 2 - 10, W / 2 + 20, H / 2 + 10));
+        EXPECT_EQ(centred->BoundsRect(), TRect(W / 2 - 20, H / 2 - 10, W / 2 + 20, H / 2 + 10));
     }
     EXPECT_GE(resized, 3);
     // Showing the hidden panel puts it in the stack by its position (top 0, before "top").

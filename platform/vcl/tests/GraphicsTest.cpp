@@ -1,9 +1,9 @@
 #include "platform/vcl/Graphics.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/PngImage.h"
-#include "platform/testing/ToolRun.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -43,7 +43,10 @@ protected:
     }
     static bool HasTool(const char* tool) { return TestSupport::ToolInstalled(tool); }
     // Runs an outside checker on a file the test wrote; its exit code.
-    static int Check(const std::vector<std::string>& command) { return TestSupport::RunTool(command).exitCode; }
+    static int Check(const std::vector<std::string>& command)
+    {
+        return TestSupport::RunTool(command).exitCode;
+    }
 };
 
 uint32_t Pixel32(TBitmap* b, int x, int y)
@@ -349,7 +352,8 @@ TEST_F(GraphicsTest, JpegOutputIsReadByDjpegAndIdentify)
     }
     if (HasTool("identify")) {
         EXPECT_EQ(Check({"identify", path}), 0);
-        const TestSupport::ToolResult identified = TestSupport::RunTool({"identify", "-format", "%w %h %Q", path});
+        const TestSupport::ToolResult identified =
+            TestSupport::RunTool({"identify", "-format", "%w %h %Q", path});
         ASSERT_TRUE(identified.started);
         ASSERT_FALSE(identified.out.empty());
         EXPECT_EQ(identified.out, "32 16 85");

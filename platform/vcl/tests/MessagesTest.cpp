@@ -175,7 +175,8 @@ TEST(CrossProcessMessagesTest, PostAndSendReachAWindowOfAnotherProcess)
 {
     std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vcl-child-" +
                        std::to_string(getpid());
-    pid_t child = TestSupport::StartSelf("ChildProcess.MessageReceiver", {"ORBELLE_VCL_MESSAGE_CHILD=" + file});
+    pid_t child =
+        TestSupport::StartSelf("ChildProcess.MessageReceiver", {"ORBELLE_VCL_MESSAGE_CHILD=" + file});
     ASSERT_GT(child, 0);
     uint32_t value = 0;
     UINT childId = 0;
@@ -254,8 +255,8 @@ TEST(CrossProcessMessagesTest, AReceiverMaySendBackWhileTheSenderWaits)
     std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vcl-sender-" +
                        std::to_string(getpid());
     pid_t child = TestSupport::StartSelf("ChildProcess.MessageSender",
-                                      {"ORBELLE_VCL_SENDER_CHILD=" + file,
-                                       "ORBELLE_VCL_SENDER_PARENT=" + std::to_string(HandleValue(own))});
+                                         {"ORBELLE_VCL_SENDER_CHILD=" + file,
+                                          "ORBELLE_VCL_SENDER_PARENT=" + std::to_string(HandleValue(own))});
     ASSERT_GT(child, 0);
     uint32_t value = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -1,9 +1,9 @@
 #include "platform/win/WinFile.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinFileVersion.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
-#include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

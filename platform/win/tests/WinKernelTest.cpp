@@ -1,8 +1,8 @@
 #include "platform/win/WinKernel.h"
-#include "platform/win/WinString.h"
-#include "platform/win/WinVersion.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinString.h"
+#include "platform/win/WinVersion.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // its own (below the executable's folder) and puts it back afterwards.
 
 #include "platform/win/WinRegistry.h"
-#include "platform/win/WinString.h"
 #include "platform/testing/ChildProcess.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "platform/com/Com.h"
 
-#include "platform/win/WinString.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "suite/QivPictureLab3/QivPictureLab3.h"
 
 #include "platform/com/Com.h"
-#include "platform/win/WinString.h"
-#include "suite/QivFrameKit3/QivFrameKit3.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinString.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include <gtest/gtest.h>
 

@@ -114,9 +114,9 @@ TEST_F(AudioCompressTest, BlocksBecomeAPlayableMp3Stream)
     FILE* file = std::fopen(path.string().c_str(), "wb");
     std::fwrite(stream.data(), 1, stream.size(), file);
     std::fclose(file);
-    const TestSupport::ToolResult probe = TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries",
-                                                                "stream=codec_name,sample_rate,channels", "-of",
-                                                                "csv=p=0", path.string()});
+    const TestSupport::ToolResult probe =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries",
+                              "stream=codec_name,sample_rate,channels", "-of", "csv=p=0", path.string()});
     // One line of the listing is exactly the stream's description.
     EXPECT_TRUE(probe.Succeeded() && ("\n" + probe.out + "\n").find("\nmp3,44100,2\n") != std::string::npos)
         << probe.out;

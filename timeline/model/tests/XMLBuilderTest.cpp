@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-
 using namespace TimeLineEditing;
 
 namespace {
@@ -300,7 +299,8 @@ TEST_F(XMLBuilderTest, StaticOverlaysAreSizedAndPlacedInOutputPixels)
     const TestSupport::ScratchFolder scratch("builder");
     std::filesystem::path file = scratch.Path() / "builder-pip.mp4";
     ASSERT_TRUE(TestSupport::MakeMedia(
-        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1", "-pix_fmt", "yuv420p"}, file.string()));
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1", "-pix_fmt", "yuv420p"},
+        file.string()));
     struct Case
     {
         int ax;

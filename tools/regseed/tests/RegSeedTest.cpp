@@ -1,8 +1,8 @@
 // regseed: merging a registry file into the hives of an installation.
 
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
-#include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
 

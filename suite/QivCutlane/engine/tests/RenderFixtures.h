@@ -42,12 +42,14 @@ inline std::filesystem::path Folder()
 inline std::string Clip(const std::string& name)
 {
     static const std::map<std::string, std::vector<std::string>> commands = {
-        {"a", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
-               "sine=frequency=440:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt",
-               "yuv420p", "-c:a", "aac", "-shortest"}},
-        {"b", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
-               "sine=frequency=880:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt",
-               "yuv420p", "-c:a", "aac", "-shortest"}},
+        {"a",
+         {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+          "sine=frequency=440:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt",
+          "yuv420p", "-c:a", "aac", "-shortest"}},
+        {"b",
+         {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+          "sine=frequency=880:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt",
+          "yuv420p", "-c:a", "aac", "-shortest"}},
         {"tone", {"-f", "lavfi", "-i", "sine=frequency=660:duration=3", "-c:a", "pcm_s16le"}},
         {"png", {"-f", "lavfi", "-i", "smptebars=size=160x120:rate=1", "-frames:v", "1"}},
     };
@@ -250,16 +252,16 @@ inline std::string FrameSize(const std::string& file)
 inline std::vector<unsigned char> Luma(const std::string& file, int index)
 {
     std::string out = ToolOutput({"ffmpeg", "-v", "error", "-i", file, "-vf",
-                                  "select=eq(n\\," + std::to_string(index) + "),scale=160:120", "-frames:v", "1",
-                                  "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+                                  "select=eq(n\\," + std::to_string(index) + "),scale=160:120", "-frames:v",
+                                  "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     return std::vector<unsigned char>(out.begin(), out.end());
 }
 
 // Root mean square of the sound (mono, 44100 Hz) between two times.
 inline double SoundLevel(const std::string& file, double fromMs, double toMs)
 {
-    std::string out =
-        ToolOutput({"ffmpeg", "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "44100", "-f", "f32le", "-"});
+    std::string out = ToolOutput(
+        {"ffmpeg", "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "44100", "-f", "f32le", "-"});
     const float* samples = reinterpret_cast<const float*>(out.data());
     size_t count = out.size() / sizeof(float);
     size_t from = static_cast<size_t>(fromMs * 44.1), to = std::min(count, static_cast<size_t>(toMs * 44.1));
