@@ -15,17 +15,10 @@
 #include "foundation/FileHelpers.h"
 #include "platform/testing/ToolRun.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
-
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-extern char** environ;
 
 using namespace CaptureTests;
 

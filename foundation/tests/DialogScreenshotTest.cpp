@@ -28,9 +28,6 @@
 
 namespace {
 
-
-
-
 // Lets the window paint, then takes its area of the screen into the PNG file out.
 bool Capture(TCustomForm* form, const std::string& out)
 {

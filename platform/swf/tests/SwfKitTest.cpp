@@ -22,7 +22,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 using namespace transform;
 

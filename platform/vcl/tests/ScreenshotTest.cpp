@@ -22,13 +22,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
-
-
 
 std::string ArtifactPath()
 {
@@ -40,7 +37,6 @@ std::string ArtifactPath()
     ::mkdir(folder.c_str(), 0755);
     return folder + "/vcl-sample-form.png";
 }
-
 
 } // namespace
 
