@@ -2,6 +2,7 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/testing/EventPump.h"
+#include "platform/testing/VclPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Jpeg.h"

@@ -4,6 +4,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/VclPrinters.h"
 
 #include <gtest/gtest.h>
 

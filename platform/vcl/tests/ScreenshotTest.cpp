@@ -8,6 +8,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,7 @@
 #include "platform/vcl/SysUtilsFiles.h"
+
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/VclPrinters.h"
 
 #include <gtest/gtest.h>
 
