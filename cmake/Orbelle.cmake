@@ -6,14 +6,16 @@
 #       a static library of the system's own code
 #   orbelle_com_server(NAME <target> SOURCES ... [LIBS ...])
 #       a COM server module, registered into the build tree's registry after each build
-#   orbelle_tests(NAME <target> LABEL <label> SOURCES ... [LIBS ...] [DEPENDS ...])
-#       the folder's GoogleTest executable, run by CTest in a fresh HOME and registry
+#   orbelle_tests(NAME <target> LABEL <label> SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT <s>])
+#       the folder's GoogleTest executable; each of its cases is a CTest test, run in a fresh HOME
+#       and registry
 #   orbelle_bench(NAME <target> SOURCES ... [LIBS ...])
 #   orbelle_fuzz(NAME <target> SOURCES ... [LIBS ...])
 #   orbelle_version_record(TARGET <target> [PRODUCT ...] [DESCRIPTION ...] [VERSION ...] [COMMENTS ...])
 #       the version record that GetFileVersionInfoW reads back from the built binary
 
 set(ORBELLE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+include(GoogleTest)
 
 # orbelle_version_record(TARGET <target> [PRODUCT <name>] [DESCRIPTION <text>] [VERSION <a.b.c.d>]
 #                        [COMMENTS <text>])
@@ -140,8 +142,8 @@ function(orbelle_tests)
     cmake_parse_arguments(A "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
     add_executable(${A_NAME} ${A_SOURCES})
     _orbelle_common(${A_NAME})
-    target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
-                                            Threads::Threads)
+    target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} Orbelle::TestSupport GTest::gtest GTest::gtest_main
+                                            GTest::gmock Threads::Threads)
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
     orbelle_version_record(TARGET ${A_NAME} DESCRIPTION "${A_NAME} tests")
     target_compile_definitions(${A_NAME} PRIVATE
@@ -153,9 +155,14 @@ function(orbelle_tests)
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 900)
     endif()
-    add_test(NAME ${A_NAME}
-             COMMAND ${ORBELLE_ROOT}/cmake/run-test.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:${A_NAME}>)
-    set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT})
+    # Every case is a test of its own (`ctest -R Suite.Case`), listed from the executable when CTest
+    # runs and each run through the launcher, which gives it a fresh HOME, registry and temp folder.
+    set_target_properties(${A_NAME} PROPERTIES
+        CROSSCOMPILING_EMULATOR "${ORBELLE_ROOT}/cmake/run-test.sh;${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${A_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 function(orbelle_bench)
@@ -165,7 +172,7 @@ function(orbelle_bench)
     cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${A_NAME} ${A_SOURCES})
     _orbelle_common(${A_NAME})
-    target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+    target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} Orbelle::TestSupport benchmark::benchmark Threads::Threads)
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
     target_compile_definitions(${A_NAME} PRIVATE ORBELLE_SOURCE_DIR="${ORBELLE_ROOT}"
                                                  ORBELLE_BUILD_DIR="${CMAKE_BINARY_DIR}")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs one test executable in a fresh HOME and registry folder, seeded with the build tree's
-# machine-wide hives (server registrations), headless.
+# Runs one test executable (CTest runs one case at a time: the executable with --gtest_filter) in a
+# fresh HOME, registry, runtime and temp folder, the registry seeded with the build tree's
+# machine-wide hives (server registrations), headless. Media made by ffmpeg for the tests is kept
+# in the build tree's media cache, so the many short runs do not make the same clips again.
 set -u
 build="$1"
 shift
@@ -18,6 +20,7 @@ export TMPDIR="$scratch/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ORBELLE_TEST_ARTIFACTS="${ORBELLE_TEST_ARTIFACTS:-$build/test-artifacts}"
 mkdir -p "$ORBELLE_TEST_ARTIFACTS"
+export ORBELLE_MEDIA_CACHE="${ORBELLE_MEDIA_CACHE:-$build/test-media-cache}"
 "$@"
 rc=$?
 rm -rf "$scratch"

@@ -13,18 +13,12 @@
 #include "capture/XUQivUseful.h"
 
 #include "foundation/FileHelpers.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
+#include "platform/testing/ToolRun.h"
 
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-extern char** environ;
 
 using namespace CaptureTests;
 
@@ -41,26 +35,8 @@ std::string TempPath(const std::string& name)
 // The canonical form of an XML file (xmllint --c14n); empty when xmllint fails.
 std::string Canonical(const std::string& path)
 {
-    std::string out = TempPath("c14n.out");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string c14n = "--c14n";
-    std::vector<char*> argv{const_cast<char*>("xmllint"), c14n.data(), const_cast<char*>(path.c_str()),
-                            nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, "xmllint", &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) {
-        return std::string();
-    }
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const TestSupport::ToolResult result = TestSupport::RunTool({"xmllint", "--c14n", path});
+    return result.Succeeded() ? result.out : std::string();
 }
 
 std::string WriteText(const std::string& name, const std::string& text)

@@ -1,4 +1,5 @@
 #include "foundation/Base64.h"
+#include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,7 @@ std::string Reference(const std::string& bytes)
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    std::string command = "base64 -w 76 '" + path + "'";
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(p);
+    std::string out = TestSupport::RunTool({"base64", "-w", "76", path}).out;
     std::remove(path.c_str());
     return out;
 }

@@ -10,10 +10,11 @@
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
 
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/tests/ChildProcess.h"
-#include "platform/vcl/tests/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,6 @@
 
 namespace {
 
-
-
-
 // Lets the window paint, then takes its area of the screen into the PNG file out.
 bool Capture(TCustomForm* form, const std::string& out)
 {
@@ -42,9 +40,7 @@ bool Capture(TCustomForm* form, const std::string& out)
     const std::string geometry = std::to_string(form->ClientWidth()) + "x" +
                                  std::to_string(form->ClientHeight()) + "+" + std::to_string(origin.x) + "+" +
                                  std::to_string(origin.y);
-    const std::string command =
-        "import -window root -crop " + geometry + " +repage '" + out + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+    return TestSupport::RunTool({"import", "-window", "root", "-crop", geometry, "+repage", out}).Succeeded();
 }
 
 // The skin module and its translation module, as at start-up.
@@ -73,11 +69,11 @@ struct Modules
 // Runs one child on the display and checks the picture it wrote; the picture becomes the artefact.
 void RunChild(const char* test, const std::string& name)
 {
-    const std::string program = VclTests::FindProgram("Xvfb");
-    if (program.empty() || VclTests::FindProgram("import").empty()) {
+    const std::string program = TestSupport::FindProgram("Xvfb");
+    if (program.empty() || TestSupport::FindProgram("import").empty()) {
         GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
     }
-    VclTests::XvfbServer server(program, 120, "800x600x24");
+    TestSupport::XvfbServer server(program, 120, "800x600x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
     if (!dir || !*dir) {
@@ -87,17 +83,17 @@ void RunChild(const char* test, const std::string& name)
     ::mkdir(folder.c_str(), 0755);
     const std::string out = folder + "/" + name;
     std::remove(out.c_str());
-    const pid_t child = VclTests::StartSelf(
+    const pid_t child = TestSupport::StartSelf(
         test, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "ORBELLE_DIALOG_SCREENSHOT=" + out});
     ASSERT_GT(child, 0);
-    ASSERT_EQ(VclTests::WaitChild(child, 60), 0) << "the child failed";
+    ASSERT_EQ(TestSupport::WaitChild(child, 60), 0) << "the child failed";
     struct stat st
     {
     };
     ASSERT_EQ(::stat(out.c_str(), &st), 0) << "no picture written";
     EXPECT_GT(st.st_size, 500);
-    if (!VclTests::FindProgram("pngcheck").empty()) {
-        EXPECT_EQ(std::system(("pngcheck -q '" + out + "' >/dev/null 2>&1").c_str()), 0);
+    if (!TestSupport::FindProgram("pngcheck").empty()) {
+        EXPECT_EQ(TestSupport::RunTool({"pngcheck", "-q", out}).exitCode, 0);
     }
 }
 

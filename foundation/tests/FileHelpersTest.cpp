@@ -1,5 +1,6 @@
 #include "foundation/FileHelpers.h"
 
+#include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinShell.h"
@@ -37,18 +38,13 @@ class FileHelpersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = TempRoot() + "/filehelpers.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        base_ = buffer.data();
+        ASSERT_FALSE(base_.empty());
         root_ = base_ + "/work";
         outside_ = base_ + "/outside";
         fs::create_directories(root_);
         fs::create_directories(outside_);
         Write(outside_ + "/victim.txt", "keep me");
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     static void Write(const std::string& path, const std::string& content = "x")
     {
@@ -64,7 +60,8 @@ protected:
         EXPECT_EQ(content, "keep me");
     }
 
-    std::string base_;
+    TestSupport::ScratchFolder scratch_{"filehelpers"};
+    std::string base_ = scratch_.Path().string();
     std::string root_;
     std::string outside_;
 };

@@ -3,6 +3,7 @@
 
 #include "foundation/ImageHelpers.h"
 
+#include "platform/testing/ToolRun.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
@@ -46,8 +47,7 @@ using Buffer = std::unique_ptr<unsigned char[], Freed>;
 
 bool HaveProgram(const char* name)
 {
-    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return TestSupport::ToolInstalled(name);
 }
 
 std::string WriteTemp(const char* suffix, const unsigned char* data, long size)
@@ -59,21 +59,12 @@ std::string WriteTemp(const char* suffix, const unsigned char* data, long size)
     return path;
 }
 
-// The first line the command prints, and its exit status.
-std::pair<int, std::string> RunTool(const std::string& command)
+// The first line the tool prints, and its exit code.
+std::pair<int, std::string> RunTool(const std::vector<std::string>& argv)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return {-1, out};
-    }
-    char line[512];
-    if (fgets(line, sizeof line, pipe)) {
-        out = line;
-    }
-    while (fgets(line, sizeof line, pipe)) {
-    }
-    return {pclose(pipe), out};
+    const TestSupport::ToolResult result = TestSupport::RunTool(argv);
+    const size_t end = result.out.find('\n');
+    return {result.exitCode, end == std::string::npos ? result.out : result.out.substr(0, end + 1)};
 }
 
 } // namespace
@@ -188,10 +179,10 @@ TEST(ImageHelpersTest, JpegAtQuality85IsReadByOutsideTools)
 
     const std::string path = WriteTemp(".jpg", jpeg.get(), size);
     if (HaveProgram("djpeg")) {
-        EXPECT_EQ(RunTool("djpeg -pnm '" + path + "' >/dev/null 2>&1").first, 0);
+        EXPECT_EQ(RunTool({"djpeg", "-pnm", path}).first, 0);
     }
     if (HaveProgram("identify")) {
-        auto [status, quality] = RunTool("identify -format '%Q %w %h' '" + path + "' 2>/dev/null");
+        auto [status, quality] = RunTool({"identify", "-format", "%Q %w %h", path});
         EXPECT_EQ(status, 0);
         EXPECT_EQ(quality, "85 6 5");
     }
@@ -221,7 +212,7 @@ TEST(ImageHelpersTest, PngIsAcceptedByPngcheckAndReadsBackTheSamePixels)
 
     if (HaveProgram("pngcheck")) {
         const std::string path = WriteTemp(".png", png.get(), size);
-        EXPECT_EQ(RunTool("pngcheck -q '" + path + "' >/dev/null 2>&1").first, 0);
+        EXPECT_EQ(RunTool({"pngcheck", "-q", path}).first, 0);
         std::remove(path.c_str());
     }
 }

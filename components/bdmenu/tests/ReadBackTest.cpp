@@ -10,10 +10,12 @@
 #include "components/shared/CXmlNodes.h"
 
 #include "StreamTestSupport.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,41 +27,16 @@ namespace {
 // Runs a program with an argument vector and answers its exit code and output.
 int RunProgram(const std::vector<std::string>& arguments, std::string& output)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return -1;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const TestSupport::ToolResult result = TestSupport::RunTool(arguments);
+    output += result.out + result.err;
+    return result.exitCode;
 }
 
+// A folder of this process by name, the same for every call with that name.
 fs::path TempFolder(const std::string& name)
 {
-    const fs::path folder = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
-                            (name + "-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    return folder;
+    static std::map<std::string, TestSupport::ScratchFolder> folders;
+    return folders.try_emplace(name, name).first->second.Path();
 }
 
 std::string Button(int id, const std::string& type, int index, int x, int up, int down, int disabled,

@@ -1,17 +1,14 @@
 #include "TestSupport.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -22,28 +19,11 @@ struct ComEnvironment : ::testing::Environment
 };
 const auto* const kComEnvironment = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
 
-bool Run(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
+// This process's folder for the streams.
 std::string Folder()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp ? tmp : "/tmp") + "/hwdecode-fixtures-" + std::to_string(getpid());
-    Run({"mkdir", "-p", folder});
-    return folder;
+    static const TestSupport::ScratchFolder folder("hwdecode-fixtures");
+    return folder.Path().string();
 }
 
 } // namespace
@@ -56,17 +36,8 @@ const TestStream& Fixture(const std::string& name)
         return found->second;
     }
     static const std::string folder = Folder();
-    std::vector<std::string> command = {"ffmpeg",
-                                        "-hide_banner",
-                                        "-loglevel",
-                                        "error",
-                                        "-y",
-                                        "-f",
-                                        "lavfi",
-                                        "-i",
-                                        "testsrc=size=160x90:rate=25",
-                                        "-frames:v",
-                                        "12"};
+    std::vector<std::string> command = {"-f",        "lavfi", "-i", "testsrc=size=160x90:rate=25",
+                                        "-frames:v", "12"};
     std::string file;
     if (name == "h264") {
         command.insert(command.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "6"});
@@ -84,7 +55,7 @@ const TestStream& Fixture(const std::string& name)
     } else if (name == "h264ts" || name == "h264ts320") {
         // Start-code form with the parameter sets in the stream, no B-frames.
         if (name == "h264ts320") {
-            command[8] = "testsrc=size=320x180:rate=25";
+            command[3] = "testsrc=size=320x180:rate=25";
         }
         command.insert(command.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "0", "-g", "6"});
         file = folder + "/" + name + ".ts";
@@ -94,10 +65,10 @@ const TestStream& Fixture(const std::string& name)
                         "-cpu-used", "8", "-usage", "realtime"});
         file = folder + "/" + name + ".mp4";
     }
-    command.push_back(file);
     TestStream stream;
     std::string error;
-    EXPECT_TRUE(!file.empty() && Run(command)) << "ffmpeg failed for " << name;
+    EXPECT_TRUE(!file.empty() && TestSupport::MakeMedia(command, file, &error))
+        << "ffmpeg failed for " << name << ": " << error;
     EXPECT_TRUE(ReadTestStream(file, &stream, &error)) << error;
     if ((name == "vp9" || name == "vp9p2") && !stream.packets.empty()) {
         stream.extraData = stream.packets.front().data; // the hosts hand the first VP9 frame

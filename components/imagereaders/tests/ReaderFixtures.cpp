@@ -1,60 +1,33 @@
 #include "ReaderFixtures.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <map>
-
-extern char** environ;
 
 namespace ReaderFixtures {
 
 int RunTool(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    return TestSupport::RunTool(argv).exitCode;
 }
 
 bool HaveTool(const char* name)
 {
-    return RunTool({"sh", "-c", std::string("command -v ") + name}) == 0;
+    return TestSupport::ToolInstalled(name);
 }
 
 std::string TempFolder()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? tmp : "/tmp";
-    std::string pattern = base + "/imagereaders.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    char* made = mkdtemp(name.data());
-    return made ? std::string(made) : base;
+    static std::list<TestSupport::ScratchFolder> folders;
+    return folders.emplace_back("imagereaders").Path().string();
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path)
@@ -76,11 +49,12 @@ bool MakePng(const std::string& path, int width, int height, bool alpha)
     // mirrored picture, and soft enough that chroma upsampling differences stay small.
     std::string filter =
         alpha ? "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='128+127*sin(X/9)'" : "format=rgb24";
-    return RunTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    "gradients=size=" + size + ":seed=7", "-f", "lavfi", "-i", "testsrc2=size=" + size,
-                    "-filter_complex",
-                    "[1:v]gblur=sigma=2[t];[0:v]format=rgba[g];[g][t]blend=all_mode=average," + filter,
-                    "-frames:v", "1", path}) == 0;
+    return TestSupport::MakeMedia(
+        {"-f", "lavfi", "-i", "gradients=size=" + size + ":seed=7", "-f", "lavfi", "-i",
+         "testsrc2=size=" + size, "-filter_complex",
+         "[1:v]gblur=sigma=2[t];[0:v]format=rgba[g];[g][t]blend=all_mode=average," + filter, "-frames:v",
+         "1"},
+        path);
 }
 
 bool ReadBgra(const std::string& path, int width, int height, std::vector<uint8_t>& bgra)

@@ -10,11 +10,12 @@
 
 namespace ReaderFixtures {
 
-// Runs the program (found on PATH) with its output discarded; its exit code, -1 when it cannot
-// be started.
+// Runs the program (found on PATH) from its argument vector, its output dropped; its exit code, -1
+// when it cannot be started.
 int RunTool(const std::vector<std::string>& argv);
 bool HaveTool(const char* name);
 
+// A fresh folder under TMPDIR, removed when the process ends.
 std::string TempFolder();
 std::vector<uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

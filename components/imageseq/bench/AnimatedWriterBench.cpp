@@ -6,6 +6,7 @@
 #include "components/imageseq/Stillreel3.h"
 
 #include "platform/com/Com.h"
+#include "platform/testing/ToolRun.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
@@ -13,9 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,48 +66,17 @@ double Seconds(std::chrono::steady_clock::time_point start)
 // ffmpeg reading raw BGRA frames from a pipe; returns its wall time.
 double RunFfmpeg(const std::vector<std::string>& outputArgs)
 {
-    auto start = std::chrono::steady_clock::now();
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return -1;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[0], 0);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<std::string> args = {
-            "ffmpeg",   "-y",       "-v",   "error", "-f",
-            "rawvideo", "-pix_fmt", "bgra", "-s",    std::to_string(kWidth) + "x" + std::to_string(kHeight),
-            "-r",       "25",       "-i",   "-"};
-        args.insert(args.end(), outputArgs.begin(), outputArgs.end());
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execvp("ffmpeg", argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[0]);
+    TestSupport::ToolOptions options;
     for (const auto& frame : Frames()) {
-        const uint8_t* p = frame.data();
-        size_t left = frame.size();
-        while (left > 0) {
-            ssize_t n = ::write(fds[1], p, left);
-            if (n <= 0) {
-                break;
-            }
-            p += n;
-            left -= size_t(n);
-        }
+        options.input.append(reinterpret_cast<const char*>(frame.data()), frame.size());
     }
-    ::close(fds[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    std::vector<std::string> args = {
+        "ffmpeg",   "-y",       "-v",   "error", "-f",
+        "rawvideo", "-pix_fmt", "bgra", "-s",    std::to_string(kWidth) + "x" + std::to_string(kHeight),
+        "-r",       "25",       "-i",   "-"};
+    args.insert(args.end(), outputArgs.begin(), outputArgs.end());
+    auto start = std::chrono::steady_clock::now();
+    TestSupport::RunTool(args, options);
     return Seconds(start);
 }
 

@@ -1,64 +1,32 @@
 #include "components/imageseq/tests/TestMedia.h"
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <list>
 
 namespace TestMedia {
 
 int RunTool(const std::vector<std::string>& argv, std::string* output)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return -1;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFds[1], 1);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0) {
-        text.append(buffer, size_t(got));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    TestSupport::ToolResult result = TestSupport::RunTool(argv);
     if (output) {
-        *output = std::move(text);
+        *output = std::move(result.out);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result.exitCode;
 }
 
 std::string ScratchFolder()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imageseq.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const char* made = ::mkdtemp(name.data());
-    return made ? std::string(made) : std::string();
+    static std::list<TestSupport::ScratchFolder> folders;
+    return folders.emplace_back("imageseq").Path().string();
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path)

@@ -21,7 +21,7 @@ namespace TestMedia {
 // output (standard error is dropped).
 int RunTool(const std::vector<std::string>& argv, std::string* output = nullptr);
 
-// A fresh folder under TMPDIR.
+// A fresh folder under TMPDIR, removed when the process ends.
 std::string ScratchFolder();
 
 std::vector<uint8_t> ReadAll(const std::string& path);

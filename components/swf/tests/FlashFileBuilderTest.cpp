@@ -8,6 +8,8 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +24,6 @@ using Com::ComPtr;
 using transform::FSTagReader;
 
 namespace {
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 256> chunk{};
-    while (pipe && fgets(chunk.data(), chunk.size(), pipe.get())) {
-        out += chunk.data();
-    }
-    return out;
-}
 
 std::vector<int> Types(const FSTagReader& reader)
 {
@@ -92,9 +83,8 @@ protected:
         ASSERT_EQ(CoCreateInstance(CLSID_CFlashFileBuilder, nullptr, CLSCTX_ALL, IID_IFlashFileBuilder,
                                    builder.PutVoid()),
                   S_OK);
-        path = (std::filesystem::temp_directory_path() /
-                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".swf"))
-                   .string();
+        path = scratch.File(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                            ".swf");
     }
 
     void Create(const std::string& file)
@@ -136,6 +126,7 @@ protected:
     }
 
     ComPtr<IFlashFileBuilder> builder;
+    TestSupport::ScratchFolder scratch{"flash-builder"};
     std::string path;
 };
 
@@ -170,9 +161,10 @@ TEST_F(FlashFileBuilderTest, StreamedMovieFromPicturesAndToneIsFlv1AndMp3)
     EXPECT_EQ(Word(reader.tags[5].body, 0), 1764);
 
     std::string probe =
-        RunCommand("ffprobe -v error -count_frames -show_entries "
-                   "stream=codec_name,r_frame_rate,nb_read_frames,sample_rate,channels -of csv=p=0 '" +
-                   path + "'");
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                              "stream=codec_name,r_frame_rate,nb_read_frames,sample_rate,channels", "-of",
+                              "csv=p=0", path})
+            .out;
     EXPECT_NE(probe.find("flv1,25/1,50"), std::string::npos) << probe;
     EXPECT_NE(probe.find("mp3,44100,2"), std::string::npos) << probe;
 }

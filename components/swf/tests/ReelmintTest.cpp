@@ -8,6 +8,9 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
@@ -103,9 +106,11 @@ std::vector<int> Types(const FSTagReader& reader)
     return types;
 }
 
+// A file in this process's scratch folder.
 std::string Scratch(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / name).string();
+    static const TestSupport::ScratchFolder folder("reelmint-test");
+    return folder.File(name);
 }
 
 class ReelmintTest : public ::testing::Test
@@ -189,14 +194,13 @@ TEST_F(ReelmintTest, MovieWithShapesImagesButtonAndActions)
 {
     std::string png = Scratch("reelmint-corner.png");
     std::string jpg = Scratch("reelmint-plain.JPG");
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i \"testsrc=s=160x120,format=rgba,geq=r='r(X\\,Y)':"
-                           "g='g(X\\,Y)':b='b(X\\,Y)':a='if(lt(X\\,2)*lt(Y\\,2)\\,0\\,255)'\" -frames:v 1 '" +
-                           png + "'")
-                              .c_str()),
-              0);
-    ASSERT_EQ(
-        std::system(("ffmpeg -v error -y -f lavfi -i color=c=blue:s=16x8 -frames:v 1 '" + jpg + "'").c_str()),
-        0);
+    ASSERT_TRUE(
+        TestSupport::MakeMedia({"-f", "lavfi", "-i",
+                                "testsrc=s=160x120,format=rgba,geq=r='r(X\\,Y)':g='g(X\\,Y)':b='b(X\\,Y)':"
+                                "a='if(lt(X\\,2)*lt(Y\\,2)\\,0\\,255)'",
+                                "-frames:v", "1"},
+                               png));
+    ASSERT_TRUE(TestSupport::MakeMedia({"-f", "lavfi", "-i", "color=c=blue:s=16x8", "-frames:v", "1"}, jpg));
     std::u16string xml =
         u"<movie width='200' height='100' framerate='12'><frames>5</frames>"
         u"<library>"
@@ -297,8 +301,7 @@ TEST_F(ReelmintTest, MovieWithShapesImagesButtonAndActions)
         std::fwrite(plain.data(), 1, plain.size(), f);
         std::fclose(f);
     }
-    std::string probe = "ffprobe -v error '" + inflated + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_EQ(TestSupport::RunTool({"ffprobe", "-v", "error", inflated}).exitCode, 0);
 }
 
 TEST_F(ReelmintTest, EventsComeFromTheWorkerInTheirOrder)
@@ -538,8 +541,7 @@ TEST(ReelmintConcurrencyTest, ConcurrentBuildsKeepTheirOwnFiles)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::string png = Scratch("reelmint-concurrent.png");
-    ASSERT_EQ(
-        std::system(("ffmpeg -v error -y -f lavfi -i testsrc=s=96x64 -frames:v 1 '" + png + "'").c_str()), 0);
+    ASSERT_TRUE(TestSupport::MakeMedia({"-f", "lavfi", "-i", "testsrc=s=96x64", "-frames:v", "1"}, png));
     constexpr int kBuilds = 4;
     std::vector<ComPtr<IReelmint>> objects(kBuilds);
     std::vector<std::unique_ptr<EventLog>> logs;

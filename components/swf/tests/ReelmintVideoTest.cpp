@@ -9,6 +9,8 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -208,12 +210,18 @@ int DecodedFrames(const std::string& file)
         std::ofstream out(copy, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
     }
-    std::string count =
-        MediaFixtures::RunCommand("ffprobe -v error -count_frames -select_streams v:0 "
-                                  "-show_entries stream=nb_read_frames -of default=nw=1:nk=1 '" +
-                                  copy + "' 2>/dev/null");
+    std::string count = MediaFixtures::ToolOutput(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames", "-of", "default=nw=1:nk=1", copy});
     fs::remove(copy);
     return std::atoi(count.c_str());
+}
+
+// This process's folder for the movies the tests build.
+const fs::path& OutputFolder()
+{
+    static const TestSupport::ScratchFolder folder("reelmint-out");
+    return folder.Path();
 }
 
 std::vector<fs::path> PrivateFolders()
@@ -247,7 +255,7 @@ protected:
 TEST_F(ReelmintVideoTest, LibraryVideoBecomesAnH263StreamWithMp3Sound)
 {
     std::string clip = MediaFixtures::Path("mp4");
-    std::string out = (fs::temp_directory_path() / "reelmint-library-video.swf").string();
+    std::string out = (OutputFolder() / "reelmint-library-video.swf").string();
     fs::remove(out);
     Build build;
     build.Start(out, Description(clip, 30, 25));
@@ -270,9 +278,9 @@ TEST_F(ReelmintVideoTest, LibraryVideoBecomesAnH263StreamWithMp3Sound)
     EXPECT_EQ(progress[1], 0);
     EXPECT_EQ(progress[2], 4);
 
-    std::string streams = MediaFixtures::RunCommand("ffprobe -v error -show_entries stream=codec_name -of "
-                                                    "default=nw=1:nk=1 '" +
-                                                    out + "' 2>&1");
+    auto probed = TestSupport::RunTool(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "default=nw=1:nk=1", out});
+    std::string streams = probed.out + probed.err;
     EXPECT_NE(streams.find("flv1"), std::string::npos) << streams;
     EXPECT_NE(streams.find("mp3"), std::string::npos) << streams;
     EXPECT_EQ(DecodedFrames(out), 24);
@@ -289,8 +297,7 @@ TEST_F(ReelmintVideoTest, ConcurrentBuildsWithTheSameVideoIdentifierKeepTheirFra
     std::vector<std::string> files;
     for (int i = 0; i < 2; ++i) {
         files.push_back(
-            (fs::temp_directory_path() / ("reelmint-concurrent-video-" + std::to_string(i) + ".swf"))
-                .string());
+            (OutputFolder() / ("reelmint-concurrent-video-" + std::to_string(i) + ".swf")).string());
         fs::remove(files.back());
         builds.push_back(std::make_unique<Build>());
     }
@@ -311,7 +318,7 @@ TEST_F(ReelmintVideoTest, ConcurrentBuildsWithTheSameVideoIdentifierKeepTheirFra
 
 TEST_F(ReelmintVideoTest, VideoTheReaderRefusesIsDropped)
 {
-    std::string out = (fs::temp_directory_path() / "reelmint-refused-video.swf").string();
+    std::string out = (OutputFolder() / "reelmint-refused-video.swf").string();
     Build build;
     build.Start(
         out, u"<movie frames='3'><library><video id='v' frames='3'><MultiSource><SingleSource><VideoSources>"
@@ -331,7 +338,7 @@ TEST_F(ReelmintVideoTest, VideoTheReaderRefusesIsDropped)
 
 TEST_F(ReelmintVideoTest, PauseAndStopDuringTheConversion)
 {
-    std::string out = (fs::temp_directory_path() / "reelmint-stopped-video.swf").string();
+    std::string out = (OutputFolder() / "reelmint-stopped-video.swf").string();
     fs::remove(out);
     // Twenty seconds of colour: far more pictures than the build gets to before the stop.
     std::u16string xml =
@@ -368,7 +375,7 @@ TEST_F(ReelmintVideoTest, PauseAndStopDuringTheConversion)
 TEST_F(ReelmintVideoTest, VideoWithoutFramesIsNeverPlaced)
 {
     for (const char16_t* frames : {u"0", u"-2147483648"}) {
-        std::string out = (fs::temp_directory_path() / "reelmint-no-frames.swf").string();
+        std::string out = (OutputFolder() / "reelmint-no-frames.swf").string();
         fs::remove(out);
         Build build;
         build.Start(out, u"<movie frames='3'><library><video id='v' frames='" + std::u16string(frames) +

@@ -17,6 +17,7 @@
 #include "platform/com/Com.h"
 #include "platform/swf/FSMovie.h"
 #include "platform/swf/FSTagReader.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -73,22 +74,14 @@ class VideoTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
 
-    void SetUp() override
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("swfvideo-") + info->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::u16string Path(const std::string& name) const
     {
         return Platform::Utf8ToUtf16((folder / name).string());
     }
     std::u16string Folder() const { return Platform::Utf8ToUtf16(folder.string() + "/"); }
 
-    fs::path folder;
+    TestSupport::ScratchFolder scratch{"swfvideo"};
+    fs::path folder = scratch.Path();
 };
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "platform/testing/ScratchFolder.h"
+
+#include "platform/testing/ToolRun.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,38 +25,12 @@ struct RegsvrRun
 // Starts regsvr with an argument vector (no shell) and collects what it prints.
 RegsvrRun RunRegsvr(const std::vector<std::string>& args)
 {
-    std::string program = kBuild + "/bin/regsvr";
-    std::vector<char*> argv;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {};
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
+    std::vector<std::string> argv = {kBuild + "/bin/regsvr"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const TestSupport::ToolResult result = TestSupport::RunTool(argv);
     RegsvrRun run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        run.output.append(buffer, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = result.out + result.err;
+    run.exitCode = result.exitCode;
     return run;
 }
 
@@ -66,16 +42,10 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-std::string MakeTempDir()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/regsvr-test.XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 TEST(RegsvrTest, RegistersAndUnregistersIntoTheGivenRegistryFolder)
 {
-    std::string dir = MakeTempDir();
+    const TestSupport::ScratchFolder scratch("regsvr-test");
+    std::string dir = scratch.Path().string();
     ASSERT_FALSE(dir.empty());
     std::string server = kBuild + "/lib/orbelle_test_server.so";
     RegsvrRun registered = RunRegsvr({"--registry-dir", dir, server});
@@ -96,7 +66,8 @@ TEST(RegsvrTest, RegistersAndUnregistersIntoTheGivenRegistryFolder)
 
 TEST(RegsvrTest, FailuresArePrintedWithThePathAndGiveANonZeroExit)
 {
-    std::string dir = MakeTempDir();
+    const TestSupport::ScratchFolder scratch("regsvr-test");
+    std::string dir = scratch.Path().string();
     struct Case
     {
         std::vector<std::string> args;

@@ -1,4 +1,5 @@
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <QGuiApplication>
@@ -65,20 +66,7 @@ std::u16string Wide(const std::string& s)
 
 bool HasTool(const char* tool)
 {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) {
-            out += buffer;
-        }
-        pclose(pipe);
-    }
-    return out;
+    return TestSupport::ToolInstalled(tool);
 }
 
 } // namespace
@@ -372,13 +360,13 @@ TEST(GdiPlusCodecTest, EncodersByMimeTypeWriteFilesOthersRead)
     {
         const char16_t* mime;
         const char* file;
-        const char* check; // command that must succeed, %s = path; null: none
+        std::vector<std::string> check; // a tool and its options that must accept the file
     };
     const Case cases[] = {
-        {u"image/png", "out.png", "pngcheck -q %s"},
-        {u"image/jpeg", "out.jpg", "djpeg %s"},
-        {u"image/bmp", "out.bmp", "identify %s"},
-        {u"image/gif", "out.gif", "identify %s"},
+        {u"image/png", "out.png", {"pngcheck", "-q"}},
+        {u"image/jpeg", "out.jpg", {"djpeg"}},
+        {u"image/bmp", "out.bmp", {"identify"}},
+        {u"image/gif", "out.gif", {"identify"}},
     };
     for (const Case& c : cases) {
         CLSID clsid;
@@ -394,11 +382,10 @@ TEST(GdiPlusCodecTest, EncodersByMimeTypeWriteFilesOthersRead)
         params.Parameter[0].Value = &quality;
         bool jpeg = std::u16string(c.mime) == u"image/jpeg";
         ASSERT_EQ(picture.Save(wide.c_str(), &clsid, jpeg ? &params : nullptr), Ok) << c.file;
-        std::string tool(c.check, std::string(c.check).find(' '));
-        if (HasTool(tool.c_str())) {
-            char command[512];
-            std::snprintf(command, sizeof command, c.check, path.c_str());
-            EXPECT_EQ(std::system((std::string(command) + " >/dev/null 2>&1").c_str()), 0) << command;
+        if (HasTool(c.check[0].c_str())) {
+            std::vector<std::string> command = c.check;
+            command.push_back(path);
+            EXPECT_EQ(TestSupport::RunTool(command).exitCode, 0) << c.check[0] << " " << path;
         }
         // Read back through GDI+.
         std::unique_ptr<Bitmap> back(Bitmap::FromFile(wide.c_str()));
@@ -415,7 +402,7 @@ TEST(GdiPlusCodecTest, EncodersByMimeTypeWriteFilesOthersRead)
         }
     }
     if (HasTool("identify")) {
-        EXPECT_EQ(Output("identify -format '%Q' " + TempPath("out.jpg")), "80");
+        EXPECT_EQ(TestSupport::RunTool({"identify", "-format", "%Q", TempPath("out.jpg")}).out, "80");
     }
     // A folder that does not exist is an error, not a success.
     CLSID png;

@@ -14,12 +14,14 @@
 #include "platform/swf/FSSoundStreamHead2.h"
 #include "platform/swf/FSTagReader.h"
 #include "platform/swf/FSVideoFrame.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 using namespace transform;
 
@@ -245,11 +247,11 @@ TEST(FSMovieTest, CompressedMovieWithShapesPictureButtonAndActions)
     place->matrix = FSCoordTransform(100, 100);
     movie.add(std::move(place));
     // One coded picture, so that the outside tool finds a stream to open.
-    std::filesystem::path picture = std::filesystem::temp_directory_path() / "kit-picture.flv1";
-    std::string make =
-        "ffmpeg -v error -y -f lavfi -i testsrc=s=160x120:r=25 -frames:v 1 -c:v flv -f rawvideo '" +
-        picture.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    const TestSupport::ScratchFolder scratch("swf-kit");
+    std::filesystem::path picture = scratch.Path() / "kit-picture.flv1";
+    ASSERT_TRUE(TestSupport::MakeMedia(
+        {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-frames:v", "1", "-c:v", "flv", "-f", "rawvideo"},
+        picture.string()));
     std::vector<uint8_t> coded;
     {
         FILE* file = std::fopen(picture.string().c_str(), "rb");
@@ -272,7 +274,7 @@ TEST(FSMovieTest, CompressedMovieWithShapesPictureButtonAndActions)
     movie.add(std::move(stop));
     movie.add(std::make_unique<FSShowFrame>());
 
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "kit-movie.swf";
+    std::filesystem::path path = scratch.Path() / "kit-movie.swf";
     movie.encodeToFile(path.string());
     FSTagReader reader = FSTagReader::FromFile(path.string());
     EXPECT_EQ(reader.signature, "CWS");
@@ -284,8 +286,9 @@ TEST(FSMovieTest, CompressedMovieWithShapesPictureButtonAndActions)
     EXPECT_EQ(types, (std::vector<int>{69, 9, 36, 32, 34, 26, 60, 26, 61, 12, 1, 0}));
     EXPECT_TRUE(reader.tags[2].longHeader);
 
-    std::string command = "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + path.string() +
-                          "' 2>/dev/null | grep -qx flv1";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const TestSupport::ToolResult probe = TestSupport::RunTool(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path.string()});
+    // One line of the listing is exactly the codec's name.
+    EXPECT_TRUE(probe.Succeeded() && ("\n" + probe.out + "\n").find("\nflv1\n") != std::string::npos)
+        << probe.out;
 }

@@ -1,6 +1,9 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Forms.h"
 
+#include "platform/testing/EventPump.h"
+#include "platform/testing/VclPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -306,12 +309,7 @@ protected:
 
 bool PumpUntilFinished(TThread& thread)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!thread.Finished() && std::chrono::steady_clock::now() < deadline) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return thread.Finished();
+    return TestSupport::PumpUntil([&] { return thread.Finished(); }, 10000);
 }
 
 class SelfFreeing : public TThread
@@ -337,11 +335,7 @@ TEST(ThreadTest, SynchronizeRunsOnTheUserInterfaceThreadWhileTheWorkerWaits)
     EXPECT_TRUE(thread.Suspended());
     thread.Start();
     // Pump the event loop as the application does, until the queued call ran.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (thread.order.size() < 3 && std::chrono::steady_clock::now() < deadline) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    TestSupport::PumpUntil([&] { return thread.order.size() >= 3; }, 10000);
     thread.Terminate();
     EXPECT_EQ(thread.WaitFor(), 7);
     EXPECT_TRUE(thread.ranOnMain);
@@ -360,11 +354,7 @@ TEST(ThreadTest, ExceptionsStayInTheThreadAndFreeOnTerminateFreesIt)
 
     std::atomic<bool> gone{false};
     (new SelfFreeing(gone))->Start();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!gone && std::chrono::steady_clock::now() < deadline) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    TestSupport::PumpUntil([&] { return gone.load(); }, 10000);
     EXPECT_TRUE(gone);
 }
 

@@ -4,7 +4,9 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
 
-#include "ChildProcess.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/VclPrinters.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -20,26 +22,6 @@
 #include <thread>
 
 namespace {
-
-std::string RectText(const TRect& r)
-{
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
-
-// Runs the event loop until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Runs action once from the event loop after the time (inside a modal loop, for instance); the
 // caller keeps the timer until the objects the action uses are gone.
@@ -115,23 +97,21 @@ TEST(AlignTest, AlignedAndAnchoredChildrenFollowResizes)
         const int W = c.w, H = c.h;
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_EQ(form->ClientWidth(), W);
-        EXPECT_EQ(RectText(top->BoundsRect()), RectText(TRect(0, 0, W, 30)));
-        EXPECT_EQ(RectText(top2->BoundsRect()), RectText(TRect(0, 30, W, 50)));
-        EXPECT_EQ(RectText(bottom->BoundsRect()), RectText(TRect(0, H - 40, W, H)));
-        EXPECT_EQ(RectText(left->BoundsRect()), RectText(TRect(0, 50, 50, H - 40)));
-        EXPECT_EQ(RectText(right->BoundsRect()), RectText(TRect(W - 60, 50, W, H - 40)));
-        EXPECT_EQ(RectText(client->BoundsRect()), RectText(TRect(50, 50, W - 60, H - 40)));
-        EXPECT_EQ(RectText(stretched->BoundsRect()),
-                  RectText(TRect(10, 10, 110 + (W - 400), 60 + (H - 300))));
-        EXPECT_EQ(RectText(button->BoundsRect()), RectText(TRect(W - 100, H - 50, W - 20, H - 26)));
-        EXPECT_EQ(RectText(centred->BoundsRect()),
-                  RectText(TRect(W / 2 - 20, H / 2 - 10, W / 2 + 20, H / 2 + 10)));
+        EXPECT_EQ(top->BoundsRect(), TRect(0, 0, W, 30));
+        EXPECT_EQ(top2->BoundsRect(), TRect(0, 30, W, 50));
+        EXPECT_EQ(bottom->BoundsRect(), TRect(0, H - 40, W, H));
+        EXPECT_EQ(left->BoundsRect(), TRect(0, 50, 50, H - 40));
+        EXPECT_EQ(right->BoundsRect(), TRect(W - 60, 50, W, H - 40));
+        EXPECT_EQ(client->BoundsRect(), TRect(50, 50, W - 60, H - 40));
+        EXPECT_EQ(stretched->BoundsRect(), TRect(10, 10, 110 + (W - 400), 60 + (H - 300)));
+        EXPECT_EQ(button->BoundsRect(), TRect(W - 100, H - 50, W - 20, H - 26));
+        EXPECT_EQ(centred->BoundsRect(), TRect(W / 2 - 20, H / 2 - 10, W / 2 + 20, H / 2 + 10));
     }
     EXPECT_GE(resized, 3);
     // Showing the hidden panel puts it in the stack by its position (top 0, before "top").
     hidden->SetTop(-1);
     hidden->SetVisible(true);
-    EXPECT_EQ(RectText(hidden->BoundsRect()), RectText(TRect(0, 0, 500, 25)));
+    EXPECT_EQ(hidden->BoundsRect(), TRect(0, 0, 500, 25));
     EXPECT_EQ(top->Top(), 25);
     EXPECT_EQ(client->Top(), 75);
     // Moving an anchored control by code takes new anchor distances.
@@ -150,7 +130,7 @@ TEST(AlignTest, PanelBevelsAndConstraintsShapeTheLayout)
     panel->SetBevelInner(bvLowered);
     panel->SetBorderWidth(2);
     TPanel* inner = MakePanel(panel, alClient, 0, 0, 10, 10);
-    EXPECT_EQ(RectText(inner->BoundsRect()), RectText(TRect(4, 4, 196, 96)));
+    EXPECT_EQ(inner->BoundsRect(), TRect(4, 4, 196, 96));
     TPanel* side = MakePanel(panel, alLeft, 0, 0, 300, 10);
     side->Constraints()->SetMaxWidth(40);
     EXPECT_EQ(side->Width(), 40);
@@ -252,7 +232,7 @@ TEST(FormTest, CloseQueryAndOnCloseDecideWhetherTheFormCloses)
     form->OnDestroy = [&](TObject*) { destroyed = true; };
     action = caFree;
     form->Close();
-    EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return destroyed; }));
 }
 
 TEST(FormTest, EscapeAndEnterReachTheCancelAndDefaultButtons)
@@ -328,8 +308,8 @@ TEST(ControlsTest, TimerTicksUntilDisabled)
             timer.SetEnabled(false);
         }
     };
-    EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
-    PumpUntil([] { return false; }, 60);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return ticks >= 3; }));
+    TestSupport::PumpUntil([] { return false; }, 60);
     EXPECT_EQ(ticks, 3);
 }
 
@@ -424,11 +404,11 @@ TEST(ApplicationTest, ExceptionsOfEventHandlersGoToOnException)
         }
         timer.SetEnabled(false);
     };
-    EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return ticks >= 3; }));
     // A queued call of a worker has nobody waiting for it either.
     std::thread worker([] { TThread::Queue(nullptr, [] { throw EInOutError(u"queued failed"); }); });
     worker.join();
-    EXPECT_TRUE(PumpUntil([&] { return reported.size() == 2; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return reported.size() == 2; }));
     Application->OnException = nullptr;
     EXPECT_EQ(reported, (std::vector<std::string>{"tick failed", "queued failed"}));
 }
@@ -483,9 +463,9 @@ TEST(ChildProcess, ApplicationRun)
 
 TEST(ApplicationTest, RunEndsWhenTheMainFormCloses)
 {
-    pid_t child = VclTests::StartSelf("ChildProcess.ApplicationRun", {"ORBELLE_VCL_RUN_CHILD=1"});
+    pid_t child = TestSupport::StartSelf("ChildProcess.ApplicationRun", {"ORBELLE_VCL_RUN_CHILD=1"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(VclTests::WaitChild(child, 30), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
     EXPECT_FALSE(Application->Terminated());
     EXPECT_FALSE(Application->ExeName().IsEmpty());
 }

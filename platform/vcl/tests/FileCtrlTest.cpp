@@ -1,5 +1,7 @@
 #include "platform/vcl/FileCtrl.h"
 
+#include "platform/testing/VclPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>

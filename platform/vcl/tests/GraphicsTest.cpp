@@ -1,4 +1,6 @@
 #include "platform/vcl/Graphics.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Jpeg.h"
@@ -40,15 +42,11 @@ protected:
         const char* dir = std::getenv("TMPDIR");
         return std::string(dir ? dir : "/tmp") + "/" + name;
     }
-    static bool HasTool(const char* tool)
+    static bool HasTool(const char* tool) { return TestSupport::ToolInstalled(tool); }
+    // Runs an outside checker on a file the test wrote; its exit code.
+    static int Check(const std::vector<std::string>& command)
     {
-        std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
-    }
-    // Runs an outside checker on a file the test wrote; its exit status.
-    static int Check(const std::string& command)
-    {
-        return std::system((command + " >/dev/null 2>&1").c_str());
+        return TestSupport::RunTool(command).exitCode;
     }
 };
 
@@ -278,7 +276,7 @@ TEST_F(GraphicsTest, BitmapFilesRoundTrip)
         EXPECT_EQ(back.Canvas()->Pixels(2, 1), clBlue);
         EXPECT_EQ(back.Canvas()->Pixels(1, 0), clWhite);
         if (HasTool("identify")) {
-            EXPECT_EQ(Check("identify " + path), 0);
+            EXPECT_EQ(Check({"identify", path}), 0);
         }
     }
     // A damaged file is an error, not a crash.
@@ -308,7 +306,7 @@ TEST_F(GraphicsTest, PngKeepsAlphaAndPassesPngcheck)
     std::string path = TempPath("alpha.png");
     png.SaveToFile(UnicodeString(path));
     if (HasTool("pngcheck")) {
-        EXPECT_EQ(Check("pngcheck -q " + path), 0);
+        EXPECT_EQ(Check({"pngcheck", "-q", path}), 0);
     }
     TPngImage back;
     back.LoadFromFile(UnicodeString(path));
@@ -351,16 +349,15 @@ TEST_F(GraphicsTest, JpegOutputIsReadByDjpegAndIdentify)
     std::string path = TempPath("picture.jpg");
     jpeg.SaveToFile(UnicodeString(path));
     if (HasTool("djpeg")) {
-        EXPECT_EQ(Check("djpeg " + path), 0);
+        EXPECT_EQ(Check({"djpeg", path}), 0);
     }
     if (HasTool("identify")) {
-        EXPECT_EQ(Check("identify " + path), 0);
-        FILE* pipe = popen(("identify -format '%w %h %Q' " + path).c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char line[64] = {};
-        ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
-        pclose(pipe);
-        EXPECT_STREQ(line, "32 16 85");
+        EXPECT_EQ(Check({"identify", path}), 0);
+        const TestSupport::ToolResult identified =
+            TestSupport::RunTool({"identify", "-format", "%w %h %Q", path});
+        ASSERT_TRUE(identified.started);
+        ASSERT_FALSE(identified.out.empty());
+        EXPECT_EQ(identified.out, "32 16 85");
     }
     // Quality changes the size; loading gives the pixels back closely.
     TJPEGImage low;

@@ -2,7 +2,9 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 
-#include "ChildProcess.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/VclPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +19,6 @@
 #include <thread>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 uint32_t HandleValue(HWND h)
 {
@@ -80,7 +69,7 @@ TEST(MessagesTest, PostedMessagesArriveInOrderOnTheUserInterfaceThread)
     });
     worker.join();
     EXPECT_TRUE(control.received.empty()); // posted, not yet delivered
-    EXPECT_TRUE(PumpUntil([&] { return control.received.size() == 3; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return control.received.size() == 3; }));
     EXPECT_EQ(control.received[2], std::make_pair(static_cast<UINT>(WM_USER + 1), static_cast<WPARAM>(3)));
     EXPECT_TRUE(control.onMainThread);
 
@@ -89,7 +78,7 @@ TEST(MessagesTest, PostedMessagesArriveInOrderOnTheUserInterfaceThread)
     EXPECT_EQ(SendMessage(handle, WM_USER + 2, 21, 0), 42);
     std::atomic<LRESULT> fromWorker{0};
     std::thread sender([&] { fromWorker = SendMessage(handle, WM_USER + 3, 5, 0); });
-    EXPECT_TRUE(PumpUntil([&] { return fromWorker.load() == 10; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return fromWorker.load() == 10; }));
     sender.join();
     EXPECT_TRUE(control.onMainThread);
 
@@ -137,7 +126,7 @@ TEST(MessagesTest, AllocateHWndWindowsReceiveMessagesAndBroadcasts)
     });
     PostMessage(wnd, WM_APP + 7, 1, 0);
     PostMessage(HWND_BROADCAST, WM_APP + 7, 2, 0);
-    EXPECT_TRUE(PumpUntil([&] { return got.size() == 2; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return got.size() == 2; }));
     EXPECT_EQ(got, (std::vector<WPARAM>{1, 2}));
     DeallocateHWnd(wnd);
     EXPECT_FALSE(IsWindow(wnd));
@@ -175,7 +164,7 @@ TEST(ChildProcess, MessageReceiver)
         out << HandleValue(wnd) << " " << id << "\n";
     }
     std::rename((std::string(file) + ".tmp").c_str(), file);
-    PumpUntil([&] { return got.size() >= 3; }, 20000);
+    TestSupport::PumpUntil([&] { return got.size() >= 3; }, 20000);
     std::ofstream out(std::string(file) + ".done");
     for (auto& [w, l] : got) {
         out << w << " " << l << "\n";
@@ -187,7 +176,8 @@ TEST(CrossProcessMessagesTest, PostAndSendReachAWindowOfAnotherProcess)
 {
     std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vcl-child-" +
                        std::to_string(getpid());
-    pid_t child = VclTests::StartSelf("ChildProcess.MessageReceiver", {"ORBELLE_VCL_MESSAGE_CHILD=" + file});
+    pid_t child =
+        TestSupport::StartSelf("ChildProcess.MessageReceiver", {"ORBELLE_VCL_MESSAGE_CHILD=" + file});
     ASSERT_GT(child, 0);
     uint32_t value = 0;
     UINT childId = 0;
@@ -209,7 +199,7 @@ TEST(CrossProcessMessagesTest, PostAndSendReachAWindowOfAnotherProcess)
     EXPECT_EQ(SendMessage(foreign, childId, 4, 0), 12); // waits for the other process's answer
     EXPECT_TRUE(PostMessage(foreign, childId, 5, -7));
     EXPECT_TRUE(PostMessage(HWND_BROADCAST, childId, 6, 8));
-    EXPECT_EQ(VclTests::WaitChild(child, 30), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
     std::ifstream done(file + ".done");
     std::stringstream text;
     text << done.rdbuf();
@@ -249,7 +239,7 @@ TEST(ChildProcess, MessageSender)
         out << HandleValue(wnd) << "\n";
     }
     std::rename((std::string(file) + ".tmp").c_str(), file);
-    PumpUntil([&] { return handled; }, 20000);
+    TestSupport::PumpUntil([&] { return handled; }, 20000);
     DeallocateHWnd(wnd);
 }
 
@@ -265,9 +255,9 @@ TEST(CrossProcessMessagesTest, AReceiverMaySendBackWhileTheSenderWaits)
     });
     std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vcl-sender-" +
                        std::to_string(getpid());
-    pid_t child = VclTests::StartSelf("ChildProcess.MessageSender",
-                                      {"ORBELLE_VCL_SENDER_CHILD=" + file,
-                                       "ORBELLE_VCL_SENDER_PARENT=" + std::to_string(HandleValue(own))});
+    pid_t child = TestSupport::StartSelf("ChildProcess.MessageSender",
+                                         {"ORBELLE_VCL_SENDER_CHILD=" + file,
+                                          "ORBELLE_VCL_SENDER_PARENT=" + std::to_string(HandleValue(own))});
     ASSERT_GT(child, 0);
     uint32_t value = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -304,7 +294,7 @@ TEST(CrossProcessMessagesTest, AReceiverMaySendBackWhileTheSenderWaits)
     EXPECT_FALSE(killed) << "the sender and the receiver waited for each other";
     EXPECT_EQ(result, 150); // (4 + 1) * 10 from this process, + 100 from the child
     EXPECT_EQ(got, std::vector<WPARAM>{5});
-    EXPECT_EQ(VclTests::WaitChild(child, 30), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
     DeallocateHWnd(own);
     std::remove(file.c_str());
 }

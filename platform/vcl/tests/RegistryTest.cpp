@@ -1,5 +1,6 @@
 #include "platform/vcl/Registry.h"
 
+#include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Classes.h"
 
 #include <gtest/gtest.h>

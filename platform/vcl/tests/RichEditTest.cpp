@@ -1,3 +1,4 @@
+#include "platform/testing/VclPrinters.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"

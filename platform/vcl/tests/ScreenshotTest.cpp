@@ -6,8 +6,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
-#include "ChildProcess.h"
-#include "XvfbServer.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
+#include "platform/testing/XvfbServer.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -21,13 +23,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
-
-
 
 std::string ArtifactPath()
 {
@@ -39,7 +38,6 @@ std::string ArtifactPath()
     ::mkdir(folder.c_str(), 0755);
     return folder + "/vcl-sample-form.png";
 }
-
 
 } // namespace
 
@@ -108,21 +106,21 @@ TEST(ChildProcess, SampleFormScreenshot)
 
 TEST(ScreenshotTest, SampleFormUnderXvfbIsKeptAsAnArtefact)
 {
-    std::string program = VclTests::FindProgram("Xvfb");
+    std::string program = TestSupport::FindProgram("Xvfb");
     if (program.empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    VclTests::XvfbServer server(program, 90, "1024x768x24");
+    TestSupport::XvfbServer server(program, 90, "1024x768x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     // The child writes into this run's own folder; the checked picture then becomes the artefact.
     const char* tmp = std::getenv("TMPDIR");
     std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-sample-form-" + std::to_string(getpid()) + ".png";
-    pid_t child = VclTests::StartSelf(
+    pid_t child = TestSupport::StartSelf(
         "ChildProcess.SampleFormScreenshot",
         {"ORBELLE_VCL_SCREENSHOT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(VclTests::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
     std::ifstream in(png, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(bytes.size(), 100u) << png;

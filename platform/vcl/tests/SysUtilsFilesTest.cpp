@@ -1,5 +1,8 @@
 #include "platform/vcl/SysUtilsFiles.h"
 
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/VclPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,20 +20,11 @@ namespace {
 class SysUtilsFilesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sysutilsfiles.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root_ = buffer.data();
-    }
-    void TearDown() override { fs::remove_all(root_); }
     UnicodeString In(const std::string& name) const { return UnicodeString(root_ + "/" + name); }
     void Write(const std::string& name) const { std::ofstream(root_ + "/" + name) << "data"; }
 
-    std::string root_;
+    TestSupport::ScratchFolder scratch_{"sysutilsfiles"};
+    std::string root_ = scratch_.Path().string();
 };
 
 TEST_F(SysUtilsFilesTest, ExistenceOfFilesFoldersAndLinks)

@@ -1,5 +1,7 @@
 #include "platform/vcl/SysUtils.h"
 
+#include "platform/testing/VclPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

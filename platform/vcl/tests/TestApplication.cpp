@@ -2,6 +2,7 @@
 // graphics need it): made once on the main thread before the first test, by the global
 // environment "VclTestApplication".
 
+#include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/win/WinFile.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinFileVersion.h"
 #include "platform/win/WinKernel.h"
@@ -32,20 +33,11 @@ std::string U(const WCHAR* s)
 class WinFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/winfile.XXXXXX";
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/winfile.XXXXXX";
-        std::vector<char> buffer(base.begin(), base.end());
-        buffer.push_back(0);
-        root_ = mkdtemp(buffer.data()) ? buffer.data() : pattern;
-    }
+    // Folders a test made read-only are opened again, so the scratch folder can go.
     void TearDown() override
     {
         std::error_code ignored;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
     }
     std::string Path(const std::string& name) const { return root_ + "/" + name; }
     void Write(const std::string& name, const std::string& content = "x") const
@@ -68,7 +60,8 @@ protected:
         return names;
     }
 
-    std::string root_;
+    TestSupport::ScratchFolder scratch_{"winfile"};
+    std::string root_ = scratch_.Path().string();
 };
 
 TEST_F(WinFileTest, AttributesFollowTheChosenMeaning)

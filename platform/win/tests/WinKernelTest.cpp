@@ -1,4 +1,6 @@
 #include "platform/win/WinKernel.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
 #include "platform/win/WinVersion.h"
 
@@ -29,25 +31,13 @@ pid_t StartChild(std::vector<std::string> args)
 {
     const std::string path = ORBELLE_BUILD_DIR "/bin/tests/platform_win_KernelChild";
     args.insert(args.begin(), path);
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    return pid;
+    return TestSupport::StartProcess(path, args);
 }
 
+// A child that has not ended within the time counts as failed (and is killed).
 int WaitChild(pid_t pid)
 {
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    return TestSupport::WaitChild(pid, 300);
 }
 
 int RunChild(std::vector<std::string> args)
@@ -354,9 +344,9 @@ TEST(WinKernelTest, EnvironmentVariables)
 
 TEST(WinKernelTest, RuntimeFolderIsPrivate)
 {
-    char scratch[] = "/tmp/orbelle-runtime-test.XXXXXX";
-    ASSERT_NE(::mkdtemp(scratch), nullptr);
-    const std::string base = scratch;
+    const TestSupport::ScratchFolder scratch("orbelle-runtime-test");
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string base = scratch.Path().string();
     {
         ScopedEnv env("XDG_RUNTIME_DIR", base.c_str());
         EXPECT_EQ(Platform::RuntimeFolder(), base + "/orbelle");
@@ -373,8 +363,6 @@ TEST(WinKernelTest, RuntimeFolderIsPrivate)
         ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
-    ::rmdir((base + "/orbelle").c_str());
-    ::rmdir(base.c_str());
 }
 
 TEST(WinKernelTest, NamedMutexNamesStayInsideTheRuntimeFolder)

@@ -5,6 +5,7 @@
 // its own (below the executable's folder) and puts it back afterwards.
 
 #include "platform/win/WinRegistry.h"
+#include "platform/testing/ChildProcess.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -213,21 +214,9 @@ protected:
 
 pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1)
 {
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    }
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, kChild, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0) << "cannot start " << kChild << ": " << std::strerror(rc);
-    return rc == 0 ? pid : -1;
+    const pid_t pid = TestSupport::StartProcess(kChild, args, {}, stdoutFd);
+    EXPECT_GT(pid, 0) << "cannot start " << kChild;
+    return pid;
 }
 
 int WaitExit(pid_t pid)

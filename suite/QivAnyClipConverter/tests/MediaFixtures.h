@@ -1,14 +1,16 @@
 #pragma once
 
-// Media files made for the tests with the ffmpeg command, once per test executable, in the
-// test's temporary folder, and what ffprobe says about them.
+// Media files made for the tests with the ffmpeg command, once per test process, in the process's
+// scratch folder (through the shared media cache), and what ffprobe says about them.
 
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,18 +19,10 @@
 
 namespace MediaFixtures {
 
-inline std::string RunCommand(const std::string& command)
+// The standard output of a tool run from its argument vector (standard error is dropped).
+inline std::string ToolOutput(const std::vector<std::string>& argv)
 {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return output;
+    return TestSupport::RunTool(argv).out;
 }
 
 // The mean absolute difference of two pictures of the same size (1e9 when they are not).
@@ -54,12 +48,11 @@ inline double Mean(const std::vector<unsigned char>& a)
     return a.empty() ? -1 : sum / static_cast<double>(a.size());
 }
 
+// This process's folder for made files; the fixtures are made in it too.
 inline std::filesystem::path Folder()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path folder = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "media-fixtures";
-    std::filesystem::create_directories(folder);
-    return folder;
+    static const TestSupport::ScratchFolder folder("media-fixtures");
+    return folder.Path();
 }
 
 // The fixtures by name: "mp4" (H.264 64x48 at 25 fps and AAC, 1 s), "wav" (PCM, 0.5 s), "png"
@@ -68,34 +61,77 @@ inline std::filesystem::path Folder()
 // one video and one audio stream each).
 inline std::string Path(const std::string& name)
 {
-    static const std::map<std::string, std::string> commands = {
-        {"mp4", "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
-                "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest"},
-        {"wav", "-f lavfi -i sine=frequency=440:duration=0.5:sample_rate=22050 -c:a pcm_s16le"},
-        {"png", "-f lavfi -i testsrc=size=40x30:rate=1 -frames:v 1"},
+    static const std::map<std::string, std::vector<std::string>> commands = {
+        {"mp4",
+         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
+          "sine=frequency=440:duration=1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+          "-c:a", "aac", "-shortest"}},
+        {"wav",
+         {"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5:sample_rate=22050", "-c:a", "pcm_s16le"}},
+        {"png", {"-f", "lavfi", "-i", "testsrc=size=40x30:rate=1", "-frames:v", "1"}},
         {"twoaudio",
-         "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
-         "-f lavfi -i sine=frequency=880:duration=1 -map 0 -map 1 -map 2 -c:v libx264 -preset "
-         "ultrafast -pix_fmt yuv420p -c:a aac -metadata:s:a:0 language=eng -metadata:s:a:1 "
-         "language=ger -shortest"},
-        {"audioonly", "-f lavfi -i sine=frequency=440:duration=0.8 -c:a aac"},
-        {"silent", "-f lavfi -i testsrc=size=64x48:rate=25:duration=0.6 -c:v libx264 -preset ultrafast "
-                   "-pix_fmt yuv420p"},
-        {"programs",
-         "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i "
-         "testsrc2=size=32x24:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 -f lavfi "
-         "-i sine=frequency=660:duration=1 -map 0 -map 1 -map 2 -map 3 -c:v mpeg2video -c:a mp2 "
-         "-program title=One:st=0:st=2 -program title=Two:st=1:st=3"},
+         {"-f",
+          "lavfi",
+          "-i",
+          "testsrc=size=64x48:rate=25:duration=1",
+          "-f",
+          "lavfi",
+          "-i",
+          "sine=frequency=440:duration=1",
+          "-f",
+          "lavfi",
+          "-i",
+          "sine=frequency=880:duration=1",
+          "-map",
+          "0",
+          "-map",
+          "1",
+          "-map",
+          "2",
+          "-c:v",
+          "libx264",
+          "-preset",
+          "ultrafast",
+          "-pix_fmt",
+          "yuv420p",
+          "-c:a",
+          "aac",
+          "-metadata:s:a:0",
+          "language=eng",
+          "-metadata:s:a:1",
+          "language=ger",
+          "-shortest"}},
+        {"audioonly", {"-f", "lavfi", "-i", "sine=frequency=440:duration=0.8", "-c:a", "aac"}},
+        {"silent",
+         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.6", "-c:v", "libx264", "-preset",
+          "ultrafast", "-pix_fmt", "yuv420p"}},
+        {"programs", {"-f",       "lavfi",
+                      "-i",       "testsrc=size=64x48:rate=25:duration=1",
+                      "-f",       "lavfi",
+                      "-i",       "testsrc2=size=32x24:rate=25:duration=1",
+                      "-f",       "lavfi",
+                      "-i",       "sine=frequency=440:duration=1",
+                      "-f",       "lavfi",
+                      "-i",       "sine=frequency=660:duration=1",
+                      "-map",     "0",
+                      "-map",     "1",
+                      "-map",     "2",
+                      "-map",     "3",
+                      "-c:v",     "mpeg2video",
+                      "-c:a",     "mp2",
+                      "-program", "title=One:st=0:st=2",
+                      "-program", "title=Two:st=1:st=3"}},
     };
     static const std::map<std::string, std::string> extensions = {
         {"mp4", ".mp4"},       {"wav", ".wav"},    {"png", ".png"},     {"twoaudio", ".mp4"},
         {"audioonly", ".m4a"}, {"silent", ".mp4"}, {"programs", ".ts"},
     };
     std::filesystem::path file = Folder() / (name + extensions.at(name));
+    std::string error;
     if (!std::filesystem::exists(file)) {
-        RunCommand("ffmpeg -y -v error " + commands.at(name) + " '" + file.string() + "' 2>&1");
+        TestSupport::MakeMedia(commands.at(name), file.string(), &error);
     }
-    EXPECT_TRUE(std::filesystem::exists(file)) << "ffmpeg did not make " << file;
+    EXPECT_TRUE(std::filesystem::exists(file)) << "ffmpeg did not make " << file << ": " << error;
     return file.string();
 }
 
@@ -114,8 +150,8 @@ struct ProbedStreamInfo
 inline std::vector<ProbedStreamInfo> Streams(const std::string& path)
 {
     std::vector<ProbedStreamInfo> streams;
-    std::string output =
-        RunCommand("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 '" + path + "'");
+    std::string output = ToolOutput(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0", path});
     size_t start = 0;
     while (start < output.size()) {
         size_t end = output.find('\n', start);

@@ -11,6 +11,7 @@
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/testing/MediaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -385,10 +386,10 @@ TEST_F(ImageCacheTest, RowsAreStoredBottomFirst)
 {
     // A picture whose top half is red and bottom half blue.
     std::string path = (MediaFixtures::Folder() / "halves.png").string();
-    MediaFixtures::RunCommand(
-        "ffmpeg -y -v error -f lavfi -i color=red:size=4x4 -f lavfi -i color=blue:size=4x4 "
-        "-filter_complex vstack -frames:v 1 -pix_fmt rgb24 '" +
-        path + "'");
+    TestSupport::MakeMedia({"-f", "lavfi", "-i", "color=red:size=4x4", "-f", "lavfi", "-i",
+                            "color=blue:size=4x4", "-filter_complex", "vstack", "-frames:v", "1", "-pix_fmt",
+                            "rgb24"},
+                           path);
     ComPtr<IUnknown> unknown;
     ASSERT_EQ(cache_->GetImage(Bstr(Platform::Utf8ToUtf16(path)), -1, -1, unknown.Put()), S_OK);
     ComPtr<IQivUncompressedVideoFrame> frame;

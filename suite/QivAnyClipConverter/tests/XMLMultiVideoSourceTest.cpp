@@ -133,9 +133,9 @@ using MediaFixtures::MeanDifference;
 // The luma plane of frame n of the clip (64x48) as ffmpeg decodes it.
 std::vector<unsigned char> ClipLuma(const std::string& clip, int n)
 {
-    std::string out = MediaFixtures::RunCommand("ffmpeg -v error -i '" + clip + "' -vf \"select=eq(n\\," +
-                                                std::to_string(n) +
-                                                ")\" -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+    std::string out = MediaFixtures::ToolOutput({"ffmpeg", "-v", "error", "-i", clip, "-vf",
+                                                 "select=eq(n\\," + std::to_string(n) + ")", "-frames:v", "1",
+                                                 "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
     return std::vector<unsigned char>(out.begin(), out.begin() + std::min<size_t>(out.size(), 64 * 48));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/testing/MediaFixture.h"
 #include "platform/win/WinKernel.h"
 
 #include <gtest/gtest.h>
@@ -226,13 +227,25 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     using namespace RenderFixtures;
     const std::filesystem::path programs = Folder() / "two-programs.ts";
     if (!std::filesystem::exists(programs)) {
-        RunCommand(
-            "ffmpeg -y -v error -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
-            "-f lavfi -i anullsrc=r=44100:cl=stereo -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 "
-            "-f lavfi -i sine=frequency=880:duration=2 -map 0:v -map 1:a -map 2:v -map 3:a "
-            "-c:v libx264 -preset ultrafast -c:a aac -t 2 -program title=one:st=0:st=1 "
-            "-program title=two:st=2:st=3 '" +
-            programs.string() + "' 2>&1");
+        TestSupport::MakeMedia({"-f",       "lavfi",
+                                "-i",       "testsrc=size=160x120:rate=25:duration=2",
+                                "-f",       "lavfi",
+                                "-i",       "anullsrc=r=44100:cl=stereo",
+                                "-f",       "lavfi",
+                                "-i",       "testsrc2=size=160x120:rate=25:duration=2",
+                                "-f",       "lavfi",
+                                "-i",       "sine=frequency=880:duration=2",
+                                "-map",     "0:v",
+                                "-map",     "1:a",
+                                "-map",     "2:v",
+                                "-map",     "3:a",
+                                "-c:v",     "libx264",
+                                "-preset",  "ultrafast",
+                                "-c:a",     "aac",
+                                "-t",       "2",
+                                "-program", "title=one:st=0:st=1",
+                                "-program", "title=two:st=2:st=3"},
+                               programs.string());
     }
     ASSERT_TRUE(std::filesystem::exists(programs));
 

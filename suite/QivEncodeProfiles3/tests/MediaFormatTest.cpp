@@ -5,12 +5,12 @@
 
 #include "platform/com/Com.h"
 
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,8 +19,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using Com::ComPtr;
 
@@ -80,18 +78,10 @@ std::vector<uint8_t> TakeBytes(SAFEARRAY* a)
 // Whether xmllint finds the text a well-formed document.
 bool XmllintAccepts(const std::u16string& xml)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp ? tmp : "/tmp") + "/format-" + std::to_string(getpid()) + ".xml";
+    const TestSupport::ScratchFolder scratch("format");
+    const std::string path = scratch.File("format.xml");
     std::ofstream(path, std::ios::binary) << Platform::Utf16ToUtf8(xml);
-    const char* argv[] = {"xmllint", "--noout", "--nonet", path.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xmllint", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::remove(path.c_str());
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return TestSupport::RunTool({"xmllint", "--noout", "--nonet", path}).Succeeded();
 }
 
 class MediaFormatTest : public ::testing::Test

@@ -5,40 +5,21 @@
 #include "suite/QivPictureLab3/QivPictureLab3.h"
 
 #include "platform/com/Com.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-int RunTool(std::vector<std::string> argv)
+int RunTool(const std::vector<std::string>& argv)
 {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (auto& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Scratch()
-{
-    std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lab.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    return ::mkdtemp(name.data());
+    return TestSupport::RunTool(argv).exitCode;
 }
 
 BSTR B(const std::string& s)
@@ -55,7 +36,6 @@ protected:
         ASSERT_EQ(CoCreateInstance(CLSID_ImageTransforms, nullptr, CLSCTX_INPROC_SERVER, IID_IImageTransforms,
                                    lab_.PutVoid()),
                   S_OK);
-        folder_ = Scratch();
     }
     void TearDown() override
     {
@@ -95,7 +75,8 @@ protected:
         return v.lVal;
     }
     Com::ComPtr<IImageTransforms> lab_;
-    std::string folder_;
+    TestSupport::ScratchFolder scratch_{"lab"};
+    std::string folder_ = scratch_.Path().string();
 };
 
 TEST(ImageCommandParserTest, Commands)

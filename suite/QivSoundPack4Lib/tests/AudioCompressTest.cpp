@@ -5,6 +5,8 @@
 #include "suite/QivSoundPack4Lib/QivSoundPack4Lib.h"
 
 #include "platform/com/Com.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -107,14 +109,17 @@ TEST_F(AudioCompressTest, BlocksBecomeAPlayableMp3Stream)
     EXPECT_EQ(stream[0], 0xFF);
     EXPECT_EQ(stream[1] & 0xE0, 0xE0);
 
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "tone.mp3";
+    const TestSupport::ScratchFolder scratch("audio-compress");
+    std::filesystem::path path = scratch.Path() / "tone.mp3";
     FILE* file = std::fopen(path.string().c_str(), "wb");
     std::fwrite(stream.data(), 1, stream.size(), file);
     std::fclose(file);
-    std::string command =
-        "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 '" +
-        path.string() + "' 2>/dev/null | grep -qx 'mp3,44100,2'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const TestSupport::ToolResult probe =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries",
+                              "stream=codec_name,sample_rate,channels", "-of", "csv=p=0", path.string()});
+    // One line of the listing is exactly the stream's description.
+    EXPECT_TRUE(probe.Succeeded() && ("\n" + probe.out + "\n").find("\nmp3,44100,2\n") != std::string::npos)
+        << probe.out;
 }
 
 TEST_F(AudioCompressTest, RefusesWhatItCannotCode)

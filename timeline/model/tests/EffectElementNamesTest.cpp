@@ -1,5 +1,8 @@
 #include "timeline/model/EffectElementNames.h"
 
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -107,8 +110,8 @@ TEST_F(EffectElementNamesTest, LookupsAreIndependentCopiesAndNeedATable)
 // The generator refuses a damaged data file instead of building a wrong table.
 TEST(EffectTableGeneratorTest, RepeatedIdsAndMalformedRowsFailTheBuild)
 {
-    const char* dir = std::getenv("TMPDIR");
-    std::string base = std::string(dir && *dir ? dir : "/tmp") + "/effects-";
+    const TestSupport::ScratchFolder scratch("effects");
+    std::string base = scratch.File("effects-");
     struct Case
     {
         const char* name;
@@ -127,10 +130,10 @@ TEST(EffectTableGeneratorTest, RepeatedIdsAndMalformedRowsFailTheBuild)
         std::string input = base + c.name + ".tsv";
         std::string output = base + c.name + ".inc";
         std::ofstream(input) << c.content;
-        std::string command = std::string("\"") + ORBELLE_CMAKE_COMMAND + "\" -DINPUT=" + input +
-                              " -DOUTPUT=" + output + " -P " + ORBELLE_SOURCE_DIR +
-                              "/timeline/model/data/GenerateEffectElementNames.cmake > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()) == 0, c.ok) << c.name;
+        const TestSupport::ToolResult run = TestSupport::RunTool(
+            {ORBELLE_CMAKE_COMMAND, "-DINPUT=" + input, "-DOUTPUT=" + output, "-P",
+             std::string(ORBELLE_SOURCE_DIR) + "/timeline/model/data/GenerateEffectElementNames.cmake"});
+        EXPECT_EQ(run.Succeeded(), c.ok) << c.name;
         std::remove(input.c_str());
         std::remove(output.c_str());
     }

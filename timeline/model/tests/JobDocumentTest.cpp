@@ -16,22 +16,21 @@
 
 #include "foundation/XMLWrapper.h"
 #include "platform/com/Com.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace TimeLineEditing;
 
@@ -78,20 +77,11 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 // Runs a program from an argument vector; its exit status.
-int RunProgram(std::vector<std::string> args)
+int RunProgram(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const TestSupport::ToolResult result = TestSupport::RunTool(args);
+    std::cerr << result.out << result.err;
+    return result.exitCode;
 }
 
 std::string NameOf(const XML::XMLNodeWrapper& node)
@@ -161,12 +151,12 @@ class JobDocumentTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        media_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "job-document-media";
-        std::filesystem::create_directories(media_);
+        static const TestSupport::ScratchFolder folder("job-document-media");
+        media_ = folder.Path();
         // A tiny picture-in-picture file: 64 x 48, one second.
-        RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10",
-                    "-t", "1", "-pix_fmt", "yuv420p", (media_ / "pip.mp4").string()});
+        TestSupport::MakeMedia(
+            {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1", "-pix_fmt", "yuv420p"},
+            (media_ / "pip.mp4").string());
     }
 
     void SetUp() override { init_ = std::make_unique<Init>(); }

@@ -19,19 +19,16 @@
 
 #include "foundation/XMLWrapper.h"
 #include "platform/com/Com.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace TimeLineEditing;
 
@@ -82,22 +79,6 @@ std::string Project(const std::string& mainObjects, const std::string& rest = ""
     return "<TimeLine version=\"1\" timebinding=\"1\" resizetype=\"1\"" + attributes +
            "><SourceGroup enabled=\"1\" volume=\"100\"><Lines><Line enabled=\"1\" locked=\"0\"><Objects>" +
            mainObjects + "</Objects></Line></Lines></SourceGroup>" + rest + "</TimeLine>";
-}
-
-int RunProgram(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class XMLBuilderTest : public ::testing::Test
@@ -282,8 +263,8 @@ TEST_F(XMLBuilderTest, ClipAndLineJobsHoldTheirSourcesAndTheFormats)
     EXPECT_TRUE(At(u"//DestinationFormat/AudioFormat").IsValid());
 
     // Save writes the last job built.
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path file = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "builder-last-job.xml";
+    const TestSupport::ScratchFolder scratch("builder");
+    std::filesystem::path file = scratch.Path() / "builder-last-job.xml";
     ASSERT_TRUE(builder.Save(file.u16string().c_str()));
     XML::XMLDocumentWrapper saved;
     ASSERT_TRUE(saved.Load(file.u16string().c_str()));
@@ -315,11 +296,11 @@ TEST_F(XMLBuilderTest, PicturesAreCroppedToWholePixels)
 
 TEST_F(XMLBuilderTest, StaticOverlaysAreSizedAndPlacedInOutputPixels)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path file = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "builder-pip.mp4";
-    ASSERT_EQ(RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          "testsrc=size=64x48:rate=10", "-t", "1", "-pix_fmt", "yuv420p", file.string()}),
-              0);
+    const TestSupport::ScratchFolder scratch("builder");
+    std::filesystem::path file = scratch.Path() / "builder-pip.mp4";
+    ASSERT_TRUE(TestSupport::MakeMedia(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1", "-pix_fmt", "yuv420p"},
+        file.string()));
     struct Case
     {
         int ax;

@@ -1,5 +1,6 @@
 // regseed: merging a registry file into the hives of an installation.
 
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
 
@@ -7,9 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,35 +45,13 @@ struct RunResult
 
 RunResult RunRegSeed(const std::vector<std::string>& args)
 {
-    std::vector<std::string> all = {kRegSeed};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    pid_t pid = -1;
+    std::vector<std::string> argv = {kRegSeed};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const TestSupport::ToolResult result = TestSupport::RunTool(argv);
+    EXPECT_TRUE(result.started) << result.err;
     RunResult run;
-    const int rc = posix_spawn(&pid, kRegSeed, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    EXPECT_EQ(rc, 0);
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
-        run.stderrText.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    if (rc == 0) {
-        ::waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    run.exitCode = result.exitCode;
+    run.stderrText = result.err;
     return run;
 }
 

@@ -6,6 +6,8 @@
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
 #include "suite/QivCutlane/engine/RenderEngine.h"
 
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -26,36 +28,39 @@ namespace RenderFixtures {
 
 using MediaFixtures::Mean;
 using MediaFixtures::MeanDifference;
-using MediaFixtures::RunCommand;
+using MediaFixtures::ToolOutput;
 
+// This process's folder for clips and results.
 inline std::filesystem::path Folder()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path folder = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "render-fixtures";
-    std::filesystem::create_directories(folder);
-    return folder;
+    static const TestSupport::ScratchFolder folder("render-fixtures");
+    return folder.Path();
 }
 
 // Clips by name, 160x120 at 25 fps: "a" (testsrc with a 440 Hz tone, 3 s), "b" (testsrc2
 // with an 880 Hz tone, 3 s), "tone" (a 660 Hz tone alone, 3 s), "png" (a still picture).
 inline std::string Clip(const std::string& name)
 {
-    static const std::map<std::string, std::string> commands = {
-        {"a", "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=440:duration=3 "
-              "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -c:a aac -shortest"},
+    static const std::map<std::string, std::vector<std::string>> commands = {
+        {"a",
+         {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+          "sine=frequency=440:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt",
+          "yuv420p", "-c:a", "aac", "-shortest"}},
         {"b",
-         "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
-         "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -c:a aac -shortest"},
-        {"tone", "-f lavfi -i sine=frequency=660:duration=3 -c:a pcm_s16le"},
-        {"png", "-f lavfi -i smptebars=size=160x120:rate=1 -frames:v 1"},
+         {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+          "sine=frequency=880:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt",
+          "yuv420p", "-c:a", "aac", "-shortest"}},
+        {"tone", {"-f", "lavfi", "-i", "sine=frequency=660:duration=3", "-c:a", "pcm_s16le"}},
+        {"png", {"-f", "lavfi", "-i", "smptebars=size=160x120:rate=1", "-frames:v", "1"}},
     };
     static const std::map<std::string, std::string> extensions = {
         {"a", ".mp4"}, {"b", ".mp4"}, {"tone", ".wav"}, {"png", ".png"}};
     std::filesystem::path file = Folder() / (name + extensions.at(name));
+    std::string error;
     if (!std::filesystem::exists(file)) {
-        RunCommand("ffmpeg -y -v error " + commands.at(name) + " '" + file.string() + "' 2>&1");
+        TestSupport::MakeMedia(commands.at(name), file.string(), &error);
     }
-    EXPECT_TRUE(std::filesystem::exists(file)) << "ffmpeg did not make " << file;
+    EXPECT_TRUE(std::filesystem::exists(file)) << "ffmpeg did not make " << file << ": " << error;
     return file.string();
 }
 
@@ -175,9 +180,22 @@ inline Outcome Render(const std::string& job, int timeoutSeconds = 60)
     return outcome;
 }
 
+// What ffprobe prints for the entries (options separated by spaces), values only.
 inline std::string Probe(const std::string& file, const std::string& entries)
 {
-    return RunCommand("ffprobe -v error " + entries + " -of default=nw=1:nk=1 '" + file + "' 2>/dev/null");
+    std::vector<std::string> argv = {"ffprobe", "-v", "error"};
+    for (size_t start = 0; start < entries.size();) {
+        size_t end = entries.find(' ', start);
+        if (end == std::string::npos) {
+            end = entries.size();
+        }
+        if (end > start) {
+            argv.push_back(entries.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    argv.insert(argv.end(), {"-of", "default=nw=1:nk=1", file});
+    return ToolOutput(argv);
 }
 
 inline double DurationMs(const std::string& file)
@@ -233,17 +251,17 @@ inline std::string FrameSize(const std::string& file)
 // The luma of frame number index of the file's first video stream, 160x120.
 inline std::vector<unsigned char> Luma(const std::string& file, int index)
 {
-    std::string out =
-        RunCommand("ffmpeg -v error -i '" + file + "' -vf \"select=eq(n\\," + std::to_string(index) +
-                   "),scale=160:120\" -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
+    std::string out = ToolOutput({"ffmpeg", "-v", "error", "-i", file, "-vf",
+                                  "select=eq(n\\," + std::to_string(index) + "),scale=160:120", "-frames:v",
+                                  "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     return std::vector<unsigned char>(out.begin(), out.end());
 }
 
 // Root mean square of the sound (mono, 44100 Hz) between two times.
 inline double SoundLevel(const std::string& file, double fromMs, double toMs)
 {
-    std::string out =
-        RunCommand("ffmpeg -v error -i '" + file + "' -vn -ac 1 -ar 44100 -f f32le - 2>/dev/null");
+    std::string out = ToolOutput(
+        {"ffmpeg", "-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "44100", "-f", "f32le", "-"});
     const float* samples = reinterpret_cast<const float*>(out.data());
     size_t count = out.size() / sizeof(float);
     size_t from = static_cast<size_t>(fromMs * 44.1), to = std::min(count, static_cast<size_t>(toMs * 44.1));

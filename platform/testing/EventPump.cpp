@@ -1,0 +1,24 @@
+#include "platform/testing/EventPump.h"
+
+#include "platform/vcl/Forms.h"
+
+#include <chrono>
+#include <thread>
+
+namespace TestSupport {
+
+bool PumpUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Application->ProcessMessages();
+        // Lets another thread or process that the condition waits for run between passes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,15 @@
+#pragma once
+
+// Waiting in tests for something the event loop delivers (a posted message, a queued call, a
+// timer, a window shown), without a fixed sleep.
+
+#include <functional>
+
+namespace TestSupport {
+
+// Runs the application's event loop (Application->ProcessMessages, which also runs the calls
+// threads queued) until done() holds or the time is up; whether done() held. Call it on the
+// thread that owns the application object.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+} // namespace TestSupport

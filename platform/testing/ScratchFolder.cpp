@@ -1,0 +1,70 @@
+#include "platform/testing/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+namespace TestSupport {
+
+std::filesystem::path ScratchFolder::TempRoot()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? std::filesystem::path(tmp) : std::filesystem::path("/tmp");
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(TempRoot(), ec);
+    const std::string pattern = (TempRoot() / (prefix + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data())) {
+        path_ = name.data();
+    } else {
+        ADD_FAILURE() << "cannot make a scratch folder like " << pattern;
+    }
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!path_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+}
+
+ScratchFolder::ScratchFolder(ScratchFolder&& other) noexcept : path_(std::move(other.path_))
+{
+    other.path_.clear();
+}
+
+ScratchFolder& ScratchFolder::operator=(ScratchFolder&& other) noexcept
+{
+    if (this != &other) {
+        if (!path_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path_, ec);
+        }
+        path_ = std::move(other.path_);
+        other.path_.clear();
+    }
+    return *this;
+}
+
+std::string ScratchFolder::File(const std::string& name) const
+{
+    return (path_ / name).string();
+}
+
+void ScratchFolder::Clear() const
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
+} // namespace TestSupport

@@ -1,0 +1,90 @@
+#include "platform/testing/XvfbServer.h"
+
+#include "platform/testing/ChildProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace TestSupport {
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The server process that holds display n's lock file (Xvfb writes its pid there).
+pid_t LockHolder(int n)
+{
+    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+    long holder = 0;
+    lock >> holder;
+    return static_cast<pid_t>(holder);
+}
+
+} // namespace
+
+XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char* screen)
+{
+    for (int n = firstDisplay; n < firstDisplay + 100 && pid_ <= 0; ++n) {
+        if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+            Exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            continue;
+        }
+        std::string display = ":" + std::to_string(n);
+        std::vector<std::string> args = {program, display, "-screen", "0", screen, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                break; // lost the display to another server: try the next one
+            }
+            // The socket alone may be another test's server that won the same number: the
+            // display is ours only while our child lives and the lock file names it.
+            if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) && LockHolder(n) == pid) {
+                pid_ = pid;
+                display_ = display;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        WaitChild(pid_, 10);
+    }
+}
+
+} // namespace TestSupport
