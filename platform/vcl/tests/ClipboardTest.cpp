@@ -9,8 +9,9 @@
 #include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinKernel.h"
 
-#include "ChildProcess.h"
-#include "XvfbServer.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -278,17 +279,17 @@ TEST(ChildProcess, ClipboardWithXclip)
 
 TEST(ClipboardTest, TextTravelsToAndFromAnotherProgram)
 {
-    std::string xvfb = VclTests::FindProgram("Xvfb");
-    std::string xclip = VclTests::FindProgram("xclip");
+    std::string xvfb = TestSupport::FindProgram("Xvfb");
+    std::string xclip = TestSupport::FindProgram("xclip");
     if (xvfb.empty() || xclip.empty()) {
         GTEST_SKIP() << "needs Xvfb and xclip (scripts/setup installs both); "
                      << (xvfb.empty() ? "Xvfb" : "xclip") << " is not installed";
     }
-    VclTests::XvfbServer server(xvfb, 110, "640x480x24");
+    TestSupport::XvfbServer server(xvfb, 110, "640x480x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    pid_t child = VclTests::StartSelf(
+    pid_t child = TestSupport::StartSelf(
         "ChildProcess.ClipboardWithXclip",
         {"ORBELLE_VCL_CLIPBOARD_CHILD=" + xclip, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(VclTests::WaitChild(child, 90), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
 }

@@ -11,8 +11,10 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
 
-#include "ChildProcess.h"
-#include "XvfbServer.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,28 +44,18 @@ namespace {
 // running while it sends its input); -1 when it could not start.
 pid_t StartXdotool(const std::vector<std::string>& args)
 {
-    std::string program = VclTests::FindProgram("xdotool");
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (program.empty() || posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    std::string program = TestSupport::FindProgram("xdotool");
+    if (program.empty()) {
         return -1;
     }
-    return pid;
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return TestSupport::StartProcess(program, argv);
 }
 
 bool WaitFor(const std::function<bool()>& done, int seconds = 20)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
+    return TestSupport::PumpUntil(done, seconds * 1000);
 }
 
 bool Exposed(QWidget* w)
@@ -122,8 +114,8 @@ std::string ScratchFile(const std::string& name)
 // Runs one child test of this executable on a private Xvfb; its exit status.
 int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& env)
 {
-    std::string xvfb = VclTests::FindProgram("Xvfb");
-    VclTests::XvfbServer server(xvfb, 120, "1024x768x24");
+    std::string xvfb = TestSupport::FindProgram("Xvfb");
+    TestSupport::XvfbServer server(xvfb, 120, "1024x768x24");
     if (server.Display().empty()) {
         ADD_FAILURE() << "Xvfb did not start";
         return -1;
@@ -131,17 +123,17 @@ int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& en
     std::vector<std::string> all = env;
     all.push_back("DISPLAY=" + server.Display());
     all.push_back("QT_QPA_PLATFORM=xcb");
-    pid_t child = VclTests::StartSelf(filter, all);
+    pid_t child = TestSupport::StartSelf(filter, all);
     if (child <= 0) {
         ADD_FAILURE() << "the child did not start";
         return -1;
     }
-    return VclTests::WaitChild(child, 90);
+    return TestSupport::WaitChild(child, 90);
 }
 
 bool NeedsDisplayTools()
 {
-    return VclTests::FindProgram("Xvfb").empty() || VclTests::FindProgram("xdotool").empty();
+    return TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xdotool").empty();
 }
 
 } // namespace
@@ -189,7 +181,7 @@ TEST(MenusXvfbChild, PopupMenuChosenWithXdotool)
         }
     });
     popup->Popup(300, 200);
-    EXPECT_EQ(VclTests::WaitChild(xdotool, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(xdotool, 20), 0);
     EXPECT_EQ(shownAt, QPoint(300, 200));
     EXPECT_EQ(calls, (std::vector<std::string>{"popup", byMouse ? "paste" : "copy"}));
     (void)copy;
@@ -284,7 +276,7 @@ TEST(MenusXvfbChild, MainMenuOpenScreenshot)
     ASSERT_GT(xdotool, 0);
     ASSERT_TRUE(WaitFor([&] { return Exposed(fileMenu) && paints->count > 0; }))
         << "the File menu did not open";
-    EXPECT_EQ(VclTests::WaitChild(xdotool, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(xdotool, 20), 0);
     // The update of the export action ran as the menu opened.
     EXPECT_FALSE(exportAction->Enabled());
     // The X server handles the grab after the menu's painted picture (requests run in order).
