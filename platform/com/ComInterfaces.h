@@ -4,35 +4,9 @@
 // no virtual destructors (objects are freed by their own Release).
 
 #include "platform/com/OleAuto.h"
+#include "platform/win/Unknwn.h"
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinTypes.h"
-
-#include <type_traits>
-
-namespace Com {
-// The IID of an interface type; specialised by COM_INTERFACE_IID next to each interface.
-template <class T> struct InterfaceIid;
-} // namespace Com
-
-// Declares the IID of an interface type. Use at global namespace, after the interface.
-#define COM_INTERFACE_IID(Interface, text)                                                                   \
-    template <> struct Com::InterfaceIid<Interface>                                                          \
-    {                                                                                                        \
-        static constexpr GUID value = Platform::GuidLiteral(text);                                           \
-    };                                                                                                       \
-    inline constexpr GUID IID_##Interface = Com::InterfaceIid<Interface>::value;
-
-// __uuidof(Interface) as the system's code writes it; types only.
-#define __uuidof(Interface) (::Com::InterfaceIid<std::remove_cv_t<Interface>>::value)
-
-struct IUnknown
-{
-    virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) = 0;
-    virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-    virtual ULONG STDMETHODCALLTYPE Release() = 0;
-};
-using LPUNKNOWN = IUnknown*;
-COM_INTERFACE_IID(IUnknown, "{00000000-0000-0000-C000-000000000046}")
 
 struct IClassFactory : IUnknown
 {

@@ -13,7 +13,7 @@
 // Only the interface declarations are taken from COM here (types, no calls), so this unit of
 // the kernel library does not depend on the COM runtime.
 
-#include "platform/com/ComInterfaces.h"
+#include "platform/win/Unknwn.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
