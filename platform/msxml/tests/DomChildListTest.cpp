@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -296,6 +296,13 @@ TEST_F(DomChildListTest, FreedNodesLeaveNothingBehindForTheirSuccessors)
 
 // Prunes the empty children from the last to the first as the XML helpers do, then reads the
 // ones left in order with the length asked for at every step; returns the seconds taken.
+// The processor time of this thread: other processes busy on the machine (the other test cases
+// run beside this one) do not count against it as they do against the wall clock.
+double ThreadSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 double PruneAndRead(IXMLDOMDocument* d, int children, LONG* left)
 {
     std::u16string text = u"<r>";
@@ -307,7 +314,7 @@ double PruneAndRead(IXMLDOMDocument* d, int children, LONG* left)
     d->loadXML(Bstr(text), &ok);
     ComPtr<IXMLDOMElement> root;
     d->get_documentElement(root.Put());
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     IXMLDOMNode* parent = root.Get();
     for (LONG i = Length(parent) - 1; i >= 0; --i) {
         ComPtr<IXMLDOMNode> child = Item(parent, i);
@@ -322,7 +329,7 @@ double PruneAndRead(IXMLDOMDocument* d, int children, LONG* left)
         read += child ? 1 : 0;
     }
     *left = read;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 TEST_F(DomChildListTest, PruningAndReadingManyChildrenStaysLinear)
@@ -331,7 +338,7 @@ TEST_F(DomChildListTest, PruningAndReadingManyChildrenStaysLinear)
     // The best of a few runs each, so a busy machine does not decide.
     double small = 1e9;
     double large = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         small = std::min(small, PruneAndRead(doc.Get(), 2000, &left));
         ASSERT_EQ(left, 1000);
         large = std::min(large, PruneAndRead(doc.Get(), 20000, &left));
