@@ -98,10 +98,11 @@ void AtomicFile::CloseFile()
 void AtomicFile::Abandon()
 {
     CloseFile();
-    if (!scratch_.empty()) {
+    if (!scratch_.empty() && !inPlace_) {
         ::unlink(scratch_.c_str());
-        scratch_.clear();
     }
+    scratch_.clear();
+    inPlace_ = false;
 }
 
 BOOL AtomicFile::Open(const std::string& targetPath, unsigned newFileMode)
@@ -118,6 +119,15 @@ BOOL AtomicFile::Open(const std::string& targetPath, unsigned newFileMode)
     replacing_ = ::stat(targetPath.c_str(), &old) == 0;
     if (replacing_ && S_ISDIR(old.st_mode)) {
         return Fail(EISDIR);
+    }
+    if (replacing_ && !S_ISREG(old.st_mode)) {
+        fd_ = ::open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0) {
+            return Fail(errno);
+        }
+        inPlace_ = true;
+        scratch_ = targetPath;
+        return TRUE;
     }
     // While a replacement is written only the owner may read it; it gets the old file's mode
     // at the commit.
@@ -223,6 +233,17 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
     }
     if (stream_ && !FlushStream(stream_)) {
         return Fail(errno ? errno : EIO);
+    }
+    if (inPlace_) {
+        // Devices and pipes may refuse fsync (EINVAL, EROFS); only the close can still report
+        // a lost write.
+        const int closeResult = stream_ ? std::fclose(stream_) : ::close(fd_);
+        const int error = errno;
+        stream_ = nullptr;
+        fd_ = -1;
+        scratch_.clear();
+        inPlace_ = false;
+        return closeResult == 0 ? TRUE : Fail(error);
     }
     // A writer that wrote by path may have put a new file under the scratch name: what is
     // under that name is what replaces the target.

@@ -11,6 +11,9 @@
 // leaves the old target as it was. A process killed before the rename leaves its scratch file
 // behind and the old target untouched.
 //
+// A target that exists and is not a regular file (a device such as /dev/null, a pipe) cannot be
+// replaced: it is written in place, and Commit only flushes and closes it.
+//
 // Modes: a file that did not exist gets `newFileMode` less the umask (0666 by default, as a
 // plain file created by the user's programs); a replaced file keeps the mode it had.
 //
@@ -109,6 +112,7 @@ private:
     int fd_ = -1;
     std::FILE* stream_ = nullptr;
     bool replacing_ = false;
+    bool inPlace_ = false; // the target is a device or a pipe: written directly
     unsigned mode_ = 0;
     int error_ = 0;
 };

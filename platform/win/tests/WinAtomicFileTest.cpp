@@ -247,3 +247,27 @@ TEST_F(AtomicFileTest, FolderTargetsAndMissingFoldersFail)
 }
 
 } // namespace
+
+namespace {
+
+// A device cannot be replaced by a file: it is written in place and stays the device, and a
+// write it refuses is a failure.
+TEST(AtomicFileDeviceTest, DevicesAreWrittenInPlace)
+{
+    ASSERT_TRUE(AtomicFile::WriteWhole("/dev/null", "ignored"));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    int error = 0;
+    EXPECT_FALSE(AtomicFile::WriteWhole("/dev/full", "lost", AtomicFile::kDefaultMode, &error));
+    EXPECT_EQ(error, ENOSPC);
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    for (const auto& entry : fs::directory_iterator("/dev")) {
+        EXPECT_EQ(entry.path().filename().string().find(AtomicFile::kScratchMarker), std::string::npos);
+    }
+}
+
+} // namespace
