@@ -81,7 +81,9 @@ void CBufferedFileWriter::Flush()
 uint32_t CBufferedFileWriter::SetPosition(int64_t offset, EMoveMethod method)
 {
     Flush();
-    const DWORD from = method == FILE_CURRENT_POS ? FILE_CURRENT : method == FILE_END_POS ? FILE_END : FILE_BEGIN;
+    const DWORD from = method == FILE_CURRENT_POS ? FILE_CURRENT
+                       : method == FILE_END_POS   ? FILE_END
+                                                  : FILE_BEGIN;
     LARGE_INTEGER distance{};
     distance.QuadPart = offset;
     LARGE_INTEGER position{};

@@ -49,7 +49,8 @@ bool FrameReader::Open(const std::u16string& path)
     Close();
     path_ = path;
     file_ = path.empty() ? INVALID_HANDLE_VALUE
-                         : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                         : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                       nullptr);
     if (file_ == INVALID_HANDLE_VALUE) {
         if (!path.empty()) {
             DeleteFileW(path.c_str());

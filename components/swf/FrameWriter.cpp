@@ -32,8 +32,8 @@ bool FrameWriter::Create(const std::u16string& path)
         return false;
     }
     // The file lives in the build's private folder (see VideoStore), which keeps it to the user.
-    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
-                        nullptr);
+    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        0, nullptr);
     if (file_ == INVALID_HANDLE_VALUE) {
         DeleteFileW(path.c_str());
         return false;

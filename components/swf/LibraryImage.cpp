@@ -103,7 +103,8 @@ std::unique_ptr<transform::FSDefineBitsJPEG3> LoadPng(int identifier, const std:
     if (length == 0 || length >= MAX_PATH || GetTempFileNameW(folder, u"rmi", 0, named) == 0) {
         return nullptr;
     }
-    const std::string scratch = Platform::Utf16ToUtf8(std::u16string_view(named, Platform::WideLength(named)));
+    const std::string scratch =
+        Platform::Utf16ToUtf8(std::u16string_view(named, Platform::WideLength(named)));
     LONG quality = 100;
     Gdiplus::EncoderParameters parameters{};
     parameters.Count = 1;

@@ -323,8 +323,8 @@ BOOL AtomicFile::WriteWhole(const std::string& targetPath, std::string_view byte
                             int* hostError)
 {
     AtomicFile file;
-    const BOOL done = file.Open(targetPath, newFileMode) && file.Write(bytes.data(), bytes.size()) &&
-                      file.Commit();
+    const BOOL done =
+        file.Open(targetPath, newFileMode) && file.Write(bytes.data(), bytes.size()) && file.Commit();
     if (hostError) {
         *hostError = done ? 0 : file.HostError();
     }

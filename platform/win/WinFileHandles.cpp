@@ -47,8 +47,8 @@ off_t OffsetOf(const OVERLAPPED& overlapped)
 
 } // namespace
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
-                   DWORD, HANDLE)
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD, HANDLE)
 {
     const std::string path =
         fileName ? Platform::Utf16ToUtf8(std::u16string_view(fileName, Platform::WideLength(fileName))) : "";
@@ -84,7 +84,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         const int error = errno;
-        SetLastError(error == EEXIST ? ERROR_FILE_EXISTS
+        SetLastError(error == EEXIST                        ? ERROR_FILE_EXISTS
                      : error == ENOENT && (flags & O_CREAT) ? ERROR_PATH_NOT_FOUND
                                                             : Platform::Win32ErrorFromErrno(error));
         return INVALID_HANDLE_VALUE;
@@ -119,8 +119,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
     auto* bytes = static_cast<char*>(buffer);
     DWORD done = 0;
     while (done < toRead) {
-        const ssize_t n = overlapped ? ::pread(object->fd, bytes + done, toRead - done, OffsetOf(*overlapped) + done)
-                                     : ::read(object->fd, bytes + done, toRead - done);
+        const ssize_t n = overlapped
+                              ? ::pread(object->fd, bytes + done, toRead - done, OffsetOf(*overlapped) + done)
+                              : ::read(object->fd, bytes + done, toRead - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -161,9 +162,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     const auto* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
     while (done < toWrite) {
-        const ssize_t n = overlapped
-                              ? ::pwrite(object->fd, bytes + done, toWrite - done, OffsetOf(*overlapped) + done)
-                              : ::write(object->fd, bytes + done, toWrite - done);
+        const ssize_t n =
+            overlapped ? ::pwrite(object->fd, bytes + done, toWrite - done, OffsetOf(*overlapped) + done)
+                       : ::write(object->fd, bytes + done, toWrite - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }

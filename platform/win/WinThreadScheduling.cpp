@@ -95,8 +95,9 @@ BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* s
     }
     *processMask = MaskOf(allowed);
     const long processors = ::sysconf(_SC_NPROCESSORS_CONF);
-    *systemMask = processors >= static_cast<long>(kMaskBits) ? ~DWORD_PTR(0)
-                                                            : (DWORD_PTR(1) << (processors > 0 ? processors : 1)) - 1;
+    *systemMask = processors >= static_cast<long>(kMaskBits)
+                      ? ~DWORD_PTR(0)
+                      : (DWORD_PTR(1) << (processors > 0 ? processors : 1)) - 1;
     *systemMask |= *processMask;
     return TRUE;
 }

@@ -60,10 +60,10 @@ BSTR Bstr(const std::u16string& text)
 void WriteMenuStream(const std::string& target)
 {
     BluRayMenu::CMenuFinalizer finalizer;
-    ASSERT_TRUE(finalizer.LoadXml(
-        Platform::Utf8ToUtf16("<Menu><MenuPage filename=\"" + target +
-                              "\"><InteractiveComposition><Video/><Page><BOG/></Page>"
-                              "</InteractiveComposition><Palette/></MenuPage></Menu>")));
+    ASSERT_TRUE(
+        finalizer.LoadXml(Platform::Utf8ToUtf16("<Menu><MenuPage filename=\"" + target +
+                                                "\"><InteractiveComposition><Video/><Page><BOG/></Page>"
+                                                "</InteractiveComposition><Palette/></MenuPage></Menu>")));
     ASSERT_EQ(finalizer.GetFiles().size(), 1u) << finalizer.GetError();
     finalizer.Build();
 }
@@ -90,7 +90,8 @@ void WriteDomSave(const std::string& target)
 void WriteSwfMovie(const std::string& target)
 {
     ComPtr<IReelmint> reelmint;
-    ASSERT_EQ(CoCreateInstance(CLSID_CReelmint, nullptr, CLSCTX_ALL, IID_IReelmint, reelmint.PutVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_CReelmint, nullptr, CLSCTX_ALL, IID_IReelmint, reelmint.PutVoid()),
+              S_OK);
     BSTR name = Bstr(Platform::Utf8ToUtf16(target));
     BSTR movie = Bstr(u"<m frames='2'/>");
     VARIANT_BOOL started = VARIANT_FALSE;
@@ -104,9 +105,11 @@ void WriteSwfMovie(const std::string& target)
 void WriteRecutOutput(const std::string& target)
 {
     ComPtr<IQivCutlane> cutlane;
-    ASSERT_EQ(CoCreateInstance(CLSID_CQivCutlane, nullptr, CLSCTX_ALL, __uuidof(IQivCutlane), cutlane.PutVoid()),
-              S_OK);
-    const std::string audio = "<AudioFormat FormatClass=\"CQivAudioFormat\" SampleRate=\"44100\" Channels=\"2\"/>";
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_CQivCutlane, nullptr, CLSCTX_ALL, __uuidof(IQivCutlane), cutlane.PutVoid()),
+        S_OK);
+    const std::string audio =
+        "<AudioFormat FormatClass=\"CQivAudioFormat\" SampleRate=\"44100\" Channels=\"2\"/>";
     const std::string job =
         "<Cutlane ThreadPriority=\"0\"><MultiSource><SingleSource><VideoSources>"
         "<ColorSource Color=\"255\" Duration=\"400\"/></VideoSources><DestinationFormat>"
@@ -204,7 +207,8 @@ TEST(KilledWriterTest, KilledBetweenWriteAndRenameLeavesTheOldFileWhole)
         buffer.push_back(0);
         const fs::path folder = mkdtemp(buffer.data()) ? buffer.data() : pattern;
         const fs::path target = folder / writer.fileName;
-        std::string old = std::string("an earlier version of ") + writer.fileName + std::string(1, '\0') + "\xff\n";
+        std::string old =
+            std::string("an earlier version of ") + writer.fileName + std::string(1, '\0') + "\xff\n";
         old += std::string(5000, 'x');
         std::ofstream(target, std::ios::binary) << old;
 

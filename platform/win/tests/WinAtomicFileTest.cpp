@@ -125,8 +125,10 @@ TEST_F(AtomicFileTest, FailedOrAbandonedWriteKeepsTheOldFileAndNoScratch)
             ASSERT_TRUE(file.Open(target));
             ASSERT_TRUE(fs::exists(file.ScratchPath()));
             EXPECT_EQ(fs::path(file.ScratchPath()).parent_path(), fs::path(root_));
-            EXPECT_EQ(fs::path(file.ScratchPath()).filename().string().rfind(
-                          std::string("menu.m2ts") + AtomicFile::kScratchMarker, 0),
+            EXPECT_EQ(fs::path(file.ScratchPath())
+                          .filename()
+                          .string()
+                          .rfind(std::string("menu.m2ts") + AtomicFile::kScratchMarker, 0),
                       0u);
             if (end == End::WriteFails) {
                 // The file size limit makes the write itself fail, as a full disk would.

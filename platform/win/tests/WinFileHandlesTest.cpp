@@ -189,8 +189,10 @@ TEST(ThreadSchedulingTest, PrioritiesBecomeNiceValuesOfTheThread)
         int nice; // when accepted and not raised
     };
     const Case cases[] = {
-        {THREAD_PRIORITY_IDLE, true, 19},       {THREAD_PRIORITY_LOWEST, true, 10},
-        {THREAD_PRIORITY_BELOW_NORMAL, true, 5}, {THREAD_PRIORITY_NORMAL, true, 0},
+        {THREAD_PRIORITY_IDLE, true, 19},
+        {THREAD_PRIORITY_LOWEST, true, 10},
+        {THREAD_PRIORITY_BELOW_NORMAL, true, 5},
+        {THREAD_PRIORITY_NORMAL, true, 0},
         {7, false, 0},
     };
     for (const Case& c : cases) {

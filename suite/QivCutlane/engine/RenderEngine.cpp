@@ -11,7 +11,6 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
