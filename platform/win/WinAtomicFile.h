@@ -4,7 +4,7 @@
 // its final name is always one complete version, the old one or the new one.
 //
 // The new content goes to a scratch file in the target's folder, named
-// "<target name>.scratch-<8 hex digits>" (kScratchMarker), so a later look at the folder can tell
+// "<target name>.part-<8 hex digits>" (kScratchMarker), so a later look at the folder can tell
 // the scratch files of a target from other files. Commit flushes and fsyncs the scratch file,
 // gives it its mode, renames it over the target and fsyncs the folder, so the new version
 // survives a power cut once Commit returns. A failure at any step removes the scratch file and
@@ -34,7 +34,7 @@ namespace Platform {
 class PLATFORM_API AtomicFile
 {
 public:
-    static constexpr const char* kScratchMarker = ".scratch-";
+    static constexpr const char* kScratchMarker = ".part-";
     static constexpr unsigned kDefaultMode = 0666;
 
     // The test seam. When this environment variable holds the file name of a target (its last
