@@ -5,11 +5,11 @@
 #include "foundation/SuiteConstants.h"
 #include "platform/lang/TsiEscapes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
 #include "resources/BuiltinResources.h"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 TLanguageData* LanguageData = nullptr;
 
@@ -138,16 +138,18 @@ void TLanguageData::LoadTranslationFile(const UnicodeString& ProgramPath)
     if (REZOVUZI::FileExists(fileName) != 1) {
         return;
     }
-    const int fd = ::open(fileName.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const HANDLE file =
+        CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         return;
     }
     unsigned char bom[3] = {0, 0, 0};
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    const bool sized = size > 100 && ::lseek(fd, 0, SEEK_SET) == 0;
-    const bool marked =
-        sized && ::read(fd, bom, 3) == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF;
-    ::close(fd);
+    LARGE_INTEGER size{};
+    DWORD read = 0;
+    const bool sized = GetFileSizeEx(file, &size) && size.QuadPart > 100;
+    const bool marked = sized && ReadFile(file, bom, 3, &read, nullptr) && read == 3 && bom[0] == 0xEF &&
+                        bom[1] == 0xBB && bom[2] == 0xBF;
+    CloseHandle(file);
     if (!marked) {
         return;
     }

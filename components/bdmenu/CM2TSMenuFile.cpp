@@ -13,13 +13,12 @@
 #include "components/shared/CXmlNode.h"
 #include "components/shared/CXmlNodes.h"
 
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using XmlNumbers::ChildInteger;
 using XmlNumbers::ToInteger;
@@ -246,31 +245,9 @@ std::string CM2TSMenuFile::GetXmlText() const
 
 bool CM2TSMenuFile::WriteXml(const std::u16string& path) const
 {
-    const std::string text = GetXmlText();
-    // Written to a temporary file beside the target and renamed over it, so that a failed write
-    // leaves an earlier dump as it was and no partial one.
-    const std::string target = Platform::Utf16ToUtf8(path);
-    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    std::string scratch = ((folder.empty() ? std::filesystem::path(".") : folder) /
-                           (std::filesystem::path(target).filename().string() + ".XXXXXX"))
-                              .string();
-    const int fd = mkstemp(scratch.data());
-    if (fd < 0) {
-        return false;
-    }
-    fchmod(fd, 0644); // a dump for others to read, not a private scratch file
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        std::remove(scratch.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written || std::rename(scratch.c_str(), target.c_str()) != 0) {
-        std::remove(scratch.c_str());
-        return false;
-    }
-    return true;
+    // Replaces the file only when the whole dump is written, so a failed write leaves an
+    // earlier dump as it was and no partial one.
+    return Platform::AtomicFile::WriteWhole(Platform::Utf16ToUtf8(path), GetXmlText()) != FALSE;
 }
 
 bool CPES_packet::Read(MenuStreamReader& in)

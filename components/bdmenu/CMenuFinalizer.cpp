@@ -1,8 +1,8 @@
 #include "components/bdmenu/CMenuFinalizer.h"
 
-#include "components/shared/CFile.h"
 #include "components/shared/CXmlReader.h"
 
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
 namespace BluRayMenu {
@@ -30,13 +30,15 @@ bool CMenuFinalizer::LoadXml(const std::u16string& xml)
 bool CMenuFinalizer::Build()
 {
     for (const CM2TSMenuFile& file : m_files) {
-        CFile output;
-        if (output.CreateForWrite(file.GetFileName())) {
+        // Each stream replaces its file only when complete: a failed or interrupted build
+        // leaves an earlier stream of that name as it was and never a partial one.
+        Platform::AtomicFile output;
+        if (!output.Open(Platform::Utf16ToUtf8(file.GetFileName()))) {
             m_error = "cannot create " + Platform::Utf16ToUtf8(file.GetFileName());
             return false;
         }
-        const int written = file.Write(output);
-        if (output.Close() || written != 0) {
+        const std::vector<uint8_t> bytes = file.WriteToBuffer();
+        if (!output.Write(bytes.data(), bytes.size()) || !output.Commit()) {
             m_error = "cannot write " + Platform::Utf16ToUtf8(file.GetFileName());
             return false;
         }

@@ -1,16 +1,14 @@
 #include "components/imageseq/CApngReader.h"
 
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -95,9 +93,9 @@ CApngReader::~CApngReader()
 
 void CApngReader::Close()
 {
-    if (file_ >= 0) {
-        ::close(file_);
-        file_ = -1;
+    if (file_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
     }
     if (inflater_->ready) {
         inflateEnd(&inflater_->stream);
@@ -124,16 +122,17 @@ bool CApngReader::ReadAt(uint64_t offset, void* data, size_t count) const
     }
     auto* bytes = static_cast<uint8_t*>(data);
     while (count > 0) {
-        ssize_t got = ::pread(file_, bytes, count, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD step = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file_, bytes, step, &got, &at) || got == 0) {
             return false;
         }
         bytes += got;
-        offset += static_cast<uint64_t>(got);
-        count -= static_cast<size_t>(got);
+        offset += got;
+        count -= got;
     }
     return true;
 }
@@ -148,20 +147,17 @@ size_t CApngReader::RowBytes(uint32_t regionWidth) const
 bool CApngReader::Open(const std::u16string& fileName)
 {
     Close();
-    std::string path = Platform::Utf16ToUtf8(fileName);
-    file_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file_ < 0) {
+    file_ = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
         return false;
     }
-    struct stat info
-    {
-    };
-    if (::fstat(file_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<uint64_t>(info.st_size) > kMaxFileSize) {
+    LARGE_INTEGER size{};
+    if (GetFileType(file_) != FILE_TYPE_DISK || !GetFileSizeEx(file_, &size) || size.QuadPart < 0 ||
+        static_cast<uint64_t>(size.QuadPart) > kMaxFileSize) {
         Close();
         return false;
     }
-    fileSize_ = static_cast<uint64_t>(info.st_size);
+    fileSize_ = static_cast<uint64_t>(size.QuadPart);
     for (uint32_t i = 0; i < 256; ++i) {
         palette_[i] = 0xFF000000u + i * 0x010101u;
     }
@@ -580,7 +576,7 @@ void CApngReader::WriteRow(const uint8_t* row, uint32_t x, uint32_t y, uint32_t 
 
 CApngReader::Region CApngReader::Draw(int n)
 {
-    if (frames_.empty() || file_ < 0) {
+    if (frames_.empty() || file_ == INVALID_HANDLE_VALUE) {
         throw std::invalid_argument("no such frame");
     }
     const FrameEntry& e = frames_[size_t(ClampFrame(n))];

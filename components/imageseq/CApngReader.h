@@ -84,7 +84,7 @@ private:
     uint32_t Sample(const uint8_t* row, uint32_t index) const;
     uint8_t To8(uint32_t sample) const;
 
-    int file_ = -1;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
     uint64_t fileSize_ = 0;
 
     int width_ = 0;

@@ -1,30 +1,26 @@
 #include "components/imageseq/CBufferedFileWriter.h"
 
-#include "platform/win/WinString.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace NFileWriter {
 
 CBufferedFileWriter::CBufferedFileWriter(const std::u16string& fileName, uint64_t bufferSize)
 {
-    std::string path = Platform::Utf16ToUtf8(fileName);
-    file_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file_ < 0) {
+    file_ = CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
         throw 1;
     }
     bufferSize_ = bufferSize == 0 ? 1 : bufferSize;
     // Zero-filled, as the process heap hands it out; calloc leaves untouched pages unmapped.
     buffer_ = static_cast<uint8_t*>(std::calloc(bufferSize_, 1));
     if (!buffer_) {
-        ::close(file_);
-        file_ = -1;
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
         throw 1;
     }
 }
@@ -35,8 +31,8 @@ CBufferedFileWriter::~CBufferedFileWriter()
         Flush();
     } catch (...) {
     }
-    if (file_ >= 0) {
-        ::close(file_);
+    if (file_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(file_);
     }
     std::free(buffer_);
 }
@@ -44,15 +40,13 @@ CBufferedFileWriter::~CBufferedFileWriter()
 void CBufferedFileWriter::WriteToFile(const uint8_t* data, uint64_t count)
 {
     while (count > 0) {
-        ssize_t written = ::write(file_, data, count);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
+        const DWORD step = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file_, data, step, &written, nullptr)) {
             throw 1;
         }
         data += written;
-        count -= static_cast<uint64_t>(written);
+        count -= written;
     }
 }
 
@@ -87,34 +81,36 @@ void CBufferedFileWriter::Flush()
 uint32_t CBufferedFileWriter::SetPosition(int64_t offset, EMoveMethod method)
 {
     Flush();
-    int whence = method == FILE_CURRENT_POS ? SEEK_CUR : method == FILE_END_POS ? SEEK_END : SEEK_SET;
-    off_t position = ::lseek(file_, static_cast<off_t>(offset), whence);
-    if (position < 0) {
+    const DWORD from = method == FILE_CURRENT_POS ? FILE_CURRENT
+                       : method == FILE_END_POS   ? FILE_END
+                                                  : FILE_BEGIN;
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file_, distance, &position, from)) {
         throw 1;
     }
-    return static_cast<uint32_t>(static_cast<uint64_t>(position) & 0xFFFFFFFFu);
+    return static_cast<uint32_t>(static_cast<uint64_t>(position.QuadPart) & 0xFFFFFFFFu);
 }
 
 void CBufferedFileWriter::GetPosition(int64_t* position)
 {
-    off_t current = ::lseek(file_, 0, SEEK_CUR);
-    if (current < 0) {
+    LARGE_INTEGER current{};
+    if (!SetFilePointerEx(file_, LARGE_INTEGER{}, &current, FILE_CURRENT)) {
         throw 1;
     }
-    *position = static_cast<int64_t>(current) + static_cast<int64_t>(buffered_);
+    *position = static_cast<int64_t>(current.QuadPart) + static_cast<int64_t>(buffered_);
 }
 
 void CBufferedFileWriter::GetLength(int64_t* length)
 {
-    struct stat info
-    {
-    };
-    off_t current = ::lseek(file_, 0, SEEK_CUR);
-    if (current < 0 || ::fstat(file_, &info) != 0) {
+    LARGE_INTEGER current{};
+    LARGE_INTEGER size{};
+    if (!SetFilePointerEx(file_, LARGE_INTEGER{}, &current, FILE_CURRENT) || !GetFileSizeEx(file_, &size)) {
         throw 1;
     }
-    *length = static_cast<int64_t>(info.st_size);
-    if (current == info.st_size) {
+    *length = static_cast<int64_t>(size.QuadPart);
+    if (current.QuadPart == size.QuadPart) {
         *length += static_cast<int64_t>(buffered_);
     }
 }

@@ -6,6 +6,8 @@
 
 #include "components/imageseq/CFileWriter.h"
 
+#include "platform/win/WinTypes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,7 +34,7 @@ public:
 private:
     void WriteToFile(const uint8_t* data, uint64_t count);
 
-    int file_ = -1;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
     uint64_t bufferSize_ = 0;
     uint8_t* buffer_ = nullptr;
     uint64_t buffered_ = 0;

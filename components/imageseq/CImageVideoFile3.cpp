@@ -6,9 +6,9 @@
 #include "platform/win/WinString.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace {
 
@@ -208,13 +208,9 @@ HRESULT CImageVideoFile3::OpenFile(BSTR fileName)
         }
     }
 
-    struct stat info
-    {
-    };
-    uint64_t fileSize = 0;
-    if (::stat(Platform::Utf16ToUtf8(fileName_).c_str(), &info) == 0) {
-        fileSize = static_cast<uint64_t>(info.st_size) & 0xFFFFFFFFu;
-    }
+    std::error_code unreadable;
+    const uintmax_t size = std::filesystem::file_size(std::filesystem::path(fileName_), unreadable);
+    const uint64_t fileSize = unreadable ? 0 : static_cast<uint64_t>(size) & 0xFFFFFFFFu;
     double bitrate = duration_ > 0 ? double(fileSize) * 8000.0 / duration_ : 0.0;
     videoFormat_->put_fccHandler(kFourccDib);
     videoFormat_->put_Bitrate(bitrate >= 2147483647.0 ? 2147483647 : static_cast<LONG>(bitrate));

@@ -11,6 +11,7 @@
 // Destruction: the base destructor stops the thread, but by then the subclass's members are
 // gone, so a subclass whose ThreadProc touches its own members calls Stop in its destructor.
 
+#include "platform/win/WinKernel.h"
 #include "platform/win/WinTypes.h"
 
 #include <atomic>
@@ -19,16 +20,6 @@
 #include <future>
 #include <mutex>
 #include <thread>
-
-#ifndef THREAD_PRIORITY_NORMAL
-#define THREAD_PRIORITY_IDLE (-15)
-#define THREAD_PRIORITY_LOWEST (-2)
-#define THREAD_PRIORITY_BELOW_NORMAL (-1)
-#define THREAD_PRIORITY_NORMAL 0
-#define THREAD_PRIORITY_ABOVE_NORMAL 1
-#define THREAD_PRIORITY_HIGHEST 2
-#define THREAD_PRIORITY_TIME_CRITICAL 15
-#endif
 
 class CBaseThread
 {

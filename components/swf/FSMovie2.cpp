@@ -3,11 +3,7 @@
 #include "platform/swf/FSEnd.h"
 #include "platform/swf/FSException.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
+#include <cstdio>
 
 namespace Core::Reelmint {
 
@@ -28,11 +24,8 @@ FSMovie2::~FSMovie2()
 
 void FSMovie2::CloseFile()
 {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-        std::remove(scratch_.c_str());
-    }
+    file_ = nullptr;
+    output_.Abandon();
 }
 
 std::vector<uint8_t> FSMovie2::EncodeHeaderAndPending()
@@ -60,21 +53,9 @@ bool FSMovie2::OpenFile(const std::string& path)
     fileLength_ = 0;
     frameCount_ = 0;
     CloseFile();
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    target_ = path;
-    scratch_ = ((folder.empty() ? std::filesystem::path(".") : folder) /
-                (std::filesystem::path(path).filename().string() + ".XXXXXX"))
-                   .string();
-    int fd = mkstemp(scratch_.data());
-    if (fd >= 0) {
-        fchmod(fd, 0644); // a movie for others to play, not a private scratch file
-        file_ = fdopen(fd, "wb");
-        if (!file_) {
-            close(fd);
-            std::remove(scratch_.c_str());
-        }
-    }
+    file_ = output_.Open(path) ? output_.Stream() : nullptr;
     if (!file_) {
+        output_.Abandon();
         objects_.clear();
         return false;
     }
@@ -116,9 +97,8 @@ void FSMovie2::Finish(int frames)
         throw transform::FSException(kWriteError);
     }
     Write(EncodeHeaderAndPending());
-    FILE* file = std::exchange(file_, nullptr);
-    if (std::fclose(file) != 0 || std::rename(scratch_.c_str(), target_.c_str()) != 0) {
-        std::remove(scratch_.c_str());
+    file_ = nullptr;
+    if (!output_.Commit()) {
         throw transform::FSException(kWriteError);
     }
 }

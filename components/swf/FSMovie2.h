@@ -6,6 +6,7 @@
 // transform::FSException and leave the file closed.
 
 #include "platform/swf/FSMovie.h"
+#include "platform/win/WinAtomicFile.h"
 
 #include <cstdio>
 #include <string>
@@ -45,9 +46,8 @@ private:
 
     int32_t fileLength_ = 0;
     int32_t frameCount_ = 0;
-    FILE* file_ = nullptr;
-    std::string target_;  // the file the movie is for
-    std::string scratch_; // the temporary file written while the movie is open
+    Platform::AtomicFile output_; // the scratch file that takes the target's place at Finish
+    FILE* file_ = nullptr;        // output_'s stream while the movie is open
 };
 
 } // namespace Core::Reelmint

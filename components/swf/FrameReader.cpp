@@ -1,33 +1,32 @@
 #include "components/swf/FrameReader.h"
 
-#include "platform/win/WinString.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace Core::Reelmint {
 
 namespace {
 
-bool ReadAt(int file, uint8_t* data, size_t size, uint64_t offset)
+bool ReadAt(HANDLE file, uint8_t* data, size_t size, uint64_t offset)
 {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(file, data + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD got = 0;
+        const DWORD step = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+        if (!ReadFile(file, data + done, step, &got, &at) || got == 0) {
             return false;
         }
-        done += static_cast<size_t>(n);
+        done += got;
     }
     return true;
 }
 
-bool ReadValue(int file, uint64_t offset, uint32_t& value)
+bool ReadValue(HANDLE file, uint64_t offset, uint32_t& value)
 {
     uint8_t bytes[4];
     if (!ReadAt(file, bytes, 4, offset)) {
@@ -49,11 +48,12 @@ bool FrameReader::Open(const std::u16string& path)
 {
     Close();
     path_ = path;
-    std::string host = Platform::Utf16ToUtf8(path);
-    file_ = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file_ < 0) {
-        if (!host.empty()) {
-            ::unlink(host.c_str());
+    file_ = path.empty() ? INVALID_HANDLE_VALUE
+                         : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                       nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
+        if (!path.empty()) {
+            DeleteFileW(path.c_str());
         }
         return false;
     }
@@ -69,21 +69,19 @@ void FrameReader::Discard()
 bool FrameReader::LoadIndex()
 {
     index_.clear();
-    if (file_ < 0) {
+    if (file_ == INVALID_HANDLE_VALUE) {
         return false;
     }
-    struct stat info
-    {
-    };
+    LARGE_INTEGER fileSize{};
     uint32_t count = 0;
-    if (::fstat(file_, &info) != 0 || info.st_size < 4 ||
-        !ReadValue(file_, static_cast<uint64_t>(info.st_size) - 4, count)) {
+    if (!GetFileSizeEx(file_, &fileSize) || fileSize.QuadPart < 4 ||
+        !ReadValue(file_, static_cast<uint64_t>(fileSize.QuadPart) - 4, count)) {
         // Only marked closed: the file stays until the reader is closed.
-        ::close(file_);
-        file_ = -1;
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
         return false;
     }
-    size_ = static_cast<uint64_t>(info.st_size);
+    size_ = static_cast<uint64_t>(fileSize.QuadPart);
     // The pictures end where the index begins; a count whose index would not fit the file is
     // damage, as is an offset that goes back or beyond the pictures.
     uint64_t indexBytes = 4ull * count;
@@ -108,7 +106,7 @@ bool FrameReader::LoadIndex()
 
 bool FrameReader::Length(int32_t i, uint32_t& length) const
 {
-    if (file_ < 0 || i < 0 || i >= Count()) {
+    if (file_ == INVALID_HANDLE_VALUE || i < 0 || i >= Count()) {
         return false;
     }
     length = index_[static_cast<size_t>(i)].length;
@@ -132,13 +130,12 @@ bool FrameReader::Read(int32_t i, std::vector<uint8_t>& data) const
 
 void FrameReader::Close()
 {
-    if (file_ >= 0) {
-        ::close(file_);
-        file_ = -1;
+    if (file_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
     }
     if (!path_.empty()) {
-        std::string host = Platform::Utf16ToUtf8(path_);
-        ::unlink(host.c_str());
+        DeleteFileW(path_.c_str());
         path_.clear();
     }
     index_.clear();

@@ -5,6 +5,8 @@
 // deleted when the reader closes. A damaged file (an index that does not fit the file, offsets
 // that go back or beyond the pictures) loads no index. Used on the worker thread only.
 
+#include "platform/win/WinTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ public:
     // Closes the file, deletes it and empties the index.
     void Close();
 
-    bool IsOpen() const { return file_ >= 0; }
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     int32_t Count() const { return static_cast<int32_t>(index_.size()); }
     const std::vector<Entry>& Index() const { return index_; }
 
@@ -49,7 +51,7 @@ private:
     void Discard();
 
     std::u16string path_;
-    int file_ = -1;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
     uint64_t size_ = 0;
     std::vector<Entry> index_;
 };

@@ -3,39 +3,39 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ComPtr.h"
-#include "platform/win/WinString.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <algorithm>
 #include <limits>
-#include <unistd.h>
 
 namespace Core::Reelmint {
 
 FrameWriter::~FrameWriter()
 {
-    if (file_ >= 0) {
-        ::close(file_);
+    if (file_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(file_);
     }
 }
 
 bool FrameWriter::Create(const std::u16string& path)
 {
-    if (file_ >= 0) {
-        ::close(file_);
-        file_ = -1;
+    if (file_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
     }
     path_ = path;
     total_ = 0;
     index_.clear();
     count_ = 0;
-    std::string host = Platform::Utf16ToUtf8(path);
-    if (host.empty()) {
+    if (path.empty()) {
         return false;
     }
-    file_ = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file_ < 0) {
-        ::unlink(host.c_str());
+    // The file lives in the build's private folder (see VideoStore), which keeps it to the user.
+    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        0, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
+        DeleteFileW(path.c_str());
         return false;
     }
     return true;
@@ -45,21 +45,20 @@ bool FrameWriter::WriteAll(const uint8_t* data, size_t size, size_t& written)
 {
     written = 0;
     while (written < size) {
-        ssize_t n = ::write(file_, data + written, size - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
+        const DWORD step = static_cast<DWORD>(std::min<size_t>(size - written, 1u << 30));
+        DWORD n = 0;
+        const BOOL done = WriteFile(file_, data + written, step, &n, nullptr);
+        written += n;
+        if (!done) {
             return false;
         }
-        written += static_cast<size_t>(n);
     }
     return true;
 }
 
 bool FrameWriter::Write(IUnknown* coded)
 {
-    if (file_ < 0 || !coded) {
+    if (file_ == INVALID_HANDLE_VALUE || !coded) {
         return false;
     }
     Com::ComPtr<IQivCompressedVideoFrame> frame;
@@ -88,7 +87,7 @@ bool FrameWriter::Write(IUnknown* coded)
 
 bool FrameWriter::Close()
 {
-    if (file_ < 0) {
+    if (file_ == INVALID_HANDLE_VALUE) {
         return false;
     }
     std::vector<uint8_t> tail;
@@ -105,8 +104,8 @@ bool FrameWriter::Close()
     size_t written = 0;
     WriteAll(tail.data(), tail.size(), written);
     index_.clear();
-    ::close(file_);
-    file_ = -1;
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
     // writer was open.
     bool Close();
 
-    bool IsOpen() const { return file_ >= 0; }
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     int32_t Count() const { return count_; }
     const std::u16string& Path() const { return path_; }
 
@@ -41,7 +41,7 @@ private:
     bool WriteAll(const uint8_t* data, size_t size, size_t& written);
 
     std::u16string path_;
-    int file_ = -1;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
     uint32_t total_ = 0;
     std::vector<uint32_t> index_;
     int32_t count_ = 0;

@@ -1,6 +1,7 @@
 #include "components/swf/LibraryImage.h"
 
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinString.h"
 
 #include <zlib.h>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace Core::Reelmint {
 
@@ -97,12 +97,14 @@ std::unique_ptr<transform::FSDefineBitsJPEG3> LoadPng(int identifier, const std:
     }
     // The encoder writes files only: a temporary file of this conversion alone stands in for
     // the in-memory stream, so concurrent builds never share it.
-    std::string scratch = (std::filesystem::temp_directory_path() / "reelmint-image-XXXXXX").string();
-    int fd = mkstemp(scratch.data());
-    if (fd < 0) {
+    WCHAR folder[MAX_PATH];
+    WCHAR named[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH || GetTempFileNameW(folder, u"rmi", 0, named) == 0) {
         return nullptr;
     }
-    close(fd);
+    const std::string scratch =
+        Platform::Utf16ToUtf8(std::u16string_view(named, Platform::WideLength(named)));
     LONG quality = 100;
     Gdiplus::EncoderParameters parameters{};
     parameters.Count = 1;

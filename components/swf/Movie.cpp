@@ -12,6 +12,7 @@
 #include "platform/swf/FSShowFrame.h"
 #include "platform/swf/FSSoundStreamBlock.h"
 #include "platform/swf/FSSoundStreamHead2.h"
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace transform;
 
@@ -197,34 +196,25 @@ bool Movie::Write(const std::u16string& fileName)
         return false;
     }
 
-    // The file is encoded into a temporary file of this build beside the target and renamed
-    // over it, so a failed write leaves no partial movie and concurrent builds share nothing.
-    std::string target = Platform::Utf16ToUtf8(fileName);
-    std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    std::string scratch = ((folder.empty() ? std::filesystem::path(".") : folder) /
-                           (std::filesystem::path(target).filename().string() + ".XXXXXX"))
-                              .string();
-    int fd = mkstemp(scratch.data());
-    if (fd < 0) {
+    // The file is encoded into a scratch file of this build beside the target that replaces
+    // the target only when complete, so a failed write leaves no partial movie and concurrent
+    // builds share nothing.
+    Platform::AtomicFile output;
+    if (!output.Open(Platform::Utf16ToUtf8(fileName))) {
         lastError_ = "Cannot open file";
         return false;
     }
-    fchmod(fd, 0644); // a movie for others to play, not a private scratch file
-    close(fd);
     try {
-        kit_->encodeToFile(scratch);
+        kit_->encodeToFile(output.ScratchPath());
     } catch (const FSException&) {
         lastError_ = "Cannot write to file";
-        std::remove(scratch.c_str());
         return false;
     } catch (const std::bad_alloc&) {
         lastError_ = "Could not allocate memory to encode a movie.";
-        std::remove(scratch.c_str());
         return false;
     }
-    if (std::rename(scratch.c_str(), target.c_str()) != 0) {
+    if (!output.Commit()) {
         lastError_ = "Cannot write to file";
-        std::remove(scratch.c_str());
         return false;
     }
     return true;

@@ -4,7 +4,6 @@
 #include "platform/win/WinString.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace Core::Reelmint {
 
@@ -27,19 +26,18 @@ bool VideoStore::MakeFolder()
         return false;
     }
     temp.resize(length);
-    std::string pattern = Platform::Utf16ToUtf8(temp);
-    if (pattern.empty()) {
+    if (temp.empty()) {
         return false;
     }
-    if (pattern.back() != '/') {
-        pattern.push_back('/');
+    if (temp.back() != u'/') {
+        temp.push_back(u'/');
     }
-    pattern += "reelmint-video-XXXXXX";
-    // mkdtemp makes the folder with mode 0700.
-    if (!::mkdtemp(pattern.data())) {
+    // Only the user may enter the folder, so the frame files in it are the user's alone.
+    const std::u16string folder = Platform::CreatePrivateFolder(temp, u"reelmint-video-");
+    if (folder.empty()) {
         return false;
     }
-    folder_ = Platform::Utf8ToUtf16(pattern) + u"/";
+    folder_ = folder + u"/";
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomObjects.h"
 #include "platform/msxml/DomXPath.h"
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
 #include <libxml/parser.h>
@@ -132,41 +133,10 @@ HRESULT ErrnoResult(int error)
 // complete, so a failed save leaves the old file as it was.
 HRESULT WriteFileReplacing(const std::string& path, std::string_view bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    std::string temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return ErrnoResult(errno);
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int error = errno;
-            close(fd);
-            unlink(temp.c_str());
-            return ErrnoResult(error);
-        }
-        done += static_cast<size_t>(n);
-    }
-    struct stat old;
-    if (stat(path.c_str(), &old) == 0) {
-        fchmod(fd, old.st_mode & 07777);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        int error = errno;
-        unlink(temp.c_str());
-        return ErrnoResult(error);
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        unlink(temp.c_str());
-        return ErrnoResult(error);
-    }
-    return S_OK;
+    int error = 0;
+    return Platform::AtomicFile::WriteWhole(path, bytes, Platform::AtomicFile::kDefaultMode, &error)
+               ? S_OK
+               : ErrnoResult(error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string* bytes)

@@ -1,4 +1,5 @@
 #include "platform/win/RegistryHive.h"
+#include "platform/win/WinAtomicFile.h"
 
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
@@ -801,53 +802,11 @@ LONG RegistryHive::ReplaceFile(const std::string& hivePath, const std::string& t
     if (int e = MakeFolders(folder)) {
         return ErrorFromErrno(e);
     }
-    // One temporary name is enough: only the holder of the exclusive lock writes it. A writer
-    // killed before its rename leaves it behind; the next writer starts it afresh.
-    const std::string tempPath = hivePath + ".tmp";
-    ::unlink(tempPath.c_str());
-    struct stat old
-    {
-    };
-    const bool hadFile = ::stat(hivePath.c_str(), &old) == 0;
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          static_cast<mode_t>(hadFile ? 0600 : newFileMode));
-    if (fd < 0) {
-        return ErrorFromErrno(errno);
-    }
-    auto failWith = [&](int e) {
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        return ErrorFromErrno(e);
-    };
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return failWith(errno);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (hadFile) {
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    if (::fsync(fd) != 0) {
-        return failWith(errno);
-    }
-    if (::rename(tempPath.c_str(), hivePath.c_str()) != 0) {
-        return failWith(errno);
-    }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    if (newFd) {
-        *newFd = fd;
-    } else {
-        ::close(fd);
+    // A writer killed before its rename leaves its scratch file behind; the hive file itself is
+    // always one complete version.
+    AtomicFile file;
+    if (!file.Open(hivePath, newFileMode) || !file.Write(text.data(), text.size()) || !file.Commit(newFd)) {
+        return ErrorFromErrno(file.HostError());
     }
     return ERROR_SUCCESS;
 }

@@ -1,5 +1,6 @@
 #include "platform/win/WinFile.h"
 
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
@@ -205,7 +206,7 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
-// The copy of one file into a scratch file beside the target, renamed over the target at the end.
+// The copy of one file into a scratch file beside the target, put in the target's place at the end.
 class FileCopy
 {
 public:
@@ -214,12 +215,6 @@ public:
     {
         if (in_ >= 0) {
             close(in_);
-        }
-        if (out_ >= 0) {
-            close(out_);
-        }
-        if (!scratch_.empty()) {
-            unlink(scratch_.c_str());
         }
     }
 
@@ -252,8 +247,8 @@ public:
                 return FailWith(ERROR_SHARING_VIOLATION); // a file copied onto itself
             }
         }
-        if (!OpenScratch()) {
-            return FailFromErrno();
+        if (!out_.Open(to_, 0600)) {
+            return FALSE;
         }
 
         LARGE_INTEGER total{};
@@ -290,90 +285,25 @@ public:
             if (got == 0) {
                 break;
             }
-            for (ssize_t written = 0; written < got;) {
-                ssize_t n = write(out_, buffer.data() + written, static_cast<size_t>(got - written));
-                if (n < 0) {
-                    if (errno == EINTR) {
-                        continue;
-                    }
-                    return FailFromErrno();
-                }
-                written += n;
+            if (!out_.Write(buffer.data(), static_cast<size_t>(got))) {
+                return FALSE;
             }
             done.QuadPart += got;
             if (!report(CALLBACK_CHUNK_FINISHED)) {
                 return FailWith(ERROR_REQUEST_ABORTED);
             }
         }
-        fchmod(out_, source.st_mode & 07777);
+        out_.SetFinalMode(source.st_mode & 07777);
         timespec times[2] = {source.st_atim, source.st_mtim};
-        futimens(out_, times);
-        if (fsync(out_) != 0 || close(out_) != 0) {
-            out_ = -1;
-            return FailFromErrno();
-        }
-        out_ = -1;
-        if (!(flags & COPY_FILE_FAIL_IF_EXISTS)) {
-            if (rename(scratch_.c_str(), to_.c_str()) != 0) {
-                return FailFromErrno();
-            }
-        } else if (!PlaceWithoutReplacing()) {
-            return FALSE;
-        }
-        scratch_.clear();
-        return TRUE;
+        futimens(out_.Descriptor(), times);
+        return (flags & COPY_FILE_FAIL_IF_EXISTS) ? out_.CommitWithoutReplacing() : out_.Commit();
     }
 
 private:
-    // Puts the finished copy under the target's name only if no file took that name while the
-    // copy ran (another process may have written one): the check and the rename are one step.
-    BOOL PlaceWithoutReplacing()
-    {
-        if (renameat2(AT_FDCWD, scratch_.c_str(), AT_FDCWD, to_.c_str(), RENAME_NOREPLACE) == 0) {
-            return TRUE;
-        }
-        if (errno == EEXIST) {
-            return FailWith(ERROR_FILE_EXISTS);
-        }
-        if (errno != EINVAL && errno != ENOSYS) {
-            return FailFromErrno();
-        }
-        // File systems without an atomic no-replace rename: a hard link fails when the name is
-        // taken, and the scratch name is dropped after it.
-        if (link(scratch_.c_str(), to_.c_str()) == 0) {
-            unlink(scratch_.c_str());
-            return TRUE;
-        }
-        if (errno == EEXIST) {
-            return FailWith(ERROR_FILE_EXISTS);
-        }
-        return FailFromErrno();
-    }
-
-    bool OpenScratch()
-    {
-        std::random_device random;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof(suffix), ".copy-%08x", static_cast<unsigned>(random()));
-            std::string candidate = to_ + suffix;
-            out_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (out_ >= 0) {
-                scratch_ = candidate;
-                return true;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
-        }
-        return false;
-    }
-
     std::string from_;
     std::string to_;
-    std::string scratch_;
     int in_ = -1;
-    int out_ = -1;
+    Platform::AtomicFile out_; // abandoned (scratch removed) unless committed
 };
 
 } // namespace

@@ -116,10 +116,64 @@ PLATFORM_API UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT 
 // Truncates like Windows: a buffer too small gets size - 1 characters and ERROR_INSUFFICIENT_BUFFER.
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
+// File handles (CreateFileW ... CloseHandle). Access is GENERIC_READ and/or GENERIC_WRITE; the
+// share mode, security attributes, template and attribute flags are ignored (the host does not
+// lock files). New files get mode 0666 less the umask. A folder cannot be opened
+// (ERROR_ACCESS_DENIED). The handle has one file pointer; a read or write with an OVERLAPPED
+// structure happens at the offset it names and, as for a synchronous handle on Windows, is
+// complete when the call returns; the pointer then stands after the bytes it moved.
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define TRUNCATE_EXISTING 5u
+#define FILE_BEGIN 0u
+#define FILE_CURRENT 1u
+#define FILE_END 2u
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+#define ERROR_NEGATIVE_SEEK 131L
+
+struct OVERLAPPED
+{
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+using LPOVERLAPPED = OVERLAPPED*;
+
+PLATFORM_API HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                                DWORD flagsAndAttributes, HANDLE templateFile);
+// Reads up to `toRead` bytes; at the end of the file it succeeds with 0 bytes read.
+PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
+// Writes every byte or fails (a full disk gives ERROR_DISK_FULL); `written` tells how many went.
+PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+                            LPOVERLAPPED overlapped);
+PLATFORM_API BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPointer,
+                                   DWORD moveMethod);
+PLATFORM_API BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE for a pipe or
+// socket.
+PLATFORM_API DWORD GetFileType(HANDLE file);
+
 namespace Platform {
 // The file holding code or data at an address (the executable or a shared object); empty when
 // none does.
 PLATFORM_API std::u16string ModulePathOfAddress(const void* address);
+// Makes a new folder "<parent><prefix><6 random characters>" that only the user may enter
+// (Windows would give it the user's private security descriptor); `parent` ends with '/'.
+// Returns its path without a trailing '/', or an empty text with the last error set.
+PLATFORM_API std::u16string CreatePrivateFolder(const std::u16string& parent, const std::u16string& prefix);
 // The last error that matches a host errno value.
 PLATFORM_API DWORD Win32ErrorFromErrno(int error);
 } // namespace Platform

@@ -44,6 +44,28 @@ PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 PLATFORM_API DWORD GetCurrentThreadId();
 PLATFORM_API DWORD GetCurrentProcessId();
 
+// Scheduling of the calling thread. GetCurrentThread gives the pseudo handle of the calling
+// thread, the only thread handle these calls take (another gives ERROR_INVALID_HANDLE).
+// Priorities become nice values of the thread (idle 19, lowest 10, below normal 5, normal 0,
+// above normal -5, highest -10, time critical -20). Raising above normal needs a privilege here
+// that Windows does not ask for: a refused raise leaves the thread at normal priority and still
+// succeeds, as the Windows call would. Other values fail with ERROR_INVALID_PARAMETER.
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+PLATFORM_API HANDLE GetCurrentThread();
+PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority);
+// The processors the process may run on (bit n: processor n, the first 64 only); the system mask
+// is every processor the host has.
+PLATFORM_API BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask);
+// Restricts the thread to the processors of the mask, which must be a non-empty part of the
+// process's mask (else ERROR_INVALID_PARAMETER); returns the previous mask, 0 on failure.
+PLATFORM_API DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
+
 // Waitable objects. Events are process-local; mutexes may be named (then they are seen by every
 // process of the user that opens the same name). A named mutex is held by its owning thread;
 // a second process's CreateMutexW of the same name succeeds with ERROR_ALREADY_EXISTS.

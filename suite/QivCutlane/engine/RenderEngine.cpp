@@ -4,17 +4,16 @@
 #include "suite/QivCutlane/engine/OutputWriter.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
 
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
 extern "C" {
 #include <libavutil/mathematics.h>
 }
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -209,27 +208,19 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     settings.channels = job.audio.channels > 0 ? job.audio.channels : 2;
     settings.audioBitrate = job.audio.bitrate;
 
-    namespace fs = std::filesystem;
-    fs::path destination(job.destination);
-    // A name of its own beside the destination, so no file of the user's and no other render
-    // to the same destination is touched before this one is complete.
-    fs::path temporary = destination;
-    temporary += u".part-XXXXXX";
-    std::string pattern = temporary.string();
-    int reserved = mkstemp(pattern.data());
-    if (reserved < 0) {
+    // A scratch file of its own beside the destination, so no file of the user's and no other
+    // render to the same destination is touched before this one is complete.
+    Platform::AtomicFile output;
+    if (!output.Open(std::filesystem::path(job.destination).string())) {
         code = kErrorOutput;
         error = u"The output file cannot be created beside the destination.";
         return false;
     }
-    close(reserved);
-    temporary = pattern;
-    std::error_code ignored;
-    auto discard = [&] { fs::remove(temporary, ignored); };
+    auto discard = [&] { output.Abandon(); };
 
     OutputWriter writer;
     code = kErrorOutput;
-    if (!writer.Open(temporary.string(), settings, error)) {
+    if (!writer.Open(output.ScratchPath(), settings, error)) {
         writer.Abandon();
         discard();
         return false;
@@ -289,10 +280,9 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     if (!writer.Finish(error)) {
         return fail(kErrorEncoding);
     }
-    fs::rename(temporary, destination, ignored);
-    if (ignored) {
+    if (!output.Commit()) {
         error = u"The finished file cannot take the destination's name: " +
-                Platform::Utf8ToUtf16(ignored.message());
+                Platform::Utf8ToUtf16(std::strerror(output.HostError()));
         return fail(kErrorOutput);
     }
     if (callbacks_.progress) {

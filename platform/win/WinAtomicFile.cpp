@@ -1,0 +1,334 @@
+#include "platform/win/WinAtomicFile.h"
+
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace Platform {
+
+namespace {
+
+std::atomic<AtomicFile::StepHook>& Hook()
+{
+    static std::atomic<AtomicFile::StepHook> hook{nullptr};
+    return hook;
+}
+
+void RunHook(AtomicFile::Step step, const std::string& scratch, const std::string& target)
+{
+    if (AtomicFile::StepHook hook = Hook().load()) {
+        hook(step, scratch, target);
+    }
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void KillIfAsked(const std::string& target)
+{
+    const char* wanted = std::getenv(AtomicFile::kKillBeforeRenameVariable);
+    if (wanted && *wanted && (std::strcmp(wanted, "*") == 0 || NameOf(target) == wanted)) {
+        ::kill(::getpid(), SIGKILL);
+        for (;;) {
+            ::pause(); // the signal is on its way; nothing of this process runs on
+        }
+    }
+}
+
+bool FlushStream(std::FILE* stream)
+{
+    return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+} // namespace
+
+void AtomicFile::SetStepHook(StepHook hook)
+{
+    Hook().store(hook);
+}
+
+AtomicFile::~AtomicFile()
+{
+    Abandon();
+}
+
+BOOL AtomicFile::Fail(int error)
+{
+    error_ = error;
+    Abandon();
+    SetLastError(Win32ErrorFromErrno(error));
+    return FALSE;
+}
+
+void AtomicFile::CloseFile()
+{
+    if (stream_) {
+        std::fclose(stream_); // closes fd_ too
+        stream_ = nullptr;
+        fd_ = -1;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void AtomicFile::Abandon()
+{
+    CloseFile();
+    if (!scratch_.empty() && !inPlace_) {
+        ::unlink(scratch_.c_str());
+    }
+    scratch_.clear();
+    inPlace_ = false;
+}
+
+BOOL AtomicFile::Open(const std::string& targetPath, unsigned newFileMode)
+{
+    Abandon();
+    error_ = 0;
+    target_ = targetPath;
+    if (targetPath.empty() || targetPath.back() == '/') {
+        return Fail(EINVAL);
+    }
+    struct stat old
+    {
+    };
+    replacing_ = ::stat(targetPath.c_str(), &old) == 0;
+    if (replacing_ && S_ISDIR(old.st_mode)) {
+        return Fail(EISDIR);
+    }
+    if (replacing_ && !S_ISREG(old.st_mode)) {
+        fd_ = ::open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0) {
+            return Fail(errno);
+        }
+        inPlace_ = true;
+        scratch_ = targetPath;
+        return TRUE;
+    }
+    // While a replacement is written only the owner may read it; it gets the old file's mode
+    // at the commit.
+    const mode_t createMode = replacing_ ? 0600 : static_cast<mode_t>(newFileMode & 07777);
+    const std::string stem = FolderOf(targetPath) + "/" + NameOf(targetPath) + kScratchMarker;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        const std::string candidate = stem + suffix;
+        fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (fd_ >= 0) {
+            scratch_ = candidate;
+        } else if (errno != EEXIST) {
+            return Fail(errno);
+        }
+    }
+    if (fd_ < 0) {
+        return Fail(EEXIST);
+    }
+    if (replacing_) {
+        mode_ = old.st_mode & 07777;
+    } else {
+        struct stat created
+        {
+        };
+        mode_ = ::fstat(fd_, &created) == 0 ? created.st_mode & 07777 : createMode;
+    }
+    return TRUE;
+}
+
+std::FILE* AtomicFile::Stream()
+{
+    if (!stream_ && fd_ >= 0) {
+        stream_ = ::fdopen(fd_, "wb");
+    }
+    return stream_;
+}
+
+BOOL AtomicFile::Write(const void* data, size_t size)
+{
+    if (fd_ < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (stream_) {
+        if (std::fwrite(data, 1, size, stream_) != size) {
+            return Fail(errno ? errno : EIO);
+        }
+        return TRUE;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(errno);
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return TRUE;
+}
+
+BOOL AtomicFile::Commit(int* keptDescriptor)
+{
+    return Place(Placement::Replace, keptDescriptor);
+}
+
+BOOL AtomicFile::CommitWithoutReplacing()
+{
+    return Place(Placement::KeepExisting, nullptr);
+}
+
+// Moves the scratch file to the target's name without replacing a file there: an atomic
+// no-replace rename, or on file systems without one a hard link (which fails when the name is
+// taken) and the scratch name dropped after it.
+static int RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
+BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
+{
+    if (keptDescriptor) {
+        *keptDescriptor = -1;
+    }
+    if (fd_ < 0 || scratch_.empty()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (stream_ && !FlushStream(stream_)) {
+        return Fail(errno ? errno : EIO);
+    }
+    if (inPlace_) {
+        // Devices and pipes may refuse fsync (EINVAL, EROFS); only the close can still report
+        // a lost write.
+        const int closeResult = stream_ ? std::fclose(stream_) : ::close(fd_);
+        const int error = errno;
+        stream_ = nullptr;
+        fd_ = -1;
+        scratch_.clear();
+        inPlace_ = false;
+        return closeResult == 0 ? TRUE : Fail(error);
+    }
+    // A writer that wrote by path may have put a new file under the scratch name: what is
+    // under that name is what replaces the target.
+    struct stat mine
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::stat(scratch_.c_str(), &named) != 0) {
+        return Fail(errno);
+    }
+    if (::fstat(fd_, &mine) != 0 || mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) {
+        const int fd = ::open(scratch_.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            return Fail(errno);
+        }
+        CloseFile();
+        fd_ = fd;
+    }
+    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || ::fsync(fd_) != 0) {
+        return Fail(errno);
+    }
+    int kept = -1;
+    if (keptDescriptor) {
+        kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (kept < 0) {
+            return Fail(errno);
+        }
+    }
+    const int closeResult = stream_ ? std::fclose(stream_) : ::close(fd_);
+    stream_ = nullptr;
+    fd_ = -1;
+    if (closeResult != 0) {
+        const int error = errno;
+        if (kept >= 0) {
+            ::close(kept);
+        }
+        return Fail(error);
+    }
+
+    RunHook(Step::BeforeRename, scratch_, target_);
+    KillIfAsked(target_);
+    const int renameError = placement == Placement::Replace
+                                ? (::rename(scratch_.c_str(), target_.c_str()) == 0 ? 0 : errno)
+                                : RenameWithoutReplacing(scratch_, target_);
+    if (renameError != 0) {
+        const int error = renameError;
+        if (kept >= 0) {
+            ::close(kept);
+        }
+        Fail(error);
+        if (error == EEXIST) {
+            SetLastError(ERROR_FILE_EXISTS);
+        }
+        return FALSE;
+    }
+    const std::string scratch = std::move(scratch_);
+    scratch_.clear();
+    // The rename is only durable once the folder's entry is on disk. The target already holds
+    // the new file, so a folder that cannot be synced (some file systems refuse) does not undo
+    // the commit.
+    const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        if (::fsync(folder) == 0) {
+            RunHook(Step::FolderSynced, scratch, target_);
+        }
+        ::close(folder);
+    }
+    if (keptDescriptor) {
+        *keptDescriptor = kept;
+    }
+    return TRUE;
+}
+
+BOOL AtomicFile::WriteWhole(const std::string& targetPath, std::string_view bytes, unsigned newFileMode,
+                            int* hostError)
+{
+    AtomicFile file;
+    const BOOL done =
+        file.Open(targetPath, newFileMode) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    if (hostError) {
+        *hostError = done ? 0 : file.HostError();
+    }
+    return done;
+}
+
+} // namespace Platform

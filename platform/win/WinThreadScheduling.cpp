@@ -1,0 +1,134 @@
+// Priority and processor affinity of the calling thread, as the Windows scheduling calls.
+
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinVersion.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The calling thread's pseudo handle, as on Windows: a value no real handle takes.
+HANDLE CurrentThreadPseudoHandle()
+{
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+}
+
+constexpr unsigned kMaskBits = sizeof(DWORD_PTR) * 8;
+
+DWORD_PTR MaskOf(const cpu_set_t& set)
+{
+    DWORD_PTR mask = 0;
+    for (unsigned cpu = 0; cpu < kMaskBits && cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) {
+            mask |= DWORD_PTR(1) << cpu;
+        }
+    }
+    return mask;
+}
+
+} // namespace
+
+HANDLE GetCurrentThread()
+{
+    return CurrentThreadPseudoHandle();
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    if (thread != CurrentThreadPseudoHandle()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    int niceValue = 0;
+    switch (priority) {
+    case THREAD_PRIORITY_IDLE:
+        niceValue = 19;
+        break;
+    case THREAD_PRIORITY_LOWEST:
+        niceValue = 10;
+        break;
+    case THREAD_PRIORITY_BELOW_NORMAL:
+        niceValue = 5;
+        break;
+    case THREAD_PRIORITY_NORMAL:
+        niceValue = 0;
+        break;
+    case THREAD_PRIORITY_ABOVE_NORMAL:
+        niceValue = -5;
+        break;
+    case THREAD_PRIORITY_HIGHEST:
+        niceValue = -10;
+        break;
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        niceValue = -20;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const id_t self = static_cast<id_t>(::gettid());
+    if (::setpriority(PRIO_PROCESS, self, niceValue) == 0 ||
+        (niceValue < 0 && ::setpriority(PRIO_PROCESS, self, 0) == 0)) {
+        return TRUE;
+    }
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask)
+{
+    if (process != GetCurrentProcess()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!processMask || !systemMask) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(::getpid(), sizeof allowed, &allowed) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    *processMask = MaskOf(allowed);
+    const long processors = ::sysconf(_SC_NPROCESSORS_CONF);
+    *systemMask = processors >= static_cast<long>(kMaskBits)
+                      ? ~DWORD_PTR(0)
+                      : (DWORD_PTR(1) << (processors > 0 ? processors : 1)) - 1;
+    *systemMask |= *processMask;
+    return TRUE;
+}
+
+DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
+{
+    if (thread != CurrentThreadPseudoHandle()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    DWORD_PTR processMask = 0;
+    DWORD_PTR systemMask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) {
+        return 0;
+    }
+    cpu_set_t previous;
+    CPU_ZERO(&previous);
+    if (mask == 0 || (mask & ~processMask) != 0 || ::sched_getaffinity(0, sizeof previous, &previous) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    cpu_set_t wanted;
+    CPU_ZERO(&wanted);
+    for (unsigned cpu = 0; cpu < kMaskBits && cpu < CPU_SETSIZE; ++cpu) {
+        if ((mask >> cpu) & 1u) {
+            CPU_SET(cpu, &wanted);
+        }
+    }
+    if (::sched_setaffinity(0, sizeof wanted, &wanted) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    return MaskOf(previous);
+}

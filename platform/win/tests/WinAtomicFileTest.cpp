@@ -1,0 +1,275 @@
+#include "platform/win/WinAtomicFile.h"
+
+#include "platform/win/WinKernel.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Platform::AtomicFile;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/atomicfile.XXXXXX";
+        std::vector<char> buffer(base.begin(), base.end());
+        buffer.push_back(0);
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        root_ = buffer.data();
+    }
+    void TearDown() override
+    {
+        AtomicFile::SetStepHook(nullptr);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static unsigned ModeOf(const std::string& path)
+    {
+        struct stat st
+        {
+        };
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFFFFFu;
+    }
+    // Every name in the folder, sorted.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string root_;
+};
+
+class UmaskScope
+{
+public:
+    explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST_F(AtomicFileTest, NewFileGetsTheModeLessTheUmask)
+{
+    UmaskScope mask(027);
+    ASSERT_TRUE(AtomicFile::WriteWhole(Path("plain"), "one"));
+    EXPECT_EQ(ModeOf(Path("plain")), 0640u);
+    ASSERT_TRUE(AtomicFile::WriteWhole(Path("private"), "two", 0600));
+    EXPECT_EQ(ModeOf(Path("private")), 0600u);
+    EXPECT_EQ(Read(Path("plain")), "one");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"plain", "private"}));
+}
+
+TEST_F(AtomicFileTest, RewritingAFileTwiceKeepsItsModeAndLeavesNoScratch)
+{
+    UmaskScope mask(022);
+    const std::string target = Path("movie.swf");
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    for (const char* content : {"second version", "third"}) {
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        ASSERT_GE(std::fputs(content, file.Stream()), 0);
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(Read(target), content);
+        EXPECT_EQ(ModeOf(target), 0604u);
+        EXPECT_EQ(Names(), std::vector<std::string>{"movie.swf"});
+    }
+}
+
+// A file that is not committed, by choice or by a failed write, leaves the old target and no
+// scratch file.
+TEST_F(AtomicFileTest, FailedOrAbandonedWriteKeepsTheOldFileAndNoScratch)
+{
+    enum class End
+    {
+        Abandon,
+        DestroyUncommitted,
+        WriteFails,
+    };
+    for (End end : {End::Abandon, End::DestroyUncommitted, End::WriteFails}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const std::string target = Path("menu.m2ts");
+        ASSERT_TRUE(AtomicFile::WriteWhole(target, "old content"));
+        {
+            AtomicFile file;
+            ASSERT_TRUE(file.Open(target));
+            ASSERT_TRUE(fs::exists(file.ScratchPath()));
+            EXPECT_EQ(fs::path(file.ScratchPath()).parent_path(), fs::path(root_));
+            EXPECT_EQ(fs::path(file.ScratchPath())
+                          .filename()
+                          .string()
+                          .rfind(std::string("menu.m2ts") + AtomicFile::kScratchMarker, 0),
+                      0u);
+            if (end == End::WriteFails) {
+                // The file size limit makes the write itself fail, as a full disk would.
+                struct sigaction ignore
+                {
+                }, old{};
+                ignore.sa_handler = SIG_IGN;
+                ::sigaction(SIGXFSZ, &ignore, &old);
+                rlimit limit{}, saved{};
+                ::getrlimit(RLIMIT_FSIZE, &saved);
+                limit = saved;
+                limit.rlim_cur = 4;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                const BOOL written = file.Write("more than four bytes", 20);
+                ::setrlimit(RLIMIT_FSIZE, &saved);
+                ::sigaction(SIGXFSZ, &old, nullptr);
+                EXPECT_FALSE(written);
+                EXPECT_EQ(file.HostError(), EFBIG);
+                EXPECT_FALSE(file.Commit());
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+            } else {
+                ASSERT_TRUE(file.Write("new", 3));
+                if (end == End::Abandon) {
+                    file.Abandon();
+                }
+            }
+        }
+        EXPECT_EQ(Read(target), "old content");
+        EXPECT_EQ(Names(), std::vector<std::string>{"menu.m2ts"});
+    }
+}
+
+std::vector<std::string>* g_seen = nullptr;
+
+TEST_F(AtomicFileTest, CommitSyncsTheFileThenRenamesThenSyncsTheFolder)
+{
+    const std::string target = Path("hive.reg");
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "old"));
+    std::vector<std::string> seen;
+    g_seen = &seen;
+    AtomicFile::SetStepHook([](AtomicFile::Step step, const std::string& scratch, const std::string& target) {
+        // What a crash at this step would leave on disk.
+        std::string state = step == AtomicFile::Step::BeforeRename ? "before:" : "synced:";
+        state += Read(target) + (fs::exists(scratch) ? "+" + Read(scratch) : std::string());
+        g_seen->push_back(state);
+    });
+    int kept = -1;
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit(&kept));
+    AtomicFile::SetStepHook(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"before:old+new", "synced:new"}));
+
+    // The kept descriptor is the new file's.
+    ASSERT_GE(kept, 0);
+    struct stat byDescriptor
+    {
+    }, byName{};
+    ASSERT_EQ(::fstat(kept, &byDescriptor), 0);
+    ASSERT_EQ(::stat(target.c_str(), &byName), 0);
+    EXPECT_EQ(byDescriptor.st_ino, byName.st_ino);
+    ::close(kept);
+}
+
+TEST_F(AtomicFileTest, FailedRenameRemovesTheScratch)
+{
+    const std::string target = Path("out.xml");
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "old"));
+    // Another program puts a folder with content under the target's name while the file is
+    // written: the rename cannot replace it.
+    AtomicFile::SetStepHook([](AtomicFile::Step step, const std::string&, const std::string& target) {
+        if (step == AtomicFile::Step::BeforeRename) {
+            fs::remove(target);
+            fs::create_directory(target);
+            std::ofstream(target + "/inside") << "x";
+        }
+    });
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("new", 3));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_NE(file.HostError(), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.xml"});
+    EXPECT_TRUE(fs::is_directory(target));
+}
+
+// Writers that open the scratch file by name (a muxer) may truncate it or make it anew: the
+// commit takes what is under the name, with the target's mode.
+TEST_F(AtomicFileTest, WritersByPathMayTruncateOrRecreateTheScratch)
+{
+    const std::string target = Path("cut.mp4");
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    for (bool recreate : {false, true}) {
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        if (recreate) {
+            fs::remove(file.ScratchPath());
+        }
+        std::ofstream(file.ScratchPath(), std::ios::binary | std::ios::trunc) << "muxed" << recreate;
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(Read(target), std::string("muxed") + (recreate ? "1" : "0"));
+        EXPECT_EQ(ModeOf(target), 0640u);
+        EXPECT_EQ(Names(), std::vector<std::string>{"cut.mp4"});
+    }
+}
+
+TEST_F(AtomicFileTest, FolderTargetsAndMissingFoldersFail)
+{
+    fs::create_directory(Path("folder"));
+    AtomicFile file;
+    EXPECT_FALSE(file.Open(Path("folder")));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(file.Open(Path("missing/file")));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+}
+
+} // namespace
+
+namespace {
+
+// A device cannot be replaced by a file: it is written in place and stays the device, and a
+// write it refuses is a failure.
+TEST(AtomicFileDeviceTest, DevicesAreWrittenInPlace)
+{
+    ASSERT_TRUE(AtomicFile::WriteWhole("/dev/null", "ignored"));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    int error = 0;
+    EXPECT_FALSE(AtomicFile::WriteWhole("/dev/full", "lost", AtomicFile::kDefaultMode, &error));
+    EXPECT_EQ(error, ENOSPC);
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    for (const auto& entry : fs::directory_iterator("/dev")) {
+        EXPECT_EQ(entry.path().filename().string().find(AtomicFile::kScratchMarker), std::string::npos);
+    }
+}
+
+} // namespace
