@@ -1,5 +1,7 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/ControlWidget.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ void TSizeConstraints::Changed()
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    VCL_CHECK_UI_THREAD();
     AWidth = std::max(0, AWidth);
     AHeight = std::max(0, AHeight);
     constraints_->Apply(AWidth, AHeight);
@@ -91,6 +94,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     // A change of an aligned control moves its siblings.
     if (parent_ && align_ != alNone && !parent_->aligning_) {
         parent_->RealignFor(this);
+    }
+    if (parent_) {
+        parent_->ChildBoundsChanged(this);
     }
 }
 

@@ -3,9 +3,15 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/gdi/WinGdi.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
+
+#include <optional>
 
 // The Qt side of the controls: Qt's events in the class library's terms, handed to the controls.
 
@@ -58,11 +64,6 @@ Qt::CursorShape CursorShape(TCursor cursor)
     }
 }
 
-TMouseButton ButtonOf(Qt::MouseButton b)
-{
-    return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
-}
-
 } // namespace
 
 namespace Platform {
@@ -80,6 +81,11 @@ void GuardEvent(const std::function<void()>& handler)
         Application->HandleException(nullptr, &e);
     } catch (const std::exception& e) {
         Exception wrapped{UnicodeString(e.what())};
+        Application->HandleException(nullptr, &wrapped);
+    } catch (...) {
+        // Nothing may unwind through Qt's event loop; what is not an exception object is still
+        // reported.
+        Exception wrapped{UnicodeString(u"An unknown exception escaped an event handler")};
         Application->HandleException(nullptr, &wrapped);
     }
 }
@@ -187,6 +193,100 @@ WORD VirtualKeyFromQt(const QKeyEvent* event)
     }
 }
 
+namespace {
+
+// The paint event in progress on this thread (paint events do not nest across widgets, but a
+// Paint that repaints another control synchronously would: the stack keeps them apart).
+struct PaintState
+{
+    QWidget* widget;
+    QRect rect;
+    bool basePaints = false;
+};
+thread_local PaintState* currentPaint = nullptr;
+
+UINT ButtonMessage(Qt::MouseButton button, UINT offset)
+{
+    UINT base = button == Qt::RightButton    ? WM_RBUTTONDOWN
+                : button == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                             : WM_LBUTTONDOWN;
+    return base + offset; // 0 down, 1 up, 2 double click
+}
+
+WPARAM MouseKeys(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    WPARAM keys = 0;
+    if (buttons & Qt::LeftButton) {
+        keys |= MK_LBUTTON;
+    }
+    if (buttons & Qt::RightButton) {
+        keys |= MK_RBUTTON;
+    }
+    if (buttons & Qt::MiddleButton) {
+        keys |= MK_MBUTTON;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        keys |= MK_SHIFT;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        keys |= MK_CONTROL;
+    }
+    return keys;
+}
+
+LPARAM PointParam(QPoint p)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(p.x())),
+                      static_cast<WORD>(static_cast<int16_t>(p.y())));
+}
+
+// The key data of WM_KEYDOWN..: repeat count 1, the scan code, Alt held (bit 29), the key was
+// already down (bit 30, auto-repeat), released (bit 31).
+LPARAM KeyData(const QKeyEvent* event, bool up)
+{
+    uint32_t data = 1 | ((event->nativeScanCode() & 0xFF) << 16);
+    if (event->modifiers() & Qt::AltModifier) {
+        data |= 1u << 29;
+    }
+    if (up || event->isAutoRepeat()) {
+        data |= 1u << 30;
+    }
+    if (up) {
+        data |= 1u << 31;
+    }
+    return static_cast<LPARAM>(data);
+}
+
+void Run(TControl* control, TMessage& message)
+{
+    GuardEvent([&] {
+        if (control->WindowProc) {
+            control->WindowProc(message);
+        }
+    });
+}
+
+void DeliverMouse(TControl* control, QMouseEvent* event, UINT msg)
+{
+    NoteInputState(event->modifiers(), event->buttons());
+    TMessage message{msg, MouseKeys(event->modifiers(), event->buttons()),
+                     PointParam(event->position().toPoint()), 0};
+    DeliverInput(control, message);
+}
+
+} // namespace
+
+bool DeliverInput(TControl* control, TMessage& message)
+{
+    if (auto* wc = dynamic_cast<TWinControl*>(control)) {
+        if (FilterMessage(wc->Handle(), message)) {
+            return false;
+        }
+    }
+    Run(control, message);
+    return true;
+}
+
 bool ControlAccess::ClicksOnMouseUp(TControl* control)
 {
     return !control->widget_->inherits("QAbstractButton");
@@ -194,76 +294,76 @@ bool ControlAccess::ClicksOnMouseUp(TControl* control)
 
 void ControlAccess::MousePress(TControl* control, QMouseEvent* event)
 {
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
-    QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
-        control->mousePressed_ = true;
-    }
-    GuardEvent([&] { control->MouseDown(ButtonOf(event->button()), shift, p.x(), p.y()); });
+    DeliverMouse(control, event, ButtonMessage(event->button(), 0));
 }
 
 void ControlAccess::MouseRelease(TControl* control, QMouseEvent* event)
 {
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
-    QPoint p = event->position().toPoint();
-    bool click = event->button() == Qt::LeftButton && control->mousePressed_ &&
-                 control->widget_->rect().contains(p) && ClicksOnMouseUp(control);
-    if (event->button() == Qt::LeftButton) {
-        control->mousePressed_ = false;
-    }
-    QPointer<QWidget> alive = control->widget_;
-    GuardEvent([&] {
-        if (click) {
-            control->Click();
-        }
-        if (alive) {
-            control->MouseUp(ButtonOf(event->button()), shift, p.x(), p.y());
-        }
-    });
+    DeliverMouse(control, event, ButtonMessage(event->button(), 1));
 }
 
 void ControlAccess::MouseDoubleClick(TControl* control, QMouseEvent* event)
 {
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons()) << ssDouble;
-    QPoint p = event->position().toPoint();
-    GuardEvent([&] {
-        control->DblClick();
-        control->MouseDown(ButtonOf(event->button()), shift, p.x(), p.y());
-    });
+    // Without csDoubleClicks the second press is a press, as for a window class without
+    // CS_DBLCLKS.
+    bool doubles = control->ControlStyle().Contains(csDoubleClicks);
+    DeliverMouse(control, event, ButtonMessage(event->button(), doubles ? 2 : 0));
 }
 
 void ControlAccess::MouseMove(TControl* control, QMouseEvent* event)
 {
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
+    NoteInputState(event->modifiers(), event->buttons());
     QPoint p = event->position().toPoint();
-    GuardEvent([&] { control->MouseMove(shift, p.x(), p.y()); });
+    QPointer<QWidget> alive = control->widget_;
+    // Under a capture the moves keep coming outside the control: it is then not under the
+    // pointer any more.
+    SetMouseControl(control->widget_->rect().contains(p) ? control : nullptr);
+    if (!alive) {
+        return;
+    }
+    if (!GetCaptureControl()) {
+        // As Windows does before each move: the window under the pointer picks its cursor.
+        HWND hwnd = nullptr;
+        if (auto* wc = dynamic_cast<TWinControl*>(control)) {
+            hwnd = wc->Handle();
+        }
+        TMessage setCursor{WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE),
+                           0};
+        Run(control, setCursor);
+        if (!alive) {
+            return;
+        }
+    }
+    DeliverMouse(control, event, WM_MOUSEMOVE);
 }
 
 bool ControlAccess::Wheel(TControl* control, QWheelEvent* event)
 {
-    if (!control->OnMouseWheel) {
+    int delta = event->angleDelta().y();
+    if (delta == 0) {
         return false;
     }
-    bool handled = false;
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
-    QPoint p = event->position().toPoint();
-    GuardEvent([&] {
-        control->OnMouseWheel(control, shift, event->angleDelta().y(), TPoint(p.x(), p.y()), handled);
-    });
-    return handled;
+    NoteInputState(event->modifiers(), event->buttons());
+    WPARAM keys = MouseKeys(event->modifiers(), event->buttons());
+    TMessage message{WM_MOUSEWHEEL,
+                     MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<int16_t>(delta))),
+                     PointParam(event->globalPosition().toPoint()), 0};
+    if (!DeliverInput(control, message)) {
+        return true;
+    }
+    return message.Result != 0;
 }
 
 void ControlAccess::Enter(TControl* control)
 {
-    if (control->OnMouseEnter) {
-        GuardEvent([&] { control->OnMouseEnter(control); });
-    }
+    SetMouseControl(control);
 }
 
 void ControlAccess::Leave(TControl* control)
 {
-    if (control->OnMouseLeave) {
-        GuardEvent([&] { control->OnMouseLeave(control); });
+    if (!control->widget_->rect().contains(control->widget_->mapFromGlobal(QCursor::pos())) ||
+        QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        SetMouseControl(nullptr);
     }
 }
 
@@ -273,49 +373,46 @@ bool ControlAccess::KeyPress(TControl* control, QKeyEvent* event)
     if (!wc) {
         return false;
     }
+    NoteInputState(event->modifiers(), QGuiApplication::mouseButtons());
     WORD key = VirtualKeyFromQt(event);
-    TShiftState shift = ShiftFromQt(event->modifiers());
-    TCustomForm* form = GetParentForm(wc);
-    bool taken = false;
-    GuardEvent([&] {
-        // Dialog keys first: Enter and Escape go to the form's default and cancel buttons unless
-        // the focused control keeps them.
-        if ((key == VK_RETURN || key == VK_ESCAPE) && form && !wc->WantsKey(key) &&
-            form->DialogKey(key, shift)) {
-            taken = true;
-            return;
+    NoteKey(key, true);
+    bool alt = event->modifiers() & Qt::AltModifier;
+    LPARAM data = KeyData(event, false);
+    HWND hwnd = wc->Handle();
+    QPointer<QWidget> alive = control->widget_;
+    if (key != 0) {
+        TMessage down{alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, data, 0};
+        if (FilterMessage(hwnd, down)) {
+            return true;
         }
-        if (key != 0) {
-            if (form && form != wc && form->KeyPreview()) {
-                form->KeyDown(key, shift);
-                if (key == 0) {
-                    taken = true;
-                    return;
-                }
-            }
-            wc->KeyDown(key, shift);
-            if (key == 0) {
-                taken = true;
-                return;
-            }
+        // The control's notification first: a result other than 0 means it took the key.
+        TMessage notify{alt ? CN_SYSKEYDOWN : CN_KEYDOWN, key, data, 0};
+        Run(wc, notify);
+        if (notify.Result != 0 || !alive) {
+            return true;
         }
-        QString text = event->text();
-        if (!text.isEmpty()) {
-            char16_t ch = text.at(0).unicode();
-            if (form && form != wc && form->KeyPreview()) {
-                form->KeyPress(ch);
-                if (ch == 0) {
-                    taken = true;
-                    return;
-                }
-            }
-            wc->KeyPress(ch);
-            if (ch == 0) {
-                taken = true;
-            }
+        Run(wc, down);
+        if (down.WParam == 0 || !alive) {
+            return true;
         }
-    });
-    return taken;
+    }
+    QString text = event->text();
+    if (text.isEmpty() || text.at(0).unicode() < 0x20 && text.at(0).unicode() != 0x08 &&
+                              text.at(0).unicode() != 0x0D && text.at(0).unicode() != 0x1B &&
+                              text.at(0).unicode() != 0x09) {
+        return false;
+    }
+    TMessage ch{alt ? WM_SYSCHAR : WM_CHAR, text.at(0).unicode(), data, 0};
+    if (FilterMessage(hwnd, ch)) {
+        return true;
+    }
+    TMessage notify{alt ? CN_SYSCHAR : CN_CHAR, ch.WParam, data, 0};
+    Run(wc, notify);
+    if (notify.Result != 0 || !alive) {
+        return true;
+    }
+    Run(wc, ch);
+    return ch.WParam == 0 || !alive;
 }
 
 bool ControlAccess::KeyRelease(TControl* control, QKeyEvent* event)
@@ -324,35 +421,47 @@ bool ControlAccess::KeyRelease(TControl* control, QKeyEvent* event)
     if (!wc) {
         return false;
     }
+    NoteInputState(event->modifiers(), QGuiApplication::mouseButtons());
     WORD key = VirtualKeyFromQt(event);
-    TShiftState shift = ShiftFromQt(event->modifiers());
-    TCustomForm* form = GetParentForm(wc);
-    bool taken = false;
-    GuardEvent([&] {
-        if (form && form != wc && form->KeyPreview()) {
-            form->KeyUp(key, shift);
-            if (key == 0) {
-                taken = true;
-                return;
-            }
-        }
-        wc->KeyUp(key, shift);
-        taken = key == 0;
-    });
-    return taken;
+    NoteKey(key, false);
+    bool alt = event->modifiers() & Qt::AltModifier;
+    LPARAM data = KeyData(event, true);
+    TMessage up{alt ? WM_SYSKEYUP : WM_KEYUP, key, data, 0};
+    if (FilterMessage(wc->Handle(), up)) {
+        return true;
+    }
+    QPointer<QWidget> alive = control->widget_;
+    TMessage notify{CN_KEYUP, key, data, 0};
+    Run(wc, notify);
+    if (notify.Result != 0 || !alive) {
+        return true;
+    }
+    Run(wc, up);
+    return up.WParam == 0 || !alive;
 }
 
 void ControlAccess::FocusIn(TControl* control)
 {
-    if (auto* wc = dynamic_cast<TWinControl*>(control)) {
-        GuardEvent([&] { wc->DoEnter(); });
+    if (dynamic_cast<TWinControl*>(control)) {
+        TMessage message{WM_SETFOCUS, 0, 0, 0};
+        Run(control, message);
     }
 }
 
 void ControlAccess::FocusOut(TControl* control)
 {
+    if (dynamic_cast<TWinControl*>(control)) {
+        TMessage message{WM_KILLFOCUS, 0, 0, 0};
+        Run(control, message);
+    }
+}
+
+void ControlAccess::Shown(TControl* control)
+{
     if (auto* wc = dynamic_cast<TWinControl*>(control)) {
-        GuardEvent([&] { wc->DoExit(); });
+        if (!wc->HandleAllocated()) {
+            GuardEvent([&] { wc->HandleNeeded(); });
+        }
     }
 }
 
@@ -397,29 +506,78 @@ void ControlAccess::Activated(TControl* control, QWidget*)
     }
 }
 
-bool ControlAccess::Paint(TControl* control, QWidget* widget, QPaintEvent*)
+bool ControlAccess::Paint(TControl* control, QWidget* widget, QPaintEvent* event)
 {
+    PaintState state{widget, event->rect()};
+    PaintState* outer = currentPaint;
+    currentPaint = &state;
+    TMessage message{WM_PAINT, 0, 0, 0};
+    Run(control, message);
+    currentPaint = outer;
+    return !state.basePaints;
+}
+
+void ControlAccess::BasePaint(TControl*)
+{
+    if (currentPaint) {
+        currentPaint->basePaints = true;
+    }
+}
+
+void ControlAccess::PaintCanvas(TControl* control)
+{
+    PaintState* state = currentPaint;
+    if (!state || state->widget != control->widget_) {
+        // A paint message sent outside a paint event: the control paints on the next one.
+        control->Invalidate();
+        return;
+    }
     auto* graphic = dynamic_cast<TGraphicControl*>(control);
     auto* custom = dynamic_cast<TCustomControl*>(control);
     TCanvas* canvas = graphic ? graphic->canvas_.get() : custom ? custom->canvas_.get() : nullptr;
     if (!canvas) {
-        return false;
+        state->basePaints = true;
+        return;
     }
-    QPainter painter(widget);
-    if (custom && control->color_ != clNone) {
-        painter.fillRect(widget->rect(), ToQColor(control->color_));
+    // A double-buffered control (a graphic control: its parent) paints into a back buffer that
+    // goes to the screen in one step.
+    auto* windowed = custom ? static_cast<TWinControl*>(custom) : control->Parent();
+    bool buffered = windowed && windowed->DoubleBuffered();
+    QWidget* widget = state->widget;
+    QRect clip = state->rect;
+    QPainter screen(widget);
+    QImage buffer;
+    std::optional<QPainter> back;
+    QPainter* painter = &screen;
+    if (buffered) {
+        buffer = QImage(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        buffer.fill(Qt::transparent);
+        back.emplace(&buffer);
+        painter = &*back;
     }
-    AttachCanvas(canvas, &painter);
+    if (custom && control->color_ != clNone && !control->ControlStyle().Contains(csOpaque)) {
+        painter->fillRect(clip, ToQColor(control->color_));
+    }
+    AttachCanvas(canvas, painter);
     canvas->Font()->Assign(control->Font());
-    GuardEvent([&] {
-        if (graphic) {
-            graphic->Paint();
-        } else {
-            custom->Paint();
-        }
-    });
-    DetachCanvas(canvas);
-    return true;
+    // Paint sees the invalid part as Canvas->ClipRect and draws only there.
+    IntersectClipRect(canvas->Handle(), clip.x(), clip.y(), clip.x() + clip.width(),
+                      clip.y() + clip.height());
+    struct Detach
+    {
+        TCanvas* canvas;
+        ~Detach() { DetachCanvas(canvas); }
+    } detach{canvas};
+    if (graphic) {
+        graphic->Paint();
+    } else {
+        custom->Paint();
+    }
+    if (buffered) {
+        DetachCanvas(canvas);
+        back.reset();
+        screen.drawImage(clip.topLeft(), buffer, clip);
+    }
 }
 
 } // namespace Platform

@@ -12,7 +12,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <QWindow>
+
 #include <algorithm>
+#include <iterator>
+#include <typeinfo>
 #include <unordered_map>
 
 using namespace Platform;
@@ -35,8 +39,13 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget)
     : TComponent(AOwner), widget_(Widget), constraints_(std::make_unique<TSizeConstraints>()),
       font_(std::make_unique<TFont>()), color_(clBtnFace)
 {
+    VCL_CHECK_UI_THREAD();
     // Widgets are shown by their controls; a fresh top-level widget stays hidden until then.
     widget_->setAttribute(Qt::WA_DontShowOnScreen, false);
+    // Buttons click through their own signal, not through the control's mouse release.
+    if (!ControlAccess::ClicksOnMouseUp(this)) {
+        controlStyle_ >> csClickEvents;
+    }
     WindowProc = [this](TMessage& Message) { WndProc(Message); };
     constraints_->OnChange = [this](TObject*) { SetBounds(left_, top_, width_, height_); };
     font_->OnChange = [this](TObject*) {
@@ -53,6 +62,8 @@ TControl::~TControl()
 {
     Destroying();
     WindowProc = nullptr;
+    // Neither the capture nor the pointer's state may keep pointing here.
+    ForgetControl(this);
     if (parent_) {
         parent_->RemoveControl(this);
         parent_ = nullptr;
@@ -73,7 +84,12 @@ void TControl::SetVisible(bool Value)
     if (Value == visible_) {
         return;
     }
+    VCL_CHECK_UI_THREAD();
     visible_ = Value;
+    if (Value && parent_ && IsWindowed()) {
+        // The window is made before it shows (CreateParams may make it a pop-up).
+        static_cast<TWinControl*>(this)->HandleNeeded();
+    }
     if (parent_ && widget_) {
         widget_->setVisible(Value);
     } else if (widget_ && !Value) {
@@ -82,6 +98,7 @@ void TControl::SetVisible(bool Value)
     if (parent_) {
         parent_->RealignFor(this);
     }
+    Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
 }
 
 bool TControl::Showing() const
@@ -99,6 +116,7 @@ void TControl::SetEnabled(bool Value)
     }
     enabled_ = Value;
     widget_->setEnabled(Value);
+    Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
 void TControl::SetParent(TWinControl* AParent)
@@ -139,6 +157,7 @@ void TControl::SetText(const UnicodeString& Value)
     }
     text_ = Value;
     TextChanged();
+    Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 void TControl::SetHint(const UnicodeString& Value)
@@ -243,7 +262,21 @@ void TControl::SetCursor(TCursor Value)
 
 void TControl::Invalidate()
 {
+    VCL_CHECK_UI_THREAD();
     widget_->update();
+}
+
+void TControl::InvalidateArea(const TRect& Rect)
+{
+    VCL_CHECK_UI_THREAD();
+    widget_->update(QRect(Rect.left, Rect.top, Rect.Width(), Rect.Height()));
+}
+
+void TControl::SetControlStyle(TControlStyle Value)
+{
+    controlStyle_ = Value;
+    // An opaque control paints every pixel itself: Qt paints nothing under it first.
+    widget_->setAttribute(Qt::WA_OpaquePaintEvent, Value.Contains(csOpaque));
 }
 
 void TControl::Repaint()
@@ -274,6 +307,7 @@ void TControl::SendToBack()
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    VCL_CHECK_UI_THREAD();
     TMessage message{Msg, WParam, LParam, 0};
     if (WindowProc) {
         WindowProc(message);
@@ -284,11 +318,6 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 void TControl::WndProc(TMessage& Message)
 {
     Dispatch(Message);
-}
-
-void TControl::Dispatch(TMessage& Message)
-{
-    DefaultHandler(Message);
 }
 
 void TControl::DefaultHandler(TMessage& Message)
@@ -384,6 +413,7 @@ TWinControl::~TWinControl()
         }
     }
     if (handle_) {
+        ForgetWindow(handle_);
         HandleMap().erase(handle_);
         ReleaseWindow(handle_);
         handle_ = nullptr;
@@ -392,6 +422,54 @@ TWinControl::~TWinControl()
 
 HWND TWinControl::Handle()
 {
+    if (!handle_ && !creatingWnd_) {
+        creatingWnd_ = true;
+        try {
+            CreateWnd();
+        } catch (...) {
+            creatingWnd_ = false;
+            throw;
+        }
+        creatingWnd_ = false;
+    }
+    return handle_;
+}
+
+void TWinControl::CreateParams(TCreateParams& Params)
+{
+    Params = TCreateParams{};
+    Params.Caption = text_.c_str();
+    bool form = dynamic_cast<TCustomForm*>(this) != nullptr;
+    Params.Style = form ? WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN : WS_CHILD | WS_CLIPSIBLINGS;
+    if (visible_) {
+        Params.Style |= WS_VISIBLE;
+    }
+    if (!enabled_) {
+        Params.Style |= WS_DISABLED;
+    }
+    if (tabStop_) {
+        Params.Style |= WS_TABSTOP;
+    }
+    Params.X = left_;
+    Params.Y = top_;
+    Params.Width = width_;
+    Params.Height = height_;
+    if (parent_ && parent_->handle_) {
+        Params.WndParent = parent_->handle_;
+    }
+    if (controlStyle_.Contains(csDoubleClicks)) {
+        Params.WindowClass.style |= CS_DBLCLKS;
+    }
+    const char* name = typeid(*this).name();
+    for (size_t i = 0; i + 1 < std::size(Params.WinClassName) && name[i]; ++i) {
+        Params.WinClassName[i] = static_cast<char16_t>(name[i]);
+    }
+}
+
+void TWinControl::CreateWnd()
+{
+    TCreateParams params;
+    CreateParams(params);
     if (!handle_) {
         bool topLevel = dynamic_cast<TCustomForm*>(this) != nullptr;
         handle_ = AllocateWindow(
@@ -405,7 +483,51 @@ HWND TWinControl::Handle()
             HandleMap()[handle_] = this;
         }
     }
-    return handle_;
+    ApplyCreateParams(params);
+}
+
+void TWinControl::ApplyCreateParams(const TCreateParams& Params)
+{
+    bool form = dynamic_cast<TCustomForm*>(this) != nullptr;
+    if (!form && (Params.Style & WS_POPUP) && !(Params.Style & WS_CHILD) && !widget_->isWindow()) {
+        // A pop-up: a frameless window of its own over its parent's form; Left and Top are then
+        // screen coordinates, as for any window without a parent window.
+        Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+        if (Params.ExStyle & WS_EX_TOPMOST) {
+            flags |= Qt::WindowStaysOnTopHint;
+        }
+        if (Params.ExStyle & WS_EX_NOACTIVATE) {
+            flags |= Qt::WindowDoesNotAcceptFocus;
+        }
+        QWidget* owner = parent_ ? parent_->widget_->window() : nullptr;
+        bool shown = visible_ && parent_ && parent_->Showing();
+        widget_->setParent(owner, flags);
+        ApplyWidgetGeometry();
+        widget_->setVisible(shown);
+        return;
+    }
+    if (form && Params.WndParent) {
+        // The owner window: the form stays above it.
+        TWinControl* owner = FindControl(Params.WndParent);
+        QWindow* own = widget_->windowHandle();
+        if (owner && owner != this && own && owner->widget_->window()->windowHandle()) {
+            own->setTransientParent(owner->widget_->window()->windowHandle());
+        }
+    }
+}
+
+void TWinControl::ScrollBy(int DeltaX, int DeltaY)
+{
+    VCL_CHECK_UI_THREAD();
+    if (DeltaX == 0 && DeltaY == 0) {
+        return;
+    }
+    for (TControl* c : controls_) {
+        c->left_ += DeltaX;
+        c->top_ += DeltaY;
+        c->ApplyWidgetGeometry();
+    }
+    widget_->update();
 }
 
 TControl* TWinControl::Controls(int Index) const
@@ -577,11 +699,6 @@ void TWinControl::DoExit()
     if (OnExit) {
         OnExit(this);
     }
-}
-
-void TWinControl::Dispatch(TMessage& Message)
-{
-    TControl::Dispatch(Message);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -127,6 +127,7 @@ public:
 protected:
     friend class TApplication;
     friend class TScreen;
+    friend class TWinControl;
     friend struct Platform::ControlAccess;
     void KeyDown(WORD& Key, TShiftState Shift) override;
     void KeyUp(WORD& Key, TShiftState Shift) override;

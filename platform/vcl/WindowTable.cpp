@@ -55,10 +55,10 @@ public:
         if (std::shared_ptr<Entry> entry = Find(m->hwnd_)) {
             TMessage message = m->message_;
             message.Result = 0;
-            try {
-                entry->handler(message);
-            } catch (...) {
-                // A handler's failure must not unwind through the event loop.
+            // A posted message is the program's to look at first (Application->OnMessage).
+            HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(m->hwnd_));
+            if (!Platform::FilterMessage(target, message)) {
+                Platform::GuardEvent([&] { entry->handler(message); });
             }
             result = message.Result;
         }
@@ -85,11 +85,8 @@ void RunSent(const std::shared_ptr<SendWaiter>& waiter)
     TMessage message = waiter->message;
     message.Result = 0;
     if (std::shared_ptr<Entry> entry = Find(waiter->hwnd)) {
-        try {
-            entry->handler(message);
-        } catch (...) {
-            // A handler's failure must not unwind through the event loop.
-        }
+        // The sender waits for the result; a failure is reported here, on the receiving thread.
+        Platform::GuardEvent([&] { entry->handler(message); });
     }
     std::lock_guard lock(waiter->mutex);
     waiter->result = message.Result;
@@ -155,6 +152,31 @@ void PostToTopLevel(const TMessage& message)
 } // namespace Platform::WindowTableInternal
 
 namespace Platform {
+
+namespace {
+std::atomic<MessageFilter>& Filter()
+{
+    static std::atomic<MessageFilter> filter{nullptr};
+    return filter;
+}
+} // namespace
+
+void SetMessageFilter(MessageFilter filter)
+{
+    Filter() = filter;
+}
+
+bool FilterMessage(HWND handle, const TMessage& message)
+{
+    MessageFilter filter = Filter();
+    if (!filter) {
+        return false;
+    }
+    MSG msg{handle, message.Msg, message.WParam, message.LParam, GetTickCount(), POINT{0, 0}};
+    bool handled = false;
+    GuardEvent([&] { handled = filter(msg); });
+    return handled;
+}
 
 HWND AllocateWindow(WindowHandler handler, WindowKind kind)
 {
