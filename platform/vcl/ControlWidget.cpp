@@ -402,7 +402,13 @@ bool ControlAccess::KeyPress(TControl* control, QKeyEvent* event)
                               text.at(0).unicode() != 0x09) {
         return false;
     }
-    TMessage ch{alt ? WM_SYSCHAR : WM_CHAR, text.at(0).unicode(), data, 0};
+    char16_t c = text.at(0).unicode();
+    // Ctrl with a letter types its control character, as Windows has it (whatever text the
+    // platform gave).
+    if ((event->modifiers() & Qt::ControlModifier) && !alt && key >= 'A' && key <= 'Z') {
+        c = static_cast<char16_t>(key - 'A' + 1);
+    }
+    TMessage ch{alt ? WM_SYSCHAR : WM_CHAR, c, data, 0};
     if (FilterMessage(hwnd, ch)) {
         return true;
     }

@@ -115,12 +115,20 @@ protected:
         if (control_ && e->type() != QEvent::MouseButtonDblClick) {
             ControlAccess::MousePress(control_, e);
         }
+        // The control under the pointer took it: its parents do not see it again.
+        if (control_) {
+            e->accept();
+        }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         Base::mouseReleaseEvent(e);
         if (control_) {
             ControlAccess::MouseRelease(control_, e);
+        }
+        // The control under the pointer took it: its parents do not see it again.
+        if (control_) {
+            e->accept();
         }
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
@@ -129,12 +137,20 @@ protected:
         if (control_) {
             ControlAccess::MouseDoubleClick(control_, e);
         }
+        // The control under the pointer took it: its parents do not see it again.
+        if (control_) {
+            e->accept();
+        }
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         Base::mouseMoveEvent(e);
         if (control_) {
             ControlAccess::MouseMove(control_, e);
+        }
+        // The control under the pointer took it: its parents do not see it again.
+        if (control_) {
+            e->accept();
         }
     }
     void wheelEvent(QWheelEvent* e) override

@@ -42,6 +42,8 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget)
     VCL_CHECK_UI_THREAD();
     // Widgets are shown by their controls; a fresh top-level widget stays hidden until then.
     widget_->setAttribute(Qt::WA_DontShowOnScreen, false);
+    // Windows reports every move over a window, pressed buttons or not.
+    widget_->setMouseTracking(true);
     // Buttons click through their own signal, not through the control's mouse release.
     if (!ControlAccess::ClicksOnMouseUp(this)) {
         controlStyle_ >> csClickEvents;
