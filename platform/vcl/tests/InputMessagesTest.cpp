@@ -3,7 +3,9 @@
 // a user's input does.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "platform/vcl/AppEvnts.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WindowTable.h"
@@ -427,5 +429,77 @@ TEST_F(InputTest, ExceptionsOfHandlersAndWindowMessagesReachOnException)
     Application->OnException = nullptr;
     EXPECT_EQ(reported, (std::vector<std::string>{"press failed", "message failed"}));
 }
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, OnMessageAndApplicationEventsSeeMessagesBeforeTheControls)
+{
+    std::vector<std::string> log;
+    TApplicationEvents older(nullptr);
+    TApplicationEvents newer(nullptr);
+    older.OnMessage = [&](MSG& msg, bool&) {
+        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_USER + 7) {
+            log.push_back("older " + std::to_string(msg.message));
+        }
+    };
+    newer.OnMessage = [&](MSG& msg, bool& handled) {
+        if (msg.message == WM_LBUTTONDOWN && msg.hwnd == right->Handle()) {
+            handled = true; // the right probe never sees its press
+        }
+        if (msg.message == WM_USER + 7) {
+            log.push_back("newer " + std::to_string(msg.message));
+        }
+    };
+    Application->OnMessage = [&](MSG& msg, bool&) {
+        if (msg.message == WM_USER + 7) {
+            log.push_back("application");
+        }
+    };
+    QTest::mouseClick(left->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(right->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(left->Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_TRUE(right->Of(WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(right->Of(WM_LBUTTONUP).size(), 1u);
+
+    PostMessage(left->Handle(), WM_USER + 7, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !left->Of(WM_USER + 7).empty(); }));
+    Application->OnMessage = nullptr;
+    const std::string user = std::to_string(WM_USER + 7);
+    // Every component hears of a message, also of one another took.
+    const std::string press = "older " + std::to_string(WM_LBUTTONDOWN);
+    EXPECT_EQ(log, (std::vector<std::string>{press, press, "newer " + user, "older " + user, "application"}));
+}
+
+TEST_F(InputTest, ApplicationEventsTakeExceptionsNewestFirst)
+{
+    std::vector<std::string> log;
+    TApplicationEvents older(nullptr);
+    TApplicationEvents newer(nullptr);
+    older.OnException = [&](TObject*, Exception* e) { log.push_back("older " + e->Message().ToUtf8()); };
+    newer.OnException = [&](TObject*, Exception* e) { log.push_back("newer " + e->Message().ToUtf8()); };
+    left->OnClick = [](TObject*) { throw EConvertError(u"click failed"); };
+    QTest::mouseClick(left->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    newer.OnException = [&](TObject*, Exception*) {
+        log.push_back("newer cancels");
+        newer.CancelDispatch();
+    };
+    QTest::mouseClick(left->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(log, (std::vector<std::string>{"newer click failed", "older click failed", "newer cancels"}));
+}
+
+#ifndef NDEBUG
+TEST(UiThreadTest, ControlsUsedOutsideTheUserInterfaceThreadStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread worker([] { TPanel panel(nullptr); });
+            worker.join();
+        },
+        "outside the user-interface thread");
+}
+#endif
 
 } // namespace
