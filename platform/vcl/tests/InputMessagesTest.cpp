@@ -503,3 +503,101 @@ TEST(UiThreadTest, ControlsUsedOutsideTheUserInterfaceThreadStopTheProgram)
 #endif
 
 } // namespace
+
+namespace {
+
+TEST_F(InputTest, FocusMessagesRunExitBeforeEnter)
+{
+    std::vector<std::string> log;
+    left->SetTabStop(true);
+    right->SetTabStop(true);
+    left->OnEnter = [&](TObject*) { log.push_back("left enter"); };
+    left->OnExit = [&](TObject*) { log.push_back("left exit"); };
+    right->OnEnter = [&](TObject*) { log.push_back("right enter"); };
+    left->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return left->Focused(); }));
+    left->seen.clear();
+    right->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return right->Focused(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"left enter", "left exit", "right enter"}));
+    std::vector<UINT> leftFocus;
+    for (const Seen& s : left->seen) {
+        if (s.msg == WM_KILLFOCUS || s.msg == CM_EXIT) {
+            leftFocus.push_back(s.msg);
+        }
+    }
+    EXPECT_EQ(leftFocus, (std::vector<UINT>{WM_KILLFOCUS, CM_EXIT}));
+    EXPECT_EQ(right->Of(WM_SETFOCUS).size(), 1u);
+    EXPECT_EQ(right->Of(CM_ENTER).size(), 1u);
+}
+
+TEST_F(InputTest, APressElsewhereCancelsTheModeOfTheFocusedControl)
+{
+    left->SetTabStop(true);
+    left->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return form->ActiveControl() == left; }));
+    left->seen.clear();
+    TWndMethod old = left->WindowProc;
+    LPARAM sender = 0;
+    left->WindowProc = [&](TMessage& m) {
+        if (m.Msg == CM_CANCELMODE) {
+            sender = m.LParam;
+        }
+        old(m);
+    };
+    right->SetControlStyle(right->ControlStyle() >> csCaptureMouse);
+    QTest::mouseClick(right->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    left->WindowProc = old;
+    EXPECT_EQ(sender, reinterpret_cast<LPARAM>(static_cast<TControl*>(right)));
+    // Without csCaptureMouse the press took no capture.
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A control whose window is a pop-up of its own, as a drop-down list is.
+class PopupPanel : public TCustomControl
+{
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        TCustomControl::CreateParams(Params);
+        Params.Style = WS_POPUP | WS_CLIPCHILDREN;
+        Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+        Params.WindowClass.style |= CS_DROPSHADOW;
+    }
+    void CreateWnd() override
+    {
+        TCustomControl::CreateWnd();
+        ++created;
+    }
+
+public:
+    int created = 0;
+};
+
+TEST_F(InputTest, CreateParamsMakeAPopupWindowWhenTheControlFirstShows)
+{
+    auto* popup = new PopupPanel(form);
+    popup->SetVisible(false);
+    popup->SetParent(form);
+    EXPECT_EQ(popup->created, 0);
+    TPoint at = form->ClientToScreen(TPoint(20, 100));
+    popup->SetBounds(at.x, at.y, 80, 60);
+    popup->Show();
+    EXPECT_EQ(popup->created, 1);
+    EXPECT_TRUE(popup->HandleAllocated());
+    QWidget* w = popup->Widget();
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(at.x, at.y));
+    popup->Hide();
+    popup->Show();
+    EXPECT_EQ(popup->created, 1);
+    delete popup;
+}
+
+} // namespace
