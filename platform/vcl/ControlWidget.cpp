@@ -6,7 +6,6 @@
 #include "platform/win/gdi/WinGdi.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
@@ -361,10 +360,7 @@ void ControlAccess::Enter(TControl* control)
 
 void ControlAccess::Leave(TControl* control)
 {
-    if (!control->widget_->rect().contains(control->widget_->mapFromGlobal(QCursor::pos())) ||
-        QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        SetMouseControl(nullptr);
-    }
+    MouseLeft(control);
 }
 
 bool ControlAccess::KeyPress(TControl* control, QKeyEvent* event)
@@ -397,16 +393,17 @@ bool ControlAccess::KeyPress(TControl* control, QKeyEvent* event)
         }
     }
     QString text = event->text();
-    if (text.isEmpty() || text.at(0).unicode() < 0x20 && text.at(0).unicode() != 0x08 &&
-                              text.at(0).unicode() != 0x0D && text.at(0).unicode() != 0x1B &&
-                              text.at(0).unicode() != 0x09) {
+    if (text.isEmpty()) {
         return false;
     }
     char16_t c = text.at(0).unicode();
     // Ctrl with a letter types its control character, as Windows has it (whatever text the
-    // platform gave).
+    // platform gave); Delete types nothing.
     if ((event->modifiers() & Qt::ControlModifier) && !alt && key >= 'A' && key <= 'Z') {
         c = static_cast<char16_t>(key - 'A' + 1);
+    }
+    if (c == 0 || c == 0x7F) {
+        return false;
     }
     TMessage ch{alt ? WM_SYSCHAR : WM_CHAR, c, data, 0};
     if (FilterMessage(hwnd, ch)) {

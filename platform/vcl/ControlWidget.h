@@ -43,6 +43,8 @@ void NoteKey(WORD key, bool down);
 // The control under the pointer changed (null: none of ours): CM_MOUSELEAVE to the old one,
 // CM_MOUSEENTER to the new one, WM_MOUSELEAVE to a window that asked for it (TrackMouseEvent).
 void SetMouseControl(TControl* control);
+// Qt says the pointer left the control: it is under no control of ours until the next move.
+void MouseLeft(TControl* control);
 // A control is being freed: it holds no capture and is not under the pointer any more.
 void ForgetControl(TControl* control);
 // A window handle is being released: no capture and no leave tracking stays on it.

@@ -64,6 +64,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner)
     TApplication::Instance(); // the application (and Qt's) exists before the first window
     widget_->setWindowFlags(Qt::Window);
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetControlStyle(ControlStyle() << csAcceptsControls);
     widget_->setAutoFillBackground(true);
     visible_ = false;
     SetTabStop(false);
@@ -522,6 +523,7 @@ void TCustomForm::KeyPress(char16_t& Key)
 
 TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner)
 {
+    SetControlStyle(ControlStyle() << csAcceptsControls);
     SetBounds(0, 0, 320, 240);
 }
 

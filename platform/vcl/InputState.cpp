@@ -141,6 +141,13 @@ void SetMouseControl(TControl* control)
     }
 }
 
+void MouseLeft(TControl* control)
+{
+    if (State().mouseControl == control) {
+        SetMouseControl(nullptr);
+    }
+}
+
 void ForgetControl(TControl* control)
 {
     InputState& s = State();

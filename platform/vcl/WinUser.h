@@ -208,9 +208,10 @@ struct TRACKMOUSEEVENT
 };
 using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
 // TME_LEAVE: WM_MOUSELEAVE is posted to hwndTrack once the pointer leaves the window (its own
-// area and its non-windowed children); the request ends with it and must be made again. FALSE
-// when the pointer is not over the window. TME_CANCEL ends a request; TME_QUERY fills in the
-// present one. Hover tracking is not offered.
+// area and its non-windowed children); the request ends with it and must be made again. When
+// the pointer is not over the window the message is posted at once. TME_CANCEL ends a request;
+// TME_QUERY fills in the present one. Hover tracking is not offered. FALSE for a handle that
+// names no control.
 PLATFORM_API BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 
 // Marks a part of the window (the whole client area for a null rectangle) for repainting; the
