@@ -118,7 +118,9 @@ protected:
         right->SetBounds(150, 10, 100, 80);
         form->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
-        // The pointer starts over the form's empty part.
+        // The pointer starts over the form's empty part (two moves: Qt drops a move to where the
+        // pointer already is, and the last test may have left it there).
+        QTest::mouseMove(form->Widget(), QPoint(131, 151));
         QTest::mouseMove(form->Widget(), QPoint(130, 150));
         Application->ProcessMessages();
         left->seen.clear();
@@ -177,6 +179,47 @@ TEST_F(InputTest, WndProcSeesMouseMessagesWithClientPointsAndKeyStates)
     ASSERT_NE(drag, moves.end());
     EXPECT_EQ(drag->keys, WPARAM(MK_LBUTTON));
     EXPECT_TRUE(right->seen.empty());
+}
+
+TEST_F(InputTest, EachMoveFirstAsksTheControlForItsCursor)
+{
+    std::vector<std::pair<UINT, LPARAM>> order;
+    LRESULT answer = -1;
+    TWndMethod old = left->WindowProc;
+    left->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_SETCURSOR || m.Msg == WM_MOUSEMOVE) {
+            order.emplace_back(m.Msg, m.Msg == WM_SETCURSOR ? m.LParam : 0);
+        }
+        old(m);
+        if (m.Msg == WM_SETCURSOR) {
+            answer = m.Result;
+        }
+    };
+    left->SetCursor(crHandPoint);
+    QTest::mouseMove(left->Widget(), QPoint(30, 30));
+    left->WindowProc = old;
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], (std::pair<UINT, LPARAM>{WM_SETCURSOR, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)}));
+    EXPECT_EQ(order[1].first, WM_MOUSEMOVE);
+    // A control with a cursor of its own answers the message; the widget shows that cursor.
+    EXPECT_EQ(answer, TRUE);
+    EXPECT_EQ(left->Widget()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(InputTest, KeyStatesFollowTheButtonsOfTheMessage)
+{
+    std::vector<bool> leftDown;
+    TWndMethod old = left->WindowProc;
+    left->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONUP) {
+            leftDown.push_back(GetKeyState(VK_LBUTTON) < 0);
+        }
+        old(m);
+    };
+    QTest::mouseClick(left->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    left->WindowProc = old;
+    EXPECT_EQ(leftDown, (std::vector<bool>{true, false}));
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
 }
 
 TEST_F(InputTest, WheelMessagesCarryTheDeltaAndTheScreenPoint)
