@@ -127,9 +127,7 @@ protected:
         Base::mouseReleaseEvent(e);
         if (control_) {
             ControlAccess::MouseRelease(control_, e);
-        }
-        // The control under the pointer took it: its parents do not see it again.
-        if (control_) {
+            // The control under the pointer took it: its parents do not see it again.
             e->accept();
         }
     }
@@ -138,9 +136,7 @@ protected:
         Base::mouseDoubleClickEvent(e);
         if (control_) {
             ControlAccess::MouseDoubleClick(control_, e);
-        }
-        // The control under the pointer took it: its parents do not see it again.
-        if (control_) {
+            // The control under the pointer took it: its parents do not see it again.
             e->accept();
         }
     }
@@ -149,9 +145,7 @@ protected:
         Base::mouseMoveEvent(e);
         if (control_) {
             ControlAccess::MouseMove(control_, e);
-        }
-        // The control under the pointer took it: its parents do not see it again.
-        if (control_) {
+            // The control under the pointer took it: its parents do not see it again.
             e->accept();
         }
     }

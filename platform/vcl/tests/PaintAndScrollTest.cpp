@@ -165,14 +165,13 @@ TEST(ScrollBoxTest, AScrollBoxScrollsItsChildren)
     EXPECT_EQ(far->Top(), 150);
 
     // A click on the bar's lower part pages down, as a user scrolls.
-    auto* bar = box->Widget()->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
     QScrollBar* vertical = nullptr;
     for (QScrollBar* b : box->Widget()->findChildren<QScrollBar*>()) {
         if (b->orientation() == Qt::Vertical) {
             vertical = b;
         }
     }
-    ASSERT_TRUE(bar && vertical);
+    ASSERT_TRUE(vertical);
     QTest::mouseClick(vertical, Qt::LeftButton, Qt::NoModifier, QPoint(8, vertical->height() - 25));
     ASSERT_TRUE(PumpUntil([&] { return box->VertScrollBar()->Position() > 0; }));
     EXPECT_EQ(far->Top(), 150 - box->VertScrollBar()->Position());
