@@ -4,6 +4,7 @@
 // its paint, mouse, key, focus, geometry and close events to its control.
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/WindowTable.h"
 
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -13,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -20,19 +22,46 @@
 
 namespace Platform {
 
-// Runs an event handler of the system's code; an exception goes to the application's handler
-// instead of unwinding through Qt.
-PLATFORM_API void GuardEvent(const std::function<void()>& handler);
-
 // Qt key codes and modifiers in the class library's terms.
 WORD VirtualKeyFromQt(const QKeyEvent* event);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 Qt::CursorShape QtCursorShape(TCursor cursor);
 
+// Debug builds stop a program that calls the controls outside the user-interface thread (Qt's
+// main thread): such a call races the event loop and may crash much later, far from its cause.
+PLATFORM_API void CheckUiThread(const char* call);
+#ifndef NDEBUG
+#define VCL_CHECK_UI_THREAD() ::Platform::CheckUiThread(__func__)
+#else
+#define VCL_CHECK_UI_THREAD() ((void)0)
+#endif
+
+// The input state the messages report (GetKeyState): noted from each input event before its
+// messages are delivered.
+void NoteInputState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+void NoteKey(WORD key, bool down);
+// The control under the pointer changed (null: none of ours): CM_MOUSELEAVE to the old one,
+// CM_MOUSEENTER to the new one, WM_MOUSELEAVE to a window that asked for it (TrackMouseEvent).
+void SetMouseControl(TControl* control);
+// Qt says the pointer left the control: it is under no control of ours until the next move.
+void MouseLeft(TControl* control);
+// A control is being freed: it holds no capture and is not under the pointer any more.
+void ForgetControl(TControl* control);
+// A window handle is being released: no capture and no leave tracking stays on it.
+void ForgetWindow(HWND handle);
+// Hands a message made from input to the control: Application->OnMessage first (for windowed
+// controls), then WindowProc; exceptions go to the application. False when OnMessage took it.
+bool DeliverInput(TControl* control, TMessage& message);
+
 struct ControlAccess
 {
     // Each returns whether the event was taken (the base widget then does not see it).
     static bool Paint(TControl* control, QWidget* widget, QPaintEvent* event);
+    // Paints a control with a canvas for the paint message in progress.
+    static void PaintCanvas(TControl* control);
+    // The message handling of the standard messages (TControl::Dispatch's defaults).
+    static void BasePaint(TControl* control);
+    static void Shown(TControl* control);
     static void MousePress(TControl* control, QMouseEvent* event);
     static void MouseRelease(TControl* control, QMouseEvent* event);
     static void MouseDoubleClick(TControl* control, QMouseEvent* event);
@@ -83,8 +112,14 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         Base::mousePressEvent(e);
-        if (control_) {
+        // QWidget hands a double click it does not take to mousePressEvent; the double-click
+        // message is made by mouseDoubleClickEvent.
+        if (control_ && e->type() != QEvent::MouseButtonDblClick) {
             ControlAccess::MousePress(control_, e);
+        }
+        // The control under the pointer took it: its parents do not see it again.
+        if (control_) {
+            e->accept();
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -92,6 +127,8 @@ protected:
         Base::mouseReleaseEvent(e);
         if (control_) {
             ControlAccess::MouseRelease(control_, e);
+            // The control under the pointer took it: its parents do not see it again.
+            e->accept();
         }
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
@@ -99,6 +136,8 @@ protected:
         Base::mouseDoubleClickEvent(e);
         if (control_) {
             ControlAccess::MouseDoubleClick(control_, e);
+            // The control under the pointer took it: its parents do not see it again.
+            e->accept();
         }
     }
     void mouseMoveEvent(QMouseEvent* e) override
@@ -106,6 +145,8 @@ protected:
         Base::mouseMoveEvent(e);
         if (control_) {
             ControlAccess::MouseMove(control_, e);
+            // The control under the pointer took it: its parents do not see it again.
+            e->accept();
         }
     }
     void wheelEvent(QWheelEvent* e) override
@@ -155,6 +196,13 @@ protected:
         Base::focusOutEvent(e);
         if (control_) {
             ControlAccess::FocusOut(control_);
+        }
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        Base::showEvent(e);
+        if (control_) {
+            ControlAccess::Shown(control_);
         }
     }
     void resizeEvent(QResizeEvent* e) override

@@ -12,7 +12,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <QWindow>
+
 #include <algorithm>
+#include <iterator>
+#include <typeinfo>
 #include <unordered_map>
 
 using namespace Platform;
@@ -25,475 +29,7 @@ std::unordered_map<HWND, TWinControl*>& HandleMap()
     return *map;
 }
 
-Qt::CursorShape CursorShape(TCursor cursor)
-{
-    switch (cursor) {
-    case crNone:
-        return Qt::BlankCursor;
-    case crCross:
-        return Qt::CrossCursor;
-    case crIBeam:
-        return Qt::IBeamCursor;
-    case crSizeNESW:
-        return Qt::SizeBDiagCursor;
-    case crSizeNS:
-        return Qt::SizeVerCursor;
-    case crSizeNWSE:
-        return Qt::SizeFDiagCursor;
-    case crSizeWE:
-        return Qt::SizeHorCursor;
-    case crUpArrow:
-        return Qt::UpArrowCursor;
-    case crHourGlass:
-    case crSQLWait:
-        return Qt::WaitCursor;
-    case crDrag:
-    case crMultiDrag:
-        return Qt::DragCopyCursor;
-    case crNoDrop:
-    case crNo:
-        return Qt::ForbiddenCursor;
-    case crHSplit:
-        return Qt::SplitHCursor;
-    case crVSplit:
-        return Qt::SplitVCursor;
-    case crAppStart:
-        return Qt::BusyCursor;
-    case crHelp:
-        return Qt::WhatsThisCursor;
-    case crHandPoint:
-        return Qt::PointingHandCursor;
-    case crSizeAll:
-        return Qt::SizeAllCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
-
-TMouseButton ButtonOf(Qt::MouseButton b)
-{
-    return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
-}
-
 } // namespace
-
-namespace Platform {
-
-Qt::CursorShape QtCursorShape(TCursor cursor)
-{
-    return CursorShape(cursor);
-}
-
-void GuardEvent(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const Exception& e) {
-        Application->HandleException(nullptr, &e);
-    } catch (const std::exception& e) {
-        Exception wrapped{UnicodeString(e.what())};
-        Application->HandleException(nullptr, &wrapped);
-    }
-}
-
-TShiftState ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
-{
-    TShiftState s;
-    if (modifiers & Qt::ShiftModifier) {
-        s << ssShift;
-    }
-    if (modifiers & Qt::ControlModifier) {
-        s << ssCtrl;
-    }
-    if (modifiers & Qt::AltModifier) {
-        s << ssAlt;
-    }
-    if (buttons & Qt::LeftButton) {
-        s << ssLeft;
-    }
-    if (buttons & Qt::RightButton) {
-        s << ssRight;
-    }
-    if (buttons & Qt::MiddleButton) {
-        s << ssMiddle;
-    }
-    return s;
-}
-
-WORD VirtualKeyFromQt(const QKeyEvent* event)
-{
-    int k = event->key();
-    bool keypad = event->modifiers() & Qt::KeypadModifier;
-    if (keypad && k >= Qt::Key_0 && k <= Qt::Key_9) {
-        return static_cast<WORD>(VK_NUMPAD0 + (k - Qt::Key_0));
-    }
-    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) {
-        return static_cast<WORD>(k);
-    }
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) {
-        return static_cast<WORD>(VK_F1 + (k - Qt::Key_F1));
-    }
-    switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return VK_RETURN;
-    case Qt::Key_Escape:
-        return VK_ESCAPE;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return VK_TAB;
-    case Qt::Key_Backspace:
-        return VK_BACK;
-    case Qt::Key_Space:
-        return VK_SPACE;
-    case Qt::Key_Delete:
-        return VK_DELETE;
-    case Qt::Key_Insert:
-        return VK_INSERT;
-    case Qt::Key_Home:
-        return VK_HOME;
-    case Qt::Key_End:
-        return VK_END;
-    case Qt::Key_PageUp:
-        return VK_PRIOR;
-    case Qt::Key_PageDown:
-        return VK_NEXT;
-    case Qt::Key_Left:
-        return VK_LEFT;
-    case Qt::Key_Up:
-        return VK_UP;
-    case Qt::Key_Right:
-        return VK_RIGHT;
-    case Qt::Key_Down:
-        return VK_DOWN;
-    case Qt::Key_Shift:
-        return VK_SHIFT;
-    case Qt::Key_Control:
-        return VK_CONTROL;
-    case Qt::Key_Alt:
-        return VK_MENU;
-    case Qt::Key_Pause:
-        return VK_PAUSE;
-    case Qt::Key_CapsLock:
-        return VK_CAPITAL;
-    case Qt::Key_Print:
-        return VK_SNAPSHOT;
-    case Qt::Key_Plus:
-        return keypad ? VK_ADD : 0xBB;
-    case Qt::Key_Minus:
-        return keypad ? VK_SUBTRACT : 0xBD;
-    case Qt::Key_Asterisk:
-        return VK_MULTIPLY;
-    case Qt::Key_Slash:
-        return keypad ? VK_DIVIDE : 0xBF;
-    case Qt::Key_Equal:
-        return 0xBB;
-    case Qt::Key_Comma:
-        return 0xBC;
-    case Qt::Key_Period:
-        return 0xBE;
-    case Qt::Key_Semicolon:
-        return 0xBA;
-    default:
-        return 0;
-    }
-}
-
-bool ControlAccess::ClicksOnMouseUp(TControl* control)
-{
-    return !control->widget_->inherits("QAbstractButton");
-}
-
-void ControlAccess::MousePress(TControl* control, QMouseEvent* event)
-{
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
-    QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
-        control->mousePressed_ = true;
-    }
-    GuardEvent([&] { control->MouseDown(ButtonOf(event->button()), shift, p.x(), p.y()); });
-}
-
-void ControlAccess::MouseRelease(TControl* control, QMouseEvent* event)
-{
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
-    QPoint p = event->position().toPoint();
-    bool click = event->button() == Qt::LeftButton && control->mousePressed_ &&
-                 control->widget_->rect().contains(p) && ClicksOnMouseUp(control);
-    if (event->button() == Qt::LeftButton) {
-        control->mousePressed_ = false;
-    }
-    QPointer<QWidget> alive = control->widget_;
-    GuardEvent([&] {
-        if (click) {
-            control->Click();
-        }
-        if (alive) {
-            control->MouseUp(ButtonOf(event->button()), shift, p.x(), p.y());
-        }
-    });
-}
-
-void ControlAccess::MouseDoubleClick(TControl* control, QMouseEvent* event)
-{
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons()) << ssDouble;
-    QPoint p = event->position().toPoint();
-    GuardEvent([&] {
-        control->DblClick();
-        control->MouseDown(ButtonOf(event->button()), shift, p.x(), p.y());
-    });
-}
-
-void ControlAccess::MouseMove(TControl* control, QMouseEvent* event)
-{
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
-    QPoint p = event->position().toPoint();
-    GuardEvent([&] { control->MouseMove(shift, p.x(), p.y()); });
-}
-
-bool ControlAccess::Wheel(TControl* control, QWheelEvent* event)
-{
-    if (!control->OnMouseWheel) {
-        return false;
-    }
-    bool handled = false;
-    TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
-    QPoint p = event->position().toPoint();
-    GuardEvent([&] {
-        control->OnMouseWheel(control, shift, event->angleDelta().y(), TPoint(p.x(), p.y()), handled);
-    });
-    return handled;
-}
-
-void ControlAccess::Enter(TControl* control)
-{
-    if (control->OnMouseEnter) {
-        GuardEvent([&] { control->OnMouseEnter(control); });
-    }
-}
-
-void ControlAccess::Leave(TControl* control)
-{
-    if (control->OnMouseLeave) {
-        GuardEvent([&] { control->OnMouseLeave(control); });
-    }
-}
-
-bool ControlAccess::KeyPress(TControl* control, QKeyEvent* event)
-{
-    auto* wc = dynamic_cast<TWinControl*>(control);
-    if (!wc) {
-        return false;
-    }
-    WORD key = VirtualKeyFromQt(event);
-    TShiftState shift = ShiftFromQt(event->modifiers());
-    TCustomForm* form = GetParentForm(wc);
-    bool taken = false;
-    GuardEvent([&] {
-        // Dialog keys first: Enter and Escape go to the form's default and cancel buttons unless
-        // the focused control keeps them.
-        if ((key == VK_RETURN || key == VK_ESCAPE) && form && !wc->WantsKey(key) &&
-            form->DialogKey(key, shift)) {
-            taken = true;
-            return;
-        }
-        if (key != 0) {
-            if (form && form != wc && form->KeyPreview()) {
-                form->KeyDown(key, shift);
-                if (key == 0) {
-                    taken = true;
-                    return;
-                }
-            }
-            wc->KeyDown(key, shift);
-            if (key == 0) {
-                taken = true;
-                return;
-            }
-        }
-        QString text = event->text();
-        if (!text.isEmpty()) {
-            char16_t ch = text.at(0).unicode();
-            if (form && form != wc && form->KeyPreview()) {
-                form->KeyPress(ch);
-                if (ch == 0) {
-                    taken = true;
-                    return;
-                }
-            }
-            wc->KeyPress(ch);
-            if (ch == 0) {
-                taken = true;
-            }
-        }
-    });
-    return taken;
-}
-
-bool ControlAccess::KeyRelease(TControl* control, QKeyEvent* event)
-{
-    auto* wc = dynamic_cast<TWinControl*>(control);
-    if (!wc) {
-        return false;
-    }
-    WORD key = VirtualKeyFromQt(event);
-    TShiftState shift = ShiftFromQt(event->modifiers());
-    TCustomForm* form = GetParentForm(wc);
-    bool taken = false;
-    GuardEvent([&] {
-        if (form && form != wc && form->KeyPreview()) {
-            form->KeyUp(key, shift);
-            if (key == 0) {
-                taken = true;
-                return;
-            }
-        }
-        wc->KeyUp(key, shift);
-        taken = key == 0;
-    });
-    return taken;
-}
-
-void ControlAccess::FocusIn(TControl* control)
-{
-    if (auto* wc = dynamic_cast<TWinControl*>(control)) {
-        GuardEvent([&] { wc->DoEnter(); });
-    }
-}
-
-void ControlAccess::FocusOut(TControl* control)
-{
-    if (auto* wc = dynamic_cast<TWinControl*>(control)) {
-        GuardEvent([&] { wc->DoExit(); });
-    }
-}
-
-void ControlAccess::WindowResized(TControl* control, QWidget* widget)
-{
-    if (control->placingWidget_) {
-        return;
-    }
-    QSize s = widget->size();
-    if (s.width() != control->width_ || s.height() != control->height_) {
-        control->width_ = s.width();
-        control->height_ = s.height();
-        GuardEvent([&] { control->BoundsChanged(true); });
-    }
-}
-
-void ControlAccess::WindowMoved(TControl* control, QWidget* widget)
-{
-    if (control->placingWidget_) {
-        return;
-    }
-    control->left_ = widget->x();
-    control->top_ = widget->y();
-}
-
-bool ControlAccess::CloseRequest(TControl* control, QCloseEvent* event)
-{
-    auto* form = dynamic_cast<TCustomForm*>(control);
-    if (!form) {
-        return false;
-    }
-    // The window's close button asks the form, which decides (OnCloseQuery, OnClose).
-    event->ignore();
-    GuardEvent([&] { form->Close(); });
-    return true;
-}
-
-void ControlAccess::Activated(TControl* control, QWidget*)
-{
-    if (auto* form = dynamic_cast<TCustomForm*>(control)) {
-        Screen->FormActivated(form);
-    }
-}
-
-bool ControlAccess::Paint(TControl* control, QWidget* widget, QPaintEvent*)
-{
-    auto* graphic = dynamic_cast<TGraphicControl*>(control);
-    auto* custom = dynamic_cast<TCustomControl*>(control);
-    TCanvas* canvas = graphic ? graphic->canvas_.get() : custom ? custom->canvas_.get() : nullptr;
-    if (!canvas) {
-        return false;
-    }
-    QPainter painter(widget);
-    if (custom && control->color_ != clNone) {
-        painter.fillRect(widget->rect(), ToQColor(control->color_));
-    }
-    AttachCanvas(canvas, &painter);
-    canvas->Font()->Assign(control->Font());
-    GuardEvent([&] {
-        if (graphic) {
-            graphic->Paint();
-        } else {
-            custom->Paint();
-        }
-    });
-    DetachCanvas(canvas);
-    return true;
-}
-
-} // namespace Platform
-
-// ---------------------------------------------------------------------------------------------
-
-void TSizeConstraints::SetMinWidth(int Value)
-{
-    minWidth_ = std::max(0, Value);
-    Changed();
-}
-void TSizeConstraints::SetMaxWidth(int Value)
-{
-    maxWidth_ = std::max(0, Value);
-    Changed();
-}
-void TSizeConstraints::SetMinHeight(int Value)
-{
-    minHeight_ = std::max(0, Value);
-    Changed();
-}
-void TSizeConstraints::SetMaxHeight(int Value)
-{
-    maxHeight_ = std::max(0, Value);
-    Changed();
-}
-
-void TSizeConstraints::Apply(int& Width, int& Height) const
-{
-    if (maxWidth_ > 0 && Width > maxWidth_) {
-        Width = maxWidth_;
-    }
-    if (minWidth_ > 0 && Width < minWidth_) {
-        Width = minWidth_;
-    }
-    if (maxHeight_ > 0 && Height > maxHeight_) {
-        Height = maxHeight_;
-    }
-    if (minHeight_ > 0 && Height < minHeight_) {
-        Height = minHeight_;
-    }
-}
-
-void TSizeConstraints::Assign(TPersistent* Source)
-{
-    if (auto* s = dynamic_cast<TSizeConstraints*>(Source)) {
-        minWidth_ = s->minWidth_;
-        maxWidth_ = s->maxWidth_;
-        minHeight_ = s->minHeight_;
-        maxHeight_ = s->maxHeight_;
-        Changed();
-        return;
-    }
-    TPersistent::Assign(Source);
-}
-
-void TSizeConstraints::Changed()
-{
-    if (OnChange) {
-        OnChange(this);
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -503,8 +39,15 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget)
     : TComponent(AOwner), widget_(Widget), constraints_(std::make_unique<TSizeConstraints>()),
       font_(std::make_unique<TFont>()), color_(clBtnFace)
 {
+    VCL_CHECK_UI_THREAD();
     // Widgets are shown by their controls; a fresh top-level widget stays hidden until then.
     widget_->setAttribute(Qt::WA_DontShowOnScreen, false);
+    // Windows reports every move over a window, pressed buttons or not.
+    widget_->setMouseTracking(true);
+    // Buttons click through their own signal, not through the control's mouse release.
+    if (!ControlAccess::ClicksOnMouseUp(this)) {
+        controlStyle_ >> csClickEvents;
+    }
     WindowProc = [this](TMessage& Message) { WndProc(Message); };
     constraints_->OnChange = [this](TObject*) { SetBounds(left_, top_, width_, height_); };
     font_->OnChange = [this](TObject*) {
@@ -521,6 +64,8 @@ TControl::~TControl()
 {
     Destroying();
     WindowProc = nullptr;
+    // Neither the capture nor the pointer's state may keep pointing here.
+    ForgetControl(this);
     if (parent_) {
         parent_->RemoveControl(this);
         parent_ = nullptr;
@@ -536,177 +81,17 @@ TControl::~TControl()
     }
 }
 
-void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
-{
-    AWidth = std::max(0, AWidth);
-    AHeight = std::max(0, AHeight);
-    constraints_->Apply(AWidth, AHeight);
-    bool moved = ALeft != left_ || ATop != top_;
-    bool sized = AWidth != width_ || AHeight != height_;
-    if (!moved && !sized) {
-        return;
-    }
-    left_ = ALeft;
-    top_ = ATop;
-    width_ = AWidth;
-    height_ = AHeight;
-    ApplyWidgetGeometry();
-    if (!anchorMove_) {
-        UpdateAnchorRules();
-    }
-    BoundsChanged(sized);
-    // A change of an aligned control moves its siblings.
-    if (parent_ && align_ != alNone && !parent_->aligning_) {
-        parent_->RealignFor(this);
-    }
-}
-
-void TControl::SetBoundsQuiet(int ALeft, int ATop, int AWidth, int AHeight)
-{
-    bool was = anchorMove_;
-    anchorMove_ = true;
-    SetBounds(ALeft, ATop, AWidth, AHeight);
-    anchorMove_ = was;
-}
-
-void TControl::ApplyWidgetGeometry()
-{
-    if (!widget_) {
-        return;
-    }
-    if (widget_->isWindow()) {
-        bool was = placingWidget_;
-        placingWidget_ = true;
-        widget_->move(left_, top_);
-        widget_->resize(width_, height_);
-        placingWidget_ = was;
-    } else {
-        widget_->setGeometry(left_, top_, width_, height_);
-    }
-}
-
-void TControl::BoundsChanged(bool SizeChanged)
-{
-    if (SizeChanged) {
-        Resize();
-    }
-}
-
-int TControl::ClientWidth() const
-{
-    return width_;
-}
-
-int TControl::ClientHeight() const
-{
-    return height_;
-}
-
-void TControl::SetClientWidth(int Value)
-{
-    SetWidth(width_ - ClientWidth() + Value);
-}
-
-void TControl::SetClientHeight(int Value)
-{
-    SetHeight(height_ - ClientHeight() + Value);
-}
-
-TPoint TControl::ClientToScreen(const TPoint& Point) const
-{
-    QPoint p = widget_->mapToGlobal(QPoint(Point.x, Point.y));
-    return TPoint(p.x(), p.y());
-}
-
-TPoint TControl::ScreenToClient(const TPoint& Point) const
-{
-    QPoint p = widget_->mapFromGlobal(QPoint(Point.x, Point.y));
-    return TPoint(p.x(), p.y());
-}
-
-void TControl::SetAlign(TAlign Value)
-{
-    if (Value == align_) {
-        return;
-    }
-    align_ = Value;
-    if (parent_) {
-        parent_->RealignFor(this);
-    }
-}
-
-void TControl::SetAnchors(TAnchors Value)
-{
-    if (Value == anchors_) {
-        return;
-    }
-    anchors_ = Value;
-    UpdateAnchorRules();
-}
-
-void TControl::UpdateAnchorRules()
-{
-    if (!parent_) {
-        return;
-    }
-    // What the anchors keep: the width (left and right), the distance to the right edge (right
-    // only) or the centre (neither); likewise vertically. Measured against the parent's present
-    // client size, which becomes the reference size.
-    if (anchors_.Contains(akRight)) {
-        anchorRules_.x = anchors_.Contains(akLeft) ? width_ : left_;
-    } else {
-        anchorRules_.x = left_ + width_ / 2;
-    }
-    if (anchors_.Contains(akBottom)) {
-        anchorRules_.y = anchors_.Contains(akTop) ? height_ : top_;
-    } else {
-        anchorRules_.y = top_ + height_ / 2;
-    }
-    originalParentSize_ = TPoint(parent_->ClientWidth(), parent_->ClientHeight());
-}
-
-void TControl::ApplyAnchors()
-{
-    if (!parent_ || align_ != alNone || anchors_ == TAnchors{akLeft, akTop}) {
-        return;
-    }
-    if (originalParentSize_.x == 0 || originalParentSize_.y == 0) {
-        // The parent had no size when the rules were taken; take them now.
-        UpdateAnchorRules();
-        return;
-    }
-    int newLeft = left_, newTop = top_, newWidth = width_, newHeight = height_;
-    int pw = parent_->ClientWidth();
-    int ph = parent_->ClientHeight();
-    if (anchors_.Contains(akRight)) {
-        if (anchors_.Contains(akLeft)) {
-            newWidth = pw - (originalParentSize_.x - anchorRules_.x);
-        } else {
-            newLeft = pw - (originalParentSize_.x - anchorRules_.x);
-        }
-    } else if (!anchors_.Contains(akLeft)) {
-        newLeft = static_cast<int>(static_cast<long long>(anchorRules_.x) * pw / originalParentSize_.x) -
-                  newWidth / 2;
-    }
-    if (anchors_.Contains(akBottom)) {
-        if (anchors_.Contains(akTop)) {
-            newHeight = ph - (originalParentSize_.y - anchorRules_.y);
-        } else {
-            newTop = ph - (originalParentSize_.y - anchorRules_.y);
-        }
-    } else if (!anchors_.Contains(akTop)) {
-        newTop = static_cast<int>(static_cast<long long>(anchorRules_.y) * ph / originalParentSize_.y) -
-                 newHeight / 2;
-    }
-    SetBoundsQuiet(newLeft, newTop, newWidth, newHeight);
-}
-
 void TControl::SetVisible(bool Value)
 {
     if (Value == visible_) {
         return;
     }
+    VCL_CHECK_UI_THREAD();
     visible_ = Value;
+    if (Value && parent_ && IsWindowed()) {
+        // The window is made before it shows (CreateParams may make it a pop-up).
+        static_cast<TWinControl*>(this)->HandleNeeded();
+    }
     if (parent_ && widget_) {
         widget_->setVisible(Value);
     } else if (widget_ && !Value) {
@@ -715,6 +100,7 @@ void TControl::SetVisible(bool Value)
     if (parent_) {
         parent_->RealignFor(this);
     }
+    Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
 }
 
 bool TControl::Showing() const
@@ -732,6 +118,7 @@ void TControl::SetEnabled(bool Value)
     }
     enabled_ = Value;
     widget_->setEnabled(Value);
+    Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
 void TControl::SetParent(TWinControl* AParent)
@@ -772,6 +159,7 @@ void TControl::SetText(const UnicodeString& Value)
     }
     text_ = Value;
     TextChanged();
+    Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 void TControl::SetHint(const UnicodeString& Value)
@@ -869,14 +257,28 @@ void TControl::SetCursor(TCursor Value)
         if (Value == crDefault) {
             w->unsetCursor();
         } else {
-            w->setCursor(QCursor(CursorShape(Value)));
+            w->setCursor(QCursor(QtCursorShape(Value)));
         }
     }
 }
 
 void TControl::Invalidate()
 {
+    VCL_CHECK_UI_THREAD();
     widget_->update();
+}
+
+void TControl::InvalidateArea(const TRect& Rect)
+{
+    VCL_CHECK_UI_THREAD();
+    widget_->update(QRect(Rect.left, Rect.top, Rect.Width(), Rect.Height()));
+}
+
+void TControl::SetControlStyle(TControlStyle Value)
+{
+    controlStyle_ = Value;
+    // An opaque control paints every pixel itself: Qt paints nothing under it first.
+    widget_->setAttribute(Qt::WA_OpaquePaintEvent, Value.Contains(csOpaque));
 }
 
 void TControl::Repaint()
@@ -907,6 +309,7 @@ void TControl::SendToBack()
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    VCL_CHECK_UI_THREAD();
     TMessage message{Msg, WParam, LParam, 0};
     if (WindowProc) {
         WindowProc(message);
@@ -917,11 +320,6 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 void TControl::WndProc(TMessage& Message)
 {
     Dispatch(Message);
-}
-
-void TControl::Dispatch(TMessage& Message)
-{
-    DefaultHandler(Message);
 }
 
 void TControl::DefaultHandler(TMessage& Message)
@@ -1017,6 +415,7 @@ TWinControl::~TWinControl()
         }
     }
     if (handle_) {
+        ForgetWindow(handle_);
         HandleMap().erase(handle_);
         ReleaseWindow(handle_);
         handle_ = nullptr;
@@ -1025,6 +424,54 @@ TWinControl::~TWinControl()
 
 HWND TWinControl::Handle()
 {
+    if (!handle_ && !creatingWnd_) {
+        creatingWnd_ = true;
+        try {
+            CreateWnd();
+        } catch (...) {
+            creatingWnd_ = false;
+            throw;
+        }
+        creatingWnd_ = false;
+    }
+    return handle_;
+}
+
+void TWinControl::CreateParams(TCreateParams& Params)
+{
+    Params = TCreateParams{};
+    Params.Caption = text_.c_str();
+    bool form = dynamic_cast<TCustomForm*>(this) != nullptr;
+    Params.Style = form ? WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN : WS_CHILD | WS_CLIPSIBLINGS;
+    if (visible_) {
+        Params.Style |= WS_VISIBLE;
+    }
+    if (!enabled_) {
+        Params.Style |= WS_DISABLED;
+    }
+    if (tabStop_) {
+        Params.Style |= WS_TABSTOP;
+    }
+    Params.X = left_;
+    Params.Y = top_;
+    Params.Width = width_;
+    Params.Height = height_;
+    if (parent_ && parent_->handle_) {
+        Params.WndParent = parent_->handle_;
+    }
+    if (controlStyle_.Contains(csDoubleClicks)) {
+        Params.WindowClass.style |= CS_DBLCLKS;
+    }
+    const char* name = typeid(*this).name();
+    for (size_t i = 0; i + 1 < std::size(Params.WinClassName) && name[i]; ++i) {
+        Params.WinClassName[i] = static_cast<char16_t>(name[i]);
+    }
+}
+
+void TWinControl::CreateWnd()
+{
+    TCreateParams params;
+    CreateParams(params);
     if (!handle_) {
         bool topLevel = dynamic_cast<TCustomForm*>(this) != nullptr;
         handle_ = AllocateWindow(
@@ -1038,7 +485,51 @@ HWND TWinControl::Handle()
             HandleMap()[handle_] = this;
         }
     }
-    return handle_;
+    ApplyCreateParams(params);
+}
+
+void TWinControl::ApplyCreateParams(const TCreateParams& Params)
+{
+    bool form = dynamic_cast<TCustomForm*>(this) != nullptr;
+    if (!form && (Params.Style & WS_POPUP) && !(Params.Style & WS_CHILD) && !widget_->isWindow()) {
+        // A pop-up: a frameless window of its own over its parent's form; Left and Top are then
+        // screen coordinates, as for any window without a parent window.
+        Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+        if (Params.ExStyle & WS_EX_TOPMOST) {
+            flags |= Qt::WindowStaysOnTopHint;
+        }
+        if (Params.ExStyle & WS_EX_NOACTIVATE) {
+            flags |= Qt::WindowDoesNotAcceptFocus;
+        }
+        QWidget* owner = parent_ ? parent_->widget_->window() : nullptr;
+        bool shown = visible_ && parent_ && parent_->Showing();
+        widget_->setParent(owner, flags);
+        ApplyWidgetGeometry();
+        widget_->setVisible(shown);
+        return;
+    }
+    if (form && Params.WndParent) {
+        // The owner window: the form stays above it.
+        TWinControl* owner = FindControl(Params.WndParent);
+        QWindow* own = widget_->windowHandle();
+        if (owner && owner != this && own && owner->widget_->window()->windowHandle()) {
+            own->setTransientParent(owner->widget_->window()->windowHandle());
+        }
+    }
+}
+
+void TWinControl::ScrollBy(int DeltaX, int DeltaY)
+{
+    VCL_CHECK_UI_THREAD();
+    if (DeltaX == 0 && DeltaY == 0) {
+        return;
+    }
+    for (TControl* c : controls_) {
+        c->left_ += DeltaX;
+        c->top_ += DeltaY;
+        c->ApplyWidgetGeometry();
+    }
+    widget_->update();
 }
 
 TControl* TWinControl::Controls(int Index) const
@@ -1156,120 +647,6 @@ void TWinControl::SetTabStop(bool Value)
               : (widget_->focusPolicy() == Qt::StrongFocus ? Qt::ClickFocus : widget_->focusPolicy()));
 }
 
-void TWinControl::EnableAlign()
-{
-    if (alignDisabled_ > 0 && --alignDisabled_ == 0 && realignPending_) {
-        Realign();
-    }
-}
-
-void TWinControl::RealignFor(TControl* Control)
-{
-    if (alignDisabled_ > 0 || aligning_) {
-        realignPending_ = true;
-        return;
-    }
-    realignPending_ = false;
-    TRect rect = AdjustedClientRect();
-    aligning_ = true;
-    alignTrigger_ = Control;
-    try {
-        AlignControls(rect);
-    } catch (...) {
-        aligning_ = false;
-        alignTrigger_ = nullptr;
-        throw;
-    }
-    aligning_ = false;
-    alignTrigger_ = nullptr;
-}
-
-void TWinControl::AlignControls(TRect& Rect)
-{
-    auto place = [&](TAlign align) {
-        std::vector<TControl*> list;
-        for (TControl* c : controls_) {
-            if (c->align_ == align && c->visible_) {
-                list.push_back(c);
-            }
-        }
-        // Controls of one kind stack in the order of their present position.
-        auto key = [align](TControl* c) {
-            switch (align) {
-            case alTop:
-                return c->top_;
-            case alBottom:
-                return -(c->top_ + c->height_);
-            case alLeft:
-                return c->left_;
-            case alRight:
-                return -(c->left_ + c->width_);
-            default:
-                return 0;
-            }
-        };
-        // On a tie the control that just changed goes first, as the class library does.
-        std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) {
-            int ka = key(a), kb = key(b);
-            return ka < kb || (ka == kb && a == alignTrigger_ && b != alignTrigger_);
-        });
-        for (TControl* c : list) {
-            int w = Rect.Width(), h = Rect.Height();
-            switch (align) {
-            case alTop:
-                c->SetBoundsQuiet(Rect.left, Rect.top, w, c->height_);
-                Rect.top += c->height_;
-                break;
-            case alBottom:
-                c->SetBoundsQuiet(Rect.left, Rect.bottom - c->height_, w, c->height_);
-                // The control may have kept another height (constraints): stack by its own.
-                c->SetBoundsQuiet(Rect.left, Rect.bottom - c->height_, c->width_, c->height_);
-                Rect.bottom -= c->height_;
-                break;
-            case alLeft:
-                c->SetBoundsQuiet(Rect.left, Rect.top, c->width_, h);
-                Rect.left += c->width_;
-                break;
-            case alRight:
-                c->SetBoundsQuiet(Rect.right - c->width_, Rect.top, c->width_, h);
-                c->SetBoundsQuiet(Rect.right - c->width_, Rect.top, c->width_, c->height_);
-                Rect.right -= c->width_;
-                break;
-            case alClient:
-                c->SetBoundsQuiet(Rect.left, Rect.top, w, h);
-                break;
-            case alCustom: {
-                int l = c->left_, t = c->top_, cw = c->width_, ch = c->height_;
-                CustomAlignPosition(c, l, t, cw, ch);
-                c->SetBoundsQuiet(l, t, cw, ch);
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    };
-    place(alTop);
-    place(alBottom);
-    place(alLeft);
-    place(alRight);
-    place(alClient);
-    place(alCustom);
-    for (TControl* c : std::vector<TControl*>(controls_)) {
-        if (c->align_ == alNone) {
-            c->ApplyAnchors();
-        }
-    }
-}
-
-void TWinControl::BoundsChanged(bool SizeChanged)
-{
-    if (SizeChanged) {
-        Realign();
-    }
-    TControl::BoundsChanged(SizeChanged);
-}
-
 void TWinControl::FontChanged()
 {
     TControl::FontChanged();
@@ -1324,11 +701,6 @@ void TWinControl::DoExit()
     if (OnExit) {
         OnExit(this);
     }
-}
-
-void TWinControl::Dispatch(TMessage& Message)
-{
-    TControl::Dispatch(Message);
 }
 
 // ---------------------------------------------------------------------------------------------

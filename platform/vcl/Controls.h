@@ -130,6 +130,62 @@ constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
 
+// What a control does with the mouse and how it paints (ControlStyle).
+enum TControlStyleItem : uint8_t
+{
+    csAcceptsControls, // other controls may be placed on it
+    csCaptureMouse,    // a press captures the mouse until the release
+    csDesignInteractive,
+    csClickEvents, // a release over the control after a press on it runs Click
+    csFramed,
+    csSetCaption,
+    csOpaque,       // Paint covers the whole client area: no background is painted first
+    csDoubleClicks, // a second press in the double-click time is a double click
+    csFixedWidth,
+    csFixedHeight,
+    csNoDesignVisible,
+    csReplicatable,
+    csNoStdEvents,      // the mouse messages do not run OnMouseDown/OnMouseMove/OnMouseUp
+    csDisplayDragImage, // a drag over the control shows the drag image
+    csReflector,
+    csActionClient,
+    csMenuEvents,
+    csNeedsBorderPaint,
+    csParentBackground
+};
+using TControlStyle = TSet<TControlStyleItem>;
+enum TControlStateItem : uint8_t
+{
+    csLButtonDown,
+    csClicked, // the left button went down on the control; its release may be a click
+    csPalette,
+    csReadingState,
+    csAlignmentNeeded,
+    csFocusing,
+    csCreating,
+    csPaintCopy,
+    csCustomPaint,
+    csDestroyingHandle,
+    csDocking
+};
+using TControlState = TSet<TControlStateItem>;
+
+// What a windowed control's window is made with (CreateParams fills it, CreateWnd uses it).
+struct TCreateParams
+{
+    const char16_t* Caption = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    HWND WndParent = nullptr;
+    void* Param = nullptr;
+    struct
+    {
+        UINT style = 0;
+    } WindowClass;
+    char16_t WinClassName[64] = {};
+};
+
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
@@ -227,17 +283,34 @@ public:
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor Value);
 
-    void Invalidate();
+    // Marks the whole control for repainting.
+    virtual void Invalidate();
+    // Marks Rect (client coordinates) for repainting; the paint that follows sees the parts
+    // marked since the last one as Canvas->ClipRect.
+    void InvalidateArea(const TRect& Rect);
     void Repaint();
     void Update();
     void Refresh() { Repaint(); }
     void BringToFront();
     void SendToBack();
 
+    TControlStyle ControlStyle() const { return controlStyle_; }
+    void SetControlStyle(TControlStyle Value);
+    TControlState ControlState() const { return controlState_; }
+    void SetControlState(TControlState Value) { controlState_ = Value; }
+    // Whether the control holds the mouse capture; setting it takes or releases the capture
+    // (a non-windowed control captures through its own widget, GetCapture answers its parent).
+    bool MouseCapture() const;
+    void SetMouseCapture(bool Value);
+
     // Hands Message to WindowProc at once and returns its result.
     LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
     // Message handling: WindowProc (replaceable, WndProc by default) -> WndProc -> Dispatch
-    // (overridden by the message-map macros) -> DefaultHandler.
+    // (overridden by the message-map macros; TControl's own handles the standard mouse, key,
+    // focus, paint and CM_ messages) -> DefaultHandler. Qt's input reaches WindowProc as the
+    // window messages Windows sends: WM_LBUTTONDOWN.. with client coordinates and MK_ key
+    // states, WM_MOUSEWHEEL with screen coordinates, CN_KEYDOWN then WM_KEYDOWN, WM_CHAR,
+    // WM_SETCURSOR before each mouse move, WM_PAINT, WM_SETFOCUS/WM_KILLFOCUS.
     TWndMethod WindowProc;
     virtual void WndProc(TMessage& Message);
     virtual void Dispatch(TMessage& Message);
@@ -253,6 +326,10 @@ public:
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
 
+    // WM_MOUSEWHEEL's handling: by default CM_MOUSEWHEEL to the control itself, which runs
+    // DoMouseWheel; Result 1 when it was handled (otherwise the wheel goes on to the parent).
+    virtual void MouseWheelHandler(TMessage& Message);
+
     // The widget behind the control (platform-internal use: skins, tests).
     QWidget* Widget() const { return widget_; }
 
@@ -265,6 +342,10 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // OnMouseWheel with the pointer's screen position; whether it handled the wheel.
+    virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+    virtual void MouseEnter();
+    virtual void MouseLeave();
     virtual void Resize();
     // The text changed: the widget shows it.
     virtual void TextChanged() {}
@@ -283,10 +364,14 @@ protected:
     void ParentFontChanged();
     void ParentColorChanged();
     void ApplyWidgetGeometry();
+    // Runs Paint for the paint message in progress (controls with a canvas).
+    virtual void PaintControl(TMessage& Message);
 
     QWidget* widget_ = nullptr;
 
 private:
+    void WMMouseButton(TMessage& Message);
+    void WMMouseMove(TMessage& Message);
     friend class TWinControl;
     friend class TCustomForm;
     friend struct Platform::ControlAccess;
@@ -310,7 +395,8 @@ private:
     TColor color_;
     bool parentColor_ = false;
     TCursor cursor_ = crDefault;
-    bool mousePressed_ = false;
+    TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    TControlState controlState_;
     // Set while this unit moves or shows the widget: Qt's echoes of it are not the user's.
     bool placingWidget_ = false;
 };
@@ -322,10 +408,14 @@ public:
     // Frees the child controls first, as the class library does.
     ~TWinControl() override;
 
-    // The control's window handle from the window table, made on first use; messages posted or
-    // sent to it reach WindowProc on the user-interface thread.
+    // The control's window handle from the window table, made on first use (or when the control
+    // is first shown) by CreateWnd; messages posted or sent to it reach WindowProc on the
+    // user-interface thread.
     HWND Handle();
     bool HandleAllocated() const { return handle_ != nullptr; }
+    void HandleNeeded() { Handle(); }
+    // Moves every child by (DeltaX, DeltaY) and repaints: the content scrolls.
+    void ScrollBy(int DeltaX, int DeltaY);
 
     // Graphic (non-windowed) children first, then windowed ones, each in insertion order.
     int ControlCount() const { return static_cast<int>(controls_.size()); }
@@ -339,6 +429,8 @@ public:
     void SetTabOrder(int Value);
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool Value);
+    // Paint (of the control and its non-windowed children) goes to a back buffer that is put on
+    // the screen in one step.
     bool DoubleBuffered() const { return doubleBuffered_; }
     void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
 
@@ -363,6 +455,16 @@ public:
 protected:
     TWinControl(TComponent* AOwner, QWidget* Widget);
 
+    // The window's description: WS_CHILD | WS_CLIPSIBLINGS for a child, the caption, bounds and
+    // parent window, CS_DBLCLKS with csDoubleClicks. An override that sets WS_POPUP (without
+    // WS_CHILD) makes the control a window of its own over its parent's form (WS_EX_TOPMOST keeps
+    // it on top, WS_EX_TOOLWINDOW gives a tool window); WndParent of a form becomes its owner.
+    virtual void CreateParams(TCreateParams& Params);
+    // Makes the window: CreateParams, then the handle. Overrides call the inherited one first.
+    virtual void CreateWnd();
+    // A child's bounds changed (after its own handling).
+    virtual void ChildBoundsChanged(TControl* /*Child*/) {}
+
     // Keys: the focused control runs its own handlers after the form's (KeyPreview). Key set
     // to 0 / Char set to 0 stops the key.
     virtual void KeyDown(WORD& Key, TShiftState Shift);
@@ -386,6 +488,7 @@ protected:
 
 private:
     friend class TControl;
+    void ApplyCreateParams(const TCreateParams& Params);
     friend struct Platform::ControlAccess;
     void InsertControl(TControl* Control);
     void RemoveControl(TControl* Control);
@@ -399,6 +502,7 @@ private:
     bool aligning_ = false;
     bool realignPending_ = false;
     TControl* alignTrigger_ = nullptr;
+    bool creatingWnd_ = false;
 };
 
 // A control without a window of its own that paints itself (labels, images, bevels).
@@ -413,6 +517,7 @@ public:
 protected:
     TGraphicControl(TComponent* AOwner, QWidget* Widget);
     virtual void Paint() {}
+    void PaintControl(TMessage& Message) override;
 
 private:
     friend struct Platform::ControlAccess;
@@ -430,6 +535,7 @@ public:
 protected:
     TCustomControl(TComponent* AOwner, QWidget* Widget);
     virtual void Paint() {}
+    void PaintControl(TMessage& Message) override;
 
 private:
     friend struct Platform::ControlAccess;
@@ -440,3 +546,7 @@ private:
 PLATFORM_API TCustomForm* GetParentForm(TControl* Control);
 // The control whose window has Handle, or null.
 PLATFORM_API TWinControl* FindControl(HWND Handle);
+// The control that holds the mouse capture, or null; a control that is freed gives it up.
+PLATFORM_API TControl* GetCaptureControl();
+// Gives the capture to Control (null releases it).
+PLATFORM_API void SetCaptureControl(TControl* Control);

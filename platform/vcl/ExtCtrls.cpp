@@ -46,6 +46,7 @@ int BevelSize(TBevelCut cut, int width)
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner)
 {
+    SetControlStyle(ControlStyle() << csAcceptsControls);
     SetBounds(0, 0, 185, 41);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/AppEvnts.h"
+
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/StdCtrls.h"
@@ -62,6 +64,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner)
     TApplication::Instance(); // the application (and Qt's) exists before the first window
     widget_->setWindowFlags(Qt::Window);
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetControlStyle(ControlStyle() << csAcceptsControls);
     widget_->setAutoFillBackground(true);
     visible_ = false;
     SetTabStop(false);
@@ -520,6 +523,7 @@ void TCustomForm::KeyPress(char16_t& Key)
 
 TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner)
 {
+    SetControlStyle(ControlStyle() << csAcceptsControls);
     SetBounds(0, 0, 320, 240);
 }
 
@@ -572,6 +576,13 @@ TApplication& TApplication::Instance()
         // Tahoma and Arial as designed (Wine's Tahoma, Liberation Sans).
         Platform::EnsureFonts();
         StartWindowMessages();
+        SetMessageFilter([](MSG& msg) {
+            bool handled = Platform::ApplicationEventsMessage(msg);
+            if (!handled && TApplication::Instance().OnMessage) {
+                TApplication::Instance().OnMessage(msg, handled);
+            }
+            return handled;
+        });
         return new TApplication; // lives as long as the process
     }();
     return *application;
@@ -656,10 +667,18 @@ void TApplication::HandleException(TObject* Sender, const Exception* E)
     if (dynamic_cast<const EAbort*>(E)) {
         return;
     }
-    if (OnException) {
-        OnException(Sender, const_cast<Exception*>(E));
-    } else {
-        ShowException(E);
+    try {
+        bool handled = Platform::ApplicationEventsException(Sender, const_cast<Exception*>(E));
+        if (OnException) {
+            OnException(Sender, const_cast<Exception*>(E));
+            handled = true;
+        }
+        if (!handled) {
+            ShowException(E);
+        }
+    } catch (...) {
+        // A failing exception handler is written out; nothing leaves toward the event loop.
+        std::fprintf(stderr, "%s: an exception handler failed\n", title_.ToUtf8().c_str());
     }
 }
 

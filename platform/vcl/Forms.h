@@ -11,6 +11,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QEventLoop;
@@ -59,6 +60,8 @@ using TBorderIcons = TSet<TBorderIcon>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
+// A message taken from the queue before it is dispatched; Handled stops it.
+using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 
 class PLATFORM_API TCustomForm : public TWinControl
 {
@@ -127,6 +130,7 @@ public:
 protected:
     friend class TApplication;
     friend class TScreen;
+    friend class TWinControl;
     friend struct Platform::ControlAccess;
     void KeyDown(WORD& Key, TShiftState Shift) override;
     void KeyUp(WORD& Key, TShiftState Shift) override;
@@ -163,6 +167,106 @@ class PLATFORM_API TForm : public TCustomForm
 {
 public:
     explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+enum TScrollBarKind : uint8_t
+{
+    sbHorizontal,
+    sbVertical
+};
+
+class TScrollingWinControl;
+
+// One scroll bar of a scrolling control. Range is the extent of the content (AutoScroll
+// computes it from the children), Position the scrolled distance (0 .. Range - the client
+// extent); the bar shows while Visible and the content does not fit.
+class PLATFORM_API TControlScrollBar : public TPersistent
+{
+public:
+    TScrollBarKind Kind() const { return kind_; }
+    int Range() const { return range_; }
+    void SetRange(int Value);
+    int Position() const { return position_; }
+    // Scrolls the children; clamped to the scrollable distance.
+    void SetPosition(int Value);
+    // The distance of one arrow click.
+    int Increment() const { return increment_; }
+    void SetIncrement(int Value);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool Value);
+    // Whether dragging the thumb scrolls at once (otherwise on its release).
+    bool Tracking() const { return tracking_; }
+    void SetTracking(bool Value);
+    bool IsScrollBarVisible() const { return shown_; }
+    // Position while the bar shows, else 0.
+    int ScrollPos() const { return shown_ ? position_ : 0; }
+    // The bar's thickness in pixels.
+    int Size() const;
+
+private:
+    friend class TScrollingWinControl;
+    TControlScrollBar(TScrollingWinControl* control, TScrollBarKind kind);
+    TScrollingWinControl* control_;
+    TScrollBarKind kind_;
+    int range_ = 0;
+    int position_ = 0;
+    int increment_ = 8;
+    bool visible_ = true;
+    bool tracking_ = false;
+    bool shown_ = false;
+};
+
+// A windowed control whose children may extend past its client area, reached with its scroll
+// bars: scrolling moves the children (their Left/Top change), as in the class library.
+class PLATFORM_API TScrollingWinControl : public TWinControl
+{
+public:
+    explicit TScrollingWinControl(TComponent* AOwner);
+    ~TScrollingWinControl() override;
+    TControlScrollBar* HorzScrollBar() const { return horz_.get(); }
+    TControlScrollBar* VertScrollBar() const { return vert_.get(); }
+    // The ranges follow the children (on by default).
+    bool AutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool Value);
+    // Scrolls so that AControl lies inside the client area.
+    void ScrollInView(TControl* AControl);
+    // The client area leaves out the shown scroll bars.
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    // The children are aligned on the whole content, shifted by the scroll positions.
+    TRect AdjustedClientRect() const override;
+
+protected:
+    TScrollingWinControl(TComponent* AOwner, QWidget* Widget);
+    void AlignControls(TRect& Rect) override;
+    void ChildBoundsChanged(TControl* Child) override;
+    void BoundsChanged(bool SizeChanged) override;
+
+private:
+    friend class TControlScrollBar;
+    void Init();
+    void CalcAutoRange();
+    // Shows or hides the bars for the ranges and the size, clamps the positions and places the
+    // bars; realigns when the client area changed.
+    void UpdateScrollBars();
+    void ScrollTo(TScrollBarKind Kind, int Position);
+    std::unique_ptr<TControlScrollBar> horz_;
+    std::unique_ptr<TControlScrollBar> vert_;
+    QWidget* horzBar_ = nullptr; // the QScrollBar widgets, children of the control's widget
+    QWidget* vertBar_ = nullptr;
+    bool autoScroll_ = true;
+    bool updating_ = false;
+};
+
+class PLATFORM_API TScrollBox : public TScrollingWinControl
+{
+public:
+    explicit TScrollBox(TComponent* AOwner);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle Value);
+
+private:
+    TBorderStyle borderStyle_ = bsSingle;
 };
 
 // A reusable group of controls placed on forms.
@@ -225,12 +329,17 @@ public:
     // The full path of the running program.
     UnicodeString ExeName() const;
 
-    // Reports an exception that escaped an event handler: OnException when set, otherwise
-    // ShowException. EAbort is silent.
+    // Reports an exception that escaped an event handler (every entry from the event loop
+    // comes here: control events, window messages, timers, queued calls): the TApplicationEvents
+    // components' OnException (newest first) and OnException when any is set, otherwise
+    // ShowException. EAbort is silent. It never throws.
     void HandleException(TObject* Sender, const Exception* E);
     // Writes the message to the standard error and, on a real display, shows it in a box.
     void ShowException(const Exception* E);
     TExceptionEvent OnException;
+    // Every posted window message and every input message (mouse, keys, wheel) for a windowed
+    // control, before it is dispatched: the TApplicationEvents components' OnMessage, then this.
+    TMessageEvent OnMessage;
 
 private:
     TApplication();

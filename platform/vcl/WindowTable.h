@@ -9,6 +9,17 @@
 
 namespace Platform {
 
+// Runs a handler entered from the event loop (an event, a window message, a timer): an exception
+// goes to the application's HandleException (OnException, else ShowException) instead of
+// unwinding through Qt or being lost.
+PLATFORM_API void GuardEvent(const std::function<void()>& handler);
+
+// Whether Application->OnMessage (and the TApplicationEvents components) took a message before
+// it is dispatched; set by the application object.
+using MessageFilter = bool (*)(MSG& message);
+PLATFORM_API void SetMessageFilter(MessageFilter filter);
+PLATFORM_API bool FilterMessage(HWND handle, const TMessage& message);
+
 // Runs on the thread that allocated the window; returns the message's result.
 using WindowHandler = std::function<void(TMessage& Message)>;
 
