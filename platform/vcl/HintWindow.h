@@ -14,7 +14,9 @@ class THintWindow;
 
 // Sent to the control under the mouse just before its hint shows; LParam points to a THintInfo
 // the control may change. A non-zero Result shows no hint.
+#ifndef CM_HINTSHOW
 #define CM_HINTSHOW (CM_BASE + 48)
+#endif
 
 // A hint window class: makes a hint window owned by AOwner. `HintWindowClassOf<T>()` names one.
 using THintWindowClass = THintWindow* (*)(TComponent* AOwner);

@@ -2,6 +2,11 @@
 # this folder: each NAME.xpm becomes the cursor resource "NAME" (RT_CURSOR), its bytes unchanged.
 #
 #   cmake -DOUT=<file.cpp> -DCURSOR_DIR=<this folder> -P ResourceTable.cmake
+#
+# The pictures are XPM files because XPM is text (a cursor reads as a grid of characters and its
+# changes show in a review), carries the hot spot in its values line, and needs no program of ours
+# to run at build time: CMake alone makes the table, so the Windows layer stays free of Qt, and
+# Qt reads XPM without a plug-in when LoadCursor turns one into a cursor.
 
 file(GLOB cursors ${CURSOR_DIR}/*.xpm)
 list(SORT cursors)

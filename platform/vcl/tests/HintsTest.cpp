@@ -342,6 +342,17 @@ TEST(HintWindowTest, CalcHintRectWrapsAtTheMaximalWidth)
     EXPECT_LE(wrapped.Width(), 60 + 6);
     EXPECT_GT(wrapped.Height(), one.Height());
 
+    // A hint that would leave the screen at the bottom right is moved back onto it.
+    TRect r = window.CalcHintRect(1000, u"Open", nullptr);
+    r.Offset(Screen->Width() - 5, Screen->Height() - 5);
+    window.ActivateHint(r, u"Open");
+    EXPECT_TRUE(window.IsHintShowing());
+    EXPECT_EQ(window.Left(), Screen->Width() - one.Width());
+    EXPECT_EQ(window.Top(), Screen->Height() - one.Height());
+    EXPECT_EQ(window.Width(), one.Width());
+    window.ReleaseHandle();
+    EXPECT_FALSE(window.IsHintShowing());
+
     EXPECT_EQ(GetShortHint(u"Short|Long"), u"Short");
     EXPECT_EQ(GetLongHint(u"Short|Long"), u"Long");
     EXPECT_EQ(GetShortHint(u"Both"), u"Both");
