@@ -188,7 +188,8 @@ private:
         QObject::connect(&showTimer_, &QTimer::timeout, [this] {
             Platform::GuardEvent([&] { ActivateHint(TPoint(lastMouse_.x(), lastMouse_.y())); });
         });
-        QObject::connect(&hideTimer_, &QTimer::timeout, [this] { Platform::GuardEvent([&] { HideHint(); }); });
+        QObject::connect(&hideTimer_, &QTimer::timeout,
+                         [this] { Platform::GuardEvent([&] { HideHint(); }); });
         QObject::connect(&reshowTimer_, &QTimer::timeout, [this] {
             Platform::GuardEvent([&] { ActivateHint(TPoint(lastMouse_.x(), lastMouse_.y())); });
         });

@@ -1,10 +1,10 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/ControlWidget.h"
-#include "platform/vcl/CursorTable.h"  // cursors
-#include "platform/vcl/HintTracking.h" // hints
+#include "platform/vcl/CursorTable.h" // cursors
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
+#include "platform/vcl/HintTracking.h" // hints
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WindowTable.h"
 

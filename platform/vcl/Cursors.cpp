@@ -65,11 +65,11 @@ std::map<int, HCURSOR>& Table()
 bool SystemShape(ULONG_PTR id, Qt::CursorShape& shape)
 {
     static const std::map<ULONG_PTR, Qt::CursorShape> shapes = {
-        {32512, Qt::ArrowCursor},    {32513, Qt::IBeamCursor},        {32514, Qt::WaitCursor},
-        {32515, Qt::CrossCursor},    {32516, Qt::UpArrowCursor},      {32642, Qt::SizeFDiagCursor},
-        {32643, Qt::SizeBDiagCursor}, {32644, Qt::SizeHorCursor},     {32645, Qt::SizeVerCursor},
-        {32646, Qt::SizeAllCursor},  {32648, Qt::ForbiddenCursor},    {32649, Qt::PointingHandCursor},
-        {32650, Qt::BusyCursor},     {32651, Qt::WhatsThisCursor},
+        {32512, Qt::ArrowCursor},     {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
+        {32515, Qt::CrossCursor},     {32516, Qt::UpArrowCursor},   {32642, Qt::SizeFDiagCursor},
+        {32643, Qt::SizeBDiagCursor}, {32644, Qt::SizeHorCursor},   {32645, Qt::SizeVerCursor},
+        {32646, Qt::SizeAllCursor},   {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
+        {32650, Qt::BusyCursor},      {32651, Qt::WhatsThisCursor},
     };
     auto it = shapes.find(id);
     if (it == shapes.end()) {

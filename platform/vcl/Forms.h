@@ -234,9 +234,9 @@ public:
     TExceptionEvent OnException;
 
     // ---- Hints (ApplicationHints.cpp) ----
-    // The hint of the control under the mouse appears after HintPause ms of rest (HintShortPause
-    // when moving from one hint to the next) and goes after HintHidePause ms, on a mouse press, a
-    // key or the mouse leaving the control.
+    // The hint of the control under the mouse appears HintPause ms after the mouse came onto it
+    // (HintShortPause when it comes from another shown hint) and goes after HintHidePause ms, on a
+    // mouse press, a key, or when the mouse leaves the control.
     bool ShowHint() const;
     void SetShowHint(bool Value);
     int HintPause() const;

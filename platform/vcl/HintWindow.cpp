@@ -20,8 +20,7 @@ UnicodeString GetLongHint(const UnicodeString& Hint)
     return bar > 0 ? Hint.SubString(bar + 1, Hint.Length() - bar) : Hint;
 }
 
-THintWindow::THintWindow(TComponent* AOwner)
-    : TCustomControl(AOwner, Platform::MakeWidget<QWidget>(this))
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner, Platform::MakeWidget<QWidget>(this))
 {
     // A tool-tip window: above the others, no frame, never activated, not in the task bar.
     widget_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);

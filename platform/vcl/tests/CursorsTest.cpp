@@ -1,8 +1,8 @@
 // The program's cursor resources (the table the build makes from resources/cursors), LoadCursor,
 // and the screen's cursor table as controls and the screen show it.
 
-#include "platform/vcl/CursorTable.h"
 #include "platform/vcl/Cursors.h"
+#include "platform/vcl/CursorTable.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -28,10 +28,9 @@ struct NamedCursor
     int hotX, hotY;
 };
 const NamedCursor kCursors[] = {
-    {u"IDC_HAND", 12, 2},      {u"IDC_MOVEV", 16, 16},     {u"IDC_MOVER", 16, 16},
-    {u"IDC_MOVEL", 15, 16},    {u"IDC_MOVEH", 16, 16},     {u"IDC_CLOSEHAND", 16, 16},
-    {u"IDC_MOVELB", 4, 16},    {u"IDC_MOVERB", 27, 16},    {u"IDC_MOVE", 16, 16},
-    {u"IDC_MOVE2", 16, 16},    {u"CURSOR_HAND4", 16, 16},  {u"CURSOR_FIST4", 16, 16},
+    {u"IDC_HAND", 12, 2},   {u"IDC_MOVEV", 16, 16},     {u"IDC_MOVER", 16, 16},    {u"IDC_MOVEL", 15, 16},
+    {u"IDC_MOVEH", 16, 16}, {u"IDC_CLOSEHAND", 16, 16}, {u"IDC_MOVELB", 4, 16},    {u"IDC_MOVERB", 27, 16},
+    {u"IDC_MOVE", 16, 16},  {u"IDC_MOVE2", 16, 16},     {u"CURSOR_HAND4", 16, 16}, {u"CURSOR_FIST4", 16, 16},
 };
 
 std::string Narrow(const char16_t* s)
@@ -61,7 +60,8 @@ TEST(ResourceTest, EveryCursorOfTheProgramsIsInTheTable)
 
 TEST(ResourceTest, NamesIgnoreCaseAndMissingOnesSayWhy)
 {
-    EXPECT_EQ(FindResourceW(HInstance, u"idc_hand", RT_CURSOR), FindResourceW(HInstance, u"IDC_HAND", RT_CURSOR));
+    EXPECT_EQ(FindResourceW(HInstance, u"idc_hand", RT_CURSOR),
+              FindResourceW(HInstance, u"IDC_HAND", RT_CURSOR));
     EXPECT_EQ(FindResourceW(HInstance, u"IDC_HAND", u"#1"), FindResourceW(HInstance, u"IDC_HAND", RT_CURSOR));
     SetLastError(0);
     EXPECT_EQ(FindResourceW(HInstance, u"IDC_NOTHING", RT_CURSOR), nullptr);
@@ -117,11 +117,11 @@ TEST(CursorTest, ControlsShowTheScreensSlotsAndFollowTheirChanges)
     {
         TCursor cursor;
         Qt::CursorShape shape;
-    } builtIn[] = {{crArrow, Qt::ArrowCursor},       {crHandPoint, Qt::PointingHandCursor},
-                   {crDrag, Qt::DragCopyCursor},     {crNoDrop, Qt::ForbiddenCursor},
-                   {crHSplit, Qt::SplitHCursor},     {crVSplit, Qt::SplitVCursor},
-                   {crSizeWE, Qt::SizeHorCursor},    {crSizeNS, Qt::SizeVerCursor},
-                   {crHourGlass, Qt::WaitCursor},    {crIBeam, Qt::IBeamCursor}};
+    } builtIn[] = {{crArrow, Qt::ArrowCursor},    {crHandPoint, Qt::PointingHandCursor},
+                   {crDrag, Qt::DragCopyCursor},  {crNoDrop, Qt::ForbiddenCursor},
+                   {crHSplit, Qt::SplitHCursor},  {crVSplit, Qt::SplitVCursor},
+                   {crSizeWE, Qt::SizeHorCursor}, {crSizeNS, Qt::SizeVerCursor},
+                   {crHourGlass, Qt::WaitCursor}, {crIBeam, Qt::IBeamCursor}};
     for (const Case& c : builtIn) {
         SCOPED_TRACE(c.cursor);
         panel->SetCursor(c.cursor);

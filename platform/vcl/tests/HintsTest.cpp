@@ -234,7 +234,8 @@ TEST_F(HintTest, ShowHintParentShowHintAndApplicationShowHintDecide)
     ASSERT_TRUE(PumpUntil(HintShowing));
     EXPECT_EQ(RecordingHintWindow::Last()->shownText, u"Open");
     Mouse(own, 5, 5); // from one hint to the next: the short pause
-    ASSERT_TRUE(PumpUntil([] { return HintShowing() && RecordingHintWindow::Last()->shownText == u"Own hint"; }));
+    ASSERT_TRUE(
+        PumpUntil([] { return HintShowing() && RecordingHintWindow::Last()->shownText == u"Own hint"; }));
 
     own->SetShowHint(false); // its own choice now; the panel's hint shows over it
     EXPECT_FALSE(own->ParentShowHint());
@@ -431,7 +432,8 @@ TEST(ChildProcess, HintUnderXvfb)
     EXPECT_EQ(hint->geometry().topLeft(), QPoint(p.x, p.y + 20));
     PumpUntil([] { return false; }, 150); // painted
     QRect area = form->Widget()->frameGeometry().united(hint->geometry()).adjusted(-4, -4, 4, 4);
-    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(QString::fromUtf8(out), "PNG"));
     auto shown = Clock::now();
@@ -449,7 +451,8 @@ TEST(HintXvfbTest, HintAppearsAndGoesOnARealDisplay)
     VclTests::XvfbServer server(program, 140, "800x600x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
-    std::string png = std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-hint-" + std::to_string(getpid()) + ".png";
+    std::string png =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-hint-" + std::to_string(getpid()) + ".png";
     pid_t child = VclTests::StartSelf(
         "ChildProcess.HintUnderXvfb",
         {"ORBELLE_VCL_HINT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
