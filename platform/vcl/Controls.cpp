@@ -1,8 +1,10 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/CursorTable.h" // cursors
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
+#include "platform/vcl/HintTracking.h" // hints
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WindowTable.h"
 
@@ -162,20 +164,31 @@ void TControl::SetText(const UnicodeString& Value)
     Perform(CM_TEXTCHANGED, 0, 0);
 }
 
+// ---- Hints: the application's hint tracking shows them (ApplicationHints.cpp) ----
 void TControl::SetHint(const UnicodeString& Value)
 {
     hint_ = Value;
-    // Hints show the part before "|", as the class library does.
-    int bar = Value.Pos(u"|");
-    UnicodeString shortHint = bar > 0 ? Value.SubString(1, bar - 1) : Value;
-    widget_->setToolTip(showHint_ ? QString::fromUtf16(shortHint.c_str(), shortHint.Length()) : QString());
+    Platform::HintChanged(this);
+}
+
+bool TControl::ShowHint() const
+{
+    return parentShowHint_ && parent_ ? parent_->ShowHint() : showHint_;
 }
 
 void TControl::SetShowHint(bool Value)
 {
     showHint_ = Value;
-    SetHint(hint_);
+    parentShowHint_ = false;
+    Platform::HintChanged(this);
 }
+
+void TControl::SetParentShowHint(bool Value)
+{
+    parentShowHint_ = Value;
+    Platform::HintChanged(this);
+}
+// ---- end of hints ----
 
 void TControl::SetFont(TFont* Value)
 {
@@ -251,13 +264,8 @@ void TControl::SetCursor(TCursor Value)
     // Scrolling widgets (the rich edit) show their own cursor over their viewport.
     auto* scroll = qobject_cast<QAbstractScrollArea*>(widget_);
     for (QWidget* w : {widget_, scroll ? scroll->viewport() : nullptr}) {
-        if (!w) {
-            continue;
-        }
-        if (Value == crDefault) {
-            w->unsetCursor();
-        } else {
-            w->setCursor(QCursor(QtCursorShape(Value)));
+        if (w) {
+            ApplyCursor(w, Value); // cursors: through the screen's cursor table
         }
     }
 }

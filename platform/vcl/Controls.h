@@ -266,10 +266,15 @@ public:
     void SetCaption(const UnicodeString& Value) { SetText(Value); }
     virtual UnicodeString Text() const { return text_; }
     virtual void SetText(const UnicodeString& Value);
+    // ---- Hints (ApplicationHints.cpp) ----
     UnicodeString Hint() const { return hint_; }
     void SetHint(const UnicodeString& Value);
-    bool ShowHint() const { return showHint_; }
+    // With ParentShowHint (the default) the parent's ShowHint; setting ShowHint clears it.
+    bool ShowHint() const;
     void SetShowHint(bool Value);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool Value);
+    // ---- end of hints ----
 
     TFont* Font() const { return font_.get(); }
     // Copies Value into the control's font; ParentFont becomes false.
@@ -389,6 +394,7 @@ private:
     UnicodeString text_;
     UnicodeString hint_;
     bool showHint_ = false;
+    bool parentShowHint_ = true; // hints
     std::unique_ptr<TFont> font_;
     bool parentFont_ = true;
     bool fontFromParent_ = false;

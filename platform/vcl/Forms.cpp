@@ -3,6 +3,7 @@
 #include "platform/vcl/AppEvnts.h"
 
 #include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/CursorTable.h" // cursors
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
@@ -772,7 +773,7 @@ void TScreen::SetCursor(TCursor Value)
     }
     cursor_ = Value;
     if (Value != crDefault) {
-        QApplication::setOverrideCursor(QCursor(QtCursorShape(Value)));
+        QApplication::setOverrideCursor(QtCursorOf(Value)); // cursors: the screen's table
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/HintWindow.h" // hints
 #include "platform/vcl/SysUtils.h"
 
 #include <functional>
@@ -341,6 +342,32 @@ public:
     // control, before it is dispatched: the TApplicationEvents components' OnMessage, then this.
     TMessageEvent OnMessage;
 
+    // ---- Hints (ApplicationHints.cpp) ----
+    // The hint of the control under the mouse appears HintPause ms after the mouse came onto it
+    // (HintShortPause when it comes from another shown hint) and goes after HintHidePause ms, on a
+    // mouse press, a key, or when the mouse leaves the control.
+    bool ShowHint() const;
+    void SetShowHint(bool Value);
+    int HintPause() const;
+    void SetHintPause(int Value);
+    int HintHidePause() const;
+    void SetHintHidePause(int Value);
+    int HintShortPause() const;
+    void SetHintShortPause(int Value);
+    TColor HintColor() const;
+    void SetHintColor(TColor Value);
+    THintWindowClass HintWindowClass() const;
+    // The class of the hint window made for the next hint (THintWindow by default).
+    void SetHintWindowClass(THintWindowClass Value);
+    // Shows at once the hint of the control under CursorPos (screen coordinates), if any.
+    void ActivateHint(const TPoint& CursorPos);
+    // Hides the hint; the control under the mouse may show it again after HintPause.
+    void CancelHint();
+    // Hides the hint; it shows again only when the mouse comes to another control.
+    void HideHint();
+    TShowHintEvent OnShowHint;
+    // ---- end of hints ----
+
 private:
     TApplication();
     void AfterCreate(TComponent* Created);
@@ -406,6 +433,15 @@ public:
     int DesktopHeight() const { return DesktopRect().Height(); }
     int PixelsPerInch() const { return 96; }
     TNotifyEvent OnActiveFormChange;
+
+    // ---- Cursors (Cursors.cpp) ----
+    // The cursor table: the class library's cursors (crDefault down to crSizeAll) and the slots
+    // a program fills with its own (positive numbers). An empty slot shows the arrow. Setting a
+    // slot takes over the handle (the previous one is destroyed) and updates every control and
+    // the screen cursor that show that number.
+    HCURSOR Cursors(int Index) const;
+    void SetCursors(int Index, HCURSOR Handle);
+    // ---- end of cursors ----
 
     // Bookkeeping of the forms (called by TCustomForm).
     void AddForm(TCustomForm* Form);
