@@ -6,8 +6,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/HintWindow.h"
 
-#include "ChildProcess.h"
-#include "XvfbServer.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -36,18 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::PumpUntil;
 
 long long MillisecondsSince(Clock::time_point start)
 {
@@ -70,6 +61,7 @@ public:
         shownRect = Rect;
         shownText = AHint;
         ++shows;
+        shownAt = Clock::now();
         THintWindow::ActivateHint(Rect, AHint);
     }
     static RecordingHintWindow*& Last()
@@ -80,6 +72,9 @@ public:
     TRect shownRect;
     UnicodeString shownText;
     int shows = 0;
+    // When the hint was shown: the pauses are measured from here, not from when a busy test
+    // process got round to noticing it.
+    Clock::time_point shownAt;
 };
 
 bool HintShowing()
@@ -166,16 +161,15 @@ TEST_F(HintTest, AppearsAfterHintPauseBelowTheCursorAndGoesAfterHintHidePause)
     auto start = Clock::now();
     Mouse(panel, 30, 30);
     ASSERT_TRUE(PumpUntil(HintShowing)) << "no hint appeared";
-    long long shownAfter = MillisecondsSince(start);
-    EXPECT_GE(shownAfter, 150);
     RecordingHintWindow* w = RecordingHintWindow::Last();
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(w->shownAt - start).count(), 150);
     EXPECT_EQ(w->shownText, u"Open"); // the short part of the hint
     EXPECT_EQ(w->shownRect.left, lastGlobal.x);
     EXPECT_EQ(w->shownRect.top, lastGlobal.y + 20);
     EXPECT_EQ(w->Widget()->geometry().topLeft(), QPoint(lastGlobal.x, lastGlobal.y + 20));
     EXPECT_TRUE(w->Widget()->windowFlags() & Qt::ToolTip);
 
-    auto shown = Clock::now();
+    auto shown = w->shownAt;
     // Moves inside the control keep the hint.
     Mouse(panel, 40, 35);
     ASSERT_TRUE(PumpUntil([] { return !HintShowing(); })) << "the hint stayed";
@@ -395,19 +389,20 @@ TEST(ChildProcess, HintUnderXvfb)
     panel->SetHint(u"Opens a file from the disc|Long text for the status bar");
     panel->SetShowHint(true);
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return form->Widget()->isVisible(); }));
-    PumpUntil([] { return false; }, 300); // let the window manager-less server map it
+    ASSERT_TRUE(PumpUntil([&] {
+        QWindow* window = form->Widget()->windowHandle();
+        return form->Widget()->isVisible() && window && window->isExposed();
+    }));
     TPoint p = panel->ClientToScreen(TPoint(40, 20));
-    std::string xdotool = VclTests::FindProgram("xdotool");
+    std::string xdotool = TestSupport::FindProgram("xdotool");
     ASSERT_FALSE(xdotool.empty());
     // Move beside the panel first, then onto it: a real enter as a user makes it.
     auto start = Clock::now();
     for (TPoint at : {TPoint(p.x + 200, p.y + 80), p}) {
         start = Clock::now();
         std::string x = std::to_string(at.x), y = std::to_string(at.y);
-        char* argv[] = {xdotool.data(), const_cast<char*>("mousemove"), x.data(), y.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, xdotool.c_str(), nullptr, nullptr, argv, environ), 0);
+        pid_t pid = TestSupport::StartProcess(xdotool, {xdotool, "mousemove", x, y});
+        ASSERT_GT(pid, 0);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             Application->ProcessMessages();
@@ -427,6 +422,7 @@ TEST(ChildProcess, HintUnderXvfb)
         return false;
     };
     ASSERT_TRUE(PumpUntil(findHint, 5000)) << "no hint appeared";
+    const auto shown = Clock::now();
     long long appeared = MillisecondsSince(start);
     EXPECT_GE(appeared, 300);
     EXPECT_EQ(hint->geometry().topLeft(), QPoint(p.x, p.y + 20));
@@ -436,7 +432,6 @@ TEST(ChildProcess, HintUnderXvfb)
         QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(QString::fromUtf8(out), "PNG"));
-    auto shown = Clock::now();
     ASSERT_TRUE(PumpUntil([&] { return !hint->isVisible(); }, 5000)) << "the hint stayed";
     EXPECT_GE(MillisecondsSince(shown), 1200);
     delete form;
@@ -444,20 +439,20 @@ TEST(ChildProcess, HintUnderXvfb)
 
 TEST(HintXvfbTest, HintAppearsAndGoesOnARealDisplay)
 {
-    std::string program = VclTests::FindProgram("Xvfb");
-    if (program.empty() || VclTests::FindProgram("xdotool").empty()) {
+    std::string program = TestSupport::FindProgram("Xvfb");
+    if (program.empty() || TestSupport::FindProgram("xdotool").empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    VclTests::XvfbServer server(program, 140, "800x600x24");
+    TestSupport::XvfbServer server(program, 140, "800x600x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-hint-" + std::to_string(getpid()) + ".png";
-    pid_t child = VclTests::StartSelf(
+    pid_t child = TestSupport::StartSelf(
         "ChildProcess.HintUnderXvfb",
         {"ORBELLE_VCL_HINT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(VclTests::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
     std::string artefact = ArtifactFolder() + "/vcl-hint.png";
