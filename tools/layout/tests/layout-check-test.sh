@@ -155,7 +155,8 @@ posix)
 #include <cstdio>
 #include <string.h>
 #include <filesystem>
-#include <zlib.h>'
+#include <zlib.h>
+#include <platform/win/WinTypes.h>'
     plant "$tree" foundation/tests/FilesTest.cpp '#include <unistd.h>
 #include <sys/stat.h>'
     plant "$tree" platform/win/WinFile.cpp '#include <fcntl.h>'
