@@ -32,7 +32,6 @@ bool QTProfile::Read(const XML::XMLNodeWrapper& node)
     return true;
 }
 
-
 void QTProfile::UseDefaultVideoFormat()
 {
     Com::ComPtr<IQivVideoFormat> video;
@@ -78,7 +77,5 @@ void QTProfile::SetFileType(int fileType)
         storedFileType_ = fileType;
     }
 }
-
-
 
 } // namespace PX3

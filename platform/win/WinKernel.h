@@ -81,7 +81,8 @@ PLATFORM_API HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialO
 PLATFORM_API HANDLE OpenMutexW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
 PLATFORM_API BOOL ReleaseMutex(HANDLE mutex);
 PLATFORM_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                          DWORD milliseconds);
 PLATFORM_API BOOL CloseHandle(HANDLE handle);
 
 #define SYNCHRONIZE 0x00100000u

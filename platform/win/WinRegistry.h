@@ -68,8 +68,8 @@ PLATFORM_API LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, L
 PLATFORM_API LSTATUS RegCloseKey(HKEY key);
 // Size rules as on Windows: a null data pointer asks for the size; a buffer too small gives
 // ERROR_MORE_DATA and the needed size. REG_SZ data is returned with its terminating zero.
-PLATFORM_API LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                      LPDWORD dataSize);
+PLATFORM_API LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
+                                      LPBYTE data, LPDWORD dataSize);
 PLATFORM_API LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                                     DWORD dataSize);
 PLATFORM_API LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
@@ -83,9 +83,9 @@ PLATFORM_API LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD n
 PLATFORM_API LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameChars,
                                    LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 PLATFORM_API LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classChars, LPDWORD reserved,
-                                      LPDWORD subKeys, LPDWORD maxSubKeyLen, LPDWORD maxClassLen, LPDWORD values,
-                                      LPDWORD maxValueNameLen, LPDWORD maxValueLen, LPDWORD securityDescriptor,
-                                      FILETIME* lastWrite);
+                                      LPDWORD subKeys, LPDWORD maxSubKeyLen, LPDWORD maxClassLen,
+                                      LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
+                                      LPDWORD securityDescriptor, FILETIME* lastWrite);
 PLATFORM_API LSTATUS RegFlushKey(HKEY key);
 
 namespace Platform {

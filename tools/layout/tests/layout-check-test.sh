@@ -77,6 +77,7 @@ includes)
 #include "foundation/Base.h"'
     plant "$tree" platform/testing/Fixtures.h '#pragma once
 #include "platform/win/WinTypes.h"'
+    plant "$tree" platform/win/tests/KernelTest.cpp '#include "platform/testing/Fixtures.h"'
     plant "$tree" tools/regsvr/regsvr.cpp '#include "timeline/model/Clip.h"'
     expect 0 "$(none)" "$tool" includes "$tree"
 
