@@ -120,7 +120,9 @@ void TControl::ApplyWidgetGeometry()
         widget_->resize(width_, height_);
         placingWidget_ = was;
     } else {
-        widget_->setGeometry(left_, top_, width_, height_);
+        // Children lie in the parent's client area, which may begin below a menu bar.
+        int originTop = parent_ ? parent_->ClientOriginTop() : 0;
+        widget_->setGeometry(left_, top_ + originTop, width_, height_);
     }
 }
 
@@ -151,16 +153,27 @@ void TControl::SetClientHeight(int Value)
     SetHeight(height_ - ClientHeight() + Value);
 }
 
+namespace {
+
+// Where a control's client area begins inside its own widget.
+int OwnClientOriginTop(const TControl* Control)
+{
+    auto* windowed = dynamic_cast<const TWinControl*>(Control);
+    return windowed ? Platform::ControlAccess::ClientOriginTop(windowed) : 0;
+}
+
+} // namespace
+
 TPoint TControl::ClientToScreen(const TPoint& Point) const
 {
-    QPoint p = widget_->mapToGlobal(QPoint(Point.x, Point.y));
+    QPoint p = widget_->mapToGlobal(QPoint(Point.x, Point.y + OwnClientOriginTop(this)));
     return TPoint(p.x(), p.y());
 }
 
 TPoint TControl::ScreenToClient(const TPoint& Point) const
 {
     QPoint p = widget_->mapFromGlobal(QPoint(Point.x, Point.y));
-    return TPoint(p.x(), p.y());
+    return TPoint(p.x(), p.y() - OwnClientOriginTop(this));
 }
 
 void TControl::SetAlign(TAlign Value)

@@ -4,6 +4,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 
+#include <QPointer>
+
 // The standard messages of the controls: what TControl::Dispatch and TWinControl::Dispatch do
 // with the mouse, wheel, key, focus, cursor and paint messages made from Qt's events, and with
 // the class library's CM_ messages. Derived controls see all of them in WndProc and in their
@@ -74,9 +76,21 @@ void TControl::Dispatch(TMessage& Message)
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         WMMouseButton(Message);
+        break;
+    case WM_RBUTTONUP: {
+        // As Windows does after a right button's release: the context menu, at the screen point.
+        TPoint at = ClientToScreen(TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+        QPointer<QWidget> alive = widget_;
+        WMMouseButton(Message);
+        if (alive) {
+            Perform(WM_CONTEXTMENU, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        }
+        break;
+    }
+    case WM_CONTEXTMENU:
+        WMContextMenu(Message);
         break;
     case WM_MOUSEMOVE:
         WMMouseMove(Message);
@@ -245,6 +259,10 @@ void TWinControl::Dispatch(TMessage& Message)
         WORD key = static_cast<WORD>(Message.WParam);
         TCustomForm* form = GetParentForm(this);
         Message.Result = 0;
+        if (IsMenuKey(Message)) {
+            Message.Result = 1;
+            break;
+        }
         if ((key == VK_RETURN || key == VK_ESCAPE) && form && !WantsKey(key) &&
             Perform(CM_WANTSPECIALKEY, key, Message.LParam) == 0 &&
             form->DialogKey(key, KeyDataToShiftState(Message.LParam))) {

@@ -268,8 +268,12 @@ void Run(TControl* control, TMessage& message)
 void DeliverMouse(TControl* control, QMouseEvent* event, UINT msg)
 {
     NoteInputState(event->modifiers(), event->buttons());
-    TMessage message{msg, MouseKeys(event->modifiers(), event->buttons()),
-                     PointParam(event->position().toPoint()), 0};
+    // Client coordinates: a form's client area begins below its menu bar.
+    QPoint p = event->position().toPoint();
+    if (auto* wc = dynamic_cast<TWinControl*>(control)) {
+        p.ry() -= ControlAccess::ClientOriginTop(wc);
+    }
+    TMessage message{msg, MouseKeys(event->modifiers(), event->buttons()), PointParam(p), 0};
     DeliverInput(control, message);
 }
 

@@ -80,6 +80,8 @@ struct ControlAccess
     // Whether a left click (press and release inside) runs Click; widgets with a click signal
     // of their own (buttons) answer false.
     static bool ClicksOnMouseUp(TControl* control);
+    // Where the control's client area begins inside its widget (below a form's menu bar).
+    static int ClientOriginTop(const TWinControl* control) { return control->ClientOriginTop(); }
 };
 
 // What every control widget offers whatever its Qt base class.

@@ -1,10 +1,12 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/CursorTable.h" // cursors
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/HintTracking.h" // hints
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WindowTable.h"
 
@@ -360,8 +362,12 @@ void TControl::DefaultHandler(TMessage& Message)
 
 void TControl::Click()
 {
+    // The control's own OnClick comes first; without one the action runs (updated first, and
+    // not at all while it is disabled).
     if (OnClick) {
         OnClick(this);
+    } else if (actionLink_) {
+        actionLink_->Execute(this);
     }
 }
 
@@ -403,6 +409,9 @@ void TControl::Resize()
 void TControl::Notification(TComponent* AComponent, TOperation Operation)
 {
     TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == static_cast<TComponent*>(popupMenu_)) {
+        popupMenu_ = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

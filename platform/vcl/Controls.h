@@ -23,6 +23,9 @@
 class QWidget;
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
+class TBasicAction;
+class TControlActionLink;
 
 namespace Platform {
 struct ControlAccess;
@@ -193,6 +196,7 @@ using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char16_t& Key)>;
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // Size limits of a control; 0 means no limit.
 class PLATFORM_API TSizeConstraints : public TPersistent
@@ -275,6 +279,18 @@ public:
     bool ParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool Value);
     // ---- end of hints ----
+    // ---- Popup menu and action (ControlPopupAction.cpp) ----
+    // The menu a right click (WM_CONTEXTMENU) opens when its AutoPopup is on; a control without
+    // one passes the message to its parent. The control hears of the menu being freed.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* Value);
+    // The action the control shows and runs on Click when it has no OnClick of its own.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+    // Runs before the popup menu opens (MousePos in client coordinates, (-1, -1) from the
+    // keyboard); Handled stops the menu.
+    TContextPopupEvent OnContextPopup;
+    // ---- end of popup menu and action ----
 
     TFont* Font() const { return font_.get(); }
     // Copies Value into the control's font; ParentFont becomes false.
@@ -374,9 +390,12 @@ protected:
 
     QWidget* widget_ = nullptr;
 
+    virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+
 private:
     void WMMouseButton(TMessage& Message);
     void WMMouseMove(TMessage& Message);
+    void WMContextMenu(TMessage& Message);
     friend class TWinControl;
     friend class TCustomForm;
     friend struct Platform::ControlAccess;
@@ -395,6 +414,8 @@ private:
     UnicodeString hint_;
     bool showHint_ = false;
     bool parentShowHint_ = true; // hints
+    TPopupMenu* popupMenu_ = nullptr;
+    std::unique_ptr<TControlActionLink> actionLink_;
     std::unique_ptr<TFont> font_;
     bool parentFont_ = true;
     bool fontFromParent_ = false;
@@ -479,6 +500,9 @@ protected:
     // Whether the control keeps Enter/Escape/Tab/arrows for itself instead of letting the form
     // use them as dialog keys.
     virtual bool WantsKey(WORD /*Key*/) const { return false; }
+    // A key that is a shortcut of a popup menu of the control or its parents, or of the form
+    // (its menu, action lists, OnShortCut): it runs and the key goes no further.
+    bool IsMenuKey(TMessage& Message);
     virtual void DoEnter();
     virtual void DoExit();
     bool IsWindowed() const override { return true; }
@@ -491,6 +515,9 @@ protected:
     {
     }
     void Dispatch(TMessage& Message) override;
+    // Where the client area begins inside the control's widget (a form's menu bar lies above
+    // it): children are placed and coordinates mapped below it.
+    virtual int ClientOriginTop() const { return 0; }
 
 private:
     friend class TControl;

@@ -6,6 +6,7 @@
 // application object is made on first use, together with Qt's application object when the
 // process has none yet. Modal loops and ProcessMessages are nested Qt event loops.
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/HintWindow.h" // hints
@@ -17,6 +18,7 @@
 
 class QEventLoop;
 class TCustomForm;
+class TMainMenu;
 
 enum TCloseAction : uint8_t
 {
@@ -102,6 +104,17 @@ public:
     void SetWindowState(TWindowState Value);
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool Value) { keyPreview_ = Value; }
+    // ---- Main menu and shortcuts (FormMenu.cpp) ----
+    // The form's menu bar: it takes the top of the form, whose outer size stays, so the client
+    // area shrinks by the bar's height and the controls lie below it. The form hears of the
+    // menu being freed.
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* Value);
+    // A key that is a shortcut of the form's menu or of one of the action lists it owns runs
+    // the item or action; true when one ran.
+    virtual bool IsShortCut(TMessage& Message);
+    int ClientHeight() const override;
+    // ---- end of main menu and shortcuts ----
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* Control);
     bool Active() const;
@@ -142,8 +155,11 @@ protected:
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
+    int ClientOriginTop() const override { return menuBarHeight_; }
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    void ApplyMenuBar();
     void ApplyWindowFlags();
     void ApplyPosition();
     void ApplySizeLimits();
@@ -162,6 +178,8 @@ private:
     bool shownOnce_ = false;
     bool releasing_ = false;
     TWinControl* activeControl_ = nullptr;
+    TMainMenu* menu_ = nullptr;
+    int menuBarHeight_ = 0;
 };
 
 class PLATFORM_API TForm : public TCustomForm
@@ -338,6 +356,11 @@ public:
     // Writes the message to the standard error and, on a real display, shows it in a box.
     void ShowException(const Exception* E);
     TExceptionEvent OnException;
+    // Run for every contained action after its action list and before the action's own handler
+    // (Handled stops it there); kept by the action unit, so actions never create the
+    // application object.
+    TActionEvent& OnActionExecute = ApplicationActionExecuteHook();
+    TActionEvent& OnActionUpdate = ApplicationActionUpdateHook();
     // Every posted window message and every input message (mouse, keys, wheel) for a windowed
     // control, before it is dispatched: the TApplicationEvents components' OnMessage, then this.
     TMessageEvent OnMessage;

@@ -453,6 +453,10 @@ QMenuBar* AttachMainMenu(TMainMenu* Menu, QWidget* Window)
         bar->show();
     }
     new MenuBarBinding(Menu, bar);
+    if (!mainWindow) {
+        // Its height is known once the items are in.
+        bar->setGeometry(0, 0, Window->width(), bar->sizeHint().height());
+    }
     return bar;
 }
 
