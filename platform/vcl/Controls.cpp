@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/DragDropInternal.h" // drag and drop
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/WinUser.h"
@@ -66,6 +67,7 @@ TControl::~TControl()
     WindowProc = nullptr;
     // Neither the capture nor the pointer's state may keep pointing here.
     ForgetControl(this);
+    Platform::ForgetDragControl(this); // drag and drop: nor the drag's source or target
     if (parent_) {
         parent_->RemoveControl(this);
         parent_ = nullptr;
@@ -319,6 +321,15 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 void TControl::WndProc(TMessage& Message)
 {
+    // --- Drag and drop: the pointer's place for BeginDrag; a press on a control of automatic
+    // drag mode drags it (DragDrop.cpp) ---
+    Platform::NoteDragPointer(this, Message);
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && dragMode_ == dmAutomatic &&
+        !Dragging()) {
+        BeginAutoDrag();
+        return;
+    }
+    // --- end of drag and drop ---
     Dispatch(Message);
 }
 
