@@ -4,6 +4,7 @@
 // (platform/win/gdi/WinGdi.h), so code that draws includes it by itself.
 
 #include "platform/win/WinDisk.h"
+#include "platform/win/WinDropFiles.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinFileVersion.h"
