@@ -438,7 +438,8 @@ struct DragAccess
         s.control = nullptr;
         if (s.finishing) {
             // Ending: the object's drop and end events no longer reach the freed control.
-            if (auto* co = dynamic_cast<TBaseDragControlObject*>(s.finishing); co && co->control_ == control) {
+            if (auto* co = dynamic_cast<TBaseDragControlObject*>(s.finishing);
+                co && co->control_ == control) {
                 co->control_ = nullptr;
             }
             return;

@@ -2,8 +2,8 @@
 // synthetic input along Qt's own window-system path.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "platform/vcl/Controls.h"
 #include "platform/vcl/DragDrop.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 
@@ -132,11 +132,18 @@ TEST_F(DragTest, DragPastTheThresholdRunsTheEventsInOrderAndTheDropEndsIt)
     QTest::mouseRelease(form->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(175, 40));
 
     const std::vector<std::string> expected = {
-        "down", "up", "start",
-        "source enter", "source move",
-        "source leave", "target enter source 20,20", "target move source 20,20",
-        "target move source 25,30", "target leave source 25,30",
-        "drop source 25,30", "end target 25,30",
+        "down",
+        "up",
+        "start",
+        "source enter",
+        "source move",
+        "source leave",
+        "target enter source 20,20",
+        "target move source 20,20",
+        "target move source 25,30",
+        "target leave source 25,30",
+        "drop source 25,30",
+        "end target 25,30",
     };
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(source->Dragging());
@@ -177,7 +184,9 @@ TEST_F(DragTest, EscapeCancelsTheDrag)
     // The mouse belongs to the controls again.
     QTest::mouseRelease(form->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 30));
     log.clear();
-    target->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("target down"); };
+    target->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        log.push_back("target down");
+    };
     QTest::mousePress(form->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 30));
     QTest::mouseRelease(form->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 30));
     EXPECT_EQ(log, (std::vector<std::string>{"target down"}));
@@ -287,7 +296,9 @@ TEST_F(DragTest, ControlsFreedDuringTheDragLeaveNoDanglingPointer)
     auto* second = new ImageSource(form);
     second->SetParent(form);
     second->SetBounds(10, 10, 100, 80);
-    second->OnMouseDown = [second](TObject*, TMouseButton, TShiftState, int, int) { second->BeginDrag(true); };
+    second->OnMouseDown = [second](TObject*, TMouseButton, TShiftState, int, int) {
+        second->BeginDrag(true);
+    };
     bool ended = false;
     second->OnEndDrag = [&](TObject*, TObject*, int, int) { ended = true; };
     other->OnDragDrop = [&](TObject*, TObject*, int, int) { delete second; };

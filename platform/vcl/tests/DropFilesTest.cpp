@@ -1,8 +1,8 @@
 // Files dropped from other programs arrive as WM_DROPFILES: a drop event on the accepting
 // window (offscreen), and a real drag from another process under Xvfb driven with xdotool.
 
-#include "platform/vcl/Controls.h"
 #include "platform/vcl/DropFiles.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 
@@ -25,8 +25,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -307,15 +307,18 @@ TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
         extra.insert(extra.end(), x11.begin(), x11.end());
         return extra;
     };
-    pid_t receiver = VclTests::StartSelf("ChildProcess.DropFilesTarget", with({"ORBELLE_VCL_DROP_OUT=" + out}));
-    pid_t sender = VclTests::StartSelf("ChildProcess.DragFilesSource",
-                                       with({"ORBELLE_VCL_DRAG_FILES=" + list, "ORBELLE_VCL_DRAG_MARKER=" + marker,
-                                             "ORBELLE_VCL_DROP_OUT=" + out}));
+    pid_t receiver =
+        VclTests::StartSelf("ChildProcess.DropFilesTarget", with({"ORBELLE_VCL_DROP_OUT=" + out}));
+    pid_t sender =
+        VclTests::StartSelf("ChildProcess.DragFilesSource",
+                            with({"ORBELLE_VCL_DRAG_FILES=" + list, "ORBELLE_VCL_DRAG_MARKER=" + marker,
+                                  "ORBELLE_VCL_DROP_OUT=" + out}));
     ASSERT_GT(receiver, 0);
     ASSERT_GT(sender, 0);
     // Both windows are mapped before the pointer moves.
     for (const char* name : {"orbelle-drag-source", "orbelle-drop-target"}) {
-        EXPECT_EQ(RunXdotool(xdotool, server.Display(), {"search", "--sync", "--onlyvisible", "--name", name}), 0)
+        EXPECT_EQ(
+            RunXdotool(xdotool, server.Display(), {"search", "--sync", "--onlyvisible", "--name", name}), 0)
             << name;
     }
     EXPECT_EQ(RunXdotool(xdotool, server.Display(), {"mousemove", "60", "60", "mousedown", "1"}), 0);
