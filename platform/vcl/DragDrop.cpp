@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPainter>
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdlib>
