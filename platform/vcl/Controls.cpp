@@ -2,7 +2,8 @@
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlWidget.h"
-#include "platform/vcl/CursorTable.h" // cursors
+#include "platform/vcl/CursorTable.h"       // cursors
+#include "platform/vcl/DragDropInternal.h" // drag and drop
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/HintTracking.h" // hints
@@ -70,6 +71,7 @@ TControl::~TControl()
     WindowProc = nullptr;
     // Neither the capture nor the pointer's state may keep pointing here.
     ForgetControl(this);
+    Platform::ForgetDragControl(this); // drag and drop: nor the drag's source or target
     if (parent_) {
         parent_->RemoveControl(this);
         parent_ = nullptr;
@@ -329,6 +331,15 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 void TControl::WndProc(TMessage& Message)
 {
+    // --- Drag and drop: the pointer's place for BeginDrag; a press on a control of automatic
+    // drag mode drags it (DragDrop.cpp) ---
+    Platform::NoteDragPointer(this, Message);
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && dragMode_ == dmAutomatic &&
+        !Dragging()) {
+        BeginAutoDrag();
+        return;
+    }
+    // --- end of drag and drop ---
     Dispatch(Message);
 }
 

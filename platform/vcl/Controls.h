@@ -29,7 +29,29 @@ class TControlActionLink;
 
 namespace Platform {
 struct ControlAccess;
+struct DragAccess;
 }
+
+// --- Drag and drop (DragDrop.h, DragDrop.cpp) ---
+class TDragObject;
+class TDragImageList;
+enum TDragMode : uint8_t
+{
+    dmManual,
+    dmAutomatic
+};
+enum TDragState : uint8_t
+{
+    dsDragEnter,
+    dsDragLeave,
+    dsDragMove
+};
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+// --- end of drag and drop ---
 
 enum TAlign : uint8_t
 {
@@ -354,7 +376,46 @@ public:
     // The widget behind the control (platform-internal use: skins, tests).
     QWidget* Widget() const { return widget_; }
 
+    // --- Drag and drop (DragDrop.cpp) ---
+    // dmAutomatic: a left press starts dragging the control (BeginAutoDrag) instead of reaching
+    // MouseDown.
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode Value) { dragMode_ = Value; }
+    // The cursor over a target that accepts the drag (crNoDrop shows over one that refuses).
+    TCursor DragCursor() const { return dragCursor_; }
+    void SetDragCursor(TCursor Value) { dragCursor_ = Value; }
+    // Starts dragging the control: DoStartDrag at once; with Immediate the drag is under way,
+    // otherwise it starts once the pointer moved Threshold pixels (-1: 5) from where it is now.
+    // Until the drag ends the mouse and Escape belong to it: a release drops, Escape cancels.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // Ends this control's drag: Drop true drops on the target under the pointer when it accepts.
+    void EndDrag(bool Drop);
+    // Whether this control is being dragged (from BeginDrag until OnEndDrag has run).
+    bool Dragging() const;
+    // A drag was dropped on the control (Source: the dragged control, or the drag object the
+    // source's OnStartDrag made): runs OnDragDrop.
+    virtual void DragDrop(TObject* Source, int X, int Y);
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    // --- end of drag and drop ---
+
 protected:
+    // --- Drag and drop (DragDrop.cpp) ---
+    virtual void BeginAutoDrag();
+    // OnStartDrag, which may hand out a drag object (else the drag makes its own).
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    // A drag is over the control: Accept false, then true and OnDragOver when it is assigned.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    // The drag ended (Target null and X, Y 0 when it was cancelled or refused): OnEndDrag.
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
+    // The drag was cancelled or refused; runs before DoEndDrag.
+    virtual void DragCanceled() {}
+    // The pictures shown under the pointer while the control is dragged; none by default.
+    virtual TDragImageList* GetDragImages();
+    // --- end of drag and drop ---
+
     // Derived classes pass the widget they wrap; it becomes owned by the control.
     TControl(TComponent* AOwner, QWidget* Widget);
 
@@ -399,6 +460,7 @@ private:
     friend class TWinControl;
     friend class TCustomForm;
     friend struct Platform::ControlAccess;
+    friend struct Platform::DragAccess; // drag and drop
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     TAlign align_ = alNone;
@@ -426,6 +488,8 @@ private:
     TControlState controlState_;
     // Set while this unit moves or shows the widget: Qt's echoes of it are not the user's.
     bool placingWidget_ = false;
+    TDragMode dragMode_ = dmManual; // drag and drop
+    TCursor dragCursor_ = crDrag;   // drag and drop
 };
 
 class PLATFORM_API TWinControl : public TControl
@@ -583,3 +647,7 @@ PLATFORM_API TWinControl* FindControl(HWND Handle);
 PLATFORM_API TControl* GetCaptureControl();
 // Gives the capture to Control (null releases it).
 PLATFORM_API void SetCaptureControl(TControl* Control);
+
+// Drag objects, drag image lists and the drag calls belong with the controls, as in the class
+// library.
+#include "platform/vcl/DragDrop.h"

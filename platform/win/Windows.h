@@ -6,6 +6,7 @@
 #include "platform/win/WinArith.h"
 #include "platform/win/WinCodePage.h"
 #include "platform/win/WinDisk.h"
+#include "platform/win/WinDropFiles.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinFileVersion.h"
