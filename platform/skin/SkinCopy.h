@@ -17,8 +17,8 @@
 PLATFORM_API void spCopyTransparent(QImage& Dest, const TRect& To, const QImage& Source, const TRect& From,
                                     TColor TransparentColor);
 // The same onto a canvas.
-PLATFORM_API void CopyTransparent(TCanvas* Dest, const TRect& DestRect, TBitmap* Source, const TRect& SourceRect,
-                                  TColor TransparentColor);
+PLATFORM_API void CopyTransparent(TCanvas* Dest, const TRect& DestRect, TBitmap* Source,
+                                  const TRect& SourceRect, TColor TransparentColor);
 
 // The rectangle of Control's parent that lies behind ARect of the control (control coordinates).
 PLATFORM_API TRect spParentImageRect(const TControl* Control, const TRect& ARect);

@@ -128,7 +128,8 @@ bool spSkinPartsFit(const TspSkinParts& P, int W, int H)
     if (W <= 0 || H <= 0) {
         return false;
     }
-    for (const TPoint& p : {P.LTPoint, P.RTPoint, P.LBPoint, P.RBPoint, P.ClRect.TopLeft(), P.ClRect.BottomRight()}) {
+    for (const TPoint& p :
+         {P.LTPoint, P.RTPoint, P.LBPoint, P.RBPoint, P.ClRect.TopLeft(), P.ClRect.BottomRight()}) {
         if (!Inside(p, W, H)) {
             return false;
         }
@@ -148,12 +149,14 @@ TspSkinParts spGrowSkinParts(const TspSkinParts& P, int AreaWidth, int AreaHeigh
     n.RTPoint = TPoint(x.Far(P.RTPoint.x), y.Near(P.RTPoint.y));
     n.LBPoint = TPoint(x.Near(P.LBPoint.x), y.Far(P.LBPoint.y));
     n.RBPoint = TPoint(x.Far(P.RBPoint.x), y.Far(P.RBPoint.y));
-    n.ClRect = TRect(x.Near(P.ClRect.left), y.Near(P.ClRect.top), x.Far(P.ClRect.right), y.Far(P.ClRect.bottom));
+    n.ClRect =
+        TRect(x.Near(P.ClRect.left), y.Near(P.ClRect.top), x.Far(P.ClRect.right), y.Far(P.ClRect.bottom));
     return n;
 }
 
 std::vector<TspSkinImagePiece> spSkinImagePieces(const TspSkinParts& O, const TspSkinParts& N, const TRect& R,
-                                                 int AW, int AH, bool DrawClient, const TspSkinStretch& Stretch)
+                                                 int AW, int AH, bool DrawClient,
+                                                 const TspSkinStretch& Stretch)
 {
     std::vector<TspSkinImagePiece> pieces;
     const int W = R.Width(), H = R.Height();
@@ -207,7 +210,8 @@ std::vector<TspSkinImagePiece> spSkinImagePieces(const TspSkinParts& O, const Ts
 bool spCreateSkinImage(const TspSkinParts& Old, const TspSkinParts& New, QImage& B, const QImage& SB,
                        const TRect& R, int AW, int AH, bool DrawClient, const TspSkinStretch& Stretch)
 {
-    if (!AreaInPicture(SB, R) || !spSkinPartsFit(Old, R.Width(), R.Height()) || !spSkinPartsFit(New, AW, AH)) {
+    if (!AreaInPicture(SB, R) || !spSkinPartsFit(Old, R.Width(), R.Height()) ||
+        !spSkinPartsFit(New, AW, AH)) {
         return false;
     }
     if (B.width() != AW || B.height() != AH) {
@@ -227,8 +231,8 @@ bool spCreateSkinImage(const TspSkinParts& Old, const TspSkinParts& New, QImage&
 
 bool CreateSkinImage(const TPoint& LtPt, const TPoint& RTPt, const TPoint& LBPt, const TPoint& RBPt,
                      const TRect& ClRect, const TPoint& NewLTPt, const TPoint& NewRTPt, const TPoint& NewLBPt,
-                     const TPoint& NewRBPt, const TRect& NewClRect, TBitmap* B, TBitmap* SB, const TRect& R, int AW,
-                     int AH, bool DrawClient, bool LeftStretch, bool TopStretch, bool RightStretch,
+                     const TPoint& NewRBPt, const TRect& NewClRect, TBitmap* B, TBitmap* SB, const TRect& R,
+                     int AW, int AH, bool DrawClient, bool LeftStretch, bool TopStretch, bool RightStretch,
                      bool BottomStretch, bool ClientStretch, TspStretchType StretchType)
 {
     if (!B || !SB) {
@@ -236,7 +240,8 @@ bool CreateSkinImage(const TPoint& LtPt, const TPoint& RTPt, const TPoint& LBPt,
     }
     const TspSkinParts oldParts{LtPt, RTPt, LBPt, RBPt, ClRect};
     const TspSkinParts newParts{NewLTPt, NewRTPt, NewLBPt, NewRBPt, NewClRect};
-    const TspSkinStretch how{LeftStretch, TopStretch, RightStretch, BottomStretch, ClientStretch, StretchType};
+    const TspSkinStretch how{LeftStretch,   TopStretch,    RightStretch,
+                             BottomStretch, ClientStretch, StretchType};
     QImage target = TargetOf(B, AW, AH);
     if (!spCreateSkinImage(oldParts, newParts, target, ToQImage(SB), R, AW, AH, DrawClient, how)) {
         return false;
@@ -255,15 +260,16 @@ bool CreateVSkinImage(int TO, int BO, TBitmap* B, TBitmap* SB, const TRect& R, i
     return ThreePart(false, TO, BO, B, SB, R, AW, AH, AStretch);
 }
 
-bool spCreateTrackBarImage(const TspDataSkinTrackBarControl& Entry, const QImage& SB, QImage& B, int AW, int AH)
+bool spCreateTrackBarImage(const TspDataSkinTrackBarControl& Entry, const QImage& SB, QImage& B, int AW,
+                           int AH)
 {
     const TRect& r = Entry.SkinRect;
     if (!AreaInPicture(SB, r)) {
         return false;
     }
     const TRect& t = Entry.TrackArea;
-    const bool trackInside = !t.IsEmpty() && t.left >= r.left && t.right <= r.right && t.top >= r.top &&
-                             t.bottom <= r.bottom;
+    const bool trackInside =
+        !t.IsEmpty() && t.left >= r.left && t.right <= r.right && t.top >= r.top && t.bottom <= r.bottom;
     const int w = r.Width(), h = r.Height();
     const int length = Entry.Vertical ? h : w;
     int first, last;

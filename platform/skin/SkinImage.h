@@ -72,8 +72,9 @@ PLATFORM_API TspSkinParts spGrowSkinParts(const TspSkinParts& Parts, int AreaWid
                                           int Height);
 
 // The non-empty pieces (the client only with DrawClient); none when either cut does not fit.
-PLATFORM_API std::vector<TspSkinImagePiece> spSkinImagePieces(const TspSkinParts& Old, const TspSkinParts& New,
-                                                              const TRect& R, int AW, int AH, bool DrawClient,
+PLATFORM_API std::vector<TspSkinImagePiece> spSkinImagePieces(const TspSkinParts& Old,
+                                                              const TspSkinParts& New, const TRect& R, int AW,
+                                                              int AH, bool DrawClient,
                                                               const TspSkinStretch& Stretch);
 
 // Builds the image into B (made AW x AH, transparent, when it has another size; else drawn over).
@@ -87,8 +88,9 @@ PLATFORM_API bool CreateSkinImage(const TPoint& LtPt, const TPoint& RTPt, const 
                                   const TPoint& RBPt, const TRect& ClRect, const TPoint& NewLTPt,
                                   const TPoint& NewRTPt, const TPoint& NewLBPt, const TPoint& NewRBPt,
                                   const TRect& NewClRect, TBitmap* B, TBitmap* SB, const TRect& R, int AW,
-                                  int AH, bool DrawClient, bool LeftStretch, bool TopStretch, bool RightStretch,
-                                  bool BottomStretch, bool ClientStretch, TspStretchType StretchType);
+                                  int AH, bool DrawClient, bool LeftStretch, bool TopStretch,
+                                  bool RightStretch, bool BottomStretch, bool ClientStretch,
+                                  TspStretchType StretchType);
 
 // Three-part images: the first LO (TO) and last RO (BO) pixels of R keep their width (height),
 // the middle is stretched (AStretch) or repeated; across, the whole area is stretched.
@@ -99,8 +101,9 @@ PLATFORM_API bool CreateVSkinImage(int TO, int BO, TBitmap* B, TBitmap* SB, cons
 
 // The background of a track bar of AW x AH from its entry's "skinrect": along the bar (across it
 // for a vertical one) the ends outside the entry's track area keep their size and the groove
-// between is stretched or repeated as the entry's "stretcheffect" says; an entry whose track area does not lie inside the skin rectangle keeps
-// the corner points' margins instead. False (B untouched) without a usable picture area.
+// between is stretched or repeated as the entry's "stretcheffect" says; an entry whose track area does not
+// lie inside the skin rectangle keeps the corner points' margins instead. False (B untouched) without a
+// usable picture area.
 PLATFORM_API bool spCreateTrackBarImage(const TspDataSkinTrackBarControl& Entry, const QImage& SB, QImage& B,
                                         int AW, int AH);
 PLATFORM_API bool CreateTrackBarSkinImage(const TspDataSkinTrackBarControl* Entry, TBitmap* SB, TBitmap* B,

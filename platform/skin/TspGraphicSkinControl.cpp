@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-TspGraphicSkinControl::TspGraphicSkinControl(TComponent* AOwner) : TspGraphicSkinControl(AOwner, UnicodeString())
+TspGraphicSkinControl::TspGraphicSkinControl(TComponent* AOwner)
+    : TspGraphicSkinControl(AOwner, UnicodeString())
 {
 }
 

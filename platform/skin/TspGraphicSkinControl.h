@@ -39,7 +39,10 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     template <class T> T* SkinEntry() const { return skin_.Entry<T>(); }
-    const QImage* SkinEntryPicture(const TspDataSkinControl* Entry) const { return skin_.EntryPicture(Entry); }
+    const QImage* SkinEntryPicture(const TspDataSkinControl* Entry) const
+    {
+        return skin_.EntryPicture(Entry);
+    }
     TspSkinColors SkinColors() const { return skin_.Colors(); }
 
     int FIndex = -1;

@@ -38,7 +38,10 @@ protected:
     // The entry of the given kind, looked up by name now; none for a missing entry or one of
     // another kind.
     template <class T> T* SkinEntry() const { return skin_.Entry<T>(); }
-    const QImage* SkinEntryPicture(const TspDataSkinControl* Entry) const { return skin_.EntryPicture(Entry); }
+    const QImage* SkinEntryPicture(const TspDataSkinControl* Entry) const
+    {
+        return skin_.EntryPicture(Entry);
+    }
     // The container's colours, or the system colours without one.
     TspSkinColors SkinColors() const { return skin_.Colors(); }
 

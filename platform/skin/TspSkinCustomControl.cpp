@@ -63,7 +63,8 @@ void TspSkinCustomControl::GetSkinData()
     LTPt = RTPt = LBPt = RBPt = TPoint();
     StretchEffect = false;
     TspSkinData* data = SkinData();
-    auto* entry = data && FIndex >= 0 ? dynamic_cast<TspDataSkinCustomControl*>(data->Objects(FIndex)) : nullptr;
+    auto* entry =
+        data && FIndex >= 0 ? dynamic_cast<TspDataSkinCustomControl*>(data->Objects(FIndex)) : nullptr;
     if (!entry) {
         return;
     }
@@ -79,11 +80,12 @@ void TspSkinCustomControl::GetSkinData()
     }
     TspSkinParts parts{entry->LTPoint, entry->RTPoint, entry->LBPoint, entry->RBPoint, entry->ClRect};
     const TPoint none;
-    if (parts.ClRect.IsEmpty() && parts.LTPoint == none && parts.RTPoint == none && parts.LBPoint == none &&
+    const bool noClient = parts.ClRect == TRect();
+    if (noClient && parts.LTPoint == none && parts.RTPoint == none && parts.LBPoint == none &&
         parts.RBPoint == none) {
         parts = {none, TPoint(r.Width(), 0), TPoint(0, r.Height()), TPoint(r.Width(), r.Height()),
                  TRect(0, 0, r.Width(), r.Height())};
-    } else if (parts.ClRect.IsEmpty()) {
+    } else if (noClient) {
         parts.ClRect = TRect(parts.LTPoint.x, parts.LTPoint.y, parts.RBPoint.x, parts.RBPoint.y);
     }
     if (!spSkinPartsFit(parts, r.Width(), r.Height())) {
@@ -112,11 +114,12 @@ void TspSkinCustomControl::CreateControlDefaultImage(TBitmap* B)
 void TspSkinCustomControl::CreateControlSkinImage(TBitmap* B)
 {
     const TspSkinParts parts{LTPt, RTPt, LBPt, RBPt, ClRect};
-    const TspSkinParts grown = spGrowSkinParts(parts, SkinRect.Width(), SkinRect.Height(), B->Width(), B->Height());
+    const TspSkinParts grown =
+        spGrowSkinParts(parts, SkinRect.Width(), SkinRect.Height(), B->Width(), B->Height());
     CreateSkinImage(parts.LTPoint, parts.RTPoint, parts.LBPoint, parts.RBPoint, parts.ClRect, grown.LTPoint,
-                    grown.RTPoint, grown.LBPoint, grown.RBPoint, grown.ClRect, B, Picture, SkinRect, B->Width(),
-                    B->Height(), true, StretchEffect, StretchEffect, StretchEffect, StretchEffect, StretchEffect,
-                    spstFull);
+                    grown.RTPoint, grown.LBPoint, grown.RBPoint, grown.ClRect, B, Picture, SkinRect,
+                    B->Width(), B->Height(), true, StretchEffect, StretchEffect, StretchEffect, StretchEffect,
+                    StretchEffect, spstFull);
 }
 
 QImage TspSkinCustomControl::ControlImage()

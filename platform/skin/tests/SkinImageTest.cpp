@@ -1,8 +1,8 @@
 // The skin-image routines: the nine-part cut and its pieces at other sizes, the fill of each
 // stretch type, the three-part and track-bar images and the copies with a transparent colour.
 
-#include "platform/skin/SkinCopy.h"
 #include "platform/skin/SkinImage.h"
+#include "platform/skin/SkinCopy.h"
 #include "platform/vcl/GraphicsQt.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ const QColor kRed(200, 0, 0), kGreen(0, 160, 0), kBlue(0, 0, 220), kYellow(230, 
     kMagenta(210, 0, 210), kWhite(255, 255, 255);
 
 // A 30 x 30 area cut at 10 and 20 both ways.
-const TspSkinParts kCut{TPoint(10, 10), TPoint(20, 10), TPoint(10, 20), TPoint(20, 20), TRect(10, 10, 20, 20)};
+const TspSkinParts kCut{TPoint(10, 10), TPoint(20, 10), TPoint(10, 20), TPoint(20, 20),
+                        TRect(10, 10, 20, 20)};
 
 // The area of kCut: corners red, edges green, the client in four 5 x 5 quarters (blue, yellow /
 // cyan, magenta), so that every way of filling the client shows a different pixel.
@@ -110,7 +111,8 @@ TEST(SkinImageTest, PiecesOfTheCutAtOtherSizesForEachStretchType)
             EXPECT_EQ(Str(cl->Dest), Str(c.clientTo)) << name;
             EXPECT_EQ(cl->Fill, c.clientFill) << name;
         }
-        const auto tl = PieceAt(pieces, topLeft), br = PieceAt(pieces, bottomRight), top = PieceAt(pieces, topEdge);
+        const auto tl = PieceAt(pieces, topLeft), br = PieceAt(pieces, bottomRight),
+                   top = PieceAt(pieces, topEdge);
         ASSERT_TRUE(tl && br && top) << name;
         EXPECT_EQ(Str(tl->Dest), Str(c.topLeftTo)) << name;
         EXPECT_EQ(Str(br->Dest), Str(c.bottomRightTo)) << name;
@@ -122,8 +124,8 @@ TEST(SkinImageTest, PiecesOfTheCutAtOtherSizesForEachStretchType)
     // Repeated edges, no client, and cuts that do not fit.
     TspSkinStretch tiledEdges;
     tiledEdges.Left = tiledEdges.Top = false;
-    const auto edges = spSkinImagePieces(kCut, spGrowSkinParts(kCut, 30, 30, 60, 60), area, 60, 60, false,
-                                         tiledEdges);
+    const auto edges =
+        spSkinImagePieces(kCut, spGrowSkinParts(kCut, 30, 30, 60, 60), area, 60, 60, false, tiledEdges);
     EXPECT_EQ(edges.size(), 8u);
     EXPECT_EQ(PieceAt(edges, TRect(100, 60, 110, 70))->Fill, TspPieceFill::TileY); // left
     EXPECT_EQ(PieceAt(edges, topEdge)->Fill, TspPieceFill::TileX);
@@ -179,16 +181,17 @@ TEST(SkinImageTest, TheClientIsFilledAsItsStretchTypeSays)
     target.Canvas()->Brush()->SetColor(clWhite);
     target.Canvas()->FillRect(TRect(0, 0, 40, 40));
     const TspSkinParts g = spGrowSkinParts(kCut, 30, 30, 40, 40);
-    ASSERT_TRUE(CreateSkinImage(kCut.LTPoint, kCut.RTPoint, kCut.LBPoint, kCut.RBPoint, kCut.ClRect, g.LTPoint,
-                                g.RTPoint, g.LBPoint, g.RBPoint, g.ClRect, &target, &source, TRect(0, 0, 30, 30),
-                                40, 40, false, true, true, true, true, true, spstFull));
+    ASSERT_TRUE(CreateSkinImage(kCut.LTPoint, kCut.RTPoint, kCut.LBPoint, kCut.RBPoint, kCut.ClRect,
+                                g.LTPoint, g.RTPoint, g.LBPoint, g.RBPoint, g.ClRect, &target, &source,
+                                TRect(0, 0, 30, 30), 40, 40, false, true, true, true, true, true, spstFull));
     const QImage drawn = ToQImage(&target);
     EXPECT_EQ(drawn.pixelColor(1, 1), kRed);
     EXPECT_EQ(drawn.pixelColor(20, 20), kWhite);
     // An area beyond the picture draws nothing and says so.
-    EXPECT_FALSE(CreateSkinImage(kCut.LTPoint, kCut.RTPoint, kCut.LBPoint, kCut.RBPoint, kCut.ClRect, g.LTPoint,
-                                 g.RTPoint, g.LBPoint, g.RBPoint, g.ClRect, &target, &source,
-                                 TRect(10, 10, 40, 40), 40, 40, true, true, true, true, true, true, spstFull));
+    EXPECT_FALSE(CreateSkinImage(kCut.LTPoint, kCut.RTPoint, kCut.LBPoint, kCut.RBPoint, kCut.ClRect,
+                                 g.LTPoint, g.RTPoint, g.LBPoint, g.RBPoint, g.ClRect, &target, &source,
+                                 TRect(10, 10, 40, 40), 40, 40, true, true, true, true, true, true,
+                                 spstFull));
     EXPECT_EQ(ToQImage(&target).pixelColor(20, 20), kWhite);
 }
 
@@ -278,7 +281,9 @@ TEST(SkinImageTest, TransparentCopiesLeaveOutTheKeyColour)
     const Case cases[] = {
         {TRect(0, 0, 4, 1), TRect(0, 0, 4, 1), {kRed, kWhite, kRed, kWhite, kWhite, kWhite, kWhite, kWhite}},
         {TRect(0, 0, 8, 1), TRect(0, 0, 4, 1), {kRed, kRed, kWhite, kWhite, kRed, kRed, kWhite, kWhite}},
-        {TRect(2, 0, 6, 1), TRect(-2, 0, 2, 1), {kWhite, kWhite, kWhite, kWhite, kRed, kWhite, kWhite, kWhite}},
+        {TRect(2, 0, 6, 1),
+         TRect(-2, 0, 2, 1),
+         {kWhite, kWhite, kWhite, kWhite, kRed, kWhite, kWhite, kWhite}},
     };
     for (const Case& c : cases) {
         QImage dest(8, 1, QImage::Format_ARGB32_Premultiplied);
