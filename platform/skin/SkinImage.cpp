@@ -42,34 +42,35 @@ struct AxisMap
     }
 };
 
+// Repeats the tile over the target from its top-left corner, cutting the last row and column.
+void FillTiled(QPainter& p, const QRect& d, const QImage& tile)
+{
+    p.save();
+    p.setBrushOrigin(d.topLeft());
+    p.fillRect(d, QBrush(tile));
+    p.restore();
+}
+
 void DrawPiece(QPainter& p, const QImage& src, const TspSkinImagePiece& piece)
 {
     const QRect s = ToQRect(piece.Source);
     const QRect d = ToQRect(piece.Dest);
+    // Tiles are made once and repeated by a brush, so a tiny tile over a large target costs no
+    // more than a large one.
     switch (piece.Fill) {
     case TspPieceFill::Stretch:
         p.drawImage(d, src, s);
         break;
     case TspPieceFill::TileX:
-        for (int x = d.left(); x <= d.right(); x += s.width()) {
-            const int w = std::min(s.width(), d.right() + 1 - x);
-            p.drawImage(QRect(x, d.top(), w, d.height()), src, QRect(s.left(), s.top(), w, s.height()));
-        }
+        FillTiled(p, d,
+                  src.copy(s).scaled(s.width(), d.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         break;
     case TspPieceFill::TileY:
-        for (int y = d.top(); y <= d.bottom(); y += s.height()) {
-            const int h = std::min(s.height(), d.bottom() + 1 - y);
-            p.drawImage(QRect(d.left(), y, d.width(), h), src, QRect(s.left(), s.top(), s.width(), h));
-        }
+        FillTiled(p, d,
+                  src.copy(s).scaled(d.width(), s.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         break;
     case TspPieceFill::Tile:
-        for (int y = d.top(); y <= d.bottom(); y += s.height()) {
-            const int h = std::min(s.height(), d.bottom() + 1 - y);
-            for (int x = d.left(); x <= d.right(); x += s.width()) {
-                const int w = std::min(s.width(), d.right() + 1 - x);
-                p.drawImage(QRect(x, y, w, h), src, QRect(s.left(), s.top(), w, h));
-            }
-        }
+        FillTiled(p, d, src.copy(s));
         break;
     }
 }
