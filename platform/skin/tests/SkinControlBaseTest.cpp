@@ -412,4 +412,32 @@ TEST(SkinGraphicControlTest, BlendsWhatItPaintsAndFollowsSkinChanges)
     EXPECT_EQ(label->ControlIndex(), -1);
 }
 
+// A control that frees another control while it re-reads its skin.
+class FreeingLabel : public RedLabel
+{
+public:
+    using RedLabel::RedLabel;
+    TControl* victim = nullptr;
+    void ChangeSkinData() override
+    {
+        delete victim;
+        victim = nullptr;
+        RedLabel::ChangeSkinData();
+    }
+};
+
+TEST(SkinGraphicControlTest, AControlFreedWhileTheSkinChangesIsNotToldAnyMore)
+{
+    TspSkinData skin(nullptr);
+    auto* first = new FreeingLabel(nullptr);
+    auto* second = new RedLabel(nullptr);
+    first->SetSkinData(&skin);
+    second->SetSkinData(&skin);
+    first->victim = second;
+    skin.LoadFromFiles(SkinText(kGoodSection), {{"p.png", Png(Blocks(kRed))}});
+    EXPECT_EQ(first->victim, nullptr);
+    EXPECT_EQ(first->ControlIndex(), -1); // its own name "label" is not in this skin
+    delete first;
+}
+
 } // namespace
