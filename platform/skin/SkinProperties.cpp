@@ -5,10 +5,13 @@
 
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspDynamicSkinForm.h"
+#include "platform/skin/TspGraphicSkinControl.h"
 #include "platform/skin/TspResourceStrData.h"
 #include "platform/skin/TspSkinBevel.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinCheckRadioBox.h"
+#include "platform/skin/TspSkinControl.h"
+#include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
 #include "platform/skin/TspSkinGauge.h"
 #include "platform/skin/TspSkinPanel.h"
@@ -46,15 +49,25 @@ void Publish()
     TPropertyTable<TspDynamicSkinForm, TComponent>()
         .Add<&TspDynamicSkinForm::SkinData, &TspDynamicSkinForm::SetSkinData>(u"SkinData");
 
-    SkinnedControl<TspSkinButton, TWinControl>()
+    SkinnedControl<TspSkinControl, TWinControl>();
+    TPropertyTable<TspSkinCustomControl, TspSkinControl>()
+        .Add<&TspSkinCustomControl::AlphaBlend, &TspSkinCustomControl::SetAlphaBlend>(u"AlphaBlend")
+        .Add<&TspSkinCustomControl::AlphaBlendValue, &TspSkinCustomControl::SetAlphaBlendValue>(
+            u"AlphaBlendValue");
+    SkinnedControl<TspGraphicSkinControl, TControl>()
+        .Add<&TspGraphicSkinControl::AlphaBlend, &TspGraphicSkinControl::SetAlphaBlend>(u"AlphaBlend")
+        .Add<&TspGraphicSkinControl::AlphaBlendValue, &TspGraphicSkinControl::SetAlphaBlendValue>(
+            u"AlphaBlendValue");
+
+    TPropertyTable<TspSkinButton, TspSkinControl>()
         .Add<&TspSkinButton::ModalResult, &TspSkinButton::SetModalResult>(u"ModalResult")
         .Add<&TspSkinButton::Cancel, &TspSkinButton::SetCancel>(u"Cancel")
         .Add<&TspSkinButton::Default, &TspSkinButton::SetDefault>(u"Default");
-    SkinnedControl<TspSkinPanel, TWinControl>();
-    SkinnedControl<TspSkinBevel, TControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(u"Shape");
-    SkinnedControl<TspSkinCheckRadioBox, TWinControl>()
+    TPropertyTable<TspSkinPanel, TspSkinControl>();
+    TPropertyTable<TspSkinBevel, TspGraphicSkinControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(u"Shape");
+    TPropertyTable<TspSkinCheckRadioBox, TspSkinControl>()
         .Add<&TspSkinCheckRadioBox::Checked, &TspSkinCheckRadioBox::SetChecked>(u"Checked");
-    SkinnedControl<TspSkinGauge, TControl>()
+    TPropertyTable<TspSkinGauge, TspGraphicSkinControl>()
         .Add<&TspSkinGauge::MinValue, &TspSkinGauge::SetMinValue>(u"MinValue")
         .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
         .Add<&TspSkinGauge::Value, &TspSkinGauge::SetValue>(u"Value");

@@ -1,7 +1,7 @@
 #include "platform/skin/TspSkinBevel.h"
 
 #include "platform/skin/SkinProperties.h"
-TspSkinBevel::TspSkinBevel(TComponent* AOwner) : TGraphicControl(AOwner), skin_(this, u"bevel")
+TspSkinBevel::TspSkinBevel(TComponent* AOwner) : TspGraphicSkinControl(AOwner, u"bevel")
 {
     Platform::PublishSkinProperties();
     SetBounds(0, 0, 50, 50);
@@ -12,8 +12,8 @@ TspSkinBevel::~TspSkinBevel() = default;
 void TspSkinBevel::Paint()
 {
     TCanvas* canvas = Canvas();
-    const TspSkinColors colors = skin_.Colors();
-    auto* entry = skin_.Entry<TspDataSkinBevel>();
+    const TspSkinColors colors = SkinColors();
+    auto* entry = SkinEntry<TspDataSkinBevel>();
     const TColor dark = entry ? entry->DarkColor : colors.cBtnShadow;
     const TColor light = entry ? entry->LightColor : colors.cBtnHighLight;
     const int w = Width();
@@ -50,13 +50,5 @@ void TspSkinBevel::Paint()
         break;
     case bsSpacer:
         break;
-    }
-}
-
-void TspSkinBevel::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove) {
-        skin_.Forget(AComponent);
     }
 }

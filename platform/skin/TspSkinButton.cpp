@@ -4,7 +4,7 @@
 #include "platform/skin/SkinProperties.h"
 #include "platform/vcl/Forms.h"
 
-TspSkinButton::TspSkinButton(TComponent* AOwner) : TCustomControl(AOwner), skin_(this, u"button")
+TspSkinButton::TspSkinButton(TComponent* AOwner) : TspSkinControl(AOwner, u"button")
 {
     Platform::PublishSkinProperties();
     SetBounds(0, 0, 75, 25);
@@ -39,10 +39,10 @@ void TspSkinButton::Paint()
 {
     TCanvas* canvas = Canvas();
     const TRect client = ClientRect();
-    const TspSkinColors colors = skin_.Colors();
+    const TspSkinColors colors = SkinColors();
     TColor textColor = colors.cBtnText;
-    auto* entry = skin_.Entry<TspDataSkinButtonControl>();
-    const QImage* picture = skin_.EntryPicture(entry);
+    auto* entry = SkinEntry<TspDataSkinButtonControl>();
+    const QImage* picture = SkinEntryPicture(entry);
     if (entry && picture) {
         const int state = State();
         TRect area = entry->SkinRect;
@@ -82,14 +82,14 @@ void TspSkinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         down_ = true;
         Invalidate();
     }
-    TCustomControl::MouseDown(Button, Shift, X, Y);
+    TspSkinControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TspSkinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     down_ = false;
     Invalidate();
-    TCustomControl::MouseUp(Button, Shift, X, Y);
+    TspSkinControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TspSkinButton::Click()
@@ -99,13 +99,5 @@ void TspSkinButton::Click()
             form->SetModalResult(modalResult_);
         }
     }
-    TCustomControl::Click();
-}
-
-void TspSkinButton::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TCustomControl::Notification(AComponent, Operation);
-    if (Operation == opRemove) {
-        skin_.Forget(AComponent);
-    }
+    TspSkinControl::Click();
 }

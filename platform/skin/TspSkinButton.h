@@ -4,19 +4,14 @@
 // faces), or flat in the skin's colours when the skin has no such entry. A click with a
 // ModalResult closes its modal form with that result.
 
-#include "platform/skin/TspSkinBinding.h"
+#include "platform/skin/TspSkinControl.h"
 #include "platform/vcl/Controls.h"
 
-class PLATFORM_API TspSkinButton : public TCustomControl
+class PLATFORM_API TspSkinButton : public TspSkinControl
 {
 public:
     explicit TspSkinButton(TComponent* AOwner);
     ~TspSkinButton() override;
-
-    TspSkinData* SkinData() const { return skin_.SkinData(); }
-    void SetSkinData(TspSkinData* Value) { skin_.SetSkinData(Value); }
-    const UnicodeString& SkinDataName() const { return skin_.SkinDataName(); }
-    void SetSkinDataName(const UnicodeString& Value) { skin_.SetSkinDataName(Value); }
 
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult Value) { modalResult_ = Value; }
@@ -33,10 +28,8 @@ protected:
     void Click() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    TspSkinBinding skin_;
     TModalResult modalResult_ = mrNone;
     bool cancel_ = false;
     bool default_ = false;

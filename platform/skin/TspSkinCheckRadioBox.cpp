@@ -4,7 +4,7 @@
 #include "platform/vcl/GraphicsQt.h"
 
 TspSkinCheckRadioBox::TspSkinCheckRadioBox(TComponent* AOwner)
-    : TCustomControl(AOwner), skin_(this, u"checkbox")
+    : TspSkinControl(AOwner, u"checkbox")
 {
     Platform::PublishSkinProperties();
     SetBounds(0, 0, 150, 20);
@@ -33,15 +33,15 @@ void TspSkinCheckRadioBox::SetChecked(bool Value)
 void TspSkinCheckRadioBox::Click()
 {
     SetChecked(!checked_);
-    TCustomControl::Click();
+    TspSkinControl::Click();
 }
 
 void TspSkinCheckRadioBox::Paint()
 {
     TCanvas* canvas = Canvas();
-    const TspSkinColors colors = skin_.Colors();
-    auto* entry = skin_.Entry<TspDataSkinCheckRadioControl>();
-    const QImage* picture = skin_.EntryPicture(entry);
+    const TspSkinColors colors = SkinColors();
+    auto* entry = SkinEntry<TspDataSkinCheckRadioControl>();
+    const QImage* picture = SkinEntryPicture(entry);
     const int h = Height();
     int textLeft = 20;
     TColor textColor = Enabled() ? colors.cBtnText : colors.cGrayText;
@@ -79,12 +79,4 @@ void TspSkinCheckRadioBox::Paint()
     canvas->Font()->SetColor(textColor);
     TRect textRect(textLeft, 0, Width(), h);
     canvas->TextRect(textRect, Caption(), TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine});
-}
-
-void TspSkinCheckRadioBox::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TCustomControl::Notification(AComponent, Operation);
-    if (Operation == opRemove) {
-        skin_.Forget(AComponent);
-    }
 }

@@ -402,8 +402,18 @@ void TspSkinData::Notification(TComponent* AComponent, TOperation Operation)
 
 void TspSkinData::SkinChanged()
 {
-    for (TControl* c : clients_) {
-        c->Invalidate();
+    // A control may leave the list while an earlier one re-reads its skin (freed, or bound to
+    // another container), so each is looked up again before it is told.
+    const std::vector<TControl*> clients = clients_;
+    for (TControl* c : clients) {
+        if (std::find(clients_.begin(), clients_.end(), c) == clients_.end()) {
+            continue;
+        }
+        if (auto* client = dynamic_cast<TspSkinDataClient*>(c)) {
+            client->ChangeSkinData();
+        } else {
+            c->Invalidate();
+        }
     }
     if (OnChangeSkin) {
         OnChangeSkin(this);

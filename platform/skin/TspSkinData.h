@@ -62,6 +62,17 @@ struct PLATFORM_API TspSkinColors
     TColor ByName(const UnicodeString& Name) const;
 };
 
+// What the container asks of a control bound to it when its skin changes: to read its entry
+// again and repaint. Controls that are not skin controls are only repainted.
+class PLATFORM_API TspSkinDataClient
+{
+public:
+    virtual void ChangeSkinData() = 0;
+
+protected:
+    ~TspSkinDataClient() = default;
+};
+
 struct TspPopupWindowData
 {
     int WindowPictureIndex = -1;
@@ -111,6 +122,8 @@ public:
     // Takes ownership; the entry is found by its IDName from now on.
     void AddObject(TspDataSkinControl* Entry);
     int GetIndex(const UnicodeString& IDName) const;
+    // The index of the entry of that IDName (any case), or -1: what controls keep as their index.
+    int GetControlIndex(const UnicodeString& IDName) const { return GetIndex(IDName); }
     TspDataSkinControl* GetControlByName(const UnicodeString& IDName) const;
 
     int PictureCount() const { return static_cast<int>(pictures_.size()); }
@@ -149,7 +162,8 @@ public:
     // The system colours the pack would follow when ChangeSystemColors is on.
     std::vector<TColor> SystemColorHooks{clHighlight};
 
-    // Controls painted from this container; each is repainted when the skin changes.
+    // Controls painted from this container; when the skin changes each skin control re-reads its
+    // entry (ChangeSkinData), every other one is repainted.
     void AddClient(TControl* Control);
     void RemoveClient(TControl* Control);
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-TspSkinGauge::TspSkinGauge(TComponent* AOwner) : TGraphicControl(AOwner), skin_(this, u"gauge")
+TspSkinGauge::TspSkinGauge(TComponent* AOwner) : TspGraphicSkinControl(AOwner, u"gauge")
 {
     Platform::PublishSkinProperties();
     SetBounds(0, 0, 150, 20);
@@ -45,9 +45,9 @@ void TspSkinGauge::Paint()
 {
     TCanvas* canvas = Canvas();
     const TRect client = ClientRect();
-    const TspSkinColors colors = skin_.Colors();
-    auto* entry = skin_.Entry<TspDataSkinGaugeControl>();
-    const QImage* picture = skin_.EntryPicture(entry);
+    const TspSkinColors colors = SkinColors();
+    auto* entry = SkinEntry<TspDataSkinGaugeControl>();
+    const QImage* picture = SkinEntryPicture(entry);
     if (entry && picture) {
         spDrawNinePart(canvas, client, *picture, entry->SkinRect, entry->LTPoint, entry->RTPoint,
                        entry->LBPoint, entry->RBPoint, TspNinePartFill::Stretch);
@@ -80,13 +80,5 @@ void TspSkinGauge::Paint()
     if (filled > 0) {
         canvas->Brush()->SetColor(colors.cHighLight);
         canvas->FillRect(TRect(2, 2, 2 + filled, client.bottom - 2));
-    }
-}
-
-void TspSkinGauge::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove) {
-        skin_.Forget(AComponent);
     }
 }

@@ -3,7 +3,7 @@
 #include "platform/skin/NinePartImage.h"
 #include "platform/skin/SkinProperties.h"
 
-TspSkinPanel::TspSkinPanel(TComponent* AOwner) : TCustomControl(AOwner), skin_(this, u"panel")
+TspSkinPanel::TspSkinPanel(TComponent* AOwner) : TspSkinControl(AOwner, u"panel")
 {
     Platform::PublishSkinProperties();
     SetBounds(0, 0, 185, 41);
@@ -16,9 +16,9 @@ void TspSkinPanel::Paint()
 {
     TCanvas* canvas = Canvas();
     const TRect client = ClientRect();
-    const TspSkinColors colors = skin_.Colors();
-    auto* entry = skin_.Entry<TspDataSkinPanelControl>();
-    const QImage* picture = skin_.EntryPicture(entry);
+    const TspSkinColors colors = SkinColors();
+    auto* entry = SkinEntry<TspDataSkinPanelControl>();
+    const QImage* picture = SkinEntryPicture(entry);
     TColor textColor = colors.cBtnText;
     if (entry && picture && !entry->SkinRect.IsEmpty()) {
         spDrawNinePart(canvas, client, *picture, entry->SkinRect, entry->LTPoint, entry->RTPoint,
@@ -34,13 +34,5 @@ void TspSkinPanel::Paint()
         canvas->Font()->SetColor(textColor);
         TRect textRect = client;
         canvas->TextRect(textRect, Caption(), TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine});
-    }
-}
-
-void TspSkinPanel::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TCustomControl::Notification(AComponent, Operation);
-    if (Operation == opRemove) {
-        skin_.Forget(AComponent);
     }
 }
