@@ -64,7 +64,8 @@ void Publish()
         .Add<&TspSkinButton::Cancel, &TspSkinButton::SetCancel>(u"Cancel")
         .Add<&TspSkinButton::Default, &TspSkinButton::SetDefault>(u"Default");
     TPropertyTable<TspSkinPanel, TspSkinControl>();
-    TPropertyTable<TspSkinBevel, TspGraphicSkinControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(u"Shape");
+    TPropertyTable<TspSkinBevel, TspGraphicSkinControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(
+        u"Shape");
     TPropertyTable<TspSkinCheckRadioBox, TspSkinControl>()
         .Add<&TspSkinCheckRadioBox::Checked, &TspSkinCheckRadioBox::SetChecked>(u"Checked");
     TPropertyTable<TspSkinGauge, TspGraphicSkinControl>()

@@ -3,8 +3,7 @@
 #include "platform/skin/SkinProperties.h"
 #include "platform/vcl/GraphicsQt.h"
 
-TspSkinCheckRadioBox::TspSkinCheckRadioBox(TComponent* AOwner)
-    : TspSkinControl(AOwner, u"checkbox")
+TspSkinCheckRadioBox::TspSkinCheckRadioBox(TComponent* AOwner) : TspSkinControl(AOwner, u"checkbox")
 {
     Platform::PublishSkinProperties();
     SetBounds(0, 0, 150, 20);

@@ -2,7 +2,7 @@
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlWidget.h"
-#include "platform/vcl/CursorTable.h"       // cursors
+#include "platform/vcl/CursorTable.h"      // cursors
 #include "platform/vcl/DragDropInternal.h" // drag and drop
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"

@@ -30,7 +30,7 @@ class TControlActionLink;
 namespace Platform {
 struct ControlAccess;
 struct DragAccess;
-}
+} // namespace Platform
 
 // --- Drag and drop (DragDrop.h, DragDrop.cpp) ---
 class TDragObject;

@@ -6,8 +6,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 
-#include "ChildProcess.h"
-#include "XvfbServer.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -21,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -36,18 +37,7 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::PumpUntil;
 
 // A control that reads every WM_DROPFILES it receives, as the programs' drop targets do.
 class DropTarget : public TCustomControl
@@ -179,7 +169,7 @@ TEST(ChildProcess, DragFilesSource)
             // The receiver fetches the data after the drop: stay until it has written its result.
             auto* timer = new QTimer(this);
             connect(timer, &QTimer::timeout, this, [this] {
-                if (VclTests::Exists(done)) {
+                if (std::filesystem::exists(done)) {
                     QApplication::quit();
                 }
             });
@@ -246,7 +236,7 @@ TEST(ChildProcess, DropFilesTarget)
 bool WaitForFile(const std::string& path, int seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!VclTests::Exists(path)) {
+    while (!std::filesystem::exists(path)) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -258,38 +248,17 @@ bool WaitForFile(const std::string& path, int seconds)
 int RunXdotool(const std::string& program, const std::string& display, std::vector<std::string> args)
 {
     args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("DISPLAY=", 0) != 0) {
-            env.emplace_back(*e);
-        }
-    }
-    env.push_back("DISPLAY=" + display);
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-        return -1;
-    }
-    return VclTests::WaitChild(pid, 30);
+    return TestSupport::WaitChild(TestSupport::StartProcess(program, args, {"DISPLAY=" + display}), 30);
 }
 
 TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
 {
-    std::string xvfb = VclTests::FindProgram("Xvfb");
-    std::string xdotool = VclTests::FindProgram("xdotool");
+    std::string xvfb = TestSupport::FindProgram("Xvfb");
+    std::string xdotool = TestSupport::FindProgram("xdotool");
     if (xvfb.empty() || xdotool.empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    VclTests::XvfbServer server(xvfb, 120, "1024x768x24");
+    TestSupport::XvfbServer server(xvfb, 120, "1024x768x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-drop-" + std::to_string(getpid());
@@ -308,11 +277,11 @@ TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
         return extra;
     };
     pid_t receiver =
-        VclTests::StartSelf("ChildProcess.DropFilesTarget", with({"ORBELLE_VCL_DROP_OUT=" + out}));
+        TestSupport::StartSelf("ChildProcess.DropFilesTarget", with({"ORBELLE_VCL_DROP_OUT=" + out}));
     pid_t sender =
-        VclTests::StartSelf("ChildProcess.DragFilesSource",
-                            with({"ORBELLE_VCL_DRAG_FILES=" + list, "ORBELLE_VCL_DRAG_MARKER=" + marker,
-                                  "ORBELLE_VCL_DROP_OUT=" + out}));
+        TestSupport::StartSelf("ChildProcess.DragFilesSource",
+                               with({"ORBELLE_VCL_DRAG_FILES=" + list, "ORBELLE_VCL_DRAG_MARKER=" + marker,
+                                     "ORBELLE_VCL_DROP_OUT=" + out}));
     ASSERT_GT(receiver, 0);
     ASSERT_GT(sender, 0);
     // Both windows are mapped before the pointer moves.
@@ -336,8 +305,8 @@ TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
     EXPECT_TRUE(entered);
     RunXdotool(xdotool, server.Display(), {"mousemove", "561", "91"});
     EXPECT_EQ(RunXdotool(xdotool, server.Display(), {"mouseup", "1"}), 0);
-    EXPECT_EQ(VclTests::WaitChild(receiver, 60), 0);
-    EXPECT_EQ(VclTests::WaitChild(sender, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(receiver, 60), 0);
+    EXPECT_EQ(TestSupport::WaitChild(sender, 20), 0);
     std::ifstream in(out);
     std::vector<std::string> got;
     for (std::string line; std::getline(in, line);) {

@@ -75,9 +75,9 @@ TEST_F(PopupTest, ARightClickOpensTheMenuOfTheControlOrOfTheNearestParentThatHas
     struct Case
     {
         const char* name;
-        bool onInner;    // the menu belongs to the inner panel, else to its parent
+        bool onInner; // the menu belongs to the inner panel, else to its parent
         bool autoPopup;
-        bool handled;    // OnContextPopup handles the click itself
+        bool handled; // OnContextPopup handles the click itself
         bool opens;
     } cases[] = {
         {"own menu", true, true, false, true},
@@ -191,8 +191,7 @@ TEST(FormMenuTest, TheMenuBarTakesTheTopOfTheFormAndTheControlsLieBelowIt)
     EXPECT_EQ(client->BoundsRect(), TRect(0, 0, 300, 200 - barHeight));
     EXPECT_EQ(client->Widget()->geometry().top(), barHeight);
     // Client coordinates of the form begin below the bar.
-    EXPECT_EQ(form->ClientToScreen(TPoint(0, 0)).y,
-              form->Widget()->mapToGlobal(QPoint(0, barHeight)).y());
+    EXPECT_EQ(form->ClientToScreen(TPoint(0, 0)).y, form->Widget()->mapToGlobal(QPoint(0, barHeight)).y());
 
     // Freeing the menu gives the client area back.
     delete mainMenu;
