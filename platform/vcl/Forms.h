@@ -14,7 +14,9 @@
 #include <vector>
 
 class QEventLoop;
+class QObject;
 class TCustomForm;
+struct TWMKey;
 
 enum TCloseAction : uint8_t
 {
@@ -124,6 +126,32 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
+    // ---- Form features (FormFeatures.cpp) ----
+    // The window's opacity: AlphaBlendValue / 255 while AlphaBlend is on (255 by default).
+    bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool Value);
+    BYTE AlphaBlendValue() const { return alphaBlendValue_; }
+    void SetAlphaBlendValue(BYTE Value);
+    // While on, the form's pixels of TransparentColorValue are cut out of the window (its shape).
+    bool TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(bool Value);
+    TColor TransparentColorValue() const { return transparentColorValue_; }
+    void SetTransparentColorValue(TColor Value);
+    // A window of this process the form is shown inside (as a child window at Left, Top); null
+    // keeps the form a window of its own.
+    HWND ParentWindow() const { return parentWindow_; }
+    void SetParentWindow(HWND Value);
+    // A size change asks CanResize first (OnCanResize may adjust the size or refuse it; a
+    // refused change leaves the bounds as they are).
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    virtual bool CanResize(int& NewWidth, int& NewHeight);
+    // A key pressed in the form goes here before the focused control sees it: OnShortCut, then
+    // the form's action lists. True when the key was used.
+    virtual bool IsShortCut(TWMKey& Message);
+    std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)> OnCanResize;
+    std::function<void(TWMKey& Msg, bool& Handled)> OnShortCut;
+    // ---- end of form features ----
+
 protected:
     friend class TApplication;
     friend class TScreen;
@@ -157,6 +185,15 @@ private:
     bool shownOnce_ = false;
     bool releasing_ = false;
     TWinControl* activeControl_ = nullptr;
+    // Form features (FormFeatures.cpp).
+    void ApplyOpacity();
+    void ApplyTransparentColor();
+    bool alphaBlend_ = false;
+    BYTE alphaBlendValue_ = 255;
+    bool transparentColor_ = false;
+    TColor transparentColorValue_ = 0;
+    HWND parentWindow_ = nullptr;
+    QObject* shapeWatcher_ = nullptr; // owned by the form's widget
 };
 
 class PLATFORM_API TForm : public TCustomForm
@@ -334,3 +371,25 @@ struct PLATFORM_API TScreenRef
 };
 inline constexpr TApplicationRef Application{};
 inline constexpr TScreenRef Screen{};
+
+// ---------------------------------------------------------------------------------------------
+// Form features (FormFeatures.cpp).
+
+// A key message as OnShortCut receives it: CharCode is the virtual key; bit 29 of KeyData is set
+// while Alt is down.
+struct TWMKey
+{
+    UINT Msg;
+    WORD CharCode;
+    WORD Unused;
+    LONG KeyData;
+    LRESULT Result;
+};
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
+
+namespace Platform {
+// Cuts the pixels of Color out of the window's shape (an X shape on X11); Color < 0 gives the
+// window its full rectangle back. Widget is the form's top-level widget.
+PLATFORM_API void ApplyColourKeyShape(QWidget* Widget, TColor Color);
+} // namespace Platform
