@@ -64,7 +64,8 @@ public:
         }
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
-            int index = Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size() ? Request.FilterIndex : 1;
+            int index =
+                Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size() ? Request.FilterIndex : 1;
             dialog.selectNameFilter(filters.at(index - 1));
         }
         QString folder = ToQ(Request.InitialDir);
@@ -81,7 +82,8 @@ public:
         for (const QString& f : dialog.selectedFiles()) {
             Answer.Files.push_back(FromQ(f));
         }
-        Answer.FilterIndex = filters.isEmpty() ? 0 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        Answer.FilterIndex =
+            filters.isEmpty() ? 0 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         if (Answer.FilterIndex == 0 && !filters.isEmpty()) {
             Answer.FilterIndex = 1;
         }
@@ -145,9 +147,9 @@ UnicodeString Absolute(const UnicodeString& Name, const UnicodeString& Folder)
     return ExpandFileName(IncludeTrailingPathDelimiter(base) + Name);
 }
 
-const char16_t* const kCustomColorNames[16] = {u"ColorA", u"ColorB", u"ColorC", u"ColorD", u"ColorE", u"ColorF",
-                                               u"ColorG", u"ColorH", u"ColorI", u"ColorJ", u"ColorK", u"ColorL",
-                                               u"ColorM", u"ColorN", u"ColorO", u"ColorP"};
+const char16_t* const kCustomColorNames[16] = {
+    u"ColorA", u"ColorB", u"ColorC", u"ColorD", u"ColorE", u"ColorF", u"ColorG", u"ColorH",
+    u"ColorI", u"ColorJ", u"ColorK", u"ColorL", u"ColorM", u"ColorN", u"ColorO", u"ColorP"};
 
 // A custom colour's hexadecimal text ("808022", "$808022" or "FFFFFFFF" for none); -1 when it
 // is not a number.
@@ -162,7 +164,10 @@ TColor ParseHexColor(const UnicodeString& Text)
     }
     uint32_t v = 0;
     for (char c : s) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (d < 0) {
             return -1;
         }
@@ -405,8 +410,9 @@ bool TColorDialog::Execute()
     color_ = answer.Color & 0xFFFFFF;
     customColors_->Clear();
     for (int i = 0; i < 16; ++i) {
-        customColors_->Add(UnicodeString(kCustomColorNames[i]) + u"=" +
-                           IntToHex(static_cast<int>(answer.CustomColors[static_cast<size_t>(i)] & 0xFFFFFF), 6));
+        customColors_->Add(
+            UnicodeString(kCustomColorNames[i]) + u"=" +
+            IntToHex(static_cast<int>(answer.CustomColors[static_cast<size_t>(i)] & 0xFFFFFF), 6));
     }
     return true;
 }

@@ -126,7 +126,8 @@ PLATFORM_API TDialogHost* SetDialogHost(TDialogHost* Host);
 
 // The filter text split into (description, patterns) pairs; a description without patterns
 // gets an empty pattern.
-PLATFORM_API std::vector<std::pair<UnicodeString, UnicodeString>> ParseDialogFilter(const UnicodeString& Filter);
+PLATFORM_API std::vector<std::pair<UnicodeString, UnicodeString>>
+ParseDialogFilter(const UnicodeString& Filter);
 // The extension of a filter's patterns without the dot: that of its first pattern "*.ext" whose
 // extension has no wildcard; empty for "*.*", "*" and names without one.
 PLATFORM_API UnicodeString FilterExtension(const UnicodeString& Patterns);

@@ -253,6 +253,6 @@ void Platform::PublishFormFeaturesProperties()
         .Add<&TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend>(u"AlphaBlend")
         .Add<&TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue>(u"AlphaBlendValue")
         .Add<&TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor>(u"TransparentColor")
-        .Add<&TCustomForm::TransparentColorValue, &TCustomForm::SetTransparentColorValue>(u"TransparentColorValue",
-                                                                                          TypeInfoColor());
+        .Add<&TCustomForm::TransparentColorValue, &TCustomForm::SetTransparentColorValue>(
+            u"TransparentColorValue", TypeInfoColor());
 }

@@ -6,6 +6,7 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/TypInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,8 @@ public:
         return true;
     }
 
-    bool RunColorDialog(const Platform::TColorDialogRequest& Request, Platform::TColorDialogAnswer& Answer) override
+    bool RunColorDialog(const Platform::TColorDialogRequest& Request,
+                        Platform::TColorDialogAnswer& Answer) override
     {
         colorRequest = Request;
         Answer.Color = colorAnswer;
@@ -119,8 +121,8 @@ TEST(DialogFilterTest, SplitsPairsAndFindsEachFiltersExtension)
     {
         const char16_t* patterns;
         const char16_t* ext;
-    } cases[] = {{u"*.txt", u"txt"},      {u"*.jpg;*.jpeg", u"jpg"}, {u"*.*", u""},        {u"*", u""},
-                 {u"index.bdm", u""},     {u"*.mp?", u""},          {u" *.ctp ", u"ctp"}, {u"", u""},
+    } cases[] = {{u"*.txt", u"txt"},  {u"*.jpg;*.jpeg", u"jpg"}, {u"*.*", u""},        {u"*", u""},
+                 {u"index.bdm", u""}, {u"*.mp?", u""},           {u" *.ctp ", u"ctp"}, {u"", u""},
                  {u"*.tar.gz", u""}};
     for (const auto& c : cases) {
         EXPECT_EQ(Platform::FilterExtension(c.patterns), UnicodeString(c.ext)) << UnicodeString(c.patterns);
@@ -257,7 +259,8 @@ TEST_F(DialogsTest, OpenDialogChecksThatTheFileAndItsFolderExist)
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].first, TDialogMessageKind::Warning);
     EXPECT_EQ(host.messages[0].second, u"missing.avi\nFile not found.\nCheck the file name and try again.");
-    EXPECT_EQ(host.messages[1].second, PathOf(u"nofolder") + u"\nPath does not exist.\nCheck the path and try again.");
+    EXPECT_EQ(host.messages[1].second,
+              PathOf(u"nofolder") + u"\nPath does not exist.\nCheck the path and try again.");
     EXPECT_EQ(host.requests.size(), 3u);
     EXPECT_EQ(host.requests[0].Kind, TFileDialogKind::Open);
     EXPECT_TRUE(host.requests[0].Resizable);
@@ -352,4 +355,25 @@ TEST_F(DialogsTest, ColorDialogGivesAndReadsBackTheColourAndCustomColours)
     host.colorAnswer = clRed;
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.Color(), 0x00FF00FF);
+}
+
+TEST(DialogsPropertiesTest, TranslationAndSkinPacksReachTheDialogsByName)
+{
+    TSaveDialog save(nullptr);
+    SetStrProp(&save, u"Title", u"Projekt speichern");
+    SetStrProp(&save, u"Filter", u"Projekt (*.ctp)|*.ctp");
+    SetOrdProp(&save, u"FilterIndex", 1);
+    SetStrProp(&save, u"DefaultExt", u"ctp");
+    EXPECT_EQ(save.Title(), u"Projekt speichern");
+    EXPECT_EQ(save.Filter(), u"Projekt (*.ctp)|*.ctp");
+    EXPECT_EQ(GetStrProp(&save, u"DefaultExt"), u"ctp");
+    SetOrdProp(&save, u"Options",
+               static_cast<NativeInt>(TOpenOptions{ofOverwritePrompt, ofEnableSizing}.ToInt()));
+    EXPECT_TRUE(save.Options().Contains(ofOverwritePrompt));
+    EXPECT_FALSE(save.Options().Contains(ofHideReadOnly));
+
+    TColorDialog color(nullptr);
+    SetOrdProp(&color, u"Color", clRed);
+    EXPECT_EQ(color.Color(), clRed);
+    EXPECT_NE(GetPropInfo(&color, u"CustomColors"), nullptr);
 }

@@ -117,9 +117,9 @@ TEST(DialogsXvfbTest, RealSaveDialogAnsweredWithTheKeyboard)
     std::filesystem::create_directories(folder);
     std::string png = folder + "/vcl-save-dialog.png";
     std::remove(png.c_str());
-    pid_t child = TestSupport::StartSelf("DialogsXvfbChild.SaveDialogAnsweredWithXdotool",
-                                         {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
-                                          "ORBELLE_VCL_SAVE_DIALOG_SHOT=" + png});
+    pid_t child = TestSupport::StartSelf(
+        "DialogsXvfbChild.SaveDialogAnsweredWithXdotool",
+        {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "ORBELLE_VCL_SAVE_DIALOG_SHOT=" + png});
     ASSERT_GT(child, 0);
     EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
     QImage image(QString::fromStdString(png));

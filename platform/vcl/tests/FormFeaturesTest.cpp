@@ -25,7 +25,8 @@
 
 namespace {
 
-void SendKey(TControl* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+void SendKey(TControl* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString& text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QCoreApplication::sendEvent(control->Widget(), &press);
@@ -125,7 +126,9 @@ TEST(FormFeaturesTest, OnShortCutSeesKeysBeforeTheFocusedControl)
         seen.push_back("form " + std::to_string(Msg.CharCode));
         Handled = Msg.CharCode == 'S';
     };
-    edit->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { seen.push_back("edit " + std::to_string(Key)); };
+    edit->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) {
+        seen.push_back("edit " + std::to_string(Key));
+    };
     form->Show();
 
     struct Case
@@ -203,7 +206,8 @@ TEST(FormFeaturesTest, TransparentColorCutsThatColourOutOfTheWindowShape)
     // A new size shapes the window again; switching it off gives the whole rectangle back.
     panel->SetBounds(0, 0, 60, 60);
     form->SetBounds(50, 50, 220, 140);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return form->Widget()->mask().boundingRect() == QRect(0, 0, 60, 60); }));
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return form->Widget()->mask().boundingRect() == QRect(0, 0, 60, 60); }));
     form->SetTransparentColor(false);
     EXPECT_TRUE(form->Widget()->mask().isEmpty());
 }
@@ -219,14 +223,15 @@ TEST(FormFeaturesTest, BorderIconsAndStyleGiveTheWindowItsButtons)
         TFormStyle formStyle;
         bool close, minimize, maximize, onTop;
     } cases[] = {
-        {"all icons", bsSizeable, TBorderIcons{biSystemMenu, biMinimize, biMaximize}, fsNormal, true, true, true, false},
+        {"all icons", bsSizeable, TBorderIcons{biSystemMenu, biMinimize, biMaximize}, fsNormal, true, true,
+         true, false},
         {"no maximize", bsSingle, TBorderIcons{biSystemMenu, biMinimize}, fsNormal, true, true, false, false},
-        {"no system menu: no buttons", bsSizeable, TBorderIcons{biMinimize, biMaximize}, fsNormal, false, false, false,
-         false},
-        {"dialogs only close", bsDialog, TBorderIcons{biSystemMenu, biMinimize, biMaximize}, fsNormal, true, false,
-         false, false},
-        {"tool windows only close", bsToolWindow, TBorderIcons{biSystemMenu, biMinimize}, fsNormal, true, false, false,
-         false},
+        {"no system menu: no buttons", bsSizeable, TBorderIcons{biMinimize, biMaximize}, fsNormal, false,
+         false, false, false},
+        {"dialogs only close", bsDialog, TBorderIcons{biSystemMenu, biMinimize, biMaximize}, fsNormal, true,
+         false, false, false},
+        {"tool windows only close", bsToolWindow, TBorderIcons{biSystemMenu, biMinimize}, fsNormal, true,
+         false, false, false},
         {"stay on top", bsSingle, TBorderIcons{biSystemMenu}, fsStayOnTop, true, false, false, true},
     };
     for (const Case& c : cases) {

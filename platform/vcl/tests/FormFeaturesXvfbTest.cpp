@@ -35,7 +35,8 @@ int RunChildOnXvfb(const std::string& filter, const std::string& flag)
         ADD_FAILURE() << "Xvfb did not start";
         return -1;
     }
-    pid_t child = TestSupport::StartSelf(filter, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", flag + "=1"});
+    pid_t child =
+        TestSupport::StartSelf(filter, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", flag + "=1"});
     if (child <= 0) {
         ADD_FAILURE() << "the child did not start";
         return -1;
@@ -85,7 +86,7 @@ TEST(FormFeaturesXvfbChild, PositionPlacesTheFormAtItsFirstShowing)
         {poOwnerFormCenter, ByNobody, TPoint(250, 150)},
     };
     for (const Case& c : cases) {
-        TComponent* owner = c.owner == ByOwnerForm ? static_cast<TComponent*>(ownerForm)
+        TComponent* owner = c.owner == ByOwnerForm   ? static_cast<TComponent*>(ownerForm)
                             : c.owner == ByComponent ? &notAForm
                                                      : nullptr;
         auto* form = new TForm(owner);
@@ -131,7 +132,8 @@ TEST(FormFeaturesXvfbChild, AlphaBlendReachesTheXWindow)
     // 128 / 255 of the full 32-bit range.
     std::string expected = std::to_string(static_cast<uint32_t>(128 / 255.0 * 0xFFFFFFFFu));
     std::string first = opacity();
-    EXPECT_NE(first.find(expected.substr(0, 6)), std::string::npos) << first << " expected about " << expected;
+    EXPECT_NE(first.find(expected.substr(0, 6)), std::string::npos)
+        << first << " expected about " << expected;
     form->SetAlphaBlend(false);
     std::string off;
     EXPECT_TRUE(TestSupport::PumpUntil(
@@ -159,5 +161,6 @@ TEST(FormFeaturesXvfbTest, AlphaBlendSetsTheXWindowOpacity)
     if (TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xprop").empty()) {
         GTEST_SKIP() << "Xvfb or xprop is not installed";
     }
-    EXPECT_EQ(RunChildOnXvfb("FormFeaturesXvfbChild.AlphaBlendReachesTheXWindow", "ORBELLE_VCL_OPACITY_CHILD"), 0);
+    EXPECT_EQ(
+        RunChildOnXvfb("FormFeaturesXvfbChild.AlphaBlendReachesTheXWindow", "ORBELLE_VCL_OPACITY_CHILD"), 0);
 }
