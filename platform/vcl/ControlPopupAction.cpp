@@ -79,5 +79,9 @@ bool TWinControl::IsMenuKey(TMessage& Message)
         }
     }
     TCustomForm* form = GetParentForm(this);
-    return form && form->IsShortCut(Message);
+    if (!form) {
+        return false;
+    }
+    TWMKey key{Message.Msg, static_cast<WORD>(Message.WParam), 0, static_cast<LONG>(Message.LParam), 0};
+    return form->IsShortCut(key);
 }

@@ -1,8 +1,7 @@
-// A form's main menu bar and the shortcuts of its menu and action lists.
+// A form's main menu bar.
 
 #include "platform/vcl/Forms.h"
 
-#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/MenusQt.h"
 
@@ -44,19 +43,6 @@ void TCustomForm::ApplyMenuBar()
 int TCustomForm::ClientHeight() const
 {
     return std::max(0, TWinControl::ClientHeight() - menuBarHeight_);
-}
-
-bool TCustomForm::IsShortCut(TMessage& Message)
-{
-    if (menu_ && menu_->IsShortCut(Message)) {
-        return true;
-    }
-    for (int i = 0; i < ComponentCount(); ++i) {
-        if (auto* list = dynamic_cast<TCustomActionList*>(Components(i)); list && list->IsShortCut(Message)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation)

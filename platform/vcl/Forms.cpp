@@ -338,7 +338,7 @@ void TCustomForm::SetWindowState(TWindowState Value)
 
 void TCustomForm::ApplyWindowFlags()
 {
-    if (Parent()) {
+    if (Parent() || !widget_->isWindow()) { // a child control, or shown inside ParentWindow
         return;
     }
     Qt::WindowFlags f;
@@ -386,7 +386,7 @@ void TCustomForm::ApplyWindowFlags()
 
 void TCustomForm::ApplySizeLimits()
 {
-    if (Parent()) {
+    if (Parent() || !widget_->isWindow()) {
         return;
     }
     bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
@@ -402,6 +402,9 @@ void TCustomForm::ApplySizeLimits()
 
 void TCustomForm::ApplyPosition()
 {
+    if (!widget_->isWindow()) {
+        return;
+    }
     TCustomForm* center = nullptr;
     switch (position_) {
     case poOwnerFormCenter:

@@ -17,8 +17,10 @@
 #include <vector>
 
 class QEventLoop;
+class QObject;
 class TCustomForm;
 class TMainMenu;
+struct TWMKey;
 
 enum TCloseAction : uint8_t
 {
@@ -110,9 +112,6 @@ public:
     // menu being freed.
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* Value);
-    // A key that is a shortcut of the form's menu or of one of the action lists it owns runs
-    // the item or action; true when one ran.
-    virtual bool IsShortCut(TMessage& Message);
     int ClientHeight() const override;
     // ---- end of main menu and shortcuts ----
     TWinControl* ActiveControl() const { return activeControl_; }
@@ -140,6 +139,33 @@ public:
     TNotifyEvent OnDeactivate;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+
+    // ---- Form features (FormFeatures.cpp) ----
+    // The window's opacity: AlphaBlendValue / 255 while AlphaBlend is on (255 by default).
+    bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool Value);
+    BYTE AlphaBlendValue() const { return alphaBlendValue_; }
+    void SetAlphaBlendValue(BYTE Value);
+    // While on, the form's pixels of TransparentColorValue are cut out of the window (its shape).
+    bool TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(bool Value);
+    TColor TransparentColorValue() const { return transparentColorValue_; }
+    void SetTransparentColorValue(TColor Value);
+    // A window of this process the form is shown inside (as a child window at Left, Top); null
+    // keeps the form a window of its own.
+    HWND ParentWindow() const { return parentWindow_; }
+    void SetParentWindow(HWND Value);
+    // A size change asks CanResize first (OnCanResize may adjust the size or refuse it; a
+    // refused change leaves the bounds as they are).
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    virtual bool CanResize(int& NewWidth, int& NewHeight);
+    // A key pressed in the form goes here before the focused control sees it (after the popup
+    // menus of the control and its parents): OnShortCut, then the form's menu, then the action
+    // lists the form owns. True when the key was used; it then goes no further.
+    virtual bool IsShortCut(TWMKey& Message);
+    std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)> OnCanResize;
+    std::function<void(TWMKey& Msg, bool& Handled)> OnShortCut;
+    // ---- end of form features ----
 
 protected:
     friend class TApplication;
@@ -180,6 +206,15 @@ private:
     TWinControl* activeControl_ = nullptr;
     TMainMenu* menu_ = nullptr;
     int menuBarHeight_ = 0;
+    // Form features (FormFeatures.cpp).
+    void ApplyOpacity();
+    void ApplyTransparentColor();
+    bool alphaBlend_ = false;
+    BYTE alphaBlendValue_ = 255;
+    bool transparentColor_ = false;
+    TColor transparentColorValue_ = 0;
+    HWND parentWindow_ = nullptr;
+    QObject* shapeWatcher_ = nullptr; // owned by the form's widget
 };
 
 class PLATFORM_API TForm : public TCustomForm
@@ -502,3 +537,25 @@ struct PLATFORM_API TScreenRef
 };
 inline constexpr TApplicationRef Application{};
 inline constexpr TScreenRef Screen{};
+
+// ---------------------------------------------------------------------------------------------
+// Form features (FormFeatures.cpp).
+
+// A key message as OnShortCut receives it: CharCode is the virtual key; bit 29 of KeyData is set
+// while Alt is down.
+struct TWMKey
+{
+    UINT Msg;
+    WORD CharCode;
+    WORD Unused;
+    LONG KeyData;
+    LRESULT Result;
+};
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
+
+namespace Platform {
+// Cuts the pixels of Color out of the window's shape (an X shape on X11); Color < 0 gives the
+// window its full rectangle back. Widget is the form's top-level widget.
+PLATFORM_API void ApplyColourKeyShape(QWidget* Widget, TColor Color);
+} // namespace Platform

@@ -12,5 +12,7 @@ void PublishStdCtrlsProperties();
 void PublishExtCtrlsProperties();
 void PublishComCtrlsProperties();
 void PublishFormsProperties();
+void PublishFormFeaturesProperties();
+void PublishDialogsProperties();
 
 } // namespace Platform

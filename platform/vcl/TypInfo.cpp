@@ -56,6 +56,8 @@ void EnsureBuiltIns()
         Platform::PublishExtCtrlsProperties();
         Platform::PublishComCtrlsProperties();
         Platform::PublishFormsProperties();
+        Platform::PublishFormFeaturesProperties();
+        Platform::PublishDialogsProperties();
         publishing = false;
         return true;
     }();

@@ -1,0 +1,191 @@
+// Form features beyond showing and closing: opacity, the colour-key window shape, size vetoes,
+// the form's first look at keys, and forms shown inside another window.
+
+#include "platform/vcl/Forms.h"
+
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/GraphicsQt.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/PublishedProperties.h"
+#include "platform/vcl/TypInfo.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+using namespace Platform;
+
+namespace {
+
+// Cuts the colour key out of the form's window again whenever it is shown or resized.
+class ShapeWatcher final : public QObject
+{
+public:
+    ShapeWatcher(QWidget* widget, std::function<void()> apply) : QObject(widget), apply_(std::move(apply))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                apply_();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> apply_;
+    bool pending_ = false;
+};
+
+} // namespace
+
+void Platform::ApplyColourKeyShape(QWidget* Widget, TColor Color)
+{
+    if (!Widget) {
+        return;
+    }
+    if (Color < 0 || Widget->width() <= 0 || Widget->height() <= 0) {
+        Widget->clearMask();
+        return;
+    }
+    QImage image(Widget->size(), QImage::Format_RGB32);
+    image.fill(Widget->palette().color(QPalette::Window));
+    // The window as it draws, whatever shape it has now.
+    Widget->render(&image, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    // MaskInColor gives the key's pixels index 1 of the mono image, which its colour table shows
+    // as white; white is a bitmap's clear colour, so the key falls outside the window's region.
+    QImage mask = image.createMaskFromColor(ToQColor(Color).rgb(), Qt::MaskInColor);
+    Widget->setMask(QBitmap::fromImage(mask));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TCustomForm::SetAlphaBlend(bool Value)
+{
+    alphaBlend_ = Value;
+    ApplyOpacity();
+}
+
+void TCustomForm::SetAlphaBlendValue(BYTE Value)
+{
+    alphaBlendValue_ = Value;
+    ApplyOpacity();
+}
+
+void TCustomForm::ApplyOpacity()
+{
+    // Qt keeps the value for a window made later and sets the window's opacity property.
+    widget_->setWindowOpacity(alphaBlend_ ? alphaBlendValue_ / 255.0 : 1.0);
+}
+
+void TCustomForm::SetTransparentColor(bool Value)
+{
+    transparentColor_ = Value;
+    ApplyTransparentColor();
+}
+
+void TCustomForm::SetTransparentColorValue(TColor Value)
+{
+    transparentColorValue_ = Value;
+    ApplyTransparentColor();
+}
+
+void TCustomForm::ApplyTransparentColor()
+{
+    if (transparentColor_ && !shapeWatcher_) {
+        shapeWatcher_ = new ShapeWatcher(widget_, [this] { ApplyTransparentColor(); });
+    }
+    if (!widget_->isWindow()) {
+        return;
+    }
+    ApplyColourKeyShape(widget_, transparentColor_ ? ColorToRGB(transparentColorValue_) : -1);
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if ((AWidth != Width() || AHeight != Height()) && !CanResize(AWidth, AHeight)) {
+        return;
+    }
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+bool TCustomForm::CanResize(int& NewWidth, int& NewHeight)
+{
+    bool resize = true;
+    if (OnCanResize) {
+        OnCanResize(this, NewWidth, NewHeight, resize);
+    }
+    return resize;
+}
+
+bool TCustomForm::IsShortCut(TWMKey& Message)
+{
+    bool handled = false;
+    if (OnShortCut) {
+        OnShortCut(Message, handled);
+    }
+    if (handled) {
+        return true;
+    }
+    if (menu_ && menu_->IsShortCut(TMessage{Message.Msg, Message.CharCode, Message.KeyData, 0})) {
+        return true;
+    }
+    TShortCut shortCut = ShortCutFromMessage(TMessage{Message.Msg, Message.CharCode, Message.KeyData, 0});
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* list = dynamic_cast<TCustomActionList*>(Components(i));
+        if (list && list->ExecuteShortCut(shortCut)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCustomForm::SetParentWindow(HWND Value)
+{
+    if (Value == parentWindow_) {
+        return;
+    }
+    parentWindow_ = Value;
+    if (Parent()) {
+        return;
+    }
+    TWinControl* host = Value ? FindControl(Value) : nullptr;
+    bool wasVisible = widget_->isVisible();
+    if (host && host != this) {
+        // A child window of the host: Left and Top become relative to the host's client area.
+        widget_->setParent(host->Widget(), Qt::Widget);
+    } else {
+        // Handles of other programs cannot hold our widgets; the form stays a window of its own.
+        widget_->setParent(nullptr, Qt::Window);
+        ApplyWindowFlags();
+    }
+    ApplyWidgetGeometry();
+    if (wasVisible) {
+        widget_->show();
+    }
+}
+
+void Platform::PublishFormFeaturesProperties()
+{
+    TPropertyTable<TCustomForm, TWinControl>()
+        .Add<&TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend>(u"AlphaBlend")
+        .Add<&TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue>(u"AlphaBlendValue")
+        .Add<&TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor>(u"TransparentColor")
+        .Add<&TCustomForm::TransparentColorValue, &TCustomForm::SetTransparentColorValue>(
+            u"TransparentColorValue", TypeInfoColor());
+}

@@ -1,0 +1,130 @@
+// A real save dialog on a private X display (Xvfb), answered with xdotool as a user would: the
+// file name typed into the name box, Return pressed; the chosen name is read back and the dialog
+// is kept as a screenshot artefact.
+
+#include "platform/vcl/Dialogs.h"
+
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
+#include "platform/testing/XvfbServer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+pid_t StartXdotool(const std::vector<std::string>& args)
+{
+    std::string program = TestSupport::FindProgram("xdotool");
+    if (program.empty()) {
+        return -1;
+    }
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return TestSupport::StartProcess(program, argv);
+}
+
+std::string ArtefactFolder()
+{
+    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
+    const char* tmp = std::getenv("TMPDIR");
+    return dir && *dir ? dir : (tmp && *tmp ? tmp : "/tmp");
+}
+
+} // namespace
+
+// The child: a save dialog in a scratch folder; once it is on the display, xdotool types
+// "notes"; once the name box shows it, the screen is grabbed and xdotool presses Return.
+TEST(DialogsXvfbChild, SaveDialogAnsweredWithXdotool)
+{
+    const char* shot = std::getenv("ORBELLE_VCL_SAVE_DIALOG_SHOT");
+    if (!shot) {
+        GTEST_SKIP() << "runs only as the child of DialogsXvfbTest";
+    }
+    TestSupport::ScratchFolder scratch("save-dialog");
+    std::ofstream(scratch.Path() / "existing.txt") << "x";
+    UnicodeString folder(scratch.Path().c_str());
+
+    TSaveDialog dialog(nullptr);
+    dialog.SetTitle(u"Save Notes");
+    dialog.SetFilter(u"Text (*.txt)|*.txt|All|*.*");
+    dialog.SetDefaultExt(u"txt");
+    dialog.SetInitialDir(folder);
+    dialog.SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing, ofNoChangeDir});
+
+    int step = 0;
+    pid_t typing = -1, pressing = -1;
+    bool grabbed = false;
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto* window = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!window || !window->windowHandle() || !window->windowHandle()->isExposed()) {
+            return;
+        }
+        auto* edit = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (step == 0 && edit && edit->hasFocus() && window->isActiveWindow()) {
+            step = 1;
+            typing = StartXdotool({"type", "--delay", "40", "notes"});
+        } else if (step == 1 && edit && edit->text() == QStringLiteral("notes")) {
+            step = 2;
+            QRect area = window->frameGeometry().adjusted(-4, -4, 4, 4);
+            QPixmap pixmap = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                          area.height());
+            grabbed = !pixmap.isNull() && pixmap.save(QString::fromUtf8(shot), "PNG");
+            pressing = StartXdotool({"key", "Return"});
+        }
+    });
+    timer->start(20);
+    bool confirmed = dialog.Execute();
+    timer->stop();
+    delete timer;
+    EXPECT_EQ(TestSupport::WaitChild(typing, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(pressing, 20), 0);
+    EXPECT_TRUE(grabbed);
+    ASSERT_TRUE(confirmed);
+    // The typed name with the shown filter's extension, in the initial folder.
+    EXPECT_EQ(dialog.FileName(), folder + u"/notes.txt");
+    EXPECT_EQ(dialog.FilterIndex(), 1);
+}
+
+TEST(DialogsXvfbTest, RealSaveDialogAnsweredWithTheKeyboard)
+{
+    std::string xvfb = TestSupport::FindProgram("Xvfb");
+    if (xvfb.empty() || TestSupport::FindProgram("xdotool").empty()) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
+    TestSupport::XvfbServer server(xvfb, 140, "1024x768x24");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    std::string folder = ArtefactFolder();
+    std::filesystem::create_directories(folder);
+    std::string png = folder + "/vcl-save-dialog.png";
+    std::remove(png.c_str());
+    pid_t child = TestSupport::StartSelf(
+        "DialogsXvfbChild.SaveDialogAnsweredWithXdotool",
+        {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "ORBELLE_VCL_SAVE_DIALOG_SHOT=" + png});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
+    QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull()) << png;
+    EXPECT_GT(image.width(), 200);
+    EXPECT_GT(image.height(), 150);
+    std::cout << "screenshot: " << png << "\n";
+}
