@@ -12,5 +12,7 @@ void PublishStdCtrlsProperties();
 void PublishExtCtrlsProperties();
 void PublishComCtrlsProperties();
 void PublishFormsProperties();
+// The standard controls of StdCtrls, ExtCtrls and ComCtrls beyond the first ones (after ComCtrls).
+void PublishStandardControlsProperties();
 
 } // namespace Platform

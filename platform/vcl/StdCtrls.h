@@ -227,6 +227,8 @@ protected:
     bool WantsKey(WORD Key) const override;
     void FontChanged() override;
     void BoundsChanged(bool SizeChanged) override;
+    // OnClick runs for a selection only; the click that opens the list is no selection.
+    void Click() override;
     virtual void Change();
     virtual void Select();
     virtual void DropDown();
@@ -250,7 +252,7 @@ private:
     UnicodeString text_;
     QWidget* editor_ = nullptr;
     QWidget* popup_ = nullptr;
-    bool settingText_ = false;
+    bool selecting_ = false;
 };
 
 enum TScrollBarKind : uint8_t

@@ -98,13 +98,16 @@ public:
         update();
     }
 
+    // The choice is made before the list closes, so OnCloseUp sees the new selection.
     void Choose(int index)
     {
         QPointer<ComboPopup> self(this);
-        TComboBox* combo = combo_;
-        close();
-        if (index >= 0) {
+        if (index >= 0 && combo_) {
+            TComboBox* combo = combo_;
             GuardEvent([&] { ComboBoxAccess::Choose(combo, index); });
+        }
+        if (self) {
+            close();
         }
     }
 
@@ -484,9 +487,18 @@ void TComboBox::UserSelect(int Index)
     UpdateEditor();
     Invalidate();
     QPointer<QWidget> alive = widget_;
+    selecting_ = true;
     Click();
     if (alive) {
+        selecting_ = false;
         Select();
+    }
+}
+
+void TComboBox::Click()
+{
+    if (selecting_) {
+        TCustomControl::Click();
     }
 }
 

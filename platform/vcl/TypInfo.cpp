@@ -55,6 +55,7 @@ void EnsureBuiltIns()
         Platform::PublishStdCtrlsProperties();
         Platform::PublishExtCtrlsProperties();
         Platform::PublishComCtrlsProperties();
+        Platform::PublishStandardControlsProperties();
         Platform::PublishFormsProperties();
         publishing = false;
         return true;
