@@ -157,16 +157,8 @@ void TTrackBar::Paint()
     TRect channel = rect(ChannelStart() - 4, mid - 2, ChannelEnd() + 5, mid + 2);
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(clWindow);
-    c->FillRect(channel);
     c->Pen()->SetColor(clBtnShadow);
-    line(channel.left, channel.bottom - 1, channel.left, channel.top);
-    c->Pen()->SetColor(clBtnShadow);
-    if (horz) {
-        line(channel.left, channel.top, channel.right, channel.top);
-    } else {
-        c->MoveTo(channel.left, channel.top);
-        c->LineTo(channel.left, channel.bottom);
-    }
+    c->Rectangle(channel);
     if (selEnd_ > selStart_) {
         c->Brush()->SetColor(clHighlight);
         c->FillRect(rect(PixelOf(selStart_), mid - 1, PixelOf(selEnd_) + 1, mid + 1));

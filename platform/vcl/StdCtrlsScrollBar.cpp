@@ -136,16 +136,16 @@ void TScrollBar::Paint()
     auto arrow = [&](const TRect& r, bool towardsStart) {
         int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
         TPoint p[3];
+        // The tip points away from the track, towards the end the arrow scrolls to.
+        int d = towardsStart ? -2 : 2;
         if (horz) {
-            int d = towardsStart ? -2 : 2;
-            p[0] = TPoint(cx + d, cy - 4);
-            p[1] = TPoint(cx + d, cy + 4);
-            p[2] = TPoint(cx - d, cy);
+            p[0] = TPoint(cx - d, cy - 4);
+            p[1] = TPoint(cx - d, cy + 4);
+            p[2] = TPoint(cx + d, cy);
         } else {
-            int d = towardsStart ? -2 : 2;
-            p[0] = TPoint(cx - 4, cy + d);
-            p[1] = TPoint(cx + 4, cy + d);
-            p[2] = TPoint(cx, cy - d);
+            p[0] = TPoint(cx - 4, cy - d);
+            p[1] = TPoint(cx + 4, cy - d);
+            p[2] = TPoint(cx, cy + d);
         }
         c->Brush()->SetColor(Enabled() ? clBtnText : clGrayText);
         c->Pen()->SetColor(Enabled() ? clBtnText : clGrayText);
