@@ -370,3 +370,130 @@ private:
     TTabPosition tabPosition_ = tpTop;
     int tabHeight_ = 0;
 };
+
+// ---- Status bars and progress bars -----------------------------------------------------------
+
+class TStatusBar;
+
+enum TStatusPanelStyle : uint8_t
+{
+    psText,
+    psOwnerDraw
+};
+enum TStatusPanelBevel : uint8_t
+{
+    pbNone,
+    pbLowered,
+    pbRaised
+};
+
+class PLATFORM_API TStatusPanel : public TCollectionItem
+{
+public:
+    explicit TStatusPanel(TCollection* Collection = nullptr) : TCollectionItem(Collection) {}
+    void Assign(TPersistent* Source) override;
+
+    int Width() const { return width_; }
+    void SetWidth(int Value);
+    UnicodeString Text() const { return text_; }
+    void SetText(const UnicodeString& Value);
+    TStatusPanelStyle Style() const { return style_; }
+    void SetStyle(TStatusPanelStyle Value);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment Value);
+    TStatusPanelBevel Bevel() const { return bevel_; }
+    void SetBevel(TStatusPanelBevel Value);
+
+private:
+    int width_ = 50;
+    UnicodeString text_;
+    TStatusPanelStyle style_ = psText;
+    TAlignment alignment_ = taLeftJustify;
+    TStatusPanelBevel bevel_ = pbLowered;
+};
+
+class PLATFORM_API TStatusPanels : public TOwnedCollection
+{
+public:
+    explicit TStatusPanels(TStatusBar* StatusBar);
+    TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+    TStatusPanel* Items(int Index) const { return static_cast<TStatusPanel*>(TCollection::Items(Index)); }
+    TStatusPanel* operator[](int Index) const { return Items(Index); }
+
+protected:
+    void Update(TCollectionItem* Item) override;
+
+private:
+    TStatusBar* statusBar_;
+};
+
+using TDrawPanelEvent = std::function<void(TStatusBar* StatusBar, TStatusPanel* Panel, const TRect& Rect)>;
+
+// A bar of panels at the bottom of its parent, left to right in their widths (the last one
+// reaching the right edge), or one simple panel with SimpleText. Owner-drawn panels are painted
+// by OnDrawPanel on Canvas.
+class PLATFORM_API TStatusBar : public TCustomControl
+{
+public:
+    explicit TStatusBar(TComponent* AOwner);
+    ~TStatusBar() override;
+
+    TStatusPanels* Panels() const { return panels_.get(); }
+    bool SimplePanel() const { return simplePanel_; }
+    void SetSimplePanel(bool Value);
+    UnicodeString SimpleText() const { return simpleText_; }
+    void SetSimpleText(const UnicodeString& Value);
+    bool SizeGrip() const { return sizeGrip_; }
+    void SetSizeGrip(bool Value);
+    // Where panel Index is drawn (inside its bevel).
+    TRect PanelRect(int Index) const;
+
+    TDrawPanelEvent OnDrawPanel;
+
+protected:
+    void Paint() override;
+    virtual void DrawPanel(TStatusPanel* Panel, const TRect& Rect);
+
+private:
+    std::unique_ptr<TStatusPanels> panels_;
+    bool simplePanel_ = false;
+    UnicodeString simpleText_;
+    bool sizeGrip_ = true;
+};
+
+enum TProgressBarOrientation : uint8_t
+{
+    pbHorizontal,
+    pbVertical
+};
+
+// A bar filled in proportion to Position within Min..Max (blocks, or continuous when Smooth).
+// StepIt past Max starts over from Min, as the common control does.
+class PLATFORM_API TProgressBar : public TCustomControl
+{
+public:
+    explicit TProgressBar(TComponent* AOwner);
+
+    int Min() const { return min_; }
+    void SetMin(int Value);
+    int Max() const { return max_; }
+    void SetMax(int Value);
+    int Position() const { return position_; }
+    void SetPosition(int Value);
+    int Step() const { return step_; }
+    void SetStep(int Value) { step_ = Value; }
+    void StepIt() { StepBy(step_); }
+    void StepBy(int Delta);
+    bool Smooth() const { return smooth_; }
+    void SetSmooth(bool Value);
+    TProgressBarOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TProgressBarOrientation Value);
+
+protected:
+    void Paint() override;
+
+private:
+    int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+    bool smooth_ = false;
+    TProgressBarOrientation orientation_ = pbHorizontal;
+};

@@ -122,7 +122,8 @@ void TUpDown::Press(TUDBtnType Button)
     // A number typed into the associate is where the step starts from.
     if (associate_) {
         std::u16string typed;
-        for (char16_t ch : associate_->Text().Std()) {
+        const UnicodeString text = associate_->Text();
+        for (char16_t ch : text.Std()) {
             if (ch != u',') {
                 typed += ch;
             }

@@ -1,5 +1,5 @@
 // The published properties of the combo box, scroll bar, group and radio controls, track bar,
-// up-down, page control and splitter.
+// up-down, page control, splitter, status bar and progress bar.
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -18,6 +18,9 @@ void Platform::PublishStandardControlsProperties()
     RegisterEnumType<TUDAlignButton>(u"TUDAlignButton", {u"udLeft", u"udRight"});
     RegisterEnumType<TUDOrientation>(u"TUDOrientation", {u"udHorizontal", u"udVertical"});
     RegisterEnumType<TTabPosition>(u"TTabPosition", {u"tpTop", u"tpBottom", u"tpLeft", u"tpRight"});
+    RegisterEnumType<TStatusPanelStyle>(u"TStatusPanelStyle", {u"psText", u"psOwnerDraw"});
+    RegisterEnumType<TStatusPanelBevel>(u"TStatusPanelBevel", {u"pbNone", u"pbLowered", u"pbRaised"});
+    RegisterEnumType<TProgressBarOrientation>(u"TProgressBarOrientation", {u"pbHorizontal", u"pbVertical"});
     RegisterEnumType<TResizeStyle>(u"TResizeStyle", {u"rsNone", u"rsLine", u"rsUpdate", u"rsPattern"});
 
     TPropertyTable<TComboBox, TWinControl>()
@@ -90,4 +93,18 @@ void Platform::PublishStandardControlsProperties()
         .Add<&TSplitter::ResizeStyle, &TSplitter::SetResizeStyle>(u"ResizeStyle")
         .Add<&TSplitter::AutoSnap, &TSplitter::SetAutoSnap>(u"AutoSnap")
         .Add<&TSplitter::Beveled, &TSplitter::SetBeveled>(u"Beveled");
+
+    TPropertyTable<TStatusBar, TWinControl>()
+        .Add<&TStatusBar::Panels>(u"Panels")
+        .Add<&TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel>(u"SimplePanel")
+        .Add<&TStatusBar::SimpleText, &TStatusBar::SetSimpleText>(u"SimpleText")
+        .Add<&TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip>(u"SizeGrip");
+
+    TPropertyTable<TProgressBar, TWinControl>()
+        .Add<&TProgressBar::Min, &TProgressBar::SetMin>(u"Min")
+        .Add<&TProgressBar::Max, &TProgressBar::SetMax>(u"Max")
+        .Add<&TProgressBar::Position, &TProgressBar::SetPosition>(u"Position")
+        .Add<&TProgressBar::Step, &TProgressBar::SetStep>(u"Step")
+        .Add<&TProgressBar::Smooth, &TProgressBar::SetSmooth>(u"Smooth")
+        .Add<&TProgressBar::Orientation, &TProgressBar::SetOrientation>(u"Orientation");
 }

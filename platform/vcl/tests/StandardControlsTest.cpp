@@ -714,6 +714,56 @@ TEST_F(FormFixture, RadioButtonsOfOneParentExcludeEachOther)
     EXPECT_EQ(log, "a b ");
 }
 
+// ---- Status bar and progress bar ----------------------------------------------------------
+
+TEST_F(FormFixture, StatusBarPanelsRunLeftToRightAndOwnerDrawnOnesAreAsked)
+{
+    auto* bar = new TStatusBar(form.get());
+    bar->SetParent(form.get());
+    EXPECT_EQ(bar->Align(), alBottom);
+    EXPECT_EQ(bar->Width(), form->ClientWidth());
+    TStatusPanel* first = bar->Panels()->Add();
+    first->SetWidth(120);
+    first->SetText(u"Ready");
+    TStatusPanel* gauge = bar->Panels()->Add();
+    gauge->SetWidth(100);
+    gauge->SetStyle(psOwnerDraw);
+    TStatusPanel* last = bar->Panels()->Add();
+    last->SetText(u"00:00:00");
+    EXPECT_EQ(bar->PanelRect(0), TRect(1, 3, 117, 18));
+    EXPECT_EQ(bar->PanelRect(1).left, 121);
+    EXPECT_EQ(bar->PanelRect(2).right, form->ClientWidth() - 3) << "the last panel reaches the edge";
+    std::vector<TStatusPanel*> drawn;
+    bar->OnDrawPanel = [&](TStatusBar*, TStatusPanel* Panel, const TRect& Rect) {
+        drawn.push_back(Panel);
+        EXPECT_EQ(Rect, bar->PanelRect(1));
+    };
+    bar->Widget()->grab();
+    EXPECT_EQ(drawn, std::vector<TStatusPanel*>{gauge});
+    bar->SetSimplePanel(true);
+    drawn.clear();
+    bar->Widget()->grab();
+    EXPECT_TRUE(drawn.empty()) << "a simple panel hides the panels";
+}
+
+TEST(ProgressBarTest, PositionClampsAndStepItStartsOver)
+{
+    TProgressBar bar(nullptr);
+    bar.SetPosition(150);
+    EXPECT_EQ(bar.Position(), 100);
+    bar.SetPosition(95);
+    bar.StepIt();
+    EXPECT_EQ(bar.Position(), 5) << "past Max the bar starts over";
+    bar.SetStep(25);
+    bar.StepIt();
+    EXPECT_EQ(bar.Position(), 30);
+    bar.SetMin(50);
+    EXPECT_EQ(bar.Position(), 50);
+    bar.SetMax(20);
+    EXPECT_EQ(bar.Min(), 20);
+    EXPECT_EQ(bar.Position(), 20);
+}
+
 // ---- Published properties -------------------------------------------------------------------
 
 TEST(StandardControlsPropertiesTest, PacksSetPropertiesByName)

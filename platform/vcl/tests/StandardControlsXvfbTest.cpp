@@ -93,6 +93,17 @@ TEST(ChildProcess, StandardControlsScreenshot)
     form->SetClientWidth(560);
     form->SetClientHeight(330);
 
+    auto* status = new TStatusBar(form);
+    status->SetParent(form);
+    status->Panels()->Add()->SetText(u"Project loaded");
+    status->Panels()->Items(0)->SetWidth(160);
+    status->Panels()->Add()->SetWidth(130);
+    status->Panels()->Add()->SetText(u"00:01:15.200");
+    auto* gauge = new TProgressBar(form);
+    gauge->SetParent(status);
+    gauge->SetBoundsRect(status->PanelRect(1));
+    gauge->SetPosition(60);
+
     auto* left = new TPanel(form);
     left->SetParent(form);
     left->SetWidth(150);
