@@ -18,9 +18,8 @@ void TTrackBar::SetOrientation(TTrackBarOrientation Value)
     if (Value == orientation_) {
         return;
     }
+    // The bounds stay: the class library turns them only in its form designer.
     orientation_ = Value;
-    // Turning the bar swaps its width and height, as the class library does at design time.
-    SetBounds(Left(), Top(), Height(), Width());
     Invalidate();
 }
 
@@ -126,7 +125,8 @@ int TTrackBar::PixelOf(int Value) const
     if (range <= 0) {
         return start;
     }
-    return start + static_cast<int>((static_cast<long long>(std::clamp(Value, min_, max_)) - min_) * span / range);
+    return start +
+           static_cast<int>((static_cast<long long>(std::clamp(Value, min_, max_)) - min_) * span / range);
 }
 
 void TTrackBar::Paint()
@@ -185,7 +185,8 @@ void TTrackBar::Paint()
     }
     // Thumb.
     int p = PixelOf(position_);
-    TRect thumb = rect(p - thumbWidth / 2, thumbTop, p - thumbWidth / 2 + thumbWidth, thumbTop + thumbLength_);
+    TRect thumb =
+        rect(p - thumbWidth / 2, thumbTop, p - thumbWidth / 2 + thumbWidth, thumbTop + thumbLength_);
     c->Brush()->SetColor(dragging_ ? clBtnHighlight : clBtnFace);
     c->FillRect(thumb);
     c->Pen()->SetColor(clBtnHighlight);

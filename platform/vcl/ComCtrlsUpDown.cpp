@@ -12,7 +12,8 @@ namespace {
 
 UnicodeString FormatPosition(int value, bool thousands)
 {
-    UnicodeString digits = IntToStr(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
+    UnicodeString digits =
+        IntToStr(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
     std::u16string s = digits.Std();
     if (thousands) {
         for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) {
@@ -161,7 +162,8 @@ void TUpDown::Paint()
     TCanvas* c = Canvas();
     const bool vert = orientation_ == udVertical;
     TRect first = vert ? TRect(0, 0, Width(), Height() / 2) : TRect(0, 0, Width() / 2, Height());
-    TRect second = vert ? TRect(0, Height() / 2, Width(), Height()) : TRect(Width() / 2, 0, Width(), Height());
+    TRect second =
+        vert ? TRect(0, Height() / 2, Width(), Height()) : TRect(Width() / 2, 0, Width(), Height());
     auto button = [&](const TRect& r, bool down, bool towardsStart) {
         c->Brush()->SetStyle(bsSolid);
         c->Brush()->SetColor(clBtnFace);

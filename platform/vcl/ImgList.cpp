@@ -72,15 +72,15 @@ void TCustomImageList::Changed()
 
 void TCustomImageList::Change()
 {
-    if (OnChange) {
-        OnChange(this);
-    }
     // A link's handler may unregister links (its own among them): walk a copy, skipping the gone.
     std::vector<TChangeLink*> links = links_;
     for (TChangeLink* link : links) {
         if (std::find(links_.begin(), links_.end(), link) != links_.end()) {
             link->Change();
         }
+    }
+    if (OnChange) {
+        OnChange(this);
     }
 }
 

@@ -60,7 +60,7 @@ public:
     // Image becomes an icon of the picture with its alpha.
     void GetIcon(int Index, TIcon* Image);
 
-    // Change links: each registered link hears every change after OnChange. Registering twice
+    // Change links: each registered link hears every change, before OnChange runs. Registering twice
     // is one registration.
     void RegisterChanges(TChangeLink* Value);
     void UnRegisterChanges(TChangeLink* Value);

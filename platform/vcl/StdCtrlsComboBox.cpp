@@ -6,6 +6,7 @@
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/WinUser.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -209,6 +210,31 @@ public:
 
 } // namespace
 
+namespace {
+
+// The edit part of csDropDown: keys that move the selection or open the list go on to the combo
+// box's own key handling, as the edit of the class library's combo box passes them on.
+class ComboEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int key = e->key();
+        const bool alt = e->modifiers() & Qt::AltModifier;
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
+            key == Qt::Key_F4 || (alt && (key == Qt::Key_Up || key == Qt::Key_Down))) {
+            QCoreApplication::sendEvent(parentWidget(), e);
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
+} // namespace
+
 TComboBox::TComboBox(TComponent* AOwner) : TCustomControl(AOwner), items_(std::make_unique<TStringList>())
 {
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
@@ -260,7 +286,7 @@ void TComboBox::SetStyle(TComboBoxStyle Value)
 void TComboBox::UpdateEditor()
 {
     if (HasEditor() && !editor_) {
-        auto* edit = new QLineEdit(widget_);
+        auto* edit = new ComboEdit(widget_);
         edit->setFrame(false);
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& t) {
             GuardEvent([&] {

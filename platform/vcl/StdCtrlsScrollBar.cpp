@@ -111,7 +111,8 @@ void TScrollBar::ThumbGeometry(int& Start, int& Size) const
     Size = std::clamp(Size, std::min(8, track), track);
     int span = UserMax() - min_;
     int free = track - Size;
-    Start = arrow + (span > 0 ? static_cast<int>(static_cast<long long>(free) * (position_ - min_) / span) : 0);
+    Start =
+        arrow + (span > 0 ? static_cast<int>(static_cast<long long>(free) * (position_ - min_) / span) : 0);
 }
 
 void TScrollBar::Paint()

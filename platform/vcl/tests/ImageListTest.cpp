@@ -67,7 +67,8 @@ TEST(ImageListTest, ChangeLinksHearEveryChange)
         {"Clear", [](TImageList& l) { l.Clear(); }, 1},
         {"a new size clears", [](TImageList& l) { l.SetSize(24, 24); }, 1},
         {"the same size is no change", [](TImageList& l) { l.SetSize(16, 16); }, 0},
-        {"a bad index changes nothing", [](TImageList& l) { EXPECT_THROW(l.Delete(9), EInvalidOperation); }, 0},
+        {"a bad index changes nothing", [](TImageList& l) { EXPECT_THROW(l.Delete(9), EInvalidOperation); },
+         0},
         {"changes inside an update are told once",
          [&](TImageList& l) {
              l.BeginUpdate();

@@ -93,7 +93,16 @@ using ComboBoxTest = FormFixture;
 
 TEST_F(ComboBoxTest, SelectionEventsByWayOfChoosing)
 {
-    enum class Way { Code, KeyDown, KeyDownAtEnd, ListMouse, ListEscape, ListKeys, Typing };
+    enum class Way
+    {
+        Code,
+        KeyDown,
+        KeyDownAtEnd,
+        ListMouse,
+        ListEscape,
+        ListKeys,
+        Typing
+    };
     struct Case
     {
         const char* name;
@@ -210,7 +219,18 @@ TEST_F(ComboBoxTest, ListOnlyTextAndOutOfRangeIndexSelectNothing)
     EXPECT_EQ(combo->Text(), u"");
     combo->SetItemIndex(5);
     EXPECT_EQ(combo->ItemIndex(), -1);
-    combo->SetItemIndex(1);
+    // The edit part of csDropDown passes the arrow keys on to the selection.
+    combo->SetStyle(csDropDown);
+    combo->SetItemIndex(0);
+    int selects = 0;
+    combo->OnSelect = [&](TObject*) { ++selects; };
+    auto* edit = combo->Widget()->findChild<QWidget*>();
+    ASSERT_NE(edit, nullptr);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &down);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), u"b");
+    EXPECT_EQ(selects, 1);
     combo->Items()->Delete(1);
     EXPECT_EQ(combo->ItemIndex(), -1) << "removing the selected entry leaves no selection";
 }
@@ -292,7 +312,8 @@ TEST_F(FormFixture, TrackBarDragPicksNearestPositionAndKeysStep)
         int pixel;
         int position;
     };
-    const Case cases[] = {{14, 0}, {-40, 0}, {20, 0}, {21, 1}, {74, 5}, {80, 5}, {81, 6}, {135, 10}, {400, 10}};
+    const Case cases[] = {{14, 0}, {-40, 0}, {20, 0},   {21, 1},  {74, 5},
+                          {80, 5}, {81, 6},  {135, 10}, {400, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pixel);
         bar->SetPosition(3);
@@ -363,7 +384,7 @@ TEST_F(FormFixture, ScrollBarUserStepsRunOnScrollWithCodes)
     std::string log;
     bar->OnScroll = [&](TObject*, TScrollCode code, int& pos) {
         static const char* names[] = {"LineUp", "LineDown", "PageUp", "PageDown", "Position",
-                                      "Track", "Top", "Bottom", "EndScroll"};
+                                      "Track",  "Top",      "Bottom", "EndScroll"};
         log += std::string(names[code]) + "(" + std::to_string(pos) + ") ";
     };
     bar->OnChange = [&](TObject*) { log += "Change "; };
@@ -493,7 +514,9 @@ struct PageControlTest : FormFixture
             log += "Changing(" + std::to_string(pages->ActivePageIndex()) + ") ";
             Allow = allow;
         };
-        pages->OnChange = [this](TObject*) { log += "Change(" + std::to_string(pages->ActivePageIndex()) + ") "; };
+        pages->OnChange = [this](TObject*) {
+            log += "Change(" + std::to_string(pages->ActivePageIndex()) + ") ";
+        };
     }
     TPoint TabCentre(int tab) const
     {
@@ -517,17 +540,21 @@ TEST_F(PageControlTest, SwitchingByUserAsksFirstAndCodeDoesNot)
         const char* expectedLog;
     };
     const Case cases[] = {
-        {"click on the second tab", true, [](PageControlTest& t) { ClickAt(t.pages, t.TabCentre(1).x, t.TabCentre(1).y); },
-         1, "Changing(0) Change(1) "},
-        {"click vetoed", false, [](PageControlTest& t) { ClickAt(t.pages, t.TabCentre(1).x, t.TabCentre(1).y); },
-         0, "Changing(0) "},
+        {"click on the second tab", true,
+         [](PageControlTest& t) { ClickAt(t.pages, t.TabCentre(1).x, t.TabCentre(1).y); }, 1,
+         "Changing(0) Change(1) "},
+        {"click vetoed", false,
+         [](PageControlTest& t) { ClickAt(t.pages, t.TabCentre(1).x, t.TabCentre(1).y); }, 0, "Changing(0) "},
         {"click on the active tab", true,
          [](PageControlTest& t) { ClickAt(t.pages, t.TabCentre(0).x, t.TabCentre(0).y); }, 0, ""},
         {"third visible tab is the fourth page", true,
-         [](PageControlTest& t) { ClickAt(t.pages, t.TabCentre(2).x, t.TabCentre(2).y); }, 3, "Changing(0) Change(3) "},
-        {"Ctrl+Tab backwards wraps past the hidden tab", true,
-         [](PageControlTest& t) { SendKey(t.pages, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }, 3,
+         [](PageControlTest& t) { ClickAt(t.pages, t.TabCentre(2).x, t.TabCentre(2).y); }, 3,
          "Changing(0) Change(3) "},
+        {"Ctrl+Tab backwards wraps past the hidden tab", true,
+         [](PageControlTest& t) {
+             SendKey(t.pages, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         3, "Changing(0) Change(3) "},
         {"ActivePageIndex by code", true, [](PageControlTest& t) { t.pages->SetActivePageIndex(2); }, 2, ""},
     };
     for (const Case& c : cases) {

@@ -224,20 +224,20 @@ TEST(ChildProcess, StandardControlsScreenshot)
 
     // The list opens under a real click on the combo box's button.
     QPoint arrow = list->Widget()->mapToGlobal(QPoint(list->Width() - 8, list->Height() / 2));
-    auto click = TestSupport::RunTool({"xdotool", "mousemove", std::to_string(arrow.x()),
-                                       std::to_string(arrow.y()), "click", "1"});
+    auto click = TestSupport::RunTool(
+        {"xdotool", "mousemove", std::to_string(arrow.x()), std::to_string(arrow.y()), "click", "1"});
     ASSERT_EQ(click.exitCode, 0) << click.err;
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->DroppedDown(); }));
     QWidget* popup = list->DropDownWindow();
-    ASSERT_TRUE(TestSupport::PumpUntil(
-        [&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
     QImage open = SettledGrab(frame);
     ASSERT_TRUE(open.save(QString::fromUtf8(out) + ".dropped.png", "PNG"));
 
     // Choosing an entry with the mouse closes the list with the entry selected.
     QPoint second = popup->mapToGlobal(QPoint(30, popup->height() / 4 + popup->height() / 8));
-    click = TestSupport::RunTool({"xdotool", "mousemove", std::to_string(second.x()),
-                                  std::to_string(second.y()), "click", "1"});
+    click = TestSupport::RunTool(
+        {"xdotool", "mousemove", std::to_string(second.x()), std::to_string(second.y()), "click", "1"});
     ASSERT_EQ(click.exitCode, 0) << click.err;
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return !list->DroppedDown(); }));
     EXPECT_EQ(list->ItemIndex(), 1);
