@@ -167,6 +167,7 @@ class PLATFORM_API TSplitter : public TGraphicControl
 {
 public:
     explicit TSplitter(TComponent* AOwner);
+    ~TSplitter() override;
 
     int MinSize() const { return minSize_; }
     void SetMinSize(int Value) { minSize_ = Value > 0 ? Value : 1; }
@@ -195,6 +196,8 @@ private:
     bool Horizontal() const { return Align() == alLeft || Align() == alRight; }
     int ControlSize() const;
     void UpdateControlSize();
+    // The bar that shows where the splitter will go while rsLine or rsPattern drags.
+    void ShowSplitLine(bool Visible);
 
     int minSize_ = 30;
     TResizeStyle resizeStyle_ = rsPattern;
@@ -205,6 +208,7 @@ private:
     int maxSize_ = 0;
     int newSize_ = 0;
     bool sizing_ = false;
+    QWidget* line_ = nullptr;
 };
 
 // A group box of radio buttons, one per line of Items, laid out in Columns. Choosing a button,

@@ -2,6 +2,9 @@
 
 #include "platform/vcl/ExtCtrls.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
 
 TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner)
@@ -10,6 +13,11 @@ TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner)
     SetBounds(0, 0, 3, 100);
     SetAlign(alLeft);
     SetCursor(crHSplit);
+}
+
+TSplitter::~TSplitter()
+{
+    delete line_;
 }
 
 void TSplitter::BoundsChanged(bool SizeChanged)
@@ -155,6 +163,8 @@ void TSplitter::MouseMove(TShiftState Shift, int X, int Y)
         newSize_ = newSize;
         if (resizeStyle_ == rsUpdate) {
             UpdateControlSize();
+        } else if (resizeStyle_ == rsLine || resizeStyle_ == rsPattern) {
+            ShowSplitLine(true);
         }
     }
 }
@@ -166,6 +176,7 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         return;
     }
     sizing_ = false;
+    ShowSplitLine(false);
     if (control_ && (resizeStyle_ == rsLine || resizeStyle_ == rsPattern)) {
         UpdateControlSize();
     }
@@ -201,4 +212,50 @@ void TSplitter::UpdateControlSize()
     if (OnMoved) {
         OnMoved(this);
     }
+}
+
+void TSplitter::ShowSplitLine(bool Visible)
+{
+    if (!Visible || !control_ || !Parent()) {
+        if (line_) {
+            line_->hide();
+        }
+        return;
+    }
+    QWidget* host = Parent()->Widget();
+    if (!line_ || line_->parentWidget() != host) {
+        delete line_;
+        line_ = new QWidget(host);
+        line_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line_->setAutoFillBackground(true);
+        QPalette palette = line_->palette();
+        palette.setColor(QPalette::Window, resizeStyle_ == rsPattern ? QColor(96, 96, 96) : QColor(0, 0, 0));
+        line_->setPalette(palette);
+        // The line lives as long as the parent's widget or this splitter, whichever goes first.
+        QObject::connect(line_, &QObject::destroyed, line_, [this] { line_ = nullptr; });
+    }
+    TRect c = control_->BoundsRect();
+    // The neighbour's constraints will hold the size: the line shows where it really ends.
+    int width = Horizontal() ? newSize_ : c.Width();
+    int height = Horizontal() ? c.Height() : newSize_;
+    control_->Constraints()->Apply(width, height);
+    const int size = Horizontal() ? width : height;
+    TRect r;
+    switch (Align()) {
+    case alLeft:
+        r = TRect(c.left + size, Top(), c.left + size + Width(), Top() + Height());
+        break;
+    case alRight:
+        r = TRect(c.right - size - Width(), Top(), c.right - size, Top() + Height());
+        break;
+    case alTop:
+        r = TRect(Left(), c.top + size, Left() + Width(), c.top + size + Height());
+        break;
+    default:
+        r = TRect(Left(), c.bottom - size - Height(), Left() + Width(), c.bottom - size);
+        break;
+    }
+    line_->setGeometry(r.left, r.top, r.Width(), r.Height());
+    line_->raise();
+    line_->show();
 }

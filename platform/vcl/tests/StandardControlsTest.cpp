@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRect>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -653,6 +654,18 @@ TEST_F(FormFixture, SplitterLimitsTheSizeItDrags)
         Press(splitter, 1, 50);
         MoveTo(splitter, local(c.drag / 2), 50);
         MoveTo(splitter, local(c.drag), 50);
+        // While a line or pattern drag runs, a bar on the parent shows where the splitter goes.
+        QWidget* line = nullptr;
+        for (QWidget* child : host->Widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->isVisible()) {
+                line = child;
+            }
+        }
+        if (c.style == rsPattern && !c.refuse) {
+            ASSERT_NE(line, nullptr);
+            int expectedLeft = c.align == alLeft ? c.expectedWidth : 400 - c.expectedWidth - 3;
+            EXPECT_EQ(line->geometry(), QRect(expectedLeft, 0, 3, 200));
+        }
         Release(splitter, local(c.drag), 50);
         EXPECT_EQ(side->Width(), c.expectedWidth);
         if (c.style != rsUpdate) {
