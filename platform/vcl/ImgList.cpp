@@ -2,12 +2,83 @@
 
 #include "platform/vcl/GraphicsQt.h"
 
+#include <QBuffer>
+
+#include <algorithm>
+
+TChangeLink::~TChangeLink()
+{
+    if (sender_) {
+        sender_->UnRegisterChanges(this);
+    }
+}
+
+void TChangeLink::Change()
+{
+    if (OnChange) {
+        OnChange(sender_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
 TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
 
-TCustomImageList::~TCustomImageList() = default;
+TCustomImageList::~TCustomImageList()
+{
+    for (TChangeLink* link : links_) {
+        link->SetSender(nullptr);
+    }
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value)
+{
+    if (!Value || std::find(links_.begin(), links_.end(), Value) != links_.end()) {
+        return;
+    }
+    if (Value->Sender() && Value->Sender() != this) {
+        Value->Sender()->UnRegisterChanges(Value);
+    }
+    Value->SetSender(this);
+    links_.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value)
+{
+    auto it = std::find(links_.begin(), links_.end(), Value);
+    if (it == links_.end()) {
+        return;
+    }
+    links_.erase(it);
+    Value->SetSender(nullptr);
+}
+
+void TCustomImageList::EndUpdate()
+{
+    if (updateCount_ > 0 && --updateCount_ == 0 && changedInUpdate_) {
+        changedInUpdate_ = false;
+        Change();
+    }
+}
 
 void TCustomImageList::Changed()
 {
+    if (updateCount_ > 0) {
+        changedInUpdate_ = true;
+        return;
+    }
+    Change();
+}
+
+void TCustomImageList::Change()
+{
+    // A link's handler may unregister links (its own among them): walk a copy, skipping the gone.
+    std::vector<TChangeLink*> links = links_;
+    for (TChangeLink* link : links) {
+        if (std::find(links_.begin(), links_.end(), link) != links_.end()) {
+            link->Change();
+        }
+    }
     if (OnChange) {
         OnChange(this);
     }
@@ -23,7 +94,7 @@ void TCustomImageList::SetSize(int AWidth, int AHeight)
     Clear();
 }
 
-int TCustomImageList::AddPictures(TBitmap* Image, TBitmap* Mask, bool useKey, TColor key)
+int TCustomImageList::AddPictures(TBitmap* Image, TBitmap* Mask, bool useKey, TColor key, bool notify)
 {
     if (!Image || Image->Empty()) {
         return -1;
@@ -55,7 +126,9 @@ int TCustomImageList::AddPictures(TBitmap* Image, TBitmap* Mask, bool useKey, TC
             first = Count() - 1;
         }
     }
-    Changed();
+    if (notify) {
+        Changed();
+    }
     return first;
 }
 
@@ -75,7 +148,7 @@ void TCustomImageList::Replace(int Index, TBitmap* Image, TBitmap* Mask)
         throw EInvalidOperation(u"Invalid ImageList Index");
     }
     size_t before = images_.size();
-    if (AddPictures(Image, Mask, false, clNone) < 0) {
+    if (AddPictures(Image, Mask, false, clNone, false) < 0) {
         return;
     }
     images_[static_cast<size_t>(Index)] = std::move(images_[before]);
@@ -120,10 +193,29 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabl
                       grey.convertToFormat(QImage::Format_ARGB32_Premultiplied), 128);
 }
 
-void TCustomImageList::GetBitmap(int Index, TBitmap* Image)
+bool TCustomImageList::GetBitmap(int Index, TBitmap* Image)
+{
+    if (!Image || Index < 0 || Index >= Count()) {
+        return false;
+    }
+    Image->Assign(images_[static_cast<size_t>(Index)].get());
+    return true;
+}
+
+void TCustomImageList::GetIcon(int Index, TIcon* Image)
 {
     if (!Image || Index < 0 || Index >= Count()) {
         return;
     }
-    Image->Assign(images_[static_cast<size_t>(Index)].get());
+    // Through the icon file format, which keeps the alpha channel.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!ToQImage(images_[static_cast<size_t>(Index)].get()).save(&buffer, "ico")) {
+        throw EInvalidGraphic(u"The picture cannot be made an icon");
+    }
+    TMemoryStream stream;
+    stream.Write(bytes.constData(), static_cast<int>(bytes.size()));
+    stream.SetPosition(0);
+    Image->LoadFromStream(&stream);
 }

@@ -8,6 +8,28 @@
 #include <memory>
 #include <vector>
 
+class TCustomImageList;
+
+// A listener of an image list: OnChange runs after each change of the list it is registered
+// with. A link that goes away unregisters itself; a list that goes away leaves Sender null.
+class PLATFORM_API TChangeLink : public TObject
+{
+public:
+    TChangeLink() = default;
+    ~TChangeLink() override;
+    TChangeLink(const TChangeLink&) = delete;
+    TChangeLink& operator=(const TChangeLink&) = delete;
+
+    TCustomImageList* Sender() const { return sender_; }
+    void SetSender(TCustomImageList* Value) { sender_ = Value; }
+    virtual void Change();
+
+    TNotifyEvent OnChange;
+
+private:
+    TCustomImageList* sender_ = nullptr;
+};
+
 class PLATFORM_API TCustomImageList : public TComponent
 {
 public:
@@ -33,18 +55,34 @@ public:
 
     // Disabled pictures are drawn grey at half strength.
     void Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true);
-    // Image becomes a 32-bit premultiplied copy of the picture.
-    void GetBitmap(int Index, TBitmap* Image);
+    // Image becomes a 32-bit premultiplied copy of the picture; false for a bad index.
+    bool GetBitmap(int Index, TBitmap* Image);
+    // Image becomes an icon of the picture with its alpha.
+    void GetIcon(int Index, TIcon* Image);
+
+    // Change links: each registered link hears every change, before OnChange runs. Registering twice
+    // is one registration.
+    void RegisterChanges(TChangeLink* Value);
+    void UnRegisterChanges(TChangeLink* Value);
+    // Changes inside BeginUpdate/EndUpdate are told once, at the last EndUpdate.
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
 
     TNotifyEvent OnChange;
 
+protected:
+    virtual void Change();
+
 private:
     void Changed();
-    int AddPictures(TBitmap* Image, TBitmap* Mask, bool useKey, TColor key);
+    int AddPictures(TBitmap* Image, TBitmap* Mask, bool useKey, TColor key, bool notify = true);
 
     int width_ = 16;
     int height_ = 16;
     std::vector<std::unique_ptr<TBitmap>> images_;
+    std::vector<TChangeLink*> links_;
+    int updateCount_ = 0;
+    bool changedInUpdate_ = false;
 };
 
 class PLATFORM_API TImageList : public TCustomImageList

@@ -12,6 +12,8 @@ void PublishStdCtrlsProperties();
 void PublishExtCtrlsProperties();
 void PublishComCtrlsProperties();
 void PublishFormsProperties();
+// The standard controls of StdCtrls, ExtCtrls and ComCtrls beyond the first ones (after ComCtrls).
+void PublishStandardControlsProperties();
 void PublishFormFeaturesProperties();
 void PublishDialogsProperties();
 

@@ -154,3 +154,214 @@ private:
     TEditCharCase charCase_ = ecNormal;
     TBorderStyle borderStyle_ = bsSingle;
 };
+
+// ---- Combo boxes, scroll bars, group boxes and radio buttons ---------------------------------
+
+#include "platform/vcl/Menus.h"
+
+#include <algorithm>
+#include <memory>
+
+class TComboBox;
+class QWidget;
+
+enum TComboBoxStyle : uint8_t
+{
+    csDropDown,
+    csSimple,
+    csDropDownList,
+    csOwnerDrawFixed,
+    csOwnerDrawVariable
+};
+
+using TDrawItemEvent =
+    std::function<void(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State)>;
+using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, int& Height)>;
+
+// A drop-down list of texts, painted by the control itself (owner-drawn styles through
+// OnDrawItem). Events, as in the class library: a selection made by the user (mouse in the
+// list, arrow keys on the closed box) runs OnClick, then OnSelect, and OnChange only when no
+// OnSelect is assigned; typing in the edit part (csDropDown) runs OnChange; ItemIndex and Text
+// set by code run no event.
+class PLATFORM_API TComboBox : public TCustomControl
+{
+public:
+    explicit TComboBox(TComponent* AOwner);
+    ~TComboBox() override;
+
+    TComboBoxStyle Style() const { return style_; }
+    void SetStyle(TComboBoxStyle Value);
+    TStrings* Items() const;
+    void SetItems(TStrings* Value);
+    int ItemIndex() const { return itemIndex_; }
+    // Out-of-range values select nothing (-1).
+    void SetItemIndex(int Value);
+    UnicodeString Text() const override;
+    void SetText(const UnicodeString& Value) override;
+    // The height of a list entry (and of the edit part's contents); 16 by default.
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int Value);
+    int DropDownCount() const { return dropDownCount_; }
+    void SetDropDownCount(int Value) { dropDownCount_ = Value > 0 ? Value : 1; }
+    bool DroppedDown() const;
+    void SetDroppedDown(bool Value);
+    bool Sorted() const;
+    void SetSorted(bool Value);
+    void Clear();
+    void AddItem(const UnicodeString& Item, TObject* AObject);
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+    TDrawItemEvent OnDrawItem;
+    TMeasureItemEvent OnMeasureItem;
+
+    // Platform-internal: the drop-down list window while it is open (tests drive it).
+    QWidget* DropDownWindow() const;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    bool WantsKey(WORD Key) const override;
+    void FontChanged() override;
+    void BoundsChanged(bool SizeChanged) override;
+    // OnClick runs for a selection only; the click that opens the list is no selection.
+    void Click() override;
+    virtual void Change();
+    virtual void Select();
+    virtual void DropDown();
+    virtual void CloseUp();
+
+private:
+    friend struct ComboBoxAccess;
+    // A selection made by the user: text, OnClick, OnSelect or OnChange.
+    void UserSelect(int Index);
+    void DrawEntry(TCanvas* Canvas, int Index, const TRect& Rect, TOwnerDrawState State);
+    int EntryHeight(int Index);
+    void ItemsChanged();
+    void UpdateEditor();
+    bool HasEditor() const { return style_ == csDropDown || style_ == csSimple; }
+
+    std::unique_ptr<TStringList> items_;
+    TComboBoxStyle style_ = csDropDown;
+    int itemIndex_ = -1;
+    int itemHeight_ = 16;
+    int dropDownCount_ = 8;
+    UnicodeString text_;
+    QWidget* editor_ = nullptr;
+    QWidget* popup_ = nullptr;
+    bool selecting_ = false;
+};
+
+enum TScrollBarKind : uint8_t
+{
+    sbHorizontal,
+    sbVertical
+};
+enum TScrollCode : uint8_t
+{
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition,
+    scTrack,
+    scTop,
+    scBottom,
+    scEndScroll
+};
+using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
+
+// A scroll bar with arrows, a track and a thumb, painted by itself. Code sets Position within
+// Min..Max; the user scrolls within Min..Max - PageSize + 1. Each user step runs OnScroll with
+// its code and the new position (which OnScroll may change), then the position is set (OnChange
+// when it moved); releasing the mouse runs OnScroll with scEndScroll.
+class PLATFORM_API TScrollBar : public TCustomControl
+{
+public:
+    explicit TScrollBar(TComponent* AOwner);
+
+    TScrollBarKind Kind() const { return kind_; }
+    void SetKind(TScrollBarKind Value);
+    int Min() const { return min_; }
+    void SetMin(int Value) { SetParams(position_, Value, max_); }
+    int Max() const { return max_; }
+    void SetMax(int Value) { SetParams(position_, min_, Value); }
+    int Position() const { return position_; }
+    void SetPosition(int Value) { SetParams(Value, min_, max_); }
+    // EInvalidOperation "Scroll bar property out of range" when AMax < AMin or AMax < PageSize;
+    // the position is clamped to AMin..AMax.
+    void SetParams(int APosition, int AMin, int AMax);
+    int PageSize() const { return pageSize_; }
+    // EInvalidOperation when Value exceeds Max - Min + 1 or is negative.
+    void SetPageSize(int Value);
+    int SmallChange() const { return smallChange_; }
+    void SetSmallChange(int Value) { smallChange_ = Value; }
+    int LargeChange() const { return largeChange_; }
+    void SetLargeChange(int Value) { largeChange_ = Value; }
+    // Runs a user scroll step as the mouse or keys do (OnScroll, then Position, then OnChange).
+    void Scroll(TScrollCode ScrollCode, int TrackPos = 0);
+
+    TNotifyEvent OnChange;
+    TScrollEvent OnScroll;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    bool WantsKey(WORD Key) const override;
+    virtual void Change();
+
+private:
+    int Length() const { return kind_ == sbHorizontal ? Width() : Height(); }
+    int Breadth() const { return kind_ == sbHorizontal ? Height() : Width(); }
+    int ArrowSize() const;
+    // The thumb's start and length along the track, in pixels from the control's start.
+    void ThumbGeometry(int& Start, int& Size) const;
+    int UserMax() const { return pageSize_ > 0 ? std::max(min_, max_ - pageSize_ + 1) : max_; }
+
+    TScrollBarKind kind_ = sbHorizontal;
+    int min_ = 0, max_ = 100, position_ = 0, pageSize_ = 0;
+    int smallChange_ = 1, largeChange_ = 1;
+    bool tracking_ = false;
+    int trackOffset_ = 0;
+};
+
+// A frame with a caption at its top-left; children sit inside it.
+class PLATFORM_API TGroupBox : public TCustomControl
+{
+public:
+    explicit TGroupBox(TComponent* AOwner);
+    TRect AdjustedClientRect() const override;
+
+protected:
+    void Paint() override;
+    void TextChanged() override { Invalidate(); }
+};
+
+// A radio button. Checking it (by the user or by code) unchecks the other radio buttons of its
+// parent and runs OnClick; unchecking runs nothing.
+class PLATFORM_API TRadioButton : public TWinControl
+{
+public:
+    explicit TRadioButton(TComponent* AOwner);
+
+    bool Checked() const { return checked_; }
+    void SetChecked(bool Value);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment Value);
+
+protected:
+    void TextChanged() override;
+
+private:
+    friend struct RadioButtonAccess;
+    void Toggled(bool on);
+    bool checked_ = false;
+    bool updating_ = false;
+    TAlignment alignment_ = taRightJustify;
+};

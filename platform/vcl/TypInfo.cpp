@@ -55,6 +55,7 @@ void EnsureBuiltIns()
         Platform::PublishStdCtrlsProperties();
         Platform::PublishExtCtrlsProperties();
         Platform::PublishComCtrlsProperties();
+        Platform::PublishStandardControlsProperties();
         Platform::PublishFormsProperties();
         Platform::PublishFormFeaturesProperties();
         Platform::PublishDialogsProperties();
