@@ -211,6 +211,13 @@ struct TCreateParams
     char16_t WinClassName[64] = {};
 };
 
+// The two scroll bars of a scrolling control and the scroll-bar control.
+enum TScrollBarKind : uint8_t
+{
+    sbHorizontal,
+    sbVertical
+};
+
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

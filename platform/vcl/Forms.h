@@ -223,12 +223,6 @@ public:
     explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 };
 
-enum TScrollBarKind : uint8_t
-{
-    sbHorizontal,
-    sbVertical
-};
-
 class TScrollingWinControl;
 
 // One scroll bar of a scrolling control. Range is the extent of the content (AutoScroll
@@ -551,7 +545,6 @@ struct TWMKey
     LONG KeyData;
     LRESULT Result;
 };
-using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
 
 namespace Platform {

@@ -255,11 +255,6 @@ private:
     bool selecting_ = false;
 };
 
-enum TScrollBarKind : uint8_t
-{
-    sbHorizontal,
-    sbVertical
-};
 enum TScrollCode : uint8_t
 {
     scLineUp,
