@@ -112,3 +112,9 @@ private:
     int selLength_ = 0;
     bool rendering_ = false;
 };
+
+// ---------------------------------------------------------------------------------------------
+// List and tree views.
+
+#include "platform/vcl/ComCtrlsListView.h"
+#include "platform/vcl/ComCtrlsTreeView.h"

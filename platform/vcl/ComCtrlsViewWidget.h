@@ -1,0 +1,60 @@
+#pragma once
+
+// The widget behind the list and tree views (platform-internal): a scroll area whose viewport
+// the control paints itself, row by row, so its custom-draw events see every item.
+
+#include "platform/vcl/ControlWidget.h"
+
+#include <QAbstractScrollArea>
+#include <QPainter>
+
+#include <functional>
+
+namespace Platform {
+
+class ViewWidget : public ControlWidget<QAbstractScrollArea>
+{
+public:
+    using PaintHandler = std::function<void(QPainter& painter, const QRect& area)>;
+
+    ViewWidget(TControl* control, PaintHandler paint)
+        : ControlWidget<QAbstractScrollArea>(control), paint_(std::move(paint))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        viewport()->setAutoFillBackground(false);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void SetPainter(PaintHandler paint) { paint_ = std::move(paint); }
+    void SetScrolled(std::function<void()> scrolled) { scrolled_ = std::move(scrolled); }
+
+protected:
+    // Only the viewport's paint events arrive here; the frame is the scroll area's own.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!paint_ || !Control()) {
+            return;
+        }
+        QPainter painter(viewport());
+        GuardEvent([&] { paint_(painter, event->rect()); });
+    }
+    void scrollContentsBy(int, int) override
+    {
+        if (scrolled_) {
+            scrolled_();
+        }
+        viewport()->update();
+    }
+
+private:
+    PaintHandler paint_;
+    std::function<void()> scrolled_;
+};
+
+// A view widget, made after the application object exists.
+inline ViewWidget* MakeViewWidget(TControl* control, ViewWidget::PaintHandler paint)
+{
+    EnsureApplication();
+    return new ViewWidget(control, std::move(paint));
+}
+
+} // namespace Platform
