@@ -11,6 +11,8 @@
 #include <vector>
 
 class TListView;
+// The class library's base class of list views; here the list view itself.
+using TCustomListView = TListView;
 class TListItem;
 class TListItems;
 struct ListViewAccess;
@@ -65,17 +67,17 @@ using TLVDeletedEvent = std::function<void(TObject* Sender, TListItem* Item)>;
 using TLVOwnerDataEvent = std::function<void(TObject* Sender, TListItem* Item)>;
 using TLVCompareEvent =
     std::function<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
-using TLVCustomDrawEvent = std::function<void(TCustomControl* Sender, const TRect& ARect, bool& DefaultDraw)>;
-using TLVAdvancedCustomDrawEvent = std::function<void(TCustomControl* Sender, const TRect& ARect,
+using TLVCustomDrawEvent = std::function<void(TCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
+using TLVAdvancedCustomDrawEvent = std::function<void(TCustomListView* Sender, const TRect& ARect,
                                                       TCustomDrawStage Stage, bool& DefaultDraw)>;
-using TLVCustomDrawItemEvent = std::function<void(TCustomControl* Sender, TListItem* Item,
+using TLVCustomDrawItemEvent = std::function<void(TCustomListView* Sender, TListItem* Item,
                                                   TCustomDrawState State, bool& DefaultDraw)>;
 using TLVAdvancedCustomDrawItemEvent = std::function<void(
-    TCustomControl* Sender, TListItem* Item, TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw)>;
-using TLVCustomDrawSubItemEvent = std::function<void(TCustomControl* Sender, TListItem* Item, int SubItem,
+    TCustomListView* Sender, TListItem* Item, TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw)>;
+using TLVCustomDrawSubItemEvent = std::function<void(TCustomListView* Sender, TListItem* Item, int SubItem,
                                                      TCustomDrawState State, bool& DefaultDraw)>;
 using TLVAdvancedCustomDrawSubItemEvent =
-    std::function<void(TCustomControl* Sender, TListItem* Item, int SubItem, TCustomDrawState State,
+    std::function<void(TCustomListView* Sender, TListItem* Item, int SubItem, TCustomDrawState State,
                        TCustomDrawStage Stage, bool& DefaultDraw)>;
 using TLVColumnClickEvent = std::function<void(TObject* Sender, class TListColumn* Column)>;
 // The sort callback of CustomSort: lParam1 and lParam2 are the two TListItem pointers.
