@@ -371,7 +371,8 @@ TListItem* TListItems::Item(int Index) const
         temp_.reset(new TListItem(const_cast<TListItems*>(this)));
     }
     TListItem* item = temp_.get();
-    item->index_ = -1; // quiet while OnData fills it
+    // The handler reads Index to know the row; owner-data items report no changes of their own.
+    item->index_ = Index;
     item->caption_ = UnicodeString();
     item->subItems_->Clear();
     item->data_ = nullptr;
@@ -380,7 +381,6 @@ TListItem* TListItems::Item(int Index) const
     if (owner_->OnData) {
         owner_->OnData(owner_, item);
     }
-    item->index_ = Index;
     return item;
 }
 
