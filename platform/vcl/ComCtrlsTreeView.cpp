@@ -168,6 +168,11 @@ TTreeNode* TTreeNode::Item(int Index) const
     return children_[static_cast<size_t>(Index)].get();
 }
 
+TTreeNode* TTreeNode::Parent() const
+{
+    return parent_ == owner_->root_.get() ? nullptr : parent_;
+}
+
 TTreeNode* TTreeNode::GetFirstChild() const
 {
     return children_.empty() ? nullptr : children_.front().get();
@@ -1050,7 +1055,7 @@ void TreeViewAccess::PaintNode(TTreeView* view, QPainter& painter, int row, bool
             painter.drawLine(x, mid, left - 2, mid);
         }
         int x = left - indent / 2 - 2;
-        for (TTreeNode* p = node->Parent(); p && p->Parent(); p = p->Parent()) {
+        for (TTreeNode* p = node->Parent(); p; p = p->Parent()) {
             x -= indent;
             if (p->GetNextSibling() && (p->Level() > 0 || rootColumn)) {
                 painter.drawLine(x, r.top, x, r.bottom);

@@ -70,7 +70,8 @@ public:
     // The Index-th child; EListError when out of range.
     TTreeNode* Item(int Index) const;
     TTreeNode* operator[](int Index) const { return Item(Index); }
-    TTreeNode* Parent() const { return parent_; }
+    // Null for a root.
+    TTreeNode* Parent() const;
     TTreeNode* GetFirstChild() const;
     TTreeNode* GetLastChild() const;
     // The next node in the tree's order: first child, else next sibling, else the next
