@@ -28,6 +28,15 @@ public:
     void SetScrolled(std::function<void()> scrolled) { scrolled_ = std::move(scrolled); }
 
 protected:
+    // The control's Invalidate and Repaint reach the scroll area, not the viewport the rows are
+    // drawn on: a paint of the area itself repaints the viewport too.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            viewport()->update();
+        }
+        return ControlWidget<QAbstractScrollArea>::event(event);
+    }
     // Only the viewport's paint events arrive here; the frame is the scroll area's own.
     void paintEvent(QPaintEvent* event) override
     {
