@@ -198,14 +198,15 @@ void TListItem::SetSelected(bool Value)
         return;
     }
     TListView* view = ListView();
+    // An owner-data item is the list's one temporary item, refilled by the calls below.
+    int index = index_;
     if (Value && !view->MultiSelect()) {
         // A single-selection list gives up its other selected row first.
         int old = view->ItemIndex();
-        if (old >= 0 && old != index_) {
+        if (old >= 0 && old != index) {
             view->Items()->Item(old)->SetSelected(false);
         }
     }
-    int index = index_;
     view->SetRowSelected(index, Value);
     TListItem* item = view->OwnerData() ? view->Items()->Item(index) : this;
     view->ItemChanged(item, ctState);
@@ -239,7 +240,7 @@ void TListItem::SetData(void* Value)
     data_ = Value;
     TListView* view = ListView();
     if (!view->OwnerData() && (view->SortType() == stData || view->SortType() == stBoth) && view->OnCompare) {
-        view->Resort();
+        view->Resort(this);
     }
 }
 
@@ -469,6 +470,9 @@ void TListItems::BeginUpdate()
 void TListItems::EndUpdate()
 {
     if (updating_ > 0 && --updating_ == 0) {
+        if (owner_->sortPending_) {
+            owner_->Resort();
+        }
         owner_->ItemsChanged();
     }
 }
@@ -484,9 +488,9 @@ void TListItems::Renumber(int From)
 // The view
 
 TListView::TListView(TComponent* AOwner)
-    : TCustomControl(AOwner, MakeViewWidget(this, [this](QPainter& p, const QRect& r) {
-                         ListViewAccess::Paint(this, p, r);
-                     })),
+    : TCustomControl(
+          AOwner,
+          MakeViewWidget(this, [this](QPainter& p, const QRect& r) { ListViewAccess::Paint(this, p, r); })),
       columns_(std::make_unique<TListColumns>(this)), items_(std::make_unique<TListItems>(this))
 {
     SetColor(clWindow);
@@ -783,7 +787,7 @@ void TListView::SetFocusIndex(int Index)
 void TListView::ItemChanged(TListItem* Item, TItemChange Change)
 {
     if (Change == ctText && !ownerData_ && (sortType_ == stText || sortType_ == stBoth)) {
-        Resort();
+        Resort(Item);
     }
     if (OnChange) {
         OnChange(this, Item, Change);
@@ -802,7 +806,7 @@ void TListView::ItemsChanged()
     Invalidate();
 }
 
-void TListView::Resort()
+void TListView::Resort(TListItem* Moved)
 {
     if (sorting_ || ownerData_ || sortType_ == stNone) {
         return;
@@ -810,7 +814,46 @@ void TListView::Resort()
     if (sortType_ == stData && !OnCompare) {
         return;
     }
-    AlphaSort();
+    if (items_->updating_ > 0) {
+        sortPending_ = true;
+        return;
+    }
+    sortPending_ = false;
+    auto& items = items_->items_;
+    int from = Moved ? Moved->index_ : -1;
+    if (from < 0 || from >= static_cast<int>(items.size()) ||
+        items[static_cast<size_t>(from)].get() != Moved) {
+        AlphaSort();
+        return;
+    }
+    // Only Moved changed: take it out and put it back after the last item not greater than it.
+    sorting_ = true;
+    TListItem* focused = ItemFocused();
+    std::unique_ptr<TListItem> held = std::move(items[static_cast<size_t>(from)]);
+    items.erase(items.begin() + from);
+    auto compare = DefaultCompare(0);
+    auto at = std::upper_bound(items.begin(), items.end(), Moved,
+                               [&](TListItem* value, const std::unique_ptr<TListItem>& item) {
+                                   return compare(value, item.get()) < 0;
+                               });
+    int to = static_cast<int>(at - items.begin());
+    items.insert(at, std::move(held));
+    items_->Renumber(std::min(from, to));
+    focusIndex_ = focused ? focused->index_ : -1;
+    sorting_ = false;
+    Invalidate();
+}
+
+std::function<int(TListItem*, TListItem*)> TListView::DefaultCompare(LPARAM lParam)
+{
+    return [this, lParam](TListItem* a, TListItem* b) {
+        if (OnCompare) {
+            int result = 0;
+            OnCompare(this, a, b, static_cast<int>(lParam), result);
+            return result;
+        }
+        return AnsiCompareText(a->Caption(), b->Caption());
+    };
 }
 
 bool TListView::AlphaSort()
@@ -828,14 +871,7 @@ bool TListView::CustomSort(PFNLVCOMPARE SortProc, LPARAM lParam)
             return SortProc(reinterpret_cast<LPARAM>(a), reinterpret_cast<LPARAM>(b), lParam);
         });
     }
-    return SortBy([&](TListItem* a, TListItem* b) {
-        if (OnCompare) {
-            int result = 0;
-            OnCompare(this, a, b, static_cast<int>(lParam), result);
-            return result;
-        }
-        return AnsiCompareText(a->Caption(), b->Caption());
-    });
+    return SortBy(DefaultCompare(lParam));
 }
 
 bool TListView::SortBy(const std::function<int(TListItem*, TListItem*)>& Compare)
@@ -980,8 +1016,8 @@ TRect TListView::RowRect(int Index) const
     ViewWidget* w = ListViewAccess::Widget(this);
     int top = HeaderHeight() + (Index - w->verticalScrollBar()->value()) * RowHeight();
     int left = -w->horizontalScrollBar()->value();
-    int right = viewStyle_ == vsReport && columns_->Count() > 0 ? left + TotalColumnWidth()
-                                                                : left + ClientWidth();
+    int right =
+        viewStyle_ == vsReport && columns_->Count() > 0 ? left + TotalColumnWidth() : left + ClientWidth();
     return TRect(left, top, right, top + RowHeight());
 }
 
@@ -1331,8 +1367,8 @@ void ListViewAccess::PaintHeader(TListView* view, QPainter& painter, int width)
             const UnicodeString& text = column->caption_;
             option.text = QString::fromUtf16(text.c_str(), text.Length());
             option.textAlignment = Qt::AlignVCenter | (column->Alignment() == taRightJustify ? Qt::AlignRight
-                                                       : column->Alignment() == taCenter   ? Qt::AlignHCenter
-                                                                                           : Qt::AlignLeft);
+                                                       : column->Alignment() == taCenter ? Qt::AlignHCenter
+                                                                                         : Qt::AlignLeft);
         }
         style->drawControl(QStyle::CE_Header, &option, &painter, w);
         x += cw;
@@ -1420,9 +1456,8 @@ void ListViewAccess::PaintItem(TListView* view, QPainter& painter, int index, co
                 painter.drawLine(cell.right - 1, cell.top, cell.right - 1, cell.bottom - 1);
             }
             if (view->OnAdvancedCustomDrawSubItem && report) {
-                GuardEvent([&] {
-                    view->OnAdvancedCustomDrawSubItem(view, item, c, state, cdPostPaint, cellDraw);
-                });
+                GuardEvent(
+                    [&] { view->OnAdvancedCustomDrawSubItem(view, item, c, state, cdPostPaint, cellDraw); });
             }
         }
     }
@@ -1441,8 +1476,8 @@ void ListViewAccess::PaintItem(TListView* view, QPainter& painter, int index, co
     }
 }
 
-void ListViewAccess::DrawCell(TListView* view, QPainter& painter, TListItem* item, int column, const TRect& cell,
-                              bool highlight)
+void ListViewAccess::DrawCell(TListView* view, QPainter& painter, TListItem* item, int column,
+                              const TRect& cell, bool highlight)
 {
     TCanvas* canvas = view->Canvas();
     painter.save();
@@ -1469,18 +1504,20 @@ void ListViewAccess::DrawCell(TListView* view, QPainter& painter, TListItem* ite
             QStyleOptionButton option;
             option.initFrom(Widget(view));
             int size = 13;
-            option.rect = QRect(row.left + 2 + (kCheckWidth - size) / 2, row.top + (row.Height() - size) / 2, size,
-                                size);
+            option.rect = QRect(row.left + 2 + (kCheckWidth - size) / 2, row.top + (row.Height() - size) / 2,
+                                size, size);
             option.state = QStyle::State_Enabled | (item->Checked() ? QStyle::State_On : QStyle::State_Off);
-            Widget(view)->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, Widget(view));
+            Widget(view)->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter,
+                                                 Widget(view));
         } else if (view->StateImages() && item->StateIndex() >= 0) {
-            view->StateImages()->Draw(canvas, row.left + 2, row.top + (row.Height() - view->StateImages()->Height()) / 2,
+            view->StateImages()->Draw(canvas, row.left + 2,
+                                      row.top + (row.Height() - view->StateImages()->Height()) / 2,
                                       item->StateIndex(), view->Enabled());
         }
         if (view->SmallImages() && item->ImageIndex() >= 0) {
             TCustomImageList* images = view->SmallImages();
-            images->Draw(canvas, icon.left, icon.top + (icon.Height() - images->Height()) / 2, item->ImageIndex(),
-                         view->Enabled());
+            images->Draw(canvas, icon.left, icon.top + (icon.Height() - images->Height()) / 2,
+                         item->ImageIndex(), view->Enabled());
         }
         x = label.left;
         if (highlight) {
@@ -1516,7 +1553,8 @@ void ListViewAccess::DrawCell(TListView* view, QPainter& painter, TListItem* ite
         QFontMetrics fm(font);
         int pad = column == 0 ? 2 : 6;
         QRect textRect(x + pad, cell.top, std::max(0, cell.right - x - 2 * pad), cell.Height());
-        QString q = fm.elidedText(QString::fromUtf16(s->c_str(), s->Length()), Qt::ElideRight, textRect.width());
+        QString q =
+            fm.elidedText(QString::fromUtf16(s->c_str(), s->Length()), Qt::ElideRight, textRect.width());
         Qt::Alignment align = Qt::AlignLeft;
         if (column < view->Columns()->Count() && view->ViewStyle() == vsReport) {
             TAlignment a = view->Columns()->Items(column)->Alignment();

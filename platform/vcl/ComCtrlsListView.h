@@ -67,13 +67,15 @@ using TLVDeletedEvent = std::function<void(TObject* Sender, TListItem* Item)>;
 using TLVOwnerDataEvent = std::function<void(TObject* Sender, TListItem* Item)>;
 using TLVCompareEvent =
     std::function<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
-using TLVCustomDrawEvent = std::function<void(TCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
+using TLVCustomDrawEvent =
+    std::function<void(TCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
 using TLVAdvancedCustomDrawEvent = std::function<void(TCustomListView* Sender, const TRect& ARect,
                                                       TCustomDrawStage Stage, bool& DefaultDraw)>;
-using TLVCustomDrawItemEvent = std::function<void(TCustomListView* Sender, TListItem* Item,
-                                                  TCustomDrawState State, bool& DefaultDraw)>;
-using TLVAdvancedCustomDrawItemEvent = std::function<void(
-    TCustomListView* Sender, TListItem* Item, TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw)>;
+using TLVCustomDrawItemEvent =
+    std::function<void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw)>;
+using TLVAdvancedCustomDrawItemEvent =
+    std::function<void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
+                       TCustomDrawStage Stage, bool& DefaultDraw)>;
 using TLVCustomDrawSubItemEvent = std::function<void(TCustomListView* Sender, TListItem* Item, int SubItem,
                                                      TCustomDrawState State, bool& DefaultDraw)>;
 using TLVAdvancedCustomDrawSubItemEvent =
@@ -357,7 +359,10 @@ private:
     void SetFocusIndex(int Index);
     void ItemChanged(TListItem* Item, TItemChange Change);
     void ItemsChanged();
-    void Resort();
+    // Keeps a sorted list sorted: Moved alone goes to its place (the others are in order); without
+    // it, or inside BeginUpdate/EndUpdate, the whole list is sorted (at EndUpdate).
+    void Resort(TListItem* Moved = nullptr);
+    std::function<int(TListItem*, TListItem*)> DefaultCompare(LPARAM lParam);
     bool SortBy(const std::function<int(TListItem*, TListItem*)>& Compare);
     void UpdateScrollBars();
     void EnsureVisible(int Index, bool PartialOK);
@@ -384,6 +389,7 @@ private:
     bool columnClick_ = true;
     bool gridLines_ = false;
     bool sorting_ = false;
+    bool sortPending_ = false;
     TCustomImageList* smallImages_ = nullptr;
     TCustomImageList* largeImages_ = nullptr;
     TCustomImageList* stateImages_ = nullptr;

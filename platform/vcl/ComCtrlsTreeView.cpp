@@ -321,11 +321,22 @@ void TTreeNode::Delete()
 
 void TTreeNode::DeleteChildren()
 {
+    TTreeView* view = TreeView();
+    bool moveSelection = IsAncestor(this, view->selected_);
+    if (moveSelection) {
+        view->selected_ = nullptr;
+    }
     owner_->BeginUpdate();
     while (!children_.empty()) {
-        owner_->Delete(children_.back().get());
+        owner_->Remove(children_.back().get());
     }
     owner_->EndUpdate();
+    if (moveSelection) {
+        view->selected_ = this;
+        if (view->OnChange) {
+            view->OnChange(view, this);
+        }
+    }
 }
 
 TTreeNodes::TTreeNodes(TTreeView* Owner) : owner_(Owner), root_(new TTreeNode(this, nullptr))
@@ -428,12 +439,37 @@ void TTreeNodes::Delete(TTreeNode* Node)
     if (!Node || Node->owner_ != this || Node == root_.get()) {
         return;
     }
+    // A selection inside the branch moves once, to the branch's neighbour, after it is gone.
+    TTreeView* view = owner_;
+    bool moveSelection = view->selected_ && (view->selected_ == Node || IsAncestor(Node, view->selected_));
+    TTreeNode* neighbour = nullptr;
+    if (moveSelection) {
+        neighbour = Node->GetNextSibling();
+        if (!neighbour) {
+            neighbour = Node->GetPrevSibling();
+        }
+        if (!neighbour) {
+            neighbour = Node->Parent();
+        }
+        view->selected_ = nullptr;
+    }
     BeginUpdate();
+    Remove(Node);
+    EndUpdate();
+    if (moveSelection) {
+        view->selected_ = neighbour;
+        if (view->OnChange) {
+            view->OnChange(view, neighbour);
+        }
+    }
+}
+
+void TTreeNodes::Remove(TTreeNode* Node)
+{
     // Children go first, each announced before it goes.
     while (!Node->children_.empty()) {
-        Delete(Node->children_.back().get());
+        Remove(Node->children_.back().get());
     }
-    owner_->NodeRemoving(Node);
     if (owner_->OnDeletion) {
         owner_->OnDeletion(owner_, Node);
     }
@@ -449,7 +485,6 @@ void TTreeNodes::Delete(TTreeNode* Node)
         }
     }
     owner_->rowsDirty_ = true;
-    EndUpdate();
 }
 
 void TTreeNodes::Clear()
@@ -478,9 +513,9 @@ void TTreeNodes::EndUpdate()
 // The view
 
 TTreeView::TTreeView(TComponent* AOwner)
-    : TCustomControl(AOwner, MakeViewWidget(this, [this](QPainter& p, const QRect& r) {
-                         TreeViewAccess::Paint(this, p, r);
-                     })),
+    : TCustomControl(
+          AOwner,
+          MakeViewWidget(this, [this](QPainter& p, const QRect& r) { TreeViewAccess::Paint(this, p, r); })),
       items_(std::make_unique<TTreeNodes>(this))
 {
     SetColor(clWindow);
@@ -495,25 +530,6 @@ TTreeView::~TTreeView()
     TreeViewAccess::Widget(this)->SetScrolled(nullptr);
     TreeViewAccess::Widget(this)->SetPainter(nullptr);
     selected_ = nullptr;
-}
-
-void TTreeView::NodeRemoving(TTreeNode* Node)
-{
-    if (selected_ != Node) {
-        return;
-    }
-    // The selection moves to a neighbour, as the control does when its selected node goes.
-    TTreeNode* next = Node->GetNextSibling();
-    if (!next) {
-        next = Node->GetPrevSibling();
-    }
-    if (!next && Node->parent_ != items_->root_.get()) {
-        next = Node->parent_;
-    }
-    selected_ = next;
-    if (OnChange) {
-        OnChange(this, next);
-    }
 }
 
 void TTreeView::NodesChanged()
@@ -882,7 +898,8 @@ void TTreeView::DblClick()
     // A double click on a node's text or picture opens or closes it.
     THitTests hit = GetHitTestInfoAt(lastDown_.x, lastDown_.y);
     TTreeNode* node = GetNodeAt(lastDown_.x, lastDown_.y);
-    if (node && (hit.Contains(htOnLabel) || hit.Contains(htOnIcon) || (rowSelect_ && !hit.Contains(htOnButton)))) {
+    if (node &&
+        (hit.Contains(htOnLabel) || hit.Contains(htOnIcon) || (rowSelect_ && !hit.Contains(htOnButton)))) {
         node->SetExpanded(!node->Expanded());
     }
 }
@@ -1098,7 +1115,8 @@ void TreeViewAccess::PaintNode(TTreeView* view, QPainter& painter, int row, bool
     }
     painter.setFont(font);
     painter.setPen(ToQColor(view->Enabled() ? canvas->Font()->Color() : clGrayText));
-    painter.drawText(QRect(x + 2, r.top, textRect.right() - x, r.Height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.drawText(QRect(x + 2, r.top, textRect.right() - x, r.Height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     text);
     if (selected && focused) {
         painter.save();
         painter.setPen(QPen(ToQColor(clWindowText), 1, Qt::DotLine));
@@ -1107,6 +1125,8 @@ void TreeViewAccess::PaintNode(TTreeView* view, QPainter& painter, int row, bool
     }
     if (view->OnAdvancedCustomDrawItem) {
         prepare();
-        GuardEvent([&] { view->OnAdvancedCustomDrawItem(view, node, state, cdPostPaint, paintImages, defaultDraw); });
+        GuardEvent([&] {
+            view->OnAdvancedCustomDrawItem(view, node, state, cdPostPaint, paintImages, defaultDraw);
+        });
     }
 }

@@ -32,14 +32,15 @@ using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
 using TTVExpandingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
 using TTVCollapsingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
 using TTVExpandedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
-using TTVCustomDrawEvent = std::function<void(TCustomTreeView* Sender, const TRect& ARect, bool& DefaultDraw)>;
+using TTVCustomDrawEvent =
+    std::function<void(TCustomTreeView* Sender, const TRect& ARect, bool& DefaultDraw)>;
 using TTVAdvancedCustomDrawEvent = std::function<void(TCustomTreeView* Sender, const TRect& ARect,
                                                       TCustomDrawStage Stage, bool& DefaultDraw)>;
-using TTVCustomDrawItemEvent = std::function<void(TCustomTreeView* Sender, TTreeNode* Node,
-                                                  TCustomDrawState State, bool& DefaultDraw)>;
+using TTVCustomDrawItemEvent =
+    std::function<void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw)>;
 using TTVAdvancedCustomDrawItemEvent =
-    std::function<void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
-                       bool& PaintImages, bool& DefaultDraw)>;
+    std::function<void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                       TCustomDrawStage Stage, bool& PaintImages, bool& DefaultDraw)>;
 
 class PLATFORM_API TTreeNode : public TPersistent
 {
@@ -157,6 +158,8 @@ private:
     friend class TTreeView;
     friend struct TreeViewAccess;
     TTreeNode* Attach(TTreeNode* Parent, int Index, const UnicodeString& S, void* Ptr);
+    // Takes Node and its branch out of the tree, running OnDeletion for each.
+    void Remove(TTreeNode* Node);
 
     TTreeView* owner_;
     // The hidden parent of the roots.
@@ -248,7 +251,6 @@ private:
     TRect RowRect(int Row) const;
     void UpdateScrollBars();
     void EnsureVisible(TTreeNode* Node);
-    void NodeRemoving(TTreeNode* Node);
 
     std::unique_ptr<TTreeNodes> items_;
     TTreeNode* selected_ = nullptr;

@@ -96,7 +96,8 @@ struct Lists
                     sender->Canvas()->Brush()->SetColor(clInfoBk);
                 }
             };
-            list->OnCustomDrawSubItem = [](TCustomListView* sender, TListItem*, int sub, TCustomDrawState, bool&) {
+            list->OnCustomDrawSubItem = [](TCustomListView* sender, TListItem*, int sub, TCustomDrawState,
+                                           bool&) {
                 if (sub == 1) {
                     sender->Canvas()->Font()->SetColor(clGrayText);
                 }
@@ -125,10 +126,7 @@ struct Lists
         Application->ProcessMessages();
     }
 
-    QWidget* ListViewport() const
-    {
-        return static_cast<QAbstractScrollArea*>(list->Widget())->viewport();
-    }
+    QWidget* ListViewport() const { return static_cast<QAbstractScrollArea*>(list->Widget())->viewport(); }
 
     std::unique_ptr<TForm> form;
     TListView* list = nullptr;

@@ -82,7 +82,8 @@ TEST(ChildProcess, ListAndTreeViewScreenshot)
     list->Columns()->Items(0)->SetWidth(130);
     list->Columns()->Add()->SetCaption(u"Audio Track");
     list->Columns()->Items(1)->SetAutoSize(true);
-    const char16_t* audio[] = {u"1. English", u"2. Deutsch", u"-", u"1. Fran\u00E7ais", u"-", u"3. Commentary"};
+    const char16_t* audio[] = {u"1. English",       u"2. Deutsch", u"-",
+                               u"1. Fran\u00E7ais", u"-",          u"3. Commentary"};
     for (int i = 0; i < 6; ++i) {
         TListItem* item = list->Items()->Add();
         item->SetCaption(u"Track " + IntToStr(i + 1));
@@ -135,9 +136,9 @@ TEST(ChildProcess, ListAndTreeViewScreenshot)
     std::string xdotool = TestSupport::FindProgram("xdotool");
     ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
     std::string window = std::to_string(w->winId());
-    pid_t input = TestSupport::StartProcess(
-        xdotool, {xdotool, "windowfocus", "--sync", window, "mousemove", "--window", window, std::to_string(at.x()),
-                  std::to_string(at.y()), "click", "1"});
+    pid_t input = TestSupport::StartProcess(xdotool, {xdotool, "windowfocus", "--sync", window, "mousemove",
+                                                      "--window", window, std::to_string(at.x()),
+                                                      std::to_string(at.y()), "click", "1"});
     ASSERT_GT(input, 0);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->Focused() && list->ItemIndex() == 1; }, 10000))
         << "the click did not reach the list: row " << list->ItemIndex() << " focused " << list->Focused()
@@ -146,7 +147,8 @@ TEST(ChildProcess, ListAndTreeViewScreenshot)
     listPainted = treePainted = false;
     list->Invalidate();
     tree->Invalidate();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return listPainted && treePainted; })) << "the form was not painted";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return listPainted && treePainted; }))
+        << "the form was not painted";
     // One more round so the window's pixels reach the X server before they are read back.
     Application->ProcessMessages();
     QPixmap shot = w->screen()->grabWindow(w->winId());

@@ -163,8 +163,35 @@ TEST_F(ListViewFixture, SortedListMovesAnItemWhenItsCaptionChanges)
 {
     list->SetSortType(stText);
     AddRows({"b", "c", "d"});
+    list->Items()->Item(0)->SetFocused(true);
     list->Items()->Item(2)->SetCaption(u"a");
     EXPECT_EQ(Captions(list), "a,b,c");
+    list->Items()->Item(0)->SetCaption(u"z");
+    EXPECT_EQ(Captions(list), "b,c,z");
+    EXPECT_EQ(Utf8(list->ItemFocused()->Caption()), "c"); // the focus stays on its item
+    for (int i = 0; i < list->Items()->Count(); ++i) {
+        EXPECT_EQ(list->Items()->Item(i)->Index(), i);
+    }
+}
+
+TEST_F(ListViewFixture, SortedListFilledInsideAnUpdateSortsAtItsEnd)
+{
+    list->SetSortType(stText);
+    int compares = 0;
+    list->OnCompare = [&](TObject*, TListItem* a, TListItem* b, int, int& compare) {
+        ++compares;
+        compare = AnsiCompareText(a->Caption(), b->Caption());
+    };
+    list->Items()->BeginUpdate();
+    for (int i = 2000; i > 0; --i) {
+        list->Items()->Add()->SetCaption(IntToStr(100000 + i));
+    }
+    EXPECT_EQ(compares, 0);
+    list->Items()->EndUpdate();
+    EXPECT_EQ(Utf8(list->Items()->Item(0)->Caption()), "100001");
+    EXPECT_EQ(Utf8(list->Items()->Item(1999)->Caption()), "102000");
+    // One sort, not one per added row.
+    EXPECT_LT(compares, 2000 * 40);
 }
 
 struct FindCase
@@ -236,9 +263,7 @@ TEST_P(ListViewCheckTest, ChecksFollowInput)
     list->SetRowSelect(true);
     AddRows({"one", "two", "three"});
     int changes = 0;
-    list->OnChange = [&](TObject*, TListItem*, TItemChange change) {
-        changes += change == ctState ? 1 : 0;
-    };
+    list->OnChange = [&](TObject*, TListItem*, TItemChange change) { changes += change == ctState ? 1 : 0; };
     GetParam().act(*this);
     std::vector<bool> checks;
     for (int i = 0; i < list->Items()->Count(); ++i) {
@@ -250,41 +275,47 @@ TEST_P(ListViewCheckTest, ChecksFollowInput)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListViewCheckTest,
-    ::testing::Values(
-        CheckCase{"SetChecked", [](ListViewFixture& f) { f.list->Items()->Item(1)->SetChecked(true); },
-                  {false, true, false}, 1},
-        CheckCase{"SetCheckedTwiceIsOneChange",
-                  [](ListViewFixture& f) {
-                      f.list->Items()->Item(1)->SetChecked(true);
-                      f.list->Items()->Item(1)->SetChecked(true);
-                  },
-                  {false, true, false}, 1},
-        // The box of row 2; the click also selects and focuses the row (two more changes).
-        CheckCase{"ClickOnBox",
-                  [](ListViewFixture& f) {
-                      TRect r = f.list->Items()->Item(2)->DisplayRect(drBounds);
-                      f.Click(r.left + 8, r.top + 5);
-                  },
-                  {false, false, true}, 2},
-        CheckCase{"ClickOnBoxTwiceUnchecks",
-                  [](ListViewFixture& f) {
-                      TRect r = f.list->Items()->Item(0)->DisplayRect(drBounds);
-                      f.Click(r.left + 8, r.top + 5);
-                      f.Click(r.left + 8, r.top + 5);
-                  },
-                  {false, false, false}, 3},
-        CheckCase{"ClickOnLabelDoesNotCheck",
-                  [](ListViewFixture& f) {
-                      TRect r = f.list->Items()->Item(0)->DisplayRect(drLabel);
-                      f.Click(r.left + 10, r.top + 5);
-                  },
-                  {false, false, false}, 1},
-        CheckCase{"SpaceTogglesFocusedRow",
-                  [](ListViewFixture& f) {
-                      f.list->SetItemIndex(1);
-                      f.Key(Qt::Key_Space);
-                  },
-                  {false, true, false}, 2}),
+    ::testing::Values(CheckCase{"SetChecked",
+                                [](ListViewFixture& f) { f.list->Items()->Item(1)->SetChecked(true); },
+                                {false, true, false},
+                                1},
+                      CheckCase{"SetCheckedTwiceIsOneChange",
+                                [](ListViewFixture& f) {
+                                    f.list->Items()->Item(1)->SetChecked(true);
+                                    f.list->Items()->Item(1)->SetChecked(true);
+                                },
+                                {false, true, false},
+                                1},
+                      // The box of row 2; the click also selects and focuses the row (two more changes).
+                      CheckCase{"ClickOnBox",
+                                [](ListViewFixture& f) {
+                                    TRect r = f.list->Items()->Item(2)->DisplayRect(drBounds);
+                                    f.Click(r.left + 8, r.top + 5);
+                                },
+                                {false, false, true},
+                                2},
+                      CheckCase{"ClickOnBoxTwiceUnchecks",
+                                [](ListViewFixture& f) {
+                                    TRect r = f.list->Items()->Item(0)->DisplayRect(drBounds);
+                                    f.Click(r.left + 8, r.top + 5);
+                                    f.Click(r.left + 8, r.top + 5);
+                                },
+                                {false, false, false},
+                                3},
+                      CheckCase{"ClickOnLabelDoesNotCheck",
+                                [](ListViewFixture& f) {
+                                    TRect r = f.list->Items()->Item(0)->DisplayRect(drLabel);
+                                    f.Click(r.left + 10, r.top + 5);
+                                },
+                                {false, false, false},
+                                1},
+                      CheckCase{"SpaceTogglesFocusedRow",
+                                [](ListViewFixture& f) {
+                                    f.list->SetItemIndex(1);
+                                    f.Key(Qt::Key_Space);
+                                },
+                                {false, true, false},
+                                2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListViewFixture, SelectionEventsComeOldRowFirst)
@@ -357,9 +388,20 @@ TEST_F(ListViewFixture, OwnerDataRowsComeFromOnDataAndKeepTheirState)
     EXPECT_TRUE(list->Items()->Item(500)->Checked());
     EXPECT_EQ(list->ItemIndex(), 500);
     EXPECT_EQ(list->SelCount(), 1);
-    list->Items()->SetCount(10);
+    // Moving the selection reports the old row, then the new one, each with its own caption.
+    std::vector<std::string> events;
+    list->OnSelectItem = [&](TObject*, TListItem* row, bool selected) {
+        events.push_back(Utf8(row->Caption()) + (selected ? " on" : " off"));
+    };
+    list->SetItemIndex(7);
+    EXPECT_EQ(events, (std::vector<std::string>{"row 500 off", "row 7 on"}));
+    EXPECT_EQ(list->ItemIndex(), 7);
+    list->Items()->Item(3)->SetSelected(true);
+    EXPECT_EQ(list->SelCount(), 1);
+    EXPECT_EQ(list->ItemIndex(), 3);
+    list->Items()->SetCount(2);
     EXPECT_EQ(list->ItemIndex(), -1);
-    EXPECT_THROW(list->Items()->Item(10), EListError);
+    EXPECT_THROW(list->Items()->Item(2), EListError);
 }
 
 TEST_F(ListViewFixture, OwnerDataPaintsOnlyTheShownRows)
@@ -388,7 +430,7 @@ TEST_F(ListViewFixture, GeometryOfRowsHeaderAndScrolling)
     EXPECT_EQ(list->Items()->Item(0)->DisplayRect(drBounds), TRect(0, 18, 160, 18 + h));
     EXPECT_EQ(list->VisibleRowCount(), (list->ClientHeight() - 18) / h);
     EXPECT_EQ(list->GetItemAt(5, 18 + h + 1), list->Items()->Item(1));
-    EXPECT_EQ(list->GetItemAt(5, 10), nullptr); // the header
+    EXPECT_EQ(list->GetItemAt(5, 10), nullptr);       // the header
     EXPECT_EQ(list->GetItemAt(130, 18 + 1), nullptr); // beside the first column
     EXPECT_TRUE(list->GetHitTestInfoAt(5, 18 + 1).Contains(htOnLabel));
     EXPECT_TRUE(list->GetHitTestInfoAt(5, -3).Contains(htAbove));
@@ -463,8 +505,8 @@ TEST_F(ListViewFixture, CustomDrawRunsPerItemThenPerSubItem)
     };
     PaintNow();
     EXPECT_EQ(log, (std::vector<std::string>{"list", "list pre", "item a", "item pre a", "sub a0", "sub a1",
-                                             "item post a", "item b selected", "item pre b", "sub b0", "sub b1",
-                                             "item post b", "list post"}));
+                                             "item post a", "item b selected", "item pre b", "sub b0",
+                                             "sub b1", "item post b", "list post"}));
 }
 
 TEST_F(ListViewFixture, DefaultDrawFalseSkipsWhatItCovers)

@@ -53,7 +53,9 @@ public:
             log.push_back("expanding " + Utf8(node->Text()));
             allow = refuse != node;
         };
-        tree->OnExpanded = [this](TObject*, TTreeNode* node) { log.push_back("expanded " + Utf8(node->Text())); };
+        tree->OnExpanded = [this](TObject*, TTreeNode* node) {
+            log.push_back("expanded " + Utf8(node->Text()));
+        };
         tree->OnCollapsing = [this](TObject*, TTreeNode* node, bool& allow) {
             log.push_back("collapsing " + Utf8(node->Text()));
             allow = refuse != node;
@@ -82,8 +84,8 @@ public:
     void Click(int x, int y)
     {
         QPointF p(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, p, Viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, p, Viewport()->mapToGlobal(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Viewport(), &press);
         QMouseEvent release(QEvent::MouseButtonRelease, p, Viewport()->mapToGlobal(p), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
@@ -105,7 +107,7 @@ TEST_F(TreeViewFixture, NodesWalkInTreeOrder)
         int absolute, level, index, count;
         TTreeNode* parent;
     };
-    std::vector<Row> expected = {{a, 0, 0, 0, 2, nullptr}, {a1, 1, 1, 0, 0, a}, {a2, 2, 1, 1, 1, a},
+    std::vector<Row> expected = {{a, 0, 0, 0, 2, nullptr}, {a1, 1, 1, 0, 0, a},      {a2, 2, 1, 1, 1, a},
                                  {a2a, 3, 2, 0, 0, a2},    {b, 4, 0, 1, 0, nullptr}, {c, 5, 0, 2, 1, nullptr},
                                  {c1, 6, 1, 0, 0, c}};
     EXPECT_EQ(tree->Items()->Count(), 7);
@@ -176,74 +178,87 @@ TEST_P(TreeViewExpandTest, EventsAndShownNodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeViewExpandTest,
-    ::testing::Values(
-        ExpandCase{"Expand", [](TreeViewFixture& f) { f.a->Expand(false); }, {"expanding A", "expanded A"},
-                   "A,A1,A2,B,C"},
-        ExpandCase{"ExpandTwiceIsOneExpansion",
-                   [](TreeViewFixture& f) {
-                       f.a->SetExpanded(true);
-                       f.a->SetExpanded(true);
-                   },
-                   {"expanding A", "expanded A"}, "A,A1,A2,B,C"},
-        ExpandCase{"RefusedExpansion",
-                   [](TreeViewFixture& f) {
-                       f.refuse = f.a;
-                       f.a->Expand(false);
-                   },
-                   {"expanding A"}, "A,B,C"},
-        ExpandCase{"LeafHasNoEvents", [](TreeViewFixture& f) { f.b->Expand(false); }, {}, "A,B,C"},
-        ExpandCase{"ExpandRecurse", [](TreeViewFixture& f) { f.a->Expand(true); },
-                   {"expanding A", "expanded A", "expanding A2", "expanded A2"}, "A,A1,A2,A2a,B,C"},
-        ExpandCase{"CollapseRecurseClosesChildrenFirst",
-                   [](TreeViewFixture& f) {
-                       f.a->Expand(true);
-                       f.log.clear();
-                       f.a->Collapse(true);
-                   },
-                   {"collapsing A2", "collapsed A2", "collapsing A", "collapsed A"}, "A,B,C"},
-        ExpandCase{"CollapseKeepsChildExpansion",
-                   [](TreeViewFixture& f) {
-                       f.a->Expand(true);
-                       f.a->Collapse(false);
-                       f.log.clear();
-                       f.a->Expand(false);
-                   },
-                   {"expanding A", "expanded A"}, "A,A1,A2,A2a,B,C"},
-        ExpandCase{"RefusedCollapse",
-                   [](TreeViewFixture& f) {
-                       f.c->Expand(false);
-                       f.log.clear();
-                       f.refuse = f.c;
-                       f.c->Collapse(false);
-                   },
-                   {"collapsing C"}, "A,B,C,C1"},
-        ExpandCase{"AnnouncedChildrenAreAddedWhileExpanding",
-                   [](TreeViewFixture& f) {
-                       f.b->SetHasChildren(true);
-                       f.tree->OnExpanding = [&f](TObject*, TTreeNode* node, bool&) {
-                           f.log.push_back("expanding " + Utf8(node->Text()));
-                           f.tree->Items()->AddChild(node, u"B1");
-                       };
-                       f.b->Expand(false);
-                   },
-                   {"expanding B", "expanded B"}, "A,B,B1,C"},
-        ExpandCase{"CollapsingMovesSelectionUp",
-                   [](TreeViewFixture& f) {
-                       f.tree->SetSelected(f.a2a); // expands A and A2 to show it
-                       f.log.clear();
-                       f.a->Collapse(false);
-                   },
-                   {"collapsing A", "change A", "collapsed A"}, "A,B,C"},
-        ExpandCase{"SelectingAHiddenNodeExpandsItsParents",
-                   [](TreeViewFixture& f) { f.tree->SetSelected(f.c1); },
-                   {"changing C1", "expanding C", "expanded C", "change C1"}, "A,B,C,C1"},
-        ExpandCase{"FullExpandAndFullCollapse",
-                   [](TreeViewFixture& f) {
-                       f.tree->FullExpand();
-                       f.tree->FullCollapse();
-                       f.log.clear();
-                   },
-                   {}, "A,B,C"}),
+    ::testing::Values(ExpandCase{"Expand",
+                                 [](TreeViewFixture& f) { f.a->Expand(false); },
+                                 {"expanding A", "expanded A"},
+                                 "A,A1,A2,B,C"},
+                      ExpandCase{"ExpandTwiceIsOneExpansion",
+                                 [](TreeViewFixture& f) {
+                                     f.a->SetExpanded(true);
+                                     f.a->SetExpanded(true);
+                                 },
+                                 {"expanding A", "expanded A"},
+                                 "A,A1,A2,B,C"},
+                      ExpandCase{"RefusedExpansion",
+                                 [](TreeViewFixture& f) {
+                                     f.refuse = f.a;
+                                     f.a->Expand(false);
+                                 },
+                                 {"expanding A"},
+                                 "A,B,C"},
+                      ExpandCase{
+                          "LeafHasNoEvents", [](TreeViewFixture& f) { f.b->Expand(false); }, {}, "A,B,C"},
+                      ExpandCase{"ExpandRecurse",
+                                 [](TreeViewFixture& f) { f.a->Expand(true); },
+                                 {"expanding A", "expanded A", "expanding A2", "expanded A2"},
+                                 "A,A1,A2,A2a,B,C"},
+                      ExpandCase{"CollapseRecurseClosesChildrenFirst",
+                                 [](TreeViewFixture& f) {
+                                     f.a->Expand(true);
+                                     f.log.clear();
+                                     f.a->Collapse(true);
+                                 },
+                                 {"collapsing A2", "collapsed A2", "collapsing A", "collapsed A"},
+                                 "A,B,C"},
+                      ExpandCase{"CollapseKeepsChildExpansion",
+                                 [](TreeViewFixture& f) {
+                                     f.a->Expand(true);
+                                     f.a->Collapse(false);
+                                     f.log.clear();
+                                     f.a->Expand(false);
+                                 },
+                                 {"expanding A", "expanded A"},
+                                 "A,A1,A2,A2a,B,C"},
+                      ExpandCase{"RefusedCollapse",
+                                 [](TreeViewFixture& f) {
+                                     f.c->Expand(false);
+                                     f.log.clear();
+                                     f.refuse = f.c;
+                                     f.c->Collapse(false);
+                                 },
+                                 {"collapsing C"},
+                                 "A,B,C,C1"},
+                      ExpandCase{"AnnouncedChildrenAreAddedWhileExpanding",
+                                 [](TreeViewFixture& f) {
+                                     f.b->SetHasChildren(true);
+                                     f.tree->OnExpanding = [&f](TObject*, TTreeNode* node, bool&) {
+                                         f.log.push_back("expanding " + Utf8(node->Text()));
+                                         f.tree->Items()->AddChild(node, u"B1");
+                                     };
+                                     f.b->Expand(false);
+                                 },
+                                 {"expanding B", "expanded B"},
+                                 "A,B,B1,C"},
+                      ExpandCase{"CollapsingMovesSelectionUp",
+                                 [](TreeViewFixture& f) {
+                                     f.tree->SetSelected(f.a2a); // expands A and A2 to show it
+                                     f.log.clear();
+                                     f.a->Collapse(false);
+                                 },
+                                 {"collapsing A", "change A", "collapsed A"},
+                                 "A,B,C"},
+                      ExpandCase{"SelectingAHiddenNodeExpandsItsParents",
+                                 [](TreeViewFixture& f) { f.tree->SetSelected(f.c1); },
+                                 {"changing C1", "expanding C", "expanded C", "change C1"},
+                                 "A,B,C,C1"},
+                      ExpandCase{"FullExpandAndFullCollapse",
+                                 [](TreeViewFixture& f) {
+                                     f.tree->FullExpand();
+                                     f.tree->FullCollapse();
+                                     f.log.clear();
+                                 },
+                                 {},
+                                 "A,B,C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TreeViewFixture, ChangingCanRefuseTheSelection)
@@ -273,8 +288,19 @@ TEST_F(TreeViewFixture, DeletingGoesChildrenFirstAndMovesTheSelection)
     EXPECT_EQ(tree->Selected(), a); // then the parent
     EXPECT_FALSE(a->HasChildren());
     EXPECT_EQ(Shown(), "A,B,C,C1");
+    tree->SetSelected(c1);
+    log.clear();
     c->DeleteChildren();
     EXPECT_EQ(c->Count(), 0);
+    EXPECT_EQ(tree->Selected(), c);
+    EXPECT_EQ(log, (std::vector<std::string>{"change C"}));
+    // A whole branch with the selection deep inside moves it once.
+    TTreeNode* x = tree->Items()->Add(nullptr, u"X");
+    TTreeNode* x1 = tree->Items()->AddChild(tree->Items()->AddChild(x, u"X1"), u"X1a");
+    tree->SetSelected(x1);
+    log.clear();
+    x->Delete();
+    EXPECT_EQ(log, (std::vector<std::string>{"change C"}));
     tree->Items()->Clear();
     EXPECT_EQ(tree->Items()->Count(), 0);
     EXPECT_EQ(tree->Selected(), nullptr);
@@ -320,7 +346,8 @@ TEST_F(TreeViewFixture, CustomDrawRunsPerShownNode)
     tree->OnAdvancedCustomDraw = [&](TCustomTreeView*, const TRect&, TCustomDrawStage stage, bool&) {
         log.push_back(stage == cdPrePaint ? "tree pre" : "tree post");
     };
-    tree->OnCustomDrawItem = [&](TCustomTreeView* sender, TTreeNode* node, TCustomDrawState state, bool& draw) {
+    tree->OnCustomDrawItem = [&](TCustomTreeView* sender, TTreeNode* node, TCustomDrawState state,
+                                 bool& draw) {
         log.push_back("item " + Utf8(node->Text()) + (state.Contains(cdsSelected) ? " selected" : ""));
         if (node == b) {
             sender->Canvas()->Brush()->SetColor(clRed);
@@ -333,9 +360,9 @@ TEST_F(TreeViewFixture, CustomDrawRunsPerShownNode)
         log.push_back((stage == cdPrePaint ? "pre " : "post ") + Utf8(node->Text()));
     };
     QImage image = tree->Widget()->grab().toImage();
-    EXPECT_EQ(log, (std::vector<std::string>{"tree", "tree pre", "item A", "pre A", "post A", "item A1 selected",
-                                             "pre A1", "post A1", "item A2", "pre A2", "post A2", "item B",
-                                             "item C", "pre C", "post C", "tree post"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"tree", "tree pre", "item A", "pre A", "post A",
+                                             "item A1 selected", "pre A1", "post A1", "item A2", "pre A2",
+                                             "post A2", "item B", "item C", "pre C", "post C", "tree post"}));
     TRect r = b->DisplayRect(false);
     QPoint origin = Viewport()->mapTo(tree->Widget(), QPoint(0, 0));
     EXPECT_EQ(QColor(image.pixel(origin.x() + r.right - 5, origin.y() + r.top + 2)), QColor(Qt::red));
