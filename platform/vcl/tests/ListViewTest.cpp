@@ -3,6 +3,7 @@
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
 
 #include "platform/testing/VclPrinters.h"
@@ -537,6 +538,27 @@ TEST_F(ListViewFixture, DefaultDrawFalseSkipsWhatItCovers)
     list->OnCustomDraw = [](TCustomListView*, const TRect&, bool& draw) { draw = false; };
     PaintNow();
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ListViewFixture, PublishedPropertiesOfBothViewsAreSetByName)
+{
+    SetEnumProp(list, u"ViewStyle", u"vsList");
+    EXPECT_EQ(list->ViewStyle(), vsList);
+    SetEnumProp(list, u"SortType", u"stText");
+    EXPECT_EQ(list->SortType(), stText);
+    SetOrdProp(list, u"RowSelect", 1);
+    EXPECT_TRUE(list->RowSelect());
+    TImageList images(nullptr);
+    SetObjectProp(list, u"SmallImages", &images);
+    EXPECT_EQ(list->SmallImages(), &images);
+    SetStrProp(list->Columns()->Items(0), u"Caption", u"File");
+    EXPECT_EQ(list->Columns()->Items(0)->Caption(), u"File");
+    TTreeView tree(form.get());
+    SetOrdProp(&tree, u"ShowLines", 0);
+    EXPECT_FALSE(tree.ShowLines());
+    SetOrdProp(&tree, u"Indent", 12);
+    EXPECT_EQ(tree.Indent(), 12);
+    EXPECT_EQ(GetEnumProp(&tree, u"BorderStyle"), u"bsSingle");
 }
 
 } // namespace
