@@ -6,7 +6,10 @@
 #include "platform/vcl/ControlWidget.h"
 
 #include <QAbstractScrollArea>
+#include <QChildEvent>
+#include <QMetaObject>
 #include <QPainter>
+#include <QPointer>
 
 #include <functional>
 
@@ -30,12 +33,35 @@ public:
 protected:
     // The control's Invalidate and Repaint reach the scroll area, not the viewport the rows are
     // drawn on: a paint of the area itself repaints the viewport too.
+    //
+    // Controls placed on the view (a combo box inside a list) are put on the viewport, so their
+    // positions count from the client area as the class library's do, not from the outer frame.
+    // That happens once control has returned to the event loop: reparenting inside the
+    // ChildAdded notice would cut into Qt's own reparenting of the same widget.
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             viewport()->update();
+        } else if (event->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+            if (child && dynamic_cast<ControlWidgetBase*>(child)) {
+                QPointer<QWidget> guarded(child);
+                QMetaObject::invokeMethod(
+                    viewport(), [this, guarded] { AdoptChild(guarded.data()); }, Qt::QueuedConnection);
+            }
         }
         return ControlWidget<QAbstractScrollArea>::event(event);
+    }
+    void AdoptChild(QWidget* child)
+    {
+        if (!child || child->parentWidget() != this) {
+            return;
+        }
+        bool hidden = child->isHidden();
+        QRect geometry = child->geometry();
+        child->setParent(viewport());
+        child->setGeometry(geometry);
+        child->setVisible(!hidden);
     }
     // Only the viewport's paint events arrive here; the frame is the scroll area's own.
     void paintEvent(QPaintEvent* event) override

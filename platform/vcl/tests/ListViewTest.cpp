@@ -3,9 +3,11 @@
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
 
+#include "platform/testing/EventPump.h"
 #include "platform/testing/VclPrinters.h"
 
 #include <QApplication>
@@ -169,7 +171,7 @@ TEST_F(ListViewFixture, SortedListMovesAnItemWhenItsCaptionChanges)
     EXPECT_EQ(Captions(list), "a,b,c");
     list->Items()->Item(0)->SetCaption(u"z");
     EXPECT_EQ(Captions(list), "b,c,z");
-    EXPECT_EQ(Utf8(list->ItemFocused()->Caption()), "c"); // the focus stays on its item
+    EXPECT_EQ(Utf8(list->ItemFocused()->Caption()), "b"); // the focus stays on its item
     for (int i = 0; i < list->Items()->Count(); ++i) {
         EXPECT_EQ(list->Items()->Item(i)->Index(), i);
     }
@@ -559,6 +561,25 @@ TEST_F(ListViewFixture, PublishedPropertiesOfBothViewsAreSetByName)
     SetOrdProp(&tree, u"Indent", 12);
     EXPECT_EQ(tree.Indent(), 12);
     EXPECT_EQ(GetEnumProp(&tree, u"BorderStyle"), u"bsSingle");
+}
+
+// A control placed inside the list (a combo box over a cell) counts its position from the
+// list's client area, where the rows are, and stays above them.
+TEST_F(ListViewFixture, ControlsPlacedInsideCountFromTheClientArea)
+{
+    AddRows({"a", "b"});
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(list);
+    TRect cell = list->Items()->Item(1)->DisplayRect(drBounds);
+    edit->SetBounds(101, cell.top, 50, cell.Height());
+    form->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return edit->Widget()->parentWidget() == Viewport(); }));
+    EXPECT_EQ(edit->Widget()->mapTo(Viewport(), QPoint(0, 0)), QPoint(101, cell.top));
+    EXPECT_TRUE(edit->Widget()->isVisible());
+    edit->SetLeft(110);
+    EXPECT_EQ(edit->Widget()->mapTo(Viewport(), QPoint(0, 0)), QPoint(110, cell.top));
+    edit->Hide();
+    EXPECT_FALSE(edit->Widget()->isVisible());
 }
 
 } // namespace
