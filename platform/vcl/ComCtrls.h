@@ -497,3 +497,9 @@ private:
     bool smooth_ = false;
     TProgressBarOrientation orientation_ = pbHorizontal;
 };
+
+// ---------------------------------------------------------------------------------------------
+// List and tree views.
+
+#include "platform/vcl/ComCtrlsListView.h"
+#include "platform/vcl/ComCtrlsTreeView.h"
