@@ -14,6 +14,7 @@
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
 #include "platform/skin/TspSkinEdit.h"
+#include "platform/skin/TspSkinHintWindow.h"
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/skin/TspSkinSpinEdit.h"
 #include "platform/skin/TspSkinUpDown.h"
@@ -99,6 +100,7 @@ void Publish()
         .Add<&TspSkinScrollBar::SmallChange, &TspSkinScrollBar::SetSmallChange>(u"SmallChange")
         .Add<&TspSkinScrollBar::LargeChange, &TspSkinScrollBar::SetLargeChange>(u"LargeChange")
         .Add<&TspSkinScrollBar::SkinButtonName, &TspSkinScrollBar::SetSkinButtonName>(u"SkinButtonName");
+    SkinnedControl<TspSkinHintWindow, TWinControl>();
     // The published properties hold whole numbers and texts: the spin edit's values are code's.
     TPropertyTable<TspSkinSpinEdit, TspSkinControl>().Add<&TspSkinSpinEdit::Decimal, &TspSkinSpinEdit::SetDecimal>(
         u"Decimal");
