@@ -17,6 +17,7 @@
 #include "platform/skin/TspSkinHintWindow.h"
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/skin/TspSkinSpinEdit.h"
+#include "platform/skin/TspSkinTimeEdit.h"
 #include "platform/skin/TspSkinUpDown.h"
 #include "platform/skin/TspSkinGauge.h"
 #include "platform/skin/TspSkinPanel.h"
@@ -101,6 +102,8 @@ void Publish()
         .Add<&TspSkinScrollBar::LargeChange, &TspSkinScrollBar::SetLargeChange>(u"LargeChange")
         .Add<&TspSkinScrollBar::SkinButtonName, &TspSkinScrollBar::SetSkinButtonName>(u"SkinButtonName");
     SkinnedControl<TspSkinHintWindow, TWinControl>();
+    TPropertyTable<TspSkinTimeEdit, TspSkinMaskEdit>().Add<&TspSkinTimeEdit::ShowSeconds,
+                                                           &TspSkinTimeEdit::SetShowSeconds>(u"ShowSeconds");
     // The published properties hold whole numbers and texts: the spin edit's values are code's.
     TPropertyTable<TspSkinSpinEdit, TspSkinControl>().Add<&TspSkinSpinEdit::Decimal, &TspSkinSpinEdit::SetDecimal>(
         u"Decimal");

@@ -49,6 +49,11 @@ QString QtInputMask(const UnicodeString& Mask)
     }
     const QStringList fields = text.split(u';');
     QString blank = fields.size() >= 3 && !fields[2].isEmpty() ? fields[2].left(1) : QStringLiteral("_");
+    // Qt drops blank characters from the text it gives back, so a digit or letter as the blank
+    // would lose the typed ones that equal it: such a blank shows as a space.
+    if (blank[0].isLetterOrNumber()) {
+        blank = QStringLiteral(" ");
+    }
     QString out;
     const QString mask = fields[0];
     for (qsizetype i = 0; i < mask.size(); ++i) {

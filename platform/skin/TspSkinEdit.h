@@ -61,6 +61,7 @@ public:
 // An edit that takes only what its EditMask lets through. The mask is the class library's
 // edit-mask text: '0' a digit, '9' a digit or blank, 'L' a letter, 'A' a letter or digit, other
 // characters literal; then ";" the save-literals flag and ";" the blank character ("99:99;1;_").
+// A digit or letter as the blank shows as a space, so that typed characters equal to it are kept.
 class PLATFORM_API TspSkinMaskEdit : public TspSkinCustomEdit
 {
 public:

@@ -186,3 +186,37 @@ TEST_F(SkinSpinEditTest, TypedTextIsTakenOverClampedOnEnterAndGarbageIsUndone)
 }
 
 } // namespace
+
+#include "platform/skin/TspSkinTimeEdit.h"
+
+namespace {
+
+TEST(SkinTimeEditTest, TypedPartsAreClampedAndArrowsStepThePartUnderTheCaret)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 60);
+    auto* time = new TspSkinTimeEdit(&form);
+    time->SetParent(&form);
+    EXPECT_EQ(time->Text(), u"00:00:00");
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    time->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return time->Focused(); }));
+    QTest::keyClick(time->Widget(), Qt::Key_Home);
+    QTest::keyClicks(time->Widget(), "297561");
+    QTest::keyClick(time->Widget(), Qt::Key_Return);
+    EXPECT_EQ(time->Text(), u"23:59:59"); // 29 h, 75 min and 61 s clamp to their ranges
+    EXPECT_EQ(time->TimeValue(), 23 * 3600 + 59 * 60 + 59);
+    time->SetSelStart(4);
+    QTest::keyClick(time->Widget(), Qt::Key_Up); // the minutes wrap
+    EXPECT_EQ(time->Text(), u"23:00:59");
+    time->SetSelStart(0);
+    QTest::keyClick(time->Widget(), Qt::Key_Down);
+    EXPECT_EQ(time->Hour(), 22);
+    time->SetShowSeconds(false);
+    EXPECT_EQ(time->Text(), u"22:00");
+    time->SetTime(-4, 99, 30);
+    EXPECT_EQ(time->Text(), u"00:59");
+}
+
+} // namespace
