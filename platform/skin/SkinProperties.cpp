@@ -14,13 +14,13 @@
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
 #include "platform/skin/TspSkinEdit.h"
+#include "platform/skin/TspSkinGauge.h"
 #include "platform/skin/TspSkinHintWindow.h"
+#include "platform/skin/TspSkinPanel.h"
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/skin/TspSkinSpinEdit.h"
 #include "platform/skin/TspSkinTimeEdit.h"
 #include "platform/skin/TspSkinUpDown.h"
-#include "platform/skin/TspSkinGauge.h"
-#include "platform/skin/TspSkinPanel.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace {
@@ -80,11 +80,11 @@ void Publish()
         .Add<&TspSkinGauge::Value, &TspSkinGauge::SetValue>(u"Value");
 
     // Set A: edits, up-down, spin and time edits, scroll bar, hint window.
-    SkinnedControl<TspSkinCustomEdit, TEdit>().Add<&TspSkinCustomEdit::UseSkinFont,
-                                                   &TspSkinCustomEdit::SetUseSkinFont>(u"UseSkinFont");
+    SkinnedControl<TspSkinCustomEdit, TEdit>()
+        .Add<&TspSkinCustomEdit::UseSkinFont, &TspSkinCustomEdit::SetUseSkinFont>(u"UseSkinFont");
     TPropertyTable<TspSkinEdit, TspSkinCustomEdit>();
-    TPropertyTable<TspSkinMaskEdit, TspSkinCustomEdit>().Add<&TspSkinMaskEdit::EditMask,
-                                                             &TspSkinMaskEdit::SetEditMask>(u"EditMask");
+    TPropertyTable<TspSkinMaskEdit, TspSkinCustomEdit>()
+        .Add<&TspSkinMaskEdit::EditMask, &TspSkinMaskEdit::SetEditMask>(u"EditMask");
     TPropertyTable<TspSkinUpDown, TspSkinControl>()
         .Add<&TspSkinUpDown::Min, &TspSkinUpDown::SetMin>(u"Min")
         .Add<&TspSkinUpDown::Max, &TspSkinUpDown::SetMax>(u"Max")
@@ -102,11 +102,11 @@ void Publish()
         .Add<&TspSkinScrollBar::LargeChange, &TspSkinScrollBar::SetLargeChange>(u"LargeChange")
         .Add<&TspSkinScrollBar::SkinButtonName, &TspSkinScrollBar::SetSkinButtonName>(u"SkinButtonName");
     SkinnedControl<TspSkinHintWindow, TWinControl>();
-    TPropertyTable<TspSkinTimeEdit, TspSkinMaskEdit>().Add<&TspSkinTimeEdit::ShowSeconds,
-                                                           &TspSkinTimeEdit::SetShowSeconds>(u"ShowSeconds");
+    TPropertyTable<TspSkinTimeEdit, TspSkinMaskEdit>()
+        .Add<&TspSkinTimeEdit::ShowSeconds, &TspSkinTimeEdit::SetShowSeconds>(u"ShowSeconds");
     // The published properties hold whole numbers and texts: the spin edit's values are code's.
-    TPropertyTable<TspSkinSpinEdit, TspSkinControl>().Add<&TspSkinSpinEdit::Decimal, &TspSkinSpinEdit::SetDecimal>(
-        u"Decimal");
+    TPropertyTable<TspSkinSpinEdit, TspSkinControl>()
+        .Add<&TspSkinSpinEdit::Decimal, &TspSkinSpinEdit::SetDecimal>(u"Decimal");
 }
 
 } // namespace

@@ -28,7 +28,8 @@ bool EditParts(TspSkinData* Data, const TspDataSkinEditControl* Entry, TspSkinPa
     Parts = {Entry->LTPoint, Entry->RTPoint, Entry->LBPoint, Entry->RBPoint, Entry->ClRect};
     const TPoint none;
     if (Parts.ClRect == TRect()) {
-        if (Parts.LTPoint == none && Parts.RTPoint == none && Parts.LBPoint == none && Parts.RBPoint == none) {
+        if (Parts.LTPoint == none && Parts.RTPoint == none && Parts.LBPoint == none &&
+            Parts.RBPoint == none) {
             Parts = {none, TPoint(r.Width(), 0), TPoint(0, r.Height()), TPoint(r.Width(), r.Height()),
                      TRect(0, 0, r.Width(), r.Height())};
         } else {
@@ -59,17 +60,39 @@ QString QtInputMask(const UnicodeString& Mask)
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask[i];
         switch (c.unicode()) {
-        case '0': out += u'9'; break;
-        case '9': out += u'0'; break;
-        case 'L': out += u'A'; break;
-        case 'l': out += u'a'; break;
-        case 'A': out += u'N'; break;
-        case 'a': out += u'n'; break;
-        case 'C': out += u'X'; break;
-        case 'c': out += u'x'; break;
-        case '#': out += u'#'; break;
-        case '>': case '<': out += c; break;
-        case '!': break; // blank handling: Qt keeps the blanks where they are
+        case '0':
+            out += u'9';
+            break;
+        case '9':
+            out += u'0';
+            break;
+        case 'L':
+            out += u'A';
+            break;
+        case 'l':
+            out += u'a';
+            break;
+        case 'A':
+            out += u'N';
+            break;
+        case 'a':
+            out += u'n';
+            break;
+        case 'C':
+            out += u'X';
+            break;
+        case 'c':
+            out += u'x';
+            break;
+        case '#':
+            out += u'#';
+            break;
+        case '>':
+        case '<':
+            out += c;
+            break;
+        case '!':
+            break; // blank handling: Qt keeps the blanks where they are
         case '\\':
             if (i + 1 < mask.size()) {
                 out += u'\\';

@@ -70,9 +70,11 @@ void TspSkinHintWindow::Paint()
     const QImage* picture = skin_.EntryPicture(entry);
     TRect text(client.left + 2, client.top + 1, client.right - 2, client.bottom - 1);
     if (entry && picture) {
-        spDrawNinePart(canvas, client, *picture, entry->SkinRect, entry->LTPoint, entry->RTPoint, entry->LBPoint,
-                       entry->RBPoint, entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
-        text = TRect(margins_.left, margins_.top, client.right - margins_.right, client.bottom - margins_.bottom);
+        spDrawNinePart(canvas, client, *picture, entry->SkinRect, entry->LTPoint, entry->RTPoint,
+                       entry->LBPoint, entry->RBPoint,
+                       entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
+        text = TRect(margins_.left, margins_.top, client.right - margins_.right,
+                     client.bottom - margins_.bottom);
         canvas->Font()->SetName(entry->FontName);
         canvas->Font()->SetHeight(-entry->FontHeight);
         canvas->Font()->SetStyle(entry->FontStyle);

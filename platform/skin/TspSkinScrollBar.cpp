@@ -124,15 +124,30 @@ void TspSkinScrollBar::Scroll(TScrollCode ScrollCode, int TrackPos)
 {
     int next = position_;
     switch (ScrollCode) {
-    case scLineUp: next = static_cast<int>(std::max<int64_t>(min_, int64_t(position_) - smallChange_)); break;
-    case scLineDown: next = static_cast<int>(std::min<int64_t>(UserMax(), int64_t(position_) + smallChange_)); break;
-    case scPageUp: next = static_cast<int>(std::max<int64_t>(min_, int64_t(position_) - largeChange_)); break;
-    case scPageDown: next = static_cast<int>(std::min<int64_t>(UserMax(), int64_t(position_) + largeChange_)); break;
+    case scLineUp:
+        next = static_cast<int>(std::max<int64_t>(min_, int64_t(position_) - smallChange_));
+        break;
+    case scLineDown:
+        next = static_cast<int>(std::min<int64_t>(UserMax(), int64_t(position_) + smallChange_));
+        break;
+    case scPageUp:
+        next = static_cast<int>(std::max<int64_t>(min_, int64_t(position_) - largeChange_));
+        break;
+    case scPageDown:
+        next = static_cast<int>(std::min<int64_t>(UserMax(), int64_t(position_) + largeChange_));
+        break;
     case scPosition:
-    case scTrack: next = std::clamp(TrackPos, min_, UserMax()); break;
-    case scTop: next = min_; break;
-    case scBottom: next = UserMax(); break;
-    case scEndScroll: break;
+    case scTrack:
+        next = std::clamp(TrackPos, min_, UserMax());
+        break;
+    case scTop:
+        next = min_;
+        break;
+    case scBottom:
+        next = UserMax();
+        break;
+    case scEndScroll:
+        break;
     }
     if (OnScroll) {
         OnScroll(this, ScrollCode, next);
@@ -184,7 +199,8 @@ void TspSkinScrollBar::MouseMove(TShiftState Shift, int X, int Y)
     }
     const int at = std::clamp((kind_ == sbHorizontal ? X : Y) - trackOffset_ - a, 0, travelPixels);
     // Rounded to the nearest position.
-    const int pos = static_cast<int>(min_ + (int64_t(at) * travel * 2 + travelPixels) / (2 * int64_t(travelPixels)));
+    const int pos =
+        static_cast<int>(min_ + (int64_t(at) * travel * 2 + travelPixels) / (2 * int64_t(travelPixels)));
     Scroll(scTrack, pos);
 }
 
@@ -211,7 +227,8 @@ void TspSkinScrollBar::PaintFace(const TRect& R, bool Down, int Arrow)
     const TspSkinColors colors = SkinColors();
     TColor glyph = Enabled() ? colors.cBtnText : colors.cGrayText;
     TspSkinData* data = SkinData();
-    auto* entry = data ? dynamic_cast<TspDataSkinButtonControl*>(data->GetControlByName(buttonName_)) : nullptr;
+    auto* entry =
+        data ? dynamic_cast<TspDataSkinButtonControl*>(data->GetControlByName(buttonName_)) : nullptr;
     const QImage* picture = entry ? data->PictureImage(entry->PictureIndex) : nullptr;
     if (entry && picture) {
         TRect area = entry->SkinRect;
@@ -223,7 +240,8 @@ void TspSkinScrollBar::PaintFace(const TRect& R, bool Down, int Arrow)
             area = entry->DownSkinRect;
             glyph = entry->DownFontColor;
         }
-        spDrawNinePart(canvas, R, *picture, area, entry->LTPoint, entry->RTPoint, entry->LBPoint, entry->RBPoint,
+        spDrawNinePart(canvas, R, *picture, area, entry->LTPoint, entry->RTPoint, entry->LBPoint,
+                       entry->RBPoint,
                        entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
     } else {
         canvas->Brush()->SetStyle(bsSolid);
@@ -264,7 +282,8 @@ void TspSkinScrollBar::Paint()
     const TRect r = entry ? entry->SkinRect : TRect();
     if (entry && picture && !r.IsEmpty() && r.left >= 0 && r.top >= 0 && r.right <= picture->width() &&
         r.bottom <= picture->height()) {
-        spDrawNinePart(canvas, track, *picture, r, entry->LTPoint, entry->RTPoint, entry->LBPoint, entry->RBPoint,
+        spDrawNinePart(canvas, track, *picture, r, entry->LTPoint, entry->RTPoint, entry->LBPoint,
+                       entry->RBPoint,
                        entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
     } else if (!track.IsEmpty()) {
         canvas->Brush()->SetStyle(bsSolid);

@@ -134,7 +134,8 @@ void TspSkinUpDown::PaintButton(TUDBtnType Button)
     const TspSkinColors colors = SkinColors();
     TColor arrow = Enabled() ? colors.cBtnText : colors.cGrayText;
     TspSkinData* data = SkinData();
-    auto* entry = data ? dynamic_cast<TspDataSkinButtonControl*>(data->GetControlByName(buttonName_)) : nullptr;
+    auto* entry =
+        data ? dynamic_cast<TspDataSkinButtonControl*>(data->GetControlByName(buttonName_)) : nullptr;
     const QImage* picture = entry ? data->PictureImage(entry->PictureIndex) : nullptr;
     const bool down = down_ == Button;
     if (entry && picture) {
@@ -147,7 +148,8 @@ void TspSkinUpDown::PaintButton(TUDBtnType Button)
             area = entry->DownSkinRect;
             arrow = entry->DownFontColor;
         }
-        spDrawNinePart(canvas, r, *picture, area, entry->LTPoint, entry->RTPoint, entry->LBPoint, entry->RBPoint,
+        spDrawNinePart(canvas, r, *picture, area, entry->LTPoint, entry->RTPoint, entry->LBPoint,
+                       entry->RBPoint,
                        entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
     } else {
         canvas->Brush()->SetColor(down ? colors.cBtnShadow : colors.cBtnFace);

@@ -14,8 +14,9 @@ namespace {
 TEST(SkinHintWindowTest, PaintsFromItsEntryInSkinColoursWithoutOneAndPlainWithoutASkin)
 {
     TspSkinData skin(nullptr);
-    LoadTestSkin(skin, "[SKINCONTROLS]\ncount=1\n0=hint:customcontrol\n[hint]\npictureindex=0\nskinrect=0,0,9,9\n"
-                       "ltpoint=3,3\nrtpoint=6,3\nlbpoint=3,6\nrbpoint=6,6\nclrect=3,3,6,6\nstretcheffect=1\n");
+    LoadTestSkin(skin,
+                 "[SKINCONTROLS]\ncount=1\n0=hint:customcontrol\n[hint]\npictureindex=0\nskinrect=0,0,9,9\n"
+                 "ltpoint=3,3\nrtpoint=6,3\nlbpoint=3,6\nrbpoint=6,6\nclrect=3,3,6,6\nstretcheffect=1\n");
     TspSkinHintWindow plain(nullptr);
     const TRect plainRect = plain.CalcHintRect(300, u"A hint", nullptr);
 
@@ -34,7 +35,8 @@ TEST(SkinHintWindowTest, PaintsFromItsEntryInSkinColoursWithoutOneAndPlainWithou
     EXPECT_EQ(shot.pixelColor(r.Width() / 2, 1), kGreen);
 
     // A skin change: the entry goes, the skin's button face (8421504) stays.
-    LoadTestSkin(skin, "[SKINCONTROLS]\ncount=1\n0=hint:customcontrol\n[hint]\npictureindex=7\nskinrect=0,0,9,9\n");
+    LoadTestSkin(skin,
+                 "[SKINCONTROLS]\ncount=1\n0=hint:customcontrol\n[hint]\npictureindex=7\nskinrect=0,0,9,9\n");
     EXPECT_FALSE(hint.Skinned());
     shot = hint.Widget()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(r.Width() - 3, r.Height() / 2), QColor(128, 128, 128));

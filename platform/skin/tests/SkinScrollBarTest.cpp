@@ -35,13 +35,14 @@ TEST(SkinScrollBarTest, ArrowAndThumbRectanglesAtTheRangeLimits)
          TRect(181, 0, 200, 19), TRect(149, 0, 181, 19)},
         {"a negative range at its minimum", sbHorizontal, 200, -50, 50, 0, -50, TRect(0, 0, 19, 19),
          TRect(181, 0, 200, 19), TRect(19, 0, 38, 19)},
-        {"an empty range", sbHorizontal, 200, 5, 5, 0, 5, TRect(0, 0, 19, 19), TRect(181, 0, 200, 19), TRect()},
+        {"an empty range", sbHorizontal, 200, 5, 5, 0, 5, TRect(0, 0, 19, 19), TRect(181, 0, 200, 19),
+         TRect()},
         {"too short for a thumb", sbHorizontal, 30, 0, 100, 0, 50, TRect(0, 0, 15, 19), TRect(15, 0, 30, 19),
          TRect()},
-        {"vertical at the maximum", sbVertical, 200, 0, 100, 0, 100, TRect(0, 0, 19, 19), TRect(0, 181, 19, 200),
-         TRect(0, 162, 19, 181)},
-        {"vertical at the minimum", sbVertical, 200, 0, 100, 0, 0, TRect(0, 0, 19, 19), TRect(0, 181, 19, 200),
-         TRect(0, 19, 19, 38)},
+        {"vertical at the maximum", sbVertical, 200, 0, 100, 0, 100, TRect(0, 0, 19, 19),
+         TRect(0, 181, 19, 200), TRect(0, 162, 19, 181)},
+        {"vertical at the minimum", sbVertical, 200, 0, 100, 0, 0, TRect(0, 0, 19, 19),
+         TRect(0, 181, 19, 200), TRect(0, 19, 19, 38)},
     };
     for (const auto& c : cases) {
         TspSkinScrollBar bar(nullptr);
@@ -98,17 +99,30 @@ TEST(SkinScrollBarTest, ClicksAndDragsRunOnMouseDownThenMoveThePosition)
 TEST(SkinScrollBarTest, PaintsArrowsAndThumbFromTheButtonEntryOrPlain)
 {
     TspSkinData skin(nullptr);
-    LoadTestSkin(skin, "[SKINCONTROLS]\ncount=1\n0=resizebutton:button\n[resizebutton]\npictureindex=0\n"
-                       "skinrect=0,0,9,9\nltpoint=3,3\nrtpoint=6,3\nlbpoint=3,6\nrbpoint=6,6\nstretcheffect=1\n");
+    LoadTestSkin(skin,
+                 "[SKINCONTROLS]\ncount=1\n0=resizebutton:button\n[resizebutton]\npictureindex=0\n"
+                 "skinrect=0,0,9,9\nltpoint=3,3\nrtpoint=6,3\nlbpoint=3,6\nrbpoint=6,6\nstretcheffect=1\n");
     TspSkinScrollBar bar(nullptr);
     bar.SetBounds(0, 0, 200, 19);
     bar.SetPosition(50);
     bar.SetSkinData(&skin);
     QImage shot = bar.Widget()->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(0, 0), kRed);    // the start arrow's corner
-    EXPECT_EQ(shot.pixelColor(199, 18), kRed); // the end arrow's corner
-    EXPECT_EQ(shot.pixelColor(90, 0), kRed);   // the thumb's corner
+    EXPECT_EQ(shot.pixelColor(0, 0), kRed);               // the start arrow's corner
+    EXPECT_EQ(shot.pixelColor(199, 18), kRed);            // the end arrow's corner
+    EXPECT_EQ(shot.pixelColor(90, 0), kRed);              // the thumb's corner
     EXPECT_EQ(shot.pixelColor(60, 9), QColor(255, 0, 0)); // the track in the skin's shadow colour (255)
+    // Damaged button entries give the plain faces, never a crash.
+    for (const char* section : {"pictureindex=6\nskinrect=0,0,9,9\n", "pictureindex=0\nskinrect=0,0,40,40\n",
+                                "pictureindex=0\nskinrect=0,0,9,9\nltpoint=30,30\nrbpoint=-5,90\n"}) {
+        TspSkinData damaged(nullptr);
+        LoadTestSkin(damaged,
+                     std::string("[SKINCONTROLS]\ncount=1\n0=resizebutton:button\n[resizebutton]\n") +
+                         section);
+        bar.SetSkinData(&damaged);
+        const QImage plain = bar.Widget()->grab().toImage();
+        EXPECT_FALSE(plain.isNull()) << section;
+        bar.SetSkinData(&skin);
+    }
     // A skin change at run time: without the entry the plain faces.
     LoadTestSkin(skin, "[SKINCONTROLS]\ncount=0\n");
     shot = bar.Widget()->grab().toImage();

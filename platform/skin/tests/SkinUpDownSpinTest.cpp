@@ -87,9 +87,10 @@ TEST(SkinUpDownTest, PressesStepWithinTheRangeOrWrap)
 TEST(SkinUpDownTest, PaintsItsHalvesFromTheButtonEntryOrPlain)
 {
     TspSkinData skin(nullptr);
-    LoadTestSkin(skin, "[SKINCONTROLS]\ncount=1\n0=resizebutton:button\n[resizebutton]\npictureindex=0\n"
-                       "skinrect=0,0,9,9\nltpoint=3,3\nrtpoint=6,3\nlbpoint=3,6\nrbpoint=6,6\nstretcheffect=1\n"
-                       "downskinrect=9,0,12,9\nfontcolor=0\n");
+    LoadTestSkin(skin,
+                 "[SKINCONTROLS]\ncount=1\n0=resizebutton:button\n[resizebutton]\npictureindex=0\n"
+                 "skinrect=0,0,9,9\nltpoint=3,3\nrtpoint=6,3\nlbpoint=3,6\nrbpoint=6,6\nstretcheffect=1\n"
+                 "downskinrect=9,0,12,9\nfontcolor=0\n");
     TspSkinUpDown updown(nullptr);
     updown.SetBounds(0, 0, 16, 30);
     updown.SetSkinData(&skin);
@@ -161,12 +162,7 @@ TEST_F(SkinSpinEditTest, TypedTextIsTakenOverClampedOnEnterAndGarbageIsUndone)
         double value;
         const char16_t* shown;
     } cases[] = {
-        {"7", 7, u"7"},
-        {"25", 10, u"10"},
-        {"-4", 0, u"0"},
-        {"abc", 0, u"0"},
-        {"", 0, u"0"},
-        {"5x", 0, u"0"},
+        {"7", 7, u"7"}, {"25", 10, u"10"}, {"-4", 0, u"0"}, {"abc", 0, u"0"}, {"", 0, u"0"}, {"5x", 0, u"0"},
     };
     for (const auto& c : cases) {
         spin->Edit()->SelectAll();
