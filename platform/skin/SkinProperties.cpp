@@ -81,7 +81,8 @@ void Publish()
 
     // Set A: edits, up-down, spin and time edits, scroll bar, hint window.
     SkinnedControl<TspSkinCustomEdit, TEdit>()
-        .Add<&TspSkinCustomEdit::UseSkinFont, &TspSkinCustomEdit::SetUseSkinFont>(u"UseSkinFont");
+        .Add<&TspSkinCustomEdit::UseSkinFont, &TspSkinCustomEdit::SetUseSkinFont>(u"UseSkinFont")
+        .Add<&TspSkinCustomEdit::UseSkinSize, &TspSkinCustomEdit::SetUseSkinSize>(u"UseSkinSize");
     TPropertyTable<TspSkinEdit, TspSkinCustomEdit>();
     TPropertyTable<TspSkinMaskEdit, TspSkinCustomEdit>()
         .Add<&TspSkinMaskEdit::EditMask, &TspSkinMaskEdit::SetEditMask>(u"EditMask");

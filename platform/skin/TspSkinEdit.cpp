@@ -138,6 +138,24 @@ void TspSkinCustomEdit::SetUseSkinFont(bool Value)
     }
 }
 
+void TspSkinCustomEdit::SetUseSkinSize(bool Value)
+{
+    if (useSkinSize_ != Value) {
+        useSkinSize_ = Value;
+        ChangeSkinData();
+    }
+}
+
+void TspSkinCustomEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (skinned_ && useSkinSize_) {
+        if (auto* entry = skin_.Entry<TspDataSkinEditControl>()) {
+            AHeight = entry->SkinRect.Height();
+        }
+    }
+    TEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 void TspSkinCustomEdit::ChangeSkinData()
 {
     auto* entry = skin_.Entry<TspDataSkinEditControl>();
@@ -147,6 +165,9 @@ void TspSkinCustomEdit::ChangeSkinData()
         Font()->SetName(entry->FontName);
         Font()->SetHeight(entry->FontHeight);
         Font()->SetStyle(entry->FontStyle);
+    }
+    if (skinned_ && useSkinSize_ && Height() != entry->SkinRect.Height()) {
+        SetBounds(Left(), Top(), Width(), Height()); // ApplyLook follows the new size
     }
     ApplyLook();
 }

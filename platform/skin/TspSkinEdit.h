@@ -33,6 +33,11 @@ public:
     // The entry's font (name, height, style) replaces the edit's own; on by default.
     bool UseSkinFont() const { return useSkinFont_; }
     void SetUseSkinFont(bool Value);
+    // The edit takes the height of the entry's picture while skinned; on by default.
+    bool UseSkinSize() const { return useSkinSize_; }
+    void SetUseSkinSize(bool Value);
+    // The height follows UseSkinSize.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // The background the edit draws its text on at its size: the entry's picture (the active
     // one while focused) when skinned, a null image otherwise.
@@ -49,6 +54,7 @@ private:
     TspSkinBinding skin_;
     bool skinned_ = false;
     bool useSkinFont_ = true;
+    bool useSkinSize_ = true;
     bool focused_ = false;
 };
 

@@ -20,6 +20,7 @@ TspSkinSpinEdit::TspSkinSpinEdit(TComponent* AOwner) : TspSkinControl(AOwner, u"
     Platform::PublishSkinProperties();
     edit_ = new TspSkinEdit(this);
     edit_->SetParent(this);
+    edit_->SetUseSkinSize(false); // the spin edit sizes it
     buttons_ = new TspSkinUpDown(this);
     buttons_->SetParent(this);
     buttons_->SetMin(-1);

@@ -43,9 +43,11 @@ protected:
         form.SetBounds(0, 0, 300, 100);
         edit = new TspSkinEdit(&form);
         edit->SetParent(&form);
+        edit->SetUseSkinSize(false);
         edit->SetBounds(10, 10, 120, 22);
         other = new TspSkinEdit(&form);
         other->SetParent(&form);
+        other->SetUseSkinSize(false);
         other->SetBounds(10, 50, 120, 22);
     }
     QColor At(int x, int y) { return edit->Widget()->grab().toImage().pixelColor(x, y); }
@@ -77,6 +79,20 @@ TEST_F(SkinEditTest, PaintsItsFrameFromTheEntryAndTheActivePictureWhileFocused)
     other->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return other->Focused(); }));
     EXPECT_EQ(At(1, 1), kRed);
+}
+
+TEST_F(SkinEditTest, WithUseSkinSizeTheEditTakesThePicturesHeightWhileSkinned)
+{
+    other->SetSkinData(&skin);
+    EXPECT_EQ(other->Height(), 22); // UseSkinSize is off
+    other->SetUseSkinSize(true);
+    EXPECT_EQ(other->Height(), 9);
+    other->SetBounds(10, 50, 200, 30);
+    EXPECT_EQ(other->Width(), 200);
+    EXPECT_EQ(other->Height(), 9);
+    other->SetSkinData(nullptr);
+    other->SetBounds(10, 50, 200, 30);
+    EXPECT_EQ(other->Height(), 30); // the plain edit takes any height
 }
 
 TEST_F(SkinEditTest, AMissingOrDamagedEntryGivesThePlainEdit)
