@@ -13,8 +13,14 @@
 #include "platform/skin/TspSkinControl.h"
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
+#include "platform/skin/TspSkinEdit.h"
 #include "platform/skin/TspSkinGauge.h"
+#include "platform/skin/TspSkinHintWindow.h"
 #include "platform/skin/TspSkinPanel.h"
+#include "platform/skin/TspSkinScrollBar.h"
+#include "platform/skin/TspSkinSpinEdit.h"
+#include "platform/skin/TspSkinTimeEdit.h"
+#include "platform/skin/TspSkinUpDown.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace {
@@ -72,6 +78,36 @@ void Publish()
         .Add<&TspSkinGauge::MinValue, &TspSkinGauge::SetMinValue>(u"MinValue")
         .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
         .Add<&TspSkinGauge::Value, &TspSkinGauge::SetValue>(u"Value");
+
+    // Set A: edits, up-down, spin and time edits, scroll bar, hint window.
+    SkinnedControl<TspSkinCustomEdit, TEdit>()
+        .Add<&TspSkinCustomEdit::UseSkinFont, &TspSkinCustomEdit::SetUseSkinFont>(u"UseSkinFont")
+        .Add<&TspSkinCustomEdit::UseSkinSize, &TspSkinCustomEdit::SetUseSkinSize>(u"UseSkinSize");
+    TPropertyTable<TspSkinEdit, TspSkinCustomEdit>();
+    TPropertyTable<TspSkinMaskEdit, TspSkinCustomEdit>()
+        .Add<&TspSkinMaskEdit::EditMask, &TspSkinMaskEdit::SetEditMask>(u"EditMask");
+    TPropertyTable<TspSkinUpDown, TspSkinControl>()
+        .Add<&TspSkinUpDown::Min, &TspSkinUpDown::SetMin>(u"Min")
+        .Add<&TspSkinUpDown::Max, &TspSkinUpDown::SetMax>(u"Max")
+        .Add<&TspSkinUpDown::Position, &TspSkinUpDown::SetPosition>(u"Position")
+        .Add<&TspSkinUpDown::Increment, &TspSkinUpDown::SetIncrement>(u"Increment")
+        .Add<&TspSkinUpDown::Wrap, &TspSkinUpDown::SetWrap>(u"Wrap")
+        .Add<&TspSkinUpDown::SkinButtonName, &TspSkinUpDown::SetSkinButtonName>(u"SkinButtonName");
+    TPropertyTable<TspSkinScrollBar, TspSkinControl>()
+        .Add<&TspSkinScrollBar::Kind, &TspSkinScrollBar::SetKind>(u"Kind")
+        .Add<&TspSkinScrollBar::Min, &TspSkinScrollBar::SetMin>(u"Min")
+        .Add<&TspSkinScrollBar::Max, &TspSkinScrollBar::SetMax>(u"Max")
+        .Add<&TspSkinScrollBar::Position, &TspSkinScrollBar::SetPosition>(u"Position")
+        .Add<&TspSkinScrollBar::PageSize, &TspSkinScrollBar::SetPageSize>(u"PageSize")
+        .Add<&TspSkinScrollBar::SmallChange, &TspSkinScrollBar::SetSmallChange>(u"SmallChange")
+        .Add<&TspSkinScrollBar::LargeChange, &TspSkinScrollBar::SetLargeChange>(u"LargeChange")
+        .Add<&TspSkinScrollBar::SkinButtonName, &TspSkinScrollBar::SetSkinButtonName>(u"SkinButtonName");
+    SkinnedControl<TspSkinHintWindow, TWinControl>();
+    TPropertyTable<TspSkinTimeEdit, TspSkinMaskEdit>()
+        .Add<&TspSkinTimeEdit::ShowSeconds, &TspSkinTimeEdit::SetShowSeconds>(u"ShowSeconds");
+    // The published properties hold whole numbers and texts: the spin edit's values are code's.
+    TPropertyTable<TspSkinSpinEdit, TspSkinControl>()
+        .Add<&TspSkinSpinEdit::Decimal, &TspSkinSpinEdit::SetDecimal>(u"Decimal");
 }
 
 } // namespace
