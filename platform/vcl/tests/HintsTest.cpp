@@ -389,19 +389,15 @@ TEST(ChildProcess, HintUnderXvfb)
     panel->SetHint(u"Opens a file from the disc|Long text for the status bar");
     panel->SetShowHint(true);
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] {
-        QWindow* window = form->Widget()->windowHandle();
-        return form->Widget()->isVisible() && window && window->isExposed();
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }));
     TPoint p = panel->ClientToScreen(TPoint(40, 20));
-    std::string xdotool = TestSupport::FindProgram("xdotool");
-    ASSERT_FALSE(xdotool.empty());
+    ASSERT_FALSE(TestSupport::FindProgram("xdotool").empty());
     // Move beside the panel first, then onto it: a real enter as a user makes it.
     auto start = Clock::now();
     for (TPoint at : {TPoint(p.x + 200, p.y + 80), p}) {
         start = Clock::now();
         std::string x = std::to_string(at.x), y = std::to_string(at.y);
-        pid_t pid = TestSupport::StartProcess(xdotool, {xdotool, "mousemove", x, y});
+        pid_t pid = TestSupport::StartXdotool({"mousemove", x, y});
         ASSERT_GT(pid, 0);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -439,20 +435,15 @@ TEST(ChildProcess, HintUnderXvfb)
 
 TEST(HintXvfbTest, HintAppearsAndGoesOnARealDisplay)
 {
-    std::string program = TestSupport::FindProgram("Xvfb");
-    if (program.empty() || TestSupport::FindProgram("xdotool").empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xdotool").empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    TestSupport::XvfbServer server(program, 140, "800x600x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-hint-" + std::to_string(getpid()) + ".png";
-    pid_t child = TestSupport::StartSelf(
-        "ChildProcess.HintUnderXvfb",
-        {"ORBELLE_VCL_HINT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.HintUnderXvfb", {"ORBELLE_VCL_HINT_CHILD=" + png},
+                                          "800x600x24", 60, 140),
+              0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
     std::string artefact = ArtifactFolder() + "/vcl-hint.png";

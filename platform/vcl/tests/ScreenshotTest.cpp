@@ -106,21 +106,16 @@ TEST(ChildProcess, SampleFormScreenshot)
 
 TEST(ScreenshotTest, SampleFormUnderXvfbIsKeptAsAnArtefact)
 {
-    std::string program = TestSupport::FindProgram("Xvfb");
-    if (program.empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    TestSupport::XvfbServer server(program, 90, "1024x768x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     // The child writes into this run's own folder; the checked picture then becomes the artefact.
     const char* tmp = std::getenv("TMPDIR");
     std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-sample-form-" + std::to_string(getpid()) + ".png";
-    pid_t child = TestSupport::StartSelf(
-        "ChildProcess.SampleFormScreenshot",
-        {"ORBELLE_VCL_SCREENSHOT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.SampleFormScreenshot",
+                                          {"ORBELLE_VCL_SCREENSHOT_CHILD=" + png}, "1024x768x24", 60),
+              0);
     std::ifstream in(png, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(bytes.size(), 100u) << png;

@@ -216,7 +216,7 @@ TEST(ChildProcess, StandardControlsScreenshot)
 
     form->Show();
     QWidget* w = form->Widget();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); }));
     QRect frame(w->mapToGlobal(QPoint(0, 0)), QSize(w->width(), w->height()));
     QImage shot = SettledGrab(frame);
     ASSERT_FALSE(shot.isNull());
@@ -229,8 +229,7 @@ TEST(ChildProcess, StandardControlsScreenshot)
     ASSERT_EQ(click.exitCode, 0) << click.err;
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->DroppedDown(); }));
     QWidget* popup = list->DropDownWindow();
-    ASSERT_TRUE(
-        TestSupport::PumpUntil([&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(popup); }));
     QImage open = SettledGrab(frame);
     ASSERT_TRUE(open.save(QString::fromUtf8(out) + ".dropped.png", "PNG"));
 
@@ -246,21 +245,16 @@ TEST(ChildProcess, StandardControlsScreenshot)
 
 TEST(StandardControlsXvfbTest, FormOfEachControlIsKeptAsScreenshots)
 {
-    std::string program = TestSupport::FindProgram("Xvfb");
-    if (program.empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
     ORBELLE_REQUIRE_TOOL("xdotool");
-    TestSupport::XvfbServer server(program, 90, "1024x768x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     std::string base =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-standard-controls-" + std::to_string(getpid());
-    pid_t child = TestSupport::StartSelf(
-        "ChildProcess.StandardControlsScreenshot",
-        {"ORBELLE_VCL_CONTROLS_CHILD=" + base, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.StandardControlsScreenshot",
+                                          {"ORBELLE_VCL_CONTROLS_CHILD=" + base}, "1024x768x24", 60),
+              0);
     for (const char* kind : {".form.png", ".dropped.png"}) {
         std::string png = base + kind;
         QImage image(QString::fromStdString(png));
