@@ -1299,24 +1299,9 @@ void TListView::KeyDown(WORD& Key, TShiftState Shift)
 
 void ListViewAccess::Paint(TListView* view, QPainter& painter, const QRect& area)
 {
-    TCanvas* canvas = view->Canvas();
     ViewWidget* w = Widget(view);
     QRect whole = w->viewport()->rect();
-    painter.fillRect(area, ToQColor(view->Color()));
-    AttachCanvas(canvas, &painter);
-    canvas->Font()->Assign(view->Font());
-    canvas->Brush()->SetColor(view->Color());
-    TRect client(0, 0, whole.width(), whole.height());
-    bool defaultDraw = true;
-    GuardEvent([&] {
-        if (view->OnCustomDraw) {
-            view->OnCustomDraw(view, client, defaultDraw);
-        }
-        if (defaultDraw && view->OnAdvancedCustomDraw) {
-            view->OnAdvancedCustomDraw(view, client, cdPrePaint, defaultDraw);
-        }
-    });
-    if (defaultDraw) {
+    PaintView(view, painter, area, whole, [&] {
         int header = view->HeaderHeight();
         int rowHeight = view->RowHeight();
         int top = w->verticalScrollBar()->value();
@@ -1331,15 +1316,7 @@ void ListViewAccess::Paint(TListView* view, QPainter& painter, const QRect& area
         if (header > 0 && area.top() < header) {
             PaintHeader(view, painter, whole.width());
         }
-        GuardEvent([&] {
-            if (view->OnAdvancedCustomDraw) {
-                canvas->Font()->Assign(view->Font());
-                canvas->Brush()->SetColor(view->Color());
-                view->OnAdvancedCustomDraw(view, client, cdPostPaint, defaultDraw);
-            }
-        });
-    }
-    DetachCanvas(canvas);
+    });
 }
 
 void ListViewAccess::PaintHeader(TListView* view, QPainter& painter, int width)

@@ -978,24 +978,9 @@ void TTreeView::KeyDown(WORD& Key, TShiftState Shift)
 
 void TreeViewAccess::Paint(TTreeView* view, QPainter& painter, const QRect& area)
 {
-    TCanvas* canvas = view->Canvas();
     ViewWidget* w = Widget(view);
     QRect whole = w->viewport()->rect();
-    painter.fillRect(area, ToQColor(view->Color()));
-    AttachCanvas(canvas, &painter);
-    canvas->Font()->Assign(view->Font());
-    canvas->Brush()->SetColor(view->Color());
-    TRect client(0, 0, whole.width(), whole.height());
-    bool defaultDraw = true;
-    GuardEvent([&] {
-        if (view->OnCustomDraw) {
-            view->OnCustomDraw(view, client, defaultDraw);
-        }
-        if (defaultDraw && view->OnAdvancedCustomDraw) {
-            view->OnAdvancedCustomDraw(view, client, cdPrePaint, defaultDraw);
-        }
-    });
-    if (defaultDraw) {
+    PaintView(view, painter, area, whole, [&] {
         const auto& rows = view->Rows();
         int rowHeight = view->RowHeight();
         int top = w->verticalScrollBar()->value();
@@ -1005,15 +990,7 @@ void TreeViewAccess::Paint(TTreeView* view, QPainter& painter, const QRect& area
         for (int i = first; i <= last; ++i) {
             PaintNode(view, painter, i, focused);
         }
-        GuardEvent([&] {
-            if (view->OnAdvancedCustomDraw) {
-                canvas->Font()->Assign(view->Font());
-                canvas->Brush()->SetColor(view->Color());
-                view->OnAdvancedCustomDraw(view, client, cdPostPaint, defaultDraw);
-            }
-        });
-    }
-    DetachCanvas(canvas);
+    });
 }
 
 void TreeViewAccess::PaintNode(TTreeView* view, QPainter& painter, int row, bool focused)
