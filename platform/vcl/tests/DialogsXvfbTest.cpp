@@ -30,17 +30,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string ArtefactFolder()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    const char* tmp = std::getenv("TMPDIR");
-    return dir && *dir ? dir : (tmp && *tmp ? tmp : "/tmp");
-}
-
-} // namespace
-
 // The child: a save dialog in a scratch folder; once it is on the display, xdotool types
 // "notes"; once the name box shows it, the screen is grabbed and xdotool presses Return.
 TEST(DialogsXvfbChild, SaveDialogAnsweredWithXdotool)
@@ -100,8 +89,7 @@ TEST(DialogsXvfbTest, RealSaveDialogAnsweredWithTheKeyboard)
     if (TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xdotool").empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    std::string folder = ArtefactFolder();
-    std::filesystem::create_directories(folder);
+    std::string folder = TestSupport::ArtifactFolder();
     std::string png = folder + "/vcl-save-dialog.png";
     std::remove(png.c_str());
     EXPECT_EQ(TestSupport::RunChildOnXvfb("DialogsXvfbChild.SaveDialogAnsweredWithXdotool",

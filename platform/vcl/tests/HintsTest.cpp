@@ -8,6 +8,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 
@@ -354,21 +355,6 @@ TEST(HintWindowTest, CalcHintRectWrapsAtTheMaximalWidth)
     EXPECT_EQ(GetLongHint(u"Both"), u"Both");
 }
 
-namespace {
-
-std::string ArtifactFolder()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-} // namespace
-
 // The child on the X display: a real pointer (moved by xdotool) rests over a hinted button; the
 // hint appears after HintPause, is photographed with the form, and goes after HintHidePause.
 TEST(ChildProcess, HintUnderXvfb)
@@ -446,10 +432,5 @@ TEST(HintXvfbTest, HintAppearsAndGoesOnARealDisplay)
               0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
-    std::string artefact = ArtifactFolder() + "/vcl-hint.png";
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-hint.png");
 }

@@ -7,6 +7,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
@@ -26,17 +27,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string ArtifactPath()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder + "/vcl-list-tree-views.png";
-}
 
 void AddSwatch(TImageList* images, TColor color)
 {
@@ -188,10 +178,5 @@ TEST(ListTreeXvfbTest, FormWithListAndTreeViewsIsKeptAsAnArtefact)
     int rgb = ColorToRGB(clHighlight);
     QColor highlight(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
     EXPECT_GT(count(8, 308, highlight), 2000) << "the list's selected row";
-    std::string artefact = ArtifactPath();
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-list-tree-views.png");
 }

@@ -13,6 +13,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 
@@ -277,13 +278,5 @@ TEST(MenusXvfbTest, FormWithItsMainMenuOpenIsKeptAsAnArtefact)
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
     EXPECT_GT(image.height(), 240);
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    std::string folder = dir && *dir ? dir : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    std::filesystem::create_directories(folder);
-    std::string artefact = folder + "/vcl-main-menu-open.png";
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-main-menu-open.png");
 }

@@ -7,6 +7,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
@@ -25,21 +26,6 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
-
-namespace {
-
-std::string ArtifactPath()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder + "/vcl-sample-form.png";
-}
-
-} // namespace
 
 // The child that runs on the X display: shows the sample form and saves its picture.
 TEST(ChildProcess, SampleFormScreenshot)
@@ -123,10 +109,5 @@ TEST(ScreenshotTest, SampleFormUnderXvfbIsKeptAsAnArtefact)
     QImage image(QString::fromStdString(png));
     EXPECT_EQ(image.width(), 320);
     EXPECT_EQ(image.height(), 200);
-    std::string artefact = ArtifactPath();
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-sample-form.png");
 }

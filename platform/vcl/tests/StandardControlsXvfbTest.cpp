@@ -10,6 +10,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
@@ -30,17 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ArtifactFolder()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 template <class T> T* Place(TForm* form, TWinControl* parent, int left, int top, int width, int height)
 {
@@ -261,11 +251,6 @@ TEST(StandardControlsXvfbTest, FormOfEachControlIsKeptAsScreenshots)
         ASSERT_FALSE(image.isNull()) << png;
         EXPECT_EQ(image.width(), 560);
         EXPECT_EQ(image.height(), 330);
-        std::string artefact = ArtifactFolder() + "/vcl-standard-controls" + kind;
-        std::error_code error;
-        std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-        EXPECT_FALSE(error) << error.message();
-        std::remove(png.c_str());
-        std::cout << "screenshot: " << artefact << "\n";
+        TestSupport::KeepArtifact(png, std::string("vcl-standard-controls") + kind);
     }
 }
