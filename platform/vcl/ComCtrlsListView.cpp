@@ -586,38 +586,20 @@ void TListView::SetSortType(TSortType Value)
 
 void TListView::SetSmallImages(TCustomImageList* Value)
 {
-    if (smallImages_) {
-        smallImages_->RemoveFreeNotification(this);
-    }
-    smallImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, smallImages_, Value);
     rowHeight_ = 0;
     ItemsChanged();
 }
 
 void TListView::SetLargeImages(TCustomImageList* Value)
 {
-    if (largeImages_) {
-        largeImages_->RemoveFreeNotification(this);
-    }
-    largeImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, largeImages_, Value);
     Invalidate();
 }
 
 void TListView::SetStateImages(TCustomImageList* Value)
 {
-    if (stateImages_) {
-        stateImages_->RemoveFreeNotification(this);
-    }
-    stateImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, stateImages_, Value);
     rowHeight_ = 0;
     ItemsChanged();
 }
@@ -1102,17 +1084,7 @@ TListItem* TListView::GetItemAt(int X, int Y) const
 
 THitTests TListView::GetHitTestInfoAt(int X, int Y) const
 {
-    THitTests result;
-    if (Y < 0) {
-        result << htAbove;
-    } else if (Y >= ClientHeight()) {
-        result << htBelow;
-    }
-    if (X < 0) {
-        result << htToLeft;
-    } else if (X >= ClientWidth()) {
-        result << htToRight;
-    }
+    THitTests result = Platform::HitTestsOutside(this, X, Y);
     if (!result.Empty()) {
         return result;
     }

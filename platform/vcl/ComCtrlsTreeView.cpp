@@ -727,17 +727,7 @@ TTreeNode* TTreeView::GetNodeAt(int X, int Y) const
 
 THitTests TTreeView::GetHitTestInfoAt(int X, int Y) const
 {
-    THitTests result;
-    if (Y < 0) {
-        result << htAbove;
-    } else if (Y >= ClientHeight()) {
-        result << htBelow;
-    }
-    if (X < 0) {
-        result << htToLeft;
-    } else if (X >= ClientWidth()) {
-        result << htToRight;
-    }
+    THitTests result = Platform::HitTestsOutside(this, X, Y);
     if (!result.Empty()) {
         return result;
     }
@@ -821,26 +811,14 @@ void TTreeView::SetBorderStyle(TBorderStyle Value)
 
 void TTreeView::SetImages(TCustomImageList* Value)
 {
-    if (images_) {
-        images_->RemoveFreeNotification(this);
-    }
-    images_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, images_, Value);
     rowHeight_ = 0;
     NodesChanged();
 }
 
 void TTreeView::SetStateImages(TCustomImageList* Value)
 {
-    if (stateImages_) {
-        stateImages_->RemoveFreeNotification(this);
-    }
-    stateImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, stateImages_, Value);
     rowHeight_ = 0;
     NodesChanged();
 }

@@ -3,6 +3,7 @@
 // The widget behind the list and tree views (platform-internal): a scroll area whose viewport
 // the control paints itself, row by row, so its custom-draw events see every item.
 
+#include "platform/vcl/ComCtrlsListView.h"
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/GraphicsQt.h"
 
@@ -126,6 +127,35 @@ void PaintView(View* view, QPainter& painter, const QRect& area, const QRect& wh
         });
     }
     DetachCanvas(canvas);
+}
+
+// The hit-test flags of a point outside the view's client area; empty for a point inside it.
+template <typename View> THitTests HitTestsOutside(const View* view, int X, int Y)
+{
+    THitTests result;
+    if (Y < 0) {
+        result << htAbove;
+    } else if (Y >= view->ClientHeight()) {
+        result << htBelow;
+    }
+    if (X < 0) {
+        result << htToLeft;
+    } else if (X >= view->ClientWidth()) {
+        result << htToRight;
+    }
+    return result;
+}
+
+// Points field at value, moving watcher's free notification from the old component to the new.
+template <typename T> void SetWatched(TComponent* watcher, T*& field, T* value)
+{
+    if (field) {
+        field->RemoveFreeNotification(watcher);
+    }
+    field = value;
+    if (value) {
+        value->FreeNotification(watcher);
+    }
 }
 
 } // namespace Platform
