@@ -7,6 +7,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
@@ -75,12 +76,10 @@ TEST(ChildProcess, SampleFormScreenshot)
     cancel->SetBounds(234, 9, 80, 24);
     cancel->SetCaption(u"Cancel");
     form->Show();
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < until) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     QWidget* w = form->Widget();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); })) << "the form was not shown";
+    // The paint the exposure asked for, before the grab.
+    Application->ProcessMessages();
     QPixmap shot = w->screen()->grabWindow(w->winId());
     if (shot.isNull() || shot.width() < 10) {
         shot = w->grab();
