@@ -2,6 +2,9 @@
 
 #include "platform/vcl/Forms.h"
 
+#include <QWidget>
+#include <QWindow>
+
 #include <chrono>
 #include <thread>
 
@@ -19,6 +22,11 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool Exposed(QWidget* w)
+{
+    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
 }
 
 } // namespace TestSupport

@@ -5,11 +5,16 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace TestSupport {
 
 // Runs the application's event loop (Application->ProcessMessages, which also runs the calls
 // threads queued) until done() holds or the time is up; whether done() held. Call it on the
 // thread that owns the application object.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+// Whether the widget is shown and its window exposed on the display (false for null).
+bool Exposed(QWidget* w);
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <system_error>
 #include <vector>
 
@@ -65,6 +66,29 @@ void ScratchFolder::Clear() const
     for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
         std::filesystem::remove_all(entry.path(), ec);
     }
+}
+
+std::string ArtifactFolder()
+{
+    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
+    if (!dir || !*dir) {
+        dir = std::getenv("TMPDIR");
+    }
+    std::string folder = dir && *dir ? dir : "/tmp";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
+std::string KeepArtifact(const std::string& file, const std::string& name)
+{
+    std::string artefact = ArtifactFolder() + "/" + name;
+    std::error_code error;
+    std::filesystem::copy_file(file, artefact, std::filesystem::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << error.message();
+    std::remove(file.c_str());
+    std::cout << "screenshot: " << artefact << "\n";
+    return artefact;
 }
 
 } // namespace TestSupport

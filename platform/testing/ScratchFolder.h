@@ -33,4 +33,12 @@ private:
     std::filesystem::path path_;
 };
 
+// Where tests keep pictures for people to look at: ORBELLE_TEST_ARTIFACTS, else TMPDIR, else
+// /tmp; made when missing.
+std::string ArtifactFolder();
+
+// Moves file into ArtifactFolder() as name (an earlier one is replaced), prints its path as
+// "screenshot: <path>" and answers it; a failed copy fails the running test.
+std::string KeepArtifact(const std::string& file, const std::string& name);
+
 } // namespace TestSupport

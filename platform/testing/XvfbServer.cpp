@@ -1,6 +1,9 @@
 #include "platform/testing/XvfbServer.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/ToolRun.h"
+
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -85,6 +88,36 @@ XvfbServer::~XvfbServer()
         kill(pid_, SIGTERM);
         WaitChild(pid_, 10);
     }
+}
+
+int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& env, const char* screen,
+                   int seconds, int firstDisplay)
+{
+    XvfbServer server(FindProgram("Xvfb"), firstDisplay, screen);
+    if (server.Display().empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return -1;
+    }
+    std::vector<std::string> all = env;
+    all.push_back("DISPLAY=" + server.Display());
+    all.push_back("QT_QPA_PLATFORM=xcb");
+    pid_t child = StartSelf(filter, all);
+    if (child <= 0) {
+        ADD_FAILURE() << "the child did not start";
+        return -1;
+    }
+    return WaitChild(child, seconds);
+}
+
+pid_t StartXdotool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+{
+    std::string program = FindProgram("xdotool");
+    if (program.empty()) {
+        return -1;
+    }
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return StartProcess(program, argv, extraEnv);
 }
 
 } // namespace TestSupport

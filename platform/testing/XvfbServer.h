@@ -1,11 +1,13 @@
 #pragma once
 
 // A private Xvfb server on a free display for tests that need a real X display (screen grabbing,
-// screenshots), stopped when the object goes away.
+// screenshots), stopped when the object goes away; running one test of this executable as a child
+// on such a display, and xdotool for the real input those tests send.
 
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -26,5 +28,17 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// Runs the test of this executable that filter names as a child on a private Xvfb of the given
+// screen ("WIDTHxHEIGHTxDEPTH", displays from firstDisplay on), with DISPLAY and
+// QT_QPA_PLATFORM=xcb added to the "NAME=value" entries of env, and waits for it at most seconds.
+// The child's exit code; -1 (after reporting a test failure) when Xvfb or the child did not start.
+int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& env,
+                   const char* screen = "1024x768x24", int seconds = 90, int firstDisplay = 90);
+
+// Starts xdotool with args (and the extra "NAME=value" environment entries) without waiting for
+// it, so the caller's event loop keeps running while it sends its input; its pid, or -1 when
+// xdotool is not installed or did not start.
+pid_t StartXdotool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
 
 } // namespace TestSupport

@@ -586,38 +586,20 @@ void TListView::SetSortType(TSortType Value)
 
 void TListView::SetSmallImages(TCustomImageList* Value)
 {
-    if (smallImages_) {
-        smallImages_->RemoveFreeNotification(this);
-    }
-    smallImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, smallImages_, Value);
     rowHeight_ = 0;
     ItemsChanged();
 }
 
 void TListView::SetLargeImages(TCustomImageList* Value)
 {
-    if (largeImages_) {
-        largeImages_->RemoveFreeNotification(this);
-    }
-    largeImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, largeImages_, Value);
     Invalidate();
 }
 
 void TListView::SetStateImages(TCustomImageList* Value)
 {
-    if (stateImages_) {
-        stateImages_->RemoveFreeNotification(this);
-    }
-    stateImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, stateImages_, Value);
     rowHeight_ = 0;
     ItemsChanged();
 }
@@ -1102,17 +1084,7 @@ TListItem* TListView::GetItemAt(int X, int Y) const
 
 THitTests TListView::GetHitTestInfoAt(int X, int Y) const
 {
-    THitTests result;
-    if (Y < 0) {
-        result << htAbove;
-    } else if (Y >= ClientHeight()) {
-        result << htBelow;
-    }
-    if (X < 0) {
-        result << htToLeft;
-    } else if (X >= ClientWidth()) {
-        result << htToRight;
-    }
+    THitTests result = Platform::HitTestsOutside(this, X, Y);
     if (!result.Empty()) {
         return result;
     }
@@ -1299,24 +1271,9 @@ void TListView::KeyDown(WORD& Key, TShiftState Shift)
 
 void ListViewAccess::Paint(TListView* view, QPainter& painter, const QRect& area)
 {
-    TCanvas* canvas = view->Canvas();
     ViewWidget* w = Widget(view);
     QRect whole = w->viewport()->rect();
-    painter.fillRect(area, ToQColor(view->Color()));
-    AttachCanvas(canvas, &painter);
-    canvas->Font()->Assign(view->Font());
-    canvas->Brush()->SetColor(view->Color());
-    TRect client(0, 0, whole.width(), whole.height());
-    bool defaultDraw = true;
-    GuardEvent([&] {
-        if (view->OnCustomDraw) {
-            view->OnCustomDraw(view, client, defaultDraw);
-        }
-        if (defaultDraw && view->OnAdvancedCustomDraw) {
-            view->OnAdvancedCustomDraw(view, client, cdPrePaint, defaultDraw);
-        }
-    });
-    if (defaultDraw) {
+    PaintView(view, painter, area, whole, [&] {
         int header = view->HeaderHeight();
         int rowHeight = view->RowHeight();
         int top = w->verticalScrollBar()->value();
@@ -1331,15 +1288,7 @@ void ListViewAccess::Paint(TListView* view, QPainter& painter, const QRect& area
         if (header > 0 && area.top() < header) {
             PaintHeader(view, painter, whole.width());
         }
-        GuardEvent([&] {
-            if (view->OnAdvancedCustomDraw) {
-                canvas->Font()->Assign(view->Font());
-                canvas->Brush()->SetColor(view->Color());
-                view->OnAdvancedCustomDraw(view, client, cdPostPaint, defaultDraw);
-            }
-        });
-    }
-    DetachCanvas(canvas);
+    });
 }
 
 void ListViewAccess::PaintHeader(TListView* view, QPainter& painter, int width)

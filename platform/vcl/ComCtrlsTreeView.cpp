@@ -727,17 +727,7 @@ TTreeNode* TTreeView::GetNodeAt(int X, int Y) const
 
 THitTests TTreeView::GetHitTestInfoAt(int X, int Y) const
 {
-    THitTests result;
-    if (Y < 0) {
-        result << htAbove;
-    } else if (Y >= ClientHeight()) {
-        result << htBelow;
-    }
-    if (X < 0) {
-        result << htToLeft;
-    } else if (X >= ClientWidth()) {
-        result << htToRight;
-    }
+    THitTests result = Platform::HitTestsOutside(this, X, Y);
     if (!result.Empty()) {
         return result;
     }
@@ -821,26 +811,14 @@ void TTreeView::SetBorderStyle(TBorderStyle Value)
 
 void TTreeView::SetImages(TCustomImageList* Value)
 {
-    if (images_) {
-        images_->RemoveFreeNotification(this);
-    }
-    images_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, images_, Value);
     rowHeight_ = 0;
     NodesChanged();
 }
 
 void TTreeView::SetStateImages(TCustomImageList* Value)
 {
-    if (stateImages_) {
-        stateImages_->RemoveFreeNotification(this);
-    }
-    stateImages_ = Value;
-    if (Value) {
-        Value->FreeNotification(this);
-    }
+    Platform::SetWatched(this, stateImages_, Value);
     rowHeight_ = 0;
     NodesChanged();
 }
@@ -978,24 +956,9 @@ void TTreeView::KeyDown(WORD& Key, TShiftState Shift)
 
 void TreeViewAccess::Paint(TTreeView* view, QPainter& painter, const QRect& area)
 {
-    TCanvas* canvas = view->Canvas();
     ViewWidget* w = Widget(view);
     QRect whole = w->viewport()->rect();
-    painter.fillRect(area, ToQColor(view->Color()));
-    AttachCanvas(canvas, &painter);
-    canvas->Font()->Assign(view->Font());
-    canvas->Brush()->SetColor(view->Color());
-    TRect client(0, 0, whole.width(), whole.height());
-    bool defaultDraw = true;
-    GuardEvent([&] {
-        if (view->OnCustomDraw) {
-            view->OnCustomDraw(view, client, defaultDraw);
-        }
-        if (defaultDraw && view->OnAdvancedCustomDraw) {
-            view->OnAdvancedCustomDraw(view, client, cdPrePaint, defaultDraw);
-        }
-    });
-    if (defaultDraw) {
+    PaintView(view, painter, area, whole, [&] {
         const auto& rows = view->Rows();
         int rowHeight = view->RowHeight();
         int top = w->verticalScrollBar()->value();
@@ -1005,15 +968,7 @@ void TreeViewAccess::Paint(TTreeView* view, QPainter& painter, const QRect& area
         for (int i = first; i <= last; ++i) {
             PaintNode(view, painter, i, focused);
         }
-        GuardEvent([&] {
-            if (view->OnAdvancedCustomDraw) {
-                canvas->Font()->Assign(view->Font());
-                canvas->Brush()->SetColor(view->Color());
-                view->OnAdvancedCustomDraw(view, client, cdPostPaint, defaultDraw);
-            }
-        });
-    }
-    DetachCanvas(canvas);
+    });
 }
 
 void TreeViewAccess::PaintNode(TTreeView* view, QPainter& painter, int row, bool focused)

@@ -3,7 +3,9 @@
 // The widget behind the list and tree views (platform-internal): a scroll area whose viewport
 // the control paints itself, row by row, so its custom-draw events see every item.
 
+#include "platform/vcl/ComCtrlsListView.h"
 #include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/GraphicsQt.h"
 
 #include <QAbstractScrollArea>
 #include <QChildEvent>
@@ -90,6 +92,70 @@ inline ViewWidget* MakeViewWidget(TControl* control, ViewWidget::PaintHandler pa
 {
     EnsureApplication();
     return new ViewWidget(control, std::move(paint));
+}
+
+// One paint of a view's viewport (whole is its rectangle): the background, the view's canvas on
+// painter, OnCustomDraw and the cdPrePaint stage; when those left the default drawing on,
+// paintContent draws the rows and the cdPostPaint stage follows.
+template <typename View>
+void PaintView(View* view, QPainter& painter, const QRect& area, const QRect& whole,
+               const std::function<void()>& paintContent)
+{
+    TCanvas* canvas = view->Canvas();
+    painter.fillRect(area, ToQColor(view->Color()));
+    AttachCanvas(canvas, &painter);
+    canvas->Font()->Assign(view->Font());
+    canvas->Brush()->SetColor(view->Color());
+    TRect client(0, 0, whole.width(), whole.height());
+    bool defaultDraw = true;
+    GuardEvent([&] {
+        if (view->OnCustomDraw) {
+            view->OnCustomDraw(view, client, defaultDraw);
+        }
+        if (defaultDraw && view->OnAdvancedCustomDraw) {
+            view->OnAdvancedCustomDraw(view, client, cdPrePaint, defaultDraw);
+        }
+    });
+    if (defaultDraw) {
+        paintContent();
+        GuardEvent([&] {
+            if (view->OnAdvancedCustomDraw) {
+                canvas->Font()->Assign(view->Font());
+                canvas->Brush()->SetColor(view->Color());
+                view->OnAdvancedCustomDraw(view, client, cdPostPaint, defaultDraw);
+            }
+        });
+    }
+    DetachCanvas(canvas);
+}
+
+// The hit-test flags of a point outside the view's client area; empty for a point inside it.
+template <typename View> THitTests HitTestsOutside(const View* view, int X, int Y)
+{
+    THitTests result;
+    if (Y < 0) {
+        result << htAbove;
+    } else if (Y >= view->ClientHeight()) {
+        result << htBelow;
+    }
+    if (X < 0) {
+        result << htToLeft;
+    } else if (X >= view->ClientWidth()) {
+        result << htToRight;
+    }
+    return result;
+}
+
+// Points field at value, moving watcher's free notification from the old component to the new.
+template <typename T> void SetWatched(TComponent* watcher, T*& field, T* value)
+{
+    if (field) {
+        field->RemoveFreeNotification(watcher);
+    }
+    field = value;
+    if (value) {
+        value->FreeNotification(watcher);
+    }
 }
 
 } // namespace Platform

@@ -64,13 +64,7 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, size_t& badOffset)
             badOffset = i;
             return false;
         }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
+        AppendUtf16(out, cp);
         i += extra + 1;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/win/WinError.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinString.h"
 
 #include <iconv.h>
 
@@ -206,36 +207,6 @@ bool DecodeUtf16(const WCHAR* text, size_t count, bool strict, std::u32string& o
     return true;
 }
 
-void AppendUtf16(char32_t cp, std::u16string& out)
-{
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
-}
-
-void AppendUtf8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Code points to the bytes of an iconv code page; characters it lacks become defaultChar.
 bool EncodeBytes(UINT codePage, const std::u32string& text, char defaultChar, bool& usedDefault,
                  std::string& out)
@@ -265,6 +236,27 @@ bool EncodeBytes(UINT codePage, const std::u32string& text, char defaultChar, bo
     iconv(conv.Get(), nullptr, nullptr, &outPtr, &outLeft);
     out.append(buffer, sizeof(buffer) - outLeft);
     return true;
+}
+
+// The end of both conversions: with a capacity of 0 only the length needed is returned, else the
+// result is copied when it fits.
+template <typename Char, typename Dest>
+int CopyResult(const std::basic_string<Char>& result, Dest* dest, int capacity)
+{
+    static_assert(sizeof(Char) == sizeof(Dest));
+    if (result.size() > static_cast<size_t>(0x7FFFFFFF)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (capacity == 0) {
+        return static_cast<int>(result.size());
+    }
+    if (result.size() > static_cast<size_t>(capacity)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(dest, result.data(), result.size() * sizeof(Char));
+    return static_cast<int>(result.size());
 }
 
 } // namespace
@@ -326,21 +318,9 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
     }
     std::u16string wide;
     for (char32_t cp : points) {
-        AppendUtf16(cp, wide);
+        Platform::AppendUtf16(wide, cp);
     }
-    if (wide.size() > static_cast<size_t>(0x7FFFFFFF)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (cchWideChar == 0) {
-        return static_cast<int>(wide.size());
-    }
-    if (wide.size() > static_cast<size_t>(cchWideChar)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(lpWideCharStr, wide.data(), wide.size() * sizeof(WCHAR));
-    return static_cast<int>(wide.size());
+    return CopyResult(wide, lpWideCharStr, cchWideChar);
 }
 
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
@@ -387,7 +367,7 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
     std::string bytes;
     if (codePage == CP_UTF8) {
         for (char32_t cp : points) {
-            AppendUtf8(cp, bytes);
+            Platform::AppendUtf8(bytes, cp);
         }
     } else {
         bool usedDefault = false;
@@ -400,17 +380,5 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
             *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
         }
     }
-    if (bytes.size() > static_cast<size_t>(0x7FFFFFFF)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (cbMultiByte == 0) {
-        return static_cast<int>(bytes.size());
-    }
-    if (bytes.size() > static_cast<size_t>(cbMultiByte)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(lpMultiByteStr, bytes.data(), bytes.size());
-    return static_cast<int>(bytes.size());
+    return CopyResult(bytes, lpMultiByteStr, cbMultiByte);
 }

@@ -5,6 +5,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
@@ -28,28 +29,6 @@
 #include <iostream>
 #include <string>
 #include <vector>
-
-namespace {
-
-pid_t StartXdotool(const std::vector<std::string>& args)
-{
-    std::string program = TestSupport::FindProgram("xdotool");
-    if (program.empty()) {
-        return -1;
-    }
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return TestSupport::StartProcess(program, argv);
-}
-
-std::string ArtefactFolder()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    const char* tmp = std::getenv("TMPDIR");
-    return dir && *dir ? dir : (tmp && *tmp ? tmp : "/tmp");
-}
-
-} // namespace
 
 // The child: a save dialog in a scratch folder; once it is on the display, xdotool types
 // "notes"; once the name box shows it, the screen is grabbed and xdotool presses Return.
@@ -76,20 +55,20 @@ TEST(DialogsXvfbChild, SaveDialogAnsweredWithXdotool)
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [&] {
         auto* window = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!window || !window->windowHandle() || !window->windowHandle()->isExposed()) {
+        if (!TestSupport::Exposed(window)) {
             return;
         }
         auto* edit = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (step == 0 && edit && edit->hasFocus() && window->isActiveWindow()) {
             step = 1;
-            typing = StartXdotool({"type", "--delay", "40", "notes"});
+            typing = TestSupport::StartXdotool({"type", "--delay", "40", "notes"});
         } else if (step == 1 && edit && edit->text() == QStringLiteral("notes")) {
             step = 2;
             QRect area = window->frameGeometry().adjusted(-4, -4, 4, 4);
             QPixmap pixmap = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
                                                                           area.height());
             grabbed = !pixmap.isNull() && pixmap.save(QString::fromUtf8(shot), "PNG");
-            pressing = StartXdotool({"key", "Return"});
+            pressing = TestSupport::StartXdotool({"key", "Return"});
         }
     });
     timer->start(20);
@@ -107,21 +86,15 @@ TEST(DialogsXvfbChild, SaveDialogAnsweredWithXdotool)
 
 TEST(DialogsXvfbTest, RealSaveDialogAnsweredWithTheKeyboard)
 {
-    std::string xvfb = TestSupport::FindProgram("Xvfb");
-    if (xvfb.empty() || TestSupport::FindProgram("xdotool").empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xdotool").empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    TestSupport::XvfbServer server(xvfb, 140, "1024x768x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    std::string folder = ArtefactFolder();
-    std::filesystem::create_directories(folder);
+    std::string folder = TestSupport::ArtifactFolder();
     std::string png = folder + "/vcl-save-dialog.png";
     std::remove(png.c_str());
-    pid_t child = TestSupport::StartSelf(
-        "DialogsXvfbChild.SaveDialogAnsweredWithXdotool",
-        {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "ORBELLE_VCL_SAVE_DIALOG_SHOT=" + png});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("DialogsXvfbChild.SaveDialogAnsweredWithXdotool",
+                                          {"ORBELLE_VCL_SAVE_DIALOG_SHOT=" + png}, "1024x768x24", 90, 140),
+              0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
     EXPECT_GT(image.width(), 200);

@@ -245,17 +245,15 @@ bool WaitForFile(const std::string& path, int seconds)
     return true;
 }
 
-int RunXdotool(const std::string& program, const std::string& display, std::vector<std::string> args)
+int RunXdotool(const std::string& display, const std::vector<std::string>& args)
 {
-    args.insert(args.begin(), program);
-    return TestSupport::WaitChild(TestSupport::StartProcess(program, args, {"DISPLAY=" + display}), 30);
+    return TestSupport::WaitChild(TestSupport::StartXdotool(args, {"DISPLAY=" + display}), 30);
 }
 
 TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
 {
     std::string xvfb = TestSupport::FindProgram("Xvfb");
-    std::string xdotool = TestSupport::FindProgram("xdotool");
-    if (xvfb.empty() || xdotool.empty()) {
+    if (xvfb.empty() || TestSupport::FindProgram("xdotool").empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
     TestSupport::XvfbServer server(xvfb, 120, "1024x768x24");
@@ -286,25 +284,24 @@ TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
     ASSERT_GT(sender, 0);
     // Both windows are mapped before the pointer moves.
     for (const char* name : {"orbelle-drag-source", "orbelle-drop-target"}) {
-        EXPECT_EQ(
-            RunXdotool(xdotool, server.Display(), {"search", "--sync", "--onlyvisible", "--name", name}), 0)
+        EXPECT_EQ(RunXdotool(server.Display(), {"search", "--sync", "--onlyvisible", "--name", name}), 0)
             << name;
     }
-    EXPECT_EQ(RunXdotool(xdotool, server.Display(), {"mousemove", "60", "60", "mousedown", "1"}), 0);
+    EXPECT_EQ(RunXdotool(server.Display(), {"mousemove", "60", "60", "mousedown", "1"}), 0);
     ASSERT_TRUE(WaitForFile(marker, 20)) << "the drag did not start";
     // Move across in steps until the target has seen the drag, then release over it.
     bool entered = false;
     for (int x = 80; x <= 560 && !entered; x += 40) {
-        RunXdotool(xdotool, server.Display(), {"mousemove", std::to_string(x), "80"});
+        RunXdotool(server.Display(), {"mousemove", std::to_string(x), "80"});
         entered = x >= 480 && WaitForFile(out + ".entered", 1);
     }
     for (int i = 0; i < 50 && !entered; ++i) {
-        RunXdotool(xdotool, server.Display(), {"mousemove", std::to_string(560 + i % 2), "90"});
+        RunXdotool(server.Display(), {"mousemove", std::to_string(560 + i % 2), "90"});
         entered = WaitForFile(out + ".entered", 1);
     }
     EXPECT_TRUE(entered);
-    RunXdotool(xdotool, server.Display(), {"mousemove", "561", "91"});
-    EXPECT_EQ(RunXdotool(xdotool, server.Display(), {"mouseup", "1"}), 0);
+    RunXdotool(server.Display(), {"mousemove", "561", "91"});
+    EXPECT_EQ(RunXdotool(server.Display(), {"mouseup", "1"}), 0);
     EXPECT_EQ(TestSupport::WaitChild(receiver, 60), 0);
     EXPECT_EQ(TestSupport::WaitChild(sender, 20), 0);
     std::ifstream in(out);

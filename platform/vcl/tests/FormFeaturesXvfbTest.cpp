@@ -20,32 +20,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-bool Exposed(QWidget* w)
-{
-    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
-}
-
-int RunChildOnXvfb(const std::string& filter, const std::string& flag)
-{
-    std::string xvfb = TestSupport::FindProgram("Xvfb");
-    TestSupport::XvfbServer server(xvfb, 160, "1024x768x24");
-    if (server.Display().empty()) {
-        ADD_FAILURE() << "Xvfb did not start";
-        return -1;
-    }
-    pid_t child =
-        TestSupport::StartSelf(filter, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", flag + "=1"});
-    if (child <= 0) {
-        ADD_FAILURE() << "the child did not start";
-        return -1;
-    }
-    return TestSupport::WaitChild(child, 90);
-}
-
-} // namespace
-
 // The child: the main form at (100, 50) 600x400, an owner form at (500, 400) 400x300; each case
 // shows a 300x200 form designed at (10, 20) and reads where it went.
 TEST(FormFeaturesXvfbChild, PositionPlacesTheFormAtItsFirstShowing)
@@ -93,7 +67,7 @@ TEST(FormFeaturesXvfbChild, PositionPlacesTheFormAtItsFirstShowing)
         form->SetBounds(10, 20, 300, 200);
         form->SetPosition(c.position);
         form->Show();
-        EXPECT_TRUE(TestSupport::PumpUntil([&] { return Exposed(form->Widget()); }));
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }));
         std::string what = "position " + std::to_string(c.position) + " owner " + std::to_string(c.owner);
         EXPECT_EQ(TPoint(form->Left(), form->Top()), c.expected) << what;
         EXPECT_EQ(form->Widget()->pos(), QPoint(c.expected.x, c.expected.y)) << what;
@@ -120,7 +94,7 @@ TEST(FormFeaturesXvfbChild, AlphaBlendReachesTheXWindow)
     form->SetAlphaBlend(true);
     form->SetAlphaBlendValue(128);
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Exposed(form->Widget()); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }));
     auto opacity = [&] {
         Application->ProcessMessages();
         // The window system has every request of ours before xprop asks.
@@ -151,8 +125,8 @@ TEST(FormFeaturesXvfbTest, PositionValuesOnA1024x768Screen)
     if (TestSupport::FindProgram("Xvfb").empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    EXPECT_EQ(RunChildOnXvfb("FormFeaturesXvfbChild.PositionPlacesTheFormAtItsFirstShowing",
-                             "ORBELLE_VCL_POSITION_CHILD"),
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("FormFeaturesXvfbChild.PositionPlacesTheFormAtItsFirstShowing",
+                                          {"ORBELLE_VCL_POSITION_CHILD=1"}, "1024x768x24", 90, 160),
               0);
 }
 
@@ -161,6 +135,7 @@ TEST(FormFeaturesXvfbTest, AlphaBlendSetsTheXWindowOpacity)
     if (TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xprop").empty()) {
         GTEST_SKIP() << "Xvfb or xprop is not installed";
     }
-    EXPECT_EQ(
-        RunChildOnXvfb("FormFeaturesXvfbChild.AlphaBlendReachesTheXWindow", "ORBELLE_VCL_OPACITY_CHILD"), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("FormFeaturesXvfbChild.AlphaBlendReachesTheXWindow",
+                                          {"ORBELLE_VCL_OPACITY_CHILD=1"}, "1024x768x24", 90, 160),
+              0);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 
@@ -354,21 +355,6 @@ TEST(HintWindowTest, CalcHintRectWrapsAtTheMaximalWidth)
     EXPECT_EQ(GetLongHint(u"Both"), u"Both");
 }
 
-namespace {
-
-std::string ArtifactFolder()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-} // namespace
-
 // The child on the X display: a real pointer (moved by xdotool) rests over a hinted button; the
 // hint appears after HintPause, is photographed with the form, and goes after HintHidePause.
 TEST(ChildProcess, HintUnderXvfb)
@@ -389,19 +375,15 @@ TEST(ChildProcess, HintUnderXvfb)
     panel->SetHint(u"Opens a file from the disc|Long text for the status bar");
     panel->SetShowHint(true);
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] {
-        QWindow* window = form->Widget()->windowHandle();
-        return form->Widget()->isVisible() && window && window->isExposed();
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }));
     TPoint p = panel->ClientToScreen(TPoint(40, 20));
-    std::string xdotool = TestSupport::FindProgram("xdotool");
-    ASSERT_FALSE(xdotool.empty());
+    ASSERT_FALSE(TestSupport::FindProgram("xdotool").empty());
     // Move beside the panel first, then onto it: a real enter as a user makes it.
     auto start = Clock::now();
     for (TPoint at : {TPoint(p.x + 200, p.y + 80), p}) {
         start = Clock::now();
         std::string x = std::to_string(at.x), y = std::to_string(at.y);
-        pid_t pid = TestSupport::StartProcess(xdotool, {xdotool, "mousemove", x, y});
+        pid_t pid = TestSupport::StartXdotool({"mousemove", x, y});
         ASSERT_GT(pid, 0);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -439,26 +421,16 @@ TEST(ChildProcess, HintUnderXvfb)
 
 TEST(HintXvfbTest, HintAppearsAndGoesOnARealDisplay)
 {
-    std::string program = TestSupport::FindProgram("Xvfb");
-    if (program.empty() || TestSupport::FindProgram("xdotool").empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xdotool").empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    TestSupport::XvfbServer server(program, 140, "800x600x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-hint-" + std::to_string(getpid()) + ".png";
-    pid_t child = TestSupport::StartSelf(
-        "ChildProcess.HintUnderXvfb",
-        {"ORBELLE_VCL_HINT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.HintUnderXvfb", {"ORBELLE_VCL_HINT_CHILD=" + png},
+                                          "800x600x24", 60, 140),
+              0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
-    std::string artefact = ArtifactFolder() + "/vcl-hint.png";
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-hint.png");
 }

@@ -10,6 +10,8 @@
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WindowTable.h"
 
+#include "platform/testing/EventPump.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -26,18 +28,7 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::PumpUntil;
 
 struct Seen
 {

@@ -7,6 +7,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
@@ -26,17 +27,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string ArtifactPath()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder + "/vcl-list-tree-views.png";
-}
 
 void AddSwatch(TImageList* images, TColor color)
 {
@@ -126,19 +116,16 @@ TEST(ChildProcess, ListAndTreeViewScreenshot)
     };
     form->Show();
     QWidget* w = form->Widget();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }))
-        << "the form was not shown";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); })) << "the form was not shown";
     // A user's click on the second row gives the list the focus, so its selected row shows in
     // the highlight colour.
     QWidget* viewport = list->Widget()->findChild<QWidget*>("qt_scrollarea_viewport");
     TRect row = list->Items()->Item(1)->DisplayRect(drBounds);
     QPoint at = viewport->mapTo(w, QPoint(row.left + 60, row.top + row.Height() / 2));
-    std::string xdotool = TestSupport::FindProgram("xdotool");
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
+    ASSERT_FALSE(TestSupport::FindProgram("xdotool").empty()) << "xdotool is not installed";
     std::string window = std::to_string(w->winId());
-    pid_t input = TestSupport::StartProcess(xdotool, {xdotool, "windowfocus", "--sync", window, "mousemove",
-                                                      "--window", window, std::to_string(at.x()),
-                                                      std::to_string(at.y()), "click", "1"});
+    pid_t input = TestSupport::StartXdotool({"windowfocus", "--sync", window, "mousemove", "--window", window,
+                                             std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
     ASSERT_GT(input, 0);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->Focused() && list->ItemIndex() == 1; }, 10000))
         << "the click did not reach the list: row " << list->ItemIndex() << " focused " << list->Focused()
@@ -162,20 +149,15 @@ TEST(ChildProcess, ListAndTreeViewScreenshot)
 
 TEST(ListTreeXvfbTest, FormWithListAndTreeViewsIsKeptAsAnArtefact)
 {
-    std::string program = TestSupport::FindProgram("Xvfb");
-    if (program.empty() || TestSupport::FindProgram("xdotool").empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty() || TestSupport::FindProgram("xdotool").empty()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    TestSupport::XvfbServer server(program, 90, "1024x768x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-list-tree-" + std::to_string(getpid()) + ".png";
-    pid_t child = TestSupport::StartSelf(
-        "ChildProcess.ListAndTreeViewScreenshot",
-        {"ORBELLE_VCL_LISTS_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.ListAndTreeViewScreenshot",
+                                          {"ORBELLE_VCL_LISTS_CHILD=" + png}, "1024x768x24", 60),
+              0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
     EXPECT_EQ(image.width(), 520);
@@ -196,10 +178,5 @@ TEST(ListTreeXvfbTest, FormWithListAndTreeViewsIsKeptAsAnArtefact)
     int rgb = ColorToRGB(clHighlight);
     QColor highlight(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
     EXPECT_GT(count(8, 308, highlight), 2000) << "the list's selected row";
-    std::string artefact = ArtifactPath();
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-list-tree-views.png");
 }

@@ -13,6 +13,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 
@@ -40,27 +41,9 @@
 
 namespace {
 
-// Starts xdotool with the arguments without waiting for it (the caller's event loop keeps
-// running while it sends its input); -1 when it could not start.
-pid_t StartXdotool(const std::vector<std::string>& args)
-{
-    std::string program = TestSupport::FindProgram("xdotool");
-    if (program.empty()) {
-        return -1;
-    }
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return TestSupport::StartProcess(program, argv);
-}
-
 bool WaitFor(const std::function<bool()>& done, int seconds = 20)
 {
     return TestSupport::PumpUntil(done, seconds * 1000);
-}
-
-bool Exposed(QWidget* w)
-{
-    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
 }
 
 // Counts the paint events a widget has had.
@@ -86,7 +69,7 @@ void WhenPopupExposed(const std::function<void(QMenu*)>& check)
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, check] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (Exposed(menu)) {
+        if (TestSupport::Exposed(menu)) {
             timer->stop();
             timer->deleteLater();
             check(menu);
@@ -109,26 +92,6 @@ std::string ScratchFile(const std::string& name)
 {
     const char* tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid());
-}
-
-// Runs one child test of this executable on a private Xvfb; its exit status.
-int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& env)
-{
-    std::string xvfb = TestSupport::FindProgram("Xvfb");
-    TestSupport::XvfbServer server(xvfb, 120, "1024x768x24");
-    if (server.Display().empty()) {
-        ADD_FAILURE() << "Xvfb did not start";
-        return -1;
-    }
-    std::vector<std::string> all = env;
-    all.push_back("DISPLAY=" + server.Display());
-    all.push_back("QT_QPA_PLATFORM=xcb");
-    pid_t child = TestSupport::StartSelf(filter, all);
-    if (child <= 0) {
-        ADD_FAILURE() << "the child did not start";
-        return -1;
-    }
-    return TestSupport::WaitChild(child, 90);
 }
 
 bool NeedsDisplayTools()
@@ -169,11 +132,11 @@ TEST(MenusXvfbChild, PopupMenuChosenWithXdotool)
         shownAt = menu->geometry().topLeft();
         if (byMouse) {
             QPoint target = menu->mapToGlobal(menu->actionGeometry(ActionOf(menu, paste)).center());
-            xdotool = StartXdotool({"mousemove", "--sync", std::to_string(target.x()),
-                                    std::to_string(target.y()), "click", "1"});
+            xdotool = TestSupport::StartXdotool({"mousemove", "--sync", std::to_string(target.x()),
+                                                 std::to_string(target.y()), "click", "1"});
         } else {
             // The first Down makes the first item current, the second moves to the next.
-            xdotool = StartXdotool({"key", "--delay", "30", "Down", "Down", "Return"});
+            xdotool = TestSupport::StartXdotool({"key", "--delay", "30", "Down", "Down", "Return"});
         }
         if (xdotool < 0) {
             ADD_FAILURE() << "xdotool did not start";
@@ -192,7 +155,8 @@ TEST(MenusXvfbTest, PopupMenuItemChosenWithTheMouse)
     if (NeedsDisplayTools()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool", {"ORBELLE_VCL_MENU_CHILD=mouse"}),
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool",
+                                          {"ORBELLE_VCL_MENU_CHILD=mouse"}, "1024x768x24", 90, 120),
               0);
 }
 
@@ -201,7 +165,8 @@ TEST(MenusXvfbTest, PopupMenuItemChosenWithTheKeys)
     if (NeedsDisplayTools()) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
-    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool", {"ORBELLE_VCL_MENU_CHILD=keys"}),
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("MenusXvfbChild.PopupMenuChosenWithXdotool",
+                                          {"ORBELLE_VCL_MENU_CHILD=keys"}, "1024x768x24", 90, 120),
               0);
 }
 
@@ -264,17 +229,17 @@ TEST(MenusXvfbChild, MainMenuOpenScreenshot)
     QMenuBar* bar = Platform::AttachMainMenu(menu, form->Widget());
     ASSERT_NE(bar, nullptr);
     form->Show();
-    ASSERT_TRUE(WaitFor([&] { return Exposed(form->Widget()) && bar->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return TestSupport::Exposed(form->Widget()) && bar->isVisible(); }));
     QAction* fileAction = bar->actions().value(0);
     ASSERT_NE(fileAction, nullptr);
     QMenu* fileMenu = fileAction->menu();
     ASSERT_NE(fileMenu, nullptr);
     auto* paints = new PaintCounter(fileMenu);
     QPoint target = bar->mapToGlobal(bar->actionGeometry(fileAction).center());
-    pid_t xdotool = StartXdotool(
+    pid_t xdotool = TestSupport::StartXdotool(
         {"mousemove", "--sync", std::to_string(target.x()), std::to_string(target.y()), "click", "1"});
     ASSERT_GT(xdotool, 0);
-    ASSERT_TRUE(WaitFor([&] { return Exposed(fileMenu) && paints->count > 0; }))
+    ASSERT_TRUE(WaitFor([&] { return TestSupport::Exposed(fileMenu) && paints->count > 0; }))
         << "the File menu did not open";
     EXPECT_EQ(TestSupport::WaitChild(xdotool, 20), 0);
     // The update of the export action ran as the menu opened.
@@ -307,18 +272,11 @@ TEST(MenusXvfbTest, FormWithItsMainMenuOpenIsKeptAsAnArtefact)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
     std::string png = ScratchFile("vcl-main-menu") + ".png";
-    EXPECT_EQ(RunChildOnXvfb("MenusXvfbChild.MainMenuOpenScreenshot", {"ORBELLE_VCL_MAIN_MENU_SHOT=" + png}),
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("MenusXvfbChild.MainMenuOpenScreenshot",
+                                          {"ORBELLE_VCL_MAIN_MENU_SHOT=" + png}, "1024x768x24", 90, 120),
               0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << png;
     EXPECT_GT(image.height(), 240);
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    std::string folder = dir && *dir ? dir : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    std::filesystem::create_directories(folder);
-    std::string artefact = folder + "/vcl-main-menu-open.png";
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-main-menu-open.png");
 }

@@ -5,6 +5,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 
+#include "platform/testing/EventPump.h"
+
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -18,18 +20,7 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::PumpUntil;
 
 // Records the clip rectangle of every paint and what a pixel it drew reads back as.
 class Painted : public TCustomControl

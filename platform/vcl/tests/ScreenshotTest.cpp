@@ -7,6 +7,8 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
@@ -25,21 +27,6 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
-
-namespace {
-
-std::string ArtifactPath()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder + "/vcl-sample-form.png";
-}
-
-} // namespace
 
 // The child that runs on the X display: shows the sample form and saves its picture.
 TEST(ChildProcess, SampleFormScreenshot)
@@ -89,12 +76,10 @@ TEST(ChildProcess, SampleFormScreenshot)
     cancel->SetBounds(234, 9, 80, 24);
     cancel->SetCaption(u"Cancel");
     form->Show();
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < until) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     QWidget* w = form->Widget();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); })) << "the form was not shown";
+    // The paint the exposure asked for, before the grab.
+    Application->ProcessMessages();
     QPixmap shot = w->screen()->grabWindow(w->winId());
     if (shot.isNull() || shot.width() < 10) {
         shot = w->grab();
@@ -106,21 +91,16 @@ TEST(ChildProcess, SampleFormScreenshot)
 
 TEST(ScreenshotTest, SampleFormUnderXvfbIsKeptAsAnArtefact)
 {
-    std::string program = TestSupport::FindProgram("Xvfb");
-    if (program.empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    TestSupport::XvfbServer server(program, 90, "1024x768x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     // The child writes into this run's own folder; the checked picture then becomes the artefact.
     const char* tmp = std::getenv("TMPDIR");
     std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-sample-form-" + std::to_string(getpid()) + ".png";
-    pid_t child = TestSupport::StartSelf(
-        "ChildProcess.SampleFormScreenshot",
-        {"ORBELLE_VCL_SCREENSHOT_CHILD=" + png, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.SampleFormScreenshot",
+                                          {"ORBELLE_VCL_SCREENSHOT_CHILD=" + png}, "1024x768x24", 60),
+              0);
     std::ifstream in(png, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(bytes.size(), 100u) << png;
@@ -128,10 +108,5 @@ TEST(ScreenshotTest, SampleFormUnderXvfbIsKeptAsAnArtefact)
     QImage image(QString::fromStdString(png));
     EXPECT_EQ(image.width(), 320);
     EXPECT_EQ(image.height(), 200);
-    std::string artefact = ArtifactPath();
-    std::error_code error;
-    std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-    std::remove(png.c_str());
-    std::cout << "screenshot: " << artefact << "\n";
+    TestSupport::KeepArtifact(png, "vcl-sample-form.png");
 }

@@ -10,6 +10,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
@@ -30,17 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ArtifactFolder()
-{
-    const char* dir = std::getenv("ORBELLE_TEST_ARTIFACTS");
-    if (!dir || !*dir) {
-        dir = std::getenv("TMPDIR");
-    }
-    std::string folder = dir && *dir ? dir : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 template <class T> T* Place(TForm* form, TWinControl* parent, int left, int top, int width, int height)
 {
@@ -216,7 +206,7 @@ TEST(ChildProcess, StandardControlsScreenshot)
 
     form->Show();
     QWidget* w = form->Widget();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); }));
     QRect frame(w->mapToGlobal(QPoint(0, 0)), QSize(w->width(), w->height()));
     QImage shot = SettledGrab(frame);
     ASSERT_FALSE(shot.isNull());
@@ -229,8 +219,7 @@ TEST(ChildProcess, StandardControlsScreenshot)
     ASSERT_EQ(click.exitCode, 0) << click.err;
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->DroppedDown(); }));
     QWidget* popup = list->DropDownWindow();
-    ASSERT_TRUE(
-        TestSupport::PumpUntil([&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(popup); }));
     QImage open = SettledGrab(frame);
     ASSERT_TRUE(open.save(QString::fromUtf8(out) + ".dropped.png", "PNG"));
 
@@ -246,32 +235,22 @@ TEST(ChildProcess, StandardControlsScreenshot)
 
 TEST(StandardControlsXvfbTest, FormOfEachControlIsKeptAsScreenshots)
 {
-    std::string program = TestSupport::FindProgram("Xvfb");
-    if (program.empty()) {
+    if (TestSupport::FindProgram("Xvfb").empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
     ORBELLE_REQUIRE_TOOL("xdotool");
-    TestSupport::XvfbServer server(program, 90, "1024x768x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     std::string base =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-standard-controls-" + std::to_string(getpid());
-    pid_t child = TestSupport::StartSelf(
-        "ChildProcess.StandardControlsScreenshot",
-        {"ORBELLE_VCL_CONTROLS_CHILD=" + base, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.StandardControlsScreenshot",
+                                          {"ORBELLE_VCL_CONTROLS_CHILD=" + base}, "1024x768x24", 60),
+              0);
     for (const char* kind : {".form.png", ".dropped.png"}) {
         std::string png = base + kind;
         QImage image(QString::fromStdString(png));
         ASSERT_FALSE(image.isNull()) << png;
         EXPECT_EQ(image.width(), 560);
         EXPECT_EQ(image.height(), 330);
-        std::string artefact = ArtifactFolder() + "/vcl-standard-controls" + kind;
-        std::error_code error;
-        std::filesystem::copy_file(png, artefact, std::filesystem::copy_options::overwrite_existing, error);
-        EXPECT_FALSE(error) << error.message();
-        std::remove(png.c_str());
-        std::cout << "screenshot: " << artefact << "\n";
+        TestSupport::KeepArtifact(png, std::string("vcl-standard-controls") + kind);
     }
 }
