@@ -17,6 +17,9 @@
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/vcl/TypInfo.h"
 
+// The combo and list boxes, labels, group box, speed buttons and menus.
+#include "platform/skin/TspSkinComboBox.h"
+
 namespace {
 
 // SkinData and SkinDataName, which every skinned control has.
@@ -26,6 +29,13 @@ template <class C, class Parent> TPropertyTable<C, Parent> SkinnedControl()
     table.template Add<&C::SkinData, &C::SetSkinData>(u"SkinData")
         .template Add<&C::SkinDataName, &C::SetSkinDataName>(u"SkinDataName");
     return table;
+}
+
+// The combo and list boxes, labels, group box, speed buttons and menus.
+void PublishListsLabelsAndMenus()
+{
+    SkinnedControl<TspSkinCustomComboBox, TComboBox>();
+    TPropertyTable<TspSkinComboBox, TspSkinCustomComboBox>();
 }
 
 void Publish()
@@ -72,6 +82,7 @@ void Publish()
         .Add<&TspSkinGauge::MinValue, &TspSkinGauge::SetMinValue>(u"MinValue")
         .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
         .Add<&TspSkinGauge::Value, &TspSkinGauge::SetValue>(u"Value");
+    PublishListsLabelsAndMenus();
 }
 
 } // namespace
