@@ -19,6 +19,7 @@
 
 // The combo and list boxes, labels, group box, speed buttons and menus.
 #include "platform/skin/TspSkinComboBox.h"
+#include "platform/skin/TspSkinListBox.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ void PublishListsLabelsAndMenus()
 {
     SkinnedControl<TspSkinCustomComboBox, TComboBox>();
     TPropertyTable<TspSkinComboBox, TspSkinCustomComboBox>();
+    TPropertyTable<TspSkinListBox, TspSkinCustomControl>()
+        .Add<&TspSkinListBox::Items, &TspSkinListBox::SetItems>(u"Items")
+        .Add<&TspSkinListBox::ItemIndex, &TspSkinListBox::SetItemIndex>(u"ItemIndex")
+        .Add<&TspSkinListBox::ItemHeight, &TspSkinListBox::SetItemHeight>(u"ItemHeight");
 }
 
 void Publish()

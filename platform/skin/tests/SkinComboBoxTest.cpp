@@ -221,7 +221,7 @@ TEST_F(SkinComboBoxTest, OwnerDrawnEntriesGetTheirRectangleAndASkinChangeRepaint
     Load("pictureindex=0\nskinrect=9,0,12,9\nltpoint=1,1\nrtpoint=2,1\nlbpoint=1,8\nrbpoint=2,8\n");
     EXPECT_TRUE(combo->Skinned());
     EXPECT_EQ(Shot(combo).pixelColor(0, 0), kYellow);
-    skin.ClearAll();
+    skin.LoadFromFiles("[SKINCONTROLS]\ncount=0\n", {}); // a skin without the entry
     EXPECT_FALSE(combo->Skinned());
     EXPECT_NE(Shot(combo).pixelColor(0, 0), kYellow);
 }
