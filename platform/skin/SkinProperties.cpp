@@ -19,6 +19,7 @@
 
 // The combo and list boxes, labels, group box, speed buttons and menus.
 #include "platform/skin/TspSkinComboBox.h"
+#include "platform/skin/TspSkinLabel.h"
 #include "platform/skin/TspSkinListBox.h"
 
 namespace {
@@ -41,6 +42,12 @@ void PublishListsLabelsAndMenus()
         .Add<&TspSkinListBox::Items, &TspSkinListBox::SetItems>(u"Items")
         .Add<&TspSkinListBox::ItemIndex, &TspSkinListBox::SetItemIndex>(u"ItemIndex")
         .Add<&TspSkinListBox::ItemHeight, &TspSkinListBox::SetItemHeight>(u"ItemHeight");
+    TPropertyTable<TspSkinStdLabel, TspGraphicSkinControl>()
+        .Add<&TspSkinStdLabel::Alignment, &TspSkinStdLabel::SetAlignment>(u"Alignment")
+        .Add<&TspSkinStdLabel::Layout, &TspSkinStdLabel::SetLayout>(u"Layout")
+        .Add<&TspSkinStdLabel::WordWrap, &TspSkinStdLabel::SetWordWrap>(u"WordWrap");
+    TPropertyTable<TspSkinLabel, TspSkinCustomControl>()
+        .Add<&TspSkinLabel::Alignment, &TspSkinLabel::SetAlignment>(u"Alignment");
 }
 
 void Publish()
