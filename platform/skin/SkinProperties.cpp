@@ -19,6 +19,7 @@
 
 // The combo and list boxes, labels, group box, speed buttons and menus.
 #include "platform/skin/TspSkinComboBox.h"
+#include "platform/skin/TspSkinGroupBox.h"
 #include "platform/skin/TspSkinLabel.h"
 #include "platform/skin/TspSkinListBox.h"
 
@@ -46,6 +47,7 @@ void PublishListsLabelsAndMenus()
         .Add<&TspSkinStdLabel::Alignment, &TspSkinStdLabel::SetAlignment>(u"Alignment")
         .Add<&TspSkinStdLabel::Layout, &TspSkinStdLabel::SetLayout>(u"Layout")
         .Add<&TspSkinStdLabel::WordWrap, &TspSkinStdLabel::SetWordWrap>(u"WordWrap");
+    TPropertyTable<TspSkinGroupBox, TspSkinCustomControl>();
     TPropertyTable<TspSkinLabel, TspSkinCustomControl>()
         .Add<&TspSkinLabel::Alignment, &TspSkinLabel::SetAlignment>(u"Alignment");
 }
