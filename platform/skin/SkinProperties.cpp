@@ -22,6 +22,7 @@
 #include "platform/skin/TspSkinGroupBox.h"
 #include "platform/skin/TspSkinLabel.h"
 #include "platform/skin/TspSkinListBox.h"
+#include "platform/skin/TspSkinSpeedButton.h"
 
 namespace {
 
@@ -48,6 +49,12 @@ void PublishListsLabelsAndMenus()
         .Add<&TspSkinStdLabel::Layout, &TspSkinStdLabel::SetLayout>(u"Layout")
         .Add<&TspSkinStdLabel::WordWrap, &TspSkinStdLabel::SetWordWrap>(u"WordWrap");
     TPropertyTable<TspSkinGroupBox, TspSkinCustomControl>();
+    TPropertyTable<TspSkinSpeedButton, TspGraphicSkinControl>()
+        .Add<&TspSkinSpeedButton::GroupIndex, &TspSkinSpeedButton::SetGroupIndex>(u"GroupIndex")
+        .Add<&TspSkinSpeedButton::Down, &TspSkinSpeedButton::SetDown>(u"Down")
+        .Add<&TspSkinSpeedButton::AllowAllUp, &TspSkinSpeedButton::SetAllowAllUp>(u"AllowAllUp")
+        .Add<&TspSkinSpeedButton::Flat, &TspSkinSpeedButton::SetFlat>(u"Flat")
+        .Add<&TspSkinSpeedButton::Glyph, &TspSkinSpeedButton::SetGlyph>(u"Glyph");
     TPropertyTable<TspSkinLabel, TspSkinCustomControl>()
         .Add<&TspSkinLabel::Alignment, &TspSkinLabel::SetAlignment>(u"Alignment");
 }
