@@ -22,6 +22,7 @@
 #include "platform/skin/TspSkinGroupBox.h"
 #include "platform/skin/TspSkinLabel.h"
 #include "platform/skin/TspSkinListBox.h"
+#include "platform/skin/TspSkinPopupMenu.h"
 #include "platform/skin/TspSkinSpeedButton.h"
 
 namespace {
@@ -49,6 +50,8 @@ void PublishListsLabelsAndMenus()
         .Add<&TspSkinStdLabel::Layout, &TspSkinStdLabel::SetLayout>(u"Layout")
         .Add<&TspSkinStdLabel::WordWrap, &TspSkinStdLabel::SetWordWrap>(u"WordWrap");
     TPropertyTable<TspSkinGroupBox, TspSkinCustomControl>();
+    TPropertyTable<TspSkinPopupMenu, TComponent>().Add<&TspSkinPopupMenu::SkinData, &TspSkinPopupMenu::SetSkinData>(
+        u"SkinData");
     TPropertyTable<TspSkinSpeedButton, TspGraphicSkinControl>()
         .Add<&TspSkinSpeedButton::GroupIndex, &TspSkinSpeedButton::SetGroupIndex>(u"GroupIndex")
         .Add<&TspSkinSpeedButton::Down, &TspSkinSpeedButton::SetDown>(u"Down")
