@@ -22,6 +22,7 @@
 #include "platform/skin/TspSkinGroupBox.h"
 #include "platform/skin/TspSkinLabel.h"
 #include "platform/skin/TspSkinListBox.h"
+#include "platform/skin/TspSkinMenuSpeedButton.h"
 #include "platform/skin/TspSkinPopupMenu.h"
 #include "platform/skin/TspSkinSpeedButton.h"
 
@@ -58,6 +59,10 @@ void PublishListsLabelsAndMenus()
         .Add<&TspSkinSpeedButton::AllowAllUp, &TspSkinSpeedButton::SetAllowAllUp>(u"AllowAllUp")
         .Add<&TspSkinSpeedButton::Flat, &TspSkinSpeedButton::SetFlat>(u"Flat")
         .Add<&TspSkinSpeedButton::Glyph, &TspSkinSpeedButton::SetGlyph>(u"Glyph");
+    TPropertyTable<TspSkinMenuSpeedButton, TspSkinSpeedButton>()
+        .Add<&TspSkinMenuSpeedButton::SkinPopupMenu, &TspSkinMenuSpeedButton::SetSkinPopupMenu>(u"SkinPopupMenu")
+        .Add<&TspSkinMenuSpeedButton::TrackButtonMode, &TspSkinMenuSpeedButton::SetTrackButtonMode>(
+            u"TrackButtonMode");
     TPropertyTable<TspSkinLabel, TspSkinCustomControl>()
         .Add<&TspSkinLabel::Alignment, &TspSkinLabel::SetAlignment>(u"Alignment");
 }
