@@ -51,8 +51,8 @@ void PublishListsLabelsAndMenus()
         .Add<&TspSkinStdLabel::Layout, &TspSkinStdLabel::SetLayout>(u"Layout")
         .Add<&TspSkinStdLabel::WordWrap, &TspSkinStdLabel::SetWordWrap>(u"WordWrap");
     TPropertyTable<TspSkinGroupBox, TspSkinCustomControl>();
-    TPropertyTable<TspSkinPopupMenu, TComponent>().Add<&TspSkinPopupMenu::SkinData, &TspSkinPopupMenu::SetSkinData>(
-        u"SkinData");
+    TPropertyTable<TspSkinPopupMenu, TComponent>()
+        .Add<&TspSkinPopupMenu::SkinData, &TspSkinPopupMenu::SetSkinData>(u"SkinData");
     TPropertyTable<TspSkinSpeedButton, TspGraphicSkinControl>()
         .Add<&TspSkinSpeedButton::GroupIndex, &TspSkinSpeedButton::SetGroupIndex>(u"GroupIndex")
         .Add<&TspSkinSpeedButton::Down, &TspSkinSpeedButton::SetDown>(u"Down")
@@ -60,7 +60,8 @@ void PublishListsLabelsAndMenus()
         .Add<&TspSkinSpeedButton::Flat, &TspSkinSpeedButton::SetFlat>(u"Flat")
         .Add<&TspSkinSpeedButton::Glyph, &TspSkinSpeedButton::SetGlyph>(u"Glyph");
     TPropertyTable<TspSkinMenuSpeedButton, TspSkinSpeedButton>()
-        .Add<&TspSkinMenuSpeedButton::SkinPopupMenu, &TspSkinMenuSpeedButton::SetSkinPopupMenu>(u"SkinPopupMenu")
+        .Add<&TspSkinMenuSpeedButton::SkinPopupMenu, &TspSkinMenuSpeedButton::SetSkinPopupMenu>(
+            u"SkinPopupMenu")
         .Add<&TspSkinMenuSpeedButton::TrackButtonMode, &TspSkinMenuSpeedButton::SetTrackButtonMode>(
             u"TrackButtonMode");
     TPropertyTable<TspSkinLabel, TspSkinCustomControl>()
