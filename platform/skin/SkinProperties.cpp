@@ -23,6 +23,15 @@
 #include "platform/skin/TspSkinUpDown.h"
 #include "platform/vcl/TypInfo.h"
 
+// The combo and list boxes, labels, group box, speed buttons and menus.
+#include "platform/skin/TspSkinComboBox.h"
+#include "platform/skin/TspSkinGroupBox.h"
+#include "platform/skin/TspSkinLabel.h"
+#include "platform/skin/TspSkinListBox.h"
+#include "platform/skin/TspSkinMenuSpeedButton.h"
+#include "platform/skin/TspSkinPopupMenu.h"
+#include "platform/skin/TspSkinSpeedButton.h"
+
 namespace {
 
 // SkinData and SkinDataName, which every skinned control has.
@@ -32,6 +41,37 @@ template <class C, class Parent> TPropertyTable<C, Parent> SkinnedControl()
     table.template Add<&C::SkinData, &C::SetSkinData>(u"SkinData")
         .template Add<&C::SkinDataName, &C::SetSkinDataName>(u"SkinDataName");
     return table;
+}
+
+// The combo and list boxes, labels, group box, speed buttons and menus.
+void PublishListsLabelsAndMenus()
+{
+    SkinnedControl<TspSkinCustomComboBox, TComboBox>();
+    TPropertyTable<TspSkinComboBox, TspSkinCustomComboBox>();
+    TPropertyTable<TspSkinListBox, TspSkinCustomControl>()
+        .Add<&TspSkinListBox::Items, &TspSkinListBox::SetItems>(u"Items")
+        .Add<&TspSkinListBox::ItemIndex, &TspSkinListBox::SetItemIndex>(u"ItemIndex")
+        .Add<&TspSkinListBox::ItemHeight, &TspSkinListBox::SetItemHeight>(u"ItemHeight");
+    TPropertyTable<TspSkinStdLabel, TspGraphicSkinControl>()
+        .Add<&TspSkinStdLabel::Alignment, &TspSkinStdLabel::SetAlignment>(u"Alignment")
+        .Add<&TspSkinStdLabel::Layout, &TspSkinStdLabel::SetLayout>(u"Layout")
+        .Add<&TspSkinStdLabel::WordWrap, &TspSkinStdLabel::SetWordWrap>(u"WordWrap");
+    TPropertyTable<TspSkinGroupBox, TspSkinCustomControl>();
+    TPropertyTable<TspSkinPopupMenu, TComponent>()
+        .Add<&TspSkinPopupMenu::SkinData, &TspSkinPopupMenu::SetSkinData>(u"SkinData");
+    TPropertyTable<TspSkinSpeedButton, TspGraphicSkinControl>()
+        .Add<&TspSkinSpeedButton::GroupIndex, &TspSkinSpeedButton::SetGroupIndex>(u"GroupIndex")
+        .Add<&TspSkinSpeedButton::Down, &TspSkinSpeedButton::SetDown>(u"Down")
+        .Add<&TspSkinSpeedButton::AllowAllUp, &TspSkinSpeedButton::SetAllowAllUp>(u"AllowAllUp")
+        .Add<&TspSkinSpeedButton::Flat, &TspSkinSpeedButton::SetFlat>(u"Flat")
+        .Add<&TspSkinSpeedButton::Glyph, &TspSkinSpeedButton::SetGlyph>(u"Glyph");
+    TPropertyTable<TspSkinMenuSpeedButton, TspSkinSpeedButton>()
+        .Add<&TspSkinMenuSpeedButton::SkinPopupMenu, &TspSkinMenuSpeedButton::SetSkinPopupMenu>(
+            u"SkinPopupMenu")
+        .Add<&TspSkinMenuSpeedButton::TrackButtonMode, &TspSkinMenuSpeedButton::SetTrackButtonMode>(
+            u"TrackButtonMode");
+    TPropertyTable<TspSkinLabel, TspSkinCustomControl>()
+        .Add<&TspSkinLabel::Alignment, &TspSkinLabel::SetAlignment>(u"Alignment");
 }
 
 void Publish()
@@ -108,6 +148,7 @@ void Publish()
     // The published properties hold whole numbers and texts: the spin edit's values are code's.
     TPropertyTable<TspSkinSpinEdit, TspSkinControl>()
         .Add<&TspSkinSpinEdit::Decimal, &TspSkinSpinEdit::SetDecimal>(u"Decimal");
+    PublishListsLabelsAndMenus();
 }
 
 } // namespace

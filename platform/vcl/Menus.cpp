@@ -382,7 +382,7 @@ void TMenuItem::AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDra
         OnAdvancedDrawItem(this, ACanvas, ARect, State);
     } else if (OnDrawItem) {
         OnDrawItem(this, ACanvas, ARect, State.Contains(odSelected));
-    } else {
+    } else if (TMenu* menu = GetParentMenu(); !menu || !menu->DrawMenuItem(this, ACanvas, ARect, State)) {
         DrawPlain(ACanvas, ARect, State, TopLevel);
     }
 }

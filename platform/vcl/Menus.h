@@ -226,6 +226,13 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void MenuChanged(TMenuItem* Source, bool Rebuild);
+    // Paints an owner-drawn item that has no draw events of its own; false leaves it the plain
+    // look. Menus with a look of their own (skinned ones) override it.
+    virtual bool DrawMenuItem(TMenuItem* /*Item*/, TCanvas* /*ACanvas*/, const TRect& /*ARect*/,
+                              TOwnerDrawState /*State*/)
+    {
+        return false;
+    }
 
 private:
     friend class TMenuItem;
