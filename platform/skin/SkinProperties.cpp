@@ -15,6 +15,7 @@
 #include "platform/skin/TspSkinData.h"
 #include "platform/skin/TspSkinGauge.h"
 #include "platform/skin/TspSkinPanel.h"
+#include "platform/skin/TspSkinTrackBar.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace {
@@ -72,6 +73,15 @@ void Publish()
         .Add<&TspSkinGauge::MinValue, &TspSkinGauge::SetMinValue>(u"MinValue")
         .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
         .Add<&TspSkinGauge::Value, &TspSkinGauge::SetValue>(u"Value");
+
+    // ---- Set C: track bar ----
+    TPropertyTable<TspSkinTrackBar, TspSkinCustomControl>()
+        .Add<&TspSkinTrackBar::MinValue, &TspSkinTrackBar::SetMinValue>(u"MinValue")
+        .Add<&TspSkinTrackBar::MaxValue, &TspSkinTrackBar::SetMaxValue>(u"MaxValue")
+        .Add<&TspSkinTrackBar::Value, &TspSkinTrackBar::SetValue>(u"Value")
+        .Add<&TspSkinTrackBar::Vertical, &TspSkinTrackBar::SetVertical>(u"Vertical")
+        .Add<&TspSkinTrackBar::JumpWhenClick, &TspSkinTrackBar::SetJumpWhenClick>(u"JumpWhenClick")
+        .Add<&TspSkinTrackBar::PageSize, &TspSkinTrackBar::SetPageSize>(u"PageSize");
 }
 
 } // namespace
