@@ -14,6 +14,7 @@
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
 #include "platform/skin/TspSkinGauge.h"
+#include "platform/skin/TspSkinPageControl.h"
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/skin/TspSkinTrackBar.h"
 #include "platform/vcl/TypInfo.h"
@@ -82,6 +83,8 @@ void Publish()
         .Add<&TspSkinTrackBar::Vertical, &TspSkinTrackBar::SetVertical>(u"Vertical")
         .Add<&TspSkinTrackBar::JumpWhenClick, &TspSkinTrackBar::SetJumpWhenClick>(u"JumpWhenClick")
         .Add<&TspSkinTrackBar::PageSize, &TspSkinTrackBar::SetPageSize>(u"PageSize");
+    // ---- Set C: page control ----
+    SkinnedControl<TspSkinPageControl, TPageControl>();
 }
 
 } // namespace
