@@ -64,7 +64,15 @@ void Publish()
     TPropertyTable<TspSkinButton, TspSkinControl>()
         .Add<&TspSkinButton::ModalResult, &TspSkinButton::SetModalResult>(u"ModalResult")
         .Add<&TspSkinButton::Cancel, &TspSkinButton::SetCancel>(u"Cancel")
-        .Add<&TspSkinButton::Default, &TspSkinButton::SetDefault>(u"Default");
+        .Add<&TspSkinButton::Default, &TspSkinButton::SetDefault>(u"Default")
+        // ---- Set C: the button's image list, group and down state ----
+        .Add<&TspSkinButton::ImageList, &TspSkinButton::SetImageList>(u"ImageList")
+        .Add<&TspSkinButton::ImageIndex, &TspSkinButton::SetImageIndex>(u"ImageIndex")
+        .Add<&TspSkinButton::Spacing, &TspSkinButton::SetSpacing>(u"Spacing")
+        .Add<&TspSkinButton::GroupIndex, &TspSkinButton::SetGroupIndex>(u"GroupIndex")
+        .Add<&TspSkinButton::AllowAllUp, &TspSkinButton::SetAllowAllUp>(u"AllowAllUp")
+        .Add<&TspSkinButton::Down, &TspSkinButton::SetDown>(u"Down");
+    // ---- end of set C ----
     TPropertyTable<TspSkinPanel, TspSkinControl>();
     TPropertyTable<TspSkinBevel, TspGraphicSkinControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(
         u"Shape");
