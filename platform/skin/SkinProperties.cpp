@@ -10,6 +10,7 @@
 #include "platform/skin/TspSkinBevel.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinCheckRadioBox.h"
+#include "platform/skin/TspSkinColorDialog.h"
 #include "platform/skin/TspSkinControl.h"
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
@@ -93,6 +94,11 @@ void Publish()
         .Add<&TspSkinTrackBar::PageSize, &TspSkinTrackBar::SetPageSize>(u"PageSize");
     // ---- Set C: page control ----
     SkinnedControl<TspSkinPageControl, TPageControl>();
+    // ---- Set C: colour dialog ----
+    TPropertyTable<TspSkinColorDialog, TColorDialog>()
+        .Add<&TspSkinColorDialog::SkinData, &TspSkinColorDialog::SetSkinData>(u"SkinData")
+        .Add<&TspSkinColorDialog::CtrlSkinData, &TspSkinColorDialog::SetCtrlSkinData>(u"CtrlSkinData")
+        .Add<&TspSkinColorDialog::Caption, &TspSkinColorDialog::SetCaption>(u"Caption");
 }
 
 } // namespace
