@@ -14,6 +14,7 @@
 #include "platform/skin/TspSkinControl.h"
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
+#include "platform/skin/TspSkinFrame.h"
 #include "platform/skin/TspSkinGauge.h"
 #include "platform/skin/TspSkinPageControl.h"
 #include "platform/skin/TspSkinPanel.h"
@@ -99,6 +100,10 @@ void Publish()
         .Add<&TspSkinColorDialog::SkinData, &TspSkinColorDialog::SetSkinData>(u"SkinData")
         .Add<&TspSkinColorDialog::CtrlSkinData, &TspSkinColorDialog::SetCtrlSkinData>(u"CtrlSkinData")
         .Add<&TspSkinColorDialog::Caption, &TspSkinColorDialog::SetCaption>(u"Caption");
+    // ---- Set C: skin frame ----
+    TPropertyTable<TspSkinFrame, TComponent>()
+        .Add<&TspSkinFrame::SkinData, &TspSkinFrame::SetSkinData>(u"SkinData")
+        .Add<&TspSkinFrame::CtrlsSkinData, &TspSkinFrame::SetCtrlsSkinData>(u"CtrlsSkinData");
 }
 
 } // namespace
