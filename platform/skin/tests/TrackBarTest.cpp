@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -261,6 +262,41 @@ TEST_F(SkinTrackBarTest, PaintsFromEachSkinTheTrimBarSurfaceAndPlainly)
     EXPECT_EQ(bar->ControlImage(), fromCommon);
     bar->SetSkinDataName(u"nosuchentry");
     EXPECT_FALSE(bar->Skinned());
+}
+
+TEST_F(SkinTrackBarTest, DamagedEntriesGiveThePlainPartsNeverACrash)
+{
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    struct Case
+    {
+        const char* section;
+        bool skinned, skinThumb;
+    };
+    const Case cases[] = {
+        {"pictureindex=0\nskinrect=0,0,30,8\nbuttonrect=28,0,40,20\n", true, true},
+        {"pictureindex=3\nskinrect=0,0,30,8\nbuttonrect=28,0,40,20\n", false, false},
+        {"pictureindex=0\nskinrect=0,0,90,8\nbuttonrect=28,0,40,20\n", false, false},
+        {"pictureindex=0\nskinrect=0,0,30,8\nbuttonrect=28,0,50,20\n", true, false},
+        {"pictureindex=0\nskinrect=0,0,30,8\ntrackarea=-5,0,900,8\nbuttonrect=28,0,40,20\n", true, true},
+    };
+    for (const Case& c : cases) {
+        TspSkinData skin(nullptr);
+        const std::string ini = std::string("[PICTURES]\ncount=1\n0=p.png\n[SKINCONTROLS]\ncount=1\n"
+                                            "0=trackbar:trackbar\n[trackbar]\n") +
+                                c.section;
+        ASSERT_TRUE(skin.LoadFromFiles(ini, {{"p.png", png.toStdString()}})) << c.section;
+        bar->SetSkinData(&skin);
+        bar->SetBounds(0, 0, 200, 24);
+        EXPECT_EQ(bar->Skinned(), c.skinned) << c.section;
+        EXPECT_EQ(bar->ThumbRect().Width(), c.skinThumb ? 12 : 10) << c.section;
+        EXPECT_EQ(bar->ControlImage().size(), QSize(200, 24)) << c.section;
+        bar->SetSkinData(nullptr);
+    }
 }
 
 } // namespace
