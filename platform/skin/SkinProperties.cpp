@@ -10,16 +10,20 @@
 #include "platform/skin/TspSkinBevel.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinCheckRadioBox.h"
+#include "platform/skin/TspSkinColorDialog.h"
 #include "platform/skin/TspSkinControl.h"
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinData.h"
 #include "platform/skin/TspSkinEdit.h"
+#include "platform/skin/TspSkinFrame.h"
 #include "platform/skin/TspSkinGauge.h"
 #include "platform/skin/TspSkinHintWindow.h"
+#include "platform/skin/TspSkinPageControl.h"
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/skin/TspSkinSpinEdit.h"
 #include "platform/skin/TspSkinTimeEdit.h"
+#include "platform/skin/TspSkinTrackBar.h"
 #include "platform/skin/TspSkinUpDown.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -108,7 +112,14 @@ void Publish()
     TPropertyTable<TspSkinButton, TspSkinControl>()
         .Add<&TspSkinButton::ModalResult, &TspSkinButton::SetModalResult>(u"ModalResult")
         .Add<&TspSkinButton::Cancel, &TspSkinButton::SetCancel>(u"Cancel")
-        .Add<&TspSkinButton::Default, &TspSkinButton::SetDefault>(u"Default");
+        .Add<&TspSkinButton::Default, &TspSkinButton::SetDefault>(u"Default")
+        // The button's image list, group and down state
+        .Add<&TspSkinButton::ImageList, &TspSkinButton::SetImageList>(u"ImageList")
+        .Add<&TspSkinButton::ImageIndex, &TspSkinButton::SetImageIndex>(u"ImageIndex")
+        .Add<&TspSkinButton::Spacing, &TspSkinButton::SetSpacing>(u"Spacing")
+        .Add<&TspSkinButton::GroupIndex, &TspSkinButton::SetGroupIndex>(u"GroupIndex")
+        .Add<&TspSkinButton::AllowAllUp, &TspSkinButton::SetAllowAllUp>(u"AllowAllUp")
+        .Add<&TspSkinButton::Down, &TspSkinButton::SetDown>(u"Down");
     TPropertyTable<TspSkinPanel, TspSkinControl>();
     TPropertyTable<TspSkinBevel, TspGraphicSkinControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(
         u"Shape");
@@ -119,7 +130,7 @@ void Publish()
         .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
         .Add<&TspSkinGauge::Value, &TspSkinGauge::SetValue>(u"Value");
 
-    // Set A: edits, up-down, spin and time edits, scroll bar, hint window.
+    // Edits, up-down, spin and time edits, scroll bar, hint window.
     SkinnedControl<TspSkinCustomEdit, TEdit>()
         .Add<&TspSkinCustomEdit::UseSkinFont, &TspSkinCustomEdit::SetUseSkinFont>(u"UseSkinFont")
         .Add<&TspSkinCustomEdit::UseSkinSize, &TspSkinCustomEdit::SetUseSkinSize>(u"UseSkinSize");
@@ -149,6 +160,25 @@ void Publish()
     TPropertyTable<TspSkinSpinEdit, TspSkinControl>()
         .Add<&TspSkinSpinEdit::Decimal, &TspSkinSpinEdit::SetDecimal>(u"Decimal");
     PublishListsLabelsAndMenus();
+    // Track bar
+    TPropertyTable<TspSkinTrackBar, TspSkinCustomControl>()
+        .Add<&TspSkinTrackBar::MinValue, &TspSkinTrackBar::SetMinValue>(u"MinValue")
+        .Add<&TspSkinTrackBar::MaxValue, &TspSkinTrackBar::SetMaxValue>(u"MaxValue")
+        .Add<&TspSkinTrackBar::Value, &TspSkinTrackBar::SetValue>(u"Value")
+        .Add<&TspSkinTrackBar::Vertical, &TspSkinTrackBar::SetVertical>(u"Vertical")
+        .Add<&TspSkinTrackBar::JumpWhenClick, &TspSkinTrackBar::SetJumpWhenClick>(u"JumpWhenClick")
+        .Add<&TspSkinTrackBar::PageSize, &TspSkinTrackBar::SetPageSize>(u"PageSize");
+    // Page control
+    SkinnedControl<TspSkinPageControl, TPageControl>();
+    // Colour dialog
+    TPropertyTable<TspSkinColorDialog, TColorDialog>()
+        .Add<&TspSkinColorDialog::SkinData, &TspSkinColorDialog::SetSkinData>(u"SkinData")
+        .Add<&TspSkinColorDialog::CtrlSkinData, &TspSkinColorDialog::SetCtrlSkinData>(u"CtrlSkinData")
+        .Add<&TspSkinColorDialog::Caption, &TspSkinColorDialog::SetCaption>(u"Caption");
+    // Skin frame
+    TPropertyTable<TspSkinFrame, TComponent>()
+        .Add<&TspSkinFrame::SkinData, &TspSkinFrame::SetSkinData>(u"SkinData")
+        .Add<&TspSkinFrame::CtrlsSkinData, &TspSkinFrame::SetCtrlsSkinData>(u"CtrlsSkinData");
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "platform/skin/NinePartImage.h"
 #include "platform/skin/SkinProperties.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
+
+#include <algorithm>
 
 TspSkinButton::TspSkinButton(TComponent* AOwner) : TspSkinControl(AOwner, u"button")
 {
@@ -29,7 +32,7 @@ int TspSkinButton::State() const
     if (!Enabled()) {
         return 3;
     }
-    if (down_) {
+    if (down_ || stayDown_) {
         return 2;
     }
     return hot_ ? 1 : 0;
@@ -70,10 +73,164 @@ void TspSkinButton::Paint()
             textColor = colors.cGrayText;
         }
     }
+    TRect glyph, textRect;
+    GlyphAndTextRects(glyph, textRect);
+    if (!glyph.IsEmpty()) {
+        imageList_->Draw(canvas, glyph.left, glyph.top, ShownImageIndex(), Enabled());
+    }
     canvas->Brush()->SetStyle(bsClear);
     canvas->Font()->SetColor(textColor);
-    TRect textRect = client;
     canvas->TextRect(textRect, Caption(), TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine});
+    canvas->Brush()->SetStyle(bsSolid);
+}
+
+int TspSkinButton::ShownImageIndex() const
+{
+    if (imageIndex_ >= 0) {
+        return imageIndex_;
+    }
+    auto* action = dynamic_cast<TCustomAction*>(Action());
+    return action ? action->ImageIndex() : -1;
+}
+
+void TspSkinButton::GlyphAndTextRects(TRect& Glyph, TRect& Text)
+{
+    const TRect client = ClientRect();
+    Glyph = TRect();
+    Text = client;
+    const int index = ShownImageIndex();
+    if (!imageList_ || index < 0 || index >= imageList_->Count()) {
+        return;
+    }
+    const int gw = imageList_->Width(), gh = imageList_->Height();
+    TCanvas* canvas = Canvas();
+    const bool hasText = !Caption().IsEmpty();
+    const int tw = hasText ? canvas->TextWidth(Caption()) : 0;
+    const int th = hasText ? canvas->TextHeight(Caption()) : 0;
+    const int gap = hasText ? spacing_ : 0;
+    if (layout_ == blGlyphTop || layout_ == blGlyphBottom) {
+        // Picture and caption stacked and centred together.
+        const int top = client.top + (client.Height() - (gh + gap + th)) / 2;
+        const int gx = client.left + (client.Width() - gw) / 2;
+        if (layout_ == blGlyphTop) {
+            Glyph = TRect(gx, top, gx + gw, top + gh);
+            Text = TRect(client.left, Glyph.bottom + gap, client.right, Glyph.bottom + gap + th);
+        } else {
+            Text = TRect(client.left, top, client.right, top + th);
+            Glyph = TRect(gx, Text.bottom + gap, gx + gw, Text.bottom + gap + gh);
+        }
+        return;
+    }
+    const int left = client.left + (client.Width() - (gw + gap + tw)) / 2;
+    const int gy = client.top + (client.Height() - gh) / 2;
+    if (layout_ == blGlyphLeft) {
+        Glyph = TRect(left, gy, left + gw, gy + gh);
+        Text = TRect(Glyph.right + gap, client.top, Glyph.right + gap + tw, client.bottom);
+    } else {
+        Text = TRect(left, client.top, left + tw, client.bottom);
+        Glyph = TRect(Text.right + gap, gy, Text.right + gap + gw, gy + gh);
+    }
+}
+
+void TspSkinButton::SetImageList(TCustomImageList* Value)
+{
+    if (imageList_ == Value) {
+        return;
+    }
+    if (imageList_) {
+        imageList_->UnRegisterChanges(imageLink_.get());
+        imageList_->RemoveFreeNotification(this);
+    }
+    imageList_ = Value;
+    if (imageList_) {
+        if (!imageLink_) {
+            imageLink_ = std::make_unique<TChangeLink>();
+            imageLink_->OnChange = [this](TObject*) { Invalidate(); };
+        }
+        imageList_->RegisterChanges(imageLink_.get());
+        imageList_->FreeNotification(this);
+    }
+    Invalidate();
+}
+
+void TspSkinButton::SetImageIndex(int Value)
+{
+    if (imageIndex_ != Value) {
+        imageIndex_ = Value;
+        Invalidate();
+    }
+}
+
+void TspSkinButton::SetLayout(TspButtonLayout Value)
+{
+    if (layout_ != Value) {
+        layout_ = Value;
+        Invalidate();
+    }
+}
+
+void TspSkinButton::SetSpacing(int Value)
+{
+    spacing_ = std::max(0, Value);
+    Invalidate();
+}
+
+void TspSkinButton::SetGroupIndex(int Value)
+{
+    groupIndex_ = std::max(0, Value);
+    if (groupIndex_ == 0) {
+        SetDown(false);
+    }
+}
+
+void TspSkinButton::SetAllowAllUp(bool Value)
+{
+    allowAllUp_ = Value;
+    // The class library keeps one setting for the whole group.
+    if (TWinControl* parent = Parent(); parent && groupIndex_ > 0) {
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            auto* other = dynamic_cast<TspSkinButton*>(parent->Controls(i));
+            if (other && other != this && other->groupIndex_ == groupIndex_) {
+                other->allowAllUp_ = Value;
+            }
+        }
+    }
+}
+
+void TspSkinButton::SetDown(bool Value)
+{
+    if (groupIndex_ == 0) {
+        Value = false;
+    }
+    if (Value == stayDown_) {
+        return;
+    }
+    if (!Value && !allowAllUp_) {
+        // The last down button of a group stays down unless the group allows all up.
+        return;
+    }
+    stayDown_ = Value;
+    Invalidate();
+    if (Value) {
+        if (TWinControl* parent = Parent()) {
+            for (int i = 0; i < parent->ControlCount(); ++i) {
+                auto* other = dynamic_cast<TspSkinButton*>(parent->Controls(i));
+                if (other && other != this && other->groupIndex_ == groupIndex_ && other->stayDown_) {
+                    other->stayDown_ = false;
+                    other->Invalidate();
+                }
+            }
+        }
+    }
+}
+
+void TspSkinButton::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TspSkinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == imageList_) {
+        imageList_ = nullptr;
+        Invalidate();
+    }
 }
 
 void TspSkinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -94,6 +251,9 @@ void TspSkinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
 
 void TspSkinButton::Click()
 {
+    if (groupIndex_ > 0) {
+        SetDown(!stayDown_);
+    }
     if (modalResult_ != mrNone) {
         if (TCustomForm* form = GetParentForm(this)) {
             form->SetModalResult(modalResult_);

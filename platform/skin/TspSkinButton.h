@@ -2,10 +2,24 @@
 
 // The skinned push button: painted from a "button" entry (normal, hot, pressed and disabled
 // faces), or flat in the skin's colours when the skin has no such entry. A click with a
-// ModalResult closes its modal form with that result.
+// ModalResult closes its modal form with that result. A picture of ImageList (ImageIndex, or the
+// action's image while ImageIndex is -1) stands beside the caption or above it (blGlyphTop). A
+// button of a group (GroupIndex > 0) stays down when clicked and raises the other buttons of its
+// group under the same parent; AllowAllUp lets a click raise the down button again.
 
 #include "platform/skin/TspSkinControl.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ImgList.h"
+
+#include <memory>
+
+enum TspButtonLayout : uint8_t
+{
+    blGlyphLeft,
+    blGlyphRight,
+    blGlyphTop,
+    blGlyphBottom
+};
 
 class PLATFORM_API TspSkinButton : public TspSkinControl
 {
@@ -20,16 +34,48 @@ public:
     bool Default() const { return default_; }
     void SetDefault(bool Value) { default_ = Value; }
 
-    // The face the button shows now: 0 normal, 1 hot, 2 pressed, 3 disabled.
+    // The face the button shows now: 0 normal, 1 hot, 2 pressed (or down), 3 disabled.
     int State() const;
+
+    TCustomImageList* ImageList() const { return imageList_; }
+    // The button repaints when the list changes and forgets a list that is freed.
+    void SetImageList(TCustomImageList* Value);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int Value);
+    // The picture drawn: ImageIndex, else the action's image index.
+    int ShownImageIndex() const;
+    TspButtonLayout Layout() const { return layout_; }
+    void SetLayout(TspButtonLayout Value);
+    // Pixels between the picture and the caption.
+    int Spacing() const { return spacing_; }
+    void SetSpacing(int Value);
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int Value);
+    bool AllowAllUp() const { return allowAllUp_; }
+    void SetAllowAllUp(bool Value);
+    bool Down() const { return stayDown_; }
+    // Down raises the other buttons of the group; raising the last down one of a group needs
+    // AllowAllUp. Without a group a button does not stay down.
+    void SetDown(bool Value);
+    // Where the picture and the caption go in the client area.
+    void GlyphAndTextRects(TRect& Glyph, TRect& Text);
 
 protected:
     void Paint() override;
     void Click() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    TCustomImageList* imageList_ = nullptr;
+    std::unique_ptr<TChangeLink> imageLink_;
+    int imageIndex_ = -1;
+    TspButtonLayout layout_ = blGlyphLeft;
+    int spacing_ = 4;
+    int groupIndex_ = 0;
+    bool allowAllUp_ = false;
+    bool stayDown_ = false;
     TModalResult modalResult_ = mrNone;
     bool cancel_ = false;
     bool default_ = false;

@@ -1,4 +1,4 @@
-#include "SkinATestSkin.h"
+#include "EditsTestSkin.h"
 
 #include "platform/skin/TspSkinEdit.h"
 #include "platform/vcl/Forms.h"
@@ -13,7 +13,7 @@
 #include <functional>
 #include <thread>
 
-using namespace SkinATest;
+using namespace EditsTest;
 
 namespace {
 

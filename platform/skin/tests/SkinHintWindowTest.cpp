@@ -1,4 +1,4 @@
-#include "SkinATestSkin.h"
+#include "EditsTestSkin.h"
 
 #include "platform/skin/TspSkinHintWindow.h"
 #include "platform/vcl/Forms.h"
@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-using namespace SkinATest;
+using namespace EditsTest;
 
 namespace {
 

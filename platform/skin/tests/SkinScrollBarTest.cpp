@@ -1,4 +1,4 @@
-#include "SkinATestSkin.h"
+#include "EditsTestSkin.h"
 
 #include "platform/skin/TspSkinScrollBar.h"
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace SkinATest;
+using namespace EditsTest;
 
 namespace {
 

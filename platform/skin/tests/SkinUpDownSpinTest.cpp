@@ -1,4 +1,4 @@
-#include "SkinATestSkin.h"
+#include "EditsTestSkin.h"
 
 #include "platform/skin/TspSkinSpinEdit.h"
 #include "platform/skin/TspSkinUpDown.h"
@@ -14,7 +14,7 @@
 #include <functional>
 #include <thread>
 
-using namespace SkinATest;
+using namespace EditsTest;
 
 namespace {
 

@@ -28,7 +28,7 @@ void Save(const QImage& Image, const std::string& Name)
     }
 }
 
-TEST(SkinAGalleryTest, EditsSpinsScrollBarsAndHintsPaintFromTheSuiteSkinsAndWithout)
+TEST(EditsGalleryTest, EditsSpinsScrollBarsAndHintsPaintFromTheSuiteSkinsAndWithout)
 {
     QImage editFields[3];
     int index = 0;
@@ -84,7 +84,7 @@ TEST(SkinAGalleryTest, EditsSpinsScrollBarsAndHintsPaintFromTheSuiteSkinsAndWith
         EXPECT_EQ(edit->Skinned(), data != nullptr);
         EXPECT_EQ(spin->Edit()->Skinned(), data != nullptr);
         const QImage shot = form.Widget()->grab().toImage();
-        Save(shot, std::string("skinA-gallery-") + name);
+        Save(shot, std::string("skin-edits-gallery-") + name);
         editFields[index] = edit->Widget()->grab().toImage();
 
         TspSkinHintWindow hint(nullptr);
@@ -93,7 +93,7 @@ TEST(SkinAGalleryTest, EditsSpinsScrollBarsAndHintsPaintFromTheSuiteSkinsAndWith
         hint.SetCaption(u"A hint that wraps over two lines of text");
         hint.SetBounds(0, 0, r.Width(), r.Height());
         const QImage hintShot = hint.Widget()->grab().toImage();
-        Save(hintShot, std::string("skinA-hint-") + name);
+        Save(hintShot, std::string("skin-edits-hint-") + name);
         EXPECT_FALSE(hintShot.isNull());
         ++index;
     }

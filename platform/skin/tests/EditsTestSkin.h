@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace SkinATest {
+namespace EditsTest {
 
 inline const QColor kRed(200, 0, 0), kGreen(0, 160, 0), kBlue(0, 0, 220), kGrey(90, 90, 90);
 
@@ -38,4 +38,4 @@ inline void LoadTestSkin(TspSkinData& Skin, const std::string& Controls)
     Skin.LoadFromFiles(ini, {{"p.png", png.toStdString()}});
 }
 
-} // namespace SkinATest
+} // namespace EditsTest
