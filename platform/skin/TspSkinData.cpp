@@ -205,6 +205,14 @@ TspSkinData::~TspSkinData()
 
 void TspSkinData::ClearAll()
 {
+    ClearEntries();
+    // The bound controls held entries and pictures that are gone: they read theirs again (and
+    // find none), so none paints from freed data.
+    SkinChanged();
+}
+
+void TspSkinData::ClearEntries()
+{
     objects_.clear();
     pictures_.clear();
     colors_ = TspSkinColors();
@@ -300,7 +308,7 @@ bool TspSkinData::LoadFromFiles(const std::string& IniText,
                                 const std::vector<std::pair<std::string, std::string>>& Pictures)
 {
     TMemIniFile ini(IniText);
-    ClearAll();
+    ClearEntries();
     LoadPictures(&ini, Pictures);
     colors_.LoadFromFile(&ini);
     popupWindow_.WindowPictureIndex = spReadInteger(&ini, u"POPUPWINDOW", u"windowpictureindex", -1);

@@ -114,6 +114,7 @@ public:
     // Loads a skin from its INI text and pictures (file name to bytes).
     bool LoadFromFiles(const std::string& IniText,
                        const std::vector<std::pair<std::string, std::string>>& Pictures);
+    // Empties the skin; the bound controls are told, as for a new skin.
     void ClearAll();
     bool Empty() const { return objects_.empty() && pictures_.empty(); }
 
@@ -175,6 +176,9 @@ protected:
 private:
     void LoadPictures(TCustomIniFile* IniFile, const std::vector<std::pair<std::string, std::string>>& Files);
     void SkinChanged();
+    // Frees the entries, pictures and colours without telling the controls (a load tells them once
+    // it is complete).
+    void ClearEntries();
 
     struct PictureItem;
     std::vector<std::unique_ptr<TspDataSkinControl>> objects_;

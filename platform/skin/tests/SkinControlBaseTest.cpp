@@ -202,6 +202,13 @@ TEST(SkinCustomControlTest, ASkinChangedAtRunTimeRepaintsFromTheNewSkin)
     EXPECT_TRUE(control->Skinned());
     EXPECT_EQ(Grab(control).pixelColor(20, 10), kBlue); // no corner points: stretched whole
 
+    // The skin emptied in place: the control lets go of the freed entry and paints plain, in the
+    // default colours the emptied skin has.
+    green.ClearAll();
+    EXPECT_EQ(control->ControlIndex(), -1);
+    EXPECT_FALSE(control->Skinned());
+    EXPECT_EQ(Grab(control).pixelColor(20, 10), ToQColor(clBtnFace));
+
     // The container freed: the control forgets it and paints plain.
     {
         TspSkinData local(nullptr);
