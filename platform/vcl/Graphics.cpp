@@ -896,6 +896,7 @@ void TBitmap::Replace(HBITMAP bitmap)
 {
     HBITMAP old = handle_;
     handle_ = bitmap;
+    emptyWidth_ = emptyHeight_ = 0;
     if (canvas_) {
         canvas_->Reselect(Handle());
     }
@@ -926,6 +927,7 @@ HBITMAP TBitmap::ReleaseHandle()
     }
     HBITMAP h = handle_;
     handle_ = nullptr;
+    emptyWidth_ = emptyHeight_ = 0;
     return h;
 }
 
@@ -946,6 +948,10 @@ void TBitmap::SetSize(int AWidth, int AHeight)
         PutPicture(fresh, Gdi::PictureOf(handle_));
     }
     Replace(fresh);
+    if (AWidth == 0 || AHeight == 0) {
+        emptyWidth_ = AWidth;
+        emptyHeight_ = AHeight;
+    }
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat Value)
@@ -1027,13 +1033,13 @@ bool TBitmap::GetEmpty()
 int TBitmap::GetWidth()
 {
     QImage* image = handle_ ? Gdi::ImageOf(handle_) : nullptr;
-    return image ? image->width() : 0;
+    return image && !image->isNull() ? image->width() : emptyWidth_;
 }
 
 int TBitmap::GetHeight()
 {
     QImage* image = handle_ ? Gdi::ImageOf(handle_) : nullptr;
-    return image ? image->height() : 0;
+    return image && !image->isNull() ? image->height() : emptyHeight_;
 }
 
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect)

@@ -558,6 +558,9 @@ private:
     HBITMAP MakeBitmap(int width, int height, TPixelFormat format) const;
 
     HBITMAP handle_ = nullptr;
+    // The size SetSize asked for while one side is 0: such a bitmap holds no pixels, yet keeps
+    // its other side, so Width then Height (or Height then Width) give the asked size.
+    int emptyWidth_ = 0, emptyHeight_ = 0;
     TPixelFormat pixelFormat_ = pfDevice;
     TAlphaFormat alphaFormat_ = afIgnored;
     TColor transparentColor_ = clDefault;

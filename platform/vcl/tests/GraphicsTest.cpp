@@ -133,6 +133,41 @@ TEST_F(GraphicsTest, BitmapCanvasDrawsOnTheBitmap)
     EXPECT_EQ(bmp.Canvas()->Pixels(29, 11), clLime);
 }
 
+// Width and Height set one after the other give the asked size, whichever comes first, though a
+// bitmap with one side 0 holds no pixels.
+TEST_F(GraphicsTest, BitmapSidesSetOneAfterTheOther)
+{
+    struct Case
+    {
+        const char* order;
+        bool widthFirst;
+    } cases[] = {{"width, then height", true}, {"height, then width", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        TBitmap bitmap;
+        if (c.widthFirst) {
+            bitmap.SetWidth(20);
+            EXPECT_EQ(bitmap.Width(), 20);
+            EXPECT_TRUE(bitmap.Empty());
+            bitmap.SetHeight(10);
+        } else {
+            bitmap.SetHeight(10);
+            EXPECT_EQ(bitmap.Height(), 10);
+            EXPECT_TRUE(bitmap.Empty());
+            bitmap.SetWidth(20);
+        }
+        EXPECT_EQ(bitmap.Width(), 20);
+        EXPECT_EQ(bitmap.Height(), 10);
+        EXPECT_FALSE(bitmap.Empty());
+        // Back to one side 0 and out again: the other side stays.
+        bitmap.SetHeight(0);
+        EXPECT_EQ(bitmap.Width(), 20);
+        bitmap.SetHeight(5);
+        EXPECT_EQ(bitmap.Width(), 20);
+        EXPECT_EQ(bitmap.Height(), 5);
+    }
+}
+
 TEST_F(GraphicsTest, PenStylesAndPolylines)
 {
     TBitmap bmp;
