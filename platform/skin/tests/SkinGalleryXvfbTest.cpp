@@ -48,17 +48,17 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kFormWidth = 600;
 constexpr int kFormHeight = 400;
 
-template <class T> T* Place(TForm* form, TWinControl* parent, TspSkinData* skin, int left, int top, int width,
-                            int height)
+template <class T>
+T* Place(TForm* form, TWinControl* parent, TspSkinData* skin, int left, int top, int width, int height)
 {
     auto* c = new T(form);
     c->SetParent(parent);
