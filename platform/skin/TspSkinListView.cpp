@@ -33,10 +33,13 @@ bool PointsInArea(const TspDataSkinCustomControl* E)
     return E->LTPoint.x <= E->RTPoint.x && E->LTPoint.y <= E->LBPoint.y;
 }
 
-QScrollBar* ViewVScrollBar(TListView* View)
+QScrollBar* ViewScrollBar(TListView* View, TScrollBarKind Kind)
 {
     auto* area = qobject_cast<QAbstractScrollArea*>(View->Widget());
-    return area ? area->verticalScrollBar() : nullptr;
+    if (!area) {
+        return nullptr;
+    }
+    return Kind == sbVertical ? area->verticalScrollBar() : area->horizontalScrollBar();
 }
 
 } // namespace
@@ -54,32 +57,46 @@ TspSkinListView::TspSkinListView(TComponent* AOwner) : TspSkinCustomControl(AOwn
     vScrollBar_ = new TspSkinScrollBar(this);
     vScrollBar_->SetParent(this);
     vScrollBar_->SetKind(sbVertical);
-    vScrollBar_->OnChange = [this](TObject*) {
-        if (syncing_) {
-            return;
+    hScrollBar_ = new TspSkinScrollBar(this);
+    hScrollBar_->SetParent(this);
+    hScrollBar_->SetKind(sbHorizontal);
+    for (TspSkinScrollBar* skinBar : {vScrollBar_, hScrollBar_}) {
+        skinBar->OnChange = [this, skinBar](TObject*) {
+            if (syncing_) {
+                return;
+            }
+            if (QScrollBar* bar = ViewScrollBar(listView_, skinBar->Kind())) {
+                bar->setValue(skinBar->Position());
+            }
+            if (skinBar == hScrollBar_) {
+                Invalidate(); // the header follows the rows sideways
+            }
+        };
+        if (QScrollBar* bar = ViewScrollBar(listView_, skinBar->Kind())) {
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar, [this](int, int) { SyncScrollBar(); });
+            QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
+                SyncScrollBar();
+                Invalidate();
+            });
         }
-        if (QScrollBar* bar = ViewVScrollBar(listView_)) {
-            bar->setValue(vScrollBar_->Position());
-        }
-    };
-    if (QScrollBar* bar = ViewVScrollBar(listView_)) {
-        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [this](int, int) { SyncScrollBar(); });
-        QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) { SyncScrollBar(); });
     }
     SetBounds(0, 0, 250, 150);
 }
 
 TspSkinListView::~TspSkinListView()
 {
-    if (QScrollBar* bar = ViewVScrollBar(listView_)) {
-        QObject::disconnect(bar, nullptr, bar, nullptr);
+    for (TspSkinScrollBar* skinBar : {vScrollBar_, hScrollBar_}) {
+        if (QScrollBar* bar = ViewScrollBar(listView_, skinBar->Kind())) {
+            QObject::disconnect(bar, nullptr, bar, nullptr);
+        }
+        skinBar->OnChange = nullptr;
     }
-    vScrollBar_->OnChange = nullptr;
 }
 
 void TspSkinListView::SetSkinData(TspSkinData* Value)
 {
     vScrollBar_->SetSkinData(Value);
+    hScrollBar_->SetSkinData(Value);
     TspSkinCustomControl::SetSkinData(Value);
 }
 
@@ -139,7 +156,18 @@ TRect TspSkinListView::VScrollRect() const
     }
     const TRect area = ClientArea();
     const int top = showColumnHeaders_ ? HeaderRect().bottom : area.top;
-    return TRect(std::max(area.left, area.right - kScrollBarWidth), top, area.right, area.bottom);
+    const int bottom = std::max(top, area.bottom - kScrollBarWidth);
+    return TRect(std::max(area.left, area.right - kScrollBarWidth), top, area.right, bottom);
+}
+
+TRect TspSkinListView::HScrollRect() const
+{
+    if (!SkinScrolling()) {
+        return TRect();
+    }
+    const TRect area = ClientArea();
+    const int right = std::max(area.left, area.right - kScrollBarWidth);
+    return TRect(area.left, std::max(area.top, area.bottom - kScrollBarWidth), right, area.bottom);
 }
 
 TRect TspSkinListView::RowsRect() const
@@ -147,12 +175,13 @@ TRect TspSkinListView::RowsRect() const
     const TRect area = ClientArea();
     const int top = showColumnHeaders_ ? HeaderRect().bottom : area.top;
     const int right = SkinScrolling() ? VScrollRect().left : area.right;
-    return TRect(area.left, top, std::max(area.left, right), std::max(top, area.bottom));
+    const int bottom = SkinScrolling() ? HScrollRect().top : area.bottom;
+    return TRect(area.left, top, std::max(area.left, right), std::max(top, bottom));
 }
 
 int TspSkinListView::TopRow() const
 {
-    QScrollBar* bar = ViewVScrollBar(listView_);
+    QScrollBar* bar = ViewScrollBar(listView_, sbVertical);
     return bar ? bar->value() : 0;
 }
 
@@ -164,31 +193,47 @@ void TspSkinListView::PlaceChildren()
     const TRect rows = RowsRect();
     listView_->SetBounds(rows.left, rows.top, rows.Width(), rows.Height());
     if (auto* area = qobject_cast<QAbstractScrollArea*>(listView_->Widget())) {
-        area->setVerticalScrollBarPolicy(SkinScrolling() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        const Qt::ScrollBarPolicy policy = SkinScrolling() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        area->setVerticalScrollBarPolicy(policy);
+        area->setHorizontalScrollBarPolicy(policy);
     }
-    const TRect bar = VScrollRect();
-    vScrollBar_->SetVisible(!bar.IsEmpty());
-    if (!bar.IsEmpty()) {
-        vScrollBar_->SetBounds(bar.left, bar.top, bar.Width(), bar.Height());
+    // The rows in the skin's window colours while skinned.
+    const TspSkinColors colors = SkinColors();
+    listView_->SetColor(Skinned() ? colors.cWindow : clWindow);
+    listView_->Font()->SetColor(Skinned() ? colors.cWindowText : clWindowText);
+    const TRect vertical = VScrollRect(), horizontal = HScrollRect();
+    vScrollBar_->SetVisible(!vertical.IsEmpty());
+    if (!vertical.IsEmpty()) {
+        vScrollBar_->SetBounds(vertical.left, vertical.top, vertical.Width(), vertical.Height());
+    }
+    hScrollBar_->SetVisible(!horizontal.IsEmpty());
+    if (!horizontal.IsEmpty()) {
+        hScrollBar_->SetBounds(horizontal.left, horizontal.top, horizontal.Width(), horizontal.Height());
     }
     SyncScrollBar();
 }
 
 void TspSkinListView::SyncScrollBar()
 {
-    QScrollBar* bar = ViewVScrollBar(listView_);
-    if (!bar || syncing_) {
+    if (syncing_ || !listView_ || !vScrollBar_ || !hScrollBar_) {
         return;
     }
-    // The list view scrolls in rows over 0 ... maximum, a page at a time; the skinned bar's user
-    // range is Min ... Max - PageSize + 1, so Max covers the last page.
+    // The list view scrolls over 0 ... maximum (rows down, pixels across), a page at a time; a
+    // skinned bar's user range is Min ... Max - PageSize + 1, so Max covers the last page.
     syncing_ = true;
-    const int page = std::max(1, bar->pageStep());
-    vScrollBar_->SetRange(0, bar->maximum() + page - 1);
-    vScrollBar_->SetPageSize(page);
-    vScrollBar_->SetLargeChange(page);
-    vScrollBar_->SetPosition(bar->value());
-    vScrollBar_->SetEnabled(bar->maximum() > 0);
+    for (TspSkinScrollBar* skinBar : {vScrollBar_, hScrollBar_}) {
+        QScrollBar* bar = ViewScrollBar(listView_, skinBar->Kind());
+        if (!bar) {
+            continue;
+        }
+        const int page = std::max(1, bar->pageStep());
+        skinBar->SetRange(0, bar->maximum() + page - 1);
+        skinBar->SetPageSize(page);
+        skinBar->SetLargeChange(page);
+        skinBar->SetSmallChange(skinBar == hScrollBar_ ? std::max(1, bar->singleStep()) : 1);
+        skinBar->SetPosition(bar->value());
+        skinBar->SetEnabled(bar->maximum() > 0);
+    }
     syncing_ = false;
 }
 
@@ -229,7 +274,8 @@ void TspSkinListView::PaintHeader(TCanvas* C)
     const bool skinned = entry && AreaInPicture(entry->SkinRect, picture) && PointsInArea(entry);
     C->Font()->Assign(Font());
     C->Font()->SetColor(skinned ? entry->FontColor : colors.cBtnText);
-    int x = header.left;
+    QScrollBar* across = ViewScrollBar(listView_, sbHorizontal);
+    int x = header.left - (across ? across->value() : 0);
     const int count = Columns()->Count();
     // Each column's button, then one filling what the columns leave over.
     for (int i = 0; i <= count && x < header.right; ++i) {
@@ -237,7 +283,11 @@ void TspSkinListView::PaintHeader(TCanvas* C)
         if (w <= 0) {
             continue;
         }
-        const TRect r(x, header.top, std::min(header.right, x + w), header.bottom);
+        const TRect r(std::max(header.left, x), header.top, std::min(header.right, x + w), header.bottom);
+        if (r.IsEmpty()) {
+            x += w;
+            continue;
+        }
         if (skinned) {
             spDrawNinePart(C, r, *picture, entry->SkinRect, entry->LTPoint, entry->RTPoint, entry->LBPoint,
                            entry->RBPoint, entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);

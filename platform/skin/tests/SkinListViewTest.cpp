@@ -94,11 +94,16 @@ TEST_F(SkinListViewTest, FrameHeaderAndScrollBarLieInTheGrownClient)
     EXPECT_TRUE(view->SkinScrolling());
     EXPECT_EQ(view->ClientArea(), TRect(3, 3, 203, 123));
     EXPECT_EQ(view->HeaderRect(), TRect(3, 3, 203, 22));
-    EXPECT_EQ(view->VScrollRect(), TRect(187, 22, 203, 123));
-    EXPECT_EQ(view->RowsRect(), TRect(3, 22, 187, 123));
+    EXPECT_EQ(view->VScrollRect(), TRect(187, 22, 203, 107));
+    EXPECT_EQ(view->HScrollRect(), TRect(3, 107, 187, 123));
+    EXPECT_EQ(view->RowsRect(), TRect(3, 22, 187, 107));
     EXPECT_EQ(view->ListView()->BoundsRect(), view->RowsRect());
     EXPECT_EQ(view->VScrollBar()->BoundsRect(), view->VScrollRect());
+    EXPECT_EQ(view->HScrollBar()->BoundsRect(), view->HScrollRect());
     EXPECT_TRUE(view->VScrollBar()->Visible());
+    EXPECT_TRUE(view->HScrollBar()->Visible());
+    // The rows take the skin's window colour.
+    EXPECT_EQ(view->ListView()->Color(), TColor(3289650));
 
     const QImage shot = Shot(view);
     EXPECT_EQ(shot.pixelColor(0, 0), kRed);
@@ -108,7 +113,7 @@ TEST_F(SkinListViewTest, FrameHeaderAndScrollBarLieInTheGrownClient)
 
     view->SetShowColumnHeaders(false);
     EXPECT_TRUE(view->HeaderRect().IsEmpty());
-    EXPECT_EQ(view->RowsRect(), TRect(3, 3, 187, 123));
+    EXPECT_EQ(view->RowsRect(), TRect(3, 3, 187, 107));
     EXPECT_EQ(view->ListView()->BoundsRect(), view->RowsRect());
 }
 
@@ -140,9 +145,11 @@ TEST_F(SkinListViewTest, AMissingOrDamagedEntryGivesThePlainLook)
         EXPECT_EQ(view->Skinned(), c.skinned);
         EXPECT_EQ(view->SkinScrolling(), c.skinned);
         EXPECT_EQ(view->VScrollBar()->Visible(), c.skinned);
+        EXPECT_EQ(view->HScrollBar()->Visible(), c.skinned);
         EXPECT_EQ(view->ClientArea(), c.skinned ? TRect(3, 3, 203, 123) : TRect(2, 2, 204, 124));
         if (!c.skinned) {
             EXPECT_TRUE(view->VScrollRect().IsEmpty());
+            EXPECT_TRUE(view->HScrollRect().IsEmpty());
             EXPECT_EQ(view->RowsRect(), TRect(2, 21, 204, 124));
         }
         const QImage shot = Shot(view);
@@ -179,6 +186,19 @@ TEST_F(SkinListViewTest, TheSkinnedBarMovesTheRows)
     EXPECT_EQ(bar->Position(), 40 - page);
     view->ListView()->Items()->Item(0)->MakeVisible(false);
     EXPECT_EQ(bar->Position(), 0);
+
+    // Wider columns than the rows' area: the bottom bar moves them sideways, the header with them.
+    TspSkinScrollBar* across = view->HScrollBar();
+    EXPECT_FALSE(across->Enabled());
+    view->Columns()->Items(1)->SetWidth(300);
+    ASSERT_TRUE(across->Enabled());
+    EXPECT_GE(across->UserMax(), 400 - view->RowsRect().Width());
+    const QRect header(3, 3, 184, 19);
+    const QImage before = Shot(view).copy(header);
+    QTest::mouseClick(across->Widget(), Qt::LeftButton, {}, QPoint(across->Width() - 20, 8)); // the track
+    EXPECT_GT(across->Position(), 0);
+    EXPECT_EQ(view->TopRow(), 0);
+    EXPECT_NE(Shot(view).copy(header), before); // the captions moved with the rows
 }
 
 TEST_F(SkinListViewTest, ASkinChangeRepaints)
