@@ -184,7 +184,8 @@ void Publish()
         .Add<&TspSkinFrame::CtrlsSkinData, &TspSkinFrame::SetCtrlsSkinData>(u"CtrlsSkinData");
     // The report list view with scroll bars.
     TPropertyTable<TspSkinListView, TspSkinCustomControl>()
-        .Add<&TspSkinListView::ShowColumnHeaders, &TspSkinListView::SetShowColumnHeaders>(u"ShowColumnHeaders")
+        .Add<&TspSkinListView::ShowColumnHeaders, &TspSkinListView::SetShowColumnHeaders>(
+            u"ShowColumnHeaders")
         .Add<&TspSkinListView::SkinHeaderName, &TspSkinListView::SetSkinHeaderName>(u"SkinHeaderName");
 }
 

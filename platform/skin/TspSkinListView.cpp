@@ -269,7 +269,8 @@ void TspSkinListView::PaintHeader(TCanvas* C)
     }
     const TspSkinColors colors = SkinColors();
     TspSkinData* data = Skinned() ? SkinData() : nullptr;
-    auto* entry = data ? dynamic_cast<TspDataSkinButtonControl*>(data->GetControlByName(headerName_)) : nullptr;
+    auto* entry =
+        data ? dynamic_cast<TspDataSkinButtonControl*>(data->GetControlByName(headerName_)) : nullptr;
     const QImage* picture = entry ? data->PictureImage(entry->PictureIndex) : nullptr;
     const bool skinned = entry && AreaInPicture(entry->SkinRect, picture) && PointsInArea(entry);
     C->Font()->Assign(Font());
@@ -290,7 +291,8 @@ void TspSkinListView::PaintHeader(TCanvas* C)
         }
         if (skinned) {
             spDrawNinePart(C, r, *picture, entry->SkinRect, entry->LTPoint, entry->RTPoint, entry->LBPoint,
-                           entry->RBPoint, entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
+                           entry->RBPoint,
+                           entry->StretchEffect ? TspNinePartFill::Stretch : TspNinePartFill::Tile);
         } else {
             C->Brush()->SetStyle(bsSolid);
             C->Brush()->SetColor(colors.cBtnFace);

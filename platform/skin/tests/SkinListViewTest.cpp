@@ -130,8 +130,8 @@ TEST_F(SkinListViewTest, AMissingOrDamagedEntryGivesThePlainLook)
     const Case cases[] = {
         {"good", kGoodFrame, kGoodHeader, true, true},
         {"frame without picture", "pictureindex=3\nskinrect=0,0,9,9\n", kGoodHeader, false, false},
-        {"frame outside the picture", "pictureindex=0\nskinrect=0,0,90,90\nclrect=3,3,6,6\n", kGoodHeader, false,
-         false},
+        {"frame outside the picture", "pictureindex=0\nskinrect=0,0,90,90\nclrect=3,3,6,6\n", kGoodHeader,
+         false, false},
         {"header outside the picture", kGoodFrame, "pictureindex=0\nskinrect=9,0,40,40\n", true, false},
         {"header points outside its area", kGoodFrame,
          "pictureindex=0\nskinrect=9,0,12,12\nltpoint=0,0\nrtpoint=30,0\nlbpoint=0,12\nrbpoint=30,12\n", true,
