@@ -73,11 +73,12 @@ TspSkinListView::TspSkinListView(TComponent* AOwner) : TspSkinCustomControl(AOwn
             }
         };
         if (QScrollBar* bar = ViewScrollBar(listView_, skinBar->Kind())) {
-            QObject::connect(bar, &QScrollBar::rangeChanged, bar, [this](int, int) { SyncScrollBar(); });
-            QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
+            connections_.push_back(
+                QObject::connect(bar, &QScrollBar::rangeChanged, bar, [this](int, int) { SyncScrollBar(); }));
+            connections_.push_back(QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
                 SyncScrollBar();
                 Invalidate();
-            });
+            }));
         }
     }
     SetBounds(0, 0, 250, 150);
@@ -85,12 +86,11 @@ TspSkinListView::TspSkinListView(TComponent* AOwner) : TspSkinCustomControl(AOwn
 
 TspSkinListView::~TspSkinListView()
 {
-    for (TspSkinScrollBar* skinBar : {vScrollBar_, hScrollBar_}) {
-        if (QScrollBar* bar = ViewScrollBar(listView_, skinBar->Kind())) {
-            QObject::disconnect(bar, nullptr, bar, nullptr);
-        }
-        skinBar->OnChange = nullptr;
+    for (const QMetaObject::Connection& connection : connections_) {
+        QObject::disconnect(connection);
     }
+    vScrollBar_->OnChange = nullptr;
+    hScrollBar_->OnChange = nullptr;
 }
 
 void TspSkinListView::SetSkinData(TspSkinData* Value)

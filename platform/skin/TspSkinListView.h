@@ -13,6 +13,10 @@
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/vcl/ComCtrls.h"
 
+#include <QMetaObject>
+
+#include <vector>
+
 class PLATFORM_API TspSkinListView : public TspSkinCustomControl
 {
 public:
@@ -67,4 +71,6 @@ private:
     UnicodeString headerName_ = u"resizebutton";
     bool showColumnHeaders_ = true;
     bool syncing_ = false;
+    // The list view's own bars report their moves here; cut when the control goes.
+    std::vector<QMetaObject::Connection> connections_;
 };
