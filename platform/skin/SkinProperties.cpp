@@ -36,6 +36,9 @@
 #include "platform/skin/TspSkinPopupMenu.h"
 #include "platform/skin/TspSkinSpeedButton.h"
 
+// The report list view with scroll bars.
+#include "platform/skin/TspSkinListView.h"
+
 namespace {
 
 // SkinData and SkinDataName, which every skinned control has.
@@ -179,6 +182,11 @@ void Publish()
     TPropertyTable<TspSkinFrame, TComponent>()
         .Add<&TspSkinFrame::SkinData, &TspSkinFrame::SetSkinData>(u"SkinData")
         .Add<&TspSkinFrame::CtrlsSkinData, &TspSkinFrame::SetCtrlsSkinData>(u"CtrlsSkinData");
+    // The report list view with scroll bars.
+    TPropertyTable<TspSkinListView, TspSkinCustomControl>()
+        .Add<&TspSkinListView::ShowColumnHeaders, &TspSkinListView::SetShowColumnHeaders>(
+            u"ShowColumnHeaders")
+        .Add<&TspSkinListView::SkinHeaderName, &TspSkinListView::SetSkinHeaderName>(u"SkinHeaderName");
 }
 
 } // namespace
