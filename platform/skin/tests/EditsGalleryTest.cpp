@@ -8,6 +8,7 @@
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/skin/TspSkinSpinEdit.h"
 #include "platform/skin/TspSkinUpDown.h"
+#include "platform/skin/tests/SkinTestFixtures.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,7 @@ TEST(EditsGalleryTest, EditsSpinsScrollBarsAndHintsPaintFromTheSuiteSkinsAndWith
         TspSkinData skin(nullptr);
         TspSkinData* data = nullptr;
         if (std::string(name) != "none") {
-            const std::string path = std::string(ORBELLE_BUILD_DIR) + "/resources/skins/" + name + ".skn";
-            ASSERT_TRUE(stored.LoadFromFile(UnicodeString(path))) << path;
-            ASSERT_TRUE(skin.SetCompressedStoredSkin(&stored));
+            ASSERT_TRUE(SkinTest::LoadSuiteSkin(name, stored, skin));
             data = &skin;
         }
         TForm form(nullptr);

@@ -3,11 +3,11 @@
 
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinComboBox.h"
+#include "platform/skin/tests/SkinTestFixtures.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -35,11 +35,7 @@ std::string Picture()
             image.setPixelColor(x, y, cx && cy ? kBlue : (cx || cy) ? kGreen : kRed);
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
+    return SkinTest::PngBytes(image);
 }
 
 // A skin whose "combobox" entry has the given section body.
@@ -234,9 +230,7 @@ TEST(SkinComboBoxRenderTest, PaintsWithTheSuiteSkinsAndWithout)
         TspSkinData skin(nullptr);
         const bool skinned = std::string(name) != "none";
         if (skinned) {
-            const std::string path = std::string(ORBELLE_BUILD_DIR) + "/resources/skins/" + name + ".skn";
-            ASSERT_TRUE(stored.LoadFromFile(UnicodeString(path))) << path;
-            ASSERT_TRUE(skin.SetCompressedStoredSkin(&stored));
+            ASSERT_TRUE(SkinTest::LoadSuiteSkin(name, stored, skin));
         }
         TForm form(nullptr);
         form.SetBounds(0, 0, 200, 70);

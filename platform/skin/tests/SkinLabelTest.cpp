@@ -5,11 +5,11 @@
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinLabel.h"
 #include "platform/skin/TspSkinPanel.h"
+#include "platform/skin/tests/SkinTestFixtures.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 
@@ -29,11 +29,7 @@ std::string NineBlocks()
             image.setPixelColor(x, y, cx && cy ? kBlue : (cx || cy) ? kGreen : kRed);
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
+    return SkinTest::PngBytes(image);
 }
 
 // Whether the image holds a pixel of the colour inside the rectangle.
@@ -157,9 +153,7 @@ TEST(SkinLabelRenderTest, PaintsWithTheSuiteSkinsAndWithout)
         TspSkinData skin(nullptr);
         const bool skinned = std::string(name) != "none";
         if (skinned) {
-            const std::string path = std::string(ORBELLE_BUILD_DIR) + "/resources/skins/" + name + ".skn";
-            ASSERT_TRUE(stored.LoadFromFile(UnicodeString(path))) << path;
-            ASSERT_TRUE(skin.SetCompressedStoredSkin(&stored));
+            ASSERT_TRUE(SkinTest::LoadSuiteSkin(name, stored, skin));
         }
         TForm form(nullptr);
         form.SetBounds(0, 0, 220, 70);

@@ -4,11 +4,11 @@
 
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinListBox.h"
+#include "platform/skin/tests/SkinTestFixtures.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -39,11 +39,7 @@ std::string Picture()
             image.setPixelColor(x, y, kCyan);
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
+    return SkinTest::PngBytes(image);
 }
 
 // Frame: the nine blocks with a client 3,3 .. 6,6; entries: 20 high from the yellow column,
@@ -232,9 +228,7 @@ TEST(SkinListBoxRenderTest, PaintsWithTheSuiteSkinsAndWithout)
         TspSkinData skin(nullptr);
         const bool skinned = std::string(name) != "none";
         if (skinned) {
-            const std::string path = std::string(ORBELLE_BUILD_DIR) + "/resources/skins/" + name + ".skn";
-            ASSERT_TRUE(stored.LoadFromFile(UnicodeString(path))) << path;
-            ASSERT_TRUE(skin.SetCompressedStoredSkin(&stored));
+            ASSERT_TRUE(SkinTest::LoadSuiteSkin(name, stored, skin));
         }
         TForm form(nullptr);
         form.SetBounds(0, 0, 200, 120);

@@ -4,11 +4,11 @@
 
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinListView.h"
+#include "platform/skin/tests/SkinTestFixtures.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -37,11 +37,7 @@ std::string Picture()
             image.setPixelColor(x, y, cx && cy ? kBlue : (cx || cy) ? kGreen : kRed);
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
+    return SkinTest::PngBytes(image);
 }
 
 // The frame: the nine blocks with a client 3,3 .. 6,6. The header buttons: the yellow column.
@@ -224,9 +220,7 @@ TEST(SkinListViewRenderTest, PaintsWithTheSuiteSkinsAndWithout)
         TspSkinData skin(nullptr);
         const bool skinned = std::string(name) != "none";
         if (skinned) {
-            const std::string path = std::string(ORBELLE_BUILD_DIR) + "/resources/skins/" + name + ".skn";
-            ASSERT_TRUE(stored.LoadFromFile(UnicodeString(path))) << path;
-            ASSERT_TRUE(skin.SetCompressedStoredSkin(&stored));
+            ASSERT_TRUE(SkinTest::LoadSuiteSkin(name, stored, skin));
         }
         TForm form(nullptr);
         form.SetBounds(0, 0, 300, 180);

@@ -4,12 +4,12 @@
 
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinPopupMenu.h"
+#include "platform/skin/tests/SkinTestFixtures.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -25,11 +25,7 @@ std::string Picture()
 {
     QImage image(20, 10, QImage::Format_ARGB32);
     image.fill(kAccent);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
+    return SkinTest::PngBytes(image);
 }
 
 bool Holds(const QImage& image, const QColor& color)
@@ -154,9 +150,7 @@ TEST(SkinPopupMenuRenderTest, PaintsWithTheSuiteSkinsAndWithout)
         TspSkinData skin(nullptr);
         const bool skinned = std::string(name) != "none";
         if (skinned) {
-            const std::string path = std::string(ORBELLE_BUILD_DIR) + "/resources/skins/" + name + ".skn";
-            ASSERT_TRUE(stored.LoadFromFile(UnicodeString(path))) << path;
-            ASSERT_TRUE(skin.SetCompressedStoredSkin(&stored));
+            ASSERT_TRUE(SkinTest::LoadSuiteSkin(name, stored, skin));
         }
         TspSkinPopupMenu menu(nullptr);
         menu.SetSkinData(skinned ? &skin : nullptr);

@@ -3,11 +3,11 @@
 
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinSpeedButton.h"
+#include "platform/skin/tests/SkinTestFixtures.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -30,11 +30,7 @@ std::string Faces()
             image.setPixelColor(x, y, colors[x / 4]);
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
+    return SkinTest::PngBytes(image);
 }
 
 void Mouse(TControl* control, QEvent::Type type, int x, int y)
@@ -187,9 +183,7 @@ TEST(SkinSpeedButtonRenderTest, PaintsWithTheSuiteSkinsAndWithout)
         TspSkinData skin(nullptr);
         const bool skinned = std::string(name) != "none";
         if (skinned) {
-            const std::string path = std::string(ORBELLE_BUILD_DIR) + "/resources/skins/" + name + ".skn";
-            ASSERT_TRUE(stored.LoadFromFile(UnicodeString(path))) << path;
-            ASSERT_TRUE(skin.SetCompressedStoredSkin(&stored));
+            ASSERT_TRUE(SkinTest::LoadSuiteSkin(name, stored, skin));
         }
         TForm form(nullptr);
         form.SetBounds(0, 0, 280, 44);
