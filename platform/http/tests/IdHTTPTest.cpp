@@ -187,8 +187,10 @@ TEST_F(IdHTTPTest, ConnectionCheckTriesTheAddressesServer)
     LoopbackServer server(Site);
     EXPECT_TRUE(InternetCheckConnectionW(Platform::Utf8ToUtf16(server.Url("/help")).c_str(),
                                          FLAG_ICC_FORCE_CONNECTION, 0));
-    // A connection only: no request reached the server.
-    EXPECT_TRUE(server.Requests().empty());
+    // A connection only: no request reached the server (it may have seen the connection close).
+    for (const Request& request : server.Requests()) {
+        EXPECT_EQ(request.line, "");
+    }
 
     struct Case
     {
