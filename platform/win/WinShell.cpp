@@ -1,6 +1,7 @@
 #include "platform/win/WinShell.h"
 
 #include "platform/win/WinFile.h"
+#include "platform/win/WinHelpViewer.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
@@ -358,7 +359,14 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameter
     }
     std::u16string folder = Text(directory);
     std::vector<std::u16string> argv;
-    if (IsLink(target)) {
+    if (Platform::EqualNoCase(std::u16string_view(target).substr(0, 14), u"mk:@MSITStore:")) {
+        // A page of a help file: the suite's help viewer shows it.
+        std::u16string viewer = Platform::HelpViewerPath();
+        if (viewer.empty()) {
+            return ShellResult(SE_ERR_NOASSOC);
+        }
+        argv = {viewer, Platform::HelpViewerArgument(target)};
+    } else if (IsLink(target)) {
         argv = {u"xdg-open", target};
     } else {
         std::string host = Platform::Utf16ToUtf8(target);

@@ -4,8 +4,9 @@
 //
 // What the Windows notions mean here, chosen once for the whole platform:
 // - ShellExecuteW "open" (also a null verb, "explore" and "runas") starts an executable file
-//   directly with its parameters split by the Windows command-line rules; anything else (a
-//   document, a folder, a web or mail link) is handed to `xdg-open`. Processes are always
+//   directly with its parameters split by the Windows command-line rules; a help link
+//   ("mk:@MSITStore:<file>::/<page>") goes to the suite's help viewer (WinHelpViewer.h); anything
+//   else (a document, a folder, a web or mail link) is handed to `xdg-open`. Processes are always
 //   started from an argument vector, never through a shell text, and are not waited for.
 //   The launcher can be replaced (SetShellLauncher), so tests see the argument vector instead.
 // - Special folders are the XDG folders: the user folders of ~/.config/user-dirs.dirs
