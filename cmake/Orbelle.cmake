@@ -179,10 +179,17 @@ function(orbelle_bench)
 endfunction()
 
 function(orbelle_fuzz)
+    cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+    # Every target starts from seeds in fuzz/corpus/<NAME>/ beside its sources, where
+    # scripts/fuzz looks for them; the test build checks they are there.
+    if(ORBELLE_TESTS)
+        add_test(NAME fuzz_seeds_${A_NAME}
+                 COMMAND ${ORBELLE_ROOT}/cmake/check-fuzz-seeds.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus ${A_NAME})
+        set_tests_properties(fuzz_seeds_${A_NAME} PROPERTIES LABELS layout)
+    endif()
     if(NOT ORBELLE_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${A_NAME} ${A_SOURCES})
     _orbelle_common(${A_NAME})
     target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -41,19 +41,21 @@ void MakeGraphicsPacket(CPES_packet& packet, std::unique_ptr<CICS> segment, uint
 
 } // namespace
 
-void MakeCompositionPacket(CPES_packet& packet, const std::u16string& xml)
+bool MakeCompositionPacket(CPES_packet& packet, const std::u16string& xml)
 {
     TsWriterState::ResetGraphicsContinuity();
     auto segment = std::make_unique<CICS>();
-    segment->LoadCompositionXml(xml);
+    const bool loaded = segment->LoadCompositionXml(xml);
     MakeGraphicsPacket(packet, std::move(segment), 1);
+    return loaded;
 }
 
-void MakePalettePacket(CPES_packet& packet, const std::u16string& xml)
+bool MakePalettePacket(CPES_packet& packet, const std::u16string& xml)
 {
     auto segment = std::make_unique<CICS>();
-    segment->LoadPaletteXml(xml);
+    const bool loaded = segment->LoadPaletteXml(xml);
     MakeGraphicsPacket(packet, std::move(segment), 1);
+    return loaded;
 }
 
 bool MakeObjectPacket(CPES_packet& packet, uint32_t width, uint32_t height, uint32_t objectId, int64_t pts,
@@ -122,9 +124,8 @@ bool CM2TSMenuFile::LoadMenuPageXml(const std::u16string& xml)
     }
     const size_t compositionIndex = packets.size();
     CPES_packet packet;
-    MakeCompositionPacket(packet, composition.GetXml(u""));
-    const auto* compositionSegment = static_cast<const CICS*>(packet.payload.get());
-    if (compositionSegment->interactive_composition.interactive_composition_length + 28 > 0xFFFF) {
+    // A composition the stream cannot hold (its length, its video's size or rate) is refused.
+    if (!MakeCompositionPacket(packet, composition.GetXml(u""))) {
         return false;
     }
     packets.push_back(packet);
@@ -133,7 +134,9 @@ bool CM2TSMenuFile::LoadMenuPageXml(const std::u16string& xml)
     if (!page.GetNode(u"Palette", palette)) {
         return false;
     }
-    MakePalettePacket(packet, palette.GetXml(u""));
+    if (!MakePalettePacket(packet, palette.GetXml(u""))) {
+        return false;
+    }
     packets.push_back(packet);
 
     CXmlNode firstPage;

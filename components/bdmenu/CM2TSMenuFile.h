@@ -52,8 +52,8 @@ private:
 };
 
 // Each resets the packet and makes it a PID 0x1400 packet with a new segment.
-void MakeCompositionPacket(CPES_packet& packet, const std::u16string& xml);
-void MakePalettePacket(CPES_packet& packet, const std::u16string& xml);
+bool MakeCompositionPacket(CPES_packet& packet, const std::u16string& xml);
+bool MakePalettePacket(CPES_packet& packet, const std::u16string& xml);
 // False when the picture cannot be coded (it does not match the size, or is too large).
 bool MakeObjectPacket(CPES_packet& packet, uint32_t width, uint32_t height, uint32_t objectId, int64_t pts,
                       int64_t dts, const std::u16string& xml);

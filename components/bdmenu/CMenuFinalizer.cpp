@@ -29,6 +29,14 @@ bool CMenuFinalizer::LoadXml(const std::u16string& xml)
 
 bool CMenuFinalizer::Build()
 {
+    // A menu without a single assembled page has nothing to write: that is a failure, reported
+    // with the reason the load gave.
+    if (m_files.empty()) {
+        if (m_error.empty()) {
+            m_error = "no menu page could be assembled";
+        }
+        return false;
+    }
     for (const CM2TSMenuFile& file : m_files) {
         // Each stream replaces its file only when complete: a failed or interrupted build
         // leaves an earlier stream of that name as it was and never a partial one.

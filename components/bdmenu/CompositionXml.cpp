@@ -35,6 +35,13 @@ int64_t NonNegative(int64_t value)
     return value < 0 ? 0 : value;
 }
 
+// A value read for a field of `bits` bits, or -1 when it does not fit it.
+int64_t Field(const CXmlNode& node, const std::u16string& name, int bits)
+{
+    const int64_t value = ChildInteger(node, name);
+    return value >= 0 && value < (int64_t{1} << bits) ? value : -1;
+}
+
 } // namespace
 
 bool CButton::LoadXml(const std::u16string& xml)
@@ -192,11 +199,22 @@ bool CICS::LoadCompositionXml(const std::u16string& xml)
     if (!node.FromXmlString(xml) || !node.GetNode(u"Video", video)) {
         return false;
     }
-    video_descriptor.video_width = static_cast<uint16_t>(ChildInteger(video, u"width"));
-    video_descriptor.video_height = static_cast<uint16_t>(ChildInteger(video, u"height"));
+    // The video's size has 16-bit fields and its rate one of the stream's rate codes: a video the
+    // stream cannot describe is refused, never written with wrapped or missing values.
+    const int64_t width = Field(video, u"width", 16);
+    const int64_t height = Field(video, u"height", 16);
+    if (width < 0 || height < 0) {
+        return false;
+    }
+    video_descriptor.video_width = static_cast<uint16_t>(width);
+    video_descriptor.video_height = static_cast<uint16_t>(height);
     CXmlNode rate;
     video_descriptor.frame_rate =
         video.GetNode(u"framerate", rate) ? XmlNumbers::ToReal(rate.GetText(u"")) : 0.0;
+    if (video.GetNode(u"framerate", rate) &&
+        CVideoDescriptor::FrameRateCode(video_descriptor.frame_rate) == 0) {
+        return false;
+    }
     composition_descriptor.composition_number = 0;
     composition_descriptor.composition_state = 2; // epoch start
     sequence_descriptor.first_in_sequence_flag = 1;
@@ -227,12 +245,22 @@ bool CPaletteSegment::LoadXml(const std::u16string& xml)
         if (!list.GetAt(i, item)) {
             continue;
         }
+        // Ids and values are bytes: an entry beyond them would be written as another colour.
+        const int64_t values[] = {Field(item, u"palette_entry_id", 8), Field(item, u"Y_value", 8),
+                                  Field(item, u"Cr_value", 8), Field(item, u"Cb_value", 8),
+                                  Field(item, u"T_value", 8)};
+        for (int64_t value : values) {
+            if (value < 0) {
+                entries.clear();
+                return false;
+            }
+        }
         CPaletteEntry entry;
-        entry.palette_entry_id = static_cast<uint8_t>(ChildInteger(item, u"palette_entry_id"));
-        entry.Y_value = static_cast<uint8_t>(ChildInteger(item, u"Y_value"));
-        entry.Cr_value = static_cast<uint8_t>(ChildInteger(item, u"Cr_value"));
-        entry.Cb_value = static_cast<uint8_t>(ChildInteger(item, u"Cb_value"));
-        entry.T_value = static_cast<uint8_t>(ChildInteger(item, u"T_value"));
+        entry.palette_entry_id = static_cast<uint8_t>(values[0]);
+        entry.Y_value = static_cast<uint8_t>(values[1]);
+        entry.Cr_value = static_cast<uint8_t>(values[2]);
+        entry.Cb_value = static_cast<uint8_t>(values[3]);
+        entry.T_value = static_cast<uint8_t>(values[4]);
         entries.push_back(entry);
     }
     return true;
@@ -242,11 +270,11 @@ bool CICS::LoadPaletteXml(const std::u16string& xml)
 {
     Reset();
     SetPesHeader(2, 0, 0, PaletteDefinition);
-    palette_segment.LoadXml(xml);
+    const bool loaded = palette_segment.LoadXml(xml);
     // The lengths follow the entries read: a palette that keeps index 255 has 256 entries.
     segment_descriptor.segment_length = static_cast<uint16_t>(palette_segment.GetSegmentLength());
     section_length = static_cast<uint16_t>(palette_segment.GetSegmentLength() + 11);
-    return true;
+    return loaded;
 }
 
 bool CRleCodedLine::LoadXml(const std::u16string& xml)
@@ -263,9 +291,17 @@ bool CRleCodedLine::LoadXml(const std::u16string& xml)
         if (!list.GetAt(i, item)) {
             continue;
         }
+        // A code is a palette index (a byte) and a run's length 16 bits; a run beyond them would
+        // draw other colours or another width than the line says.
+        const int64_t code = Field(item, u"pixel_code", 8);
+        const int64_t length = Field(item, u"length", 16);
+        if (code < 0 || length < 0) {
+            pixels.clear();
+            return false;
+        }
         CPixel pixel;
-        pixel.pixel_code = static_cast<uint8_t>(ChildInteger(item, u"pixel_code"));
-        pixel.length = static_cast<uint16_t>(ChildInteger(item, u"length"));
+        pixel.pixel_code = static_cast<uint8_t>(code);
+        pixel.length = static_cast<uint16_t>(length);
         pixels.push_back(pixel);
     }
     return true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ ComPtr<IQivUncompressedVideoFrame> Rotated(const ComPtr<IQivUncompressedVideoFra
     }
     return picture;
 }
+
+// The largest picture a grid may ask for: 256 megapixels, a gigabyte as BGRA, which holds the
+// largest camera pictures with room to spare.
+constexpr uint64_t kMaxGridPixels = uint64_t{1} << 28;
 
 HRESULT HandOut(IQivUncompressedVideoFrame* picture, IUnknown** outContainer)
 {
@@ -220,20 +225,48 @@ HRESULT CImageHeif::GetMasterImage(IUnknown** outContainer)
 HRESULT CImageHeif::AssembleGridItem(const HeifItem& gridItem, const ReferenceEntry& tilesOf, bool strict,
                                      ComPtr<IQivUncompressedVideoFrame>& out)
 {
-    std::vector<ComPtr<IQivUncompressedVideoFrame>> tiles;
-    for (uint32_t id : tilesOf.toItemIds) {
-        HeifItem tile;
-        ComPtr<IQivUncompressedVideoFrame> picture;
-        LONG colorSpace = 0;
-        if (!file_.findItem(id, tile) || DecodeItem(tile, picture.Put()) != S_OK || !picture ||
-            FAILED(picture->get_ColorSpace(&colorSpace)) || colorSpace != QivColorSpaceBGRA) {
-            return S_FALSE;
-        }
-        tiles.push_back(std::move(picture));
-    }
     uint16_t width = 0, height = 0;
-    if (!gridItem.getImageWidth(width) || !gridItem.getImageHeight(height)) {
+    if (!gridItem.getImageWidth(width) || !gridItem.getImageHeight(height) || width == 0 || height == 0 ||
+        tilesOf.toItemIds.empty()) {
         return S_FALSE;
+    }
+    // The grid's size and the first tile's size say how many tiles the picture takes. Both are
+    // checked before any tile is decoded, so a file naming one small tile thousands of times, or a
+    // grid larger than any picture, is refused at once instead of after decoding every reference.
+    auto decodeTile = [this](uint32_t id, ComPtr<IQivUncompressedVideoFrame>& picture) {
+        HeifItem tile;
+        LONG colorSpace = 0;
+        return file_.findItem(id, tile) && DecodeItem(tile, picture.Put()) == S_OK && picture &&
+               SUCCEEDED(picture->get_ColorSpace(&colorSpace)) && colorSpace == QivColorSpaceBGRA;
+    };
+    ComPtr<IQivUncompressedVideoFrame> first;
+    if (!decodeTile(tilesOf.toItemIds.front(), first)) {
+        return S_FALSE;
+    }
+    LONG tileWidth = 0, tileHeight = 0;
+    if (FAILED(first->get_Width(&tileWidth)) || FAILED(first->get_Height(&tileHeight)) || tileWidth < 1 ||
+        tileHeight < 1) {
+        return S_FALSE;
+    }
+    uint64_t columns = (uint64_t{width} + tileWidth - 1) / tileWidth;
+    uint64_t rows = (uint64_t{height} + tileHeight - 1) / tileHeight;
+    if (uint64_t{width} * height > kMaxGridPixels || columns * rows > tilesOf.toItemIds.size()) {
+        return S_FALSE;
+    }
+    // Only the tiles the grid places are decoded, each item once however often it is named.
+    std::vector<ComPtr<IQivUncompressedVideoFrame>> tiles{first};
+    std::map<uint32_t, ComPtr<IQivUncompressedVideoFrame>> decoded{{tilesOf.toItemIds.front(), first}};
+    for (size_t i = 1; i < columns * rows; ++i) {
+        uint32_t id = tilesOf.toItemIds[i];
+        auto known = decoded.find(id);
+        if (known == decoded.end()) {
+            ComPtr<IQivUncompressedVideoFrame> picture;
+            if (!decodeTile(id, picture)) {
+                return S_FALSE;
+            }
+            known = decoded.emplace(id, std::move(picture)).first;
+        }
+        tiles.push_back(known->second);
     }
     ComPtr<IQivUncompressedVideoFrame> assembled;
     if (HeifPictureOps::AssembleGrid(tiles, assembled.Put(), width, height, strict) != S_OK || !assembled) {

@@ -168,6 +168,12 @@ bool CApngReader::Open(const std::u16string& fileName)
         Close();
         return false;
     }
+    // The header's checksum covers its type and its 13 bytes: a damaged header would give the
+    // picture a wrong size or format, so it is refused as a damaged file.
+    if (crc32(crc32(0L, Z_NULL, 0), head + 12, 17) != Be32(head + 29)) {
+        Close();
+        return false;
+    }
     uint32_t w = Be32(head + 16);
     uint32_t h = Be32(head + 20);
     uint8_t depth = head[24];

@@ -31,6 +31,12 @@ bool Movie::Setup(int width, int height, int frameRate, int frames, EventsMessen
     if (width <= 0 || height <= 0 || frameRate <= 0 || frames <= 0) {
         return false;
     }
+    // The file's header holds the frame count in 16 bits and the rate as 8.8 fixed point, and the
+    // stage's size in twips must fit its 31-bit signed fields: a movie beyond them cannot be
+    // written, so it is refused before anything is built for it.
+    if (width > kMaxPixels || height > kMaxPixels || frameRate > kMaxFrameRate || frames > kMaxFrames) {
+        return false;
+    }
     this->width = width;
     this->height = height;
     this->frameRate = frameRate;

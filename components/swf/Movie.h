@@ -29,11 +29,18 @@ public:
         PlaySequence,
     };
 
+    // What the file's header can hold: a 16-bit frame count, a rate below 256 frames a second,
+    // and a stage whose size in twips fits 31 signed bits.
+    static constexpr int kMaxFrames = 65535;
+    static constexpr int kMaxFrameRate = 255;
+    static constexpr int kMaxPixels = ((1 << 30) - 1) / 20;
+
     Movie() = default;
     ~Movie() { Clear(); }
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;
 
+    // False (and nothing set up) for a size, rate or frame count not above 0 or beyond the limits.
     bool Setup(int width, int height, int frameRate, int frames, EventsMessenger* messenger);
     void Clear();
     // Appends a definition to the movie (document order); null is ignored.

@@ -84,6 +84,16 @@ int MovieDescriptionReader::ToInt(const std::u16string& text)
     return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
+int MovieDescriptionReader::Twips(long long pixels)
+{
+    // A position or size in twips must fit the 31-bit signed fields of the file.
+    if (pixels < -Movie::kMaxPixels || pixels > Movie::kMaxPixels) {
+        refused_ = true;
+        return 0;
+    }
+    return static_cast<int>(pixels * 20);
+}
+
 double MovieDescriptionReader::ToReal(const std::u16string& text)
 {
     std::string ascii;
@@ -192,7 +202,7 @@ bool MovieDescriptionReader::Read(const CXmlNode& root, EventsMessenger* messeng
             });
         }
     });
-    return true;
+    return !refused_;
 }
 
 void MovieDescriptionReader::ReadShape(const CXmlNode& node)
@@ -221,7 +231,7 @@ void MovieDescriptionReader::ReadShape(const CXmlNode& node)
                 }
             } else if (name == u"pen") {
                 if (auto color = ReadColor(child, 0)) {
-                    shape->lineStyles.emplace_back(ToInt(Value(child, u"size", u"1")) * 20, *color);
+                    shape->lineStyles.emplace_back(Twips(Value(child, u"size", u"1")), *color);
                 }
             } else if (name == u"styles") {
                 styles(child);
@@ -242,16 +252,16 @@ void MovieDescriptionReader::ReadShape(const CXmlNode& node)
     std::function<void(const CXmlNode&)> outline = [&](const CXmlNode& parent) {
         ForEachChild(parent, [&](const CXmlNode& child, const std::u16string& name) {
             if (name == u"moveto") {
-                int x = ToInt(Value(child, u"x", u"0")) * 20;
-                int y = ToInt(Value(child, u"y", u"0")) * 20;
+                int x = Twips(Value(child, u"x", u"0"));
+                int y = Twips(Value(child, u"y", u"0"));
                 widen(x, y);
                 shape->records.push_back(FSShapeRecord::StyleChange(std::make_pair(x, y), std::nullopt,
                                                                     std::nullopt, std::nullopt));
                 curX = x;
                 curY = y;
             } else if (name == u"lineto") {
-                int x = ToInt(Value(child, u"x", u"0")) * 20;
-                int y = ToInt(Value(child, u"y", u"0")) * 20;
+                int x = Twips(Value(child, u"x", u"0"));
+                int y = Twips(Value(child, u"y", u"0"));
                 widen(x, y);
                 if (x != curX || y != curY) {
                     shape->records.push_back(FSShapeRecord::Line(x - curX, y - curY));
@@ -273,10 +283,10 @@ void MovieDescriptionReader::ReadShape(const CXmlNode& node)
                     right = ToInt(Value(child, u"right", u"0"));
                     bottom = ToInt(Value(child, u"bottom", u"0"));
                 }
-                left *= 20;
-                top *= 20;
-                right *= 20;
-                bottom *= 20;
+                left = Twips(left);
+                top = Twips(top);
+                right = Twips(right);
+                bottom = Twips(bottom);
                 widen(left, top);
                 widen(right, bottom);
                 if (left != right && top != bottom) {
@@ -353,6 +363,11 @@ void MovieDescriptionReader::ReadVideo(const CXmlNode& node)
     if (node.GetNode(u"rect", rect)) {
         width = ToInt(Value(rect, u"width", u""));
         height = ToInt(Value(rect, u"height", u""));
+    }
+    // A video holds at most as many frames and pixels as the movie that shows it.
+    if (frames > Movie::kMaxFrames || width > Movie::kMaxPixels || height > Movie::kMaxPixels) {
+        refused_ = true;
+        return;
     }
     // The "MultiSource" element, its own tags included, is the outside reader's description.
     CXmlNode source;
@@ -431,8 +446,8 @@ void MovieDescriptionReader::ReadPlace(const CXmlNode& node)
         double sx = ToReal(Value(transform, u"scalex", u"1"));
         double sy = ToReal(Value(transform, u"scaley", u"1"));
         double r = ToReal(Value(transform, u"rotate", u"0")) * M_PI / 180.0;
-        place.matrix.translateX = ToInt(Value(transform, u"x", u"0")) * 20;
-        place.matrix.translateY = ToInt(Value(transform, u"y", u"0")) * 20;
+        place.matrix.translateX = Twips(Value(transform, u"x", u"0"));
+        place.matrix.translateY = Twips(Value(transform, u"y", u"0"));
         place.matrix.scaleX = sx * std::cos(r);
         place.matrix.rotate1 = -sx * std::sin(r);
         place.matrix.rotate0 = sy * std::sin(r);

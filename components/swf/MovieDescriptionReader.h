@@ -19,8 +19,8 @@ class MovieDescriptionReader
 public:
     explicit MovieDescriptionReader(Movie& movie) : movie_(movie) {}
 
-    // False when the root's width, height, frame rate or frame count is not above 0 (nothing is
-    // read then).
+    // False when the root's width, height, frame rate or frame count is not above 0 or more than
+    // a movie can hold (nothing is read then), or when a position or size inside it is.
     bool Read(const XmlUtils::CXmlNode& root, EventsMessenger* messenger);
 
     // Number texts as the C runtime's _wtoi and _wtof read them.
@@ -31,6 +31,10 @@ public:
     static std::optional<transform::FSColor> ReadColor(const XmlUtils::CXmlNode& node, int alpha);
 
 private:
+    // Pixels as twips; a value outside what the file can hold marks the description refused.
+    int Twips(long long pixels);
+    int Twips(const std::u16string& text) { return Twips(ToInt(text)); }
+
     void ReadShape(const XmlUtils::CXmlNode& node);
     void ReadImage(const XmlUtils::CXmlNode& node);
     void ReadVideo(const XmlUtils::CXmlNode& node);
@@ -39,6 +43,7 @@ private:
     void ReadAction(const XmlUtils::CXmlNode& node);
 
     Movie& movie_;
+    bool refused_ = false;
 };
 
 } // namespace Core::Reelmint

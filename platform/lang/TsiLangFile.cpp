@@ -206,10 +206,19 @@ bool TsiLangFile::LoadFromFile(const UnicodeString& FileName)
 std::string TsiLangFile::Serialize() const
 {
     std::u16string out;
+    // The reader drops one carriage return before each line feed, so a line whose last text ends
+    // in one gets a second: the text then reads back as it was.
+    auto endLine = [&out] {
+        if (!out.empty() && out.back() == u'\r') {
+            out += u'\r';
+        }
+        out += u'\n';
+    };
     out += u"[Languages]\n";
     out += u"Count=" + Platform::FormatInt(NumOfLanguages()) + u"\n";
     for (int i = 0; i < NumOfLanguages(); ++i) {
-        out += Platform::FormatInt(i + 1) + u"=" + langNames_[static_cast<size_t>(i)] + u"\n";
+        out += Platform::FormatInt(i + 1) + u"=" + langNames_[static_cast<size_t>(i)];
+        endLine();
     }
     for (auto& [name, section] : sections_) {
         out += u"\n[" + name + u"]\n";
@@ -221,7 +230,7 @@ std::string TsiLangFile::Serialize() const
                 }
                 out += texts[i];
             }
-            out += u"\n";
+            endLine();
         }
     }
     return "\xEF\xBB\xBF" + Platform::Utf16ToUtf8(out);

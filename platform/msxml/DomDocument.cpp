@@ -324,6 +324,7 @@ bool CDocument::Parse(const std::string& bytes, const char* url, const char* for
         StripWhiteSpace(doc);
     }
     DocumentState* state = DocumentState::Create(doc);
+    state->sourceBytes = bytes.size();
     if (url) {
         state->url = parseError_.url;
     }

@@ -216,13 +216,72 @@ xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName)
     return nullptr;
 }
 
+// Appends the text of the children of n: text and CDATA, the texts of elements below, and the
+// replacement texts of entity references. What entities add is taken from budget; once it is
+// spent, further references add nothing, so nested entities that double at every level cannot
+// turn a small document into a text of millions of characters.
+void AppendChildText(xmlDocPtr doc, xmlNodePtr n, std::string& out, size_t& budget, int depth)
+{
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+        switch (c->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (c->content) {
+                std::string_view text(reinterpret_cast<const char*>(c->content));
+                if (depth > 0) {
+                    text = text.substr(0, budget);
+                    budget -= text.size();
+                }
+                out.append(text);
+            }
+            break;
+        case XML_ELEMENT_NODE:
+            AppendChildText(doc, c, out, budget, depth);
+            break;
+        case XML_ENTITY_REF_NODE: {
+            // An entity's replacement is parsed once, under its declaration; references to
+            // entities nest no deeper than libxml2 itself lets them when parsing.
+            xmlEntityPtr entity = doc ? xmlGetDocEntity(doc, c->name) : nullptr;
+            if (entity && budget > 0 && depth < 40) {
+                AppendChildText(doc, reinterpret_cast<xmlNodePtr>(entity), out, budget, depth + 1);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
 std::string Content(xmlNodePtr n)
 {
-    if (n->type == XML_DTD_NODE) {
+    switch (n->type) {
+    case XML_DTD_NODE:
         return {};
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+    case XML_ENTITY_REF_NODE: {
+        const auto* state = n->doc ? static_cast<const DocumentState*>(n->doc->_private) : nullptr;
+        size_t budget = state ? state->sourceBytes : 0;
+        std::string text;
+        if (n->type == XML_ENTITY_REF_NODE) {
+            xmlEntityPtr entity = n->doc ? xmlGetDocEntity(n->doc, n->name) : nullptr;
+            if (entity) {
+                AppendChildText(n->doc, reinterpret_cast<xmlNodePtr>(entity), text, budget, 1);
+            }
+        } else {
+            AppendChildText(n->doc, n, text, budget, 0);
+        }
+        return text;
     }
-    std::unique_ptr<xmlChar, XmlCharDeleter> text(xmlNodeGetContent(n));
-    return text ? std::string(reinterpret_cast<const char*>(text.get())) : std::string();
+    default: {
+        std::unique_ptr<xmlChar, XmlCharDeleter> text(xmlNodeGetContent(n));
+        return text ? std::string(reinterpret_cast<const char*>(text.get())) : std::string();
+    }
+    }
 }
 
 void WriteMarkup(xmlOutputBufferPtr out, xmlDocPtr doc, xmlNodePtr n, MarkupFor use)

@@ -74,6 +74,9 @@ public:
 
     // The location the document was loaded from (for save with an empty destination).
     std::u16string url;
+    // The size in bytes of the text the document was parsed from (0 for a built document): the
+    // most text that reading a node may make by expanding the document's internal entities.
+    size_t sourceBytes = 0;
     // The document object that currently shows this state, if any (not counted).
     CDocument* owner = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +28,14 @@ void FSMovie::EncodeHeader(FSCoder& coder, const std::string& signature, int ver
     coder.WriteByte(version);
     coder.WriteDWord(fileLength);
     frameSize.Encode(coder);
+    // The rate is 8.8 fixed point: a faster movie has no header. The frame count is 16 bits; a
+    // streamed video longer than that keeps playing past it, so its count is held at the most the
+    // field takes rather than wrapped round to a small number.
     double rate = frameRate < 0 ? 0.0 : static_cast<double>(frameRate);
+    if (!(rate < 256.0)) {
+        throw FSException("The frame rate cannot be stored in the movie's header.");
+    }
+    frameCount = std::clamp(frameCount, 0, 0xFFFF);
     int whole = static_cast<int>(rate);
     coder.WriteByte(static_cast<int>((rate - whole) * 256.0));
     coder.WriteByte(whole);

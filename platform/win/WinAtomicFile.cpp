@@ -3,12 +3,15 @@
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,60 @@ void KillIfAsked(const std::string& target)
             ::pause(); // the signal is on its way; nothing of this process runs on
         }
     }
+}
+
+// Seconds a scratch file must have gone unchanged before another writer may take it for a
+// leftover: a writer locks its scratch file right after creating it, and this covers that step.
+constexpr time_t kStaleAfterSeconds = 10;
+
+bool IsScratchName(const std::string& entry, const std::string& stem)
+{
+    if (entry.size() != stem.size() + 8 || entry.compare(0, stem.size(), stem) != 0) {
+        return false;
+    }
+    for (size_t i = stem.size(); i < entry.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the scratch files of the target that writers killed before their commit left behind.
+// A live writer holds a lock on its scratch file from Open to the end; a file nobody locks and
+// that has not changed for a while belongs to no live process.
+void RemoveLeftoverScratchFiles(const std::string& folder, const std::string& stem)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    const int folderFd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsScratchName(name, stem)) {
+            continue;
+        }
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            now - opened.st_mtime >= kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+            ::unlinkat(folderFd, name.c_str(), 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 bool FlushStream(std::FILE* stream)
@@ -132,6 +189,7 @@ BOOL AtomicFile::Open(const std::string& targetPath, unsigned newFileMode)
     // While a replacement is written only the owner may read it; it gets the old file's mode
     // at the commit.
     const mode_t createMode = replacing_ ? 0600 : static_cast<mode_t>(newFileMode & 07777);
+    RemoveLeftoverScratchFiles(FolderOf(targetPath), NameOf(targetPath) + kScratchMarker);
     const std::string stem = FolderOf(targetPath) + "/" + NameOf(targetPath) + kScratchMarker;
     std::random_device random;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
@@ -141,6 +199,8 @@ BOOL AtomicFile::Open(const std::string& targetPath, unsigned newFileMode)
         fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd_ >= 0) {
             scratch_ = candidate;
+            // Held until the descriptor closes: it tells other writers the file is in use.
+            ::flock(fd_, LOCK_EX | LOCK_NB);
         } else if (errno != EEXIST) {
             return Fail(errno);
         }

@@ -9,7 +9,9 @@
 // gives it its mode, renames it over the target and fsyncs the folder, so the new version
 // survives a power cut once Commit returns. A failure at any step removes the scratch file and
 // leaves the old target as it was. A process killed before the rename leaves its scratch file
-// behind and the old target untouched.
+// behind and the old target untouched; the next Open of that target removes such leftovers:
+// each writer holds a lock on its scratch file while it is open, and a scratch file of the
+// target that nobody locks and that has not changed for ten seconds is a leftover.
 //
 // A target that exists and is not a regular file (a device such as /dev/null, a pipe) cannot be
 // replaced: it is written in place, and Commit only flushes and closes it.

@@ -324,6 +324,50 @@ TEST_F(ReadBackTest, DamagedStreamsGiveAClearError)
     }
 }
 
+TEST_F(ReadBackTest, ValuesTheStreamCannotHoldAreRefusedAndNothingIsWritten)
+{
+    // Each case changes one value in every page; no page can be assembled, so the build fails
+    // and no stream file appears.
+    struct Case
+    {
+        const char* name;
+        std::string from;
+        std::string to;
+    };
+    const Case cases[] = {
+        {"video width", "<width>1920</width>", "<width>2147483647</width>"},
+        {"video height", "<height>1080</height>", "<height>2147483647</height>"},
+        {"frame rate", "<framerate>29.97</framerate>", "<framerate>1e308</framerate>"},
+        {"pixel code", "<pixel_code>2</pixel_code>", "<pixel_code>300</pixel_code>"},
+        {"negative pixel code", "<pixel_code>3</pixel_code>", "<pixel_code>-1</pixel_code>"},
+        {"palette id", "<palette_entry_id>7</palette_entry_id>", "<palette_entry_id>256</palette_entry_id>"},
+        {"palette value", "<Cr_value>128</Cr_value>", "<Cr_value>1000</Cr_value>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = TempFolder(std::string("refused-") + c.name);
+        std::string xml = FinalizerXml(folder);
+        size_t changed = 0;
+        for (size_t at = xml.find(c.from); at != std::string::npos; at = xml.find(c.from, at + c.to.size())) {
+            xml.replace(at, c.from.size(), c.to);
+            ++changed;
+        }
+        ASSERT_GT(changed, 0u);
+        BluRayMenu::CMenuFinalizer finalizer;
+        ASSERT_TRUE(finalizer.LoadXml(Wide(xml)));
+        EXPECT_TRUE(finalizer.GetFiles().empty());
+        EXPECT_FALSE(finalizer.Build());
+        EXPECT_NE(finalizer.GetError().find("cannot be assembled"), std::string::npos)
+            << finalizer.GetError();
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+    // A menu without pages fails the build as well.
+    BluRayMenu::CMenuFinalizer empty;
+    ASSERT_TRUE(empty.LoadXml(u"<Menu><MenuPage/></Menu>"));
+    EXPECT_FALSE(empty.Build());
+    EXPECT_FALSE(empty.GetError().empty());
+}
+
 TEST_F(ReadBackTest, FullDeviceFailsTheBuild)
 {
     BluRayMenu::CMenuFinalizer finalizer;

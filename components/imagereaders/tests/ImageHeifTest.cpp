@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -196,6 +199,55 @@ TEST_F(ImageHeifTest, GridWhoseTilesDoNotFitIsRefused)
         ComPtr<IUnknown> out;
         EXPECT_EQ(reader_->GetMasterImage(out.Put()), S_FALSE);
         EXPECT_FALSE(out);
+    }
+}
+
+// Peak resident memory of this process so far, in kilobytes.
+long PeakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(ImageHeifTest, GridNamingOneTileThousandsOfTimesCostsOneDecode)
+{
+    // The largest reference list a file can hold (its count is 16 bits), every entry the same
+    // 64 x 64 tile: a grid that needs four tiles uses four places of the one decoded tile; grids
+    // that need more tiles than the list holds, or more pixels than any picture has, are refused
+    // before a single tile is decoded.
+    struct Case
+    {
+        const char* name;
+        uint16_t width;
+        uint16_t height;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"a 2 x 2 grid", 120, 100, S_OK},
+        {"a grid of 65,536 tiles from 65,535 references", 16384, 16384, S_FALSE},
+        {"a grid larger than any picture", 65535, 65535, S_FALSE},
+    };
+    const std::vector<uint32_t> sameTile(65535, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Path("manyrefs.heic");
+        std::vector<FixtureItem> items = GridItems(c.width, c.height, "");
+        items.resize(2); // the grid and its first tile only
+        WriteFile(path, WriteHeif(items, 1, {{"dimg", 1, sameTile}}));
+        ASSERT_EQ(Open(path), S_OK);
+        long before = PeakResidentKb();
+        auto start = std::chrono::steady_clock::now();
+        ComPtr<IUnknown> out;
+        EXPECT_EQ(reader_->GetMasterImage(out.Put()), c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
+        if (c.expected == S_OK) {
+            Picture picture;
+            ASSERT_TRUE(ComTestSupport::ReadPicture(out.Get(), picture));
+            EXPECT_EQ(picture.width, c.width);
+            EXPECT_EQ(picture.height, c.height);
+        }
     }
 }
 

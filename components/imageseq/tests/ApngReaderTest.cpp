@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 using namespace TestMedia;
 
 namespace {
@@ -319,11 +321,19 @@ TEST_F(ApngReaderTest, LyingSizesAreRefused)
         {"palette of 16 bits", [&](std::vector<uint8_t>& b) { b[24] = 16, b[25] = 3; }},
         {"no signature", [&](std::vector<uint8_t>& b) { b[1] = 'Q'; }},
         {"acTL renamed", [&](std::vector<uint8_t>& b) { b[37] = 'x'; }},
+        {"header checksum wrong", [&](std::vector<uint8_t>& b) { b[32] ^= 0x01; }},
+        {"header changed under its checksum", [&](std::vector<uint8_t>& b) { put32(b, 16, 4); }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = PartialFrames().Build();
         ASSERT_EQ(std::string(bytes.begin() + 57, bytes.begin() + 61), "fcTL");
+        const bool checksumCase = std::string(c.name).starts_with("header ");
         c.damage(bytes);
+        // The other cases lie in the header's fields with a right checksum, so that the field
+        // itself is what the reader refuses.
+        if (!checksumCase) {
+            put32(bytes, 29, static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17)));
+        }
         std::string path = Save("lying.png", bytes);
         CApngReader reader;
         EXPECT_FALSE(reader.Open(U16(path))) << c.name;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -401,14 +403,35 @@ TEST_F(ReelmintTest, FailedBuildsAreReportedAsFailures)
         {u"<m width='10'/>", Scratch("reelmint-noframes.swf")},
         {u"<m frames='2'", Scratch("reelmint-broken.swf")},
         {u"<m frames='2'/>", Scratch("no-such-folder/reelmint.swf")},
+        // Values the file cannot hold: the header's 16-bit frame count and 8.8 frame rate, and
+        // positions and sizes whose twips overflow its 31-bit fields.
+        {u"<m frames='2000000000'/>", Scratch("reelmint-frames.swf")},
+        {u"<m frames='2' framerate='1000'/>", Scratch("reelmint-rate.swf")},
+        {u"<m frames='2' width='2147483647' height='2147483647'/>", Scratch("reelmint-size.swf")},
+        {u"<m frames='2'><shapes><shape id='s'><rectangle left='0' top='0' right='200000000' bottom='5'/>"
+         u"</shape></shapes></m>",
+         Scratch("reelmint-rect.swf")},
+        {u"<m frames='2'><shapes><shape id='s'><moveto x='-100000000' y='0'/><lineto x='1' y='1'/>"
+         u"</shape></shapes></m>",
+         Scratch("reelmint-point.swf")},
+        {u"<m frames='2'><places><place id='a'><timeline begin='0' end='1'/><transform x='99999999' y='0'/>"
+         u"</place></places></m>",
+         Scratch("reelmint-place.swf")},
     };
     for (const Case& c : cases) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long peakBefore = usage.ru_maxrss;
+        const auto start = std::chrono::steady_clock::now();
         EventLog local;
         auto localSink = local.Sink();
         DWORD localCookie = 0;
         ASSERT_EQ(Com::Advise(reelmint.Get(), DIID__IReelmintEvents, localSink.Get(), &localCookie), S_OK);
         EXPECT_EQ(Build(c.file, c.xml), VARIANT_TRUE);
         ASSERT_TRUE(local.WaitForEnd());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.file;
+        getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(usage.ru_maxrss - peakBefore, 64 * 1024) << c.file;
         Com::Unadvise(reelmint.Get(), DIID__IReelmintEvents, localCookie);
         std::vector<Event> events = local.Events();
         ASSERT_GE(events.size(), 4u);
@@ -428,9 +451,13 @@ TEST_F(ReelmintTest, PauseHoldsTheBuildAndStopEndsItWithoutAFile)
 {
     std::string out = Scratch("reelmint-stopped.swf");
     std::filesystem::remove(out);
-    EXPECT_EQ(Build(out,
-                    u"<m frames='2000000'><places><place id='a'><timeline begin='0' end='2000000'/></place>"
-                    u"</places><actions><action id='a'><play/></action></actions></m>"),
+    // The longest movie the file holds, with thirty actions a frame, builds for long enough.
+    std::u16string places;
+    for (int i = 0; i < 30; ++i) {
+        places += u"<place id='a'><timeline begin='0' end='65535'/></place>";
+    }
+    EXPECT_EQ(Build(out, u"<m frames='65535'><places>" + places +
+                             u"</places><actions><action id='a'><play/></action></actions></m>"),
               VARIANT_TRUE);
     ASSERT_TRUE(log.WaitFor(DISPID_RM_CreationStarted));
     VARIANT_BOOL ok = VARIANT_FALSE;

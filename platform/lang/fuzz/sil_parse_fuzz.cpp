@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!again.Parse(text)) {
         std::abort();
     }
-    if (again.LangNames() != file.LangNames() || again.Sections().size() > file.Sections().size()) {
+    if (again.LangNames() != file.LangNames() || again.Sections() != file.Sections()) {
         std::abort();
     }
     return 0;

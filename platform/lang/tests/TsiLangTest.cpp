@@ -64,6 +64,28 @@ TEST(TsiLangFileTest, ParsesLanguagesAndStores)
     EXPECT_EQ(again.LangNames(), file.LangNames());
 }
 
+TEST(TsiLangFileTest, CarriageReturnsAtTheEndOfANameOrTextSurviveTheRoundTrip)
+{
+    // A file written with a carriage return left over before its line ends ("1=Deutsch\r\r\n")
+    // reads as a name ending in one; writing and reading it again keeps it, also for texts, and
+    // a lone carriage return inside a text stays where it is.
+    TsiLangFile file;
+    ASSERT_TRUE(file.Parse(kBom + "[Languages]\r\nCount=2\r\n1=English\r\n2=Deutsch\r\r\n"
+                                  "[Form]\r\nIDS_1=Yes\tJa\r\r\nIDS_2=a\rb\n"))
+        << file.Error();
+    EXPECT_EQ(file.LangNames()[1], u"Deutsch\r");
+    file.SetText(u"Form", u"IDS_3", {u"\r", u"two\r\r"});
+    for (int round = 0; round < 2; ++round) {
+        TsiLangFile again;
+        ASSERT_TRUE(again.Parse(file.Serialize())) << again.Error();
+        EXPECT_EQ(again.LangNames(), file.LangNames());
+        EXPECT_EQ(again.Sections(), file.Sections());
+        file = again;
+    }
+    EXPECT_EQ(file.FindSection(u"Form")->at(u"IDS_1"), (TsiLangFile::Texts{u"Yes", u"Ja\r"}));
+    EXPECT_EQ(file.FindSection(u"Form")->at(u"IDS_2"), (TsiLangFile::Texts{u"a\rb"}));
+}
+
 TEST(TsiLangFileTest, DamagedLayoutsAreRejectedWithTheirFault)
 {
     const std::string cases[] = {

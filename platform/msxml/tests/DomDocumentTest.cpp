@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -381,6 +382,49 @@ TEST_F(DomDocumentTest, ParseErrorsFailAndLeaveAnEmptyDocument)
         error->get_reason(&reason);
         EXPECT_FALSE(Take(reason).empty());
     }
+}
+
+TEST_F(DomDocumentTest, InternalEntitiesExpandButNeverGrowATextBeyondItsDocument)
+{
+    // Ordinary entities read as their replacement text, in elements and attributes, nested too.
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<!DOCTYPE r [<!ENTITY e \"ent\"><!ENTITY two \"&e;+&e;\">]>"
+                                   u"<r a='x&e;y' b='&two;'>&e;<k>&two;</k></r>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Text(root.Get()), "entent+ent");
+    for (auto [name, expected] : {std::pair{u"a", u"xenty"}, std::pair{u"b", u"ent+ent"}}) {
+        VARIANT v;
+        VariantInit(&v);
+        ASSERT_EQ(root->getAttribute(Bstr(name), &v), S_OK);
+        EXPECT_EQ(std::u16string(v.bstrVal), expected);
+        VariantClear(&v);
+    }
+
+    // Entities nesting deeper than a few levels the parser refuses itself; one entity of 5,000
+    // characters named 10,000 times loads, and would make 50 million characters of a document of
+    // 35 KB, in an element's text and in an attribute.
+    std::string refs;
+    for (int i = 0; i < 10000; ++i) {
+        refs += "&e;";
+    }
+    std::string bomb = "<!DOCTYPE r [<!ENTITY e \"" + std::string(5000, 'x') + "\">]><r a='" + refs +
+                       "'><k>" + refs + "</k></r>";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(LoadXml(doc.Get(), Platform::Utf8ToUtf16(bomb)));
+    doc->get_documentElement(root.Put());
+    ASSERT_TRUE(root);
+    EXPECT_LE(Text(root.Get()).size(), bomb.size());
+    ComPtr<IXMLDOMNode> k = Select(root.Get(), u"k");
+    ASSERT_TRUE(k);
+    EXPECT_LE(Text(k.Get()).size(), bomb.size());
+    EXPECT_EQ(Text(k.Get()).substr(0, 5), "xxxxx");
+    VARIANT v;
+    VariantInit(&v);
+    ASSERT_EQ(root->getAttribute(Bstr(u"a"), &v), S_OK);
+    EXPECT_LE(SysStringLen(v.bstrVal), bomb.size());
+    VariantClear(&v);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(DomDocumentTest, ExternalEntitiesAreNeverRead)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -235,6 +237,44 @@ TEST_F(AtomicFileTest, WritersByPathMayTruncateOrRecreateTheScratch)
         EXPECT_EQ(ModeOf(target), 0640u);
         EXPECT_EQ(Names(), std::vector<std::string>{"cut.mp4"});
     }
+}
+
+TEST_F(AtomicFileTest, LeftoverScratchFilesOfTheTargetGoAtItsNextWrite)
+{
+    // What writers killed before their commit left: old, unlocked scratch files of the target.
+    // A live writer's scratch file (locked), a fresh one (its writer may be about to lock it),
+    // and files that only look alike stay.
+    auto make = [&](const std::string& name, bool old) {
+        const std::string path = Path(name);
+        std::ofstream(path, std::ios::binary) << "leftover";
+        if (old) {
+            const timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+    };
+    make("clip.mp4.part-0badf00d", true);
+    make("clip.mp4.part-ABCDEF12", true);
+    make("clip.mp4.part-12345678", false);
+    make("clip.mp4.part-xyz", true);
+    make("clip.mp4.part-0badf00d.keep", true);
+    make("other.mp4.part-0badf00d", true);
+
+    AtomicFile live;
+    ASSERT_TRUE(live.Open(Path("clip.mp4")));
+    const std::string liveName = fs::path(live.ScratchPath()).filename().string();
+    const timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, live.ScratchPath().c_str(), times, 0), 0);
+
+    ASSERT_TRUE(AtomicFile::WriteWhole(Path("clip.mp4"), "new"));
+    std::vector<std::string> expected = {
+        "clip.mp4", "clip.mp4.part-0badf00d.keep", "clip.mp4.part-12345678", "clip.mp4.part-xyz",
+        liveName,   "other.mp4.part-0badf00d"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+    // The live writer is unharmed and commits its own version.
+    ASSERT_TRUE(live.Write("live", 4));
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(Read(Path("clip.mp4")), "live");
 }
 
 TEST_F(AtomicFileTest, FolderTargetsAndMissingFoldersFail)

@@ -244,6 +244,22 @@ TEST_F(TimeLineDocumentTest, OnlyTimeLineDocumentsLoad)
     EXPECT_EQ(DocumentOf(*timeLine), before);
 }
 
+TEST_F(TimeLineDocumentTest, AProjectWhoseEntitiesWouldFillGigabytesLoadsAtOnce)
+{
+    // One entity of 5,000 characters named 10,000 times in the attributes the loader reads: the
+    // texts read never grow beyond the file, so the project loads in a moment.
+    std::string refs;
+    for (int i = 0; i < 10000; ++i) {
+        refs += "&e;";
+    }
+    std::string path = TempPath("entities.ctp");
+    WriteFile(path, "<!DOCTYPE TimeLine [<!ENTITY e \"" + std::string(5000, '7') +
+                        "\">]><TimeLine timebinding='" + refs + "' resizetype='" + refs + "'/>");
+    auto start = std::chrono::steady_clock::now();
+    timeLine->LoadFromFile(U16(path).c_str());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 TEST_F(TimeLineDocumentTest, ClearEmptiesTheDocumentInOneStep)
 {
     FillProject(*timeLine);
