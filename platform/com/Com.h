@@ -8,6 +8,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ComServer.h"
+#include "platform/com/ComStorage.h"
 #include "platform/com/ComStream.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"

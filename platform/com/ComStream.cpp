@@ -44,6 +44,10 @@ struct SharedBlock
     HGLOBAL block = nullptr;
     ULONGLONG size = 0;
     bool deleteOnRelease = false;
+    // A storage's stream: its element name, its open mode, and no writing.
+    std::u16string name;
+    DWORD mode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    bool readOnly = false;
 
     ~SharedBlock()
     {
@@ -125,10 +129,13 @@ public:
         if (!pv && cb > 0) {
             return STG_E_INVALIDPOINTER;
         }
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        if (shared_->readOnly) {
+            return STG_E_ACCESSDENIED;
+        }
         if (cb == 0) {
             return S_OK;
         }
-        std::lock_guard<std::mutex> hold(shared_->lock);
         const ULONGLONG end = position_ + cb;
         if (!shared_->Reserve(end)) {
             return STG_E_MEDIUMFULL;
@@ -183,6 +190,9 @@ public:
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER libNewSize) override
     {
         std::lock_guard<std::mutex> hold(shared_->lock);
+        if (shared_->readOnly) {
+            return STG_E_ACCESSDENIED;
+        }
         const ULONGLONG size = libNewSize.QuadPart;
         if (size > shared_->size) {
             if (!shared_->Reserve(size)) {
@@ -257,8 +267,8 @@ public:
     HRESULT STDMETHODCALLTYPE Stat(STATSTG* pstatstg, DWORD grfStatFlag) override
     {
         std::lock_guard<std::mutex> hold(shared_->lock);
-        return FillStatStg(pstatstg, grfStatFlag, nullptr, STGTY_STREAM, shared_->size,
-                           STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+        return FillStatStg(pstatstg, grfStatFlag, shared_->name.empty() ? nullptr : shared_->name.c_str(),
+                           STGTY_STREAM, shared_->size, shared_->mode);
     }
 
     HRESULT STDMETHODCALLTYPE Clone(IStream** ppstm) override
@@ -288,6 +298,31 @@ private:
 };
 
 } // namespace
+
+HRESULT CreateElementStream(std::string_view bytes, const char16_t* name, DWORD mode, IStream** stream)
+{
+    if (!stream) {
+        return STG_E_INVALIDPOINTER;
+    }
+    *stream = nullptr;
+    auto shared = std::make_shared<SharedBlock>();
+    shared->block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!shared->block) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    shared->deleteOnRelease = true;
+    if (!bytes.empty()) {
+        std::memcpy(GlobalLock(shared->block), bytes.data(), bytes.size());
+        GlobalUnlock(shared->block);
+    }
+    shared->size = bytes.size();
+    shared->name = name ? name : u"";
+    shared->mode = mode;
+    shared->readOnly = true;
+    *stream = new CHGlobalStream(std::move(shared), 0);
+    return S_OK;
+}
+
 } // namespace Com
 
 HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm)

@@ -9,6 +9,8 @@
 #include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinTypes.h"
 
+#include <string_view>
+
 #define STG_E_INVALIDFUNCTION _HRESULT_TYPEDEF_(0x80030001L)
 #define STG_E_FILENOTFOUND _HRESULT_TYPEDEF_(0x80030002L)
 #define STG_E_PATHNOTFOUND _HRESULT_TYPEDEF_(0x80030003L)
@@ -128,5 +130,10 @@ namespace Com {
 // size and mode; everything else zero. E_OUTOFMEMORY when the name cannot be copied.
 PLATFORM_API HRESULT FillStatStg(STATSTG* stat, DWORD flag, const char16_t* name, DWORD type, ULONGLONG size,
                                  DWORD mode);
+
+// A storage element's stream: a read-only copy of its bytes (Write and SetSize give
+// STG_E_ACCESSDENIED) whose statistics carry its name and open mode.
+PLATFORM_API HRESULT CreateElementStream(std::string_view bytes, const char16_t* name, DWORD mode,
+                                         IStream** stream);
 
 } // namespace Com
