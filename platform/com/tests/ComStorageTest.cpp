@@ -177,7 +177,7 @@ TEST_F(ComStorageTest, DestroyedElementsAreGoneForOtherReaders)
     EXPECT_EQ(cat.out, thumb2_);
 
     // A second reader that shares no code with ours agrees.
-    for (const std::string python : {"/usr/bin/python3", "python3"}) {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
         const TestSupport::ToolResult ole = TestSupport::RunTool(
             {python, "-c",
              "import olefile, sys; f = olefile.OleFileIO(sys.argv[1]); "
