@@ -17,3 +17,4 @@
 #include "platform/com/DispatchParams.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/com/OleAuto.h"
+#include "platform/com/RunningObjectTable.h"
