@@ -2,6 +2,7 @@
 
 // COM and OLE Automation in one include.
 
+#include "platform/com/ComAggregation.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/ComObject.h"
