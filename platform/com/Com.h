@@ -19,3 +19,4 @@
 #include "platform/com/DispatchSink.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/RunningObjectTable.h"
+#include "platform/com/TypeLib.h"
