@@ -118,7 +118,6 @@ class CompoundFile
 public:
     std::mutex lock;
     std::string path;
-    bool writable = false;
     std::string bytes; // the whole file as it was last read or written
     GsfRef<GsfInput> source;
     GsfRef<GsfInfile> root;
@@ -608,7 +607,6 @@ HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD gr
     }
     auto file = std::make_shared<Com::CompoundFile>();
     file->path = path;
-    file->writable = Com::WantsWrite(grfMode);
     hr = file->Load(std::move(bytes));
     if (FAILED(hr)) {
         return hr;
