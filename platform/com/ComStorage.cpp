@@ -230,14 +230,18 @@ public:
         const int count = gsf_infile_num_children(from);
         for (int i = 0; i < count; ++i) {
             const char* name = gsf_infile_name_by_index(from, i);
-            GsfRef<GsfInput> child(gsf_infile_child_by_index(from, i));
-            if (!name || !child) {
+            if (!name) {
                 return false;
             }
             const std::u16string wide = Platform::Utf8ToUtf16(name);
             const bool onPath = depth < skip.size() && SameName(wide, skip[depth]);
+            // The element that goes is not read at all, so a damaged one can be destroyed.
             if (onPath && depth + 1 == skip.size()) {
                 continue;
+            }
+            GsfRef<GsfInput> child(gsf_infile_child_by_index(from, i));
+            if (!child) {
+                return false;
             }
             const bool directory =
                 GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;

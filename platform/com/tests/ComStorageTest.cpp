@@ -316,6 +316,15 @@ TEST_F(ComStorageTest, DamagedFilesAndStreamsFailWithAResult)
         if (c.othersReadable) {
             EXPECT_HRESULT(S_OK, ReadStream(storage.Get(), other, bytes))
                 << "one damaged stream spoils no other";
+            // The damaged stream can be destroyed, which leaves a sound file.
+            ASSERT_HRESULT(S_OK, storage->DestroyElement(c.stream));
+            storage = nullptr;
+            ASSERT_HRESULT(S_OK,
+                           StgOpenStorage(Wide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                          nullptr, 0, storage.Put()));
+            EXPECT_HRESULT(STG_E_FILENOTFOUND, ReadStream(storage.Get(), c.stream, bytes));
+            EXPECT_HRESULT(S_OK, ReadStream(storage.Get(), other, bytes));
+            EXPECT_EQ(bytes, std::u16string_view(other) == u"IMG_1" ? thumb1_ : thumb2_);
         }
     }
 
