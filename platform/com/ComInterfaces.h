@@ -16,7 +16,8 @@ struct IClassFactory : IUnknown
 COM_INTERFACE_IID(IClassFactory, "{00000001-0000-0000-C000-000000000046}")
 
 // Type information is offered only as far as callers use it: a dispatch object that has none
-// answers GetTypeInfoCount with 0 and GetTypeInfo with E_NOTIMPL.
+// answers GetTypeInfoCount with 0 and GetTypeInfo with E_NOTIMPL; one whose server has a type
+// library answers from it (TypeLib.h).
 struct ITypeInfo;
 struct ITypeLib;
 

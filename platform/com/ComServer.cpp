@@ -36,7 +36,7 @@ public:
         }
         *object = nullptr;
         if (outer) {
-            return CLASS_E_NOAGGREGATION;
+            return entry_->aggregate ? entry_->aggregate(outer, riid, object) : CLASS_E_NOAGGREGATION;
         }
         if (!entry_->create) {
             return E_NOTIMPL;

@@ -43,6 +43,8 @@ private:
 };
 
 using CreateFunction = HRESULT (*)(REFIID riid, void** object);
+// Creation as part of an aggregate (ComAggregation.h); outer may be null.
+using AggregateFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
 
 struct ClassEntry
 {
@@ -51,6 +53,7 @@ struct ClassEntry
     const char16_t* description;
     const char16_t* threadingModel; // "Both", "Apartment", "Free"
     CreateFunction create;
+    AggregateFunction aggregate = nullptr; // set for a class that can be aggregated
 };
 
 // Creates T (whose constructor leaves a count of 1, as ComObject does) and asks it for riid.
@@ -69,8 +72,9 @@ template <class T> HRESULT CreateObject(REFIID riid, void** object)
     return hr;
 }
 
-// The class factory of one class entry (a new class object per call). Aggregation is not
-// offered (CLASS_E_NOAGGREGATION); a CLSID the table lacks gives CLASS_E_CLASSNOTAVAILABLE.
+// The class factory of one class entry (a new class object per call). Aggregation is offered
+// by entries with an aggregate function, others answer an outer unknown with
+// CLASS_E_NOAGGREGATION; a CLSID the table lacks gives CLASS_E_CLASSNOTAVAILABLE.
 // LockServer goes to `lock`; a class object also holds a lock of its own while it lives, so its
 // module is not unloaded under it.
 PLATFORM_API HRESULT GetClassObjectFromTable(const ClassEntry* entries, size_t count, REFCLSID clsid,

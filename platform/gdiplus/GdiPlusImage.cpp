@@ -2,11 +2,13 @@
 
 #include "platform/win/gdi/GdiQt.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -217,12 +219,8 @@ int ExifOrientation(QImageIOHandler::Transformations t)
     }
 }
 
-bool Load(const WCHAR* filename, ImageData& d)
+bool Load(QImageReader& reader, ImageData& d)
 {
-    if (!filename) {
-        return false;
-    }
-    QImageReader reader(QString::fromUtf16(filename));
     reader.setAutoTransform(false);
     QByteArray format = reader.format();
     QImage image = reader.read();
@@ -248,6 +246,41 @@ bool Load(const WCHAR* filename, ImageData& d)
         d.format = PixelFormat24bppRGB;
     }
     return true;
+}
+
+bool Load(const WCHAR* filename, ImageData& d)
+{
+    if (!filename) {
+        return false;
+    }
+    QImageReader reader(QString::fromUtf16(filename));
+    return Load(reader, d);
+}
+
+// A picture read from a stream's position to its end. The stream is read whole at once: the
+// bitmap needs no reference to it afterwards.
+bool Load(IStream* stream, ImageData& d)
+{
+    if (!stream) {
+        return false;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(buffer, sizeof buffer, &got);
+        if (FAILED(hr)) {
+            return false;
+        }
+        bytes.append(buffer, static_cast<qsizetype>(got));
+        if (got < sizeof buffer) {
+            break;
+        }
+    }
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
+    return Load(reader, d);
 }
 
 } // namespace
@@ -355,7 +388,19 @@ Image::Image(const WCHAR* filename, BOOL) : data_(new ImageData)
     }
 }
 
+Image::Image(IStream* stream, BOOL) : data_(new ImageData)
+{
+    if (!Load(stream, *data_)) {
+        lastStatus_ = stream ? UnknownImageFormat : InvalidParameter;
+    }
+}
+
 Image::~Image() = default;
+
+Image* Image::FromStream(IStream* stream, BOOL useEmbeddedColorManagement)
+{
+    return Bitmap::FromStream(stream, useEmbeddedColorManagement);
+}
 
 Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
 {
@@ -453,22 +498,22 @@ Status Image::RotateFlip(RotateFlipType type)
     return Ok;
 }
 
-Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* encoderParams)
+namespace {
+
+// Encodes the picture with the codec into the device.
+Status Encode(const ImageData& data, QIODevice& device, const CLSID* clsidEncoder,
+              const EncoderParameters* encoderParams)
 {
-    if (!filename || !clsidEncoder) {
-        return InvalidParameter;
-    }
     const Codec* codec = CodecOf(clsidEncoder);
     if (!codec) {
         return FileNotFound;
     }
-    if (data_->image.isNull()) {
+    if (data.image.isNull()) {
         return InvalidParameter;
     }
-    const QString path = QString::fromUtf16(filename);
-    QImage image = data_->image;
+    QImage image = data.image;
     if (std::string(codec->qtFormat) == "gif") {
-        return WriteGif(image.convertToFormat(QImage::Format_ARGB32), path) ? Ok : Win32Error;
+        return WriteGif(image.convertToFormat(QImage::Format_ARGB32), device) ? Ok : Win32Error;
     }
     int quality = -1;
     if (std::string(codec->qtFormat) == "jpeg") {
@@ -490,11 +535,56 @@ Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const Encod
             }
         }
     }
-    QImageWriter writer(path, codec->qtFormat);
+    QImageWriter writer(&device, codec->qtFormat);
     if (quality >= 0 && std::string(codec->qtFormat) == "jpeg") {
         writer.setQuality(quality);
     }
     return writer.write(image) ? Ok : Win32Error;
+}
+
+} // namespace
+
+Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* encoderParams)
+{
+    if (!filename || !clsidEncoder) {
+        return InvalidParameter;
+    }
+    if (!CodecOf(clsidEncoder)) {
+        return FileNotFound;
+    }
+    if (data_->image.isNull()) {
+        return InvalidParameter;
+    }
+    QFile file(QString::fromUtf16(filename));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return Win32Error;
+    }
+    return Encode(*data_, file, clsidEncoder, encoderParams);
+}
+
+Status Image::Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* encoderParams)
+{
+    if (!stream || !clsidEncoder) {
+        return InvalidParameter;
+    }
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    const Status status = Encode(*data_, device, clsidEncoder, encoderParams);
+    if (status != Ok) {
+        return status;
+    }
+    // Written at the stream's position; a short write is a failure, not a shorter picture.
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ULONG n = static_cast<ULONG>(std::min<qsizetype>(bytes.size() - at, 1 << 20));
+        ULONG written = 0;
+        if (FAILED(stream->Write(bytes.constData() + at, n, &written)) || written != n) {
+            return Win32Error;
+        }
+        at += n;
+    }
+    return Ok;
 }
 
 Image* Image::GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, void*, void*)
@@ -634,7 +724,24 @@ Bitmap::Bitmap(HBITMAP hbm, HPALETTE)
     data_->rawFormat = ImageFormatMemoryBMP;
 }
 
+Bitmap::Bitmap(IStream* stream, BOOL)
+{
+    if (!Load(stream, *data_)) {
+        lastStatus_ = stream ? UnknownImageFormat : InvalidParameter;
+    }
+}
+
 Bitmap::~Bitmap() = default;
+
+Bitmap* Bitmap::FromStream(IStream* stream, BOOL useEmbeddedColorManagement)
+{
+    auto* b = new Bitmap(stream, useEmbeddedColorManagement);
+    if (b->data_->image.isNull()) {
+        delete b;
+        return nullptr;
+    }
+    return b;
+}
 
 Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
 {
@@ -901,7 +1008,7 @@ void Compress(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out)
 
 } // namespace
 
-bool WriteGif(const QImage& image, const QString& path)
+bool WriteGif(const QImage& image, QIODevice& device)
 {
     const int w = image.width(), h = image.height();
     if (w <= 0 || h <= 0 || w > 65535 || h > 65535) {
@@ -987,11 +1094,7 @@ bool WriteGif(const QImage& image, const QString& path)
     out.push_back(0);
     Compress(indices, out);
     out.push_back(0x3B);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    return file.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) ==
+    return device.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) ==
            static_cast<qint64>(out.size());
 }
 

@@ -3,6 +3,7 @@
 // GDI+ images and bitmaps, image attributes and the image codecs (through Qt's image IO, plus
 // our own GIF encoder; TIFF only where Qt has a TIFF plugin).
 
+#include "platform/com/ComStream.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/win/gdi/WinGdi.h"
 
@@ -45,6 +46,10 @@ public:
     // FromFile gives a Bitmap (or null when the file cannot be read as a picture).
     static Image* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
     Image(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    // A picture read from the stream's position to its end (the image keeps no reference to the
+    // stream); FromStream gives a Bitmap, or null when the bytes are no picture.
+    static Image* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    Image(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     virtual ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -64,6 +69,9 @@ public:
     // Encoder CLSIDs from GetImageEncoders; JPEG takes EncoderQuality (one Long, 0..100).
     Status Save(const WCHAR* filename, const CLSID* clsidEncoder,
                 const EncoderParameters* encoderParams = nullptr);
+    // Writes the encoded picture at the stream's position; a failing or short write gives
+    // Win32Error.
+    Status Save(IStream* stream, const CLSID* clsidEncoder, const EncoderParameters* encoderParams = nullptr);
     Image* GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, void* callback = nullptr,
                              void* callbackData = nullptr);
     // Only the orientation of JPEG files (PropertyTagOrientation) is read.
@@ -91,11 +99,13 @@ public:
     Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0);
     Bitmap(INT width, INT height, Graphics* target);
     Bitmap(const WCHAR* filename, BOOL useIcm = FALSE);
+    Bitmap(IStream* stream, BOOL useIcm = FALSE);
     // A copy of the GDI bitmap's pixels as 32bppRGB (24 bits give 24bppRGB).
     Bitmap(HBITMAP hbm, HPALETTE hpal);
     ~Bitmap() override;
 
     static Bitmap* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    static Bitmap* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     static Bitmap* FromHBITMAP(HBITMAP hbm, HPALETTE hpal);
 
     Image* Clone() const override;

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QIODevice>
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
@@ -67,6 +68,6 @@ void FromQTransform(const QTransform& t, Matrix* m);
 // metrics (as GDI reads them), scaled without rounding.
 void LineMetrics(const QFont& font, qreal& ascent, qreal& lineSpacing);
 // Writes an image as a GIF file (256 colours at most, one transparent).
-bool WriteGif(const QImage& image, const QString& path);
+bool WriteGif(const QImage& image, QIODevice& device);
 
 } // namespace Gdiplus

@@ -113,3 +113,34 @@ SIZE_T GlobalSize(HGLOBAL hMem)
     }
     return it->second->size;
 }
+
+HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
+{
+    BlockTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto it = table.blocks.find(Key(hMem));
+    if (it == table.blocks.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    Block& block = *it->second;
+    const bool fixed = Key(hMem) == reinterpret_cast<uintptr_t>(block.bytes.get());
+    if (dwBytes > block.size) {
+        if (fixed || block.locks > 0) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[dwBytes]);
+        if (!bytes) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        std::memcpy(bytes.get(), block.bytes.get(), block.size);
+        if (uFlags & GMEM_ZEROINIT) {
+            std::memset(bytes.get() + block.size, 0, dwBytes - block.size);
+        }
+        block.bytes = std::move(bytes);
+    }
+    block.size = dwBytes;
+    return hMem;
+}

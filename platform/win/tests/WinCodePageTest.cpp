@@ -192,3 +192,31 @@ TEST(GlobalMemoryTest, BlocksAreCheckedByHandle)
     int onTheStack = 0;
     EXPECT_EQ(GlobalSize(reinterpret_cast<HGLOBAL>(&onTheStack)), 0u);
 }
+
+TEST(GlobalMemoryTest, ReAllocKeepsTheBytesAndMovesOnlyUnlockedMoveableBlocks)
+{
+    HGLOBAL moveable = GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(GlobalLock(moveable), "abcd", 4);
+    GlobalUnlock(moveable);
+    ASSERT_EQ(GlobalReAlloc(moveable, 4096, GMEM_ZEROINIT), moveable) << "the handle stays";
+    const char* bytes = static_cast<const char*>(GlobalLock(moveable));
+    EXPECT_EQ(std::string(bytes, 4), "abcd");
+    EXPECT_EQ(bytes[4095], 0) << "GMEM_ZEROINIT zeroes the grown tail";
+    EXPECT_EQ(GlobalReAlloc(moveable, 8192, 0), nullptr) << "a locked block keeps its address";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(GlobalReAlloc(moveable, 2, 0), moveable) << "but it can shrink";
+    EXPECT_EQ(GlobalLock(moveable), bytes);
+    EXPECT_EQ(GlobalSize(moveable), 2u);
+    GlobalUnlock(moveable);
+    GlobalUnlock(moveable);
+    GlobalFree(moveable);
+
+    HGLOBAL fixed = GlobalAlloc(GMEM_FIXED, 8);
+    EXPECT_EQ(GlobalReAlloc(fixed, 9, 0), nullptr) << "a fixed block's handle is its address";
+    EXPECT_EQ(GlobalSize(fixed), 8u);
+    EXPECT_EQ(GlobalReAlloc(fixed, 3, 0), fixed);
+    EXPECT_EQ(GlobalSize(fixed), 3u);
+    GlobalFree(fixed);
+    EXPECT_EQ(GlobalReAlloc(fixed, 3, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
