@@ -172,9 +172,7 @@ void MubSelectedItems::OnCollectionChange(MubEventDescription* Description)
     if (from >= 0 && to < 0) {
         Deselect(from);
         for (int32_t& entry : FItems) {
-            if (entry > from) {
-                --entry;
-            }
+            entry -= static_cast<int32_t>(entry > from);
         }
     } else if (from >= 0 && to >= 0 && from < to) {
         for (int32_t& entry : FItems) {

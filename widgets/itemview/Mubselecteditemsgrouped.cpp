@@ -178,12 +178,17 @@ void MubSelectedItemsGrouped::FollowGroupChange(const MubGroupEventDesc& Change)
     const int from = Change.OldItemIndex;
     const int to = Change.NewItemIndex;
     if (from >= 0 && to < 0) {
-        std::erase_if(FItemsGrouped,
-                      [&](const MubGroupedItemInfo& p) { return p.GroupIndex == g && p.ItemIndex == from; });
+        // The list holds a place once at most: that entry goes, and the later places of the
+        // group move up in a pass without branches (large selections follow every deletion of a
+        // list this way).
+        const auto removed =
+            std::find(FItemsGrouped.begin(), FItemsGrouped.end(), MubGroupedItemInfo(from, g));
+        const auto position = removed - FItemsGrouped.begin();
         for (MubGroupedItemInfo& place : FItemsGrouped) {
-            if (place.GroupIndex == g && place.ItemIndex > from) {
-                --place.ItemIndex;
-            }
+            place.ItemIndex -= static_cast<int32_t>((place.GroupIndex == g) & (place.ItemIndex > from));
+        }
+        if (removed != FItemsGrouped.end()) {
+            FItemsGrouped.erase(FItemsGrouped.begin() + position);
         }
     } else if (from >= 0 && to >= 0 && from != to) {
         for (MubGroupedItemInfo& place : FItemsGrouped) {
