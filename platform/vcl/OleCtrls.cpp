@@ -3,6 +3,9 @@
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchSink.h"
+#include "platform/vcl/Classes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 
@@ -126,11 +129,31 @@ TOleControl::TOleControl(TComponent* AOwner, const CLSID& ClassId) : TWinControl
     SetTabStop(true);
 }
 
+TOleControl::TOleControl(TComponent* AOwner, const CLSID& ClassId, const IID& EventsIid)
+    : TOleControl(AOwner, ClassId)
+{
+    auto sink = Com::DispatchSink::Create(EventsIid, [this](DISPID id, const DISPPARAMS& params) {
+        // The handlers belong to the user-interface thread; a worker's event waits for them there.
+        TThread::Synchronize(nullptr, [&] { InvokeEvent(id, params); });
+        return S_OK;
+    });
+    HRESULT hr = Com::Advise(oleObject_.Get(), EventsIid, sink.Get(), &eventsCookie_);
+    if (FAILED(hr)) {
+        // The object is whole here: its destructor closes the control.
+        throw EOleSysError(UnicodeString(Com::ResultMessage(hr)), hr);
+    }
+    eventsIid_ = EventsIid;
+}
+
+void TOleControl::InvokeEvent(DISPID, const DISPPARAMS&) {}
+
 TOleControl::~TOleControl()
 {
     Deactivate();
-    site_->Detach();
-    site_->Release();
+    if (site_) {
+        site_->Detach();
+        site_->Release();
+    }
 }
 
 HWND TOleControl::ControlWindow() const
@@ -195,6 +218,10 @@ void TOleControl::Deactivate()
 {
     if (!oleObject_) {
         return;
+    }
+    if (eventsCookie_) {
+        Com::Unadvise(oleObject_.Get(), eventsIid_, eventsCookie_);
+        eventsCookie_ = 0;
     }
     if (Com::ComPtr<IOleInPlaceObject> inPlace = std::move(inPlace_)) {
         inPlace->InPlaceDeactivate();

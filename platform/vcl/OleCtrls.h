@@ -7,8 +7,14 @@
 // window and client rectangle, so the control makes its own child window there (OleControl.h).
 // The control follows the host's size (SetObjectRects) and gets the focus when the host gets it;
 // freeing the host deactivates and closes the control before the host's window goes.
+//
+// A wrapper of a control class with events (a dispinterface its object fires through its
+// connection points) names the events' IID and overrides InvokeEvent. Events reach InvokeEvent on
+// the user-interface thread: one fired on another thread waits there until it has run, as a call
+// into the host's apartment does.
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/OleAuto.h"
 #include "platform/com/OleControlInterfaces.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/SysUtils.h"
@@ -30,6 +36,8 @@ public:
     // Raises EOleSysError when the object cannot be made (a class not registered, COM not
     // initialised on this thread, a server without IOleObject).
     TOleControl(TComponent* AOwner, const CLSID& ClassId);
+    // Also connects to the control's events (EOleSysError when it offers none of that IID).
+    TOleControl(TComponent* AOwner, const CLSID& ClassId, const IID& EventsIid);
     ~TOleControl() override;
 
     IOleObject* OleObject() const { return oleObject_.Get(); }
@@ -42,6 +50,8 @@ protected:
     void CreateWnd() override;
     void BoundsChanged(bool SizeChanged) override;
     void WndProc(TMessage& Message) override;
+    // An event of the control (the arguments in DISPPARAMS order: last argument first).
+    virtual void InvokeEvent(DISPID DispId, const DISPPARAMS& Params);
 
 private:
     class Site;
@@ -52,5 +62,7 @@ private:
     Com::ComPtr<IOleObject> oleObject_;
     Com::ComPtr<IOleInPlaceObject> inPlace_;
     Site* site_ = nullptr; // counted: one reference held here
+    IID eventsIid_{};
+    DWORD eventsCookie_ = 0;
     bool activating_ = false;
 };

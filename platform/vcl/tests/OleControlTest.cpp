@@ -5,6 +5,7 @@
 #include "platform/vcl/OleCtrls.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/vcl/Classes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/tests/olecontrol/OleTestControl.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +168,76 @@ TEST_F(OleControlTest, TheViewObjectDrawsTheControlIntoAnyDC)
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+}
+
+namespace {
+
+// A wrapper of the test control with its events, as a control's generated wrapper is.
+class TTestControlHost : public TOleControl
+{
+public:
+    explicit TTestControlHost(TComponent* AOwner)
+        : TOleControl(AOwner, CLSID_OleTestControl, DIID_OleTestControlEvents)
+    {
+    }
+    struct Event
+    {
+        DISPID id;
+        LONG x;
+        LONG y;
+        bool onMainThread;
+    };
+    std::vector<Event> events;
+
+protected:
+    void InvokeEvent(DISPID DispId, const DISPPARAMS& Params) override
+    {
+        ASSERT_EQ(Params.cArgs, 2u);
+        // Arguments come last first.
+        events.push_back({DispId, Params.rgvarg[1].lVal, Params.rgvarg[0].lVal, TThread::IsMainThread()});
+    }
+};
+
+} // namespace
+
+TEST(OleControlHostTest, EventsReachTheWrapperOnTheUserInterfaceThread)
+{
+    (void)Application;
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    auto* form = new TForm(nullptr);
+    auto* host = new TTestControlHost(form);
+    host->SetParent(form);
+    host->SetBounds(0, 0, 100, 80);
+    form->Show();
+    Com::ComPtr<IOleInPlaceObjectWindowless> windowless =
+        host->ControlInterface<IOleInPlaceObjectWindowless>();
+    LRESULT result = 0;
+    ASSERT_HRESULT(S_OK, windowless->OnWindowMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(12, 34), &result));
+    ASSERT_EQ(host->events.size(), 1u);
+    EXPECT_EQ(host->events[0].id, DISPID_OleTestControlEvents_Clicked);
+    EXPECT_EQ(host->events[0].x, 12);
+    EXPECT_EQ(host->events[0].y, 34);
+
+    ASSERT_HRESULT(S_OK, host->ControlInterface<IOleTestControl>()->FireFromWorker());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return host->events.size() == 2; }));
+    EXPECT_EQ(host->events[1].x, -1);
+    EXPECT_TRUE(host->events[1].onMainThread);
+    delete form;
+    CoUninitialize();
+}
+
+// A class without the events asked for: the host is not made.
+TEST(OleControlHostTest, EventsTheControlDoesNotOfferRaiseTheComError)
+{
+    (void)Application;
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    try {
+        TOleControl control(nullptr, CLSID_OleTestControl, IID_IPropertyNotifySink);
+        ADD_FAILURE() << "no error";
+    } catch (const EOleSysError& e) {
+        EXPECT_EQ(e.ErrorCode(), CONNECT_E_NOCONNECTION) << TestSupport::HResultText(e.ErrorCode());
+    }
+    CoUninitialize();
 }
 
 TEST(OleControlHostTest, AClassNobodyRegisteredRaisesTheComError)

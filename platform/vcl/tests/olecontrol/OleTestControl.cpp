@@ -4,15 +4,31 @@
 #include "platform/vcl/tests/olecontrol/OleTestControl.h"
 
 #include "platform/com/ComServer.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/ConnectionPointContainer.h"
 #include "platform/vcl/OleControl.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/win/gdi/WinGdi.h"
 
+#include <thread>
+
 namespace {
 
-class COleTestControl : public Platform::OleControl<IOleTestControl>
+class COleTestControl : public Platform::OleControl<IOleTestControl, Com::ConnectionPointContainer>
 {
 public:
+    COleTestControl() : events_(this, DIID_OleTestControlEvents) { AddConnectionPoint(&events_); }
+
+    HRESULT STDMETHODCALLTYPE FireFromWorker() override
+    {
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+        // Not joined here: the event waits for the host's thread, which is this caller.
+        worker_ = std::thread([this] { events_.Fire(DISPID_OleTestControlEvents_Clicked, -1, -1); });
+        return S_OK;
+    }
+
     HRESULT STDMETHODCALLTYPE GetClicks(LONG* clicks) override
     {
         if (!clicks) {
@@ -39,6 +55,13 @@ public:
     }
 
 protected:
+    ~COleTestControl() override
+    {
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+    }
+
     const CLSID& ClassId() const override { return CLSID_OleTestControl; }
 
     void OnDraw(HDC dc, const RECT& bounds) override
@@ -62,11 +85,14 @@ protected:
         ++clicks_;
         last_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         Redraw();
+        events_.Fire(DISPID_OleTestControlEvents_Clicked, last_.x, last_.y);
         result = 0;
         return true;
     }
 
 private:
+    Com::ConnectionPoint events_;
+    std::thread worker_;
     LONG clicks_ = 0;
     POINT last_{0, 0};
 };
