@@ -408,8 +408,9 @@ PLATFORM_API BOOL DeleteDC(HDC hdc);
 // answers device capabilities. For a window of this process, a DC over a picture of its client
 // area (GetWindowDC: of the whole window) as it shows now; what is drawn on it appears in the
 // window when ReleaseDC gives it back, until the window paints itself again, as on Windows. Any
-// thread may take and draw on a window DC; the window shows the picture on its own thread. Null
-// with ERROR_INVALID_WINDOW_HANDLE for a handle that names no window of this process.
+// thread may take and draw on a window DC: GetDC on another thread waits for the window's thread
+// to serve it (as TThread::Synchronize does), and the window shows the picture on its own thread.
+// Null with ERROR_INVALID_WINDOW_HANDLE for a handle that names no window of this process.
 PLATFORM_API HDC GetDC(HWND hWnd);
 PLATFORM_API HDC GetWindowDC(HWND hWnd);
 // 1 when the DC was the screen DC or a window DC of hWnd (and is gone now), else 0.
