@@ -7,6 +7,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/tests/olecontrol/OleTestControl.h"
 #include "platform/win/WinString.h"
@@ -276,7 +277,14 @@ TEST_F(OleControlTest, XvfbChildDrawsAndReceivesClicks)
     EXPECT_EQ(at.y, 40);
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return ScreenPixel(hostWidget, 50, 40) == QColor(Qt::red); }));
     EXPECT_EQ(ScreenPixel(hostWidget, 150, 100), QColor(Qt::blue));
-    // The click gave the control's window the focus.
+    // The click gave the control's window the focus; focusing the host passes it on there.
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return FindControl(ControlWindow())->Focused(); }));
+    auto* edit = new TEdit(form_);
+    edit->SetParent(form_);
+    edit->SetBounds(20, 170, 100, 21);
+    edit->SetFocus();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return edit->Focused(); }));
+    host_->SetFocus();
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return FindControl(ControlWindow())->Focused(); }));
 
     QPixmap shot = hostWidget->screen()->grabWindow(0);
