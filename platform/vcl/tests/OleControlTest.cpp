@@ -9,6 +9,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/tests/ScreenPixel.h"
 #include "platform/vcl/tests/olecontrol/OleTestControl.h"
 #include "platform/win/WinString.h"
 #include "platform/win/gdi/WinGdi.h"
@@ -72,12 +73,6 @@ protected:
     TOleControl* host_ = nullptr;
     Com::ComPtr<IOleTestControl> control_;
 };
-
-QColor ScreenPixel(QWidget* widget, int x, int y)
-{
-    const QPoint at = widget->mapToGlobal(QPoint(x, y));
-    return widget->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/tests/ScreenPixel.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include "platform/testing/EventPump.h"
@@ -20,16 +21,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
-
-namespace {
-
-QColor ScreenPixel(QWidget* widget, int x, int y)
-{
-    const QPoint at = widget->mapToGlobal(QPoint(x, y));
-    return widget->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
-}
-
-} // namespace
 
 TEST(WindowDCXvfbChild, WorkerThreadPaintsIntoAWindow)
 {
