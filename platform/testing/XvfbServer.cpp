@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -49,7 +50,15 @@ XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char*
             continue;
         }
         std::string display = ":" + std::to_string(n);
-        std::vector<std::string> args = {program, display, "-screen", "0", screen, "-nolisten", "tcp"};
+        // Screens separated by blanks become X screens 0, 1 ...
+        std::vector<std::string> args = {program, display};
+        std::string screens = screen;
+        for (size_t at = 0, number = 0; at < screens.size(); ++number) {
+            const size_t end = std::min(screens.find(' ', at), screens.size());
+            args.insert(args.end(), {"-screen", std::to_string(number), screens.substr(at, end - at)});
+            at = end + 1;
+        }
+        args.insert(args.end(), {"-nolisten", "tcp"});
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());

@@ -30,7 +30,8 @@ private:
 };
 
 // Runs the test of this executable that filter names as a child on a private Xvfb of the given
-// screen ("WIDTHxHEIGHTxDEPTH", displays from firstDisplay on), with DISPLAY and
+// screen ("WIDTHxHEIGHTxDEPTH"; several separated by blanks are X screens 0, 1 ...; displays from
+// firstDisplay on), with DISPLAY and
 // QT_QPA_PLATFORM=xcb added to the "NAME=value" entries of env, and waits for it at most seconds.
 // The child's exit code; -1 (after reporting a test failure) when Xvfb or the child did not start.
 int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& env,

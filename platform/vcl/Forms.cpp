@@ -7,6 +7,7 @@
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/WinWindowDC.h"
 #include "platform/vcl/WindowTable.h"
 
 #include <QApplication>
@@ -580,6 +581,7 @@ TApplication& TApplication::Instance()
         // Tahoma and Arial as designed (Wine's Tahoma, Liberation Sans).
         Platform::EnsureFonts();
         StartWindowMessages();
+        Platform::InstallWindowDCs();
         SetMessageFilter([](MSG& msg) {
             bool handled = Platform::ApplicationEventsMessage(msg);
             if (!handled && TApplication::Instance().OnMessage) {
@@ -795,18 +797,18 @@ void TScreen::RefreshMonitors() const
             m->num_ = n++;
             m->primary_ = s == primary;
             QRect g = s->geometry();
-            QRect a = s->availableGeometry();
+            const RECT a = Platform::ScreenWorkArea(m->num_);
             m->bounds_ = TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-            m->workArea_ = TRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
+            m->workArea_ = TRect(a.left, a.top, a.right, a.bottom);
             continue;
         }
         auto m = std::make_unique<TMonitor>();
         m->num_ = n++;
         m->primary_ = s == primary;
         QRect g = s->geometry();
-        QRect a = s->availableGeometry();
+        const RECT a = Platform::ScreenWorkArea(m->num_);
         m->bounds_ = TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-        m->workArea_ = TRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
+        m->workArea_ = TRect(a.left, a.top, a.right, a.bottom);
         monitors_.push_back(std::move(m));
     }
     if (screens.isEmpty()) {

@@ -1,5 +1,8 @@
 #include "platform/win/gdi/GdiObjects.h"
 
+#include "platform/win/WinError.h"
+#include "platform/win/WinKernel.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -176,23 +179,95 @@ BOOL DeleteDC(HDC hdc)
     return TRUE;
 }
 
+namespace Gdi {
+
+const WindowDCProvider*& TheWindowDCProvider()
+{
+    static const WindowDCProvider* provider = nullptr;
+    return provider;
+}
+
+void SetWindowDCProvider(const WindowDCProvider* provider)
+{
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    TheWindowDCProvider() = provider;
+}
+
+} // namespace Gdi
+
+namespace {
+
+HDC OpenWindowDC(HWND hWnd, bool wholeWindow)
+{
+    const WindowDCProvider* provider = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Lock());
+        provider = TheWindowDCProvider();
+    }
+    QImage picture;
+    if (!provider) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (!provider->Open(hWnd, wholeWindow, picture)) {
+        return nullptr;
+    }
+    HBITMAP bitmap = BitmapFromImage(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    HDC dc = NewDC(nullptr);
+    SelectObject(dc, bitmap);
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    dc->window = hWnd;
+    dc->wholeWindow = wholeWindow;
+    dc->windowBitmap = Lookup<Bitmap>(bitmap);
+    return dc;
+}
+
+} // namespace
+
 HDC GetDC(HWND hWnd)
 {
     if (hWnd) {
-        return nullptr;
+        return OpenWindowDC(hWnd, false);
     }
     HDC dc = NewDC(nullptr);
     dc->screen = true;
     return dc;
 }
 
-int ReleaseDC(HWND, HDC hdc)
+HDC GetWindowDC(HWND hWnd)
+{
+    if (!hWnd) {
+        return GetDC(nullptr);
+    }
+    return OpenWindowDC(hWnd, true);
+}
+
+int ReleaseDC(HWND hWnd, HDC hdc)
 {
     HDC__* dc = LookupDC(hdc);
-    if (!dc || !dc->screen) {
+    if (!dc) {
         return 0;
     }
+    if (dc->screen) {
+        DeleteDC(hdc);
+        return 1;
+    }
+    if (!dc->window || dc->window != hWnd) {
+        return 0;
+    }
+    HBITMAP bitmap = static_cast<HBITMAP>(static_cast<HGDIOBJ>(dc->windowBitmap));
+    const bool wholeWindow = dc->wholeWindow;
+    QImage picture = PictureOf(bitmap);
     DeleteDC(hdc);
+    DeleteObject(bitmap);
+    const WindowDCProvider* provider = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Lock());
+        provider = TheWindowDCProvider();
+    }
+    if (provider) {
+        provider->Present(hWnd, wholeWindow, picture);
+    }
     return 1;
 }
 

@@ -126,6 +126,9 @@ struct HDC__
     QPainter* painter = nullptr;          // painter DCs
     Gdi::Bitmap* defaultBitmap = nullptr; // memory DCs: the 1 x 1 bitmap selected at creation
     bool screen = false;
+    HWND window = nullptr;               // window DCs: the window drawn on
+    bool wholeWindow = false;            // GetWindowDC rather than GetDC
+    Gdi::Bitmap* windowBitmap = nullptr; // window DCs: the picture drawn on
 };
 
 namespace Gdi {

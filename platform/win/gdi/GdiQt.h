@@ -45,6 +45,18 @@ PLATFORM_API QFont ToQFont(const LOGFONTW& lf);
 PLATFORM_API TEXTMETRICW MetricsOf(const QFont& font);
 PLATFORM_API int TextWidth(const QFont& font, const std::u16string& text);
 
+// Window DCs (GetDC with a window, GetWindowDC) come from the class library, which owns the
+// windows: Open gives the window's present picture (the client area for GetDC, the whole window
+// for GetWindowDC) and false when the handle names no window that can be drawn on (the last error
+// set); Present hands the picture drawn on the DC back at ReleaseDC, for the window to show. Both
+// are called on the thread that called GetDC or ReleaseDC.
+struct WindowDCProvider
+{
+    bool (*Open)(HWND window, bool wholeWindow, QImage& picture);
+    void (*Present)(HWND window, bool wholeWindow, const QImage& picture);
+};
+PLATFORM_API void SetWindowDCProvider(const WindowDCProvider* provider);
+
 inline QColor ToQColor(COLORREF c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));

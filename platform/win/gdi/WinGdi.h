@@ -405,8 +405,15 @@ PLATFORM_API HBRUSH GetSysColorBrush(int nIndex);
 PLATFORM_API HDC CreateCompatibleDC(HDC hdc);
 PLATFORM_API BOOL DeleteDC(HDC hdc);
 // The screen DC for a null window: a memory DC of the screen's size that measures text and
-// answers device capabilities. Window DCs belong to the windows' painting, not to GetDC.
+// answers device capabilities. For a window of this process, a DC over a picture of its client
+// area (GetWindowDC: of the whole window) as it shows now; what is drawn on it appears in the
+// window when ReleaseDC gives it back, until the window paints itself again, as on Windows. Any
+// thread may take and draw on a window DC: GetDC on another thread waits for the window's thread
+// to serve it (as TThread::Synchronize does), and the window shows the picture on its own thread.
+// Null with ERROR_INVALID_WINDOW_HANDLE for a handle that names no window of this process.
 PLATFORM_API HDC GetDC(HWND hWnd);
+PLATFORM_API HDC GetWindowDC(HWND hWnd);
+// 1 when the DC was the screen DC or a window DC of hWnd (and is gone now), else 0.
 PLATFORM_API int ReleaseDC(HWND hWnd, HDC hdc);
 
 PLATFORM_API int GetDeviceCaps(HDC hdc, int index);
