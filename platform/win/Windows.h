@@ -15,6 +15,7 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinShell.h"
+#include "platform/win/WinShellFolder.h"
 #include "platform/win/WinString.h"
 #include "platform/win/WinTypes.h"
 #include "platform/win/WinVersion.h"
