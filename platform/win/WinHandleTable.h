@@ -34,6 +34,17 @@ public:
     virtual bool NeedsPolling() const { return false; }
 };
 
+// An event: SetEvent and ResetEvent change its state, with KernelLock() held.
+class EventObject : public WaitableObject
+{
+public:
+    virtual void Set(bool signalled) = 0;
+};
+
+// A named event seen by every process of the user (WinNamedObjects.cpp). With `create` false an
+// event nobody holds is not made (ERROR_FILE_NOT_FOUND). Null with the last error set.
+HANDLE OpenNamedEvent(LPCWSTR name, bool create, bool manualReset, bool initialState);
+
 std::mutex& KernelLock();
 std::condition_variable& KernelSignal();
 
