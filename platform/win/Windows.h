@@ -4,6 +4,7 @@
 // (platform/win/gdi/WinGdi.h), so code that draws includes it by itself.
 
 #include "platform/win/WinArith.h"
+#include "platform/win/WinChangeNotify.h"
 #include "platform/win/WinCodePage.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinDropFiles.h"
