@@ -181,6 +181,14 @@ PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts)
 
 } // namespace Platform::Detail
 
+HIMAGELIST Platform::SystemImageList(bool small)
+{
+    // Two distinct addresses of this library serve as the handles; nothing is stored behind them.
+    static char smallList;
+    static char largeList;
+    return reinterpret_cast<HIMAGELIST>(small ? &smallList : &largeList);
+}
+
 HRESULT SHGetMalloc(IMalloc** malloc)
 {
     static ShellAllocator allocator;
@@ -287,6 +295,9 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
     }
     if (flags & SHGFI_ATTRIBUTES) {
         info->dwAttributes = Platform::Detail::ShellAttributesOf(text, ~SFGAO_HASSUBFOLDER);
+    }
+    if (flags & SHGFI_SYSICONINDEX) {
+        return reinterpret_cast<DWORD_PTR>(Platform::SystemImageList((flags & SHGFI_SMALLICON) != 0));
     }
     return 1;
 }
