@@ -3,6 +3,7 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinShellFolder.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -479,4 +481,110 @@ TEST(ChangeNotifyTest, RefusesWhatItCannotWatchAndFollowsTheWatchedFolder)
     CloseHandle(watched);
     CloseHandle(directory);
     CloseHandle(event);
+}
+
+namespace {
+
+// The names a shell folder lists, folders and files and hidden ones, in the folder's own order.
+std::vector<std::string> Listing(IShellFolder* folder)
+{
+    IEnumIDList* items = nullptr;
+    EXPECT_EQ(
+        folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &items),
+        S_OK);
+    std::vector<ITEMIDLIST*> lists;
+    PITEMID_CHILD item = nullptr;
+    while (items && items->Next(1, &item, nullptr) == S_OK) {
+        lists.push_back(item);
+    }
+    if (items) {
+        items->Release();
+    }
+    std::sort(lists.begin(), lists.end(), [&](ITEMIDLIST* a, ITEMIDLIST* b) {
+        return static_cast<short>(HRESULT_CODE(folder->CompareIDs(0, a, b))) < 0;
+    });
+    std::vector<std::string> names;
+    for (ITEMIDLIST* list : lists) {
+        STRRET name{};
+        EXPECT_EQ(folder->GetDisplayNameOf(list, SHGDN_NORMAL, &name), S_OK);
+        names.push_back(Platform::Utf16ToUtf8(name.pOleStr));
+        IMalloc* allocator = nullptr;
+        SHGetMalloc(&allocator);
+        allocator->Free(name.pOleStr);
+        ILFree(list);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ChangeNotifyTest, AShellFolderListingKeptCurrentByTheRecordsMatchesAFreshOne)
+{
+    TestSupport::ScratchFolder scratch("kept-current");
+    const fs::path root = scratch.Path();
+    fs::create_directory(root / "Albums");
+    Put(root / "clip.avi", "frames");
+    Put(root / "notes.txt", "text");
+    Put(root / ".settings", "hidden");
+
+    IShellFolder* desktop = nullptr;
+    ASSERT_EQ(SHGetDesktopFolder(&desktop), S_OK);
+    std::u16string path = W(root.string());
+    ITEMIDLIST* absolute = nullptr;
+    ASSERT_EQ(desktop->ParseDisplayName(nullptr, nullptr, path.data(), nullptr, &absolute, nullptr), S_OK);
+    IShellFolder* folder = nullptr;
+    ASSERT_EQ(desktop->BindToObject(absolute, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder)),
+              S_OK);
+    ILFree(absolute);
+    desktop->Release();
+
+    // The file manager's list, then kept current by the records of the folder's watcher.
+    std::vector<std::string> first = Listing(folder);
+    EXPECT_EQ(first, (std::vector<std::string>{"Albums", ".settings", "clip.avi", "notes.txt"}));
+    std::set<std::string> shown(first.begin(), first.end());
+    FolderWatcher watcher(root, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                    FILE_NOTIFY_CHANGE_SIZE);
+    ASSERT_TRUE(watcher.Watching());
+
+    Put(root / "new.txt", "made");
+    fs::rename(root / "notes.txt", root / "Notes (old).txt");
+    fs::remove(root / "clip.avi");
+    fs::create_directory(root / "Backups");
+    Put(root / ".cache", "hidden too");
+    fs::resize_file(root / "new.txt", 2048);
+    fs::rename(root / "Albums", root / "Photo albums");
+    Put(root / "zz-done", "");
+
+    ASSERT_TRUE(WaitFor([&] { return Names(watcher.Changes(), "zz-done"); }));
+    std::vector<Change> changes = watcher.Changes();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        switch (change.action) {
+        case FILE_ACTION_ADDED:
+            shown.insert(change.name);
+            break;
+        case FILE_ACTION_REMOVED:
+            shown.erase(change.name);
+            break;
+        case FILE_ACTION_RENAMED_OLD_NAME:
+            ASSERT_LT(i + 1, changes.size());
+            ASSERT_EQ(changes[i + 1].action, FILE_ACTION_RENAMED_NEW_NAME) << "a rename comes as a pair";
+            shown.erase(change.name);
+            shown.insert(changes[i + 1].name);
+            ++i;
+            break;
+        case FILE_ACTION_MODIFIED:
+            EXPECT_TRUE(shown.count(change.name)) << change;
+            break;
+        default:
+            ADD_FAILURE() << change;
+        }
+    }
+    const std::vector<std::string> fresh = Listing(folder);
+    EXPECT_EQ(fresh, (std::vector<std::string>{"Backups", "Photo albums", ".cache", ".settings", "new.txt",
+                                               "Notes (old).txt", "zz-done"}));
+    EXPECT_EQ(shown, std::set<std::string>(fresh.begin(), fresh.end()));
+    EXPECT_TRUE(std::find(changes.begin(), changes.end(), Change{FILE_ACTION_MODIFIED, "new.txt"}) !=
+                changes.end());
+    folder->Release();
 }
