@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/WinShellItems.h"
 
 #include <memory>
 #include <vector>
@@ -68,6 +69,16 @@ public:
     void BeginUpdate() { ++updateCount_; }
     void EndUpdate();
 
+    // A system image list (SHGetFileInfoW with SHGFI_SYSICONINDEX) as the list's handle: the list
+    // takes that list's size and copies of the desktop's icons at the system's icon indexes
+    // (SystemImageList.cpp). A null handle empties the list; Handle is null for a list of its own.
+    HIMAGELIST Handle() const { return handle_; }
+    void SetHandle(HIMAGELIST Value);
+    // Whether the handle's pictures belong to the system: the pictures are copies, so this only
+    // tells what the owner asked for.
+    bool ShareImages() const { return shareImages_; }
+    void SetShareImages(bool Value) { shareImages_ = Value; }
+
     TNotifyEvent OnChange;
 
 protected:
@@ -83,6 +94,8 @@ private:
     std::vector<TChangeLink*> links_;
     int updateCount_ = 0;
     bool changedInUpdate_ = false;
+    HIMAGELIST handle_ = nullptr;
+    bool shareImages_ = false;
 };
 
 class PLATFORM_API TImageList : public TCustomImageList

@@ -212,6 +212,11 @@ std::string SetMountInfoFile(const std::string& path)
     return previous;
 }
 
+std::vector<MountPoint> CurrentMounts()
+{
+    return MachineMounts();
+}
+
 std::u16string MountPointOf(std::u16string_view path)
 {
     std::string host = Utf16ToUtf8(path);

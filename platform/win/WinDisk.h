@@ -47,6 +47,8 @@ PLATFORM_API UINT DriveTypeOfFileSystem(std::string_view fileSystem);
 // The mount that holds an absolute path, by its leading parts; false for a relative path.
 PLATFORM_API bool MountOf(const std::vector<MountPoint>& mounts, std::string_view absolutePath,
                           MountPoint& mount);
+// The mounts of this machine now, in the order of the mount-info file.
+PLATFORM_API std::vector<MountPoint> CurrentMounts();
 // The mount point holding a path of this machine ("" for a relative path or when unknown).
 PLATFORM_API std::u16string MountPointOf(std::u16string_view path);
 // The file the machine's mounts are read from (/proc/self/mountinfo); tests point it at a

@@ -118,12 +118,17 @@ PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD siz
 
 // File handles (CreateFileW ... CloseHandle). Access is GENERIC_READ and/or GENERIC_WRITE; the
 // share mode, security attributes, template and attribute flags are ignored (the host does not
-// lock files). New files get mode 0666 less the umask. A folder cannot be opened
-// (ERROR_ACCESS_DENIED). The handle has one file pointer; a read or write with an OVERLAPPED
+// lock files). New files get mode 0666 less the umask. A folder can be opened only with
+// FILE_FLAG_BACKUP_SEMANTICS, for change notification (WinChangeNotify.h); otherwise
+// ERROR_ACCESS_DENIED. The handle has one file pointer; a read or write with an OVERLAPPED
 // structure happens at the offset it names and, as for a synchronous handle on Windows, is
 // complete when the call returns; the pointer then stands after the bytes it moved.
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+#define FILE_LIST_DIRECTORY 0x00000001u
+#define FILE_FLAG_WRITE_THROUGH 0x80000000u
+#define FILE_FLAG_OVERLAPPED 0x40000000u
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
 #define FILE_SHARE_DELETE 0x00000004u

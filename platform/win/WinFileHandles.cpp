@@ -48,10 +48,17 @@ off_t OffsetOf(const OVERLAPPED& overlapped)
 } // namespace
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
-                   DWORD creationDisposition, DWORD, HANDLE)
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
 {
     const std::string path =
         fileName ? Platform::Utf16ToUtf8(std::u16string_view(fileName, Platform::WideLength(fileName))) : "";
+    struct stat folder
+    {
+    };
+    if ((flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) && creationDisposition == OPEN_EXISTING &&
+        !path.empty() && ::stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+        return Platform::Detail::OpenDirectoryHandle(path);
+    }
     int flags = O_CLOEXEC;
     const bool reading = (desiredAccess & GENERIC_READ) != 0;
     const bool writing = (desiredAccess & GENERIC_WRITE) != 0;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace Platform::Detail {
 
@@ -33,6 +34,21 @@ public:
     // every few milliseconds.
     virtual bool NeedsPolling() const { return false; }
 };
+
+// An event: SetEvent and ResetEvent change its state, with KernelLock() held.
+class EventObject : public WaitableObject
+{
+public:
+    virtual void Set(bool signalled) = 0;
+};
+
+// A named event seen by every process of the user (WinNamedObjects.cpp). With `create` false an
+// event nobody holds is not made (ERROR_FILE_NOT_FOUND). Null with the last error set.
+HANDLE OpenNamedEvent(LPCWSTR name, bool create, bool manualReset, bool initialState);
+
+// A handle of a folder opened for change notification (CreateFileW with
+// FILE_FLAG_BACKUP_SEMANTICS, WinChangeNotify.cpp); INVALID_HANDLE_VALUE with the last error set.
+HANDLE OpenDirectoryHandle(const std::string& path);
 
 std::mutex& KernelLock();
 std::condition_variable& KernelSignal();

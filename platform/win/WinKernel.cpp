@@ -79,7 +79,7 @@ std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle)
 
 namespace {
 
-class Event final : public WaitableObject
+class Event final : public EventObject
 {
 public:
     Event(bool manualReset, bool signalled) : m_manualReset(manualReset), m_signalled(signalled) {}
@@ -98,19 +98,12 @@ public:
     }
     void Undo(DWORD) override { m_signalled = true; }
 
-    void Set(bool signalled) { m_signalled = signalled; }
+    void Set(bool signalled) override { m_signalled = signalled; }
 
 private:
     bool m_manualReset;
     bool m_signalled;
 };
-
-// Named events are seen by every CreateEventW of the same name in this process.
-std::map<std::u16string, std::weak_ptr<Event>>& NamedEvents()
-{
-    static auto* events = new std::map<std::u16string, std::weak_ptr<Event>>;
-    return *events;
-}
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 
@@ -293,26 +286,29 @@ DWORD GetCurrentProcessId()
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
-    std::lock_guard guard(KernelLock());
     if (name && *name) {
-        auto& events = NamedEvents();
-        std::u16string key(name);
-        if (auto existing = events[key].lock()) {
-            SetLastError(ERROR_ALREADY_EXISTS);
-            return NewHandle(existing);
-        }
-        auto event = std::make_shared<Event>(manualReset != FALSE, initialState != FALSE);
-        events[key] = event;
-        SetLastError(ERROR_SUCCESS);
-        return NewHandle(event);
+        return OpenNamedEvent(name, true, manualReset != FALSE, initialState != FALSE);
     }
     SetLastError(ERROR_SUCCESS);
     return NewHandle(std::make_shared<Event>(manualReset != FALSE, initialState != FALSE));
 }
 
+HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name)
+{
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HANDLE handle = OpenNamedEvent(name, false, false, false);
+    if (handle) {
+        SetLastError(ERROR_SUCCESS);
+    }
+    return handle;
+}
+
 static BOOL SetEventState(HANDLE handle, bool signalled)
 {
-    auto event = LookUpHandleAs<Event>(handle);
+    auto event = LookUpHandleAs<EventObject>(handle);
     if (!event) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

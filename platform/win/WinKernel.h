@@ -66,15 +66,18 @@ PLATFORM_API BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask,
 // process's mask (else ERROR_INVALID_PARAMETER); returns the previous mask, 0 on failure.
 PLATFORM_API DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 
-// Waitable objects. Events are process-local; mutexes may be named (then they are seen by every
-// process of the user that opens the same name). A named mutex is held by its owning thread;
-// a second process's CreateMutexW of the same name succeeds with ERROR_ALREADY_EXISTS.
+// Waitable objects. Events and mutexes may be named: then they are seen by every process of the
+// user that opens the same name, and a second CreateEventW or CreateMutexW of the name succeeds
+// with ERROR_ALREADY_EXISTS (keeping the first creator's reset kind and state). A named mutex is
+// held by its owning thread. A waiter in another process hears of a change within a few
+// milliseconds.
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_ABANDONED 0x00000080u
 #define WAIT_FAILED 0xFFFFFFFFu
 
 PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                                  LPCWSTR name);
+PLATFORM_API HANDLE OpenEventW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
 PLATFORM_API BOOL SetEvent(HANDLE event);
 PLATFORM_API BOOL ResetEvent(HANDLE event);
 PLATFORM_API HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
@@ -88,6 +91,7 @@ PLATFORM_API BOOL CloseHandle(HANDLE handle);
 #define SYNCHRONIZE 0x00100000u
 #define MUTEX_ALL_ACCESS 0x001F0001u
 #define EVENT_ALL_ACCESS 0x001F0003u
+#define EVENT_MODIFY_STATE 0x0002u
 
 // Named file mappings backed by shared memory (shm_open), private to the user. Only mappings of
 // the paging file (INVALID_HANDLE_VALUE as the file) are offered; the size is fixed at creation.

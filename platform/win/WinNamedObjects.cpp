@@ -1,4 +1,4 @@
-// Mutexes (unnamed and named) and file mappings (unnamed and named).
+// Mutexes (unnamed and named), named events and file mappings (unnamed and named).
 //
 // A named object is met by every process of the user that uses the same name. Each name has a
 // lock file in the runtime folder; open-file-description locks on it (F_OFD_SETLK) carry the
@@ -10,6 +10,10 @@
 //   byte 1, ownership (mutexes): the owning process holds an exclusive lock; the thread inside
 //     the process is tracked here. The file's first byte is '1' while owned, so the next owner
 //     learns that the previous one died holding it (WAIT_ABANDONED).
+//   events: the file's first byte is the state ('1' signalled, '0' not) and its third the reset
+//     kind ('m' manual, 'a' automatic); a process reads or changes the state holding an
+//     exclusive lock on byte 1, so an automatic reset hands one signal to one waiter of all
+//     processes.
 // Lock files stay behind (removing one would race with a process opening it); they are empty
 // but for the one byte and live in the user's private runtime folder.
 //
@@ -359,6 +363,84 @@ HANDLE OpenNamedMutex(LPCWSTR name, bool create, BOOL initialOwner)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Named events
+
+constexpr off_t kStateByte = 0;
+constexpr off_t kStateLockByte = 1;
+constexpr off_t kKindByte = 2;
+
+class NamedEvent final : public EventObject
+{
+public:
+    explicit NamedEvent(int fd) : m_fd(fd) {}
+    ~NamedEvent() override { ::close(m_fd); }
+
+    bool NeedsPolling() const override { return true; }
+
+    // The state of an event no other process held: written before the presence is shared.
+    void Start(bool manualReset, bool signalled)
+    {
+        const char bytes[3] = {signalled ? '1' : '0', 0, manualReset ? 'm' : 'a'};
+        if (::pwrite(m_fd, bytes, sizeof(bytes), 0) != static_cast<ssize_t>(sizeof(bytes))) {
+            // A full runtime folder: the event reads as an unsignalled automatic one.
+        }
+    }
+
+    bool IsSignalled(DWORD) override
+    {
+        StateLock lock(m_fd);
+        return Read(kStateByte) == '1';
+    }
+
+    bool Acquire(DWORD, bool& abandoned) override
+    {
+        abandoned = false;
+        StateLock lock(m_fd);
+        if (Read(kStateByte) != '1') {
+            return false;
+        }
+        if (Read(kKindByte) != 'm') {
+            Write('0');
+        }
+        return true;
+    }
+
+    void Undo(DWORD) override { Set(true); }
+
+    void Set(bool signalled) override
+    {
+        StateLock lock(m_fd);
+        Write(signalled ? '1' : '0');
+    }
+
+private:
+    class StateLock
+    {
+    public:
+        explicit StateLock(int fd) : m_fd(fd) { OfdLock(m_fd, kStateLockByte, F_WRLCK, true); }
+        ~StateLock() { OfdLock(m_fd, kStateLockByte, F_UNLCK, false); }
+
+    private:
+        int m_fd;
+    };
+
+    char Read(off_t byte) const
+    {
+        char value = 0;
+        return ::pread(m_fd, &value, 1, byte) == 1 ? value : 0;
+    }
+
+    void Write(char state)
+    {
+        if (::pwrite(m_fd, &state, 1, kStateByte) != 1) {
+            // The byte exists once the event is made, so this rewrite does not grow the file.
+        }
+    }
+
+    int m_fd;
+};
+
+// ---------------------------------------------------------------------------------------------
 // File mappings
 
 class FileMapping final : public KernelObject
@@ -528,6 +610,33 @@ HANDLE OpenNamedMapping(LPCWSTR name, bool create, bool writable, uint64_t size)
 }
 
 } // namespace
+
+HANDLE Platform::Detail::OpenNamedEvent(LPCWSTR name, bool create, bool manualReset, bool initialState)
+{
+    std::unique_lock lock(KernelLock());
+    if (auto existing = FindInProcess<NamedEvent>(name)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return NewHandle(existing);
+    }
+    int fd = OpenLockFile("event", name, create);
+    if (fd < 0) {
+        return nullptr;
+    }
+    Presence presence = JoinPresence(fd, create);
+    if (presence == Presence::Missing) {
+        ::close(fd);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    auto event = std::make_shared<NamedEvent>(fd);
+    if (presence == Presence::Created) {
+        event->Start(manualReset, initialState);
+        SharePresence(fd);
+    }
+    ProcessNames<NamedEvent>()[name] = event;
+    SetLastError(presence == Presence::Existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return NewHandle(event);
+}
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
 {

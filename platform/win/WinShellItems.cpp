@@ -5,7 +5,11 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <malloc.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,35 +50,144 @@ public:
 
 std::u16string PathOfList(PCIDLIST_ABSOLUTE list, bool& ok)
 {
-    ok = false;
-    if (!list) {
+    std::vector<std::u16string> parts;
+    ok = Platform::Detail::ItemListParts(list, parts);
+    if (!ok) {
         return {};
     }
     std::u16string path;
+    for (const auto& part : parts) {
+        path += u'/';
+        path += part;
+    }
+    return path.empty() ? std::u16string(u"/") : path;
+}
+
+} // namespace
+
+namespace Platform::Detail {
+
+bool ItemListParts(PCUIDLIST_RELATIVE list, std::vector<std::u16string>& parts)
+{
+    parts.clear();
+    if (!list) {
+        return false;
+    }
     const BYTE* at = reinterpret_cast<const BYTE*>(list);
     for (int guard = 0; guard < 4096; ++guard) {
         USHORT cb = 0;
         std::memcpy(&cb, at, sizeof(cb));
         if (cb == 0) {
-            ok = true;
-            return path.empty() ? std::u16string(u"/") : path;
+            return true;
         }
         if (cb < 2 || (cb - 2) % 2 != 0) {
-            return {};
+            return false;
         }
         std::u16string part((cb - 2) / 2, u'\0');
         std::memcpy(part.data(), at + 2, cb - 2u);
         if (part.empty() || part == u"." || part == u".." || part.find(u'/') != std::u16string::npos) {
-            return {}; // an item names exactly one entry of its folder
+            return false; // an item names exactly one entry of its folder
         }
-        path += u'/';
-        path += part;
+        parts.push_back(std::move(part));
         at += cb;
     }
-    return {};
+    return false;
 }
 
-} // namespace
+SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
+{
+    const std::string host = Platform::Utf16ToUtf8(path);
+    struct stat s
+    {
+    };
+    if (host.empty() || stat(host.c_str(), &s) != 0) {
+        return 0;
+    }
+    const bool folder = S_ISDIR(s.st_mode);
+    SFGAOF result = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE;
+    if (folder) {
+        result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            result |= SFGAO_LINK;
+        }
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            result |= SFGAO_READONLY;
+        }
+        if (attributes & FILE_ATTRIBUTE_HIDDEN) {
+            result |= SFGAO_HIDDEN;
+        }
+    }
+    if (asked & SFGAO_COMPRESSED) {
+        // The file system's own compression flag (chattr +c), where the file system keeps one.
+        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0) {
+            int inodeFlags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &inodeFlags) == 0 && (inodeFlags & FS_COMPR_FL)) {
+                result |= SFGAO_COMPRESSED;
+            }
+            ::close(fd);
+        }
+    }
+    if (folder && (asked & SFGAO_HASSUBFOLDER)) {
+        // Reading the folder costs a listing, so it is done only when asked.
+        if (DIR* dir = ::opendir(host.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name == "." || name == "..") {
+                    continue;
+                }
+                struct stat child
+                {
+                };
+                if (::stat((host + "/" + name).c_str(), &child) == 0 && S_ISDIR(child.st_mode)) {
+                    result |= SFGAO_HASSUBFOLDER;
+                    break;
+                }
+            }
+            ::closedir(dir);
+        }
+    }
+    return result;
+}
+
+PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts)
+{
+    size_t size = 2;
+    for (const auto& part : parts) {
+        if (part.size() * 2 + 2 > 0xFFFF) {
+            return nullptr;
+        }
+        size += part.size() * 2 + 2;
+    }
+    IMalloc* allocator = nullptr;
+    SHGetMalloc(&allocator);
+    auto* block = static_cast<BYTE*>(allocator->Alloc(size));
+    if (!block) {
+        return nullptr;
+    }
+    BYTE* at = block;
+    for (const auto& part : parts) {
+        USHORT cb = static_cast<USHORT>(part.size() * 2 + 2);
+        std::memcpy(at, &cb, 2);
+        std::memcpy(at + 2, part.data(), part.size() * 2);
+        at += cb;
+    }
+    std::memset(at, 0, 2);
+    return reinterpret_cast<PIDLIST_RELATIVE>(block);
+}
+
+} // namespace Platform::Detail
+
+HIMAGELIST Platform::SystemImageList(bool small)
+{
+    // Two distinct addresses of this library serve as the handles; nothing is stored behind them.
+    static char smallList;
+    static char largeList;
+    return reinterpret_cast<HIMAGELIST>(small ? &smallList : &largeList);
+}
 
 HRESULT SHGetMalloc(IMalloc** malloc)
 {
@@ -125,28 +238,7 @@ PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR path)
         }
         i = end + 1;
     }
-    size_t size = 2;
-    for (const auto& part : parts) {
-        if (part.size() * 2 + 2 > 0xFFFF) {
-            return nullptr;
-        }
-        size += part.size() * 2 + 2;
-    }
-    IMalloc* allocator = nullptr;
-    SHGetMalloc(&allocator);
-    auto* block = static_cast<BYTE*>(allocator->Alloc(size));
-    if (!block) {
-        return nullptr;
-    }
-    BYTE* at = block;
-    for (const auto& part : parts) {
-        USHORT cb = static_cast<USHORT>(part.size() * 2 + 2);
-        std::memcpy(at, &cb, 2);
-        std::memcpy(at + 2, part.data(), part.size() * 2);
-        at += cb;
-    }
-    std::memset(at, 0, 2);
-    return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
+    return Platform::Detail::MakeItemList(parts);
 }
 
 void ILFree(PIDLIST_RELATIVE list)
@@ -202,23 +294,10 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
         info->szDisplayName[name.size()] = 0;
     }
     if (flags & SHGFI_ATTRIBUTES) {
-        DWORD attributes = GetFileAttributesW(text.c_str());
-        SFGAOF result = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE;
-        if (folder) {
-            result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
-        }
-        if (attributes != INVALID_FILE_ATTRIBUTES) {
-            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                result |= SFGAO_LINK;
-            }
-            if (attributes & FILE_ATTRIBUTE_READONLY) {
-                result |= SFGAO_READONLY;
-            }
-            if (attributes & FILE_ATTRIBUTE_HIDDEN) {
-                result |= SFGAO_HIDDEN;
-            }
-        }
-        info->dwAttributes = result;
+        info->dwAttributes = Platform::Detail::ShellAttributesOf(text, ~SFGAO_HASSUBFOLDER);
+    }
+    if (flags & SHGFI_SYSICONINDEX) {
+        return reinterpret_cast<DWORD_PTR>(Platform::SystemImageList((flags & SHGFI_SMALLICON) != 0));
     }
     return 1;
 }

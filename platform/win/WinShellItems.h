@@ -18,6 +18,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 #pragma pack(push, 1)
 struct SHITEMID
@@ -82,6 +83,7 @@ using SHGDNF = DWORD;
 #define SFGAO_CANLINK 0x00000004u
 #define SFGAO_CANRENAME 0x00000010u
 #define SFGAO_CANDELETE 0x00000020u
+#define SFGAO_COMPRESSED 0x04000000u
 #define SFGAO_LINK 0x00010000u
 #define SFGAO_SHARE 0x00020000u
 #define SFGAO_READONLY 0x00040000u
@@ -152,9 +154,15 @@ struct SHFILEINFOW
     WCHAR szTypeName[80];
 };
 
+// The system image lists, small (16 x 16) and large (32 x 32): fixed handles that the class
+// library's image lists take as their Handle, to be filled with the desktop's icons (ImgList.h).
+struct SystemImageList_;
+using HIMAGELIST = SystemImageList_*;
+
 // Fills the system icon index (SHGFI_SYSICONINDEX), the display name (the last part of the
 // path) and the attributes (SFGAO_ bits) of a path, or of an item-id list with SHGFI_PIDL.
-// Returns a non-zero value on success, 0 when the item does not exist.
+// Returns 0 when the item does not exist; otherwise, with SHGFI_SYSICONINDEX, the handle of the
+// system image list the index belongs to (the small one with SHGFI_SMALLICON), else 1.
 PLATFORM_API DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize,
                                       UINT flags);
 // The file-system path an item-id list names; path holds MAX_PATH characters.
@@ -162,3 +170,18 @@ PLATFORM_API BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path);
 // The item-id list of a path (allocated with the shell's allocator); null for a relative path.
 PLATFORM_API PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR path);
 PLATFORM_API void ILFree(PIDLIST_RELATIVE list);
+
+namespace Platform {
+// The handle of the small or the large system image list.
+PLATFORM_API HIMAGELIST SystemImageList(bool small);
+} // namespace Platform
+
+namespace Platform::Detail {
+// The names of a list's items, in order; false for a damaged list.
+bool ItemListParts(PCUIDLIST_RELATIVE list, std::vector<std::u16string>& parts);
+// A new list (shell allocator) of items with these names; null when a name is too long.
+PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts);
+// The SFGAO_ bits of an existing entry (0 when it does not exist). SFGAO_COMPRESSED and
+// SFGAO_HASSUBFOLDER cost an extra look at the entry and are found only when `asked` holds them.
+SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked);
+} // namespace Platform::Detail

@@ -4,6 +4,7 @@
 // (platform/win/gdi/WinGdi.h), so code that draws includes it by itself.
 
 #include "platform/win/WinArith.h"
+#include "platform/win/WinChangeNotify.h"
 #include "platform/win/WinCodePage.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinDropFiles.h"
@@ -13,8 +14,11 @@
 #include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinMoveFile.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinShell.h"
+#include "platform/win/WinShellFolder.h"
 #include "platform/win/WinString.h"
 #include "platform/win/WinTypes.h"
 #include "platform/win/WinVersion.h"
+#include "platform/win/WinVolume.h"

@@ -1,0 +1,505 @@
+#include "platform/win/WinShellFolder.h"
+
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinShell.h"
+#include "platform/win/WinString.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Platform::Detail::ItemListParts;
+using Platform::Detail::MakeItemList;
+
+std::string Host(const std::u16string& path)
+{
+    return Platform::Utf16ToUtf8(path);
+}
+
+std::u16string Join(const std::u16string& folder, const std::vector<std::u16string>& parts)
+{
+    std::u16string path = folder == u"/" ? std::u16string() : folder;
+    for (const auto& part : parts) {
+        path += u'/';
+        path += part;
+    }
+    return path.empty() ? std::u16string(u"/") : path;
+}
+
+bool Stat(const std::u16string& path, struct stat& info)
+{
+    return ::stat(Host(path).c_str(), &info) == 0;
+}
+
+bool IsFolderPath(const std::u16string& path)
+{
+    struct stat info
+    {
+    };
+    return Stat(path, info) && S_ISDIR(info.st_mode);
+}
+
+HRESULT ErrorFromErrno()
+{
+    return HRESULT_FROM_WIN32(Platform::Win32ErrorFromErrno(errno));
+}
+
+// A CompareIDs result: the sign in the code field, as the shell gives it.
+HRESULT CompareResult(int order)
+{
+    return MAKE_HRESULT(0, 0, static_cast<USHORT>(static_cast<short>(order < 0 ? -1 : order > 0 ? 1 : 0)));
+}
+
+int CompareText(const std::u16string& a, const std::u16string& b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+template <class Base> class RefCounted : public Base
+{
+public:
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+protected:
+    virtual ~RefCounted() = default;
+
+    HRESULT Answer(REFIID riid, const GUID& own, void** object)
+    {
+        if (!object) {
+            return E_POINTER;
+        }
+        if (riid == IID_IUnknown || riid == own) {
+            *object = static_cast<Base*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
+class ItemEnumerator final : public RefCounted<IEnumIDList>
+{
+public:
+    explicit ItemEnumerator(std::vector<std::u16string> names, size_t next = 0)
+        : m_names(std::move(names)), m_next(next)
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        return Answer(riid, IID_IEnumIDList, object);
+    }
+
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, PITEMID_CHILD* items, ULONG* fetched) override
+    {
+        if (!items || (count > 1 && !fetched)) {
+            return E_POINTER;
+        }
+        ULONG done = 0;
+        while (done < count && m_next < m_names.size()) {
+            PITEMID_CHILD item = MakeItemList({m_names[m_next]});
+            if (!item) {
+                break;
+            }
+            items[done++] = item;
+            ++m_next;
+        }
+        if (fetched) {
+            *fetched = done;
+        }
+        return done == count ? S_OK : S_FALSE;
+    }
+
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
+    {
+        const size_t left = m_names.size() - m_next;
+        m_next += std::min<size_t>(count, left);
+        return count <= left ? S_OK : S_FALSE;
+    }
+
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        m_next = 0;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Clone(IEnumIDList** copy) override
+    {
+        if (!copy) {
+            return E_POINTER;
+        }
+        *copy = new ItemEnumerator(m_names, m_next);
+        return S_OK;
+    }
+
+private:
+    std::vector<std::u16string> m_names;
+    size_t m_next;
+};
+
+class FileSystemFolder final : public RefCounted<IShellFolder>
+{
+public:
+    explicit FileSystemFolder(std::u16string path) : m_path(std::move(path)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        return Answer(riid, IID_IShellFolder, object);
+    }
+
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, ULONG* eaten,
+                                               PIDLIST_RELATIVE* item, ULONG* attributes) override
+    {
+        if (!item) {
+            return E_POINTER;
+        }
+        *item = nullptr;
+        if (!displayName) {
+            return E_INVALIDARG;
+        }
+        const std::u16string text(displayName, Platform::WideLength(displayName));
+        std::vector<std::u16string> parts;
+        if (!SplitPath(text, parts)) {
+            return E_INVALIDARG;
+        }
+        struct stat info
+        {
+        };
+        if (!Stat(Join(m_path, parts), info)) {
+            return ErrorFromErrno();
+        }
+        *item = MakeItemList(parts);
+        if (!*item) {
+            return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        }
+        if (eaten) {
+            *eaten = static_cast<ULONG>(text.size());
+        }
+        if (attributes) {
+            *attributes &= Platform::Detail::ShellAttributesOf(Join(m_path, parts), *attributes);
+        }
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE EnumObjects(HWND, SHCONTF flags, IEnumIDList** items) override
+    {
+        if (!items) {
+            return E_POINTER;
+        }
+        *items = nullptr;
+        DIR* dir = ::opendir(Host(m_path).c_str());
+        if (!dir) {
+            return ErrorFromErrno();
+        }
+        std::vector<std::string> names;
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        std::vector<std::u16string> chosen;
+        for (const auto& name : names) {
+            if (name[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN)) {
+                continue;
+            }
+            const std::u16string wide = Platform::Utf8ToUtf16(name);
+            const bool folder = IsFolderPath(Join(m_path, {wide}));
+            if (folder ? (flags & SHCONTF_FOLDERS) : (flags & SHCONTF_NONFOLDERS)) {
+                chosen.push_back(wide);
+            }
+        }
+        *items = new ItemEnumerator(std::move(chosen));
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE BindToObject(PCUIDLIST_RELATIVE item, IBindCtx*, REFIID riid,
+                                           void** object) override
+    {
+        if (!object) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        std::vector<std::u16string> parts;
+        if (!ItemListParts(item, parts) || parts.empty()) {
+            return E_INVALIDARG;
+        }
+        if (riid != IID_IShellFolder) {
+            return E_NOINTERFACE;
+        }
+        const std::u16string path = Join(m_path, parts);
+        struct stat info
+        {
+        };
+        if (!Stat(path, info)) {
+            return ErrorFromErrno();
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return E_INVALIDARG;
+        }
+        *object = static_cast<IShellFolder*>(new FileSystemFolder(path));
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE BindToStorage(PCUIDLIST_RELATIVE, IBindCtx*, REFIID, void** object) override
+    {
+        if (object) {
+            *object = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE CompareIDs(LPARAM column, PCUIDLIST_RELATIVE first,
+                                         PCUIDLIST_RELATIVE second) override
+    {
+        std::vector<std::u16string> a;
+        std::vector<std::u16string> b;
+        if (!ItemListParts(first, a) || !ItemListParts(second, b)) {
+            return E_INVALIDARG;
+        }
+        const auto flags = static_cast<uint32_t>(column);
+        std::vector<std::u16string> at;
+        // Item by item from the top: the first items that differ decide, a shorter list first.
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (a[i] != b[i]) {
+                at.push_back(a[i]);
+                const std::u16string left = Join(m_path, at);
+                at.back() = b[i];
+                const std::u16string right = Join(m_path, at);
+                if (flags & SHCIDS_CANONICALONLY) {
+                    return CompareResult(CompareText(a[i], b[i]));
+                }
+                return CompareResult(CompareEntries(flags & SHCIDS_COLUMNMASK, left, a[i], right, b[i]));
+            }
+            at.push_back(a[i]);
+        }
+        return CompareResult(a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0);
+    }
+
+    HRESULT STDMETHODCALLTYPE CreateViewObject(HWND, REFIID, void** object) override
+    {
+        if (object) {
+            *object = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT count, PCUITEMID_CHILD_ARRAY items,
+                                              SFGAOF* attributes) override
+    {
+        if (!attributes || (count > 0 && !items)) {
+            return E_POINTER;
+        }
+        if (count == 0) {
+            // The folder itself.
+            *attributes &= Platform::Detail::ShellAttributesOf(m_path, *attributes);
+            return S_OK;
+        }
+        SFGAOF common = *attributes;
+        for (UINT i = 0; i < count; ++i) {
+            std::vector<std::u16string> parts;
+            if (!ItemListParts(items[i], parts)) {
+                return E_INVALIDARG;
+            }
+            const std::u16string path = Join(m_path, parts);
+            struct stat info
+            {
+            };
+            if (::lstat(Host(path).c_str(), &info) != 0) {
+                return ErrorFromErrno();
+            }
+            common &= Platform::Detail::ShellAttributesOf(path, *attributes);
+        }
+        *attributes = common;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetUIObjectOf(HWND, UINT, PCUITEMID_CHILD_ARRAY, REFIID, UINT*,
+                                            void** object) override
+    {
+        if (object) {
+            *object = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD item, SHGDNF flags, STRRET* name) override
+    {
+        if (!name) {
+            return E_POINTER;
+        }
+        std::vector<std::u16string> parts;
+        if (!ItemListParts(item, parts)) {
+            return E_INVALIDARG;
+        }
+        const std::u16string path = Join(m_path, parts);
+        std::u16string text;
+        if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
+            text = path;
+        } else {
+            text = parts.empty() ? m_path.substr(m_path.find_last_of(u'/') + 1) : parts.back();
+            if (text.empty()) {
+                text = u"/";
+            }
+        }
+        IMalloc* allocator = nullptr;
+        SHGetMalloc(&allocator);
+        auto* copy = static_cast<WCHAR*>(allocator->Alloc((text.size() + 1) * sizeof(WCHAR)));
+        if (!copy) {
+            return E_OUTOFMEMORY;
+        }
+        std::copy(text.begin(), text.end(), copy);
+        copy[text.size()] = 0;
+        name->uType = STRRET_WSTR;
+        name->pOleStr = copy;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetNameOf(HWND, PCUITEMID_CHILD, LPCWSTR, SHGDNF,
+                                        PITEMID_CHILD* newItem) override
+    {
+        if (newItem) {
+            *newItem = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+
+private:
+    // The parts of a parsed name below this folder; false for a name outside it.
+    bool SplitPath(const std::u16string& text, std::vector<std::u16string>& parts) const
+    {
+        std::u16string rest = text;
+        if (!rest.empty() && rest[0] == u'/') {
+            if (m_path != u"/") {
+                if (rest.compare(0, m_path.size(), m_path) != 0 ||
+                    (rest.size() > m_path.size() && rest[m_path.size()] != u'/')) {
+                    return false;
+                }
+                rest.erase(0, m_path.size());
+            }
+        } else if (rest.empty()) {
+            return false;
+        }
+        size_t i = 0;
+        while (i <= rest.size()) {
+            size_t end = rest.find(u'/', i);
+            if (end == std::u16string::npos) {
+                end = rest.size();
+            }
+            std::u16string part = rest.substr(i, end - i);
+            if (part == u"..") {
+                if (parts.empty()) {
+                    return false;
+                }
+                parts.pop_back();
+            } else if (!part.empty() && part != u".") {
+                parts.push_back(part);
+            }
+            i = end + 1;
+        }
+        return true;
+    }
+
+    static int CompareEntries(uint32_t column, const std::u16string& leftPath, const std::u16string& leftName,
+                              const std::u16string& rightPath, const std::u16string& rightName)
+    {
+        struct stat left
+        {
+        };
+        struct stat right
+        {
+        };
+        const bool haveLeft = Stat(leftPath, left);
+        const bool haveRight = Stat(rightPath, right);
+        const bool leftFolder = haveLeft && S_ISDIR(left.st_mode);
+        const bool rightFolder = haveRight && S_ISDIR(right.st_mode);
+        if (leftFolder != rightFolder) {
+            return leftFolder ? -1 : 1;
+        }
+        int order = 0;
+        if (column == 1 && haveLeft && haveRight) {
+            order = left.st_size < right.st_size ? -1 : left.st_size > right.st_size ? 1 : 0;
+        } else if (column == 3 && haveLeft && haveRight) {
+            const auto l = std::pair(left.st_mtim.tv_sec, left.st_mtim.tv_nsec);
+            const auto r = std::pair(right.st_mtim.tv_sec, right.st_mtim.tv_nsec);
+            order = l < r ? -1 : l > r ? 1 : 0;
+        }
+        if (order == 0) {
+            order = Platform::CompareNoCase(leftName, rightName);
+        }
+        return order != 0 ? order : CompareText(leftName, rightName);
+    }
+
+    std::u16string m_path;
+};
+
+} // namespace
+
+HRESULT SHGetDesktopFolder(IShellFolder** folder)
+{
+    if (!folder) {
+        return E_POINTER;
+    }
+    *folder = new FileSystemFolder(u"/");
+    return S_OK;
+}
+
+HRESULT SHGetSpecialFolderLocation(HWND owner, int folder, PIDLIST_ABSOLUTE* list)
+{
+    if (!list) {
+        return E_POINTER;
+    }
+    *list = nullptr;
+    std::u16string path;
+    switch (folder & ~CSIDL_FLAG_MASK) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DRIVES:
+        *list = MakeItemList({});
+        return *list ? S_OK : E_OUTOFMEMORY;
+    case CSIDL_BITBUCKET: {
+        WCHAR data[MAX_PATH] = {};
+        if (FAILED(SHGetFolderPathW(owner, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, data))) {
+            return E_FAIL;
+        }
+        path = std::u16string(data, Platform::WideLength(data)) + u"/Trash/files";
+        if (!IsFolderPath(path)) {
+            return E_FAIL;
+        }
+        break;
+    }
+    default: {
+        WCHAR data[MAX_PATH] = {};
+        const HRESULT result = SHGetFolderPathW(owner, folder, nullptr, SHGFP_TYPE_CURRENT, data);
+        if (FAILED(result)) {
+            return result == E_INVALIDARG ? E_FAIL : result;
+        }
+        path.assign(data, Platform::WideLength(data));
+        break;
+    }
+    }
+    *list = ILCreateFromPathW(path.c_str());
+    return *list ? S_OK : E_OUTOFMEMORY;
+}

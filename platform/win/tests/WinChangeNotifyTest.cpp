@@ -1,0 +1,590 @@
+#include "platform/win/WinChangeNotify.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinShellFolder.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string W(const std::string& s)
+{
+    return Platform::Utf8ToUtf16(s);
+}
+
+struct Change
+{
+    DWORD action;
+    std::string name;
+    bool operator==(const Change&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Change& change)
+{
+    return out << change.action << " " << change.name;
+}
+
+std::vector<Change> Walk(const BYTE* buffer, DWORD bytes)
+{
+    std::vector<Change> changes;
+    DWORD at = 0;
+    while (bytes > 0) {
+        const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + at);
+        std::u16string name(info->FileName, info->FileNameLength / 2);
+        changes.push_back({info->Action, Platform::Utf16ToUtf8(name)});
+        if (info->NextEntryOffset == 0) {
+            break;
+        }
+        at += info->NextEntryOffset;
+    }
+    return changes;
+}
+
+HANDLE OpenFolder(const fs::path& folder)
+{
+    return CreateFileW(W(folder.string()).c_str(), FILE_LIST_DIRECTORY,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+// Watches a folder the way the file collection's thread does: an overlapped read of 1,024 bytes
+// completed on an event, records walked one by one, the next read started.
+class FolderWatcher
+{
+public:
+    FolderWatcher(const fs::path& folder, DWORD filter) : m_filter(filter)
+    {
+        m_directory = OpenFolder(folder);
+        m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (m_directory != INVALID_HANDLE_VALUE && Start()) {
+            m_thread = std::thread([this] { Run(); });
+        }
+    }
+    ~FolderWatcher()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_directory != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_directory);
+        }
+        CloseHandle(m_event);
+    }
+
+    bool Watching() const { return m_thread.joinable(); }
+
+    std::vector<Change> Changes()
+    {
+        std::lock_guard lock(m_lock);
+        return m_changes;
+    }
+
+private:
+    bool Start()
+    {
+        m_overlapped = OVERLAPPED{};
+        m_overlapped.hEvent = m_event;
+        std::memset(m_buffer, 0, sizeof(m_buffer));
+        return ReadDirectoryChangesW(m_directory, m_buffer, sizeof(m_buffer), FALSE, m_filter, nullptr,
+                                     &m_overlapped, nullptr) != FALSE;
+    }
+
+    void Run()
+    {
+        while (!m_stop) {
+            if (WaitForSingleObject(m_event, 100) != WAIT_OBJECT_0) {
+                continue;
+            }
+            DWORD bytes = 0;
+            EXPECT_TRUE(GetOverlappedResult(m_directory, &m_overlapped, &bytes, FALSE)) << GetLastError();
+            {
+                std::lock_guard lock(m_lock);
+                for (const Change& change : Walk(m_buffer, bytes)) {
+                    m_changes.push_back(change);
+                }
+            }
+            if (!Start()) {
+                ADD_FAILURE() << "the next read could not start: " << GetLastError();
+                return;
+            }
+        }
+    }
+
+    DWORD m_filter;
+    HANDLE m_directory = INVALID_HANDLE_VALUE;
+    HANDLE m_event = nullptr;
+    OVERLAPPED m_overlapped{};
+    alignas(DWORD) BYTE m_buffer[1024];
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::vector<Change> m_changes;
+};
+
+// inotifywait's lines ("MOVED_FROM a") for the same folder, read from its output file.
+class InotifyWait
+{
+public:
+    InotifyWait(const fs::path& folder, const fs::path& output) : m_output(output)
+    {
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        m_pid = TestSupport::StartProcess(TestSupport::FindProgram("inotifywait"),
+                                          {"inotifywait", "-m", "--format", "%e %f", "-e",
+                                           "create,delete,moved_from,moved_to,modify", folder.string()},
+                                          {}, fd);
+        ::close(fd);
+    }
+    ~InotifyWait()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            TestSupport::WaitChild(m_pid, 10);
+        }
+    }
+    bool Started() const { return m_pid > 0; }
+
+    std::vector<std::string> Lines() const
+    {
+        std::ifstream in(m_output);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    fs::path m_output;
+    pid_t m_pid = -1;
+};
+
+// inotify's events as the records of a one-folder watch name them: a move out and back in of one
+// rename become the pair of names, a move of its own is an entry gone or come.
+std::vector<Change> AsRecords(const std::vector<std::string>& lines)
+{
+    std::vector<Change> changes;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::istringstream line(lines[i]);
+        std::string events;
+        std::string name;
+        line >> events;
+        std::getline(line >> std::ws, name);
+        const std::string event = events.substr(0, events.find(','));
+        if (event == "MOVED_FROM" && i + 1 < lines.size() && lines[i + 1].rfind("MOVED_TO", 0) == 0) {
+            changes.push_back({FILE_ACTION_RENAMED_OLD_NAME, name});
+            continue;
+        }
+        const DWORD action = event == "CREATE"       ? FILE_ACTION_ADDED
+                             : event == "DELETE"     ? FILE_ACTION_REMOVED
+                             : event == "MODIFY"     ? FILE_ACTION_MODIFIED
+                             : event == "MOVED_FROM" ? FILE_ACTION_REMOVED
+                             : event == "MOVED_TO" && i > 0 && lines[i - 1].rfind("MOVED_FROM", 0) == 0
+                                 ? FILE_ACTION_RENAMED_NEW_NAME
+                                 : FILE_ACTION_ADDED;
+        changes.push_back({action, name});
+    }
+    return changes;
+}
+
+// What follows the last record naming `marker` (or everything when none does).
+std::vector<Change> After(const std::vector<Change>& changes, const std::string& marker)
+{
+    for (size_t i = changes.size(); i-- > 0;) {
+        if (changes[i].name == marker) {
+            return {changes.begin() + static_cast<std::ptrdiff_t>(i) + 1, changes.end()};
+        }
+    }
+    return changes;
+}
+
+std::vector<Change> Before(const std::vector<Change>& changes, const std::string& marker)
+{
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].name == marker) {
+            return {changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(i)};
+        }
+    }
+    return changes;
+}
+
+// Repeated changes of one entry in a row are one: both sides merge them when they come before the
+// earlier one was read, which depends on timing.
+std::vector<Change> Merged(const std::vector<Change>& changes)
+{
+    std::vector<Change> merged;
+    for (const Change& change : changes) {
+        if (merged.empty() || !(merged.back() == change) || change.action != FILE_ACTION_MODIFIED) {
+            merged.push_back(change);
+        }
+    }
+    return merged;
+}
+
+bool Names(const std::vector<Change>& changes, const std::string& name)
+{
+    return std::any_of(changes.begin(), changes.end(), [&](const Change& c) { return c.name == name; });
+}
+
+// Polls a condition that another process or thread makes true; false when time runs out.
+template <class Condition> bool WaitFor(Condition condition, int milliseconds = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+void Put(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(ChangeNotifyTest, ReportsChangesInTheOrderInotifywaitSeesThem)
+{
+    ORBELLE_REQUIRE_TOOL("inotifywait");
+    TestSupport::ScratchFolder scratch("change-notify");
+    const fs::path folder = scratch.Path() / "watched";
+    const fs::path outside = scratch.Path() / "outside";
+    fs::create_directories(folder);
+    fs::create_directories(outside);
+
+    FolderWatcher watcher(folder, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                      FILE_NOTIFY_CHANGE_SIZE);
+    ASSERT_TRUE(watcher.Watching()) << GetLastError();
+    InotifyWait inotifywait(folder, scratch.Path() / "inotifywait.txt");
+    ASSERT_TRUE(inotifywait.Started());
+    // inotifywait tells on its error output when its watch is set; a marker file it reports
+    // tells the same here, without reading that output.
+    std::string marker;
+    for (int n = 0; n < 400; ++n) {
+        marker = "marker-" + std::to_string(n);
+        Put(folder / marker, "");
+        fs::remove(folder / marker);
+        if (WaitFor([&] { return Names(AsRecords(inotifywait.Lines()), marker); }, 50)) {
+            break;
+        }
+    }
+    ASSERT_TRUE(Names(AsRecords(inotifywait.Lines()), marker));
+
+    Put(folder / "made.txt", "some text");                   // made and written
+    fs::resize_file(folder / "made.txt", 4096);              // grown
+    fs::rename(folder / "made.txt", folder / "renamed.txt"); // renamed inside the folder
+    fs::create_directory(folder / "sub");                    // a folder made
+    Put(folder / "sub" / "inner.txt", "not seen");           // inside a subfolder: not reported
+    fs::remove(folder / "sub" / "inner.txt");
+    fs::remove(folder / "sub"); // the folder removed
+    Put(outside / "visitor", "x");
+    fs::rename(outside / "visitor", folder / "visitor"); // moved in
+    fs::rename(folder / "visitor", outside / "visitor"); // moved out
+    fs::resize_file(folder / "renamed.txt", 10);         // shrunk
+    fs::remove(folder / "renamed.txt");                  // removed
+    Put(folder / "done", "");
+
+    ASSERT_TRUE(WaitFor([&] { return Names(After(watcher.Changes(), marker), "done"); }));
+    ASSERT_TRUE(WaitFor([&] { return Names(After(AsRecords(inotifywait.Lines()), marker), "done"); }));
+    const std::vector<Change> ours = Merged(Before(After(watcher.Changes(), marker), "done"));
+    const std::vector<Change> theirs = Merged(Before(After(AsRecords(inotifywait.Lines()), marker), "done"));
+    const std::vector<Change> expected = {
+        {FILE_ACTION_ADDED, "made.txt"},
+        {FILE_ACTION_MODIFIED, "made.txt"}, // written, then grown
+        {FILE_ACTION_RENAMED_OLD_NAME, "made.txt"},
+        {FILE_ACTION_RENAMED_NEW_NAME, "renamed.txt"},
+        {FILE_ACTION_ADDED, "sub"},
+        {FILE_ACTION_REMOVED, "sub"},
+        {FILE_ACTION_ADDED, "visitor"},
+        {FILE_ACTION_REMOVED, "visitor"},
+        {FILE_ACTION_MODIFIED, "renamed.txt"},
+        {FILE_ACTION_REMOVED, "renamed.txt"},
+    };
+    EXPECT_EQ(theirs, expected);
+    EXPECT_EQ(ours, theirs);
+}
+
+TEST(ChangeNotifyTest, FiltersChooseTheRecordsAndABufferTooSmallLosesNothingElse)
+{
+    TestSupport::ScratchFolder scratch("change-filter");
+    const fs::path folder = scratch.Path();
+    HANDLE directory = OpenFolder(folder);
+    ASSERT_NE(directory, INVALID_HANDLE_VALUE) << GetLastError();
+    alignas(DWORD) BYTE buffer[1024];
+    DWORD bytes = 0;
+
+    // Folder names only: the file's name and its writes are not reported. The watch starts
+    // with the first call, so wait in a thread while the changes are made.
+    std::vector<Change> seen;
+    std::atomic<bool> answered{false};
+    std::thread reader([&] {
+        EXPECT_TRUE(ReadDirectoryChangesW(directory, buffer, sizeof(buffer), FALSE,
+                                          FILE_NOTIFY_CHANGE_DIR_NAME, &bytes, nullptr, nullptr));
+        seen = Walk(buffer, bytes);
+        answered = true;
+    });
+    // Without an OVERLAPPED the reading thread's watch is set once it waits; keep making
+    // entries until it answers.
+    for (int round = 0; !answered && round < 400; ++round) {
+        Put(folder / ("file-" + std::to_string(round)), "data");
+        fs::create_directory(folder / ("dir-" + std::to_string(round)));
+        WaitFor([&] { return answered.load(); }, 20);
+    }
+    reader.join();
+    ASSERT_FALSE(seen.empty());
+    for (const Change& change : seen) {
+        EXPECT_EQ(change.action, FILE_ACTION_ADDED);
+        EXPECT_EQ(change.name.rfind("dir-", 0), 0u) << change;
+    }
+
+    // Records wait between calls; those that do not fit wait for the next call.
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event;
+    const std::string longName(100, 'n');
+    for (int i = 0; i < 3; ++i) {
+        fs::create_directory(folder / (longName + std::to_string(i)));
+    }
+    std::vector<Change> all;
+    for (int call = 0; call < 20 && !Names(all, longName + "2"); ++call) {
+        ASSERT_TRUE(ReadDirectoryChangesW(directory, buffer, 256, FALSE, FILE_NOTIFY_CHANGE_DIR_NAME, nullptr,
+                                          &overlapped, nullptr));
+        ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+        ASSERT_TRUE(GetOverlappedResult(directory, &overlapped, &bytes, FALSE)) << GetLastError();
+        ASSERT_LE(bytes, 256u);
+        ASSERT_GT(bytes, 0u);
+        for (const Change& change : Walk(buffer, bytes)) {
+            all.push_back(change);
+        }
+    }
+    EXPECT_TRUE(Names(all, longName + "0"));
+    EXPECT_TRUE(Names(all, longName + "1"));
+    EXPECT_TRUE(Names(all, longName + "2"));
+
+    // A record larger than the whole buffer is dropped and the call says so.
+    fs::create_directory(folder / longName);
+    ASSERT_TRUE(ReadDirectoryChangesW(directory, buffer, 64, FALSE, FILE_NOTIFY_CHANGE_DIR_NAME, nullptr,
+                                      &overlapped, nullptr));
+    ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(GetOverlappedResult(directory, &overlapped, &bytes, FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOTIFY_ENUM_DIR));
+    EXPECT_EQ(bytes, 0u);
+
+    // An outstanding call: incomplete until cancelled, then aborted with its event set.
+    ASSERT_TRUE(ReadDirectoryChangesW(directory, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME,
+                                      nullptr, &overlapped, nullptr));
+    EXPECT_FALSE(GetOverlappedResult(directory, &overlapped, &bytes, FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
+    EXPECT_FALSE(ReadDirectoryChangesW(directory, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME,
+                                       nullptr, &overlapped, nullptr));
+    EXPECT_TRUE(CancelIo(directory));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_FALSE(GetOverlappedResult(directory, &overlapped, &bytes, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+
+    // Closing the handle ends the outstanding call before CloseHandle returns.
+    ResetEvent(event);
+    ASSERT_TRUE(ReadDirectoryChangesW(directory, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                      nullptr, &overlapped, nullptr));
+    EXPECT_TRUE(CloseHandle(directory));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(overlapped.Internal, static_cast<ULONG_PTR>(ERROR_OPERATION_ABORTED));
+    CloseHandle(event);
+}
+
+TEST(ChangeNotifyTest, RefusesWhatItCannotWatchAndFollowsTheWatchedFolder)
+{
+    TestSupport::ScratchFolder scratch("change-refused");
+    alignas(DWORD) BYTE buffer[256];
+    DWORD bytes = 0;
+    // A folder opened without backup semantics stays refused, as a file handle is for watching.
+    EXPECT_EQ(
+        CreateFileW(W(scratch.Path().string()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    Put(scratch.Path() / "file", "x");
+    HANDLE file = CreateFileW(W((scratch.Path() / "file").string()).c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ReadDirectoryChangesW(file, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                       &bytes, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    CloseHandle(file);
+    EXPECT_EQ(OpenFolder(scratch.Path() / "missing"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    HANDLE directory = OpenFolder(scratch.Path());
+    ASSERT_NE(directory, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ReadDirectoryChangesW(directory, buffer, sizeof(buffer), TRUE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                       &bytes, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    EXPECT_FALSE(
+        ReadDirectoryChangesW(directory, buffer, sizeof(buffer), FALSE, 0, &bytes, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // A watched folder stays watched when it is renamed; when it goes away, the outstanding call
+    // and the later ones end.
+    const fs::path first = scratch.Path() / "first";
+    const fs::path doomed = scratch.Path() / "doomed";
+    fs::create_directory(first);
+    HANDLE watched = OpenFolder(first);
+    ASSERT_NE(watched, INVALID_HANDLE_VALUE);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event;
+    ASSERT_TRUE(ReadDirectoryChangesW(watched, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                      nullptr, &overlapped, nullptr));
+    fs::rename(first, doomed);
+    Put(doomed / "after-rename", "");
+    ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetOverlappedResult(watched, &overlapped, &bytes, FALSE));
+    EXPECT_EQ(Walk(buffer, bytes), (std::vector<Change>{{FILE_ACTION_ADDED, "after-rename"}}));
+    fs::remove_all(doomed);
+    DWORD error = ERROR_SUCCESS;
+    for (int call = 0; call < 5 && error == ERROR_SUCCESS; ++call) {
+        ASSERT_TRUE(ReadDirectoryChangesW(watched, buffer, sizeof(buffer), FALSE,
+                                          FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &overlapped, nullptr));
+        ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+        if (!GetOverlappedResult(watched, &overlapped, &bytes, FALSE)) {
+            error = GetLastError();
+        }
+    }
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(ReadDirectoryChangesW(watched, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                       &bytes, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(watched);
+    CloseHandle(directory);
+    CloseHandle(event);
+}
+
+namespace {
+
+// The names a shell folder lists, folders and files and hidden ones, in the folder's own order.
+std::vector<std::string> Listing(IShellFolder* folder)
+{
+    IEnumIDList* items = nullptr;
+    EXPECT_EQ(
+        folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &items),
+        S_OK);
+    std::vector<ITEMIDLIST*> lists;
+    PITEMID_CHILD item = nullptr;
+    while (items && items->Next(1, &item, nullptr) == S_OK) {
+        lists.push_back(item);
+    }
+    if (items) {
+        items->Release();
+    }
+    std::sort(lists.begin(), lists.end(), [&](ITEMIDLIST* a, ITEMIDLIST* b) {
+        return static_cast<short>(HRESULT_CODE(folder->CompareIDs(0, a, b))) < 0;
+    });
+    std::vector<std::string> names;
+    for (ITEMIDLIST* list : lists) {
+        STRRET name{};
+        EXPECT_EQ(folder->GetDisplayNameOf(list, SHGDN_NORMAL, &name), S_OK);
+        names.push_back(Platform::Utf16ToUtf8(name.pOleStr));
+        IMalloc* allocator = nullptr;
+        SHGetMalloc(&allocator);
+        allocator->Free(name.pOleStr);
+        ILFree(list);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ChangeNotifyTest, AShellFolderListingKeptCurrentByTheRecordsMatchesAFreshOne)
+{
+    TestSupport::ScratchFolder scratch("kept-current");
+    const fs::path root = scratch.Path();
+    fs::create_directory(root / "Albums");
+    Put(root / "clip.avi", "frames");
+    Put(root / "notes.txt", "text");
+    Put(root / ".settings", "hidden");
+
+    IShellFolder* desktop = nullptr;
+    ASSERT_EQ(SHGetDesktopFolder(&desktop), S_OK);
+    std::u16string path = W(root.string());
+    ITEMIDLIST* absolute = nullptr;
+    ASSERT_EQ(desktop->ParseDisplayName(nullptr, nullptr, path.data(), nullptr, &absolute, nullptr), S_OK);
+    IShellFolder* folder = nullptr;
+    ASSERT_EQ(desktop->BindToObject(absolute, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder)),
+              S_OK);
+    ILFree(absolute);
+    desktop->Release();
+
+    // The file manager's list, then kept current by the records of the folder's watcher.
+    std::vector<std::string> first = Listing(folder);
+    EXPECT_EQ(first, (std::vector<std::string>{"Albums", ".settings", "clip.avi", "notes.txt"}));
+    std::set<std::string> shown(first.begin(), first.end());
+    FolderWatcher watcher(root, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                    FILE_NOTIFY_CHANGE_SIZE);
+    ASSERT_TRUE(watcher.Watching());
+
+    Put(root / "new.txt", "made");
+    fs::rename(root / "notes.txt", root / "Notes (old).txt");
+    fs::remove(root / "clip.avi");
+    fs::create_directory(root / "Backups");
+    Put(root / ".cache", "hidden too");
+    fs::resize_file(root / "new.txt", 2048);
+    fs::rename(root / "Albums", root / "Photo albums");
+    Put(root / "zz-done", "");
+
+    ASSERT_TRUE(WaitFor([&] { return Names(watcher.Changes(), "zz-done"); }));
+    std::vector<Change> changes = watcher.Changes();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        switch (change.action) {
+        case FILE_ACTION_ADDED:
+            shown.insert(change.name);
+            break;
+        case FILE_ACTION_REMOVED:
+            shown.erase(change.name);
+            break;
+        case FILE_ACTION_RENAMED_OLD_NAME:
+            ASSERT_LT(i + 1, changes.size());
+            ASSERT_EQ(changes[i + 1].action, FILE_ACTION_RENAMED_NEW_NAME) << "a rename comes as a pair";
+            shown.erase(change.name);
+            shown.insert(changes[i + 1].name);
+            ++i;
+            break;
+        case FILE_ACTION_MODIFIED:
+            EXPECT_TRUE(shown.count(change.name)) << change;
+            break;
+        default:
+            ADD_FAILURE() << change;
+        }
+    }
+    const std::vector<std::string> fresh = Listing(folder);
+    EXPECT_EQ(fresh, (std::vector<std::string>{"Backups", "Photo albums", ".cache", ".settings", "new.txt",
+                                               "Notes (old).txt", "zz-done"}));
+    EXPECT_EQ(shown, std::set<std::string>(fresh.begin(), fresh.end()));
+    EXPECT_TRUE(std::find(changes.begin(), changes.end(), Change{FILE_ACTION_MODIFIED, "new.txt"}) !=
+                changes.end());
+    folder->Release();
+}
