@@ -186,7 +186,9 @@ void Publish()
     TPropertyTable<TspSkinListView, TspSkinCustomControl>()
         .Add<&TspSkinListView::ShowColumnHeaders, &TspSkinListView::SetShowColumnHeaders>(
             u"ShowColumnHeaders")
-        .Add<&TspSkinListView::SkinHeaderName, &TspSkinListView::SetSkinHeaderName>(u"SkinHeaderName");
+        .Add<&TspSkinListView::SkinHeaderName, &TspSkinListView::SetSkinHeaderName>(u"SkinHeaderName")
+        .Add<&TspSkinListView::ColumnClick, &TspSkinListView::SetColumnClick>(u"ColumnClick")
+        .Add<&TspSkinListView::SortType, &TspSkinListView::SetSortType>(u"SortType");
 }
 
 } // namespace
