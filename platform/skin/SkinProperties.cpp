@@ -127,7 +127,8 @@ void Publish()
     TPropertyTable<TspSkinBevel, TspGraphicSkinControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(
         u"Shape");
     TPropertyTable<TspSkinCheckRadioBox, TspSkinControl>()
-        .Add<&TspSkinCheckRadioBox::Checked, &TspSkinCheckRadioBox::SetChecked>(u"Checked");
+        .Add<&TspSkinCheckRadioBox::Checked, &TspSkinCheckRadioBox::SetChecked>(u"Checked")
+        .Add<&TspSkinCheckRadioBox::Radio, &TspSkinCheckRadioBox::SetRadio>(u"Radio");
     TPropertyTable<TspSkinGauge, TspGraphicSkinControl>()
         .Add<&TspSkinGauge::MinValue, &TspSkinGauge::SetMinValue>(u"MinValue")
         .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
