@@ -100,7 +100,10 @@ void Publish()
                                                                             TypeInfoFontCharset());
 
     TPropertyTable<TspDynamicSkinForm, TComponent>()
-        .Add<&TspDynamicSkinForm::SkinData, &TspDynamicSkinForm::SetSkinData>(u"SkinData");
+        .Add<&TspDynamicSkinForm::SkinData, &TspDynamicSkinForm::SetSkinData>(u"SkinData")
+        .Add<&TspDynamicSkinForm::WindowState, &TspDynamicSkinForm::SetWindowState>(u"WindowState")
+        .Add<&TspDynamicSkinForm::SupportNCArea, &TspDynamicSkinForm::SetSupportNCArea>(u"SupportNCArea")
+        .Add<&TspDynamicSkinForm::ShowTrayButton, &TspDynamicSkinForm::SetShowTrayButton>(u"ShowTrayButton");
 
     SkinnedControl<TspSkinControl, TWinControl>();
     TPropertyTable<TspSkinCustomControl, TspSkinControl>()

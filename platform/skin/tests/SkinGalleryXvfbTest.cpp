@@ -313,7 +313,9 @@ TEST(ChildProcess, SkinGalleryForm)
     form->Show();
     QWidget* w = form->Widget();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); }));
-    const QRect frame(w->mapToGlobal(QPoint(0, 0)), QSize(w->width(), w->height()));
+    // The client area, below the skinned title bar.
+    const TPoint client = form->ClientToScreen(TPoint(0, 0));
+    const QRect frame(QPoint(client.x, client.y), QSize(form->ClientWidth(), form->ClientHeight()));
     const QImage closedCommon = SettledGrab(frame);
     ASSERT_FALSE(closedCommon.isNull());
 
