@@ -39,6 +39,9 @@
 // The report list view with scroll bars.
 #include "platform/skin/TspSkinListView.h"
 
+// The image menu.
+#include "platform/skin/TspSkinImagesMenu.h"
+
 namespace {
 
 // SkinData and SkinDataName, which every skinned control has.
@@ -193,6 +196,12 @@ void Publish()
         .Add<&TspSkinListView::SkinHeaderName, &TspSkinListView::SetSkinHeaderName>(u"SkinHeaderName")
         .Add<&TspSkinListView::ColumnClick, &TspSkinListView::SetColumnClick>(u"ColumnClick")
         .Add<&TspSkinListView::SortType, &TspSkinListView::SetSortType>(u"SortType");
+    // The image menu.
+    TPropertyTable<TspSkinImagesMenu, TComponent>()
+        .Add<&TspSkinImagesMenu::SkinData, &TspSkinImagesMenu::SetSkinData>(u"SkinData")
+        .Add<&TspSkinImagesMenu::Images, &TspSkinImagesMenu::SetImages>(u"Images")
+        .Add<&TspSkinImagesMenu::ColumnsCount, &TspSkinImagesMenu::SetColumnsCount>(u"ColumnsCount")
+        .Add<&TspSkinImagesMenu::ItemIndex, &TspSkinImagesMenu::SetItemIndex>(u"ItemIndex");
 }
 
 } // namespace
