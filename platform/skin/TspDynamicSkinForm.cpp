@@ -34,11 +34,11 @@ constexpr int kGrip = 4;
 constexpr int kMinWidth = 120;
 constexpr int kMinHeight = 40;
 
-const UnicodeString kCloseButton = u"closebutton";
-const UnicodeString kMaxButton = u"maxbutton";
-const UnicodeString kMinButton = u"minbutton";
-const UnicodeString kTrayButton = u"traybutton";
-const UnicodeString kMenuButton = u"menubutton";
+constexpr const char16_t* kCloseButton = u"closebutton";
+constexpr const char16_t* kMaxButton = u"maxbutton";
+constexpr const char16_t* kMinButton = u"minbutton";
+constexpr const char16_t* kTrayButton = u"traybutton";
+constexpr const char16_t* kMenuButton = u"menubutton";
 
 // The "form" entry when its picture holds its area and its client starts below a title bar.
 const TspDataSkinForm* UsableFormEntry(TspSkinData* Data, const QImage** Picture)
