@@ -39,6 +39,9 @@
 // The report list view with scroll bars.
 #include "platform/skin/TspSkinListView.h"
 
+// The image menu.
+#include "platform/skin/TspSkinImagesMenu.h"
+
 namespace {
 
 // SkinData and SkinDataName, which every skinned control has.
@@ -100,7 +103,10 @@ void Publish()
                                                                             TypeInfoFontCharset());
 
     TPropertyTable<TspDynamicSkinForm, TComponent>()
-        .Add<&TspDynamicSkinForm::SkinData, &TspDynamicSkinForm::SetSkinData>(u"SkinData");
+        .Add<&TspDynamicSkinForm::SkinData, &TspDynamicSkinForm::SetSkinData>(u"SkinData")
+        .Add<&TspDynamicSkinForm::WindowState, &TspDynamicSkinForm::SetWindowState>(u"WindowState")
+        .Add<&TspDynamicSkinForm::SupportNCArea, &TspDynamicSkinForm::SetSupportNCArea>(u"SupportNCArea")
+        .Add<&TspDynamicSkinForm::ShowTrayButton, &TspDynamicSkinForm::SetShowTrayButton>(u"ShowTrayButton");
 
     SkinnedControl<TspSkinControl, TWinControl>();
     TPropertyTable<TspSkinCustomControl, TspSkinControl>()
@@ -127,7 +133,8 @@ void Publish()
     TPropertyTable<TspSkinBevel, TspGraphicSkinControl>().Add<&TspSkinBevel::Shape, &TspSkinBevel::SetShape>(
         u"Shape");
     TPropertyTable<TspSkinCheckRadioBox, TspSkinControl>()
-        .Add<&TspSkinCheckRadioBox::Checked, &TspSkinCheckRadioBox::SetChecked>(u"Checked");
+        .Add<&TspSkinCheckRadioBox::Checked, &TspSkinCheckRadioBox::SetChecked>(u"Checked")
+        .Add<&TspSkinCheckRadioBox::Radio, &TspSkinCheckRadioBox::SetRadio>(u"Radio");
     TPropertyTable<TspSkinGauge, TspGraphicSkinControl>()
         .Add<&TspSkinGauge::MinValue, &TspSkinGauge::SetMinValue>(u"MinValue")
         .Add<&TspSkinGauge::MaxValue, &TspSkinGauge::SetMaxValue>(u"MaxValue")
@@ -186,7 +193,15 @@ void Publish()
     TPropertyTable<TspSkinListView, TspSkinCustomControl>()
         .Add<&TspSkinListView::ShowColumnHeaders, &TspSkinListView::SetShowColumnHeaders>(
             u"ShowColumnHeaders")
-        .Add<&TspSkinListView::SkinHeaderName, &TspSkinListView::SetSkinHeaderName>(u"SkinHeaderName");
+        .Add<&TspSkinListView::SkinHeaderName, &TspSkinListView::SetSkinHeaderName>(u"SkinHeaderName")
+        .Add<&TspSkinListView::ColumnClick, &TspSkinListView::SetColumnClick>(u"ColumnClick")
+        .Add<&TspSkinListView::SortType, &TspSkinListView::SetSortType>(u"SortType");
+    // The image menu.
+    TPropertyTable<TspSkinImagesMenu, TComponent>()
+        .Add<&TspSkinImagesMenu::SkinData, &TspSkinImagesMenu::SetSkinData>(u"SkinData")
+        .Add<&TspSkinImagesMenu::Images, &TspSkinImagesMenu::SetImages>(u"Images")
+        .Add<&TspSkinImagesMenu::ColumnsCount, &TspSkinImagesMenu::SetColumnsCount>(u"ColumnsCount")
+        .Add<&TspSkinImagesMenu::ItemIndex, &TspSkinImagesMenu::SetItemIndex>(u"ItemIndex");
 }
 
 } // namespace

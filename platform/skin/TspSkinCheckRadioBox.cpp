@@ -29,9 +29,37 @@ void TspSkinCheckRadioBox::SetChecked(bool Value)
     }
 }
 
+bool TspSkinCheckRadioBox::Radio() const
+{
+    return radio_ || SkinDataName().CompareIC(u"radiobox") == 0;
+}
+
+void TspSkinCheckRadioBox::SetRadio(bool Value)
+{
+    radio_ = Value;
+    if (Value && SkinDataName().CompareIC(u"checkbox") == 0) {
+        SetSkinDataName(u"radiobox");
+    } else if (!Value && SkinDataName().CompareIC(u"radiobox") == 0) {
+        SetSkinDataName(u"checkbox");
+    }
+    Invalidate();
+}
+
 void TspSkinCheckRadioBox::Click()
 {
-    SetChecked(!checked_);
+    if (!Radio()) {
+        SetChecked(!checked_);
+    } else {
+        SetChecked(true);
+        if (TWinControl* parent = Parent()) {
+            for (int i = 0; i < parent->ControlCount(); ++i) {
+                auto* other = dynamic_cast<TspSkinCheckRadioBox*>(parent->Controls(i));
+                if (other && other != this && other->Radio()) {
+                    other->SetChecked(false);
+                }
+            }
+        }
+    }
     TspSkinControl::Click();
 }
 
@@ -62,13 +90,23 @@ void TspSkinCheckRadioBox::Paint()
         }
         textColor = !Enabled() ? entry->DisabledFontColor : hot_ ? entry->ActiveFontColor : entry->FontColor;
     } else {
-        // The plain look: a square box with a tick.
+        // The plain look: a square box with a tick, or a round one with a dot for a radio box.
         const int size = 13;
         const int top = (h - size) / 2;
+        canvas->Brush()->SetStyle(bsSolid);
         canvas->Brush()->SetColor(colors.cWindow);
         canvas->Pen()->SetColor(hot_ ? colors.cHighLight : colors.cBtnShadow);
-        canvas->Rectangle(0, top, size, top + size);
-        if (checked_) {
+        if (Radio()) {
+            canvas->Ellipse(0, top, size, top + size);
+            if (checked_) {
+                canvas->Brush()->SetColor(colors.cHighLight);
+                canvas->Pen()->SetColor(colors.cHighLight);
+                canvas->Ellipse(3, top + 3, size - 3, top + size - 3);
+            }
+        } else {
+            canvas->Rectangle(0, top, size, top + size);
+        }
+        if (checked_ && !Radio()) {
             canvas->Pen()->SetColor(colors.cHighLight);
             const TPoint tick[3] = {TPoint(3, top + 6), TPoint(5, top + 9), TPoint(10, top + 3)};
             canvas->Polyline(tick, 3);

@@ -3,8 +3,11 @@
 #include "platform/skin/NinePartImage.h"
 #include "platform/skin/SkinImage.h"
 #include "platform/skin/SkinProperties.h"
+#include "platform/vcl/GraphicsQt.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -36,7 +39,39 @@ void TspSkinCustomComboBox::SetSkinDataName(const UnicodeString& Value)
 
 void TspSkinCustomComboBox::ChangeSkinData()
 {
+    // The edit part and the drop-down list take the field and text colours the closed box paints
+    // with, so the text stays readable on a dark skin; without a skin they are the system's.
+    TspSkinData* data = SkinData();
+    const bool skinColours = data && !data->Empty();
+    const TspSkinColors colors = skin_.Colors();
+    const auto* entry = UsableEntry(nullptr);
+    const TColor field = skinColours ? colors.cWindow : clWindow;
+    const TColor text = entry ? entry->FontColor : skinColours ? colors.cWindowText : clWindowText;
+    SetColor(field);
+    Font()->SetColor(text);
+    ColourEditPart();
     Invalidate();
+}
+
+void TspSkinCustomComboBox::ColourEditPart()
+{
+    // The edit part comes and goes with the style, so its colours are set again on each paint.
+    auto* edit = Widget()->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!edit) {
+        return;
+    }
+    TspSkinData* data = SkinData();
+    const bool skinColours = data && !data->Empty();
+    const TspSkinColors colors = skin_.Colors();
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, ToQColor(Color()));
+    palette.setColor(QPalette::Text, ToQColor(Font()->Color()));
+    palette.setColor(QPalette::Highlight, ToQColor(skinColours ? colors.cHighLight : clHighlight));
+    palette.setColor(QPalette::HighlightedText,
+                     ToQColor(skinColours ? colors.cHighLightText : clHighlightText));
+    if (palette != edit->palette()) {
+        edit->setPalette(palette);
+    }
 }
 
 void TspSkinCustomComboBox::Notification(TComponent* AComponent, TOperation Operation)
@@ -101,6 +136,7 @@ TRect TspSkinCustomComboBox::ItemRect() const
 
 void TspSkinCustomComboBox::Paint()
 {
+    ColourEditPart();
     TCanvas* c = Canvas();
     const TRect client = ClientRect();
     const TspSkinColors colors = skin_.Colors();

@@ -6,6 +6,8 @@
 // nine-part picture; its client rectangle, grown with the box, holds the shown entry and the
 // drop-down button at its right end. The entry's font colour paints the text and the arrow.
 // Without a usable entry the box takes the plain look in the skin's (or the system's) colours.
+// The edit part and the drop-down list take the skin's window colour as field and the entry's font
+// colour (or the skin's window text colour) as text.
 
 #include "platform/skin/TspSkinBinding.h"
 #include "platform/skin/TspSkinData.h"
@@ -38,6 +40,8 @@ protected:
 private:
     // The entry with a picture whose area lies inside it, or none.
     const TspDataSkinCustomControl* UsableEntry(const QImage** Picture) const;
+    // Gives the edit part (csDropDown, csSimple) the box's field and text colours.
+    void ColourEditPart();
     // The entry's client rectangle grown to the box's size (the whole box less 2 without one).
     TRect ClientArea() const;
 

@@ -245,6 +245,36 @@ void TspSkinListView::BoundsChanged(bool SizeChanged)
     }
 }
 
+TListColumn* TspSkinListView::ColumnAt(int X, int Y) const
+{
+    const TRect header = HeaderRect();
+    if (header.IsEmpty() || X < header.left || X >= header.right || Y < header.top || Y >= header.bottom) {
+        return nullptr;
+    }
+    // The buttons lie where PaintHeader draws them: scrolled sideways with the rows.
+    QScrollBar* across = ViewScrollBar(listView_, sbHorizontal);
+    int x = header.left - (across ? across->value() : 0);
+    for (int i = 0; i < Columns()->Count(); ++i) {
+        const int w = Columns()->Items(i)->Width();
+        if (w > 0 && X >= x && X < x + w) {
+            return Columns()->Items(i);
+        }
+        x += std::max(w, 0);
+    }
+    return nullptr;
+}
+
+void TspSkinListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TspSkinCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !listView_->ColumnClick() || !OnColumnClick) {
+        return;
+    }
+    if (TListColumn* column = ColumnAt(X, Y)) {
+        OnColumnClick(this, column);
+    }
+}
+
 void TspSkinListView::CreateControlDefaultImage(TBitmap* B)
 {
     const TspSkinColors colors = SkinColors();

@@ -37,6 +37,19 @@ public:
     void SetShowColumnHeaders(bool Value);
     const UnicodeString& SkinHeaderName() const { return headerName_; }
     void SetSkinHeaderName(const UnicodeString& Value);
+    // Column clicks and sorting are the list view's: a left click on a header button runs
+    // OnColumnClick (with this control as sender) while ColumnClick is on, and the handler sorts
+    // with SortType, AlphaSort or CustomSort as it would on the plain list view.
+    bool ColumnClick() const { return listView_->ColumnClick(); }
+    void SetColumnClick(bool Value) { listView_->SetColumnClick(Value); }
+    TSortType SortType() const { return listView_->SortType(); }
+    void SetSortType(TSortType Value) { listView_->SetSortType(Value); }
+    bool AlphaSort() { return listView_->AlphaSort(); }
+    bool CustomSort(PFNLVCOMPARE SortProc, LPARAM lParam) { return listView_->CustomSort(SortProc, lParam); }
+    // The column whose header button lies under X, Y (control coordinates), or null.
+    TListColumn* ColumnAt(int X, int Y) const;
+
+    TLVColumnClickEvent OnColumnClick;
 
     // Binds the scroll bar too.
     void SetSkinData(TspSkinData* Value) override;
@@ -59,6 +72,7 @@ protected:
     void CreateControlDefaultImage(TBitmap* B) override;
     void Paint() override;
     void BoundsChanged(bool SizeChanged) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
     void PlaceChildren();

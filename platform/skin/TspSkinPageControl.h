@@ -3,7 +3,9 @@
 // The skinned page control: the class library's page control whose tabs paint from a button-kind
 // entry of the skin (the normal picture for the tabs, the down picture for the active one) and
 // whose page area and pages take the skin's face colour. Without such an entry, or with a damaged
-// one, it paints as the plain page control. Switching pages is the class library's.
+// one, a loaded skin still gives the tabs, the page area and the captions its face, window, shadow
+// and text colours; only without a skin does it paint as the plain page control. Switching pages
+// is the class library's.
 
 #include "platform/skin/TspSkinBinding.h"
 #include "platform/skin/TspSkinData.h"
@@ -30,6 +32,12 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Whether a loaded skin gives its colours (with or without the tab entry).
+    bool SkinColoured() const;
+    void PaintInSkinColours();
+    // The page shown on the I-th visible tab.
+    TTabSheet* TabPage(int TabIndex) const;
+
     TspSkinBinding skin_;
     bool skinned_ = false;
 };

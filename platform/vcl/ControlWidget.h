@@ -23,7 +23,7 @@
 namespace Platform {
 
 // Qt key codes and modifiers in the class library's terms.
-WORD VirtualKeyFromQt(const QKeyEvent* event);
+PLATFORM_API WORD VirtualKeyFromQt(const QKeyEvent* event);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 Qt::CursorShape QtCursorShape(TCursor cursor);
 

@@ -180,6 +180,14 @@ void TCustomForm::SetParentWindow(HWND Value)
     }
 }
 
+void TCustomForm::SetOwnFrame(bool Value)
+{
+    if (Value != ownFrame_) {
+        ownFrame_ = Value;
+        ApplyWindowFlags();
+    }
+}
+
 void Platform::PublishFormFeaturesProperties()
 {
     TPropertyTable<TCustomForm, TWinControl>()

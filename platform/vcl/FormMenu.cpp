@@ -42,7 +42,20 @@ void TCustomForm::ApplyMenuBar()
 
 int TCustomForm::ClientHeight() const
 {
-    return std::max(0, TWinControl::ClientHeight() - menuBarHeight_);
+    return std::max(0, TWinControl::ClientHeight() - nonClientTop_ - menuBarHeight_);
+}
+
+void TCustomForm::SetNonClientTop(int Value)
+{
+    Value = std::max(0, Value);
+    if (Value == nonClientTop_) {
+        return;
+    }
+    nonClientTop_ = Value;
+    for (int i = 0; i < ControlCount(); ++i) {
+        Controls(i)->ApplyWidgetGeometry();
+    }
+    Realign();
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation)

@@ -355,7 +355,7 @@ void TCustomForm::ApplyWindowFlags()
         f = Qt::Window;
         break;
     }
-    if (borderStyle_ == bsNone) {
+    if (borderStyle_ == bsNone || ownFrame_) {
         f |= Qt::FramelessWindowHint;
     } else {
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -390,7 +390,7 @@ void TCustomForm::ApplySizeLimits()
     if (Parent() || !widget_->isWindow()) {
         return;
     }
-    bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+    bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin || ownFrame_;
     if (!sizeable) {
         widget_->setFixedSize(Width(), Height());
         return;

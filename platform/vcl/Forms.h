@@ -113,6 +113,10 @@ public:
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* Value);
     int ClientHeight() const override;
+    // The rows at the top of the window that a frame painted by the program (a skinned title
+    // bar) takes: the client area, and the controls in it, start below them. 0 by default.
+    int NonClientTop() const { return nonClientTop_; }
+    void SetNonClientTop(int Value);
     // ---- end of main menu and shortcuts ----
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* Control);
@@ -163,6 +167,10 @@ public:
     // menus of the control and its parents): OnShortCut, then the form's menu, then the action
     // lists the form owns. True when the key was used; it then goes no further.
     virtual bool IsShortCut(TWMKey& Message);
+    // The program draws the window's frame itself (a skinned frame): the window manager's frame
+    // goes and the window's size is the program's to set, whatever BorderStyle says.
+    bool OwnFrame() const { return ownFrame_; }
+    void SetOwnFrame(bool Value);
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)> OnCanResize;
     std::function<void(TWMKey& Msg, bool& Handled)> OnShortCut;
     // ---- end of form features ----
@@ -181,7 +189,7 @@ protected:
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
-    int ClientOriginTop() const override { return menuBarHeight_; }
+    int ClientOriginTop() const override { return nonClientTop_ + menuBarHeight_; }
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -206,6 +214,8 @@ private:
     TWinControl* activeControl_ = nullptr;
     TMainMenu* menu_ = nullptr;
     int menuBarHeight_ = 0;
+    int nonClientTop_ = 0;
+    bool ownFrame_ = false;
     // Form features (FormFeatures.cpp).
     void ApplyOpacity();
     void ApplyTransparentColor();

@@ -65,7 +65,10 @@ TEST(SkinGalleryTest, EveryControlPaintsFromTheSuiteSkins)
         bevel->SetShape(bsTopLine);
         bevel->SetSkinData(&skin);
 
-        const QImage shot = form.Widget()->grab().toImage();
+        // The client area, below the skinned title bar.
+        const QImage shot = form.Widget()
+                                ->grab(QRect(0, form.NonClientTop(), form.ClientWidth(), form.ClientHeight()))
+                                .toImage();
         if (const char* artifacts = std::getenv("ORBELLE_TEST_ARTIFACTS")) {
             shot.save(QString::fromStdString(std::string(artifacts) + "/skin-gallery-" + name + ".png"));
         }

@@ -26,6 +26,7 @@
 #include "platform/skin/TspSkinUpDown.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/Menus.h"
 
 #include "platform/testing/ChildProcess.h"
@@ -36,6 +37,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -46,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -98,6 +102,53 @@ int Colours(const QImage& image, const QRect& rect, int enough = 2)
         }
     }
     return static_cast<int>(seen.size());
+}
+
+// The relative luminance of a colour and the contrast ratio of two colours (1 to 21), as the
+// accessibility guidelines measure how readable text is on its background.
+double Luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of a part have (the field behind a text) and the highest contrast any
+// pixel there has against it (the text's strokes).
+struct FieldAndText
+{
+    QRgb field = 0;
+    double contrast = 1;
+};
+
+FieldAndText MeasureText(const QImage& image, const QRect& rect)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    FieldAndText result;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            result.field = it.key();
+        }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        result.contrast = std::max(result.contrast, Contrast(it.key(), result.field));
+    }
+    return result;
 }
 
 std::string SkinPath(const char* name)
@@ -262,7 +313,9 @@ TEST(ChildProcess, SkinGalleryForm)
     form->Show();
     QWidget* w = form->Widget();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); }));
-    const QRect frame(w->mapToGlobal(QPoint(0, 0)), QSize(w->width(), w->height()));
+    // The client area, below the skinned title bar.
+    const TPoint client = form->ClientToScreen(TPoint(0, 0));
+    const QRect frame(QPoint(client.x, client.y), QSize(form->ClientWidth(), form->ClientHeight()));
     const QImage closedCommon = SettledGrab(frame);
     ASSERT_FALSE(closedCommon.isNull());
 
@@ -313,6 +366,37 @@ TEST(ChildProcess, SkinGalleryForm)
             EXPECT_GE(Colours(*shot, r), 2);
         }
     }
+    // Texts are readable on fields of the skin's colours (the guidelines' 4.5 for normal text):
+    // the combo box's shown entry on the skin's window colour, each tab's caption on the face or
+    // window colour. The radio box's mark is round: the corner of its square is background.
+    auto place = [&](TControl* c, const TRect& r) {
+        const TPoint at = c->ClientToScreen(TPoint(r.left, r.top));
+        return QRect(at.x - origin.x, at.y - origin.y, r.Width(), r.Height());
+    };
+    const TspSkinColors colors = skin.SkinColors();
+    const QRgb windowColour = ToQColor(colors.cWindow).rgb(), face = ToQColor(colors.cBtnFace).rgb();
+    for (const QImage* shot : {&closedCommon, &closedWin11}) {
+        SCOPED_TRACE(shot == &closedCommon ? "common" : "win11");
+        const FieldAndText field = MeasureText(*shot, place(combo, combo->ItemRect()));
+        EXPECT_EQ(QColor(field.field), QColor(windowColour)) << "combo box field";
+        EXPECT_GE(field.contrast, 4.5) << "combo box text";
+        for (int i = 0; i < pages->PageCount(); ++i) {
+            SCOPED_TRACE(i);
+            const FieldAndText tab =
+                MeasureText(*shot, place(pages, pages->TabRect(i)).adjusted(1, 1, -1, -1));
+            EXPECT_TRUE(tab.field == windowColour || tab.field == face)
+                << QColor(tab.field).name().toStdString();
+            EXPECT_GE(tab.contrast, 4.5) << "tab caption";
+        }
+        const int markTop = (radio->Height() - 13) / 2;
+        const QRect mark = place(radio, TRect(0, markTop, 13, markTop + 13));
+        EXPECT_EQ(QColor(shot->pixel(mark.topLeft())), QColor(shot->pixel(mark.topLeft() - QPoint(0, 1))))
+            << "the radio mark's corner is not background";
+        EXPECT_NE(QColor(shot->pixel(mark.left(), mark.center().y())),
+                  QColor(shot->pixel(mark.topLeft() - QPoint(0, 1))))
+            << "the radio mark has no ring";
+    }
+
     // The pictures differ only under the open menu, below the export button.
     const TPoint below = menuSpeed->ClientToScreen(TPoint(0, menuSpeed->Height()));
     const QRect menuArea(below.x - origin.x, below.y - origin.y, 160, 80);

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,81 @@ TEST_F(SkinListViewTest, TheSkinnedBarMovesTheRows)
     EXPECT_GT(across->Position(), 0);
     EXPECT_EQ(view->TopRow(), 0);
     EXPECT_NE(Shot(view).copy(header), before); // the captions moved with the rows
+}
+
+// A click on a header button runs OnColumnClick with that column, as on the plain list view, also
+// after the header scrolled sideways and in the plain look; the handler's sort reorders the rows.
+TEST_F(SkinListViewTest, HeaderClicksRunOnColumnClickAndTheHandlerSorts)
+{
+    struct Case
+    {
+        const char* name;
+        std::string frame;
+    };
+    const Case cases[] = {{"skinned", kGoodFrame}, {"plain", "pictureindex=3\nskinrect=0,0,9,9\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.frame);
+        auto* view = MakeView(0);
+        const char16_t* rows[][2] = {{u"b", u"3"}, {u"c", u"1"}, {u"a", u"2"}};
+        for (const auto& row : rows) {
+            TListItem* item = view->Items()->Add();
+            item->SetCaption(row[0]);
+            item->SubItems()->Add(row[1]);
+        }
+        std::vector<int> clicked;
+        int sortColumn = -1;
+        view->OnColumnClick = [&](TObject* Sender, TListColumn* Column) {
+            EXPECT_EQ(Sender, view);
+            clicked.push_back(Column->Index());
+            sortColumn = Column->Index();
+            if (sortColumn == 0) {
+                view->SetSortType(stText);
+            } else {
+                view->SetSortType(stNone);
+                view->CustomSort(
+                    [](LPARAM a, LPARAM b, LPARAM column) -> int {
+                        auto* x = reinterpret_cast<TListItem*>(a);
+                        auto* y = reinterpret_cast<TListItem*>(b);
+                        const int i = static_cast<int>(column) - 1;
+                        return x->SubItems()->Strings(i).CompareIC(y->SubItems()->Strings(i));
+                    },
+                    1);
+            }
+        };
+        auto order = [&] {
+            UnicodeString text;
+            for (int i = 0; i < view->Items()->Count(); ++i) {
+                text += view->Items()->Item(i)->Caption();
+            }
+            return text;
+        };
+        QWidget* w = view->Widget();
+        const TRect header = view->HeaderRect();
+        const int y = (header.top + header.bottom) / 2;
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(header.left + 50, y));
+        EXPECT_EQ(order(), u"abc");
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(header.left + 130, y));
+        EXPECT_EQ(order(), u"cab");
+        // Beside the columns, below the header or with the right button: no column.
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(header.left + 180, y));
+        QTest::mouseClick(w, Qt::RightButton, {}, QPoint(header.left + 50, y));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(header.left + 50, header.bottom + 1));
+        EXPECT_EQ(clicked, (std::vector<int>{0, 1}));
+        // Scrolled sideways by 40 pixels, the second column's button starts at 60.
+        view->Columns()->Items(1)->SetWidth(300);
+        view->HScrollBar()->SetPosition(40);
+        if (!view->SkinScrolling()) {
+            view->ListView()->Scroll(40, 0);
+        }
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(header.left + 65, y));
+        EXPECT_EQ(clicked.back(), 1);
+        // ColumnClick off: the buttons do not click.
+        view->SetColumnClick(false);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(header.left + 20, y));
+        EXPECT_EQ(clicked.size(), 3u);
+        delete view;
+    }
 }
 
 TEST_F(SkinListViewTest, ASkinChangeRepaints)
