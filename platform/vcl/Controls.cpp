@@ -308,9 +308,12 @@ void TControl::BringToFront()
     if (!widget_->isWindow()) {
         widget_->raise();
     } else if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        // The offscreen platform has no stacking of windows to change.
+        // The offscreen platform has no stacking of windows to change. A window shown without
+        // activating (SetWindowPos with SWP_NOACTIVATE, WS_EX_NOACTIVATE) leaves the focus alone.
         widget_->raise();
-        widget_->activateWindow();
+        if (!widget_->testAttribute(Qt::WA_ShowWithoutActivating)) {
+            widget_->activateWindow();
+        }
     }
 }
 

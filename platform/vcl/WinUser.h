@@ -219,3 +219,6 @@ PLATFORM_API BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 PLATFORM_API BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 // Paints the invalid parts of the window now.
 PLATFORM_API BOOL UpdateWindow(HWND hWnd);
+
+// Placement, finding, window classes, subclassing, hooks, regions, layered windows and the tray.
+#include "platform/vcl/WinWindows.h"

@@ -601,3 +601,5 @@ inline BOOL GdiFlush()
 {
     return TRUE;
 }
+
+#include "platform/win/gdi/WinRegions.h"
