@@ -20,17 +20,12 @@ namespace {
 
 QRegion ColourKeyShape(QWidget* widget, COLORREF key, const QImage& picture)
 {
-    QImage image;
-    if (!picture.isNull()) {
-        image = picture.convertToFormat(QImage::Format_RGB32);
-    } else {
-        image = QImage(widget->size(), QImage::Format_RGB32);
-        image.fill(widget->palette().color(QPalette::Window));
-        widget->render(&image, QPoint(), QRegion(),
-                       QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    if (picture.isNull()) {
+        return Platform::ColourKeyRegion(widget, static_cast<TColor>(key & 0xFFFFFF));
     }
     QImage mask =
-        image.createMaskFromColor(qRgb(GetRValue(key), GetGValue(key), GetBValue(key)), Qt::MaskInColor);
+        picture.convertToFormat(QImage::Format_RGB32)
+            .createMaskFromColor(qRgb(GetRValue(key), GetGValue(key), GetBValue(key)), Qt::MaskInColor);
     return QRegion(QBitmap::fromImage(mask));
 }
 
@@ -51,6 +46,29 @@ void ApplyShape(HWND hwnd)
         widget->clearMask();
     } else if (widget->mask() != *shape) {
         widget->setMask(*shape);
+    }
+}
+
+// The extended style bits set through SetWindowLong that the window's flags lack.
+void ReapplyExStyle(QWidget* widget, DWORD style)
+{
+    QWindow* window = widget->isWindow() ? widget->windowHandle() : nullptr;
+    if (!window) {
+        return;
+    }
+    Qt::WindowFlags flags = window->flags();
+    Qt::WindowFlags wanted = flags;
+    if (style & WS_EX_NOACTIVATE) {
+        wanted |= Qt::WindowDoesNotAcceptFocus;
+    }
+    if ((style & WS_EX_TRANSPARENT) && (style & WS_EX_LAYERED)) {
+        wanted |= Qt::WindowTransparentForInput;
+    }
+    if (style & WS_EX_TOOLWINDOW) {
+        wanted = (wanted & ~Qt::WindowType_Mask) | Qt::Tool;
+    }
+    if (wanted != flags) {
+        window->setFlags(wanted);
     }
 }
 
@@ -78,6 +96,10 @@ protected:
             painter.drawImage(0, 0, state->picture);
             ScheduleShape();
             return true;
+        }
+        if (event->type() == QEvent::Show) {
+            // A form's first showing makes its window flags anew from its own properties.
+            ReapplyExStyle(widget, state->exStyle);
         }
         if (event->type() == QEvent::Paint || event->type() == QEvent::Resize ||
             event->type() == QEvent::Show) {
@@ -184,6 +206,7 @@ void ApplyExStyle(HWND hwnd, DWORD oldStyle, DWORD newStyle)
         return;
     }
     DWORD changed = oldStyle ^ newStyle;
+    EnsureFilter(hwnd, StateOf(hwnd));
     if (widget->isWindow()) {
         auto setFlag = [&](Qt::WindowType flag, bool on) {
             if (QWindow* window = widget->windowHandle()) {

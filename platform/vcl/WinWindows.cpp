@@ -325,7 +325,9 @@ void SetTopMost(QWidget* window, bool on)
         return;
     }
     // On the window itself, not the widget: the widget would hide and map the window again.
-    handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != on) {
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    }
     if (on) {
         handle->raise();
     }

@@ -573,6 +573,22 @@ TEST(WinLayeredTest, LayeredAttributesNeedTheLayeredStyle)
     EXPECT_FALSE(form.Widget()->windowHandle()->flags() & Qt::WindowTransparentForInput);
 }
 
+TEST(WinLayeredTest, ExtendedStyleSetBeforeTheFirstShowingHolds)
+{
+    // A form makes its window flags from its own properties when it first shows; the style set
+    // before stays.
+    TForm form(nullptr);
+    HWND h = form.Handle();
+    SetWindowLongW(h, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form.Widget()); }));
+    Qt::WindowFlags flags = form.Widget()->windowHandle()->flags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_EQ(GetWindowLongW(h, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE),
+              WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+}
+
 TEST(WinLayeredTest, UpdateLayeredWindowHandsThePictureOver)
 {
     TForm form(nullptr);
