@@ -9,6 +9,7 @@
 #include "platform/vcl/HintTracking.h" // hints
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/WinWindowsInternal.h" // window messages of made and freed windows
 #include "platform/vcl/WindowTable.h"
 
 #include <QAbstractScrollArea>
@@ -446,6 +447,7 @@ TWinControl::~TWinControl()
         }
     }
     if (handle_) {
+        ControlWindowDestroying(handle_);
         ForgetWindow(handle_);
         HandleMap().erase(handle_);
         ReleaseWindow(handle_);
@@ -503,6 +505,7 @@ void TWinControl::CreateWnd()
 {
     TCreateParams params;
     CreateParams(params);
+    bool made = false;
     if (!handle_) {
         bool topLevel = dynamic_cast<TCustomForm*>(this) != nullptr;
         handle_ = AllocateWindow(
@@ -514,9 +517,13 @@ void TWinControl::CreateWnd()
             topLevel ? WindowKind::TopLevel : WindowKind::Child);
         if (handle_) {
             HandleMap()[handle_] = this;
+            made = true;
         }
     }
     ApplyCreateParams(params);
+    if (made) {
+        ControlWindowCreated(handle_);
+    }
 }
 
 void TWinControl::ApplyCreateParams(const TCreateParams& Params)

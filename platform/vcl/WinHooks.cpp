@@ -105,6 +105,23 @@ void RunSentWithHooks(HWND hwnd, TMessage& message, bool fromOtherThread, const 
 
 } // namespace
 
+namespace Platform {
+
+void ControlWindowCreated(HWND hwnd)
+{
+    CREATESTRUCTW cs{};
+    cs.hwndParent = GetParent(hwnd);
+    SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
+}
+
+void ControlWindowDestroying(HWND hwnd)
+{
+    TMessage message{WM_DESTROY, 0, 0, 0};
+    WindowTableInternal::RunSentMessage(hwnd, message, false, [] {});
+}
+
+} // namespace Platform
+
 // ---- Window longs ------------------------------------------------------------------------------
 
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex)

@@ -67,6 +67,18 @@ void ApplyExStyle(HWND hwnd, DWORD oldStyle, DWORD newStyle);
 // Tells the other processes the names of this process's top-level windows again, soon.
 void PublishWindowNamesSoon();
 
+} // namespace Platform::WindowState
+
+namespace Platform {
+// A control's window was made: WM_CREATE is sent to it (so the thread's message hooks see it).
+void ControlWindowCreated(HWND hwnd);
+// A control's window is going with its control: the thread's message hooks see WM_DESTROY; the
+// control itself, partly freed already, does not get it.
+void ControlWindowDestroying(HWND hwnd);
+} // namespace Platform
+
+namespace Platform::WindowState {
+
 // The picture UpdateLayeredWindow handed to the window (null image when none): what the window
 // shows, for the tests of layered windows.
 PLATFORM_API QImage LayeredPicture(HWND hwnd);

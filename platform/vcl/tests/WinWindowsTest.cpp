@@ -384,6 +384,24 @@ TEST_F(ClassFixture, ThreadHooksSeeSentMessagesBeforeAndAfter)
     EXPECT_FALSE(ChangeWindowMessageFilter(0x0233, 3));
 }
 
+TEST(WinHooksTest, HooksSeeControlsWindowsMadeAndGone)
+{
+    // What an observer of a form's window waits for: the window's creation (answered 0) and its
+    // end.
+    HookLog().clear();
+    HHOOK ret = SetWindowsHookExW(WH_CALLWNDPROCRET, &ReturnHook, nullptr, 0);
+    auto* form = new TForm(nullptr);
+    HWND h = form->Handle();
+    EXPECT_EQ(HookLog(), std::vector<std::string>{"ret 1 = 0"});
+    HookLog().clear();
+    form->Handle(); // made once
+    EXPECT_TRUE(HookLog().empty());
+    delete form;
+    EXPECT_EQ(HookLog(), std::vector<std::string>{"ret 2 = 0"});
+    EXPECT_FALSE(IsWindow(h));
+    UnhookWindowsHookEx(ret);
+}
+
 TEST(WinPlacementTest, PositionSizeVisibilityAndTree)
 {
     TForm form(nullptr);
