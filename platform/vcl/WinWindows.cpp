@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <cxxabi.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -212,8 +213,27 @@ std::vector<Candidate> RemoteTopLevel(int onlySlot = -1)
 {
     std::vector<Candidate> out;
     int own = WTI::Windows().slot;
-    for (int slot = 0; slot < static_cast<int>(WTI::kSlotCount); ++slot) {
-        if (slot == own || (onlySlot >= 0 && slot != onlySlot)) {
+    // The slots that published a list, in slot order.
+    std::vector<int> published;
+    if (onlySlot >= 0) {
+        published.push_back(onlySlot);
+    } else if (DIR* folder = ::opendir(Platform::RuntimeFolder().c_str())) {
+        const std::string prefix = "hwnd-names-";
+        while (dirent* e = ::readdir(folder)) {
+            std::string name = e->d_name;
+            int slot = -1;
+            if (name.compare(0, prefix.size(), prefix) == 0 &&
+                std::sscanf(name.c_str() + prefix.size(), "%d", &slot) == 1 &&
+                name == prefix + std::to_string(slot) && slot >= 0 &&
+                slot < static_cast<int>(WTI::kSlotCount)) {
+                published.push_back(slot);
+            }
+        }
+        ::closedir(folder);
+        std::sort(published.begin(), published.end());
+    }
+    for (int slot : published) {
+        if (slot == own) {
             continue;
         }
         FILE* f = std::fopen(NamesPath(slot).c_str(), "r");
@@ -465,7 +485,8 @@ void StartWindowNames()
     }
     started = true;
     app->installEventFilter(new NameWatcher);
-    PublishWindowNamesSoon();
+    // At once: a list left behind by an earlier owner of this slot names no window of ours.
+    PublishNow();
 }
 
 } // namespace Platform
