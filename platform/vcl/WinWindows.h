@@ -136,6 +136,18 @@ inline HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass
 PLATFORM_API int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 PLATFORM_API int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 PLATFORM_API BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString);
+inline int GetClassName(HWND hWnd, LPWSTR lpClassName, int nMaxCount)
+{
+    return GetClassNameW(hWnd, lpClassName, nMaxCount);
+}
+inline int GetWindowText(HWND hWnd, LPWSTR lpString, int nMaxCount)
+{
+    return GetWindowTextW(hWnd, lpString, nMaxCount);
+}
+inline BOOL SetWindowText(HWND hWnd, LPCWSTR lpString)
+{
+    return SetWindowTextW(hWnd, lpString);
+}
 
 // ---- Window classes and hidden windows ---------------------------------------------------------
 
@@ -175,6 +187,10 @@ struct CREATESTRUCTW
 // The class's atom (0xC000 and above); 0 with ERROR_CLASS_ALREADY_EXISTS for a name registered
 // before, ERROR_INVALID_PARAMETER without a name or window procedure.
 PLATFORM_API ATOM RegisterClassW(const WNDCLASSW* lpWndClass);
+inline ATOM RegisterClass(const WNDCLASSW* lpWndClass)
+{
+    return RegisterClassW(lpWndClass);
+}
 // FALSE with ERROR_CLASS_HAS_WINDOWS while windows of the class exist.
 PLATFORM_API BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 // A window of a registered class: a hidden window of the window table whose messages reach the
@@ -185,6 +201,13 @@ PLATFORM_API BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 PLATFORM_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
                                   int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                                   HINSTANCE hInstance, LPVOID lpParam);
+inline HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
+                           int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                           LPVOID lpParam)
+{
+    return CreateWindowExW(dwExStyle, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight, hWndParent,
+                           hMenu, hInstance, lpParam);
+}
 // Sends WM_DESTROY and frees the handle (its properties go with it). Windows of controls are
 // freed with their controls, not here: FALSE with ERROR_ACCESS_DENIED.
 PLATFORM_API BOOL DestroyWindow(HWND hWnd);
@@ -227,6 +250,14 @@ inline LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong)
 inline WNDPROC SetWindowLong(HWND hWnd, int nIndex, WNDPROC proc)
 {
     return reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hWnd, nIndex, reinterpret_cast<LONG_PTR>(proc)));
+}
+inline LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
+{
+    return GetWindowLongPtrW(hWnd, nIndex);
+}
+inline LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+{
+    return SetWindowLongPtrW(hWnd, nIndex, dwNewLong);
 }
 PLATFORM_API LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                      LPARAM lParam);
