@@ -9,6 +9,7 @@
 #include "platform/vcl/HintTracking.h" // hints
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/WinWindowsInternal.h" // window messages of made and freed windows
 #include "platform/vcl/WindowTable.h"
 
 #include <QAbstractScrollArea>
@@ -308,9 +309,12 @@ void TControl::BringToFront()
     if (!widget_->isWindow()) {
         widget_->raise();
     } else if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        // The offscreen platform has no stacking of windows to change.
+        // The offscreen platform has no stacking of windows to change. A window shown without
+        // activating (SetWindowPos with SWP_NOACTIVATE, WS_EX_NOACTIVATE) leaves the focus alone.
         widget_->raise();
-        widget_->activateWindow();
+        if (!widget_->testAttribute(Qt::WA_ShowWithoutActivating)) {
+            widget_->activateWindow();
+        }
     }
 }
 
@@ -443,6 +447,7 @@ TWinControl::~TWinControl()
         }
     }
     if (handle_) {
+        ControlWindowDestroying(handle_);
         ForgetWindow(handle_);
         HandleMap().erase(handle_);
         ReleaseWindow(handle_);
@@ -500,6 +505,7 @@ void TWinControl::CreateWnd()
 {
     TCreateParams params;
     CreateParams(params);
+    bool made = false;
     if (!handle_) {
         bool topLevel = dynamic_cast<TCustomForm*>(this) != nullptr;
         handle_ = AllocateWindow(
@@ -511,9 +517,13 @@ void TWinControl::CreateWnd()
             topLevel ? WindowKind::TopLevel : WindowKind::Child);
         if (handle_) {
             HandleMap()[handle_] = this;
+            made = true;
         }
     }
     ApplyCreateParams(params);
+    if (made) {
+        ControlWindowCreated(handle_);
+    }
 }
 
 void TWinControl::ApplyCreateParams(const TCreateParams& Params)

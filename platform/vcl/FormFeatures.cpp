@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,6 +63,11 @@ void Platform::ApplyColourKeyShape(QWidget* Widget, TColor Color)
         Widget->clearMask();
         return;
     }
+    Widget->setMask(ColourKeyRegion(Widget, Color));
+}
+
+QRegion Platform::ColourKeyRegion(QWidget* Widget, TColor Color)
+{
     QImage image(Widget->size(), QImage::Format_RGB32);
     image.fill(Widget->palette().color(QPalette::Window));
     // The window as it draws, whatever shape it has now.
@@ -70,7 +76,7 @@ void Platform::ApplyColourKeyShape(QWidget* Widget, TColor Color)
     // MaskInColor gives the key's pixels index 1 of the mono image, which its colour table shows
     // as white; white is a bitmap's clear colour, so the key falls outside the window's region.
     QImage mask = image.createMaskFromColor(ToQColor(Color).rgb(), Qt::MaskInColor);
-    Widget->setMask(QBitmap::fromImage(mask));
+    return QRegion(QBitmap::fromImage(mask));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -557,8 +557,12 @@ struct TWMKey
 };
 using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
 
+class QRegion;
+
 namespace Platform {
 // Cuts the pixels of Color out of the window's shape (an X shape on X11); Color < 0 gives the
 // window its full rectangle back. Widget is the form's top-level widget.
 PLATFORM_API void ApplyColourKeyShape(QWidget* Widget, TColor Color);
+// The part of the window as it draws now that is not Color (an RGB colour).
+PLATFORM_API QRegion ColourKeyRegion(QWidget* Widget, TColor Color);
 } // namespace Platform

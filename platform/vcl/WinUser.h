@@ -220,3 +220,6 @@ PLATFORM_API BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 // Paints the invalid parts of the window now.
 PLATFORM_API BOOL UpdateWindow(HWND hWnd);
 #include "platform/vcl/WinMonitors.h"
+
+// Placement, finding, window classes, subclassing, hooks, regions, layered windows and the tray.
+#include "platform/vcl/WinWindows.h"

@@ -86,7 +86,9 @@ void RunSent(const std::shared_ptr<SendWaiter>& waiter)
     message.Result = 0;
     if (std::shared_ptr<Entry> entry = Find(waiter->hwnd)) {
         // The sender waits for the result; a failure is reported here, on the receiving thread.
-        Platform::GuardEvent([&] { entry->handler(message); });
+        HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(waiter->hwnd));
+        RunSentMessage(target, message, true,
+                       [&] { Platform::GuardEvent([&] { entry->handler(message); }); });
     }
     std::lock_guard lock(waiter->mutex);
     waiter->result = message.Result;
@@ -146,6 +148,28 @@ void PostToTopLevel(const TMessage& message)
     }
     for (uint32_t hwnd : targets) {
         PostLocal(hwnd, message);
+    }
+}
+
+namespace {
+std::atomic<SentMessageRunner>& Runner()
+{
+    static std::atomic<SentMessageRunner> runner{nullptr};
+    return runner;
+}
+} // namespace
+
+void SetSentMessageRunner(SentMessageRunner runner)
+{
+    Runner() = runner;
+}
+
+void RunSentMessage(HWND hwnd, TMessage& message, bool fromOtherThread, const std::function<void()>& run)
+{
+    if (SentMessageRunner runner = Runner()) {
+        runner(hwnd, message, fromOtherThread, run);
+    } else {
+        run();
     }
 }
 
@@ -283,7 +307,7 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     TMessage message{Msg, wParam, lParam, 0};
     if (entry->thread == std::this_thread::get_id()) {
-        entry->handler(message);
+        RunSentMessage(hWnd, message, false, [&] { entry->handler(message); });
         return message.Result;
     }
     if (!entry->dispatcher) {

@@ -107,9 +107,21 @@ void BroadcastPacket(const Packet& packet);
 // reached.
 bool SendToProcess(int slot, const Packet& request, LRESULT& result);
 
+// Runs a message sent to a window of the calling thread (run calls its handler): the thread's
+// message hooks, when any is installed, see it before and after.
+using SentMessageRunner = void (*)(HWND hwnd, TMessage& message, bool fromOtherThread,
+                                   const std::function<void()>& run);
+void SetSentMessageRunner(SentMessageRunner runner);
+void RunSentMessage(HWND hwnd, TMessage& message, bool fromOtherThread, const std::function<void()>& run);
+
 inline uint32_t Value(HWND h)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
 }
 
 } // namespace Platform::WindowTableInternal
+
+namespace Platform {
+// Publishes the names of this process's top-level windows for the others (WinWindows.cpp).
+void StartWindowNames();
+} // namespace Platform

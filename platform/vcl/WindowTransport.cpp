@@ -316,6 +316,8 @@ void StartWindowMessages()
     }
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd] { ReadPackets(fd); });
+    // The other processes find this one's windows by class and caption from now on.
+    StartWindowNames();
 }
 
 } // namespace Platform

@@ -608,3 +608,5 @@ inline BOOL GdiFlush()
 {
     return TRUE;
 }
+
+#include "platform/win/gdi/WinRegions.h"
