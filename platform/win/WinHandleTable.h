@@ -47,4 +47,7 @@ template <class T> std::shared_ptr<T> LookUpHandleAs(HANDLE handle)
     return std::dynamic_pointer_cast<T>(LookUpHandle(handle));
 }
 
+// The system thread id of a thread handle made by CreateThread, or 0.
+DWORD ThreadIdOf(HANDLE thread);
+
 } // namespace Platform::Detail

@@ -13,6 +13,7 @@
 #include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinProcess.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinString.h"
