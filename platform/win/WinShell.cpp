@@ -216,6 +216,11 @@ HINSTANCE ShellResult(INT_PTR code)
 
 namespace Platform {
 
+bool RunPowerCommand(const std::vector<std::u16string>& argv)
+{
+    return RunPower(argv);
+}
+
 ShellLauncher SetShellLauncher(ShellLauncher launcher)
 {
     std::lock_guard<std::mutex> lock(TheHooks().mutex);
