@@ -13,6 +13,7 @@
 #include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinLibrary.h"
 #include "platform/win/WinPdh.h"
 #include "platform/win/WinPower.h"
 #include "platform/win/WinProcess.h"
