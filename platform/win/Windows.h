@@ -5,6 +5,7 @@
 
 #include "platform/win/WinArith.h"
 #include "platform/win/WinCodePage.h"
+#include "platform/win/WinConsole.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinDropFiles.h"
 #include "platform/win/WinError.h"
