@@ -56,3 +56,7 @@ PLATFORM_API BOOL WriteConsoleW(HANDLE console, const void* buffer, DWORD length
                                 LPVOID reserved);
 // Waits for at least one key; FALSE with ERROR_HANDLE_EOF when the input has ended.
 PLATFORM_API BOOL ReadConsoleInputW(HANDLE console, PINPUT_RECORD buffer, DWORD length, LPDWORD read);
+inline BOOL ReadConsoleInput(HANDLE console, PINPUT_RECORD buffer, DWORD length, LPDWORD read)
+{
+    return ReadConsoleInputW(console, buffer, length, read);
+}

@@ -50,6 +50,10 @@ using PTOKEN_PRIVILEGES = TOKEN_PRIVILEGES*;
 PLATFORM_API BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token);
 // The local machine's privileges only (a null or empty system name).
 PLATFORM_API BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid);
+inline BOOL LookupPrivilegeValue(LPCWSTR systemName, LPCWSTR name, PLUID luid)
+{
+    return LookupPrivilegeValueW(systemName, name, luid);
+}
 // Enables or disables the privileges of newState (or disables all); previousState, when given,
 // receives the changed privileges' earlier states. The token needs TOKEN_ADJUST_PRIVILEGES.
 PLATFORM_API BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState,

@@ -185,6 +185,7 @@ public:
                 exitCode_ = terminated_ ? terminateCode_ : ExitCodeOf(status);
             } else if (got < 0) {
                 ended_ = true; // reaped elsewhere; the exit code is lost
+                exitCode_ = terminated_ ? terminateCode_ : 0;
             }
         } else if (pidfd_ >= 0) {
             pollfd p{pidfd_, POLLIN, 0};

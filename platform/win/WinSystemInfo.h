@@ -97,9 +97,18 @@ using PDISPLAY_DEVICEW = DISPLAY_DEVICEW*;
 // DeviceString the connector ("HDMI-A-1"). FALSE when the index is past the last one.
 PLATFORM_API BOOL EnumDisplayDevicesW(LPCWSTR device, DWORD index, PDISPLAY_DEVICEW displayDevice,
                                       DWORD flags);
+using DISPLAY_DEVICE = DISPLAY_DEVICEW;
+inline BOOL EnumDisplayDevices(LPCWSTR device, DWORD index, PDISPLAY_DEVICEW displayDevice, DWORD flags)
+{
+    return EnumDisplayDevicesW(device, index, displayDevice, flags);
+}
 
 PLATFORM_API void OutputDebugStringW(LPCWSTR text);
 PLATFORM_API void OutputDebugStringA(LPCSTR text);
+inline void OutputDebugString(LPCWSTR text)
+{
+    OutputDebugStringW(text);
+}
 
 namespace Platform {
 
