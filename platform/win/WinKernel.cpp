@@ -1,7 +1,6 @@
 #include "platform/win/WinKernel.h"
 
 #include "platform/win/WinHandleTable.h"
-#include "platform/win/WinProcess.h"
 #include "platform/win/WinString.h"
 
 #include <cerrno>

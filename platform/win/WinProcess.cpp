@@ -88,6 +88,7 @@ pid_t Spawn(const std::u16string& program, const std::vector<std::u16string>& ar
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
             const int error = kFolderFailed;
             (void)!::write(status[1], &error, sizeof(error));
@@ -558,10 +559,12 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     try {
         std::thread([object, start, parameter, &started, &tidKnown] {
             {
+                // Notified under the lock: once it is released the creator may return, and
+                // `started` and `tidKnown` are gone.
                 std::lock_guard lock(started);
                 object->tid = static_cast<pid_t>(::syscall(SYS_gettid));
+                tidKnown.notify_all();
             }
-            tidKnown.notify_all();
             currentThread = object.get();
             Platform::Detail::PausePoint(); // a thread made suspended waits here
             const DWORD code = start(parameter);

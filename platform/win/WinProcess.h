@@ -128,10 +128,4 @@ PLATFORM_API bool RunProgram(const std::vector<std::u16string>& argv);
 // The argument vector of a Windows command line, with its first part (the program) in front.
 PLATFORM_API std::vector<std::u16string> SplitProgramCommandLine(std::u16string_view commandLine);
 
-namespace Detail {
-// A pause point of the calling thread: returns at once unless the thread was suspended, then
-// when it is resumed.
-PLATFORM_API void PausePoint();
-} // namespace Detail
-
 } // namespace Platform

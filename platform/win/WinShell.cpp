@@ -5,9 +5,7 @@
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinString.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -316,9 +316,15 @@ std::vector<Card> Cards()
         card.id = id;
         card.description = PciName(pciIds, vendor, model);
         if (card.description.empty()) {
+            // Without the table: the numbers, and the kernel driver that runs the card.
             char fallback[64];
             std::snprintf(fallback, sizeof fallback, "Display adapter %04x:%04x", vendor, model);
             card.description = fallback;
+            std::error_code noDriver;
+            const auto driver = std::filesystem::read_symlink(device + "driver", noDriver);
+            if (!noDriver) {
+                card.description += " (" + driver.filename().string() + ")";
+            }
         }
         // Connectors are "card0-HDMI-A-1" beside the card, with their state in "status".
         std::vector<std::string> connectors;

@@ -183,6 +183,9 @@ TEST_F(DisplayDevicesTest, CardsAndTheirConnectedMonitors)
     WriteFile(drm / "card1/device/device", "0x1234\n");
     WriteFile(drm / "card10/device/vendor", "0x1af4\n");
     WriteFile(drm / "card10/device/device", "0x1050\n");
+    std::filesystem::create_directories(scratch.Path() / "drivers/virtio-pci");
+    std::filesystem::create_directory_symlink(scratch.Path() / "drivers/virtio-pci",
+                                              drm / "card10/device/driver");
     WriteFile(drm / "renderD128/dev", "226:128\n");
     WriteFile(scratch.Path() / "pci.ids", "# comment\n"
                                           "8086  Intel Corporation\n"
@@ -208,8 +211,8 @@ TEST_F(DisplayDevicesTest, CardsAndTheirConnectedMonitors)
          DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE,
          {"HDMI-A-1", "eDP-1"}},
         {"\\\\.\\DISPLAY2", "NVIDIA Corporation Another Card", "PCI\\VEN_10DE&DEV_1234", 0, {}},
-        // Not in the table: named by its numbers; card10 sorts after card1 by number.
-        {"\\\\.\\DISPLAY3", "Display adapter 1af4:1050", "PCI\\VEN_1AF4&DEV_1050", 0, {}},
+        // Not in the table: named by its numbers and driver; card10 sorts after card1 by number.
+        {"\\\\.\\DISPLAY3", "Display adapter 1af4:1050 (virtio-pci)", "PCI\\VEN_1AF4&DEV_1050", 0, {}},
     };
     DWORD index = 0;
     DISPLAY_DEVICEW device{};
