@@ -35,7 +35,7 @@ template <class F> FARPROC Address(F* function)
 
 struct BuiltinModule
 {
-    const char* name; // lower case, without ".dll"
+    const char* name; // without ".dll"
     std::vector<Export> exports;
 };
 
@@ -79,19 +79,10 @@ const BuiltinModule* BuiltinByHandle(HMODULE handle)
     return nullptr;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 bool EndsWithDll(const std::string& name)
 {
-    return name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".dll";
+    return name.size() > 4 &&
+           Platform::EqualNoCase(Platform::Utf8ToUtf16(name.substr(name.size() - 4)), u".dll");
 }
 
 const BuiltinModule* BuiltinByName(const std::string& name)
@@ -99,9 +90,10 @@ const BuiltinModule* BuiltinByName(const std::string& name)
     if (name.find('/') != std::string::npos) {
         return nullptr;
     }
-    const std::string bare = Lower(EndsWithDll(name) ? name.substr(0, name.size() - 4) : name);
+    const std::u16string bare =
+        Platform::Utf8ToUtf16(EndsWithDll(name) ? name.substr(0, name.size() - 4) : name);
     for (const auto& module : Builtins()) {
-        if (bare == module.name) {
+        if (Platform::EqualNoCase(bare, Platform::Utf8ToUtf16(module.name))) {
             return &module;
         }
     }

@@ -110,17 +110,9 @@ BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid)
         return FALSE;
     }
     // Windows compares privilege names without regard to case.
-    std::u16string wanted(name, Platform::WideLength(name));
-    const auto lower = [](std::u16string s) {
-        for (auto& c : s) {
-            if (c >= u'A' && c <= u'Z') {
-                c = static_cast<char16_t>(c - u'A' + u'a');
-            }
-        }
-        return s;
-    };
+    const std::u16string_view wanted(name, Platform::WideLength(name));
     for (const auto& [known, value] : Privileges()) {
-        if (lower(known) == lower(wanted)) {
+        if (Platform::EqualNoCase(known, wanted)) {
             luid->LowPart = value;
             luid->HighPart = 0;
             return TRUE;

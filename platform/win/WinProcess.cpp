@@ -29,11 +29,6 @@ using namespace Platform::Detail;
 
 namespace {
 
-std::u16string Text(LPCWSTR s)
-{
-    return s ? std::u16string(s, Platform::WideLength(s)) : std::u16string();
-}
-
 // What the child reports when it cannot enter the working folder (no errno takes this value).
 constexpr int kFolderFailed = -1;
 
@@ -395,17 +390,18 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
+    const std::u16string application = applicationName ? applicationName : u"";
     std::vector<std::u16string> argv =
-        Platform::SplitProgramCommandLine(commandLine ? Text(commandLine) : Text(applicationName));
-    if (argv.empty() && applicationName) {
-        argv.push_back(Text(applicationName));
+        Platform::SplitProgramCommandLine(commandLine ? commandLine : application);
+    if (argv.empty() && !application.empty()) {
+        argv.push_back(application);
     }
-    const std::u16string program = applicationName ? Text(applicationName) : argv.empty() ? u"" : argv[0];
+    const std::u16string program = !application.empty() ? application : argv.empty() ? u"" : argv[0];
     if (argv.empty() || program.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const pid_t child = Spawn(program, argv, Text(currentDirectory), false);
+    const pid_t child = Spawn(program, argv, currentDirectory ? currentDirectory : u"", false);
     if (child == 0) {
         return FALSE;
     }
