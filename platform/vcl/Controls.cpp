@@ -514,7 +514,7 @@ void TWinControl::CreateWnd()
                     GuardEvent([&] { WindowProc(Message); });
                 }
             },
-            topLevel ? WindowKind::TopLevel : WindowKind::Child);
+            topLevel ? WindowKind::Form : WindowKind::Child);
         if (handle_) {
             HandleMap()[handle_] = this;
             made = true;

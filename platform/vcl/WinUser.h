@@ -5,7 +5,8 @@
 // Window handles are 32-bit values from the platform's window table: bits 20..30 hold the
 // process's slot + 1, bits 0..19 a counter within the process. A slot (0..2046, the first free
 // one from the process id modulo 2047) is claimed in the user's runtime folder as the lock file
-// "hwnd-slots/<slot>", held locked for the life of the process and holding its process id, so
+// "hwnd-slots/<slot>", held locked for the life of the process and holding its process id (and
+// the line "form" once a form's window exists, for WaitForInputIdle), so
 // no two live processes of the user share one and a dead owner is recognised. A handle thus
 // names its owning process, survives a trip through a command line or a 32-bit field, and is
 // never 0, never negative and never one of the HWND_ constants.
@@ -44,6 +45,10 @@ PLATFORM_API LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
 // A window of this process: whether it exists. A window of another process: whether that
 // process still runs.
 PLATFORM_API BOOL IsWindow(HWND hWnd);
+// Waits until the process (a handle of CreateProcessW or OpenProcess) has made its first form's
+// window, the point from which it takes input: 0 then, WAIT_TIMEOUT when the time is up first,
+// WAIT_FAILED when the handle names no process or the process ended without a form.
+PLATFORM_API DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 // The creating thread's id (GetCurrentThreadId's numbering); processId gets the owner's process
 // id. For another process's window the thread is reported as that process's main thread. 0 for
 // a handle that names no window.

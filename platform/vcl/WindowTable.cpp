@@ -141,7 +141,7 @@ void PostToTopLevel(const TMessage& message)
         Table& t = Windows();
         std::lock_guard lock(t.mutex);
         for (auto& [hwnd, entry] : t.windows) {
-            if (entry->kind == Platform::WindowKind::TopLevel) {
+            if (entry->kind != Platform::WindowKind::Child) {
                 targets.push_back(hwnd);
             }
         }
@@ -230,6 +230,9 @@ HWND AllocateWindow(WindowHandler handler, WindowKind kind)
             return nullptr;
         }
         t.windows.emplace(hwnd, std::move(entry));
+        if (kind == WindowKind::Form) {
+            AnnounceForm(t);
+        }
     }
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd));
 }

@@ -26,7 +26,9 @@ using WindowHandler = std::function<void(TMessage& Message)>;
 enum class WindowKind
 {
     Child,    // a control inside a form: reached by its handle only
-    TopLevel, // a form or a message-only window: also reached by HWND_BROADCAST
+    TopLevel, // a message-only window: also reached by HWND_BROADCAST
+    Form,     // a form's window: a top-level window that also tells WaitForInputIdle in the
+              // process that started this one that a window exists
 };
 
 // A new handle owned by the calling thread; messages reach handler on that thread's event loop.

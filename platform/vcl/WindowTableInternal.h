@@ -80,6 +80,7 @@ struct Table
     int socketFd = -1;
     std::thread::id socketThread; // the thread that reads socketFd
     bool receiving = false;
+    bool formAnnounced = false;
 };
 
 // The process's table; never destroyed (handles may be released during exit).
@@ -98,6 +99,11 @@ int ClaimSlot(Table& t);
 int SlotOf(uint32_t hwnd);
 // The process id holding a slot, 0 when no live process holds it.
 DWORD SlotOwner(int slot);
+// Notes in the process's slot that it has a form's window (once). Called with the table locked
+// and the slot claimed.
+void AnnounceForm(Table& t);
+// Whether a live process of the user with that id has announced a form's window.
+bool ProcessHasForm(DWORD processId);
 
 // Hands a packet to the socket of the process in slot; false when it cannot be delivered.
 bool SendPacket(int slot, const Packet& packet);

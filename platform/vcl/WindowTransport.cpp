@@ -135,6 +135,49 @@ DWORD SlotOwner(int slot)
     return pid;
 }
 
+// The slot file holds the owner's process id on its first line and, once the owner has a form's
+// window, the line "form" after it.
+void AnnounceForm(Table& t)
+{
+    if (t.formAnnounced || t.slotFd < 0) {
+        return;
+    }
+    const std::string text = std::to_string(::getpid()) + "\nform\n";
+    if (::pwrite(t.slotFd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+        t.formAnnounced = true;
+    }
+}
+
+bool ProcessHasForm(DWORD processId)
+{
+    const std::string folder = SlotFolder();
+    DIR* folderEntries = ::opendir(folder.c_str());
+    if (!folderEntries) {
+        return false;
+    }
+    bool found = false;
+    while (dirent* entry = ::readdir(folderEntries)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const int fd = ::open((folder + "/" + entry->d_name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        char buffer[64] = {};
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0; // a live owner holds it
+        ::close(fd);
+        if (!held || n <= 0 || static_cast<DWORD>(std::strtoul(buffer, nullptr, 10)) != processId) {
+            continue;
+        }
+        found = std::strstr(buffer, "\nform\n") != nullptr;
+        break;
+    }
+    ::closedir(folderEntries);
+    return found;
+}
+
 bool SendPacket(int slot, const Packet& packet)
 {
     return SendPacketTo(SocketPath(slot), packet);

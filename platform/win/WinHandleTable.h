@@ -63,4 +63,11 @@ template <class T> std::shared_ptr<T> LookUpHandleAs(HANDLE handle)
     return std::dynamic_pointer_cast<T>(LookUpHandle(handle));
 }
 
+// A pause point of the calling thread: returns at once unless the thread was suspended
+// (SuspendThread), then when it is resumed.
+void PausePoint();
+
+// The system thread id of a thread handle made by CreateThread, or 0.
+DWORD ThreadIdOf(HANDLE thread);
+
 } // namespace Platform::Detail

@@ -232,6 +232,7 @@ LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG compa
 
 void Sleep(DWORD milliseconds)
 {
+    Platform::Detail::PausePoint();
     if (milliseconds == 0) {
         std::this_thread::yield();
         return;
@@ -340,6 +341,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
+    Platform::Detail::PausePoint();
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;

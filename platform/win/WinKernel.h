@@ -44,8 +44,8 @@ PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 PLATFORM_API DWORD GetCurrentThreadId();
 PLATFORM_API DWORD GetCurrentProcessId();
 
-// Scheduling of the calling thread. GetCurrentThread gives the pseudo handle of the calling
-// thread, the only thread handle these calls take (another gives ERROR_INVALID_HANDLE).
+// Scheduling of threads. GetCurrentThread gives the pseudo handle of the calling thread; these
+// calls take it and the handles of CreateThread (another gives ERROR_INVALID_HANDLE).
 // Priorities become nice values of the thread (idle 19, lowest 10, below normal 5, normal 0,
 // above normal -5, highest -10, time critical -20). Raising above normal needs a privilege here
 // that Windows does not ask for: a refused raise leaves the thread at normal priority and still

@@ -3,11 +3,10 @@
 #include "platform/win/WinFile.h"
 #include "platform/win/WinHelpViewer.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinProcess.h"
 #include "platform/win/WinString.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,74 +29,6 @@ std::string Env(const char* name)
     return value ? value : "";
 }
 
-// Starts argv as a grandchild (so nothing is left to reap) and reports whether exec succeeded
-// through a pipe that closes on exec. With wait, runs it as a child and gives its exit status.
-bool Spawn(const std::vector<std::u16string>& argv, const std::u16string& directory, bool wait)
-{
-    if (argv.empty()) {
-        return false;
-    }
-    std::vector<std::string> args;
-    for (const auto& a : argv) {
-        args.push_back(Platform::Utf16ToUtf8(a));
-    }
-    std::vector<char*> pointers;
-    for (auto& a : args) {
-        pointers.push_back(a.data());
-    }
-    pointers.push_back(nullptr);
-    std::string folder = Platform::Utf16ToUtf8(directory);
-
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) {
-        return false;
-    }
-    pid_t child = fork();
-    if (child < 0) {
-        close(status[0]);
-        close(status[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(status[0]);
-        if (!wait) {
-            setsid();
-            pid_t grandchild = fork();
-            if (grandchild != 0) {
-                _exit(grandchild < 0 ? 127 : 0);
-            }
-        }
-        if (!folder.empty() && chdir(folder.c_str()) != 0) {
-            int error = errno;
-            (void)!write(status[1], &error, sizeof(error));
-            _exit(127);
-        }
-        int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) {
-            dup2(devnull, STDIN_FILENO);
-            close(devnull);
-        }
-        execvp(pointers[0], pointers.data());
-        int error = errno;
-        (void)!write(status[1], &error, sizeof(error));
-        _exit(127);
-    }
-    close(status[1]);
-    int error = 0;
-    ssize_t got;
-    do {
-        got = read(status[0], &error, sizeof(error));
-    } while (got < 0 && errno == EINTR);
-    close(status[0]);
-    int exitStatus = 0;
-    while (waitpid(child, &exitStatus, 0) < 0 && errno == EINTR) {
-    }
-    if (got > 0) {
-        return false; // exec failed
-    }
-    return !wait || (WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
-}
-
 struct Hooks
 {
     std::mutex mutex;
@@ -118,7 +49,7 @@ bool Launch(const std::vector<std::u16string>& argv, const std::u16string& direc
         std::lock_guard<std::mutex> lock(TheHooks().mutex);
         launcher = TheHooks().launcher;
     }
-    return launcher ? launcher(argv, directory) : Spawn(argv, directory, false);
+    return launcher ? launcher(argv, directory) : Platform::StartDetachedProgram(argv, directory);
 }
 
 bool RunPower(const std::vector<std::u16string>& argv)
@@ -128,7 +59,7 @@ bool RunPower(const std::vector<std::u16string>& argv)
         std::lock_guard<std::mutex> lock(TheHooks().mutex);
         runner = TheHooks().power;
     }
-    return runner ? runner(argv) : Spawn(argv, u"", true);
+    return runner ? runner(argv) : Platform::RunProgram(argv);
 }
 
 // "scheme:..." with a scheme of two or more letters, digits, '+', '-' or '.'.
@@ -283,6 +214,11 @@ HINSTANCE ShellResult(INT_PTR code)
 } // namespace
 
 namespace Platform {
+
+bool RunPowerCommand(const std::vector<std::u16string>& argv)
+{
+    return RunPower(argv);
+}
 
 ShellLauncher SetShellLauncher(ShellLauncher launcher)
 {

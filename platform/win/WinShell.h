@@ -98,6 +98,9 @@ using ShellLauncher =
 // Runs a power command and waits for it; true when it succeeded.
 using PowerCommandRunner = std::function<bool(const std::vector<std::u16string>& argv)>;
 
+// Runs a power command through the runner set, else the system's; true when it succeeded.
+PLATFORM_API bool RunPowerCommand(const std::vector<std::u16string>& argv);
+
 // Each returns the previous one; an empty function puts the system's own back.
 PLATFORM_API ShellLauncher SetShellLauncher(ShellLauncher launcher);
 PLATFORM_API PowerCommandRunner SetPowerCommandRunner(PowerCommandRunner runner);

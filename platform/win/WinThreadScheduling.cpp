@@ -1,5 +1,7 @@
-// Priority and processor affinity of the calling thread, as the Windows scheduling calls.
+// Priority and processor affinity of the calling thread or of a thread made by CreateThread, as
+// the Windows scheduling calls.
 
+#include "platform/win/WinHandleTable.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinVersion.h"
 
@@ -28,6 +30,20 @@ DWORD_PTR MaskOf(const cpu_set_t& set)
     return mask;
 }
 
+// The system thread id a thread handle names (the pseudo handle: the calling thread), or 0 with
+// ERROR_INVALID_HANDLE.
+pid_t ThreadOf(HANDLE thread)
+{
+    if (thread == CurrentThreadPseudoHandle()) {
+        return static_cast<pid_t>(::gettid());
+    }
+    const pid_t tid = static_cast<pid_t>(Platform::Detail::ThreadIdOf(thread));
+    if (tid == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    return tid;
+}
+
 } // namespace
 
 HANDLE GetCurrentThread()
@@ -37,8 +53,8 @@ HANDLE GetCurrentThread()
 
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
-    if (thread != CurrentThreadPseudoHandle()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    const pid_t tid = ThreadOf(thread);
+    if (tid == 0) {
         return FALSE;
     }
     int niceValue = 0;
@@ -68,9 +84,9 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const id_t self = static_cast<id_t>(::gettid());
-    if (::setpriority(PRIO_PROCESS, self, niceValue) == 0 ||
-        (niceValue < 0 && ::setpriority(PRIO_PROCESS, self, 0) == 0)) {
+    const id_t target = static_cast<id_t>(tid);
+    if (::setpriority(PRIO_PROCESS, target, niceValue) == 0 ||
+        (niceValue < 0 && ::setpriority(PRIO_PROCESS, target, 0) == 0)) {
         return TRUE;
     }
     SetLastError(ERROR_ACCESS_DENIED);
@@ -104,8 +120,8 @@ BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* s
 
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
 {
-    if (thread != CurrentThreadPseudoHandle()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    const pid_t tid = ThreadOf(thread);
+    if (tid == 0) {
         return 0;
     }
     DWORD_PTR processMask = 0;
@@ -115,7 +131,8 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
     }
     cpu_set_t previous;
     CPU_ZERO(&previous);
-    if (mask == 0 || (mask & ~processMask) != 0 || ::sched_getaffinity(0, sizeof previous, &previous) != 0) {
+    if (mask == 0 || (mask & ~processMask) != 0 ||
+        ::sched_getaffinity(tid, sizeof previous, &previous) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -126,7 +143,7 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
             CPU_SET(cpu, &wanted);
         }
     }
-    if (::sched_setaffinity(0, sizeof wanted, &wanted) != 0) {
+    if (::sched_setaffinity(tid, sizeof wanted, &wanted) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
