@@ -312,9 +312,11 @@ TEST(ThreadTest, PriorityAndAffinityOfACreatedThread)
     HANDLE thread = CreateThread(nullptr, 0, &Worker::Run, &worker, 0, &id);
     ASSERT_NE(thread, nullptr);
 
+    // The test may itself run at a lowered priority (under nice): only the worker changes.
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     ASSERT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_LOWEST));
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(id)), 10);
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), 0) << "only that thread";
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), own) << "only that thread";
 
     DWORD_PTR processMask = 0;
     DWORD_PTR systemMask = 0;
