@@ -152,5 +152,5 @@ TEST(DynamicSkinFormXvfbTest, CaptionButtonsAndEdgesWorkUnderRealInput)
               0);
     const std::string png = base + ".png";
     ASSERT_FALSE(QImage(QString::fromStdString(png)).isNull()) << png;
-    TestSupport::KeepArtifact(png, "skin-frame-common.png");
+    TestSupport::KeepArtifact(png, "skin-dynamic-form-common.png");
 }
