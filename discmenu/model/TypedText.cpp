@@ -4,6 +4,7 @@
 #include "timeline/model/XMLReading.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace EditorBase {
 
@@ -241,7 +242,11 @@ bool TextToFloat(const UnicodeString& text, float& value)
     if (!TextToDouble(text, d)) {
         return false;
     }
-    value = static_cast<float>(d);
+    // A value beyond the float range becomes an infinity, as the float scan gives it.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    value = d > kMax    ? std::numeric_limits<float>::infinity()
+            : d < -kMax ? -std::numeric_limits<float>::infinity()
+                        : static_cast<float>(d);
     return true;
 }
 

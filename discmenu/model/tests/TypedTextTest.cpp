@@ -124,6 +124,9 @@ TEST(TypedTextTest, LargeRealsAreWrittenInFull)
     VariantValue back;
     ASSERT_TRUE(TypedTextToVariant(big, back.Out()));
     EXPECT_EQ(back.Get().fltVal, 3.4e38f);
+    // A double text beyond the float range reads as an infinity.
+    ASSERT_TRUE(TypedTextToVariant(u"$R4:-1e300", back.Out()));
+    EXPECT_TRUE(std::isinf(back.Get().fltVal) && back.Get().fltVal < 0);
     // Six decimals: small values keep what fits in them.
     EXPECT_EQ(DoubleToText(1.0 / 3.0), UnicodeString(u"0.333333"));
 }
