@@ -1,0 +1,234 @@
+// Built with AddressSanitizer (see the folder's CMakeLists): a reference the storage keeps too
+// long or drops too early shows as a leak or a use after free, beside the counts checked here.
+
+#include "discmenu/model/GlobalMemoryStorage.h"
+#include "discmenu/model/TypedText.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/VclPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using MemoryStorage::GlobalMemoryStorage;
+
+// A COM object that only counts its references; the test owns the first one.
+class CountedFrame : public IUnknown
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object) {
+            return E_POINTER;
+        }
+        if (riid == IID_IUnknown) {
+            *object = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG left = --refs;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+    ULONG Count() const { return refs; }
+
+private:
+    virtual ~CountedFrame() = default;
+    std::atomic<ULONG> refs{1};
+};
+
+UnicodeString Take(BSTR key)
+{
+    UnicodeString text = EditorBase::BstrText(key);
+    SysFreeString(key);
+    return text;
+}
+
+HRESULT Remove(IMemoryStorage* store, const UnicodeString& key)
+{
+    BSTR text = SysAllocString(key.c_str());
+    HRESULT hr = store->RemoveObject(text);
+    SysFreeString(text);
+    return hr;
+}
+
+// An image drawing object's frame as it keeps it in the storage: a new frame first removes
+// the entry of the old one, so one holder never has two entries.
+class FrameHolder
+{
+public:
+    ~FrameHolder() { SetImage(nullptr); }
+    void SetImage(IUnknown* frame)
+    {
+        if (frame == frame_) {
+            return;
+        }
+        GlobalMemoryStorage* storage = GlobalMemoryStorage::Instance();
+        IMemoryStorage* store = storage ? storage->Lock() : nullptr;
+        if (!key_.IsEmpty()) {
+            if (store) {
+                Remove(store, key_);
+            }
+            key_ = UnicodeString();
+        }
+        if (frame_) {
+            frame_->Release();
+        }
+        frame_ = frame;
+        if (frame_) {
+            frame_->AddRef();
+            BSTR key = nullptr;
+            if (store && SUCCEEDED(store->AddObject(frame_, &key))) {
+                key_ = Take(key);
+            }
+        }
+        if (storage) {
+            storage->Unlock();
+        }
+    }
+    const UnicodeString& Key() const { return key_; }
+
+private:
+    IUnknown* frame_ = nullptr;
+    UnicodeString key_;
+};
+
+class MemoryStorageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(MemoryStorageTest, KeysAreUniqueAndEntriesGoByKey)
+{
+    CountedFrame* frames[3] = {new CountedFrame, new CountedFrame, new CountedFrame};
+    {
+        GlobalMemoryStorage storage;
+        EXPECT_EQ(GlobalMemoryStorage::Instance(), &storage);
+        IMemoryStorage* store = storage.Lock();
+        ASSERT_NE(store, nullptr);
+        std::set<std::u16string> keys;
+        std::vector<UnicodeString> added;
+        // The same object twice is two entries under two keys.
+        for (int i = 0; i < 40; ++i) {
+            BSTR key = nullptr;
+            ASSERT_EQ(store->AddObject(frames[i % 3], &key), S_OK);
+            added.push_back(Take(key));
+            EXPECT_FALSE(added.back().IsEmpty());
+            keys.insert(added.back().Std());
+        }
+        EXPECT_EQ(keys.size(), 40u);
+        EXPECT_EQ(frames[0]->Count(), 1u + 14u);
+        EXPECT_EQ(Remove(store, added[0]), S_OK);
+        EXPECT_EQ(Remove(store, added[0]), S_FALSE);
+        EXPECT_EQ(Remove(store, u"no such key"), S_FALSE);
+        EXPECT_EQ(store->RemoveObject(nullptr), S_FALSE);
+        EXPECT_EQ(frames[0]->Count(), 1u + 13u);
+        BSTR key = nullptr;
+        EXPECT_EQ(store->AddObject(nullptr, &key), E_POINTER);
+        EXPECT_EQ(store->AddObject(frames[0], nullptr), E_POINTER);
+        // A key removed is never given out again.
+        ASSERT_EQ(store->AddObject(frames[0], &key), S_OK);
+        EXPECT_EQ(keys.count(Take(key).Std()), 0u);
+        storage.Unlock();
+    }
+    // The storage's entries went with it.
+    EXPECT_EQ(GlobalMemoryStorage::Instance(), nullptr);
+    for (CountedFrame* frame : frames) {
+        EXPECT_EQ(frame->Count(), 1u);
+        frame->Release();
+    }
+}
+
+TEST_F(MemoryStorageTest, AReplacedFrameLeavesOneEntry)
+{
+    GlobalMemoryStorage storage;
+    CountedFrame* first = new CountedFrame;
+    CountedFrame* second = new CountedFrame;
+    {
+        FrameHolder holder;
+        holder.SetImage(first);
+        UnicodeString firstKey = holder.Key();
+        EXPECT_FALSE(firstKey.IsEmpty());
+        EXPECT_EQ(first->Count(), 3u); // the test, the holder, the storage
+        holder.SetImage(second);
+        EXPECT_EQ(first->Count(), 1u);
+        EXPECT_EQ(second->Count(), 3u);
+        EXPECT_FALSE(holder.Key() == firstKey);
+        IMemoryStorage* store = storage.Lock();
+        EXPECT_EQ(Remove(store, firstKey), S_FALSE);
+        storage.Unlock();
+        holder.SetImage(second); // the frame held: nothing
+        EXPECT_EQ(second->Count(), 3u);
+    }
+    EXPECT_EQ(second->Count(), 1u);
+    first->Release();
+    second->Release();
+}
+
+TEST_F(MemoryStorageTest, WorkersShareTheStoreUnderTheLock)
+{
+    GlobalMemoryStorage storage;
+    CountedFrame* frame = new CountedFrame;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&storage, frame] {
+            for (int i = 0; i < 200; ++i) {
+                FrameHolder holder;
+                holder.SetImage(frame);
+                holder.SetImage(nullptr);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(frame->Count(), 1u);
+    frame->Release();
+}
+
+// Without the image-processing component Lock still locks and gives no store; images are then
+// kept without keys.
+TEST_F(MemoryStorageTest, WithoutTheComponentThereIsNoStore)
+{
+    if (std::getenv("MEMORY_STORAGE_CHILD")) {
+        GlobalMemoryStorage storage;
+        EXPECT_EQ(storage.Lock(), nullptr);
+        storage.Unlock();
+        CountedFrame* frame = new CountedFrame;
+        {
+            FrameHolder holder;
+            holder.SetImage(frame);
+            EXPECT_TRUE(holder.Key().IsEmpty());
+            EXPECT_EQ(frame->Count(), 2u);
+        }
+        EXPECT_EQ(frame->Count(), 1u);
+        frame->Release();
+        return;
+    }
+    TestSupport::ScratchFolder emptyRegistry("registry");
+    pid_t child = TestSupport::StartSelf(
+        "MemoryStorageTest.WithoutTheComponentThereIsNoStore",
+        {"MEMORY_STORAGE_CHILD=1", "ORBELLE_REGISTRY_DIR=" + emptyRegistry.Path().string()});
+    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "suite/QivPictureLab3/CMemoryStorage.h"
+
+#include "platform/win/WinString.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+// Keys count across every storage of the process, so no two entries ever share one.
+std::u16string NextKey()
+{
+    static std::atomic<uint64_t> counter{0};
+    return u"MemoryStorage:" + Platform::FormatUInt(++counter);
+}
+
+} // namespace
+
+CMemoryStorage::~CMemoryStorage()
+{
+    // The entries' references go with the table.
+    std::map<std::u16string, Com::ComPtr<IUnknown>> entries;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries.swap(entries_);
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CMemoryStorage::AddObject(IUnknown* object, BSTR* key)
+{
+    if (!object || !key) {
+        return E_POINTER;
+    }
+    std::u16string name = NextKey();
+    BSTR text = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    if (!text) {
+        return E_OUTOFMEMORY;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.emplace(name, Com::ComPtr<IUnknown>(object));
+    }
+    *key = text;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CMemoryStorage::RemoveObject(BSTR key)
+{
+    if (!key) {
+        return S_FALSE;
+    }
+    Com::ComPtr<IUnknown> removed;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(std::u16string(key, SysStringLen(key)));
+        if (it == entries_.end()) {
+            return S_FALSE;
+        }
+        removed = std::move(it->second);
+        entries_.erase(it);
+    }
+    // Released outside the lock: the object's destructor may reach the storage.
+    return S_OK;
+}
