@@ -237,6 +237,12 @@ XMLNodeWrapper XMLNodeWrapper::GetPreviousSibling() const
     return XMLNodeWrapper(SUCCEEDED(hr) ? n : nullptr, false);
 }
 
+bool XMLNodeWrapper::IsElement() const
+{
+    DOMNodeType type = NODE_INVALID;
+    return node_ && SUCCEEDED(Call([&] { return node_->get_nodeType(&type); })) && type == NODE_ELEMENT;
+}
+
 XMLNodeWrapper XMLNodeWrapper::GetNextSibling() const
 {
     IXMLDOMNode* n = nullptr;

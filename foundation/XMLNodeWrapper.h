@@ -32,6 +32,8 @@ public:
     virtual ~XMLNodeWrapper();
 
     bool IsValid() const { return node_ != nullptr; }
+    // True for an element node.
+    bool IsElement() const;
 
     // Child nodes of every kind (elements, text, comments).
     int GetNodesCount() const;

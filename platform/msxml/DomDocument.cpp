@@ -150,7 +150,9 @@ bool ReadWholeFile(const std::string& path, std::string* bytes)
         close(fd);
         return false;
     }
-    bytes->resize(static_cast<size_t>(info.st_size));
+    // One byte more than the file holds, so that the read that meets its end needs no larger
+    // buffer (growing a buffer of megabytes copies it).
+    bytes->resize(static_cast<size_t>(info.st_size) + 1);
     size_t done = 0;
     for (;;) {
         if (done == bytes->size()) {

@@ -149,6 +149,10 @@ bool BaseLine::InsertObject(BaseLineObject* obj, bool afterEqualBegins)
         while (place != objects_.begin() && (*(place - 1))->GetBegin() > begin) {
             --place;
         }
+    } else if (objects_.empty() || objects_.back()->GetBegin() < begin) {
+        // The line is in begin order, so an object beginning after the last one goes last: a
+        // project built clip by clip costs one step per clip, not a walk over the whole line.
+        place = objects_.end();
     } else {
         place = std::find_if(objects_.begin(), objects_.end(),
                              [begin](const BaseLineObject* o) { return !(o->GetBegin() < begin); });

@@ -182,13 +182,10 @@ bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
 
 std::vector<XML::XMLNodeWrapper> ElementChildren(const XML::XMLNodeWrapper& node)
 {
+    // A walk along the siblings: selecting "*" would build an XPath node set for every list.
     std::vector<XML::XMLNodeWrapper> children;
-    XML::XMLNodeListWrapper list = node.FindNodes(u"*");
-    int count = list.GetCount();
-    children.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i) {
-        XML::XMLNodeWrapper child = list.GetNode(i);
-        if (child.IsValid()) {
+    for (XML::XMLNodeWrapper child = node.GetNode(0); child.IsValid(); child = child.GetNextSibling()) {
+        if (child.IsElement()) {
             children.push_back(child);
         }
     }

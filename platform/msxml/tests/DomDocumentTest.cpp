@@ -172,7 +172,11 @@ TEST_F(DomDocumentTest, WhiteSpaceOnlyTextIsDroppedOnLoad)
 
 TEST_F(DomDocumentTest, SelectionsUseXPath)
 {
-    ASSERT_TRUE(LoadXml(doc.Get(), u"<r><x id='1'><y id='2'/></x><y id='3'/><z><y id='4'/></z></r>"));
+    // Child steps ("y", "*") are answered by a walk of the children; they must select what the
+    // same step written as a path ("./y", "./*") selects: elements in no namespace, in order.
+    ASSERT_TRUE(LoadXml(doc.Get(),
+                        u"<r xmlns:p='urn:p'><x id='1'><y id='2'/></x><y id='3'/><z id='8'><y id='4'/>"
+                        u"</z><p:y id='5'/><y.b id='6'/><!-- y --><y id='7'/></r>"));
     ComPtr<IXMLDOMElement> root;
     doc->get_documentElement(root.Put());
     ComPtr<IXMLDOMNode> r = root.As<IXMLDOMNode>();
@@ -181,7 +185,8 @@ TEST_F(DomDocumentTest, SelectionsUseXPath)
         const char16_t* query;
         const char* ids; // ids of the selected nodes in order
     } cases[] = {
-        {u"y", "3"}, {u"//y", "234"}, {u"x/y", "2"}, {u"z/y", "4"}, {u"nothing", ""}, {u"//y[@id='4']", "4"},
+        {u"y", "37"},     {u"./y", "37"}, {u"*", "138567"}, {u"./*", "138567"}, {u"y.b", "6"},
+        {u"//y", "2347"}, {u"x/y", "2"},  {u"z/y", "4"},    {u"nothing", ""},   {u"//y[@id='4']", "4"},
     };
     for (const Case& c : cases) {
         ComPtr<IXMLDOMNodeList> list;
@@ -202,6 +207,23 @@ TEST_F(DomDocumentTest, SelectionsUseXPath)
     }
     ComPtr<IXMLDOMNodeList> bad;
     EXPECT_TRUE(FAILED(r->selectNodes(Bstr(u"///["), bad.Put())));
+    ComPtr<IXMLDOMNode> first;
+    ASSERT_EQ(r->selectSingleNode(Bstr(u"y"), first.Put()), S_OK);
+    VARIANT id;
+    VariantInit(&id);
+    first.As<IXMLDOMElement>()->getAttribute(Bstr(u"id"), &id);
+    EXPECT_EQ(Utf8(Take(id.bstrVal)), "3");
+
+    // Under a default namespace a plain name selects nothing, as in XPath; "*" selects them all.
+    ASSERT_TRUE(LoadXml(doc.Get(), u"<r xmlns='urn:d'><y/><y/></r>"));
+    doc->get_documentElement(root.Put());
+    for (auto [query, count] : {std::pair{u"y", 0}, std::pair{u"*", 2}}) {
+        ComPtr<IXMLDOMNodeList> list;
+        ASSERT_EQ(root->selectNodes(Bstr(query), list.Put()), S_OK);
+        LONG length = -1;
+        list->get_length(&length);
+        EXPECT_EQ(length, count) << Utf8(query);
+    }
 }
 
 TEST_F(DomDocumentTest, NamesWithPrefix)

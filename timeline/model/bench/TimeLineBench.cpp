@@ -104,6 +104,25 @@ void BM_SaveAndLoadProject(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAndLoadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Building a project clip by clip, as an import or a script does: the "us_per_clip" counter
+// stays the same from 10,000 to 100,000 clips when appending costs one step per clip.
+void BM_AppendClipsOneAtATime(benchmark::State& state)
+{
+    InitialiseCom();
+    const int count = static_cast<int>(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        std::unique_ptr<TimeLine> project = Project(count);
+        total += Seconds(start);
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_clip"] = total / static_cast<double>(state.iterations()) / count * 1e6;
+}
+BENCHMARK(BM_AppendClipsOneAtATime)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_InsertAtFrontWithRipple(benchmark::State& state)
 {
     InitialiseCom();
