@@ -331,14 +331,18 @@ template <class T> std::shared_ptr<T> FindInProcess(LPCWSTR name)
     return nullptr;
 }
 
-HANDLE OpenNamedMutex(LPCWSTR name, bool create, BOOL initialOwner)
+// Opens or creates the named object of kind T shared by the user's processes: the object of this
+// process when it has one, else the one behind the lock file of that name. `created` sets up an
+// object this call made before other processes may see it, `shared` runs once they may.
+template <class T, class Created, class Shared>
+HANDLE OpenNamedObject(const char* kind, LPCWSTR name, bool create, Created created, Shared shared)
 {
     std::unique_lock lock(KernelLock());
-    if (auto existing = FindInProcess<NamedMutex>(name)) {
+    if (auto existing = FindInProcess<T>(name)) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return NewHandle(existing);
     }
-    int fd = OpenLockFile("mutex", name, create);
+    int fd = OpenLockFile(kind, name, create);
     if (fd < 0) {
         return nullptr;
     }
@@ -348,18 +352,27 @@ HANDLE OpenNamedMutex(LPCWSTR name, bool create, BOOL initialOwner)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    auto mutex = std::make_shared<NamedMutex>(fd);
+    auto object = std::make_shared<T>(fd);
     if (presence == Presence::Created) {
-        mutex->Reset();
+        created(*object);
         SharePresence(fd);
-        if (initialOwner) {
-            bool abandoned = false;
-            mutex->Acquire(GetCurrentThreadId(), abandoned);
-        }
+        shared(*object);
     }
-    ProcessNames<NamedMutex>()[name] = mutex;
+    ProcessNames<T>()[name] = object;
     SetLastError(presence == Presence::Existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return NewHandle(mutex);
+    return NewHandle(object);
+}
+
+HANDLE OpenNamedMutex(LPCWSTR name, bool create, BOOL initialOwner)
+{
+    return OpenNamedObject<NamedMutex>(
+        "mutex", name, create, [](NamedMutex& mutex) { mutex.Reset(); },
+        [initialOwner](NamedMutex& mutex) {
+            if (initialOwner) {
+                bool abandoned = false;
+                mutex.Acquire(GetCurrentThreadId(), abandoned);
+            }
+        });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,29 +626,9 @@ HANDLE OpenNamedMapping(LPCWSTR name, bool create, bool writable, uint64_t size)
 
 HANDLE Platform::Detail::OpenNamedEvent(LPCWSTR name, bool create, bool manualReset, bool initialState)
 {
-    std::unique_lock lock(KernelLock());
-    if (auto existing = FindInProcess<NamedEvent>(name)) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return NewHandle(existing);
-    }
-    int fd = OpenLockFile("event", name, create);
-    if (fd < 0) {
-        return nullptr;
-    }
-    Presence presence = JoinPresence(fd, create);
-    if (presence == Presence::Missing) {
-        ::close(fd);
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    auto event = std::make_shared<NamedEvent>(fd);
-    if (presence == Presence::Created) {
-        event->Start(manualReset, initialState);
-        SharePresence(fd);
-    }
-    ProcessNames<NamedEvent>()[name] = event;
-    SetLastError(presence == Presence::Existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return NewHandle(event);
+    return OpenNamedObject<NamedEvent>(
+        "event", name, create, [&](NamedEvent& event) { event.Start(manualReset, initialState); },
+        [](NamedEvent&) {});
 }
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
