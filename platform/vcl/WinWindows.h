@@ -17,6 +17,7 @@
 // All calls run on the user-interface thread, like the controls they reach.
 
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinShell.h"
 
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
@@ -41,18 +42,7 @@
 #define SWP_NOOWNERZORDER 0x0200
 #define SWP_NOSENDCHANGING 0x0400
 
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
+// The SW_* show commands are the shell's (platform/win/WinShell.h).
 
 // Moves, sizes, stacks, shows or hides the window. HWND_TOPMOST keeps a top-level window above
 // the others (the window manager's "above" state), HWND_NOTOPMOST ends that, HWND_TOP raises,
