@@ -425,6 +425,54 @@ TEST(GdiAlphaTest, AlphaBlendFollowsThePremultipliedRule)
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 2, src.dc, 1, 1, 2, 2, bf));
 }
 
+// The skin painters leave a target's client untouched by excluding it from the clipping, blending,
+// and then dropping the clipping (or restoring the saved DC).
+TEST(GdiAlphaTest, ExcludedAreaKeepsItsPixelsUntilTheClippingIsReset)
+{
+    Surface src(6, 6), dst(6, 6);
+    for (int i = 0; i < 36; ++i) {
+        src.bits[i] = 0xFF0000FF;
+    }
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const int saved = SaveDC(dst.dc);
+    EXPECT_NE(ExcludeClipRect(dst.dc, 2, 2, 4, 4), ERROR);
+    ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 6, 6, src.dc, 0, 0, 6, 6, bf));
+    EXPECT_EQ(dst.CountNot(0x0000FF, RECT{0, 0, 6, 2}), 0);
+    EXPECT_EQ(dst.CountNot(kWhite, RECT{2, 2, 4, 4}), 0);
+    EXPECT_EQ(dst.Rgb(1, 3), 0x0000FFu);
+    // No pixel is answered inside the excluded area.
+    EXPECT_EQ(GetPixel(dst.dc, 3, 3), CLR_INVALID);
+    // No region: everything is drawn again.
+    EXPECT_NE(SelectClipRgn(dst.dc, nullptr), ERROR);
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 6, 6, src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.CountNot(0x0000FF, RECT{0, 0, 6, 6}), 0);
+    // Restoring the saved DC also brings back the clipping saved with it (none).
+    ExcludeClipRect(dst.dc, 0, 0, 3, 6);
+    RestoreDC(dst.dc, saved);
+    RECT all{0, 0, 6, 6};
+    FillRect(dst.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(dst.CountNot(kBlack, all), 0);
+}
+
+// Stretched pieces of a nine-piece image keep each pixel's own alpha.
+TEST(GdiAlphaTest, StretchedAlphaBlendKeepsPerPixelAlpha)
+{
+    Surface src(2, 1), dst(8, 2);
+    src.bits[0] = 0xFF00FF00; // opaque green
+    src.bits[1] = 0x00000000; // transparent
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 8, 2, src.dc, 0, 0, 2, 1, bf));
+    EXPECT_EQ(dst.CountNot(0x00FF00, RECT{0, 0, 4, 2}), 0);
+    EXPECT_EQ(dst.CountNot(kWhite, RECT{4, 0, 8, 2}), 0);
+    // Copying with alpha format 0 and full constant alpha carries the source's alpha byte along,
+    // which is how the painters fill their 32-bit caches.
+    Surface cache(2, 1);
+    BLENDFUNCTION copy{AC_SRC_OVER, 0, 255, 0};
+    src.bits[1] = 0x80400000;
+    ASSERT_TRUE(AlphaBlend(cache.dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, copy));
+    EXPECT_EQ(cache.bits[1], 0x80400000u);
+}
+
 TEST(GdiBlitTest, BitBltCopiesBytesAndTransparentBltSkipsTheKey)
 {
     Surface src(4, 4), dst(4, 4);
