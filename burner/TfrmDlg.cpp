@@ -118,6 +118,8 @@ TfrmDlg::TfrmDlg(TComponent* AOwner) : TForm(AOwner)
                  .Set(&TLabel::SetWordWrap, true)
                  .Set(&TLabel::SetLayout, tlCenter)
                  .Set(&TLabel::SetTransparent, true);
+    // Dark text on the white strip, whatever the skin gives the form's text.
+    Label1->Font()->SetColor(clBlack);
     // At least the designed size; taller as its text wraps onto more lines.
     Label1->Constraints()->SetMinWidth(275);
     Label1->Constraints()->SetMinHeight(48);
