@@ -591,11 +591,9 @@ CDataWriter4::Outcome CDataWriter4::RunVerify()
     return CompareWith(drive);
 }
 
-void CDataWriter4::WatchMedia()
+void CDataWriter4::WatchMedia(MediaSignature last)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    bool known = false;
-    std::tuple<std::string, LONG, LONG, int64_t> last;
     std::unique_lock wait(watchLock_);
     while (!watchStop_) {
         watchWake_.wait_for(wait, kMediaWatch, [&] { return watchStop_; });
@@ -618,10 +616,9 @@ void CDataWriter4::WatchMedia()
             if (have) {
                 ReadMedia(drive);
                 std::lock_guard lock(lock_);
-                auto now = std::make_tuple(drive.address, media_.discType, media_.state, media_.usedBytes);
-                changed = known && now != last;
+                MediaSignature now{drive.address, media_.discType, media_.state, media_.usedBytes};
+                changed = now != last;
                 last = now;
-                known = true;
             }
         }
         if (use.owns_lock()) {
@@ -645,9 +642,16 @@ HRESULT CDataWriter4::DetectDrives()
 
 HRESULT CDataWriter4::StartReciveMediaChange()
 {
+    // A change is told against what the caller has seen of the medium so far.
+    MediaSignature seen;
+    {
+        std::lock_guard lock(lock_);
+        const DiscDrives::DriveInfo* drive = CurrentDrive();
+        seen = {drive ? drive->address : std::string(), media_.discType, media_.state, media_.usedBytes};
+    }
     std::lock_guard lock(watchLock_);
     if (!watcher_.joinable()) {
-        watcher_ = std::thread([this] { WatchMedia(); });
+        watcher_ = std::thread([this, seen] { WatchMedia(seen); });
     }
     return S_OK;
 }

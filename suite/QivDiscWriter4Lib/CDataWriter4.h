@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 class CDataWriter4 : public Com::ComObject<Com::DispatchImpl<IDataWriter4>, Com::ConnectionPointContainer>
@@ -117,7 +118,9 @@ private:
     Outcome ReadMedia(const DiscDrives::DriveInfo& drive);
     Outcome CompareWith(const DiscDrives::DriveInfo& drive);
     DiscLayout Layout() const;
-    void WatchMedia();
+    // The drive and what it holds (type, state, bytes used), to tell a media change.
+    using MediaSignature = std::tuple<std::string, LONG, LONG, int64_t>;
+    void WatchMedia(MediaSignature last);
     // A text for a property from the tree's UTF-8.
     static HRESULT PutText(BSTR* out, const std::string& text);
 
