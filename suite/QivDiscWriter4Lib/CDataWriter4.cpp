@@ -22,7 +22,7 @@ namespace {
 
 const std::u16string kSource = u"QivDiscWriter4Lib.DataWriter4";
 
-constexpr auto kPoll = std::chrono::milliseconds(20);
+constexpr auto kPoll = std::chrono::milliseconds(5);
 constexpr auto kMediaWatch = std::chrono::milliseconds(300);
 
 std::string Narrow(BSTR text)

@@ -186,6 +186,8 @@ bool Build(const DiscItemTree& tree, const std::string& label, Built* built, std
     ImagePtr image(raw);
     // Files are taken as they are; no extended attributes or ACLs of the user's files go out.
     iso_image_set_ignore_aclea(image.get(), 1 | 2);
+    // A linked file goes on the disc with the content it links to (the tree left linked folders out).
+    iso_tree_set_follow_symlinks(image.get(), 1);
     if (!AddChildren(image.get(), iso_image_get_root(image.get()), tree.Root(), error)) {
         return false;
     }

@@ -47,7 +47,9 @@ void DiscItemTree::Clear()
 LONG DiscItemTree::Add(const std::string& path, DiscLayout layout, std::string* error)
 {
     DiscItem& folder = current_->folder ? *current_ : *current_->parent;
-    std::string trimmed = path;
+    // Sources are kept as absolute paths: the image reads them later, from whatever folder.
+    std::error_code absoluteError;
+    std::string trimmed = path.empty() ? path : fs::absolute(path, absoluteError).string();
     while (trimmed.size() > 1 && trimmed.back() == '/') {
         trimmed.pop_back();
     }
