@@ -16,8 +16,6 @@ using namespace burn;
 
 namespace DiscDrives {
 
-namespace {
-
 LONG DiscTypeOfProfile(int profile)
 {
     switch (profile) {
@@ -58,6 +56,8 @@ LONG DiscTypeOfProfile(int profile)
         return QivDiscUnknown;
     }
 }
+
+namespace {
 
 std::string Trimmed(const char* text)
 {

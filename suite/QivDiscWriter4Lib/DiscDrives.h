@@ -40,6 +40,10 @@ struct Media
 
 std::recursive_mutex& DriveLock();
 
+// The writer's `discType` of an MMC media profile (libburn's profile number); QivDiscUnknown
+// for profiles it has no type for.
+LONG DiscTypeOfProfile(int profile);
+
 // libburn started once for the process; false when it cannot start.
 bool Initialise();
 

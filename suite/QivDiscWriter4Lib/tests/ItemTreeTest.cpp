@@ -75,3 +75,34 @@ TEST_F(ItemTreeTest, DiscLayoutsPlaceTheirFoldersAtTheRoot)
         EXPECT_EQ(std::filesystem::path(source).filename().string(), c.first);
     }
 }
+
+TEST_F(ItemTreeTest, NamedParametersKeepTheirValuesAndRefuseWhatTheyCannotTake)
+{
+    EXPECT_EQ(SetNumber("CD File Replace Mode", VT_UI4, 0x2432), S_OK);
+    EXPECT_EQ(SetNumber("CD File Time", VT_UI4, 4), S_OK);
+    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 0), S_OK);
+    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 260), E_NOTIMPL);
+    EXPECT_EQ(SetNumber("No Such Option", VT_I4, 1), E_INVALIDARG);
+    EXPECT_EQ(Read(&IDataWriter4::get_operationLastError), QivDWErrorInvalidParam);
+    EXPECT_EQ(SetText("Image Size Limit", "many"), E_INVALIDARG);
+
+    struct Case
+    {
+        const char* name;
+        VARTYPE vt;
+        LONGLONG value;
+    };
+    const Case cases[] = {
+        {"CD File Replace Mode", VT_UI4, 9266},
+        {"CD File Time", VT_UI4, 4},
+        {"Support Joliet", VT_I4, 0},
+        {"UDFVersion", VT_I4, 0},
+    };
+    for (const auto& c : cases) {
+        VARIANT value;
+        VariantInit(&value);
+        ASSERT_EQ(writer_->GetAdditionalParam(Text(c.name), &value), S_OK) << c.name;
+        EXPECT_EQ(value.vt, c.vt) << c.name;
+        EXPECT_EQ(value.lVal, c.value) << c.name;
+    }
+}
