@@ -20,7 +20,7 @@ using namespace burn;
 
 namespace {
 
-const std::u16string kSource = u"QivDiscWriter4Lib.DataWriter4";
+constexpr const char16_t* kSource = u"QivDiscWriter4Lib.DataWriter4";
 
 constexpr auto kPoll = std::chrono::milliseconds(5);
 constexpr auto kMediaWatch = std::chrono::milliseconds(300);
