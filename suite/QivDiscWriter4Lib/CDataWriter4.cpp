@@ -458,6 +458,8 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
         std::lock_guard lock(DiscDrives::DriveLock());
         burn_disc_write(opts, disc);
     }
+    // The data goes out from here on; a small write may end before a poll sees it running.
+    SetPhase(QivDWPhaseWriteFiles);
     bool cancelled = false;
     burn_progress progress{};
     for (;;) {
@@ -476,7 +478,6 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
             burn_drive_cancel(d);
         }
         if (!cancelled && status == BURN_DRIVE_WRITING) {
-            SetPhase(QivDWPhaseWriteFiles);
             sectorsWritten_ = progress.sector;
             int64_t at = progress.sector - dataStart;
             std::string path;
