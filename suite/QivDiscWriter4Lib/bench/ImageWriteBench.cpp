@@ -1,0 +1,114 @@
+// Writing a DVD-Video folder (64 MB) to an image file through the writer's image drive (from
+// adding the folder to the end of the write, the image on disk), against
+// xorriso writing the same folder as an ISO 9660 image with Joliet and Rock Ridge names, in the
+// same run. Counters: xorriso_s (the reference's wall time) and ratio (ours / xorriso; below 1
+// is faster).
+
+#include "suite/QivDiscWriter4Lib/QivDiscWriter4Lib.h"
+
+#include "platform/com/Com.h"
+#include "platform/win/WinString.h"
+#include "tools/bench/TimedCommand.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Scratch(const std::string& name)
+{
+    return fs::temp_directory_path() / name;
+}
+
+BSTR Text(const std::string& s)
+{
+    std::u16string w = Platform::Utf8ToUtf16(s);
+    return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+}
+
+void MakeMovie(const fs::path& root)
+{
+    fs::create_directories(root / "VIDEO_TS");
+    std::vector<char> bytes(16 * 1024 * 1024);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        std::ofstream(root / "VIDEO_TS" / ("VTS_01_" + std::to_string(i) + ".VOB"), std::ios::binary)
+            .write(bytes.data(), bytes.size());
+    }
+    std::ofstream(root / "VIDEO_TS" / "VIDEO_TS.IFO", std::ios::binary).write(bytes.data(), 12288);
+}
+
+void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    fs::path movie = Scratch("bench-discwriter-movie");
+    MakeMovie(movie);
+    std::string image = Scratch("bench-discwriter.iso").string();
+    for (auto _ : state) {
+        Com::ComPtr<IDataWriter4> writer;
+        CoCreateInstance(CLSID_DataWriter4, nullptr, CLSCTX_ALL, IID_IDataWriter4, writer.PutVoid());
+        if (!writer) {
+            state.SkipWithError("the writer is not registered");
+            break;
+        }
+        VARIANT path;
+        VariantInit(&path);
+        path.vt = VT_BSTR;
+        path.bstrVal = Text(image);
+        BSTR name = Text("Image File");
+        writer->SetAdditionalParam(name, path);
+        SysFreeString(name);
+        VariantClear(&path);
+        auto wait = [&] {
+            LONG operation = 1;
+            while (writer->get_operation(&operation) == S_OK && operation != 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        writer->DetectDrives();
+        wait();
+        SHORT count = 0;
+        writer->get_driveCount(&count);
+        writer->put_driveNum(static_cast<SHORT>(count - 1));
+        // The drive detection is an operation of its own; the write is what is measured.
+        auto start = std::chrono::steady_clock::now();
+        writer->put_volumeFileSystem(QivFileSystemDvdVideo);
+        BSTR source = Text(movie.string());
+        writer->ItemAdd(source);
+        SysFreeString(source);
+        writer->WriteStart();
+        wait();
+        LONG error = 0;
+        writer->get_operationLastError(&error);
+        double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double reference =
+            Bench::TimedCommand({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-V", "MOVIE", "-o",
+                                 Scratch("bench-xorriso.iso").string(), movie.string()});
+        state.SetIterationTime(mine);
+        state.counters["xorriso_s"] = reference;
+        state.counters["ratio"] = reference > 0 ? mine / reference : 0;
+        if (error != 0) {
+            state.SkipWithError("the write failed");
+        } else if (reference < 0) {
+            state.SkipWithError("xorriso failed");
+        }
+    }
+    fs::remove_all(movie);
+    fs::remove(image);
+    fs::remove(Scratch("bench-xorriso.iso"));
+}
+
+} // namespace
+
+BENCHMARK(BM_DvdVideoFolderToImage64MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
