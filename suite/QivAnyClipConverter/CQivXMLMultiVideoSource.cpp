@@ -69,6 +69,20 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
         return Fail(E_INVALIDARG, error);
     }
     job_ = std::move(job);
+    current_.Reset();
+    currentMs_ = 0;
+    if (filesCache_) {
+        // Parsing through the caller's cache lets it keep what it learnt of the files.
+        for (const Qiv::RenderSource& source : job_->mainSources) {
+            if (source.kind == Qiv::RenderSource::Kind::Media && !source.filePath.empty()) {
+                BSTR name =
+                    SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
+                Com::ComPtr<IQivVideoFileSetting> setting;
+                filesCache_->GetFileSetting(name, setting.Put());
+                SysFreeString(name);
+            }
+        }
+    }
     Qiv::Compositor::Settings settings;
     settings.width = job_->video.width > 0 ? std::min(job_->video.width, 8192) : 320;
     settings.height = job_->video.height > 0 ? std::min(job_->video.height, 8192) : 240;
@@ -118,6 +132,11 @@ HRESULT CQivXMLMultiVideoSource::GetNextVideoFrame(IUnknown** frame)
     default:
         return Fail(E_FAIL, error);
     }
+    return MakePicture(made, frame);
+}
+
+HRESULT CQivXMLMultiVideoSource::MakePicture(const Qiv::Compositor::Frame& made, IUnknown** frame)
+{
     const AVFrame* yuv = made.picture;
     Com::ComPtr<IQivUncompressedVideoFrame> picture;
     HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
@@ -306,6 +325,105 @@ HRESULT CQivXMLMultiVideoSource::get_VideoFormat(IUnknown** format)
     video->put_AspectRatioY(settings.height);
     video->put_FrameRate(frameRate_);
     *format = video.Detach();
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_TimeBase(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = 0;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    *milliseconds = 1000.0 / frameRate_;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
+{
+    if (!pictures_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    Qiv::Compositor::Frame made;
+    std::u16string error;
+    bool stepped = false;
+    for (;;) {
+        switch (pictures_->Next(made, error)) {
+        case Qiv::Compositor::Status::Frame:
+            break;
+        case Qiv::Compositor::Status::End:
+            return S_FALSE;
+        default:
+            return Fail(E_FAIL, error);
+        }
+        stepped = true;
+        if (made.timeMs + 1e-6 >= atLeastMs) {
+            break;
+        }
+    }
+    if (!stepped) {
+        return S_FALSE;
+    }
+    Com::ComPtr<IUnknown> picture;
+    HRESULT hr = MakePicture(made, picture.Put());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    current_ = std::move(picture);
+    currentMs_ = made.timeMs;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::Advance(DOUBLE atLeastMs)
+{
+    if (!std::isfinite(atLeastMs)) {
+        return E_INVALIDARG;
+    }
+    return StepTo(atLeastMs);
+}
+
+HRESULT CQivXMLMultiVideoSource::get_CurrentFrame(IUnknown** frame)
+{
+    if (!frame) {
+        return E_POINTER;
+    }
+    *frame = nullptr;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    if (!current_) {
+        return S_FALSE;
+    }
+    *frame = current_.Get();
+    (*frame)->AddRef();
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_PositionMs(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = currentMs_;
+    return job_ ? S_OK : Fail(E_UNEXPECTED, u"No description has been loaded.");
+}
+
+HRESULT CQivXMLMultiVideoSource::SkipForward(DOUBLE milliseconds)
+{
+    if (!(milliseconds >= 0) || !std::isfinite(milliseconds)) {
+        return E_INVALIDARG;
+    }
+    return StepTo(currentMs_ + milliseconds);
+}
+
+HRESULT CQivXMLMultiVideoSource::SetVideoFilesCache(IUnknown* cache)
+{
+    filesCache_.Reset();
+    if (cache && FAILED(cache->QueryInterface(__uuidof(IQivVideoFilesCache), filesCache_.PutVoid()))) {
+        return E_NOINTERFACE;
+    }
     return S_OK;
 }
 
