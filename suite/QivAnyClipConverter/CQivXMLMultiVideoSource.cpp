@@ -346,6 +346,15 @@ HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
     if (!pictures_) {
         return Fail(E_UNEXPECTED, u"No description has been loaded.");
     }
+    // The pictures cannot be looked at once the end has been read: a time past the last picture
+    // stops at the last one.
+    const double frameMs = 1000.0 * pictureSettings_.fpsDen / pictureSettings_.fpsNum;
+    const double count = std::ceil(job_->DurationMs() / frameMs - 1e-6);
+    const double lastMs = std::max(0.0, (count - 1) * frameMs);
+    const bool pastEnd = atLeastMs > lastMs + 1e-3;
+    if (pastEnd) {
+        atLeastMs = lastMs;
+    }
     Qiv::Compositor::Frame made;
     std::u16string error;
     bool stepped = false;
@@ -373,7 +382,7 @@ HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
     }
     current_ = std::move(picture);
     currentMs_ = made.timeMs;
-    return S_OK;
+    return pastEnd ? S_FALSE : S_OK;
 }
 
 HRESULT CQivXMLMultiVideoSource::Advance(DOUBLE atLeastMs)
