@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -280,4 +281,85 @@ TEST_F(ElementStatesTest, LoaderUsesTheClientsCachesOrItsOwn)
     loader.AddImageTask(std::make_unique<Task>(2));
     EXPECT_EQ(loader.TakeVideoTask(), nullptr);
     EXPECT_EQ(static_cast<Task*>(loader.TakeImageTask().get())->number, 1);
+}
+
+namespace {
+
+std::unique_ptr<Gdiplus::Bitmap> Solid(int w, int h, uint32_t argb)
+{
+    auto picture = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(picture.get());
+    graphics.Clear(Gdiplus::Color(argb));
+    return picture;
+}
+
+uint32_t PixelAt(Gdiplus::Bitmap& canvas, int x, int y)
+{
+    Gdiplus::Color colour;
+    canvas.GetPixel(x, y, &colour);
+    return colour.GetValue();
+}
+
+} // namespace
+
+TEST_F(ElementStatesTest, PagesHandDrawingToTheirButtonsStates)
+{
+    // A static background, a mask button drawn into the background, one that is not, and an
+    // empty button: each state gets a colour of its own.
+    const std::u16string states = u"<state><up><transforms/></up><over><transforms/></over></state>";
+    CBluRayMenuSimple menu;
+    menu.FromXml(
+        u"<menu><page>"
+        u"<button type=\"static\"><rect left=\"0\" top=\"0\" right=\"40\" bottom=\"10\"/><state>"
+        u"<transforms/></state></button>"
+        u"<button type=\"mask\" index=\"0\"><rect left=\"0\" top=\"10\" right=\"10\" bottom=\"20\"/>" +
+        states +
+        u"</button><button type=\"mask\" index=\"1\" drawtobackgroundupstate=\"0\"><rect left=\"10\" "
+        u"top=\"10\" right=\"20\" bottom=\"20\"/>" +
+        states +
+        u"</button><button type=\"empty\"><rect left=\"20\" top=\"10\" right=\"30\" bottom=\"20\"/>" +
+        states + u"</button></page></menu>");
+    IBluRayMenuPage* page = menu.GetPage(0);
+    ASSERT_EQ(page->GetButtonCount(), 4);
+    EXPECT_EQ(page->GetButton(3)->GetKind(), 3);
+    page->GetButton(0)->GetState(0)->SetImage(Solid(40, 10, 0xFF000001));
+    for (int b = 1; b < 4; ++b) {
+        page->GetButton(b)->GetState(0)->SetImage(Solid(10, 10, 0xFF000000u | (0x10u * b)));
+        page->GetButton(b)->GetState(1)->SetImage(Solid(10, 10, 0xFF000000u | (0x100000u * b)));
+    }
+    EXPECT_EQ(page->GetSelectedButton(), 1);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(Gdiplus::Graphics&)> draw;
+        uint32_t background, first, second, empty; // pixels of the static element and buttons 1 to 3
+    };
+    const Case cases[] = {
+        {"Draw", [&](Gdiplus::Graphics& g) { page->Draw(&g, 0); }, 0xFF000001, 0xFF100000, 0xFF000020,
+         0xFF000030},
+        {"Draw at -1: the highlight alone", [&](Gdiplus::Graphics& g) { page->Draw(&g, -1); }, 0, 0xFF100000,
+         0, 0},
+        {"Render of the background", [&](Gdiplus::Graphics& g) { page->Render(&g, 0, 0, 1.0); }, 0xFF000001,
+         0xFF000010, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gdiplus::Bitmap canvas(40, 20, Gdiplus::PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics graphics(&canvas);
+            graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+            c.draw(graphics);
+        }
+        EXPECT_EQ(PixelAt(canvas, 35, 5), c.background);
+        EXPECT_EQ(PixelAt(canvas, 5, 15), c.first);
+        EXPECT_EQ(PixelAt(canvas, 15, 15), c.second);
+        EXPECT_EQ(PixelAt(canvas, 25, 15), c.empty);
+    }
+    // Button pictures by state: 1 over, -1 down (none here), 0 up.
+    IBluRayMenuButton* first = page->GetButton(1);
+    EXPECT_EQ(first->GetStateImage(0, 1), first->GetState(1)->GetImage(0));
+    EXPECT_EQ(first->GetStateImage(0, -1), nullptr);
+    EXPECT_EQ(first->GetStateImage(0, 5), nullptr);
+    EXPECT_EQ(page->GetButton(0)->GetStateImage(0, 1), page->GetButton(0)->GetState(0)->GetImage(0));
 }
