@@ -28,6 +28,12 @@ enum : DISPID
     kSetPosition,
     kVideoFormat,
     kLoadDescription,
+    kTimeBase,
+    kAdvance,
+    kCurrentFrame,
+    kPositionMs,
+    kSkipForward,
+    kSetVideoFilesCache,
 };
 
 constexpr Com::DispatchName kNames[] = {
@@ -36,6 +42,12 @@ constexpr Com::DispatchName kNames[] = {
     {u"SetPosition", kSetPosition},
     {u"VideoFormat", kVideoFormat},
     {u"LoadDescription", kLoadDescription},
+    {u"TimeBase", kTimeBase},
+    {u"Advance", kAdvance},
+    {u"CurrentFrame", kCurrentFrame},
+    {u"PositionMs", kPositionMs},
+    {u"SkipForward", kSkipForward},
+    {u"SetVideoFilesCache", kSetVideoFilesCache},
 };
 
 // The most sound one block may hold, in samples of all channels (32 MiB of 16-bit samples).
@@ -460,14 +472,42 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
     case kGetNextVideoFrame:
         return outObject(GetNextVideoFrame(&object), object);
     case kGetAudio:
-    case kSetPosition: {
+    case kSetPosition:
+    case kAdvance:
+    case kSkipForward: {
         if (params.cArgs != 1 || FAILED(VariantChangeType(&arg, &params.rgvarg[0], 0, VT_R8))) {
             return DISP_E_TYPEMISMATCH;
         }
-        if (member == kSetPosition) {
+        switch (member) {
+        case kSetPosition:
             return SetPosition(arg.dblVal);
+        case kAdvance:
+            return Advance(arg.dblVal);
+        case kSkipForward:
+            return SkipForward(arg.dblVal);
+        default:
+            return outObject(GetAudio(arg.dblVal, &object), object);
         }
-        return outObject(GetAudio(arg.dblVal, &object), object);
+    }
+    case kTimeBase:
+    case kPositionMs: {
+        double value = 0;
+        const HRESULT hr = member == kTimeBase ? get_TimeBase(&value) : get_PositionMs(&value);
+        if (result && SUCCEEDED(hr)) {
+            VariantInit(result);
+            result->vt = VT_R8;
+            result->dblVal = value;
+        }
+        return hr;
+    }
+    case kCurrentFrame:
+        return outObject(get_CurrentFrame(&object), object);
+    case kSetVideoFilesCache: {
+        if (params.cArgs != 1 || (params.rgvarg[0].vt != VT_UNKNOWN && params.rgvarg[0].vt != VT_DISPATCH &&
+                                  params.rgvarg[0].vt != VT_EMPTY)) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        return SetVideoFilesCache(params.rgvarg[0].vt == VT_EMPTY ? nullptr : params.rgvarg[0].punkVal);
     }
     case kVideoFormat:
         return outObject(get_VideoFormat(&object), object);
