@@ -28,6 +28,12 @@ enum : DISPID
     kSetPosition,
     kVideoFormat,
     kLoadDescription,
+    kTimeBase,
+    kAdvance,
+    kCurrentFrame,
+    kPositionMs,
+    kSkipForward,
+    kSetVideoFilesCache,
 };
 
 constexpr Com::DispatchName kNames[] = {
@@ -36,6 +42,12 @@ constexpr Com::DispatchName kNames[] = {
     {u"SetPosition", kSetPosition},
     {u"VideoFormat", kVideoFormat},
     {u"LoadDescription", kLoadDescription},
+    {u"TimeBase", kTimeBase},
+    {u"Advance", kAdvance},
+    {u"CurrentFrame", kCurrentFrame},
+    {u"PositionMs", kPositionMs},
+    {u"SkipForward", kSkipForward},
+    {u"SetVideoFilesCache", kSetVideoFilesCache},
 };
 
 // The most sound one block may hold, in samples of all channels (32 MiB of 16-bit samples).
@@ -69,6 +81,20 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
         return Fail(E_INVALIDARG, error);
     }
     job_ = std::move(job);
+    current_.Reset();
+    currentMs_ = 0;
+    if (filesCache_) {
+        // Parsing through the caller's cache lets it keep what it learnt of the files.
+        for (const Qiv::RenderSource& source : job_->mainSources) {
+            if (source.kind == Qiv::RenderSource::Kind::Media && !source.filePath.empty()) {
+                BSTR name =
+                    SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
+                Com::ComPtr<IQivVideoFileSetting> setting;
+                filesCache_->GetFileSetting(name, setting.Put());
+                SysFreeString(name);
+            }
+        }
+    }
     Qiv::Compositor::Settings settings;
     settings.width = job_->video.width > 0 ? std::min(job_->video.width, 8192) : 320;
     settings.height = job_->video.height > 0 ? std::min(job_->video.height, 8192) : 240;
@@ -118,6 +144,11 @@ HRESULT CQivXMLMultiVideoSource::GetNextVideoFrame(IUnknown** frame)
     default:
         return Fail(E_FAIL, error);
     }
+    return MakePicture(made, frame);
+}
+
+HRESULT CQivXMLMultiVideoSource::MakePicture(const Qiv::Compositor::Frame& made, IUnknown** frame)
+{
     const AVFrame* yuv = made.picture;
     Com::ComPtr<IQivUncompressedVideoFrame> picture;
     HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
@@ -309,6 +340,114 @@ HRESULT CQivXMLMultiVideoSource::get_VideoFormat(IUnknown** format)
     return S_OK;
 }
 
+HRESULT CQivXMLMultiVideoSource::get_TimeBase(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = 0;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    *milliseconds = 1000.0 / frameRate_;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
+{
+    if (!pictures_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    // The pictures cannot be looked at once the end has been read: a time past the last picture
+    // stops at the last one.
+    const double frameMs = 1000.0 * pictureSettings_.fpsDen / pictureSettings_.fpsNum;
+    const double count = std::ceil(job_->DurationMs() / frameMs - 1e-6);
+    const double lastMs = std::max(0.0, (count - 1) * frameMs);
+    const bool pastEnd = atLeastMs > lastMs + 1e-3;
+    if (pastEnd) {
+        atLeastMs = lastMs;
+    }
+    Qiv::Compositor::Frame made;
+    std::u16string error;
+    bool stepped = false;
+    for (;;) {
+        switch (pictures_->Next(made, error)) {
+        case Qiv::Compositor::Status::Frame:
+            break;
+        case Qiv::Compositor::Status::End:
+            return S_FALSE;
+        default:
+            return Fail(E_FAIL, error);
+        }
+        stepped = true;
+        if (made.timeMs + 1e-6 >= atLeastMs) {
+            break;
+        }
+    }
+    if (!stepped) {
+        return S_FALSE;
+    }
+    Com::ComPtr<IUnknown> picture;
+    HRESULT hr = MakePicture(made, picture.Put());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    current_ = std::move(picture);
+    currentMs_ = made.timeMs;
+    return pastEnd ? S_FALSE : S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::Advance(DOUBLE atLeastMs)
+{
+    if (!std::isfinite(atLeastMs)) {
+        return E_INVALIDARG;
+    }
+    return StepTo(atLeastMs);
+}
+
+HRESULT CQivXMLMultiVideoSource::get_CurrentFrame(IUnknown** frame)
+{
+    if (!frame) {
+        return E_POINTER;
+    }
+    *frame = nullptr;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    if (!current_) {
+        return S_FALSE;
+    }
+    *frame = current_.Get();
+    (*frame)->AddRef();
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_PositionMs(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = currentMs_;
+    return job_ ? S_OK : Fail(E_UNEXPECTED, u"No description has been loaded.");
+}
+
+HRESULT CQivXMLMultiVideoSource::SkipForward(DOUBLE milliseconds)
+{
+    if (!(milliseconds >= 0) || !std::isfinite(milliseconds)) {
+        return E_INVALIDARG;
+    }
+    return StepTo(currentMs_ + milliseconds);
+}
+
+HRESULT CQivXMLMultiVideoSource::SetVideoFilesCache(IUnknown* cache)
+{
+    filesCache_.Reset();
+    if (cache && FAILED(cache->QueryInterface(__uuidof(IQivVideoFilesCache), filesCache_.PutVoid()))) {
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
 std::span<const Com::DispatchName> CQivXMLMultiVideoSource::DispatchNames() const
 {
     return kNames;
@@ -333,14 +472,42 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
     case kGetNextVideoFrame:
         return outObject(GetNextVideoFrame(&object), object);
     case kGetAudio:
-    case kSetPosition: {
+    case kSetPosition:
+    case kAdvance:
+    case kSkipForward: {
         if (params.cArgs != 1 || FAILED(VariantChangeType(&arg, &params.rgvarg[0], 0, VT_R8))) {
             return DISP_E_TYPEMISMATCH;
         }
-        if (member == kSetPosition) {
+        switch (member) {
+        case kSetPosition:
             return SetPosition(arg.dblVal);
+        case kAdvance:
+            return Advance(arg.dblVal);
+        case kSkipForward:
+            return SkipForward(arg.dblVal);
+        default:
+            return outObject(GetAudio(arg.dblVal, &object), object);
         }
-        return outObject(GetAudio(arg.dblVal, &object), object);
+    }
+    case kTimeBase:
+    case kPositionMs: {
+        double value = 0;
+        const HRESULT hr = member == kTimeBase ? get_TimeBase(&value) : get_PositionMs(&value);
+        if (result && SUCCEEDED(hr)) {
+            VariantInit(result);
+            result->vt = VT_R8;
+            result->dblVal = value;
+        }
+        return hr;
+    }
+    case kCurrentFrame:
+        return outObject(get_CurrentFrame(&object), object);
+    case kSetVideoFilesCache: {
+        if (params.cArgs != 1 || (params.rgvarg[0].vt != VT_UNKNOWN && params.rgvarg[0].vt != VT_DISPATCH &&
+                                  params.rgvarg[0].vt != VT_EMPTY)) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        return SetVideoFilesCache(params.rgvarg[0].vt == VT_EMPTY ? nullptr : params.rgvarg[0].punkVal);
     }
     case kVideoFormat:
         return outObject(get_VideoFormat(&object), object);

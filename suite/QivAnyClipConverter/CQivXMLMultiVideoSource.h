@@ -10,6 +10,7 @@
 #include "suite/QivCutlane/engine/RenderJob.h"
 
 #include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/DispatchImpl.h"
 
 #include <atomic>
@@ -26,6 +27,12 @@ public:
     HRESULT STDMETHODCALLTYPE SetPosition(DOUBLE seconds) override;
     HRESULT STDMETHODCALLTYPE get_VideoFormat(IUnknown** format) override;
     HRESULT STDMETHODCALLTYPE LoadDescription(BSTR xml) override;
+    HRESULT STDMETHODCALLTYPE get_TimeBase(DOUBLE* milliseconds) override;
+    HRESULT STDMETHODCALLTYPE Advance(DOUBLE atLeastMs) override;
+    HRESULT STDMETHODCALLTYPE get_CurrentFrame(IUnknown** frame) override;
+    HRESULT STDMETHODCALLTYPE get_PositionMs(DOUBLE* milliseconds) override;
+    HRESULT STDMETHODCALLTYPE SkipForward(DOUBLE milliseconds) override;
+    HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) override;
 
 protected:
     ~CQivXMLMultiVideoSource() override;
@@ -35,6 +42,10 @@ protected:
 private:
     // New compositors at the start of the description.
     void Rewind();
+    // A frame of the media-data component holding the compositor's picture.
+    HRESULT MakePicture(const Qiv::Compositor::Frame& made, IUnknown** frame);
+    // Steps the pictures until one at atLeastMs or later is current (at least one step).
+    HRESULT StepTo(double atLeastMs);
     // Makes sound until count samples per channel are waiting (silence past the end).
     HRESULT FillSound(long long count);
 
@@ -46,8 +57,11 @@ private:
     double frameRate_ = 25;
     std::unique_ptr<Qiv::Compositor> pictures_;
     std::unique_ptr<Qiv::Compositor> sound_;
-    std::vector<float> waiting_; // interleaved sound made and not yet handed out
-    double soundMs_ = 0;         // sound handed out since the position, in ms asked for
-    long long soundSamples_ = 0; // the same in samples per channel
-    double soundOriginMs_ = 0;   // the time of the position
+    std::vector<float> waiting_;    // interleaved sound made and not yet handed out
+    double soundMs_ = 0;            // sound handed out since the position, in ms asked for
+    long long soundSamples_ = 0;    // the same in samples per channel
+    double soundOriginMs_ = 0;      // the time of the position
+    Com::ComPtr<IUnknown> current_; // the current picture of Advance and SkipForward
+    double currentMs_ = 0;
+    Com::ComPtr<IQivVideoFilesCache> filesCache_;
 };

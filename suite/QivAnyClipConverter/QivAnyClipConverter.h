@@ -198,6 +198,26 @@ struct IQivXMLVideoSource : IDispatch
     // Reads the description; a text that is no description fails with E_INVALIDARG and a text
     // in the thread's error object, leaving the source without one.
     virtual HRESULT STDMETHODCALLTYPE LoadDescription(BSTR xml) = 0;
+
+    // Frame-stepping access for callers that draw the pictures at their own pace (the menu
+    // builder's video states). The current picture is the one the last Advance or SkipForward
+    // stopped at; GetNextVideoFrame and SetPosition do not change it. All need a description
+    // (E_UNEXPECTED otherwise).
+    // The time base: milliseconds per picture (1000 / frame rate).
+    virtual HRESULT STDMETHODCALLTYPE get_TimeBase(DOUBLE* milliseconds) = 0;
+    // Makes the next picture the current one, going on while its time is below atLeastMs (0:
+    // just the next one). S_FALSE at the end, where the last picture stays current.
+    virtual HRESULT STDMETHODCALLTYPE Advance(DOUBLE atLeastMs) = 0;
+    // S_OK and a new reference to the current picture; S_FALSE and null before the first Advance.
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentFrame(IUnknown** frame) = 0;
+    // The time of the current picture in milliseconds; 0 before the first Advance.
+    virtual HRESULT STDMETHODCALLTYPE get_PositionMs(DOUBLE* milliseconds) = 0;
+    // Advances to the picture milliseconds after the current one (negative values are E_INVALIDARG).
+    virtual HRESULT STDMETHODCALLTYPE SkipForward(DOUBLE milliseconds) = 0;
+    // The caller's video files cache (IQivVideoFilesCache), held with a reference until another
+    // one (or null) is given; the source files of later descriptions are parsed through it first,
+    // so that a file the caller opened already is not parsed again.
+    virtual HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) = 0;
 };
 COM_INTERFACE_IID(IQivXMLVideoSource, "{16AC16A4-3787-40EA-9B2E-14386F786075}")
 

@@ -87,6 +87,13 @@ public:
         loaded = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
         return loadResult;
     }
+    // The frame-stepping calls are not used by the movie writer.
+    HRESULT STDMETHODCALLTYPE get_TimeBase(DOUBLE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Advance(DOUBLE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_CurrentFrame(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_PositionMs(DOUBLE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SkipForward(DOUBLE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown*) override { return E_NOTIMPL; }
 
     double rate = 25.0;
     int pictures = 1000;

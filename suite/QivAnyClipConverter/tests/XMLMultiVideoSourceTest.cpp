@@ -290,3 +290,71 @@ TEST_F(XMLMultiVideoSourceTest, FailuresAreReported)
     EXPECT_EQ(source_->GetAudio(40, object.Put()), E_FAIL);
     EXPECT_EQ(source_->GetAudio(0, object.Put()), E_INVALIDARG);
 }
+
+// Stepping through the pictures at the caller's pace: the current picture, its time, the time
+// base, skipping forward, and the caller's files cache taking the description's files.
+TEST_F(XMLMultiVideoSourceTest, StepsThroughPicturesAtTheCallersPace)
+{
+    ComPtr<IUnknown> object;
+    double value = -1;
+    EXPECT_EQ(source_->get_TimeBase(&value), E_UNEXPECTED);
+    EXPECT_EQ(source_->Advance(0), E_UNEXPECTED);
+    EXPECT_EQ(source_->get_CurrentFrame(object.Put()), E_UNEXPECTED);
+
+    ComPtr<IQivVideoFilesCache> cache;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFilesCache, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFilesCache),
+                               cache.PutVoid()),
+              S_OK);
+    ASSERT_EQ(source_->SetVideoFilesCache(cache.Get()), S_OK);
+    const std::string clip = MediaFixtures::Path("mp4");
+    ASSERT_EQ(Load(Description(clip)), S_OK);
+    ASSERT_EQ(source_->get_TimeBase(&value), S_OK);
+    EXPECT_DOUBLE_EQ(value, 40.0);
+    EXPECT_EQ(source_->get_CurrentFrame(object.Put()), S_FALSE);
+    EXPECT_EQ(object.Get(), nullptr);
+    ASSERT_EQ(source_->get_PositionMs(&value), S_OK);
+    EXPECT_EQ(value, 0.0);
+
+    auto currentLuma = [&] {
+        ComPtr<IUnknown> frame;
+        EXPECT_EQ(source_->get_CurrentFrame(frame.Put()), S_OK);
+        auto picture = frame.As<IQivUncompressedVideoFrame>();
+        BYTE* plane = nullptr;
+        LONG stride = 0;
+        std::vector<unsigned char> luma;
+        if (picture && picture->get_Plane(0, &plane) == S_OK && picture->get_Stride(0, &stride) == S_OK) {
+            for (int row = 0; row < 48; ++row) {
+                luma.insert(luma.end(), plane + row * stride, plane + row * stride + 64);
+            }
+        }
+        return luma;
+    };
+    ASSERT_EQ(source_->Advance(0), S_OK);
+    EXPECT_LT(MeanDifference(currentLuma(), ClipLuma(clip, 5)), 0.1); // the clip from 200 ms
+    ASSERT_EQ(source_->Advance(0), S_OK);
+    source_->get_PositionMs(&value);
+    EXPECT_DOUBLE_EQ(value, 40.0);
+    // Reading the current picture again does not move on.
+    EXPECT_EQ(currentLuma(), currentLuma());
+    ASSERT_EQ(source_->SkipForward(360), S_OK);
+    source_->get_PositionMs(&value);
+    EXPECT_DOUBLE_EQ(value, 400.0);
+    EXPECT_LT(MeanDifference(currentLuma(), ClipLuma(clip, 15)), 0.1);
+    ASSERT_EQ(source_->Advance(1000), S_OK);
+    source_->get_PositionMs(&value);
+    EXPECT_DOUBLE_EQ(value, 1000.0);
+    EXPECT_EQ(source_->SkipForward(-1), E_INVALIDARG);
+    // Past the end the last picture stays current.
+    EXPECT_EQ(source_->SkipForward(10000), S_FALSE);
+    source_->get_PositionMs(&value);
+    EXPECT_DOUBLE_EQ(value, 1160.0);
+    EXPECT_NEAR(Mean(currentLuma()), 81, 3);
+
+    // The clip was parsed through the caller's cache: its settings are known there.
+    ComPtr<IQivVideoFileSetting> setting;
+    const std::u16string name = Platform::Utf8ToUtf16(clip);
+    BSTR b = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    EXPECT_EQ(cache->GetFileSetting(b, setting.Put()), S_OK);
+    SysFreeString(b);
+    EXPECT_EQ(source_->SetVideoFilesCache(nullptr), S_OK);
+}

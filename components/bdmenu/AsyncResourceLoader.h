@@ -1,0 +1,70 @@
+#pragma once
+
+// The process-wide holder of what rendering menu pictures needs from outside: the video and
+// image files caches and the main program's memory storage, and the two queues of background
+// picture and video tasks. Until the main program hands its own caches over, the loader uses
+// caches it made itself. A cache or storage of the main program is used without a reference:
+// the main program keeps it alive while menus may render.
+
+#include "components/bdmenu/BluRayMenuInterfaces.h"
+
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace BluRayMenu {
+
+class AsyncResourceLoader
+{
+public:
+    // Makes its own caches (COM must be initialised on the calling thread).
+    AsyncResourceLoader();
+    AsyncResourceLoader(const AsyncResourceLoader&) = delete;
+    AsyncResourceLoader& operator=(const AsyncResourceLoader&) = delete;
+    virtual ~AsyncResourceLoader();
+
+    // The one loader, made on first use. It is never destroyed: rendering threads may still use
+    // it while the process's statics go.
+    static AsyncResourceLoader& Instance();
+
+    // The main program's caches: the loader's own one is released first; a later call replaces
+    // the main program's pointer without releasing it.
+    void SetVideoFilesCache(IQivVideoFilesCache* cache);
+    void SetImageFilesCache(IQivImageFilesCache* cache);
+    // The main program's memory storage (an interface of the picture component); null clears it.
+    void SetMemoryStorage(IUnknown* storage) { memoryStorage_ = storage; }
+    // Clears and releases the caches the loader made itself; the main program's stay.
+    void ReleaseOwnCaches();
+
+    IQivVideoFilesCache* GetVideoFilesCache() const { return videoFilesCache_; }
+    IQivImageFilesCache* GetImageFilesCache() const { return imageFilesCache_; }
+    IUnknown* GetMemoryStorage() const { return memoryStorage_; }
+    bool IsVideoCacheFromClient() const { return videoCacheFromClient_; }
+    bool IsImageCacheFromClient() const { return imageCacheFromClient_; }
+
+    // Set when a menu control is finally released.
+    std::atomic<int32_t>& StopFlag() { return stopFlag_; }
+
+    // The queues own their tasks; each is reached only under its own lock.
+    void AddImageTask(std::unique_ptr<IAsynTask> task);
+    std::unique_ptr<IAsynTask> TakeImageTask();
+    void AddVideoTask(std::unique_ptr<IAsynTask> task);
+    std::unique_ptr<IAsynTask> TakeVideoTask();
+
+private:
+    std::atomic<int32_t> stopFlag_{0};
+    std::mutex imageLock_;
+    std::vector<std::unique_ptr<IAsynTask>> imageTasks_;
+    std::mutex videoLock_;
+    std::vector<std::unique_ptr<IAsynTask>> videoTasks_;
+    IQivVideoFilesCache* videoFilesCache_ = nullptr; // owned (one reference) unless the client's
+    bool videoCacheFromClient_ = false;
+    IQivImageFilesCache* imageFilesCache_ = nullptr;
+    bool imageCacheFromClient_ = false;
+    IUnknown* memoryStorage_ = nullptr;
+};
+
+} // namespace BluRayMenu
