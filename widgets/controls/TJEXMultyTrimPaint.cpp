@@ -178,12 +178,12 @@ void TJEXMultyTrim::DrawSelections(TCanvas* C, TJEXMTStrip strip, const TRect& R
                 if (FireCustomDraw(mtdLeftBoundary, i, main, C, TRect(xs - w, R.top, xs, R.top + H))) {
                     const TPoint p[] = {
                         {xs, R.top}, {xs - w, R.top}, {xs - w, R.top + H / 2}, {xs, R.top + H}, {xs, R.top}};
-                    C->Polygon(p, 5);
+                    C->Polygon(p, 4); // the index of the last point
                 }
                 if (FireCustomDraw(mtdRightBoundary, i, main, C, TRect(xe, R.top, xe + w, R.top + H))) {
                     const TPoint p[] = {
                         {xe, R.top}, {xe + w, R.top}, {xe + w, R.top + H / 2}, {xe, R.top + H}, {xe, R.top}};
-                    C->Polygon(p, 5);
+                    C->Polygon(p, 4); // the index of the last point
                 }
             }
         }
@@ -371,11 +371,11 @@ void TJEXMultyTrim::DrawZoomArea(TCanvas* C)
     C->Pen()->SetColor(face);
     if (FireCustomDraw(mtdZoomLeft, 0, true, C, TRect(x1 - w, 0, x1, mh))) {
         const TPoint p[] = {{x1, 0}, {x1 - w, mh / 2}, {x1 - w, mh}, {x1, mh}, {x1, 0}};
-        C->Polygon(p, 5);
+        C->Polygon(p, 4); // the index of the last point
     }
     if (FireCustomDraw(mtdZoomRight, 0, true, C, TRect(x2, 0, x2 + w, mh))) {
         const TPoint p[] = {{x2, 0}, {x2 + w, mh / 2}, {x2 + w, mh}, {x2, mh}, {x2, 0}};
-        C->Polygon(p, 5);
+        C->Polygon(p, 4); // the index of the last point
     }
     if (FireCustomDraw(mtdZoomBody, 0, true, C, a_)) {
         C->FillRect(a_);
@@ -411,7 +411,7 @@ void TJEXMultyTrim::DrawMarkers(TCanvas* C, TJEXMTStrip strip, const TRect& R)
                 C->Brush()->SetColor(face);
                 C->Pen()->SetColor(face);
                 const TPoint p[] = {{x, top}, {x - S / 2, middle}, {x, bottom}, {x + S / 2, middle}};
-                C->Polygon(p, 4);
+                C->Polygon(p, 3); // the index of the last point
             }
         }
     }
