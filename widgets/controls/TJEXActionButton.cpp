@@ -1,6 +1,7 @@
 #include "widgets/controls/TJEXActionButton.h"
 
 #include "platform/skin/SkinCtrlData.h"
+#include "widgets/controls/ControlsProperties.h"
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ int RepeatInterval(int speed)
 
 TJEXActionButton::TJEXActionButton(TComponent* AOwner) : TspSkinPanel(AOwner)
 {
+    RegisterControlsProperties();
     auto scrollButton = [this](int x, int image) {
         auto* b = new TspSkinButton(this);
         b->SetParent(this);

@@ -5,6 +5,7 @@
 #include "platform/win/WinShell.h"
 #include "platform/win/WinShellFolder.h"
 #include "platform/win/WinShellItems.h"
+#include "widgets/controls/ControlsProperties.h"
 
 #include <algorithm>
 
@@ -99,6 +100,7 @@ TJEXDirectoryComboBox::TJEXDirectoryComboBox(TComponent* AOwner)
     : TspSkinCustomComboBox(AOwner), specialFolders_(std::make_unique<TSpecialFolders>()),
       browseDialog_(std::make_unique<TBrowseDialog>()), infos_(std::make_unique<TStringList>())
 {
+    RegisterControlsProperties();
     SetStyle(csOwnerDrawFixed);
     images_ = new TImageList(this);
     specialFolders_->OnChange = [this](TElementTypes kinds) { Rebuild(kinds); };

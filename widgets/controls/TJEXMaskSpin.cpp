@@ -8,6 +8,7 @@
 #include "platform/vcl/WinMonitors.h"
 #include "platform/vcl/WinSound.h"
 #include "platform/vcl/WinUser.h"
+#include "widgets/controls/ControlsProperties.h"
 
 #include <algorithm>
 
@@ -67,6 +68,7 @@ UnicodeString Padded(int value, int length)
 
 TJEXMaskSpin::TJEXMaskSpin(TComponent* AOwner) : TspSkinControl(AOwner, u"JEXMaskSpin")
 {
+    RegisterControlsProperties();
     timer_ = new TTimer(this);
     timer_->SetEnabled(false);
     timer_->SetInterval(200);

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Cursors.h"
 #include "platform/vcl/Forms.h"
+#include "widgets/controls/ControlsProperties.h"
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@ constexpr CursorSlot kCursors[] = {
 
 TJEXMultyTrim::TJEXMultyTrim(TComponent* AOwner) : TspSkinCustomControl(AOwner, u"JEXMultyTrim")
 {
+    RegisterControlsProperties();
     StartGdiPlus();
     Selections = std::make_unique<TJEXMTSelections>();
     Markers = std::make_unique<TJEXMTMarkers>();

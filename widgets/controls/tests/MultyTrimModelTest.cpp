@@ -3,6 +3,7 @@
 #include "widgets/controls/TJEXMultyTrim.h"
 
 #include "platform/testing/VclPrinters.h"
+#include "platform/vcl/TypInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +294,16 @@ TEST(MultyTrimNarrow, MapsToTheLeftEnd)
             EXPECT_EQ(bar.PixelToValue(0, 1, false), 0);
         }
     }
+}
+
+// Forms and the translation pack set the bar's published properties by name.
+TEST(MultyTrimRanges, PublishedProperties)
+{
+    TJEXMultyTrim bar(nullptr);
+    SetOrdProp(&bar, u"MaxValue", 500);
+    SetOrdProp(&bar, u"ShowZoom", 1);
+    EXPECT_EQ(bar.MaxValue(), 500);
+    EXPECT_TRUE(bar.ShowZoom());
+    EXPECT_EQ(GetOrdProp(&bar, u"ThumbType"), ttCenter);
+    EXPECT_TRUE(IsPublishedProp(&bar, u"Logariphmic"));
 }
