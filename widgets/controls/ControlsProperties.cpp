@@ -1,10 +1,10 @@
 #include "widgets/controls/ControlsProperties.h"
 
 #include "platform/vcl/TypInfo.h"
-#include "widgets/controls/TJEXActionButton.h"
-#include "widgets/controls/TJEXDirectoryComboBox.h"
-#include "widgets/controls/TJEXMaskSpin.h"
-#include "widgets/controls/TJEXMultyTrim.h"
+#include "widgets/controls/Jexactionbutton.h"
+#include "widgets/controls/Jexdirectorycombobox.h"
+#include "widgets/controls/Jexmaskspin.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and then at the middle of its second half, through the trim bar's selection list; against the
 // same cuts on a std::vector of point quadruples in the same run ("ratio").
 
-#include "widgets/controls/TJEXMTSelection.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include <benchmark/benchmark.h>
 

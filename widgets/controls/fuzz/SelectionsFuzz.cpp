@@ -3,7 +3,7 @@
 // split, delete, switch fades). Nothing may read or write outside the list, and a split of a
 // well-ordered selection keeps its extent in the two parts.
 
-#include "widgets/controls/TJEXMTSelection.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The bar of bread-crumb buttons: overlaps, scroll buttons, scrolling and auto-repeat, with the
 // timers' ticks run by the test.
 
-#include "widgets/controls/TJEXActionButton.h"
+#include "widgets/controls/Jexactionbutton.h"
 
 #include "platform/skin/SkinCtrlData.h"
 #include "platform/testing/VclPrinters.h"

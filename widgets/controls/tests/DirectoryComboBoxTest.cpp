@@ -1,7 +1,7 @@
 // The folder combo box: remembered folders in the registry, special folders, the browse entry
 // (answered by the test) and the last chosen index.
 
-#include "widgets/controls/TJEXDirectoryComboBox.h"
+#include "widgets/controls/Jexdirectorycombobox.h"
 
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/VclPrinters.h"

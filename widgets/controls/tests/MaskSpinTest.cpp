@@ -1,6 +1,6 @@
 // The time spin edit driven through its inner edit and up-down, without a display.
 
-#include "widgets/controls/TJEXMaskSpin.h"
+#include "widgets/controls/Jexmaskspin.h"
 
 #include "platform/testing/EventPump.h"
 #include "platform/testing/VclPrinters.h"

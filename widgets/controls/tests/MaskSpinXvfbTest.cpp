@@ -2,7 +2,7 @@
 // typed into the minutes, the value read right after a keystroke, a paste of "1:30" put on the
 // clipboard by xclip, and a wheel notch down.
 
-#include "widgets/controls/TJEXMaskSpin.h"
+#include "widgets/controls/Jexmaskspin.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"

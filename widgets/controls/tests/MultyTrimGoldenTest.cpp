@@ -4,7 +4,7 @@
 // differs is kept as an artefact beside the golden one. ORBELLE_UPDATE_GOLDEN=1 writes the
 // golden pictures anew (for a deliberate change of the looks).
 
-#include "widgets/controls/TJEXMultyTrim.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include "foundation/SuiteConstants.h"
 #include "foundation/TSkinData.h"

@@ -1,8 +1,9 @@
 // The trim bar's ranges, selections, markers and value mapping, without a display.
 
-#include "widgets/controls/TJEXMultyTrim.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include "platform/testing/VclPrinters.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,25 @@ TEST_F(MultyTrimMapping, LinearAndLogarithmic)
     }
 }
 
+// A selection narrower than twice the inner tolerance keeps a grab zone of half its width less
+// one pixel at each end; the thumb and the markers win where they lie.
+TEST_F(MultyTrimMapping, HitTest)
+{
+    bar.AddSelection(4500, 4600); // pixels 460 ... 470
+    bar.Markers->Insert(0)->SetValue(7000);
+    struct Case
+    {
+        int x;
+        int code;
+    };
+    const Case cases[] = {{459, mtpStart}, {464, mtpStart}, {465, mtpNone}, {466, mtpEnd},
+                          {471, mtpEnd},   {472, mtpNone},  {10, mtpThumb}, {715, mtpMarker}};
+    for (const Case& c : cases) {
+        int index = -1;
+        EXPECT_EQ(bar.HitTest(c.x, 16, index), c.code) << c.x;
+    }
+}
+
 TEST_F(MultyTrimMapping, DegenerateRanges)
 {
     bar.SetRange(-100, 0);
@@ -293,6 +313,15 @@ TEST(MultyTrimNarrow, MapsToTheLeftEnd)
             EXPECT_EQ(bar.PixelToValue(1, 1), 0);
             EXPECT_EQ(bar.PixelToValue(0, 1, false), 0);
         }
+    }
+}
+
+// The ten cursors the bar shows are the program's own, loaded by name into the screen's table.
+TEST(MultyTrimRanges, LoadsItsCursors)
+{
+    TJEXMultyTrim bar(nullptr);
+    for (int index : {15, 22, 23, 24, 25, 26, 27, 28, 29, 30}) {
+        EXPECT_NE(Screen->Cursors(index), nullptr) << index;
     }
 }
 

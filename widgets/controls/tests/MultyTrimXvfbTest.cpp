@@ -3,7 +3,7 @@
 // change refused by OnChangingSelection, the zoom area dragged against the end of the track, and
 // a fixed marker that does not drag.
 
-#include "widgets/controls/TJEXMultyTrim.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"

@@ -1,4 +1,4 @@
-#include "widgets/controls/TJEXActionButton.h"
+#include "widgets/controls/Jexactionbutton.h"
 
 #include "platform/skin/SkinCtrlData.h"
 #include "widgets/controls/ControlsProperties.h"

@@ -1,6 +1,6 @@
 // The trim bar's layout, value-to-pixel mapping, hit test and mouse gestures.
 
-#include "widgets/controls/TJEXMultyTrim.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include "platform/vcl/Messages.h"
 

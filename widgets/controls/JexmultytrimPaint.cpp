@@ -1,7 +1,7 @@
 // The trim bar's painting: strips, selections, hover line, zoom area, markers and thumb, from the
 // skin section of the bar or, without one, in the system colours.
 
-#include "widgets/controls/TJEXMultyTrim.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/skin/SkinCopy.h"

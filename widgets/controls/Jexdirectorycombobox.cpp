@@ -1,4 +1,4 @@
-#include "widgets/controls/TJEXDirectoryComboBox.h"
+#include "widgets/controls/Jexdirectorycombobox.h"
 
 #include "platform/vcl/Registry.h"
 #include "platform/vcl/SysUtilsFiles.h"

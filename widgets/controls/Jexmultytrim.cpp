@@ -1,4 +1,4 @@
-#include "widgets/controls/TJEXMultyTrim.h"
+#include "widgets/controls/Jexmultytrim.h"
 
 #include "platform/vcl/Cursors.h"
 #include "platform/vcl/Forms.h"

@@ -12,12 +12,117 @@
 
 #include "foundation/TJEXMultyTrimSkinData.h"
 #include "platform/skin/TspSkinCustomControl.h"
-#include "widgets/controls/TJEXMTMarker.h"
-#include "widgets/controls/TJEXMTSelection.h"
 #include "widgets/timeline/TQivTLSelChanging.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+// The ranges of the trim bar: a selection is [Start, End] with an optional fade-in ramp from Start
+// to FadeIn and a fade-out ramp from FadeOut to End. The setters silently refuse a point moved
+// past its neighbour (the fade setters compare the two fade points only, not the bounds, and the
+// mouse gestures keep them inside); every change runs the change callback (the bar's repaint). The list owns
+// its selections; the bar keeps them sorted by Start and without overlaps, the list itself does not.
+
+using TJEXMTChangeCallback = std::function<void()>;
+
+class TJEXMTSelection
+{
+public:
+    int Start = 0;
+    int End = 0;
+    int FadeIn = 0;
+    int FadeOut = 0;
+    // Copied from the list at insertion and whenever the list's flag changes.
+    bool UseFade = false;
+    TJEXMTChangeCallback OnChange;
+    // Locks set by the bar's users: a locked point cannot be grabbed and its handle is not drawn.
+    bool FixedStart = false;
+    bool FixedEnd = false;
+    bool FixedFadeIn = false;
+    bool FixedFadeOut = false;
+
+    void SetStart(int v);
+    void SetEnd(int v);
+    void SetFadeIn(int v);
+    void SetFadeOut(int v);
+    // Applied only when start <= fadeIn <= fadeOut <= end.
+    void SetPoints(int start, int end, int fadeIn, int fadeOut);
+    // Ignored when end < start; both fade points move to the bounds.
+    void SetRange(int start, int end);
+
+private:
+    void Changed();
+};
+
+class TJEXMTSelections
+{
+public:
+    TJEXMTSelections() = default;
+    TJEXMTSelections(const TJEXMTSelections&) = delete;
+    TJEXMTSelections& operator=(const TJEXMTSelections&) = delete;
+    virtual ~TJEXMTSelections();
+
+    int GetCount() const { return static_cast<int>(items_.size()); }
+    // Null outside 0 .. count - 1.
+    TJEXMTSelection* GetSelection(int i) const;
+    // A new empty selection at i (clamped into 0 .. count) with the list's fade flag and callback.
+    TJEXMTSelection* Insert(int i);
+    // Nothing when i is out of range.
+    void Delete(int i);
+    void Clear();
+    bool UseFade() const { return useFade_; }
+    void SetUseFade(bool b);
+    // Cuts selection i at pos (strictly inside it) into [Start, pos] at i and [pos, End] at i + 1;
+    // false when there is no selection i or pos is not inside.
+    bool Split(int i, int pos);
+
+    TJEXMTChangeCallback OnChange;
+
+private:
+    void Notify();
+
+    std::vector<std::unique_ptr<TJEXMTSelection>> items_;
+    bool useFade_ = false;
+};
+
+// The point markers of the trim bar. The list owns its markers and does not sort them; every
+// change runs the change callback (the bar's repaint).
+
+class TJEXMTMarker
+{
+public:
+    int Value = 0;
+    // A fixed marker cannot be dragged and is drawn with its own image.
+    bool Fixed = false;
+    TJEXMTChangeCallback OnChange;
+
+    void SetValue(int v);
+    void SetFixed(bool b);
+};
+
+class TJEXMTMarkers
+{
+public:
+    TJEXMTMarkers() = default;
+    TJEXMTMarkers(const TJEXMTMarkers&) = delete;
+    TJEXMTMarkers& operator=(const TJEXMTMarkers&) = delete;
+
+    int GetCount() const { return static_cast<int>(items_.size()); }
+    // Null outside 0 .. count - 1.
+    TJEXMTMarker* GetMarker(int i) const;
+    // A new marker at i (clamped into 0 .. count): Value 0, not fixed.
+    TJEXMTMarker* Insert(int i);
+    void Delete(int i);
+    void Clear();
+
+    TJEXMTChangeCallback OnChange;
+
+private:
+    void Notify();
+
+    std::vector<std::unique_ptr<TJEXMTMarker>> items_;
+};
 
 enum TJEXMTThumbType
 {
@@ -215,7 +320,7 @@ private:
 
     void StartGdiPlus();
     void StopGdiPlus();
-    // Painting (TJEXMultyTrimPaint.cpp).
+    // Painting (JexmultytrimPaint.cpp).
     void DrawAll(TBitmap* B);
     void DrawStrip(TCanvas* C, TBitmap* B, TJEXMTStrip strip, const TRect& R);
     void DrawSelections(TCanvas* C, TJEXMTStrip strip, const TRect& R);

@@ -1,4 +1,4 @@
-#include "widgets/controls/TJEXMaskSpin.h"
+#include "widgets/controls/Jexmaskspin.h"
 
 #include "foundation/TJEXMaskSpinSkinData.h"
 #include "platform/vcl/Clipbrd.h"
