@@ -105,6 +105,10 @@ TEST(ChildProcess, MultyTrimGestures)
     released = false;
     ASSERT_TRUE(Drive(Gesture(*bar, {{310, y}, {260, y}, {200, y}, {150, y}}), [&] { return released; }));
     EXPECT_EQ(bar->Selections->GetSelection(1)->Start, 2000);
+    // Dragged right past its own end, a start without fades stops one unit before that end.
+    released = false;
+    ASSERT_TRUE(Drive(Gesture(*bar, {{110, y}, {180, y}, {260, y}}), [&] { return released; }));
+    EXPECT_EQ(bar->Selections->GetSelection(0)->Start, 1999);
 
     // A handler that refuses the change holds the selection and Value.
     bar->SetMoveThumbIfMoveSelection(true);
