@@ -91,12 +91,12 @@ HGLOBAL LoadResource(HMODULE /*Module*/, HRSRC ResInfo)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return const_cast<unsigned char*>(e->Data);
+    return reinterpret_cast<HGLOBAL>(const_cast<unsigned char*>(e->Data));
 }
 
 LPVOID LockResource(HGLOBAL ResData)
 {
-    return ResData;
+    return reinterpret_cast<LPVOID>(ResData);
 }
 
 DWORD SizeofResource(HMODULE /*Module*/, HRSRC ResInfo)

@@ -9,11 +9,13 @@
 // picture whose values line carries the hot spot.
 
 #include "platform/win/Export.h"
+#include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinTypes.h"
 
 struct HRSRC__;
 using HRSRC = HRSRC__*;
-using HGLOBAL = void*;
+// A loaded resource is an HGLOBAL, as on Windows (the type of WinGlobalMemory.h); it stands for
+// the resource's data and is only ever given to LockResource, never to the Global* calls.
 
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
