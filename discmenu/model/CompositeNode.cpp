@@ -120,6 +120,11 @@ bool CompositeNode::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverte
     } else {
         RemoveChildren(kInvariable, true);
     }
+    // Only an invariable child can take an element in place; without one the lookup is skipped.
+    bool mayKeep = false;
+    for (int i = 0; !clearAll && !mayKeep && i < children.Count(); ++i) {
+        mayKeep = children.Get(i)->HasFlags(kInvariable);
+    }
     int count = element.GetNodesCount();
     int position = 0;
     for (int n = 0; n < count; ++n) {
@@ -129,7 +134,7 @@ bool CompositeNode::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverte
             continue;
         }
         int i = position++;
-        Node* kept = clearAll ? nullptr : FindChildWithFlags(elementName, kInvariable);
+        Node* kept = mayKeep ? FindChildWithFlags(elementName, kInvariable) : nullptr;
         if (kept) {
             int typeId = kept->GetTypeId();
             BSTR text = nullptr;
@@ -156,6 +161,8 @@ bool CompositeNode::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverte
         }
         if (i <= GetChildCount()) {
             InsertChild(i, created);
+            mayKeep =
+                mayKeep || (!clearAll && created->GetParent() == this && created->HasFlags(kInvariable));
         }
         created->Release();
     }
@@ -191,6 +198,10 @@ void CompositeNode::SetNamedChild(const UnicodeString& childName, Node* node, co
         }
         return;
     }
+    // Held for the duration: node may live below the child that is removed.
+    if (node) {
+        node->AddRef();
+    }
     int index = -1;
     if (existing) {
         index = existing->GetIndex();
@@ -208,11 +219,12 @@ void CompositeNode::SetNamedChild(const UnicodeString& childName, Node* node, co
     } else {
         AddChild(node);
     }
+    node->Release();
 }
 
 int CompositeNode::AddChild(Node* node)
 {
-    if (!node || node->parent == this) {
+    if (!node || node->parent == this || Encloses(node)) {
         return -1;
     }
     node->AddRef();
@@ -226,7 +238,7 @@ int CompositeNode::AddChild(Node* node)
 
 void CompositeNode::InsertChild(int index, Node* node)
 {
-    if (!node || node->parent == this) {
+    if (!node || node->parent == this || Encloses(node)) {
         return;
     }
     // Held for the duration: the old parent may hold the only reference.
@@ -247,12 +259,18 @@ int CompositeNode::ReplaceChild(Node* oldNode, Node* newNode)
     if (oldNode->HasFlags(kNoPolymorph) && oldNode->GetTypeId() != newNode->GetTypeId()) {
         return -1;
     }
+    if (oldNode == newNode) {
+        return index;
+    }
     uint32_t oldFlags = oldNode->GetFlags();
     UnicodeString oldName = oldNode->GetName();
+    // Held for the duration: newNode may live below oldNode, which may go with its removal.
+    newNode->AddRef();
     RemoveChild(oldNode);
     InsertChild(index, newNode);
     newNode->SetFlags(oldFlags);
     newNode->SetName(oldName);
+    newNode->Release();
     return index;
 }
 
@@ -347,9 +365,16 @@ void CompositeNode::RemoveChildren(uint32_t mask, bool keepFlagged)
     }
 }
 
+bool CompositeNode::Encloses(const Node* node) const
+{
+    // This composite itself or one of its ancestors: as a child it would close a loop.
+    return node == this || IsDescendantOf(node);
+}
+
 int CompositeNode::RawAppend(Node* node)
 {
-    if (!node || dynamic_cast<RootNode*>(node) || node->parent || children.IndexOf(node) >= 0) {
+    if (!node || dynamic_cast<RootNode*>(node) || node->parent || children.IndexOf(node) >= 0 ||
+        Encloses(node)) {
         return -1;
     }
     NodeChangeInfo* change = BeginChildChange(node);
@@ -364,7 +389,7 @@ int CompositeNode::RawAppend(Node* node)
 bool CompositeNode::RawInsert(int index, Node* node)
 {
     if (!node || dynamic_cast<RootNode*>(node) || index < 0 || index > children.Count() || node->parent ||
-        children.IndexOf(node) >= 0) {
+        children.IndexOf(node) >= 0 || Encloses(node)) {
         return false;
     }
     NodeChangeInfo* change = BeginChildChange(node);

@@ -7,8 +7,9 @@
 // Every change of the child list goes through the raw append, insert and detach below: each is
 // bracketed by BeginUpdate / EndUpdate of this composite with a NodeChangeInfo (the child, its
 // index before and after), so that it is announced and, while the history records, undoable.
-// Refusals (null, a root as child, an index out of range, a node already in the list, a
-// replacement refused by "no_polymorph") are answered by the result and change nothing.
+// Refusals (null, a root as child, this composite or one of its ancestors as child, an index out
+// of range, a node already in the list, a replacement refused by "no_polymorph") are answered
+// by the result and change nothing.
 
 #include "discmenu/model/Node.h"
 #include "discmenu/model/NodeRefList.h"
@@ -80,6 +81,7 @@ protected:
     void RemoveChildren(uint32_t mask, bool keepFlagged);
 
 private:
+    bool Encloses(const Node* node) const;
     int RawAppend(Node* node);
     bool RawInsert(int index, Node* node);
     bool RawDetach(Node* node);

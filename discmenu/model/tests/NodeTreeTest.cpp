@@ -312,6 +312,24 @@ TEST_F(NodeTreeTest, RefusesRootsAndKeepsCounts)
 {
     Ref<Document> second(new Document);
     EXPECT_EQ(page_->AddChild(second.get()), -1);
+    // A composite does not become its own descendant.
+    Ref<Group> inner(new Group);
+    page_->AddChild(inner.get());
+    EXPECT_EQ(inner->AddChild(page_.get()), -1);
+    EXPECT_EQ(inner->AddChild(inner.get()), -1);
+    EXPECT_EQ(page_->GetParent(), document_.get());
+    // Replacing a child by its own child, both held by the tree alone: the grandchild outlives
+    // its old parent's removal.
+    auto* held = new Group;
+    page_->AddChild(held);
+    held->Release();
+    auto* leaf = new Item;
+    held->AddChild(leaf);
+    leaf->Release();
+    EXPECT_EQ(page_->ReplaceChild(held, leaf), 4);
+    EXPECT_EQ(leaf->GetParent(), page_.get());
+    EXPECT_EQ(leaf->GetRefCount(), 1);
+    EXPECT_EQ(page_->ReplaceChild(leaf, leaf), 4);
     page_->InsertChild(0, second.get());
     EXPECT_EQ(second->GetParent(), nullptr);
     EXPECT_EQ(second->GetRefCount(), 1);

@@ -55,13 +55,19 @@ public:
             EditorBase::TextToDouble(EditorBase::BstrText(text), x1);
         }
         SysFreeString(text);
-        XML::XMLNodeWrapper link = element.GetNode(u"Neighbour");
-        if (link.IsValid()) {
-            neighbour->LoadFromXml(link);
-        }
-        link = element.GetNode(u"Target");
-        if (link.IsValid()) {
-            target->LoadFromXml(link);
+        // The link elements by name, without a query per element.
+        int count = element.GetNodesCount();
+        for (int i = 0; i < count; ++i) {
+            XML::XMLNodeWrapper child = element.GetNode(i);
+            BSTR name = nullptr;
+            child.GetNodeName(&name);
+            UnicodeString childName = EditorBase::BstrText(name);
+            SysFreeString(name);
+            if (childName == u"Neighbour") {
+                neighbour->LoadFromXml(child);
+            } else if (childName == u"Target") {
+                target->LoadFromXml(child);
+            }
         }
         return true;
     }
