@@ -1,9 +1,11 @@
 // The menu document at scale: saving and loading a document of 10 000 nodes (pages of linked
 // items with metadata) against libxml2 parsing and writing the same file directly; the "ratio"
-// counters are measured in the same run.
+// counters are measured in the same run; "wrapper_save_ms" is the time the XML wrapper alone
+// takes to build and write a document of the same elements and attributes, without nodes.
 
 #include "../tests/SampleNodes.h"
 
+#include "foundation/XMLDocumentWrapper.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -84,6 +86,31 @@ Document* BuildDocument(NodeFactory* factory)
     return document;
 }
 
+// The same elements and attributes written straight through the XML wrapper, without nodes:
+// the part of a save that the wrapper's document costs by itself.
+double SaveThroughWrapper(const std::string& path)
+{
+    auto start = Clock::now();
+    XML::XMLDocumentWrapper document;
+    XML::XMLNodeWrapper root = document.AppendNode(u"Menu");
+    root.SetAttributeValue(u"typeid", u"#7fd");
+    for (int p = 0; p < 100; ++p) {
+        XML::XMLNodeWrapper page = root.AppendNode(u"Page");
+        page.SetAttributeValue(u"typeid", u"#7f0");
+        page.SetAttributeValue(u"mtd_index", u"$SI:1");
+        page.SetAttributeValue(u"mtd_background", u"$PH:$basepath$back.png");
+        for (int i = 0; i < 99; ++i) {
+            XML::XMLNodeWrapper button = page.AppendNode(u"Button");
+            button.SetAttributeValue(u"typeid", u"#7f1");
+            button.SetAttributeValue(u"localid", u"#5a3c1f2e");
+            button.SetAttributeValue(u"x1", u"1.500000");
+            button.AppendNode(u"Neighbour").SetAttributeValue(u"nodeid", u"#5a3c1f2d");
+        }
+    }
+    document.Save(UnicodeString(Platform::Utf8ToUtf16(path)).c_str());
+    return Seconds(start);
+}
+
 void BM_SaveAndLoadMenuDocument(benchmark::State& state)
 {
     InitialiseCom();
@@ -93,7 +120,7 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
     const std::string rawPath = Folder() + "/menu-bench-raw.xml";
     const UnicodeString widePath(Platform::Utf8ToUtf16(path));
     const int nodes = CountNodes(document);
-    double save = 0, load = 0, rawSave = 0, rawLoad = 0;
+    double save = 0, load = 0, rawSave = 0, rawLoad = 0, wrapperSave = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         if (!document->SaveToFile(widePath, nullptr)) {
@@ -119,6 +146,8 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
         xmlSaveFile(rawPath.c_str(), raw);
         rawSave += Seconds(start);
         xmlFreeDoc(raw);
+
+        wrapperSave += SaveThroughWrapper(rawPath);
     }
     document->Release();
     factory->Release();
@@ -128,6 +157,7 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
     state.counters["load_ms"] = load / n * 1000;
     state.counters["libxml2_save_ms"] = rawSave / n * 1000;
     state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
+    state.counters["wrapper_save_ms"] = wrapperSave / n * 1000;
     state.counters["save_ratio"] = save / rawSave;
     state.counters["load_ratio"] = load / rawLoad;
 }
