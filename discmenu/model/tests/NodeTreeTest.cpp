@@ -367,6 +367,14 @@ TEST_F(NodeTreeTest, FlagsNamesRootsAndAncestry)
     EXPECT_FALSE(a->IsDescendantOf(other_.get()));
     EXPECT_FALSE(page_->IsDescendantOf(a));
 
+    // SetParent moves a node to the end of its new parent; a null parent changes nothing.
+    Node* x = other_->GetChild(0);
+    x->SetParent(page_.get());
+    EXPECT_EQ(Names(page_.get()), "abcx");
+    EXPECT_EQ(Names(other_.get()), "");
+    x->SetParent(nullptr);
+    EXPECT_EQ(x->GetParent(), page_.get());
+
     // A free group has no root: its changes reach nobody.
     Ref<Group> free(new Group);
     Ref<Item> inside(new Item);
@@ -467,6 +475,14 @@ TEST_F(NodeTreeTest, NestedBatchesReachReceiversOnce)
     EXPECT_EQ(log_.batches, std::vector<std::string>({"begin"}));
     document_->EndChanges();
     EXPECT_EQ(log_.batches, std::vector<std::string>({"begin", "end"}));
+    // An end without a begin leaves the depth negative: the next begin tells nobody.
+    document_->EndChanges();
+    document_->BeginChanges();
+    EXPECT_EQ(log_.batches, std::vector<std::string>({"begin", "end"}));
+    document_->EndChanges();
+    EXPECT_EQ(document_->GetEventsDispatcher()->GetBatchDepth(), -1);
+    document_->BeginChanges();
+    ASSERT_EQ(document_->GetEventsDispatcher()->GetBatchDepth(), 0);
 
     // A recorded operation and its undo are one batch each, also when nested.
     History* history = document_->GetHistory();

@@ -333,6 +333,15 @@ TEST_F(LinkedDocumentTest, LinkEdgeCases)
     Ref<Item> stranger(new Item);
     EXPECT_EQ(c_->target->SetTarget(stranger.get()), 0); // not in the document
 
+    // A link of scope 1 finds children of the owner's grandparent.
+    auto* upper = new EditorBase::Link<Node, 1>(c_);
+    Node* rect = page_->FindChild(u"Rect");
+    EXPECT_NE(upper->SetTarget(rect), 0);
+    EXPECT_EQ(upper->GetTarget(), rect);
+    EXPECT_EQ(upper->GetManager(), page_->GetLinkManager());
+    EXPECT_EQ(upper->SetTarget(a_), 0);
+    upper->Release();
+
     // A removed target: the link finds nothing and still writes its id.
     objects_->RemoveChild(b_);
     EXPECT_EQ(a_->neighbour->GetTarget(), nullptr);
