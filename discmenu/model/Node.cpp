@@ -1,119 +1,228 @@
 #include "discmenu/model/Node.h"
 
 #include "discmenu/model/CompositeNode.h"
+#include "discmenu/model/NodeFactory.h"
+#include "discmenu/model/PathConverter.h"
+#include "discmenu/model/RootNode.h"
 #include "discmenu/model/TypedText.h"
+
+#include "foundation/XMLDocumentWrapper.h"
+
+#include <cwctype>
+#include <vector>
 
 namespace EditorBase {
 
-AttributeChangeAction::AttributeChangeAction(HistoryObject* target, int mergeMode,
-                                             const AttributeChangeInfo& change)
-    : Action(target, mergeMode), name(change.GetName()), oldValue(change.GetOldValue()),
-      newValue(change.GetNewValue())
+namespace {
+
+struct FlagName
+{
+    const char16_t* name;
+    uint32_t bit;
+};
+
+constexpr FlagName kFlagNames[] = {
+    {u"invariable", Node::kInvariable},
+    {u"first", Node::kFirst},
+    {u"last", Node::kLast},
+    {u"no_polymorph", Node::kNoPolymorph},
+    {u"no_store_in_xml", Node::kNoStoreInXml},
+    {u"clear_all", Node::kClearAll},
+};
+
+bool ReadAttribute(const XML::XMLNodeWrapper& element, const char16_t* name, UnicodeString& value)
+{
+    BSTR text = nullptr;
+    bool read = element.GetAttributeValue(name, &text, nullptr);
+    if (read) {
+        value = BstrText(text);
+    }
+    SysFreeString(text);
+    return read;
+}
+
+UnicodeString ElementName(const XML::XMLNodeWrapper& element)
+{
+    BSTR text = nullptr;
+    element.GetNodeName(&text);
+    UnicodeString name = BstrText(text);
+    SysFreeString(text);
+    return name;
+}
+
+// The folder of path with its trailing separator; empty when path names no folder.
+UnicodeString FolderOf(const UnicodeString& path)
+{
+    size_t slash = path.Std().find_last_of(u"/\\");
+    return slash == std::u16string::npos ? UnicodeString() : UnicodeString(path.Std().substr(0, slash + 1));
+}
+
+UnicodeString DocumentXml(const XML::XMLDocumentWrapper& document)
+{
+    BSTR text = nullptr;
+    UnicodeString xml = document.GetXML(&text) ? BstrText(text) : UnicodeString();
+    SysFreeString(text);
+    return xml;
+}
+
+} // namespace
+
+Node::Node()
+    : localTarget(std::make_unique<LinkTarget>(this, 0)), globalTarget(std::make_unique<LinkTarget>(this, -1))
 {
 }
 
-bool AttributeChangeAction::TryMerge(Action* newer)
+Node::Node(const Node& prototype)
+    : HistoryObject(), factory(prototype.factory),
+      localTarget(std::make_unique<LinkTarget>(this, 0, prototype.localTarget.get())),
+      globalTarget(std::make_unique<LinkTarget>(this, -1, prototype.globalTarget.get())),
+      flags(prototype.flags), name(prototype.name)
 {
-    auto* change = dynamic_cast<AttributeChangeAction*>(newer);
-    if (!change || change->GetTarget() != target || !(change->name == name)) {
-        return false;
+    if (factory) {
+        factory->AddRef();
     }
-    newValue = change->newValue;
-    return true;
+    if (prototype.attributes) {
+        EnsureAttributes()->CopyFrom(*prototype.attributes);
+    }
 }
 
-Node::Node(const Node& prototype) : HistoryObject(), name_(prototype.name_), flags_(prototype.flags_) {}
-
-void Node::SaveToXml(const XML::XMLNodeWrapper& /*element*/, PathConverter* /*converter*/) {}
-
-bool Node::LoadFromXml(const XML::XMLNodeWrapper& /*element*/, PathConverter* /*converter*/)
+Node::~Node()
 {
-    return true;
-}
-
-bool Node::SetAttribute(const UnicodeString& name, const VARIANT& value)
-{
-    if (name == u"NodeName") {
-        if (value.vt == VT_BSTR) {
-            name_ = BstrText(value.bstrVal);
-        }
-        return true;
+    if (factory) {
+        factory->Release();
     }
-    if (name == u"flags") {
-        VariantValue flags;
-        if (SUCCEEDED(VariantChangeType(flags.Out(), &value, 0, VT_UI4))) {
-            flags_ = flags.Get().ulVal;
-        }
-        return true;
-    }
-    return false;
-}
-
-void Node::SetName(const UnicodeString& name)
-{
-    if (name.IsEmpty()) {
-        return;
-    }
-    VariantValue oldName;
-    SetStringVariant(oldName.Out(), name_);
-    AttributeChangeInfo* change = BeginAttributeChange(u"NodeName", oldName.Get());
-    name_ = name;
-    VariantValue newName;
-    SetStringVariant(newName.Out(), name_);
-    EndAttributeChange(change, newName.Get(), 0);
+    attributes.reset();
+    localTarget.reset();
+    globalTarget.reset();
 }
 
 bool Node::ApplyAction(Action* action, bool undo)
 {
-    auto* change = dynamic_cast<AttributeChangeAction*>(action);
+    auto* changeAction = dynamic_cast<ChangeInfoAction*>(action);
+    auto* change = changeAction ? dynamic_cast<AttributeChangeInfo*>(changeAction->GetRecord()) : nullptr;
     if (!change) {
         return false;
     }
     return SetAttribute(change->GetName(), undo ? change->GetOldValue().Get() : change->GetNewValue().Get());
 }
 
-Node* Node::GetRoot()
+void Node::DetachGlobalTargets()
 {
-    Node* node = this;
-    while (node->parent_) {
-        node = node->parent_;
+    globalTarget->Unregister();
+}
+
+void Node::AttachGlobalTargets()
+{
+    globalTarget->Register();
+}
+
+void Node::SetFactory(NodeFactory* newFactory)
+{
+    // The new reference first: the old and the new factory may be the same.
+    if (newFactory) {
+        newFactory->AddRef();
     }
-    return node;
+    if (factory) {
+        factory->Release();
+    }
+    factory = newFactory;
 }
 
-History* Node::GetHistory()
+void Node::Initialize() {}
+
+RootNode* Node::GetRoot() const
 {
-    Node* root = GetRoot();
-    return root != this ? root->GetHistory() : nullptr;
+    if (!parent) {
+        return nullptr;
+    }
+    const Node* top = parent;
+    while (top->parent) {
+        top = top->parent;
+    }
+    return dynamic_cast<RootNode*>(const_cast<Node*>(top));
 }
 
-void Node::BeginUpdate(ChangeInfo* /*change*/)
+int Node::GetIndex() const
 {
-    ++updateCount_;
+    return parent ? parent->IndexOfChild(this) : -1;
+}
+
+void Node::SetParent(CompositeNode* newParent)
+{
+    if (newParent == parent) {
+        return;
+    }
+    DetachLinkTargets();
+    if (newParent) {
+        newParent->AddChild(this);
+    }
+    AttachLinkTargets();
+}
+
+void Node::SetName(const UnicodeString& newName)
+{
+    if (newName.IsEmpty()) {
+        return;
+    }
+    VariantValue oldValue;
+    SetStringVariant(oldValue.Out(), name);
+    AttributeChangeInfo* change = BeginAttributeChange(u"NodeName", oldValue.Get());
+    name = newName;
+    VariantValue newValue;
+    SetStringVariant(newValue.Out(), name);
+    EndAttributeChange(change, newValue.Get(), 0);
+}
+
+void Node::SetFlags(uint32_t newFlags)
+{
+    VariantValue oldValue;
+    VARIANT* v = oldValue.Out();
+    v->vt = VT_UI4;
+    v->ulVal = flags;
+    AttributeChangeInfo* change = BeginAttributeChange(u"flags", oldValue.Get());
+    flags = newFlags;
+    VariantValue newValue;
+    v = newValue.Out();
+    v->vt = VT_UI4;
+    v->ulVal = flags;
+    EndAttributeChange(change, newValue.Get(), 0);
+}
+
+void Node::BeginUpdate(ChangeInfo* change)
+{
+    ++updateCount;
+    if (RootNode* root = GetRoot()) {
+        root->GetEventsDispatcher()->NotifyChanging(this, change);
+    }
 }
 
 void Node::EndUpdate(ChangeInfo* change, int mergeMode)
 {
-    if (updateCount_ > 0) {
-        --updateCount_;
-    }
-    auto* attributeChange = dynamic_cast<AttributeChangeInfo*>(change);
-    if (!attributeChange || mergeMode == -1 || !IsRecordingHistory()) {
+    if (updateCount < 1) {
         return;
     }
-    History* history = GetHistory();
+    --updateCount;
+    RootNode* root = GetRoot();
+    if (!root) {
+        return;
+    }
+    root->GetEventsDispatcher()->NotifyChanged(this, change);
+    if (!change || mergeMode == -1 || !IsRecordingHistory()) {
+        return;
+    }
+    History* history = root->GetHistory();
     if (!history || !history->HasOpenOperation()) {
         return;
     }
-    auto* action = new AttributeChangeAction(this, mergeMode, *attributeChange);
+    auto* action = new ChangeInfoAction(this, *change, mergeMode);
     if (!history->AddAction(action)) {
         delete action;
     }
 }
 
-AttributeChangeInfo* Node::BeginAttributeChange(const UnicodeString& name, const VARIANT& oldValue)
+AttributeChangeInfo* Node::BeginAttributeChange(const UnicodeString& attributeName, const VARIANT& oldValue)
 {
-    auto* change = new AttributeChangeInfo(name, oldValue);
+    auto* change = new AttributeChangeInfo(attributeName, oldValue);
     BeginUpdate(change);
     return change;
 }
@@ -125,7 +234,237 @@ void Node::EndAttributeChange(AttributeChangeInfo* change, const VARIANT& newVal
     }
     change->SetNewValue(newValue);
     EndUpdate(change, mergeMode);
-    change->Release();
+    delete change;
+}
+
+bool Node::SetAttribute(const UnicodeString& attributeName, const VARIANT& value)
+{
+    if (attributeName == u"NodeName") {
+        VariantValue text;
+        if (SUCCEEDED(VariantChangeType(text.Out(), &value, 0, VT_BSTR))) {
+            name = BstrText(text.Get().bstrVal);
+        }
+        return true;
+    }
+    if (attributeName == u"flags") {
+        VariantValue number;
+        if (SUCCEEDED(VariantChangeType(number.Out(), &value, 0, VT_UI4))) {
+            flags = number.Get().ulVal;
+        } else if (SUCCEEDED(VariantChangeType(number.Out(), &value, 0, VT_I4))) {
+            flags = static_cast<uint32_t>(number.Get().lVal);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Node::Translate(ITranslator* /*translator*/) {}
+
+bool Node::IsDescendantOf(const Node* node) const
+{
+    if (!node) {
+        return false;
+    }
+    for (const Node* up = parent; up; up = up->parent) {
+        if (up == node) {
+            return true;
+        }
+    }
+    return false;
+}
+
+AttributiesList* Node::EnsureAttributes()
+{
+    if (!attributes) {
+        attributes = std::make_unique<AttributiesList>();
+    }
+    return attributes.get();
+}
+
+void Node::DetachLinkTargets()
+{
+    if (detachCount == 0) {
+        localTarget->Unregister();
+        DetachGlobalTargets();
+    }
+    ++detachCount;
+}
+
+void Node::AttachLinkTargets()
+{
+    if (detachCount > 0) {
+        --detachCount;
+    }
+    if (detachCount == 0) {
+        AttachGlobalTargets();
+        localTarget->Register();
+    }
+}
+
+void Node::SaveNode(const XML::XMLNodeWrapper& element, PathConverter* converter)
+{
+    if (!element.IsValid() || HasFlags(kNoStoreInXml)) {
+        return;
+    }
+    XML::XMLNodeWrapper target = element;
+    target.SetAttributeValue(u"typeid", HexIdText(static_cast<uint32_t>(GetTypeId())).c_str());
+    if (localTarget->IsRegistered()) {
+        target.SetAttributeValue(u"localid", HexIdText(static_cast<uint32_t>(localTarget->GetId())).c_str());
+    }
+    if (globalTarget->IsRegistered()) {
+        target.SetAttributeValue(u"globalid",
+                                 HexIdText(static_cast<uint32_t>(globalTarget->GetId())).c_str());
+    }
+    if (attributes) {
+        attributes->Save(target, converter);
+    }
+    SaveToXml(target, converter);
+}
+
+bool Node::LoadNode(const XML::XMLNodeWrapper& element, PathConverter* converter)
+{
+    if (!element.IsValid()) {
+        return false;
+    }
+    if (HasFlags(kNoStoreInXml)) {
+        return true;
+    }
+    UnicodeString elementName = ElementName(element);
+    if (!elementName.IsEmpty()) {
+        name = elementName;
+    }
+    UnicodeString text;
+    uint32_t id = 0;
+    if (ReadAttribute(element, u"localid", text)) {
+        if (!ReadHexId(text, id)) {
+            return false;
+        }
+        localTarget->SetId(static_cast<int>(id));
+    }
+    if (ReadAttribute(element, u"globalid", text)) {
+        if (!ReadHexId(text, id)) {
+            return false;
+        }
+        globalTarget->SetId(static_cast<int>(id));
+    }
+    if (ReadAttribute(element, u"flags", text) && !text.IsEmpty()) {
+        uint32_t value = 0;
+        if (!ReadFlagsText(text, value)) {
+            return false;
+        }
+        flags = value;
+    }
+    EnsureAttributes()->Load(element, converter);
+    if (attributes->GetCount() == 0) {
+        attributes.reset();
+    }
+    return LoadFromXml(element, converter);
+}
+
+bool Node::LoadFromFile(const UnicodeString& path, PathConverter* converter)
+{
+    XML::XMLDocumentWrapper document;
+    if (!document.Load(path.c_str())) {
+        return false;
+    }
+    XML::XMLNodeWrapper root = document.GetRootNode();
+    if (!root.IsValid()) {
+        return false;
+    }
+    if (converter) {
+        return LoadNode(root, converter);
+    }
+    PathConverter local(FolderOf(path));
+    return LoadNode(root, &local);
+}
+
+bool Node::LoadFromXmlText(const UnicodeString& text, PathConverter* converter)
+{
+    XML::XMLDocumentWrapper document;
+    if (text.IsEmpty() || !document.LoadXML(text.c_str())) {
+        return false;
+    }
+    XML::XMLNodeWrapper root = document.GetRootNode();
+    return root.IsValid() && LoadFromXml(root, converter);
+}
+
+bool Node::SaveToFile(const UnicodeString& path, PathConverter* converter)
+{
+    XML::XMLDocumentWrapper document;
+    XML::XMLNodeWrapper root = document.AppendNode(name.IsEmpty() ? u"Node" : name.c_str());
+    if (converter) {
+        SaveNode(root, converter);
+    } else {
+        PathConverter local(FolderOf(path));
+        SaveNode(root, &local);
+    }
+    return document.Save(path.c_str());
+}
+
+UnicodeString Node::SaveToXmlText(PathConverter* converter)
+{
+    XML::XMLDocumentWrapper document;
+    XML::XMLNodeWrapper root = document.AppendNode(name.IsEmpty() ? u"Node" : name.c_str());
+    if (!root.IsValid()) {
+        return UnicodeString();
+    }
+    SaveNode(root, converter);
+    return DocumentXml(document);
+}
+
+bool ReadFlagsText(const UnicodeString& text, uint32_t& flags)
+{
+    const std::u16string& s = text.Std();
+    if (s.size() < 2) {
+        return false;
+    }
+    if (s[0] == u'#') {
+        return ReadHexId(text, flags);
+    }
+    uint32_t value = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::iswspace(static_cast<wint_t>(s[i]))) {
+            ++i;
+        }
+        size_t start = i;
+        while (i < s.size() && !std::iswspace(static_cast<wint_t>(s[i]))) {
+            ++i;
+        }
+        std::u16string_view word(s.data() + start, i - start);
+        for (const FlagName& flag : kFlagNames) {
+            if (word == flag.name) {
+                value |= flag.bit;
+            }
+        }
+    }
+    flags = value;
+    return true;
+}
+
+Node* CreateNodeFromXml(const XML::XMLNodeWrapper& element, NodeFactory* factory, PathConverter* converter)
+{
+    UnicodeString text;
+    uint32_t typeId = 0;
+    if (!element.IsValid() || !factory || !ReadAttribute(element, u"typeid", text) ||
+        !ReadHexId(text, typeId)) {
+        return nullptr;
+    }
+    Node* node = factory->Create(static_cast<int>(typeId));
+    if (node && !node->LoadNode(element, converter)) {
+        node->Release();
+        return nullptr;
+    }
+    return node;
+}
+
+Node* CreateNodeFromXmlText(const UnicodeString& text, NodeFactory* factory, PathConverter* converter)
+{
+    XML::XMLDocumentWrapper document;
+    if (text.IsEmpty() || !document.LoadXML(text.c_str())) {
+        return nullptr;
+    }
+    return CreateNodeFromXml(document.GetRootNode(), factory, converter);
 }
 
 } // namespace EditorBase

@@ -1,132 +1,162 @@
 #pragma once
 
-// The base of every menu document node, as far as the property lists, translations and the
-// undo history need it: a type id, a name (the node's XML element name), flags, the parent that
-// holds it, its own XML reading and writing, and attribute changes that the document's history
-// records and puts back by name through SetAttribute.
+// The base of every menu document node: a type id, a name (the node's XML element name and the
+// key of lookups by name), flags, the parent that holds it, the factory that made it, two link
+// ends (local: registered with the parent's link manager; global: with the root's) and optional
+// metadata attributes written as "mtd_" attributes.
 //
-// A change is bracketed: BeginAttributeChange (name, old value) opens it, EndAttributeChange
-// (record, new value, merge mode) closes it. When the node records history, the merge mode is
-// not -1 and its root's history has an open operation, the change becomes an action of that
-// operation; undo and redo call SetAttribute with the old or the new value.
+// Every modification is bracketed by BeginUpdate / EndUpdate with a change record. The root's
+// events dispatcher announces it, and while the root's history has an operation open, EndUpdate
+// hands a copy of the record to it as an undoable action; undo and redo come back through
+// ApplyAction. A property setter calls BeginAttributeChange (name, old value) before the
+// assignment and EndAttributeChange (record, new value, merge mode) after it; the name is the
+// one SetAttribute accepts, so the history can put the value back by name.
+//
+// The root itself has no root (GetRoot is null for it), so changes of the root's own attributes
+// and of its direct child list are neither announced nor recorded. Counted, starting at 1.
 
-#include "discmenu/model/History.h"
+#include "discmenu/model/AttributiesList.h"
+#include "discmenu/model/ChangeInfo.h"
 #include "discmenu/model/HistoryObject.h"
+#include "discmenu/model/Links.h"
 #include "discmenu/model/VariantValue.h"
 
 #include "foundation/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace EditorBase {
 
 class CompositeNode;
+class ITranslator;
+class NodeFactory;
 class PathConverter;
-
-// Base of change records; counted like the nodes.
-class ChangeInfo : public HistoryObject
-{
-protected:
-    ~ChangeInfo() override = default;
-};
-
-class AttributeChangeInfo : public ChangeInfo
-{
-public:
-    AttributeChangeInfo(const UnicodeString& name, const VARIANT& oldValue) : name(name), oldValue(oldValue)
-    {
-    }
-
-    const UnicodeString& GetName() const { return name; }
-    const VariantValue& GetOldValue() const { return oldValue; }
-    const VariantValue& GetNewValue() const { return newValue; }
-    void SetNewValue(const VARIANT& value) { newValue = VariantValue(value); }
-
-private:
-    UnicodeString name;
-    VariantValue oldValue;
-    VariantValue newValue;
-};
-
-// The history action of one attribute change. A newer change of the same attribute merges into
-// it: the action then spans from the oldest old value to the newest new value.
-class AttributeChangeAction : public Action
-{
-public:
-    AttributeChangeAction(HistoryObject* target, int mergeMode, const AttributeChangeInfo& change);
-
-    bool TryMerge(Action* newer) override;
-
-    const UnicodeString& GetName() const { return name; }
-    const VariantValue& GetOldValue() const { return oldValue; }
-    const VariantValue& GetNewValue() const { return newValue; }
-
-private:
-    UnicodeString name;
-    VariantValue oldValue;
-    VariantValue newValue;
-};
+class RootNode;
 
 class Node : public HistoryObject
 {
 public:
-    // Flags.
+    // The child is part of its parent's fixed structure: it survives the clearing before a
+    // load, is matched by name when loading, and ReplaceChild does not replace it by nothing.
     static constexpr uint32_t kInvariable = 1;
     static constexpr uint32_t kFirst = 2;
     static constexpr uint32_t kLast = 4;
+    // The child is not replaced by a node of another type id.
     static constexpr uint32_t kNoPolymorph = 8;
+    // Neither written nor read as XML: its state comes from its prototype.
     static constexpr uint32_t kNoStoreInXml = 0x10;
+    // Loading this composite removes all its children first, the invariable ones too.
     static constexpr uint32_t kClearAll = 0x80000000u;
 
-    Node() = default;
+    Node();
 
+    // Undo (true) or redo of an attribute change: SetAttribute with the old or the new value.
+    bool ApplyAction(Action* action, bool undo) override;
+    // Unregisters (registers) the global link end; composites do it for the whole subtree.
+    virtual void DetachGlobalTargets();
+    virtual void AttachGlobalTargets();
+    // Holds a reference of the new factory and drops that of the old one.
+    virtual void SetFactory(NodeFactory* factory);
+    // Creates the default children of a freshly built node (not of a clone).
+    virtual void Initialize();
+    // The topmost ancestor when it is a root; null otherwise and for a node without parent.
+    virtual RootNode* GetRoot() const;
     virtual int GetTypeId() const = 0;
-    // A new node of the same class made from this one (count 1).
-    virtual Node* Clone() const = 0;
-    // The node's own content into (from) its element; converter, when given, turns marked
-    // paths relative on writing and absolute on reading. LoadFromXml answers false when it
-    // cannot read.
-    virtual void SaveToXml(const XML::XMLNodeWrapper& element, PathConverter* converter);
-    virtual bool LoadFromXml(const XML::XMLNodeWrapper& element, PathConverter* converter);
-    // Puts a named value back (undo and redo); the base knows "NodeName" and "flags".
-    virtual bool SetAttribute(const UnicodeString& name, const VARIANT& value);
+    // The index in the parent's child list; -1 without parent.
+    virtual int GetIndex() const;
+    // Moves the node to the end of parent's children; a null parent changes nothing.
+    virtual void SetParent(CompositeNode* parent);
     // An empty name changes nothing; otherwise a recorded change "NodeName".
     virtual void SetName(const UnicodeString& name);
-    bool ApplyAction(Action* action, bool undo) override;
+    // A recorded change "flags".
+    virtual void SetFlags(uint32_t flags);
+    // The node's own content (its attributes and child elements) into an element the caller
+    // made; the generic attributes are SaveNode's.
+    virtual void SaveToXml(const XML::XMLNodeWrapper& element, PathConverter* converter) = 0;
+    virtual bool LoadFromXml(const XML::XMLNodeWrapper& element, PathConverter* converter) = 0;
+    // The change brackets; the record may be null (then nothing is recorded).
+    virtual void BeginUpdate(ChangeInfo* change);
+    // Merge mode: 0 merges with the preceding action of this node, 1 with a mode-1 action among
+    // the directly preceding ones, 2 with any mode-2 action of the operation; -1 records nothing.
+    virtual void EndUpdate(ChangeInfo* change, int mergeMode);
+    // A new attribute record with the old value, its bracket opened.
+    virtual AttributeChangeInfo* BeginAttributeChange(const UnicodeString& name, const VARIANT& oldValue);
+    // Stores the new value, closes the bracket and destroys the record.
+    virtual void EndAttributeChange(AttributeChangeInfo* change, const VARIANT& newValue, int mergeMode);
+    // Sets a property by name without recording: "NodeName" and "flags" here; false for any
+    // other name. Subclasses handle their own names first.
+    virtual bool SetAttribute(const UnicodeString& name, const VARIANT& value);
+    virtual void Translate(ITranslator* translator);
+    virtual bool IsUpdating() const { return updateCount > 0; }
+    // The document in the file; a converter based on the file's folder when none is given.
+    // False when the file cannot be parsed.
+    virtual bool LoadFromFile(const UnicodeString& path, PathConverter* converter);
+    // Only the node's own content (LoadFromXml) from the text's root element.
+    virtual bool LoadFromXmlText(const UnicodeString& text, PathConverter* converter);
+    virtual bool SaveToFile(const UnicodeString& path, PathConverter* converter);
+    // Empty when the document cannot be serialised.
+    virtual UnicodeString SaveToXmlText(PathConverter* converter);
+    // A copy made by the copy constructor: count 1, no parent.
+    virtual Node* Clone() const = 0;
+    // All bits of mask set; true for 0.
+    virtual bool HasFlags(uint32_t mask) const { return (flags & mask) == mask; }
+    virtual bool IsDescendantOf(const Node* node) const;
 
-    const UnicodeString& GetName() const { return name_; }
-    uint32_t GetFlags() const { return flags_; }
-    void SetFlags(uint32_t flags) { flags_ = flags; }
-    bool HasFlags(uint32_t mask) const { return (flags_ & mask) == mask; }
+    // The generic attributes ("typeid", "localid", "globalid", "mtd_") and then SaveToXml;
+    // nothing for an empty element or a node kept out of XML.
+    void SaveNode(const XML::XMLNodeWrapper& element, PathConverter* converter);
+    // The generic attributes and then LoadFromXml. False for an empty element, an unreadable
+    // "localid", "globalid" or "flags", or when LoadFromXml fails; what was read before stays.
+    bool LoadNode(const XML::XMLNodeWrapper& element, PathConverter* converter);
 
-    CompositeNode* GetParent() const { return parent_; }
-    // The topmost node above this one (this node when it has no parent).
-    Node* GetRoot();
-    // The document's history when the root has one; null otherwise.
-    virtual History* GetHistory();
-
-    // Change brackets; the record may be null (then nothing is recorded).
-    void BeginUpdate(ChangeInfo* change);
-    void EndUpdate(ChangeInfo* change, int mergeMode);
-    // A new record (count 1) with the name and the old value, its bracket opened.
-    AttributeChangeInfo* BeginAttributeChange(const UnicodeString& name, const VARIANT& oldValue);
-    // Stores the new value, closes the bracket and releases the record.
-    void EndAttributeChange(AttributeChangeInfo* change, const VARIANT& newValue, int mergeMode);
-    int GetUpdateCount() const { return updateCount_; }
+    NodeFactory* GetFactory() const { return factory; }
+    AttributiesList* EnsureAttributes();
+    AttributiesList* GetAttributes() const { return attributes.get(); }
+    // Bracket every change of parent: the link ends leave the managers of the old place and
+    // enter those of the new one. Nested.
+    void DetachLinkTargets();
+    void AttachLinkTargets();
+    CompositeNode* GetParent() const { return parent; }
+    const UnicodeString& GetName() const { return name; }
+    uint32_t GetFlags() const { return flags; }
+    LinkTarget* GetLocalTarget() const { return localTarget.get(); }
+    LinkTarget* GetGlobalTarget() const { return globalTarget.get(); }
+    int GetUpdateCount() const { return updateCount; }
 
 protected:
-    // A copy of the prototype's name and flags; no parent.
+    // The prototype's factory (with a reference), name, flags and metadata, and link ends that
+    // take over its ids. No parent.
     explicit Node(const Node& prototype);
-    ~Node() override = default;
+    // Releases the factory, frees the metadata and the link ends (which unregisters them).
+    ~Node() override;
+
+    // Assigned by loading and by CreateNamedChild, without a change record.
+    void StoreFlags(uint32_t value) { flags = value; }
 
 private:
     friend class CompositeNode;
 
-    CompositeNode* parent_ = nullptr;
-    UnicodeString name_ = u"Node";
-    uint32_t flags_ = 0;
-    int updateCount_ = 0;
+    CompositeNode* parent = nullptr;
+    NodeFactory* factory = nullptr;
+    std::unique_ptr<LinkTarget> localTarget;
+    std::unique_ptr<LinkTarget> globalTarget;
+    uint32_t flags = 0;
+    UnicodeString name = u"Node";
+    int detachCount = 0;
+    int updateCount = 0;
+    std::unique_ptr<AttributiesList> attributes;
 };
+
+// The flags of a "flags" text: "#" and a hexadecimal number, or flag names separated by white
+// space (other words ignored). False for a text of one character or "#" without a number.
+bool ReadFlagsText(const UnicodeString& text, uint32_t& flags);
+// A node of the element's "typeid" from the factory, loaded with LoadNode. Null for an empty
+// element, without factory, without a readable "typeid", for a type id the factory does not
+// know, or when loading fails. The caller holds the one reference.
+Node* CreateNodeFromXml(const XML::XMLNodeWrapper& element, NodeFactory* factory, PathConverter* converter);
+// The same from the root element of a text; null when the text does not parse.
+Node* CreateNodeFromXmlText(const UnicodeString& text, NodeFactory* factory, PathConverter* converter);
 
 } // namespace EditorBase

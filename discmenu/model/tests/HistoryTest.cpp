@@ -16,6 +16,8 @@ class ValueNode : public Node
 public:
     int GetTypeId() const override { return 0x7FE; }
     Node* Clone() const override { return new ValueNode(*this); }
+    void SaveToXml(const XML::XMLNodeWrapper&, PathConverter*) override {}
+    bool LoadFromXml(const XML::XMLNodeWrapper&, PathConverter*) override { return true; }
     bool SetAttribute(const UnicodeString& name, const VARIANT& v) override
     {
         if (name == u"value") {
@@ -54,9 +56,9 @@ class HistoryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        history_ = root_->CreateHistory();
-        root_->Append(a_.get());
-        root_->Append(b_.get());
+        history_ = root_->GetHistory();
+        root_->AddChild(a_.get());
+        root_->AddChild(b_.get());
         ASSERT_TRUE(history_->GetEventsDispatcher()->AddReceiver(&recorder_));
     }
     void TearDown() override { history_->GetEventsDispatcher()->RemoveReceiver(&recorder_); }

@@ -14,8 +14,8 @@ protected:
     void SetUp() override
     {
         ComFixture::SetUp();
-        root_->CreateHistory();
-        root_->Append(list_.get());
+        root_->GetHistory();
+        root_->AddChild(list_.get());
     }
     History* history() { return root_->GetHistory(); }
 

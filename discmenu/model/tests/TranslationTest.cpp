@@ -85,9 +85,9 @@ TEST_F(TranslationTest, SetTextAtChangesOnlyExistingEntries)
 TEST_F(TranslationTest, ChangesUndoAndLanguageChangesMerge)
 {
     Ref<TestRoot> root(new TestRoot);
-    History* history = root->CreateHistory();
+    History* history = root->GetHistory();
     Ref<Translation> translation(new Translation);
-    root->Append(translation.get());
+    root->AddChild(translation.get());
     translation->SetText(u"IDS_1", u"old");
 
     history->BeginOperation(0, u"edit");
