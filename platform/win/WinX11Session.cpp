@@ -16,12 +16,16 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Platform::X11 {
 
@@ -161,6 +165,9 @@ ShmBuffer& Shm()
     return *buffer;
 }
 
+// Rows of one shared-memory request of a screen grab.
+constexpr int kBandRows = 64;
+
 bool EnsureShm(Session& s, ShmBuffer& b, size_t size)
 {
     if (b.data && b.size >= size) {
@@ -194,15 +201,28 @@ bool EnsureShm(Session& s, ShmBuffer& b, size_t size)
     return true;
 }
 
+// Copies 32-bit pixel rows with the fourth byte set to 255. The rows of a whole screen are far
+// larger than the caches, so the stores go straight to memory (non-temporal), which spares the
+// reads of the destination that ordinary stores would make.
 void CopyRows(const uint8_t* from, int fromStride, int width, int height, uint8_t* to, int toStride)
 {
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int row = 0; row < height; ++row) {
         const auto* in = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(row) * fromStride);
         auto* out = reinterpret_cast<uint32_t*>(to + static_cast<ptrdiff_t>(row) * toStride);
-        for (int col = 0; col < width; ++col) {
+        int col = 0;
+        for (; col < width && (reinterpret_cast<uintptr_t>(out + col) & 15) != 0; ++col) {
+            out[col] = in[col] | 0xFF000000u;
+        }
+        for (; col + 4 <= width; col += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + col));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + col), _mm_or_si128(pixels, opaque));
+        }
+        for (; col < width; ++col) {
             out[col] = in[col] | 0xFF000000u;
         }
     }
+    _mm_sfence();
 }
 
 struct Listeners
@@ -386,15 +406,30 @@ bool GrabScreen(int x, int y, int width, int height, uint8_t* dst, int stride)
         ShmBuffer& b = Shm();
         std::lock_guard lock(b.mutex);
         if (EnsureShm(*s, b, static_cast<size_t>(w) * h * 4)) {
-            xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
-                c,
-                xcb_shm_get_image(c, s->root, static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                  static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u,
-                                  XCB_IMAGE_FORMAT_Z_PIXMAP, b.seg, 0),
-                nullptr);
-            if (reply) {
+            // The rectangle is asked for in bands, all at once: while this process copies one
+            // band out of the segment, the server fills the next.
+            std::vector<xcb_shm_get_image_cookie_t> cookies;
+            for (int row = 0; row < h; row += kBandRows) {
+                const int rows = std::min(kBandRows, h - row);
+                cookies.push_back(
+                    xcb_shm_get_image(c, s->root, static_cast<int16_t>(left), static_cast<int16_t>(top + row),
+                                      static_cast<uint16_t>(w), static_cast<uint16_t>(rows), ~0u,
+                                      XCB_IMAGE_FORMAT_Z_PIXMAP, b.seg, static_cast<uint32_t>(row) * w * 4));
+            }
+            xcb_flush(c);
+            bool complete = true;
+            for (size_t i = 0; i < cookies.size(); ++i) {
+                xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(c, cookies[i], nullptr);
+                complete = complete && reply != nullptr;
                 std::free(reply);
-                CopyRows(b.data, w * 4, w, h, target, stride);
+                if (complete) {
+                    const int row = static_cast<int>(i) * kBandRows;
+                    const int rows = std::min(kBandRows, h - row);
+                    CopyRows(b.data + static_cast<size_t>(row) * w * 4, w * 4, w, rows,
+                             target + static_cast<ptrdiff_t>(row) * stride, stride);
+                }
+            }
+            if (complete) {
                 return true;
             }
         }
