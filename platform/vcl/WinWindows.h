@@ -357,6 +357,7 @@ PLATFORM_API BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, POINT* pptDst, SIZE
                                       POINT* pptSrc, COLORREF crKey, BLENDFUNCTION* pblend, DWORD dwFlags);
 
 #include "platform/vcl/WinCursorInfo.h"
+#include "platform/vcl/WinDesktopWindows.h"
 #include "platform/vcl/WinHotKeys.h"
 #include "platform/vcl/WinInputHooks.h"
 #include "platform/vcl/WinTray.h"

@@ -609,3 +609,68 @@ TEST(DesktopTest, WaylandSessionIsNoDesktopToCapture)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_NE(Platform::X11::UnavailableText().find("Wayland"), std::string::npos);
 }
+
+TEST(DesktopXvfbChild, OtherProgramsWindowsUnderThePointAndTheirRectangles)
+{
+    SKIP_UNLESS_CHILD();
+    (void)Application;
+    auto* form = new TForm(nullptr);
+    form->SetBounds(500, 400, 200, 150);
+    form->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }));
+
+    // Another program's window, made by another client of the display.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t foreign = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, foreign, screen->root, 300, 200, 120, 90, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(other, foreign);
+    xcb_flush(other);
+
+    HWND found = nullptr;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        found = WindowFromPoint(POINT{310, 210});
+        return found && found != GetDesktopWindow();
+    }));
+    EXPECT_NE(found, form->Handle());
+    EXPECT_EQ(WindowFromPoint(POINT{419, 289}), found);
+    EXPECT_TRUE(IsWindow(found));
+    EXPECT_TRUE(IsWindowVisible(found));
+    EXPECT_FALSE(IsIconic(found));
+    EXPECT_EQ(GetParent(found), nullptr);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(found, &r));
+    EXPECT_TRUE(Same(r, RECT{300, 200, 420, 290}));
+    // Our own form is answered with its handle; no window at all is the desktop.
+    EXPECT_EQ(WindowFromPoint(POINT{600, 450}), form->Handle());
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), GetDesktopWindow());
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &r));
+    EXPECT_TRUE(Same(r, RECT{0, 0, 1024, 768}));
+
+    // Moved over the form and raised, it is the window there, with the same handle.
+    const uint32_t place[] = {550, 420, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(other, foreign,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE, place);
+    xcb_flush(other);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowFromPoint(POINT{600, 450}) == found; }));
+    ASSERT_TRUE(GetWindowRect(found, &r));
+    EXPECT_TRUE(Same(r, RECT{550, 420, 670, 510}));
+    EXPECT_EQ(WindowFromPoint(POINT{510, 410}), form->Handle());
+
+    // Gone, its handle names no window.
+    xcb_destroy_window(other, foreign);
+    xcb_flush(other);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !GetWindowRect(found, &r); }));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(IsWindow(found));
+    EXPECT_EQ(WindowFromPoint(POINT{600, 450}), form->Handle());
+    xcb_disconnect(other);
+    delete form;
+}
+
+TEST(DesktopXvfbTest, OtherProgramsWindowsUnderThePointAndTheirRectangles)
+{
+    EXPECT_EQ(RunChild("OtherProgramsWindowsUnderThePointAndTheirRectangles"), 0);
+}
