@@ -5,6 +5,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Classes.h"
@@ -127,6 +128,17 @@ uint16_t At16(const void* bits, int width, int height, int x, int y)
     return value;
 }
 
+// Keeps a bottom-up DIB section's picture as a PNG for people to look at.
+void KeepPicture(const void* bits, int width, int height, int bpp, const std::string& name)
+{
+    const int stride = ((width * bpp + 31) / 32) * 4;
+    const QImage stored(static_cast<const uchar*>(bits), width, height, stride,
+                        bpp == 16 ? QImage::Format_RGB555 : QImage::Format_RGB32);
+    const std::string file = TestSupport::ArtifactFolder() + "/" + name + ".part.png";
+    ASSERT_TRUE(stored.mirrored(false, true).save(QString::fromStdString(file)));
+    TestSupport::KeepArtifact(file, name + ".png");
+}
+
 uint16_t Pack555(const QColor& c)
 {
     return static_cast<uint16_t>(((c.red() >> 3) << 10) | ((c.green() >> 3) << 5) | (c.blue() >> 3));
@@ -171,6 +183,7 @@ TEST(DesktopXvfbChild, ScreenPixelsIntoDibSections)
         }
     }
     EXPECT_EQ(wrong, 0);
+    KeepPicture(bits, kWidth + 4, kHeight + 4, 32, "desktop-window-32bit");
     EXPECT_EQ(At32(bits, kWidth + 4, kHeight + 4, 0, 0), QColor(0, 0, 0));
     // The fourth byte of every grabbed pixel is 255.
     EXPECT_EQ(static_cast<const uint8_t*>(bits)[3], 255);
@@ -204,6 +217,7 @@ TEST(DesktopXvfbChild, ScreenPixelsIntoDibSections)
     }
     EXPECT_EQ(wrong32, 0);
     EXPECT_EQ(wrong16, 0);
+    KeepPicture(bits16, rw, rh, 16, "desktop-region-16bit");
     EXPECT_EQ(At16(bits16, rw, rh, 0, 0), 0x6586); // 200, 100, 50 -> 25, 12, 6
     BITMAP bm16{};
     HANDLE copy16 = CopyImage(reinterpret_cast<HANDLE>(dib16), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
