@@ -34,7 +34,6 @@ struct HotKeys
 {
     std::mutex mutex;
     std::map<std::pair<HWND, int>, HotKey> byWindow;
-    int listener = 0;
 };
 
 HotKeys& Table()
@@ -73,6 +72,19 @@ void OnInput(const Platform::X11::InputEvent& event)
     }
 }
 
+// Starts listening to the display once. Not under the table's lock: the listeners run under the
+// session's lock and take the table's.
+bool Listening()
+{
+    static std::mutex lock;
+    static int listener = 0;
+    std::lock_guard guard(lock);
+    if (!listener) {
+        listener = Platform::X11::AddInputListener(&OnInput);
+    }
+    return listener != 0;
+}
+
 } // namespace
 
 BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk)
@@ -93,6 +105,9 @@ BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (!Listening()) {
+        return FALSE;
+    }
     HotKey hotKey{fsModifiers, vk, keyCode, XModifiers(fsModifiers)};
     HotKeys& t = Table();
     std::lock_guard lock(t.mutex);
@@ -103,12 +118,6 @@ BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk)
     for (const auto& [key, other] : t.byWindow) {
         if (other.keyCode == keyCode && other.xModifiers == hotKey.xModifiers) {
             SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
-            return FALSE;
-        }
-    }
-    if (!t.listener) {
-        t.listener = Platform::X11::AddInputListener(&OnInput);
-        if (!t.listener) {
             return FALSE;
         }
     }

@@ -32,7 +32,6 @@ struct HookTable
 {
     std::mutex mutex;
     std::vector<std::shared_ptr<LowLevelHook>> hooks;
-    int listener = 0;
 };
 
 HookTable& Table()
@@ -134,6 +133,19 @@ void OnInput(const Platform::X11::InputEvent& e)
     }
 }
 
+// Starts listening to the display once. Not under the table's lock: the listeners run under the
+// session's lock and take the table's.
+bool Listening()
+{
+    static std::mutex lock;
+    static int listener = 0;
+    std::lock_guard guard(lock);
+    if (!listener) {
+        listener = Platform::X11::AddInputListener(&OnInput);
+    }
+    return listener != 0;
+}
+
 } // namespace
 
 namespace Platform::InputHooks {
@@ -151,14 +163,11 @@ HHOOK Set(int kind, HOOKPROC proc)
     hook->kind = kind;
     hook->proc = proc;
     hook->receiver = std::make_unique<QObject>();
+    if (!Listening()) {
+        return nullptr;
+    }
     HookTable& t = Table();
     std::lock_guard lock(t.mutex);
-    if (!t.listener) {
-        t.listener = Platform::X11::AddInputListener(&OnInput);
-        if (!t.listener) {
-            return nullptr;
-        }
-    }
     t.hooks.push_back(hook);
     return reinterpret_cast<HHOOK>(hook.get());
 }

@@ -22,7 +22,6 @@ struct Clip
 {
     std::mutex mutex;
     std::optional<RECT> rect;
-    int listener = 0;
 };
 
 Clip& TheClip()
@@ -214,11 +213,18 @@ BOOL ClipCursor(const RECT* lpRect)
         r = RECT{p.x, p.y, p.x + 1, p.y + 1};
     }
     {
+        // The listener starts outside the clip's lock: it runs under the session's lock and
+        // takes the clip's.
+        static std::mutex startLock;
+        static int listener = 0;
+        std::lock_guard start(startLock);
+        if (!listener) {
+            listener = Platform::X11::AddInputListener(&KeepInside);
+        }
+    }
+    {
         std::lock_guard lock(clip.mutex);
         clip.rect = r;
-        if (!clip.listener) {
-            clip.listener = Platform::X11::AddInputListener(&KeepInside);
-        }
     }
     POINT now{};
     if (GetCursorPos(&now)) {
