@@ -9,6 +9,7 @@
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Cursors.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinInput.h"
@@ -687,4 +688,82 @@ TEST(DesktopXvfbChild, OtherProgramsWindowsUnderThePointAndTheirRectangles)
 TEST(DesktopXvfbTest, OtherProgramsWindowsUnderThePointAndTheirRectangles)
 {
     EXPECT_EQ(RunChild("OtherProgramsWindowsUnderThePointAndTheirRectangles"), 0);
+}
+
+// System icons and icons made from bitmaps, taken apart and drawn as the grabber draws cursors.
+TEST(DesktopTest, IconsTakenApartAndDrawn)
+{
+    (void)Application;
+    HICON application = LoadIcon(nullptr, IDI_APPLICATION);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(LoadIcon(nullptr, IDI_APPLICATION), application);
+    for (LPCWSTR id : {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_WINLOGO, IDI_SHIELD}) {
+        HICON icon = LoadIcon(nullptr, id);
+        EXPECT_NE(icon, nullptr);
+        EXPECT_NE(icon, application);
+    }
+    EXPECT_EQ(LoadIcon(nullptr, IDI_ERROR), LoadIcon(nullptr, IDI_HAND));
+    EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(LoadIcon(HInstance, IDI_APPLICATION), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    EXPECT_FALSE(DestroyIcon(application));
+
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(LoadIcon(nullptr, IDI_HAND), &info));
+    EXPECT_TRUE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 16u);
+    EXPECT_EQ(info.yHotspot, 16u);
+    BITMAP colour{}, mask{};
+    ASSERT_TRUE(GetObject(info.hbmColor, sizeof(colour), &colour));
+    ASSERT_TRUE(GetObject(info.hbmMask, sizeof(mask), &mask));
+    EXPECT_EQ(colour.bmWidth, 32);
+    EXPECT_EQ(colour.bmBitsPixel, 32);
+    EXPECT_EQ(mask.bmBitsPixel, 1);
+    EXPECT_EQ(mask.bmWidth, 32);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+
+    // The red disc of the error icon drawn into a white picture: red in the middle, white in the
+    // corner the disc leaves out.
+    void* bits = nullptr;
+    HBITMAP dib = Dib(40, 40, 32, &bits);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, dib);
+    RECT all{0, 0, 40, 40};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(
+        DrawIconEx(memory, 4, 4, LoadIcon(nullptr, IDI_HAND), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE));
+    EXPECT_EQ(At32(bits, 40, 40, 8, 20), QColor(232, 17, 35));
+    EXPECT_EQ(At32(bits, 40, 40, 5, 5), QColor(255, 255, 255));
+
+    // An icon of CreateIconIndirect: a green 8 x 8 block, drawn stretched to 16 x 16.
+    HBITMAP green = CreateBitmap(8, 8, 1, 32, nullptr);
+    HDC paint = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldGreen = SelectObject(paint, green);
+    RECT block{0, 0, 8, 8};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
+    FillRect(paint, &block, brush);
+    DeleteObject(brush);
+    SelectObject(paint, oldGreen);
+    DeleteDC(paint);
+    ICONINFO made{TRUE, 0, 0, nullptr, green};
+    HICON icon = CreateIconIndirect(&made);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    EXPECT_EQ(info.xHotspot, 4u);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(DrawIconEx(memory, 10, 10, icon, 16, 16, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(At32(bits, 40, 40, 12, 24), QColor(0, 160, 0));
+    EXPECT_EQ(At32(bits, 40, 40, 9, 9), QColor(255, 255, 255));
+    EXPECT_EQ(At32(bits, 40, 40, 26, 26), QColor(255, 255, 255));
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_CURSOR_HANDLE));
+    DeleteObject(green);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(dib);
 }
