@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
