@@ -3,6 +3,7 @@
 
 #include "platform/vcl/WinWindows.h"
 
+#include "platform/vcl/WinInputHooks.h"
 #include "platform/vcl/WinWindowsInternal.h"
 #include "platform/vcl/WindowTableInternal.h"
 #include "platform/win/WinKernel.h"
@@ -323,6 +324,9 @@ HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString)
 
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId)
 {
+    if ((idHook == WH_MOUSE_LL || idHook == WH_KEYBOARD_LL) && dwThreadId == 0) {
+        return Platform::InputHooks::Set(idHook, lpfn);
+    }
     if (idHook != WH_CALLWNDPROC && idHook != WH_CALLWNDPROCRET) {
         SetLastError(ERROR_INVALID_HOOK_FILTER);
         return nullptr;
@@ -347,6 +351,9 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId)
 
 BOOL UnhookWindowsHookEx(HHOOK hhk)
 {
+    if (Platform::InputHooks::Remove(hhk)) {
+        return TRUE;
+    }
     std::lock_guard lock(HookLock());
     auto& hooks = Hooks();
     auto it = std::find_if(hooks.begin(), hooks.end(), [&](const std::unique_ptr<Hook>& h) {

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/WinTray.h"
 
+#include "platform/vcl/IconPictures.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/gdi/GdiShapes.h"
@@ -210,3 +211,25 @@ BOOL DestroyIcon(HICON hIcon)
     delete picture;
     return TRUE;
 }
+
+namespace Platform {
+
+QImage IconImage(HICON icon)
+{
+    const IconPicture* picture = IconOf(icon);
+    if (!picture) {
+        return {};
+    }
+    QSize largest;
+    for (const QSize& size : picture->icon.availableSizes()) {
+        if (size.width() * size.height() > largest.width() * largest.height()) {
+            largest = size;
+        }
+    }
+    if (largest.isEmpty()) {
+        return {};
+    }
+    return picture->icon.pixmap(largest).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace Platform

@@ -664,6 +664,9 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
         *lpRect = remote->rect;
         return TRUE;
     }
+    if (Platform::DesktopWindows::Rect(hWnd, *lpRect)) {
+        return TRUE;
+    }
     return Fail(ERROR_INVALID_WINDOW_HANDLE);
 }
 
@@ -689,6 +692,10 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 
 BOOL IsIconic(HWND hWnd)
 {
+    BOOL iconic = FALSE;
+    if (Platform::DesktopWindows::Iconic(hWnd, iconic)) {
+        return iconic;
+    }
     QWidget* widget = WidgetOf(hWnd);
     return widget && widget->window()->isMinimized() ? TRUE : FALSE;
 }
@@ -704,7 +711,8 @@ BOOL IsWindowVisible(HWND hWnd)
     if (auto remote = RemoteWindow(hWnd)) {
         return remote->visible ? TRUE : FALSE;
     }
-    return FALSE;
+    BOOL visible = FALSE;
+    return Platform::DesktopWindows::Visible(hWnd, visible) ? visible : FALSE;
 }
 
 BOOL SetForegroundWindow(HWND hWnd)

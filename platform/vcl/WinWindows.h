@@ -300,8 +300,9 @@ struct CWPRETSTRUCT
 // Thread hooks (dwThreadId the calling thread's id, or 0 for it): the hooks see the messages
 // sent (SendMessage, also from other threads and processes) to the windows of that thread and
 // the WM_CREATE and WM_DESTROY of the windows CreateWindowExW makes there, newest hook first;
-// each passes the call on with CallNextHookEx. Null with ERROR_INVALID_HOOK_FILTER for other
-// hook kinds, ERROR_ACCESS_DENIED for another thread's messages.
+// each passes the call on with CallNextHookEx. WH_MOUSE_LL and WH_KEYBOARD_LL (dwThreadId 0) see
+// the whole desktop's input (platform/vcl/WinInputHooks.h). Null with ERROR_INVALID_HOOK_FILTER
+// for other hook kinds, ERROR_ACCESS_DENIED for another thread's messages.
 PLATFORM_API HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
 PLATFORM_API BOOL UnhookWindowsHookEx(HHOOK hhk);
 PLATFORM_API LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
@@ -345,4 +346,8 @@ struct BLENDFUNCTION;
 PLATFORM_API BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, POINT* pptDst, SIZE* psize, HDC hdcSrc,
                                       POINT* pptSrc, COLORREF crKey, BLENDFUNCTION* pblend, DWORD dwFlags);
 
+#include "platform/vcl/WinCursorInfo.h"
+#include "platform/vcl/WinDesktopWindows.h"
+#include "platform/vcl/WinHotKeys.h"
+#include "platform/vcl/WinInputHooks.h"
 #include "platform/vcl/WinTray.h"

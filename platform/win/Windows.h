@@ -14,6 +14,7 @@
 #include "platform/win/WinFileVersion.h"
 #include "platform/win/WinGlobalMemory.h"
 #include "platform/win/WinGuid.h"
+#include "platform/win/WinInput.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinLibrary.h"
 #include "platform/win/WinMoveFile.h"

@@ -433,6 +433,9 @@ QImage Opaque(const QImage& raw)
 
 bool ReadSurface(HDC__* dc, const QRect& deviceRect, QImage& out)
 {
+    if (dc->screen) {
+        return ReadScreen(deviceRect, out);
+    }
     if (!dc->painter) {
         Bitmap* b = dc->state.bitmap;
         if (!b || b->image.isNull()) {
@@ -813,6 +816,19 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     rop &= ~CAPTUREBLT;
     if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT || rop == PATINVERT) {
         return PatBlt(hdc, x, y, cx, cy, rop);
+    }
+    if (rop == SRCCOPY && cx > 0 && cy > 0) {
+        // Screen grabs (every frame of a recording) go straight into the bitmap's pixels.
+        HDC__* src = LookupDC(hdcSrc);
+        HDC__* dst = LookupDC(hdc);
+        if (src && dst && src->screen && !dst->painter) {
+            bool done = false;
+            const QPoint from = QPoint(x1, y1) + DeviceOffset(src);
+            const bool copied = CopyScreenInto(dst, x, y, cx, cy, from.x(), from.y(), done);
+            if (done) {
+                return copied ? TRUE : FALSE;
+            }
+        }
     }
     Operation op;
     op.rop = rop;

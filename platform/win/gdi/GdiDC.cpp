@@ -1,6 +1,7 @@
 #include "platform/win/gdi/GdiObjects.h"
 
 #include "platform/win/WinError.h"
+#include "platform/win/WinInput.h"
 #include "platform/win/WinKernel.h"
 
 #include <QGuiApplication>
@@ -226,7 +227,7 @@ HDC OpenWindowDC(HWND hWnd, bool wholeWindow)
 
 HDC GetDC(HWND hWnd)
 {
-    if (hWnd) {
+    if (hWnd && hWnd != GetDesktopWindow()) {
         return OpenWindowDC(hWnd, false);
     }
     HDC dc = NewDC(nullptr);
@@ -236,7 +237,7 @@ HDC GetDC(HWND hWnd)
 
 HDC GetWindowDC(HWND hWnd)
 {
-    if (!hWnd) {
+    if (!hWnd || hWnd == GetDesktopWindow()) {
         return GetDC(nullptr);
     }
     return OpenWindowDC(hWnd, true);

@@ -72,6 +72,13 @@ template <class Op> bool ForEachPixel(HDC__* dc, const QRect& rect, Op op)
 // and the part outside is zero. False when the surface cannot be read.
 bool ReadSurface(HDC__* dc, const QRect& deviceRect, QImage& out);
 
+// The screen's pixels (device rectangle of the screen DC) through the X11 session; false with the
+// session's error when there is none.
+bool ReadScreen(const QRect& deviceRect, QImage& out);
+// A plain copy from the screen into a 32-bit bitmap without clip, straight into its pixels: done
+// is false when the destination needs the general path.
+bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int ys, bool& done);
+
 // Raw pixels with alpha forced to 255, for surfaces that have no alpha of their own.
 QImage Opaque(const QImage& raw);
 

@@ -1,0 +1,120 @@
+// The screen DC's pixels: reading the screen through the X11 session (bit-block transfers from
+// GetDC(nullptr) or the desktop window's DC), and CopyImage for bitmaps.
+
+#include "platform/win/gdi/WinCopyImage.h"
+
+#include "platform/win/WinInput.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinX11Session.h"
+#include "platform/win/gdi/GdiPixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Gdi {
+
+bool ReadScreen(const QRect& deviceRect, QImage& out)
+{
+    out = QImage(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return Platform::X11::GrabScreen(deviceRect.x(), deviceRect.y(), deviceRect.width(), deviceRect.height(),
+                                     out.bits(), static_cast<int>(out.bytesPerLine()));
+}
+
+bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int ys, bool& done)
+{
+    done = false;
+    Bitmap* b = dst->state.bitmap;
+    if (!b || b->image.isNull() || b->image.format() != QImage::Format_ARGB32_Premultiplied ||
+        dst->state.clip) {
+        return true; // not for this path: the general one does it
+    }
+    const QPoint at = QPoint(x, y) + DeviceOffset(dst);
+    const QRect target = QRect(at, QSize(width, height)).intersected(QRect(QPoint(0, 0), b->image.size()));
+    done = true;
+    if (target.isEmpty()) {
+        return true;
+    }
+    const int sx = xs + (target.left() - at.x());
+    const int sy = ys + (target.top() - at.y());
+    uchar* bits = b->image.bits();
+    const int stride = static_cast<int>(b->image.bytesPerLine());
+    if (!b->bottomUp) {
+        return Platform::X11::GrabScreen(
+            sx, sy, target.width(), target.height(),
+            bits + static_cast<size_t>(target.top()) * stride + target.left() * 4, stride);
+    }
+    // Bottom-up rows: the picture's top row is the last stored row, so the rows are read into the
+    // stored image backwards, with a negative stride.
+    const int lastRow = b->image.height() - 1 - target.top();
+    return Platform::X11::GrabScreen(sx, sy, target.width(), target.height(),
+                                     bits + static_cast<size_t>(lastRow) * stride + target.left() * 4,
+                                     -stride);
+}
+
+} // namespace Gdi
+
+HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags)
+{
+    if (type != IMAGE_BITMAP || (flags & LR_MONOCHROME)) {
+        SetLastError(type == IMAGE_BITMAP || type == IMAGE_ICON || type == IMAGE_CURSOR
+                         ? ERROR_NOT_SUPPORTED
+                         : ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto source = reinterpret_cast<HBITMAP>(h);
+    BITMAP bm{};
+    if (GetObjectType(source) != OBJ_BITMAP || GetObjectW(source, sizeof(bm), &bm) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    const int width = cx > 0 ? cx : bm.bmWidth;
+    const int height = cy > 0 ? cy : bm.bmHeight;
+    const bool wantDib = (flags & LR_CREATEDIBSECTION) != 0;
+    if ((flags & LR_COPYRETURNORG) && width == bm.bmWidth && height == bm.bmHeight &&
+        (!wantDib || bm.bmBits != nullptr)) {
+        return h;
+    }
+    HBITMAP copy = nullptr;
+    if (wantDib) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = width;
+        bmi.bmiHeader.biHeight = height;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount =
+            static_cast<WORD>(bm.bmBitsPixel == 16 || bm.bmBitsPixel == 24 ? bm.bmBitsPixel : 32);
+        bmi.bmiHeader.biCompression = BI_RGB;
+        copy = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    } else {
+        copy = CreateBitmap(width, height, 1, bm.bmBitsPixel, nullptr);
+    }
+    if (!copy) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HDC from = CreateCompatibleDC(nullptr);
+    HDC to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = SelectObject(from, source);
+    HGDIOBJ oldTo = SelectObject(to, copy);
+    const BOOL copied =
+        width == bm.bmWidth && height == bm.bmHeight
+            ? BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY)
+            : StretchBlt(to, 0, 0, width, height, from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    if (!copied) {
+        DeleteObject(copy);
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (flags & LR_COPYDELETEORG) {
+        DeleteObject(source);
+    }
+    return reinterpret_cast<HANDLE>(copy);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The screen recorder's hook library: the desktop's mouse and keys, and one watched window,
+// posted as messages to a window of the caller's. The program imports it by name: the shared
+// library QivPanecastApp.so beside the platform's libraries, linked or loaded with
+// LoadLibraryW(u"QivPanecastApp.so"), its four calls found by their names. All four belong on
+// the user-interface thread, whose event loop delivers what the hooks see.
+
+#include "platform/win/WinTypes.h"
+
+#ifndef WM_WINDOWPOSCHANGED
+#define WM_WINDOWPOSCHANGED 0x0047u
+#endif
+
+extern "C" {
+
+// From now until _RemoveHookMouse, every mouse message the desktop sees (moves, buttons, wheel)
+// is posted to notify as mouseMessage, with the mouse message's id in wParam and the pointer's
+// screen position in lParam (x in the low 16 bits, y in the high 16 bits, each signed); every key
+// press as keyboardMessage, with the virtual key in wParam. A second call replaces the first.
+// FALSE when the hooks cannot be set (no X11 session: the last error says so).
+using SetHookMouseProc = BOOL (*)(UINT mouseMessage, UINT keyboardMessage, HWND notify);
+using RemoveHookMouseProc = void (*)();
+// From now until _RemoveHookWindow, what happens to the top-level window watched is posted to
+// notify as message: WM_DESTROY in wParam when it is gone (the watch ends then),
+// WM_WINDOWPOSCHANGED when it has moved or changed its size. The window is looked at every 50
+// milliseconds on the calling thread, so what it went through between two looks shows as one
+// change, and a request to close it (a system command) is not seen. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a handle that names no window.
+using SetHookWindowProc = BOOL (*)(HWND watched, UINT message, HWND notify);
+using RemoveHookWindowProc = void (*)();
+}
