@@ -17,7 +17,8 @@
 namespace Sound {
 namespace {
 
-class AlsaStream final : public SoundStream {
+class AlsaStream final : public SoundStream
+{
 public:
     AlsaStream(snd_pcm_t* pcm, Direction direction, const SoundFormat& format, StreamEvents events)
         : pcm_(pcm), direction_(direction), format_(format), events_(std::move(events))
@@ -143,7 +144,8 @@ private:
     std::thread thread_;
 };
 
-class AlsaBackend final : public SoundBackend {
+class AlsaBackend final : public SoundBackend
+{
 public:
     std::string Name() const override { return "alsa"; }
 
@@ -174,8 +176,9 @@ public:
 
     std::string DefaultDevice(Direction) override { return "default"; }
 
-    std::unique_ptr<SoundStream> Open(Direction direction, const std::string& device, const SoundFormat& format,
-                                      StreamEvents events, std::string& error) override
+    std::unique_ptr<SoundStream> Open(Direction direction, const std::string& device,
+                                      const SoundFormat& format, StreamEvents events,
+                                      std::string& error) override
     {
         snd_pcm_format_t pcmFormat = format.bits == 8    ? SND_PCM_FORMAT_U8
                                      : format.bits == 16 ? SND_PCM_FORMAT_S16_LE
@@ -187,11 +190,12 @@ public:
         }
         snd_pcm_t* pcm = nullptr;
         std::string name = device.empty() ? "default" : device;
-        int rc = snd_pcm_open(&pcm, name.c_str(),
-                              direction == Direction::Capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, 0);
+        int rc = snd_pcm_open(
+            &pcm, name.c_str(),
+            direction == Direction::Capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, 0);
         if (rc >= 0) {
-            rc = snd_pcm_set_params(pcm, pcmFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.rate, 1,
-                                    100000);
+            rc = snd_pcm_set_params(pcm, pcmFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+                                    format.rate, 1, 100000);
             if (rc < 0) {
                 snd_pcm_close(pcm);
             }
@@ -255,8 +259,8 @@ private:
             return false;
         }
         bool ok = false;
-        if (snd_mixer_attach(mixer, "default") >= 0 && snd_mixer_selem_register(mixer, nullptr, nullptr) >= 0 &&
-            snd_mixer_load(mixer) >= 0) {
+        if (snd_mixer_attach(mixer, "default") >= 0 &&
+            snd_mixer_selem_register(mixer, nullptr, nullptr) >= 0 && snd_mixer_load(mixer) >= 0) {
             snd_mixer_selem_id_t* sid;
             snd_mixer_selem_id_alloca(&sid);
             snd_mixer_selem_id_set_index(sid, 0);

@@ -18,7 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct FakeStreamState {
+struct FakeStreamState
+{
     Direction direction;
     std::string device;
     SoundFormat format;
@@ -32,13 +33,15 @@ struct FakeStreamState {
     std::mutex callMutex; // held while an event of this stream runs
 };
 
-struct FakeDevice {
+struct FakeDevice
+{
     std::string name;
     DeviceLevel level{65535, false};
     uint64_t played = 0;
 };
 
-struct FakeWorld {
+struct FakeWorld
+{
     std::mutex mutex;
     std::map<std::string, FakeDevice> devices[2];
     std::vector<std::shared_ptr<FakeStreamState>> streams;
@@ -94,7 +97,8 @@ void ScaleInto(std::deque<uint8_t>& out, const uint8_t* data, size_t bytes, cons
 void Tick()
 {
     FakeWorld& w = World();
-    struct Call {
+    struct Call
+    {
         std::shared_ptr<FakeStreamState> stream;
         std::vector<uint8_t> data;
         size_t played = 0;
@@ -134,9 +138,10 @@ void Tick()
             device.played += bytes;
             for (auto& m : w.streams) {
                 if (!m->dead && m->direction == Direction::Capture && m->device == s->device + ".monitor" &&
-                    m->running && m->format.rate == s->format.rate && m->format.channels == s->format.channels &&
-                    m->format.bits == s->format.bits) {
-                    ScaleInto(m->queue, played.data(), played.size(), s->format, device.level, s->streamVolume);
+                    m->running && m->format.rate == s->format.rate &&
+                    m->format.channels == s->format.channels && m->format.bits == s->format.bits) {
+                    ScaleInto(m->queue, played.data(), played.size(), s->format, device.level,
+                              s->streamVolume);
                 }
             }
             calls.push_back({s, {}, bytes, {}});
@@ -202,7 +207,8 @@ void EnsureClock(FakeWorld& w)
     }).detach();
 }
 
-class FakeStream final : public SoundStream {
+class FakeStream final : public SoundStream
+{
 public:
     explicit FakeStream(std::shared_ptr<FakeStreamState> state) : state_(std::move(state)) {}
     ~FakeStream() override
@@ -262,7 +268,8 @@ private:
     std::shared_ptr<FakeStreamState> state_;
 };
 
-class FakeBackend final : public SoundBackend {
+class FakeBackend final : public SoundBackend
+{
 public:
     std::string Name() const override { return "fake"; }
     std::vector<SoundDevice> Devices(Direction direction) override
@@ -274,7 +281,8 @@ public:
             devices.push_back({id, device.name, id.ends_with(".monitor")});
         }
         // The microphone first, as a desktop lists its real input before the monitors.
-        std::stable_partition(devices.begin(), devices.end(), [](const SoundDevice& d) { return !d.monitor; });
+        std::stable_partition(devices.begin(), devices.end(),
+                              [](const SoundDevice& d) { return !d.monitor; });
         return devices;
     }
     std::string DefaultDevice(Direction direction) override
@@ -282,8 +290,9 @@ public:
         auto devices = Devices(direction);
         return devices.empty() ? std::string() : devices.front().id;
     }
-    std::unique_ptr<SoundStream> Open(Direction direction, const std::string& device, const SoundFormat& format,
-                                      StreamEvents events, std::string& error) override
+    std::unique_ptr<SoundStream> Open(Direction direction, const std::string& device,
+                                      const SoundFormat& format, StreamEvents events,
+                                      std::string& error) override
     {
         std::string id = device.empty() ? DefaultDevice(direction) : device;
         FakeWorld& w = World();
@@ -292,7 +301,8 @@ public:
             error = "no such sound device: " + id;
             return nullptr;
         }
-        if (format.channels == 0 || format.rate == 0 || (format.bits != 8 && format.bits != 16 && format.bits != 32)) {
+        if (format.channels == 0 || format.rate == 0 ||
+            (format.bits != 8 && format.bits != 16 && format.bits != 32)) {
             error = "unsupported sound format";
             return nullptr;
         }

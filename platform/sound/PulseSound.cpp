@@ -17,7 +17,8 @@ namespace {
 class PulseBackend;
 
 // Holds the main loop's lock for a scope; never taken on the main loop's own thread.
-class LoopLock {
+class LoopLock
+{
 public:
     explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
     ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
@@ -39,7 +40,8 @@ pa_volume_t FromLevel(uint32_t level)
     return pa_volume_t(uint64_t(std::min<uint32_t>(level, 65535)) * PA_VOLUME_NORM / 65535);
 }
 
-struct PulseStreamState {
+struct PulseStreamState
+{
     pa_stream* stream = nullptr;
     Direction direction = Direction::Capture;
     SoundFormat format;
@@ -52,7 +54,8 @@ struct PulseStreamState {
     uint32_t streamVolume = 65535;
 };
 
-class PulseStream final : public SoundStream {
+class PulseStream final : public SoundStream
+{
 public:
     PulseStream(pa_threaded_mainloop* loop, PulseStreamState* state) : loop_(loop), state_(state) {}
     ~PulseStream() override
@@ -122,8 +125,8 @@ public:
         pa_cvolume cv;
         pa_cvolume_set(&cv, state_->format.channels, FromLevel(state_->streamVolume));
         pa_context* context = pa_stream_get_context(state_->stream);
-        if (pa_operation* op = pa_context_set_sink_input_volume(context, pa_stream_get_index(state_->stream), &cv,
-                                                                nullptr, nullptr)) {
+        if (pa_operation* op = pa_context_set_sink_input_volume(context, pa_stream_get_index(state_->stream),
+                                                                &cv, nullptr, nullptr)) {
             pa_operation_unref(op);
         }
     }
@@ -149,7 +152,8 @@ private:
     PulseStreamState* state_;
 };
 
-class PulseBackend final : public SoundBackend {
+class PulseBackend final : public SoundBackend
+{
 public:
     // Connects; false when no server answers within a few seconds.
     bool Connect()
@@ -192,7 +196,8 @@ public:
 
     std::vector<SoundDevice> Devices(Direction direction) override
     {
-        struct Result {
+        struct Result
+        {
             pa_threaded_mainloop* loop;
             std::vector<SoundDevice> devices;
         } result{loop_, {}};
@@ -216,7 +221,8 @@ public:
                 [](pa_context*, const pa_sink_info* info, int eol, void* user) {
                     auto* r = static_cast<Result*>(user);
                     if (eol == 0 && info) {
-                        r->devices.push_back({info->name, info->description ? info->description : info->name, false});
+                        r->devices.push_back(
+                            {info->name, info->description ? info->description : info->name, false});
                     }
                     pa_threaded_mainloop_signal(r->loop, 0);
                 },
@@ -230,7 +236,8 @@ public:
 
     std::string DefaultDevice(Direction direction) override
     {
-        struct Result {
+        struct Result
+        {
             pa_threaded_mainloop* loop;
             Direction direction;
             std::string name;
@@ -241,8 +248,8 @@ public:
             [](pa_context*, const pa_server_info* info, void* user) {
                 auto* r = static_cast<Result*>(user);
                 if (info) {
-                    const char* name =
-                        r->direction == Direction::Capture ? info->default_source_name : info->default_sink_name;
+                    const char* name = r->direction == Direction::Capture ? info->default_source_name
+                                                                          : info->default_sink_name;
                     r->name = name ? name : "";
                 }
                 pa_threaded_mainloop_signal(r->loop, 0);
@@ -252,8 +259,9 @@ public:
         return result.name;
     }
 
-    std::unique_ptr<SoundStream> Open(Direction direction, const std::string& device, const SoundFormat& format,
-                                      StreamEvents events, std::string& error) override
+    std::unique_ptr<SoundStream> Open(Direction direction, const std::string& device,
+                                      const SoundFormat& format, StreamEvents events,
+                                      std::string& error) override
     {
         pa_sample_spec spec{};
         spec.format = format.bits == 8    ? PA_SAMPLE_U8
@@ -272,8 +280,9 @@ public:
         state->direction = direction;
         state->format = format;
         state->events = std::move(events);
-        state->stream = pa_stream_new(context_, direction == Direction::Capture ? "Orbelle capture" : "Orbelle playback",
-                                      &spec, nullptr);
+        state->stream =
+            pa_stream_new(context_, direction == Direction::Capture ? "Orbelle capture" : "Orbelle playback",
+                          &spec, nullptr);
         if (!state->stream) {
             error = pa_strerror(pa_context_errno(context_));
             delete state;
@@ -311,7 +320,8 @@ public:
             pa_threaded_mainloop_wait(loop_);
         }
         if (rc != 0) {
-            error = std::string("the sound server refused the stream: ") + pa_strerror(pa_context_errno(context_));
+            error = std::string("the sound server refused the stream: ") +
+                    pa_strerror(pa_context_errno(context_));
             pa_stream_set_state_callback(state->stream, nullptr, nullptr);
             pa_stream_set_read_callback(state->stream, nullptr, nullptr);
             pa_stream_set_write_callback(state->stream, nullptr, nullptr);
@@ -343,7 +353,8 @@ public:
         pa_cvolume cv = info.volume;
         pa_cvolume_set(&cv, info.volume.channels, FromLevel(level.volume));
         LoopLock lock(loop_);
-        struct Done {
+        struct Done
+        {
             pa_threaded_mainloop* loop;
             int ok = 1;
         } volumeDone{loop_}, muteDone{loop_};
@@ -356,10 +367,12 @@ public:
         pa_operation* b;
         if (direction == Direction::Capture) {
             a = pa_context_set_source_volume_by_name(context_, info.name.c_str(), &cv, finished, &volumeDone);
-            b = pa_context_set_source_mute_by_name(context_, info.name.c_str(), level.mute, finished, &muteDone);
+            b = pa_context_set_source_mute_by_name(context_, info.name.c_str(), level.mute, finished,
+                                                   &muteDone);
         } else {
             a = pa_context_set_sink_volume_by_name(context_, info.name.c_str(), &cv, finished, &volumeDone);
-            b = pa_context_set_sink_mute_by_name(context_, info.name.c_str(), level.mute, finished, &muteDone);
+            b = pa_context_set_sink_mute_by_name(context_, info.name.c_str(), level.mute, finished,
+                                                 &muteDone);
         }
         bool ok = Wait(a) && Wait(b);
         return ok && volumeDone.ok && muteDone.ok;
@@ -380,7 +393,8 @@ public:
     }
 
 private:
-    struct Info {
+    struct Info
+    {
         std::string name;
         pa_cvolume volume{};
         bool mute = false;
@@ -403,7 +417,8 @@ private:
     bool Query(Direction direction, const std::string& device, Info& info)
     {
         std::string name = device.empty() ? DefaultDevice(direction) : device;
-        struct Result {
+        struct Result
+        {
             pa_threaded_mainloop* loop;
             Info* info;
         } result{loop_, &info};
@@ -456,7 +471,8 @@ private:
 
     // A device changed, came or went. Changes are reported by name, which takes one more
     // question to the server; arrivals and removals with an empty name.
-    static void ContextEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* user)
+    static void ContextEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index,
+                             void* user)
     {
         auto* self = static_cast<PulseBackend*>(user);
         auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
@@ -496,7 +512,8 @@ private:
     {
         auto* s = static_cast<PulseStreamState*>(user);
         pa_stream_state_t state = pa_stream_get_state(stream);
-        if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && s->ready && !s->closing && !s->failed) {
+        if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && s->ready && !s->closing &&
+            !s->failed) {
             s->failed = true;
             if (s->events.failed) {
                 s->events.failed(state == PA_STREAM_FAILED

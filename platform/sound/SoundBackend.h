@@ -17,10 +17,15 @@
 
 namespace Sound {
 
-enum class Direction { Capture, Playback };
+enum class Direction
+{
+    Capture,
+    Playback
+};
 
 // Interleaved signed 16-bit, unsigned 8-bit or signed 32-bit little-endian PCM.
-struct SoundFormat {
+struct SoundFormat
+{
     uint32_t rate = 44100;
     uint16_t channels = 2;
     uint16_t bits = 16;
@@ -29,21 +34,24 @@ struct SoundFormat {
     size_t BytesPerSecond() const { return FrameBytes() * rate; }
 };
 
-struct SoundDevice {
-    std::string id;   // the back end's name of the device, stable while it exists
-    std::string name; // the text shown to users
+struct SoundDevice
+{
+    std::string id;       // the back end's name of the device, stable while it exists
+    std::string name;     // the text shown to users
     bool monitor = false; // a capture device that records what a playback device plays
 };
 
 // Level 0..65535 (the loudest channel), as the mixer calls show it.
-struct DeviceLevel {
+struct DeviceLevel
+{
     uint32_t volume = 0;
     bool mute = false;
 };
 
 // The events of one stream. They run on a thread of the back end; a handler must not call back
 // into the stream that raised it (queue the work instead).
-struct StreamEvents {
+struct StreamEvents
+{
     // Capture: recorded bytes, whole frames.
     std::function<void(const uint8_t* data, size_t bytes)> data;
     // Playback: this many more of the written bytes have been played.
@@ -52,7 +60,8 @@ struct StreamEvents {
     std::function<void(const std::string& reason)> failed;
 };
 
-class SoundStream {
+class SoundStream
+{
 public:
     virtual ~SoundStream() = default;
     // Capture: recording starts; playback: written sound starts to play.
@@ -68,7 +77,8 @@ public:
     virtual void SetStreamVolume(uint32_t volume) = 0;
 };
 
-class SoundBackend {
+class SoundBackend
+{
 public:
     virtual ~SoundBackend() = default;
     virtual std::string Name() const = 0;

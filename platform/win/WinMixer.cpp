@@ -24,21 +24,24 @@ constexpr DWORD kDestinationMute = 3;
 constexpr DWORD kSourceVolume = 4;
 constexpr DWORD kSourceMute = 5;
 
-struct MixerDevice {
+struct MixerDevice
+{
     UINT id = 0;
     Sound::Direction direction = Sound::Direction::Capture;
     Sound::SoundDevice device;
     UINT waveId = 0; // the waveIn or waveOut id of the same device
 };
 
-struct OpenMixer {
+struct OpenMixer
+{
     MixerDevice device;
     Multimedia::Callback callback;
     int subscription = 0;
     Sound::DeviceLevel level; // as last reported, to tell which control changed
 };
 
-struct MixerTable {
+struct MixerTable
+{
     std::mutex mutex;
     std::map<HMIXER, OpenMixer> mixers;
     uintptr_t nextHandle = 0x4D58; // any value that no pointer takes
@@ -113,7 +116,7 @@ DWORD SourceComponent(const MixerDevice& m)
     std::string id = m.device.id + " " + m.device.name;
     std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return id.find("line") != std::string::npos ? MIXERLINE_COMPONENTTYPE_SRC_LINE
-                                                 : MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
+                                                : MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
 }
 
 void FillLine(const MixerDevice& m, bool source, MIXERLINEW& line)
@@ -134,7 +137,8 @@ void FillLine(const MixerDevice& m, bool source, MIXERLINEW& line)
         Multimedia::CopyName(m.device.name, line.szShortName, MIXER_SHORT_NAME_CHARS);
         Multimedia::CopyName(m.device.name, line.szName, MIXER_LONG_NAME_CHARS);
     } else {
-        line.dwComponentType = capture ? MIXERLINE_COMPONENTTYPE_DST_WAVEIN : MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
+        line.dwComponentType =
+            capture ? MIXERLINE_COMPONENTTYPE_DST_WAVEIN : MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
         line.cConnections = 1;
         line.cControls = capture ? 3 : 2;
         Multimedia::CopyName(capture ? "Recording" : "Speakers", line.szShortName, MIXER_SHORT_NAME_CHARS);
@@ -304,8 +308,7 @@ MMRESULT mixerOpen(LPHMIXER phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR dw
     }
     MixerDevice m;
     DWORD objectKind = fdwOpen & MIXER_OBJECTF_TYPEMASK & ~MIXER_OBJECTF_HANDLE;
-    MMRESULT rc =
-        Resolve(reinterpret_cast<HMIXEROBJ>(static_cast<uintptr_t>(uMxId)), objectKind, m);
+    MMRESULT rc = Resolve(reinterpret_cast<HMIXEROBJ>(static_cast<uintptr_t>(uMxId)), objectKind, m);
     if (rc != MMSYSERR_NOERROR) {
         return rc;
     }
@@ -336,16 +339,16 @@ MMRESULT mixerOpen(LPHMIXER phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR dw
     if (callbackKind == CALLBACK_WINDOW) {
         std::string id = m.device.id;
         Sound::Direction direction = m.direction;
-        int subscription = Sound::Backend().Subscribe([handle, id, direction](Sound::Direction d,
-                                                                              const std::string& device) {
-            if (d != direction || device != id) {
-                return;
-            }
-            MixerTable& table = Mixers();
-            std::lock_guard lock(table.mutex);
-            table.changed.push_back(handle);
-            table.wake.notify_all();
-        });
+        int subscription = Sound::Backend().Subscribe(
+            [handle, id, direction](Sound::Direction d, const std::string& device) {
+                if (d != direction || device != id) {
+                    return;
+                }
+                MixerTable& table = Mixers();
+                std::lock_guard lock(table.mutex);
+                table.changed.push_back(handle);
+                table.wake.notify_all();
+            });
         std::lock_guard lock(t.mutex);
         t.mixers[handle].subscription = subscription;
     }

@@ -163,7 +163,8 @@ using LPHMIXER = HMIXER*;
 
 #pragma pack(push, 1)
 
-struct WAVEFORMATEX {
+struct WAVEFORMATEX
+{
     WORD wFormatTag;
     WORD nChannels;
     DWORD nSamplesPerSec;
@@ -175,7 +176,8 @@ struct WAVEFORMATEX {
 using LPWAVEFORMATEX = WAVEFORMATEX*;
 using LPCWAVEFORMATEX = const WAVEFORMATEX*;
 
-struct WAVEHDR {
+struct WAVEHDR
+{
     LPSTR lpData;
     DWORD dwBufferLength;
     DWORD dwBytesRecorded;
@@ -188,7 +190,8 @@ struct WAVEHDR {
 using LPWAVEHDR = WAVEHDR*;
 using PWAVEHDR = WAVEHDR*;
 
-struct WAVEINCAPSW {
+struct WAVEINCAPSW
+{
     WORD wMid;
     WORD wPid;
     MMVERSION vDriverVersion;
@@ -199,7 +202,8 @@ struct WAVEINCAPSW {
 };
 using LPWAVEINCAPSW = WAVEINCAPSW*;
 
-struct WAVEOUTCAPSW {
+struct WAVEOUTCAPSW
+{
     WORD wMid;
     WORD wPid;
     MMVERSION vDriverVersion;
@@ -211,7 +215,8 @@ struct WAVEOUTCAPSW {
 };
 using LPWAVEOUTCAPSW = WAVEOUTCAPSW*;
 
-struct MMTIME {
+struct MMTIME
+{
     UINT wType;
     union {
         DWORD ms;
@@ -222,7 +227,8 @@ struct MMTIME {
 };
 using LPMMTIME = MMTIME*;
 
-struct MIXERCAPSW {
+struct MIXERCAPSW
+{
     WORD wMid;
     WORD wPid;
     MMVERSION vDriverVersion;
@@ -232,7 +238,8 @@ struct MIXERCAPSW {
 };
 using LPMIXERCAPSW = MIXERCAPSW*;
 
-struct MIXERLINEW {
+struct MIXERLINEW
+{
     DWORD cbStruct;
     DWORD dwDestination;
     DWORD dwSource;
@@ -245,7 +252,8 @@ struct MIXERLINEW {
     DWORD cControls;
     WCHAR szShortName[MIXER_SHORT_NAME_CHARS];
     WCHAR szName[MIXER_LONG_NAME_CHARS];
-    struct {
+    struct
+    {
         DWORD dwType;
         DWORD dwDeviceID;
         WORD wMid;
@@ -256,7 +264,8 @@ struct MIXERLINEW {
 };
 using LPMIXERLINEW = MIXERLINEW*;
 
-struct MIXERCONTROLW {
+struct MIXERCONTROLW
+{
     DWORD cbStruct;
     DWORD dwControlID;
     DWORD dwControlType;
@@ -265,11 +274,13 @@ struct MIXERCONTROLW {
     WCHAR szShortName[MIXER_SHORT_NAME_CHARS];
     WCHAR szName[MIXER_LONG_NAME_CHARS];
     union {
-        struct {
+        struct
+        {
             LONG lMinimum;
             LONG lMaximum;
         };
-        struct {
+        struct
+        {
             DWORD dwMinimum;
             DWORD dwMaximum;
         };
@@ -283,7 +294,8 @@ struct MIXERCONTROLW {
 };
 using LPMIXERCONTROLW = MIXERCONTROLW*;
 
-struct MIXERLINECONTROLSW {
+struct MIXERLINECONTROLSW
+{
     DWORD cbStruct;
     DWORD dwLineID;
     union {
@@ -296,7 +308,8 @@ struct MIXERLINECONTROLSW {
 };
 using LPMIXERLINECONTROLSW = MIXERLINECONTROLSW*;
 
-struct MIXERCONTROLDETAILS {
+struct MIXERCONTROLDETAILS
+{
     DWORD cbStruct;
     DWORD dwControlID;
     DWORD cChannels;
@@ -309,19 +322,23 @@ struct MIXERCONTROLDETAILS {
 };
 using LPMIXERCONTROLDETAILS = MIXERCONTROLDETAILS*;
 
-struct MIXERCONTROLDETAILS_BOOLEAN {
+struct MIXERCONTROLDETAILS_BOOLEAN
+{
     LONG fValue;
 };
-struct MIXERCONTROLDETAILS_UNSIGNED {
+struct MIXERCONTROLDETAILS_UNSIGNED
+{
     DWORD dwValue;
 };
-struct MIXERCONTROLDETAILS_LISTTEXTW {
+struct MIXERCONTROLDETAILS_LISTTEXTW
+{
     DWORD dwParam1;
     DWORD dwParam2;
     WCHAR szName[MIXER_LONG_NAME_CHARS];
 };
 
-struct TIMECAPS {
+struct TIMECAPS
+{
     UINT wPeriodMin;
     UINT wPeriodMax;
 };
@@ -385,5 +402,7 @@ PLATFORM_API MMRESULT mixerClose(HMIXER hmx);
 PLATFORM_API MMRESULT mixerGetID(HMIXEROBJ hmxobj, UINT* puMxId, DWORD fdwId);
 PLATFORM_API MMRESULT mixerGetLineInfoW(HMIXEROBJ hmxobj, LPMIXERLINEW pmxl, DWORD fdwInfo);
 PLATFORM_API MMRESULT mixerGetLineControlsW(HMIXEROBJ hmxobj, LPMIXERLINECONTROLSW pmxlc, DWORD fdwControls);
-PLATFORM_API MMRESULT mixerGetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails);
-PLATFORM_API MMRESULT mixerSetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails);
+PLATFORM_API MMRESULT mixerGetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd,
+                                              DWORD fdwDetails);
+PLATFORM_API MMRESULT mixerSetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd,
+                                              DWORD fdwDetails);

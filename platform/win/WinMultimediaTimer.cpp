@@ -17,7 +17,8 @@ namespace {
 constexpr UINT kPeriodMin = 1;
 constexpr UINT kPeriodMax = 1000000;
 
-struct MultimediaTimer {
+struct MultimediaTimer
+{
     UINT id = 0;
     UINT delay = 0;
     bool periodic = false;
@@ -30,7 +31,8 @@ struct MultimediaTimer {
     std::thread thread;
 };
 
-struct TimerTable {
+struct TimerTable
+{
     std::mutex mutex;
     std::map<UINT, std::shared_ptr<MultimediaTimer>> timers;
     UINT nextId = 1;

@@ -21,7 +21,8 @@ namespace {
 
 // The part a capture and a playback handle share: the buffer queue, the finished buffers and
 // the thread that hands them back.
-struct WaveHandle {
+struct WaveHandle
+{
     Sound::Direction direction;
     Callback callback;
     Sound::SoundFormat format;
@@ -84,7 +85,8 @@ struct WaveHandle {
     }
 };
 
-struct WaveIn final : WaveHandle {
+struct WaveIn final : WaveHandle
+{
     std::deque<WAVEHDR*> queue;
     std::vector<uint8_t> pending; // recorded, not yet in a buffer
     bool recording = false;
@@ -147,12 +149,14 @@ struct WaveIn final : WaveHandle {
     }
 };
 
-struct PlayedHeader {
+struct PlayedHeader
+{
     WAVEHDR* header;
     uint64_t end; // the written total at which the buffer has been played
 };
 
-struct WaveOut final : WaveHandle {
+struct WaveOut final : WaveHandle
+{
     std::deque<PlayedHeader> queue;
     uint64_t written = 0;
     uint64_t played = 0;
@@ -195,7 +199,8 @@ struct WaveOut final : WaveHandle {
     }
 };
 
-struct HandleTable {
+struct HandleTable
+{
     std::mutex mutex;
     std::set<WaveHandle*> handles;
 };
@@ -216,8 +221,9 @@ template <class T> T* Find(void* handle)
     return dynamic_cast<T*>(h);
 }
 
-template <class T> MMRESULT OpenWave(T** out, Sound::Direction direction, UINT deviceId, LPCWAVEFORMATEX format,
-                                     DWORD_PTR callbackTarget, DWORD_PTR instance, DWORD flags)
+template <class T>
+MMRESULT OpenWave(T** out, Sound::Direction direction, UINT deviceId, LPCWAVEFORMATEX format,
+                  DWORD_PTR callbackTarget, DWORD_PTR instance, DWORD flags)
 {
     Sound::SoundDevice device;
     if (!Multimedia::DeviceOf(direction, deviceId, device)) {
@@ -351,11 +357,12 @@ MMRESULT waveInGetDevCapsW(UINT_PTR uDeviceID, LPWAVEINCAPSW pwic, UINT cbwic)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback, DWORD_PTR dwInstance,
-                    DWORD fdwOpen)
+MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
+                    DWORD_PTR dwInstance, DWORD fdwOpen)
 {
     WaveIn* handle = nullptr;
-    MMRESULT rc = OpenWave(&handle, Sound::Direction::Capture, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
+    MMRESULT rc =
+        OpenWave(&handle, Sound::Direction::Capture, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
     if (rc == MMSYSERR_NOERROR && phwi) {
         *phwi = reinterpret_cast<HWAVEIN>(static_cast<WaveHandle*>(handle));
     }
@@ -525,7 +532,8 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWOR
                      DWORD_PTR dwInstance, DWORD fdwOpen)
 {
     WaveOut* handle = nullptr;
-    MMRESULT rc = OpenWave(&handle, Sound::Direction::Playback, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
+    MMRESULT rc =
+        OpenWave(&handle, Sound::Direction::Playback, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
     if (rc == MMSYSERR_NOERROR && phwo) {
         *phwo = reinterpret_cast<HWAVEOUT>(static_cast<WaveHandle*>(handle));
     }

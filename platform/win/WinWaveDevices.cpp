@@ -92,7 +92,8 @@ void Deliver(const Callback& callback, void* handle, UINT message, DWORD_PTR par
     switch (callback.kind) {
     case CALLBACK_FUNCTION:
         if (callback.target) {
-            reinterpret_cast<LPWAVECALLBACK>(callback.target)(handle, message, callback.instance, param1, param2);
+            reinterpret_cast<LPWAVECALLBACK>(callback.target)(handle, message, callback.instance, param1,
+                                                              param2);
         }
         break;
     case CALLBACK_WINDOW:

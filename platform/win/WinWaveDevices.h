@@ -23,7 +23,8 @@ bool DeviceOf(Sound::Direction direction, UINT id, Sound::SoundDevice& device);
 void CopyName(const std::string& utf8, WCHAR* out, size_t chars);
 
 // Where a handle's messages go, as given at opening.
-struct Callback {
+struct Callback
+{
     DWORD kind = CALLBACK_NULL;
     DWORD_PTR target = 0;
     DWORD_PTR instance = 0;

@@ -17,7 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FakeSoundTest : public ::testing::Test {
+class FakeSoundTest : public ::testing::Test
+{
 protected:
     void SetUp() override { setenv("ORBELLE_SOUND_BACKEND", "fake", 1); }
 
