@@ -71,3 +71,46 @@ inline constexpr DISPID DISPID_VideoFilePlayerEvents_OnParsingFile = 3; // (LONG
 inline constexpr LONG QivLoadFailed = 0;
 inline constexpr LONG QivLoadLoading = 1;
 inline constexpr LONG QivLoadReady = 2;
+
+// The player core: plays a video source (IQivXMLVideoSource of the clip converter component)
+// in real time, its sound on the default playback device, and keeps its latest picture for
+// snapshots. Events (_IVideoPlayerCoreEvents) are fired on the core's playback thread: play-start
+// (DISPID 10) when playback starts and play-stop (DISPID 20) when the source has no more
+// pictures; a handler may move the source and call Play again there, which plays the source once
+// more. A source that fails ends playback with play-stop.
+struct IVideoPlayerCore : IDispatch
+{
+    virtual HRESULT STDMETHODCALLTYPE get_VideoSource(IUnknown** source) = 0;
+    // Stops playback and installs the source (null: none).
+    virtual HRESULT STDMETHODCALLTYPE put_VideoSource(IUnknown* source) = 0;
+    // The window the core belongs to (kept for its host; the core draws nothing into it).
+    virtual HRESULT STDMETHODCALLTYPE get_WindowHandle(LONGLONG* window) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_WindowHandle(LONGLONG window) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Play() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Pause() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
+    // 0..65535.
+    virtual HRESULT STDMETHODCALLTYPE get_AudioVolume(LONG* volume) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AudioVolume(LONG volume) = 0;
+    // 0 or 1.
+    virtual HRESULT STDMETHODCALLTYPE get_AudioMute(LONG* mute) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AudioMute(LONG mute) = 0;
+    // -10000 (left only) .. 10000 (right only).
+    virtual HRESULT STDMETHODCALLTYPE get_AudioVolumeBalance(LONG* balance) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AudioVolumeBalance(LONG balance) = 0;
+    // Milliseconds since the start of the source's current run.
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentTime(DOUBLE* milliseconds) = 0;
+    // Asks for the next picture; GetAdditionalParam("GetSnapShot") then hands it out (an
+    // IQivUncompressedVideoFrame), an empty object reference until it is there.
+    virtual HRESULT STDMETHODCALLTYPE SnapShot(LONG mode, LONG reserved) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) = 0;
+};
+COM_INTERFACE_IID(IVideoPlayerCore, "{B489D189-84EB-45D6-9C81-1DE63D4E8E92}")
+
+inline constexpr CLSID CLSID_CVideoPlayerCore =
+    Platform::GuidLiteral("{6AB3FA49-3D55-4383-AE13-4CFF49516D74}");
+inline constexpr IID DIID__IVideoPlayerCoreEvents =
+    Platform::GuidLiteral("{38416FCF-3134-4D86-A2D0-CA95EEDFC8FA}");
+inline constexpr DISPID DISPID_VideoPlayerCoreEvents_PlayStart = 10;
+inline constexpr DISPID DISPID_VideoPlayerCoreEvents_PlayStop = 20;
