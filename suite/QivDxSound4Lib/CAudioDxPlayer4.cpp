@@ -76,6 +76,7 @@ void CAudioDxPlayer4::OnBlockDone(WAVEHDR* header)
     bool last = false;
     bool request = false;
     bool failed = false;
+    bool paused = false;
     HWAVEOUT wave;
     {
         std::lock_guard lock(mutex_);
@@ -98,12 +99,13 @@ void CAudioDxPlayer4::OnBlockDone(WAVEHDR* header)
         last = queued_.empty();
         request = queued_.size() < 2;
         failed = failed_;
+        paused = paused_;
     }
     if (failed) {
         return;
     }
     // A device that went away returns its buffers at once; it answers every later call so.
-    if (!paused_ && waveOutRestart(wave) == MMSYSERR_NODRIVER) {
+    if (!paused && waveOutRestart(wave) == MMSYSERR_NODRIVER) {
         {
             std::lock_guard lock(mutex_);
             failed_ = true;

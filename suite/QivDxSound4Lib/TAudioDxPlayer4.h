@@ -14,7 +14,7 @@
 class TAudioDxPlayer4 : public TComponent
 {
 public:
-    // Raises EOleSysError... as a COM error text (Exception) when the component is not registered.
+    // Raises Exception when the component cannot be created (not registered, COM not initialised).
     explicit TAudioDxPlayer4(TComponent* AOwner);
     ~TAudioDxPlayer4() override;
 
