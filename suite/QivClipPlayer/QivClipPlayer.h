@@ -114,3 +114,15 @@ inline constexpr IID DIID__IVideoPlayerCoreEvents =
     Platform::GuidLiteral("{38416FCF-3134-4D86-A2D0-CA95EEDFC8FA}");
 inline constexpr DISPID DISPID_VideoPlayerCoreEvents_PlayStart = 10;
 inline constexpr DISPID DISPID_VideoPlayerCoreEvents_PlayStop = 20;
+
+namespace VideoPlayer {
+// The player core's event dispinterface, as its callers' sinks derive from it; its IID is
+// DIID__IVideoPlayerCoreEvents.
+struct _IVideoPlayerCoreEvents : IDispatch
+{
+};
+} // namespace VideoPlayer
+template <> struct Com::InterfaceIid<VideoPlayer::_IVideoPlayerCoreEvents>
+{
+    static constexpr GUID value = DIID__IVideoPlayerCoreEvents;
+};
