@@ -11,6 +11,8 @@
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 
+#include "platform/testing/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using TestSupport::WaitFor;
 
 // 300 ms of a colour with the sound of the description (silence), 44.1 kHz stereo.
 const char16_t kPageSound[] =
@@ -28,18 +31,6 @@ const char16_t kPageSound[] =
     u"Duration=\"300\"/></VideoSources><DestinationFormat><VideoFormat Width=\"32\" "
     u"Height=\"24\" FrameRate=\"25\"/><AudioFormat SampleRate=\"44100\" "
     u"Channels=\"2\"/></DestinationFormat></SingleSource></MultiSource>";
-
-template <class F> bool WaitFor(F&& done, std::chrono::milliseconds limit = 5000ms)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 class PreviewPlayerHostTest : public ::testing::Test
 {

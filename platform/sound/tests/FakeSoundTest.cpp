@@ -3,6 +3,8 @@
 
 #include "platform/sound/FakeSound.h"
 
+#include "platform/testing/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,23 +18,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+using TestSupport::WaitFor;
 
 class FakeSoundTest : public ::testing::Test
 {
 protected:
     void SetUp() override { setenv("ORBELLE_SOUND_BACKEND", "fake", 1); }
-
-    template <class F> static bool WaitFor(F&& done, std::chrono::milliseconds limit = 3000ms)
-    {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
 };
 
 TEST_F(FakeSoundTest, MonitorRecordsWhatTheSinkPlaysScaledByItsLevel)

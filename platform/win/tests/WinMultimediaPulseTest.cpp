@@ -5,7 +5,9 @@
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/SoundServer.h"
+#include "platform/testing/WaitFor.h"
 #include "platform/win/WinMultimedia.h"
+#include "platform/win/tests/WaveTestDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -23,27 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-template <class F> bool WaitFor(F&& done, std::chrono::milliseconds limit)
-{
-    auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-std::string Narrow(const WCHAR* text)
-{
-    std::string out;
-    for (; *text; ++text) {
-        out.push_back(char(*text));
-    }
-    return out;
-}
+using TestSupport::WaitFor;
+using namespace WaveTest;
 
 WAVEFORMATEX Mono16(DWORD rate)
 {
@@ -55,28 +38,6 @@ WAVEFORMATEX Mono16(DWORD rate)
     f.nBlockAlign = 2;
     f.nAvgBytesPerSec = rate * 2;
     return f;
-}
-
-UINT FindWaveIn(const std::string& name)
-{
-    for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
-        WAVEINCAPSW caps{};
-        if (waveInGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR && Narrow(caps.szPname) == name) {
-            return id;
-        }
-    }
-    return WAVE_MAPPER;
-}
-
-UINT FindWaveOut(const std::string& name)
-{
-    for (UINT id = 0; id < waveOutGetNumDevs(); ++id) {
-        WAVEOUTCAPSW caps{};
-        if (waveOutGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR && Narrow(caps.szPname) == name) {
-            return id;
-        }
-    }
-    return WAVE_MAPPER;
 }
 
 // A recorder on one waveIn device: buffers of 100 ms, queued again as they come back.

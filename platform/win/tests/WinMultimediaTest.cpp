@@ -3,7 +3,10 @@
 // grabber walks them.
 
 #include "platform/win/WinMultimedia.h"
+#include "platform/win/tests/WaveTestDevices.h"
+
 #include "platform/sound/FakeSound.h"
+#include "platform/testing/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,39 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-template <class F> bool WaitFor(F&& done, std::chrono::milliseconds limit = 5000ms)
-{
-    auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-std::string Narrow(const WCHAR* text)
-{
-    std::string out;
-    for (; *text; ++text) {
-        out.push_back(char(*text));
-    }
-    return out;
-}
-
-WAVEFORMATEX Pcm(DWORD rate, WORD channels, WORD bits)
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = WORD(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
+using TestSupport::WaitFor;
+using namespace WaveTest;
 
 // Buffers that came back through the callback, in arrival order.
 struct Returned
@@ -77,28 +49,6 @@ void CALLBACK WaveCallback(void*, UINT message, DWORD_PTR instance, DWORD_PTR pa
     if (message == WIM_DATA || message == WOM_DONE) {
         r->headers.push_back(reinterpret_cast<WAVEHDR*>(param1));
     }
-}
-
-UINT FindWaveIn(const std::string& name)
-{
-    for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
-        WAVEINCAPSW caps{};
-        if (waveInGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR && Narrow(caps.szPname) == name) {
-            return id;
-        }
-    }
-    return WAVE_MAPPER;
-}
-
-UINT FindWaveOut(const std::string& name)
-{
-    for (UINT id = 0; id < waveOutGetNumDevs(); ++id) {
-        WAVEOUTCAPSW caps{};
-        if (waveOutGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR && Narrow(caps.szPname) == name) {
-            return id;
-        }
-    }
-    return WAVE_MAPPER;
 }
 
 // A set of prepared buffers owned by the test.

@@ -11,6 +11,8 @@
 #include "platform/com/DispatchImpl.h"
 #include "platform/sound/FakeSound.h"
 
+#include "platform/testing/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,18 +24,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class F> bool WaitFor(F&& done, std::chrono::milliseconds limit = 5000ms)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using TestSupport::WaitFor;
 
 // 400 ms of red at 64 x 48, 25 frames per second, with silence at 44.1 kHz stereo.
 const char* kDescription =
