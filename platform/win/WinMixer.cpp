@@ -58,15 +58,15 @@ MixerTable& Mixers()
 
 bool MixerOf(UINT id, MixerDevice& out)
 {
-    auto capture = Multimedia::Devices(Sound::Direction::Capture);
     auto playback = Multimedia::Devices(Sound::Direction::Playback);
-    if (id < capture.size()) {
-        out = {id, Sound::Direction::Capture, capture[id], id};
+    auto capture = Multimedia::Devices(Sound::Direction::Capture);
+    if (id < playback.size()) {
+        out = {id, Sound::Direction::Playback, playback[id], id};
         return true;
     }
-    if (id < capture.size() + playback.size()) {
-        UINT waveId = id - UINT(capture.size());
-        out = {id, Sound::Direction::Playback, playback[waveId], waveId};
+    if (id < playback.size() + capture.size()) {
+        UINT waveId = id - UINT(playback.size());
+        out = {id, Sound::Direction::Capture, capture[waveId], waveId};
         return true;
     }
     return false;
@@ -89,17 +89,17 @@ MMRESULT Resolve(HMIXEROBJ object, DWORD flags, MixerDevice& out)
     }
     case MIXER_OBJECTF_MIXER:
         return MixerOf(value, out) ? MMSYSERR_NOERROR : MMSYSERR_BADDEVICEID;
-    case MIXER_OBJECTF_WAVEIN:
-        return value < Multimedia::Devices(Sound::Direction::Capture).size() && MixerOf(value, out)
-                   ? MMSYSERR_NOERROR
-                   : MMSYSERR_BADDEVICEID;
-    case MIXER_OBJECTF_WAVEOUT: {
-        auto capture = Multimedia::Devices(Sound::Direction::Capture).size();
-        return value < Multimedia::Devices(Sound::Direction::Playback).size() &&
-                       MixerOf(UINT(capture) + value, out)
+    case MIXER_OBJECTF_WAVEIN: {
+        auto playback = Multimedia::Devices(Sound::Direction::Playback).size();
+        return value < Multimedia::Devices(Sound::Direction::Capture).size() &&
+                       MixerOf(UINT(playback) + value, out)
                    ? MMSYSERR_NOERROR
                    : MMSYSERR_BADDEVICEID;
     }
+    case MIXER_OBJECTF_WAVEOUT:
+        return value < Multimedia::Devices(Sound::Direction::Playback).size() && MixerOf(value, out)
+                   ? MMSYSERR_NOERROR
+                   : MMSYSERR_BADDEVICEID;
     default:
         return MMSYSERR_INVALFLAG;
     }

@@ -5,10 +5,11 @@
 //
 // Devices: waveIn ids count the back end's capture devices, waveOut ids its playback devices,
 // both in the back end's order (real inputs before monitors); WAVE_MAPPER is the default
-// device. Mixer ids 0..n-1 are the capture devices (one wave-in destination each, with a
-// multiplexer, a volume and a mute control, and one source line for the device itself) and
-// n.. the playback devices (one speakers destination with volume and mute, and one wave-out
-// source line). A mixer, its waveIn or waveOut device and their capabilities carry the same
+// device. Mixer ids 0..n-1 are the playback devices (one speakers destination with volume and
+// mute, and one wave-out source line) and n.. the capture devices (one wave-in destination
+// each, with a multiplexer, a volume and a mute control, and one source line for the device
+// itself), so the last mixer is a recording one, as callers that keep the last mixer with a
+// wave-in destination expect. A mixer, its waveIn or waveOut device and their capabilities carry the same
 // manufacturer id and name, as the callers match them by those.
 //
 // Callbacks (CALLBACK_FUNCTION, CALLBACK_WINDOW, CALLBACK_EVENT) run on a thread of the
