@@ -1,0 +1,122 @@
+// The grabber's sound on the test back end: the device walk switches the mixer, recording gives
+// frame-long blocks of what the microphone heard, silence blocks have their length, and a
+// microphone that goes away during recording ends it without a hang.
+
+#include "components/grabber/SoundGrabber.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/sound/FakeSound.h"
+
+#include "platform/testing/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using TestSupport::WaitFor;
+
+class SoundGrabberTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    static LONG Samples(IQivAudioData* data)
+    {
+        LONG size = 0, align = 0;
+        data->get_DataSize(&size);
+        data->get_BlockAlign(&align);
+        return align ? (size - 18) / align : 0;
+    }
+};
+
+TEST_F(SoundGrabberTest, DevicesAreTheMixersWithAWaveInDestination)
+{
+    SoundGrabber grabber;
+    // The test back end records from its microphone and its sink's monitor.
+    ASSERT_EQ(2u, grabber.deviceList.devices.size());
+    EXPECT_EQ(u"Fake Microphone", grabber.deviceList.devices[0].name);
+    EXPECT_EQ(1, grabber.deviceList.selectedSource);
+    EXPECT_EQ(1u, grabber.deviceList.sources.size());
+    EXPECT_NE(-1, grabber.deviceList.waveInLine);
+    // Source 1 of a one-item multiplexer names no item: the switch selects none and succeeds.
+    EXPECT_TRUE(grabber.deviceList.SelectMixerSource());
+    grabber.deviceList.SelectDevice(0);
+    EXPECT_EQ(grabber.deviceList.devices[0].mixerId, grabber.deviceList.selectedMixer);
+    EXPECT_EQ(1, grabber.deviceList.selectedSource) << "selecting a device keeps the source";
+}
+
+TEST_F(SoundGrabberTest, RecordsFrameLongBlocksOfWhatTheMicrophoneHeard)
+{
+    SoundGrabber grabber;
+    grabber.deviceList.SelectDevice(0);
+    ASSERT_TRUE(grabber.Start());
+    std::vector<int16_t> tone(44100 * 2, 1234); // half a second, stereo
+    Sound::Fake::Feed("fake-mic", reinterpret_cast<const uint8_t*>(tone.data()), tone.size() * 2);
+    Com::ComPtr<IQivAudioData> block;
+    ASSERT_TRUE(WaitFor([&] {
+        block = grabber.TakeBlock(1000.0 / 15);
+        return block.Get() != nullptr;
+    }));
+    // 15 frames per second: 44100 x 66.67 / 1000 + 0.5, truncated.
+    EXPECT_EQ(2940, Samples(block.Get()));
+    BYTE* buffer = nullptr;
+    block->get_Buffer(&buffer);
+    int16_t first = 0;
+    std::memcpy(&first, buffer + 18, 2);
+    EXPECT_EQ(1234, first);
+    grabber.Stop();
+    EXPECT_EQ(nullptr, grabber.TakeBlock(10).Get()) << "the buffer is emptied at the stop";
+}
+
+TEST_F(SoundGrabberTest, AMicrophoneThatGoesAwayEndsTheRecordingWithoutAHang)
+{
+    Sound::Fake::AddDevice(Sound::Direction::Capture, "usb-mic", "USB Microphone");
+    SoundGrabber grabber;
+    grabber.bufferDuration = 0.1;
+    ASSERT_EQ(3u, grabber.deviceList.devices.size());
+    int usb = -1;
+    for (size_t i = 0; i < grabber.deviceList.devices.size(); ++i) {
+        if (grabber.deviceList.devices[i].name == u"USB Microphone") {
+            usb = int(i);
+        }
+    }
+    ASSERT_GE(usb, 0);
+    grabber.deviceList.SelectDevice(usb);
+    ASSERT_TRUE(grabber.Start());
+    ASSERT_TRUE(WaitFor([&] { return grabber.TakeBlock(50).Get() != nullptr; }));
+    Sound::Fake::RemoveDevice(Sound::Direction::Capture, "usb-mic");
+    auto start = std::chrono::steady_clock::now();
+    grabber.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // The device is no longer found: recording falls back to the default device.
+    EXPECT_TRUE(grabber.Start());
+    grabber.Stop();
+}
+
+TEST(SoundSilenceTest, SilenceHasTheFormatAndLength)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    Com::ComPtr<IQivAudioData> silence = MakeSilence(format, 1000.0 / 15);
+    ASSERT_TRUE(silence);
+    LONG size = 0, rate = 0;
+    silence->get_DataSize(&size);
+    silence->get_SampleRate(&rate);
+    EXPECT_EQ(18 + 2940 * 4, size);
+    EXPECT_EQ(44100, rate);
+    EXPECT_EQ(nullptr, MakeSilence(format, 0.001).Get());
+    silence = nullptr;
+    CoUninitialize();
+}
+
+} // namespace
