@@ -62,17 +62,22 @@ TEST_F(SoundGrabberTest, RecordsFrameLongBlocksOfWhatTheMicrophoneHeard)
     ASSERT_TRUE(grabber.Start());
     std::vector<int16_t> tone(44100 * 2, 1234); // half a second, stereo
     Sound::Fake::Feed("fake-mic", reinterpret_cast<const uint8_t*>(tone.data()), tone.size() * 2);
+    // The microphone records silence until the tone arrives (a loaded machine may record some
+    // first): the blocks are taken until one begins inside the tone.
     Com::ComPtr<IQivAudioData> block;
+    int16_t first = 0;
     ASSERT_TRUE(WaitFor([&] {
         block = grabber.TakeBlock(1000.0 / 15);
-        return block.Get() != nullptr;
+        if (!block) {
+            return false;
+        }
+        // 15 frames per second: 44100 x 66.67 / 1000 + 0.5, truncated.
+        EXPECT_EQ(2940, Samples(block.Get()));
+        BYTE* buffer = nullptr;
+        block->get_Buffer(&buffer);
+        std::memcpy(&first, buffer + 18, 2);
+        return first != 0;
     }));
-    // 15 frames per second: 44100 x 66.67 / 1000 + 0.5, truncated.
-    EXPECT_EQ(2940, Samples(block.Get()));
-    BYTE* buffer = nullptr;
-    block->get_Buffer(&buffer);
-    int16_t first = 0;
-    std::memcpy(&first, buffer + 18, 2);
     EXPECT_EQ(1234, first);
     grabber.Stop();
     EXPECT_EQ(nullptr, grabber.TakeBlock(10).Get()) << "the buffer is emptied at the stop";
