@@ -500,8 +500,11 @@ void MubGroupedView::DispatchMouseMove(TShiftState Shift, int X, int Y)
 void MubGroupedView::DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     if (FGroupHeaderView && (!FCaptureObject || FCaptureObject == FGroupHeaderView)) {
+        // The release that ends the header's capture is the header's alone, although the capture
+        // is gone once its DoMouseUp returns.
+        const bool held = FCaptureObject == FGroupHeaderView;
         FGroupHeaderView->DoMouseUp(Button, Shift, X, Y);
-        if (FCaptureObject == FGroupHeaderView) {
+        if (held || FCaptureObject == FGroupHeaderView) {
             return;
         }
     }
