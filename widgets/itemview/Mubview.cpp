@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -1564,8 +1565,11 @@ void MubView::UpdateDraggedItemsWindow(bool Accepted, const TRect* Rect)
     TBitmap bitmap;
     bitmap.SetPixelFormat(pf32bit);
     bitmap.SetSize(width, height);
-    bitmap.Canvas()->Brush()->SetColor(clBlack);
-    bitmap.Canvas()->FillRect(TRect(0, 0, width, height));
+    // Black with alpha 0: where the item view draws nothing the window is transparent. (A GDI
+    // fill would leave the fourth byte opaque here.)
+    for (int row = 0; row < height; ++row) {
+        std::memset(bitmap.ScanLine(row), 0, static_cast<size_t>(width) * 4);
+    }
     uint8_t alpha = 255;
     {
         MubDrawDescriptor descriptor(&bitmap, TRect(0, 0, width, height), nullptr);

@@ -87,6 +87,7 @@ public:
     using MubView::FAreaStart;
     using MubView::FAutoScrollStepX;
     using MubView::FAutoScrollStepY;
+    using MubView::FHoverPoint;
     using MubView::FIdleAnimation;
     using MubView::FShowHintAnimation;
     using MubView::FSoftScrollAnimation;
@@ -207,9 +208,10 @@ public:
 // A shown form with a 200 x 200 container, a grid view, a cell item view and Count items.
 struct GridFixture
 {
-    explicit GridFixture(int Count = 12)
+    // The real clock only for tests that run the animations by themselves.
+    explicit GridFixture(int Count = 12, bool RealClock = false)
     {
-        MubContainer::SetSharedAnimationClock(FrozenClock::Instance());
+        MubContainer::SetSharedAnimationClock(RealClock ? nullptr : FrozenClock::Instance());
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, 260, 260);
         container = new MubContainer(form.get());
