@@ -111,6 +111,7 @@ MubContainer::MubContainer(TComponent* AOwner) : TspSkinControl(AOwner)
 MubContainer::~MubContainer()
 {
     FCache.reset();
+    FSpareFrame.reset();
     FInvalidateInfo.reset();
     SetView(nullptr);
     SetItemView(nullptr);
@@ -349,7 +350,11 @@ bool MubContainer::PartialInvalidate(MubInvalidateInfo* Info)
 
 void MubContainer::InvalidateCache()
 {
-    FCache.reset();
+    // The frame is dropped, but its bitmap is kept for the next frame: a scrolling view
+    // renders a new frame on every step, and a fresh bitmap each time costs more than drawing.
+    if (FCache) {
+        FSpareFrame = std::move(FCache);
+    }
 }
 
 void MubContainer::RenderFrame(TBitmap* Target)
@@ -395,9 +400,14 @@ void MubContainer::Paint()
     if (FPartialPending && FCache) {
         target = std::move(FCache);
     } else {
-        target = std::make_unique<TBitmap>();
-        target->SetPixelFormat(pf32bit);
-        target->SetSize(Width(), Height());
+        target = std::move(FSpareFrame);
+        if (!target) {
+            target = std::make_unique<TBitmap>();
+            target->SetPixelFormat(pf32bit);
+        }
+        if (target->Width() != Width() || target->Height() != Height()) {
+            target->SetSize(Width(), Height());
+        }
         target->Canvas()->Font()->Assign(Font());
     }
     RenderFrame(target.get());

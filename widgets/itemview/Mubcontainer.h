@@ -131,6 +131,8 @@ protected:
     TspSkinScrollBar* FVerticalScrollBar = nullptr;
     TspSkinScrollBar* FHorizontalScrollBar = nullptr;
     std::unique_ptr<TBitmap> FCache;
+    // The bitmap of a dropped frame, reused by the next one.
+    std::unique_ptr<TBitmap> FSpareFrame;
     bool FPartialPending = false;
     std::unique_ptr<MubInvalidateInfo> FInvalidateInfo;
     MubAnimationManager* FAnimationManager = nullptr;

@@ -246,27 +246,27 @@ public:
     virtual void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoMouseLeave();
-    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {}
-    virtual void MouseMove(TShiftState Shift, int X, int Y) {}
-    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {}
-    virtual void MouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) {}
-    virtual void MouseEnter(int X, int Y) {}
+    virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseMove(TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseDblClick(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseEnter(int /*X*/, int /*Y*/) {}
     virtual void MouseLeave() {}
-    virtual void KeyDown(WORD& Key, bool& Handled) {}
-    virtual void KeyUp(WORD& Key, bool& Handled) {}
-    virtual void KeyPress(char16_t& Key, bool& Handled) {}
+    virtual void KeyDown(WORD& /*Key*/, bool& /*Handled*/) {}
+    virtual void KeyUp(WORD& /*Key*/, bool& /*Handled*/) {}
+    virtual void KeyPress(char16_t& /*Key*/, bool& /*Handled*/) {}
     virtual void SetSkinData(TspSkinData* Value);
     virtual void SetSkinDataName(const UnicodeString& Value);
     virtual void ChangeSkinData();
     virtual void SetView(MubGroupedView* AView);
     virtual void OnKillFocus() {}
-    virtual UnicodeString GetHintText(int X, int Y) { return UnicodeString(); }
+    virtual UnicodeString GetHintText(int /*X*/, int /*Y*/) { return UnicodeString(); }
     virtual void DoShowHint(int X, int Y);
     virtual void SubControlsInvalidate();
     virtual int32_t SubControlsGetActiveLayoutAt(const TPoint& APoint, TRect& ARect);
     virtual void SubControlsSetCapture();
     virtual void SubControlsReleaseCapture();
-    virtual void SubControlsOnEvent(MubScEventDescription* AEvent) {}
+    virtual void SubControlsOnEvent(MubScEventDescription* /*AEvent*/) {}
     virtual void SubControlsSetCursor();
     void ScInvalidate() override { SubControlsInvalidate(); }
     int32_t ScGetActiveLayoutAt(const TPoint& APoint, TRect& ARect) override

@@ -65,33 +65,35 @@ public:
     virtual void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoMouseLeave();
-    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {}
-    virtual void MouseMove(TShiftState Shift, int X, int Y) {}
-    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {}
-    virtual void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) {}
-    virtual void MouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) {}
-    virtual void MouseEnter(int X, int Y) {}
+    virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseMove(TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseClick(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseDblClick(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseEnter(int /*X*/, int /*Y*/) {}
     virtual void MouseLeave() {}
-    virtual void KeyDown(WORD& Key, bool& Handled) {}
-    virtual void KeyUp(WORD& Key, bool& Handled) {}
-    virtual void KeyPress(char16_t& Key, bool& Handled) {}
+    virtual void KeyDown(WORD& /*Key*/, bool& /*Handled*/) {}
+    virtual void KeyUp(WORD& /*Key*/, bool& /*Handled*/) {}
+    virtual void KeyPress(char16_t& /*Key*/, bool& /*Handled*/) {}
     virtual void OnKillFocus() {}
     virtual void OnSelectionChanged() {}
     virtual void OnViewIdle() {}
     virtual void OnViewIdleReset() {}
-    virtual void OnStartDrag(TDragObject* DragObject) {}
-    virtual void OnEndDrag(TObject* Target, int X, int Y) {}
-    virtual void OnDragDrop(TObject* Source, int X, int Y) {}
-    virtual void OnDragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {}
-    virtual UnicodeString GetHintText(int X, int Y) { return UnicodeString(); }
+    virtual void OnStartDrag(TDragObject* /*DragObject*/) {}
+    virtual void OnEndDrag(TObject* /*Target*/, int /*X*/, int /*Y*/) {}
+    virtual void OnDragDrop(TObject* /*Source*/, int /*X*/, int /*Y*/) {}
+    virtual void OnDragOver(TObject* /*Source*/, int /*X*/, int /*Y*/, TDragState /*State*/, bool& /*Accept*/)
+    {
+    }
+    virtual UnicodeString GetHintText(int /*X*/, int /*Y*/) { return UnicodeString(); }
     // The trimmed hint text, 20 pixels below the pointer; nothing for a blank text.
     virtual void DoShowHint(int X, int Y);
     virtual void DoHideHint();
     // 0 by 0: no drag window.
-    virtual TSize GetDraggedItemsWindowSize(int Index) { return TSize{0, 0}; }
+    virtual TSize GetDraggedItemsWindowSize(int /*Index*/) { return TSize{0, 0}; }
     // Draws the drag picture; may lower Alpha, the window's constant alpha.
-    virtual void DrawDragInfo(MubDrawDescriptor* ADescriptor, bool Accepted, int Index, const TRect& ItemRect,
-                              uint8_t& Alpha)
+    virtual void DrawDragInfo(MubDrawDescriptor* /*ADescriptor*/, bool /*Accepted*/, int /*Index*/,
+                              const TRect& /*ItemRect*/, uint8_t& /*Alpha*/)
     {
     }
 
@@ -99,7 +101,7 @@ public:
     virtual int32_t SubControlsGetActiveLayoutAt(const TPoint& APoint, TRect& ARect);
     virtual void SubControlsSetCapture();
     virtual void SubControlsReleaseCapture();
-    virtual void SubControlsOnEvent(MubScEventDescription* AEvent) {}
+    virtual void SubControlsOnEvent(MubScEventDescription* /*AEvent*/) {}
     virtual void SubControlsSetCursor();
     void ScInvalidate() override { SubControlsInvalidate(); }
     int32_t ScGetActiveLayoutAt(const TPoint& APoint, TRect& ARect) override
