@@ -5,7 +5,8 @@
 // stand in no group, in one or in several, even more than once in one group. A place is the pair
 // (item index within the group, group index); the running position of a place counts the items
 // of every group before it, hidden and collapsed groups included. Group and group-list changes
-// travel the collection's ordinary change notification. User-interface thread only.
+// travel the collection's ordinary change notification. The grouped view and its group header
+// view show such a collection place by place. User-interface thread only.
 
 #include "widgets/itemview/Mubcollection.h"
 #include "widgets/itemview/Mubview.h"
