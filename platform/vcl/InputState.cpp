@@ -2,6 +2,7 @@
 #include "platform/vcl/WinUser.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRect>
@@ -271,6 +272,17 @@ SHORT GetAsyncKeyState(int vKey)
         result |= 1;
     }
     return result;
+}
+
+BOOL GetCursorPos(LPPOINT lpPoint)
+{
+    if (!lpPoint || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return FALSE;
+    }
+    const QPoint p = QCursor::pos();
+    lpPoint->x = p.x();
+    lpPoint->y = p.y();
+    return TRUE;
 }
 
 HWND SetCapture(HWND hWnd)

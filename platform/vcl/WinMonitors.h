@@ -36,6 +36,8 @@
 PLATFORM_API int GetSystemMetrics(int nIndex);
 
 #define SPI_GETWORKAREA 0x0030
+// X11 has no wheel setting: asking for it fails, and callers take the system's default of 3.
+#define SPI_GETWHEELSCROLLLINES 0x0068
 
 // SPI_GETWORKAREA fills the RECT at pvParam with the primary monitor's work area. Any other action
 // fails with ERROR_INVALID_PARAMETER (nothing else is offered).

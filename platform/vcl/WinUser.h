@@ -197,6 +197,9 @@ PLATFORM_API SHORT GetAsyncKeyState(int vKey);
 PLATFORM_API HWND SetCapture(HWND hWnd);
 PLATFORM_API BOOL ReleaseCapture();
 PLATFORM_API HWND GetCapture();
+// The pointer's position in screen coordinates; FALSE without a pointer (no application object
+// or no screen).
+PLATFORM_API BOOL GetCursorPos(LPPOINT lpPoint);
 
 #define TME_HOVER 0x00000001
 #define TME_LEAVE 0x00000002

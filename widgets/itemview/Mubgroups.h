@@ -5,14 +5,17 @@
 // stand in no group, in one or in several, even more than once in one group. A place is the pair
 // (item index within the group, group index); the running position of a place counts the items
 // of every group before it, hidden and collapsed groups included. Group and group-list changes
-// travel the collection's ordinary change notification. User-interface thread only.
+// travel the collection's ordinary change notification. The grouped view and its group header
+// view show such a collection place by place. User-interface thread only.
 
 #include "widgets/itemview/Mubcollection.h"
+#include "widgets/itemview/Mubview.h"
 
 #include <cstdint>
 
 class MubGroup;
 class MubGroups;
+class MubSelectedItemsGrouped;
 
 // The place of an item; (-1, -1) is no place.
 struct MubGroupedItemInfo
@@ -138,4 +141,163 @@ protected:
     MubGroups* FGroups;
     bool FExpanded = true;
     bool FVisible = true;
+};
+
+class MubGroupHeaderView;
+
+// A partial repaint of one place.
+class MubInvalidateInfoItemGrouped : public MubInvalidateInfo
+{
+public:
+    explicit MubInvalidateInfoItemGrouped(HRGN ARegion) : MubInvalidateInfo(ARegion) {}
+    MubInvalidateInfo* Clone() override;
+    // None when either part of the place is negative or the rectangle has no area.
+    static MubInvalidateInfoItemGrouped* Create(MubGroupedItemInfo AItemInfo, const TRect& ARect);
+
+    MubGroupedItemInfo FItemInfo;
+};
+
+// The engine of views that show a grouped collection: places instead of indices, a grouped
+// selection, and a header component that draws each group's header and takes the input that
+// falls on headers. The descendants supply the geometry.
+class MubGroupedView : public MubView
+{
+public:
+    explicit MubGroupedView(TComponent* AOwner);
+    ~MubGroupedView() override;
+
+    TCursor GetCursorAt(int X, int Y, bool& Handled) override;
+    MubSelectedItems* CreateSelectedItems() override;
+    void SetSkinData(TspSkinData* Value) override;
+    void ChangeSkinData() override;
+    // Only a grouped focus report scrolls its place into view.
+    void MakeFocusedVisible(MubEventDescription* Description) override;
+    bool IsActiveItemChanged(int X, int Y) override;
+    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DispatchMouseMove(TShiftState Shift, int X, int Y) override;
+    void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DispatchMouseEnter(int X, int Y) override;
+    void DispatchMouseLeave() override;
+    void DispatchShowHint(int X, int Y) override;
+    void DispatchKeyDown(WORD& Key, bool& Handled) override;
+    void DispatchKeyUp(WORD& Key, bool& Handled) override;
+    void DispatchKeyPress(char16_t& Key, bool& Handled) override;
+    void DispatchKillFocus() override;
+
+    // The group whose header band (HeaderOnly) or whole extent holds the point; Rect the band or
+    // the group.
+    virtual MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) = 0;
+    virtual void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) = 0;
+    virtual MubGroupedItemInfo GetActiveItemIndexGrouped(TRect* ARect);
+    virtual bool IsItemActiveGrouped(MubGroupedItemInfo AItemInfo, const TRect& ARect);
+    // (-1, -1) outside every cell.
+    virtual MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) = 0;
+    virtual TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) = 0;
+    virtual MubStateFlags GetItemStateGrouped(MubGroupedItemInfo AItemInfo, const TRect& ARect);
+    virtual void SetGroupHeaderView(MubGroupHeaderView* AHeaderView);
+    // The nearest visible, expanded, non-empty group before (after) GroupIndex; -1 for none.
+    virtual int FindPrevGroupIndex(int GroupIndex);
+    virtual int FindNextGroupIndex(int GroupIndex);
+    // Edges included; the group is not looked at.
+    virtual bool GroupHitTest(int X, int Y, MubGroup* AGroup, const TRect& ARect);
+
+    MubGroupHeaderView* GetGroupHeaderView() const { return FGroupHeaderView; }
+    MubGroupedItemInfo GetAnchorItemInfo() const { return FAnchorItemInfo; }
+
+protected:
+    // The view's selection when it is a grouped one.
+    MubSelectedItemsGrouped* GroupedSelection();
+    MubGroupedCollection* GroupedCollection();
+    // The collection item of a place; none when the place does not exist.
+    MubItem* ItemOfPlace(MubGroupedItemInfo AItemInfo);
+    // The place under the point whose item the item view's hit test accepts, else (-1, -1).
+    MubGroupedItemInfo AcceptedPlaceAt(int X, int Y);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    MubGroupedItemInfo FAnchorItemInfo;
+    MubGroupHeaderView* FGroupHeaderView = nullptr;
+};
+
+// Draws the header of each group and takes the input that falls on headers, with sub-controls
+// of its own (an expand button ...).
+class MubGroupHeaderView : public TComponent, public MubSubControlsOwner
+{
+public:
+    explicit MubGroupHeaderView(TComponent* AOwner);
+    ~MubGroupHeaderView() override;
+
+    // The descriptor's draw rectangle is the group's header band.
+    virtual void DrawGroupHeader(MubGroup* AGroup, MubDrawDescriptor* ADescriptor) = 0;
+    // Edges included.
+    virtual bool GroupHitTest(int X, int Y, MubGroup* AGroup, const TRect& ARect);
+    virtual TCursor GetCursorAt(int X, int Y, bool& Handled);
+    virtual void SetSkinPrefix(const UnicodeString& Value);
+    virtual void SetCursor(TCursor Value);
+    virtual void SetFocused();
+    virtual void RestoreFocus();
+    virtual void SetCapture();
+    // Only when the header view holds the capture.
+    virtual void ReleaseCapture();
+    virtual void Invalidate(MubInvalidateInfo* Info);
+    virtual void DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoMouseMove(TShiftState Shift, int X, int Y);
+    virtual void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoMouseLeave();
+    virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseMove(TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseDblClick(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+    virtual void MouseEnter(int /*X*/, int /*Y*/) {}
+    virtual void MouseLeave() {}
+    virtual void KeyDown(WORD& /*Key*/, bool& /*Handled*/) {}
+    virtual void KeyUp(WORD& /*Key*/, bool& /*Handled*/) {}
+    virtual void KeyPress(char16_t& /*Key*/, bool& /*Handled*/) {}
+    virtual void SetSkinData(TspSkinData* Value);
+    virtual void SetSkinDataName(const UnicodeString& Value);
+    virtual void ChangeSkinData();
+    virtual void SetView(MubGroupedView* AView);
+    virtual void OnKillFocus() {}
+    virtual UnicodeString GetHintText(int /*X*/, int /*Y*/) { return UnicodeString(); }
+    virtual void DoShowHint(int X, int Y);
+    virtual void SubControlsInvalidate();
+    virtual int32_t SubControlsGetActiveLayoutAt(const TPoint& APoint, TRect& ARect);
+    virtual void SubControlsSetCapture();
+    virtual void SubControlsReleaseCapture();
+    virtual void SubControlsOnEvent(MubScEventDescription* /*AEvent*/) {}
+    virtual void SubControlsSetCursor();
+    void ScInvalidate() override { SubControlsInvalidate(); }
+    int32_t ScGetActiveLayoutAt(const TPoint& APoint, TRect& ARect) override
+    {
+        return SubControlsGetActiveLayoutAt(APoint, ARect);
+    }
+    void ScSetCapture() override { SubControlsSetCapture(); }
+    void ScReleaseCapture() override { SubControlsReleaseCapture(); }
+    void ScOnControlEvent(MubScEventDescription* AEvent) override { SubControlsOnEvent(AEvent); }
+    void ScSetCursor() override { SubControlsSetCursor(); }
+
+    MubGroupedView* GetView() const { return FView; }
+    TspSkinData* GetSkinData() const { return FSkinData; }
+    const UnicodeString& GetSkinDataName() const { return FSkinDataName; }
+    const UnicodeString& GetSkinPrefix() const { return FSkinPrefix; }
+    TCursor GetCursor() const { return FCursor; }
+    bool GetSubControlsCapture() const { return FSubControlsCapture; }
+    MubScLayouts* GetSubControlLayouts() const { return FSubControlLayouts.get(); }
+
+    static const UnicodeString GlobalSkinPrefix;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ReCheckViewCursor();
+
+    TspSkinData* FSkinData = nullptr;
+    MubGroupedView* FView = nullptr;
+    UnicodeString FSkinDataName;
+    UnicodeString FSkinPrefix;
+    TCursor FCursor = crDefault;
+    bool FSubControlsCapture = false;
+    std::unique_ptr<MubScLayouts> FSubControlLayouts;
 };

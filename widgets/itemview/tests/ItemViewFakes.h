@@ -98,6 +98,18 @@ public:
 
     MubContainer* container_ = nullptr;
 
+    // No geometry: these fakes only listen.
+    MubItem* GetItemAt(int, int, TRect*) override { return nullptr; }
+    TRect GetItemRect(int) override { return TRect(); }
+    void MakeVisible(int, bool) override {}
+
+protected:
+    void DrawItems(MubDrawDescriptor*) override {}
+    TRect ComputeBackgroundRect() override { return TRect(); }
+    TRect ComputeVisibleArea() override { return TRect(); }
+    TRect ComputeVisibleItemsRect() override { return TRect(); }
+    TSize ComputeItemsBound() override { return TSize(0, 0); }
+
 private:
     std::string name_;
     Log& log_;
