@@ -274,17 +274,6 @@ SHORT GetAsyncKeyState(int vKey)
     return result;
 }
 
-BOOL GetCursorPos(LPPOINT lpPoint)
-{
-    if (!lpPoint || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        return FALSE;
-    }
-    const QPoint p = QCursor::pos();
-    lpPoint->x = p.x();
-    lpPoint->y = p.y();
-    return TRUE;
-}
-
 HWND SetCapture(HWND hWnd)
 {
     HWND previous = State().captureWindow;

@@ -24,6 +24,7 @@
 
 #include "platform/vcl/Messages.h"
 #include "platform/win/WinError.h"
+#include "platform/win/WinInput.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinTypes.h"
 
@@ -197,9 +198,7 @@ PLATFORM_API SHORT GetAsyncKeyState(int vKey);
 PLATFORM_API HWND SetCapture(HWND hWnd);
 PLATFORM_API BOOL ReleaseCapture();
 PLATFORM_API HWND GetCapture();
-// The pointer's position in screen coordinates; FALSE without a pointer (no application object
-// or no screen).
-PLATFORM_API BOOL GetCursorPos(LPPOINT lpPoint);
+// The pointer's position (GetCursorPos) is the desktop's, in platform/win/WinInput.h.
 
 #define TME_HOVER 0x00000001
 #define TME_LEAVE 0x00000002
