@@ -345,8 +345,15 @@ bool CompoundVideoM2TS::Build(const std::u16string& fileName, IBluRayMenuImp* me
         return false;
     }
     const bool encoded = mode == 0 || EncodeFrames(writer.Get());
-    // Closing completes the file; a stopped or failed video is closed too, and its writer keeps
-    // no half-written stream under the name.
+    if (!encoded || BuildStopFlag().load()) {
+        // A stopped or failed video is dropped, never left half-written under its name.
+        CallText abandon(u"AbandonFile");
+        VARIANT yes;
+        VariantInit(&yes);
+        yes.vt = VT_BOOL;
+        yes.boolVal = VARIANT_TRUE;
+        writer->SetAdditionalParam(abandon.Get(), yes);
+    }
     const bool closed = SUCCEEDED(writer->CloseFile());
     return encoded && closed;
 }

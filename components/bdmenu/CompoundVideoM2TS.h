@@ -7,6 +7,7 @@
 #include "components/bdmenu/BluRayMenuInterfaces.h"
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivBdVideoWriter/CQivBdVideoWriter.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/win/WinGuid.h"
