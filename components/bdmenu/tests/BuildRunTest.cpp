@@ -384,14 +384,16 @@ TEST_F(BuildRunTest, FailuresOfTheBuild)
         std::string pages;
         bool stopFirst;
         bool blockStreamFolder;
+        const char* rate = "framerate=\"24\"";
     };
     const std::string good = Page(Mask(0, 10, 10, 50, 30, kPageAction));
     const Case cases[] = {
         {"stopped before it starts", good, true, false},
         {"a stream that cannot be written", good, false, true},
-        // The writer of page videos that is not there fails the page video: the stop flag is set.
+        // 720p at 25 frames per second has no page video format: the video fails, the stop flag is set.
         {"a page video that cannot be made",
-         Page(Mask(0, 10, 10, 50, 30, kPageAction), "bkvideo=\"1\" pop_up=\"0\""), false, false},
+         Page(Mask(0, 10, 10, 50, 30, kPageAction), "bkvideo=\"1\" pop_up=\"0\""), false, false,
+         "framerate=\"25\""},
         // A page whose picture is taller than a stream object allows is dropped by the finalizer.
         {"a page the finalizer drops", good + Page(Mask(0, 0, 0, 10, 10, kPageAction, 0, "mask", "FF010203")),
          false, false},
@@ -401,7 +403,10 @@ TEST_F(BuildRunTest, FailuresOfTheBuild)
         SCOPED_TRACE(c.what);
         BuildStopFlag().store(0);
         ScratchFolder folder("bdmenu-fail");
-        auto menu = Menu(MenuXml(c.pages));
+        std::u16string xml = MenuXml(c.pages);
+        const std::u16string rate = Platform::Utf8ToUtf16(c.rate);
+        xml.replace(xml.find(u"framerate=\"24\""), 14, rate);
+        auto menu = Menu(xml);
         MenuBuildOptions options;
         options.folder = Platform::Utf8ToUtf16(folder.Path().string());
         if (c.blockStreamFolder) {
