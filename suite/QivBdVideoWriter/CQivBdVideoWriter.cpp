@@ -17,8 +17,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -82,8 +84,11 @@ void CQivBdVideoWriter::Abandon()
         file_->Abandon();
         file_.reset();
     }
-    sws_freeContext(sws_);
-    sws_ = nullptr;
+    for (SwsContext* band : bands_) {
+        sws_freeContext(band);
+    }
+    bands_.clear();
+    bandRows_.clear();
     av_frame_free(&yuv_);
     status_ = 0;
 }
@@ -139,9 +144,22 @@ HRESULT CQivBdVideoWriter::CreateVideoFile(BSTR fileName)
     yuv_->format = AV_PIX_FMT_YUV420P;
     yuv_->width = f.width;
     yuv_->height = f.height;
-    sws_ = sws_getContext(f.width, f.height, AV_PIX_FMT_BGRA, f.width, f.height, AV_PIX_FMT_YUV420P,
-                          SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (av_frame_get_buffer(yuv_, 0) < 0 || !sws_) {
+    // The colour conversion is the one step of a frame that runs on this thread alone: it is
+    // split into bands of an even number of rows (so that each band owns its chroma rows).
+    const int bandCount = 8;
+    const int bandHeight = (f.height / bandCount + 1) & ~1;
+    for (int top = 0; top < f.height; top += bandHeight) {
+        const int rows = std::min(bandHeight, f.height - top);
+        SwsContext* band = sws_getContext(f.width, rows, AV_PIX_FMT_BGRA, f.width, rows, AV_PIX_FMT_YUV420P,
+                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!band) {
+            Abandon();
+            return E_OUTOFMEMORY;
+        }
+        bands_.push_back(band);
+        bandRows_.push_back(rows);
+    }
+    if (av_frame_get_buffer(yuv_, 0) < 0) {
         Abandon();
         return E_OUTOFMEMORY;
     }
@@ -218,9 +236,26 @@ HRESULT CQivBdVideoWriter::WriteVideo(IUnknown* pVideo)
     if (av_frame_make_writable(yuv_) < 0) {
         return E_OUTOFMEMORY;
     }
-    const uint8_t* source[1] = {plane};
-    const int strides[1] = {stride};
-    sws_scale(sws_, source, strides, 0, f.height, yuv_->data, yuv_->linesize);
+    auto convert = [&](size_t b) {
+        int top = 0;
+        for (size_t k = 0; k < b; ++k) {
+            top += bandRows_[k];
+        }
+        const uint8_t* source[1] = {plane + static_cast<ptrdiff_t>(top) * stride};
+        const int strides[1] = {stride};
+        uint8_t* target[3] = {yuv_->data[0] + static_cast<ptrdiff_t>(top) * yuv_->linesize[0],
+                              yuv_->data[1] + static_cast<ptrdiff_t>(top / 2) * yuv_->linesize[1],
+                              yuv_->data[2] + static_cast<ptrdiff_t>(top / 2) * yuv_->linesize[2]};
+        sws_scale(bands_[b], source, strides, 0, bandRows_[b], target, yuv_->linesize);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t b = 1; b < bands_.size(); ++b) {
+        helpers.emplace_back(convert, b);
+    }
+    convert(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
     std::u16string error;
     if (!writer_->WritePicture(yuv_, frames_, error)) {
         return Fail(E_FAIL, error);

@@ -115,7 +115,9 @@ private:
     Com::ComPtr<IUnknown> audioFormat_;
     std::unique_ptr<Platform::AtomicFile> file_;
     std::unique_ptr<Qiv::OutputWriter> writer_;
-    SwsContext* sws_ = nullptr;
+    // One converter per horizontal band of the picture, run side by side.
+    std::vector<SwsContext*> bands_;
+    std::vector<int> bandRows_;
     AVFrame* yuv_ = nullptr;
     long long frames_ = 0;
     bool abandon_ = false;

@@ -106,3 +106,4 @@ void BM_MenuWithTwo10sPageVideos1080p(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MenuWithTwo10sPageVideos1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
