@@ -279,14 +279,22 @@ TEST_F(BuildRunTest, PopUpBackgroundPieces)
 
 TEST_F(BuildRunTest, PopUpPageText)
 {
+    // A static picture before the buttons: the background is counted among the buttons alone.
     auto menu =
-        Menu(MenuXml("<page duration=\"2\" bkvideo=\"0\" pop_up=\"1\" title=\"3\">" +
+        Menu(MenuXml("<page duration=\"2\" bkvideo=\"0\" pop_up=\"1\" title=\"3\">"
+                     "<button type=\"static\">" +
+                     Rect(0, 0, 1280, 720) +
+                     "<state load=\"sync\"><transforms><Fill color=\"FF000000\"/></transforms></state>"
+                     "</button>" +
                      Mask(0, 100, 100, 300, 200, "") + Mask(1, 120, 120, 180, 160, kPageAction) +
                      "<button index=\"2\" type=\"empty\">" + Rect(200, 120, 260, 160) +
                      "<state><over load=\"sync\"><transforms><Fill color=\"FF00FF00\"/></transforms></over>"
                      "</state><action type=\"page\" link=\"5\"/></button></page>"));
+    ASSERT_EQ(menu->GetPage(0)->GetButton(0)->GetKind(), 0);
     CPagePopupMenuBuilder builder;
     const std::u16string xml = builder.PageXml(menu->GetPage(0), menu.get(), u"/out");
+    EXPECT_EQ(builder.BackgroundIndex(), 0);
+    EXPECT_EQ(Count(xml, u"<BOG>"), 15); // two buttons and thirteen pieces; never the frame itself
     EXPECT_EQ(xml.rfind(u"<MenuPage filename=\"/out/BDMV/STREAM/00503.m2ts\"><InteractiveComposition "
                         u"pop_up=\"true\"><Video>",
                         0),
@@ -373,6 +381,26 @@ TEST_F(BuildRunTest, BuildsStreamsThatReadBackAndPassTheOutsideTools)
             EXPECT_EQ(info.exitCode, 0) << name << info.out << info.err;
             EXPECT_NE(info.out.find("Program 1"), std::string::npos) << name << info.out;
         }
+    }
+}
+
+TEST_F(BuildRunTest, PageWorkersWithNoFramesToEncodeReportDone)
+{
+    ScratchFolder folder("bdmenu-noframes");
+    auto menu = Menu(MenuXml(Page(Mask(0, 10, 10, 50, 30, kPageAction))));
+    EXPECT_EQ(TotalPageVideoFrames(*menu), 0);
+    std::vector<int> progress;
+    MenuBuildOptions options;
+    options.folder = Platform::Utf8ToUtf16(folder.Path().string());
+    options.threadScheme = true;
+    options.progress = [&](int, int, int percent) { progress.push_back(percent); };
+    ASSERT_TRUE(BuildMenu(menu.get(), options));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    for (int percent : progress) {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
     }
 }
 
