@@ -1,6 +1,7 @@
 #include "components/bdmenu/CommonPalette.h"
 
 #include "components/bdmenu/BluRayMenuInterfaces.h"
+#include "components/bdmenu/MenuPictureCoding.h"
 
 #include "components/shared/CXmlNode.h"
 #include "components/shared/CXmlNodes.h"
@@ -241,7 +242,9 @@ bool SavePalettePicture(const IndexImage& image, const std::array<uint32_t, 256>
     }
     picture.UnlockBits(&data);
     CLSID bmp;
-    if (Gdiplus::GetEncoderClsid(u"image/bmp", &bmp) < 0) {
+    try {
+        bmp = ImageEncoderClsid(u"image/bmp");
+    } catch (int) {
         return false;
     }
     // Written whole or not at all, so a build never reads half a picture.

@@ -4,6 +4,8 @@
 // giving one palette of at most 255 colours (entry 0 is transparent black) and one index
 // picture per input. The option "PaletteCreator" rewrites picture files with that palette.
 
+#include "components/bdmenu/MenuPictureCoding.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,12 +19,7 @@ class Bitmap;
 namespace BluRayMenu {
 
 // One byte per pixel, rows top first; byte k means palette entry k.
-struct IndexImage
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-};
+using IndexImage = IndexedPicture;
 
 struct CommonPalette
 {

@@ -1,6 +1,9 @@
 #include "components/bdmenu/MenuPictureCoding.h"
 
+#include "platform/gdiplus/GdiPlus.h"
+
 #include <string>
+#include <vector>
 
 namespace BluRayMenu {
 
@@ -22,14 +25,16 @@ std::u16string Widen(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-int IndexOf(uint32_t value, const uint32_t (&palette)[PaletteSize])
+// Squared distance of two ARGB values over their four bytes.
+int64_t Distance(uint32_t a, uint32_t b)
 {
-    for (int i = 0; i < PaletteSize; ++i) {
-        if (palette[i] == value) {
-            return i;
-        }
+    int64_t sum = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int64_t d =
+            static_cast<int64_t>((a >> shift) & 0xFF) - static_cast<int64_t>((b >> shift) & 0xFF);
+        sum += d * d;
     }
-    return -1;
+    return sum;
 }
 
 void AppendRowXml(std::string& xml, const std::vector<std::pair<int, int>>& runs)
@@ -59,10 +64,10 @@ YCrCbT ConvertColour(uint32_t argb)
     return result;
 }
 
-std::u16string PaletteXml(const uint32_t (&palette)[PaletteSize])
+std::u16string PaletteXml(const MenuPalette& palette)
 {
     std::string xml = "<Palette>";
-    for (int i = 0; i < PaletteSize; ++i) {
+    for (int i = 0; i < PaletteEntryCount; ++i) {
         const YCrCbT colour = ConvertColour(palette[i]);
         xml += "<PaletteEntry>";
         Element(xml, "palette_entry_id", i);
@@ -76,18 +81,40 @@ std::u16string PaletteXml(const uint32_t (&palette)[PaletteSize])
     return Widen(xml);
 }
 
-bool RowRuns(const uint32_t* row, int width, const uint32_t (&palette)[PaletteSize],
+int PaletteIndexOf(uint32_t value, const MenuPalette& palette)
+{
+    for (int i = 0; i < PaletteEntryCount; ++i) {
+        if (palette[static_cast<size_t>(i)] == value) {
+            return i;
+        }
+    }
+    if ((value >> 24) == 0) {
+        return 0;
+    }
+    int nearest = 1;
+    int64_t best = Distance(value, palette[1]);
+    for (int i = 2; i < PaletteEntryCount; ++i) {
+        const int64_t d = Distance(value, palette[static_cast<size_t>(i)]);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+bool RowRuns(const uint32_t* row, int width, const MenuPalette& palette,
              std::vector<std::pair<int, int>>& runs)
 {
     runs.clear();
     if (!row || width <= 0) {
         return false;
     }
-    // A value that is not in the palette counts as value 0 with index 0.
+    // A value that is not among the written entries is coded as the entry it maps to.
     auto map = [&](uint32_t value, uint32_t& mapped) {
-        const int index = IndexOf(value, palette);
-        mapped = index < 0 ? 0 : value;
-        return index < 0 ? 0 : index;
+        const int index = PaletteIndexOf(value, palette);
+        mapped = palette[static_cast<size_t>(index)];
+        return index;
     };
     std::vector<std::pair<int, int>> found;
     uint32_t runValue = 0;
@@ -117,7 +144,7 @@ bool RowRuns(const uint32_t* row, int width, const uint32_t (&palette)[PaletteSi
     return true;
 }
 
-std::u16string PictureRunsXml(const IndexedPicture* picture, const uint32_t (&palette)[PaletteSize])
+std::u16string PictureRunsXml(const IndexedPicture* picture, const MenuPalette& palette)
 {
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
         picture->pixels.size() < static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height)) {
@@ -155,6 +182,24 @@ bool CutRectangle(const IndexedPicture& picture, int x, int y, int w, int h, Ind
         }
     }
     return true;
+}
+
+CLSID ImageEncoderClsid(const std::u16string& mimeType)
+{
+    UINT count = 0;
+    UINT size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) == Gdiplus::Ok && size > 0) {
+        std::vector<BYTE> buffer(size);
+        auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+        if (Gdiplus::GetImageEncoders(count, size, encoders) == Gdiplus::Ok) {
+            for (UINT i = 0; i < count; ++i) {
+                if (encoders[i].MimeType && std::u16string_view(encoders[i].MimeType) == mimeType) {
+                    return encoders[i].Clsid;
+                }
+            }
+        }
+    }
+    throw 0;
 }
 
 } // namespace BluRayMenu

@@ -2,7 +2,7 @@
 
 // The interfaces and class identifiers of the image-sequence video file component.
 
-#include "components/imageseq/IQivVideoFileTemplate.h"
+#include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
 
 #include "platform/win/WinGuid.h"
 

@@ -4,6 +4,8 @@
 
 #include "StreamTestSupport.h"
 
+#include <cstring>
+
 namespace {
 
 using CButton = CICS::CInteractiveComposition::CPage::CBOG::CButton;
@@ -275,29 +277,37 @@ TEST_F(AssemblyTest, CopiesAreDeep)
 
 TEST(PictureCodingTest, RowRunsAndColours)
 {
-    uint32_t palette[BluRayMenu::PaletteSize] = {};
-    for (int i = 0; i < BluRayMenu::PaletteSize; ++i) {
-        palette[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010101);
+    BluRayMenu::MenuPalette palette{};
+    for (int i = 1; i < 256; ++i) {
+        palette[static_cast<size_t>(i)] = 0xFF000000u | static_cast<uint32_t>(i * 0x010101);
     }
     palette[9] = palette[4]; // the same colour twice: the lower index wins
     struct Case
     {
-        std::vector<int> indices;
+        const char* what;
+        std::vector<uint32_t> row;
         std::vector<std::pair<int, int>> runs;
+    };
+    auto colours = [&](std::initializer_list<int> indices) {
+        std::vector<uint32_t> row;
+        for (int index : indices) {
+            row.push_back(palette[static_cast<size_t>(index)]);
+        }
+        return row;
     };
     const Case cases[] = {
-        {{3, 3, 3, 5, 5, 2, 2}, {{3, 3}, {5, 1}, {5, 1}, {2, 1}, {2, 1}}},
-        {{7}, {{7, 1}}},
-        {{9, 9, 9}, {{4, 3}}},
-        {{255, 255, 255, 1}, {{255, 3}, {1, 1}}}, // colour 255 keeps its index
+        {"runs of three, two, two", colours({3, 3, 3, 5, 5, 2, 2}), {{3, 3}, {5, 1}, {5, 1}, {2, 1}, {2, 1}}},
+        {"one pixel", colours({7}), {{7, 1}}},
+        {"a doubled colour", colours({9, 9, 9}), {{4, 3}}},
+        // The 256th colour is not written: it takes the nearest written entry, never index 0.
+        {"the 256th colour", colours({255, 255, 255, 1}), {{254, 3}, {1, 1}}},
+        {"an opaque colour in no entry", {0xFF0A0A0B, 0xFF0A0A0B, 0xFF0A0A0B}, {{10, 3}}},
+        {"a transparent colour in no entry", {0x00123456, 0x00123456, 0x00123456}, {{0, 3}}},
     };
     for (const Case& c : cases) {
-        std::vector<uint32_t> row;
-        for (int index : c.indices) {
-            row.push_back(palette[index]);
-        }
+        SCOPED_TRACE(c.what);
         std::vector<std::pair<int, int>> runs;
-        ASSERT_TRUE(BluRayMenu::RowRuns(row.data(), static_cast<int>(row.size()), palette, runs));
+        ASSERT_TRUE(BluRayMenu::RowRuns(c.row.data(), static_cast<int>(c.row.size()), palette, runs));
         EXPECT_EQ(runs, c.runs);
     }
     std::vector<std::pair<int, int>> none;
@@ -309,23 +319,35 @@ TEST(PictureCodingTest, RowRunsAndColours)
         BluRayMenu::YCrCbT expected;
     };
     for (const Colour c : {Colour{0xFFFFFFFF, {235, 128, 128, 255}}, Colour{0xFF000000, {16, 128, 128, 255}},
-                           Colour{0x00000000, {16, 128, 128, 0}}}) {
+                           Colour{0x00000000, {16, 128, 128, 0}}, Colour{0x80FF0000, {81, 239, 90, 128}},
+                           Colour{0xFF00FF00, {144, 34, 53, 255}}, Colour{0xFF0000FF, {40, 109, 239, 255}}}) {
         const auto converted = BluRayMenu::ConvertColour(c.argb);
-        EXPECT_EQ(converted.Y, c.expected.Y);
-        EXPECT_EQ(converted.Cr, c.expected.Cr);
-        EXPECT_EQ(converted.Cb, c.expected.Cb);
-        EXPECT_EQ(converted.T, c.expected.T);
+        EXPECT_EQ(converted.Y, c.expected.Y) << std::hex << c.argb;
+        EXPECT_EQ(converted.Cr, c.expected.Cr) << std::hex << c.argb;
+        EXPECT_EQ(converted.Cb, c.expected.Cb) << std::hex << c.argb;
+        EXPECT_EQ(converted.T, c.expected.T) << std::hex << c.argb;
     }
 }
 
-TEST_F(AssemblyTest, PaletteEntry255IsKeptThroughTheStream)
+TEST(PictureCodingTest, EncoderLookupThrowsWhenNothingMatches)
 {
-    uint32_t palette[BluRayMenu::PaletteSize] = {};
-    for (int i = 0; i < BluRayMenu::PaletteSize; ++i) {
-        palette[i] = 0xFF000000u | static_cast<uint32_t>(i);
+    const CLSID png = BluRayMenu::ImageEncoderClsid(u"image/png");
+    const CLSID bmp = BluRayMenu::ImageEncoderClsid(u"image/bmp");
+    EXPECT_NE(std::memcmp(&png, &bmp, sizeof png), 0);
+    EXPECT_THROW(BluRayMenu::ImageEncoderClsid(u"image/x-unknown"), int);
+    EXPECT_THROW(BluRayMenu::ImageEncoderClsid(u"IMAGE/PNG"), int);
+}
+
+TEST_F(AssemblyTest, PaletteOf255EntriesThroughTheStream)
+{
+    BluRayMenu::MenuPalette palette{};
+    for (int i = 0; i < 256; ++i) {
+        palette[static_cast<size_t>(i)] = 0xFF000000u | static_cast<uint32_t>(i);
     }
     palette[255] = 0xFFFFFFFF;
     const std::u16string paletteXml = BluRayMenu::PaletteXml(palette);
+    EXPECT_EQ(paletteXml.find(u"<palette_entry_id>255<"), std::u16string::npos);
+    EXPECT_NE(paletteXml.find(u"<palette_entry_id>254</palette_entry_id><Y_value>"), std::u16string::npos);
     BluRayMenu::IndexedPicture picture;
     picture.width = 4;
     picture.height = 2;
@@ -335,20 +357,20 @@ TEST_F(AssemblyTest, PaletteEntry255IsKeptThroughTheStream)
 
     CICS segment;
     segment.LoadPaletteXml(paletteXml);
-    ASSERT_EQ(segment.palette_segment.entries.size(), 256u);
-    EXPECT_EQ(segment.palette_segment.entries[255].palette_entry_id, 255);
-    EXPECT_EQ(segment.palette_segment.entries[255].Y_value, 235);
-    EXPECT_EQ(segment.segment_descriptor.segment_length, 2 + 256 * 5);
+    ASSERT_EQ(segment.palette_segment.entries.size(), 255u);
+    EXPECT_EQ(segment.palette_segment.entries[254].palette_entry_id, 254);
+    EXPECT_EQ(segment.segment_descriptor.segment_length, 1277);
     ByteSink bytes;
     ASSERT_TRUE(segment.Write(bytes));
-    EXPECT_EQ(bytes.Size(), 14u + 3 + 2 + 256 * 5);
+    EXPECT_EQ(bytes.Size(), 14u + 3 + 1277);
 
     CICS object;
     ASSERT_TRUE(object.LoadObjectXml(4, 2, 0, 0, 0,
                                      u"<picture><RleCodedLines>" + runs + u"</RleCodedLines></picture>"));
     const auto& lines = object.object_segment.fragment.lines;
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].pixels[0].pixel_code, 255);
+    // White (index 255) is not written: the nearest written entry is 254.
+    EXPECT_EQ(lines[0].pixels[0].pixel_code, 254);
     EXPECT_EQ(lines[0].pixels[0].length, 3);
 
     BluRayMenu::IndexedPicture cut;

@@ -198,7 +198,12 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
             return false;
         }
     }
-    status = avformat_write_header(format_, nullptr);
+    AVDictionary* muxerOptions = nullptr;
+    for (const auto& [name, value] : settings.containerOptions) {
+        av_dict_set(&muxerOptions, name.c_str(), value.c_str(), 0);
+    }
+    status = avformat_write_header(format_, &muxerOptions);
+    av_dict_free(&muxerOptions);
     if (status < 0) {
         error = u"The output file's header cannot be written: " + AvText(status);
         return false;

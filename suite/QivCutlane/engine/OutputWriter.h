@@ -5,6 +5,7 @@
 // audio stream (interleaved float), into a container chosen by name.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct AVFormatContext;
@@ -33,6 +34,8 @@ public:
         int sampleRate = 44100;
         int channels = 2;
         long long audioBitrate = 0;
+        // Options of the muxer, as (name, value) pairs.
+        std::vector<std::pair<std::string, std::string>> containerOptions;
     };
 
     OutputWriter();
