@@ -26,6 +26,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetPosition(DOUBLE seconds) override;
     HRESULT STDMETHODCALLTYPE get_VideoFormat(IUnknown** format) override;
     HRESULT STDMETHODCALLTYPE LoadDescription(BSTR xml) override;
+    HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) override;
 
 protected:
     ~CQivXMLMultiVideoSource() override;

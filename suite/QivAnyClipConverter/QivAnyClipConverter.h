@@ -198,6 +198,8 @@ struct IQivXMLVideoSource : IDispatch
     // Reads the description; a text that is no description fails with E_INVALIDARG and a text
     // in the thread's error object, leaving the source without one.
     virtual HRESULT STDMETHODCALLTYPE LoadDescription(BSTR xml) = 0;
+    // The length of the loaded description in milliseconds; E_UNEXPECTED before one is loaded.
+    virtual HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) = 0;
 };
 COM_INTERFACE_IID(IQivXMLVideoSource, "{16AC16A4-3787-40EA-9B2E-14386F786075}")
 

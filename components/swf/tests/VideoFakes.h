@@ -87,6 +87,11 @@ public:
         loaded = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
         return loadResult;
     }
+    HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) override
+    {
+        *durationMs = pictures * 1000.0 / rate;
+        return S_OK;
+    }
 
     double rate = 25.0;
     int pictures = 1000;
