@@ -480,10 +480,18 @@ void CMaskEffect::Draw(IImageTransforms* transforms, IUnknown* saved, double tim
     VariantInit(&value);
     transforms->GetResult(0, &value);
     if (value.vt == VT_UNKNOWN && value.punkVal) {
-        const bool inside = mask.maskType == 2 || mask.maskType == 4 || mask.maskType == 6;
-        DrawThroughPath(value.punkVal, saved, mask.path.get(), inside, &mask);
+        DrawInto(value.punkVal, saved, time);
     }
     VariantClear(&value);
+}
+
+void CMaskEffect::DrawInto(IUnknown* result, IUnknown* saved, double time)
+{
+    if (!result || !saved || mask.Completeness(time) < 0.0001) {
+        return;
+    }
+    const bool inside = mask.maskType == 2 || mask.maskType == 4 || mask.maskType == 6;
+    DrawThroughPath(result, saved, mask.path.get(), inside, &mask);
 }
 
 } // namespace Effectdesk

@@ -93,6 +93,8 @@ public:
     bool IsMask() const override { return true; }
     // Draws savedFrame over the transform object's current result through the shape.
     void Draw(IImageTransforms* transforms, IUnknown* savedFrame, double time);
+    // The same onto a result frame the caller took.
+    void DrawInto(IUnknown* result, IUnknown* savedFrame, double time);
     void DropSavedFrame();
 
     std::vector<std::unique_ptr<CEffect>> inner;

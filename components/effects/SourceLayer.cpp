@@ -2,6 +2,7 @@
 
 #include "components/shared/CXmlNode.h"
 #include "components/shared/CXmlNodes.h"
+#include "components/shared/MediaTransform.h"
 
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -120,18 +121,39 @@ public:
             m_source->SetPosition(std::max(time, 0.0) / 1000.0);
         }
     }
+    // The frame as 32-bit BGRA, the form the effects and the drawing work on.
     Com::ComPtr<IUnknown> Read() override
     {
         Com::ComPtr<IUnknown> frame;
-        if (!m_open || m_source->GetNextVideoFrame(frame.Put()) != S_OK) {
+        if (!m_open || m_source->GetNextVideoFrame(frame.Put()) != S_OK || !frame) {
             return {};
         }
-        return frame;
+        Com::ComPtr<IQivUncompressedVideoFrame> picture = frame.As<IQivUncompressedVideoFrame>();
+        LONG space = 0;
+        if (picture && SUCCEEDED(picture->get_ColorSpace(&space)) &&
+            (space & ~QivColorSpaceBottomUp) == QivColorSpaceBGRA) {
+            return frame;
+        }
+        Com::ComPtr<IUnknown> converted;
+        if (!m_convert.ToBgra(frame.Get(), converted.Put()) || !converted) {
+            return {};
+        }
+        Com::ComPtr<IQivMediaData> from = frame.As<IQivMediaData>();
+        Com::ComPtr<IQivMediaData> to = converted.As<IQivMediaData>();
+        if (from && to) {
+            double value = 0;
+            from->get_TimeStamp(&value);
+            to->put_TimeStamp(value);
+            from->get_Duration(&value);
+            to->put_Duration(value);
+        }
+        return converted;
     }
     void SetFullDescription(const std::u16string&) override {}
 
 private:
     Com::ComPtr<IQivXMLVideoSource> m_source;
+    BluRayMenu::MediaTransform m_convert;
     bool m_open = false;
 };
 
@@ -236,6 +258,11 @@ CSourceLayerBase::~CSourceLayerBase() = default;
 
 void CSourceLayerBase::SetSource(IUnknown* object)
 {
+    m_sourceImage = nullptr;
+    if (object) {
+        object->AddRef();
+        m_sourceImage = Com::ComPtr<IUnknown>::Adopt(object);
+    }
     SetSourceImage(m_transforms.Get(), object);
 }
 
@@ -290,7 +317,7 @@ void CSourceLayerBase::Process()
         if (!m_prefixFrame && i > 0) {
             SetSource(m_sourceFrame.Get());
             RunEffects(0, i - 1);
-            m_prefixFrame = ResultImage(m_transforms.Get());
+            m_prefixFrame = GetResult();
         }
     };
     if (i >= 0 && i < n && m_effects[size_t(i)]->IsMask()) {
@@ -304,10 +331,10 @@ void CSourceLayerBase::Process()
         if ((mask->flags & kResultChanged) || !hadSaved) {
             SetSource(mask->savedFrame.Get());
             mask->Apply(m_transforms.Get());
-            m_prefixFrame = ResultImage(m_transforms.Get());
+            m_prefixFrame = GetResult();
         }
         SetSource(LayerObjects::Duplicate(m_prefixFrame ? m_prefixFrame.Get() : m_sourceFrame.Get()).Get());
-        mask->Draw(m_transforms.Get(), mask->savedFrame.Get(), m_time);
+        mask->DrawInto(GetResult().Get(), mask->savedFrame.Get(), m_time);
         RunEffects(i + 1, n - 1);
         return;
     }
@@ -318,7 +345,11 @@ void CSourceLayerBase::Process()
 
 Com::ComPtr<IUnknown> CSourceLayerBase::GetResult()
 {
-    return ResultImage(m_transforms.Get());
+    Com::ComPtr<IUnknown> result = ResultImage(m_transforms.Get());
+    if (!result && m_sourceImage.As<IQivUncompressedVideoFrame>()) {
+        return m_sourceImage;
+    }
+    return result;
 }
 
 void CSourceLayerBase::DrawOnto(IUnknown*) {}

@@ -93,6 +93,9 @@ protected:
     void SetFullDescriptionFromParams();
 
     std::shared_ptr<LayerObjects> m_objects;
+    // What was last given as source image 0: the picture when the transform object has no
+    // result of its own (nothing ran, or it could not run the commands).
+    Com::ComPtr<IUnknown> m_sourceImage;
     CSourceLayerParams m_params;
     std::vector<std::unique_ptr<IEffect>> m_effects;
     int32_t m_firstChanged = -1;

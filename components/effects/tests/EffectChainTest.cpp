@@ -180,22 +180,6 @@ struct MaskCase
     std::u16string shape;
 };
 
-void SavePng(IUnknown* frame, const std::string& path)
-{
-    Com::ComPtr<IQivUncompressedVideoFrame> f;
-    frame->QueryInterface(IID_IQivUncompressedVideoFrame, f.PutVoid());
-    LONG w = 0, h = 0;
-    BYTE* buffer = nullptr;
-    f->get_Width(&w);
-    f->get_Height(&h);
-    f->get_Buffer(&buffer);
-    Gdiplus::Bitmap bitmap(INT(w), INT(h), INT(w * 4), Gdiplus::PixelFormat32bppARGB, buffer);
-    CLSID png{};
-    ASSERT_GE(Gdiplus::GetEncoderClsid(u"image/png", &png), 0);
-    std::u16string wide(path.begin(), path.end());
-    ASSERT_EQ(Gdiplus::Ok, bitmap.Save(reinterpret_cast<const WCHAR*>(wide.c_str()), &png));
-}
-
 } // namespace
 
 TEST_F(EffectChainTest, MaskGroupsShowTheSavedPictureThroughTheirShape)
@@ -234,7 +218,7 @@ TEST_F(EffectChainTest, MaskGroupsShowTheSavedPictureThroughTheirShape)
         Com::ComPtr<IUnknown> frame = layer.ReadVideo();
         ASSERT_TRUE(frame) << c.name;
         const std::string actual = folder.File(std::string(c.name) + ".png");
-        SavePng(frame.Get(), actual);
+        ASSERT_TRUE(SavePng(frame.Get(), actual));
         const std::string expected = folder.File(std::string(c.name) + "-expected.png");
         std::vector<std::string> argv = {"convert", "-size", "200x100", "xc:red"};
         argv.insert(argv.end(), c.draw.begin(), c.draw.end());

@@ -1,6 +1,7 @@
 #include "components/effects/tests/EffectFixtures.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/gdiplus/GdiPlus.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include <cstring>
@@ -42,6 +43,27 @@ uint32_t PixelAt(IUnknown* object, int x, int y)
     uint32_t value = 0;
     std::memcpy(&value, buffer + 4 * (size_t(y) * size_t(width) + size_t(x)), 4);
     return value;
+}
+
+bool SavePng(IUnknown* object, const std::string& path)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (!object || FAILED(object->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid()))) {
+        return false;
+    }
+    LONG width = 0;
+    LONG height = 0;
+    BYTE* buffer = nullptr;
+    frame->get_Width(&width);
+    frame->get_Height(&height);
+    frame->get_Buffer(&buffer);
+    Gdiplus::Bitmap bitmap(INT(width), INT(height), INT(width * 4), Gdiplus::PixelFormat32bppARGB, buffer);
+    CLSID png{};
+    if (Gdiplus::GetEncoderClsid(u"image/png", &png) < 0) {
+        return false;
+    }
+    const std::u16string wide(path.begin(), path.end());
+    return bitmap.Save(reinterpret_cast<const WCHAR*>(wide.c_str()), &png) == Gdiplus::Ok;
 }
 
 HRESULT RecordingTransforms::SetImageParam(BSTR name, VARIANT value)

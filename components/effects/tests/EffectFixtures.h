@@ -18,6 +18,8 @@ namespace EffectTest {
 // A BGRA frame of the media-data component filled with one colour (0xAARRGGBB).
 Com::ComPtr<IUnknown> SolidFrame(int width, int height, uint32_t argb, double stamp = 0);
 uint32_t PixelAt(IUnknown* frame, int x, int y);
+// Writes the frame as a PNG file (GDI+'s encoder).
+bool SavePng(IUnknown* frame, const std::string& path);
 
 class RecordingTransforms : public Com::ComObject<Com::DispatchImpl<IImageTransforms>>
 {
