@@ -345,6 +345,11 @@ void CSourceLayerBase::Process()
 
 Com::ComPtr<IUnknown> CSourceLayerBase::GetResult()
 {
+    // Without a frame read at the current time (before the first, after Close) there is no
+    // picture, whatever the transform object still holds from earlier.
+    if (!m_sourceFrame) {
+        return {};
+    }
     Com::ComPtr<IUnknown> result = ResultImage(m_transforms.Get());
     if (!result && m_sourceImage.As<IQivUncompressedVideoFrame>()) {
         return m_sourceImage;
