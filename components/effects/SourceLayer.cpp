@@ -100,12 +100,17 @@ class XmlVideoSource : public VideoSource
 {
 public:
     explicit XmlVideoSource(Com::ComPtr<IQivXMLVideoSource> source) : m_source(std::move(source)) {}
-    void Close() override { m_open = false; }
+    void Close() override
+    {
+        m_open = false;
+        m_haveLast = false;
+    }
     void AttachCache(IUnknown*) override {}
     void Open(const std::u16string& sourceXml) override
     {
         Bstr text(u"<MultiSource>" + sourceXml + u"</MultiSource>");
         m_open = SUCCEEDED(m_source->LoadDescription(text.Get()));
+        m_haveLast = false;
     }
     double Duration() override
     {
@@ -115,20 +120,32 @@ public:
         }
         return duration;
     }
+    // Playing forward asks for the frame after the last one read: the source is already there,
+    // and positioning it again would decode from the previous key frame.
     void Seek(double time) override
     {
-        if (m_open) {
-            m_source->SetPosition(std::max(time, 0.0) / 1000.0);
+        if (!m_open) {
+            return;
         }
+        const double next = m_lastStamp + m_lastDuration;
+        if (m_haveLast && m_lastDuration > 0 && time >= next - 0.001 &&
+            time < next + m_lastDuration - 0.001) {
+            return;
+        }
+        m_haveLast = false;
+        m_source->SetPosition(std::max(time, 0.0) / 1000.0);
     }
     // The frame as 32-bit BGRA, the form the effects and the drawing work on.
     Com::ComPtr<IUnknown> Read() override
     {
         Com::ComPtr<IUnknown> frame;
         if (!m_open || m_source->GetNextVideoFrame(frame.Put()) != S_OK || !frame) {
+            m_haveLast = false;
             return {};
         }
         Com::ComPtr<IQivUncompressedVideoFrame> picture = frame.As<IQivUncompressedVideoFrame>();
+        m_haveLast = picture && SUCCEEDED(picture->get_TimeStamp(&m_lastStamp)) &&
+                     SUCCEEDED(picture->get_Duration(&m_lastDuration));
         LONG space = 0;
         if (picture && SUCCEEDED(picture->get_ColorSpace(&space)) &&
             (space & ~QivColorSpaceBottomUp) == QivColorSpaceBGRA) {
@@ -155,6 +172,9 @@ private:
     Com::ComPtr<IQivXMLVideoSource> m_source;
     BluRayMenu::MediaTransform m_convert;
     bool m_open = false;
+    bool m_haveLast = false;
+    double m_lastStamp = 0;
+    double m_lastDuration = 0;
 };
 
 } // namespace
