@@ -286,6 +286,20 @@ void CSourceLayerBase::SetSource(IUnknown* object)
     SetSourceImage(m_transforms.Get(), object);
 }
 
+void CSourceLayerBase::SetSourceDescription(const std::u16string& sourceXml)
+{
+    if (!m_transforms) {
+        return;
+    }
+    // The image-transform object hears of the source the chain runs on as a named parameter.
+    Bstr text(sourceXml);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = text.Get();
+    m_transforms->SetImageParam(Bstr(u"SourceXml").Get(), value);
+}
+
 void CSourceLayerBase::RunEffects(int first, int last)
 {
     if (last < first || last >= int(m_effects.size()) || !m_transforms) {
@@ -409,7 +423,9 @@ int32_t CSourceLayerBase::UpdateEffect(size_t e, int& k, XmlUtils::CXmlDocumentC
 void CSourceLayerBase::Update(const CSourceLayerParams& params, IUnknown* videoFilesCache,
                               IUnknown* imageFilesCache)
 {
-    SetSource(imageFilesCache);
+    // The cache goes to the object as its source 0; the layer's picture stays what it was.
+    SetSourceImage(m_transforms.Get(), imageFilesCache);
+    SetSourceDescription(params.SourceXml);
     bool reopened = false;
     if (m_source && (params.VideoSourcesXml != m_params.VideoSourcesXml ||
                      params.DestinationFormatXml != m_params.DestinationFormatXml || m_sourceClosed)) {
@@ -736,7 +752,8 @@ CSourceOverlayLayer::CSourceOverlayLayer(std::shared_ptr<LayerObjects> objects)
 void CSourceOverlayLayer::Update(const CSourceLayerParams& params, IUnknown* videoFilesCache,
                                  IUnknown* imageFilesCache)
 {
-    SetSource(imageFilesCache);
+    // The cache goes to the object as its source 0; the layer's picture stays what it was.
+    SetSourceImage(m_transforms.Get(), imageFilesCache);
     const std::u16string oldSetting = Params().OverlaySettingXml;
     CSourceLayerParams changed = params;
     XmlUtils::CXmlNode source;

@@ -89,6 +89,7 @@ protected:
     int32_t UpdateEffect(size_t e, int& k, XmlUtils::CXmlDocumentCursor& cursor);
     void RunEffects(int first, int last);
     void SetSource(IUnknown* object);
+    void SetSourceDescription(const std::u16string& sourceXml);
     // Hands the source its description with the effect chain put back.
     void SetFullDescriptionFromParams();
 

@@ -202,6 +202,13 @@ TEST_F(OverlayLayerTest, CallersGetFramesOfTheirOwn)
     // The frame handed out first still shows what it showed.
     EXPECT_EQ(0xFFFF0000u, PixelAt(first.Get(), 0, 0));
 
+    // A changed overlay setting alone: the root keeps its picture without a new time.
+    layer.Load(Document(u"<OverlaySetting StartTime=\"0\" EndTime=\"400\"/>"));
+    Com::ComPtr<IUnknown> unchanged = layer.ReadVideo();
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(0xFF0000FFu, PixelAt(unchanged.Get(), 30, 30));
+    layer.Load(Document(u"<OverlaySetting StartTime=\"0\" EndTime=\"500\"/>"));
+
     // Close and Open of the same document opens the sources again.
     const int opens = objects_->sources[0]->opens;
     layer.Close();
