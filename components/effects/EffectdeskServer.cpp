@@ -16,7 +16,7 @@ namespace {
 
 const Com::ClassEntry kServerClasses[] = {
     {&CLSID_CQivVideoEffectEditor, u"Effectdesk.EffectEditor.1", u"CQivVideoEffectEditor Object",
-     u"Apartment", &Com::CreateObject<CQivVideoEffectEditor>,
+     u"apartment", &Com::CreateObject<CQivVideoEffectEditor>,
      &Com::CreateAggregatable<CQivVideoEffectEditor>},
 };
 constexpr size_t kClassCount = sizeof(kServerClasses) / sizeof(kServerClasses[0]);

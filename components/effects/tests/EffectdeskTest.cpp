@@ -97,7 +97,7 @@ TEST_F(EffectdeskTest, RegistryNamesTheClassItsProgIdsAppIdAndTypeLibrary)
     const std::u16string clsid = Platform::GuidToString(CLSID_CQivVideoEffectEditor);
     const std::u16string appId = u"{2C5A9684-AAC1-4E85-8185-CD068611AA83}";
     EXPECT_EQ(u"CQivVideoEffectEditor Object", RegistryText(u"CLSID\\" + clsid, nullptr));
-    EXPECT_EQ(u"Apartment", RegistryText(u"CLSID\\" + clsid + u"\\InprocServer32", u"ThreadingModel"));
+    EXPECT_EQ(u"apartment", RegistryText(u"CLSID\\" + clsid + u"\\InprocServer32", u"ThreadingModel"));
     EXPECT_EQ(appId, RegistryText(u"CLSID\\" + clsid + u"\\TypeLib", nullptr));
     EXPECT_EQ(u"Effectdesk.EffectEditor.1", RegistryText(u"Effectdesk.EffectEditor\\CurVer", nullptr));
     EXPECT_EQ(u"Effectdesk", RegistryText(u"AppID\\" + appId, nullptr));
