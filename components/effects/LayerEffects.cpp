@@ -391,7 +391,7 @@ CMaskEffect::~CMaskEffect() = default;
 
 void CMaskEffect::DropSavedFrame()
 {
-    savedFrame = nullptr;
+    savedValid = false;
 }
 
 void CMaskEffect::Load(int& k, XmlUtils::CXmlDocumentCursor& cursor)

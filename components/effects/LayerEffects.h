@@ -102,6 +102,11 @@ public:
     std::u16string openingXml;
     std::u16string closingXml;
     Com::ComPtr<IUnknown> savedFrame;
+    // Whether savedFrame holds the picture of the current time (its buffer outlives a time
+    // change, to be filled again).
+    bool savedValid = false;
+    // The copy the group draws into.
+    Com::ComPtr<IUnknown> workFrame;
 };
 
 // Whether the element at k opens a mask group: "ImageCopy" from buffer 0 to buffer 10.

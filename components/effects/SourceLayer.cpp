@@ -208,6 +208,46 @@ Com::ComPtr<IQivImageFilesCache> LayerObjects::CreateImageFilesCache()
     return Create<IQivImageFilesCache>(CLSID_CQivImageFilesCache);
 }
 
+bool CopyFramePixels(IUnknown* target, IUnknown* source)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> from;
+    Com::ComPtr<IQivUncompressedVideoFrame> to;
+    if (!target || !source || target == source ||
+        FAILED(source->QueryInterface(IID_IQivUncompressedVideoFrame, from.PutVoid())) || !from ||
+        FAILED(target->QueryInterface(IID_IQivUncompressedVideoFrame, to.PutVoid())) || !to) {
+        return false;
+    }
+    LONG w1 = 0, h1 = 0, w2 = 0, h2 = 0, size1 = 0, size2 = 0, space1 = 0, space2 = 0;
+    BYTE* pixels = nullptr;
+    BYTE* into = nullptr;
+    from->get_Width(&w1);
+    from->get_Height(&h1);
+    to->get_Width(&w2);
+    to->get_Height(&h2);
+    from->get_BufferSize(&size1);
+    to->get_BufferSize(&size2);
+    from->get_ColorSpace(&space1);
+    to->get_ColorSpace(&space2);
+    from->get_Buffer(&pixels);
+    to->get_Buffer(&into);
+    const int64_t bytes = int64_t(w1) * h1 * 4;
+    // Both buffers must hold the pixels; a short one is never read or written past its end.
+    if (w1 != w2 || h1 != h2 || space1 != space2 || !pixels || !into || bytes <= 0 || size1 < bytes ||
+        size2 < bytes) {
+        return false;
+    }
+    std::memcpy(into, pixels, size_t(bytes));
+    double value = 0;
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    from->get_TimeStamp(&value);
+    to->put_TimeStamp(value);
+    from->get_Duration(&value);
+    to->put_Duration(value);
+    from->get_IsDiscontinuity(&flag);
+    to->put_IsDiscontinuity(flag);
+    return true;
+}
+
 Com::ComPtr<IUnknown> LayerObjects::Duplicate(IUnknown* frame)
 {
     Com::ComPtr<IQivMediaData> data;
@@ -358,16 +398,27 @@ void CSourceLayerBase::Process()
         auto* mask = static_cast<CMaskEffect*>(m_effects[size_t(i)].get());
         computePrefix();
         IUnknown* base = m_prefixFrame ? m_prefixFrame.Get() : m_sourceFrame.Get();
-        const bool hadSaved = static_cast<bool>(mask->savedFrame);
+        const bool hadSaved = mask->savedValid;
         if (!hadSaved) {
-            mask->savedFrame = LayerObjects::Duplicate(base);
+            // The saved picture's buffer is reused from frame to frame while the size stays.
+            if (!CopyFramePixels(mask->savedFrame.Get(), base)) {
+                mask->savedFrame = LayerObjects::Duplicate(base);
+            }
+            mask->savedValid = static_cast<bool>(mask->savedFrame);
         }
         if ((mask->flags & kResultChanged) || !hadSaved) {
             SetSource(mask->savedFrame.Get());
             mask->Apply(m_transforms.Get());
             m_prefixFrame = GetResult();
         }
-        SetSource(LayerObjects::Duplicate(m_prefixFrame ? m_prefixFrame.Get() : m_sourceFrame.Get()).Get());
+        // The group draws into a copy, so the prefix stays clean for the next change; the copy's
+        // buffer is reused while nothing else holds it.
+        IUnknown* drawnOn = m_prefixFrame ? m_prefixFrame.Get() : m_sourceFrame.Get();
+        if (mask->workFrame.Get() == m_prefixFrame.Get() ||
+            !CopyFramePixels(mask->workFrame.Get(), drawnOn)) {
+            mask->workFrame = LayerObjects::Duplicate(drawnOn);
+        }
+        SetSource(mask->workFrame.Get());
         mask->DrawInto(GetResult().Get(), mask->savedFrame.Get(), m_time);
         RunEffects(i + 1, n - 1);
         return;
@@ -652,36 +703,9 @@ void CSourceLayer::StoreComposed(IUnknown* r)
     if (FAILED(r->QueryInterface(IID_IQivUncompressedVideoFrame, from.PutVoid())) || !from) {
         return;
     }
-    Com::ComPtr<IQivUncompressedVideoFrame> to;
-    if (m_composedFrame &&
-        SUCCEEDED(m_composedFrame->QueryInterface(IID_IQivUncompressedVideoFrame, to.PutVoid())) && to) {
-        LONG w1 = 0, h1 = 0, w2 = 0, h2 = 0, size1 = 0, size2 = 0;
-        BYTE* source = nullptr;
-        BYTE* target = nullptr;
-        from->get_Width(&w1);
-        from->get_Height(&h1);
-        to->get_Width(&w2);
-        to->get_Height(&h2);
-        from->get_BufferSize(&size1);
-        to->get_BufferSize(&size2);
-        from->get_Buffer(&source);
-        to->get_Buffer(&target);
-        const int64_t bytes = int64_t(w1) * h1 * 4;
-        // Both buffers must hold the pixels; a short one is never read or written past its end.
-        if (w1 == w2 && h1 == h2 && source && target && bytes > 0 && size1 >= bytes && size2 >= bytes) {
-            std::memcpy(target, source, size_t(bytes));
-            double value = 0;
-            VARIANT_BOOL flag = VARIANT_FALSE;
-            from->get_TimeStamp(&value);
-            to->put_TimeStamp(value);
-            from->get_Duration(&value);
-            to->put_Duration(value);
-            from->get_IsDiscontinuity(&flag);
-            to->put_IsDiscontinuity(flag);
-            return;
-        }
+    if (!CopyFramePixels(m_composedFrame.Get(), r)) {
+        m_composedFrame = LayerObjects::Duplicate(r);
     }
-    m_composedFrame = LayerObjects::Duplicate(r);
 }
 
 Com::ComPtr<IUnknown> CSourceLayer::ReadVideo()

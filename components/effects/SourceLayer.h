@@ -62,6 +62,10 @@ public:
     static Com::ComPtr<IUnknown> Duplicate(IUnknown* frame);
 };
 
+// Copies the pixels, time stamp, duration and discontinuity of one frame into another of the
+// same size and layout; false (nothing copied) otherwise.
+bool CopyFramePixels(IUnknown* target, IUnknown* source);
+
 class CSourceLayerBase
 {
 public:
