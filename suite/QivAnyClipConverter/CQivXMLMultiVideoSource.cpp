@@ -453,6 +453,18 @@ std::span<const Com::DispatchName> CQivXMLMultiVideoSource::DispatchNames() cons
     return kNames;
 }
 
+HRESULT CQivXMLMultiVideoSource::get_Duration(DOUBLE* durationMs)
+{
+    if (!durationMs) {
+        return E_POINTER;
+    }
+    if (!job_) {
+        return E_UNEXPECTED;
+    }
+    *durationMs = job_->DurationMs();
+    return S_OK;
+}
+
 HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* result, UINT*)
 {
     auto outObject = [&](HRESULT hr, IUnknown* object) {

@@ -33,6 +33,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_PositionMs(DOUBLE* milliseconds) override;
     HRESULT STDMETHODCALLTYPE SkipForward(DOUBLE milliseconds) override;
     HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) override;
+    HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) override;
 
 protected:
     ~CQivXMLMultiVideoSource() override;

@@ -218,6 +218,8 @@ struct IQivXMLVideoSource : IDispatch
     // one (or null) is given; the source files of later descriptions are parsed through it first,
     // so that a file the caller opened already is not parsed again.
     virtual HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) = 0;
+    // The length of the loaded description in milliseconds; E_UNEXPECTED before one is loaded.
+    virtual HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) = 0;
 };
 COM_INTERFACE_IID(IQivXMLVideoSource, "{16AC16A4-3787-40EA-9B2E-14386F786075}")
 

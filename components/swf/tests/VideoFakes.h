@@ -94,6 +94,11 @@ public:
     HRESULT STDMETHODCALLTYPE get_PositionMs(DOUBLE*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SkipForward(DOUBLE) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) override
+    {
+        *durationMs = pictures * 1000.0 / rate;
+        return S_OK;
+    }
 
     double rate = 25.0;
     int pictures = 1000;
