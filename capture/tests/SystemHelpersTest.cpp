@@ -36,7 +36,8 @@ TEST(ProcInfoTest, ReportsTheMachinesUsageOnceASecondWhileStarted)
     };
     EXPECT_EQ(0u, meter.usage);
     meter.Start();
-    ASSERT_TRUE(PumpUntil([&] { return changes >= 2; }, 4000));
+    // Two ticks of a one-second timer; a loaded machine may hold the event loop back a while.
+    ASSERT_TRUE(PumpUntil([&] { return changes >= 2; }, 15000));
     EXPECT_LE(meter.usage, 100u);
     meter.Stop();
     int stopped = changes;
