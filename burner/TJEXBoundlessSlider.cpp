@@ -215,6 +215,16 @@ int TJEXBoundlessSlider::FilledWidth(int BarWidth) const
     return static_cast<int>(std::clamp<long long>(filled, 0, BarWidth));
 }
 
+void TJEXBoundlessSlider::DrawPicture(TBitmap* B)
+{
+    B->SetSize(Width(), Height());
+    if (Skinned()) {
+        CreateControlSkinImage(B);
+    } else {
+        CreateControlDefaultImage(B);
+    }
+}
+
 void TJEXBoundlessSlider::ResizeThumb()
 {
     if (autoThumbLength_ && sliderStyle_ == bsThumbs) {

@@ -78,6 +78,9 @@ public:
     // The moving position in pixels (running), for callers that watch the marquee.
     int RunPosition() const { return progress_ ? 0 : position_; }
 
+    // The control's picture as it paints it (skinned or plain), B sized to the control.
+    void DrawPicture(TBitmap* B);
+
     void ResizeThumb();
     void CreateThumbBitmap();
     void Timer1Timer(TObject* Sender);

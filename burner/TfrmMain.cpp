@@ -399,10 +399,12 @@ void TfrmMain::SetupCdFileParams()
 
 bool TfrmMain::WaitForWriter()
 {
+    bool busySeen = false;
     for (int poll = 0; poll < WriterPollLimit; ++poll) {
         Sleep(10);
         Application->ProcessMessages();
         const int operation = dataWriter->get_operation();
+        busySeen = busySeen || operation != 0;
         const int phase = dataWriter->get_writePhase();
         if (Burning || ErasePending) {
             burnAfterErase_ = false;
@@ -414,10 +416,15 @@ bool TfrmMain::WaitForWriter()
             }
         }
         if (operation == 0) {
-            const UnicodeString text = WriterErrorText(dataWriter->get_operationLastError());
-            if (!text.IsEmpty()) {
+            // The writer keeps the error of its last operation: a wait in which nothing ran (after
+            // a call that does no work, such as TrayUnlock) shows an error it has shown already
+            // only once.
+            const int code = dataWriter->get_operationLastError();
+            const UnicodeString text = WriterErrorText(code);
+            if (!text.IsEmpty() && (busySeen || code != shownError_)) {
                 ShowMessageBox(Application->Title(), text, DlgIconError, 4);
             }
+            shownError_ = code;
             if (Burning) {
                 FinishBurning();
             }

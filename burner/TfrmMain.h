@@ -193,6 +193,8 @@ private:
     // Set while a burn that followed an erase ran inside a wait, so the outer wait does not show
     // the write's error a second time.
     bool burnAfterErase_ = false;
+    // The writer error the last wait ended with.
+    int shownError_ = 0;
 };
 
 extern TfrmMain* frmMain;

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <memory>
 
 namespace {
@@ -26,14 +24,6 @@ protected:
         slider_ = new TJEXBoundlessSlider(form_.get());
         slider_->SetParent(form_.get());
         slider_->SetBounds(0, 0, 362, 16);
-    }
-
-    // The colour of a pixel of the control's picture, as the class library's colour (0x00BBGGRR).
-    TColor PixelAt(int x, int y)
-    {
-        const QImage image = slider_->ControlImage();
-        const QRgb rgb = image.pixel(x, y);
-        return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
     }
 
     std::unique_ptr<TForm> form_;
@@ -137,10 +127,11 @@ TEST_F(BoundlessSliderTest, ProgressFillsFromMinToMax)
         ASSERT_EQ(slider_->Position(), c.position);
         EXPECT_EQ(slider_->FilledWidth(362), c.filled) << c.min << " .. " << c.max << " at " << c.position;
         // The picture: the blocks end at the filled width (rows inside the border).
-        const QImage image = slider_->ControlImage();
+        TBitmap picture;
+        slider_->DrawPicture(&picture);
         int lastRed = -1;
         for (int x = 1; x < 361; ++x) {
-            if (qRed(image.pixel(x, 6)) == 255 && qBlue(image.pixel(x, 6)) == 0) {
+            if ((ColorToRGB(picture.Canvas()->Pixels(x, 6)) & 0xFFFFFF) == 0x0000FF) {
                 lastRed = x;
             }
         }
