@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,37 @@ TEST_F(BurnerWindowTest, AWriterThatStaysBusyIsGivenUpWithAMessage)
     w->SpinUntilIdle();
 }
 
+TEST_F(BurnerWindowTest, CancelShowsItsLineOnceAndNothingAfterIt)
+{
+    AddJob("First");
+    AddJob("Second");
+    writer_->busyReads = 40;
+    TfrmMain* w = Start();
+    bool cancelled = false;
+    TTimer cancel(nullptr);
+    cancel.SetInterval(5);
+    cancel.SetOnTimer([&](TObject*) {
+        if (!cancelled && w->Burning) {
+            cancelled = true;
+            w->btnBurnClick(w->btnBurn);
+        }
+    });
+    cancel.SetEnabled(true);
+    w->btnBurnClick(w->btnBurn);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(writer_->cancels, 1);
+    TListItems* items = w->lvProcess->Items();
+    ASSERT_GT(items->Count(), 0);
+    int cancelLines = 0;
+    for (int i = 0; i < items->Count(); ++i) {
+        cancelLines += items->Item(i)->Caption() == w->msgCancel + u"..." ? 1 : 0;
+    }
+    EXPECT_EQ(cancelLines, 1);
+    EXPECT_EQ(items->Item(items->Count() - 1)->Caption(), w->msgCancel + u"...");
+    EXPECT_TRUE(w->pnlSettings->Visible());
+    EXPECT_EQ(w->btnRefresh->Caption(), w->msgRefresh);
+}
+
 TEST_F(BurnerWindowTest, ClosingIsRefusedWhileAWriteRuns)
 {
     AddJob("First");
@@ -343,6 +375,101 @@ TEST_F(BurnerWindowTest, ClosingIsRefusedWhileAWriteRuns)
     action = caHide;
     w->FormClose(w, action);
     EXPECT_EQ(action, caHide);
+}
+
+} // namespace
+
+namespace {
+
+// The window on the real writer with its image drive as the only drive.
+class BurnerWindowOnImageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        Application->Initialize();
+    }
+    void SetUp() override
+    {
+        language_ = std::make_unique<TLanguageData>(nullptr, u"/nonexistent/Platterly");
+        LanguageData = language_.get();
+        BurnJobs = &jobs_;
+        BurnNoWait = false;
+        image_ = (scratch_.Path() / "disc.iso").string();
+        setenv("PLATTERLY_IMAGE_FILE", image_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        unsetenv("PLATTERLY_IMAGE_FILE");
+        BurnJobs = nullptr;
+        LanguageData = nullptr;
+    }
+
+    TestSupport::ScratchFolder scratch_{"burnimg"};
+    std::string image_;
+    std::vector<TBurnJob> jobs_;
+    std::unique_ptr<TLanguageData> language_;
+    std::unique_ptr<TfrmMain> window_;
+    DialogAnswers dialogs_;
+};
+
+TEST_F(BurnerWindowOnImageTest, CancelDuringWritingLeavesNoImageUnderItsName)
+{
+    const std::filesystem::path folder = scratch_.Path() / "Big";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder / "movie.bin", std::ios::binary);
+        std::vector<char> block(1 << 20, 'x');
+        for (int i = 0; i < 256; ++i) {
+            block[0] = static_cast<char>(i);
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    jobs_.push_back({UnicodeString(folder.string().c_str()) + u"/", BurnKindData});
+    window_ = std::make_unique<TfrmMain>(nullptr);
+    TfrmMain* w = window_.get();
+    w->Timer1Timer(nullptr);
+    ASSERT_EQ(w->DiscTypeText, u"DVD+RW");
+    // An image file takes no session left open for more.
+    w->chbFinalize->SetChecked(true);
+
+    // Cancel as soon as the write has data on its way, as the user's click on Cancel.
+    bool cancelled = false;
+    TTimer cancel(nullptr);
+    cancel.SetInterval(5);
+    cancel.SetOnTimer([&](TObject*) {
+        if (!cancelled && w->Burning && w->dataWriter->get_sectorsWritten() > 0) {
+            cancelled = true;
+            w->btnBurnClick(w->btnBurn);
+        }
+    });
+    cancel.SetEnabled(true);
+    w->btnBurnClick(w->btnBurn);
+    std::string shown;
+    for (const UnicodeString& text : dialogs_.texts) {
+        shown += text.ToUtf8() + "\n";
+    }
+    ASSERT_TRUE(cancelled) << "the write ended before it could be cancelled; dialogs:\n" << shown;
+
+    EXPECT_FALSE(w->Burning);
+    EXPECT_FALSE(std::filesystem::exists(image_));
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.Path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("disc.iso.part-", 0), std::string::npos)
+            << entry.path();
+    }
+    // When the writer reports the cancel phase, its line is shown once and nothing follows it.
+    TListItems* items = w->lvProcess->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+        if (items->Item(i)->Caption() == w->msgCancel + u"...") {
+            EXPECT_EQ(i, items->Count() - 1);
+        }
+    }
+    // The settings view is back.
+    EXPECT_TRUE(w->pnlSettings->Visible());
+    EXPECT_FALSE(w->pnlBurning->Visible());
+    EXPECT_EQ(w->btnRefresh->Caption(), w->msgRefresh);
 }
 
 } // namespace
