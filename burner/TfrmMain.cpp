@@ -1267,8 +1267,6 @@ void TfrmMain::FillSpeedList()
         const double v = dataWriter->get_writeSpeedValue();
         UnicodeString text;
         if (SpeedUnit >= 1385) {
-            char number[32];
-            std::snprintf(number, sizeof(number), "%.4g", v / SpeedUnit);
             text = FloatToStrF(v / SpeedUnit, ffFixed, 4, 0);
         } else {
             text = IntToStr(static_cast<int>(std::trunc(v / SpeedUnit + 0.5)));
