@@ -123,6 +123,23 @@ void KeepPicture(const std::string& display, const std::string& window, const st
     TestSupport::KeepArtifact(png, name);
 }
 
+// Whether the brightest pixel inside a rectangle of the window's picture is nearly white: the
+// skin draws an enabled button's caption white and a disabled one's grey.
+bool Lit(const std::string& display, const std::string& window, int x, int y, int w, int h)
+{
+    TestSupport::ScratchFolder scratch("platlit");
+    const std::string png = (scratch.Path() / "lit.png").string();
+    if (!TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
+        return false;
+    }
+    const std::string crop =
+        std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+    TestSupport::ToolResult r = TestSupport::RunTool(
+        {"convert", png, "-crop", crop, "-colorspace", "Gray", "-format", "%[fx:maxima]", "info:"},
+        On(display));
+    return r.Succeeded() && std::atof(r.out.c_str()) > 0.9;
+}
+
 // "path" -> size of every file and "path/" for every folder, as xorriso lists the image.
 std::map<std::string, long long> ListImage(const std::string& image)
 {
@@ -179,6 +196,7 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("xdotool");
     ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("convert");
     ORBELLE_REQUIRE_TOOL("xorriso");
     // The installer's values for the program, and the user's Verify option.
     {
@@ -224,17 +242,26 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
     }
     ASSERT_FALSE(window.empty()) << "the window never showed";
 
-    // The blank image drive: a rewritable disc, empty, and the job loaded.
+    // The blank image drive: a rewritable disc, empty. The caption reads ready once the disc is
+    // read, while the job is still loading; Start Burning is enabled (its caption lit) once the
+    // job is in.
     const std::string ready = "DVD+RW - Everything is ready";
     EXPECT_EQ(WaitForTitle(
                   display, window, [&](const std::string& t) { return t == ready; }, 60),
               ready);
+    const auto lit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool enabled = false;
+    while (!enabled && std::chrono::steady_clock::now() < lit) {
+        enabled = Lit(display, window, 86, 180, 80, 16);
+    }
+    ASSERT_TRUE(enabled) << "Start Burning never became enabled";
     KeepPicture(display, window, "platterly-ready.png");
 
     // Start Burning: the burning view follows at once.
     ClickClient(display, window, 398, 210, 126, 188);
     const std::string burning = WaitForTitle(
         display, window, [&](const std::string& t) { return t != ready; }, 30);
+    ASSERT_NE(burning, ready) << "Start Burning started no burn";
     KeepPicture(display, window, "platterly-burning.png");
 
     // The end: the verification's result is the last line and, until the writer tells the
@@ -245,6 +272,10 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
                   [&](const std::string& t) { return t.rfind("Verification result", 0) == 0; }, 120),
               verified)
         << "after " << burning;
+    // The writer then tells the written disc's state, and the window shows it over the caption;
+    // by then the process list is drawn with its last line.
+    WaitForTitle(
+        display, window, [&](const std::string& t) { return t.rfind("Verification result", 0) != 0; }, 10);
     KeepPicture(display, window, "platterly-end.png");
 
     // Close ends the program.
