@@ -362,6 +362,68 @@ TEST_F(BurnerWindowTest, CancelShowsItsLineOnceAndNothingAfterIt)
     EXPECT_EQ(w->btnRefresh->Caption(), w->msgRefresh);
 }
 
+TEST_F(BurnerWindowTest, AJobLargerThanTheDiscIsRefused)
+{
+    AddJob("First");
+    struct Case
+    {
+        LONG sectors;
+        bool fits;
+    };
+    // 702 MB fit a CD without ATIP; 703 MB do not.
+    for (const Case c : {Case{702 * 512, true}, Case{703 * 512, false}}) {
+        writer_->sectorsEstimated = c.sectors;
+        TfrmMain* w = Start();
+        dialogs_.texts.clear();
+        EXPECT_EQ(w->CheckDiscCapacity(), c.fits) << c.sectors;
+        EXPECT_EQ(dialogs_.Count(w->msgLargerDisc), c.fits ? 0 : 1);
+        w->btnBurnClick(w->btnBurn);
+        EXPECT_EQ(writer_->writes, c.fits ? 1 : 0);
+        writer_->writes = 0;
+        window_.reset();
+    }
+}
+
+TEST_F(BurnerWindowTest, JobKindsSetTheirFileSystemItemsAndLabel)
+{
+    std::filesystem::create_directories(scratch_.Path() / "Movie" / "VIDEO_TS");
+    std::filesystem::create_directories(scratch_.Path() / "Film" / "BDMV");
+    std::filesystem::create_directories(scratch_.Path() / "Film" / "CERTIFICATE");
+    const std::string root = scratch_.Path().string();
+    jobs_.push_back({UnicodeString((root + "/Movie/").c_str()), BurnKindDVDVideo});
+    jobs_.push_back({UnicodeString((root + "/Film/BDMV").c_str()), BurnKindBluRay});
+    jobs_.push_back({UnicodeString((root + "/First/file.dat").c_str()), BurnKindData});
+    struct Expected
+    {
+        SHORT fileSystem;
+        std::vector<std::string> added;
+        UnicodeString label;
+    };
+    const Expected expected[] = {
+        {QivFileSystemDvdVideo, {root + "/Movie/"}, u"Movie (DVD-Video)"},
+        {QivFileSystemBluRay, {root + "/Film/BDMV", root + "/Film/CERTIFICATE"}, u"BDMV (Blu-Ray Video)"},
+        {QivFileSystemData, {root + "/First/file.dat"}, u"file"},
+    };
+    TfrmMain* w = Start();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            ASSERT_TRUE(w->LoadNextJob());
+        }
+        w->ApplyDiscStructureOptions();
+        EXPECT_EQ(writer_->fileSystem, expected[i].fileSystem);
+        EXPECT_EQ(writer_->added, expected[i].added);
+        EXPECT_EQ(w->edLabel->Text(), expected[i].label);
+        // A disc structure is always finalized; a data disc leaves the choice to the user.
+        EXPECT_EQ(w->chbFinalize->Enabled(), expected[i].fileSystem == QivFileSystemData);
+        if (expected[i].fileSystem != QivFileSystemData) {
+            EXPECT_TRUE(w->chbFinalize->Checked());
+        }
+    }
+    EXPECT_FALSE(w->LoadNextJob());
+    EXPECT_EQ(w->JobIndex, -1);
+}
+
 TEST_F(BurnerWindowTest, ClosingIsRefusedWhileAWriteRuns)
 {
     AddJob("First");
