@@ -1,8 +1,8 @@
 // Platterly as a user meets it: the real program started on a private X display with a DVD-Video
-// folder and "e:nowait" on its command line, as the editor starts it. The window lists the job and
-// says that it cannot burn; Start Burning opens the information dialog with that message, Escape
-// closes the dialog, Close ends the program. Pictures of the window and of the dialog are kept as
-// artefacts.
+// folder on its command line and the disc writer's image drive as its only drive. Start Burning
+// writes the folder into the image file; the window shows the ready state, the burning progress
+// and the end (with Verify set, the verification's result), pictures of each are kept as
+// artefacts, and xorriso reads back the tree, the sizes and the volume label.
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
@@ -15,6 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,11 +33,11 @@ TestSupport::ToolOptions On(const std::string& display)
     return options;
 }
 
-// The visible windows titled exactly "Platterly", in the order xdotool lists them.
-std::vector<std::string> Windows(const std::string& display)
+// The visible windows of the process, in the order xdotool lists them.
+std::vector<std::string> Windows(const std::string& display, pid_t pid)
 {
-    TestSupport::ToolResult found =
-        TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Platterly$"}, On(display));
+    TestSupport::ToolResult found = TestSupport::RunTool(
+        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, On(display));
     std::vector<std::string> ids;
     std::istringstream lines(found.out);
     for (std::string id; std::getline(lines, id);) {
@@ -45,35 +48,30 @@ std::vector<std::string> Windows(const std::string& display)
     return ids;
 }
 
-// Polls until a window other than except shows; empty after the time limit.
-std::string WaitForWindow(const std::string& display, const std::string& except, int seconds)
+std::string Title(const std::string& display, const std::string& window)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        for (const std::string& id : Windows(display)) {
-            if (id != except) {
-                return id;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TestSupport::ToolResult r = TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display));
+    std::string title = r.out;
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) {
+        title.pop_back();
     }
-    return {};
+    return title;
 }
 
-bool WaitUntilGone(const std::string& display, const std::string& window, int seconds)
+// Polls the window's title until it satisfies the test; the last title read.
+std::string WaitForTitle(const std::string& display, const std::string& window,
+                         const std::function<bool(const std::string&)>& test, int seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string title;
     while (std::chrono::steady_clock::now() < until) {
-        bool shown = false;
-        for (const std::string& id : Windows(display)) {
-            shown = shown || id == window;
+        title = Title(display, window);
+        if (test(title)) {
+            return title;
         }
-        if (!shown) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    return title;
 }
 
 // Width and height of a window.
@@ -125,51 +123,171 @@ void KeepPicture(const std::string& display, const std::string& window, const st
     TestSupport::KeepArtifact(png, name);
 }
 
-TEST(PlatterlyXvfbTest, ListsTheJobsSaysItCannotBurnAndCloses)
+// Whether the brightest pixel inside a rectangle of the window's picture is nearly white: the
+// skin draws an enabled button's caption white and a disabled one's grey.
+bool Lit(const std::string& display, const std::string& window, int x, int y, int w, int h)
+{
+    TestSupport::ScratchFolder scratch("platlit");
+    const std::string png = (scratch.Path() / "lit.png").string();
+    if (!TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
+        return false;
+    }
+    const std::string crop =
+        std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+    TestSupport::ToolResult r = TestSupport::RunTool(
+        {"convert", png, "-crop", crop, "-colorspace", "Gray", "-format", "%[fx:maxima]", "info:"},
+        On(display));
+    return r.Succeeded() && std::atof(r.out.c_str()) > 0.9;
+}
+
+// "path" -> size of every file and "path/" for every folder, as xorriso lists the image.
+std::map<std::string, long long> ListImage(const std::string& image)
+{
+    TestSupport::ToolResult result = TestSupport::RunTool(
+        {"xorriso", "-abort_on", "FATAL", "-indev", image, "-find", "/", "-exec", "lsdl", "--"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::map<std::string, long long> entries;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t quote = line.find('\'');
+        if (quote == std::string::npos || line.size() < 2) {
+            continue;
+        }
+        const std::string path = line.substr(quote + 1, line.size() - quote - 2);
+        if (path.empty() || path == "/") {
+            continue;
+        }
+        std::istringstream fields(line.substr(0, quote));
+        std::string mode, links, owner, group;
+        long long size = 0;
+        fields >> mode >> links >> owner >> group >> size;
+        entries[mode[0] == 'd' ? path + "/" : path] = mode[0] == 'd' ? 0 : size;
+    }
+    return entries;
+}
+
+std::string VolumeId(const std::string& image)
+{
+    TestSupport::ToolResult result = TestSupport::RunTool({"xorriso", "-indev", image, "-pvd_info"});
+    std::istringstream lines(result.out + result.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Volume Id", 0) == 0) {
+            return line.substr(line.find(':') + 2);
+        }
+    }
+    return "";
+}
+
+void MakeFile(const std::filesystem::path& path, size_t size, unsigned seed)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    std::vector<char> bytes(size);
+    unsigned state = seed * 2654435761u + 1;
+    for (char& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(state >> 16);
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("xdotool");
     ORBELLE_REQUIRE_TOOL("import");
-    // The installer's values for the program.
+    ORBELLE_REQUIRE_TOOL("convert");
+    ORBELLE_REQUIRE_TOOL("xorriso");
+    // The installer's values for the program, and the user's Verify option.
     {
         TRegistry machine;
         machine.SetRootKey(HKEY_LOCAL_MACHINE);
         ASSERT_TRUE(machine.OpenKey(u"Software\\Orbelle\\Platterly", true));
         machine.WriteInteger(u"CurLang", 0);
         machine.WriteInteger(u"SkinFrame", 0);
+        TRegistry user;
+        user.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(user.OpenKey(u"SOFTWARE\\Orbelle\\Platterly", true));
+        user.WriteBool(u"Verify", true);
     }
-    TestSupport::ScratchFolder scratch("platjobs");
-    std::filesystem::create_directories(scratch.Path() / "Holiday" / "VIDEO_TS");
+    TestSupport::ScratchFolder scratch("platburn");
+    const std::map<std::string, size_t> files{{"VIDEO_TS/VIDEO_TS.IFO", 12288},
+                                              {"VIDEO_TS/VIDEO_TS.BUP", 12288},
+                                              {"VIDEO_TS/VTS_01_0.IFO", 20480},
+                                              {"VIDEO_TS/VTS_01_1.VOB", 48 * 1024 * 1024 + 777}};
+    unsigned seed = 1;
+    for (const auto& [path, size] : files) {
+        MakeFile(scratch.Path() / "Holiday" / path, size, seed++);
+    }
+    const std::string image = (scratch.Path() / "disc.iso").string();
 
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
     ASSERT_FALSE(server.Display().empty());
     const std::string display = server.Display();
     const std::string program = std::string(ORBELLE_BUILD_DIR) + "/bin/Platterly";
     const pid_t child = TestSupport::StartProcess(
-        program, {"Platterly", (scratch.Path() / "Holiday" / "VIDEO_TS").string(), "e:nowait"},
-        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+        program, {"Platterly", (scratch.Path() / "Holiday" / "VIDEO_TS").string()},
+        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "PLATTERLY_IMAGE_FILE=" + image});
     ASSERT_GT(child, 0);
 
-    const std::string window = WaitForWindow(display, "", 30);
+    std::string window;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (window.empty() && std::chrono::steady_clock::now() < until) {
+        const std::vector<std::string> shown = Windows(display, child);
+        if (!shown.empty()) {
+            window = shown.front();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     ASSERT_FALSE(window.empty()) << "the window never showed";
-    KeepPicture(display, window, "platterly-window.png");
 
-    // Start Burning: the dialog says what the program cannot do.
-    ClickClient(display, window, 398, 210, 232, 188);
-    const std::string dialog = WaitForWindow(display, window, 20);
-    ASSERT_FALSE(dialog.empty()) << "no information dialog";
-    EXPECT_EQ(Size(display, dialog).first, 353);
-    KeepPicture(display, dialog, "platterly-information-dialog.png");
+    // The blank image drive: a rewritable disc, empty. The caption reads ready once the disc is
+    // read, while the job is still loading; Start Burning is enabled (its caption lit) once the
+    // job is in.
+    const std::string ready = "DVD+RW - Everything is ready";
+    EXPECT_EQ(WaitForTitle(
+                  display, window, [&](const std::string& t) { return t == ready; }, 60),
+              ready);
+    const auto lit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool enabled = false;
+    while (!enabled && std::chrono::steady_clock::now() < lit) {
+        enabled = Lit(display, window, 86, 180, 80, 16);
+    }
+    ASSERT_TRUE(enabled) << "Start Burning never became enabled";
+    KeepPicture(display, window, "platterly-ready.png");
 
-    // Escape closes the dialog and the window stays.
-    ASSERT_TRUE(TestSupport::RunTool({"xdotool", "windowfocus", "--sync", dialog}, On(display)).Succeeded());
-    ASSERT_TRUE(TestSupport::RunTool({"xdotool", "key", "Escape"}, On(display)).Succeeded());
-    EXPECT_TRUE(WaitUntilGone(display, dialog, 20)) << "Escape did not close the dialog";
-    ASSERT_EQ(Windows(display), std::vector<std::string>{window});
+    // Start Burning: the burning view follows at once.
+    ClickClient(display, window, 398, 210, 126, 188);
+    const std::string burning = WaitForTitle(
+        display, window, [&](const std::string& t) { return t != ready; }, 30);
+    ASSERT_NE(burning, ready) << "Start Burning started no burn";
+    KeepPicture(display, window, "platterly-burning.png");
+
+    // The end: the verification's result is the last line and, until the writer tells the
+    // written disc's new state, the window's caption.
+    const std::string verified = "Verification result: The burning is successful";
+    EXPECT_EQ(WaitForTitle(
+                  display, window,
+                  [&](const std::string& t) { return t.rfind("Verification result", 0) == 0; }, 120),
+              verified)
+        << "after " << burning;
+    // The writer then tells the written disc's state, and the window shows it over the caption;
+    // by then the process list is drawn with its last line.
+    WaitForTitle(
+        display, window, [&](const std::string& t) { return t.rfind("Verification result", 0) != 0; }, 10);
+    KeepPicture(display, window, "platterly-end.png");
 
     // Close ends the program.
     ClickClient(display, window, 398, 210, 338, 188);
     EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
+
+    std::map<std::string, long long> expected{{"/VIDEO_TS/", 0}};
+    for (const auto& [path, size] : files) {
+        expected["/" + path] = static_cast<long long>(size);
+    }
+    EXPECT_EQ(ListImage(image), expected);
+    EXPECT_EQ(VolumeId(image), "Holiday (DVD-Video)");
 }
 
 } // namespace

@@ -127,7 +127,9 @@ HRESULT CDataWriter4::Start(LONG operation, const char* name, Body body)
             processingPath_.clear();
         }
         lastError_ = outcome.code;
-        phase_ = 0;
+        // A cancelled operation ends in the cancel phase, so that a caller polling after a quick
+        // end still sees that it was cancelled rather than taking it for a finished one.
+        phase_ = cancel_ ? QivDWPhaseCancel : 0;
         operation_ = 0;
         CoUninitialize();
     });
