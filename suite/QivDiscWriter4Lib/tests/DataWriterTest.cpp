@@ -222,6 +222,8 @@ TEST_F(DataWriterTest, CancelWhileWritingKeepsTheOldImage)
     EXPECT_EQ(ReadAll(image_), "the old image");
     EXPECT_TRUE(ScratchFilesBeside(image_).empty());
     EXPECT_NE(ReadAll(log).find("phase 110"), std::string::npos);
+    // A caller that polls only after the end still sees the cancel, not a finished write.
+    EXPECT_EQ(Read(&IDataWriter4::get_writePhase), QivDWPhaseCancel);
 }
 
 TEST_F(DataWriterTest, ATargetTooSmallEndsWithTheWriteError)
