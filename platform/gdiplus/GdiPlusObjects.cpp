@@ -449,6 +449,34 @@ Status GraphicsPath::AddPolygon(const Point* points, INT count)
     return AddPolygon(f.data(), count);
 }
 
+Status GraphicsPath::AddClosedCurve(const PointF* points, INT count, REAL tension)
+{
+    if (!points || count < 3) {
+        return InvalidParameter;
+    }
+    const REAL a = tension * 0.3f;
+    auto at = [&](INT i) { return points[((i % count) + count) % count]; };
+    QPainterPath figure(QPointF(points[0].X, points[0].Y));
+    for (INT i = 0; i < count; ++i) {
+        const PointF p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        figure.cubicTo(p1.X + a * (p2.X - p0.X), p1.Y + a * (p2.Y - p0.Y), p2.X - a * (p3.X - p1.X),
+                       p2.Y - a * (p3.Y - p1.Y), p2.X, p2.Y);
+    }
+    figure.closeSubpath();
+    data_->path.addPath(figure);
+    data_->open = false;
+    return Ok;
+}
+
+Status GraphicsPath::AddClosedCurve(const Point* points, INT count, REAL tension)
+{
+    if (!points || count < 3) {
+        return InvalidParameter;
+    }
+    std::vector<PointF> f(points, points + count);
+    return AddClosedCurve(f.data(), count, tension);
+}
+
 Status GraphicsPath::AddPath(const GraphicsPath* addingPath, BOOL connect)
 {
     if (!addingPath) {

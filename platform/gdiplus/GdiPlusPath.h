@@ -72,6 +72,10 @@ public:
     Status AddPie(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle);
     Status AddPolygon(const PointF* points, INT count);
     Status AddPolygon(const Point* points, INT count);
+    // A closed cardinal spline through the points as a figure of its own (tension 0.5 by default:
+    // each control point lies tension x 0.3 of the neighbours' distance from its point).
+    Status AddClosedCurve(const PointF* points, INT count, REAL tension = 0.5f);
+    Status AddClosedCurve(const Point* points, INT count, REAL tension = 0.5f);
     Status AddPath(const GraphicsPath* addingPath, BOOL connect);
 
     Status Transform(const Matrix* matrix);

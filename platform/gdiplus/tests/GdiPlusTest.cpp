@@ -133,6 +133,35 @@ TEST(GdiPlusGraphicsTest, DashedPenPatternInPenWidths)
     }
 }
 
+// A closed cardinal spline through a square's corners bulges out of the square between them and
+// holds the points inside it; through a triangle it is a figure of its own.
+TEST(GdiPlusGraphicsTest, ClosedCurvesHitTest)
+{
+    GraphicsPath square;
+    const Point corners[] = {Point(0, 0), Point(100, 0), Point(100, 100), Point(0, 100)};
+    ASSERT_EQ(square.AddClosedCurve(corners, 4), Ok);
+    EXPECT_TRUE(square.IsVisible(50.0f, 50.0f));
+    EXPECT_TRUE(square.IsVisible(50.0f, -4.0f)); // the bulge beyond an edge's middle
+    EXPECT_FALSE(square.IsVisible(50.0f, -20.0f));
+    EXPECT_FALSE(square.IsVisible(150.0f, 50.0f));
+    RectF bounds;
+    square.GetBounds(&bounds);
+    EXPECT_LT(bounds.X, 0.0f);
+    EXPECT_GT(bounds.Width, 100.0f);
+
+    GraphicsPath triangle;
+    const Point t[] = {Point(0, 10), Point(5, 0), Point(10, 10)};
+    ASSERT_EQ(triangle.AddClosedCurve(t, 3), Ok);
+    EXPECT_TRUE(triangle.IsVisible(5.0f, 7.0f));
+    EXPECT_FALSE(triangle.IsVisible(30.0f, 30.0f));
+    EXPECT_EQ(triangle.AddClosedCurve(t, 2), InvalidParameter);
+    // A tension of 0 is the polygon itself.
+    GraphicsPath straight;
+    ASSERT_EQ(straight.AddClosedCurve(corners, 4, 0.0f), Ok);
+    EXPECT_FALSE(straight.IsVisible(50.0f, -4.0f));
+    EXPECT_TRUE(straight.IsVisible(50.0f, 4.0f));
+}
+
 TEST(GdiPlusGraphicsTest, PathsTransformsAndClear)
 {
     Bitmap bmp(40, 40, PixelFormat32bppARGB);
