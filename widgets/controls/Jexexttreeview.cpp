@@ -759,6 +759,17 @@ TJEXExtTreeView::TJEXExtTreeView(TComponent* AOwner) : TspSkinCustomControl(AOwn
     imageChangeLink_ = new TChangeLink;
     imageChangeLink_->OnChange = [this](TObject* Sender) { ImagesChange(Sender); };
     sections_.push_back(TJEXTreeHeaderSection{Width(), u"", taLeftJustify, -1});
+    vScrollBar_ = new TspSkinScrollBar(this);
+    vScrollBar_->SetKind(sbVertical);
+    vScrollBar_->SetVisible(false);
+    vScrollBar_->SetParent(this);
+    vScrollBar_->OnChange = [this](TObject*) { Invalidate(); };
+    hScrollBar_ = new TspSkinScrollBar(this);
+    hScrollBar_->SetKind(sbHorizontal);
+    hScrollBar_->SetVisible(false);
+    hScrollBar_->SetParent(this);
+    hScrollBar_->OnChange = [this](TObject*) { Invalidate(); };
+    ResizeComponent();
 }
 
 TJEXExtTreeView::~TJEXExtTreeView()
@@ -820,37 +831,6 @@ void TJEXExtTreeView::ForgetNode(TJEXExtTreeViewNode* node, int absoluteIndex)
             --*index;
         }
     }
-}
-
-void TJEXExtTreeView::ChangeScrollSize()
-{
-    int height = 0;
-    if (items_) {
-        for (TJEXExtTreeViewNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible()) {
-            height += itemHeight_;
-            if (n->Selected() && control_) {
-                height += control_->Height() + 1;
-            }
-        }
-    }
-    contentHeight_ = height;
-}
-
-void TJEXExtTreeView::ResizeComponent()
-{
-    ChangeScrollSize();
-    Invalidate();
-}
-
-void TJEXExtTreeView::SetVisibleNode(TJEXExtTreeViewNode* node)
-{
-    if (!node) {
-        return;
-    }
-    for (TJEXExtTreeViewNode* p = node->Parent(); p; p = p->Parent()) {
-        p->SetExpanded(true);
-    }
-    Invalidate();
 }
 
 void TJEXExtTreeView::StartEditing(TJEXExtTreeViewNode*) {}
@@ -1182,24 +1162,6 @@ void TJEXExtTreeView::SetHeaderHeight(int Value)
         headerHeight_ = h;
         ResizeComponent();
     }
-}
-
-void TJEXExtTreeView::SetControl(TWinControl* Value)
-{
-    if (Value == control_) {
-        return;
-    }
-    if (control_) {
-        control_->Hide();
-    }
-    control_ = Value;
-    if (control_) {
-        control_->FreeNotification(this);
-        control_->Hide();
-        control_->SetParent(this);
-    }
-    ChangeScrollSize();
-    Invalidate();
 }
 
 void TJEXExtTreeView::SetImages(TCustomImageList* Value)

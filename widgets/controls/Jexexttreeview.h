@@ -11,6 +11,7 @@
 // enumerations see only visible nodes.
 
 #include "platform/skin/TspSkinCustomControl.h"
+#include "platform/skin/TspSkinScrollBar.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/ComCtrlsTreeView.h"
 #include "platform/vcl/Controls.h"
@@ -165,6 +166,8 @@ public:
     void DeleteChildren();
     void MakeVisible();
     void EditText();
+    // Item coordinates: 1 the image, 2 the label, anything else the whole row.
+    TRect DisplayRect(int code) const;
 
     // Repaints when shown; the sub-items' change handler.
     void ItemChange(void* Sender);
@@ -318,6 +321,35 @@ public:
     void StartEditing(TJEXExtTreeViewNode* node);
     void EndEditing();
 
+    // ---- Geometry (item coordinates: y = 0 is the top of the item area, scrolled) ----
+    int GetHeaderHeight() const { return showHeader_ ? headerHeight_ : 0; }
+    int GetClientHeight() const;
+    TRect GetItemsDisplayRect() const;
+    // The content height: the rows of all shown nodes.
+    int GetHeight() const;
+    int GetRowHeight(const TJEXExtTreeViewNode* node) const;
+    int GetItemPosition(const TJEXExtTreeViewNode* node) const;
+    TJEXExtTreeViewNode* GetFirstVisibleNode() const;
+    TJEXExtTreeViewNode* GetItemAt(int x, int y) const;
+    // The section under x (column-0 coordinates), -1 past the last one.
+    int GetColumn(int x) const;
+    static int GetTextOffSet(int contentWidth, int sectionWidth, TAlignment alignment);
+    // Kind 0 text, 1 image, 2 check box, 3 expand button.
+    int GetItemOffSet(const TJEXExtTreeViewNode* node, int kind) const;
+    TRect GetExpandRect(const TJEXExtTreeViewNode* node) const;
+    TRect GetCheckRect(const TJEXExtTreeViewNode* node) const;
+    // 0 expand button, 1 check box, 2 image, 3 text, 4 elsewhere.
+    int GetHitTestInfo(int x, int y, TJEXExtTreeViewNode* node);
+    TspSkinScrollBar* VScrollBar() const { return vScrollBar_; }
+    TspSkinScrollBar* HScrollBar() const { return hScrollBar_; }
+    int VScrollWidth() const;
+    int HScrollHeight() const;
+    // Whether the embedded control has no clip region now.
+    bool ControlRegionCleared() const { return controlRegionCleared_; }
+
+    void SetSkinData(TspSkinData* Value) override;
+    void ChangeSkinData() override;
+
     // ---- Properties ----
     TCustomImageList* HeaderImages() const { return headerImages_; }
     void SetHeaderImages(TCustomImageList* Value);
@@ -398,9 +430,16 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
-    void CalcSize(int& W, int& H) override {}
-    // Lays out the header and the rows after a change of the header.
+    void CalcSize(int&, int&) override {}
+    // Places the scroll bars and lays the rows out again.
     virtual void ResizeComponent();
+    void CreateControlDefaultImage(TBitmap* B) override;
+    void CreateControlSkinImage(TBitmap* B) override;
+    void Resize() override;
+    void DrawItems(TBitmap* B);
+    void DrawHeader(TBitmap* B);
+    void DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity, const TRect& rect);
+    void DrawImageFromList(TCustomImageList* list, int index, TCanvas* C, const TRect& source, int x, int y);
 
 private:
     friend class TJEXExtTreeViewNode;
@@ -440,4 +479,40 @@ private:
     int dropTargetIndex_ = -1;
     bool hasChildNodes_ = false;
     int contentHeight_ = 0;
+    TspSkinScrollBar* vScrollBar_ = nullptr;
+    TspSkinScrollBar* hScrollBar_ = nullptr;
+    bool controlRegionCleared_ = true;
+    int hotSection_ = -1;
+    int pressedSection_ = -1;
+    int expandSize_ = 9;
+    int checkWidth_ = 11;
+    int checkHeight_ = 11;
+    static constexpr int kSpacing = 3;
+
+public:
+    // The look, from the skin entry or the initial values.
+    struct Look
+    {
+        UnicodeString FontName = u"Arial";
+        int FontHeight = 12;
+        TFontStyles FontStyle;
+        TColor FontColor = 0;
+        UnicodeString RootFontName = u"Arial";
+        int RootFontHeight = 12;
+        TFontStyles RootFontStyle;
+        TColor RootFontColor = 0;
+        TColor ItemColor = 0xFFFFFF;
+        TColor ItemSecondColor = 0xE9E9E9;
+        TColor ItemActiveColor = clInactiveCaptionText;
+        TColor GridColor = 0x808080;
+        TColor LevelDrawColor = 0x808080;
+        TColor TransparentColor = 0xFF00FF;
+        TColor ActiveFontColor = 0xFF0000;
+        TColor SelectedFontColor = 0;
+        TColor DisabledFontColor = clBtnShadow;
+    };
+    const Look& CurrentLook() const { return look_; }
+
+private:
+    Look look_;
 };
