@@ -769,6 +769,23 @@ TJEXExtTreeView::TJEXExtTreeView(TComponent* AOwner) : TspSkinCustomControl(AOwn
     hScrollBar_->SetVisible(false);
     hScrollBar_->SetParent(this);
     hScrollBar_->OnChange = [this](TObject*) { Invalidate(); };
+    vScrollBar_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { HideEditor(); };
+    hScrollBar_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { HideEditor(); };
+    timer_ = new TTimer(this);
+    timer_->SetEnabled(false);
+    timer_->SetOnTimer([this](TObject*) { OnTimerTick(); });
+    editor_ = new TspSkinEdit(this);
+    editor_->SetVisible(false);
+    editor_->SetParent(this);
+    editor_->OnKeyPress = [this](TObject* Sender, char16_t& Key) { EditKeyPress(Sender, Key); };
+    editor_->OnExit = [this](TObject* Sender) { EditExit(Sender); };
+    oldEditWndProc_ = editor_->WindowProc;
+    editor_->WindowProc = [this](TMessage& Message) { EditWndProc(Message); };
+    editMaxLength_ = editor_->MaxLength();
+    skinDataNameEdit_ = editor_->SkinDataName();
+    hintWindow_ = new TspSkinHintWindow(this);
+    lastClickTime_ = Now();
+    SetControlStyle(ControlStyle() << csCaptureMouse << csClickEvents << csDoubleClicks << csOpaque);
     ResizeComponent();
 }
 
@@ -783,6 +800,8 @@ TJEXExtTreeView::~TJEXExtTreeView()
         control_ = nullptr;
     }
     anchorNode_ = nullptr;
+    timer_->SetEnabled(false);
+    editor_->WindowProc = oldEditWndProc_;
     delete items_;
     items_ = nullptr;
     delete imageChangeLink_;
@@ -832,10 +851,6 @@ void TJEXExtTreeView::ForgetNode(TJEXExtTreeViewNode* node, int absoluteIndex)
         }
     }
 }
-
-void TJEXExtTreeView::StartEditing(TJEXExtTreeViewNode*) {}
-
-void TJEXExtTreeView::EndEditing() {}
 
 // ---- Columns ----
 
@@ -1197,7 +1212,7 @@ void TJEXExtTreeView::SetReadOnly(bool Value)
 {
     readOnly_ = Value;
     if (Value) {
-        EndEditing();
+        HideEditor();
     }
 }
 

@@ -11,10 +11,13 @@
 // enumerations see only visible nodes.
 
 #include "platform/skin/TspSkinCustomControl.h"
+#include "platform/skin/TspSkinEdit.h"
+#include "platform/skin/TspSkinHintWindow.h"
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/ComCtrlsTreeView.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
 
 #include <cstdint>
@@ -344,6 +347,21 @@ public:
     TspSkinScrollBar* HScrollBar() const { return hScrollBar_; }
     int VScrollWidth() const;
     int HScrollHeight() const;
+    // The in-place editor, the cell hint window and the timer of drag scrolling and hints.
+    TspSkinEdit* Editor() const { return editor_; }
+    TspSkinHintWindow* HintWindow() const { return hintWindow_; }
+    TTimer* Timer() const { return timer_; }
+    int TimerMode() const { return timerMode_; }
+    // The pending or shown cell hint.
+    const UnicodeString& HintText() const { return hintText_; }
+    TPoint HintPos() const { return hintPos_; }
+    // Toggles a node's check box the way a click does: OnChangeState may refuse.
+    void ChangeCheckState(TJEXExtTreeViewNode* node);
+    // Stops the timer and starts it again in mode 0 (drag scrolling), 1 (show the hint) or 2
+    // (hide it).
+    void SetTimerEvent(int mode);
+    // Whether the view has handled the key (the keyboard of the rows).
+    bool HandleKey(WORD key, TShiftState shift);
     // Whether the embedded control has no clip region now.
     bool ControlRegionCleared() const { return controlRegionCleared_; }
 
@@ -364,7 +382,11 @@ public:
     TDragMode DragMode() const { return dragMode_; }
     void SetDragMode(TDragMode Value) { dragMode_ = Value; }
     int EditMaxLength() const { return editMaxLength_; }
-    void SetEditMaxLength(int Value) { editMaxLength_ = Value; }
+    void SetEditMaxLength(int Value)
+    {
+        editMaxLength_ = Value;
+        editor_->SetMaxLength(Value);
+    }
     TCustomImageList* Images() const { return images_; }
     void SetImages(TCustomImageList* Value);
     int Indent() const { return indent_; }
@@ -386,7 +408,11 @@ public:
     bool ShowLines() const { return showLines_; }
     void SetShowLines(bool Value);
     const UnicodeString& SkinDataNameEdit() const { return skinDataNameEdit_; }
-    void SetSkinDataNameEdit(const UnicodeString& Value) { skinDataNameEdit_ = Value; }
+    void SetSkinDataNameEdit(const UnicodeString& Value)
+    {
+        skinDataNameEdit_ = Value;
+        editor_->SetSkinDataName(Value);
+    }
     int SortedColumn() const { return sortedColumn_; }
     // Accepted only for an existing section.
     void SetSortedColumn(int c);
@@ -427,6 +453,7 @@ public:
     TJEXTreeDragDropEvent OnEndDragNode;
     TJEXTreeCustomDrawItemEvent OnCustomDrawItem;
     TJEXTreeCustomDrawEvent OnCustomDrawAfterItems;
+    std::function<void(TObject* Sender, TMessage& Msg)> OnWMChar;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -440,6 +467,17 @@ protected:
     void DrawHeader(TBitmap* B);
     void DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity, const TRect& rect);
     void DrawImageFromList(TCustomImageList* list, int index, TCanvas* C, const TRect& source, int x, int y);
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Click() override;
+    void MouseLeave() override;
+    void MouseWheelHandler(TMessage& Message) override;
+    void WndProc(TMessage& Message) override;
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    virtual void EditWndProc(TMessage& Message);
 
 private:
     friend class TJEXExtTreeViewNode;
@@ -448,6 +486,15 @@ private:
     void NodeSelectionChanged(TJEXExtTreeViewNode* node);
     // Forgets every reference the control keeps to a node that is being freed.
     void ForgetNode(TJEXExtTreeViewNode* node, int absoluteIndex);
+    void WMDblClick();
+    void HideHint();
+    void HideEditor();
+    void OnTimerTick();
+    void EditKeyPress(TObject* Sender, char16_t& Key);
+    void EditExit(TObject* Sender);
+    void SetRowFont(TCanvas* C, const TJEXExtTreeViewNode* node) const;
+    int HScrollPos() const;
+    void BringIntoView(TJEXExtTreeViewNode* node);
     void SortLevel(TJEXExtTreeViewNode* node, bool ascending, const TJEXTreeSortCompare& compare);
 
     TJEXExtTreeViewNodes* items_ = nullptr;
@@ -488,6 +535,28 @@ private:
     int checkWidth_ = 11;
     int checkHeight_ = 11;
     static constexpr int kSpacing = 3;
+    TspSkinEdit* editor_ = nullptr;
+    TspSkinHintWindow* hintWindow_ = nullptr;
+    TTimer* timer_ = nullptr;
+    TWndMethod oldEditWndProc_;
+    int clickedSection_ = -1;
+    int trackSection_ = -1;
+    int trackStartX_ = 0;
+    int trackStartWidth_ = 0;
+    bool overSplitter_ = false;
+    int splitterZone_ = 5;
+    TCursor oldCursor_ = -1;
+    TPoint downPoint_;
+    bool mouseDownForDrag_ = false;
+    TPoint mouseUpPoint_{-1, -1};
+    double lastClickTime_ = 0;
+    bool editOnMouseUp_ = false;
+    bool inMouseMove_ = false;
+    UnicodeString hintText_;
+    TPoint hintPos_;
+    int hintColumn_ = -1;
+    bool hintArmed_ = false;
+    int timerMode_ = 0;
 
 public:
     // The look, from the skin entry or the initial values.
