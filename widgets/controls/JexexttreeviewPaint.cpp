@@ -457,23 +457,28 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     if (areaWidth <= 0 || areaHeight <= 0) {
         return;
     }
-    TBitmap area(areaWidth, areaHeight);
-    TCanvas* C = area.Canvas();
+    // The rows go straight into the control's own off-screen image, clipped to the item area
+    // and with the origin moved to its top-left corner: one copy of the area less per paint.
+    TCanvas* C = B->Canvas();
+    HDC dc = C->Handle();
+    IntersectClipRect(dc, 0, H, areaWidth, H + areaHeight);
+    POINT oldOrigin{};
+    SetViewportOrgEx(dc, 0, H, &oldOrigin);
     const bool hShow = hScrollBar_->Visible();
     const int hp = hShow ? hScrollBar_->Position() : 0;
 
     // The parity follows the row's display index, so the zebra colours stay with their rows.
     TJEXExtTreeViewNode* node = items_->GetFirstNode();
     int parity = 0;
+    int y = 0;
     if (node && GetHeight() > GetClientHeight() && vScrollBar_->Position() > 0) {
-        int top = -vScrollBar_->Position();
-        while (node && top + GetRowHeight(node) < 1) {
-            top += GetRowHeight(node);
+        y = -vScrollBar_->Position();
+        while (node && y + GetRowHeight(node) < 1) {
+            y += GetRowHeight(node);
             node = node->GetNextVisible();
             parity ^= 1;
         }
     }
-    int y = node ? GetItemPosition(node) : 0;
     bool controlShown = false;
     for (; node && y < areaHeight; node = node->GetNextVisible()) {
         if (node->Selected() && control_) {
@@ -530,7 +535,8 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     if (OnCustomDrawAfterItems) {
         OnCustomDrawAfterItems(this, C);
     }
-    B->Canvas()->CopyRect(TRect(0, H, areaWidth, H + areaHeight), C, TRect(0, 0, areaWidth, areaHeight));
+    SetViewportOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+    SelectClipRgn(dc, nullptr);
     if (hShow && vScrollBar_->Visible()) {
         B->Canvas()->Brush()->SetColor(look_.ItemColor);
         B->Canvas()->FillRect(TRect(areaWidth, Height() - HScrollHeight(), Width(), Height()));
@@ -542,10 +548,11 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
 
 void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity, const TRect& rect)
 {
-    const int absoluteIndex = node->GetAbsoluteIndex();
+    // The store answers a node by index at once; looking the node's own index up would cost a
+    // walk over the store for every row.
     const bool highlighted = (dropTargetIndex_ == -1 && node->Selected()) ||
-                             (absoluteIndex >= 0 && absoluteIndex == dropTargetIndex_);
-    const bool hot = absoluteIndex >= 0 && absoluteIndex == hotNodeIndex_;
+                             (dropTargetIndex_ != -1 && items_->GetItem(dropTargetIndex_) == node);
+    const bool hot = hotNodeIndex_ != -1 && items_->GetItem(hotNodeIndex_) == node;
     const int section0 = GetSectionWidth(0);
     const int rowHeight = rect.Height();
 
