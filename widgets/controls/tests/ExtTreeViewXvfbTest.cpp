@@ -1,6 +1,6 @@
 // The tree view under real mouse and keys on a private X display: auto-sizing a column by a
 // double click on its header border, delayed editing, AutoExpand clicks, Shift and Ctrl with the
-// arrow keys, and the hint of a cut cell.
+// arrow keys, the hint of a cut cell and a drag that scrolls the view.
 
 #include "widgets/controls/Jexexttreeview.h"
 
@@ -171,6 +171,24 @@ TEST(ChildProcess, ExtTreeViewInput)
     ASSERT_TRUE(Drive(w.At(150, 2 * 16 + 8), [&] { return view->HintWindow()->Visible(); }));
     EXPECT_EQ(view->HintText(), u"a very long size text");
     EXPECT_EQ(view->HintPos().x, 120 + 3 + 1 - 5);
+
+    // Dragging a row out below the view scrolls it while the button is held.
+    view->SetDragMode(dmAutomatic);
+    int dragOvers = 0;
+    view->OnDragOverNode = [&](TObject*, TObject*, int, int, TDragState, TJEXExtTreeViewNode*, bool& accept) {
+        ++dragOvers;
+        accept = true;
+    };
+    ASSERT_EQ(view->VScrollBar()->Position(), 0);
+    const TPoint below = view->ClientToScreen(TPoint(60, view->Height() + 40));
+    ASSERT_TRUE(Drive(w.At(40, 2 * 16 + 8) + std::vector<std::string>{"mousedown", "1"} +
+                          w.At(40, 4 * 16 + 8) + w.At(40, 6 * 16 + 8),
+                      [&] { return dragOvers > 0; }));
+    ASSERT_TRUE(Drive({"mousemove", std::to_string(below.x), std::to_string(below.y)},
+                      [&] { return view->VScrollBar()->Position() > 0; }));
+    // The drop outside the view ends the drag: the scrolling timer stops, the drop target goes.
+    ASSERT_TRUE(Drive({"mouseup", "1"}, [&] { return !view->Timer()->Enabled(); }));
+    EXPECT_EQ(view->DropTargetIndex(), -1);
 }
 
 TEST(ExtTreeViewXvfb, MouseAndKeys)
