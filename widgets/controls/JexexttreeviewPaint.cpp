@@ -1,0 +1,714 @@
+// The tree view's geometry, scroll bars, embedded control and painting.
+
+#include "foundation/StringHelpers.h"
+#include "foundation/TJEXExtTreeViewSkinData.h"
+#include "platform/vcl/WinWindows.h"
+#include "platform/win/gdi/WinGdi.h"
+#include "widgets/controls/Jexexttreeview.h"
+
+#include <algorithm>
+
+// ---- Geometry ----
+
+int TJEXExtTreeView::VScrollWidth() const
+{
+    return vScrollBar_ && vScrollBar_->Visible() ? vScrollBar_->Width() : 0;
+}
+
+int TJEXExtTreeView::HScrollHeight() const
+{
+    return hScrollBar_ && hScrollBar_->Visible() ? hScrollBar_->Height() : 0;
+}
+
+int TJEXExtTreeView::GetClientHeight() const
+{
+    return Height() - GetHeaderHeight() - HScrollHeight();
+}
+
+TRect TJEXExtTreeView::GetItemsDisplayRect() const
+{
+    return TRect(0, GetHeaderHeight(), Width() - VScrollWidth(), Height() - HScrollHeight());
+}
+
+int TJEXExtTreeView::GetRowHeight(const TJEXExtTreeViewNode* node) const
+{
+    return node->Selected() && control_ ? control_->Height() + 1 : itemHeight_;
+}
+
+int TJEXExtTreeView::GetHeight() const
+{
+    int height = 0;
+    for (TJEXExtTreeViewNode* n = items_ ? items_->GetFirstNode() : nullptr; n; n = n->GetNextVisible()) {
+        height += GetRowHeight(n);
+    }
+    return height;
+}
+
+int TJEXExtTreeView::GetItemPosition(const TJEXExtTreeViewNode* node) const
+{
+    int y = 0;
+    for (TJEXExtTreeViewNode* n = items_->GetFirstNode(); n && n != node; n = n->GetNextVisible()) {
+        y += GetRowHeight(n);
+    }
+    if (GetHeight() > GetClientHeight()) {
+        y -= vScrollBar_->Position();
+    }
+    return y;
+}
+
+TJEXExtTreeViewNode* TJEXExtTreeView::GetFirstVisibleNode() const
+{
+    TJEXExtTreeViewNode* n = items_->GetFirstNode();
+    if (GetHeight() <= GetClientHeight() || vScrollBar_->Position() <= 0) {
+        return n;
+    }
+    int top = -vScrollBar_->Position();
+    while (n && top + GetRowHeight(n) <= 0) {
+        top += GetRowHeight(n);
+        n = n->GetNextVisible();
+    }
+    return n;
+}
+
+TJEXExtTreeViewNode* TJEXExtTreeView::GetItemAt(int x, int y) const
+{
+    if (x < 0 || x > Width() - VScrollWidth()) {
+        return nullptr;
+    }
+    const int clientHeight = GetClientHeight();
+    for (TJEXExtTreeViewNode* n = GetFirstVisibleNode(); n; n = n->GetNextVisible()) {
+        const int top = GetItemPosition(n);
+        if (top >= clientHeight) {
+            return nullptr;
+        }
+        if (y >= top && y < top + GetRowHeight(n)) {
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+int TJEXExtTreeView::GetColumn(int x) const
+{
+    if (x > GetSectionsWidth()) {
+        return -1;
+    }
+    int right = 0;
+    for (int i = 0; i < GetSectionsCount(); ++i) {
+        right += sections_[i].Width;
+        if (right >= x) {
+            return i;
+        }
+    }
+    return GetSectionsCount() - 1;
+}
+
+int TJEXExtTreeView::GetTextOffSet(int contentWidth, int sectionWidth, TAlignment alignment)
+{
+    switch (alignment) {
+    case taRightJustify:
+        return sectionWidth - contentWidth;
+    case taCenter:
+        return (sectionWidth - contentWidth) / 2;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+int CurrentImage(const TJEXExtTreeViewNode* node)
+{
+    return node->Selected() ? node->SelectedIndex() : node->ImageIndex();
+}
+
+} // namespace
+
+int TJEXExtTreeView::GetItemOffSet(const TJEXExtTreeViewNode* node, int kind) const
+{
+    int x = node->GetLevel() * indent_ + kSpacing;
+    if (kind < 0 || kind > 2) {
+        return x;
+    }
+    if (hasChildNodes_ || (showLineFirstLevel_ && showLines_)) {
+        x += expandSize_ + kSpacing;
+    }
+    if (kind == 2) {
+        return x;
+    }
+    if (showCheckBoxes_) {
+        x += checkWidth_ + kSpacing;
+    }
+    if (kind == 1) {
+        return x;
+    }
+    if (images_ && CurrentImage(node) != -1) {
+        x += images_->Width() + kSpacing;
+    }
+    return x;
+}
+
+TRect TJEXExtTreeView::GetExpandRect(const TJEXExtTreeViewNode* node) const
+{
+    if (!node->GetHasChildren()) {
+        return TRect();
+    }
+    const int x = GetItemOffSet(node, 3);
+    const int limit = GetSectionWidth(0);
+    if (x >= limit) {
+        return TRect();
+    }
+    const int top = (itemHeight_ - expandSize_) / 2;
+    return TRect(x, top, std::min(x + expandSize_, limit), top + expandSize_);
+}
+
+TRect TJEXExtTreeView::GetCheckRect(const TJEXExtTreeViewNode* node) const
+{
+    if (!showCheckBoxes_) {
+        return TRect();
+    }
+    const int x = GetItemOffSet(node, 2);
+    const int limit = GetSectionWidth(0);
+    if (x >= limit) {
+        return TRect();
+    }
+    const int top = (itemHeight_ - checkHeight_) / 2;
+    return TRect(x, top, std::min(x + checkWidth_, limit), top + checkHeight_);
+}
+
+TRect TJEXExtTreeViewNode::DisplayRect(int code) const
+{
+    const TJEXExtTreeView* v = view_;
+    const int top = v->GetItemPosition(this);
+    const int bottom = top + v->GetRowHeight(this);
+    if (code == 1) {
+        const int x = v->GetItemOffSet(this, 1);
+        const bool image = v->Images() && CurrentImage(this) != -1;
+        return TRect(x, top, x + (image ? v->Images()->Width() : 0), bottom);
+    }
+    if (code == 2) {
+        return TRect(v->GetItemOffSet(this, 0), top, v->GetSectionWidth(0), bottom);
+    }
+    return TRect(0, top, v->Width() - v->VScrollWidth(), bottom);
+}
+
+int TJEXExtTreeView::GetHitTestInfo(int x, int y, TJEXExtTreeViewNode* node)
+{
+    if (!node || x < 0 || x > GetSectionWidth(0)) {
+        return 4;
+    }
+    y -= node->DisplayRect(0).top;
+    auto inside = [x, y](const TRect& r) {
+        return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+    };
+    if (node->GetHasChildren() && inside(GetExpandRect(node))) {
+        return 0;
+    }
+    if (showCheckBoxes_ && inside(GetCheckRect(node))) {
+        return 1;
+    }
+    if (images_ && CurrentImage(node) >= 0) {
+        const int ix = GetItemOffSet(node, 1);
+        const int iy = (itemHeight_ - images_->Height()) / 2;
+        if (x >= ix && x <= ix + images_->Width() && y >= iy && y <= iy + images_->Height()) {
+            return 2;
+        }
+    }
+    TBitmap probe(1, 1);
+    TCanvas* c = probe.Canvas();
+    const bool root = node->GetLevel() == 0 && useSkinRootFont_;
+    c->Font()->SetName(root ? look_.RootFontName : look_.FontName);
+    c->Font()->SetHeight(root ? look_.RootFontHeight : look_.FontHeight);
+    c->Font()->SetStyle(root ? look_.RootFontStyle : look_.FontStyle);
+    const int tx = GetItemOffSet(node, 0);
+    if (x >= tx && x <= tx + c->TextWidth(node->Text())) {
+        return 3;
+    }
+    return 4;
+}
+
+// ---- Scrolling and layout ----
+
+void TJEXExtTreeView::ChangeScrollSize()
+{
+    if (!vScrollBar_ || !hScrollBar_) {
+        return;
+    }
+    const int content = GetHeight();
+    contentHeight_ = content;
+    const int visibleWidth = Width() - VScrollWidth();
+    const bool hShow = showHScroll_ && visibleWidth < GetSectionsWidth();
+    if (hShow != hScrollBar_->Visible()) {
+        hScrollBar_->SetVisible(hShow);
+        hScrollBar_->SetPosition(0);
+    }
+    const bool vShow = GetClientHeight() < content;
+    if (vShow != vScrollBar_->Visible()) {
+        vScrollBar_->SetVisible(vShow);
+        vScrollBar_->SetPosition(0);
+        if (control_) {
+            control_->SetWidth(Width() - VScrollWidth());
+        }
+    }
+    if (hShow && vShow) {
+        vScrollBar_->SetHeight(Height() - hScrollBar_->Height());
+        hScrollBar_->SetWidth(Width() - vScrollBar_->Width());
+    } else {
+        vScrollBar_->SetHeight(Height());
+        hScrollBar_->SetWidth(Width());
+    }
+    if (hShow) {
+        hScrollBar_->SetMax(GetSectionsWidth());
+        hScrollBar_->SetPageSize(Width() - VScrollWidth());
+    }
+    if (vShow) {
+        vScrollBar_->SetMax(content);
+        vScrollBar_->SetPageSize(GetClientHeight());
+        vScrollBar_->SetSmallChange(itemHeight_);
+        vScrollBar_->SetLargeChange(content / 20);
+    }
+}
+
+void TJEXExtTreeView::ResizeComponent()
+{
+    if (vScrollBar_ && hScrollBar_) {
+        vScrollBar_->SetBounds(Width() - vScrollBar_->Width(), 0, vScrollBar_->Width(), Height());
+        hScrollBar_->SetBounds(0, Height() - hScrollBar_->Height(), Width(), hScrollBar_->Height());
+    }
+    ChangeScrollSize();
+    if (control_) {
+        control_->SetWidth(Width() - VScrollWidth());
+    }
+    Invalidate();
+}
+
+void TJEXExtTreeView::Resize()
+{
+    TspSkinCustomControl::Resize();
+    ResizeComponent();
+}
+
+void TJEXExtTreeView::SetVisibleNode(TJEXExtTreeViewNode* node)
+{
+    if (!node) {
+        return;
+    }
+    if (!node->GetVisible()) {
+        for (TJEXExtTreeViewNode* p = node->Parent(); p; p = p->Parent()) {
+            p->SetExpanded(true);
+        }
+        ChangeScrollSize();
+    }
+    if (vScrollBar_->Visible()) {
+        const int top = GetItemPosition(node);
+        if (top < 0 || top + GetRowHeight(node) > GetClientHeight()) {
+            vScrollBar_->SetPosition(vScrollBar_->Position() + top);
+        }
+    }
+    Invalidate();
+}
+
+void TJEXExtTreeView::SetControl(TWinControl* Value)
+{
+    if (Value == control_) {
+        return;
+    }
+    if (control_) {
+        control_->SetParent(Parent());
+        control_->Hide();
+    }
+    control_ = Value;
+    if (control_) {
+        SetMultiSelect(false);
+        control_->FreeNotification(this);
+        control_->SetParent(this);
+        control_->SetBounds(0, 0, Width() - VScrollWidth(), control_->Height());
+        control_->Hide();
+    }
+    ChangeScrollSize();
+    Invalidate();
+}
+
+// ---- Skin ----
+
+void TJEXExtTreeView::SetSkinData(TspSkinData* Value)
+{
+    vScrollBar_->SetSkinData(Value);
+    hScrollBar_->SetSkinData(Value);
+    TspSkinCustomControl::SetSkinData(Value);
+}
+
+void TJEXExtTreeView::ChangeSkinData()
+{
+    TspSkinCustomControl::ChangeSkinData();
+    const TJEXExtTreeViewSkinData* sd = FIndex >= 0 ? SkinEntry<TJEXExtTreeViewSkinData>() : nullptr;
+    checkWidth_ = checkHeight_ = 11;
+    expandSize_ = 9;
+    if (sd) {
+        vScrollBar_->SetSkinDataName(sd->SkinVScrollName);
+        hScrollBar_->SetSkinDataName(sd->SkinHScrollName);
+        if (sd->Expand.Width() > 0) {
+            expandSize_ = sd->Expand.Width();
+        }
+        look_.FontName = sd->FontName;
+        look_.FontHeight = sd->FontHeight;
+        look_.FontStyle = sd->FontStyle;
+        look_.FontColor = sd->FontColor;
+        look_.RootFontName = sd->RootItemFontName;
+        look_.RootFontHeight = sd->RootItemFontHeight;
+        look_.RootFontStyle = sd->RootItemFontStyle;
+        look_.RootFontColor = sd->RootItemFontColor;
+        look_.ItemColor = sd->ItemColor;
+        look_.ItemSecondColor = sd->ItemSecondColor;
+        look_.ItemActiveColor = sd->ItemActiveColor;
+        look_.GridColor = sd->GridColor;
+        look_.LevelDrawColor = sd->LevelDrawColor;
+        look_.TransparentColor = sd->TransparentColor;
+        look_.ActiveFontColor = sd->ActiveFontColor;
+        look_.SelectedFontColor = sd->SelectedFontColor;
+        look_.DisabledFontColor = sd->DisabledFontColor;
+    }
+    ResizeComponent();
+}
+
+// ---- Painting ----
+
+void TJEXExtTreeView::CreateControlDefaultImage(TBitmap* B)
+{
+    DrawItems(B);
+}
+
+void TJEXExtTreeView::CreateControlSkinImage(TBitmap* B)
+{
+    DrawItems(B);
+}
+
+void TJEXExtTreeView::DrawImageFromList(TCustomImageList* list, int index, TCanvas* C, const TRect& source,
+                                        int x, int y)
+{
+    if (!list || index < 0 || index >= list->Count() || source.Width() <= 0 || source.Height() <= 0) {
+        return;
+    }
+    // The image is drawn on a copy of the spot it covers, cut to the source size, and copied back.
+    const int w = std::min(source.Width(), list->Width());
+    const int h = std::min(source.Height(), list->Height());
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    TBitmap part(w, h);
+    part.Canvas()->CopyRect(TRect(0, 0, w, h), C, TRect(x, y, x + w, y + h));
+    list->Draw(part.Canvas(), 0, 0, index, Enabled());
+    C->CopyRect(TRect(x, y, x + w, y + h), part.Canvas(), TRect(0, 0, w, h));
+}
+
+void TJEXExtTreeView::DrawHeader(TBitmap* B)
+{
+    if (!showHeader_) {
+        return;
+    }
+    TCanvas* C = B->Canvas();
+    const int hp = hScrollBar_->Visible() ? hScrollBar_->Position() : 0;
+    C->Pen()->SetColor(0x808080);
+    C->Brush()->SetColor(clBtnFace);
+    C->Brush()->SetStyle(bsSolid);
+    int left = 0;
+    for (const TJEXTreeHeaderSection& s : sections_) {
+        C->Rectangle(left - hp, 0, left + s.Width + 1 - hp, headerHeight_);
+        left += s.Width;
+    }
+    if (left - hp < Width()) {
+        C->Rectangle(left - hp, 0, Width(), headerHeight_);
+    }
+    C->Font()->SetName(u"Arial");
+    C->Font()->SetHeight(12);
+    C->Font()->SetStyle(TFontStyles());
+    C->Font()->SetColor(Enabled() ? 0 : look_.DisabledFontColor);
+    C->Brush()->SetStyle(bsClear);
+    left = 0;
+    const int textTop = (headerHeight_ - C->TextHeight(u"Item1")) / 2;
+    for (const TJEXTreeHeaderSection& s : sections_) {
+        const bool image = headerImages_ && s.ImageIndex >= 0;
+        const int content = C->TextWidth(s.Text) + (s.Alignment != taCenter ? kSpacing : 0) +
+                            (image ? headerImages_->Width() + kSpacing : 0);
+        int offset = content < s.Width ? GetTextOffSet(content, s.Width, s.Alignment) : 0;
+        if (s.Alignment == taLeftJustify) {
+            offset += kSpacing;
+        }
+        if (image) {
+            headerImages_->Draw(C, left - hp + offset, (headerHeight_ - headerImages_->Height()) / 2,
+                                s.ImageIndex);
+            offset += headerImages_->Width() + kSpacing;
+        }
+        const int room = s.Width - offset;
+        const UnicodeString text = room > 0 ? REZOVUZI::ClipString(s.Text, C, room) : UnicodeString();
+        C->TextRect(TRect(left - hp + offset, 0, left + s.Width - 2 - hp, headerHeight_), left - hp + offset,
+                    textTop, text);
+        left += s.Width;
+    }
+    C->Brush()->SetStyle(bsSolid);
+}
+
+void TJEXExtTreeView::DrawItems(TBitmap* B)
+{
+    DrawHeader(B);
+    const int H = GetHeaderHeight();
+    const int areaWidth = Width() - VScrollWidth();
+    const int areaHeight = Height() - 1 - HScrollHeight() - H;
+    if (areaWidth <= 0 || areaHeight <= 0) {
+        return;
+    }
+    // The rows go straight into the control's own off-screen image, clipped to the item area
+    // and with the origin moved to its top-left corner: one copy of the area less per paint.
+    TCanvas* C = B->Canvas();
+    HDC dc = C->Handle();
+    IntersectClipRect(dc, 0, H, areaWidth, H + areaHeight);
+    POINT oldOrigin{};
+    SetViewportOrgEx(dc, 0, H, &oldOrigin);
+    const bool hShow = hScrollBar_->Visible();
+    const int hp = hShow ? hScrollBar_->Position() : 0;
+
+    // The parity follows the row's display index, so the zebra colours stay with their rows.
+    TJEXExtTreeViewNode* node = items_->GetFirstNode();
+    int parity = 0;
+    int y = 0;
+    if (node && GetHeight() > GetClientHeight() && vScrollBar_->Position() > 0) {
+        y = -vScrollBar_->Position();
+        while (node && y + GetRowHeight(node) < 1) {
+            y += GetRowHeight(node);
+            node = node->GetNextVisible();
+            parity ^= 1;
+        }
+    }
+    bool controlShown = false;
+    for (; node && y < areaHeight; node = node->GetNextVisible()) {
+        if (node->Selected() && control_) {
+            control_->SetTop(H + y);
+            const int hiddenTop = std::max(0, -y);
+            const int bottom = std::min(control_->Height(), areaHeight - y);
+            if (control_->HandleAllocated() && (hiddenTop > 0 || bottom < control_->Height())) {
+                SetWindowRgn(control_->Handle(), CreateRectRgn(0, hiddenTop, control_->Width(), bottom),
+                             TRUE);
+                controlRegionCleared_ = false;
+            } else if (!controlRegionCleared_) {
+                if (control_->HandleAllocated()) {
+                    SetWindowRgn(control_->Handle(), nullptr, TRUE);
+                }
+                controlRegionCleared_ = true;
+            }
+            y += control_->Height() + 1;
+            if (showGrid_) {
+                C->Pen()->SetColor(look_.GridColor);
+                C->MoveTo(0, y - 1);
+                C->LineTo(areaWidth, y - 1);
+            }
+            controlShown = true;
+        } else {
+            const TRect rect = hShow ? TRect(-hp, y, hScrollBar_->Max() - hp, y + itemHeight_)
+                                     : TRect(0, y, areaWidth, y + itemHeight_);
+            DrawItem(C, node, parity, rect);
+            if (OnCustomDrawItem) {
+                OnCustomDrawItem(this, C, node, rect);
+            }
+            y += itemHeight_;
+        }
+        parity ^= 1;
+    }
+    for (; y < areaHeight; y += itemHeight_) {
+        C->Brush()->SetColor(parity ? look_.ItemColor : look_.ItemSecondColor);
+        C->FillRect(TRect(0, y, areaWidth, y + itemHeight_));
+        if (showGrid_) {
+            C->Pen()->SetColor(look_.GridColor);
+            C->MoveTo(0, y + itemHeight_ - 1);
+            C->LineTo(areaWidth, y + itemHeight_ - 1);
+        }
+        parity ^= 1;
+    }
+    if (showGrid_) {
+        C->Pen()->SetColor(look_.GridColor);
+        int right = -hp;
+        for (const TJEXTreeHeaderSection& s : sections_) {
+            right += s.Width;
+            C->MoveTo(right - 1, 0);
+            C->LineTo(right - 1, areaHeight);
+        }
+    }
+    if (OnCustomDrawAfterItems) {
+        OnCustomDrawAfterItems(this, C);
+    }
+    SetViewportOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+    SelectClipRgn(dc, nullptr);
+    if (hShow && vScrollBar_->Visible()) {
+        B->Canvas()->Brush()->SetColor(look_.ItemColor);
+        B->Canvas()->FillRect(TRect(areaWidth, Height() - HScrollHeight(), Width(), Height()));
+    }
+    if (control_ && control_->Visible() != controlShown) {
+        control_->SetVisible(controlShown);
+    }
+}
+
+void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity, const TRect& rect)
+{
+    // The store answers a node by index at once; looking the node's own index up would cost a
+    // walk over the store for every row.
+    const bool highlighted = (dropTargetIndex_ == -1 && node->Selected()) ||
+                             (dropTargetIndex_ != -1 && items_->GetItem(dropTargetIndex_) == node);
+    const bool hot = hotNodeIndex_ != -1 && items_->GetItem(hotNodeIndex_) == node;
+    const int section0 = GetSectionWidth(0);
+    const int rowHeight = rect.Height();
+
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(highlighted          ? look_.ItemActiveColor
+                         : node->UseBGColor() ? node->BGColor()
+                         : parity             ? look_.ItemColor
+                                              : look_.ItemSecondColor);
+    C->FillRect(rect);
+
+    // Expand button: a plus or minus sign in a frame, cut at the edge of the tree column.
+    C->Pen()->SetColor(0);
+    C->Pen()->SetWidth(1);
+    if (node->GetHasChildren()) {
+        const TRect e = GetExpandRect(node);
+        if (!e.IsEmpty()) {
+            const TRect r(rect.left + e.left, rect.top + e.top, rect.left + e.right, rect.top + e.bottom);
+            const bool cut = e.Width() < expandSize_;
+            const int midY = r.top + expandSize_ / 2;
+            const int midX = r.left + expandSize_ / 2;
+            if (!cut) {
+                C->Brush()->SetStyle(bsClear);
+                C->Rectangle(r);
+            } else {
+                C->MoveTo(r.right, r.bottom - 1);
+                C->LineTo(r.left, r.bottom - 1);
+                C->LineTo(r.left, r.top);
+                C->LineTo(r.right, r.top);
+            }
+            C->MoveTo(r.left + 2, midY);
+            C->LineTo(std::min(r.left + expandSize_ - 2, r.right), midY);
+            if (!node->Expanded() && midX < r.right) {
+                C->MoveTo(midX, r.top + 2);
+                C->LineTo(midX, r.bottom - 2);
+            }
+        }
+    }
+    // Check box with a tick (grey for a partly checked node), cut at the edge of the tree column.
+    if (showCheckBoxes_) {
+        const TRect k = GetCheckRect(node);
+        if (!k.IsEmpty()) {
+            const TRect r(rect.left + k.left, rect.top + k.top, rect.left + k.right, rect.top + k.bottom);
+            const bool cut = k.Width() < checkWidth_;
+            C->Brush()->SetStyle(bsClear);
+            C->Pen()->SetColor(0);
+            if (!cut) {
+                C->Rectangle(r);
+            } else {
+                C->MoveTo(r.right, r.bottom - 1);
+                C->LineTo(r.left, r.bottom - 1);
+                C->LineTo(r.left, r.top);
+                C->LineTo(r.right, r.top);
+            }
+            if (node->Checked() == 1 || node->Checked() == 2) {
+                const int cx = r.left + checkWidth_ / 2;
+                C->Pen()->SetWidth(2);
+                C->Pen()->SetColor(node->Checked() == 1 ? 0 : 0x808080);
+                const TPoint tick[3] = {{cx - 3, r.bottom - 6}, {cx, r.bottom - 3}, {cx + 3, r.top + 2}};
+                C->MoveTo(tick[0].x, tick[0].y);
+                for (int i = 1; i < 3; ++i) {
+                    const int ex = std::min(tick[i].x, r.right);
+                    C->LineTo(ex, tick[i].y);
+                }
+                C->Pen()->SetWidth(1);
+            }
+        }
+    }
+    C->Brush()->SetStyle(bsSolid);
+    // Node image, cut 2 pixels before the end of the tree column.
+    if (images_ && CurrentImage(node) >= 0) {
+        const int ix = GetItemOffSet(node, 1);
+        const int iy = (itemHeight_ - images_->Height()) / 2;
+        const int room = std::min(images_->Width(), section0 - 2 - ix);
+        DrawImageFromList(images_, CurrentImage(node), C, TRect(0, 0, room, images_->Height()),
+                          rect.left + ix, rect.top + iy);
+    }
+    const bool root = node->GetLevel() == 0 && useSkinRootFont_;
+    C->Font()->SetName(root ? look_.RootFontName : look_.FontName);
+    C->Font()->SetHeight(root ? look_.RootFontHeight : look_.FontHeight);
+    C->Font()->SetStyle(root ? look_.RootFontStyle : look_.FontStyle);
+    C->Font()->SetColor(!Enabled()    ? look_.DisabledFontColor
+                        : highlighted ? look_.SelectedFontColor
+                        : hot         ? look_.ActiveFontColor
+                                      : look_.FontColor);
+    C->Brush()->SetStyle(bsClear);
+    const int textTop = (rowHeight - C->TextHeight(u"Text")) / 2;
+    const int tx = GetItemOffSet(node, 0);
+    C->TextRect(TRect(rect.left + tx, rect.top + 1, rect.left + section0 - 2, rect.bottom - 1),
+                rect.left + tx, rect.top + textTop, REZOVUZI::ClipString(node->Text(), C, section0 - tx - 2));
+    // Further columns.
+    int left = section0;
+    const int columns = std::min(GetSectionsCount() - 1, node->SubItems().Count());
+    for (int i = 0; i < columns; ++i) {
+        const TJEXTreeHeaderSection& s = sections_[i + 1];
+        const TJEXExtTreeSubItem* sub = node->SubItems().GetSubItem(i);
+        const int image = highlighted ? sub->SelectedIndex() : sub->ImageIndex();
+        const bool showImage = images_ && image >= 0;
+        const int content = C->TextWidth(sub->Text()) + (showImage ? images_->Width() + kSpacing : 0);
+        int x;
+        if (kSpacing + content < s.Width && s.Alignment == taRightJustify) {
+            x = left + s.Width - content - kSpacing;
+        } else if (kSpacing + content < s.Width && s.Alignment == taCenter) {
+            x = left + (s.Width - content) / 2;
+        } else {
+            x = left + kSpacing + 1;
+        }
+        const int right = left + s.Width;
+        if (showImage) {
+            const int room = std::min(images_->Width(), right - 2 - x);
+            DrawImageFromList(images_, image, C, TRect(0, 0, room, images_->Height()), rect.left + x,
+                              rect.top + (itemHeight_ - images_->Height()) / 2);
+            x += images_->Width() + kSpacing;
+        }
+        C->TextRect(TRect(rect.left + x, rect.top + 1, rect.left + right, rect.bottom - 1), rect.left + x,
+                    rect.top + textTop, REZOVUZI::ClipString(sub->Text(), C, right - x));
+        left = right;
+    }
+    C->Brush()->SetStyle(bsSolid);
+    if (showGrid_) {
+        C->Pen()->SetColor(look_.GridColor);
+        C->MoveTo(rect.left, rect.bottom - 1);
+        C->LineTo(rect.right, rect.bottom - 1);
+    }
+    // Tree lines.
+    const int level = node->GetLevel();
+    if (showLines_ && (level > 0 || showLineFirstLevel_)) {
+        C->Pen()->SetColor(look_.LevelDrawColor);
+        const int cx = GetItemOffSet(node, 3) + expandSize_ / 2;
+        const int stub = (expandSize_ + 1) / 2;
+        const int mid = rect.top + itemHeight_ / 2;
+        const int bx = rect.left + cx;
+        if (cx <= section0 - 2) {
+            if (node->GetHasChildren()) {
+                const TRect e = GetExpandRect(node);
+                if (!node->IsFirstNode()) {
+                    C->MoveTo(bx, rect.top);
+                    C->LineTo(bx, rect.top + e.top - 1);
+                }
+                if (node->NextSibling()) {
+                    C->MoveTo(bx, rect.bottom - 1);
+                    C->LineTo(bx, rect.top + e.bottom);
+                }
+            } else {
+                const int from = node->IsFirstNode() ? mid : rect.top;
+                C->MoveTo(bx, from);
+                C->LineTo(bx, node->NextSibling() ? rect.bottom : mid);
+                C->MoveTo(bx, mid);
+                C->LineTo(rect.left + std::min(cx + stub, section0 - 2), mid);
+            }
+        }
+        int x = cx - indent_;
+        for (TJEXExtTreeViewNode* p = node->Parent(); p; p = p->Parent(), x -= indent_) {
+            if (p->NextSibling() && x <= section0 - 2 && (p->GetLevel() > 0 || showLineFirstLevel_)) {
+                C->MoveTo(rect.left + x, rect.top);
+                C->LineTo(rect.left + x, rect.bottom);
+            }
+        }
+    }
+}

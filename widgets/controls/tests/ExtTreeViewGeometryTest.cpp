@@ -1,0 +1,187 @@
+// The tree view's scroll bars, row geometry, embedded control and row colours, painted offscreen.
+
+#include "widgets/controls/Jexexttreeview.h"
+
+#include "platform/testing/ScratchFolder.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WinWindows.h"
+#include "platform/win/gdi/WinGdi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class ExtTreeViewGeometry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 400, 300);
+        view = new TJEXExtTreeView(form.get());
+        view->SetParent(form.get());
+        view->SetBounds(0, 0, 200, 200);
+    }
+    void AddRows(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            view->Items()->Add(nullptr, UnicodeString(("n" + std::to_string(i)).c_str()));
+        }
+    }
+    QColor RowColour(int row)
+    {
+        const QImage image = view->ControlImage();
+        return image.pixelColor(150,
+                                view->GetHeaderHeight() + row * view->ItemHeight() + view->ItemHeight() / 2);
+    }
+
+    std::unique_ptr<TForm> form;
+    TJEXExtTreeView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExtTreeViewGeometry, VerticalBarPageIsTheClientHeight)
+{
+    AddRows(5);
+    EXPECT_FALSE(view->VScrollBar()->Visible());
+    AddRows(15);
+    ASSERT_TRUE(view->VScrollBar()->Visible());
+    // The only section is as wide as the view, so the vertical bar brings the horizontal one.
+    EXPECT_EQ(view->GetClientHeight(), 200 - 17 - view->HScrollBar()->Height());
+    EXPECT_EQ(view->VScrollBar()->PageSize(), view->GetClientHeight());
+    EXPECT_EQ(view->VScrollBar()->Max(), 20 * 16);
+    EXPECT_EQ(view->VScrollBar()->SmallChange(), 16);
+    view->VScrollBar()->SetPosition(40);
+    EXPECT_EQ(view->GetFirstVisibleNode(), view->Items()->GetItem(2));
+    EXPECT_EQ(view->GetItemAt(10, 5), view->Items()->GetItem(2));
+    EXPECT_EQ(view->GetItemAt(view->Width(), 5), nullptr);
+    view->SetVisibleNode(view->Items()->GetItem(19));
+    EXPECT_EQ(view->GetFirstVisibleNode(), view->Items()->GetItem(19)) << view->VScrollBar()->Position();
+}
+
+TEST_F(ExtTreeViewGeometry, HorizontalBarOnlyWithShowHScroll)
+{
+    view->AddSection(u"size");
+    view->SetSectionWidth(0, 150);
+    view->SetSectionWidth(1, 150);
+    ASSERT_TRUE(view->HScrollBar()->Visible());
+    EXPECT_EQ(view->HScrollBar()->Max(), 300);
+    EXPECT_EQ(view->HScrollBar()->PageSize(), 200);
+    EXPECT_EQ(view->GetClientHeight(), 200 - 17 - view->HScrollBar()->Height());
+    view->SetShowHScroll(false);
+    EXPECT_FALSE(view->HScrollBar()->Visible());
+    EXPECT_EQ(view->GetColumn(160), 1);
+    EXPECT_EQ(view->GetColumn(301), -1);
+}
+
+TEST_F(ExtTreeViewGeometry, EmbeddedControlTakesItsHeightAndIsClippedWhenScrolledHalfOut)
+{
+    AddRows(30);
+    auto* panel = new TPanel(form.get());
+    panel->SetBounds(0, 0, 100, 100);
+    view->SetControl(panel);
+    EXPECT_EQ(panel->Parent(), view);
+    form->Show();
+    TJEXExtTreeViewNode* node = view->Items()->GetItem(3);
+    node->SetSelected(true);
+    EXPECT_EQ(view->GetRowHeight(node), 101);
+    EXPECT_EQ(view->GetHeight(), 29 * 16 + 101);
+    EXPECT_EQ(view->Items()->GetItem(4)->DisplayRect(0).top, 3 * 16 + 101);
+
+    view->ControlImage();
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_TRUE(view->ControlRegionCleared());
+    EXPECT_EQ(panel->Top(), 17 + 3 * 16);
+
+    view->VScrollBar()->SetPosition(3 * 16 + 50);
+    view->ControlImage();
+    ASSERT_TRUE(panel->Visible());
+    EXPECT_FALSE(view->ControlRegionCleared());
+    EXPECT_EQ(panel->Top(), 17 - 50);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(panel->Handle(), region), 0);
+    RECT box{};
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box.top, 50);
+    EXPECT_EQ(box.bottom, 100);
+    DeleteObject(region);
+
+    view->VScrollBar()->SetPosition(0);
+    view->ControlImage();
+    EXPECT_TRUE(view->ControlRegionCleared());
+    view->VScrollBar()->SetPosition(view->VScrollBar()->UserMax());
+    view->ControlImage();
+    EXPECT_FALSE(panel->Visible());
+}
+
+TEST_F(ExtTreeViewGeometry, ZebraColoursStayWithTheirRows)
+{
+    view->SetShowHScroll(false);
+    AddRows(30);
+    const QColor second(0xE9, 0xE9, 0xE9);
+    const QColor first(255, 255, 255);
+    EXPECT_EQ(RowColour(0), second);
+    EXPECT_EQ(RowColour(1), first);
+    view->VScrollBar()->SetPosition(16);
+    EXPECT_EQ(RowColour(0), first);
+    EXPECT_EQ(RowColour(1), second);
+    view->VScrollBar()->SetPosition(view->VScrollBar()->UserMax());
+    // The last row is the 30th (odd display index 29), the filling rows continue the pattern.
+    const int top = view->Items()->GetItem(29)->DisplayRect(0).top;
+    const QImage image = view->ControlImage();
+    EXPECT_EQ(image.pixelColor(150, 17 + top + 8), first) << top << " " << view->VScrollBar()->Position();
+}
+
+TEST_F(ExtTreeViewGeometry, HitTestFindsButtonCheckBoxAndText)
+{
+    TJEXExtTreeViewNode* parent = view->Items()->AddChild(nullptr, u"parent");
+    view->Items()->AddChild(parent, u"child");
+    view->SetShowStateImages(true);
+    const TRect e = view->GetExpandRect(parent);
+    const TRect c = view->GetCheckRect(parent);
+    EXPECT_EQ(e.left, 3);
+    EXPECT_EQ(c.left, 3 + 9 + 3);
+    EXPECT_EQ(view->GetHitTestInfo(e.left + 1, e.top + 1, parent), 0);
+    EXPECT_EQ(view->GetHitTestInfo(c.left + 1, c.top + 1, parent), 1);
+    const int tx = view->GetItemOffSet(parent, 0);
+    // The text part ignores the vertical position.
+    EXPECT_EQ(view->GetHitTestInfo(tx + 2, 15, parent), 3);
+    EXPECT_EQ(view->GetHitTestInfo(190, 5, parent), 4);
+    // A tree column narrower than the check-box column cuts the box.
+    view->SetSectionWidth(0, c.left + 5);
+    EXPECT_EQ(view->GetCheckRect(parent).Width(), 5);
+}
+
+TEST_F(ExtTreeViewGeometry, PaintsTreeLinesButtonsChecksAndColumns)
+{
+    view->AddSection(u"Size");
+    view->SetSectionText(0, u"Name");
+    view->SetSectionWidth(0, 120);
+    view->SetSectionWidth(1, 60);
+    view->SetSectionTextAlign(1, taRightJustify);
+    view->SetShowStateImages(true);
+    TJEXExtTreeViewNodes* items = view->Items();
+    TJEXExtTreeViewNode* root = items->AddChild(nullptr, u"Videos");
+    root->SubItems().Add(u"3");
+    TJEXExtTreeViewNode* a = items->AddChild(root, u"holiday.mp4");
+    a->SubItems().Add(u"120 MB");
+    items->AddChild(root, u"a rather long file name.avi")->SubItems().Add(u"7 MB");
+    items->AddChild(nullptr, u"Pictures")->SubItems().Add(u"0");
+    root->Expand(false);
+    a->SetChecked(1);
+    a->SetSelected(true);
+    const QImage image = view->ControlImage();
+    // The header frames are grey, the selected row is highlighted.
+    EXPECT_EQ(image.pixelColor(0, 5), QColor(0x80, 0x80, 0x80));
+    const int active = ColorToRGB(clInactiveCaptionText);
+    EXPECT_EQ(image.pixelColor(190, 17 + 16 + 8), QColor(active & 0xFF, (active >> 8) & 0xFF, active >> 16));
+    TestSupport::ScratchFolder scratch;
+    const std::string file = (scratch.Path() / "tree.png").string();
+    image.save(QString::fromStdString(file));
+    TestSupport::KeepArtifact(file, "exttreeview-plain.png");
+}
