@@ -42,6 +42,8 @@ private:
     bool Run(const ImageCommand& command);
     bool Load(const std::u16string& path, long frame);
     bool Resize(long width, long height);
+    bool Paint(const std::vector<PaintCommand>& commands);
+    QImage SourceImage();
 
     std::mutex mutex_;
     std::vector<ImageCommand> queue_;
