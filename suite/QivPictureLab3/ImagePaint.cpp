@@ -1,11 +1,14 @@
 #include "suite/QivPictureLab3/ImagePaint.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -127,9 +130,8 @@ QPainterPath SectorPath(const QRectF& box, double start, double sweep, double ra
     return path;
 }
 
-bool DrawImage(QPainter& painter, const Command& c, const QRectF& box)
+bool DrawPicture(QPainter& painter, const Command& c, const QRectF& box, const QImage& picture)
 {
-    QImage picture(ToQString(c.Text("filepath")));
     if (picture.isNull()) {
         return false;
     }
@@ -160,11 +162,34 @@ bool DrawImage(QPainter& painter, const Command& c, const QRectF& box)
     return true;
 }
 
+// The text along the ellipse of the box, from the start angle (degrees, clockwise on the
+// screen from +x), each character turned along the curve, spaced by its advance.
+void DrawRoundText(QPainter& painter, const QRectF& box, double start, const QString& text)
+{
+    QFontMetricsF metrics(painter.font());
+    double rx = box.width() / 2, ry = box.height() / 2;
+    double angle = start * M_PI / 180;
+    for (QChar ch : text) {
+        double x = box.center().x() + rx * std::cos(angle);
+        double y = box.center().y() + ry * std::sin(angle);
+        // The tangent direction, turned so the letters stand outside the curve.
+        double tangent = std::atan2(ry * std::cos(angle), -rx * std::sin(angle)) * 180 / M_PI + 180;
+        painter.save();
+        painter.translate(x, y);
+        painter.rotate(tangent);
+        painter.drawText(QPointF(0, 0), QString(ch));
+        painter.restore();
+        double radius = std::hypot(rx * std::sin(angle), ry * std::cos(angle));
+        angle += radius > 0 ? metrics.horizontalAdvance(ch) / radius : 0;
+    }
+}
+
 bool DrawText(QPainter& painter, const Command& c)
 {
     auto box = c.Box("rect-left", "rect-top", "rect-right", "rect-bottom");
     std::string text = c.Text("text");
-    if (!box || text.empty()) {
+    // Fonts need the application object of the process: without one no text is drawn.
+    if (!box || text.empty() || !QGuiApplication::instance()) {
         return true;
     }
     QFont font(ToQString(c.Text("font-name").empty() ? "DejaVu Sans" : c.Text("font-name")));
@@ -183,6 +208,11 @@ bool DrawText(QPainter& painter, const Command& c)
         color = c.Color("pen-color", "pen-alpha", 255);
     }
     painter.setPen(color);
+    if (auto start = c.Number("ellipse-startangle")) {
+        DrawRoundText(painter, *box, *start, ToQString(text));
+        painter.restore();
+        return true;
+    }
     painter.translate(box->center());
     painter.rotate(-c.NumberOr("font-angle", 0));
     QRectF local(-box->width() / 2, -box->height() / 2, box->width(), box->height());
@@ -191,7 +221,7 @@ bool DrawText(QPainter& painter, const Command& c)
     return true;
 }
 
-bool PaintOne(QPainter& painter, const Command& c)
+bool PaintOne(QPainter& painter, const Command& c, const StoredPicture& stored)
 {
     const std::string& name = c.Name();
     painter.setPen(c.Pen());
@@ -230,10 +260,16 @@ bool PaintOne(QPainter& painter, const Command& c)
         painter.drawPath(SectorPath(*box, c.NumberOr("startangle", 0), c.NumberOr("sweepangle", 360),
                                     c.NumberOr("radiusratio", 0), name == "ImagePaint-DrawPie"));
     } else if (name == "ImagePaint-DrawImageFromFile") {
-        return DrawImage(painter, c, *box);
-    } else if (name == "ImagePaint-DrawImageFromFileEx") {
-        // The destination is the command's box; the source is the whole picture.
-        return DrawImage(painter, c, *box);
+        return DrawPicture(painter, c, *box, QImage(ToQString(c.Text("filepath"))));
+    } else if (name == "ImagePaint-DrawImageFromFileEx" || name == "ImagePaint-DrawImageFromStorage") {
+        // The destination is the command's box; the source is the whole picture, from the file
+        // or from the memory storage.
+        std::string path = c.Text("filepath");
+        if (!path.empty()) {
+            return DrawPicture(painter, c, *box, QImage(ToQString(path)));
+        }
+        QString key = ToQString(c.Text("objectid"));
+        return stored && DrawPicture(painter, c, *box, stored(key.toStdU16String()));
     } else {
         return false;
     }
@@ -242,13 +278,13 @@ bool PaintOne(QPainter& painter, const Command& c)
 
 } // namespace
 
-bool PaintCommands(QImage& image, const std::vector<PaintCommand>& commands)
+bool PaintCommands(QImage& image, const std::vector<PaintCommand>& commands, const StoredPicture& stored)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PaintCommand& command : commands) {
-        if (!PaintOne(painter, Command(command, image))) {
+        if (!PaintOne(painter, Command(command, image), stored)) {
             return false;
         }
     }

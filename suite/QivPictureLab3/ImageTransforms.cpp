@@ -1,5 +1,6 @@
 #include "suite/QivPictureLab3/ImageTransforms.h"
 
+#include "suite/QivPictureLab3/CMemoryStorage.h"
 #include "suite/QivPictureLab3/ImagePaint.h"
 
 #include "platform/com/ComRuntime.h"
@@ -280,9 +281,14 @@ bool ImageTransforms::Load(const std::u16string& path, long frame)
 // Source 0 as a top-down picture; null when there is none or it is no readable BGRA frame.
 QImage ImageTransforms::SourceImage()
 {
+    return FrameImage(sources_[0].Get());
+}
+
+QImage ImageTransforms::FrameImage(IUnknown* object)
+{
     Com::ComPtr<IQivUncompressedVideoFrame> frame;
-    if (!sources_[0] ||
-        FAILED(sources_[0]->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) || !frame) {
+    if (!object || FAILED(object->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) ||
+        !frame) {
         return QImage();
     }
     LONG w = 0, h = 0, stride = 0, colorSpace = 0, size = 0;
@@ -328,7 +334,9 @@ bool ImageTransforms::Paint(const std::vector<PaintCommand>& commands)
         return false;
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
-    bool ok = PaintCommands(image, commands);
+    bool ok = PaintCommands(image, commands, [](const std::u16string& key) {
+        return FrameImage(CMemoryStorage::FindObject(key).Get()).convertToFormat(QImage::Format_ARGB32);
+    });
     results_[0] = MakeFrame(image);
     return ok && static_cast<bool>(results_[0]);
 }

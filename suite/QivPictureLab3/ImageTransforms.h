@@ -44,6 +44,8 @@ private:
     bool Resize(long width, long height);
     bool Paint(const std::vector<PaintCommand>& commands);
     QImage SourceImage();
+    // A copy of a BGRA frame's picture, top row first; null for anything else.
+    static QImage FrameImage(IUnknown* frame);
 
     std::mutex mutex_;
     std::vector<ImageCommand> queue_;

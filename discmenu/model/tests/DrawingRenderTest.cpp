@@ -3,17 +3,21 @@
 
 #include "discmenu/model/DrawingUtils.h"
 #include "discmenu/model/DrawingsFactory.h"
+#include "discmenu/model/GlobalMemoryStorage.h"
 #include "discmenu/model/Images.h"
 #include "discmenu/model/Shapes.h"
 #include "discmenu/model/Texts.h"
 
 #include "MenuModelTestSupport.h"
 
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/vcl/Forms.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -205,6 +209,108 @@ TEST_F(DrawingRenderTest, RefusedCommandsGiveNoFrame)
     EXPECT_EQ(DrawingUtils::RenderTransformsXml(u"", kWidth, kHeight), nullptr);
     EXPECT_EQ(DrawingUtils::RenderTransformsXml(u"<transforms", kWidth, kHeight), nullptr);
     EXPECT_EQ(DrawingUtils::RenderTransformsXml(u"<Unknown/>", kWidth, kHeight), nullptr);
+}
+
+TEST_F(DrawingRenderTest, PiesAndPolylinesMatchImageMagick)
+{
+    ORBELLE_REQUIRE_TOOL("convert");
+    ORBELLE_REQUIRE_TOOL("compare");
+    TestSupport::ScratchFolder folder;
+    Ref<GroupDrawObject> page(static_cast<GroupDrawObject*>(factory_->Create(0x202)));
+    auto* pie = Filled<Drawings::Sector>(0x40A);
+    pie->isPie = true;
+    pie->SetStartAngle(0);
+    pie->SetSweepAngle(90);
+    pie->GetRect()->SetCoords(10, 10, 90, 90);
+    page->GetItems()->AddItem(pie);
+    pie->Release();
+    auto* line = Filled<Drawings::Polyline>(0x405);
+    line->SetPointsText(u"100 10 180 10 180 60", nullptr, nullptr);
+    line->GetPen()->SetProperty(u"visible", MenuModelTest::IntValue(1).Get());
+    line->GetPen()->SetProperty(u"pen-color", MenuModelTest::IntValue(0xFF0000).Get());
+    line->GetPen()->SetProperty(u"pen-size", MenuModelTest::IntValue(3).Get());
+    page->GetItems()->AddItem(line);
+    line->Release();
+
+    std::string ours = folder.File("ours.ppm");
+    ASSERT_FALSE(Render(page.get(), ours).empty());
+    std::string reference = folder.File("reference.ppm");
+    // The quarter from +x clockwise on the screen, towards +y.
+    TestSupport::ToolResult drawn = TestSupport::RunTool(
+        {"convert", "-size", "200x100", "xc:black", "-stroke", "none", "-fill", "#FF0000", "-draw",
+         "translate -0.5,-0.5 path 'M 50,50 L 90,50 A 40,40 0 0,1 50,90 Z'", "-fill", "none", "-stroke",
+         "#0000FF", "-strokewidth", "3", "-draw", "translate -0.5,-0.5 polyline 100,10 180,10 180,60",
+         reference});
+    ASSERT_TRUE(drawn.Succeeded()) << drawn.Describe();
+    EXPECT_LT(Difference(ours, reference), 0.06);
+}
+
+TEST_F(DrawingRenderTest, StoredImagesAreDrawnFromTheStorage)
+{
+    ORBELLE_REQUIRE_TOOL("convert");
+    ORBELLE_REQUIRE_TOOL("compare");
+    TestSupport::ScratchFolder folder;
+    std::string source = folder.File("source.png");
+    ASSERT_TRUE(TestSupport::RunTool({"convert", "-size", "64x32", "gradient:red-blue", source}).Succeeded());
+    MemoryStorage::GlobalMemoryStorage storage;
+    // A frame of the source picture, made through the component, is drawn from the storage.
+    Ref<Drawings::SimpleImage> file(static_cast<Drawings::SimpleImage*>(factory_->Create(0x401)));
+    file->GetRect()->SetCoords(0, 0, 1, 1);
+    file->SetPath(UnicodeString(source));
+    XML::XMLNodeWrapper target = NewElement(u"transforms");
+    SerializeInfo info;
+    info.target = target;
+    file->Serialize(&info);
+    IUnknown* frame = DrawingUtils::RenderTransformsXml(Xml(target), kWidth, kHeight);
+    ASSERT_NE(frame, nullptr);
+    Ref<Drawings::StoredImage> stored(static_cast<Drawings::StoredImage*>(factory_->Create(0x403)));
+    stored->GetRect()->SetCoords(0, 0, 1, 1);
+    stored->SetImage(frame);
+    frame->Release();
+    std::string ours = folder.File("stored.ppm");
+    ASSERT_FALSE(Render(stored.get(), ours).empty());
+    std::string reference = folder.File("scaled.ppm");
+    ASSERT_TRUE(TestSupport::RunTool({"convert", source, "-resize", "200x100!", reference}).Succeeded());
+    EXPECT_LT(Difference(ours, reference), 0.03);
+}
+
+// Texts leave lit pixels inside their boxes only. Fonts need the application object, whose
+// font caches live as long as the process: the drawing runs in a child without leak checks.
+TEST_F(DrawingRenderTest, TextsAreDrawnInTheirBoxes)
+{
+    if (!std::getenv("DRAWING_TEXT_CHILD")) {
+        pid_t child = TestSupport::StartSelf("DrawingRenderTest.TextsAreDrawnInTheirBoxes",
+                                             {"DRAWING_TEXT_CHILD=1", "ASAN_OPTIONS=detect_leaks=0"});
+        EXPECT_EQ(TestSupport::WaitChild(child, 120), 0);
+        return;
+    }
+    Application->Initialize();
+    TestSupport::ScratchFolder folder;
+    for (int type : {0x402, 0x40C}) {
+        Ref<TextObject> text(static_cast<TextObject*>(factory_->Create(type)));
+        text->SetMetric(2);
+        text->GetRect()->SetCoords(50, 20, 150, 80);
+        text->SetText(u"Orbelle");
+        text->GetTextProperties()->SetProperty(u"font-size", MenuModelTest::IntValue(16).Get());
+        text->GetBrush()->SetProperty(u"visible", MenuModelTest::IntValue(1).Get());
+        text->GetBrush()->SetProperty(u"brush-color1", MenuModelTest::IntValue(0xFFFFFF).Get());
+        std::vector<unsigned char> rgb = Render(text.get(), folder.File("text.ppm"));
+        ASSERT_FALSE(rgb.empty());
+        int lit = 0;
+        int outside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (rgb[size_t(y * kWidth + x) * 3] > 128) {
+                    ++lit;
+                    // A round text runs outside its ellipse by up to a font size.
+                    bool near = x >= 30 && x <= 170 && y >= 0 && y <= 100;
+                    outside += near ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_GT(lit, 50) << type;
+        EXPECT_EQ(outside, 0) << type;
+    }
 }
 
 } // namespace
