@@ -115,6 +115,23 @@ public:
     virtual int IndexOf(const Node* node) const { return IndexOfChild(node); }
     virtual int Count() const { return GetChildCount(); }
 
+    // The typed child operations by their list names. AddItem and IndexOfItem give -1 for null;
+    // InsertItem ignores null; a child of another class comes back as null.
+    virtual int AddItem(T* item) { return item ? AddChild(item) : -1; }
+    virtual void InsertItem(int index, T* item)
+    {
+        if (item) {
+            InsertChild(index, item);
+        }
+    }
+    virtual void RemoveItemAt(int index) { RemoveChildAt(index); }
+    virtual T* RemoveItem(T* item) { return item ? dynamic_cast<T*>(RemoveChild(item)) : nullptr; }
+    virtual void MoveItem(int from, int to) { MoveChild(from, to); }
+    virtual T* GetItem(int index) const { return dynamic_cast<T*>(GetChild(index)); }
+    virtual T* FindItem(const UnicodeString& name) const { return dynamic_cast<T*>(FindChild(name)); }
+    virtual int IndexOfItem(const T* item) const { return item ? IndexOfChild(item) : -1; }
+    virtual void RemoveAllItems() { RemoveAllChildren(); }
+
 protected:
     NodeList(const NodeList& prototype) : CompositeNode(prototype) {}
     ~NodeList() override = default;

@@ -129,8 +129,10 @@ bool PointInSector(Point p, Point a, Point b, double k, double start, double end
     } else {
         theta = v.y > 0 ? 90.0 : -90.0;
     }
+    // The fewest whole turns that lift the angle to the start or above: an angle exactly one
+    // turn below the start lands on it.
     if (theta < start) {
-        theta += 360.0 * (std::floor((start - theta) / 360.0) + 1.0);
+        theta += 360.0 * std::ceil((start - theta) / 360.0);
     }
     if (theta > end) {
         return false;

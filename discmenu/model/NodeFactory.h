@@ -34,6 +34,9 @@ public:
     // A clone of the prototype given this factory; the caller holds its one reference. Null
     // for an unknown type id.
     virtual Node* Create(int typeId);
+    // Merges the prototypes of a drawings factory into factory with RegisterAll(mode): the menu
+    // model's own factories take the drawing types over this way (mode 0 keeps what they hold).
+    static void RegisterPrototype(NodeFactory* factory, int mode);
     virtual int AddRef();
     // Destroys the factory when the count was 1 (answering 0).
     virtual int Release();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 
 namespace {
 
@@ -14,10 +15,48 @@ std::u16string NextKey()
     return u"MemoryStorage:" + Platform::FormatUInt(++counter);
 }
 
+struct Storages
+{
+    std::mutex mutex;
+    std::set<CMemoryStorage*> all;
+};
+
+Storages& AllStorages()
+{
+    static Storages storages;
+    return storages;
+}
+
 } // namespace
+
+CMemoryStorage::CMemoryStorage()
+{
+    Storages& storages = AllStorages();
+    std::lock_guard<std::mutex> lock(storages.mutex);
+    storages.all.insert(this);
+}
+
+Com::ComPtr<IUnknown> CMemoryStorage::FindObject(const std::u16string& key)
+{
+    Storages& storages = AllStorages();
+    std::lock_guard<std::mutex> lock(storages.mutex);
+    for (CMemoryStorage* storage : storages.all) {
+        std::lock_guard<std::mutex> entries(storage->mutex_);
+        auto it = storage->entries_.find(key);
+        if (it != storage->entries_.end()) {
+            return it->second;
+        }
+    }
+    return {};
+}
 
 CMemoryStorage::~CMemoryStorage()
 {
+    {
+        Storages& storages = AllStorages();
+        std::lock_guard<std::mutex> lock(storages.mutex);
+        storages.all.erase(this);
+    }
     // The entries' references go with the table.
     std::map<std::u16string, Com::ComPtr<IUnknown>> entries;
     {

@@ -14,10 +14,15 @@
 class CMemoryStorage : public Com::ComObject<IMemoryStorage>
 {
 public:
-    CMemoryStorage() = default;
+    // Every storage of the process is known to the image-processing object, which draws the
+    // stored pictures that commands name by key.
+    CMemoryStorage();
 
     HRESULT STDMETHODCALLTYPE AddObject(IUnknown* object, BSTR* key) override;
     HRESULT STDMETHODCALLTYPE RemoveObject(BSTR key) override;
+
+    // The object under key in any storage of the process; null when none holds it.
+    static Com::ComPtr<IUnknown> FindObject(const std::u16string& key);
 
 protected:
     ~CMemoryStorage() override;

@@ -39,6 +39,24 @@ std::optional<long> Number(xmlNode* node, const char* name)
     return static_cast<long>(*value);
 }
 
+bool IsPaintName(const char* name)
+{
+    return std::strncmp(name, "ImagePaint-", 11) == 0;
+}
+
+PaintCommand ReadPaint(xmlNode* node)
+{
+    PaintCommand paint;
+    paint.name = reinterpret_cast<const char*>(node->name);
+    for (xmlAttr* a = node->properties; a; a = a->next) {
+        xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
+        paint.attributes[reinterpret_cast<const char*>(a->name)] =
+            value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+    }
+    return paint;
+}
+
 } // namespace
 
 std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
@@ -74,6 +92,16 @@ std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
         command.kind = ImageCommand::Resize;
         command.width = *width;
         command.height = *height;
+    } else if (std::strcmp(name, "transforms") == 0 || IsPaintName(name)) {
+        command.kind = ImageCommand::Paint;
+        if (IsPaintName(name)) {
+            command.paint.push_back(ReadPaint(root));
+        }
+        for (xmlNode* child = root->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE && IsPaintName(reinterpret_cast<const char*>(child->name))) {
+                command.paint.push_back(ReadPaint(child));
+            }
+        }
     } else if (std::strcmp(name, "ImageClear") == 0) {
         command.kind = ImageCommand::Clear;
         command.index = Number(root, "index").value_or(0);

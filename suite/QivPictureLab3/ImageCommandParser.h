@@ -4,8 +4,17 @@
 // external entities, no DTD). Attribute values are unescaped by the parser, so a file name
 // holding quotes or '&' arrives whole.
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+// One image-paint element: its name and its attributes as they stand.
+struct PaintCommand
+{
+    std::string name;
+    std::map<std::string, std::string> attributes;
+};
 
 struct ImageCommand
 {
@@ -14,6 +23,7 @@ struct ImageCommand
         LoadImage,
         Resize,
         Clear,
+        Paint,
     };
     Kind kind = Clear;
     std::u16string sourcePath;
@@ -21,6 +31,8 @@ struct ImageCommand
     long width = 0;
     long height = 0;
     long index = 0;
+    // Paint: the "ImagePaint-*" elements of a "transforms" element, or the one root command.
+    std::vector<PaintCommand> paint;
 };
 
 // Empty for text that is no well-formed command of the vocabulary or lacks a needed attribute.

@@ -1,5 +1,8 @@
 #include "suite/QivPictureLab3/ImageTransforms.h"
 
+#include "suite/QivPictureLab3/CMemoryStorage.h"
+#include "suite/QivPictureLab3/ImagePaint.h"
+
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
@@ -223,6 +226,8 @@ bool ImageTransforms::Run(const ImageCommand& command)
             return Load(command.sourcePath, command.frame);
         case ImageCommand::Resize:
             return Resize(command.width, command.height);
+        case ImageCommand::Paint:
+            return Paint(command.paint);
         case ImageCommand::Clear:
             if (command.index < 0 || command.index >= kSlots) {
                 return false;
@@ -273,12 +278,18 @@ bool ImageTransforms::Load(const std::u16string& path, long frame)
     return static_cast<bool>(results_[0]);
 }
 
-bool ImageTransforms::Resize(long width, long height)
+// Source 0 as a top-down picture; null when there is none or it is no readable BGRA frame.
+QImage ImageTransforms::SourceImage()
+{
+    return FrameImage(sources_[0].Get());
+}
+
+QImage ImageTransforms::FrameImage(IUnknown* object)
 {
     Com::ComPtr<IQivUncompressedVideoFrame> frame;
-    if (!sources_[0] ||
-        FAILED(sources_[0]->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) || !frame) {
-        return false;
+    if (!object || FAILED(object->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) ||
+        !frame) {
+        return QImage();
     }
     LONG w = 0, h = 0, stride = 0, colorSpace = 0, size = 0;
     BYTE* buffer = nullptr;
@@ -289,20 +300,43 @@ bool ImageTransforms::Resize(long width, long height)
     frame->get_Buffer(&buffer);
     frame->get_BufferSize(&size);
     if ((colorSpace & ~QivColorSpaceBottomUp) != QivColorSpaceBGRA || w <= 0 || h <= 0 || !buffer) {
-        return false;
+        return QImage();
     }
     if (stride == 0) {
         stride = w * 4;
     }
     LONG absStride = stride < 0 ? -stride : stride;
     if (absStride < w * 4 || int64_t(absStride) * h > size) {
-        return false;
+        return QImage();
     }
     QImage source(buffer, w, h, absStride, QImage::Format_ARGB32);
     if (colorSpace & QivColorSpaceBottomUp) {
-        source = source.mirrored(false, true);
+        return source.mirrored(false, true);
+    }
+    return source.copy();
+}
+
+bool ImageTransforms::Resize(long width, long height)
+{
+    QImage source = SourceImage();
+    if (source.isNull()) {
+        return false;
     }
     QImage scaled = source.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     results_[0] = MakeFrame(scaled);
     return static_cast<bool>(results_[0]);
+}
+
+bool ImageTransforms::Paint(const std::vector<PaintCommand>& commands)
+{
+    QImage image = SourceImage();
+    if (image.isNull()) {
+        return false;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    bool ok = PaintCommands(image, commands, [](const std::u16string& key) {
+        return FrameImage(CMemoryStorage::FindObject(key).Get()).convertToFormat(QImage::Format_ARGB32);
+    });
+    results_[0] = MakeFrame(image);
+    return ok && static_cast<bool>(results_[0]);
 }

@@ -42,6 +42,10 @@ private:
     bool Run(const ImageCommand& command);
     bool Load(const std::u16string& path, long frame);
     bool Resize(long width, long height);
+    bool Paint(const std::vector<PaintCommand>& commands);
+    QImage SourceImage();
+    // A copy of a BGRA frame's picture, top row first; null for anything else.
+    static QImage FrameImage(IUnknown* frame);
 
     std::mutex mutex_;
     std::vector<ImageCommand> queue_;

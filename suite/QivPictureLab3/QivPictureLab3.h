@@ -1,8 +1,8 @@
 #pragma once
 
-// The image-processing component: loads still and multi-frame pictures and resizes them, driven
-// by XML commands. Pictures come back as media frame objects (32-bit blue, green, red, alpha,
-// top row first).
+// The image-processing component: loads still and multi-frame pictures, resizes them and paints
+// image-paint commands into them, driven by XML commands. Pictures come back as media frame objects (32-bit
+// blue, green, red, alpha, top row first).
 //
 // Commands (SetXml, then Transform runs what was handed over; attribute values in double
 // quotes, XML-escaped):
@@ -10,6 +10,11 @@
 //   <ImageTransform-TransformResize width="w" height="h" type="65792" backcolor="0" backalpha="0"/>
 //                                                                  result 0 = source 0 scaled to w x h
 //   <ImageClear index='0'/>                                        releases picture 0
+//   <transforms>ImagePaint-* elements</transforms>, or one ImagePaint-* element
+//                                                                  result 0 = source 0 with the drawing
+//                                                                  objects' image-paint commands painted
+//                                                                  on it (ImagePaint.h); stored pictures
+//                                                                  come from the memory storages
 // Parameters: "ImagePath" (set, VT_BSTR), "CountFrames" (get, VT_I4: 0 for a still picture),
 // "FileType" (get, VT_I4: 1 multi-page picture without timing, 2 animated GIF, 0 other),
 // "FrameDelay" (get; in VT_I4 frame number, out VT_I4 hundredths of a second).

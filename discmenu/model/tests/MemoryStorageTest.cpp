@@ -1,7 +1,9 @@
 // Built with AddressSanitizer (see the folder's CMakeLists): a reference the storage keeps too
 // long or drops too early shows as a leak or a use after free, beside the counts checked here.
 
+#include "discmenu/model/DrawingsFactory.h"
 #include "discmenu/model/GlobalMemoryStorage.h"
+#include "discmenu/model/Images.h"
 #include "discmenu/model/TypedText.h"
 
 #include "platform/com/ComRuntime.h"
@@ -74,40 +76,11 @@ HRESULT Remove(IMemoryStorage* store, const UnicodeString& key)
 class FrameHolder
 {
 public:
-    ~FrameHolder() { SetImage(nullptr); }
-    void SetImage(IUnknown* frame)
-    {
-        if (frame == frame_) {
-            return;
-        }
-        GlobalMemoryStorage* storage = GlobalMemoryStorage::Instance();
-        IMemoryStorage* store = storage ? storage->Lock() : nullptr;
-        if (!key_.IsEmpty()) {
-            if (store) {
-                Remove(store, key_);
-            }
-            key_ = UnicodeString();
-        }
-        if (frame_) {
-            frame_->Release();
-        }
-        frame_ = frame;
-        if (frame_) {
-            frame_->AddRef();
-            BSTR key = nullptr;
-            if (store && SUCCEEDED(store->AddObject(frame_, &key))) {
-                key_ = Take(key);
-            }
-        }
-        if (storage) {
-            storage->Unlock();
-        }
-    }
-    const UnicodeString& Key() const { return key_; }
+    void SetImage(IUnknown* frame) { held_.Replace(frame); }
+    const UnicodeString& Key() const { return held_.GetId(); }
 
 private:
-    IUnknown* frame_ = nullptr;
-    UnicodeString key_;
+    Drawings::HeldFrame held_;
 };
 
 class MemoryStorageTest : public ::testing::Test
@@ -229,6 +202,58 @@ TEST_F(MemoryStorageTest, WithoutTheComponentThereIsNoStore)
         "MemoryStorageTest.WithoutTheComponentThereIsNoStore",
         {"MEMORY_STORAGE_CHILD=1", "ORBELLE_REGISTRY_DIR=" + emptyRegistry.Path().string()});
     EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+}
+
+// The image drawings hold their frame through the storage: one reference and one entry each,
+// a copy an entry of its own, and nothing left behind when they go.
+TEST_F(MemoryStorageTest, ImageDrawingsKeepOneEntryEach)
+{
+    GlobalMemoryStorage storage;
+    auto* factory = new Drawings::Factory;
+    CountedFrame* first = new CountedFrame;
+    CountedFrame* second = new CountedFrame;
+    UnicodeString firstKey;
+    UnicodeString copyKey;
+    {
+        auto* image =
+            static_cast<Drawings::AdvancedImage*>(factory->Create(Drawings::AdvancedImage::kTypeId));
+        ASSERT_NE(image, nullptr);
+        image->SetImage(first);
+        firstKey = image->GetStorageId();
+        EXPECT_FALSE(firstKey.IsEmpty());
+        image->SetImage(first);
+        EXPECT_EQ(image->GetStorageId(), firstKey);
+        EXPECT_EQ(first->Count(), 3u); // the test, the drawing, the storage
+        EXPECT_EQ(image->GetImage(), first);
+
+        auto* copy = static_cast<Drawings::AdvancedImage*>(image->Clone());
+        copyKey = copy->GetStorageId();
+        EXPECT_FALSE(copyKey.IsEmpty());
+        EXPECT_FALSE(copyKey == firstKey);
+        EXPECT_EQ(first->Count(), 5u);
+
+        image->SetImage(second);
+        IMemoryStorage* store = storage.Lock();
+        EXPECT_EQ(Remove(store, firstKey), S_FALSE) << "the old entry goes first";
+        storage.Unlock();
+        EXPECT_EQ(first->Count(), 3u);
+        EXPECT_EQ(second->Count(), 3u);
+
+        auto* stored = static_cast<Drawings::StoredImage*>(factory->Create(Drawings::StoredImage::kTypeId));
+        stored->SetImage(second);
+        EXPECT_EQ(second->Count(), 5u);
+        stored->Release();
+        copy->Release();
+        image->Release();
+    }
+    EXPECT_EQ(first->Count(), 1u);
+    EXPECT_EQ(second->Count(), 1u);
+    IMemoryStorage* store = storage.Lock();
+    EXPECT_EQ(Remove(store, copyKey), S_FALSE);
+    storage.Unlock();
+    factory->Release();
+    first->Release();
+    second->Release();
 }
 
 } // namespace
