@@ -102,6 +102,11 @@ std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
                 command.paint.push_back(ReadPaint(child));
             }
         }
+        // A command list without paint commands (an effect chain's transforms) is not one this
+        // component runs: it stays unanswered, and its caller keeps the picture it has.
+        if (command.paint.empty()) {
+            return std::nullopt;
+        }
     } else if (std::strcmp(name, "ImageClear") == 0) {
         command.kind = ImageCommand::Clear;
         command.index = Number(root, "index").value_or(0);
