@@ -68,7 +68,19 @@ bool AddChildren(IsoImage* image, IsoDir* dir, const DiscItem& folder, std::stri
 struct ReaderSource
 {
     const SectorReader* reader;
+    // Reads left: a genuine image of the tree is read about once over; a damaged one whose
+    // folders name each other would otherwise keep the reader going round them for ever.
+    uint64_t budget = 0;
 };
+
+uint64_t TreeBytes(const DiscItem& item)
+{
+    uint64_t total = item.size;
+    for (const auto& child : item.children) {
+        total += TreeBytes(*child);
+    }
+    return total;
+}
 
 int SourceOpen(IsoDataSource*)
 {
@@ -81,6 +93,10 @@ int SourceClose(IsoDataSource*)
 int SourceRead(IsoDataSource* src, uint32_t lba, uint8_t* buffer)
 {
     auto* data = static_cast<ReaderSource*>(src->data);
+    if (data->budget == 0) {
+        return ISO_DATA_SOURCE_FAILURE;
+    }
+    --data->budget;
     return (*data->reader)(lba, buffer) ? 1 : ISO_DATA_SOURCE_FAILURE;
 }
 void SourceFree(IsoDataSource*) {}
@@ -225,7 +241,7 @@ bool Compare(const SectorReader& reader, const DiscItemTree& tree, const std::st
         *difference = "libisofs cannot be initialised";
         return false;
     }
-    ReaderSource data{&reader};
+    ReaderSource data{&reader, 4 * (TreeBytes(tree.Root()) / kSectorBytes) + 8192};
     IsoDataSource source{};
     source.refcount = 1;
     source.open = SourceOpen;
