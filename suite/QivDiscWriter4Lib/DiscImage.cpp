@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace DiscImage {
@@ -234,11 +236,73 @@ bool Build(const DiscItemTree& tree, const std::string& label, Built* built, std
     return true;
 }
 
+// Walks the folders of every volume descriptor's tree (ISO 9660 and Joliet) before libisofs
+// reads them: a damaged image whose folders name each other, or that nests them deeper than any
+// written disc, would keep libisofs going round them for ever. True when every folder is reached
+// once and no deeper than the limit.
+bool FoldersFormATree(const SectorReader& reader, std::string* difference)
+{
+    constexpr int kMaxDepth = 64;
+    constexpr uint32_t kMaxFolderBytes = 16u * 1024 * 1024;
+    std::vector<uint8_t> sector(kSectorBytes);
+    auto le32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> roots; // extent, bytes
+    for (uint32_t lba = 16; lba < 16 + 32; ++lba) {
+        if (!reader(lba, sector.data()) || std::memcmp(sector.data() + 1, "CD001", 5) != 0 ||
+            sector[0] == 255) {
+            break;
+        }
+        if (sector[0] == 1 || sector[0] == 2) {
+            roots.emplace_back(le32(sector.data() + 156 + 2), le32(sector.data() + 156 + 10));
+        }
+    }
+    size_t entries = 0;
+    for (const auto& root : roots) {
+        std::vector<std::tuple<uint32_t, uint32_t, int>> pending{{root.first, root.second, 0}};
+        std::set<uint32_t> inTree;
+        while (!pending.empty()) {
+            auto [extent, bytes, depth] = pending.back();
+            pending.pop_back();
+            if (!inTree.insert(extent).second || depth > kMaxDepth || bytes > kMaxFolderBytes) {
+                *difference = "The disc's folders do not form a tree";
+                return false;
+            }
+            for (uint32_t offset = 0; offset < bytes; offset += kSectorBytes) {
+                if (!reader(extent + offset / kSectorBytes, sector.data())) {
+                    return true; // an unreadable folder is libisofs's to report
+                }
+                for (uint32_t at = 0; at + 34 <= kSectorBytes && at < bytes - offset;) {
+                    const uint8_t* record = sector.data() + at;
+                    const uint32_t length = record[0];
+                    if (length == 0) {
+                        break; // the rest of this sector is padding
+                    }
+                    if (length < 34 || at + length > kSectorBytes || ++entries > 1000000) {
+                        *difference = "The disc's folders are damaged";
+                        return false;
+                    }
+                    const bool self = record[32] == 1 && (record[33] == 0 || record[33] == 1);
+                    if ((record[25] & 2) && !self) {
+                        pending.emplace_back(le32(record + 2), le32(record + 10), depth + 1);
+                    }
+                    at += length;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool Compare(const SectorReader& reader, const DiscItemTree& tree, const std::string& label,
              std::string* difference)
 {
     if (!InitLibrary()) {
         *difference = "libisofs cannot be initialised";
+        return false;
+    }
+    if (!FoldersFormATree(reader, difference)) {
         return false;
     }
     ReaderSource data{&reader, 4 * (TreeBytes(tree.Root()) / kSectorBytes) + 8192};

@@ -1,6 +1,14 @@
 // The writer's item tree as the burner walks it: moves and their codes, the folder layouts.
 
+#include "suite/QivDiscWriter4Lib/DiscImage.h"
+#include "suite/QivDiscWriter4Lib/DiscItemTree.h"
 #include "suite/QivDiscWriter4Lib/tests/WriterFixture.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace WriterTest;
 
@@ -105,4 +113,29 @@ TEST_F(ItemTreeTest, NamedParametersKeepTheirValuesAndRefuseWhatTheyCannotTake)
         EXPECT_EQ(value.vt, c.vt) << c.name;
         EXPECT_EQ(value.lVal, c.value) << c.name;
     }
+}
+
+// A damaged image whose folders name each other (found by fuzzing the verification's reading):
+// verification refuses it at once instead of reading round the folders for ever.
+TEST(DiscImageTest, FoldersNamingEachOtherAreRefusedAtOnce)
+{
+    std::ifstream in(std::string(ORBELLE_SOURCE_DIR) +
+                         "/suite/QivDiscWriter4Lib/tests/data/folders-naming-each-other.iso",
+                     std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    DiscImage::SectorReader reader = [&](uint32_t lba, uint8_t* buffer) {
+        const uint64_t at = uint64_t{lba} * DiscImage::kSectorBytes;
+        if (at + DiscImage::kSectorBytes > bytes.size()) {
+            return false;
+        }
+        std::memcpy(buffer, bytes.data() + at, DiscImage::kSectorBytes);
+        return true;
+    };
+    DiscItemTree tree;
+    std::string difference;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DiscImage::Compare(reader, tree, "", &difference));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(difference.find("do not form a tree"), std::string::npos) << difference;
 }
