@@ -357,6 +357,40 @@ MMRESULT waveInGetDevCapsW(UINT_PTR uDeviceID, LPWAVEINCAPSW pwic, UINT cbwic)
     return MMSYSERR_NOERROR;
 }
 
+// Closing and (un)preparing a header are the same for both directions.
+template <class T, class H> MMRESULT CloseWaveHandle(H h)
+{
+    T* handle = Find<T>(h);
+    if (!handle) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    bool queued;
+    {
+        std::lock_guard lock(handle->mutex);
+        queued = !handle->queue.empty();
+    }
+    return CloseWave(handle, queued);
+}
+
+template <class T, class H> MMRESULT MarkHeader(H h, LPWAVEHDR pwh, UINT cbwh, bool prepared)
+{
+    if (!Find<T>(h)) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (MMRESULT rc = PrepareCheck(pwh, cbwh)) {
+        return rc;
+    }
+    if (pwh->dwFlags & WHDR_INQUEUE) {
+        return WAVERR_STILLPLAYING;
+    }
+    if (prepared) {
+        pwh->dwFlags |= WHDR_PREPARED;
+    } else {
+        pwh->dwFlags &= ~WHDR_PREPARED;
+    }
+    return MMSYSERR_NOERROR;
+}
+
 MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
                     DWORD_PTR dwInstance, DWORD fdwOpen)
 {
@@ -371,46 +405,17 @@ MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_
 
 MMRESULT waveInClose(HWAVEIN hwi)
 {
-    WaveIn* handle = Find<WaveIn>(hwi);
-    if (!handle) {
-        return MMSYSERR_INVALHANDLE;
-    }
-    bool queued;
-    {
-        std::lock_guard lock(handle->mutex);
-        queued = !handle->queue.empty();
-    }
-    return CloseWave(handle, queued);
+    return CloseWaveHandle<WaveIn>(hwi);
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
 {
-    if (!Find<WaveIn>(hwi)) {
-        return MMSYSERR_INVALHANDLE;
-    }
-    if (MMRESULT rc = PrepareCheck(pwh, cbwh)) {
-        return rc;
-    }
-    if (pwh->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    pwh->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkHeader<WaveIn>(hwi, pwh, cbwh, true);
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
 {
-    if (!Find<WaveIn>(hwi)) {
-        return MMSYSERR_INVALHANDLE;
-    }
-    if (MMRESULT rc = PrepareCheck(pwh, cbwh)) {
-        return rc;
-    }
-    if (pwh->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    pwh->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkHeader<WaveIn>(hwi, pwh, cbwh, false);
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
@@ -542,46 +547,17 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWOR
 
 MMRESULT waveOutClose(HWAVEOUT hwo)
 {
-    WaveOut* handle = Find<WaveOut>(hwo);
-    if (!handle) {
-        return MMSYSERR_INVALHANDLE;
-    }
-    bool queued;
-    {
-        std::lock_guard lock(handle->mutex);
-        queued = !handle->queue.empty();
-    }
-    return CloseWave(handle, queued);
+    return CloseWaveHandle<WaveOut>(hwo);
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    if (!Find<WaveOut>(hwo)) {
-        return MMSYSERR_INVALHANDLE;
-    }
-    if (MMRESULT rc = PrepareCheck(pwh, cbwh)) {
-        return rc;
-    }
-    if (pwh->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    pwh->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkHeader<WaveOut>(hwo, pwh, cbwh, true);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    if (!Find<WaveOut>(hwo)) {
-        return MMSYSERR_INVALHANDLE;
-    }
-    if (MMRESULT rc = PrepareCheck(pwh, cbwh)) {
-        return rc;
-    }
-    if (pwh->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    pwh->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkHeader<WaveOut>(hwo, pwh, cbwh, false);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
