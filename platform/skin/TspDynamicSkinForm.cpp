@@ -453,7 +453,7 @@ UnicodeString SkinCaptionWidget::ButtonAt(const QPoint& P) const
     if (!owner_) {
         return UnicodeString();
     }
-    for (const UnicodeString& id : {kCloseButton, kMaxButton, kMinButton, kTrayButton, kMenuButton}) {
+    for (const char16_t* id : {kCloseButton, kMaxButton, kMinButton, kTrayButton, kMenuButton}) {
         const TRect r = owner_->CaptionButtonRect(id);
         if (!r.IsEmpty() && P.x() >= r.left && P.x() < r.right && P.y() >= r.top && P.y() < r.bottom) {
             return id;
@@ -491,7 +491,7 @@ void SkinCaptionWidget::paintEvent(QPaintEvent*)
         canvas.LineTo(width(), height() - 1);
     }
     int textLeft = 6, textRight = width() - 4;
-    for (const UnicodeString& id : {kCloseButton, kMaxButton, kMinButton, kTrayButton, kMenuButton}) {
+    for (const char16_t* id : {kCloseButton, kMaxButton, kMinButton, kTrayButton, kMenuButton}) {
         const TRect r = owner_->CaptionButtonRect(id);
         if (r.IsEmpty()) {
             continue;

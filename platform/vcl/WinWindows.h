@@ -17,6 +17,7 @@
 // All calls run on the user-interface thread, like the controls they reach.
 
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinResource.h"
 #include "platform/win/WinShell.h"
 
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
@@ -143,7 +144,6 @@ inline BOOL SetWindowText(HWND hWnd, LPCWSTR lpString)
 
 using HHOOK = struct HHOOK__*;
 #define MAKEINTATOM(i) (reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
-#define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
 struct WNDCLASSW
 {
     UINT style;
