@@ -250,8 +250,9 @@ bool FoldersFormATree(const SectorReader& reader, std::string* difference)
     };
     std::vector<std::pair<uint32_t, uint32_t>> roots; // extent, bytes
     for (uint32_t lba = 16; lba < 16 + 32; ++lba) {
-        if (!reader(lba, sector.data()) || std::memcmp(sector.data() + 1, "CD001", 5) != 0 ||
-            sector[0] == 255) {
+        // Every primary and supplementary descriptor up to the terminator counts, whatever its
+        // identifier says: the reader may take a damaged one's tree too.
+        if (!reader(lba, sector.data()) || sector[0] == 255) {
             break;
         }
         if (sector[0] == 1 || sector[0] == 2) {

@@ -115,27 +115,30 @@ TEST_F(ItemTreeTest, NamedParametersKeepTheirValuesAndRefuseWhatTheyCannotTake)
     }
 }
 
-// A damaged image whose folders name each other (found by fuzzing the verification's reading):
-// verification refuses it at once instead of reading round the folders for ever.
+// Damaged images whose folders name each other (found by fuzzing the verification's reading), one
+// of them through a descriptor with a damaged identifier: verification refuses them at once instead
+// of reading round the folders for ever.
 TEST(DiscImageTest, FoldersNamingEachOtherAreRefusedAtOnce)
 {
-    std::ifstream in(std::string(ORBELLE_SOURCE_DIR) +
-                         "/suite/QivDiscWriter4Lib/tests/data/folders-naming-each-other.iso",
-                     std::ios::binary);
-    ASSERT_TRUE(in);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    DiscImage::SectorReader reader = [&](uint32_t lba, uint8_t* buffer) {
-        const uint64_t at = uint64_t{lba} * DiscImage::kSectorBytes;
-        if (at + DiscImage::kSectorBytes > bytes.size()) {
-            return false;
-        }
-        std::memcpy(buffer, bytes.data() + at, DiscImage::kSectorBytes);
-        return true;
-    };
-    DiscItemTree tree;
-    std::string difference;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(DiscImage::Compare(reader, tree, "", &difference));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_NE(difference.find("do not form a tree"), std::string::npos) << difference;
+    for (const char* name : {"folders-naming-each-other.iso", "folders-of-a-damaged-descriptor.iso"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(ORBELLE_SOURCE_DIR) + "/suite/QivDiscWriter4Lib/tests/data/" + name,
+                         std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        DiscImage::SectorReader reader = [&](uint32_t lba, uint8_t* buffer) {
+            const uint64_t at = uint64_t{lba} * DiscImage::kSectorBytes;
+            if (at + DiscImage::kSectorBytes > bytes.size()) {
+                return false;
+            }
+            std::memcpy(buffer, bytes.data() + at, DiscImage::kSectorBytes);
+            return true;
+        };
+        DiscItemTree tree;
+        std::string difference;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(DiscImage::Compare(reader, tree, "", &difference));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_NE(difference.find("do not form a tree"), std::string::npos) << difference;
+    }
 }
