@@ -206,6 +206,9 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
                     .Set(&TListView::SetShowColumnHeaders, false);
     lvProcess->Columns()->Add()->SetWidth(359);
     lvProcess->SetSmallImages(ilSmallIcons);
+    // The list keeps the window's text colour on its white field: the skinned form's light text
+    // would be unreadable there.
+    lvProcess->Font()->SetColor(clWindowText);
     lblElapsed = Make<TLabel>(this, pnlBurning, u"lblElapsed", 288, 130, 100, 14)
                      .Set(&TLabel::SetAlignment, taRightJustify)
                      .Caption(u"0:00:00");
