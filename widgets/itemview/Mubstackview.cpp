@@ -638,6 +638,15 @@ void MubStackView::DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDraw
             p += FGroupHeaderHeight + FGroupAfterSpacing;
             continue;
         }
+        // The header pass paints the headers over the items of the first pass; painting the
+        // items again would only blend translucent items twice and double the work.
+        if (AMode == gdmHeaders) {
+            p += height + FGroupAfterSpacing;
+            if (R.top + p - sY >= FVisibleArea.bottom) {
+                return;
+            }
+            continue;
+        }
         const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
         const int count = group->GetItemsCount();
         for (int j = top > q ? (top - q) / Pitch() : 0; j < count; ++j) {
@@ -661,7 +670,7 @@ void MubStackView::DrawAfterItems(MubDrawDescriptor* ADescriptor)
     if (!FContainer || !GetCollection() || !GetItemView()) {
         return;
     }
-    if (FShowInGroups) {
+    if (FShowInGroups && FGroupHeaderView) {
         DrawItemsGrouped(ADescriptor, gdmHeaders);
     }
     MubGroupedView::DrawAfterItems(ADescriptor);

@@ -19,7 +19,7 @@ using MubColumnFitSizeRequestEvent = std::function<void(TObject* Sender, int Col
 class MubStackView : public MubGroupedView
 {
 public:
-    // 0 and 2 paint group headers and items, 1 items only.
+    // 0 paints group headers and items, 1 items only, 2 (the pass after the items) headers only.
     enum MubGroupDrawingMode : int32_t
     {
         gdmAll = 0,

@@ -569,6 +569,15 @@ void MubWrappedLineView::DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGro
             p += FGroupHeaderHeight + FGroupAfterSpacing;
             continue;
         }
+        // The header pass paints the headers over the items of the first pass; painting the
+        // items again would only blend translucent items twice and double the work.
+        if (AMode == gdmHeaders) {
+            p += height + FGroupAfterSpacing;
+            if (R.top + p - sY >= A.bottom) {
+                return;
+            }
+            continue;
+        }
         const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
         const int firstRow = top > q ? (top - q) / Pitch() : 0;
         const int count = group->GetItemsCount();
@@ -594,7 +603,7 @@ void MubWrappedLineView::DrawAfterItems(MubDrawDescriptor* ADescriptor)
     if (!FContainer || !GetCollection() || !GetItemView()) {
         return;
     }
-    if (FShowInGroups) {
+    if (FShowInGroups && FGroupHeaderView) {
         DrawItemsGrouped(ADescriptor, gdmHeaders);
     }
     MubGroupedView::DrawAfterItems(ADescriptor);

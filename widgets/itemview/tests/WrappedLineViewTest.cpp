@@ -299,3 +299,52 @@ TEST(WrappedLineViewTest, PaintsOnlyTheVisibleRowsWhereTheHitTestFindsThem)
 }
 
 } // namespace
+
+namespace {
+
+class CountingGrid : public Grid
+{
+public:
+    void UpdateViewportParams() override
+    {
+        ++layouts;
+        Grid::UpdateViewportParams();
+    }
+    int layouts = 0;
+};
+
+TEST(WrappedLineViewTest, FillingInsideOneUpdateBracketLaysOutOnce)
+{
+    LayoutFixture<CountingGrid> f(0, 350, 200);
+    f.view.SetShowInGroups(true);
+    const int before = f.view.layouts;
+    f.collection->BeginUpdate();
+    for (int g = 0; g < 4; ++g) {
+        f.AddGroup(0, 0);
+    }
+    for (int i = 0; i < 200; ++i) {
+        f.collection->Add(new MubStandardListItem(Caption(i)));
+        f.groups[static_cast<size_t>(i % 4)]->Add(f.Item(i));
+    }
+    EXPECT_EQ(f.view.layouts, before);
+    f.collection->EndUpdate();
+    EXPECT_EQ(f.view.layouts, before + 1);
+    EXPECT_TRUE(f.container->VerticalScrollBar()->Visible());
+}
+
+TEST(WrappedLineViewTest, HeadersArePaintedAfterTheItemsWhichArePaintedOnce)
+{
+    LayoutFixture<Grid> f(12, 350, 200);
+    f.AddGroup(0, 6, u"First");
+    f.AddGroup(6, 6, u"Second");
+    f.view.SetShowInGroups(true);
+    MubStandardGroupHeaderView header(nullptr);
+    f.view.SetGroupHeaderView(&header);
+    f.itemView.drawnItems = 0;
+    f.Paint();
+    EXPECT_EQ(f.itemView.drawnItems, static_cast<int>(f.itemView.painted.size()));
+    EXPECT_GT(f.itemView.drawnItems, 6);
+    f.view.SetGroupHeaderView(nullptr);
+}
+
+} // namespace
