@@ -205,3 +205,66 @@ TEST(ColumnsTest, ChangesReachTheViewAndDeletedColumnsLiveWithoutDestroying)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColumnsTest, TheSkinnedHeaderNamesEachColumnsStateAndTheRest)
+{
+    ColumnsFixture f({100, 80});
+    TspSkinData skin(nullptr);
+    f.view.SetSkinData(&skin);
+    f.view.SetSkinDataName(u"KeCollections");
+    ASSERT_EQ(f.columns->GetHeaderPainter()->PainterCount(), 0);
+    f.Move(150); // over column 1
+    f.Down(150); // pressed and hot
+    f.Paint();
+    std::vector<std::string> names;
+    MubLayoutSkinPainter* painter = f.columns->GetHeaderPainter();
+    for (int i = 0; i < painter->PainterCount(); ++i) {
+        names.push_back(painter->Painter(i)->GetRectName().ToUtf8());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Views.Default.ColumnHeader.L",
+                                               "Views.Default.ColumnHeader.Activated.Pressed.C",
+                                               "Views.Default.ColumnHeader.R"}));
+    f.Up(150);
+    f.container->SetEnabled(false);
+    f.Paint();
+    EXPECT_EQ(painter->Painter(0)->GetRectName(), u"Views.Default.ColumnHeader.Disabled.L");
+    f.container->SetEnabled(true);
+    f.view.SetSkinData(nullptr);
+}
+
+TEST(ColumnsTest, ADoubleClickOnADividerAsksForTheFittingWidth)
+{
+    struct Case
+    {
+        int answer;
+        int width;
+    } cases[] = {{0, 100}, {100, 100}, {-5, 100}, {150, 150}};
+    for (const Case& c : cases) {
+        ColumnsFixture f({100, 80});
+        std::vector<int> asked;
+        f.view.OnColumnFitSizeRequest = [&](TObject* sender, int index, int& width) {
+            EXPECT_EQ(sender, &f.view);
+            asked.push_back(index);
+            asked.push_back(width);
+            width = c.answer;
+        };
+        f.Move(101);
+        f.view.DispatchMouseDblClick(mbLeft, TShiftState(), 101, 10);
+        EXPECT_EQ(asked, (std::vector<int>{0, 100}));
+        EXPECT_EQ(f.Width(0), c.width) << c.answer;
+    }
+}
+
+TEST(ColumnsTest, HintsComeFromTheColumnUnderThePointer)
+{
+    ColumnsFixture f({100, 80});
+    f.columns->GetItem(1)->Hint = u"  Items in the category  ";
+    EXPECT_EQ(f.columns->GetHintText(150, 10), u"  Items in the category  ");
+    EXPECT_EQ(f.columns->GetHintText(50, 10), u"");
+    EXPECT_EQ(f.columns->GetHintText(150, 30), u""); // below the strip
+    EXPECT_EQ(f.columns->GetColumnAt(300, 10), nullptr);
+}
+
+} // namespace

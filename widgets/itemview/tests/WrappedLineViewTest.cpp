@@ -75,6 +75,15 @@ TEST(WrappedLineViewTest, RefusesARangeOrWidthOfZero)
     EXPECT_EQ(f.view.EffectiveItemWidth(), 50);
 }
 
+TEST(WrappedLineViewTest, AnEmptyListHasNoBoundAndPaintsNothing)
+{
+    GridFixture f(0, 350, 300);
+    EXPECT_EQ(f.view.GetItemsBound(), TSize(0, 0));
+    f.Paint();
+    EXPECT_TRUE(f.itemView.painted.empty());
+    EXPECT_EQ(f.view.GetItemAt(5, 5, nullptr), nullptr);
+}
+
 TEST(WrappedLineViewTest, ANarrowViewStillHasOneCellPerRow)
 {
     GridFixture f(3, 30, 300);
