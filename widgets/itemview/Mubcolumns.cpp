@@ -445,7 +445,7 @@ void MubColumns::MouseUp(TMouseButton, TShiftState, int X, int Y)
     if (FPressedColumn >= 0) {
         const int pressed = FPressedColumn;
         FPressedColumn = -1;
-        if (pressed == IndexOfColumnAt(X, Y) && pressed == FHotColumn && OnClick) {
+        if (pressed == FHotColumn && OnClick) {
             OnClick(FView, pressed);
         }
         Repaint();

@@ -239,9 +239,7 @@ void MubStackView::OnColumnChanged(MubEventDescription* Description)
                               GetColumnsWidth() - FScrollOffsetX - FItemsOffsets->Left < W;
     UpdateViewportParams();
     FViewportWithoutScrolls = false;
-    if (v < W) {
-        Invalidate();
-    }
+    Invalidate();
 }
 
 void MubStackView::OnColumnsChanged(MubEventDescription* Description)
@@ -731,7 +729,7 @@ void MubStackView::DispatchMouseMove(TShiftState Shift, int X, int Y)
 
 void MubStackView::DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    if (HeaderShown() && (FCaptureObject == GetColumns() || (!FCaptureObject && InHeader(X, Y)))) {
+    if (HeaderShown() && (!FCaptureObject || FCaptureObject == GetColumns())) {
         GetColumns()->MouseUp(Button, Shift, X, Y);
         return;
     }
