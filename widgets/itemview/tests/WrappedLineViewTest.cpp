@@ -357,3 +357,31 @@ TEST(WrappedLineViewTest, HeadersArePaintedAfterTheItemsWhichArePaintedOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WrappedLineViewTest, ScrollStepsStopAtRowsAndGroupTops)
+{
+    GridFixture flat(60, 350, 200);
+    EXPECT_EQ(flat.view.GetScrollIncrementSizeY(true, 0), 50);
+    EXPECT_EQ(flat.view.GetScrollIncrementSizeY(true, 30), 20);
+    EXPECT_EQ(flat.view.GetScrollIncrementSizeY(false, 50), -50);
+    EXPECT_EQ(flat.view.GetScrollIncrementSizeY(false, 75), -25);
+
+    // The groups of the keys fixture: tops at 0, 30, 60, 180, 260; group 3's second row at 130.
+    GroupedKeysFixture f;
+    TspSkinScrollBar* bar = f.container->VerticalScrollBar();
+    const int last = bar->Max() - bar->PageSize();
+    const std::vector<std::pair<int, int>> forward = {{0, 30},    {30, 60},   {59, 60},   {60, 130},
+                                                      {131, 180}, {180, 260}, {260, last}};
+    for (auto [from, to] : forward) {
+        EXPECT_EQ(from + f.view.GetScrollIncrementSizeY(true, from), to) << from;
+    }
+    const std::vector<std::pair<int, int>> backward = {{260, 180}, {180, 130}, {130, 60}, {61, 60},
+                                                       {60, 30},   {30, 0},    {0, 0}};
+    for (auto [from, to] : backward) {
+        EXPECT_EQ(from + f.view.GetScrollIncrementSizeY(false, from), to) << from;
+    }
+}
+
+} // namespace
