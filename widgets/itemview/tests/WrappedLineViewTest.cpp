@@ -385,3 +385,21 @@ TEST(WrappedLineViewTest, ScrollStepsStopAtRowsAndGroupTops)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WrappedLineViewTest, GroupedRangesWalkEveryGroupBetweenAnchorAndTarget)
+{
+    GroupedKeysFixture f;
+    // Forward across the end of a group, through a collapsed one, and backward.
+    f.view.Key(VK_HOME); // (0,3), the anchor
+    f.view.ItemShiftSelectionGrouped(MubGroupedItemInfo(1, 4));
+    EXPECT_EQ(Places(f.Grouped()),
+              (std::vector<std::string>{"(0,3)", "(1,3)", "(2,3)", "(3,3)", "(0,4)", "(1,4)"}));
+    f.view.ItemShiftSelectionGrouped(MubGroupedItemInfo(1, 2));
+    EXPECT_EQ(Places(f.Grouped()), (std::vector<std::string>{"(0,3)", "(1,2)"}));
+    f.view.ItemShiftSelectionGrouped(MubGroupedItemInfo(-1, 2));
+    EXPECT_EQ(Places(f.Grouped()), (std::vector<std::string>{"(0,3)", "(1,2)"}));
+}
+
+} // namespace
