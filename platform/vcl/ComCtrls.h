@@ -113,6 +113,16 @@ private:
     bool rendering_ = false;
 };
 
+// ---- Header sections --------------------------------------------------------------------------
+
+// How the drag of a header section's divider goes on.
+enum TSectionTrackState
+{
+    tsTrackBegin,
+    tsTrackMove,
+    tsTrackEnd
+};
+
 // ---- Track bars, up-down buttons and page controls -------------------------------------------
 
 #include <vector>

@@ -8,6 +8,7 @@
 
 #include "foundation/TJEXSimpleDiagramSkinData.h"
 #include "platform/skin/TspSkinCustomControl.h"
+#include "platform/vcl/ComCtrls.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,14 +16,6 @@
 #include <vector>
 
 class TJEXSimpleDiagram;
-
-// How a section border drag goes on (the class library's header section tracking).
-enum TSectionTrackState
-{
-    tsTrackBegin,
-    tsTrackMove,
-    tsTrackEnd
-};
 
 enum TJEXDrawType
 {

@@ -302,6 +302,18 @@ bool Navigable(MubGroup* group)
 
 } // namespace
 
+TShiftState MubGroupedView::KeyboardShiftState()
+{
+    TShiftState state;
+    if (GetKeyState(VK_SHIFT) < 0) {
+        state << ssShift;
+    }
+    if (GetKeyState(VK_CONTROL) < 0) {
+        state << ssCtrl;
+    }
+    return state;
+}
+
 int MubGroupedView::FindPrevGroupIndex(int GroupIndex)
 {
     MubGroupedCollection* collection = GroupedCollection();

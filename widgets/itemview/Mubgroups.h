@@ -203,6 +203,9 @@ public:
     virtual int FindNextGroupIndex(int GroupIndex);
     // Edges included; the group is not looked at.
     virtual bool GroupHitTest(int X, int Y, MubGroup* AGroup, const TRect& ARect);
+    // Shift and Ctrl as the system's key-state query has them now; the layouts' keyboard
+    // navigation reads them at the moment of a key.
+    virtual TShiftState KeyboardShiftState();
 
     MubGroupHeaderView* GetGroupHeaderView() const { return FGroupHeaderView; }
     MubGroupedItemInfo GetAnchorItemInfo() const { return FAnchorItemInfo; }

@@ -100,6 +100,8 @@ MubView::~MubView()
     FSubControlLayouts.reset();
 }
 
+const UnicodeString MubView::GlobalSkinPrefix = u"Views";
+
 MubItemView* MubView::GetItemView()
 {
     return FContainer ? FContainer->GetItemView() : nullptr;
@@ -332,8 +334,8 @@ void MubView::SetSkinPrefix(const UnicodeString& Value)
     }
     BeginUpdate();
     FSkinPrefix = Value;
-    FBackgroundPainter->SetRectName(u"Views." + Value + u".Background");
-    FBordersPainter->SetRectName(u"Views." + Value + u".Borders");
+    FBackgroundPainter->SetRectName(GlobalSkinPrefix + u"." + Value + u".Background");
+    FBordersPainter->SetRectName(GlobalSkinPrefix + u"." + Value + u".Borders");
     InvalidateViewportParams();
     EndUpdate();
 }

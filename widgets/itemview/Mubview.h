@@ -283,6 +283,9 @@ public:
     int DragWindowOffsetX = 0;
     int DragWindowOffsetY = 0;
 
+    // The first word of the views' skin rectangle names.
+    static const UnicodeString GlobalSkinPrefix;
+
     MubChangeEvent OnSelectionChange;
     MubViewMouseEvent OnClick;
     MubViewMouseEvent OnDblClick;

@@ -1,0 +1,166 @@
+#pragma once
+
+// The list (details) layout of the view engine: one item per row, rows of one height stacked
+// downward, flat or group by group under group headers. The row width follows the view, a fixed
+// width or the total width of the header columns, which the view owns, can show as a clickable
+// and resizable strip at its top, and scrolls horizontally with the rows. No per-row geometry is
+// kept. User-interface thread only.
+
+#include "widgets/itemview/Mubcolumns.h"
+#include "widgets/itemview/Mubgroups.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+using MubSortColumnEvent = std::function<void(TObject* Sender, int Index, bool& Allow)>;
+using MubColumnFitSizeRequestEvent = std::function<void(TObject* Sender, int ColumnIndex, int& Width)>;
+
+class MubStackView : public MubGroupedView
+{
+public:
+    // 0 paints group headers and items, 1 items only, 2 (the pass after the items) headers only.
+    enum MubGroupDrawingMode : int32_t
+    {
+        gdmAll = 0,
+        gdmItems = 1,
+        gdmHeaders = 2,
+    };
+
+    explicit MubStackView(TComponent* AOwner);
+    // Frees the columns (not the column objects they still hold).
+    ~MubStackView() override;
+
+    MubItem* GetItemAt(int X, int Y, TRect* ItemRect) override;
+    TRect GetItemRect(int Index) override;
+    void MakeVisible(int Index, bool Flag) override;
+    void SetSkinData(TspSkinData* Value) override;
+    void SetSkinDataName(const UnicodeString& Value) override;
+    void ChangeSkinData() override;
+    int GetScrollIncrementSizeY(bool Forward, int Position) override;
+    void MakeFocusedVisible(MubEventDescription* Description) override;
+    bool IsActiveItemChanged(int X, int Y) override;
+    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(WORD& Key, bool& Handled) override;
+    void AreaSelectionSelectItems() override;
+    void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DispatchMouseMove(TShiftState Shift, int X, int Y) override;
+    void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DispatchMouseEnter(int X, int Y) override;
+    void DispatchMouseLeave() override;
+    void DispatchShowHint(int X, int Y) override;
+    MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
+    void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
+    MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
+    TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
+
+    // The client x of the column's left edge; 0 for a bad index.
+    virtual int GetColumnOffset(int ColumnIndex);
+    // The header strip in client coordinates; empty unless both UseColumns and ShowColumnHeader.
+    virtual TRect ComputeHeaderArea();
+    virtual int ComputeGroupHeight(MubGroup* AGroup);
+    virtual int GetItemWidth();
+    // Made on first use with the view's skin for their header painter; owned by the view.
+    virtual MubColumns* GetColumns();
+    virtual MubColumns* CreateColumns();
+    virtual void OnColumnChanged(MubEventDescription* Description);
+    virtual void OnColumnsChanged(MubEventDescription* Description);
+
+    // The sum of the visible columns' widths.
+    int GetColumnsWidth();
+    int GetGroupOffset(int GroupIndex);
+    int GetItemPosition(int Index);
+    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo);
+    void ItemShiftSelectionSimple(int Index);
+    void ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo);
+
+    // Setters ignore unchanged values and the values the properties refuse, and relayout once.
+    void SetUseColumns(bool Value);
+    void SetShowColumnHeader(bool Value);
+    void SetColumnHeaderHeight(int Value);
+    void SetShowInGroups(bool Value);
+    void SetGroupHeaderHeight(int Value);
+    void SetGroupBeforeSpacing(int Value);
+    void SetGroupAfterSpacing(int Value);
+    void SetLineSpacing(int Value);
+    void SetItemHeight(int Value);
+    void SetItemWidth(int Value);
+    void SetAutoItemWidth(bool Value);
+    void SetAutoItemWidthByColumns(bool Value);
+
+    bool GetUseColumns() const { return FUseColumns; }
+    bool GetShowColumnHeader() const { return FShowColumnHeader; }
+    int GetColumnHeaderHeight() const { return FColumnHeaderHeight; }
+    bool GetShowInGroups() const { return FShowInGroups; }
+    int GetGroupHeaderHeight() const { return FGroupHeaderHeight; }
+    int GetGroupBeforeSpacing() const { return FGroupBeforeSpacing; }
+    int GetGroupAfterSpacing() const { return FGroupAfterSpacing; }
+    int GetLineSpacing() const { return FLineSpacing; }
+    int GetItemHeight() const { return FItemHeight; }
+    int GetItemWidthProperty() const { return FItemWidth; }
+    bool GetAutoItemWidth() const { return FAutoItemWidth; }
+    bool GetAutoItemWidthByColumns() const { return FAutoItemWidthByColumns; }
+
+    static const UnicodeString ColumnHeaderSkinPrefix;
+
+    MubSortColumnEvent OnSortColumn;
+    MubColumnFitSizeRequestEvent OnColumnFitSizeRequest;
+
+protected:
+    friend class MubColumns;
+
+    void DrawItems(MubDrawDescriptor* ADescriptor) override;
+    void DrawAfterItems(MubDrawDescriptor* ADescriptor) override;
+    void UpdateViewportParams() override;
+    TRect ComputeBackgroundRect() override;
+    TRect ComputeVisibleArea() override;
+    TRect ComputeVisibleItemsRect() override;
+    TSize ComputeItemsBound() override;
+
+    virtual void DrawItemsSimple(MubDrawDescriptor* ADescriptor);
+    virtual void DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode);
+    virtual TSize ComputeItemsBoundSimple();
+    virtual TSize ComputeItemsBoundGrouped();
+    virtual void AreaSelectionSelectItemsSimple();
+    virtual void AreaSelectionSelectItemsGrouped();
+    virtual int GetScrollIncrementSizeYSimple(bool Forward, int Position);
+    virtual int GetScrollIncrementSizeYGrouped(bool Forward, int Position);
+    virtual void ProcessArrowKey(WORD& Key, bool& Handled);
+    virtual void ProcessArrowKeySimple(WORD& Key, bool& Handled);
+    virtual void ProcessArrowKeyGrouped(WORD& Key, bool& Handled);
+    virtual void ProcessNavigateKey(WORD& Key, bool& Handled);
+    virtual void ProcessNavigateKeySimple(WORD& Key, bool& Handled);
+    virtual void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled);
+    virtual void ProcessHotKey(WORD& Key, bool& Handled);
+
+private:
+    int Pitch() const { return FItemHeight + FLineSpacing; }
+    bool HeaderShown() const { return FUseColumns && FShowColumnHeader; }
+    bool InHeader(int X, int Y);
+    MubGroups* Groups();
+    int GroupCount(int GroupIndex);
+    template <class T> void SetProperty(T& Field, T Value);
+    void ApplyScrollTarget(int Target, bool Flag);
+    int CurrentScrollPosition();
+    // The place one step before (after) the given one, across navigable groups; the same place
+    // when there is none.
+    MubGroupedItemInfo StepPlace(MubGroupedItemInfo Place, bool Forward);
+
+    std::unique_ptr<MubColumns> FColumns;
+    bool FUseColumns = false;
+    bool FShowColumnHeader = false;
+    int32_t FColumnHeaderHeight = 20;
+    bool FShowInGroups = false;
+    int32_t FGroupHeaderHeight = 20;
+    int32_t FGroupBeforeSpacing = 10;
+    int32_t FGroupAfterSpacing = 10;
+    int32_t FLineSpacing = 5;
+    int32_t FItemHeight = 20;
+    int32_t FItemWidth = 20;
+    bool FAutoItemWidth = true;
+    bool FAutoItemWidthByColumns = true;
+    bool FMouseInHeader = false;
+    bool FViewportWithoutScrolls = false;
+};

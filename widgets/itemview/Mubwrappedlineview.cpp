@@ -1,0 +1,1244 @@
+#include "widgets/itemview/Mubwrappedlineview.h"
+
+#include "widgets/itemview/Mubcontainer.h"
+#include "widgets/itemview/Mubitemview.h"
+#include "widgets/itemview/Mublistnavigation.h"
+#include "widgets/itemview/Mubselecteditemsgrouped.h"
+#include "widgets/itemview/Mubutils.h"
+
+#include <algorithm>
+
+namespace {
+
+int CeilDiv(int a, int b)
+{
+    return (a + b - 1) / b;
+}
+
+} // namespace
+
+MubWrappedLineView::MubWrappedLineView(TComponent* AOwner) : MubGroupedView(AOwner) {}
+
+MubWrappedLineView::~MubWrappedLineView()
+{
+    // The base classes must not lay out again through this class's geometry.
+    FDestroying = true;
+    SetGroupHeaderView(nullptr);
+    SetContainer(nullptr);
+}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+MubGroups* MubWrappedLineView::Groups()
+{
+    MubGroupedCollection* collection = GroupedCollection();
+    return collection ? collection->GetGroups() : nullptr;
+}
+
+int MubWrappedLineView::GroupCount(int GroupIndex)
+{
+    MubGroups* groups = Groups();
+    MubGroup* group = groups ? groups->GetItem(GroupIndex) : nullptr;
+    return group ? group->GetItemsCount() : 0;
+}
+
+MubGroupedCollection* MubWrappedLineView::GroupedInMode()
+{
+    return FShowInGroups ? GroupedCollection() : nullptr;
+}
+
+template <class T> void MubWrappedLineView::SetProperty(T& Field, T Value, bool AutoSize)
+{
+    BeginUpdate();
+    Field = Value;
+    if (AutoSize) {
+        UpdateAutoSize();
+    }
+    InvalidateViewportParams();
+    EndUpdate();
+}
+
+int MubWrappedLineView::CurrentScrollPosition()
+{
+    return FAllowScrollAlignment ? FScrollOffsetY : FContainer->VerticalScrollBar()->Position();
+}
+
+void MubWrappedLineView::ApplyScrollTarget(int Target, bool Flag)
+{
+    if (Flag) {
+        FContainer->VerticalScrollBar()->SetPosition(Target);
+    } else {
+        SetScrollsPosHard(Target, -1);
+    }
+}
+
+// ---- properties ---------------------------------------------------------------------------------
+
+void MubWrappedLineView::SetShowInGroups(bool Value)
+{
+    if (Value == FShowInGroups) {
+        return;
+    }
+    FAnchorIndex = -1;
+    FAnchorItemInfo = MubGroupedItemInfo();
+    SetProperty(FShowInGroups, Value, false);
+}
+
+void MubWrappedLineView::SetGroupHeaderHeight(int Value)
+{
+    if (Value != FGroupHeaderHeight && Value >= 0) {
+        SetProperty(FGroupHeaderHeight, Value, false);
+    }
+}
+
+void MubWrappedLineView::SetGroupBeforeSpacing(int Value)
+{
+    if (Value != FGroupBeforeSpacing && Value >= 0) {
+        SetProperty(FGroupBeforeSpacing, Value, false);
+    }
+}
+
+void MubWrappedLineView::SetGroupAfterSpacing(int Value)
+{
+    if (Value != FGroupAfterSpacing && Value >= 0) {
+        SetProperty(FGroupAfterSpacing, Value, false);
+    }
+}
+
+void MubWrappedLineView::SetItemSpacing(int Value)
+{
+    if (Value != FItemSpacing && Value >= 0) {
+        SetProperty(FItemSpacing, Value, true);
+    }
+}
+
+void MubWrappedLineView::SetLineSpacing(int Value)
+{
+    if (Value != FLineSpacing && Value >= 0) {
+        SetProperty(FLineSpacing, Value, true);
+    }
+}
+
+void MubWrappedLineView::SetItemWidth(int Value)
+{
+    if (Value != FItemWidth && Value > 0) {
+        SetProperty(FItemWidth, Value, true);
+    }
+}
+
+void MubWrappedLineView::SetItemHeight(int Value)
+{
+    if (Value != FItemHeight && Value > 0) {
+        SetProperty(FItemHeight, Value, true);
+    }
+}
+
+void MubWrappedLineView::SetAutoSizeRange(int Value)
+{
+    if (Value != FAutoSizeRange && Value > 0) {
+        SetProperty(FAutoSizeRange, Value, true);
+    }
+}
+
+void MubWrappedLineView::SetAutoSizeKind(MubAutoSizeKind Value)
+{
+    if (Value != FAutoSizeKind) {
+        SetProperty(FAutoSizeKind, Value, true);
+    }
+}
+
+// ---- viewport -----------------------------------------------------------------------------------
+
+TRect MubWrappedLineView::ComputeBackgroundRect()
+{
+    if (!FContainer) {
+        return TRect(0, 0, 0, 0);
+    }
+    TRect r(0, 0, FContainer->Width(), FContainer->Height());
+    if (FContainer->HorizontalScrollBar()->Visible()) {
+        r.bottom -= FContainer->HorizontalScrollBar()->Height();
+    }
+    if (FContainer->VerticalScrollBar()->Visible()) {
+        r.right -= FContainer->VerticalScrollBar()->Width();
+    }
+    return r;
+}
+
+TRect MubWrappedLineView::ComputeVisibleArea()
+{
+    return FContainer ? ComputeBackgroundRect() : TRect(0, 0, 0, 0);
+}
+
+TRect MubWrappedLineView::ComputeVisibleItemsRect()
+{
+    return MubShrinkByItemsOffsets(FVisibleArea, *FItemsOffsets);
+}
+
+void MubWrappedLineView::UpdateVisibleItemsRect()
+{
+    MubView::UpdateVisibleItemsRect();
+    UpdateAutoSize();
+}
+
+TSize MubWrappedLineView::ComputeItemsBound()
+{
+    if (!FContainer || !GetCollection()) {
+        return TSize(0, 0);
+    }
+    return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
+}
+
+int MubWrappedLineView::ComputeItemsInLineCount()
+{
+    const int W = FVisibleItemsRect.Width();
+    return std::max(1, (W - FEffItemWidth) / (FEffItemWidth + FEffItemSpacing) + 1);
+}
+
+void MubWrappedLineView::UpdateAutoSize()
+{
+    const int W = FVisibleItemsRect.Width();
+    MubCollection* collection = GetCollection();
+    const bool flatWithItems = !FShowInGroups && FContainer && collection;
+    const int count = collection ? collection->GetCount() : 0;
+    switch (FAutoSizeKind) {
+    case askNone:
+        FEffItemSpacing = FItemSpacing;
+        FEffLineSpacing = FLineSpacing;
+        FEffItemWidth = FItemWidth;
+        FEffItemHeight = FItemHeight;
+        break;
+    case askResizeItems:
+    case askResizeItemsProportional: {
+        FEffItemSpacing = FItemSpacing;
+        FEffLineSpacing = FLineSpacing;
+        const int m = FItemWidth + FAutoSizeRange;
+        if (m >= W - 1) {
+            FEffItemWidth = W - 1;
+        } else {
+            const int k = (W - m) / (m + FItemSpacing) + 1;
+            FEffItemWidth = flatWithItems && k < count ? (W - (k - 1) * FItemSpacing) / k : m;
+        }
+        FEffItemHeight =
+            FAutoSizeKind == askResizeItems
+                ? FItemHeight
+                : static_cast<int>(static_cast<double>(FItemHeight) * FEffItemWidth / FItemWidth);
+        break;
+    }
+    case askResizeSpacings:
+    case askResizeSpacingsProportional: {
+        FEffItemWidth = FItemWidth;
+        FEffItemHeight = FItemHeight;
+        int s = std::max(0, FItemSpacing - FAutoSizeRange);
+        if (W > 2 * FEffItemWidth + s) {
+            const int k = (W - FEffItemWidth) / (FEffItemWidth + s) + 1;
+            if (flatWithItems && k > 1 && k < count) {
+                s = (W - k * FEffItemWidth) / (k - 1);
+            }
+            s = std::min(s, FItemSpacing + FAutoSizeRange);
+        }
+        FEffItemSpacing = s;
+        FEffLineSpacing =
+            FAutoSizeKind == askResizeSpacings ? FLineSpacing : std::max(0, FLineSpacing + s - FItemSpacing);
+        break;
+    }
+    }
+    // A zero-width cell with no gap would divide by zero in every geometry operation.
+    if (FEffItemWidth + FEffItemSpacing <= 0) {
+        FEffItemWidth = 1;
+    }
+    if (Pitch() <= 0) {
+        FEffItemHeight = 1;
+    }
+}
+
+TSize MubWrappedLineView::ComputeItemsBoundSimple()
+{
+    const int count = GetCollection()->GetCount();
+    if (count == 0) {
+        return TSize(0, 0);
+    }
+    const int n = ComputeItemsInLineCount();
+    const int rows = CeilDiv(count, n);
+    return TSize(std::min(n, count) * FEffItemWidth + (n - 1) * FEffItemSpacing,
+                 rows * Pitch() - FEffLineSpacing + FItemsOffsets->Top + FItemsOffsets->Bottom);
+}
+
+int MubWrappedLineView::ComputeGroupHeight(MubGroup* AGroup)
+{
+    if (!AGroup || !AGroup->Visible()) {
+        return 0;
+    }
+    const int count = AGroup->GetItemsCount();
+    if (!AGroup->Expanded() || count == 0) {
+        return FGroupHeaderHeight;
+    }
+    const int rows = CeilDiv(count, ComputeItemsInLineCount());
+    return FGroupHeaderHeight + rows * Pitch() - FEffLineSpacing + FGroupBeforeSpacing;
+}
+
+TSize MubWrappedLineView::ComputeItemsBoundGrouped()
+{
+    MubGroups* groups = Groups();
+    if (!groups) {
+        return TSize(0, 0);
+    }
+    int sum = 0;
+    for (int g = 0; g < groups->GetCount(); ++g) {
+        const int height = ComputeGroupHeight(groups->GetItem(g));
+        if (height > 0) {
+            sum += height + FGroupAfterSpacing;
+        }
+    }
+    if (sum == 0) {
+        return TSize(0, 0);
+    }
+    const int n = ComputeItemsInLineCount();
+    return TSize(n * FEffItemWidth + (n - 1) * FEffItemSpacing,
+                 sum + FItemsOffsets->Top + FItemsOffsets->Bottom - FGroupAfterSpacing);
+}
+
+// ---- positions ----------------------------------------------------------------------------------
+
+int MubWrappedLineView::GetGroupOffset(int GroupIndex)
+{
+    if (!FContainer || !GetCollection()) {
+        return 0;
+    }
+    MubGroups* groups = Groups();
+    if (!groups) {
+        return 0;
+    }
+    int p = 0;
+    const int last = std::min(GroupIndex, groups->GetCount());
+    for (int g = 0; g < last; ++g) {
+        const int height = ComputeGroupHeight(groups->GetItem(g));
+        if (height > 0) {
+            p += height + FGroupAfterSpacing;
+        }
+    }
+    return p;
+}
+
+int MubWrappedLineView::GetItemPosition(int Index)
+{
+    return (Index / ComputeItemsInLineCount()) * Pitch();
+}
+
+int MubWrappedLineView::GetItemPositionGrouped(MubGroupedItemInfo AItemInfo)
+{
+    return GetGroupOffset(AItemInfo.GroupIndex) + FGroupHeaderHeight + FGroupBeforeSpacing +
+           (AItemInfo.ItemIndex / ComputeItemsInLineCount()) * Pitch();
+}
+
+// ---- hit testing --------------------------------------------------------------------------------
+
+MubItem* MubWrappedLineView::GetItemAt(int X, int Y, TRect* ItemRect)
+{
+    MubCollection* collection = GetCollection();
+    if (!FContainer || !collection || !MubPointInRect(FVisibleArea, TPoint(X, Y))) {
+        return nullptr;
+    }
+    if (FShowInGroups) {
+        TRect rect;
+        const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
+        MubGroupedCollection* grouped = GroupedCollection();
+        MubItem* item = grouped && place.ItemIndex >= 0
+                            ? collection->GetItem(grouped->TranslateIndexToGlobal(place))
+                            : nullptr;
+        if (item && ItemRect) {
+            *ItemRect = rect;
+        }
+        return item;
+    }
+    const TRect& R = FVisibleItemsRect;
+    const int cx = X - R.left;
+    const int cy = Y + FScrollOffsetY - R.top;
+    if (cx < 0 || cy < 0) {
+        return nullptr;
+    }
+    const int cell = FEffItemWidth + FEffItemSpacing;
+    const int col = cx / cell;
+    if (cx % cell > FEffItemWidth || col >= ComputeItemsInLineCount()) {
+        return nullptr;
+    }
+    const int row = cy / Pitch();
+    if (cy - row * Pitch() > FEffItemHeight) {
+        return nullptr;
+    }
+    const int index = row * ComputeItemsInLineCount() + col;
+    if (index >= collection->GetCount()) {
+        return nullptr;
+    }
+    if (ItemRect) {
+        *ItemRect = GetItemRect(index);
+    }
+    return collection->GetItem(index);
+}
+
+TRect MubWrappedLineView::GetItemRect(int Index)
+{
+    if (FShowInGroups) {
+        return TRect(0, 0, 0, 0);
+    }
+    const int n = ComputeItemsInLineCount();
+    const int left = FVisibleItemsRect.left + (Index % n) * (FEffItemWidth + FEffItemSpacing);
+    const int top = FVisibleItemsRect.top + (Index / n) * Pitch() - FScrollOffsetY;
+    return TRect(left, top, left + FEffItemWidth, top + FEffItemHeight);
+}
+
+MubGroupedItemInfo MubWrappedLineView::GetItemAtGrouped(int X, int Y, TRect* ARect)
+{
+    MubGroups* groups = FShowInGroups ? Groups() : nullptr;
+    if (!FContainer || !groups || !MubPointInRect(FVisibleArea, TPoint(X, Y))) {
+        return MubGroupedItemInfo();
+    }
+    const TRect& R = FVisibleItemsRect;
+    const int cx = X - R.left;
+    const int cy = Y + FScrollOffsetY - R.top;
+    if (cx < 0 || cy < 0) {
+        return MubGroupedItemInfo();
+    }
+    const int n = ComputeItemsInLineCount();
+    const int cell = FEffItemWidth + FEffItemSpacing;
+    const int col = cx / cell;
+    if (cx % cell > FEffItemWidth || col >= n) {
+        return MubGroupedItemInfo();
+    }
+    int p = 0;
+    for (int g = 0; g < groups->GetCount(); ++g) {
+        MubGroup* group = groups->GetItem(g);
+        const int height = ComputeGroupHeight(group);
+        if (height == 0) {
+            continue;
+        }
+        if (p + height < cy) {
+            p += height + FGroupAfterSpacing;
+            continue;
+        }
+        const int first = p + FGroupHeaderHeight + FGroupBeforeSpacing;
+        if (cy < first || !group->Expanded()) {
+            return MubGroupedItemInfo();
+        }
+        const int row = (cy - first) / Pitch();
+        if (cy - first - row * Pitch() > FEffItemHeight) {
+            return MubGroupedItemInfo();
+        }
+        const int item = row * n + col;
+        if (item >= group->GetItemsCount()) {
+            return MubGroupedItemInfo();
+        }
+        if (ARect) {
+            const int left = R.left + col * cell;
+            const int top = R.top + first + row * Pitch() - FScrollOffsetY;
+            *ARect = TRect(left, top, left + FEffItemWidth, top + FEffItemHeight);
+        }
+        return MubGroupedItemInfo(item, g);
+    }
+    return MubGroupedItemInfo();
+}
+
+TRect MubWrappedLineView::GetItemRectGrouped(MubGroupedItemInfo AItemInfo)
+{
+    if (!FShowInGroups || AItemInfo.ItemIndex < 0 || AItemInfo.GroupIndex < 0) {
+        return TRect(0, 0, 0, 0);
+    }
+    const int n = ComputeItemsInLineCount();
+    const int left = FVisibleItemsRect.left + (AItemInfo.ItemIndex % n) * (FEffItemWidth + FEffItemSpacing);
+    const int top = FVisibleItemsRect.top + GetItemPositionGrouped(AItemInfo) - FScrollOffsetY;
+    return TRect(left, top, left + FEffItemWidth, top + FEffItemHeight);
+}
+
+MubGroup* MubWrappedLineView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)
+{
+    MubGroups* groups = FShowInGroups ? Groups() : nullptr;
+    if (!groups) {
+        return nullptr;
+    }
+    const TRect& R = FVisibleItemsRect;
+    const int cy = Y + FScrollOffsetY - R.top;
+    int p = 0;
+    for (int g = 0; g < groups->GetCount(); ++g) {
+        MubGroup* group = groups->GetItem(g);
+        const int height = ComputeGroupHeight(group);
+        if (height == 0) {
+            continue;
+        }
+        if (p + height < cy) {
+            p += height + FGroupAfterSpacing;
+            continue;
+        }
+        const int o = cy - p;
+        const bool header = o >= 0 && o <= FGroupHeaderHeight;
+        const bool body = !HeaderOnly && o > FGroupHeaderHeight && o <= height;
+        if (!header && !body) {
+            return nullptr;
+        }
+        if (ARect) {
+            const int top = R.top + p - FScrollOffsetY;
+            *ARect = TRect(R.left, top, R.right, top + (header ? FGroupHeaderHeight : height));
+        }
+        return group;
+    }
+    return nullptr;
+}
+
+// ---- painting -----------------------------------------------------------------------------------
+
+void MubWrappedLineView::DrawItems(MubDrawDescriptor* ADescriptor)
+{
+    MubCollection* collection = GetCollection();
+    MubItemView* itemView = GetItemView();
+    if (!FContainer || !collection || !itemView) {
+        return;
+    }
+    if (!FShowInGroups) {
+        if (auto* info = dynamic_cast<MubInvalidateInfoItem*>(ADescriptor->FInvalidateInfo)) {
+            const TRect rect = GetItemRect(info->FItemIndex);
+            ADescriptor->GetDrawRect() = rect;
+            if (MubItem* item = collection->GetItem(info->FItemIndex)) {
+                itemView->DrawItem(item, ADescriptor, GetItemState(info->FItemIndex, rect));
+            }
+            return;
+        }
+        DrawItemsSimple(ADescriptor);
+        return;
+    }
+    if (auto* info = dynamic_cast<MubInvalidateInfoItemGrouped*>(ADescriptor->FInvalidateInfo)) {
+        const TRect rect = GetItemRectGrouped(info->FItemInfo);
+        ADescriptor->GetDrawRect() = rect;
+        if (MubItem* item = ItemOfPlace(info->FItemInfo)) {
+            itemView->DrawItem(item, ADescriptor, GetItemStateGrouped(info->FItemInfo, rect));
+        }
+        return;
+    }
+    DrawItemsGrouped(ADescriptor, gdmItems);
+}
+
+void MubWrappedLineView::DrawItemsSimple(MubDrawDescriptor* ADescriptor)
+{
+    MubCollection* collection = GetCollection();
+    MubItemView* itemView = GetItemView();
+    const int n = ComputeItemsInLineCount();
+    const int count = collection->GetCount();
+    const int first = std::max(0, ((FScrollOffsetY - FItemsOffsets->Top) / Pitch()) * n);
+    for (int i = first; i < count; ++i) {
+        const TRect rect = GetItemRect(i);
+        if (rect.top >= FVisibleArea.Height()) {
+            break;
+        }
+        ADescriptor->PushState();
+        ADescriptor->GetDrawRect() = rect;
+        itemView->DrawItem(collection->GetItem(i), ADescriptor, GetItemState(i, rect));
+        ADescriptor->PopState();
+    }
+}
+
+void MubWrappedLineView::DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode)
+{
+    MubGroups* groups = Groups();
+    MubItemView* itemView = GetItemView();
+    if (!groups || !itemView) {
+        return;
+    }
+    const TRect& R = FVisibleItemsRect;
+    const TRect& A = FVisibleArea;
+    const int n = ComputeItemsInLineCount();
+    const int sY = FScrollOffsetY;
+    const int top = sY - FItemsOffsets->Top;
+    int p = 0;
+    for (int g = 0; g < groups->GetCount(); ++g) {
+        MubGroup* group = groups->GetItem(g);
+        const int height = ComputeGroupHeight(group);
+        if (height == 0) {
+            continue;
+        }
+        if (top > p + height) {
+            p += height + FGroupAfterSpacing;
+            continue;
+        }
+        if (AMode != gdmItems && FGroupHeaderView && top < A.top + p + FGroupHeaderHeight) {
+            const TRect band(R.left, R.top + p - sY, R.right, R.top + p - sY + FGroupHeaderHeight);
+            if (band.Width() > 0 && band.Height() > 0) {
+                ADescriptor->PushState();
+                ADescriptor->GetDrawRect() = band;
+                FGroupHeaderView->DrawGroupHeader(group, ADescriptor);
+                ADescriptor->PopState();
+            }
+        }
+        if (!group->Expanded()) {
+            p += FGroupHeaderHeight + FGroupAfterSpacing;
+            continue;
+        }
+        // The header pass paints the headers over the items of the first pass; painting the
+        // items again would only blend translucent items twice and double the work.
+        if (AMode == gdmHeaders) {
+            p += height + FGroupAfterSpacing;
+            if (R.top + p - sY >= A.bottom) {
+                return;
+            }
+            continue;
+        }
+        const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
+        const int firstRow = top > q ? (top - q) / Pitch() : 0;
+        const int count = group->GetItemsCount();
+        for (int j = firstRow * n; j < count; ++j) {
+            const int cellTop = R.top + q + (j / n) * Pitch() - sY;
+            if (cellTop >= A.bottom) {
+                return;
+            }
+            const int left = R.left + (j % n) * (FEffItemWidth + FEffItemSpacing);
+            const TRect rect(left, cellTop, left + FEffItemWidth, cellTop + FEffItemHeight);
+            ADescriptor->PushState();
+            ADescriptor->GetDrawRect() = rect;
+            itemView->DrawItem(group->GetItem(j), ADescriptor,
+                               GetItemStateGrouped(MubGroupedItemInfo(j, g), rect));
+            ADescriptor->PopState();
+        }
+        p += height + FGroupAfterSpacing;
+    }
+}
+
+void MubWrappedLineView::DrawAfterItems(MubDrawDescriptor* ADescriptor)
+{
+    if (!FContainer || !GetCollection() || !GetItemView()) {
+        return;
+    }
+    if (FShowInGroups && FGroupHeaderView) {
+        DrawItemsGrouped(ADescriptor, gdmHeaders);
+    }
+    MubGroupedView::DrawAfterItems(ADescriptor);
+}
+
+// ---- scrolling ----------------------------------------------------------------------------------
+
+void MubWrappedLineView::MakeVisible(int Index, bool Flag)
+{
+    if (IsUpdatingLocked()) {
+        UpdateViewportParams();
+    }
+    MubCollection* collection = GetCollection();
+    if (!FContainer || !collection || Index < 0 || Index >= collection->GetCount() ||
+        !FContainer->VerticalScrollBar()->Visible()) {
+        return;
+    }
+    if (FShowInGroups) {
+        MubGroupedCollection* grouped = GroupedCollection();
+        if (!grouped) {
+            return;
+        }
+        const MubGroupedItemInfo place = grouped->TranslateIndexToGroup(Index, MubGroupedItemInfo());
+        if (place.ItemIndex >= 0) {
+            MakeVisibleGrouped(place, Flag);
+        }
+        return;
+    }
+    const int t = GetItemPosition(Index);
+    const int P = CurrentScrollPosition();
+    const int H = FVisibleItemsRect.Height();
+    int target;
+    if (t < P) {
+        target = t;
+    } else if (P >= t + FEffItemHeight - H) {
+        return;
+    } else {
+        target = FAllowScrollAlignment ? t - (H / Pitch() - 1) * Pitch() + 1 : t + FEffItemHeight - H;
+    }
+    ApplyScrollTarget(target, Flag);
+}
+
+void MubWrappedLineView::MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag)
+{
+    if (IsUpdatingLocked()) {
+        UpdateViewportParams();
+    }
+    MubCollection* collection = GetCollection();
+    if (!FContainer || !collection || AItemInfo.ItemIndex < 0 || AItemInfo.GroupIndex < 0 ||
+        !FContainer->VerticalScrollBar()->Visible()) {
+        return;
+    }
+    MubGroups* groups = Groups();
+    MubGroup* group = groups ? groups->GetItem(AItemInfo.GroupIndex) : nullptr;
+    if (!group || AItemInfo.ItemIndex >= group->GetItemsCount()) {
+        return;
+    }
+    if (!FShowInGroups) {
+        const int index = GroupedCollection()->TranslateIndexToGlobal(AItemInfo);
+        if (index >= 0) {
+            MakeVisible(index, Flag);
+        }
+        return;
+    }
+    if (!group->Visible()) {
+        return;
+    }
+    if (!group->Expanded()) {
+        group->SetExpanded(true);
+        if (IsUpdatingLocked()) {
+            UpdateViewportParams();
+        }
+    }
+    const int t = GetItemPositionGrouped(AItemInfo);
+    const int P = CurrentScrollPosition();
+    const int H = FVisibleItemsRect.Height();
+    int target;
+    if (t < P) {
+        target = t;
+        if (AItemInfo.ItemIndex < ComputeItemsInLineCount()) {
+            target -= FGroupBeforeSpacing + FGroupHeaderHeight;
+        }
+    } else {
+        target = t + FEffItemHeight - H;
+        if (P >= target) {
+            return;
+        }
+        if (FAllowScrollAlignment) {
+            const int a = ComputeAlignedScrollOffsetY(target);
+            if (a != target) {
+                target = a + GetScrollIncrementSizeY(true, a);
+            }
+        }
+    }
+    ApplyScrollTarget(target, Flag);
+}
+
+int MubWrappedLineView::GetScrollIncrementSizeY(bool Forward, int Position)
+{
+    if (!FContainer || !GetCollection()) {
+        return 0;
+    }
+    return FShowInGroups ? GetScrollIncrementSizeYGrouped(Forward, Position)
+                         : GetScrollIncrementSizeYSimple(Forward, Position);
+}
+
+int MubWrappedLineView::GetScrollIncrementSizeYSimple(bool Forward, int Position)
+{
+    const int pitch = Pitch();
+    const int target =
+        Forward ? ((Position + FEffLineSpacing) / pitch + 1) * pitch : ((Position - 1) / pitch) * pitch;
+    return target - Position;
+}
+
+int MubWrappedLineView::GetScrollIncrementSizeYGrouped(bool Forward, int Position)
+{
+    MubGroupedStops stops;
+    const int n = ComputeItemsInLineCount();
+    stops.Height = [this](MubGroup* group) { return ComputeGroupHeight(group); };
+    stops.Rows = [n](MubGroup* group) { return CeilDiv(group->GetItemsCount(), n); };
+    stops.Lead = FGroupHeaderHeight + FGroupBeforeSpacing;
+    stops.Pitch = Pitch();
+    stops.AfterSpacing = FGroupAfterSpacing;
+    TspSkinScrollBar* bar = FContainer->VerticalScrollBar();
+    return MubGroupedScrollIncrement(Groups(), stops, Forward, Position, bar->Max() - bar->PageSize());
+}
+
+// ---- focus, clicks ------------------------------------------------------------------------------
+
+void MubWrappedLineView::MakeFocusedVisible(MubEventDescription* Description)
+{
+    if (FShowInGroups) {
+        MubGroupedView::MakeFocusedVisible(Description);
+    } else {
+        MubView::MakeFocusedVisible(Description);
+    }
+}
+
+bool MubWrappedLineView::IsActiveItemChanged(int X, int Y)
+{
+    return FShowInGroups ? MubGroupedView::IsActiveItemChanged(X, Y) : MubView::IsActiveItemChanged(X, Y);
+}
+
+void MubWrappedLineView::MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (FShowInGroups) {
+        MubGroupedView::MouseClick(Button, Shift, X, Y);
+    } else {
+        MubView::MouseClick(Button, Shift, X, Y);
+    }
+}
+
+void MubWrappedLineView::DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (FShowInGroups) {
+        MubGroupedView::DispatchMouseDblClick(Button, Shift, X, Y);
+    } else {
+        MubView::DispatchMouseDblClick(Button, Shift, X, Y);
+    }
+}
+
+void MubWrappedLineView::AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    MubSelectedItems* selection = GetSelectedItems();
+    if (!Shift.Contains(ssShift) || !selection->GetMultiSelect()) {
+        if (FShowInGroups) {
+            MubGroupedView::AfterMouseDown(Button, Shift, X, Y);
+        } else {
+            MubView::AfterMouseDown(Button, Shift, X, Y);
+        }
+        return;
+    }
+    MubItemView* itemView = GetItemView();
+    MubCollection* collection = GetCollection();
+    if (!itemView || !collection) {
+        return;
+    }
+    if (!FShowInGroups) {
+        TRect rect;
+        MubItem* item = GetItemAt(X, Y, &rect);
+        if (item && itemView->ItemHitTest(X, Y, item, rect)) {
+            const int index = collection->IndexOf(item);
+            selection->SetFocusedItemIndex(index);
+            ItemShiftSelectionSimple(index);
+            FSelectionHandled = true;
+        }
+        return;
+    }
+    MubSelectedItemsGrouped* grouped = GroupedSelection();
+    if (!grouped) {
+        return;
+    }
+    TRect rect;
+    const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
+    MubItem* item = ItemOfPlace(place);
+    if (item && itemView->ItemHitTest(X, Y, item, rect)) {
+        grouped->SetFocusedItemIndexGrouped(place);
+        ItemShiftSelectionGrouped(place);
+        FSelectionHandled = true;
+    }
+}
+
+void MubWrappedLineView::ItemShiftSelectionSimple(int Index)
+{
+    MubSelectRange(GetSelectedItems(), FAnchorIndex, Index);
+}
+
+void MubWrappedLineView::ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo)
+{
+    MubSelectRangeGrouped(GroupedCollection(), GroupedSelection(), FAnchorItemInfo, AItemInfo);
+}
+
+// ---- keyboard -----------------------------------------------------------------------------------
+
+void MubWrappedLineView::KeyDown(WORD& Key, bool& Handled)
+{
+    if (Key >= 33 && Key <= 36) {
+        ProcessNavigateKey(Key, Handled);
+    } else if (Key >= 37 && Key <= 40) {
+        ProcessArrowKey(Key, Handled);
+    }
+    if (!Handled) {
+        ProcessHotKey(Key, Handled);
+    }
+}
+
+void MubWrappedLineView::ProcessHotKey(WORD& Key, bool& Handled)
+{
+    if (!FContainer || !GetCollection() || (Key != 65 && Key != 97)) {
+        return;
+    }
+    Handled = true;
+    if (KeyboardShiftState().Contains(ssCtrl)) {
+        GetSelectedItems()->SelectAll();
+    }
+}
+
+void MubWrappedLineView::ProcessArrowKey(WORD& Key, bool& Handled)
+{
+    if (!FContainer || !GetCollection()) {
+        return;
+    }
+    if (FShowInGroups) {
+        ProcessArrowKeyGrouped(Key, Handled);
+    } else {
+        ProcessArrowKeySimple(Key, Handled);
+    }
+}
+
+void MubWrappedLineView::ProcessNavigateKey(WORD& Key, bool& Handled)
+{
+    if (!FContainer || !GetCollection()) {
+        return;
+    }
+    if (FShowInGroups) {
+        ProcessNavigateKeyGrouped(Key, Handled);
+    } else {
+        ProcessNavigateKeySimple(Key, Handled);
+    }
+}
+
+void MubWrappedLineView::ProcessArrowKeySimple(WORD& Key, bool& Handled)
+{
+    MubSelectedItems* selection = GetSelectedItems();
+    const int count = GetCollection()->GetCount();
+    const int n = ComputeItemsInLineCount();
+    const int f = selection->GetFocusedItemIndex();
+    int target = 0;
+    if (f >= 0) {
+        switch (Key) {
+        case 37:
+            target = f - 1;
+            break;
+        case 38:
+            target = f < n ? f : f - n;
+            break;
+        case 39:
+            target = f + 1;
+            break;
+        default:
+            target = (count - 1) / n == f / n ? f : f + n;
+            break;
+        }
+        Handled = true;
+    }
+    target = std::clamp(target, 0, std::max(0, count - 1));
+    if (count == 0) {
+        return;
+    }
+    if (target != f) {
+        selection->SetFocusedItemIndex(target);
+        const TShiftState shift = KeyboardShiftState();
+        MubArrowSelect(selection, FAnchorIndex, target, shift.Contains(ssShift), shift.Contains(ssCtrl));
+    }
+    MakeVisible(target, true);
+}
+
+void MubWrappedLineView::ProcessArrowKeyGrouped(WORD& Key, bool& Handled)
+{
+    MubGroups* groups = Groups();
+    MubSelectedItemsGrouped* selection = GroupedSelection();
+    if (!groups || !selection) {
+        return;
+    }
+    const int n = ComputeItemsInLineCount();
+    const MubGroupedItemInfo focused = selection->GetFocusedItemIndexGrouped();
+    MubGroupedItemInfo target(0, 0);
+    if (focused.ItemIndex >= 0 && focused.GroupIndex >= 0) {
+        target = focused;
+        const int a = focused.ItemIndex;
+        const int g = focused.GroupIndex;
+        const int count = GroupCount(g);
+        switch (Key) {
+        case 37:
+            if (a > 0) {
+                target.ItemIndex = a - 1;
+            } else if (const int prev = FindPrevGroupIndex(g); prev >= 0) {
+                target = MubGroupedItemInfo(GroupCount(prev) - 1, prev);
+            }
+            break;
+        case 38:
+            if (a >= n) {
+                target.ItemIndex = a - n;
+            } else if (const int prev = FindPrevGroupIndex(g); prev >= 0) {
+                const int c = GroupCount(prev);
+                target = MubGroupedItemInfo(std::min(a + n * (CeilDiv(c, n) - 1), c - 1), prev);
+            }
+            break;
+        case 39:
+            if (a + 1 < count) {
+                target.ItemIndex = a + 1;
+            } else if (const int next = FindNextGroupIndex(g); next >= 0) {
+                target = MubGroupedItemInfo(0, next);
+            }
+            break;
+        default:
+            if (a / n != (count - 1) / n) {
+                target.ItemIndex = std::min(a + n, count - 1);
+            } else if (const int next = FindNextGroupIndex(g); next >= 0) {
+                const int c = GroupCount(next);
+                target = MubGroupedItemInfo(std::min(a - n * (CeilDiv(count, n) - 1), c - 1), next);
+            }
+            break;
+        }
+        Handled = true;
+    }
+    if (!ItemOfPlace(target)) {
+        return;
+    }
+    if (!(target == focused)) {
+        selection->SetFocusedItemIndexGrouped(target);
+        const TShiftState shift = KeyboardShiftState();
+        MubArrowSelectGrouped(GroupedCollection(), selection, FAnchorItemInfo, target,
+                              shift.Contains(ssShift), shift.Contains(ssCtrl));
+    }
+    MakeVisibleGrouped(target, true);
+}
+
+void MubWrappedLineView::ProcessNavigateKeySimple(WORD& Key, bool& Handled)
+{
+    MubSelectedItems* selection = GetSelectedItems();
+    const int count = GetCollection()->GetCount();
+    const int n = ComputeItemsInLineCount();
+    const int f = selection->GetFocusedItemIndex();
+    const int r = FVisibleArea.Height() / Pitch();
+    int target = 0;
+    switch (Key) {
+    case 33:
+        target = f - n * r;
+        break;
+    case 34:
+        target = f + n * r;
+        break;
+    case 35:
+        target = count - 1;
+        break;
+    default:
+        target = 0;
+        break;
+    }
+    Handled = true;
+    if (count == 0) {
+        return;
+    }
+    target = std::clamp(target, 0, count - 1);
+    MubNavigateSelect(selection, FAnchorIndex, f, target);
+    if (Key == 35 || Key == 36) {
+        MakeVisible(target, true);
+        return;
+    }
+    TspSkinScrollBar* bar = FContainer->VerticalScrollBar();
+    if (!bar->Visible()) {
+        return;
+    }
+    int P = bar->Position();
+    const int S = bar->PageSize();
+    const int o = GetItemPosition(std::max(f, 0));
+    const int h = FEffItemHeight;
+    if (f >= 0 && P < o + h && o < P + S) {
+        P = std::min(P, o);
+        if (P + S - h < o) {
+            P = o + h - S;
+        }
+        P += (Key == 33 ? -1 : 1) * r * Pitch();
+    } else {
+        P = GetItemPosition(target);
+    }
+    bar->SetPosition(P);
+}
+
+void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
+{
+    MubGroups* groups = Groups();
+    MubSelectedItemsGrouped* selection = GroupedSelection();
+    if (!groups || !selection) {
+        return;
+    }
+    const int n = ComputeItemsInLineCount();
+    MubGroupedItemInfo focused = selection->GetFocusedItemIndexGrouped();
+    TspSkinScrollBar* bar = FContainer->VerticalScrollBar();
+    const int S = bar->PageSize();
+    // Without a focused place the pages start from the first item of the first group shown.
+    MubGroupedItemInfo from = focused;
+    if (!ItemOfPlace(from)) {
+        const int first = FindNextGroupIndex(-1);
+        from = MubGroupedItemInfo(first >= 0 ? 0 : -1, first);
+    }
+    MubGroupedItemInfo target = from;
+    Handled = true;
+    switch (Key) {
+    case 33:
+    case 34: {
+        if (from.GroupIndex < 0) {
+            return;
+        }
+        const int o = GetItemPositionGrouped(from);
+        const int c = from.ItemIndex % n;
+        int m = from.ItemIndex - c;
+        int G = from.GroupIndex;
+        if (Key == 33) {
+            while (o - GetItemPositionGrouped(MubGroupedItemInfo(m, G)) < S) {
+                if (m < n) {
+                    const int prev = FindPrevGroupIndex(G);
+                    if (prev < 0) {
+                        break;
+                    }
+                    G = prev;
+                    m = ((GroupCount(G) - 1) / n) * n;
+                } else {
+                    m -= n;
+                }
+            }
+            target = MubGroupedItemInfo(std::min(m + c, GroupCount(G) - 1), G);
+            if (o - GetItemPositionGrouped(target) < S / 2) {
+                target.ItemIndex = 0;
+            }
+        } else {
+            while (GetItemPositionGrouped(MubGroupedItemInfo(m, G)) - o < S) {
+                if (m + n < GroupCount(G)) {
+                    m += n;
+                } else {
+                    const int next = FindNextGroupIndex(G);
+                    if (next < 0) {
+                        break;
+                    }
+                    G = next;
+                    m = 0;
+                }
+            }
+            target = MubGroupedItemInfo(std::min(m + c, GroupCount(G) - 1), G);
+            if (GetItemPositionGrouped(target) - o < S / 2) {
+                target.ItemIndex = GroupCount(G) - 1;
+            }
+        }
+        break;
+    }
+    case 35: {
+        const int last = FindPrevGroupIndex(groups->GetCount());
+        if (last >= 0) {
+            target = MubGroupedItemInfo(GroupCount(last) - 1, last);
+        }
+        break;
+    }
+    default: {
+        const int first = FindNextGroupIndex(-1);
+        if (first >= 0) {
+            target = MubGroupedItemInfo(0, first);
+        }
+        break;
+    }
+    }
+    if (!ItemOfPlace(target)) {
+        return;
+    }
+    MubNavigateSelectGrouped(selection, FAnchorItemInfo, focused, target);
+    if (Key == 35 || Key == 36) {
+        MakeVisibleGrouped(target, true);
+        return;
+    }
+    if (!bar->Visible()) {
+        return;
+    }
+    int position;
+    if (Key == 33 && FindPrevGroupIndex(target.GroupIndex) < 0 && target.ItemIndex < n) {
+        position = GetGroupOffset(target.GroupIndex);
+    } else {
+        int P = bar->Position();
+        const int old = GetItemPositionGrouped(from);
+        const int now = GetItemPositionGrouped(target);
+        const int h = FEffItemHeight;
+        if (P < old + h && old < P + S) {
+            P = std::min(P, old);
+            if (P + S - h < old) {
+                P = old + h - S;
+            }
+            position = now + (P - old);
+        } else {
+            position = now;
+        }
+    }
+    bar->SetPosition(position);
+}
+
+// ---- area selection -----------------------------------------------------------------------------
+
+void MubWrappedLineView::AreaSelectionSelectItems()
+{
+    if (FShowInGroups) {
+        AreaSelectionSelectItemsGrouped();
+    } else {
+        AreaSelectionSelectItemsSimple();
+    }
+}
+
+void MubWrappedLineView::AreaSelectionSelectItemsSimple()
+{
+    MubCollection* collection = GetCollection();
+    if (!collection) {
+        return;
+    }
+    MubSelectedItems* selection = GetSelectedItems();
+    const bool ctrl = FDownShift.Contains(ssCtrl);
+    if (!FDownShift.Contains(ssShift) && !ctrl) {
+        selection->Clear();
+    }
+    const TRect& R = FVisibleItemsRect;
+    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
+    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
+    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    if (right < 0 || bottom < 0) {
+        return;
+    }
+    const int n = ComputeItemsInLineCount();
+    const int cell = FEffItemWidth + FEffItemSpacing;
+    const int firstCol = (left + FEffItemSpacing) / cell;
+    const int lastCol = std::min(right / cell, n - 1);
+    const int count = collection->GetCount();
+    for (int row = std::max(0, (top + FEffLineSpacing) / Pitch()); row <= bottom / Pitch(); ++row) {
+        for (int col = std::max(0, firstCol); col <= lastCol; ++col) {
+            const int index = row * n + col;
+            if (index >= count) {
+                break;
+            }
+            if (ctrl && selection->IsSelected(index)) {
+                selection->Deselect(index);
+            } else {
+                selection->Select(index);
+            }
+        }
+    }
+}
+
+void MubWrappedLineView::AreaSelectionSelectItemsGrouped()
+{
+    MubGroups* groups = Groups();
+    MubSelectedItemsGrouped* selection = GroupedSelection();
+    if (!groups || !selection) {
+        return;
+    }
+    const bool ctrl = FDownShift.Contains(ssCtrl);
+    if (!FDownShift.Contains(ssShift) && !ctrl) {
+        selection->Clear();
+    }
+    const TRect& R = FVisibleItemsRect;
+    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
+    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
+    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    if (right < 0 || bottom < 0) {
+        return;
+    }
+    const int n = ComputeItemsInLineCount();
+    const int cell = FEffItemWidth + FEffItemSpacing;
+    const int firstCol = std::max(0, (left + FEffItemSpacing) / cell);
+    const int lastCol = std::min(right / cell, n - 1);
+    int p = 0;
+    for (int g = 0; g < groups->GetCount(); ++g) {
+        MubGroup* group = groups->GetItem(g);
+        const int height = ComputeGroupHeight(group);
+        if (height == 0) {
+            continue;
+        }
+        if (p + height < top) {
+            p += height + FGroupAfterSpacing;
+            continue;
+        }
+        if (!group->Expanded()) {
+            p += FGroupHeaderHeight + FGroupAfterSpacing;
+            continue;
+        }
+        const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
+        if (bottom < q) {
+            break;
+        }
+        const int firstRow = top - q >= 1 ? (top - q + FEffLineSpacing) / Pitch() : 0;
+        const int lastRow = std::min(height - FGroupHeaderHeight - FGroupBeforeSpacing, bottom - q) / Pitch();
+        const int count = group->GetItemsCount();
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int col = firstCol; col <= lastCol; ++col) {
+                const int item = row * n + col;
+                if (item >= count) {
+                    break;
+                }
+                const MubGroupedItemInfo place(item, g);
+                if (ctrl && selection->IsSelected(place)) {
+                    selection->Deselect(place);
+                } else {
+                    selection->Select(place);
+                }
+            }
+        }
+        if (p + height + FGroupAfterSpacing > bottom) {
+            break;
+        }
+        p += height + FGroupAfterSpacing;
+    }
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+// The grid layout of the view engine: the items of the container's collection as cells of one
+// size in rows that wrap at the width of the visible items rectangle, flat or group by group
+// under group headers. An auto-size mode stretches either the cells or the gaps so that a row is
+// filled. No per-item geometry is kept: every rectangle comes from the metrics, the view's
+// rectangles and scroll offset, and the collection. User-interface thread only.
+
+#include "widgets/itemview/Mubgroups.h"
+
+#include <cstdint>
+
+enum MubAutoSizeKind : int32_t
+{
+    askNone = 0,
+    askResizeItems = 1,
+    askResizeSpacings = 2,
+    askResizeItemsProportional = 3,
+    askResizeSpacingsProportional = 4,
+};
+
+class MubWrappedLineView : public MubGroupedView
+{
+public:
+    // 0 paints group headers and items, 1 items only, 2 group headers only.
+    enum MubGroupDrawingMode : int32_t
+    {
+        gdmAll = 0,
+        gdmItems = 1,
+        gdmHeaders = 2,
+    };
+
+    explicit MubWrappedLineView(TComponent* AOwner);
+    ~MubWrappedLineView() override;
+
+    // A point outside the visible area (edges inside) or in a gap hits nothing.
+    MubItem* GetItemAt(int X, int Y, TRect* ItemRect) override;
+    // The empty rectangle in grouped mode.
+    TRect GetItemRect(int Index) override;
+    // Scrolls vertically until the item is fully visible: through the scroll bar (Flag) or at once.
+    void MakeVisible(int Index, bool Flag) override;
+    int GetScrollIncrementSizeY(bool Forward, int Position) override;
+    void MakeFocusedVisible(MubEventDescription* Description) override;
+    bool IsActiveItemChanged(int X, int Y) override;
+    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(WORD& Key, bool& Handled) override;
+    void AreaSelectionSelectItems() override;
+    void DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Grouped mode only; X is not examined.
+    MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
+    // Expands a collapsed group first; a hidden group is left alone.
+    void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
+    MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
+    TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
+
+    virtual int ComputeItemsInLineCount();
+    virtual int ComputeGroupHeight(MubGroup* AGroup);
+    // Recomputes the effective item size and spacings from the properties and the visible width.
+    virtual void UpdateAutoSize();
+
+    // Layout positions, measured downward from the top of the visible items rectangle at scroll
+    // offset 0.
+    int GetGroupOffset(int GroupIndex);
+    int GetItemPosition(int Index);
+    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo);
+    void ItemShiftSelectionSimple(int Index);
+    void ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo);
+
+    // Setters ignore unchanged values and the values the properties refuse, and relayout once.
+    void SetShowInGroups(bool Value);
+    void SetGroupHeaderHeight(int Value);
+    void SetGroupBeforeSpacing(int Value);
+    void SetGroupAfterSpacing(int Value);
+    void SetItemSpacing(int Value);
+    void SetLineSpacing(int Value);
+    void SetItemWidth(int Value);
+    void SetItemHeight(int Value);
+    void SetAutoSizeRange(int Value);
+    void SetAutoSizeKind(MubAutoSizeKind Value);
+
+    bool GetShowInGroups() const { return FShowInGroups; }
+    int GetGroupHeaderHeight() const { return FGroupHeaderHeight; }
+    int GetGroupBeforeSpacing() const { return FGroupBeforeSpacing; }
+    int GetGroupAfterSpacing() const { return FGroupAfterSpacing; }
+    int GetItemSpacing() const { return FItemSpacing; }
+    int GetLineSpacing() const { return FLineSpacing; }
+    int GetItemWidth() const { return FItemWidth; }
+    int GetItemHeight() const { return FItemHeight; }
+    int GetAutoSizeRange() const { return FAutoSizeRange; }
+    MubAutoSizeKind GetAutoSizeKind() const { return FAutoSizeKind; }
+    // The metrics the layout uses now.
+    int EffectiveItemWidth() const { return FEffItemWidth; }
+    int EffectiveItemHeight() const { return FEffItemHeight; }
+    int EffectiveItemSpacing() const { return FEffItemSpacing; }
+    int EffectiveLineSpacing() const { return FEffLineSpacing; }
+
+protected:
+    void DrawItems(MubDrawDescriptor* ADescriptor) override;
+    void DrawAfterItems(MubDrawDescriptor* ADescriptor) override;
+    void UpdateVisibleItemsRect() override;
+    TRect ComputeBackgroundRect() override;
+    TRect ComputeVisibleArea() override;
+    TRect ComputeVisibleItemsRect() override;
+    TSize ComputeItemsBound() override;
+
+    virtual void DrawItemsSimple(MubDrawDescriptor* ADescriptor);
+    virtual void DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode);
+    virtual TSize ComputeItemsBoundSimple();
+    virtual TSize ComputeItemsBoundGrouped();
+    virtual void AreaSelectionSelectItemsSimple();
+    virtual void AreaSelectionSelectItemsGrouped();
+    virtual int GetScrollIncrementSizeYSimple(bool Forward, int Position);
+    virtual int GetScrollIncrementSizeYGrouped(bool Forward, int Position);
+    virtual void ProcessArrowKey(WORD& Key, bool& Handled);
+    virtual void ProcessArrowKeySimple(WORD& Key, bool& Handled);
+    virtual void ProcessArrowKeyGrouped(WORD& Key, bool& Handled);
+    virtual void ProcessNavigateKey(WORD& Key, bool& Handled);
+    virtual void ProcessNavigateKeySimple(WORD& Key, bool& Handled);
+    virtual void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled);
+    virtual void ProcessHotKey(WORD& Key, bool& Handled);
+
+private:
+    int Pitch() const { return FEffItemHeight + FEffLineSpacing; }
+    MubGroups* Groups();
+    int GroupCount(int GroupIndex);
+    // The grouped mode's collection, none in flat mode.
+    MubGroupedCollection* GroupedInMode();
+    // Opens an update bracket around a property change, for one relayout.
+    template <class T> void SetProperty(T& Field, T Value, bool AutoSize);
+    // The scroll target goes to the scroll bar (Flag) or is applied at once.
+    void ApplyScrollTarget(int Target, bool Flag);
+    // The scroll bar's position, or the offset with scroll alignment.
+    int CurrentScrollPosition();
+
+    bool FShowInGroups = false;
+    int32_t FGroupHeaderHeight = 20;
+    int32_t FGroupBeforeSpacing = 10;
+    int32_t FGroupAfterSpacing = 10;
+    int32_t FEffItemSpacing = 0;
+    int32_t FEffLineSpacing = 0;
+    int32_t FEffItemWidth = 50;
+    int32_t FEffItemHeight = 50;
+    int32_t FItemSpacing = 0;
+    int32_t FLineSpacing = 0;
+    int32_t FItemWidth = 50;
+    int32_t FItemHeight = 50;
+    int32_t FAutoSizeRange = 10;
+    MubAutoSizeKind FAutoSizeKind = askNone;
+};
