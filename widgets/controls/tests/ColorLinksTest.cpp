@@ -1,8 +1,10 @@
 // The colour scheme list without a screen: the schemes in the registry (first use, the order of
-// the names, saving, deleting), a damaged scheme applied whole or not at all, the swatches and the
-// sample waveform painted in the current colours.
+// the names, saving, deleting), a damaged scheme applied whole or not at all, a colour changed
+// through the colour dialog, the swatches and the sample waveform painted in the current colours.
 
 #include "widgets/controls/Jexcolorlinks.h"
+
+#include "widgets/controls/tests/ColorHost.h"
 
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
@@ -248,13 +250,37 @@ TEST_F(ColorLinksTest, TheSaveDialogRefusesBadNames)
     EXPECT_EQ(Hive(), before);
 }
 
-TEST_F(ColorLinksTest, ChangingAColourNeedsASelectedElement)
+TEST_F(ColorLinksTest, ChangingAColourGoesThroughTheColourDialog)
 {
     TJEXColorLinks* links = Make();
-    // Without a selection the dialog does not open (it would throw without a dialog host).
+    ColorHost host;
+    host.answer = 0x00336699;
+    // Without a selected element the dialog does not open.
     links->ElementList()->SetSelected(nullptr);
     links->ChangeColorClick();
-    EXPECT_EQ(links->ElementColor(4), clBlack);
+    EXPECT_TRUE(host.asked.empty());
+
+    // The background: the dialog opens with its colour; the swatch, the preview and the list
+    // follow, the row stays selected; the registry is not written.
+    const std::string before = Hive();
+    links->ElementList()->SetItemIndex(4);
+    links->ChangeColorClick();
+    ASSERT_EQ(host.asked.size(), 1u);
+    EXPECT_EQ(host.asked[0], clBlack);
+    EXPECT_EQ(links->ElementColor(4), static_cast<TColor>(0x00336699));
+    TBitmap swatch;
+    ASSERT_TRUE(links->Swatches()->GetBitmap(4, &swatch));
+    EXPECT_EQ(swatch.Canvas()->Pixels(7, 7), static_cast<TColor>(0x00336699));
+    EXPECT_EQ(links->Preview()->Picture()->Bitmap()->Canvas()->Pixels(3, 150),
+              static_cast<TColor>(0x00336699));
+    EXPECT_EQ(links->ElementList()->ItemIndex(), 4);
+    EXPECT_EQ(Hive(), before);
+
+    // Cancelled: nothing changes.
+    host.answer = -1;
+    links->ChangeColorClick();
+    EXPECT_EQ(host.asked.size(), 2u);
+    EXPECT_EQ(links->ElementColor(4), static_cast<TColor>(0x00336699));
 }
 
 TEST_F(ColorLinksTest, ThePreviewShowsTheCurrentColours)
