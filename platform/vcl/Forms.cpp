@@ -157,6 +157,11 @@ void TCustomForm::SetVisible(bool Value)
         placingWidget_ = false;
         BringToFront();
         Screen->FormActivated(this);
+        // A form shown takes the keyboard at its ActiveControl, as the class library does,
+        // whichever control had it when the form was last hidden.
+        if (activeControl_ && activeControl_ != this && activeControl_->CanFocus()) {
+            activeControl_->widget_->setFocus(Qt::ActiveWindowFocusReason);
+        }
     } else {
         visible_ = false;
         widget_->hide();
