@@ -130,6 +130,15 @@ void VideoContent::SetSourceXml(const UnicodeString& value)
     SetRecorded(this, sourceXml, value, u"SourceXML");
 }
 
+bool VideoContent::SetAttribute(const UnicodeString& name, const VARIANT& value)
+{
+    if (name == u"SourceXML") {
+        SetSourceXml(DrawingBase::VariantToText(value));
+        return true;
+    }
+    return ButtonContent::SetAttribute(name, value);
+}
+
 void VideoContent::SaveToXml(const XML::XMLNodeWrapper& element, PathConverter* converter)
 {
     ButtonContent::SaveToXml(element, converter);

@@ -119,6 +119,8 @@ public:
     // when the source text does not parse).
     void SaveToXml(const XML::XMLNodeWrapper& element, EditorBase::PathConverter* converter) override;
     bool LoadFromXml(const XML::XMLNodeWrapper& element, EditorBase::PathConverter* converter) override;
+    // "SourceXML", so that undo and redo of the source reach it.
+    bool SetAttribute(const UnicodeString& name, const VARIANT& value) override;
 
     // Replaces (null: removes) the "PreviewImage" child.
     void SetPreviewImage(Drawings::AdvancedImage* image);

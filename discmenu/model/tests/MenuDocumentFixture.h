@@ -1,13 +1,18 @@
 #pragma once
 
-// A menu project made by the menu factory, and the few steps the menu tests build documents
-// with: pages by name, buttons and design objects at a rectangle, a button's states with a
-// drawn default content.
+// A menu project made by a factory that knows every type of a menu document (the menu types,
+// the button actions, the work areas, the page number text, the style types), and the few steps the menu
+// tests build documents with: pages by name, buttons and design objects at a rectangle, a button's states
+// with a drawn default content.
 
 #include "MenuModelTestSupport.h"
 
+#include "discmenu/model/ButtonActions.h"
+#include "discmenu/model/MenuAutoText.h"
 #include "discmenu/model/MenuBuilder.h"
 #include "discmenu/model/MenuDocument.h"
+#include "discmenu/model/MenuStyles.h"
+#include "discmenu/model/MenuWorkAreas.h"
 
 #include "platform/win/WinString.h"
 
@@ -22,6 +27,14 @@ protected:
     {
         ComFixture::SetUp();
         factory_ = new MenuBase::Factory;
+        for (EditorBase::NodeFactory* other :
+             {static_cast<EditorBase::NodeFactory*>(new ButtonActions::Factory),
+              static_cast<EditorBase::NodeFactory*>(new MenuWorkAreas::Factory),
+              static_cast<EditorBase::NodeFactory*>(new MenuAutoText::Factory),
+              static_cast<EditorBase::NodeFactory*>(new MenuStyles::Factory)}) {
+            factory_->RegisterAll(other, 0);
+            other->Release();
+        }
         project_ = Create<MenuBase::MenuProject>(MenuBase::MenuProject::kTypeId);
         ASSERT_NE(project_, nullptr);
         menu_ = project_->GetMenu();
