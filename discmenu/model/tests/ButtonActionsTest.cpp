@@ -171,6 +171,16 @@ TEST_F(ButtonActionsTest, AttributesThatAreNoNumbers)
     EXPECT_EQ(Utf8(named->GetTargetName()), "P");
     EXPECT_EQ(Utf8(named->GetName()), "Action");
 
+    // Type ids as the templates write them: four upper-case digits.
+    Ref<EditorBase::Node> fromTemplate(
+        EditorBase::CreateNodeFromXmlText(u"<Action typeid=\"#0C02\" pagesearchdirection=\"1\" "
+                                          u"targetname=\"SimpleMenu.ChaptersPage\" cyclic=\"1\"/>",
+                                          factory_, nullptr));
+    auto* templated = dynamic_cast<NamedPageAction*>(fromTemplate.get());
+    ASSERT_NE(templated, nullptr);
+    EXPECT_TRUE(templated->IsCyclic());
+    EXPECT_EQ(templated->GetSearchDirection(), 1);
+
     // A title set link that cannot be read fails the action and leaves no link.
     Ref<ButtonActions::ButtonActionPlay> play(
         Create<ButtonActions::ButtonActionPlay>(ButtonActions::ButtonActionPlay::kTypeId));
