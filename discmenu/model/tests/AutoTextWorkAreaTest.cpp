@@ -32,7 +32,7 @@ protected:
 
 TEST_F(AutoTextWorkAreaTest, PageNumberCountsThePagesOfItsName)
 {
-    AddPage(u"SimpleMenu.MainPage");
+    Page* main = AddPage(u"SimpleMenu.MainPage");
     Page* chapters[3];
     for (Page*& page : chapters) {
         page = AddPage(kChapters);
@@ -46,12 +46,14 @@ TEST_F(AutoTextWorkAreaTest, PageNumberCountsThePagesOfItsName)
     const Row rows[] = {
         {1, u"page $pageindex$ of $pagecount$", "page 2 of 3"},
         {0, u"page $pageindex$ of $pagecount$", "page 1 of 3"},
+        {2, u"page $pageindex$ of $pagecount$", "page 3 of 3"},
+        {-1, u"page $pageindex$ of $pagecount$", "page 1 of 1"},
         {2, u"$pageindex$/$pagecount$ ($pageindex$)", "3/3 ($pageindex$)"},
         {0, u"Chapters", "Chapters"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Utf8(row.text));
-        PageNumberAutoText* number = TextOn(chapters[row.page], row.text);
+        PageNumberAutoText* number = TextOn(row.page < 0 ? main : chapters[row.page], row.text);
         EXPECT_EQ(Utf8(number->GetDisplayText()), row.shown);
     }
     // Without counting by name: the position in the whole list from 0, and the visible pages.
