@@ -213,7 +213,7 @@ void CompositeNode::SetNamedChild(const UnicodeString& childName, Node* node, co
     if (newFlags) {
         node->SetFlags(*newFlags);
     }
-    node->SetName(childName);
+    node->SetNodeName(childName);
     if (index >= 0) {
         InsertChild(index, node);
     } else {
@@ -345,7 +345,7 @@ Node* CompositeNode::CreateNamedChild(int typeId, const UnicodeString& childName
     if (!node) {
         return nullptr;
     }
-    node->SetName(childName);
+    node->SetNodeName(childName);
     node->StoreFlags(childFlags);
     AddChild(node);
     node->Release();

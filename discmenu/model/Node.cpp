@@ -161,6 +161,11 @@ void Node::SetParent(CompositeNode* newParent)
 
 void Node::SetName(const UnicodeString& newName)
 {
+    SetNodeName(newName);
+}
+
+void Node::SetNodeName(const UnicodeString& newName)
+{
     if (newName.IsEmpty()) {
         return;
     }

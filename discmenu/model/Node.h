@@ -68,7 +68,8 @@ public:
     virtual int GetIndex() const;
     // Moves the node to the end of parent's children; a null parent changes nothing.
     virtual void SetParent(CompositeNode* parent);
-    // An empty name changes nothing; otherwise a recorded change "NodeName".
+    // An empty name changes nothing; otherwise a recorded change "NodeName". A class may give
+    // the operation a meaning of its own; SetNodeName always names the node.
     virtual void SetName(const UnicodeString& name);
     // A recorded change "flags".
     virtual void SetFlags(uint32_t flags);
@@ -111,6 +112,8 @@ public:
     // "localid", "globalid" or "flags", or when LoadFromXml fails; what was read before stays.
     bool LoadNode(const XML::XMLNodeWrapper& element, PathConverter* converter);
 
+    // The node's own name as SetName sets it in this class (the child helpers name through it).
+    void SetNodeName(const UnicodeString& name);
     NodeFactory* GetFactory() const { return factory; }
     AttributiesList* EnsureAttributes();
     AttributiesList* GetAttributes() const { return attributes.get(); }
