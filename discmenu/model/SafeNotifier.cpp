@@ -127,7 +127,16 @@ bool SafeNotifier::SendNotification(int code, INT_PTR param)
     if (!Enqueue(info.get(), true)) {
         return false;
     }
-    PostMessageW(targetWindow, NotifierMessage(), 0, reinterpret_cast<LPARAM>(info.get()));
+    if (!PostMessageW(targetWindow, NotifierMessage(), 0, reinterpret_cast<LPARAM>(info.get()))) {
+        // Nothing will ever deliver the record (the window is gone): take it back rather than
+        // wait for ever. When a cancellation took it first, its event is signalled already.
+        TList* list = queue->LockList();
+        const bool taken = list->Remove(info.get()) >= 0;
+        queue->UnlockList();
+        if (taken) {
+            return false;
+        }
+    }
     info->wake->WaitFor(INFINITE);
     // The deliverer or the releaser wrote the result before it signalled the event.
     return info->result;

@@ -69,8 +69,9 @@ public:
 
     // Queued and delivered also while the notifier is cancelled.
     void PostNotification(int code, INT_PTR param) override;
-    // False at once while cancelled; otherwise waits without time-out: true once the receiver
-    // has run, false when a cancellation or the destructor released the wait.
+    // False at once while cancelled, and when the message cannot be posted (the target window
+    // is gone); otherwise waits without time-out: true once the receiver has run, false when a
+    // cancellation or the destructor released the wait.
     bool SendNotification(int code, INT_PTR param) override;
     // On the delivery thread: takes the record out of the queue and, only when it was still
     // there, runs the receiver and completes the record.

@@ -206,6 +206,20 @@ TEST(SafeNotifierTest, TwoNotifiersShareClassAndMessageAndKeepTheirReceivers)
     EXPECT_EQ(first.Count() + second.Count(), 3u);
 }
 
+TEST(SafeNotifierTest, WithoutItsWindowASendReturnsInsteadOfWaiting)
+{
+    Recorder receiver;
+    SafeNotifier notifier(&receiver);
+    notifier.DestroyTargetWindow();
+    EXPECT_EQ(notifier.GetTargetWindow(), nullptr);
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = notifier.SendNotification(1, 0) ? 1 : 0; });
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(notifier.GetPendingCount(), 0);
+    EXPECT_EQ(receiver.Count(), 0u);
+}
+
 TEST(SafeNotifierTest, WithoutReceiverNotificationsCompleteSilently)
 {
     SafeNotifier notifier(nullptr);
