@@ -200,6 +200,9 @@ void Layout::SetPageXml(const UnicodeString& value)
 
 Factory::Factory()
 {
+    // The translation list of a style comes from the drawing types; without it the style
+    // prototype would be made without its "TranslationTable".
+    NodeFactory::RegisterPrototype(this, 0);
     MenuBase::AddPrototype<Layout>(this);
     MenuBase::AddPrototype<LayoutList>(this);
     MenuBase::AddPrototype<PageType>(this);

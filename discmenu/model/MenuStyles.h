@@ -142,6 +142,7 @@ private:
 // The menu type name of a menu standard: "DVD", "DVDWide" or "BR".
 UnicodeString MenuTypeName(int standard);
 
+// The drawing types (the translations among them), then the style types.
 class Factory : public EditorBase::NodeFactory
 {
 public:

@@ -5,9 +5,11 @@
 // undo puts the value back by name through SetAttribute), the attribute readers of their XML
 // (a missing attribute, or a text without a number, leaves the field as it was), and XML
 // fragments kept as text inside a node (a background-music source, a video source, a page
-// template) with the element that carries them.
+// template) with the element that carries them; and how the menu factories register a prototype.
 
+#include "discmenu/model/CompositeNode.h"
 #include "discmenu/model/Node.h"
+#include "discmenu/model/NodeFactory.h"
 
 namespace MenuBase {
 
@@ -51,9 +53,6 @@ template <class T> T* NamedChild(const EditorBase::CompositeNode* composite, con
 template <class T> void AddPrototype(EditorBase::NodeFactory* factory);
 
 } // namespace MenuBase
-
-#include "discmenu/model/CompositeNode.h"
-#include "discmenu/model/NodeFactory.h"
 
 template <class T> T* MenuBase::NamedChild(const EditorBase::CompositeNode* composite, const char16_t* name)
 {
