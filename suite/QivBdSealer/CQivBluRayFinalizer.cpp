@@ -1,0 +1,203 @@
+#include "suite/QivBdSealer/CQivBluRayFinalizer.h"
+
+#include "platform/com/ErrorInfo.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinString.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char16_t* kSource = u"QivBdSealer.CQivBluRayFinalizer";
+
+// One folder of the structure: the files of fixed names, the numbered files ("nnnnn" and an
+// extension) and the folders below it.
+struct StructureFolder
+{
+    const char* name;
+    std::vector<const char*> files;
+    const char* numberedExtension;
+    std::vector<StructureFolder> folders;
+};
+
+const StructureFolder& DiscStructure()
+{
+    static const StructureFolder disc{
+        "",
+        {},
+        nullptr,
+        {StructureFolder{"BDMV",
+                         {"index.bdmv", "MovieObject.bdmv"},
+                         nullptr,
+                         {StructureFolder{"PLAYLIST", {}, ".mpls", {}},
+                          StructureFolder{"CLIPINF", {}, ".clpi", {}},
+                          StructureFolder{"STREAM", {}, ".m2ts", {}},
+                          StructureFolder{"AUXDATA", {"sound.bdmv"}, nullptr, {}},
+                          StructureFolder{"BACKUP",
+                                          {"index.bdmv", "MovieObject.bdmv"},
+                                          nullptr,
+                                          {StructureFolder{"PLAYLIST", {}, ".mpls", {}},
+                                           StructureFolder{"CLIPINF", {}, ".clpi", {}}}}}},
+         StructureFolder{
+             "CERTIFICATE", {"id.bdmv"}, nullptr, {StructureFolder{"BACKUP", {"id.bdmv"}, nullptr, {}}}}}};
+    return disc;
+}
+
+const StructureFolder* SubFolder(const StructureFolder& folder, const std::string& name)
+{
+    for (const StructureFolder& sub : folder.folders) {
+        if (name == sub.name) {
+            return &sub;
+        }
+    }
+    return nullptr;
+}
+
+bool IsNumberedName(const char* name, const char* extension)
+{
+    const size_t length = std::strlen(name);
+    if (length != 5 + std::strlen(extension)) {
+        return false;
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+    }
+    return std::strcmp(name + 5, extension) == 0;
+}
+
+class Clearing
+{
+public:
+    // Removes the folder's structure files and, below it, the structure folders left empty.
+    void ClearFolder(int folderFd, const StructureFolder& folder)
+    {
+        for (const char* file : folder.files) {
+            RemoveFile(folderFd, file);
+        }
+        if (folder.numberedExtension) {
+            for (const std::string& name : NumberedFiles(folderFd, folder.numberedExtension)) {
+                RemoveFile(folderFd, name.c_str());
+            }
+        }
+        for (const StructureFolder& sub : folder.folders) {
+            // O_NOFOLLOW: a link in the place of a structure folder is left alone, not entered.
+            int subFd = ::openat(folderFd, sub.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (subFd < 0) {
+                continue;
+            }
+            ClearFolder(subFd, sub);
+            ::close(subFd);
+            // Fails, leaving the folder, while anything else is still in it.
+            ::unlinkat(folderFd, sub.name, AT_REMOVEDIR);
+        }
+    }
+
+    int firstError = 0;
+
+private:
+    void RemoveFile(int folderFd, const char* name)
+    {
+        struct stat info
+        {
+        };
+        if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+            // Missing, a link, a folder or a device: not a file the finalizer wrote.
+            return;
+        }
+        // unlinkat never follows: should the name have become a link meanwhile, the link goes.
+        if (::unlinkat(folderFd, name, 0) != 0 && errno != ENOENT && firstError == 0) {
+            firstError = errno;
+        }
+    }
+
+    static std::vector<std::string> NumberedFiles(int folderFd, const char* extension)
+    {
+        std::vector<std::string> names;
+        int listFd = ::dup(folderFd);
+        if (listFd < 0) {
+            return names;
+        }
+        DIR* dir = ::fdopendir(listFd);
+        if (!dir) {
+            ::close(listFd);
+            return names;
+        }
+        while (dirent* entry = ::readdir(dir)) {
+            if (IsNumberedName(entry->d_name, extension)) {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(dir);
+        return names;
+    }
+};
+
+HRESULT Fail(DWORD error, const std::u16string& text)
+{
+    Com::SetErrorDescription(kSource, text);
+    return HRESULT_FROM_WIN32(error);
+}
+
+} // namespace
+
+HRESULT CQivBluRayFinalizer::Clear(BSTR folder)
+{
+    std::string path = Platform::Utf16ToUtf8(folder ? std::u16string(folder) : std::u16string());
+    // A trailing delimiter would make the system follow a link named by the path.
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    if (path.empty()) {
+        return Fail(ERROR_PATH_NOT_FOUND, u"No folder was given.");
+    }
+    int folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0) {
+        const int error = errno;
+        struct stat info
+        {
+        };
+        if (error == ELOOP || (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))) {
+            return Fail(ERROR_ACCESS_DENIED, u"The folder is a symbolic link; it is not cleared.");
+        }
+        if (error == ENOENT) {
+            return Fail(ERROR_PATH_NOT_FOUND, u"The folder does not exist.");
+        }
+        if (error == ENOTDIR) {
+            return Fail(ERROR_DIRECTORY, u"The path names no folder.");
+        }
+        return Fail(Platform::Win32ErrorFromErrno(error), u"The folder cannot be opened.");
+    }
+    // Which part of the structure the folder is: the disc folder, its BDMV or its BDMV/STREAM.
+    const size_t slash = path.find_last_of('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string parentPath = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const size_t parentSlash = parentPath.find_last_of('/');
+    const std::string parent =
+        parentSlash == std::string::npos ? parentPath : parentPath.substr(parentSlash + 1);
+    const StructureFolder& disc = DiscStructure();
+    const StructureFolder* bdmv = SubFolder(disc, "BDMV");
+    const StructureFolder* part = &disc;
+    if (last == "BDMV") {
+        part = bdmv;
+    } else if (last == "STREAM" && parent == "BDMV") {
+        part = SubFolder(*bdmv, "STREAM");
+    }
+    Clearing clearing;
+    clearing.ClearFolder(folderFd, *part);
+    ::close(folderFd);
+    if (clearing.firstError != 0) {
+        return Fail(Platform::Win32ErrorFromErrno(clearing.firstError),
+                    u"A file of the structure cannot be removed.");
+    }
+    return S_OK;
+}

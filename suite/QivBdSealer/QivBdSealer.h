@@ -1,0 +1,38 @@
+#pragma once
+
+// The Blu-ray finalizer component: finishes the disc structure of a Blu-ray folder after its
+// menu and title streams are written. Today it offers what its callers use so far:
+//
+//   finalizer.Clear(folder)   removes the Blu-ray structure the finalizer writes
+//
+// Clear takes the disc folder, its "BDMV" folder or its "BDMV/STREAM" folder, and removes inside
+// that folder only the files of the finalizer's own names (below), then the folders of the
+// structure that this leaves empty. It never follows a symbolic link (neither the folder given
+// nor any folder or file inside it) and leaves every other file where it is, so a folder that
+// holds other work besides a disc structure keeps it.
+//
+// The structure, relative to the disc folder (nnnnn: five digits):
+//   BDMV/index.bdmv  BDMV/MovieObject.bdmv  BDMV/PLAYLIST/nnnnn.mpls  BDMV/CLIPINF/nnnnn.clpi
+//   BDMV/STREAM/nnnnn.m2ts  BDMV/AUXDATA/sound.bdmv  BDMV/BACKUP/ (index.bdmv, MovieObject.bdmv,
+//   PLAYLIST/nnnnn.mpls, CLIPINF/nnnnn.clpi)  CERTIFICATE/id.bdmv  CERTIFICATE/BACKUP/id.bdmv
+//
+// Results: S_OK when the folder was cleared (also when it held none of the structure); a folder
+// that does not exist, is no folder or is a symbolic link fails with the Win32 error and a text
+// in the thread's error object; a file that cannot be removed makes Clear go on with the others
+// and fail at the end with the first error.
+
+#include "platform/com/ComInterfaces.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/WinGuid.h"
+#include "platform/win/WinTypes.h"
+
+struct IQivBluRayFinalizer : IDispatch
+{
+    virtual HRESULT STDMETHODCALLTYPE Clear(BSTR folder) = 0;
+};
+// Ours: no identifier is given for this interface.
+COM_INTERFACE_IID(IQivBluRayFinalizer, "{6E3A1D52-9C47-4B8E-A1F0-3D7C25B9E846}")
+
+// Ours: no identifier is given for this class.
+inline constexpr CLSID CLSID_CQivBluRayFinalizer =
+    Platform::GuidLiteral("{6E3A1D52-9C47-4B8E-A1F0-3D7C25B9E847}");
