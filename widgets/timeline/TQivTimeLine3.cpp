@@ -150,8 +150,15 @@ void TQivTimeLine3::ItemRemoving(TQivTLDrawItem* item)
 
 void TQivTimeLine3::SetLineHeadWidth(int Value)
 {
-    lineHeadWidth_ = std::max(0, Value);
+    Value = std::max(0, Value);
+    if (Value == lineHeadWidth_) {
+        return;
+    }
+    lineHeadWidth_ = Value;
     Invalidate();
+    if (OnLayoutChange) {
+        OnLayoutChange(this);
+    }
 }
 
 void TQivTimeLine3::SetButtonCount(int Value)

@@ -134,6 +134,8 @@ public:
     TQivTLDropEvent OnDropItem;
     TQivTLMouseEvent OnMouseUpItem;
     TQivTLKeyMessageEvent OnKeyMessage;
+    // The line heads' width changed (a host that aligns a ruler with the bodies follows it).
+    TNotifyEvent OnLayoutChange;
 
     void SetSkinData(TspSkinData* Value) override;
 
