@@ -183,7 +183,7 @@ void TQivScaleSlider3::DrawScale(TCanvas* C, const TRect& R)
         C->Brush()->SetColor(color);
         C->Pen()->SetColor(color);
         const TPoint flag[] = {{x, h - 10}, {x + 6, h - 7}, {x, h - 4}};
-        C->Polygon(flag, 3);
+        C->Polygon(flag, 2); // the last index, as the class library counts
         C->MoveTo(x, h - 10);
         C->LineTo(x, h);
     }
@@ -195,7 +195,7 @@ void TQivScaleSlider3::DrawScale(TCanvas* C, const TRect& R)
     C->MoveTo(cx, 0);
     C->LineTo(cx, h);
     const TPoint head[] = {{cx - 5, 0}, {cx + 5, 0}, {cx, 7}};
-    C->Polygon(head, 3);
+    C->Polygon(head, 2); // the last index, as the class library counts
 }
 
 void TQivScaleSlider3::MoveCursorTo(int x)

@@ -530,7 +530,7 @@ void TQivTimeLine3::DrawTo(TBitmap* B)
         C->Brush()->SetStyle(bsSolid);
         C->Brush()->SetColor(color);
         const TPoint flag[] = {{x, 0}, {x + 7, 3}, {x, 7}};
-        C->Polygon(flag, 3);
+        C->Polygon(flag, 2); // the last index, as the class library counts
     }
     // The cursor.
     const int cx = TimeToPixel(cursorTime_);

@@ -230,3 +230,20 @@ TEST_F(TimeLine3Test, PaintsClipsSelectionAndCursor)
     png.SaveToFile(UnicodeString(file));
     TestSupport::KeepArtifact(file, "timeline-control-plain.png");
 }
+
+TEST(ScaleSlider3, PaintsTheCursorOnlyWhereItStands)
+{
+    TQivScaleSlider3 ruler(nullptr);
+    ruler.SetBounds(0, 0, 400, 28);
+    ruler.SetRange(0, 4000);
+    ruler.SetViewRange(0, 4000);
+    ruler.SetSelectPos(2000);
+    TBitmap bitmap(400, 28);
+    ruler.DrawTo(&bitmap);
+    TCanvas* c = bitmap.Canvas();
+    const TColor cursor = c->Pixels(200, 1);
+    EXPECT_EQ(c->Pixels(200, 20), cursor) << "the cursor line runs through the height";
+    for (int x : {5, 100, 190, 210, 395}) {
+        EXPECT_NE(c->Pixels(x, 0), cursor) << x;
+    }
+}
