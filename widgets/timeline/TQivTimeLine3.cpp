@@ -613,9 +613,12 @@ void TQivTimeLine3::DrawItem(TCanvas* C, const Looks& looks, const TQivTLDrawIte
         TRect text(r.left + 3, r.top + 2, r.right - 2, r.bottom);
         C->TextRect(text, text.left, text.top, item->Caption);
     }
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(looks.separator);
-    C->FrameRect(r);
+    if (r.Width() > 2) {
+        // A sliver is its fill alone: a frame would cover it.
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(looks.separator);
+        C->FrameRect(r);
+    }
     if (item == dropTarget_) {
         C->Brush()->SetColor(looks.dropRect);
         C->FrameRect(TRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1));
