@@ -1,7 +1,7 @@
 // The editor frame on a private X display under real input from xdotool, set up as the main
 // window sets it up (no line heads, one fixed line, transitions droppable, ruler mode 1) and in
 // the suite's skin: a click and Ctrl with the wheel on the ruler, a right click on a clip, a key
-// on the timeline, an item dragged from another control onto a clip, and a clip's edge dragged
+// on the timeline, an item dragged from an item container onto a clip, and a clip's edge dragged
 // to trim it, which one undo takes back. Screenshots of the screen are kept as test artefacts.
 
 #include "EditorTestSupport.h"
@@ -17,9 +17,9 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "resources/BuiltinResources.h"
+#include "widgets/itemview/tests/ViewFixtures.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -110,11 +110,23 @@ TEST_F(EditorOnXvfb, ChildUnderRealInput)
 
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(20, 20, 980, 360);
-    auto* source = new TPanel(form.get());
+    // An item container with two items, as the transitions browser shows them.
+    std::vector<std::unique_ptr<ItemViewTest::TestItem>> items;
+    ItemViewTest::TestCollection collection;
+    ItemViewTest::GridView view;
+    ItemViewTest::CellItemView itemView;
+    view.Columns = 2;
+    auto* source = new MubContainer(form.get());
     source->SetParent(form.get());
-    source->SetBounds(10, 10, 120, 60);
-    source->SetCaption(u"Transition");
-    source->SetDragMode(dmAutomatic);
+    source->SetBounds(10, 10, 100, 50);
+    for (int i = 0; i < 2; ++i) {
+        items.push_back(std::make_unique<ItemViewTest::TestItem>("transition" + std::to_string(i)));
+        collection.Add(items.back().get());
+    }
+    source->SetView(&view);
+    source->SetItemView(&itemView);
+    source->SetCollection(&collection);
+    view.GetSelectedItems()->Select(0);
     editor->SetParent(form.get());
     // The frame belongs to the fixture: it leaves the form before the form goes, however the
     // test ends.
@@ -191,25 +203,28 @@ TEST_F(EditorOnXvfb, ChildUnderRealInput)
     EXPECT_EQ(receiver.lastKey, static_cast<unsigned>('A'));
     receiver.handleKeys = false;
 
-    // An item dragged from the other control onto the first clip: the receivers are asked what
+    // The container's selected item dragged onto the first clip: the receivers are asked what
     // it becomes (slot 6) and hear of the drop with the overlap (slot 7).
     receiver.answerKind = TFrameEditor::dikTransition;
     receiver.answerDuration = 2000;
     receiver.log.clear();
-    ASSERT_TRUE(Drive(Gesture({{source, TPoint(60, 30)},
-                               {source, TPoint(80, 40)},
-                               {control, TPoint(firstMiddle - 40, 20)},
-                               {control, TPoint(firstMiddle, 24)},
-                               {control, TPoint(firstMiddle + 2, 24)}}),
-                      [&] { return receiver.Count("7") > 0; }));
+    std::vector<std::string> press = Gesture({{source, TPoint(25, 25)},
+                                              {source, TPoint(35, 35)},
+                                              {control, TPoint(firstMiddle - 40, 20)},
+                                              {control, TPoint(firstMiddle, 24)},
+                                              {control, TPoint(firstMiddle + 2, 24)}});
+    press.resize(press.size() - 2); // held: the clip under the pointer shows its outline
+    ASSERT_TRUE(Drive(press, [&] { return control->DropTarget() == control->Line(0)->Item(0); }));
+    Screenshot(form.get(), "editor-drop-over-clip.png");
+    ASSERT_TRUE(Drive({"mouseup", "1"}, [&] { return receiver.Count("7") > 0; }));
     EXPECT_GE(receiver.Count("6"), 1);
     EXPECT_EQ(receiver.lastClip, line->GetFirst());
     EXPECT_DOUBLE_EQ(receiver.lastOverlap, 2000);
     EXPECT_EQ(control->DropTarget(), nullptr) << "the outline goes with the drag";
     // Dropped on the line after the last clip nothing is reported.
     receiver.log.clear();
-    ASSERT_TRUE(Drive(Gesture({{source, TPoint(60, 30)},
-                               {source, TPoint(80, 40)},
+    ASSERT_TRUE(Drive(Gesture({{source, TPoint(25, 25)},
+                               {source, TPoint(35, 35)},
                                {control, TPoint(control->TimeToPixel(14500), 24)},
                                {control, TPoint(control->TimeToPixel(15000), 24)}}),
                       [&] { return !source->Dragging() && receiver.Count("6") > 0; }));
