@@ -6,7 +6,9 @@
 
 #include "editor/UndoManager.h"
 
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/vcl/PngImage.h"
 #include "timeline/model/Marker.h"
 #include "timeline/model/MarkerList.h"
 
@@ -281,4 +283,38 @@ TEST_F(EditorFixture, HintsNameWhatLiesUnderThePoint)
     EXPECT_EQ(text, UnicodeString(u"clip.mp4\n00:00:00.000 - 00:00:04.000 (00:00:04.000)"));
     EXPECT_TRUE(area.Contains(TPoint(x, 24)));
     EXPECT_FALSE(editor->GetHint(TPoint(editor->QivTimeLine->TimeToPixel(8000), 24), text, area));
+}
+
+TEST_F(EditorFixture, TransitionsShowTheTwoPictures)
+{
+    TestSupport::ScratchFolder scratch("pictures");
+    auto writePicture = [&](const char* name, TColor color) {
+        TBitmap bitmap(16, 16);
+        bitmap.Canvas()->Brush()->SetColor(color);
+        bitmap.Canvas()->FillRect(TRect(0, 0, 16, 16));
+        TPngImage png;
+        png.Assign(&bitmap);
+        const UnicodeString path((scratch.Path() / name).string());
+        png.SaveToFile(path);
+        return path;
+    };
+    // A missing or damaged file leaves the transitions without pictures.
+    editor->SetTransitionImageA(UnicodeString((scratch.Path() / "missing.png").string()));
+    editor->SetTransitionImageA(writePicture("a.png", clRed));
+    editor->SetTransitionImageZ(writePicture("z.png", clLime));
+    Append(6000);
+    SourceLineObject* b = Append(6000);
+    b->Move(-3000, true);
+    TQivTimeLine3* control = editor->QivTimeLine;
+    control->SetViewRange(0, 10000);
+    TQivTLDrawItem* transition = control->Line(0)->ItemAt(4000);
+    ASSERT_NE(transition, nullptr);
+    ASSERT_EQ(transition->Kind(), tikTransition);
+    const TRect r = control->ItemRect(transition);
+    ASSERT_GE(r.Width(), 2 * r.Height());
+    TBitmap bitmap(control->Width(), control->Height());
+    control->DrawTo(&bitmap);
+    const int middle = (r.top + r.bottom) / 2;
+    EXPECT_EQ(bitmap.Canvas()->Pixels(r.left + 8, middle), clRed);
+    EXPECT_EQ(bitmap.Canvas()->Pixels(r.right - 8, middle), clLime);
 }
