@@ -114,6 +114,11 @@ void TimeLineTable::AddLine(BaseLine* line, int kind, const UnicodeString& capti
         auto* clip = dynamic_cast<BaseSourceLineObject*>(obj);
         TQivTLDrawItem* item = drawLine->AddItem(clip ? tikClip : tikEffect, obj->GetBegin(), obj->GetEnd());
         item->Caption = CaptionOf(obj);
+        if (clip) {
+            item->HasEffects =
+                clip->GetVideoEffects().GetCount() > 0 || clip->GetAudioEffects().GetCount() > 0 ||
+                clip->GetInitialVideoEffects().GetCount() > 0 || clip->GetColorCorrection().GetCount() > 0;
+        }
         item->Data = obj;
         objects_[item] = obj;
         items_[obj] = item;

@@ -199,6 +199,10 @@ TEST_F(EditorFixture, TableMapsDrawItemsToTheDocument)
     EXPECT_DOUBLE_EQ(editor->QivTimeLine->Markers[0].Time, 2500);
     EXPECT_EQ(table->GetMarker(0), marker);
     EXPECT_EQ(editor->QivScaleSlider->Markers(), (std::vector<double>{2500}));
+    EXPECT_FALSE(ia->HasEffects);
+    ASSERT_NE(a->GetVideoEffects().Add(), nullptr);
+    EXPECT_TRUE(table->GetItem(a)->HasEffects) << "the clip's effect shows on its item";
+    EXPECT_FALSE(table->GetItem(b)->HasEffects);
     EXPECT_EQ(table->GetObject(nullptr), nullptr);
     TQivTLDrawItem foreign(nullptr, tikClip, 0, 1);
     EXPECT_EQ(table->GetObject(&foreign), nullptr);

@@ -148,7 +148,8 @@ TEST_F(EditorOnXvfb, ChildUnderRealInput)
     editor->SetEndIndent(100);
     Append(4000);
     Append(4000);
-    Append(6000);
+    // The last clip carries an effect: its item shows the mark.
+    ASSERT_NE(Append(6000)->GetVideoEffects().Add(), nullptr);
     editor->aZoomToFit->Execute();
     editor->GetUndoManager()->Clear();
     form->Show();

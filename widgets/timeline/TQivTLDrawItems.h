@@ -43,6 +43,8 @@ public:
     // The fill colour; clNone takes the look's colour of the kind.
     TColor Color = clNone;
     bool Enabled = true;
+    // A clip with effects of its own shows a mark ("fx") at its right end.
+    bool HasEffects = false;
     // The host's object behind the item.
     void* Data = nullptr;
 

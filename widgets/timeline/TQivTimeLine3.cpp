@@ -610,7 +610,17 @@ void TQivTimeLine3::DrawItem(TCanvas* C, const Looks& looks, const TQivTLDrawIte
     } else if (r.Width() > 6) {
         C->Brush()->SetStyle(bsClear);
         C->Font()->SetColor(looks.clipText);
-        TRect text(r.left + 3, r.top + 2, r.right - 2, r.bottom);
+        int textRight = r.right - 2;
+        if (item->HasEffects && r.Width() > 24) {
+            const TRect mark(r.right - 20, r.bottom - 14, r.right - 3, r.bottom - 2);
+            C->Brush()->SetStyle(bsSolid);
+            C->Brush()->SetColor(looks.effect);
+            C->FillRect(mark);
+            C->Brush()->SetStyle(bsClear);
+            C->TextOut(mark.left + 3, mark.top - 1, u"fx");
+            textRight = mark.left - 2;
+        }
+        TRect text(r.left + 3, r.top + 2, textRight, r.bottom);
         C->TextRect(text, text.left, text.top, item->Caption);
     }
     if (r.Width() > 2) {
