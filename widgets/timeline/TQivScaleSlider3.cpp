@@ -1,5 +1,6 @@
 #include "widgets/timeline/TQivScaleSlider3.h"
 
+#include "foundation/TQivTimelineSkinData.h"
 #include "foundation/TimeHelpers.h"
 
 #include <algorithm>
@@ -149,6 +150,17 @@ void TQivScaleSlider3::CreateControlSkinImage(TBitmap* B)
 void TQivScaleSlider3::DrawScale(TCanvas* C, const TRect& R)
 {
     const TspSkinColors colors = SkinColors();
+    // The cursor and the markers in the timeline's colours, so both controls show them alike.
+    TColor cursorColor = RGB(230, 40, 40);
+    TColor markerColor = colors.cBtnHighLight;
+    TColor activeMarkerColor = colors.cHighLight;
+    if (TspSkinData* skin = SkinData()) {
+        if (auto* timeline = dynamic_cast<TQivTimelineSkinData*>(skin->GetControlByName(u"QivTimeline"))) {
+            cursorColor = timeline->CursorColor;
+            markerColor = timeline->MarkerColor;
+            activeMarkerColor = timeline->ActivedMarkerColor;
+        }
+    }
     const double step = LabelStep();
     const double minor = step / kMinorTicks;
     const int h = R.Height();
@@ -178,7 +190,7 @@ void TQivScaleSlider3::DrawScale(TCanvas* C, const TRect& R)
     // Markers: a small flag above the base line.
     for (int i = 0; i < static_cast<int>(markers_.size()); ++i) {
         const int x = PosToPixel(markers_[static_cast<size_t>(i)]);
-        const TColor color = i == activeMarker_ ? colors.cHighLight : colors.cBtnHighLight;
+        const TColor color = i == activeMarker_ ? activeMarkerColor : markerColor;
         C->Brush()->SetStyle(bsSolid);
         C->Brush()->SetColor(color);
         C->Pen()->SetColor(color);
@@ -190,8 +202,8 @@ void TQivScaleSlider3::DrawScale(TCanvas* C, const TRect& R)
     // The cursor: a downward triangle on a line through the whole height.
     const int cx = PosToPixel(selectPos_);
     C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(colors.cHighLight);
-    C->Pen()->SetColor(colors.cHighLight);
+    C->Brush()->SetColor(cursorColor);
+    C->Pen()->SetColor(cursorColor);
     C->MoveTo(cx, 0);
     C->LineTo(cx, h);
     const TPoint head[] = {{cx - 5, 0}, {cx + 5, 0}, {cx, 7}};
