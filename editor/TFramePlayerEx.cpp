@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <chrono>
 
-TFramePlayerEx::TFramePlayerEx(TFramePlayer* player) : TThread(false), player_(player) {}
+TFramePlayerEx::TFramePlayerEx(TFramePlayer* player) : TThread(true), player_(player)
+{
+    // Started here, once the members exist, with or without an event loop running.
+    Start();
+}
 
 TFramePlayerEx::~TFramePlayerEx()
 {
