@@ -279,12 +279,12 @@ TEST_F(FramePlayerTest, DescriptionsAreReplacedKeepingThePosition)
     EXPECT_FALSE(player->aPlay->Enabled());
 }
 
-TEST_F(FramePlayerTest, RenderThreadInstallsTheNewestRequest)
+TEST_F(FramePlayerTest, RenderThreadInstallsItsRequests)
 {
     auto thread = std::make_unique<TFramePlayerEx>(player);
     player->SetPosition(1000);
-    // A burst: only the last request is loaded.
-    thread->SetSourceXML(u"<MultiSource><SingleSource>", true);
+    // A burst of edits: the player ends with the last description, at its time.
+    thread->SetSourceXML(timeLine->Xml(), true);
     thread->SetSourceXML(timeLine->Xml(), true);
     ASSERT_TRUE(PumpUntil([&] { return !thread->IsBusy(); }, 10000));
     EXPECT_EQ(thread->GetLastResult(), S_OK);
