@@ -51,6 +51,7 @@ public:
     SourceLineObject* NewObject() override;
 
     void SetOverlapOnDrag(bool overlap) { overlapOnDrag_ = overlap; }
+    bool GetOverlapOnDrag() const { return overlapOnDrag_; }
     // The volume of the line's group; 100 when the group has none.
     int GetVolume();
     void SetVolume(int volume);

@@ -417,6 +417,18 @@ std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std:
         SetNinePart(&surface, L.area, 4);
         surface.SaveToFile(&ini);
     }
+    // The timeline's own colours: its cursor and markers stand out from the dark lines.
+    const struct
+    {
+        const char16_t* key;
+        QColor color;
+    } timelineColors[] = {{u"CursorColor", QColor(230, 60, 60)}, {u"MoveCursorColor", kAccentLight},
+                          {u"FullLineColor", kBorder},           {u"MarkerColor", kText},
+                          {u"ActivedMarkerColor", kAccentLight}, {u"FixedMarkerColor", kGray},
+                          {u"MoveRectColor", Qt::white}};
+    for (const auto& c : timelineColors) {
+        ini.WriteInteger(u"QivTimeline", c.key, ColorNumber(c.color));
+    }
     ini.WriteInteger(u"SKINCONTROLS", u"count", count);
     return "\xEF\xBB\xBF" + ini.Text();
 }

@@ -1,0 +1,559 @@
+#include "editor/XMLSourcePlayer.h"
+
+#include "foundation/MediaFrameHelpers.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
+#include "suite/QivDxSound4Lib/TAudioDxPlayer4.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+#include "timeline/model/VideoFilesCache.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace PX3 {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sound is handed over in blocks of this length.
+constexpr double kSoundBlockMs = 200;
+
+Clock::duration Ms(double ms)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+} // namespace
+
+// What the engine and its picture thread share: the playback clock and the picture handed over
+// last. generation counts the plays, so a picture a stopped play handed over is not shown.
+struct XMLSourcePlayer::Shared
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    Clock::time_point startClock;
+    double startPositionMs = 0;
+    double speed = 1;
+    std::unique_ptr<TBitmap> handed;
+    double handedMs = 0;
+    int generation = 0;
+    int handedCount = 0;
+    int droppedCount = 0;
+
+    // The clock time at which a picture of that time is due.
+    Clock::time_point DueAt(double timeMs) const
+    {
+        return startClock + Ms((timeMs - startPositionMs) / speed);
+    }
+};
+
+class XMLSourcePlayer::PictureThread : public TThread
+{
+public:
+    PictureThread(XMLSourcePlayer* player, int generation)
+        : TThread(true), player_(player), shared_(player->shared_), generation_(generation)
+    {
+    }
+
+    void Stop()
+    {
+        Terminate();
+        {
+            std::lock_guard guard(shared_->mutex);
+        }
+        shared_->wake.notify_all();
+        WaitFor();
+    }
+
+protected:
+    void Execute() override
+    {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        bool ended = false;
+        while (!Terminated()) {
+            std::unique_ptr<TBitmap> bitmap;
+            double timeMs = 0;
+            if (!player_->ReadPicture(bitmap, timeMs, ended)) {
+                break;
+            }
+            std::unique_lock guard(shared_->mutex);
+            const double frameMs = player_->frameMs_;
+            Clock::time_point due = shared_->DueAt(timeMs);
+            if (Clock::now() > due + Ms(frameMs / shared_->speed)) {
+                // Late by more than a picture: dropped, so the play keeps its pace.
+                ++shared_->droppedCount;
+                continue;
+            }
+            while (!Terminated() && Clock::now() < due) {
+                shared_->wake.wait_until(guard, due);
+                due = shared_->DueAt(timeMs);
+            }
+            if (Terminated()) {
+                break;
+            }
+            if (shared_->handed) {
+                // The user-interface thread has not shown the one before: it is dropped.
+                ++shared_->droppedCount;
+            }
+            shared_->handed = std::move(bitmap);
+            shared_->handedMs = timeMs;
+            ++shared_->handedCount;
+            guard.unlock();
+            const int generation = generation_;
+            XMLSourcePlayer* player = player_;
+            std::shared_ptr<Shared> shared = shared_;
+            Queue([player, shared, generation] {
+                std::unique_ptr<TBitmap> picture;
+                double at = 0;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (shared->generation != generation || !shared->handed) {
+                        return;
+                    }
+                    picture = std::move(shared->handed);
+                    at = shared->handedMs;
+                }
+                player->picture_ = std::move(picture);
+                player->positionMs_ = at;
+                ++player->shown_;
+                if (player->OnFrame) {
+                    player->OnFrame();
+                }
+            });
+        }
+        if (!Terminated()) {
+            const int generation = generation_;
+            XMLSourcePlayer* player = player_;
+            std::shared_ptr<Shared> shared = shared_;
+            Queue([player, shared, generation, ended] {
+                bool current;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    current = shared->generation == generation;
+                }
+                if (current) {
+                    player->Finished(ended);
+                }
+            });
+        }
+        CoUninitialize();
+    }
+
+private:
+    XMLSourcePlayer* player_;
+    std::shared_ptr<Shared> shared_;
+    int generation_;
+};
+
+HRESULT XMLSourcePlayer::CreateSource(const UnicodeString& xml, IQivXMLVideoSource** source)
+{
+    if (!source) {
+        return E_POINTER;
+    }
+    *source = nullptr;
+    Com::ComPtr<IQivXMLVideoSource> made;
+    HRESULT hr = CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
+                                  __uuidof(IQivXMLVideoSource), made.PutVoid());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (TimeLineEditing::gVideoFilesCache) {
+        if (IQivVideoFilesCache* cache = TimeLineEditing::gVideoFilesCache->Lock()) {
+            made->SetVideoFilesCache(cache);
+            TimeLineEditing::gVideoFilesCache->Unlock();
+        }
+    }
+    BSTR text = SysAllocString(xml.c_str());
+    hr = made->LoadDescription(text);
+    SysFreeString(text);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    *source = made.Detach();
+    return S_OK;
+}
+
+XMLSourcePlayer::XMLSourcePlayer() : shared_(std::make_shared<Shared>()) {}
+
+XMLSourcePlayer::~XMLSourcePlayer()
+{
+    Stop(false);
+    delete sound_;
+}
+
+void XMLSourcePlayer::SetSource(IQivXMLVideoSource* source)
+{
+    Stop(false);
+    std::lock_guard guard(lock_);
+    source_ = Com::ComPtr<IQivXMLVideoSource>(source);
+    durationMs_ = 0;
+    frameMs_ = 40;
+    positionMs_ = 0;
+    sequential_ = false;
+}
+
+bool XMLSourcePlayer::Open()
+{
+    Stop(false);
+    picture_.reset();
+    positionMs_ = 0;
+    if (!source_) {
+        durationMs_ = 0;
+        return false;
+    }
+    {
+        std::lock_guard guard(lock_);
+        double duration = 0;
+        double frame = 0;
+        if (FAILED(source_->get_Duration(&duration)) || FAILED(source_->get_TimeBase(&frame)) ||
+            !(frame > 0)) {
+            durationMs_ = 0;
+            return false;
+        }
+        durationMs_ = std::max(0.0, duration);
+        frameMs_ = frame;
+    }
+    return ShowAt(0);
+}
+
+bool XMLSourcePlayer::Lock()
+{
+    if (!lock_.try_lock_for(std::chrono::seconds(2))) {
+        return false;
+    }
+    // Whoever reads the source may leave it anywhere.
+    sequential_ = false;
+    return true;
+}
+
+void XMLSourcePlayer::Unlock()
+{
+    lock_.unlock();
+}
+
+double XMLSourcePlayer::GetPosition() const
+{
+    return positionMs_;
+}
+
+bool XMLSourcePlayer::ReadPicture(std::unique_ptr<TBitmap>& bitmap, double& timeMs, bool& ended)
+{
+    ended = false;
+    Com::ComPtr<IUnknown> frame;
+    HRESULT hr;
+    {
+        std::lock_guard guard(lock_);
+        if (!source_) {
+            return false;
+        }
+        hr = source_->GetNextVideoFrame(frame.Put());
+    }
+    if (hr == S_FALSE || !frame) {
+        ended = hr == S_FALSE;
+        return false;
+    }
+    if (FAILED(hr)) {
+        return false;
+    }
+    Com::ComPtr<IQivMediaData> data;
+    timeMs = 0;
+    if (SUCCEEDED(frame.As(&data))) {
+        data->get_TimeStamp(&timeMs);
+    }
+    TBitmap* made = nullptr;
+    if (!VideoDataToBitmap(frame.Get(), &made)) {
+        return false;
+    }
+    bitmap.reset(made);
+    return true;
+}
+
+bool XMLSourcePlayer::ShowAt(double timeMs)
+{
+    if (!source_) {
+        return false;
+    }
+    const double target = std::clamp(timeMs, 0.0, durationMs_);
+    std::lock_guard guard(lock_);
+    if (!sequential_ || std::fabs(target - (positionMs_ + frameMs_)) > frameMs_ * 0.01) {
+        if (FAILED(source_->SetPosition(target / 1000.0))) {
+            sequential_ = false;
+            return false;
+        }
+    }
+    std::unique_ptr<TBitmap> bitmap;
+    double frameTime = 0;
+    bool ended = false;
+    if (!ReadPicture(bitmap, frameTime, ended)) {
+        sequential_ = false;
+        return false;
+    }
+    picture_ = std::move(bitmap);
+    positionMs_ = target;
+    sequential_ = true;
+    return true;
+}
+
+bool XMLSourcePlayer::Seek(double timeMs)
+{
+    const bool playing = state_ == psPlaying;
+    if (playing) {
+        Stop(false);
+    }
+    sequential_ = false;
+    const bool shown = ShowAt(timeMs);
+    if (playing) {
+        Play();
+    }
+    return shown;
+}
+
+bool XMLSourcePlayer::StepForward()
+{
+    if (state_ == psPlaying) {
+        Pause();
+    }
+    // The picture after the current one begins at the next whole frame.
+    const double next = (std::floor(positionMs_ / frameMs_ + 1e-6) + 1) * frameMs_;
+    if (!source_ || next >= durationMs_ - 1e-6) {
+        return false;
+    }
+    if (!ShowAt(next)) {
+        return false;
+    }
+    if (state_ == psStopped) {
+        state_ = psPaused;
+    }
+    return true;
+}
+
+bool XMLSourcePlayer::StepBack()
+{
+    if (state_ == psPlaying) {
+        Pause();
+    }
+    const double current = std::floor(positionMs_ / frameMs_ + 1e-6);
+    if (!source_ || current < 1) {
+        return false;
+    }
+    sequential_ = false;
+    if (!ShowAt((current - 1) * frameMs_)) {
+        return false;
+    }
+    if (state_ == psStopped) {
+        state_ = psPaused;
+    }
+    return true;
+}
+
+void XMLSourcePlayer::Play()
+{
+    if (!source_ || state_ == psPlaying || durationMs_ <= 0) {
+        return;
+    }
+    if (positionMs_ >= durationMs_ - frameMs_ * 0.5) {
+        positionMs_ = 0;
+    }
+    {
+        std::lock_guard guard(lock_);
+        if (FAILED(source_->SetPosition(positionMs_ / 1000.0))) {
+            return;
+        }
+        sequential_ = false;
+    }
+    int generation;
+    {
+        std::lock_guard guard(shared_->mutex);
+        generation = ++shared_->generation;
+        shared_->startPositionMs = positionMs_;
+        shared_->startClock = Clock::now();
+        shared_->speed = speed_;
+        shared_->handed.reset();
+        shared_->handedCount = 0;
+        shared_->droppedCount = 0;
+    }
+    shown_ = 0;
+    dropped_ = 0;
+    state_ = psPlaying;
+    StartSound();
+    thread_ = std::make_unique<PictureThread>(this, generation);
+    thread_->Start();
+}
+
+void XMLSourcePlayer::Pause()
+{
+    if (state_ == psPlaying) {
+        Stop(false);
+        state_ = psPaused;
+    }
+}
+
+void XMLSourcePlayer::Stop()
+{
+    Stop(true);
+}
+
+void XMLSourcePlayer::Stop(bool rewind)
+{
+    if (thread_) {
+        {
+            std::lock_guard guard(shared_->mutex);
+            ++shared_->generation;
+        }
+        thread_->Stop();
+        {
+            std::lock_guard guard(shared_->mutex);
+            dropped_ = shared_->droppedCount;
+            shared_->handed.reset();
+        }
+        thread_.reset();
+        // The source stands wherever the thread stopped reading.
+        sequential_ = false;
+    }
+    StopSound();
+    state_ = psStopped;
+    if (rewind && source_) {
+        sequential_ = false;
+        ShowAt(0);
+    }
+}
+
+void XMLSourcePlayer::Finished(bool)
+{
+    if (thread_) {
+        thread_->WaitFor();
+        {
+            std::lock_guard guard(shared_->mutex);
+            dropped_ = shared_->droppedCount;
+        }
+        thread_.reset();
+    }
+    sequential_ = false;
+    state_ = psStopped;
+    // The sound still queued plays out; it ends at the source's end by itself.
+    if (OnEnd) {
+        OnEnd();
+    }
+}
+
+void XMLSourcePlayer::SetSpeed(double speed)
+{
+    speed = std::clamp(speed, 0.25, 4.0);
+    if (speed == speed_) {
+        return;
+    }
+    // A play goes on from the picture on screen at the new pace, with sound only at speed 1.
+    const bool playing = state_ == psPlaying;
+    if (playing) {
+        Stop(false);
+    }
+    speed_ = speed;
+    if (playing) {
+        Play();
+    }
+}
+
+void XMLSourcePlayer::SetMute(bool mute)
+{
+    mute_ = mute;
+    if (sound_) {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BOOL;
+        value.boolVal = mute ? VARIANT_TRUE : VARIANT_FALSE;
+        sound_->SetAdditionalParam(u"Mute", value);
+    }
+}
+
+void XMLSourcePlayer::SetVolume(int volume)
+{
+    volume_ = std::clamp(volume, 0, 100);
+    if (sound_) {
+        sound_->SetVolume(volume_ * 65535 / 100);
+    }
+}
+
+void XMLSourcePlayer::StartSound()
+{
+    StopSound();
+    if (speed_ != 1 || !source_) {
+        return;
+    }
+    if (!sound_) {
+        try {
+            sound_ = new TAudioDxPlayer4(nullptr);
+        } catch (const Exception&) {
+            // No sound output: the pictures play alone.
+            return;
+        }
+        VARIANT version;
+        VariantInit(&version);
+        version.vt = VT_I4;
+        version.lVal = 2;
+        sound_->SetAdditionalParam(u"VolumeVersion", version);
+        sound_->OnRequestOnLoadArray = [this](TObject*) { FeedSound(); };
+        sound_->OnEndPlay = [this](TObject*) { StopSound(); };
+        sound_->OnError = [this](TObject*, const UnicodeString&) { StopSound(); };
+        SetMute(mute_);
+        SetVolume(volume_);
+    }
+    soundMs_ = 0;
+    // Play has put the source at the position: its sound begins there too.
+    soundEndMs_ = std::max(0.0, durationMs_ - positionMs_);
+    Com::ComPtr<IUnknown> first;
+    {
+        std::lock_guard guard(lock_);
+        const double length = std::min(kSoundBlockMs, soundEndMs_);
+        if (length <= 0 || FAILED(source_->GetAudio(length, first.Put())) || !first) {
+            return;
+        }
+        soundMs_ = length;
+    }
+    Com::ComPtr<IQivMediaData> data;
+    BYTE* buffer = nullptr;
+    LONG size = 0;
+    if (FAILED(first.As(&data)) || FAILED(data->get_Buffer(&buffer)) || FAILED(data->get_DataSize(&size)) ||
+        !buffer || size < 18) {
+        return;
+    }
+    // The block begins with its wave format: channels at 2, samples per second at 4.
+    uint16_t channels = 0;
+    uint32_t rate = 0;
+    std::memcpy(&channels, buffer + 2, 2);
+    std::memcpy(&rate, buffer + 4, 4);
+    if (channels == 0 || rate == 0 || FAILED(sound_->Start(static_cast<int>(rate), channels, 16, -1))) {
+        return;
+    }
+    sound_->SendAudioArray2(first.Get());
+    FeedSound();
+}
+
+void XMLSourcePlayer::FeedSound()
+{
+    if (!sound_ || !source_ || soundMs_ >= soundEndMs_ - 1e-6) {
+        return;
+    }
+    Com::ComPtr<IUnknown> block;
+    {
+        std::lock_guard guard(lock_);
+        const double length = std::min(kSoundBlockMs, soundEndMs_ - soundMs_);
+        if (FAILED(source_->GetAudio(length, block.Put())) || !block) {
+            return;
+        }
+        soundMs_ += length;
+    }
+    sound_->SendAudioArray2(block.Get());
+}
+
+void XMLSourcePlayer::StopSound()
+{
+    if (sound_) {
+        sound_->Stop();
+    }
+}
+
+} // namespace PX3

@@ -1,0 +1,318 @@
+// The preview player frame on a timeline of an ffmpeg-made clip: the picture at a position is the
+// frame ffmpeg extracts there, stepping moves one frame, a play runs to the end with exactly the
+// timeline's length of sound, snapshots are PNG files, the source lock nests, the controls change
+// speed, sound and volume, and the position bar's range events reach the receivers.
+
+#include "NullPlayerReceiver.h"
+#include "PlayerTestSupport.h"
+
+#include "editor/TFramePlayer.h"
+#include "editor/TFramePlayerEx.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/skin/TspSkinTrackBar.h"
+#include "platform/sound/FakeSound.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "widgets/controls/Jexmultytrim.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using PlayerTest::Difference;
+using PlayerTest::FfmpegPicture;
+using PlayerTest::Pixels;
+using TestSupport::PumpUntil;
+
+// A picture within this mean difference per byte is the same frame: the player and ffmpeg
+// convert YUV to RGB with their own rounding. Neighbouring frames of the ramp differ by about 20.
+constexpr double kSameFrame = 4.0;
+
+class Events : public NullPlayerReceiver
+{
+public:
+    void OnPositionChange(TFramePlayer*) override { ++positions; }
+    void OnPlayEnd(TFramePlayer*) override { ended = true; }
+    void OnInsertSelection(int index) override { log.push_back("insert " + std::to_string(index)); }
+    void OnDeleteSelection(int index) override { log.push_back("delete " + std::to_string(index)); }
+    void OnChangeSelection(int index) override { log.push_back("change " + std::to_string(index)); }
+    void OnChangingSelection(int index, TQivTLSelChanging, long, long, long, long, bool& accept) override
+    {
+        log.push_back("changing " + std::to_string(index));
+        accept = acceptChanges;
+    }
+    void OnSpeedChange(TFramePlayer*, double speed) override { speeds.push_back(speed); }
+    void OnMuteChange(TFramePlayer*, bool mute) override { mutes.push_back(mute); }
+    void OnSnapshot(TFramePlayer*, const UnicodeString&) override { ++snapshots; }
+
+    int positions = 0;
+    bool ended = false;
+    bool acceptChanges = true;
+    int snapshots = 0;
+    std::vector<std::string> log;
+    std::vector<double> speeds;
+    std::vector<bool> mutes;
+};
+
+class FramePlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
+        (void)Application;
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        clip = PlayerTest::RampClip();
+        ASSERT_FALSE(clip.empty());
+        timeLine = std::make_unique<PlayerTest::ClipTimeLine>(clip);
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 420, 360);
+        player = new TFramePlayer(form.get());
+        player->SetParent(form.get());
+        player->SetAlign(alClient);
+        ASSERT_TRUE(player->GetEventsDispatcher()->AddReceiver(&events));
+        ASSERT_TRUE(player->SetXMLSource(timeLine->Xml()));
+    }
+    void TearDown() override
+    {
+        if (player) {
+            player->GetEventsDispatcher()->RemoveReceiver(&events);
+        }
+        form.reset();
+        timeLine.reset();
+        CoUninitialize();
+    }
+
+    std::vector<unsigned char> Shown() { return Pixels(player->Engine().GetPicture()); }
+
+    std::string clip;
+    std::unique_ptr<PlayerTest::ClipTimeLine> timeLine;
+    std::unique_ptr<TForm> form;
+    TFramePlayer* player = nullptr;
+    Events events;
+};
+
+TEST_F(FramePlayerTest, PictureAtAPositionIsTheFrameFfmpegExtractsThere)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    EXPECT_DOUBLE_EQ(player->Engine().GetDuration(), 3000);
+    EXPECT_EQ(player->trPosition->MaxValue(), 3000);
+    for (double at : {0.0, 520.0, 1000.0, 2960.0}) {
+        SCOPED_TRACE(at);
+        const int before = events.positions;
+        player->SetPosition(at);
+        EXPECT_DOUBLE_EQ(player->GetCurrentTime(), at);
+        EXPECT_EQ(player->trPosition->Value(), static_cast<int>(at));
+        EXPECT_EQ(events.positions, before + 1) << "the cursor change is reported";
+        EXPECT_LT(Difference(Shown(), FfmpegPicture(clip, at)), kSameFrame);
+    }
+    // One frame off is told apart.
+    player->SetPosition(1000);
+    EXPECT_GT(Difference(Shown(), FfmpegPicture(clip, 1040)), kSameFrame);
+    EXPECT_EQ(player->lblCurrentTime->Caption(), u"00:00:01.000 / 00:00:03.000");
+}
+
+TEST_F(FramePlayerTest, SteppingMovesOneFrame)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    player->SetPosition(1000);
+    player->NextFrame();
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 1040);
+    EXPECT_EQ(player->GetState(), 2) << "a step leaves the player paused";
+    EXPECT_LT(Difference(Shown(), FfmpegPicture(clip, 1040)), kSameFrame);
+    player->NextFrame();
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 1080);
+    player->PrevFrame();
+    player->PrevFrame();
+    player->PrevFrame();
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 960);
+    EXPECT_LT(Difference(Shown(), FfmpegPicture(clip, 960)), kSameFrame);
+
+    // At either end a step goes nowhere.
+    player->SetPosition(0);
+    player->PrevFrame();
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 0);
+    player->SetPosition(2960);
+    player->NextFrame();
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 2960);
+}
+
+TEST_F(FramePlayerTest, PlayRunsToTheEndWithTheTimelinesLengthOfSound)
+{
+    const uint64_t before = Sound::Fake::PlayedBytes("fake-sink");
+    player->Play();
+    EXPECT_EQ(player->GetState(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return events.ended; }, 20000));
+    EXPECT_EQ(player->GetState(), 0);
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 2960) << "the last picture stays";
+    PX3::XMLSourcePlayer& engine = player->Engine();
+    EXPECT_EQ(engine.GetShownFrames() + engine.GetDroppedFrames(), 75);
+    EXPECT_GT(engine.GetShownFrames(), 0);
+    // The sound handed over is the timeline's length; the fake device plays it all out.
+    EXPECT_DOUBLE_EQ(engine.GetSoundPlayed(), 3000);
+    const uint64_t bytesForAll = 44100ull * 2 * 2 * 3;
+    ASSERT_TRUE(
+        PumpUntil([&] { return Sound::Fake::PlayedBytes("fake-sink") - before >= bytesForAll; }, 10000));
+    EXPECT_EQ(Sound::Fake::PlayedBytes("fake-sink") - before, bytesForAll);
+}
+
+TEST_F(FramePlayerTest, PauseKeepsThePictureAndStopGoesBackToTheStart)
+{
+    player->Play();
+    ASSERT_TRUE(PumpUntil([&] { return player->GetCurrentTime() >= 400; }, 10000));
+    player->Pause();
+    EXPECT_EQ(player->GetState(), 2);
+    const double paused = player->GetCurrentTime();
+    Application->ProcessMessages();
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), paused) << "no picture of the stopped play arrives";
+    player->Stop();
+    EXPECT_EQ(player->GetState(), 0);
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 0);
+}
+
+TEST_F(FramePlayerTest, SnapshotIsAPngFile)
+{
+    ORBELLE_REQUIRE_TOOL("pngcheck");
+    TestSupport::ScratchFolder scratch("snapshot");
+    player->SetPosition(1000);
+    const std::string path = (scratch.Path() / "snapshot.png").string();
+    ASSERT_TRUE(player->SaveSnapshot(Platform::Utf8ToUtf16(path).c_str()));
+    EXPECT_EQ(events.snapshots, 1);
+    const TestSupport::ToolResult check = TestSupport::RunTool({"pngcheck", path});
+    EXPECT_TRUE(check.Succeeded()) << check.out << check.err;
+    EXPECT_NE(check.out.find("320x240"), std::string::npos) << check.out;
+    // Without a picture there is nothing to save.
+    player->SetSource(nullptr);
+    player->OpenSource();
+    EXPECT_FALSE(player->SaveSnapshot(Platform::Utf8ToUtf16(path + ".none").c_str()));
+}
+
+TEST_F(FramePlayerTest, SourceLockNestsAndKeepsOtherThreadsOut)
+{
+    ASSERT_TRUE(player->LockSource());
+    ASSERT_TRUE(player->LockSource()) << "the holder may take it again";
+    auto other = [&] {
+        return std::async(std::launch::async, [&] {
+            const bool taken = player->LockSource();
+            if (taken) {
+                player->Unlock();
+            }
+            return taken;
+        });
+    };
+    EXPECT_FALSE(other().get()) << "another thread waits and gives up";
+    player->Unlock();
+    EXPECT_FALSE(other().get()) << "still held once";
+    player->Unlock();
+    EXPECT_TRUE(other().get());
+}
+
+TEST_F(FramePlayerTest, SpeedMuteAndVolumeControls)
+{
+    player->aIncreaseSpeed->Execute();
+    EXPECT_DOUBLE_EQ(player->GetSpeed(), 1.5);
+    EXPECT_EQ(player->lblSpeed->Caption(), u"x1.5");
+    player->aDecreaseSpeed->Execute();
+    player->aDecreaseSpeed->Execute();
+    EXPECT_DOUBLE_EQ(player->GetSpeed(), 0.75);
+    player->SetSpeed(4);
+    player->aIncreaseSpeed->Execute();
+    EXPECT_DOUBLE_EQ(player->GetSpeed(), 4) << "the fastest speed is the slider's end";
+    EXPECT_EQ(events.speeds, (std::vector<double>{1.5, 1.0, 0.75, 4.0}));
+
+    // Away from speed 1 the pictures play alone.
+    player->Play();
+    ASSERT_TRUE(PumpUntil([&] { return events.ended; }, 10000));
+    EXPECT_EQ(player->Engine().GetSoundPlayed(), 0);
+
+    player->aMute->Execute();
+    EXPECT_TRUE(player->Engine().GetMute());
+    player->aMute->Execute();
+    EXPECT_EQ(events.mutes, (std::vector<bool>{true, false}));
+    player->SetVolume(40);
+    EXPECT_EQ(player->Engine().GetVolume(), 40);
+    player->SetVolume(400);
+    EXPECT_EQ(player->Engine().GetVolume(), 100);
+}
+
+TEST_F(FramePlayerTest, PositionBarRangesReachTheReceivers)
+{
+    TJEXMultyTrim* bar = player->trPosition;
+    bar->AddSelection(500, 1500);
+    const int before = events.positions;
+    bar->SetValue(1000);
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 1000) << "moving the bar's cursor seeks";
+    EXPECT_EQ(events.positions, before + 1);
+    bar->SplitSelectionAtValue();
+    bar->AddSelection(1200, 2000);
+    bar->DeleteSelection(0);
+    EXPECT_EQ(events.log, (std::vector<std::string>{"insert 0", "change 0", "insert 1", "delete 1",
+                                                    "insert 1", "delete 0"}));
+    bool accept = true;
+    events.acceptChanges = false;
+    player->GetEventsDispatcher()->OnChangingSelection(0, tscStart, 1300, 2000, 1300, 2000, accept);
+    EXPECT_FALSE(accept) << "a receiver refuses the change";
+}
+
+TEST_F(FramePlayerTest, DescriptionsAreReplacedKeepingThePosition)
+{
+    player->SetPosition(1000);
+    EXPECT_TRUE(player->SetXMLSource());
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 1000);
+    EXPECT_EQ(player->trPosition->MaxValue(), 3000);
+    EXPECT_FALSE(player->SetXMLSource(u"<MultiSource><SingleSource>"));
+    EXPECT_EQ(player->GetSource(), nullptr);
+    EXPECT_EQ(player->Engine().GetPicture(), nullptr);
+    EXPECT_FALSE(player->aPlay->Enabled());
+}
+
+TEST_F(FramePlayerTest, RenderThreadInstallsItsRequests)
+{
+    auto thread = std::make_unique<TFramePlayerEx>(player);
+    player->SetPosition(1000);
+    // A burst of edits: the player ends with the last description, at its time.
+    thread->SetSourceXML(timeLine->Xml(), true);
+    thread->SetSourceXML(timeLine->Xml(), true);
+    ASSERT_TRUE(PumpUntil([&] { return !thread->IsBusy(); }, 10000));
+    EXPECT_EQ(thread->GetLastResult(), S_OK);
+    ASSERT_NE(player->GetSource(), nullptr);
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 1000) << "the preview keeps its time";
+
+    // An effect preview shown at a time, then played from one.
+    thread->SetEffectXML(timeLine->Xml(), 0, true, 2000);
+    ASSERT_TRUE(PumpUntil([&] { return !thread->IsBusy(); }, 10000));
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 2000);
+    EXPECT_NE(player->GetState(), 1);
+    thread->SetEffectXML(timeLine->Xml(), 1, true, 2500);
+    ASSERT_TRUE(PumpUntil([&] { return !thread->IsBusy(); }, 10000));
+    EXPECT_EQ(player->GetState(), 1);
+
+    // A request without restart waits for the play to end.
+    events.ended = false;
+    thread->SetEffectXML(timeLine->Xml(), 0, false, 100);
+    ASSERT_TRUE(PumpUntil([&] { return events.ended && !thread->IsBusy(); }, 10000));
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 100);
+
+    // An empty description empties the preview.
+    thread->SetEffectXML(u"", 2, true, -1.0);
+    ASSERT_TRUE(PumpUntil([&] { return !thread->IsBusy(); }, 10000));
+    EXPECT_EQ(player->GetSource(), nullptr);
+    thread->SetSourceXML(u"<MultiSource><SingleSource>", true);
+    ASSERT_TRUE(PumpUntil([&] { return !thread->IsBusy(); }, 10000));
+    EXPECT_TRUE(FAILED(thread->GetLastResult()));
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+// The editor's tests run as the editor program does: the shared modules read its key.
+
+#include "foundation/SuiteConstants.h"
+
+extern const char16_t* const ProgramRegistryKey = CutlaneRegistryKey;
