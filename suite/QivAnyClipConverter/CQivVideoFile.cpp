@@ -3,8 +3,14 @@
 #include <utility>
 
 namespace {
-const std::vector<ProbedStream> kNoStreams;
+// The empty list handed out where a file has no audio: a function-local static, so loading the
+// module runs no constructor.
+const std::vector<ProbedStream>& NoStreams()
+{
+    static const std::vector<ProbedStream> none;
+    return none;
 }
+} // namespace
 
 CQivVideoFile::CQivVideoFile(std::shared_ptr<const ProbedFile> file) : file_(std::move(file))
 {
@@ -16,9 +22,9 @@ const std::vector<ProbedStream>& CQivVideoFile::CurrentAudio() const
 {
     const std::vector<ProbedStream>* audio = file_->AudioOf(videoTrack_ < 0 ? 0 : videoTrack_);
     if (videoTrack_ < 0 && !file_->titles.empty()) {
-        return kNoStreams;
+        return NoStreams();
     }
-    return audio ? *audio : kNoStreams;
+    return audio ? *audio : NoStreams();
 }
 
 HRESULT CQivVideoFile::get_FileName(BSTR* pVal)

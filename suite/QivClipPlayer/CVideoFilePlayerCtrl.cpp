@@ -2,6 +2,8 @@
 
 #include "suite/QivClipPlayer/CVideoFilePlayerCtrl.h"
 
+#include "suite/QivClipPlayer/FileProbe.h"
+
 #include "suite/QivCutlane/engine/SourceReader.h"
 
 #include "platform/com/DispatchParams.h"
@@ -31,79 +33,6 @@ constexpr int kChannels = 2;
 // Sound is written this far ahead of the picture clock.
 constexpr double kSoundAheadMs = 250;
 constexpr int kBlockSamples = kRate / 20; // 50 ms
-
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
-struct Probe
-{
-    bool ok = false;
-    double durationMs = 0;
-    int width = 0;
-    int height = 0;
-    bool audio = false;
-    bool video = false;
-};
-
-// What the player needs to know of a file before it plays: length, picture size, tracks.
-Probe ProbeFile(const std::u16string& path)
-{
-    Probe probe;
-    std::u16string error;
-    if (!Qiv::SourceReader::IsReadableFile(path, error)) {
-        return probe;
-    }
-    AVFormatContext* format = nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int rc = avformat_open_input(&format, Utf8(path).c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        return probe;
-    }
-    if (avformat_find_stream_info(format, nullptr) >= 0) {
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            const AVCodecParameters* p = format->streams[i]->codecpar;
-            if (p->codec_type == AVMEDIA_TYPE_VIDEO && !probe.video && p->width > 0 && p->height > 0) {
-                probe.video = true;
-                probe.width = std::min(p->width, 8192);
-                probe.height = std::min(p->height, 8192);
-            } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-                probe.audio = true;
-            }
-        }
-        if (format->duration > 0) {
-            probe.durationMs = double(format->duration) / 1000.0;
-        }
-        probe.ok = (probe.video || probe.audio) && probe.durationMs > 0;
-    }
-    avformat_close_input(&format);
-    return probe;
-}
 
 const Com::DispatchName kNames[] = {
     {u"OpenFile", DISPID_VideoFilePlayer_OpenFile},

@@ -126,3 +126,27 @@ template <> struct Com::InterfaceIid<VideoPlayer::_IVideoPlayerCoreEvents>
 {
     static constexpr GUID value = DIID__IVideoPlayerCoreEvents;
 };
+
+// The video-file source: reads the pictures of a media file's first video track one after
+// another from a position, for programs that show a file's frames without playing it (the
+// thumbnail of a captured file, its length).
+//
+//   source.OpenFile(path)   S_OK, or a failing HRESULT for a file that is not a readable media file
+//   videoDuration           milliseconds; 0 without an open file or without a video track
+//   Seek(ms)                the next ReadVideo gives the picture shown at ms (clamped to the file)
+//   ReadVideo(&frame)       S_OK with that picture (an IQivUncompressedVideoFrame, BGRA, bottom
+//                           row first, time stamp and duration in milliseconds) and moves on by one
+//                           frame; S_FALSE and null past the last picture or without a file
+//   CloseFile()             forgets the file; reading gives nothing until the next OpenFile
+struct IQivVideoFileSource : IDispatch
+{
+    virtual HRESULT STDMETHODCALLTYPE OpenFile(BSTR path) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CloseFile() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* milliseconds) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Seek(DOUBLE milliseconds) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReadVideo(IUnknown** frame) = 0;
+};
+// Our identifiers.
+COM_INTERFACE_IID(IQivVideoFileSource, "{7D3C2A91-5E64-4B0F-9C12-8A4F6E1B3D11}")
+inline constexpr CLSID CLSID_CQivVideoFileSource =
+    Platform::GuidLiteral("{7D3C2A91-5E64-4B0F-9C12-8A4F6E1B3D12}");

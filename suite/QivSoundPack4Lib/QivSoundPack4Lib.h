@@ -1,7 +1,8 @@
 #pragma once
 
 // The audio compression component: codes PCM sound to MP3 (libmp3lame through libavcodec) with
-// an MP3 format object that holds the coding settings.
+// an MP3 format object that holds the coding settings, and converts sounds to a PCM format
+// (libswresample).
 //
 //   format = CQivMPEG3AudioFormat (FormatTag 85, Bitrate, SampleRate, Channels, coding flags)
 //   compressor.SetFormatAudio(format); compressor.InitConverter(2);
@@ -53,10 +54,18 @@ struct IAudioCompress4 : IDispatch
     // Mode 2 (PCM to the format) is the only mode offered; others are E_NOTIMPL.
     virtual HRESULT STDMETHODCALLTYPE InitConverter(LONG mode) = 0;
     virtual HRESULT STDMETHODCALLTYPE ConvertArray2(IUnknown* input, IUnknown** output) = 0;
+    // The PCM format that mode 20 converts to: sample rate, channels (1 to 8) and bits per sample
+    // (8 or 16); the last argument is reserved (0).
+    virtual HRESULT STDMETHODCALLTYPE SetFormatPCM(LONG sampleRate, LONG channels, LONG bitsPerSample,
+                                                   LONG reserved) = 0;
 };
 COM_INTERFACE_IID(IAudioCompress4, "{D59056F1-595F-45BE-9FF5-A3A4219146EA}")
 
 inline constexpr LONG QivAudioCompressEncode = 2;
+// Converts whole sounds of any PCM or floating-point format to the format of SetFormatPCM: each
+// ConvertArray2 hands out one IQivAudioData holding an 18-byte WAVEFORMATEX (PCM) followed by the
+// resampled samples of that sound.
+inline constexpr LONG QivAudioCompressToPCM = 20;
 inline constexpr LONG QivWaveFormatMPEGLayer3 = 85;
 
 inline constexpr CLSID CLSID_AudioCompress4 = Platform::GuidLiteral("{75724698-0312-4AE4-AB60-DC23333527F2}");

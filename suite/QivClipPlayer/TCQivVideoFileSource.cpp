@@ -1,0 +1,44 @@
+#include "suite/QivClipPlayer/TCQivVideoFileSource.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/com/OleAuto.h"
+#include "platform/vcl/SysUtils.h"
+
+TCQivVideoFileSource::TCQivVideoFileSource(TComponent* AOwner) : TComponent(AOwner)
+{
+    if (FAILED(CoCreateInstance(CLSID_CQivVideoFileSource, nullptr, CLSCTX_INPROC_SERVER,
+                                __uuidof(IQivVideoFileSource), source_.PutVoid()))) {
+        throw Exception(u"The video-file source of the player component cannot be created.");
+    }
+}
+
+TCQivVideoFileSource::~TCQivVideoFileSource() = default;
+
+HRESULT TCQivVideoFileSource::OpenFile(const UnicodeString& Path)
+{
+    BSTR path = SysAllocStringLen(Path.c_str(), static_cast<UINT>(Path.Length()));
+    const HRESULT hr = source_->OpenFile(path);
+    SysFreeString(path);
+    return hr;
+}
+
+HRESULT TCQivVideoFileSource::CloseFile()
+{
+    return source_->CloseFile();
+}
+
+double TCQivVideoFileSource::videoDuration() const
+{
+    DOUBLE value = 0;
+    return SUCCEEDED(source_->get_videoDuration(&value)) ? value : 0.0;
+}
+
+HRESULT TCQivVideoFileSource::Seek(double Milliseconds)
+{
+    return source_->Seek(Milliseconds);
+}
+
+HRESULT TCQivVideoFileSource::ReadVideo(IUnknown** Frame)
+{
+    return source_->ReadVideo(Frame);
+}
