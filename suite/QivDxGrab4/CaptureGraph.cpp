@@ -2,6 +2,8 @@
 
 #include "suite/QivDxGrab4/CaptureGraph.h"
 
+#include "suite/QivDxGrab4/CaptureEncoder.h"
+
 #include "suite/QivDeferredBuffer/QivDeferredBuffer.h"
 
 #include "platform/com/ComObject.h"
@@ -95,6 +97,7 @@ struct CaptureGraph::State
     bool cutReached = false; // no further packets go into it
     bool finished = true;    // trailer written and file closed
     bool finishing = false;  // FinishFile runs (on one thread; another waits for it)
+    bool draining = false;   // everything is queued: the writer empties the queue and ends
     std::string finishError;
     int64_t startMark = 0;     // steady clock when the file started
     int64_t cutAt = INT64_MAX; // microseconds after the first picture
@@ -105,13 +108,23 @@ struct CaptureGraph::State
     std::string path;
     Com::ComPtr<IQivDeferredBuffer> buffer;
     std::thread writer;
+    std::unique_ptr<CaptureEncoder> encoder; // files that are not written as delivered
+    int64_t encodeBitrate = 0;               // bits per second of encoded pictures, 0: the coder's
 
     bool OpenInput(std::string& error);
     void Read();
     void OnVideo(AVPacket* packet);
     void OnAudio(AVPacket* packet);
     void OnSound(const uint8_t* data, size_t bytes);
-    void Decode(AVPacket* packet);
+    // Decodes the packet: the preview's picture when `preview`, each picture to the encoder
+    // when a file is encoded.
+    void Decode(AVPacket* packet, bool preview, bool encoding);
+    // Hands one decoded picture to the encoder (its time relative to the file's start, cut as
+    // the delivered packets are); under `mutex`.
+    void EncodePictureLocked(const AVFrame* frame);
+    // Relative time of a stream time stamp in microseconds, the file's start set by the first
+    // picture; false when it lies before the start or there is none.
+    bool RelativeLocked(int64_t pts, AVRational base, bool picture, int64_t& rel);
     // Hands one packet (owned) to the file; under `mutex`.
     void QueueLocked(AVPacket* packet);
     void WriteLocked(AVPacket* packet);
@@ -310,12 +323,55 @@ void CaptureGraph::State::Fail(const std::string& reason)
     }
 }
 
-void CaptureGraph::State::Decode(AVPacket* packet)
+bool CaptureGraph::State::RelativeLocked(int64_t pts, AVRational timeBase, bool picture, int64_t& rel)
+{
+    if (pts == AV_NOPTS_VALUE) {
+        return false;
+    }
+    int64_t us = av_rescale_q(pts, timeBase, AV_TIME_BASE_Q);
+    if (base == AV_NOPTS_VALUE) {
+        if (!picture) {
+            return false;
+        }
+        base = us;
+    }
+    rel = us - base;
+    return rel >= 0;
+}
+
+void CaptureGraph::State::EncodePictureLocked(const AVFrame* frame)
+{
+    if (!writing || cutReached || !encoder) {
+        return;
+    }
+    int64_t rel = 0;
+    int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    if (!RelativeLocked(pts, input->streams[videoIn]->time_base, true, rel)) {
+        return;
+    }
+    if (rel >= cutAt) {
+        cutReached = true;
+        wake.notify_all();
+        return;
+    }
+    ++frames;
+    encoder->EncodeVideo(frame, rel, [this](AVPacket* p) { QueueLocked(p); });
+}
+
+void CaptureGraph::State::Decode(AVPacket* packet, bool preview, bool encoding)
 {
     if (!decoder || avcodec_send_packet(decoder, packet) < 0) {
         return;
     }
     while (avcodec_receive_frame(decoder, decoded) == 0) {
+        if (encoding) {
+            std::lock_guard lock(mutex);
+            EncodePictureLocked(decoded);
+        }
+        if (!preview) {
+            av_frame_unref(decoded);
+            continue;
+        }
         int w = decoded->width;
         int h = decoded->height;
         scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(decoded->format), w, h, AV_PIX_FMT_BGRA,
@@ -344,11 +400,16 @@ void CaptureGraph::State::Decode(AVPacket* packet)
 
 void CaptureGraph::State::OnVideo(AVPacket* packet)
 {
-    if (preview) {
-        Decode(packet);
+    bool encoding;
+    {
+        std::lock_guard lock(mutex);
+        encoding = writing && !cutReached && encoder;
+    }
+    if (preview || encoding) {
+        Decode(packet, preview, encoding);
     }
     std::unique_lock lock(mutex);
-    if (!writing || cutReached) {
+    if (!writing || cutReached || encoder) {
         return;
     }
     AVStream* in = input->streams[videoIn];
@@ -395,6 +456,12 @@ void CaptureGraph::State::OnAudio(AVPacket* packet)
     if (rel < 0) {
         return;
     }
+    if (encoder) {
+        int channels = in->codecpar->ch_layout.nb_channels > 0 ? in->codecpar->ch_layout.nb_channels : 1;
+        encoder->EncodeAudio(reinterpret_cast<const int16_t*>(packet->data), packet->size / (2 * channels),
+                             [this](AVPacket* p) { QueueLocked(p); });
+        return;
+    }
     AVPacket* copy = av_packet_clone(packet);
     AVStream* out = output->streams[audioOut];
     copy->stream_index = audioOut;
@@ -408,6 +475,11 @@ void CaptureGraph::State::OnSound(const uint8_t* data, size_t bytes)
 {
     std::unique_lock lock(mutex);
     if (!writing || cutReached || audioOut < 0 || base == AV_NOPTS_VALUE || bytes == 0) {
+        return;
+    }
+    if (encoder) {
+        encoder->EncodeAudio(reinterpret_cast<const int16_t*>(data), int(bytes / soundFormat.FrameBytes()),
+                             [this](AVPacket* p) { QueueLocked(p); });
         return;
     }
     AVPacket* packet = av_packet_alloc();
@@ -466,7 +538,7 @@ void CaptureGraph::State::RunWriter()
             }
             continue;
         }
-        if (cutReached) {
+        if (draining) {
             break;
         }
         wake.wait_for(lock, std::chrono::milliseconds(20));
@@ -498,6 +570,10 @@ void CaptureGraph::State::FinishFile(std::unique_lock<std::mutex>& lock)
     }
     finishing = true;
     cutReached = true;
+    if (encoder) {
+        encoder->Flush([this](AVPacket* p) { QueueLocked(p); });
+    }
+    draining = true;
     wake.notify_all();
     if (writer.joinable()) {
         std::thread ending = std::move(writer);
@@ -509,6 +585,7 @@ void CaptureGraph::State::FinishFile(std::unique_lock<std::mutex>& lock)
     }
     writing = false;
     finishing = false;
+    encoder.reset();
     if (buffer) {
         buffer->Reset();
         buffer = nullptr;
@@ -526,12 +603,6 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, void* deferre
     }
     if (s.writing) {
         error = "A capture is already being written.";
-        return false;
-    }
-    if (!native) {
-        // Encoding while capturing is the work of the video-file component's writer.
-        error = "This capture control writes the device's data as delivered only "
-                "(captureFormatNative must be true).";
         return false;
     }
     if (path.empty()) {
@@ -556,40 +627,69 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, void* deferre
         return false;
     };
     AVStream* inVideo = s.input->streams[s.videoIn];
-    if (avformat_query_codec(out->oformat, inVideo->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1 &&
-        inVideo->codecpar->codec_id != AV_CODEC_ID_RAWVIDEO) {
-        return give_up(std::string("A ") + out->oformat->name +
-                       " file cannot hold the device's pictures as delivered.");
-    }
-    AVStream* video = avformat_new_stream(out, nullptr);
-    avcodec_parameters_copy(video->codecpar, inVideo->codecpar);
-    // Raw pictures are tagged by their pixel layout (I420, YUY2 ...); coded ones by the file type.
-    video->codecpar->codec_tag = video->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO
-                                     ? avcodec_pix_fmt_to_codec_tag(AVPixelFormat(video->codecpar->format))
-                                     : 0;
-    video->time_base =
-        inVideo->avg_frame_rate.num > 0 ? av_inv_q(inVideo->avg_frame_rate) : inVideo->time_base;
-    video->avg_frame_rate = inVideo->avg_frame_rate;
-    s.videoOut = video->index;
+    std::unique_ptr<CaptureEncoder> encoder;
+    s.videoOut = -1;
     s.audioOut = -1;
-    if (s.audioIn >= 0) {
-        AVStream* inAudio = s.input->streams[s.audioIn];
-        AVStream* audio = avformat_new_stream(out, nullptr);
-        avcodec_parameters_copy(audio->codecpar, inAudio->codecpar);
-        audio->codecpar->codec_tag = 0;
-        audio->time_base = AVRational{1, inAudio->codecpar->sample_rate};
-        s.audioOut = audio->index;
-    } else if (s.sound) {
-        AVStream* audio = avformat_new_stream(out, nullptr);
-        audio->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
-        audio->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
-        audio->codecpar->sample_rate = int(s.soundFormat.rate);
-        av_channel_layout_default(&audio->codecpar->ch_layout, s.soundFormat.channels);
-        audio->codecpar->bits_per_coded_sample = 16;
-        audio->codecpar->block_align = int(s.soundFormat.FrameBytes());
-        audio->codecpar->bit_rate = int64_t(s.soundFormat.BytesPerSecond()) * 8;
-        audio->time_base = AVRational{1, int(s.soundFormat.rate)};
-        s.audioOut = audio->index;
+    if (!native) {
+        if (!s.decoder) {
+            return give_up("The device's pictures cannot be decoded for encoding.");
+        }
+        int rate = 0;
+        int channels = 0;
+        if (s.audioIn >= 0) {
+            rate = s.input->streams[s.audioIn]->codecpar->sample_rate;
+            channels = s.input->streams[s.audioIn]->codecpar->ch_layout.nb_channels;
+        } else if (s.sound) {
+            rate = int(s.soundFormat.rate);
+            channels = s.soundFormat.channels;
+        }
+        const OutputFormat& chosen = s.settings.device.outputs[size_t(s.settings.output)];
+        double fps = inVideo->avg_frame_rate.num > 0 ? av_q2d(inVideo->avg_frame_rate) : chosen.frameRate;
+        encoder = std::make_unique<CaptureEncoder>();
+        std::string why;
+        if (!encoder->Open(out, inVideo->codecpar->width, inVideo->codecpar->height, fps, s.encodeBitrate,
+                           rate, channels, why)) {
+            return give_up(why);
+        }
+        s.videoOut = encoder->VideoStream();
+        s.audioOut = encoder->AudioStream();
+    } else {
+        if (avformat_query_codec(out->oformat, inVideo->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1 &&
+            inVideo->codecpar->codec_id != AV_CODEC_ID_RAWVIDEO) {
+            return give_up(std::string("A ") + out->oformat->name +
+                           " file cannot hold the device's pictures as delivered.");
+        }
+        AVStream* video = avformat_new_stream(out, nullptr);
+        avcodec_parameters_copy(video->codecpar, inVideo->codecpar);
+        // Raw pictures are tagged by their pixel layout (I420, YUY2 ...); coded ones by the file type.
+        video->codecpar->codec_tag =
+            video->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO
+                ? avcodec_pix_fmt_to_codec_tag(AVPixelFormat(video->codecpar->format))
+                : 0;
+        video->time_base =
+            inVideo->avg_frame_rate.num > 0 ? av_inv_q(inVideo->avg_frame_rate) : inVideo->time_base;
+        video->avg_frame_rate = inVideo->avg_frame_rate;
+        s.videoOut = video->index;
+        s.audioOut = -1;
+        if (s.audioIn >= 0) {
+            AVStream* inAudio = s.input->streams[s.audioIn];
+            AVStream* audio = avformat_new_stream(out, nullptr);
+            avcodec_parameters_copy(audio->codecpar, inAudio->codecpar);
+            audio->codecpar->codec_tag = 0;
+            audio->time_base = AVRational{1, inAudio->codecpar->sample_rate};
+            s.audioOut = audio->index;
+        } else if (s.sound) {
+            AVStream* audio = avformat_new_stream(out, nullptr);
+            audio->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+            audio->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+            audio->codecpar->sample_rate = int(s.soundFormat.rate);
+            av_channel_layout_default(&audio->codecpar->ch_layout, s.soundFormat.channels);
+            audio->codecpar->bits_per_coded_sample = 16;
+            audio->codecpar->block_align = int(s.soundFormat.FrameBytes());
+            audio->codecpar->bit_rate = int64_t(s.soundFormat.BytesPerSecond()) * 8;
+            audio->time_base = AVRational{1, int(s.soundFormat.rate)};
+            s.audioOut = audio->index;
+        }
     }
     if ((r = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
         return give_up("The capture file " + path + " cannot be written: " + AvError(r) + ".");
@@ -598,9 +698,11 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, void* deferre
         return give_up("The capture file " + path + " cannot be started: " + AvError(r) + ".");
     }
     s.output = out;
+    s.encoder = std::move(encoder);
     s.path = path;
     s.writing = true;
     s.cutReached = false;
+    s.draining = false;
     s.finished = false;
     s.finishError.clear();
     s.cutAt = INT64_MAX;

@@ -61,7 +61,8 @@ public:
     bool IsOpen() const;
 
     void SetPreview(bool on);
-    // Starts writing `path` (UTF-8); native: the packets as the device delivers them. The
+    // Starts writing `path` (UTF-8; a name of no known file type is an AVI file); native: the
+    // packets as the device delivers them, else encoded (CaptureEncoder.h). The
     // buffer (an IQivDeferredBuffer, may be null: packets are then written by the reader) is
     // the queue between reader and writer.
     bool StartFile(const std::string& path, bool native, void* deferredBuffer, std::string& error);

@@ -3,7 +3,8 @@
 // The capture control component: video capture devices (V4L2 cameras and capture cards, DV
 // camcorders on IEEE 1394, the virtual test device), their sound (the sound back end's capture
 // devices), a preview drawn into the control's hosted window and capture into a file through
-// FFmpeg's libavdevice and libavformat.
+// FFmpeg's libavdevice and libavformat: as the device delivers it (captureFormatNative true) or
+// encoded with the file type's default coders at the device's size and rate.
 //
 //   DetectDevices(types)        fills the device list (types: 1 DV/HDV, 2 web camera, 4 AV input)
 //   deviceNum = i; StartDevice  opens device i (its outputs, inputs, standards become readable)

@@ -508,6 +508,32 @@ TEST_F(CaptureControlTest, AppliedSettingsChangeWhatIsCaptured)
     EXPECT_HRESULT(S_OK, control_->StopCapture());
 }
 
+// Not as delivered: the pictures and the sound encoded with the file type's own coders.
+TEST_F(CaptureControlTest, EncodesWhileCapturingWhenNotNative)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    UseTable(kTable);
+    Create();
+    ASSERT_HRESULT(S_OK, control_->DetectDevices(7));
+    ASSERT_HRESULT(S_OK, control_->StartDevice());
+    std::string path = (scratch_.Path() / "encoded.mpg").string();
+    SetFile(path);
+    ASSERT_HRESULT(S_OK, control_->put_captureFormatNative(VARIANT_FALSE));
+    double seconds = CaptureFor(1500ms);
+    Probe probe = ProbeFile(path);
+    ASSERT_TRUE(probe.read) << probe.error;
+    EXPECT_EQ(probe.video["codec_name"], "mpeg1video");
+    EXPECT_EQ(probe.video["width"], "320");
+    EXPECT_EQ(probe.video["height"], "240");
+    EXPECT_EQ(probe.video["r_frame_rate"], "25/1");
+    EXPECT_EQ(probe.audio["codec_name"], "mp2");
+    EXPECT_EQ(probe.audio["sample_rate"], "44100");
+    auto count = TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                       "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    ASSERT_EQ(count.exitCode, 0) << count.err;
+    EXPECT_NEAR(std::stod(count.out) / 25.0, seconds, 1.0 / 25 + 1e-6);
+}
+
 TEST_F(CaptureControlTest, CapturesThatCannotBeWrittenFailWithTheirReason)
 {
     UseTable(kTable);
@@ -523,7 +549,7 @@ TEST_F(CaptureControlTest, CapturesThatCannotBeWrittenFailWithTheirReason)
     const Case cases[] = {
         {"", true, u"No capture file name is set."},
         {(scratch_.Path() / "missing" / "x.avi").string(), true, u"cannot be written"},
-        {(scratch_.Path() / "x.avi").string(), false, u"captureFormatNative must be true"},
+        {(scratch_.Path() / "x.wav").string(), false, u"has no video coder for wav files"},
     };
     for (const Case& c : cases) {
         SetFile(c.file);
