@@ -17,6 +17,7 @@
 #include "platform/com/DispatchParams.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/sound/FakeSound.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinString.h"
 
@@ -506,6 +507,58 @@ TEST_F(CaptureControlTest, AppliedSettingsChangeWhatIsCaptured)
     EXPECT_HRESULT(E_UNEXPECTED, control_->ApplyDeviceSettings());
     EXPECT_EQ(Com::TakeErrorDescription(), u"Stop the capture before changing the device settings.");
     EXPECT_HRESULT(S_OK, control_->StopCapture());
+}
+
+// A camera whose sound comes from the sound back end: its capture devices are the inputs to
+// choose from, and what the chosen one records goes into the file beside the pictures.
+TEST_F(CaptureControlTest, ACameraRecordsTheChosenSoundDeviceOfTheBackEnd)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    UseTable("device Web Cam\n  output I420 320x240 25\n  audio sound\n");
+    Create();
+    ASSERT_HRESULT(S_OK, control_->DetectDevices(7));
+    ASSERT_HRESULT(S_OK, control_->StartDevice());
+    EXPECT_EQ(Long(&ICVideoDxCapture4::get_audioInputMode), 1) << "the inputs can be listed and chosen";
+    auto audio = Interface<IAudioCaptureSettings>(QivControlAudioSettings);
+    ASSERT_TRUE(audio);
+    LONG count = 0;
+    audio->get_devInputCount(&count);
+    LONG mic = -1;
+    for (LONG i = 0; i < count; ++i) {
+        audio->put_devInputNum(i);
+        BSTR name = nullptr;
+        audio->get_devInputName(&name);
+        std::u16string text = Take(name);
+        if (text.find(u"monitor") == std::u16string::npos && text.find(u"Monitor") == std::u16string::npos) {
+            mic = i;
+        }
+    }
+    ASSERT_GE(mic, 0) << "the fake back end's microphone is listed";
+    ASSERT_HRESULT(S_OK, audio->put_devInputNum(mic));
+    ASSERT_HRESULT(S_OK, control_->ApplyDeviceSettings());
+    LONG selected = -1;
+    audio->get_devSelectedNum(&selected);
+    EXPECT_EQ(selected, mic);
+
+    // A loud square wave for the microphone to record.
+    std::vector<int16_t> sound(44100 * 2 * 2);
+    for (size_t i = 0; i < sound.size(); ++i) {
+        sound[i] = (i / 200) % 2 ? 12000 : -12000;
+    }
+    Sound::Fake::Feed("fake-mic", reinterpret_cast<const uint8_t*>(sound.data()), sound.size() * 2);
+    std::string path = (scratch_.Path() / "sound.avi").string();
+    SetFile(path);
+    CaptureFor(1000ms);
+    Probe probe = ProbeFile(path);
+    ASSERT_TRUE(probe.read) << probe.error;
+    EXPECT_EQ(probe.audio["codec_name"], "pcm_s16le");
+    EXPECT_EQ(probe.audio["sample_rate"], "44100");
+    EXPECT_EQ(probe.audio["channels"], "2");
+    auto level = TestSupport::RunTool(
+        {"ffmpeg", "-v", "info", "-i", path, "-map", "0:a", "-af", "volumedetect", "-f", "null", "-"});
+    ASSERT_EQ(level.exitCode, 0) << level.err;
+    EXPECT_NE(level.err.find("max_volume: -8"), std::string::npos)
+        << "the fed wave is in the file: " << level.err;
 }
 
 // Not as delivered: the pictures and the sound encoded with the file type's own coders.
