@@ -10,6 +10,7 @@
 // watch's threads touch (the error queue, the devices present, the lost flag). The graph's
 // threads never take `mutex`, so closing the graph under it cannot deadlock.
 
+#include "suite/QivDxGrab4/AvcTransport.h"
 #include "suite/QivDxGrab4/CaptureDeviceTable.h"
 #include "suite/QivDxGrab4/CaptureGraph.h"
 
@@ -67,6 +68,7 @@ struct ControlState
     std::u16string logFolder;
     bool mute = false;
     TapeState tape;
+    std::unique_ptr<AvcTransport> avc; // a camcorder's transport on IEEE 1394, opened at first use
     std::unique_ptr<CaptureGraph> graph;
     // The control's window while it is active in place (the graph posts redraws to it).
     std::atomic<HWND> window{nullptr};

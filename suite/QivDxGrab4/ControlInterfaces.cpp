@@ -422,16 +422,24 @@ void Advance(TapeState& tape)
 
 } // namespace
 
-bool CDvTransport::TapeLocked(HRESULT& hr)
+bool CDvTransport::TapeLocked(HRESULT& hr, AvcTransport*& avc)
 {
+    avc = nullptr;
     const CaptureDeviceInfo* dev = state_->Started() ? state_->Started() : state_->Selected();
     if (!dev || dev->type != QivDeviceDV) {
         hr = Fail(E_UNEXPECTED, u"The selected device is not a DV camcorder.");
         return false;
     }
     if (!dev->scripted) {
-        hr = Fail(E_NOTIMPL, u"AV/C tape transport control is not available on this system.");
-        return false;
+        if (!state_->avc) {
+            std::string error;
+            state_->avc = AvcTransport::Open(error);
+            if (!state_->avc) {
+                hr = Fail(E_FAIL, Platform::Utf8ToUtf16(error));
+                return false;
+            }
+        }
+        avc = state_->avc.get();
     }
     hr = S_OK;
     return true;
@@ -441,8 +449,12 @@ HRESULT CDvTransport::Command(LONG code)
 {
     std::lock_guard lock(state_->mutex);
     HRESULT hr;
-    if (!TapeLocked(hr)) {
+    AvcTransport* avc;
+    if (!TapeLocked(hr, avc)) {
         return hr;
+    }
+    if (avc) {
+        return avc->Command(code) ? S_OK : Fail(E_INVALIDARG, u"Unknown tape transport command.");
     }
     const CaptureDeviceInfo* dev = state_->Started() ? state_->Started() : state_->Selected();
     if (!dev->cassette) {
@@ -479,8 +491,13 @@ HRESULT CDvTransport::GetStatus(LONG* status)
     *status = 0;
     std::lock_guard lock(state_->mutex);
     HRESULT hr;
-    if (!TapeLocked(hr)) {
+    AvcTransport* avc;
+    if (!TapeLocked(hr, avc)) {
         return hr;
+    }
+    if (avc) {
+        *status = avc->Status();
+        return S_OK;
     }
     Advance(state_->tape);
     *status = state_->tape.status;
@@ -495,8 +512,13 @@ HRESULT CDvTransport::GetTimeCode(ULONG* hour, ULONG* minute, ULONG* second)
     *hour = *minute = *second = 0;
     std::lock_guard lock(state_->mutex);
     HRESULT hr;
-    if (!TapeLocked(hr)) {
+    AvcTransport* avc;
+    if (!TapeLocked(hr, avc)) {
         return hr;
+    }
+    if (avc) {
+        return avc->TimeCode(*hour, *minute, *second) ? S_OK
+                                                      : Fail(E_FAIL, u"The camcorder tells no time code.");
     }
     Advance(state_->tape);
     auto total = ULONG(std::floor(state_->tape.position));
@@ -516,6 +538,15 @@ HRESULT CDvTransport::IsCassetteMode(VARIANT_BOOL* cassette)
     const CaptureDeviceInfo* dev = state_->Started() ? state_->Started() : state_->Selected();
     if (!dev || dev->type != QivDeviceDV) {
         return Fail(E_UNEXPECTED, u"The selected device is not a DV camcorder.");
+    }
+    if (!dev->scripted) {
+        HRESULT hr;
+        AvcTransport* avc;
+        if (!TapeLocked(hr, avc)) {
+            return hr;
+        }
+        *cassette = avc->Cassette() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
     }
     *cassette = dev->cassette ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;

@@ -94,8 +94,8 @@ private:
     std::shared_ptr<ControlState> state_;
 };
 
-// The tape of the started DV device: the scripted table's tape deck, or (for a camcorder on
-// IEEE 1394) no transport, since AV/C control is not built on this system.
+// The tape of the started DV device: the scripted table's tape deck, or a camcorder's on IEEE
+// 1394 through AV/C.
 class CDvTransport : public Com::ComObject<IQivDvTransport>
 {
 public:
@@ -107,9 +107,9 @@ public:
     HRESULT STDMETHODCALLTYPE IsCassetteMode(VARIANT_BOOL* cassette) override;
 
 private:
-    // The started device's scripted tape, under the state's mutex; false (with the error set)
-    // when there is none.
-    bool TapeLocked(HRESULT& hr);
+    // Under the state's mutex: whether the started device has a transport (false with the
+    // error set), and its AV/C transport when it is a real camcorder (null: the scripted tape).
+    bool TapeLocked(HRESULT& hr, AvcTransport*& avc);
     std::shared_ptr<ControlState> state_;
 };
 

@@ -2,6 +2,7 @@
 // ioctls on nodes that are not capture devices, and, where the machine has /dev/video nodes,
 // what their drivers report.
 
+#include "suite/QivDxGrab4/AvcTransport.h"
 #include "suite/QivDxGrab4/CaptureDeviceTable.h"
 #include "suite/QivDxGrab4/V4L2Device.h"
 
@@ -151,6 +152,21 @@ TEST(V4L2DeviceTest, DetectionSkipsNodesThatCannotBeAskedAndKeepsTheVirtualDevic
         EXPECT_EQ(d.type, 1) << "asking for DV devices only gives no other kind: " << d.name;
     }
     unsetenv("ORBELLE_V4L2_DEV_DIR");
+}
+
+// A DV camcorder's tape is driven over IEEE 1394; a machine without the bus or without a tape
+// recorder on it says which is missing.
+TEST(AvcTransportTest, AMachineWithoutACamcorderSaysWhatIsMissing)
+{
+    std::string error;
+    std::unique_ptr<AvcTransport> transport = AvcTransport::Open(error);
+    if (transport) {
+        GTEST_SKIP() << "This machine has a DV tape recorder on IEEE 1394; its status is "
+                     << transport->Status();
+    }
+    EXPECT_TRUE(error == "This machine has no IEEE 1394 (FireWire) access (raw1394)." ||
+                error == "No DV tape recorder answers on the IEEE 1394 bus.")
+        << error;
 }
 
 // On a machine with V4L2 capture nodes, each one that answers lists a name, outputs with sizes
