@@ -31,6 +31,8 @@ constexpr DWORD kErrorBusy = 170;
 
 // The message the graph's reader posts to the control's window when a new picture is there.
 constexpr UINT kPictureMessage = WM_APP + 0x52;
+// The message the device watch posts to the control's window when devices came or went.
+constexpr UINT kDevicesMessage = WM_APP + 0x53;
 
 HRESULT ReturnText(const std::u16string& text, BSTR* value)
 {
@@ -127,6 +129,7 @@ HRESULT CVideoDxCapture4::DetectDevices(LONG types)
     }
     {
         std::lock_guard lock(watchMutex_);
+        detectedTypes_ = types;
         announced_.clear();
         for (const CaptureDeviceInfo& d : found) {
             announced_.emplace_back(d.key, true);
@@ -143,9 +146,13 @@ HRESULT CVideoDxCapture4::DetectDevices(LONG types)
 
 void CVideoDxCapture4::OnDevicesChanged()
 {
+    LONG types;
+    {
+        std::lock_guard lock(watchMutex_);
+        types = detectedTypes_;
+    }
     std::string note;
-    std::vector<CaptureDeviceInfo> now =
-        DetectCaptureDevices(QivDeviceDV | QivDeviceWebCam | QivDeviceAVInput, note);
+    std::vector<CaptureDeviceInfo> now = DetectCaptureDevices(types, note);
     {
         std::lock_guard lock(state_->eventsMutex);
         state_->present.clear();
@@ -153,14 +160,6 @@ void CVideoDxCapture4::OnDevicesChanged()
             state_->present.insert(d.key);
         }
     }
-    struct Arrival
-    {
-        LONG num;
-        LONG type;
-        std::u16string name;
-    };
-    std::vector<LONG> removed;
-    std::vector<Arrival> arrived;
     {
         std::lock_guard lock(watchMutex_);
         for (size_t i = 0; i < announced_.size(); ++i) {
@@ -173,7 +172,7 @@ void CVideoDxCapture4::OnDevicesChanged()
             }
             if (!there) {
                 announced_[i].second = false;
-                removed.push_back(LONG(i));
+                pendingEvents_.push_back({false, LONG(i), 0, {}});
             }
         }
         for (const CaptureDeviceInfo& d : now) {
@@ -183,15 +182,33 @@ void CVideoDxCapture4::OnDevicesChanged()
             }
             if (!known) {
                 announced_.emplace_back(d.key, true);
-                arrived.push_back({LONG(announced_.size() - 1), d.type, Platform::Utf8ToUtf16(d.name)});
+                pendingEvents_.push_back(
+                    {true, LONG(announced_.size() - 1), d.type, Platform::Utf8ToUtf16(d.name)});
             }
         }
+        if (pendingEvents_.empty()) {
+            return;
+        }
     }
-    for (LONG num : removed) {
-        events_.Fire(DISPID_DxCaptureEvents_OnDeviceRemoved, num);
+    HWND window = state_->window.load();
+    if (!window || !PostMessageW(window, kDevicesMessage, 0, 0)) {
+        FireDeviceEvents();
     }
-    for (const Arrival& a : arrived) {
-        events_.Fire(DISPID_DxCaptureEvents_OnDeviceArrived, a.num, a.type, a.name);
+}
+
+void CVideoDxCapture4::FireDeviceEvents()
+{
+    std::vector<DeviceEvent> events;
+    {
+        std::lock_guard lock(watchMutex_);
+        events.swap(pendingEvents_);
+    }
+    for (const DeviceEvent& e : events) {
+        if (e.arrived) {
+            events_.Fire(DISPID_DxCaptureEvents_OnDeviceArrived, e.num, e.type, e.name);
+        } else {
+            events_.Fire(DISPID_DxCaptureEvents_OnDeviceRemoved, e.num);
+        }
     }
 }
 
@@ -1052,6 +1069,10 @@ bool CVideoDxCapture4::OnMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& resul
     switch (msg) {
     case kPictureMessage:
         Redraw();
+        result = 0;
+        return true;
+    case kDevicesMessage:
+        FireDeviceEvents();
         result = 0;
         return true;
     case WM_LBUTTONDOWN:

@@ -89,6 +89,9 @@ private:
     void CloseGraphLocked();
     HRESULT SwitchModeLocked(LONG mode);
     void OnDevicesChanged();
+    // Fires the device events the watch queued; on the host's thread when the control has a
+    // window (the watch posts them there), else on the watch's thread.
+    void FireDeviceEvents();
     template <class T>
     HRESULT CreateComponent(const CLSID& clsid, const char16_t* name, Com::ComPtr<T>& object);
 
@@ -99,6 +102,15 @@ private:
     // device's key stays in its slot, marked.
     std::mutex watchMutex_;
     std::vector<std::pair<std::string, bool>> announced_;
+    LONG detectedTypes_ = 0;
+    struct DeviceEvent
+    {
+        bool arrived;
+        LONG num;
+        LONG type;
+        std::u16string name;
+    };
+    std::vector<DeviceEvent> pendingEvents_;
     Com::ComPtr<IUnknown> videoFile_;
     Com::ComPtr<IUnknown> deferredBuffer_;
 };

@@ -1,7 +1,8 @@
 // The capture control on a form, as the capture window hosts it, on a private X display: the
 // preview of the scripted device's test picture appears in the control's window, a click on it
-// reaches the wrapper's OnMouseDown, and stopping the preview blanks the window. A screenshot of
-// the preview is kept.
+// reaches the wrapper's OnMouseDown, a device plugged in reaches OnDeviceArrived on the
+// user-interface thread, and stopping the preview blanks the window. A screenshot of the
+// preview is kept.
 
 #include "suite/QivDxGrab4/TCVideoDxCapture4.h"
 
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +102,26 @@ TEST(ChildProcess, CapturePreviewWindow)
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return downs > 0; }, 5000)) << "no OnMouseDown";
     TestSupport::WaitChild(pid, 5);
     EXPECT_EQ(button, 1) << "the right button";
+
+    // A second device plugged in: the event comes on this thread, through the control's window.
+    int arrivedNum = -1;
+    int arrivedType = 0;
+    UnicodeString arrivedName;
+    bool onThisThread = false;
+    const auto self = std::this_thread::get_id();
+    capture->OnDeviceArrived = [&](TObject*, int num, const UnicodeString& name, int type) {
+        arrivedNum = num;
+        arrivedName = name;
+        arrivedType = type;
+        onThisThread = std::this_thread::get_id() == self;
+    };
+    std::ofstream(std::getenv("ORBELLE_CAPTURE_DEVICES"), std::ios::trunc)
+        << "device Preview Cam\n  output I420 320x240 25\ndevice Capture Card\n  type 4\n";
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return arrivedNum >= 0; }, 5000)) << "no OnDeviceArrived";
+    EXPECT_EQ(arrivedNum, 1);
+    EXPECT_EQ(arrivedType, 4);
+    EXPECT_TRUE(arrivedName == UnicodeString(u"Capture Card"));
+    EXPECT_TRUE(onThisThread);
 
     capture->StopCapture();
     control->update();
