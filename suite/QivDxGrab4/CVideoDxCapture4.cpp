@@ -4,6 +4,7 @@
 
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivDeferredBuffer/QivDeferredBuffer.h"
+#include "suite/QivDxGrab4/BstrText.h"
 #include "suite/QivDxGrab4/ControlInterfaces.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivGrabAnalogIn/QivGrabAnalogIn.h"
@@ -14,6 +15,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/sound/SoundBackend.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/FourCC.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinString.h"
 #include "platform/win/gdi/WinGdi.h"
@@ -33,25 +35,6 @@ constexpr DWORD kErrorBusy = 170;
 constexpr UINT kPictureMessage = WM_APP + 0x52;
 // The message the device watch posts to the control's window when devices came or went.
 constexpr UINT kDevicesMessage = WM_APP + 0x53;
-
-HRESULT ReturnText(const std::u16string& text, BSTR* value)
-{
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = SysAllocStringLen(text.data(), UINT(text.size()));
-    return *value || text.empty() ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT ReturnText(const std::string& utf8, BSTR* value)
-{
-    return ReturnText(Platform::Utf8ToUtf16(utf8), value);
-}
-
-std::u16string Text(BSTR text)
-{
-    return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-}
 
 } // namespace
 
@@ -259,6 +242,23 @@ HRESULT CVideoDxCapture4::OpenGraphLocked()
         return Fail(E_FAIL, QivErrorDeviceNotResponding, error);
     }
     graph->SetPreview(s.previewOn);
+    if (dev->avFormat == "iec61883") {
+        // A camcorder tells its format (DV or HDV, PAL or NTSC) only once it plays to the bus.
+        int w = 0, h = 0;
+        double rate = 0;
+        std::string codec;
+        if (graph->DeliveredFormat(w, h, rate, codec) && w > 0 && h > 0) {
+            OutputFormat& out = s.devices[size_t(s.startedNum)].outputs[0];
+            bool hdv = codec == "mpeg2video";
+            out.fourcc = hdv ? uint32_t(Platform::FourCC("MPG2")) : uint32_t(Platform::FourCC("dvsd"));
+            out.codecName = hdv ? "MPEG-2" : "DV";
+            out.width = w;
+            out.height = h;
+            out.frameRate = rate > 0 ? rate : out.frameRate;
+            out.bitrate = hdv ? 25000000 : 28800000;
+            out.name = (hdv ? "HDV " : "DV ") + std::to_string(w) + "x" + std::to_string(h);
+        }
+    }
     s.graph = std::move(graph);
     {
         std::lock_guard lock(s.eventsMutex);
@@ -583,7 +583,7 @@ HRESULT CVideoDxCapture4::GetControlInterface(LONG id, IUnknown** control)
 
 HRESULT CVideoDxCapture4::SetAdditionalParam(BSTR name, VARIANT value)
 {
-    std::u16string key = Text(name);
+    std::u16string key = TextOf(name);
     VARIANT flag;
     VariantInit(&flag);
     bool* target = nullptr;
@@ -612,7 +612,7 @@ HRESULT CVideoDxCapture4::GetAdditionalParam(BSTR name, VARIANT* value)
         return E_POINTER;
     }
     VariantInit(value);
-    std::u16string key = Text(name);
+    std::u16string key = TextOf(name);
     std::lock_guard lock(state_->mutex);
     auto flag = [value](bool on) {
         value->vt = VT_BOOL;
@@ -944,7 +944,7 @@ HRESULT CVideoDxCapture4::get_captureFileName(BSTR* value)
 HRESULT CVideoDxCapture4::put_captureFileName(BSTR value)
 {
     std::lock_guard lock(state_->mutex);
-    state_->captureFileName = Text(value);
+    state_->captureFileName = TextOf(value);
     return S_OK;
 }
 
@@ -1010,7 +1010,7 @@ HRESULT CVideoDxCapture4::get_logFolder(BSTR* value)
 HRESULT CVideoDxCapture4::put_logFolder(BSTR value)
 {
     std::lock_guard lock(state_->mutex);
-    state_->logFolder = Text(value);
+    state_->logFolder = TextOf(value);
     return S_OK;
 }
 

@@ -753,6 +753,20 @@ bool CaptureGraph::LatestPicture(PreviewPicture& picture) const
     return true;
 }
 
+bool CaptureGraph::DeliveredFormat(int& width, int& height, double& frameRate, std::string& codec) const
+{
+    const State& s = *state_;
+    if (!s.input || s.videoIn < 0) {
+        return false;
+    }
+    const AVStream* in = s.input->streams[s.videoIn];
+    width = in->codecpar->width;
+    height = in->codecpar->height;
+    frameRate = in->avg_frame_rate.num > 0 ? av_q2d(in->avg_frame_rate) : 0;
+    codec = avcodec_get_name(in->codecpar->codec_id);
+    return true;
+}
+
 int64_t CaptureGraph::FileSize() const
 {
     std::lock_guard lock(state_->mutex);

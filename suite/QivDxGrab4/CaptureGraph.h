@@ -72,6 +72,8 @@ public:
     bool Writing() const;
 
     bool LatestPicture(PreviewPicture& picture) const;
+    // What the open device delivers: picture size, rate and FFmpeg's codec name.
+    bool DeliveredFormat(int& width, int& height, double& frameRate, std::string& codec) const;
     int64_t FileSize() const;
     int64_t WrittenFrames() const;
     int64_t DroppedFrames() const;

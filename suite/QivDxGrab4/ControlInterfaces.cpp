@@ -2,6 +2,8 @@
 
 #include "suite/QivDxGrab4/ControlInterfaces.h"
 
+#include "suite/QivDxGrab4/BstrText.h"
+
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ComPtr.h"
@@ -20,13 +22,6 @@ HRESULT Fail(HRESULT hr, const std::u16string& text)
 {
     Com::SetErrorDescription(u"QivDxGrab4", text);
     return hr;
-}
-
-HRESULT ReturnText(const std::string& utf8, BSTR* value)
-{
-    std::u16string text = Platform::Utf8ToUtf16(utf8);
-    *value = SysAllocStringLen(text.data(), UINT(text.size()));
-    return *value ? S_OK : E_OUTOFMEMORY;
 }
 
 const CaptureDeviceInfo* StartedWithSound(ControlState& s)
@@ -305,7 +300,7 @@ HRESULT CCapturePlayerCore::SnapShot(LONG, LONG)
 
 HRESULT CCapturePlayerCore::SetAdditionalParam(BSTR name, VARIANT)
 {
-    std::u16string text = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
+    std::u16string text = TextOf(name);
     return Fail(E_INVALIDARG, u"Unknown option: " + text);
 }
 
@@ -315,7 +310,7 @@ HRESULT CCapturePlayerCore::GetAdditionalParam(BSTR name, VARIANT* value)
         return E_POINTER;
     }
     VariantInit(value);
-    std::u16string text = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
+    std::u16string text = TextOf(name);
     if (text != u"GetSnapShot") {
         return Fail(E_INVALIDARG, u"Unknown option: " + text);
     }

@@ -2,6 +2,8 @@
 
 #include "suite/QivDxGrab4/V4L2Device.h"
 
+#include "platform/win/FourCC.h"
+
 #include <linux/videodev2.h>
 
 #include <algorithm>
@@ -18,6 +20,13 @@ namespace DxCapture {
 
 namespace {
 
+// A text field of a V4L2 structure: NUL-terminated by the API, read no further than its size
+// whatever the driver wrote.
+template <size_t N> std::string Field(const __u8 (&text)[N])
+{
+    return std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), N));
+}
+
 int Ioctl(int fd, unsigned long request, void* arg)
 {
     int r;
@@ -25,12 +34,6 @@ int Ioctl(int fd, unsigned long request, void* arg)
         r = ioctl(fd, request, arg);
     } while (r < 0 && errno == EINTR);
     return r;
-}
-
-constexpr uint32_t Code(char a, char b, char c, char d)
-{
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-           uint32_t(uint8_t(d)) << 24;
 }
 
 // How one V4L2 pixel format is described: FourCC (0 uncompressed), colour space, codec name,
@@ -52,11 +55,11 @@ constexpr PixelFormat kPixelFormats[] = {
     {V4L2_PIX_FMT_NV12, 0, 6, "Uncompressed", 12, "nv12"},
     {V4L2_PIX_FMT_RGB24, 0, 3, "Uncompressed", 24, "rgb24"},
     {V4L2_PIX_FMT_BGR24, 0, 3, "Uncompressed", 24, "bgr24"},
-    {V4L2_PIX_FMT_MJPEG, Code('M', 'J', 'P', 'G'), 0, "Motion JPEG", 0, "mjpeg"},
-    {V4L2_PIX_FMT_JPEG, Code('M', 'J', 'P', 'G'), 0, "Motion JPEG", 0, "mjpeg"},
-    {V4L2_PIX_FMT_H264, Code('H', '2', '6', '4'), 0, "H.264", 0, "h264"},
-    {V4L2_PIX_FMT_MPEG, Code('M', 'P', 'G', '2'), 0, "MPEG-2", 0, "mpeg2video"},
-    {V4L2_PIX_FMT_DV, Code('d', 'v', 's', 'd'), 0, "DV", 0, "dvvideo"},
+    {V4L2_PIX_FMT_MJPEG, uint32_t(Platform::FourCC("MJPG")), 0, "Motion JPEG", 0, "mjpeg"},
+    {V4L2_PIX_FMT_JPEG, uint32_t(Platform::FourCC("MJPG")), 0, "Motion JPEG", 0, "mjpeg"},
+    {V4L2_PIX_FMT_H264, uint32_t(Platform::FourCC("H264")), 0, "H.264", 0, "h264"},
+    {V4L2_PIX_FMT_MPEG, uint32_t(Platform::FourCC("MPG2")), 0, "MPEG-2", 0, "mpeg2video"},
+    {V4L2_PIX_FMT_DV, uint32_t(Platform::FourCC("dvsd")), 0, "DV", 0, "dvvideo"},
 };
 
 const PixelFormat* FindPixelFormat(uint32_t v4l2)
@@ -74,8 +77,7 @@ void AddOutput(CaptureDeviceInfo& info, const v4l2_fmtdesc& desc, const PixelFor
 {
     OutputFormat out;
     char name[160];
-    std::snprintf(name, sizeof name, "%s %dx%d %.2f fps", reinterpret_cast<const char*>(desc.description), w,
-                  h, fps);
+    std::snprintf(name, sizeof name, "%s %dx%d %.2f fps", Field(desc.description).c_str(), w, h, fps);
     out.name = name;
     out.fourcc = pf.fourcc;
     out.pixelCode = pf.v4l2;
@@ -167,7 +169,7 @@ bool QueryV4L2Device(const std::string& path, CaptureDeviceInfo& info, std::stri
     }
     info = CaptureDeviceInfo{};
     info.key = path;
-    info.name = reinterpret_cast<const char*>(cap.card);
+    info.name = Field(cap.card);
     info.avFormat = "v4l2";
     info.avUrl = path;
     info.sound = SoundSource::Backend;
@@ -175,7 +177,7 @@ bool QueryV4L2Device(const std::string& path, CaptureDeviceInfo& info, std::stri
     bool analog = false;
     v4l2_input input{};
     for (input.index = 0; Ioctl(fd, VIDIOC_ENUMINPUT, &input) == 0; ++input.index) {
-        info.inputs.push_back(reinterpret_cast<const char*>(input.name));
+        info.inputs.push_back(Field(input.name));
         if (input.std != 0) {
             analog = true;
         }
@@ -194,7 +196,7 @@ bool QueryV4L2Device(const std::string& path, CaptureDeviceInfo& info, std::stri
             if (haveNow && (std.id & now) == now && info.currentStandard < 0) {
                 info.currentStandard = int(info.standards.size());
             }
-            info.standards.push_back(reinterpret_cast<const char*>(std.name));
+            info.standards.push_back(Field(std.name));
         }
     }
 
