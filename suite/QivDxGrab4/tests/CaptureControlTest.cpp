@@ -3,6 +3,7 @@
 // capture from the virtual device into files that ffprobe reads back, and a device removed
 // during a capture.
 
+#include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivClipPlayer/QivClipPlayer.h"
 #include "suite/QivDeferredBuffer/QivDeferredBuffer.h"
 #include "suite/QivDxGrab4/QivDxGrab4.h"
@@ -660,7 +661,74 @@ TEST_F(CaptureControlTest, ASnapshotOfThePreviewComesThroughThePlayerCore)
     Com::ComPtr<IUnknown> format;
     buffer->get_videoFormat(format.Put());
     EXPECT_TRUE(format.As<IQivVideoFormat>()) << "the buffer carries the output's format";
+    EXPECT_TRUE(Interface<IVideoFile3>(QivControlVideoFile)) << "the video-file component's object";
     EXPECT_FALSE(Interface<IUnknown>(99));
+}
+
+// The component's own log: a line for each start, capture and stop while it is on.
+TEST_F(CaptureControlTest, WritesItsLogIntoTheLogFolderWhileItIsOn)
+{
+    UseTable(kTable);
+    Create();
+    Bstr folder(Platform::Utf8ToUtf16(scratch_.Path().string()));
+    ASSERT_HRESULT(S_OK, control_->put_logFolder(folder.b));
+    ASSERT_HRESULT(S_OK, control_->put_logFileEnabled(VARIANT_TRUE));
+    ASSERT_HRESULT(S_OK, control_->DetectDevices(7));
+    ASSERT_HRESULT(S_OK, control_->StartDevice());
+    SetFile((scratch_.Path() / "logged.avi").string());
+    CaptureFor(100ms);
+    ASSERT_HRESULT(S_OK, control_->put_logFileEnabled(VARIANT_FALSE));
+    ASSERT_HRESULT(S_OK, control_->StopDevice());
+    std::ifstream log(scratch_.Path() / "QivDxGrab4.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    for (const char* line :
+         {"DetectDevices: 4 device(s)", "StartDevice: USB Cam", "Capture to ", "Capture stopped"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("StopDevice"), std::string::npos) << "nothing is written once the log is off";
+}
+
+// The same capture on the machine's first V4L2 camera, where it has one.
+TEST_F(CaptureControlTest, CapturesARealV4L2DeviceWhereTheMachineHasOne)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    unsetenv("ORBELLE_CAPTURE_DEVICES");
+    Create();
+    ASSERT_HRESULT(S_OK, control_->DetectDevices(QivDeviceWebCam | QivDeviceAVInput));
+    LONG count = Long(&ICVideoDxCapture4::get_deviceCount);
+    LONG real = -1;
+    for (LONG i = 0; i < count && real < 0; ++i) {
+        control_->put_deviceNum(i);
+        if (Text(&ICVideoDxCapture4::get_deviceName) != u"Virtual Camera (test picture and tone)") {
+            real = i;
+        }
+    }
+    if (real < 0) {
+        GTEST_SKIP()
+            << "This machine has no V4L2 capture device (no /dev/video* node that captures; the "
+               "kernel here offers no v4l2loopback): the capture path ran on the virtual device only.";
+    }
+    ASSERT_HRESULT(S_OK, control_->put_deviceNum(real));
+    ASSERT_HRESULT(S_OK, control_->StartDevice()) << std::string(lastText_.begin(), lastText_.end());
+    Com::ComPtr<IUnknown> object;
+    control_->get_deviceOutputQivVideoFormat(object.Put());
+    auto format = object.As<IQivVideoFormat>();
+    ASSERT_TRUE(format);
+    LONG w = 0, h = 0;
+    format->get_Width(&w);
+    format->get_Height(&h);
+    std::string path = (scratch_.Path() / "camera.avi").string();
+    SetFile(path);
+    double seconds = CaptureFor(2000ms);
+    Probe probe = ProbeFile(path);
+    ASSERT_TRUE(probe.read) << probe.error;
+    EXPECT_EQ(probe.video["width"], std::to_string(w));
+    EXPECT_EQ(probe.video["height"], std::to_string(h));
+    auto frames =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                              "-show_entries", "stream=nb_read_frames,r_frame_rate", "-of", "csv=p=0", path});
+    EXPECT_EQ(frames.exitCode, 0) << frames.err;
+    EXPECT_GT(seconds, 1.9);
 }
 
 // The fake device seam: the device leaves the table while it captures. The capture ends with
