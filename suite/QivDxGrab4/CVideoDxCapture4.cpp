@@ -434,7 +434,8 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
         if (SUCCEEDED(CreateComponent(CLSID_CQivDeferredBuffer, u"QivDeferredBuffer", buffer))) {
             deferredBuffer_ = Com::ComPtr<IUnknown>(buffer.Get());
         }
-        if (!s.graph->StartFile(Platform::Utf16ToUtf8(s.captureFileName), s.native, buffer.Get(), error)) {
+        if (!s.graph->StartFile(Platform::Utf16ToUtf8(s.captureFileName), s.native, s.useDeinterlace,
+                                buffer.Get(), error)) {
             s.Log("StartCapture failed: " + error);
             return Fail(E_FAIL, E_FAIL, error);
         }

@@ -4,6 +4,8 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
@@ -12,6 +14,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdio>
 
 namespace DxCapture {
 
@@ -30,6 +33,12 @@ struct CaptureEncoder::State
     int channels = 0;
     int64_t soundPts = 0;
     int64_t lastVideoPts = -1;
+    bool deinterlace = false;
+    AVFilterGraph* filters = nullptr;
+    AVFilterContext* source = nullptr;
+    AVFilterContext* sink = nullptr;
+    AVFrame* filtered = nullptr;
+    bool filtersFailed = false;
 
     ~State()
     {
@@ -42,6 +51,35 @@ struct CaptureEncoder::State
             av_audio_fifo_free(fifo);
         }
         av_frame_free(&sound);
+        avfilter_graph_free(&filters);
+        av_frame_free(&filtered);
+    }
+
+    // The deinterlacer for pictures of this kind; false when it cannot be made (the pictures
+    // then go to the coder as they are).
+    bool MakeFilters(const AVFrame* picture)
+    {
+        filters = avfilter_graph_alloc();
+        char args[256];
+        std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=1/1",
+                      picture->width, picture->height, picture->format, AV_TIME_BASE);
+        const AVFilter* yadif = avfilter_get_by_name("yadif");
+        AVFilterContext* deint = nullptr;
+        if (!filters || !yadif ||
+            avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args, nullptr,
+                                         filters) < 0 ||
+            avfilter_graph_create_filter(&deint, yadif, "yadif", "mode=send_frame:deint=all", nullptr,
+                                         filters) < 0 ||
+            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         filters) < 0 ||
+            avfilter_link(source, 0, deint, 0) < 0 || avfilter_link(deint, 0, sink, 0) < 0 ||
+            avfilter_graph_config(filters, nullptr) < 0) {
+            avfilter_graph_free(&filters);
+            filtersFailed = true;
+            return false;
+        }
+        filtered = av_frame_alloc();
+        return true;
     }
 
     void Drain(AVCodecContext* coder, int stream, const Sink& sink)
@@ -96,10 +134,11 @@ int CaptureEncoder::AudioStream() const
 }
 
 bool CaptureEncoder::Open(AVFormatContext* output, int width, int height, double frameRate, int64_t bitrate,
-                          int sampleRate, int channels, std::string& error)
+                          int sampleRate, int channels, bool deinterlace, std::string& error)
 {
     State& s = *state_;
     s.output = output;
+    s.deinterlace = deinterlace;
     const AVCodec* videoCodec = avcodec_find_encoder(output->oformat->video_codec);
     if (!videoCodec) {
         error = std::string("FFmpeg here has no video coder for ") + output->oformat->name + " files.";
@@ -183,6 +222,29 @@ bool CaptureEncoder::Open(AVFormatContext* output, int width, int height, double
 void CaptureEncoder::EncodeVideo(const AVFrame* picture, int64_t us, const Sink& sink)
 {
     State& s = *state_;
+    if (s.deinterlace && !s.filtersFailed && (s.filters || s.MakeFilters(picture))) {
+        AVFrame* copy = av_frame_clone(picture);
+        if (!copy) {
+            return;
+        }
+        copy->pts = us;
+        if (av_buffersrc_add_frame(s.source, copy) < 0) {
+            av_frame_free(&copy);
+            return;
+        }
+        av_frame_free(&copy);
+        while (av_buffersink_get_frame(s.sink, s.filtered) >= 0) {
+            EncodePicture(s.filtered, s.filtered->pts, sink);
+            av_frame_unref(s.filtered);
+        }
+        return;
+    }
+    EncodePicture(picture, us, sink);
+}
+
+void CaptureEncoder::EncodePicture(const AVFrame* picture, int64_t us, const Sink& sink)
+{
+    State& s = *state_;
     int64_t pts = av_rescale_q(us, AV_TIME_BASE_Q, s.video->time_base);
     if (pts <= s.lastVideoPts) {
         pts = s.lastVideoPts + 1;
@@ -234,6 +296,12 @@ void CaptureEncoder::EncodeAudio(const int16_t* samples, int frames, const Sink&
 void CaptureEncoder::Flush(const Sink& sink)
 {
     State& s = *state_;
+    if (s.filters && av_buffersrc_add_frame(s.source, nullptr) >= 0) {
+        while (av_buffersink_get_frame(s.sink, s.filtered) >= 0) {
+            EncodePicture(s.filtered, s.filtered->pts, sink);
+            av_frame_unref(s.filtered);
+        }
+    }
     if (s.video && avcodec_send_frame(s.video, nullptr) == 0) {
         s.Drain(s.video, s.videoStream, sink);
     }

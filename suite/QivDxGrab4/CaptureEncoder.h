@@ -1,8 +1,9 @@
 #pragma once
 
 // Encoding while capturing, for files that are not written as the device delivers them: the
-// pictures with the file type's own video coder at the device's size and rate, the sound with
-// its audio coder. Packets come out through a sink, stamped in their stream's time base.
+// pictures with the file type's own video coder at the device's size and rate (deinterlaced
+// first when asked: yadif, one picture for each field pair), the sound with its audio coder.
+// Packets come out through a sink, stamped in their stream's time base.
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +27,7 @@ public:
 
     // Adds the streams to `output` (before its header is written). sampleRate 0: no sound.
     bool Open(AVFormatContext* output, int width, int height, double frameRate, int64_t bitrate,
-              int sampleRate, int channels, std::string& error);
+              int sampleRate, int channels, bool deinterlace, std::string& error);
     int VideoStream() const;
     int AudioStream() const; // -1 without sound
     // A picture `us` microseconds into the file.
@@ -37,6 +38,7 @@ public:
     void Flush(const Sink& sink);
 
 private:
+    void EncodePicture(const AVFrame* picture, int64_t us, const Sink& sink);
     struct State;
     std::unique_ptr<State> state_;
 };

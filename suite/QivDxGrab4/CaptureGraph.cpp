@@ -593,7 +593,8 @@ void CaptureGraph::State::FinishFile(std::unique_lock<std::mutex>& lock)
     wake.notify_all();
 }
 
-bool CaptureGraph::StartFile(const std::string& path, bool native, void* deferredBuffer, std::string& error)
+bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterlace, void* deferredBuffer,
+                             std::string& error)
 {
     State& s = *state_;
     std::unique_lock lock(s.mutex);
@@ -648,7 +649,7 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, void* deferre
         encoder = std::make_unique<CaptureEncoder>();
         std::string why;
         if (!encoder->Open(out, inVideo->codecpar->width, inVideo->codecpar->height, fps, s.encodeBitrate,
-                           rate, channels, why)) {
+                           rate, channels, deinterlace, why)) {
             return give_up(why);
         }
         s.videoOut = encoder->VideoStream();

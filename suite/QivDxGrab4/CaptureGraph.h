@@ -65,7 +65,9 @@ public:
     // packets as the device delivers them, else encoded (CaptureEncoder.h). The
     // buffer (an IQivDeferredBuffer, may be null: packets are then written by the reader) is
     // the queue between reader and writer.
-    bool StartFile(const std::string& path, bool native, void* deferredBuffer, std::string& error);
+    // deinterlace: encoded pictures are deinterlaced first.
+    bool StartFile(const std::string& path, bool native, bool deinterlace, void* deferredBuffer,
+                   std::string& error);
     // Cuts the file at this moment and finishes it; false with a reason when the file could not
     // be finished properly.
     bool StopFile(std::string& error);

@@ -19,8 +19,8 @@
 // capture with a finished, playable file of what was captured and the error -3.
 //
 // Test seam: when ORBELLE_CAPTURE_DEVICES names a file, the device list is that file's scripted
-// table instead of the machine's devices (CaptureDeviceTable.h); removing a line from the file
-// removes the device as unplugging it would.
+// table instead of the machine's devices (CaptureDeviceTable.h); a new table put in its place
+// (renamed over it, so it is never read half written) plugs and unplugs devices as it lists them.
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"

@@ -133,7 +133,14 @@ protected:
         std::ofstream(table_) << text;
         setenv("ORBELLE_CAPTURE_DEVICES", table_.c_str(), 1);
     }
-    void RewriteTable(const std::string& text) { std::ofstream(table_, std::ios::trunc) << text; }
+    // Replaces the table in one step, as a device is plugged in or out at once (a table written in
+    // place could be read half written).
+    void RewriteTable(const std::string& text)
+    {
+        std::string next = table_ + ".next";
+        std::ofstream(next) << text;
+        std::filesystem::rename(next, table_);
+    }
 
     void Create()
     {
@@ -562,7 +569,8 @@ TEST_F(CaptureControlTest, ACameraRecordsTheChosenSoundDeviceOfTheBackEnd)
         << "the fed wave is in the file: " << level.err;
 }
 
-// Not as delivered: the pictures and the sound encoded with the file type's own coders.
+// Not as delivered: the pictures and the sound encoded with the file type's own coders, also
+// deinterlaced first ("UseDeinterlace"), with a picture for each picture the device delivered.
 TEST_F(CaptureControlTest, EncodesWhileCapturingWhenNotNative)
 {
     ORBELLE_REQUIRE_TOOL("ffprobe");
@@ -570,22 +578,32 @@ TEST_F(CaptureControlTest, EncodesWhileCapturingWhenNotNative)
     Create();
     ASSERT_HRESULT(S_OK, control_->DetectDevices(7));
     ASSERT_HRESULT(S_OK, control_->StartDevice());
-    std::string path = (scratch_.Path() / "encoded.mpg").string();
-    SetFile(path);
     ASSERT_HRESULT(S_OK, control_->put_captureFormatNative(VARIANT_FALSE));
-    double seconds = CaptureFor(1500ms);
-    Probe probe = ProbeFile(path);
-    ASSERT_TRUE(probe.read) << probe.error;
-    EXPECT_EQ(probe.video["codec_name"], "mpeg1video");
-    EXPECT_EQ(probe.video["width"], "320");
-    EXPECT_EQ(probe.video["height"], "240");
-    EXPECT_EQ(probe.video["r_frame_rate"], "25/1");
-    EXPECT_EQ(probe.audio["codec_name"], "mp2");
-    EXPECT_EQ(probe.audio["sample_rate"], "44100");
-    auto count = TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                       "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
-    ASSERT_EQ(count.exitCode, 0) << count.err;
-    EXPECT_NEAR(std::stod(count.out) / 25.0, seconds, 1.0 / 25 + 1e-6);
+    for (bool deinterlace : {false, true}) {
+        SCOPED_TRACE(deinterlace ? "deinterlaced" : "as it comes");
+        VARIANT flag;
+        VariantInit(&flag);
+        flag.vt = VT_BOOL;
+        flag.boolVal = deinterlace ? VARIANT_TRUE : VARIANT_FALSE;
+        Bstr option(u"UseDeinterlace");
+        ASSERT_HRESULT(S_OK, control_->SetAdditionalParam(option.b, flag));
+        std::string path = (scratch_.Path() / (deinterlace ? "deinterlaced.mpg" : "encoded.mpg")).string();
+        SetFile(path);
+        double seconds = CaptureFor(1500ms);
+        Probe probe = ProbeFile(path);
+        ASSERT_TRUE(probe.read) << probe.error;
+        EXPECT_EQ(probe.video["codec_name"], "mpeg1video");
+        EXPECT_EQ(probe.video["width"], "320");
+        EXPECT_EQ(probe.video["height"], "240");
+        EXPECT_EQ(probe.video["r_frame_rate"], "25/1");
+        EXPECT_EQ(probe.audio["codec_name"], "mp2");
+        EXPECT_EQ(probe.audio["sample_rate"], "44100");
+        auto count =
+            TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+        ASSERT_EQ(count.exitCode, 0) << count.err;
+        EXPECT_NEAR(std::stod(count.out) / 25.0, seconds, 1.0 / 25 + 1e-6);
+    }
 }
 
 TEST_F(CaptureControlTest, CapturesThatCannotBeWrittenFailWithTheirReason)

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -115,8 +116,10 @@ TEST(ChildProcess, CapturePreviewWindow)
         arrivedType = type;
         onThisThread = std::this_thread::get_id() == self;
     };
-    std::ofstream(std::getenv("ORBELLE_CAPTURE_DEVICES"), std::ios::trunc)
+    const std::string table = std::getenv("ORBELLE_CAPTURE_DEVICES");
+    std::ofstream(table + ".next")
         << "device Preview Cam\n  output I420 320x240 25\ndevice Capture Card\n  type 4\n";
+    std::filesystem::rename(table + ".next", table); // in one step, so the watch never reads half a table
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return arrivedNum >= 0; }, 5000)) << "no OnDeviceArrived";
     EXPECT_EQ(arrivedNum, 1);
     EXPECT_EQ(arrivedType, 4);
