@@ -7,7 +7,7 @@
 void ClickAnimator::SetOptions(int32_t ID, int32_t Animation, int32_t Color, double, int32_t HotSpotX,
                                int32_t HotSpotY)
 {
-    if (ID < kFirstId || ID >= kFirstId + kEntryCount) {
+    if (ID < kFirstId || ID > kLastId) {
         return;
     }
     std::lock_guard lock(mutex_);

@@ -27,6 +27,8 @@ public:
         Circle = 3,
     };
     static constexpr int kFirstId = 513; // WM_LBUTTONDOWN
+    static constexpr int kLastId = 521;  // WM_MBUTTONDBLCLK
+    // One entry more than there are messages, as the marks and sounds are laid out.
     static constexpr int kEntryCount = 10;
 
     struct Entry

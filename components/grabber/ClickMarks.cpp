@@ -5,10 +5,10 @@
 
 void ClickMarks::Arm(UINT message, int32_t x, int32_t y)
 {
-    const int k = static_cast<int>(message) - ClickAnimator::kFirstId;
-    if (k < 0 || k >= ClickAnimator::kEntryCount) {
+    if (message < ClickAnimator::kFirstId || message > ClickAnimator::kLastId) {
         return;
     }
+    const int k = static_cast<int>(message) - ClickAnimator::kFirstId;
     std::lock_guard lock(mutex_);
     marks_[k] = ClickMark{1, kAnimationDuration, x, y};
 }

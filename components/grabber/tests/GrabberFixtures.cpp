@@ -10,6 +10,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/WinInput.h"
 #include "platform/win/WinString.h"
 #include "platform/win/gdi/WinGdi.h"
 
@@ -127,6 +128,20 @@ std::unique_ptr<TForm> PlainForm(int left, int top, int width, int height, TColo
 bool Xdotool(const std::vector<std::string>& args)
 {
     return TestSupport::WaitChild(TestSupport::StartXdotool(args), 30) == 0;
+}
+
+bool MoveMouse(int x, int y)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!Xdotool({"mousemove", std::to_string(x), std::to_string(y)})) {
+            return false;
+        }
+        POINT at{};
+        if (TestSupport::PumpUntil([&] { return GetCursorPos(&at) && at.x == x && at.y == y; }, 2000)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsChild(const char* variable)

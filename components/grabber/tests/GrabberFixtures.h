@@ -55,6 +55,9 @@ std::unique_ptr<TForm> PlainForm(int left, int top, int width, int height, TColo
 
 // Runs xdotool and waits for it to end.
 bool Xdotool(const std::vector<std::string>& args);
+// Moves the pointer with xdotool and waits until the desktop has it there (a motion sent to a
+// display that has just started can be lost, so it is sent again).
+bool MoveMouse(int x, int y);
 
 // The child test's environment switch: the child runs when it is set.
 bool IsChild(const char* variable);

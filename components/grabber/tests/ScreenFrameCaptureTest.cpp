@@ -177,7 +177,7 @@ constexpr int kLeft = 101, kTop = 77;
 TEST(ScreenFrameXvfbChild, WindowGrabbedExactly)
 {
     SKIP_UNLESS_CHILD();
-    ASSERT_TRUE(Xdotool({"mousemove", "900", "700"})); // the cursor away from the window
+    ASSERT_TRUE(MoveMouse(900, 700)); // the cursor away from the window
     QuartersWindow window(kLeft, kTop);
     const int w = QuartersWindow::kWidth, h = QuartersWindow::kHeight;
 
@@ -262,7 +262,7 @@ TEST(ScreenFrameXvfbChild, CursorDrawnWhereTheMouseIs)
     SKIP_UNLESS_CHILD();
     QuartersWindow window(kLeft, kTop);
     const int px = kLeft + 47, py = kTop + 33;
-    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(px), std::to_string(py)}));
+    ASSERT_TRUE(MoveMouse(px, py));
     CURSORINFO info{};
     info.cbSize = sizeof(info);
     ASSERT_TRUE(TestSupport::PumpUntil(
