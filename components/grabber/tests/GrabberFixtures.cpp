@@ -198,8 +198,10 @@ Com::ComPtr<IQivUncompressedVideoFrame> MakeFrame(int width, int height, LONG co
     frame->SetDefaultStrides();
     frame->AllocateBuffer(-1);
     BYTE* buffer = nullptr;
+    LONG size = 0;
     frame->get_Buffer(&buffer);
-    for (int i = 0; buffer && i < width * height; ++i) {
+    frame->get_BufferSize(&size);
+    for (int i = 0; buffer && i < width * height && (i + 1) * 4 <= size; ++i) {
         std::memcpy(buffer + i * 4, &bgra, 4);
     }
     return frame;

@@ -68,7 +68,8 @@ Rgb FramePixel(IQivUncompressedVideoFrame* frame, int x, int y);
 Rgb DibPixel(HBITMAP dib, int x, int y);
 // A new bottom-up DIB section of bpp bits and its bits.
 HBITMAP MakeDib(int width, int height, int bpp, void** bits);
-// A new picture of the colour space, filled with one BGRA colour, with default strides.
+// A new picture of the colour space with default strides, its buffer filled with one BGRA colour
+// as far as it reaches.
 Com::ComPtr<IQivUncompressedVideoFrame> MakeFrame(int width, int height, LONG colorSpace, uint32_t bgra);
 
 // The screen rectangle as a picture, without cursor or overlays.
