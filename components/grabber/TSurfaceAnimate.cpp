@@ -125,32 +125,36 @@ void TSurfaceAnimate::Tick()
         }
         ++ticking_;
     }
-    // The window and its DC belong to the window's thread: the tick's drawing runs there.
-    TThread::Synchronize(nullptr, [this] {
-        DWORD progressMs = 0;
-        DWORD now = 0;
-        {
-            std::lock_guard lock(tickMutex_);
-            now = timeGetTime();
-            progressMs = elapsed_ + (now - lastTick_);
-            if (progressMs > kAnimationMs) {
-                progressMs = 0;
+    // The window and its DC belong to the window's thread: the tick's drawing runs there. No
+    // exception leaves the timer's thread.
+    try {
+        TThread::Synchronize(nullptr, [this] {
+            DWORD progressMs = 0;
+            DWORD now = 0;
+            {
+                std::lock_guard lock(tickMutex_);
+                now = timeGetTime();
+                progressMs = elapsed_ + (now - lastTick_);
+                if (progressMs > kAnimationMs) {
+                    progressMs = 0;
+                }
             }
-        }
-        HWND window = window_.load();
-        RECT client{};
-        if (!window || !IsWindow(window) || IsIconic(window) || !GetClientRect(window, &client) ||
-            std::abs(client.right - client.left) < 3 || std::abs(client.bottom - client.top) < 3) {
-            return;
-        }
-        {
+            HWND window = window_.load();
+            RECT client{};
+            if (!window || !IsWindow(window) || IsIconic(window) || !GetClientRect(window, &client) ||
+                std::abs(client.right - client.left) < 3 || std::abs(client.bottom - client.top) < 3) {
+                return;
+            }
+            {
+                std::lock_guard lock(tickMutex_);
+                elapsed_ = progressMs;
+            }
+            DrawOnWindow(static_cast<float>(progressMs) / static_cast<float>(kAnimationMs));
             std::lock_guard lock(tickMutex_);
-            elapsed_ = progressMs;
-        }
-        DrawOnWindow(static_cast<float>(progressMs) / static_cast<float>(kAnimationMs));
-        std::lock_guard lock(tickMutex_);
-        lastTick_ = now;
-    });
+            lastTick_ = now;
+        });
+    } catch (...) {
+    }
     std::lock_guard lock(tickMutex_);
     --ticking_;
     tickDone_.notify_all();
