@@ -117,7 +117,9 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags)
         bmi.bmiHeader.biBitCount =
             static_cast<WORD>(bm.bmBitsPixel == 16 || bm.bmBitsPixel == 24 ? bm.bmBitsPixel : 32);
         bmi.bmiHeader.biCompression = BI_RGB;
-        copy = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        // A whole copy of 32-bit pixels writes every byte: its memory need not be cleared first.
+        const bool whole = width == bm.bmWidth && height == bm.bmHeight && bmi.bmiHeader.biBitCount == 32;
+        copy = Gdi::NewDibSection(&bmi, DIB_RGB_COLORS, nullptr, nullptr, 0, !whole);
     } else {
         copy = CreateBitmap(width, height, 1, bm.bmBitsPixel, nullptr);
     }
