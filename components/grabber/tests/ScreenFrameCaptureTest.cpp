@@ -241,6 +241,33 @@ TEST(ScreenFrameXvfbChild, WindowGrabbedExactly)
     EXPECT_EQ(wrong, 0);
     DeleteObject(dib);
 
+    // The same region read into a 16-bit five-five-five DIB section, as a 16-bit desktop gives
+    // it, converts to each colour's top five bits a channel, opaque.
+    void* bits16 = nullptr;
+    HBITMAP dib16 = MakeDib(rw, rh, 16, &bits16);
+    HDC screenDc = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screenDc);
+    HGDIOBJ old = SelectObject(memory, dib16);
+    ASSERT_TRUE(BitBlt(memory, 0, 0, rw, rh, screenDc, rx, ry, SRCCOPY | CAPTUREBLT));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screenDc);
+    auto wide = MakeFrame(rw, rh, QivColorSpaceBGRA | QivColorSpaceBottomUp, 0);
+    ASSERT_TRUE(Grabber::BitmapToFrame(rw, rh, dib16, wide.Get()));
+    BYTE* widened = nullptr;
+    wide->get_Buffer(&widened);
+    wrong = 0;
+    for (int y = 0; y < rh; ++y) {
+        for (int x = 0; x < rw; ++x) {
+            const Rgb c = QuartersWindow::Expected(rx - kLeft + x, ry - kTop + y);
+            const Rgb five{c.r & 0xF8, c.g & 0xF8, c.b & 0xF8};
+            wrong += FramePixel(wide.Get(), x, y) != five ||
+                     widened[(static_cast<size_t>(rh - 1 - y) * rw + x) * 4 + 3] != 255;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    DeleteObject(dib16);
+
     // The desktop grab is the whole screen.
     dib = shot.GrabScreen();
     GetObject(dib, sizeof(bm), &bm);
