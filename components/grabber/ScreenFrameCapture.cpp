@@ -132,10 +132,19 @@ HBITMAP CFrameGrabber::Grab(LONG left, LONG top, LONG width, LONG height, DrawFn
         return nullptr;
     }
     HGDIOBJ previous = SelectObject(memoryDC_, memoryBitmap_);
-    BitBlt(memoryDC_, 0, 0, width, height, hdc, left, top, SRCCOPY | CAPTUREBLT);
-    draw(memoryDC_);
+    // A screen that cannot be read (no X11 session) gives no picture rather than a black one.
+    const bool read = BitBlt(memoryDC_, 0, 0, width, height, hdc, left, top, SRCCOPY | CAPTUREBLT) != FALSE;
+    if (read) {
+        draw(memoryDC_);
+    }
     SelectObject(memoryDC_, previous);
     ReleaseDC(window, hdc);
+    if (!read) {
+        if (memory_ == GrabMemory::PerCall) {
+            DropMemory();
+        }
+        return nullptr;
+    }
     auto copy = reinterpret_cast<HBITMAP>(
         CopyImage(reinterpret_cast<HANDLE>(memoryBitmap_), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (memory_ == GrabMemory::PerCall) {

@@ -37,7 +37,8 @@ public:
     RECT Rect() const { return rect_; }
 
     // The rectangle, with what overlays draws (nothing when null). A kept bitmap keeps the size of
-    // the first grab: a rectangle of another size needs DropMemory first.
+    // the first grab: a rectangle of another size needs DropMemory first. Null when the screen
+    // cannot be read or a GDI object cannot be made.
     HBITMAP GrabRect(const CPictureOverlays* overlays);
     // The rectangle with the cursor only, when asked.
     HBITMAP GrabRectWithCursor(bool cursor);

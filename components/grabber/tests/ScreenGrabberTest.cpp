@@ -4,6 +4,7 @@
 // for size and stride before GDI+ reads them.
 
 #include "components/grabber/ScreenGrabber.h"
+#include "components/grabber/ScreenFrameCapture.h"
 #include "components/grabber/Snapwell.h"
 #include "components/grabber/tests/GrabberFixtures.h"
 
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace GrabberTest;
@@ -104,6 +106,30 @@ TEST(ScreenGrabberSaveTest, PicturesCheckedBeforeTheyAreSaved)
     ASSERT_TRUE(back);
     EXPECT_EQ(PixelOf(*back, 0, 2), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelOf(*back, 0, 0), (Rgb{255, 255, 255}));
+}
+
+// Without a display nothing pretends to capture: no picture, no file, Success false.
+TEST(ScreenGrabberSaveTest, WithoutADisplayNothingIsWritten)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    Grabber::CScreenShotGrabber shot(true);
+    shot.SetRect(0, 0, 64, 48);
+    EXPECT_EQ(shot.GrabRect(), nullptr);
+    EXPECT_EQ(shot.GrabScreen(), nullptr);
+    ComPtr<IQivScreenGrabber> grabber;
+    ASSERT_HRESULT(S_OK, CoCreateInstance(CLSID_ScreenGrabber, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IQivScreenGrabber, grabber.PutVoid()));
+    TestSupport::ScratchFolder folder("grabber-nodisplay");
+    const std::string path = folder.File("shot.png");
+    VARIANT_BOOL success = VARIANT_TRUE;
+    EXPECT_HRESULT(
+        S_OK, grabber->CaptureEx(0, 0, 64, 48, VARIANT_FALSE, ScreenImagePng, Bstr(path).Get(), &success));
+    EXPECT_EQ(success, VARIANT_FALSE);
+    success = VARIANT_TRUE;
+    EXPECT_HRESULT(S_OK, grabber->Capture(VARIANT_TRUE, ScreenImagePng, Bstr(path).Get(), &success));
+    EXPECT_EQ(success, VARIANT_FALSE);
+    EXPECT_FALSE(Exists(path));
 }
 
 // ---- On a private X display -----------------------------------------------------------------------
