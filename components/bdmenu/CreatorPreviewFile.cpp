@@ -1,0 +1,261 @@
+#include "components/bdmenu/CreatorPreviewFile.h"
+
+#include "components/shared/MediaTransform.h"
+
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/com/OleAuto.h"
+#include "platform/gdiplus/GdiPlus.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace BluRayMenu {
+
+namespace {
+
+// Copies the bitmap's pixels into the frame's plane 0 row by row, after comparing both sizes
+// and strides, so that neither buffer is read or written past its end.
+bool CopyBitmapToFrame(Gdiplus::Bitmap& bitmap, IQivUncompressedVideoFrame* frame)
+{
+    LONG frameWidth = 0;
+    LONG frameHeight = 0;
+    LONG stride = 0;
+    LONG bufferSize = 0;
+    BYTE* buffer = nullptr;
+    BYTE* plane = nullptr;
+    frame->get_Width(&frameWidth);
+    frame->get_Height(&frameHeight);
+    frame->get_Stride(0, &stride);
+    frame->get_Buffer(&buffer);
+    frame->get_BufferSize(&bufferSize);
+    frame->get_Plane(0, &plane);
+    const int w = static_cast<int>(bitmap.GetWidth());
+    const int h = static_cast<int>(bitmap.GetHeight());
+    const size_t row = static_cast<size_t>(w) * 4u;
+    if (frameWidth != w || frameHeight != h || w <= 0 || h <= 0 || !plane || !buffer || stride < 0 ||
+        static_cast<size_t>(stride) < row || plane < buffer) {
+        return false;
+    }
+    const size_t offset = static_cast<size_t>(plane - buffer);
+    if (offset + static_cast<size_t>(stride) * static_cast<size_t>(h - 1) + row >
+        static_cast<size_t>(std::max<LONG>(bufferSize, 0))) {
+        return false;
+    }
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData locked{};
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &locked) !=
+        Gdiplus::Ok) {
+        return false;
+    }
+    const bool fits = locked.Scan0 && static_cast<int>(locked.Width) == w &&
+                      static_cast<int>(locked.Height) == h && locked.Stride >= static_cast<INT>(row);
+    if (fits) {
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(plane + static_cast<size_t>(y) * static_cast<size_t>(stride),
+                        static_cast<const BYTE*>(locked.Scan0) + static_cast<ptrdiff_t>(y) * locked.Stride,
+                        row);
+        }
+    }
+    bitmap.UnlockBits(&locked);
+    return fits;
+}
+
+} // namespace
+
+CreatorPreviewFile::~CreatorPreviewFile() = default;
+
+bool CreatorPreviewFile::CreateFile(const std::u16string& path, double frameRate, int outWidth, int outHeight)
+{
+    writer_.Reset();
+    Com::ComPtr<IQivRiffVideoFile> writer;
+    if (FAILED(CoCreateInstance(CLSID_CQivRiffVideoFile, nullptr,
+                                CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, __uuidof(IQivRiffVideoFile),
+                                writer.PutVoid())) ||
+        !writer) {
+        return false;
+    }
+    VARIANT no;
+    VariantInit(&no);
+    no.vt = VT_BOOL;
+    no.boolVal = VARIANT_FALSE;
+    BSTR option = SysAllocString(u"IsLoadExternalCodecs");
+    const bool configured =
+        SUCCEEDED(writer->put_videoTracksCount(1)) && SUCCEEDED(writer->put_videoTrackNumber(0)) &&
+        SUCCEEDED(writer->put_CompressedVideo(VARIANT_FALSE)) && SUCCEEDED(writer->put_audioTracksCount(0)) &&
+        SUCCEEDED(writer->SetAdditionalParam(option, no));
+    SysFreeString(option);
+    if (!configured) {
+        return false;
+    }
+    Com::ComPtr<IUnknown> offered;
+    Com::ComPtr<IQivVideoFormat> format;
+    if (FAILED(writer->availableVideoFormat(4, offered.Put())) || !offered ||
+        FAILED(offered->QueryInterface(__uuidof(IQivVideoFormat), format.PutVoid())) ||
+        FAILED(format->put_Width(outWidth)) || FAILED(format->put_Height(outHeight)) ||
+        FAILED(format->put_AspectRatioX(outWidth)) || FAILED(format->put_AspectRatioY(outHeight)) ||
+        FAILED(format->put_FrameRate(frameRate)) || FAILED(writer->put_videoFormat(format.Get()))) {
+        return false;
+    }
+    BSTR name = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
+    const HRESULT created = writer->CreateVideoFile(name);
+    SysFreeString(name);
+    if (FAILED(created)) {
+        return false;
+    }
+    writer_ = writer;
+    return true;
+}
+
+void CreatorPreviewFile::CloseAndDelete(const std::u16string& path)
+{
+    if (writer_) {
+        writer_->CloseFile();
+    }
+    DeleteFileW(path.c_str());
+}
+
+bool CreatorPreviewFile::WriteElementPreview(const std::u16string& path, double durationMs, double frameRate,
+                                             int pageIndex, int elementIndex, IBluRayMenuElement* object,
+                                             const std::atomic<int32_t>* cancel)
+{
+    page = pageIndex;
+    element = elementIndex;
+    width = 352;
+    height = 240;
+    return WriteFrames(path, durationMs, frameRate, Job::Element, object, nullptr, cancel);
+}
+
+bool CreatorPreviewFile::WritePagePreview(const std::u16string& path, double durationMs, double frameRate,
+                                          IBluRayMenuImp* menu, int pageIndex,
+                                          const std::atomic<int32_t>* cancel)
+{
+    page = pageIndex;
+    element = -1;
+    IBluRayMenuPage* object = menu ? menu->GetPage(pageIndex) : nullptr;
+    if (!object) {
+        if (events_) {
+            events_->Begin(0, page, -1);
+        }
+        return false;
+    }
+    width = menu->GetWidth() / 2;
+    height = menu->GetHeight() / 2;
+    return WriteFrames(path, durationMs, frameRate, Job::Page, object, menu, cancel);
+}
+
+bool CreatorPreviewFile::WriteFrames(const std::u16string& path, double durationMs, double frameRate, Job job,
+                                     IBluRayMenuElement* object, IBluRayMenuImp* menu,
+                                     const std::atomic<int32_t>* cancel)
+{
+    if (!object || !std::isfinite(frameRate) || frameRate <= 0 ||
+        !CreateFile(path, frameRate, width, height)) {
+        writer_.Reset();
+        if (events_) {
+            events_->Begin(0, page, element);
+        }
+        return false;
+    }
+    if (events_) {
+        events_->Begin(1, page, element);
+    }
+    auto unloadPage = [&] {
+        if (job == Job::Page && menu && menu->GetActivePage() != page) {
+            object->Unload();
+        }
+    };
+
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
+    Com::ComPtr<IUnknown> blank = MediaTransform::NewBlankFrame(width, height);
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (blank) {
+        blank->QueryInterface(__uuidof(IQivUncompressedVideoFrame), frame.PutVoid());
+    }
+    std::unique_ptr<Gdiplus::Graphics> graphics;
+    if (bitmap->GetLastStatus() == Gdiplus::Ok) {
+        graphics = std::make_unique<Gdiplus::Graphics>(bitmap.get());
+        if (graphics->GetLastStatus() != Gdiplus::Ok) {
+            graphics.reset();
+        }
+    }
+    if (!frame || !graphics) {
+        // Nothing can be drawn: the file is not a preview of the element.
+        frame.Reset();
+        CloseAndDelete(path);
+        writer_.Reset();
+        if (events_) {
+            events_->End(0, page, element);
+        }
+        return false;
+    }
+    if (job == Job::Page) {
+        object->Load();
+    }
+
+    const double clamped = std::isfinite(durationMs) ? std::max(0.0, durationMs) : 0.0;
+    const long long count = static_cast<long long>(frameRate * clamped * 0.001);
+    const double step = count > 0 ? 100.0 / static_cast<double>(count) : 0.0;
+    double percentage = 0;
+    int reported = 0;
+    bool written = true;
+    for (long long i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / frameRate;
+        if (job == Job::Element) {
+            Sleep(5);
+            graphics->Clear(Gdiplus::Color(255, 0, 0, 0));
+            object->DrawInRect(graphics.get(), t, 0, 0, 352, 240);
+        } else {
+            Sleep(1);
+            graphics->Clear(Gdiplus::Color(0, 0, 0, 0));
+            object->Render(graphics.get(), t, -1, 0.5);
+        }
+        graphics->Flush();
+        frame->put_TimeStamp(t * 1000.0);
+        frame->put_Duration(1000.0 / frameRate);
+        if (!CopyBitmapToFrame(*bitmap, frame.Get()) || FAILED(writer_->WriteVideo(frame.Get()))) {
+            written = false;
+            break;
+        }
+        percentage += step;
+        if (static_cast<int>(percentage) > reported) {
+            reported = static_cast<int>(percentage);
+            if (events_) {
+                events_->Progress(reported, page, element);
+            }
+        }
+        if (cancel && cancel->load() == 1) {
+            frame.Reset();
+            graphics.reset();
+            CloseAndDelete(path);
+            writer_.Reset();
+            unloadPage();
+            if (events_) {
+                events_->Begin(-1, page, element);
+            }
+            return false;
+        }
+    }
+    frame.Reset();
+    graphics.reset();
+    bool closed = false;
+    if (written) {
+        closed = SUCCEEDED(writer_->CloseFile());
+    }
+    if (!closed) {
+        CloseAndDelete(path);
+    }
+    writer_.Reset();
+    unloadPage();
+    if (events_) {
+        events_->End(closed ? 1 : 0, page, element);
+    }
+    return closed;
+}
+
+} // namespace BluRayMenu
