@@ -23,11 +23,12 @@ public:
     CBuilderDispatch(const CBuilderDispatch&) = delete;
     CBuilderDispatch& operator=(const CBuilderDispatch&) = delete;
 
-    // The control sets itself (it implements both receiver interfaces) and clears both with null.
+    // The control sets itself (its load side, and its `Build()` side for builds) and clears both
+    // with null.
     template <class Receiver> void SetReceivers(Receiver* receiver)
     {
         SetReceiver(static_cast<IEventsMenuBuilder*>(receiver));
-        buildReceiver_.store(static_cast<IEventsBuild*>(receiver));
+        buildReceiver_.store(receiver ? &receiver->Build() : nullptr);
     }
     void SetReceiver(IEventsMenuBuilder* receiver) override { openReceiver_.store(receiver); }
 

@@ -26,7 +26,7 @@ protected:
     ~IMenuPointerTarget() = default;
 };
 
-class CMenuControlEvents : public IEventsMenuBuilder, public IEventsBuild
+class CMenuControlEvents : public IEventsMenuBuilder
 {
 public:
     // The connection point is the control's member and outlives this object.
