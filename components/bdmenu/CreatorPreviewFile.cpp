@@ -1,5 +1,6 @@
 #include "components/bdmenu/CreatorPreviewFile.h"
 
+#include "components/bdmenu/FramePictures.h"
 #include "components/shared/MediaTransform.h"
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -17,57 +18,6 @@
 #include <memory>
 
 namespace BluRayMenu {
-
-namespace {
-
-// Copies the bitmap's pixels into the frame's plane 0 row by row, after comparing both sizes
-// and strides, so that neither buffer is read or written past its end.
-bool CopyBitmapToFrame(Gdiplus::Bitmap& bitmap, IQivUncompressedVideoFrame* frame)
-{
-    LONG frameWidth = 0;
-    LONG frameHeight = 0;
-    LONG stride = 0;
-    LONG bufferSize = 0;
-    BYTE* buffer = nullptr;
-    BYTE* plane = nullptr;
-    frame->get_Width(&frameWidth);
-    frame->get_Height(&frameHeight);
-    frame->get_Stride(0, &stride);
-    frame->get_Buffer(&buffer);
-    frame->get_BufferSize(&bufferSize);
-    frame->get_Plane(0, &plane);
-    const int w = static_cast<int>(bitmap.GetWidth());
-    const int h = static_cast<int>(bitmap.GetHeight());
-    const size_t row = static_cast<size_t>(w) * 4u;
-    if (frameWidth != w || frameHeight != h || w <= 0 || h <= 0 || !plane || !buffer || stride < 0 ||
-        static_cast<size_t>(stride) < row || plane < buffer) {
-        return false;
-    }
-    const size_t offset = static_cast<size_t>(plane - buffer);
-    if (offset + static_cast<size_t>(stride) * static_cast<size_t>(h - 1) + row >
-        static_cast<size_t>(std::max<LONG>(bufferSize, 0))) {
-        return false;
-    }
-    Gdiplus::Rect all(0, 0, w, h);
-    Gdiplus::BitmapData locked{};
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &locked) !=
-        Gdiplus::Ok) {
-        return false;
-    }
-    const bool fits = locked.Scan0 && static_cast<int>(locked.Width) == w &&
-                      static_cast<int>(locked.Height) == h && locked.Stride >= static_cast<INT>(row);
-    if (fits) {
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(plane + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                        static_cast<const BYTE*>(locked.Scan0) + static_cast<ptrdiff_t>(y) * locked.Stride,
-                        row);
-        }
-    }
-    bitmap.UnlockBits(&locked);
-    return fits;
-}
-
-} // namespace
 
 CreatorPreviewFile::~CreatorPreviewFile() = default;
 
