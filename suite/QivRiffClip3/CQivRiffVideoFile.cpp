@@ -129,6 +129,8 @@ HRESULT CQivRiffVideoFile::CreateVideoFile(BSTR fileName)
         file_.reset();
         return Fail(HRESULT_FROM_WIN32(error), u"The video file cannot be created.");
     }
+    // The files are previews, made again when missing: replaced whole, but not flushed to disk.
+    file_->SetDurable(false);
     int result = avformat_alloc_output_context2(&format_, nullptr, "avi", nullptr);
     if (result < 0 || !format_) {
         Abandon();

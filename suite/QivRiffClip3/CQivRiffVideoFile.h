@@ -3,7 +3,8 @@
 // The AVI file object: a writer of uncompressed 32-bit AVI files. It offers five uncompressed
 // video formats, of which it writes the 32-bit ones (BGRA, top row first or bottom row first);
 // a frame must be a BGRA picture of the format's size. The file replaces its target only when
-// CloseFile completes it. Reading, sound and data tracks are not offered (E_NOTIMPL).
+// CloseFile completes it; it is not flushed to disk (the files are previews, made again when
+// missing). Reading, sound and data tracks are not offered (E_NOTIMPL).
 // Apartment-threaded: one caller at a time.
 
 #include "suite/QivRiffClip3/QivRiffClip3.h"
