@@ -540,6 +540,12 @@ void CShowPreviewManager::StopBuildElement()
     CollectJobs();
 }
 
+std::unique_lock<std::recursive_mutex> CShowPreviewManager::LockForModelChange()
+{
+    CollectJobs();
+    return std::unique_lock<std::recursive_mutex>(lock_);
+}
+
 bool CShowPreviewManager::AddButtonPreview(IBluRayMenuButton* button, int page, int index)
 {
     if (!ready_.load() || !button) {
@@ -638,6 +644,8 @@ void CShowPreviewManager::DrawRecord(Gdiplus::Graphics& graphics, PreviewRecord&
 
 void CShowPreviewManager::DrawFrame(Gdiplus::Graphics& graphics, MediaTransform& transform)
 {
+    // The model is read under the lock that its changes take (LockForModelChange).
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     const int pageIndex = menu_->GetActivePage();
     IBluRayMenuPage* page = menu_->GetPage(pageIndex);
     if (!page) {
@@ -662,7 +670,6 @@ void CShowPreviewManager::DrawFrame(Gdiplus::Graphics& graphics, MediaTransform&
         }
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(lock_);
     auto pageRecord = pagePreviews_.find(pageIndex);
     if (pageRecord != pagePreviews_.end()) {
         DrawRecord(graphics, *pageRecord->second, transform);

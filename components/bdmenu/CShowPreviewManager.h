@@ -119,6 +119,11 @@ public:
     bool AddButtonPreview(IBluRayMenuButton* button, int page, int index);
     void RemoveButtonPreview(int page, int index);
 
+    // Held by whoever changes the menu model's pages or buttons: running preview jobs are
+    // collected first (they draw from the model), and the drawing thread waits until the lock
+    // is released. Never held across Stop, which waits for the drawing thread.
+    std::unique_lock<std::recursive_mutex> LockForModelChange();
+
     CBuildElementDispatch& ElementEvents() { return elementEvents_; }
     PreviewPlayerHost& PlayerHost() { return playerHost_; }
     void SetAudio(int mute, int volume, int balance);

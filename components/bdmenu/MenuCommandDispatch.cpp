@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 
 namespace BluRayMenu {
 
@@ -48,6 +49,12 @@ struct Command
         return true;
     }
     IBluRayMenuPage* Page(int index) const { return menu->GetPage(index); }
+    // Taken by every change of pages or buttons: the preview manager's jobs and drawing thread
+    // read the model meanwhile.
+    std::unique_lock<std::recursive_mutex> LockModel() const
+    {
+        return preview ? preview->LockForModelChange() : std::unique_lock<std::recursive_mutex>();
+    }
     void Touch(int page) const
     {
         if (cache) {
@@ -237,6 +244,7 @@ bool SetMenuXml(const Command& c)
     if (c.preview) {
         c.preview->Stop();
     }
+    const auto locked = c.LockModel();
     AsyncResourceLoader::Instance().ReleaseOwnCaches();
     if (c.cache) {
         c.cache->Clear();
@@ -259,6 +267,7 @@ bool SetPageXml(const Command& c)
     if (!page) {
         return false;
     }
+    const auto locked = c.LockModel();
     const bool active = c.menu->GetActivePage() == index;
     if (active && c.cache) {
         c.cache->PageRemoved(index, 0);
@@ -285,6 +294,7 @@ bool SetButtonXml(const Command& c)
     if (!button) {
         return true;
     }
+    const auto locked = c.LockModel();
     button->SetMenu(c.menu);
     button->FromXml(xml);
     if (c.menu->GetActivePage() == pageIndex) {
@@ -347,6 +357,7 @@ bool Set(const Command& c, const std::u16string& property)
         if (!c.Child(u"sound", xml) || xml.size() <= 1 || !page) {
             return false;
         }
+        const auto locked = c.LockModel();
         page->SetSoundXml(xml);
         return true;
     }
@@ -378,6 +389,18 @@ std::unique_ptr<IBluRayMenuButton> NewButton(const Command& c, const std::u16str
 bool Run(const Command& c, const std::u16string& name)
 {
     IBluRayMenuImp* menu = c.menu;
+    if (name == u"removeall") {
+        if (c.preview) {
+            c.preview->Stop();
+        }
+        const auto locked = c.LockModel();
+        if (c.cache) {
+            c.cache->Clear();
+        }
+        menu->RemoveAllPages();
+        return true;
+    }
+    const auto locked = c.LockModel();
     if (name == u"addpage") {
         std::u16string xml;
         if (!c.Child(u"page", xml) || !c.factory) {
@@ -433,16 +456,6 @@ bool Run(const Command& c, const std::u16string& name)
         if (IBluRayMenuPage* page = c.Page(c.Integer(u"page", u"-1"))) {
             page->DeleteButton(c.Integer(u"button", u"-1"));
         }
-        return true;
-    }
-    if (name == u"removeall") {
-        if (c.preview) {
-            c.preview->Stop();
-        }
-        if (c.cache) {
-            c.cache->Clear();
-        }
-        menu->RemoveAllPages();
         return true;
     }
     return false;

@@ -2,7 +2,9 @@
 // display commands, and a page picture answered as a frame and saved as PNG.
 
 #include "components/bdmenu/BluRayMenuSimple.h"
+#include "components/bdmenu/CShowPreviewManager.h"
 #include "components/bdmenu/CacheManager.h"
+#include "components/bdmenu/CreatorPreviewFile.h"
 #include "components/bdmenu/MenuCommandDispatch.h"
 
 #include "MenuFixtures.h"
@@ -15,10 +17,12 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -373,4 +377,51 @@ TEST_F(MenuCommandTest, APageImageIsAFrameOfTheMenusSizeThatSavesAsAValidPng)
     EXPECT_FALSE(Run(u"<get property=\"buttonimage\" page=\"0\" button=\"5\"/>"));
     EXPECT_EQ(answer_.vt, VT_UNKNOWN);
     EXPECT_EQ(answer_.punkVal, nullptr);
+}
+
+TEST_F(MenuCommandTest, ButtonsOwnPreviewFilesBecomePreviewRecordsThatTheCommandsKeepOnDisk)
+{
+    (void)Application;
+    TestSupport::ScratchFolder scratch("own-previews");
+    const std::string own = (scratch.Path() / "own.avi").string();
+    {
+        // A preview file of the button's own, written beforehand.
+        CBluRayMenuSimple source;
+        source.FromXml(
+            MenuXml(Page(Mask(0, 10, 10, 60, 50, kPageAction, 1)), "width=\"720\" height=\"480\""));
+        CreatorPreviewFile writer;
+        ASSERT_TRUE(writer.WriteElementPreview(Platform::Utf8ToUtf16(own), 200, 25, 0, 0,
+                                               source.GetPage(0)->GetButton(0), nullptr));
+    }
+    const std::string withPreview = "<button index=\"0\" type=\"mask\" drawtobackgroundupstate=\"1\">" +
+                                    BluRayMenu::Rect(10, 10, 60, 50) + States("FF2040C0", "FFE0E020") +
+                                    "<preview file=\"" + own + "\"/></button>";
+    CShowPreviewManager preview;
+    CVisualDisplay display;
+    preview.Connect(true, nullptr, &menu_, &display, &cache_);
+    const auto run = [&](const std::u16string& command) {
+        return DispatchMenuCommand(command, &menu_, &factory_, &cache_, &preview, &answer_);
+    };
+    ASSERT_TRUE(run(u"<set property=\"menuxml\">" +
+                    MenuXml(Page(withPreview) + Page(withPreview), "width=\"720\" height=\"480\"") +
+                    u"</set>"));
+    EXPECT_EQ(preview.Records().size(), 2u) << "one record per button with its own file";
+
+    // The button read again: its record is made again, its file stays.
+    ASSERT_TRUE(run(u"<set property=\"buttonxml\" page=\"1\" button=\"0\">" +
+                    Platform::Utf8ToUtf16(withPreview) + u"</set>"));
+    EXPECT_EQ(preview.Records().size(), 2u);
+    const std::string withoutPreview = "<button index=\"0\" type=\"mask\">" +
+                                       BluRayMenu::Rect(10, 10, 60, 50) + States("FF2040C0", "FFE0E020") +
+                                       "<preview file=\"\"/></button>";
+    ASSERT_TRUE(run(u"<set property=\"buttonxml\" page=\"1\" button=\"0\">" +
+                    Platform::Utf8ToUtf16(withoutPreview) + u"</set>"));
+    EXPECT_EQ(preview.Records().size(), 1u) << "a button without its file has no record";
+    EXPECT_TRUE(std::filesystem::exists(own)) << "a button's own file is never deleted";
+
+    ASSERT_TRUE(run(u"<command name=\"deletepage\" page=\"0\"/>"));
+    ASSERT_TRUE(run(u"<command name=\"removeall\"/>"));
+    EXPECT_EQ(preview.IsStarted(), 0);
+    EXPECT_EQ(menu_.GetPageCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(own));
 }
