@@ -9,7 +9,6 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
-#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 
 #include <algorithm>
@@ -63,12 +62,19 @@ bool CreatorPreviewFile::CreateFile(const std::u16string& path, double frameRate
     return true;
 }
 
-void CreatorPreviewFile::CloseAndDelete(const std::u16string& path)
+void CreatorPreviewFile::Abandon()
 {
-    if (writer_) {
-        writer_->CloseFile();
+    if (!writer_) {
+        return;
     }
-    DeleteFileW(path.c_str());
+    VARIANT yes;
+    VariantInit(&yes);
+    yes.vt = VT_BOOL;
+    yes.boolVal = VARIANT_TRUE;
+    BSTR option = SysAllocString(u"AbandonFile");
+    writer_->SetAdditionalParam(option, yes);
+    SysFreeString(option);
+    writer_->CloseFile();
 }
 
 bool CreatorPreviewFile::WriteElementPreview(const std::u16string& path, double durationMs, double frameRate,
@@ -137,7 +143,7 @@ bool CreatorPreviewFile::WriteFrames(const std::u16string& path, double duration
     if (!frame || !graphics) {
         // Nothing can be drawn: the file is not a preview of the element.
         frame.Reset();
-        CloseAndDelete(path);
+        Abandon();
         writer_.Reset();
         if (events_) {
             events_->End(0, page, element);
@@ -182,7 +188,7 @@ bool CreatorPreviewFile::WriteFrames(const std::u16string& path, double duration
         if (cancel && cancel->load() == 1) {
             frame.Reset();
             graphics.reset();
-            CloseAndDelete(path);
+            Abandon();
             writer_.Reset();
             unloadPage();
             if (events_) {
@@ -198,7 +204,7 @@ bool CreatorPreviewFile::WriteFrames(const std::u16string& path, double duration
         closed = SUCCEEDED(writer_->CloseFile());
     }
     if (!closed) {
-        CloseAndDelete(path);
+        Abandon();
     }
     writer_.Reset();
     unloadPage();

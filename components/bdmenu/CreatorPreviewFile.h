@@ -6,8 +6,10 @@
 // is the only shared state it reads, once per frame.
 //
 // Outcomes: a file that cannot be created is Begin(0) and nothing else; a cancelled job is
-// Begin(-1) and its file is deleted; a job whose frames cannot be drawn or written is End(0) and
-// its file is deleted; a finished one is End(1).
+// Begin(-1); a job whose frames cannot be drawn or written is End(0); a finished one is End(1).
+// Only a finished job replaces the file at its path; after the others the path is as it was (a
+// new file never appears, an earlier preview stays), and nothing is ever deleted by path, so a
+// path that names a device is never removed.
 
 #include "components/bdmenu/BluRayMenuInterfaces.h"
 #include "components/bdmenu/MenuEvents.h"
@@ -54,7 +56,8 @@ private:
     };
     bool WriteFrames(const std::u16string& path, double durationMs, double frameRate, Job job,
                      IBluRayMenuElement* object, IBluRayMenuImp* menu, const std::atomic<int32_t>* cancel);
-    void CloseAndDelete(const std::u16string& path);
+    // Closes the output without keeping it: the path stays as it was before the job.
+    void Abandon();
 
     IEventsBuildElement* events_ = nullptr; // not owned
     Com::ComPtr<IQivRiffVideoFile> writer_;

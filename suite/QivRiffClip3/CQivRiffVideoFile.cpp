@@ -116,6 +116,8 @@ HRESULT CQivRiffVideoFile::CreateVideoFile(BSTR fileName)
 {
     Abandon();
     frames_ = 0;
+    abandon_ = false;
+    writeFailed_ = false;
     if (!videoFormat_ || width_ <= 0 || height_ <= 0) {
         return Fail(E_UNEXPECTED, u"No video format of the file is set.");
     }
@@ -171,6 +173,12 @@ HRESULT CQivRiffVideoFile::CloseFile()
         Abandon();
         return S_OK;
     }
+    if (abandon_ || writeFailed_) {
+        // The target stays as it was: a file with lost frames is no preview.
+        const bool failed = writeFailed_;
+        Abandon();
+        return failed ? Fail(E_FAIL, u"Frames of the file could not be written; it was not kept.") : S_OK;
+    }
     const int trailer = av_write_trailer(format_);
     avio_closep(&format_->pb);
     avformat_free_context(format_);
@@ -189,6 +197,14 @@ HRESULT CQivRiffVideoFile::CloseFile()
 
 HRESULT CQivRiffVideoFile::SetAdditionalParam(BSTR ParamName, VARIANT ParamValue)
 {
+    if (Text(ParamName) == u"AbandonFile") {
+        VARIANT value;
+        VariantInit(&value);
+        abandon_ =
+            SUCCEEDED(VariantChangeType(&value, &ParamValue, 0, VT_BOOL)) && value.boolVal != VARIANT_FALSE;
+        VariantClear(&value);
+        return S_OK;
+    }
     if (Text(ParamName) == u"IsLoadExternalCodecs") {
         VARIANT value;
         VariantInit(&value);
@@ -275,6 +291,7 @@ HRESULT CQivRiffVideoFile::WriteVideo(IUnknown* pVideo)
     result = av_interleaved_write_frame(format_, packet);
     av_packet_free(&packet);
     if (result < 0) {
+        writeFailed_ = true;
         return Fail(E_FAIL, u"The frame cannot be written: " + AvError(result));
     }
     ++frames_;

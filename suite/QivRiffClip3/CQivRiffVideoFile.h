@@ -4,8 +4,9 @@
 // video formats, of which it writes the 32-bit ones (BGRA, top row first or bottom row first);
 // a frame must be a BGRA picture of the format's size. The file replaces its target only when
 // CloseFile completes it; it is not flushed to disk (the files are previews, made again when
-// missing). Reading, sound and data tracks are not offered (E_NOTIMPL).
-// Apartment-threaded: one caller at a time.
+// missing). The option "AbandonFile" (any true value), or a frame that could not be written,
+// makes CloseFile drop the file being written and leave the target as it was. Reading, sound and data tracks
+// are not offered (E_NOTIMPL). Apartment-threaded: one caller at a time.
 
 #include "suite/QivRiffClip3/QivRiffClip3.h"
 
@@ -101,6 +102,8 @@ private:
 
     LONG status_ = 0;
     bool loadExternalCodecs_ = true;
+    bool abandon_ = false;
+    bool writeFailed_ = false;
     LONG width_ = 0;
     LONG height_ = 0;
     int rateNum_ = 25;

@@ -16,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace BluRayMenu;
 
@@ -223,4 +226,28 @@ TEST_F(PreviewFileTest, AFileThatCannotBeCreatedIsBeginZeroAndNothingElse)
     const std::u16string path = PathOf("missing/_page_0_.avi");
     EXPECT_FALSE(writer_.WritePagePreview(path, 1000.0, 25.0, menu.get(), 0, nullptr));
     EXPECT_EQ(events_.events, (std::vector<Event>{{'B', 0, 0, -1}}));
+}
+
+TEST_F(PreviewFileTest, FramesThatCannotBeWrittenEndTheJobWithAFailureAndKeepNoFile)
+{
+    // Files of this process may not grow past 100 KB: the header fits, a frame does not.
+    struct rlimit before
+    {
+    };
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 100 * 1024;
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto menu = Menu("width=\"1280\" height=\"720\"");
+    const std::u16string path = PathOf("_video_1_0_.avi");
+    const bool written =
+        writer_.WriteElementPreview(path, 1000.0, 25.0, 1, 0, menu->GetPage(0)->GetButton(0), nullptr);
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(written);
+    ASSERT_FALSE(events_.events.empty());
+    EXPECT_EQ(events_.events.front(), (Event{'B', 1, 1, 0}));
+    EXPECT_EQ(events_.events.back(), (Event{'E', 0, 1, 0}));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()))
+        << "neither the preview nor its scratch file stays";
 }

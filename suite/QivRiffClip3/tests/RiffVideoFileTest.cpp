@@ -218,3 +218,27 @@ TEST_F(RiffVideoFileTest, TheReaderRefusesAMissingOrDamagedFile)
     Com::ComPtr<IUnknown> frame;
     EXPECT_EQ(reader->ReadVideo(frame.Put()), E_UNEXPECTED);
 }
+
+TEST_F(RiffVideoFileTest, AnAbandonedFileLeavesTheTargetAsItWas)
+{
+    const std::string path = Write(3, QivColorSpaceBGRA);
+    const auto size = std::filesystem::file_size(path);
+    ASSERT_HRESULT(S_OK, SetFormat(48, 32, 25.0));
+    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+    ASSERT_HRESULT(S_OK, file_->CreateVideoFile(name));
+    SysFreeString(name);
+    ASSERT_HRESULT(S_OK, file_->WriteVideo(Frame(48, 32, 0, QivColorSpaceBGRA).Get()));
+    VARIANT yes;
+    VariantInit(&yes);
+    yes.vt = VT_BOOL;
+    yes.boolVal = VARIANT_TRUE;
+    BSTR option = SysAllocString(u"AbandonFile");
+    EXPECT_HRESULT(S_OK, file_->SetAdditionalParam(option, yes));
+    SysFreeString(option);
+    EXPECT_HRESULT(S_OK, file_->CloseFile());
+    EXPECT_EQ(std::filesystem::file_size(path), size) << "the three-frame file is still there";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no scratch file stays";
+}
