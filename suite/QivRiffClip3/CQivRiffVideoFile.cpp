@@ -162,7 +162,6 @@ HRESULT CQivRiffVideoFile::CreateVideoFile(BSTR fileName)
         Abandon();
         return Fail(E_FAIL, u"The AVI header cannot be written: " + AvError(result));
     }
-    picture_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4u, 0);
     status_ = 2;
     return S_OK;
 }
@@ -267,22 +266,22 @@ HRESULT CQivRiffVideoFile::WriteVideo(IUnknown* pVideo)
             return Fail(E_INVALIDARG, u"The frame's buffer is smaller than its picture.");
         }
     }
-    const bool bottomUp = (space & QivColorSpaceBottomUp) != 0;
-    for (LONG y = 0; y < height_; ++y) {
-        const LONG sourceRow = bottomUp ? height_ - 1 - y : y;
-        std::memcpy(picture_.data() + static_cast<size_t>(y) * row,
-                    plane + static_cast<ptrdiff_t>(sourceRow) * stride, row);
-    }
     AVPacket* packet = av_packet_alloc();
     if (!packet) {
         return E_OUTOFMEMORY;
     }
-    int result = av_new_packet(packet, static_cast<int>(picture_.size()));
+    int result = av_new_packet(packet, static_cast<int>(row * static_cast<size_t>(height_)));
     if (result < 0) {
         av_packet_free(&packet);
         return E_OUTOFMEMORY;
     }
-    std::memcpy(packet->data, picture_.data(), picture_.size());
+    // Rows top first, whichever order the frame keeps them in.
+    const bool bottomUp = (space & QivColorSpaceBottomUp) != 0;
+    for (LONG y = 0; y < height_; ++y) {
+        const LONG sourceRow = bottomUp ? height_ - 1 - y : y;
+        std::memcpy(packet->data + static_cast<size_t>(y) * row,
+                    plane + static_cast<ptrdiff_t>(sourceRow) * stride, row);
+    }
     packet->stream_index = stream_->index;
     packet->flags |= AV_PKT_FLAG_KEY;
     packet->pts = av_rescale_q(frames_, AVRational{rateDen_, rateNum_}, stream_->time_base);

@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Platform {
 class AtomicFile;
@@ -112,6 +111,5 @@ private:
     std::unique_ptr<Platform::AtomicFile> file_;
     AVFormatContext* format_ = nullptr;
     AVStream* stream_ = nullptr;
-    std::vector<unsigned char> picture_;
     long long frames_ = 0;
 };

@@ -2,7 +2,8 @@
 // 360 x 240 pixels, uncompressed 32-bit AVI) against the ffmpeg command writing the same number
 // of frames of that size as raw BGRA video in AVI, in the same run. Counters: ffmpeg_s (the
 // reference's wall time) and ratio (ours / ffmpeg; aim: at most 1.5). The writer sleeps 1 ms per
-// frame by design, so that preview jobs leave the editor responsive; that time is included.
+// frame by design, so that preview jobs leave the editor responsive; that time is included in
+// ratio and left out (250 x 1 ms) in ratio_without_pauses.
 
 #include "components/bdmenu/BluRayMenuSimple.h"
 #include "components/bdmenu/CreatorPreviewFile.h"
@@ -73,6 +74,8 @@ void BM_PagePreview10s720x480(benchmark::State& state)
         state.SetIterationTime(mine);
         state.counters["ffmpeg_s"] = reference;
         state.counters["ratio"] = reference > 0 ? mine / reference : 0;
+        // The same without the 1 ms pause the writer makes after each of its 250 frames.
+        state.counters["ratio_without_pauses"] = reference > 0 ? (mine - 0.25) / reference : 0;
     }
     BluRayMenu::SetElementPictureRenderer(nullptr);
     CoUninitialize();
