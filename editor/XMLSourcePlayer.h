@@ -16,6 +16,7 @@
 // user-interface thread, which must have initialised COM.
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/vcl/UnicodeString.h"
@@ -82,9 +83,15 @@ public:
     double GetDuration() const { return durationMs_; }
     // Milliseconds per picture; 40 before a source is open.
     double GetFrameTime() const { return frameMs_; }
-    // The picture shown now (owned by the engine; null when none). Changes only on the
-    // user-interface thread, in the calls above and before OnFrame.
+    // The picture shown now, at the display size (owned by the engine; null when none), and the
+    // source's frame it was made from, at the source's size. Change only on the user-interface
+    // thread, in the calls above and before OnFrame.
     TBitmap* GetPicture() const { return picture_.get(); }
+    IUnknown* GetFrame() const { return frame_.Get(); }
+    // The box the pictures are made to fit, in their own proportion (0 x 0: the source's size).
+    // Making them at the size they are shown keeps the conversion cheap for large sources. The
+    // current picture is made again at once.
+    void SetDisplaySize(int width, int height);
 
     // 0.25 to 4; sound plays only at 1. A play goes on at once at the new pace.
     void SetSpeed(double speed);
@@ -112,8 +119,12 @@ private:
 
     // Reads the picture at the position into picture_ (under the lock).
     bool ShowAt(double timeMs);
-    // Reads the next picture of the source as a bitmap; false at the end or on a failure.
-    bool ReadPicture(std::unique_ptr<TBitmap>& bitmap, double& timeMs, bool& ended);
+    // Reads the next picture of the source, as its frame and as a bitmap at the display size,
+    // converted with the caller's transform (one per thread); false at the end or on a failure.
+    bool ReadPicture(IQivVideoFrameTransform* transform, Com::ComPtr<IUnknown>& frame,
+                     std::unique_ptr<TBitmap>& bitmap, double& timeMs, bool& ended);
+    // The frame as a bitmap that fits the display size.
+    std::unique_ptr<TBitmap> MakePicture(IQivVideoFrameTransform* transform, IUnknown* frame);
     void StartSound();
     void StopSound();
     void FeedSound();
@@ -125,6 +136,11 @@ private:
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<PictureThread> thread_;
     std::unique_ptr<TBitmap> picture_;
+    Com::ComPtr<IUnknown> frame_;
+    // The transform of the user-interface thread's conversions.
+    Com::ComPtr<IQivVideoFrameTransform> transform_;
+    std::atomic<int> displayWidth_{0};
+    std::atomic<int> displayHeight_{0};
     TAudioDxPlayer4* sound_ = nullptr;
     State state_ = psStopped;
     double durationMs_ = 0;
