@@ -368,7 +368,11 @@ bool XMLSourcePlayer::ShowAt(double timeMs)
     if (!source_) {
         return false;
     }
-    const double target = std::clamp(timeMs, 0.0, durationMs_);
+    double target = std::clamp(timeMs, 0.0, durationMs_);
+    if (target >= durationMs_ && durationMs_ > 0) {
+        // The end itself has no picture: the last one begins a frame before.
+        target = std::max(0.0, std::ceil(durationMs_ / frameMs_ - 1e-6) - 1) * frameMs_;
+    }
     std::lock_guard guard(lock_);
     if (!sequential_ || std::fabs(target - (positionMs_ + frameMs_)) > frameMs_ * 0.01) {
         if (FAILED(source_->SetPosition(target / 1000.0))) {

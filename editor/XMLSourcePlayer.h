@@ -66,8 +66,9 @@ public:
     bool Lock();
     void Unlock();
 
-    // Moves to a time (clamped into 0 .. length) and shows the picture there; keeps playing
-    // when playing. False when the picture cannot be read.
+    // Moves to a time (clamped into 0 .. length; the length itself is the last picture's time)
+    // and shows the picture there; keeps playing when playing. False when the picture cannot be
+    // read.
     bool Seek(double timeMs);
     // One frame on or back from the current picture (pauses first); false at either end.
     bool StepForward();
@@ -148,7 +149,7 @@ private:
     double positionMs_ = 0;
     // True while the source stands right after the picture shown, so the next picture is one
     // read away; a seek or another reader (Lock) clears it.
-    bool sequential_ = false;
+    std::atomic<bool> sequential_{false};
     double speed_ = 1;
     bool mute_ = false;
     int volume_ = 100;

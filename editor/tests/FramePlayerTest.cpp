@@ -23,6 +23,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "timeline/model/ColorSource.h"
 #include "widgets/controls/Jexmultytrim.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,26 @@ TEST_F(FramePlayerTest, ButtonsLayoutScreenModeAndTexts)
     player->UpdateState();
     EXPECT_EQ(player->btnPlay->Hint(), u"Play / Pause");
     EXPECT_EQ(player->btnSnapshot->Hint(), u"Snapshot");
+}
+
+TEST_F(FramePlayerTest, NextSceneFindsTheCutBetweenClips)
+{
+    // testsrc for 2 s, then a red clip: the cut is at 2000.
+    PlayerTest::ClipTimeLine scenes(PlayerTest::Clip(320, 240, 2));
+    auto* red = new TimeLineEditing::SourceLineObject(TimeLineEditing::ColorSource::Create(0x0000ff), true);
+    red->SetEndRaw(1000, true);
+    ASSERT_TRUE(scenes.timeLine.GetSourceLine()->AppendObject(red));
+    ASSERT_TRUE(player->SetXMLSource(scenes.Xml()));
+    ASSERT_DOUBLE_EQ(player->Engine().GetDuration(), 3000);
+    player->SetPosition(200);
+    player->aNextScene->Execute();
+    EXPECT_TRUE(player->IsSceneDetectRunning());
+    ASSERT_TRUE(PumpUntil([&] { return !player->IsSceneDetectRunning(); }, 20000));
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 2000);
+    // From the red clip on there is no further cut: the search ends at the last picture.
+    player->aNextScene->Execute();
+    ASSERT_TRUE(PumpUntil([&] { return !player->IsSceneDetectRunning(); }, 20000));
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 2960);
 }
 
 TEST_F(FramePlayerTest, PositionBarRangesReachTheReceivers)
