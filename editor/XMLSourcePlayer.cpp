@@ -20,8 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Sound is handed over in blocks of this length.
+// Sound is handed over in blocks of this length, this many waiting at the output.
 constexpr double kSoundBlockMs = 200;
+constexpr int kQueuedBlocks = 3;
 
 Clock::duration Ms(double ms)
 {
@@ -596,13 +597,22 @@ void XMLSourcePlayer::StartSound()
         version.vt = VT_I4;
         version.lVal = 2;
         sound_->SetAdditionalParam(u"VolumeVersion", version);
+        // The output asks for more when it runs short; each played block is replaced as well, so
+        // the queue stays full whatever the output's own buffering makes of its requests.
         sound_->OnRequestOnLoadArray = [this](TObject*) { FeedSound(); };
+        sound_->OnEndArrayPlay = [this](TObject*) {
+            ++blocksPlayed_;
+            FeedSound();
+        };
         sound_->OnEndPlay = [this](TObject*) { StopSound(); };
+        sound_->OnTimer = [this](TObject*) { FollowSound(); };
         sound_->OnError = [this](TObject*, const UnicodeString&) { StopSound(); };
         SetMute(mute_);
         SetVolume(volume_);
     }
     soundMs_ = 0;
+    blocksSent_ = 0;
+    blocksPlayed_ = 0;
     // Play has put the source at the position: its sound begins there too.
     soundEndMs_ = std::max(0.0, durationMs_ - positionMs_);
     Com::ComPtr<IUnknown> first;
@@ -629,29 +639,52 @@ void XMLSourcePlayer::StartSound()
     if (channels == 0 || rate == 0 || FAILED(sound_->Start(static_cast<int>(rate), channels, 16, -1))) {
         return;
     }
-    sound_->SendAudioArray2(first.Get());
+    if (FAILED(sound_->SendAudioArray2(first.Get()))) {
+        return;
+    }
+    blocksSent_ = 1;
+    soundClock_ = true;
     FeedSound();
 }
 
 void XMLSourcePlayer::FeedSound()
 {
-    if (!sound_ || !source_ || soundMs_ >= soundEndMs_ - 1e-6) {
-        return;
-    }
-    Com::ComPtr<IUnknown> block;
-    {
-        std::lock_guard guard(lock_);
-        const double length = std::min(kSoundBlockMs, soundEndMs_ - soundMs_);
-        if (FAILED(source_->GetAudio(length, block.Put())) || !block) {
+    while (sound_ && source_ && soundMs_ < soundEndMs_ - 1e-6 &&
+           blocksSent_ - blocksPlayed_ < kQueuedBlocks) {
+        Com::ComPtr<IUnknown> block;
+        {
+            std::lock_guard guard(lock_);
+            const double length = std::min(kSoundBlockMs, soundEndMs_ - soundMs_);
+            if (FAILED(source_->GetAudio(length, block.Put())) || !block) {
+                return;
+            }
+            soundMs_ += length;
+        }
+        if (FAILED(sound_->SendAudioArray2(block.Get()))) {
             return;
         }
-        soundMs_ += length;
+        ++blocksSent_;
     }
-    sound_->SendAudioArray2(block.Get());
+}
+
+void XMLSourcePlayer::FollowSound()
+{
+    if (!soundClock_ || state_ != psPlaying || !sound_) {
+        return;
+    }
+    // The sound is the clock while it plays: the pictures keep to what the output has played,
+    // whatever its latency (a sound server may hold back its first second).
+    const double played = sound_->CurrentTime();
+    {
+        std::lock_guard guard(shared_->mutex);
+        shared_->startClock = Clock::now() - Ms(played / shared_->speed);
+    }
+    shared_->wake.notify_all();
 }
 
 void XMLSourcePlayer::StopSound()
 {
+    soundClock_ = false;
     if (sound_) {
         sound_->Stop();
     }

@@ -5,8 +5,9 @@
 // through the sound output component.
 //
 // Pictures are read and turned into bitmaps on a worker thread of the engine while it plays;
-// each one is shown when its time comes on the playback clock (the time the play began, moved
-// on by the speed) and dropped, still read, when it comes too late. Sound is read on the
+// each one is shown when its time comes on the playback clock and dropped, still read, when it
+// comes too late. The clock is the sound played while sound plays, else the time the play began
+// moved on by the speed. Sound is read on the
 // user-interface thread as the sound output asks for it, only at speed 1; it is cut at the end
 // of the source, so exactly the source's length is played.
 //
@@ -129,6 +130,8 @@ private:
     void StartSound();
     void StopSound();
     void FeedSound();
+    // On each tick of the sound output: the playback clock follows the sound played.
+    void FollowSound();
     void Stop(bool rewind);
     void Finished(bool ended);
 
@@ -157,6 +160,10 @@ private:
     int dropped_ = 0;
     double soundMs_ = 0;
     double soundEndMs_ = 0;
+    int blocksSent_ = 0;
+    int blocksPlayed_ = 0;
+    // True while the sound output plays this play's sound and so drives its clock.
+    bool soundClock_ = false;
 };
 
 } // namespace PX3
