@@ -515,6 +515,8 @@ bool TFramePlayer::SetXMLSource()
 
 void TFramePlayer::SetPosition(double time)
 {
+    // A seek ends a search for the next scene, which holds the source while it reads.
+    StopSceneDetect();
     engine_.Seek(time);
     ShowPosition(true);
 }
@@ -559,6 +561,7 @@ void TFramePlayer::Stop()
 
 void TFramePlayer::PrevFrame()
 {
+    StopSceneDetect();
     if (engine_.StepBack()) {
         UpdateButtons();
         ShowPosition(true);
@@ -568,6 +571,7 @@ void TFramePlayer::PrevFrame()
 
 void TFramePlayer::NextFrame()
 {
+    StopSceneDetect();
     if (engine_.StepForward()) {
         UpdateButtons();
         ShowPosition(true);
@@ -595,6 +599,7 @@ void TFramePlayer::trPositionChange(TObject*)
     if (movingBar_) {
         return;
     }
+    StopSceneDetect();
     engine_.Seek(trPosition->Value());
     ShowPosition(false);
     eventsDispatcher_.OnPositionChange(this);
