@@ -365,9 +365,14 @@ void TFramePlayer::CreateGlyphs()
             c->Brush()->SetColor(clWhite);
             c->Ellipse(6, 6, 11, 11);
             break;
+        case gVolume:
+            // Rising bars: the level.
+            for (int bar = 0; bar < 4; ++bar) {
+                c->FillRect(TRect(2 + bar * 3, 12 - bar * 3, 4 + bar * 3, 14));
+            }
+            break;
         case gSound:
         case gMuted:
-        case gVolume:
             polygon({{2, 6}, {5, 6}, {9, 2}, {9, 14}, {5, 10}, {2, 10}});
             if (glyph == gMuted) {
                 c->Pen()->SetColor(clRed);
@@ -648,8 +653,8 @@ void TFramePlayer::UpdateButtons()
 {
     const bool source = GetSource() != nullptr;
     const bool playing = engine_.GetState() == PX3::XMLSourcePlayer::psPlaying;
+    // Only the picture changes: the buttons show no captions.
     aPlay->SetImageIndex(playing ? gPause : gPlay);
-    aPlay->SetCaption(playing ? u"Pause" : u"Play");
     for (TAction* action : {aPlay, aStop, aPrevFrame, aNextFrame, aNextScene, aSnapshot}) {
         action->SetEnabled(source);
     }

@@ -86,6 +86,7 @@ TEST(ChildProcess, FramePlayerOnScreen)
         // Play: the pictures move on.
         ASSERT_TRUE(Drive(ClickOn(player->btnPlay), [&] { return player->GetCurrentTime() >= 1800; }));
         EXPECT_EQ(player->GetState(), 1);
+        EXPECT_EQ(player->btnPlay->Caption(), u"") << "the buttons show pictures only";
         Screenshot("player-playing.png");
         ASSERT_TRUE(Drive(ClickOn(player->btnPlay), [&] { return player->GetState() == 2; }));
         const double paused = player->GetCurrentTime();
