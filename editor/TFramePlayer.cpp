@@ -4,8 +4,10 @@
 
 #include "foundation/MediaFrameHelpers.h"
 #include "foundation/TFormMessageDlg.h"
+#include "foundation/TLanguageData.h"
 #include "foundation/TimeHelpers.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/lang/TsiLang.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/skin/TspSkinTrackBar.h"
@@ -53,23 +55,17 @@ UnicodeString SpeedText(double speed)
     return UnicodeString(u"x") + UnicodeString(Platform::FormatDouble(speed).c_str());
 }
 
-// The frame's English texts; the translation store may replace them through UpdateState.
-struct ButtonText
+// The controls whose hints come from the store, by text key.
+struct ControlHint
 {
     const char16_t* name;
-    const char16_t* hint;
+    const char16_t* key;
 };
-constexpr ButtonText kHints[] = {
-    {u"btnPlay", u"Play / Pause (Space)"},
-    {u"btnStop", u"Stop"},
-    {u"btnPrevFrame", u"Previous frame"},
-    {u"btnNextFrame", u"Next frame"},
-    {u"btnNextScene", u"Next scene"},
-    {u"btnFullScreen", u"Full screen"},
-    {u"btnSnapshot", u"Snapshot"},
-    {u"btnMute", u"Mute"},
-    {u"btnVolume", u"Volume"},
-    {u"ssSpeed", u"Playback speed"},
+constexpr ControlHint kHints[] = {
+    {u"btnPlay", u"IDS_1"},      {u"btnStop", u"IDS_2"},      {u"btnPrevFrame", u"IDS_3"},
+    {u"btnNextFrame", u"IDS_4"}, {u"btnNextScene", u"IDS_5"}, {u"btnFullScreen", u"IDS_6"},
+    {u"btnSnapshot", u"IDS_7"},  {u"btnMute", u"IDS_8"},      {u"btnVolume", u"IDS_9"},
+    {u"ssSpeed", u"IDS_10"},
 };
 
 // Mean brightness of each cell of a 16 x 9 grid: what the scene search compares.
@@ -252,6 +248,7 @@ void TFramePlayer::BuildControls()
     pnlPosition = Make<TspSkinPanel>(this, this, u"pnlPosition", 0, 240, 400, 34).Align(alBottom);
     screen_ = Make<TPlayerScreen>(this, this, u"pnlScreen", 0, 0, 400, 240).Align(alClient);
     screen_->PictureSource = [this] { return engine_.GetPicture(); };
+    screen_->OnResize = [this](TObject*) { UpdateDisplaySize(); };
     screen_->OnDblClick = [this](TObject*) {
         if (screenMode_ & 2) {
             SetFullScreen(true);
@@ -311,6 +308,8 @@ void TFramePlayer::BuildControls()
     tbVolume->OnChange = [this](TObject* sender) { VolumeChange(sender); };
     btnVolume->OnClick = [this](TObject*) { tbVolume->SetVisible(!tbVolume->Visible()); };
 
+    siLang1 = Make<TsiLang>(this, u"siLang1");
+    SetUpTranslationStore(siLang1, u"FramePlayer.siLang1");
     dlgSnapshot = Make<TSaveDialog>(this, u"dlgSnapshot");
     dlgSnapshot->SetFilter(u"PNG pictures (*.png)|*.png");
     dlgSnapshot->SetDefaultExt(u"png");
@@ -366,9 +365,14 @@ void TFramePlayer::CreateGlyphs()
             c->Brush()->SetColor(clWhite);
             c->Ellipse(6, 6, 11, 11);
             break;
+        case gVolume:
+            // Rising bars: the level.
+            for (int bar = 0; bar < 4; ++bar) {
+                c->FillRect(TRect(2 + bar * 3, 12 - bar * 3, 4 + bar * 3, 14));
+            }
+            break;
         case gSound:
         case gMuted:
-        case gVolume:
             polygon({{2, 6}, {5, 6}, {9, 2}, {9, 14}, {5, 10}, {2, 10}});
             if (glyph == gMuted) {
                 c->Pen()->SetColor(clRed);
@@ -401,9 +405,9 @@ void TFramePlayer::pnlControlsResize(TObject*)
 
 void TFramePlayer::UpdateState()
 {
-    for (const ButtonText& text : kHints) {
-        if (auto* control = dynamic_cast<TControl*>(FindComponent(text.name))) {
-            control->SetHint(text.hint);
+    for (const ControlHint& hint : kHints) {
+        if (auto* control = dynamic_cast<TControl*>(FindComponent(hint.name))) {
+            control->SetHint(siLang1->GetText(hint.key));
             control->SetShowHint(true);
         }
     }
@@ -449,12 +453,15 @@ void TFramePlayer::SetFullScreen(bool on)
             pnlControls->SetParent(fullScreen_.get());
         }
         fullScreen_->Show();
+        fullScreen_->screen->OnResize = [this](TObject*) { UpdateDisplaySize(); };
+        UpdateDisplaySize();
     } else {
         if (pnlControls->Parent() != this) {
             pnlPosition->SetParent(this);
             pnlControls->SetParent(this);
         }
         fullScreen_.reset();
+        UpdateDisplaySize();
     }
     eventsDispatcher_.OnFullScreenChange(this, on);
 }
@@ -513,6 +520,8 @@ bool TFramePlayer::SetXMLSource()
 
 void TFramePlayer::SetPosition(double time)
 {
+    // A seek ends a search for the next scene, which holds the source while it reads.
+    StopSceneDetect();
     engine_.Seek(time);
     ShowPosition(true);
 }
@@ -557,6 +566,7 @@ void TFramePlayer::Stop()
 
 void TFramePlayer::PrevFrame()
 {
+    StopSceneDetect();
     if (engine_.StepBack()) {
         UpdateButtons();
         ShowPosition(true);
@@ -566,6 +576,7 @@ void TFramePlayer::PrevFrame()
 
 void TFramePlayer::NextFrame()
 {
+    StopSceneDetect();
     if (engine_.StepForward()) {
         UpdateButtons();
         ShowPosition(true);
@@ -593,6 +604,7 @@ void TFramePlayer::trPositionChange(TObject*)
     if (movingBar_) {
         return;
     }
+    StopSceneDetect();
     engine_.Seek(trPosition->Value());
     ShowPosition(false);
     eventsDispatcher_.OnPositionChange(this);
@@ -616,6 +628,17 @@ void TFramePlayer::ShowPosition(bool report)
     }
 }
 
+void TFramePlayer::UpdateDisplaySize()
+{
+    // The pictures are made at the size of the screen that shows them.
+    TControl* shown =
+        fullScreen_ ? static_cast<TControl*>(fullScreen_->screen) : static_cast<TControl*>(screen_);
+    if (shown) {
+        engine_.SetDisplaySize(shown->ClientWidth(), shown->ClientHeight());
+    }
+    RefreshScreens();
+}
+
 void TFramePlayer::RefreshScreens()
 {
     if (screen_) {
@@ -630,8 +653,8 @@ void TFramePlayer::UpdateButtons()
 {
     const bool source = GetSource() != nullptr;
     const bool playing = engine_.GetState() == PX3::XMLSourcePlayer::psPlaying;
+    // Only the picture changes: the buttons show no captions.
     aPlay->SetImageIndex(playing ? gPause : gPlay);
-    aPlay->SetCaption(playing ? u"Pause" : u"Play");
     for (TAction* action : {aPlay, aStop, aPrevFrame, aNextFrame, aNextScene, aSnapshot}) {
         action->SetEnabled(source);
     }
@@ -691,12 +714,14 @@ void TFramePlayer::VolumeChange(TObject*)
 
 bool TFramePlayer::SaveSnapshot(const UnicodeString& fileName)
 {
-    TBitmap* picture = engine_.GetPicture();
-    if (!picture || fileName.IsEmpty()) {
+    // The snapshot has the source's own size, whatever size the picture is shown at.
+    TBitmap* made = nullptr;
+    if (fileName.IsEmpty() || !PX3::VideoDataToBitmap(engine_.GetFrame(), &made)) {
         return false;
     }
+    std::unique_ptr<TBitmap> picture(made);
     TPngImage png;
-    png.Assign(picture);
+    png.Assign(picture.get());
     TMemoryStream stream;
     png.SaveToStream(&stream);
     Platform::AtomicFile file;
@@ -710,7 +735,7 @@ bool TFramePlayer::SaveSnapshot(const UnicodeString& fileName)
 
 void TFramePlayer::SnapshotExecute(TObject*)
 {
-    if (!engine_.GetPicture()) {
+    if (!engine_.GetFrame()) {
         return;
     }
     Pause();
@@ -718,7 +743,7 @@ void TFramePlayer::SnapshotExecute(TObject*)
                              u".png");
     if (dlgSnapshot->Execute()) {
         if (!SaveSnapshot(dlgSnapshot->FileName())) {
-            ShowMessageDlg(u"The snapshot cannot be saved to " + dlgSnapshot->FileName(), 1, 1u << qmbOK);
+            ShowMessageDlg(siLang1->GetText(u"IDS_11") + u"\r\n" + dlgSnapshot->FileName(), 1, 1u << qmbOK);
         }
     }
 }

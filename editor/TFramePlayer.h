@@ -25,6 +25,7 @@ class TJEXMultyTrim;
 class TLabel;
 class TPlayerScreen;
 class TSaveDialog;
+class TsiLang;
 class TspSkinButton;
 class TspSkinPanel;
 class TspSkinTrackBar;
@@ -85,8 +86,8 @@ public:
     void SetMute(bool mute);
     void SetVolume(int volume);
 
-    // Saves the picture shown as a PNG file (replaced whole); false without a picture or when
-    // the file cannot be written.
+    // Saves the picture shown, at the source's size, as a PNG file (replaced whole); false without
+    // a picture or when the file cannot be written.
     bool SaveSnapshot(const UnicodeString& fileName);
     // The engine, for hosts and tests that read its counters.
     PX3::XMLSourcePlayer& Engine() { return engine_; }
@@ -126,6 +127,7 @@ public:
     TAction* aFullScreen = nullptr;
     TAction* aMute = nullptr;
     TSaveDialog* dlgSnapshot = nullptr;
+    TsiLang* siLang1 = nullptr;
 
 private:
     class SceneThread;
@@ -145,6 +147,7 @@ private:
     void SceneFound(double time, bool found);
     void StopSceneDetect();
     void RefreshScreens();
+    void UpdateDisplaySize();
 
     PX3::XMLSourcePlayer engine_;
     PlayerEventsDispatcher eventsDispatcher_;

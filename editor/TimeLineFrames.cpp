@@ -53,6 +53,8 @@ TimeLineFrames::TimeLineFrames() : TThread(true)
 
 TimeLineFrames::~TimeLineFrames()
 {
+    // Waiting for the worker runs its pending calls to the owner, who is going away.
+    OnFrameReady = nullptr;
     {
         std::lock_guard guard(mutex_);
         requests_.clear();

@@ -1,5 +1,6 @@
 #include "editor/XMLSourcePlayer.h"
 
+#include "foundation/BitmapLayout.h"
 #include "foundation/MediaFrameHelpers.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Classes.h"
@@ -19,8 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Sound is handed over in blocks of this length.
+// Sound is handed over in blocks of this length, this many waiting at the output.
 constexpr double kSoundBlockMs = 200;
+constexpr int kQueuedBlocks = 3;
 
 Clock::duration Ms(double ms)
 {
@@ -39,6 +41,7 @@ struct XMLSourcePlayer::Shared
     double startPositionMs = 0;
     double speed = 1;
     std::unique_ptr<TBitmap> handed;
+    Com::ComPtr<IUnknown> handedFrame;
     double handedMs = 0;
     int generation = 0;
     int handedCount = 0;
@@ -73,14 +76,25 @@ protected:
     void Execute() override
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        Com::ComPtr<IQivVideoFrameTransform> transform;
+        CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
+                         __uuidof(IQivVideoFrameTransform), transform.PutVoid());
         bool ended = false;
+        bool first = true;
         while (!Terminated()) {
             std::unique_ptr<TBitmap> bitmap;
+            Com::ComPtr<IUnknown> frame;
             double timeMs = 0;
-            if (!player_->ReadPicture(bitmap, timeMs, ended)) {
+            if (!player_->ReadPicture(transform.Get(), frame, bitmap, timeMs, ended)) {
                 break;
             }
             std::unique_lock guard(shared_->mutex);
+            if (first) {
+                // The clock starts with the first picture: reading it (the first decode after a
+                // seek) is not counted against the play, less than a picture behind its sound.
+                first = false;
+                shared_->startClock = Clock::now() - Ms((timeMs - shared_->startPositionMs) / shared_->speed);
+            }
             const double frameMs = player_->frameMs_;
             Clock::time_point due = shared_->DueAt(timeMs);
             if (Clock::now() > due + Ms(frameMs / shared_->speed)) {
@@ -100,6 +114,7 @@ protected:
                 ++shared_->droppedCount;
             }
             shared_->handed = std::move(bitmap);
+            shared_->handedFrame = std::move(frame);
             shared_->handedMs = timeMs;
             ++shared_->handedCount;
             guard.unlock();
@@ -108,6 +123,7 @@ protected:
             std::shared_ptr<Shared> shared = shared_;
             Queue([player, shared, generation] {
                 std::unique_ptr<TBitmap> picture;
+                Com::ComPtr<IUnknown> frame;
                 double at = 0;
                 {
                     std::lock_guard lock(shared->mutex);
@@ -115,9 +131,11 @@ protected:
                         return;
                     }
                     picture = std::move(shared->handed);
+                    frame = std::move(shared->handedFrame);
                     at = shared->handedMs;
                 }
                 player->picture_ = std::move(picture);
+                player->frame_ = std::move(frame);
                 player->positionMs_ = at;
                 ++player->shown_;
                 if (player->OnFrame) {
@@ -140,6 +158,7 @@ protected:
                 }
             });
         }
+        transform.Reset();
         CoUninitialize();
     }
 
@@ -200,6 +219,7 @@ bool XMLSourcePlayer::Open()
 {
     Stop(false);
     picture_.reset();
+    frame_.Reset();
     positionMs_ = 0;
     if (!source_) {
         durationMs_ = 0;
@@ -240,10 +260,10 @@ double XMLSourcePlayer::GetPosition() const
     return positionMs_;
 }
 
-bool XMLSourcePlayer::ReadPicture(std::unique_ptr<TBitmap>& bitmap, double& timeMs, bool& ended)
+bool XMLSourcePlayer::ReadPicture(IQivVideoFrameTransform* transform, Com::ComPtr<IUnknown>& frame,
+                                  std::unique_ptr<TBitmap>& bitmap, double& timeMs, bool& ended)
 {
     ended = false;
-    Com::ComPtr<IUnknown> frame;
     HRESULT hr;
     {
         std::lock_guard guard(lock_);
@@ -264,12 +284,84 @@ bool XMLSourcePlayer::ReadPicture(std::unique_ptr<TBitmap>& bitmap, double& time
     if (SUCCEEDED(frame.As(&data))) {
         data->get_TimeStamp(&timeMs);
     }
-    TBitmap* made = nullptr;
-    if (!VideoDataToBitmap(frame.Get(), &made)) {
-        return false;
+    bitmap = MakePicture(transform, frame.Get());
+    return bitmap != nullptr;
+}
+
+std::unique_ptr<TBitmap> XMLSourcePlayer::MakePicture(IQivVideoFrameTransform* transform, IUnknown* frame)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> video;
+    if (!transform || !frame ||
+        FAILED(frame->QueryInterface(__uuidof(IQivUncompressedVideoFrame), video.PutVoid()))) {
+        return nullptr;
     }
-    bitmap.reset(made);
-    return true;
+    LONG width = 0, height = 0, aspectX = 0, aspectY = 0;
+    video->get_Width(&width);
+    video->get_Height(&height);
+    video->get_AspectRatioX(&aspectX);
+    video->get_AspectRatioY(&aspectY);
+    if (width < 1 || height < 1) {
+        return nullptr;
+    }
+    if (aspectX < 1 || aspectY < 1) {
+        aspectX = width;
+        aspectY = height;
+    }
+    // The largest size of the picture's proportion inside the display box.
+    long targetWidth = width;
+    long targetHeight = height;
+    const int boxWidth = displayWidth_;
+    const int boxHeight = displayHeight_;
+    if (boxWidth > 0 && boxHeight > 0) {
+        targetWidth = boxWidth;
+        targetHeight = std::max(1L, static_cast<long>(static_cast<long long>(boxWidth) * aspectY / aspectX));
+        if (targetHeight > boxHeight) {
+            targetHeight = boxHeight;
+            targetWidth =
+                std::max(1L, static_cast<long>(static_cast<long long>(boxHeight) * aspectX / aspectY));
+        }
+    }
+    Com::ComPtr<IUnknown> converted;
+    if (!TransformVideoData(targetWidth, targetHeight, aspectX, aspectY,
+                            QivColorSpaceBGRA | QivColorSpaceBottomUp, transform, frame, converted.Put())) {
+        return nullptr;
+    }
+    Com::ComPtr<IQivMediaData> data;
+    BYTE* bytes = nullptr;
+    LONG size = 0;
+    if (FAILED(converted.As(&data)) || FAILED(data->get_Buffer(&bytes)) ||
+        FAILED(data->get_DataSize(&size)) || !bytes ||
+        size < BitmapLayout::Bgra32Size(targetWidth, targetHeight)) {
+        return nullptr;
+    }
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf32bit);
+    bitmap->SetSize(static_cast<int>(targetWidth), static_cast<int>(targetHeight));
+    BITMAPINFO info = BitmapLayout::BottomUpHeader(targetWidth, targetHeight);
+    SetDIBitsToDevice(bitmap->Canvas()->Handle(), 0, 0, static_cast<DWORD>(targetWidth),
+                      static_cast<DWORD>(targetHeight), 0, 0, 0, static_cast<UINT>(targetHeight), bytes,
+                      &info, DIB_RGB_COLORS);
+    return bitmap;
+}
+
+void XMLSourcePlayer::SetDisplaySize(int width, int height)
+{
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == displayWidth_ && height == displayHeight_) {
+        return;
+    }
+    displayWidth_ = width;
+    displayHeight_ = height;
+    if (frame_ && state_ != psPlaying) {
+        if (!transform_) {
+            CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
+                             __uuidof(IQivVideoFrameTransform), transform_.PutVoid());
+        }
+        if (std::unique_ptr<TBitmap> picture = MakePicture(transform_.Get(), frame_.Get())) {
+            picture_ = std::move(picture);
+        }
+    }
 }
 
 bool XMLSourcePlayer::ShowAt(double timeMs)
@@ -277,7 +369,11 @@ bool XMLSourcePlayer::ShowAt(double timeMs)
     if (!source_) {
         return false;
     }
-    const double target = std::clamp(timeMs, 0.0, durationMs_);
+    double target = std::clamp(timeMs, 0.0, durationMs_);
+    if (target >= durationMs_ && durationMs_ > 0) {
+        // The end itself has no picture: the last one begins a frame before.
+        target = std::max(0.0, std::ceil(durationMs_ / frameMs_ - 1e-6) - 1) * frameMs_;
+    }
     std::lock_guard guard(lock_);
     if (!sequential_ || std::fabs(target - (positionMs_ + frameMs_)) > frameMs_ * 0.01) {
         if (FAILED(source_->SetPosition(target / 1000.0))) {
@@ -285,14 +381,20 @@ bool XMLSourcePlayer::ShowAt(double timeMs)
             return false;
         }
     }
+    if (!transform_) {
+        CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
+                         __uuidof(IQivVideoFrameTransform), transform_.PutVoid());
+    }
     std::unique_ptr<TBitmap> bitmap;
+    Com::ComPtr<IUnknown> frame;
     double frameTime = 0;
     bool ended = false;
-    if (!ReadPicture(bitmap, frameTime, ended)) {
+    if (!ReadPicture(transform_.Get(), frame, bitmap, frameTime, ended)) {
         sequential_ = false;
         return false;
     }
     picture_ = std::move(bitmap);
+    frame_ = std::move(frame);
     positionMs_ = target;
     sequential_ = true;
     return true;
@@ -495,13 +597,22 @@ void XMLSourcePlayer::StartSound()
         version.vt = VT_I4;
         version.lVal = 2;
         sound_->SetAdditionalParam(u"VolumeVersion", version);
+        // The output asks for more when it runs short; each played block is replaced as well, so
+        // the queue stays full whatever the output's own buffering makes of its requests.
         sound_->OnRequestOnLoadArray = [this](TObject*) { FeedSound(); };
+        sound_->OnEndArrayPlay = [this](TObject*) {
+            ++blocksPlayed_;
+            FeedSound();
+        };
         sound_->OnEndPlay = [this](TObject*) { StopSound(); };
+        sound_->OnTimer = [this](TObject*) { FollowSound(); };
         sound_->OnError = [this](TObject*, const UnicodeString&) { StopSound(); };
         SetMute(mute_);
         SetVolume(volume_);
     }
     soundMs_ = 0;
+    blocksSent_ = 0;
+    blocksPlayed_ = 0;
     // Play has put the source at the position: its sound begins there too.
     soundEndMs_ = std::max(0.0, durationMs_ - positionMs_);
     Com::ComPtr<IUnknown> first;
@@ -528,29 +639,52 @@ void XMLSourcePlayer::StartSound()
     if (channels == 0 || rate == 0 || FAILED(sound_->Start(static_cast<int>(rate), channels, 16, -1))) {
         return;
     }
-    sound_->SendAudioArray2(first.Get());
+    if (FAILED(sound_->SendAudioArray2(first.Get()))) {
+        return;
+    }
+    blocksSent_ = 1;
+    soundClock_ = true;
     FeedSound();
 }
 
 void XMLSourcePlayer::FeedSound()
 {
-    if (!sound_ || !source_ || soundMs_ >= soundEndMs_ - 1e-6) {
-        return;
-    }
-    Com::ComPtr<IUnknown> block;
-    {
-        std::lock_guard guard(lock_);
-        const double length = std::min(kSoundBlockMs, soundEndMs_ - soundMs_);
-        if (FAILED(source_->GetAudio(length, block.Put())) || !block) {
+    while (sound_ && source_ && soundMs_ < soundEndMs_ - 1e-6 &&
+           blocksSent_ - blocksPlayed_ < kQueuedBlocks) {
+        Com::ComPtr<IUnknown> block;
+        {
+            std::lock_guard guard(lock_);
+            const double length = std::min(kSoundBlockMs, soundEndMs_ - soundMs_);
+            if (FAILED(source_->GetAudio(length, block.Put())) || !block) {
+                return;
+            }
+            soundMs_ += length;
+        }
+        if (FAILED(sound_->SendAudioArray2(block.Get()))) {
             return;
         }
-        soundMs_ += length;
+        ++blocksSent_;
     }
-    sound_->SendAudioArray2(block.Get());
+}
+
+void XMLSourcePlayer::FollowSound()
+{
+    if (!soundClock_ || state_ != psPlaying || !sound_) {
+        return;
+    }
+    // The sound is the clock while it plays: the pictures keep to what the output has played,
+    // whatever its latency (a sound server may hold back its first second).
+    const double played = sound_->CurrentTime();
+    {
+        std::lock_guard guard(shared_->mutex);
+        shared_->startClock = Clock::now() - Ms(played / shared_->speed);
+    }
+    shared_->wake.notify_all();
 }
 
 void XMLSourcePlayer::StopSound()
 {
+    soundClock_ = false;
     if (sound_) {
         sound_->Stop();
     }

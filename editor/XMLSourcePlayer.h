@@ -5,8 +5,9 @@
 // through the sound output component.
 //
 // Pictures are read and turned into bitmaps on a worker thread of the engine while it plays;
-// each one is shown when its time comes on the playback clock (the time the play began, moved
-// on by the speed) and dropped, still read, when it comes too late. Sound is read on the
+// each one is shown when its time comes on the playback clock and dropped, still read, when it
+// comes too late. The clock is the sound played while sound plays, else the time the play began
+// moved on by the speed. Sound is read on the
 // user-interface thread as the sound output asks for it, only at speed 1; it is cut at the end
 // of the source, so exactly the source's length is played.
 //
@@ -16,6 +17,7 @@
 // user-interface thread, which must have initialised COM.
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/vcl/UnicodeString.h"
@@ -65,8 +67,9 @@ public:
     bool Lock();
     void Unlock();
 
-    // Moves to a time (clamped into 0 .. length) and shows the picture there; keeps playing
-    // when playing. False when the picture cannot be read.
+    // Moves to a time (clamped into 0 .. length; the length itself is the last picture's time)
+    // and shows the picture there; keeps playing when playing. False when the picture cannot be
+    // read.
     bool Seek(double timeMs);
     // One frame on or back from the current picture (pauses first); false at either end.
     bool StepForward();
@@ -82,9 +85,15 @@ public:
     double GetDuration() const { return durationMs_; }
     // Milliseconds per picture; 40 before a source is open.
     double GetFrameTime() const { return frameMs_; }
-    // The picture shown now (owned by the engine; null when none). Changes only on the
-    // user-interface thread, in the calls above and before OnFrame.
+    // The picture shown now, at the display size (owned by the engine; null when none), and the
+    // source's frame it was made from, at the source's size. Change only on the user-interface
+    // thread, in the calls above and before OnFrame.
     TBitmap* GetPicture() const { return picture_.get(); }
+    IUnknown* GetFrame() const { return frame_.Get(); }
+    // The box the pictures are made to fit, in their own proportion (0 x 0: the source's size).
+    // Making them at the size they are shown keeps the conversion cheap for large sources. The
+    // current picture is made again at once.
+    void SetDisplaySize(int width, int height);
 
     // 0.25 to 4; sound plays only at 1. A play goes on at once at the new pace.
     void SetSpeed(double speed);
@@ -112,11 +121,17 @@ private:
 
     // Reads the picture at the position into picture_ (under the lock).
     bool ShowAt(double timeMs);
-    // Reads the next picture of the source as a bitmap; false at the end or on a failure.
-    bool ReadPicture(std::unique_ptr<TBitmap>& bitmap, double& timeMs, bool& ended);
+    // Reads the next picture of the source, as its frame and as a bitmap at the display size,
+    // converted with the caller's transform (one per thread); false at the end or on a failure.
+    bool ReadPicture(IQivVideoFrameTransform* transform, Com::ComPtr<IUnknown>& frame,
+                     std::unique_ptr<TBitmap>& bitmap, double& timeMs, bool& ended);
+    // The frame as a bitmap that fits the display size.
+    std::unique_ptr<TBitmap> MakePicture(IQivVideoFrameTransform* transform, IUnknown* frame);
     void StartSound();
     void StopSound();
     void FeedSound();
+    // On each tick of the sound output: the playback clock follows the sound played.
+    void FollowSound();
     void Stop(bool rewind);
     void Finished(bool ended);
 
@@ -125,6 +140,11 @@ private:
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<PictureThread> thread_;
     std::unique_ptr<TBitmap> picture_;
+    Com::ComPtr<IUnknown> frame_;
+    // The transform of the user-interface thread's conversions.
+    Com::ComPtr<IQivVideoFrameTransform> transform_;
+    std::atomic<int> displayWidth_{0};
+    std::atomic<int> displayHeight_{0};
     TAudioDxPlayer4* sound_ = nullptr;
     State state_ = psStopped;
     double durationMs_ = 0;
@@ -132,7 +152,7 @@ private:
     double positionMs_ = 0;
     // True while the source stands right after the picture shown, so the next picture is one
     // read away; a seek or another reader (Lock) clears it.
-    bool sequential_ = false;
+    std::atomic<bool> sequential_{false};
     double speed_ = 1;
     bool mute_ = false;
     int volume_ = 100;
@@ -140,6 +160,10 @@ private:
     int dropped_ = 0;
     double soundMs_ = 0;
     double soundEndMs_ = 0;
+    int blocksSent_ = 0;
+    int blocksPlayed_ = 0;
+    // True while the sound output plays this play's sound and so drives its clock.
+    bool soundClock_ = false;
 };
 
 } // namespace PX3

@@ -39,10 +39,14 @@ public:
     }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+    // 1 corrects the view to the menu's aspect, 0 shows the menu's pixels as they are.
+    void SetViewCorrection(int value) { viewCorrection_ = value; }
+    int GetViewCorrection() const { return viewCorrection_; }
 
 private:
     int width_ = 0;
     int height_ = 0;
+    int viewCorrection_ = 0;
 };
 
 class CBluRayMenuSimple : public IBluRayMenuImp

@@ -122,7 +122,8 @@ bool PreviewPlayerHost::OpenSound(const std::u16string& xml)
         player->Stop();
     }
     if (!OpenSource(xml)) {
-        return true;
+        // The page has no sound to play: a failure, the player stays stopped on its old source.
+        return false;
     }
     if (player) {
         player->put_VideoSource(source.Get());

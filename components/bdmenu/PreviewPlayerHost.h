@@ -53,9 +53,9 @@ public:
     // (and no source) when the text cannot be loaded.
     bool OpenSource(const std::u16string& xml);
     // Makes the XML the player's source, creating the player, its hidden window and the event
-    // sink the first time. False without a parent window, with an empty text, or when the
-    // hidden window cannot be made; true otherwise, also when the sound could not be loaded
-    // (the player then keeps no new source) or the player could not be created.
+    // sink the first time. False without a parent window, with an empty text, when the sound
+    // cannot be loaded (the player is stopped and keeps no new source) or when the hidden window
+    // cannot be made; true otherwise, also when the player could not be created.
     bool OpenSound(const std::u16string& xml);
     // Sets the kept balance, volume and mute (in this order) and plays.
     void StartPlayback();

@@ -8,8 +8,12 @@
 
 #include "editor/TFramePlayer.h"
 #include "editor/TFramePlayerEx.h"
+#include "editor/TPlayerScreen.h"
 
+#include "foundation/MediaFrameHelpers.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/skin/TspSkinButton.h"
+#include "platform/skin/TspSkinPanel.h"
 #include "platform/skin/TspSkinTrackBar.h"
 #include "platform/sound/FakeSound.h"
 #include "platform/testing/EventPump.h"
@@ -19,6 +23,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "timeline/model/ColorSource.h"
 #include "widgets/controls/Jexmultytrim.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +62,13 @@ public:
     void OnSpeedChange(TFramePlayer*, double speed) override { speeds.push_back(speed); }
     void OnMuteChange(TFramePlayer*, bool mute) override { mutes.push_back(mute); }
     void OnSnapshot(TFramePlayer*, const UnicodeString&) override { ++snapshots; }
+    void OnControlsResize(TFramePlayer* player) override { laidOut = player; }
 
     int positions = 0;
     bool ended = false;
     bool acceptChanges = true;
     int snapshots = 0;
+    TFramePlayer* laidOut = nullptr;
     std::vector<std::string> log;
     std::vector<double> speeds;
     std::vector<bool> mutes;
@@ -96,7 +103,16 @@ protected:
         CoUninitialize();
     }
 
-    std::vector<unsigned char> Shown() { return Pixels(player->Engine().GetPicture()); }
+    // The picture shown, at the source's size.
+    std::vector<unsigned char> Shown()
+    {
+        TBitmap* made = nullptr;
+        if (!PX3::VideoDataToBitmap(player->Engine().GetFrame(), &made)) {
+            return {};
+        }
+        std::unique_ptr<TBitmap> picture(made);
+        return Pixels(picture.get());
+    }
 
     std::string clip;
     std::unique_ptr<PlayerTest::ClipTimeLine> timeLine;
@@ -123,6 +139,14 @@ TEST_F(FramePlayerTest, PictureAtAPositionIsTheFrameFfmpegExtractsThere)
     player->SetPosition(1000);
     EXPECT_GT(Difference(Shown(), FfmpegPicture(clip, 1040)), kSameFrame);
     EXPECT_EQ(player->lblCurrentTime->Caption(), u"00:00:01.000 / 00:00:03.000");
+    // The picture is made at the size the screen shows it, the frame kept at the source's.
+    const TRect shown = player->PlayerScreen()->PictureRect();
+    ASSERT_NE(player->Engine().GetPicture(), nullptr);
+    EXPECT_EQ(player->Engine().GetPicture()->Width(), shown.Width());
+    EXPECT_EQ(player->Engine().GetPicture()->Height(), shown.Height());
+    EXPECT_NE(shown.Width(), 320);
+    form->SetBounds(0, 0, 700, 500);
+    EXPECT_EQ(player->Engine().GetPicture()->Width(), player->PlayerScreen()->PictureRect().Width());
 }
 
 TEST_F(FramePlayerTest, SteppingMovesOneFrame)
@@ -248,6 +272,56 @@ TEST_F(FramePlayerTest, SpeedMuteAndVolumeControls)
     EXPECT_EQ(player->Engine().GetVolume(), 100);
 }
 
+TEST_F(FramePlayerTest, ButtonsLayoutScreenModeAndTexts)
+{
+    player->SetButtonsLayout(1);
+    EXPECT_EQ(player->btnPrevFrame->SkinDataName(), u"AcorFirstButton");
+    EXPECT_EQ(player->btnNextFrame->SkinDataName(), u"AcorLastButton");
+    player->SetButtonsLayout(2);
+    EXPECT_EQ(player->btnPrevFrame->SkinDataName(), u"button");
+    EXPECT_EQ(player->btnNextFrame->SkinDataName(), u"button");
+
+    // Without bit 1 there is no full screen.
+    player->SetScreenMode(0);
+    EXPECT_FALSE(player->aFullScreen->Enabled());
+    player->SetFullScreen(true);
+    EXPECT_FALSE(player->IsFullScreen());
+    player->SetScreenMode(2);
+    EXPECT_TRUE(player->aFullScreen->Enabled());
+    player->SetFullScreen(true);
+    EXPECT_TRUE(player->IsFullScreen());
+    player->SetScreenMode(0);
+    EXPECT_FALSE(player->IsFullScreen()) << "taking the mode away leaves the full screen";
+
+    // The control panel's layout is reported (slot 4) with the frame.
+    player->pnlControls->SetWidth(300);
+    EXPECT_EQ(events.laidOut, player);
+
+    player->UpdateState();
+    EXPECT_EQ(player->btnPlay->Hint(), u"Play / Pause");
+    EXPECT_EQ(player->btnSnapshot->Hint(), u"Snapshot");
+}
+
+TEST_F(FramePlayerTest, NextSceneFindsTheCutBetweenClips)
+{
+    // testsrc for 2 s, then a red clip: the cut is at 2000.
+    PlayerTest::ClipTimeLine scenes(PlayerTest::Clip(320, 240, 2));
+    auto* red = new TimeLineEditing::SourceLineObject(TimeLineEditing::ColorSource::Create(0x0000ff), true);
+    red->SetEndRaw(1000, true);
+    ASSERT_TRUE(scenes.timeLine.GetSourceLine()->AppendObject(red));
+    ASSERT_TRUE(player->SetXMLSource(scenes.Xml()));
+    ASSERT_DOUBLE_EQ(player->Engine().GetDuration(), 3000);
+    player->SetPosition(200);
+    player->aNextScene->Execute();
+    EXPECT_TRUE(player->IsSceneDetectRunning());
+    ASSERT_TRUE(PumpUntil([&] { return !player->IsSceneDetectRunning(); }, 20000));
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 2000);
+    // From the red clip on there is no further cut: the search ends at the last picture.
+    player->aNextScene->Execute();
+    ASSERT_TRUE(PumpUntil([&] { return !player->IsSceneDetectRunning(); }, 20000));
+    EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 2960);
+}
+
 TEST_F(FramePlayerTest, PositionBarRangesReachTheReceivers)
 {
     TJEXMultyTrim* bar = player->trPosition;
@@ -275,7 +349,7 @@ TEST_F(FramePlayerTest, DescriptionsAreReplacedKeepingThePosition)
     EXPECT_EQ(player->trPosition->MaxValue(), 3000);
     EXPECT_FALSE(player->SetXMLSource(u"<MultiSource><SingleSource>"));
     EXPECT_EQ(player->GetSource(), nullptr);
-    EXPECT_EQ(player->Engine().GetPicture(), nullptr);
+    EXPECT_EQ(player->Engine().GetFrame(), nullptr);
     EXPECT_FALSE(player->aPlay->Enabled());
 }
 

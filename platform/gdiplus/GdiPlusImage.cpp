@@ -100,19 +100,20 @@ const std::vector<Codec>& AllCodecs()
     return codecs;
 }
 
-// The codecs Qt can write (GIF always, by our writer) or read.
+// The codecs Qt can write (GIF and TIFF always, by our writers) or read.
 std::vector<const Codec*> Available(bool encoders)
 {
     QList<QByteArray> formats =
         encoders ? QImageWriter::supportedImageFormats() : QImageReader::supportedImageFormats();
     std::vector<const Codec*> out;
     for (const Codec& c : AllCodecs()) {
-        bool gif = std::string(c.qtFormat) == "gif";
+        // Written by our own encoders whatever Qt's plug-ins offer.
+        bool ours = std::string(c.qtFormat) == "gif" || std::string(c.qtFormat) == "tiff";
         bool ico = std::string(c.qtFormat) == "ico";
         if (encoders && ico) {
             continue; // GDI+ has no icon encoder
         }
-        if ((encoders && gif) || formats.contains(QByteArray(c.qtFormat))) {
+        if ((encoders && ours) || formats.contains(QByteArray(c.qtFormat))) {
             out.push_back(&c);
         }
     }
@@ -514,6 +515,12 @@ Status Encode(const ImageData& data, QIODevice& device, const CLSID* clsidEncode
     QImage image = data.image;
     if (std::string(codec->qtFormat) == "gif") {
         return WriteGif(image.convertToFormat(QImage::Format_ARGB32), device) ? Ok : Win32Error;
+    }
+    if (std::string(codec->qtFormat) == "tiff") {
+        if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        }
+        return WriteTiff(image, device) ? Ok : Win32Error;
     }
     int quality = -1;
     if (std::string(codec->qtFormat) == "jpeg") {

@@ -69,5 +69,7 @@ void FromQTransform(const QTransform& t, Matrix* m);
 void LineMetrics(const QFont& font, qreal& ascent, qreal& lineSpacing);
 // Writes an image as a GIF file (256 colours at most, one transparent).
 bool WriteGif(const QImage& image, QIODevice& device);
+// Writes an image as an uncompressed baseline TIFF file (RGB, or RGBA when it has alpha).
+bool WriteTiff(const QImage& image, QIODevice& device);
 
 } // namespace Gdiplus

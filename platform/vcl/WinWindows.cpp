@@ -687,6 +687,12 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
         *lpRect = RECT{0, 0, remote->rect.right - remote->rect.left, remote->rect.bottom - remote->rect.top};
         return TRUE;
     }
+    // The desktop window and other programs' windows, known only as a whole: all client.
+    RECT whole{};
+    if (Platform::DesktopWindows::Rect(hWnd, whole)) {
+        *lpRect = RECT{0, 0, whole.right - whole.left, whole.bottom - whole.top};
+        return TRUE;
+    }
     return Fail(ERROR_INVALID_WINDOW_HANDLE);
 }
 

@@ -324,7 +324,7 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
         CloseFile();
         fd_ = fd;
     }
-    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || ::fsync(fd_) != 0) {
+    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || (durable_ && ::fsync(fd_) != 0)) {
         return Fail(errno);
     }
     int kept = -1;
@@ -366,7 +366,7 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
     // The rename is only durable once the folder's entry is on disk. The target already holds
     // the new file, so a folder that cannot be synced (some file systems refuse) does not undo
     // the commit.
-    const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = durable_ ? ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (folder >= 0) {
         if (::fsync(folder) == 0) {
             RunHook(Step::FolderSynced, scratch, target_);

@@ -80,6 +80,9 @@ public:
     // The mode the file gets at the commit in place of the one chosen at Open (a copy takes
     // its source's mode).
     void SetFinalMode(unsigned mode) { mode_ = mode & 07777; }
+    // A file that is made again whenever it is missing (a preview, a cache) may skip the flushes
+    // to disk at Commit: it still replaces the target whole, but a power cut may lose it.
+    void SetDurable(bool durable) { durable_ = durable; }
 
     // Puts the written file in the place of the target. With `keptDescriptor`, a descriptor of
     // the new file stays open for the caller (who closes it); otherwise everything is closed.
@@ -115,6 +118,7 @@ private:
     std::FILE* stream_ = nullptr;
     bool replacing_ = false;
     bool inPlace_ = false; // the target is a device or a pipe: written directly
+    bool durable_ = true;
     unsigned mode_ = 0;
     int error_ = 0;
 };

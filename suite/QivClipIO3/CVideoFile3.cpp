@@ -2,8 +2,14 @@
 
 #include "suite/QivClipIO3/FileTypeDefaults.h"
 
-#include "platform/com/OleAuto.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/OleAuto.h"
+
+#include <cstring>
 
 #include <string_view>
 
@@ -63,7 +69,7 @@ HRESULT CVideoFile3::set_videoTrackNumber(LONG newVal)
 
 HRESULT CVideoFile3::get_videoDuration(DOUBLE* pVal)
 {
-    return Answer<DOUBLE>(pVal, 0.0);
+    return Answer<DOUBLE>(pVal, reader_.IsOpen() ? reader_.DurationMs() : 0.0);
 }
 
 HRESULT CVideoFile3::get_audioTracksCount(LONG* pVal)
@@ -146,4 +152,71 @@ HRESULT CVideoFile3::GetFileType(BSTR fileName, LONG* fileType)
 HRESULT CVideoFile3::OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*)
 {
     return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CVideoFile3::OpenFile(BSTR fileName)
+{
+    const std::u16string path =
+        fileName ? std::u16string(reinterpret_cast<const char16_t*>(fileName), SysStringLen(fileName))
+                 : std::u16string();
+    std::u16string error;
+    if (!reader_.Open(path, error)) {
+        Com::SetErrorDescription(u"QivClipIO3", error);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CVideoFile3::CloseFile()
+{
+    reader_.Close();
+    return S_OK;
+}
+
+HRESULT CVideoFile3::ReadVideo(IUnknown** frame)
+{
+    if (!frame) {
+        return E_POINTER;
+    }
+    *frame = nullptr;
+    if (!reader_.IsOpen()) {
+        return E_UNEXPECTED;
+    }
+    double time = 0;
+    double duration = 0;
+    if (!reader_.Next(pixels_, time, duration)) {
+        return S_FALSE;
+    }
+    Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                  __uuidof(IQivUncompressedVideoFrame), picture.PutVoid());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    BYTE* buffer = nullptr;
+    LONG size = 0;
+    if (FAILED(picture->put_Width(reader_.Width())) || FAILED(picture->put_Height(reader_.Height())) ||
+        FAILED(picture->put_ColorSpace(QivColorSpaceBGRA)) || FAILED(picture->SetDefaultStrides()) ||
+        FAILED(picture->AllocateBuffer(-1)) || FAILED(picture->get_Buffer(&buffer)) || !buffer ||
+        FAILED(picture->get_BufferSize(&size)) || size < 0 || static_cast<size_t>(size) < pixels_.size()) {
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(buffer, pixels_.data(), pixels_.size());
+    picture->put_TimeStamp(time);
+    picture->put_Duration(duration);
+    *frame = picture.Detach();
+    return S_OK;
+}
+
+HRESULT CVideoFile3::Seek(DOUBLE timeMs)
+{
+    if (!reader_.IsOpen()) {
+        return E_UNEXPECTED;
+    }
+    return reader_.Seek(timeMs) ? S_OK : E_FAIL;
+}
+
+HRESULT CVideoFile3::get_videoCurrentTime(DOUBLE* pVal)
+{
+    return Answer<DOUBLE>(pVal, reader_.CurrentMs());
 }

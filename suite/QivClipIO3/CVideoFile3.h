@@ -3,14 +3,18 @@
 // The video-file object: works for one output file type at a time (0, none, at first) and offers
 // that type's default video and audio format. The format objects are made when the type is
 // selected and kept until the next selection; callers duplicate them before changing them.
+// Through IVideoFile3Reader it also reads a file frame by frame.
 
+#include "suite/QivClipIO3/FrameFileReader.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchImpl.h"
 
-class CVideoFile3 : public Com::ComObject<Com::DispatchImpl<IVideoFile3>>
+#include <vector>
+
+class CVideoFile3 : public Com::ComObject<Com::DispatchImpl<IVideoFile3>, IVideoFile3Reader>
 {
 public:
     CVideoFile3();
@@ -20,6 +24,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_videoTracksCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE get_videoTrackNumber(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE set_videoTrackNumber(LONG newVal) override;
+    // Also the reader's: the opened file's video duration.
     HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* pVal) override;
     HRESULT STDMETHODCALLTYPE get_audioTracksCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE get_audioTrackNumber(LONG* pVal) override;
@@ -36,6 +41,12 @@ public:
     HRESULT STDMETHODCALLTYPE get_availableAudioFormat(LONG index, IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE GetFileType(BSTR fileName, LONG* fileType) override;
 
+    HRESULT STDMETHODCALLTYPE OpenFile(BSTR fileName) override;
+    HRESULT STDMETHODCALLTYPE CloseFile() override;
+    HRESULT STDMETHODCALLTYPE ReadVideo(IUnknown** frame) override;
+    HRESULT STDMETHODCALLTYPE Seek(DOUBLE timeMs) override;
+    HRESULT STDMETHODCALLTYPE get_videoCurrentTime(DOUBLE* pVal) override;
+
 protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
 
@@ -43,4 +54,6 @@ private:
     LONG fileType_ = 0;
     Com::ComPtr<IUnknown> video_;
     Com::ComPtr<IUnknown> audio_;
+    FrameFileReader reader_;
+    std::vector<unsigned char> pixels_;
 };

@@ -96,7 +96,7 @@ TEST_F(PreviewPlayerHostTest, APageWhoseSoundCannotBeLoadedLeavesThePlayerSilent
     Com::ComPtr<IUnknown> first;
     ASSERT_EQ(S_OK, host_.player->get_VideoSource(first.Put()));
     ASSERT_TRUE(first);
-    EXPECT_TRUE(host_.OpenSound(u"<NoDescription/>"));
+    EXPECT_FALSE(host_.OpenSound(u"<NoDescription/>")) << "a sound that cannot be loaded is a failure";
     EXPECT_FALSE(host_.source) << "a source that did not load is released";
     Com::ComPtr<IUnknown> kept;
     ASSERT_EQ(S_OK, host_.player->get_VideoSource(kept.Put()));

@@ -440,6 +440,58 @@ TEST(GdiPlusCodecTest, EncodersByMimeTypeWriteFilesOthersRead)
     EXPECT_EQ(Bitmap::FromFile(u"/nonexistent-folder/x.png"), nullptr);
 }
 
+// TIFF is our own encoder: baseline and uncompressed, RGB for a picture without alpha and RGBA
+// with unassociated alpha otherwise, read back by libtiff's tools and ImageMagick.
+TEST(GdiPlusCodecTest, TiffEncoderWritesBaselineFiles)
+{
+    if (!HasTool("tiffinfo") || !HasTool("convert")) {
+        GTEST_SKIP() << "needs tiffinfo and convert";
+    }
+    CLSID tiff;
+    ASSERT_GE(GetEncoderClsid(u"image/tiff", &tiff), 0);
+    struct Case
+    {
+        PixelFormat format;
+        const char* file;
+        const char* samples;
+        const char* hole; // the pixel at (22, 1), cleared to transparent black
+    };
+    const Case cases[] = {
+        {PixelFormat32bppRGB, "rgb.tif", "Samples/Pixel: 3", "srgb(0,0,0)"}, // no alpha: black
+        {PixelFormat32bppARGB, "rgba.tif", "Samples/Pixel: 4", "srgba(0,0,0,0)"},
+    };
+    for (const Case& c : cases) {
+        Bitmap picture(25, 16, c.format);
+        {
+            Graphics g(&picture);
+            g.Clear(Color(255, 255, 255, 255));
+            SolidBrush red(Color(255, 255, 0, 0));
+            g.FillRectangle(&red, 0, 0, 12, 16);
+            SolidBrush clear(Color(0, 0, 0, 0));
+            g.SetCompositingMode(CompositingModeSourceCopy);
+            g.FillRectangle(&clear, 20, 0, 4, 4);
+        }
+        const std::string path = TempPath(c.file);
+        ASSERT_EQ(picture.Save(Wide(path).c_str(), &tiff), Ok) << c.file;
+        const TestSupport::ToolResult info = TestSupport::RunTool({"tiffinfo", path});
+        EXPECT_EQ(info.exitCode, 0) << info.err;
+        EXPECT_NE(info.out.find("Image Width: 25 Image Length: 16"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find(c.samples), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("Compression Scheme: None"), std::string::npos) << info.out;
+        auto pixel = [&](int x, int y) {
+            return TestSupport::RunTool({"convert", path, "-format",
+                                         "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]",
+                                         "info:"})
+                .out;
+        };
+        EXPECT_EQ(pixel(2, 8), c.format == PixelFormat32bppRGB ? "srgb(255,0,0)" : "srgba(255,0,0,1)")
+            << c.file;
+        EXPECT_EQ(pixel(24, 15),
+                  c.format == PixelFormat32bppRGB ? "srgb(255,255,255)" : "srgba(255,255,255,1)");
+        EXPECT_EQ(pixel(22, 1), c.hole) << c.file;
+    }
+}
+
 TEST(GdiPlusBitmapTest, DrawImageScalesWithAttributes)
 {
     Bitmap src(2, 2, PixelFormat32bppARGB);

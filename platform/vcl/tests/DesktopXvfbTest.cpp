@@ -663,6 +663,9 @@ TEST(DesktopXvfbChild, OtherProgramsWindowsUnderThePointAndTheirRectangles)
     EXPECT_EQ(WindowFromPoint(POINT{5, 5}), GetDesktopWindow());
     ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &r));
     EXPECT_TRUE(Same(r, RECT{0, 0, 1024, 768}));
+    // The desktop window is all client area, as the screen grabbers size their pictures by it.
+    ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &r));
+    EXPECT_TRUE(Same(r, RECT{0, 0, 1024, 768}));
 
     // Moved over the form and raised, it is the window there, with the same handle.
     const uint32_t place[] = {550, 420, XCB_STACK_MODE_ABOVE};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Gdi {
 
@@ -555,6 +556,12 @@ HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
                          DWORD offset)
 {
+    return Gdi::NewDibSection(pbmi, usage, ppvBits, hSection, offset, true);
+}
+
+HBITMAP Gdi::NewDibSection(const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection, DWORD offset,
+                           bool cleared)
+{
     if (ppvBits) {
         *ppvBits = nullptr;
     }
@@ -585,16 +592,16 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
     b->dibHeight = h.biHeight;
     b->bottomUp = h.biHeight > 0;
     const int stride = Stride(width, bpp);
-    try {
-        b->memory.assign(static_cast<size_t>(stride) * height, 0);
-    } catch (const std::bad_alloc&) {
+    const size_t bytes = static_cast<size_t>(stride) * height;
+    b->memory.reset(cleared ? new (std::nothrow) uchar[bytes]() : new (std::nothrow) uchar[bytes]);
+    if (!b->memory) {
         delete b;
         return nullptr;
     }
-    b->image = QImage(b->memory.data(), width, height, stride, format);
+    b->image = QImage(b->memory.get(), width, height, stride, format);
     Register(b);
     if (ppvBits) {
-        *ppvBits = b->memory.data();
+        *ppvBits = b->memory.get();
     }
     return b;
 }

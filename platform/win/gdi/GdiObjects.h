@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -58,8 +59,8 @@ struct Bitmap : HGDIOBJ__
     int bpp = 32; // bits per pixel reported to callers
     bool bottomUp = false;
     bool dibSection = false;
-    LONG dibHeight = 0;        // height as given to CreateDIBSection (sign = row order)
-    std::vector<uchar> memory; // pixel memory of a DIB section (the image wraps it)
+    LONG dibHeight = 0;              // height as given to CreateDIBSection (sign = row order)
+    std::unique_ptr<uchar[]> memory; // pixel memory of a DIB section (the image wraps it)
     HDC selectedInto = nullptr;
 };
 
@@ -116,6 +117,10 @@ Pen* StockPen(int index);
 Brush* StockBrush(int index);
 Font* StockFont(int index);
 Bitmap* NewDefaultBitmap();
+// CreateDIBSection; with cleared false the pixel memory is left as it comes, for a caller that
+// writes every pixel at once (a copy of a whole bitmap).
+HBITMAP NewDibSection(const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection, DWORD offset,
+                      bool cleared);
 
 } // namespace Gdi
 

@@ -57,6 +57,35 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
 
 } // namespace Gdi
 
+namespace {
+
+// A copy of the same size and pixel format copies the stored rows, turned over where one of the
+// two bitmaps stores its rows bottom first: a screen recording copies every frame this way, and
+// a bit-block transfer pixel by pixel would cost it tens of milliseconds a frame. False (nothing
+// copied) when the two differ in anything but row order.
+bool CopyRowsAsTheyAre(HBITMAP source, HBITMAP copy)
+{
+    auto* from = dynamic_cast<Gdi::Bitmap*>(static_cast<HGDIOBJ>(source));
+    auto* to = dynamic_cast<Gdi::Bitmap*>(static_cast<HGDIOBJ>(copy));
+    if (!from || !to || from->image.isNull() || from->image.size() != to->image.size() ||
+        from->image.format() != to->image.format() || from->bpp != to->bpp) {
+        return false;
+    }
+    const int rows = from->image.height();
+    const size_t bytes = static_cast<size_t>(std::min(from->image.bytesPerLine(), to->image.bytesPerLine()));
+    const uchar* in = from->image.constBits();
+    uchar* out = to->image.bits();
+    const qsizetype inStride = from->image.bytesPerLine(), outStride = to->image.bytesPerLine();
+    for (int y = 0; y < rows; ++y) {
+        const int inRow = from->bottomUp ? rows - 1 - y : y;
+        const int outRow = to->bottomUp ? rows - 1 - y : y;
+        std::memcpy(out + outRow * outStride, in + inRow * inStride, bytes);
+    }
+    return true;
+}
+
+} // namespace
+
 HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags)
 {
     if (type != IMAGE_BITMAP || (flags & LR_MONOCHROME)) {
@@ -88,13 +117,21 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags)
         bmi.bmiHeader.biBitCount =
             static_cast<WORD>(bm.bmBitsPixel == 16 || bm.bmBitsPixel == 24 ? bm.bmBitsPixel : 32);
         bmi.bmiHeader.biCompression = BI_RGB;
-        copy = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        // A whole copy of 32-bit pixels writes every byte: its memory need not be cleared first.
+        const bool whole = width == bm.bmWidth && height == bm.bmHeight && bmi.bmiHeader.biBitCount == 32;
+        copy = Gdi::NewDibSection(&bmi, DIB_RGB_COLORS, nullptr, nullptr, 0, !whole);
     } else {
         copy = CreateBitmap(width, height, 1, bm.bmBitsPixel, nullptr);
     }
     if (!copy) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
+    }
+    if (width == bm.bmWidth && height == bm.bmHeight && CopyRowsAsTheyAre(source, copy)) {
+        if (flags & LR_COPYDELETEORG) {
+            DeleteObject(source);
+        }
+        return reinterpret_cast<HANDLE>(copy);
     }
     HDC from = CreateCompatibleDC(nullptr);
     HDC to = CreateCompatibleDC(nullptr);

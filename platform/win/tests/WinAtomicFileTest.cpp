@@ -196,6 +196,26 @@ TEST_F(AtomicFileTest, CommitSyncsTheFileThenRenamesThenSyncsTheFolder)
     ::close(kept);
 }
 
+TEST_F(AtomicFileTest, AFileThatIsNotDurableIsStillReplacedWholeWithoutSyncingTheFolder)
+{
+    const std::string target = Path("preview.avi");
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "old"));
+    std::vector<std::string> seen;
+    g_seen = &seen;
+    AtomicFile::SetStepHook([](AtomicFile::Step step, const std::string&, const std::string& target) {
+        g_seen->push_back((step == AtomicFile::Step::BeforeRename ? "before:" : "synced:") + Read(target));
+    });
+    AtomicFile file;
+    file.SetDurable(false);
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit());
+    AtomicFile::SetStepHook(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"before:old"}));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"preview.avi"}));
+}
+
 TEST_F(AtomicFileTest, FailedRenameRemovesTheScratch)
 {
     const std::string target = Path("out.xml");

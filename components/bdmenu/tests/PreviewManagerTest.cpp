@@ -1,0 +1,327 @@
+// The preview manager: preview files of elements and pages written by job threads and kept as
+// records, their deletion, the order of Start, Stop, Play and deferred requests, the real-time
+// drawing into the off-screen surface at the menu's rate, and the page's sound on the test back
+// end.
+
+#include "components/bdmenu/BluRayMenuSimple.h"
+#include "components/bdmenu/CShowPreviewManager.h"
+#include "components/bdmenu/CacheManager.h"
+
+#include "MenuFixtures.h"
+
+#include "components/shared/CGdiPlusInit.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/sound/FakeSound.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/WaitFor.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace BluRayMenu;
+using namespace std::chrono_literals;
+using TestSupport::WaitFor;
+
+namespace {
+
+// 300 ms of a colour with silent stereo sound.
+const std::string kPageSound =
+    "<sound><MultiSource><SingleSource><VideoSources><ColorSource Color=\"255\" "
+    "Duration=\"300\"/></VideoSources><DestinationFormat><VideoFormat Width=\"32\" "
+    "Height=\"24\" FrameRate=\"25\"/><AudioFormat SampleRate=\"44100\" "
+    "Channels=\"2\"/></DestinationFormat></SingleSource></MultiSource></sound>";
+
+std::string Buttons(int count)
+{
+    std::string buttons = "<button type=\"static\">" + BluRayMenu::Rect(0, 0, 300, 200) +
+                          States("FF2040C0", "FF2040C0") + "</button>";
+    for (int i = 1; i < count; ++i) {
+        buttons += Mask(i, 320 + 40 * i, 300, 350 + 40 * i, 330, kPageAction, 1);
+    }
+    return buttons;
+}
+
+// Counts the preview jobs that ended.
+class EndCounter : public IEventsBuildElement
+{
+public:
+    void Begin(int, int, int) override {}
+    void Progress(int, int, int) override {}
+    void End(int, int, int) override { ++count; }
+    std::atomic<int> count{0};
+};
+
+class PreviewManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
+        (void)Application;
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        gdiplus_.Init();
+        SetElementPictureRenderer(&renderer_);
+        form_ = new TForm(nullptr);
+    }
+    void TearDown() override
+    {
+        manager_.reset();
+        delete form_;
+        SetElementPictureRenderer(nullptr);
+        CoUninitialize();
+    }
+
+    // Three pages at 720 x 480; page 2 has four buttons.
+    void Open(const std::string& firstPageSound = "<sound></sound>")
+    {
+        menu_.FromXml(MenuXml("<page duration=\"2\" bkvideo=\"0\" title=\"0\">" + firstPageSound +
+                                  Buttons(3) + "</page>" + Page(Buttons(2)) + Page(Buttons(4)),
+                              "width=\"720\" height=\"480\""));
+        ASSERT_EQ(menu_.GetPageCount(), 3);
+        menu_.SetActivePage(0);
+        cache_.SetMenu(&menu_);
+        manager_ = std::make_unique<CShowPreviewManager>();
+        manager_->Connect(true, form_->Handle(), &menu_, &display_, &cache_);
+        manager_->SetClientSize(720, 480);
+    }
+
+    std::u16string Folder() const { return Platform::Utf8ToUtf16(scratch_.Path().string()); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(scratch_.Path() / name); }
+    bool WaitForRecords(size_t count)
+    {
+        return WaitFor([&] { return manager_->Records().size() == count; }, 20000ms);
+    }
+
+    CGdiPlusInit gdiplus_;
+    FillRenderer renderer_;
+    TForm* form_ = nullptr;
+    CBluRayMenuSimple menu_;
+    CVisualDisplay display_;
+    CacheManager cache_;
+    std::unique_ptr<CShowPreviewManager> manager_;
+    TestSupport::ScratchFolder scratch_{"previews"};
+};
+
+} // namespace
+
+TEST_F(PreviewManagerTest, JobsWriteTheirFilesUnderTheirNamesInTheFolder)
+{
+    Open();
+    EXPECT_FALSE(manager_->Start(Folder() + u"/missing", 400, 25));
+    EXPECT_EQ(manager_->IsStarted(), 0);
+    ASSERT_TRUE(manager_->Start(Folder(), 400, 25));
+    EXPECT_EQ(manager_->IsStarted(), -1);
+    EXPECT_EQ(manager_->GetState(), 2);
+    manager_->BuildElement(2, 3);
+    manager_->BuildPage(1, 400);
+    // Pages and elements the menu does not have end without a record.
+    manager_->BuildElement(2, 9);
+    manager_->BuildPage(7, 400);
+    ASSERT_TRUE(WaitForRecords(2));
+    manager_->StopBuildElement();
+    EXPECT_EQ(manager_->Records().size(), 2u);
+    EXPECT_TRUE(Exists("_video_2_3_.avi"));
+    EXPECT_TRUE(Exists("_page_1_.avi"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(PreviewManagerTest, TheNewerRecordOfAnElementOrPageReplacesTheOlder)
+{
+    Open();
+    EndCounter ends;
+    manager_->ElementEvents().SetReceiver(&ends);
+    ASSERT_TRUE(manager_->Start(Folder(), 200, 25));
+    for (int round = 1; round <= 2; ++round) {
+        manager_->BuildElement(2, 1);
+        manager_->BuildPage(2, 200);
+        ASSERT_TRUE(WaitFor([&] { return ends.count.load() == 2 * round; }, 20000ms));
+        manager_->StopBuildElement(); // collects the finished jobs
+    }
+    const auto records = manager_->Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].element, 1);
+    EXPECT_EQ(records[1].element, -1);
+    EXPECT_TRUE(Exists("_video_2_1_.avi")) << "the newer record's file is the same file, kept";
+    EXPECT_TRUE(Exists("_page_2_.avi"));
+    manager_->ElementEvents().SetReceiver(nullptr);
+}
+
+TEST_F(PreviewManagerTest, DeletePageRemovesEveryElementRecordOfThePageAndItsPagePreview)
+{
+    Open();
+    ASSERT_TRUE(manager_->Start(Folder(), 200, 25));
+    manager_->BuildElement(2, 1);
+    manager_->BuildElement(2, 2);
+    manager_->BuildElement(1, 1);
+    manager_->BuildPage(2, 200);
+    ASSERT_TRUE(WaitForRecords(4));
+    manager_->StopBuildElement();
+    manager_->Stop(); // no thread runs: the delete is carried out at once
+    manager_->DeletePage(2);
+    EXPECT_EQ(manager_->Records(),
+              (std::vector<CShowPreviewManager::RecordInfo>{{1, 1, Folder() + u"/_video_1_1_.avi"}}));
+    EXPECT_FALSE(Exists("_video_2_1_.avi"));
+    EXPECT_FALSE(Exists("_video_2_2_.avi"));
+    EXPECT_FALSE(Exists("_page_2_.avi"));
+    EXPECT_TRUE(Exists("_video_1_1_.avi"));
+}
+
+TEST_F(PreviewManagerTest, SeekBeforeAnyPreviewDoesNothing)
+{
+    Open();
+    EXPECT_FALSE(manager_->Seek(100)) << "not started, no previews";
+    ASSERT_TRUE(manager_->Start(Folder(), 200, 25));
+    EXPECT_FALSE(manager_->Seek(100));
+    manager_->BuildElement(0, 1);
+    ASSERT_TRUE(WaitForRecords(1));
+    EXPECT_TRUE(manager_->Seek(100));
+}
+
+TEST_F(PreviewManagerTest, StopEndsThePreviewAndCarriesOutTheRequestsItWasHandedMeanwhile)
+{
+    Open();
+    ASSERT_TRUE(manager_->Start(Folder(), 200, 25));
+    manager_->BuildElement(2, 3);
+    manager_->BuildElement(2, 1);
+    ASSERT_TRUE(WaitForRecords(2));
+    // Paused: the running thread serves no requests, so the delete waits.
+    manager_->SetState(1);
+    EXPECT_EQ(manager_->GetState(), 1);
+    std::this_thread::sleep_for(50ms);
+    manager_->DeleteElement(2, 3);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(manager_->Records().size(), 2u) << "the delete is handed to the drawing thread";
+    EXPECT_TRUE(Exists("_video_2_3_.avi"));
+
+    manager_->Stop();
+    EXPECT_EQ(manager_->IsStarted(), 0) << "a stopped manager is not started";
+    EXPECT_EQ(manager_->GetState(), 1);
+    EXPECT_EQ(manager_->Records().size(), 1u) << "the delete ran when the thread ended";
+    EXPECT_FALSE(Exists("_video_2_3_.avi"));
+
+    // Without a thread, requests are carried out at once.
+    manager_->DeleteElement(2, 1);
+    EXPECT_TRUE(manager_->Records().empty());
+
+    // Play starts a drawing thread again.
+    manager_->SetState(0);
+    EXPECT_EQ(manager_->IsStarted(), -1);
+    EXPECT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > 2; }, 10000ms));
+    manager_->Stop();
+    EXPECT_EQ(manager_->IsStarted(), 0);
+}
+
+TEST_F(PreviewManagerTest, RealTimeFramesAreDrawnOffScreenAtTheMenusRateAsThePageDrawsItself)
+{
+    Open();
+    std::atomic<int> presented{0};
+    manager_->SetPresenter([&] { ++presented; });
+    ASSERT_TRUE(manager_->Start(CShowPreviewManager::kRealTimeFolder, 200, 25));
+    EXPECT_TRUE(manager_->IsRealTimeMode());
+    manager_->SetState(0);
+    ASSERT_TRUE(WaitFor([&] { return manager_->FramesDrawn() >= 3; }, 10000ms));
+    const long long first = manager_->FramesDrawn();
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1000ms);
+    const long long drawn = manager_->FramesDrawn() - first;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    EXPECT_LE(drawn, static_cast<long long>(menu_.GetFrameRate() * seconds) + 3)
+        << "never faster than the menu's rate";
+    EXPECT_GE(drawn, 5) << "frames keep coming";
+    EXPECT_GE(presented.load(), manager_->FramesDrawn() - 1);
+
+    // The surface holds the page as its buttons draw themselves on black.
+    std::unique_ptr<Gdiplus::Bitmap> surface = manager_->SurfaceCopy();
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(surface->GetWidth(), 720u);
+    Gdiplus::Bitmap direct(720, 480, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&direct);
+        graphics.Clear(Gdiplus::Color(255, 0, 0, 0));
+        IBluRayMenuPage* page = menu_.GetPage(0);
+        for (int i = 0; i < page->GetButtonCount(); ++i) {
+            page->GetButton(i)->Render(&graphics, 0, -1, 1.0);
+        }
+        page->GetButton(page->GetSelectedButton())->DrawHighlighted(&graphics, 0);
+    }
+    int differing = 0;
+    for (int y = 0; y < 480; y += 4) {
+        for (int x = 0; x < 720; x += 4) {
+            Gdiplus::Color a;
+            Gdiplus::Color b;
+            surface->GetPixel(x, y, &a);
+            direct.GetPixel(x, y, &b);
+            differing += a.GetValue() != b.GetValue() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    Gdiplus::Color background;
+    surface->GetPixel(100, 100, &background);
+    EXPECT_EQ(background.GetValue(), 0xFF2040C0u);
+
+    manager_->Stop();
+    EXPECT_FALSE(manager_->IsRealTimeMode()) << "a stop clears the real-time mode";
+    EXPECT_EQ(manager_->IsStarted(), 0);
+}
+
+TEST_F(PreviewManagerTest, FilePreviewsArePlayedInTheirPlaceOnThePage)
+{
+    Open();
+    manager_->SetPresenter([] {});
+    ASSERT_TRUE(manager_->Start(Folder(), 400, 25));
+    manager_->BuildPage(0, 400);
+    ASSERT_TRUE(WaitForRecords(1));
+    manager_->SetState(0);
+    const long long before = manager_->FramesDrawn();
+    ASSERT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > before + 15; }, 10000ms));
+    std::unique_ptr<Gdiplus::Bitmap> surface = manager_->SurfaceCopy();
+    ASSERT_TRUE(surface);
+    Gdiplus::Color inside;
+    surface->GetPixel(100, 100, &inside);
+    // The half-size page preview stretched over the menu: the static area's colour, give or take.
+    EXPECT_NEAR(inside.GetR(), 0x20, 4);
+    EXPECT_NEAR(inside.GetG(), 0x40, 4);
+    EXPECT_NEAR(inside.GetB(), 0xC0, 4);
+    manager_->Stop();
+}
+
+TEST_F(PreviewManagerTest, APagesSoundPlaysIntoTheSinkAndStartsAgainAtItsEnd)
+{
+    Open(kPageSound);
+    manager_->SetPresenter([] {});
+    ASSERT_TRUE(manager_->Start(CShowPreviewManager::kRealTimeFolder, 200, 25));
+    const long long before = Sound::Fake::PlayedBytes("fake-sink");
+    manager_->SetState(0);
+    ASSERT_TRUE(manager_->PlayerHost().player);
+    // Four times the page's 300 ms of 44.1 kHz stereo sound: it started over and over.
+    EXPECT_TRUE(
+        WaitFor([&] { return Sound::Fake::PlayedBytes("fake-sink") - before > 4 * 300 * 176; }, 20000ms));
+    manager_->Stop();
+}
+
+TEST_F(PreviewManagerTest, APageSoundThatCannotBeOpenedLeavesThePreviewGoingSilently)
+{
+    // A video source without a file: the sound source refuses the description.
+    Open("<sound><MultiSource><SingleSource><VideoSources><VideoSource/></VideoSources></SingleSource>"
+         "</MultiSource></sound>");
+    manager_->SetPresenter([] {});
+    ASSERT_TRUE(manager_->Start(CShowPreviewManager::kRealTimeFolder, 200, 25));
+    const long long before = Sound::Fake::PlayedBytes("fake-sink");
+    manager_->SetState(0);
+    EXPECT_FALSE(manager_->PlayerHost().player) << "no player for a sound that did not open";
+    const long long frames = manager_->FramesDrawn();
+    EXPECT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > frames + 5; }, 10000ms));
+    EXPECT_EQ(Sound::Fake::PlayedBytes("fake-sink"), before);
+    manager_->Stop();
+}

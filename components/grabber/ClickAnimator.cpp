@@ -1,0 +1,95 @@
+#include "components/grabber/ClickAnimator.h"
+
+#include "platform/gdiplus/GdiPlusBrush.h"
+#include "platform/gdiplus/GdiPlusGraphics.h"
+#include "platform/gdiplus/GdiPlusPen.h"
+
+void ClickAnimator::SetOptions(int32_t ID, int32_t Animation, int32_t Color, double, int32_t HotSpotX,
+                               int32_t HotSpotY)
+{
+    if (ID < kFirstId || ID > kLastId) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[ID - kFirstId];
+    if (Color != -1) {
+        e.color = static_cast<uint32_t>(Color) | 0xFF000000u;
+    }
+    if (Animation != -1) {
+        e.kind = Animation;
+    }
+    e.hotX = HotSpotX;
+    e.hotY = HotSpotY;
+}
+
+ClickAnimator::Entry ClickAnimator::EntryAt(int index) const
+{
+    if (index < 0 || index >= kEntryCount) {
+        return Entry{};
+    }
+    std::lock_guard lock(mutex_);
+    return entries_[index];
+}
+
+bool ClickAnimator::Draws(int index) const
+{
+    const int32_t kind = EntryAt(index).kind;
+    return kind == Rings || kind == Cross || kind == Circle;
+}
+
+void ClickAnimator::Draw(int index, HDC hdc, float progress, float x, float y, float size) const
+{
+    if (!Draws(index)) {
+        return;
+    }
+    Gdiplus::Graphics graphics(hdc);
+    if (graphics.GetLastStatus() != Gdiplus::Ok) {
+        return;
+    }
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    Draw(index, graphics, progress, x, y, size);
+}
+
+void ClickAnimator::Draw(int index, Gdiplus::Graphics& graphics, float progress, float x, float y,
+                         float size) const
+{
+    const Entry e = EntryAt(index);
+    uint32_t mask = 0;
+    {
+        std::lock_guard lock(mutex_);
+        mask = colorMask_;
+    }
+    const Gdiplus::Color color(static_cast<Gdiplus::ARGB>(e.color & mask));
+    const float cx = x - static_cast<float>(e.hotX);
+    const float cy = y - static_cast<float>(e.hotY);
+    switch (e.kind) {
+    case Rings: {
+        // Three rings around one centre, each three quarters of the one before.
+        float s = size;
+        float d = progress * s;
+        for (int i = 0; i < 3; ++i) {
+            Gdiplus::Pen pen(color, 3.0f);
+            graphics.DrawEllipse(&pen, cx - d / 2, cy - d / 2, d, d);
+            s *= 0.75f;
+            d = progress * s;
+        }
+        break;
+    }
+    case Cross: {
+        // Two bars of full length whose thickness grows up to half the size.
+        const float h = 0.25f * size * progress;
+        Gdiplus::SolidBrush brush(color);
+        graphics.FillRectangle(&brush, cx - h, cy - size / 2, 2 * h, size);
+        graphics.FillRectangle(&brush, cx - size / 2, cy - h, size, 2 * h);
+        break;
+    }
+    case Circle: {
+        const float r = progress * size * 0.5f;
+        Gdiplus::SolidBrush brush(color);
+        graphics.FillEllipse(&brush, cx - r, cy - r, 2 * r, 2 * r);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,237 @@
+#include "components/grabber/ScreenFrameCapture.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/vcl/WinWindows.h"
+#include "platform/win/WinInput.h"
+#include "platform/win/gdi/WinCopyImage.h"
+#include "platform/win/gdi/WinGdi.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Grabber {
+
+namespace {
+
+// A 16-bit five-five-five pixel as an opaque 32-bit one, each channel shifted up by three.
+inline uint32_t Expand555(uint16_t p)
+{
+    const uint32_t r = (p >> 10) & 0x1F, g = (p >> 5) & 0x1F, b = p & 0x1F;
+    return 0xFF000000u | (r << 19) | (g << 11) | (b << 3);
+}
+
+// Copies width x height pixels of a bottom-up DIB section into a plane of width x 4 bytes a row,
+// both bottom row first. The caller has checked both sizes.
+bool CopyPixels(const BITMAP& bm, LONG width, LONG height, BYTE* plane)
+{
+    if (bm.bmBitsPixel == 32) {
+        const auto* from = static_cast<const BYTE*>(bm.bmBits);
+        const size_t row = static_cast<size_t>(width) * 4;
+        if (bm.bmWidthBytes == width * 4) {
+            std::memcpy(plane, from, row * height);
+        } else {
+            for (LONG y = 0; y < height; ++y) {
+                std::memcpy(plane + row * y, from + static_cast<size_t>(bm.bmWidthBytes) * y, row);
+            }
+        }
+        return true;
+    }
+    if (bm.bmBitsPixel == 16) {
+        for (LONG y = 0; y < height; ++y) {
+            const auto* from = static_cast<const BYTE*>(bm.bmBits) + static_cast<size_t>(bm.bmWidthBytes) * y;
+            auto* to = plane + static_cast<size_t>(width) * 4 * y;
+            for (LONG x = 0; x < width; ++x) {
+                uint16_t p = 0;
+                std::memcpy(&p, from + x * 2, 2);
+                const uint32_t v = Expand555(p);
+                std::memcpy(to + x * 4, &v, 4);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// The bitmap's description when it is a DIB section whose bits cover width x height pixels at
+// a depth the conversion knows.
+bool DescribeSource(HBITMAP bitmap, LONG width, LONG height, BITMAP& bm)
+{
+    if (!bitmap || GetObject(bitmap, sizeof(bm), &bm) != static_cast<int>(sizeof(bm)) || !bm.bmBits) {
+        return false;
+    }
+    if (bm.bmBitsPixel != 32 && bm.bmBitsPixel != 16) {
+        return false;
+    }
+    const int64_t rowBytes = int64_t(width) * (bm.bmBitsPixel / 8);
+    return width > 0 && height > 0 && width <= bm.bmWidth && height <= std::abs(bm.bmHeight) &&
+           rowBytes <= bm.bmWidthBytes;
+}
+
+// The picture's first plane when it holds at least width x height 32-bit pixels in rows of
+// width x 4 bytes.
+BYTE* PlaneFor(IQivUncompressedVideoFrame* picture, LONG width, LONG height)
+{
+    LONG bufferSize = 0, stride = 0;
+    BYTE* plane = nullptr;
+    if (!picture || FAILED(picture->get_BufferSize(&bufferSize)) || bufferSize <= 0 ||
+        FAILED(picture->get_Plane(0, &plane)) || !plane || FAILED(picture->get_Stride(0, &stride))) {
+        return nullptr;
+    }
+    if (stride != width * 4 || int64_t(width) * height * 4 > bufferSize) {
+        return nullptr;
+    }
+    return plane;
+}
+
+} // namespace
+
+CFrameGrabber::CFrameGrabber(GrabMemory memory) : memory_(memory) {}
+
+CFrameGrabber::~CFrameGrabber()
+{
+    DropMemory();
+}
+
+void CFrameGrabber::SetRect(LONG left, LONG top, LONG right, LONG bottom)
+{
+    rect_ = RECT{left, top, right, bottom};
+}
+
+void CFrameGrabber::DropMemory()
+{
+    if (memoryDC_) {
+        DeleteDC(memoryDC_);
+        memoryDC_ = nullptr;
+    }
+    if (memoryBitmap_) {
+        DeleteObject(memoryBitmap_);
+        memoryBitmap_ = nullptr;
+    }
+}
+
+template <typename DrawFn>
+HBITMAP CFrameGrabber::Grab(LONG left, LONG top, LONG width, LONG height, DrawFn draw)
+{
+    HWND window = GetDesktopWindow();
+    HDC hdc = GetDC(window);
+    if (!hdc) {
+        return nullptr;
+    }
+    if (!memoryDC_) {
+        memoryDC_ = CreateCompatibleDC(hdc);
+    }
+    if (memoryDC_ && !memoryBitmap_) {
+        memoryBitmap_ = CreateCompatibleBitmap(hdc, width, height);
+    }
+    if (!memoryDC_ || !memoryBitmap_) {
+        ReleaseDC(window, hdc);
+        if (memory_ == GrabMemory::PerCall) {
+            DropMemory();
+        }
+        return nullptr;
+    }
+    HGDIOBJ previous = SelectObject(memoryDC_, memoryBitmap_);
+    // A screen that cannot be read (no X11 session) gives no picture rather than a black one.
+    const bool read = BitBlt(memoryDC_, 0, 0, width, height, hdc, left, top, SRCCOPY | CAPTUREBLT) != FALSE;
+    if (read) {
+        draw(memoryDC_);
+    }
+    SelectObject(memoryDC_, previous);
+    ReleaseDC(window, hdc);
+    if (!read) {
+        if (memory_ == GrabMemory::PerCall) {
+            DropMemory();
+        }
+        return nullptr;
+    }
+    auto copy = reinterpret_cast<HBITMAP>(
+        CopyImage(reinterpret_cast<HANDLE>(memoryBitmap_), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (memory_ == GrabMemory::PerCall) {
+        DropMemory();
+    }
+    return copy;
+}
+
+HBITMAP CFrameGrabber::GrabRect(const CPictureOverlays* overlays)
+{
+    const LONG left = rect_.left, top = rect_.top;
+    return Grab(left, top, rect_.right - rect_.left, rect_.bottom - rect_.top, [&](HDC dc) {
+        if (overlays) {
+            overlays->Draw(dc, left, top);
+        }
+    });
+}
+
+HBITMAP CFrameGrabber::GrabDesktop(bool cursor)
+{
+    RECT client{};
+    if (!GetClientRect(GetDesktopWindow(), &client)) {
+        return nullptr;
+    }
+    return Grab(0, 0, std::abs(client.right - client.left), std::abs(client.bottom - client.top),
+                [&](HDC dc) {
+                    if (cursor) {
+                        DrawCursor(dc, 0, 0);
+                    }
+                });
+}
+
+HBITMAP CFrameGrabber::GrabRectWithCursor(bool cursor)
+{
+    const LONG left = rect_.left, top = rect_.top;
+    return Grab(left, top, rect_.right - rect_.left, rect_.bottom - rect_.top, [&](HDC dc) {
+        if (cursor) {
+            DrawCursor(dc, left, top);
+        }
+    });
+}
+
+bool BitmapToFrame(LONG width, LONG height, HBITMAP bitmap, IQivUncompressedVideoFrame* picture)
+{
+    BITMAP bm{};
+    if (!DescribeSource(bitmap, width, height, bm)) {
+        return false;
+    }
+    BYTE* plane = PlaneFor(picture, width, height);
+    return plane && CopyPixels(bm, width, height, plane);
+}
+
+bool MakeFrameFromBitmap(HBITMAP bitmap, IUnknown** out)
+{
+    if (!out) {
+        return false;
+    }
+    *out = nullptr;
+    BITMAP bm{};
+    if (!bitmap || GetObject(bitmap, sizeof(bm), &bm) != static_cast<int>(sizeof(bm))) {
+        return false;
+    }
+    Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IQivUncompressedVideoFrame, picture.PutVoid())) ||
+        !picture) {
+        return false;
+    }
+    const LONG width = bm.bmWidth, height = std::abs(bm.bmHeight);
+    picture->put_Height(height);
+    picture->put_Width(width);
+    picture->put_AspectRatioX(0);
+    picture->put_AspectRatioY(0);
+    if (bm.bmBitsPixel != 32 && bm.bmBitsPixel != 16) {
+        return false;
+    }
+    if (FAILED(picture->put_ColorSpace(QivColorSpaceBGRA | QivColorSpaceBottomUp)) ||
+        FAILED(picture->SetDefaultStrides()) || FAILED(picture->AllocateBuffer(-1))) {
+        return false;
+    }
+    BITMAP source{};
+    BYTE* plane = PlaneFor(picture.Get(), width, height);
+    if (!plane || !DescribeSource(bitmap, width, height, source) ||
+        !CopyPixels(source, width, height, plane)) {
+        return false;
+    }
+    return SUCCEEDED(picture->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out)));
+}
+
+} // namespace Grabber
