@@ -544,6 +544,14 @@ private:
     bool controlRegionCleared_ = true;
     int hotSection_ = -1;
     int pressedSection_ = -1;
+    // The row text height of the last font the rows were drawn in.
+    struct TextHeightOfFont
+    {
+        UnicodeString name;
+        int height = 0;
+        TFontStyles style;
+        int textHeight = 0;
+    } textHeightFont_;
     int expandSize_ = 9;
     int checkWidth_ = 11;
     int checkHeight_ = 11;

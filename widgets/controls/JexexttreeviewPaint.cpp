@@ -805,7 +805,13 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
                         : hot         ? look_.ActiveFontColor
                                       : look_.FontColor);
     C->Brush()->SetStyle(bsClear);
-    const int textTop = (rowHeight - C->TextHeight(u"Text")) / 2;
+    // The text height of the row's font, measured once per font rather than once per row.
+    if (!(textHeightFont_.name == C->Font()->Name() && textHeightFont_.height == C->Font()->Height() &&
+          textHeightFont_.style == C->Font()->Style())) {
+        textHeightFont_ = {C->Font()->Name(), C->Font()->Height(), C->Font()->Style(),
+                           C->TextHeight(u"Text")};
+    }
+    const int textTop = (rowHeight - textHeightFont_.textHeight) / 2;
     const int tx = GetItemOffSet(node, 0);
     C->TextRect(TRect(rect.left + tx, rect.top + 1, rect.left + section0 - 2, rect.bottom - 1),
                 rect.left + tx, rect.top + textTop, REZOVUZI::ClipString(node->Text(), C, section0 - tx - 2));
@@ -817,7 +823,9 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         const TJEXExtTreeSubItem* sub = node->SubItems().GetSubItem(i);
         const int image = highlighted ? sub->SelectedIndex() : sub->ImageIndex();
         const bool showImage = images_ && image >= 0;
-        const int content = C->TextWidth(sub->Text()) + (showImage ? images_->Width() + kSpacing : 0);
+        // A left-aligned cell needs no width: only the clipping below looks at it.
+        const int textWidth = s.Alignment == taLeftJustify ? -1 : C->TextWidth(sub->Text());
+        const int content = std::max(textWidth, 0) + (showImage ? images_->Width() + kSpacing : 0);
         int x;
         if (kSpacing + content < s.Width && s.Alignment == taRightJustify) {
             x = left + s.Width - content - kSpacing;
@@ -834,7 +842,10 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
             x += images_->Width() + kSpacing;
         }
         C->TextRect(TRect(rect.left + x, rect.top + 1, rect.left + right, rect.bottom - 1), rect.left + x,
-                    rect.top + textTop, REZOVUZI::ClipString(sub->Text(), C, right - x));
+                    rect.top + textTop,
+                    textWidth >= 0 && textWidth <= right - x
+                        ? sub->Text()
+                        : REZOVUZI::ClipString(sub->Text(), C, right - x));
         left = right;
     }
     C->Brush()->SetStyle(bsSolid);
