@@ -3,6 +3,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/WinString.h"
+#include "platform/win/gdi/WinGdi.h"
 
 namespace REZOVUZI {
 
@@ -145,13 +146,35 @@ UnicodeString LastString(const UnicodeString& s)
     return s;
 }
 
+namespace {
+
+// Whether the text fits without measuring it: no character is wider than the font's widest one,
+// so length x widest bounds the text's width. Only for characters the font draws itself (up to
+// Latin Extended-B); others may come from a wider fallback font.
+bool FitsUnmeasured(const UnicodeString& s, TCanvas* canvas, LONG width)
+{
+    TEXTMETRICW tm{};
+    if (!GetTextMetricsW(canvas->Handle(), &tm) || tm.tmMaxCharWidth <= 0 ||
+        static_cast<long long>(s.Length()) * tm.tmMaxCharWidth > width) {
+        return false;
+    }
+    for (char16_t c : s.Std()) {
+        if (c >= 0x0250) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 UnicodeString ClipString(const UnicodeString& s, TCanvas* canvas, LONG width)
 {
     if (!canvas) {
         return {};
     }
     try {
-        if (canvas->TextWidth(s) <= width) {
+        if (FitsUnmeasured(s, canvas, width) || canvas->TextWidth(s) <= width) {
             return s;
         }
         for (int n = s.Length(); n >= 1; --n) {

@@ -138,7 +138,12 @@ QImage TspSkinCustomControl::ControlImage()
     if (image.isNull()) {
         return QImage();
     }
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture (RGB32: every alpha byte 255) is already premultiplied.
+    if (image.format() == QImage::Format_RGB32) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     if (!alphaBlend_) {
         return image;
     }

@@ -1112,15 +1112,40 @@ QImage ToQImage(TBitmap* bitmap)
     if (!bitmap || bitmap->Empty()) {
         return QImage();
     }
-    QImage raw = Gdi::PictureOf(bitmap->Handle());
-    if (bitmap->AlphaFormat() != afIgnored && Gdi::BitsPerPixel(bitmap->Handle()) == 32) {
+    const HBITMAP handle = bitmap->Handle();
+    const bool alpha = bitmap->AlphaFormat() != afIgnored && Gdi::BitsPerPixel(handle) == 32;
+    const QImage* stored = Gdi::ImageOf(handle);
+    if (!alpha && stored && !Gdi::IsBottomUp(handle) && !stored->isNull() &&
+        stored->format() == QImage::Format_ARGB32_Premultiplied) {
+        // The common case, an opaque top-down 32-bit picture: one pass from the stored pixels
+        // into the result, the alpha bytes set on the way.
+        const int w = stored->width(), h = stored->height();
+        QImage out(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(stored->constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                to[x] = from[x] | 0xFF000000u;
+            }
+        }
+        return out;
+    }
+    QImage raw = Gdi::PictureOf(handle);
+    if (alpha) {
         return raw.convertToFormat(QImage::Format_ARGB32);
     }
-    for (int y = 0; y < raw.height(); ++y) {
+    // Opaque pixels: premultiplied with alpha 255 are the same bytes as RGB32, so the picture is
+    // taken over as it is instead of converted into a second copy.
+    const int w = raw.width(), h = raw.height();
+    for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(raw.scanLine(y));
-        for (int x = 0; x < raw.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             line[x] |= 0xFF000000u;
         }
+    }
+    if (raw.format() == QImage::Format_ARGB32_Premultiplied || raw.format() == QImage::Format_ARGB32) {
+        raw.reinterpretAsFormat(QImage::Format_RGB32);
+        return raw;
     }
     return raw.convertToFormat(QImage::Format_RGB32);
 }

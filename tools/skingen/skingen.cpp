@@ -7,6 +7,7 @@
 // inspection.
 
 #include "platform/skin/SkinCtrlData.h"
+#include "platform/skin/SkinValues.h"
 #include "platform/skin/TspCompressedStoredSkin.h"
 #include "platform/skin/TspSkinData.h"
 #include "platform/vcl/IniFiles.h"
@@ -429,6 +430,27 @@ std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std:
     for (const auto& c : timelineColors) {
         ini.WriteInteger(u"QivTimeline", c.key, ColorNumber(c.color));
     }
+    // The tree view with columns: light text on the dark field, a blue selection with white text,
+    // the chevrons of the pack's tree view as its expand pictures.
+    const struct
+    {
+        const char16_t* key;
+        QColor color;
+    } treeColors[] = {{u"FontColor", kText},
+                      {u"RootItemFontColor", kText},
+                      {u"ItemColor", kField},
+                      {u"ItemSecondColor", kWindow},
+                      {u"ItemActiveColor", kAccent},
+                      {u"SelectedFontColor", Qt::white},
+                      {u"ActiveFontColor", kAccentLight},
+                      {u"GridColor", kBorder},
+                      {u"LevelDrawColor", kGray},
+                      {u"DisabledFontColor", kGray}};
+    for (const auto& c : treeColors) {
+        ini.WriteInteger(u"JEXExtTreeView", c.key, ColorNumber(c.color));
+    }
+    spWriteRect(&ini, u"JEXExtTreeView", u"Expand", R(L.collapse));
+    spWriteRect(&ini, u"JEXExtTreeView", u"NotExpand", R(L.expand));
     ini.WriteInteger(u"SKINCONTROLS", u"count", count);
     return "\xEF\xBB\xBF" + ini.Text();
 }

@@ -26,6 +26,9 @@
 #include <vector>
 
 class TJEXExtTreeView;
+class TJEXExtTreeViewSkinData;
+class TspDataSkinButtonControl;
+class TspDataSkinCheckRadioControl;
 class TJEXExtTreeViewNode;
 class TJEXExtTreeViewNodes;
 
@@ -494,6 +497,15 @@ private:
     void EditKeyPress(TObject* Sender, char16_t& Key);
     void EditExit(TObject* Sender);
     void SetRowFont(TCanvas* C, const TJEXExtTreeViewNode* node) const;
+    // The skin: the tree's own entry and picture, the check box entry (with a picture), and the
+    // pictures of a node's expand button and check box (empty without skin).
+    const TJEXExtTreeViewSkinData* TreeSkin() const;
+    TBitmap* TreeSkinPicture() const;
+    const TspDataSkinCheckRadioControl* CheckSkin() const;
+    TRect ExpandImage(const TJEXExtTreeViewNode* node) const;
+    TRect CheckImage(const TJEXExtTreeViewNode* node) const;
+    void DrawSkinHeader(TBitmap* B, const TspDataSkinButtonControl& entry, TBitmap* picture, int hp);
+    void DrawHeaderTexts(TCanvas* C, int hp, const TspDataSkinButtonControl* entry);
     int HScrollPos() const;
     void BringIntoView(TJEXExtTreeViewNode* node);
     void SortLevel(TJEXExtTreeViewNode* node, bool ascending, const TJEXTreeSortCompare& compare);
@@ -532,6 +544,14 @@ private:
     bool controlRegionCleared_ = true;
     int hotSection_ = -1;
     int pressedSection_ = -1;
+    // The row text height of the last font the rows were drawn in.
+    struct TextHeightOfFont
+    {
+        UnicodeString name;
+        int height = 0;
+        TFontStyles style;
+        int textHeight = 0;
+    } textHeightFont_;
     int expandSize_ = 9;
     int checkWidth_ = 11;
     int checkHeight_ = 11;

@@ -1,12 +1,103 @@
 // The tree view's geometry, scroll bars, embedded control and painting.
 
+#include "foundation/DrawingHelpers.h"
 #include "foundation/StringHelpers.h"
 #include "foundation/TJEXExtTreeViewSkinData.h"
+#include "platform/skin/SkinCtrlData.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/gdi/WinGdi.h"
 #include "widgets/controls/Jexexttreeview.h"
 
 #include <algorithm>
+
+namespace {
+
+// Draws the part source of a skin picture at (x, y), at most maxWidth pixels of it: a picture
+// with an alpha channel is blended, one without leaves out the pixels of the key colour.
+void DrawSkinPart(TCanvas* C, TBitmap* picture, const TRect& source, int x, int y, int maxWidth, TColor key)
+{
+    const int w = std::min(source.Width(), maxWidth);
+    const int h = source.Height();
+    if (!picture || w <= 0 || h <= 0) {
+        return;
+    }
+    TBitmap part;
+    part.SetPixelFormat(pf32bit);
+    part.SetSize(w, h);
+    part.Canvas()->CopyRect(TRect(0, 0, w, h), picture->Canvas(),
+                            TRect(source.left, source.top, source.left + w, source.bottom));
+    bool alpha = false;
+    for (int row = 0; row < h && !alpha; ++row) {
+        const auto* px = static_cast<const uint8_t*>(part.ScanLine(row));
+        for (int i = 0; i < w && !alpha; ++i) {
+            alpha = px[i * 4 + 3] != 0xFF;
+        }
+    }
+    if (alpha) {
+        part.SetAlphaFormat(afDefined);
+    } else {
+        part.SetTransparentColor(key);
+        part.SetTransparent(true);
+    }
+    C->Draw(x, y, &part);
+}
+
+} // namespace
+
+const TJEXExtTreeViewSkinData* TJEXExtTreeView::TreeSkin() const
+{
+    return FIndex >= 0 && SkinData()
+               ? const_cast<TJEXExtTreeView*>(this)->SkinEntry<TJEXExtTreeViewSkinData>()
+               : nullptr;
+}
+
+TBitmap* TJEXExtTreeView::TreeSkinPicture() const
+{
+    const TJEXExtTreeViewSkinData* sd = TreeSkin();
+    return sd ? SkinData()->Picture(sd->PictureIndex) : nullptr;
+}
+
+const TspDataSkinCheckRadioControl* TJEXExtTreeView::CheckSkin() const
+{
+    const TJEXExtTreeViewSkinData* sd = TreeSkin();
+    auto* entry =
+        sd ? dynamic_cast<TspDataSkinCheckRadioControl*>(SkinData()->GetControlByName(sd->SkinCheckBoxName))
+           : nullptr;
+    return entry && SkinData()->Picture(entry->PictureIndex) ? entry : nullptr;
+}
+
+TRect TJEXExtTreeView::ExpandImage(const TJEXExtTreeViewNode* node) const
+{
+    const TJEXExtTreeViewSkinData* sd = TreeSkin();
+    if (!sd || !TreeSkinPicture()) {
+        return TRect();
+    }
+    return node->Expanded() ? sd->Expand : sd->NotExpand;
+}
+
+TRect TJEXExtTreeView::CheckImage(const TJEXExtTreeViewNode* node) const
+{
+    const TspDataSkinCheckRadioControl* entry = CheckSkin();
+    if (!entry) {
+        return TRect();
+    }
+    // The pack's check entry has checked and unchecked pictures in a normal, a hot and a disabled
+    // form; a partly checked node shows the greyed (disabled) tick.
+    const bool hot = hotNodeIndex_ != -1 && items_->GetItem(hotNodeIndex_) == node;
+    switch (node->Checked()) {
+    case 1:
+        return !Enabled()                                      ? entry->DisabledCheckImageRect
+               : hot && !entry->ActiveCheckImageRect.IsEmpty() ? entry->ActiveCheckImageRect
+                                                               : entry->CheckImageRect;
+    case 2:
+        return entry->DisabledCheckImageRect.IsEmpty() ? entry->CheckImageRect
+                                                       : entry->DisabledCheckImageRect;
+    default:
+        return !Enabled()                                        ? entry->DisabledUnCheckImageRect
+               : hot && !entry->ActiveUnCheckImageRect.IsEmpty() ? entry->ActiveUnCheckImageRect
+                                                                 : entry->UnCheckImageRect;
+    }
+}
 
 // ---- Geometry ----
 
@@ -158,8 +249,11 @@ TRect TJEXExtTreeView::GetExpandRect(const TJEXExtTreeViewNode* node) const
     if (x >= limit) {
         return TRect();
     }
-    const int top = (itemHeight_ - expandSize_) / 2;
-    return TRect(x, top, std::min(x + expandSize_, limit), top + expandSize_);
+    const TRect image = ExpandImage(node);
+    const int w = image.IsEmpty() ? expandSize_ : image.Width();
+    const int h = image.IsEmpty() ? expandSize_ : image.Height();
+    const int top = (itemHeight_ - h) / 2;
+    return TRect(x, top, std::min(x + w, limit), top + h);
 }
 
 TRect TJEXExtTreeView::GetCheckRect(const TJEXExtTreeViewNode* node) const
@@ -172,8 +266,11 @@ TRect TJEXExtTreeView::GetCheckRect(const TJEXExtTreeViewNode* node) const
     if (x >= limit) {
         return TRect();
     }
-    const int top = (itemHeight_ - checkHeight_) / 2;
-    return TRect(x, top, std::min(x + checkWidth_, limit), top + checkHeight_);
+    const TRect image = CheckImage(node);
+    const int w = image.IsEmpty() ? checkWidth_ : image.Width();
+    const int h = image.IsEmpty() ? checkHeight_ : image.Height();
+    const int top = (itemHeight_ - h) / 2;
+    return TRect(x, top, std::min(x + w, limit), top + h);
 }
 
 TRect TJEXExtTreeViewNode::DisplayRect(int code) const
@@ -350,6 +447,10 @@ void TJEXExtTreeView::ChangeSkinData()
         if (sd->Expand.Width() > 0) {
             expandSize_ = sd->Expand.Width();
         }
+        if (const TspDataSkinCheckRadioControl* check = CheckSkin()) {
+            checkWidth_ = check->CheckImageRect.Width() > 0 ? check->CheckImageRect.Width() : 11;
+            checkHeight_ = check->CheckImageRect.Height() > 0 ? check->CheckImageRect.Height() : 11;
+        }
         look_.FontName = sd->FontName;
         look_.FontHeight = sd->FontHeight;
         look_.FontStyle = sd->FontStyle;
@@ -408,6 +509,15 @@ void TJEXExtTreeView::DrawHeader(TBitmap* B)
     }
     TCanvas* C = B->Canvas();
     const int hp = hScrollBar_->Visible() ? hScrollBar_->Position() : 0;
+    const TJEXExtTreeViewSkinData* sd = TreeSkin();
+    auto* header =
+        sd ? dynamic_cast<TspDataSkinButtonControl*>(SkinData()->GetControlByName(sd->SkinHeaderName))
+           : nullptr;
+    TBitmap* picture = header ? SkinData()->Picture(header->PictureIndex) : nullptr;
+    if (header && picture && !header->SkinRect.IsEmpty()) {
+        DrawSkinHeader(B, *header, picture, hp);
+        return;
+    }
     C->Pen()->SetColor(0x808080);
     C->Brush()->SetColor(clBtnFace);
     C->Brush()->SetStyle(bsSolid);
@@ -423,10 +533,53 @@ void TJEXExtTreeView::DrawHeader(TBitmap* B)
     C->Font()->SetHeight(12);
     C->Font()->SetStyle(TFontStyles());
     C->Font()->SetColor(Enabled() ? 0 : look_.DisabledFontColor);
+    DrawHeaderTexts(C, hp, nullptr);
+}
+
+void TJEXExtTreeView::DrawSkinHeader(TBitmap* B, const TspDataSkinButtonControl& entry, TBitmap* picture,
+                                     int hp)
+{
+    // Each section, then the space after the last one, as the button's picture: pressed, hot or
+    // normal; the walk stops at the first rectangle narrower than a pixel.
+    int left = 0;
+    for (int i = 0; i <= static_cast<int>(sections_.size()); ++i) {
+        const bool trailing = i == static_cast<int>(sections_.size());
+        const int right = trailing ? std::max(Width() + hp, left) : left + sections_[i].Width;
+        const TRect r(left - hp, 0, right - hp, headerHeight_);
+        if (r.Width() < 1) {
+            break;
+        }
+        TRect source = entry.SkinRect;
+        if (!trailing && i == pressedSection_ && !entry.DownSkinRect.IsEmpty()) {
+            source = entry.DownSkinRect;
+        } else if (!trailing && i == hotSection_ && !entry.ActiveSkinRect.IsEmpty()) {
+            source = entry.ActiveSkinRect;
+        }
+        DrawSkinRect(picture, B, r, source, entry.ClRect, entry.LTPoint, entry.RTPoint, entry.LBPoint,
+                     entry.RBPoint);
+        left = right;
+    }
+    TCanvas* C = B->Canvas();
+    C->Font()->SetName(entry.FontName);
+    C->Font()->SetHeight(entry.FontHeight);
+    C->Font()->SetStyle(entry.FontStyle);
+    DrawHeaderTexts(C, hp, &entry);
+}
+
+void TJEXExtTreeView::DrawHeaderTexts(TCanvas* C, int hp, const TspDataSkinButtonControl* entry)
+{
     C->Brush()->SetStyle(bsClear);
-    left = 0;
+    int left = 0;
     const int textTop = (headerHeight_ - C->TextHeight(u"Item1")) / 2;
-    for (const TJEXTreeHeaderSection& s : sections_) {
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const TJEXTreeHeaderSection& s = sections_[i];
+        if (entry) {
+            const int index = static_cast<int>(i);
+            C->Font()->SetColor(!Enabled()                 ? look_.DisabledFontColor
+                                : index == pressedSection_ ? entry->DownFontColor
+                                : index == hotSection_     ? entry->ActiveFontColor
+                                                           : entry->FontColor);
+        }
         const bool image = headerImages_ && s.ImageIndex >= 0;
         const int content = C->TextWidth(s.Text) + (s.Alignment != taCenter ? kSpacing : 0) +
                             (image ? headerImages_->Width() + kSpacing : 0);
@@ -570,23 +723,29 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         const TRect e = GetExpandRect(node);
         if (!e.IsEmpty()) {
             const TRect r(rect.left + e.left, rect.top + e.top, rect.left + e.right, rect.top + e.bottom);
-            const bool cut = e.Width() < expandSize_;
-            const int midY = r.top + expandSize_ / 2;
-            const int midX = r.left + expandSize_ / 2;
-            if (!cut) {
-                C->Brush()->SetStyle(bsClear);
-                C->Rectangle(r);
-            } else {
-                C->MoveTo(r.right, r.bottom - 1);
-                C->LineTo(r.left, r.bottom - 1);
-                C->LineTo(r.left, r.top);
-                C->LineTo(r.right, r.top);
+            const TRect image = ExpandImage(node);
+            if (!image.IsEmpty()) {
+                DrawSkinPart(C, TreeSkinPicture(), image, r.left, r.top, e.Width(), look_.TransparentColor);
             }
-            C->MoveTo(r.left + 2, midY);
-            C->LineTo(std::min(r.left + expandSize_ - 2, r.right), midY);
-            if (!node->Expanded() && midX < r.right) {
-                C->MoveTo(midX, r.top + 2);
-                C->LineTo(midX, r.bottom - 2);
+            const bool cut = e.Width() < expandSize_;
+            if (image.IsEmpty()) {
+                const int midY = r.top + expandSize_ / 2;
+                const int midX = r.left + expandSize_ / 2;
+                if (!cut) {
+                    C->Brush()->SetStyle(bsClear);
+                    C->Rectangle(r);
+                } else {
+                    C->MoveTo(r.right, r.bottom - 1);
+                    C->LineTo(r.left, r.bottom - 1);
+                    C->LineTo(r.left, r.top);
+                    C->LineTo(r.right, r.top);
+                }
+                C->MoveTo(r.left + 2, midY);
+                C->LineTo(std::min(r.left + expandSize_ - 2, r.right), midY);
+                if (!node->Expanded() && midX < r.right) {
+                    C->MoveTo(midX, r.top + 2);
+                    C->LineTo(midX, r.bottom - 2);
+                }
             }
         }
     }
@@ -595,28 +754,36 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         const TRect k = GetCheckRect(node);
         if (!k.IsEmpty()) {
             const TRect r(rect.left + k.left, rect.top + k.top, rect.left + k.right, rect.top + k.bottom);
-            const bool cut = k.Width() < checkWidth_;
-            C->Brush()->SetStyle(bsClear);
-            C->Pen()->SetColor(0);
-            if (!cut) {
-                C->Rectangle(r);
-            } else {
-                C->MoveTo(r.right, r.bottom - 1);
-                C->LineTo(r.left, r.bottom - 1);
-                C->LineTo(r.left, r.top);
-                C->LineTo(r.right, r.top);
+            const TRect image = CheckImage(node);
+            if (!image.IsEmpty()) {
+                const TspDataSkinCheckRadioControl* entry = CheckSkin();
+                DrawSkinPart(C, SkinData()->Picture(entry->PictureIndex), image, r.left, r.top, k.Width(),
+                             look_.TransparentColor);
             }
-            if (node->Checked() == 1 || node->Checked() == 2) {
-                const int cx = r.left + checkWidth_ / 2;
-                C->Pen()->SetWidth(2);
-                C->Pen()->SetColor(node->Checked() == 1 ? 0 : 0x808080);
-                const TPoint tick[3] = {{cx - 3, r.bottom - 6}, {cx, r.bottom - 3}, {cx + 3, r.top + 2}};
-                C->MoveTo(tick[0].x, tick[0].y);
-                for (int i = 1; i < 3; ++i) {
-                    const int ex = std::min(tick[i].x, r.right);
-                    C->LineTo(ex, tick[i].y);
+            const bool cut = k.Width() < checkWidth_;
+            if (image.IsEmpty()) {
+                C->Brush()->SetStyle(bsClear);
+                C->Pen()->SetColor(0);
+                if (!cut) {
+                    C->Rectangle(r);
+                } else {
+                    C->MoveTo(r.right, r.bottom - 1);
+                    C->LineTo(r.left, r.bottom - 1);
+                    C->LineTo(r.left, r.top);
+                    C->LineTo(r.right, r.top);
                 }
-                C->Pen()->SetWidth(1);
+                if (node->Checked() == 1 || node->Checked() == 2) {
+                    const int cx = r.left + checkWidth_ / 2;
+                    C->Pen()->SetWidth(2);
+                    C->Pen()->SetColor(node->Checked() == 1 ? 0 : 0x808080);
+                    const TPoint tick[3] = {{cx - 3, r.bottom - 6}, {cx, r.bottom - 3}, {cx + 3, r.top + 2}};
+                    C->MoveTo(tick[0].x, tick[0].y);
+                    for (int i = 1; i < 3; ++i) {
+                        const int ex = std::min(tick[i].x, r.right);
+                        C->LineTo(ex, tick[i].y);
+                    }
+                    C->Pen()->SetWidth(1);
+                }
             }
         }
     }
@@ -638,7 +805,13 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
                         : hot         ? look_.ActiveFontColor
                                       : look_.FontColor);
     C->Brush()->SetStyle(bsClear);
-    const int textTop = (rowHeight - C->TextHeight(u"Text")) / 2;
+    // The text height of the row's font, measured once per font rather than once per row.
+    if (!(textHeightFont_.name == C->Font()->Name() && textHeightFont_.height == C->Font()->Height() &&
+          textHeightFont_.style == C->Font()->Style())) {
+        textHeightFont_ = {C->Font()->Name(), C->Font()->Height(), C->Font()->Style(),
+                           C->TextHeight(u"Text")};
+    }
+    const int textTop = (rowHeight - textHeightFont_.textHeight) / 2;
     const int tx = GetItemOffSet(node, 0);
     C->TextRect(TRect(rect.left + tx, rect.top + 1, rect.left + section0 - 2, rect.bottom - 1),
                 rect.left + tx, rect.top + textTop, REZOVUZI::ClipString(node->Text(), C, section0 - tx - 2));
@@ -650,7 +823,9 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         const TJEXExtTreeSubItem* sub = node->SubItems().GetSubItem(i);
         const int image = highlighted ? sub->SelectedIndex() : sub->ImageIndex();
         const bool showImage = images_ && image >= 0;
-        const int content = C->TextWidth(sub->Text()) + (showImage ? images_->Width() + kSpacing : 0);
+        // A left-aligned cell needs no width: only the clipping below looks at it.
+        const int textWidth = s.Alignment == taLeftJustify ? -1 : C->TextWidth(sub->Text());
+        const int content = std::max(textWidth, 0) + (showImage ? images_->Width() + kSpacing : 0);
         int x;
         if (kSpacing + content < s.Width && s.Alignment == taRightJustify) {
             x = left + s.Width - content - kSpacing;
@@ -667,7 +842,10 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
             x += images_->Width() + kSpacing;
         }
         C->TextRect(TRect(rect.left + x, rect.top + 1, rect.left + right, rect.bottom - 1), rect.left + x,
-                    rect.top + textTop, REZOVUZI::ClipString(sub->Text(), C, right - x));
+                    rect.top + textTop,
+                    textWidth >= 0 && textWidth <= right - x
+                        ? sub->Text()
+                        : REZOVUZI::ClipString(sub->Text(), C, right - x));
         left = right;
     }
     C->Brush()->SetStyle(bsSolid);

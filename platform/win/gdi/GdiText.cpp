@@ -127,8 +127,10 @@ QFont FontOf(HFONT font)
 TEXTMETRICW MetricsOf(const QFont& font)
 {
     static std::mutex mutex;
-    static QHash<QString, TEXTMETRICW> cache;
-    const QString key = font.key();
+    // Keyed by the font itself: building its key text on every text call cost more than the
+    // measuring it saves.
+    static QHash<QFont, TEXTMETRICW> cache;
+    const QFont& key = font;
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = cache.constFind(key);

@@ -2,6 +2,11 @@
 
 #include "widgets/controls/Jexexttreeview.h"
 
+#include "foundation/TJEXExtTreeViewSkinData.h"
+#include "foundation/TSkinData.h"
+#include "platform/skin/SkinCtrlData.h"
+#include "platform/skin/TspSkinData.h"
+
 #include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -184,4 +189,75 @@ TEST_F(ExtTreeViewGeometry, PaintsTreeLinesButtonsChecksAndColumns)
     const std::string file = (scratch.Path() / "tree.png").string();
     image.save(QString::fromStdString(file));
     TestSupport::KeepArtifact(file, "exttreeview-plain.png");
+}
+
+TEST_F(ExtTreeViewGeometry, PaintsTheSkinsPictures)
+{
+    TSkinData skin(nullptr);
+    ASSERT_TRUE(skin.GlobalSkinData);
+    view->SetSkinData(skin.GlobalSkinData);
+    view->AddSection(u"Size");
+    view->SetSectionText(0, u"Name");
+    view->SetSectionWidth(0, 130);
+    view->SetSectionWidth(1, 60);
+    view->SetShowStateImages(true);
+    TJEXExtTreeViewNodes* items = view->Items();
+    TJEXExtTreeViewNode* root = items->AddChild(nullptr, u"Videos");
+    TJEXExtTreeViewNode* a = items->AddChild(root, u"holiday.mp4");
+    items->AddChild(root, u"party.avi");
+    TJEXExtTreeViewNode* closed = items->AddChild(nullptr, u"Pictures");
+    items->AddChild(closed, u"beach.jpg");
+    root->Expand(false);
+    a->SetChecked(1);
+    a->SetSelected(true);
+    const QImage image = view->ControlImage();
+
+    TspSkinData* data = skin.GlobalSkinData;
+    auto* header = dynamic_cast<TspDataSkinButtonControl*>(data->GetControlByName(u"resizebutton"));
+    auto* check = dynamic_cast<TspDataSkinCheckRadioControl*>(data->GetControlByName(u"checkbox"));
+    ASSERT_TRUE(header && check);
+    const QImage* picture = data->PictureImage(header->PictureIndex);
+    ASSERT_TRUE(picture);
+    // The header is the button's picture (its middle), not the grey frames of the plain look.
+    const TRect hs = header->SkinRect;
+    EXPECT_EQ(image.pixelColor(60, view->HeaderHeight() / 2),
+              picture->pixelColor((hs.left + hs.right) / 2, (hs.top + hs.bottom) / 2));
+
+    // The expand pictures have the skin's sizes, drawn over the row colour (their transparent
+    // pixels show the row, never black).
+    const auto* sd = dynamic_cast<const TJEXExtTreeViewSkinData*>(data->GetControlByName(u"JEXExtTreeView"));
+    ASSERT_TRUE(sd);
+    ASSERT_FALSE(sd->Expand.IsEmpty());
+    EXPECT_EQ(view->GetExpandRect(root).Width(), sd->Expand.Width());
+    EXPECT_EQ(view->GetExpandRect(closed).Height(), sd->NotExpand.Height());
+    const int headerH = view->GetHeaderHeight();
+    const TRect e = view->GetExpandRect(closed);
+    const int closedTop = headerH + 3 * view->ItemHeight();
+    const QColor rowColour = image.pixelColor(125, closedTop + 1);
+    EXPECT_EQ(image.pixelColor(e.left, closedTop + e.top), rowColour);
+    bool chevron = false;
+    for (int x = e.left; x < e.right; ++x) {
+        for (int y = e.top; y < e.bottom; ++y) {
+            const QColor c = image.pixelColor(x, closedTop + y);
+            chevron = chevron || (c.red() > rowColour.red() + 40 && c.blue() > rowColour.blue() + 40);
+        }
+    }
+    EXPECT_TRUE(chevron);
+
+    // The check box is the checked picture; the selected row is the skin's blue with light text.
+    const TRect k = view->GetCheckRect(a);
+    EXPECT_EQ(k.Width(), check->CheckImageRect.Width());
+    const int aTop = headerH + view->ItemHeight();
+    const TRect& ci = check->CheckImageRect;
+    const QImage* checkPicture = data->PictureImage(check->PictureIndex);
+    const QColor inPicture = checkPicture->pixelColor((ci.left + ci.right) / 2, (ci.top + ci.bottom) / 2);
+    if (inPicture.alpha() == 255) {
+        EXPECT_EQ(image.pixelColor(k.left + k.Width() / 2, aTop + k.top + k.Height() / 2), inPicture);
+    }
+    EXPECT_EQ(image.pixelColor(190, aTop + view->ItemHeight() / 2), QColor(47, 111, 235));
+
+    TestSupport::ScratchFolder scratch;
+    const std::string file = (scratch.Path() / "tree.png").string();
+    image.scaled(image.width() * 2, image.height() * 2).save(QString::fromStdString(file));
+    TestSupport::KeepArtifact(file, "exttreeview-skinned.png");
 }
