@@ -6,6 +6,7 @@
 
 #include "widgets/controls/Jextabcontrol.h"
 
+#include "foundation/TSkinData.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
@@ -429,4 +430,25 @@ TEST_F(TabControl, OneScrollImageShowsOnTheForwardButtonOnly)
     EXPECT_EQ(image.pixelColor(forward.left + 10, forward.top + 10), QColor(0, 255, 0));
     EXPECT_EQ(image.pixelColor(backward.left + 10, backward.top + 10), QColor(213, 213, 213));
     ExpectGolden(*tabs, "tabcontrol-scroll");
+}
+
+TEST_F(TabControl, BindsTheSkinEntry)
+{
+    TSkinData skin(nullptr);
+    ASSERT_NE(skin.GlobalSkinData, nullptr);
+    AddTabs(3);
+    tabs->SetSkinDataName(u"JEXTabControl");
+    tabs->SetSkinData(skin.GlobalSkinData);
+    TJEXTabControlSkinData* entry = tabs->TabSkin();
+    ASSERT_NE(entry, nullptr) << "no tab control entry in the suite's skin";
+    // The close button takes the entry's size and offsets.
+    const TRect tab = tabs->GetTabRect(0);
+    const int w = entry->CloseButtonRect.Width(), h = entry->CloseButtonRect.Height();
+    EXPECT_EQ(tabs->GetCloseButtonRect(0), TRect(tab.right - entry->ButtonOffsetX - w, entry->ButtonOffsetY,
+                                                 tab.right - entry->ButtonOffsetX, entry->ButtonOffsetY + h));
+    EXPECT_FALSE(tabs->ControlImage().isNull());
+    // Unbound, the plain look comes back.
+    tabs->SetSkinData(nullptr);
+    EXPECT_EQ(tabs->TabSkin(), nullptr);
+    EXPECT_EQ(tabs->ControlImage().pixelColor(100, 60), QColor(95, 95, 95));
 }
