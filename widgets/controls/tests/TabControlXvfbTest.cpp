@@ -1,7 +1,7 @@
 // The tab control under the real mouse on a private X display: a release over another tab than
 // the pressed one selects nothing, a click selects, the close button closes the selected last tab
 // and then the only one, OnChanging can refuse, and tab 0 of A B C D dragged to the insert
-// position 3 gives B C A D.
+// position 3 gives B C A D; Ctrl+Tab and Ctrl+Shift+Tab walk the selection.
 
 #include "widgets/controls/Jextabcontrol.h"
 
@@ -11,6 +11,7 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,24 @@ TEST(ChildProcess, TabControlMouse)
     ASSERT_TRUE(Drive({"click", "1"}, [&] { return refused == 1; }));
     EXPECT_EQ(tabs->TabIndex(), 3);
     tabs->OnChanging = nullptr;
+
+    // Keys: Ctrl+Shift+Tab and Ctrl+Tab walk the selection (not past the last tab); Tab alone
+    // stays with the control.
+    int keyUps = 0;
+    tabs->OnKeyUp = [&](TObject*, WORD& k, TShiftState) {
+        if (k == VK_TAB) {
+            ++keyUps;
+        }
+    };
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return tabs->Focused(); }, 5000));
+    ASSERT_TRUE(Drive({"key", "ctrl+shift+Tab"}, [&] { return tabs->TabIndex() == 2; }));
+    ASSERT_TRUE(Drive({"key", "ctrl+Tab"}, [&] { return tabs->TabIndex() == 3; }));
+    keyUps = 0;
+    ASSERT_TRUE(Drive({"key", "ctrl+Tab"}, [&] { return keyUps >= 1; }));
+    EXPECT_EQ(tabs->TabIndex(), 3);
+    keyUps = 0;
+    ASSERT_TRUE(Drive({"key", "Tab"}, [&] { return keyUps >= 1; }));
+    EXPECT_TRUE(tabs->Focused());
 
     // The close button of the selected last tab: the new last tab is selected.
     auto clickClose = [&] {
