@@ -2,6 +2,7 @@
 
 #include "platform/com/ComStream.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/win/WinInput.h"
 
 #include <algorithm>
@@ -16,6 +17,23 @@ int Trunc(double v)
 
 // The line a caption takes: its height is measured on this text.
 constexpr const char16_t* kMeasureText = u"Qhlgyj";
+
+// What the translation and skin packs set by name.
+bool PublishAnimateButtons()
+{
+    RegisterEnumType<TJEXTypeAnimation>(u"TJEXTypeAnimation", {u"abTransparent", u"abStretch"});
+    TPropertyTable<TJEXAnimateButtons, TspSkinCustomControl>()
+        .Add<&TJEXAnimateButtons::AnimationType, &TJEXAnimateButtons::SetAnimationType>(u"AnimationType")
+        .Add<&TJEXAnimateButtons::SmallImage, &TJEXAnimateButtons::SetSmallImage>(u"SmallImage")
+        .Add<&TJEXAnimateButtons::DownImage, &TJEXAnimateButtons::SetDownImage>(u"DownImage")
+        .Add<&TJEXAnimateButtons::SelectImage, &TJEXAnimateButtons::SetSelectImage>(u"SelectImage")
+        .Add<&TJEXAnimateButtons::AnimationTime, &TJEXAnimateButtons::SetAnimationTime>(u"AnimationTime")
+        .Add<&TJEXAnimateButtons::AnimationStep, &TJEXAnimateButtons::SetAnimationStep>(u"AnimationStep")
+        .Add<&TJEXAnimateButtons::BtnInterval, &TJEXAnimateButtons::SetBtnInterval>(u"BtnInterval")
+        .Add<&TJEXAnimateButtons::TextOffset, &TJEXAnimateButtons::SetTextOffset>(u"TextOffset")
+        .Add<&TJEXAnimateButtons::ButtonsCount>(u"ButtonsCount");
+    return true;
+}
 
 } // namespace
 
@@ -77,6 +95,8 @@ TJEXAnimateButtons::TJEXAnimateButtons(TComponent* AOwner)
     FHintTimer->OnTimer = [this](TObject* Sender) { HintTimerTick(Sender); };
     FSavedHint = Hint();
     SetParentFont(true);
+    static const bool published = PublishAnimateButtons();
+    (void)published;
 }
 
 TJEXAnimateButtons::~TJEXAnimateButtons()

@@ -1,5 +1,6 @@
 #include "widgets/controls/Jexbuttonspanel.h"
 
+#include "platform/vcl/TypInfo.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/gdi/WinGdi.h"
 
@@ -10,6 +11,26 @@ namespace {
 
 // The group index of the buttons in group style.
 constexpr int kGroupIndex = 7;
+
+// What the translation and skin packs set by name.
+bool PublishButtonsPanel()
+{
+    TPropertyTable<TJEXButtonItem, TPersistent>()
+        .Add<&TJEXButtonItem::Action, &TJEXButtonItem::SetAction>(u"Action")
+        .Add<&TJEXButtonItem::ImageIndex, &TJEXButtonItem::SetImageIndex>(u"ImageIndex")
+        .Add<&TJEXButtonItem::SkinDataName, &TJEXButtonItem::SetSkinDataName>(u"SkinDataName");
+    TPropertyTable<TJEXButtonsPanel, TspSkinPanel>()
+        .Add<&TJEXButtonsPanel::Items, &TJEXButtonsPanel::SetItems>(u"Items")
+        .Add<&TJEXButtonsPanel::GroupStyle, &TJEXButtonsPanel::SetGroupStyle>(u"GroupStyle")
+        .Add<&TJEXButtonsPanel::ButtonWidth, &TJEXButtonsPanel::SetButtonWidth>(u"ButtonWidth")
+        .Add<&TJEXButtonsPanel::ButtonHeight, &TJEXButtonsPanel::SetButtonHeight>(u"ButtonHeight")
+        .Add<&TJEXButtonsPanel::ButtonMargin, &TJEXButtonsPanel::SetButtonMargin>(u"ButtonMargin")
+        .Add<&TJEXButtonsPanel::Margin, &TJEXButtonsPanel::SetMargin>(u"Margin")
+        .Add<&TJEXButtonsPanel::ImageList, &TJEXButtonsPanel::SetImageList>(u"ImageList")
+        .Add<&TJEXButtonsPanel::DragButtons, &TJEXButtonsPanel::SetDragButtons>(u"DragButtons")
+        .Add<&TJEXButtonsPanel::ItemIndex, &TJEXButtonsPanel::SetItemIndex>(u"ItemIndex");
+    return true;
+}
 
 } // namespace
 
@@ -135,6 +156,8 @@ TJEXButtonsPanel::TJEXButtonsPanel(TComponent* AOwner)
     };
     SetSkinDataName(u"panel");
     SetControlStyle(ControlStyle() << csDisplayDragImage);
+    static const bool published = PublishButtonsPanel();
+    (void)published;
 }
 
 TJEXButtonsPanel::~TJEXButtonsPanel()

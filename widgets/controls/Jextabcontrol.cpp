@@ -1,5 +1,6 @@
 #include "widgets/controls/Jextabcontrol.h"
 
+#include "platform/vcl/TypInfo.h"
 #include "widgets/itemview/Mubanimation.h"
 
 #include <algorithm>
@@ -18,6 +19,41 @@ SharedTabAnimation& TabAnimation()
 {
     static SharedTabAnimation shared;
     return shared;
+}
+
+// What the translation and skin packs set by name.
+bool PublishTabControl()
+{
+    RegisterEnumType<ShowCloseButtonPolicyType>(
+        u"ShowCloseButtonPolicyType", {u"scbpSelectedOnly", u"scbpSelectedAndActivated", u"scbpAll"});
+    TPropertyTable<TTabControlButtons, TPersistent>()
+        .Add<&TTabControlButtons::ButtonsSpacing, &TTabControlButtons::SetButtonsSpacing>(u"ButtonsSpacing")
+        .Add<&TTabControlButtons::Images, &TTabControlButtons::SetImages>(u"Images");
+    TPropertyTable<TJEXTabControl, TspSkinCustomControl>()
+        .Add<&TJEXTabControl::TabIndex, &TJEXTabControl::SetTabIndex>(u"TabIndex")
+        .Add<&TJEXTabControl::TabHeight, &TJEXTabControl::SetTabHeight>(u"TabHeight")
+        .Add<&TJEXTabControl::TabSpacing, &TJEXTabControl::SetTabSpacing>(u"TabSpacing")
+        .Add<&TJEXTabControl::TabsFrontOffset, &TJEXTabControl::SetTabsFrontOffset>(u"TabsFrontOffset")
+        .Add<&TJEXTabControl::TabsRearOffset, &TJEXTabControl::SetTabsRearOffset>(u"TabsRearOffset")
+        .Add<&TJEXTabControl::MinTabWidth, &TJEXTabControl::SetMinTabWidth>(u"MinTabWidth")
+        .Add<&TJEXTabControl::MaxTabWidth, &TJEXTabControl::SetMaxTabWidth>(u"MaxTabWidth")
+        .Add<&TJEXTabControl::ScrollButtonWidth, &TJEXTabControl::SetScrollButtonWidth>(u"ScrollButtonWidth")
+        .Add<&TJEXTabControl::ScrollButtonHeight, &TJEXTabControl::SetScrollButtonHeight>(
+            u"ScrollButtonHeight")
+        .Add<&TJEXTabControl::ImageSpacing, &TJEXTabControl::SetImageSpacing>(u"ImageSpacing")
+        .Add<&TJEXTabControl::WheelTabsCount, &TJEXTabControl::SetWheelTabsCount>(u"WheelTabsCount")
+        .Add<&TJEXTabControl::TabsBackgroundTransparent, &TJEXTabControl::SetTabsBackgroundTransparent>(
+            u"TabsBackgroundTransparent")
+        .Add<&TJEXTabControl::Tabs, &TJEXTabControl::SetTabs>(u"Tabs")
+        .Add<&TJEXTabControl::TabButtons>(u"TabButtons")
+        .Add<&TJEXTabControl::Images, &TJEXTabControl::SetImages>(u"Images")
+        .Add<&TJEXTabControl::ScrollImages, &TJEXTabControl::SetScrollImages>(u"ScrollImages")
+        .Add<&TJEXTabControl::AllowDragTabs, &TJEXTabControl::SetAllowDragTabs>(u"AllowDragTabs")
+        .Add<&TJEXTabControl::DragTimerScrollInterval, &TJEXTabControl::SetDragTimerScrollInterval>(
+            u"DragTimerScrollInterval")
+        .Add<&TJEXTabControl::ShowCloseButtonPolicy, &TJEXTabControl::SetShowCloseButtonPolicy>(
+            u"ShowCloseButtonPolicy");
+    return true;
 }
 
 } // namespace
@@ -181,6 +217,8 @@ TJEXTabControl::TJEXTabControl(TComponent* AOwner)
     FDragAnimation->SetIntervalMultiplier(4);
     FDragAnimation->OnTick = [this](TObject* Sender) { OnDragAnimationTick(Sender); };
     FDragAnimation->Connect(FAnimationConnector.get());
+    static const bool published = PublishTabControl();
+    (void)published;
     UpdateViewportParams();
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/controls/Jextcpedit.h"
 
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
 
 #include <algorithm>
@@ -10,6 +11,14 @@ namespace {
 int Clamp255(int v)
 {
     return std::clamp(v, 0, 255);
+}
+
+// What the translation and skin packs set by name: the text, canonical on the way in.
+bool PublishTcpEdit()
+{
+    TPropertyTable<TJEXTCPEdit, TspSkinCustomEdit>().Add<&TJEXTCPEdit::GetText, &TJEXTCPEdit::SetText>(
+        u"Text");
+    return true;
 }
 
 } // namespace
@@ -22,6 +31,8 @@ TJEXTCPEdit::TJEXTCPEdit(TComponent* AOwner) : TspSkinCustomEdit(AOwner)
     SetText(u"0.0.0.0");
     FInsertMode = false;
     FSelDirection = 0;
+    static const bool published = PublishTcpEdit();
+    (void)published;
 }
 
 TJEXTCPEdit::~TJEXTCPEdit() = default;

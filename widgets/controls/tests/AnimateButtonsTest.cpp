@@ -9,6 +9,7 @@
 #include "platform/skin/TspPngImage.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,15 @@ TEST_F(AnimateButtons, ClicksMakeTheDownButton)
     // Outside every button and caption nothing happens.
     Press(5, 190);
     EXPECT_EQ(clicks.size(), 3u);
+}
+
+TEST_F(AnimateButtons, PublishedByName)
+{
+    SetPropValue(buttons, u"AnimationType", u"abStretch");
+    SetPropValue(buttons, u"AnimationStep", u"0");
+    SetObjectProp(buttons, u"SmallImage", small);
+    EXPECT_EQ(buttons->AnimationType(), abStretch);
+    EXPECT_EQ(buttons->AnimationStep(), 1);
+    EXPECT_EQ(buttons->SmallImage(), small);
+    EXPECT_EQ(GetPropValue(buttons, u"ButtonsCount"), UnicodeString(u"0"));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -218,4 +219,17 @@ TEST_F(ButtonsPanel, GroupStyleSelectsTheFirstAction)
     panel->SetGroupStyle(false);
     EXPECT_EQ(panel->Button(0)->GroupIndex(), 0);
     EXPECT_EQ(panel->ItemIndex(), -1);
+}
+
+TEST_F(ButtonsPanel, PublishedByName)
+{
+    AddItems(panel, 1);
+    SetPropValue(panel, u"ButtonWidth", u"5");
+    SetPropValue(panel, u"ButtonHeight", u"40");
+    SetPropValue(panel, u"GroupStyle", u"True");
+    SetPropValue(panel->Items()->Items(0), u"SkinDataName", u"own_button");
+    EXPECT_EQ(panel->ButtonWidth(), 56);
+    EXPECT_EQ(panel->Button(0)->Height(), 40);
+    EXPECT_TRUE(panel->GroupStyle());
+    EXPECT_EQ(panel->Button(0)->SkinDataName(), UnicodeString(u"own_button"));
 }

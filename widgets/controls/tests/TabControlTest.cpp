@@ -11,6 +11,7 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
 #include "widgets/itemview/Mubanimation.h"
 
@@ -451,4 +452,17 @@ TEST_F(TabControl, BindsTheSkinEntry)
     tabs->SetSkinData(nullptr);
     EXPECT_EQ(tabs->TabSkin(), nullptr);
     EXPECT_EQ(tabs->ControlImage().pixelColor(100, 60), QColor(95, 95, 95));
+}
+
+TEST_F(TabControl, PublishedByName)
+{
+    SetPropValue(tabs, u"Tabs", u"One\nTwo\nThree");
+    SetPropValue(tabs, u"ShowCloseButtonPolicy", u"scbpAll");
+    SetPropValue(tabs, u"TabHeight", u"24");
+    EXPECT_EQ(tabs->Tabs()->Count(), 3);
+    EXPECT_EQ(tabs->ShowCloseButtonPolicy(), scbpAll);
+    EXPECT_EQ(tabs->TabHeight(), 24);
+    SetPropValue(tabs->TabButtons(), u"ButtonsSpacing", u"6");
+    EXPECT_EQ(tabs->TabButtons()->ButtonsSpacing(), 6);
+    EXPECT_EQ(GetPropValue(tabs, u"TabIndex"), UnicodeString(u"0"));
 }

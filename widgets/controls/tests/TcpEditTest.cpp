@@ -11,6 +11,7 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ TEST(TcpEdit, OctetsAreClampedAndPlacesMapToOctets)
     edit->SelectOctet();
     EXPECT_EQ(edit->SelStart(), 3);
     EXPECT_EQ(edit->SelLength(), 3);
+}
+
+TEST(TcpEdit, TextPublishedByName)
+{
+    TForm form(nullptr);
+    auto* edit = new TJEXTCPEdit(&form);
+    edit->SetParent(&form);
+    SetPropValue(edit, u"Text", u"300.1");
+    EXPECT_EQ(GetPropValue(edit, u"Text"), UnicodeString(u"255.0.0.1"));
 }
 
 bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done)
