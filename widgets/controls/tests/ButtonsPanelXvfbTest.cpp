@@ -6,9 +6,11 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/gdi/WinGdi.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,18 @@
 #include <vector>
 
 namespace {
+
+// The form's picture as a bitmap file in the artefact folder.
+void Keep(TForm& form, const std::string& name)
+{
+    TBitmap shot;
+    shot.SetSize(form.ClientWidth(), form.ClientHeight());
+    HDC dc = GetDC(form.Handle());
+    BitBlt(shot.Canvas()->Handle(), 0, 0, shot.Width(), shot.Height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(form.Handle(), dc);
+    form.Repaint();
+    shot.SaveToFile(UnicodeString((TestSupport::ArtifactFolder() + "/" + name + ".bmp").c_str()));
+}
 
 bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done)
 {
@@ -77,6 +91,7 @@ TEST(ChildProcess, ButtonsPanelDrag)
     EXPECT_EQ(target->Action(), sourceAction);
     EXPECT_EQ(source->ImageIndex(), 181);
     EXPECT_EQ(target->ImageIndex(), 10);
+    Keep(*form, "buttonspanel-swapped");
 
     // Onto itself: pressed, dragged off and back, released; nothing changes. (It comes last: a
     // drag refused over its own source leaves that control without mouse input on this display.)

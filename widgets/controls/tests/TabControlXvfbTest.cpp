@@ -7,11 +7,13 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/gdi/WinGdi.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,18 @@
 #include <vector>
 
 namespace {
+
+// The form's picture as a bitmap file in the artefact folder.
+void Keep(TForm& form, const std::string& name)
+{
+    TBitmap shot;
+    shot.SetSize(form.ClientWidth(), form.ClientHeight());
+    HDC dc = GetDC(form.Handle());
+    BitBlt(shot.Canvas()->Handle(), 0, 0, shot.Width(), shot.Height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(form.Handle(), dc);
+    form.Repaint();
+    shot.SaveToFile(UnicodeString((TestSupport::ArtifactFolder() + "/" + name + ".bmp").c_str()));
+}
 
 bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done)
 {
@@ -143,6 +157,7 @@ TEST(ChildProcess, TabControlMouse)
     ASSERT_TRUE(Drive(MoveTo(*tabs, d.left + 4, ay), [&] { return tabs->InsertIndex() == 3; }));
     ASSERT_TRUE(Drive({"mouseup", "1"}, [&] { return tabs->DragTabIndex() == -1; }));
     EXPECT_EQ(tabs->Tabs()->CommaText(), UnicodeString(u"B,C,A,D"));
+    Keep(*form, "tabcontrol-after-drag");
 }
 
 TEST(TabControlXvfb, SelectsClosesAndDrags)

@@ -7,12 +7,14 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/gdi/WinGdi.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,18 @@ TEST(TcpEdit, TextPublishedByName)
     edit->SetParent(&form);
     SetPropValue(edit, u"Text", u"300.1");
     EXPECT_EQ(GetPropValue(edit, u"Text"), UnicodeString(u"255.0.0.1"));
+}
+
+// The form's picture as a bitmap file in the artefact folder.
+void Keep(TForm& form, const std::string& name)
+{
+    TBitmap shot;
+    shot.SetSize(form.ClientWidth(), form.ClientHeight());
+    HDC dc = GetDC(form.Handle());
+    BitBlt(shot.Canvas()->Handle(), 0, 0, shot.Width(), shot.Height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(form.Handle(), dc);
+    form.Repaint();
+    shot.SaveToFile(UnicodeString((TestSupport::ArtifactFolder() + "/" + name + ".bmp").c_str()));
 }
 
 bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done)
@@ -197,6 +211,7 @@ TEST(ChildProcess, TcpEditKeys)
                       [&] { return edit->SelStart() == 10 && edit->SelLength() == 2; }));
     // Typing over the selected octet replaces it.
     key("7", u"192.168.1.7", 11);
+    Keep(*form, "tcpedit-typed");
 }
 
 TEST(TcpEditXvfb, TypesDeletesAndSelects)
