@@ -158,6 +158,24 @@ TEST(ChildProcess, TabControlMouse)
     ASSERT_TRUE(Drive({"mouseup", "1"}, [&] { return tabs->DragTabIndex() == -1; }));
     EXPECT_EQ(tabs->Tabs()->CommaText(), UnicodeString(u"B,C,A,D"));
     Keep(*form, "tabcontrol-after-drag");
+
+    // A drag resting at the forward end of a scrolling row scrolls it on, one tab per
+    // DragTimerScrollInterval, and shows the insert mark only inside the row.
+    for (int i = 0; i < 6; ++i) {
+        tabs->Tabs()->Add(u"More");
+    }
+    tabs->SetDragTimerScrollInterval(200);
+    ASSERT_TRUE(tabs->Scrolling());
+    ASSERT_EQ(tabs->FirstVisibleTab(), 0);
+    auto [b, by] = centre(1);
+    ASSERT_TRUE(Drive(MoveTo(*tabs, b, by), [] { return true; }));
+    ASSERT_TRUE(Drive({"mousedown", "1"}, [&] { return tabs->DownElement() == teTab; }));
+    ASSERT_TRUE(Drive(MoveTo(*tabs, b + 12, by), [&] { return tabs->DragTabIndex() == 1; }));
+    const TRect forward = tabs->GetForwardScrollButtonRect();
+    ASSERT_TRUE(Drive(MoveTo(*tabs, forward.left + 10, by), [&] { return tabs->FirstVisibleTab() >= 2; }));
+    ASSERT_TRUE(Drive(MoveTo(*tabs, 100, 60), [&] { return tabs->InsertIndex() == -1; }));
+    ASSERT_TRUE(Drive({"key", "Escape"}, [&] { return tabs->DragTabIndex() == -1; }));
+    ASSERT_TRUE(Drive({"mouseup", "1"}, [] { return true; }));
 }
 
 TEST(TabControlXvfb, SelectsClosesAndDrags)
