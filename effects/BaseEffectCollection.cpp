@@ -341,7 +341,10 @@ void BaseEffectCollection::OnLargeImageChange(TObject* /*Sender*/)
     if (FLargeImage->Empty()) {
         return;
     }
-    PngImageToVideoData(FLargeImage.get(), FPreviewFrameA.Put(), false, false);
+    // A failed conversion leaves the frame empty: later renders fall back to picture A.
+    if (!PngImageToVideoData(FLargeImage.get(), FPreviewFrameA.Put(), false, false)) {
+        FPreviewFrameA.Reset();
+    }
     UpdatePreview();
 }
 

@@ -273,6 +273,9 @@ void VideoComposeCollection::OnLargeImageBChange(TObject* /*Sender*/)
     if (FLargeImageB->Empty()) {
         return;
     }
-    PngImageToVideoData(FLargeImageB.get(), FPreviewFrameB.Put(), false, false);
+    // A failed conversion leaves the frame empty: later renders fall back to picture A.
+    if (!PngImageToVideoData(FLargeImageB.get(), FPreviewFrameB.Put(), false, false)) {
+        FPreviewFrameB.Reset();
+    }
     UpdatePreview();
 }
