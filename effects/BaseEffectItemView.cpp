@@ -537,6 +537,7 @@ bool BaseEffectItemView::StartCaptionEdit()
     }
     view->HideHint();
     FCaptionEditor->SetText(item->GetCaption());
+    FCaptionEditor->SetAlignment(IsStackView() ? taLeftJustify : taCenter);
     TRect bounds = GetCaptionRect(item);
     if (!IsStackView()) {
         bounds.left -= 4;

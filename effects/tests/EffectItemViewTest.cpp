@@ -157,6 +157,7 @@ TEST_F(CaptionEditTest, CommitTrimsAndIgnoresBlankOrUnchangedText)
         TspSkinEdit* editor = grid_.itemView->GetCaptionEditor();
         EXPECT_EQ(editor->Text(), item_->GetCaption());
         EXPECT_EQ(editor->MaxLength(), 128);
+        EXPECT_EQ(editor->Alignment(), taCenter);
         editor->SetText(c.typed);
         grid_.itemView->EndCaptionEdit();
         EXPECT_FALSE(grid_.itemView->IsEditing());

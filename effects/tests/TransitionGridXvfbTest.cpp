@@ -127,6 +127,16 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
     }
     EXPECT_LE(highest, 60);
     Shot(container, base + "-moving.png");
+    // Another cell restarts at its own default position: 35 for "Fade Zoom Both".
+    auto* both = static_cast<BaseEffectItem*>(grid.collection->GetItem(3));
+    ASSERT_EQ(both->GetDefaultTime(), 35);
+    const TRect bothCell = grid.view->GetItemRect(3);
+    ASSERT_TRUE(Drive(MoveTo(container, (bothCell.left + bothCell.right) / 2, bothCell.top + 20),
+                      [&] { return itemView->GetHoverItem() == both; }));
+    painted.clear();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !painted.empty(); }));
+    EXPECT_GE(painted.front(), 35);
+    EXPECT_LE(painted.front(), 38);
 
     // A cut caption gives its hint 20 pixels below the cursor; the thumbnail gives none.
     Application->SetHintPause(200);
