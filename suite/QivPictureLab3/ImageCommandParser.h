@@ -24,6 +24,7 @@ struct ImageCommand
         Resize,
         Clear,
         Paint,
+        Compose,
     };
     Kind kind = Clear;
     std::u16string sourcePath;
@@ -33,6 +34,12 @@ struct ImageCommand
     long index = 0;
     // Paint: the "ImagePaint-*" elements of a "transforms" element, or the one root command.
     std::vector<PaintCommand> paint;
+    // Compose: the transition id and the request's timeline (where the effect begins and ends and
+    // how long its fade-in lasts).
+    long effectId = 0;
+    double begin = 0;
+    double end = 0;
+    double fadeIn = 0;
 };
 
 // Empty for text that is no well-formed command of the vocabulary or lacks a needed attribute.

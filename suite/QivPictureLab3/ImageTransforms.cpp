@@ -11,6 +11,8 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -76,6 +78,15 @@ ImageTransforms::~ImageTransforms() = default;
 HRESULT ImageTransforms::SetImageParam(BSTR name, VARIANT value)
 {
     std::lock_guard lock(mutex_);
+    if (NameIs(name, u"Time")) {
+        VARIANT position;
+        VariantInit(&position);
+        if (FAILED(VariantChangeType(&position, &value, 0, VT_R8)) || !std::isfinite(position.dblVal)) {
+            return E_INVALIDARG;
+        }
+        position_ = position.dblVal;
+        return S_OK;
+    }
     if (!NameIs(name, u"ImagePath")) {
         return S_OK;
     }
@@ -228,6 +239,8 @@ bool ImageTransforms::Run(const ImageCommand& command)
             return Resize(command.width, command.height);
         case ImageCommand::Paint:
             return Paint(command.paint);
+        case ImageCommand::Compose:
+            return Compose(command);
         case ImageCommand::Clear:
             if (command.index < 0 || command.index >= kSlots) {
                 return false;
@@ -339,4 +352,40 @@ bool ImageTransforms::Paint(const std::vector<PaintCommand>& commands)
     });
     results_[0] = MakeFrame(image);
     return ok && static_cast<bool>(results_[0]);
+}
+
+// Every transition id is rendered as the recut component's cross-fade: picture A (source 1, or
+// source 0 without it) gives way to picture B (source 2) linearly over the fade-in that starts
+// where the effect begins (over the whole effect without a fade-in); before the beginning the
+// picture is A, after the fade-in B. B is scaled to A's size.
+bool ImageTransforms::Compose(const ImageCommand& command)
+{
+    results_[0].Reset();
+    QImage from = FrameImage(sources_[1].Get());
+    if (from.isNull()) {
+        from = FrameImage(sources_[0].Get());
+    }
+    QImage to = FrameImage(sources_[2].Get());
+    if (from.isNull() || to.isNull()) {
+        return false;
+    }
+    from = from.convertToFormat(QImage::Format_ARGB32);
+    if (to.size() != from.size()) {
+        to = to.scaled(from.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    to = to.convertToFormat(QImage::Format_ARGB32);
+    const double span = command.fadeIn > 0 ? command.fadeIn : command.end - command.begin;
+    const double weight = std::clamp((std::max(0.0, position_) - command.begin) / span, 0.0, 1.0);
+    const int w = static_cast<int>(std::lround(weight * 256));
+    QImage blend(from.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < from.height(); ++y) {
+        const auto* a = reinterpret_cast<const uint8_t*>(from.constScanLine(y));
+        const auto* b = reinterpret_cast<const uint8_t*>(to.constScanLine(y));
+        auto* out = reinterpret_cast<uint8_t*>(blend.scanLine(y));
+        for (int i = 0; i < from.width() * 4; ++i) {
+            out[i] = static_cast<uint8_t>((a[i] * (256 - w) + b[i] * w) >> 8);
+        }
+    }
+    results_[0] = MakeFrame(blend);
+    return static_cast<bool>(results_[0]);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The image-processing object: pictures read through Qt's image readers (still pictures and the
-// frames of multi-frame ones, composed as the reader shows them), resized with smooth scaling.
+// frames of multi-frame ones, composed as the reader shows them), resized with smooth scaling;
+// transitions between two pictures are rendered as cross-fades.
 // Sources and results are media frame objects, 32-bit blue, green, red, alpha.
 
 #include "suite/QivPictureLab3/ImageCommandParser.h"
@@ -43,6 +44,7 @@ private:
     bool Load(const std::u16string& path, long frame);
     bool Resize(long width, long height);
     bool Paint(const std::vector<PaintCommand>& commands);
+    bool Compose(const ImageCommand& command);
     QImage SourceImage();
     // A copy of a BGRA frame's picture, top row first; null for anything else.
     static QImage FrameImage(IUnknown* frame);
@@ -51,6 +53,9 @@ private:
     std::vector<ImageCommand> queue_;
     Com::ComPtr<IUnknown> sources_[kSlots];
     Com::ComPtr<IUnknown> results_[kSlots];
+
+    // The position on a compose request's timeline ("Time").
+    double position_ = 0;
 
     // The picture named by "ImagePath".
     std::u16string imagePath_;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -167,3 +168,104 @@ TEST_F(ImageTransformsTest, StillPictureHasNoFrameCountAndEveryFrameIsThePicture
 }
 
 } // namespace
+
+namespace {
+
+// A w x h BGRA frame of one colour (0xAARRGGBB).
+Com::ComPtr<IUnknown> SolidFrame(LONG w, LONG h, uint32_t color)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    EXPECT_EQ(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IQivUncompressedVideoFrame, frame.PutVoid()),
+              S_OK);
+    frame->put_ColorSpace(QivColorSpaceBGRA);
+    frame->put_Width(w);
+    frame->put_Height(h);
+    frame->SetDefaultStrides();
+    EXPECT_EQ(frame->AllocateBuffer(-1), S_OK);
+    BYTE* buffer = nullptr;
+    frame->get_Buffer(&buffer);
+    for (LONG i = 0; i < w * h; ++i) {
+        std::memcpy(buffer + i * 4, &color, 4);
+    }
+    Com::ComPtr<IUnknown> unknown;
+    frame->QueryInterface(IID_IUnknown, unknown.PutVoid());
+    return unknown;
+}
+
+uint32_t FirstPixel(IQivUncompressedVideoFrame* frame)
+{
+    BYTE* buffer = nullptr;
+    frame->get_Buffer(&buffer);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, buffer, 4);
+    return pixel;
+}
+
+} // namespace
+
+TEST(ImageCommandParserTest, ComposeRequestNeedsAnIdAndATimeline)
+{
+    auto compose = ParseImageCommand(
+        u"<transforms><ImageCompose-Render effectid=\"2443\" tileswidth=\"0\" tilesheight=\"0\" "
+        u"randomnumber=\"7\"><timeline type=\"1\" begin=\"10\" end=\"60\" fadein=\"40\" fadeout=\"0\" "
+        u"completeness=\"1.0\" /></ImageCompose-Render></transforms>");
+    ASSERT_TRUE(compose);
+    EXPECT_EQ(compose->kind, ImageCommand::Compose);
+    EXPECT_EQ(compose->effectId, 2443);
+    EXPECT_EQ(compose->begin, 10);
+    EXPECT_EQ(compose->end, 60);
+    EXPECT_EQ(compose->fadeIn, 40);
+    EXPECT_FALSE(ParseImageCommand(u"<transforms><ImageCompose-Render effectid=\"1\"/></transforms>"));
+    EXPECT_FALSE(
+        ParseImageCommand(u"<ImageCompose-Render><timeline begin=\"0\" end=\"5\"/></ImageCompose-Render>"));
+    EXPECT_FALSE(ParseImageCommand(
+        u"<ImageCompose-Render effectid=\"1\"><timeline begin=\"5\" end=\"5\"/></ImageCompose-Render>"));
+}
+
+// Every transition id renders as a cross-fade from source 1 to source 2 over the fade-in.
+TEST_F(ImageTransformsTest, ComposeRenderCrossFadesOverTheFadeIn)
+{
+    auto a = SolidFrame(8, 6, 0xFF00C800); // green 200
+    auto b = SolidFrame(4, 3, 0xFF0000C8); // blue 200, scaled to A's size
+    auto put = [&](LONG index, IUnknown* frame) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_UNKNOWN;
+        v.punkVal = frame;
+        return lab_->SetSource(index, v);
+    };
+    ASSERT_EQ(put(0, a.Get()), S_OK);
+    ASSERT_EQ(put(1, a.Get()), S_OK);
+    ASSERT_EQ(put(2, b.Get()), S_OK);
+    const std::string request = "<transforms><ImageCompose-Render effectid=\"5924\" tileswidth=\"0\" "
+                                "tilesheight=\"0\" randomnumber=\"1\"><timeline type=\"1\" begin=\"10\" "
+                                "end=\"60\" fadein=\"40\" fadeout=\"0\" completeness=\"1.0\" />"
+                                "</ImageCompose-Render></transforms>";
+    struct Case
+    {
+        double position;
+        uint32_t pixel;
+    } cases[] = {{-5, 0xFF00C800}, {10, 0xFF00C800}, {30, 0xFF006464}, {50, 0xFF0000C8}, {60, 0xFF0000C8}};
+    for (const Case& c : cases) {
+        VARIANT time;
+        VariantInit(&time);
+        time.vt = VT_R8;
+        time.dblVal = c.position;
+        ASSERT_EQ(lab_->SetImageParam(B("Time"), time), S_OK);
+        ASSERT_TRUE(Command(request)) << c.position;
+        auto frame = Result();
+        ASSERT_TRUE(frame);
+        LONG w = 0, h = 0;
+        frame->get_Width(&w);
+        frame->get_Height(&h);
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 6);
+        EXPECT_EQ(FirstPixel(frame.Get()), c.pixel) << c.position;
+    }
+    // Without picture B there is nothing to compose.
+    VARIANT none;
+    VariantInit(&none);
+    EXPECT_EQ(lab_->SetSource(2, none), E_INVALIDARG);
+    EXPECT_FALSE(Command(request));
+}
