@@ -14,9 +14,9 @@
 //
 // Every call runs to its end before it returns, so `operation` (80) reads 0 between calls (but
 // for a scripted slow device, below). A call that fails answers a failing HRESULT with a text in
-// the thread's error object and queues the same error for GetLastError. Device arrival and removal (udev) fire OnDeviceArrived and
-// OnDeviceRemoved on the host's thread; a device that goes away during a capture ends the
-// capture with a finished, playable file of what was captured and the error -3.
+// the thread's error object and queues the same error for GetLastError. Device arrival and removal (udev)
+// fire OnDeviceArrived and OnDeviceRemoved on the host's thread; a device that goes away during a capture
+// ends the capture with a finished, playable file of what was captured and the error -3.
 //
 // Test seam: when ORBELLE_CAPTURE_DEVICES names a file, the device list is that file's scripted
 // table instead of the machine's devices (CaptureDeviceTable.h); a new table put in its place
