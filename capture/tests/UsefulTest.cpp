@@ -19,10 +19,13 @@
 #include "platform/win/WinShell.h"
 #include "platform/win/WinString.h"
 
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/FileDrag.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/testing/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +376,91 @@ TEST_F(DropOnEditTest, ADropGivesOneCallWithThePathsInDropOrder)
     hook.reset();
     EXPECT_EQ(edit->Text(), UnicodeString(u"/home/user/Videos"));
     XU_Useful::TDropFilesOnEdit none(nullptr);
+}
+
+// --- The same from another program, under Xvfb ---
+
+TEST(ChildProcess, CaptureDragSource)
+{
+    if (!TestSupport::RunFileDragSource()) {
+        GTEST_SKIP() << "runs only as the child of DropOnEditXvfbTest";
+    }
+}
+
+// The capture folder box: a skinned edit filling a window at (400, 0) on the screen, hooked, writing the
+// paths of each OnDropFiles call as one line to ORBELLE_CAPTURE_DROP_OUT (names separated by '|').
+TEST(ChildProcess, CaptureFolderBox)
+{
+    const char* out = std::getenv("ORBELLE_CAPTURE_DROP_OUT");
+    if (!out) {
+        GTEST_SKIP() << "runs only as the child of DropOnEditXvfbTest";
+    }
+    Application->Initialize();
+    auto* form = new TForm(nullptr);
+    form->SetCaption(u"capstow-drop-target");
+    form->SetBounds(400, 0, 300, 120);
+    auto* edit = new TspSkinEdit(form);
+    edit->SetParent(form);
+    edit->SetAlign(alClient);
+    form->Show();
+    std::vector<std::string> calls;
+    {
+        XU_Useful::TDropFilesOnEdit hook(edit);
+        hook.OnDropFiles = [&](TStrings* files) {
+            std::string line;
+            for (int i = 0; i < files->Count(); ++i) {
+                line += (i ? "|" : "") + Platform::Utf16ToUtf8(files->Strings(i).Std());
+            }
+            calls.push_back(line);
+        };
+        TestSupport::DragEnterNote note(std::string(out) + ".entered");
+        PumpUntil([&] { return !calls.empty(); }, 30000);
+        // A second call for the same drop would come right behind the first.
+        PumpUntil([] { return false; }, 300);
+    }
+    std::ofstream result(out);
+    for (const std::string& call : calls) {
+        result << call << "\n";
+    }
+    result.close();
+    delete form;
+    ASSERT_FALSE(calls.empty());
+}
+
+TEST(DropOnEditXvfbTest, ThreeFilesFromAnotherProgramGiveOneCallInDropOrder)
+{
+    const std::string xvfb = TestSupport::FindProgram("Xvfb");
+    if (xvfb.empty() || TestSupport::FindProgram("xdotool").empty()) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
+    TestSupport::XvfbServer server(xvfb, 130, "1024x768x24");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    TestSupport::ScratchFolder scratch("capture-drop");
+    const std::vector<std::string> files = {(scratch.Path() / "take 2.avi").string(),
+                                            (scratch.Path() / "b-roll.mp4").string(),
+                                            (scratch.Path() / "Intro & titles.mkv").string()};
+    for (const std::string& f : files) {
+        std::ofstream(f) << "x";
+    }
+    const std::string out = (scratch.Path() / "dropped.txt").string();
+    const pid_t receiver = TestSupport::StartSelf(
+        "ChildProcess.CaptureFolderBox",
+        {"ORBELLE_CAPTURE_DROP_OUT=" + out, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_GT(receiver, 0);
+    std::string error;
+    const pid_t sender =
+        TestSupport::DragFilesOnto(server.Display(), "ChildProcess.CaptureDragSource", files,
+                                   "capstow-drop-target", 540, 60, out + ".entered", out, error);
+    ASSERT_GT(sender, 0) << error;
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(TestSupport::WaitChild(receiver, 60), 0);
+    EXPECT_EQ(TestSupport::WaitChild(sender, 20), 0);
+    std::ifstream in(out);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) {
+        calls.push_back(line);
+    }
+    EXPECT_EQ(calls, std::vector<std::string>{files[0] + "|" + files[1] + "|" + files[2]});
 }
 
 } // namespace
