@@ -191,6 +191,35 @@ TEST_F(SnapshotTest, TheThreadBringsBackAPictureOfTheRunningPreview)
     control->StopCapture();
 }
 
+// The machine's own list (no table): the virtual device comes last, after any camera the machine
+// has; its outputs read in the control's order and a snapshot of its preview shows the picture.
+TEST_F(SnapshotTest, TheVirtualDeviceListsItsOutputsAndItsPreviewIsSnapped)
+{
+    TCVideoDxCapture4* control = MakeControl();
+    std::vector<CaptureDevice> devices;
+    const int32_t count = RefreshDeviceList(control, devices);
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(devices.back().Name, UnicodeString(u"Virtual Camera (test picture and tone)"));
+    EXPECT_EQ(devices.back().DeviceType, 2);
+    control->set_deviceNum(count - 1);
+    std::vector<CodecParam> formats;
+    ReadDeviceOutputFormats(control, formats);
+    ASSERT_EQ(formats.size(), 2u);
+    EXPECT_EQ(formats[0].Width, 320);
+    EXPECT_EQ(formats[0].Height, 240);
+    EXPECT_EQ(formats[1].Width, 640);
+    EXPECT_EQ(formats[1].OutputIndex, 1);
+    EXPECT_EQ(control->deviceOutputNum(), 0) << "the current output selected again";
+
+    control->StartCapture(QivCaptureModePreview);
+    std::unique_ptr<TBitmap> picture(GetSnapShotBitmap(control));
+    ASSERT_TRUE(picture) << "no snapshot";
+    EXPECT_EQ(picture->Width(), 320);
+    std::string report;
+    EXPECT_GE(MatchingBars(picture.get(), report), 5) << report;
+    control->StopCapture();
+}
+
 // The player core waits about five seconds for a picture that never comes.
 TEST_F(SnapshotTest, WithoutAPreviewNoPictureComes)
 {

@@ -5,13 +5,17 @@
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/VideoCaptureDVControl.h"
+#include "capture/XUQivUseful.h"
 
 #include "suite/QivDxGrab4/QivDxGrab4.h"
+
+#include "platform/win/WinString.h"
 
 #include "platform/testing/EventPump.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,31 @@ TEST_F(DVControlTest, WindingFromAStopIsFastestAndFromPlayIsNormal)
     }
     dv.DVCamSetStatus(7); // no such command: nothing happens
     EXPECT_EQ(dv.GetStatus(), 3);
+}
+
+TEST_F(DVControlTest, StoppingIsLogged)
+{
+    TXUQivUseful module(nullptr);
+    XUQivUseful = &module;
+    const std::string log = (scratch_.Path() / "capture.log").string();
+    module.CreateLog(Platform::Utf8ToUtf16(log));
+    dv.DVCamSetStatus(2); // no DV interface: the first line only
+    Select(0);
+    dv.DVCamSetStatus(1);
+    dv.DVCamSetStatus(2);
+    EXPECT_EQ(dv.GetStatus(), 2);
+    XUQivUseful = nullptr;
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("VideoCaptureDVControl") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"\tVideoCaptureDVControl::DVCamSetStatus - DVCamStop()\r",
+                                        "\tVideoCaptureDVControl::DVCamSetStatus - DVCamStop()\r",
+                                        "\t\tVideoCaptureDVControl::DVCamStop - DVControl::Stop()\r"}));
 }
 
 TEST_F(DVControlTest, TheShellMayOfferWhatSuitsTheLastPolledStatus)
