@@ -151,7 +151,9 @@ TEST_F(UsefulModuleTest, TheCustomButtonsOfTheSetAnswerTheirOwnCodes)
     {
         TUsefulButtons set;
         std::vector<std::u16string> captions;
-        int press; // the position pressed, -1: the box is closed
+        // The position pressed; -1: the box is closed from its window frame (Escape does nothing
+        // in a box without a cancel-marked button, and custom buttons are not marked).
+        int press;
         int result;
     };
     const Case cases[] = {
