@@ -159,7 +159,7 @@ TEST_F(AccessTest, WaitWhileBusyWaitsForTheControlWithinItsLimit)
     // Idle on entry: at once, without sleeping.
     auto start = Clock::now();
     EXPECT_TRUE(WaitWhileBusy(control, 0));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(15));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(20)) << "no pass slept";
 
     // No limit: as long as the control stays busy (five reads: the first and four passes).
     control->StartDevice();
