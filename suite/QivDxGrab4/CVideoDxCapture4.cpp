@@ -284,6 +284,7 @@ void CVideoDxCapture4::CloseGraphLocked()
 HRESULT CVideoDxCapture4::StartDevice()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     ControlState& s = *state_;
     const CaptureDeviceInfo* dev = s.Selected();
     if (!dev) {
@@ -355,6 +356,7 @@ HRESULT CVideoDxCapture4::StartDevice()
 HRESULT CVideoDxCapture4::StopDevice()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     if (state_->graph) {
         state_->Log("StopDevice");
     }
@@ -374,6 +376,7 @@ HRESULT CVideoDxCapture4::ReleaseDevices()
 HRESULT CVideoDxCapture4::ApplyDeviceSettings()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     ControlState& s = *state_;
     const CaptureDeviceInfo* dev = s.Started();
     if (!dev || !s.graph) {
@@ -460,18 +463,21 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
 HRESULT CVideoDxCapture4::StartCapture(LONG mode)
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     return SwitchModeLocked(mode);
 }
 
 HRESULT CVideoDxCapture4::ChangeCaptureMode(LONG mode)
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     return SwitchModeLocked(mode);
 }
 
 HRESULT CVideoDxCapture4::StopCapture()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     return SwitchModeLocked(0);
 }
 
@@ -1020,7 +1026,12 @@ HRESULT CVideoDxCapture4::get_operation(LONG* value)
     if (!value) {
         return E_POINTER;
     }
-    *value = 0; // every call has finished when it returns
+    // Every call has finished when it returns; only a scripted slow device answers busy.
+    std::lock_guard lock(state_->eventsMutex);
+    *value = state_->operationReads > 0 ? 1 : 0;
+    if (state_->operationReads > 0) {
+        --state_->operationReads;
+    }
     return S_OK;
 }
 

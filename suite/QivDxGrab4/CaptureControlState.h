@@ -77,6 +77,8 @@ struct ControlState
     std::deque<std::pair<LONG, std::u16string>> errors;
     std::set<std::string> present; // keys of the devices the machine has now
     bool lost = false;             // the started device failed or went away
+    // Reads of `operation` still to answer busy (a scripted slow device).
+    LONG operationReads = 0;
     // Snapshot: the picture serial at the request, 0 when none was asked for.
     uint64_t snapshotAfter = 0;
     bool snapshotWanted = false;
@@ -87,6 +89,13 @@ struct ControlState
     {
         std::lock_guard lock(eventsMutex);
         QueueErrorLocked(code, text);
+    }
+    // Under `mutex`: a scripted slow device answers `operation` busy for a while after a call.
+    void BeginOperationLocked()
+    {
+        const CaptureDeviceInfo* dev = Selected();
+        std::lock_guard lock(eventsMutex);
+        operationReads = dev ? dev->operationReads : 0;
     }
     // Under `mutex`: the selected device, or null.
     const CaptureDeviceInfo* Selected() const
