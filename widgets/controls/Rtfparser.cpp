@@ -157,6 +157,9 @@ void RFTParser::Reset()
 
 int32_t RFTParser::RenderFile(TCanvas* canvas, const UnicodeString& fileName, uint8_t& charset)
 {
+    // Every reading starts from a clean group state: a destination or escape opened outside any
+    // group by the previous document would otherwise hide or garble this one.
+    Reset();
     canvas_ = canvas;
     penX_ = 4;
     penY_ = 0;

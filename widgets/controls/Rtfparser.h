@@ -37,8 +37,8 @@ public:
     // (4, 0) on. Answers the height the text took (the top of the last line), or -1 when nothing
     // moved the pen down; one of the TRFTError codes when the file cannot be opened or read, in
     // which case what was drawn so far stays. charset receives the charset the document
-    // announced (0 when none) on success only. A failed reading leaves no group state behind:
-    // the next reading starts clean.
+    // announced (0 when none) on success only. Every reading starts with no open group, in the
+    // normal destination and input state, whatever the previous one left.
     int32_t RenderFile(TCanvas* canvas, const UnicodeString& fileName, uint8_t& charset);
 
     // The error code of the last reading, 0 after a successful one. Text heights and error codes

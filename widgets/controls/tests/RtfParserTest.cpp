@@ -352,6 +352,22 @@ TEST_F(RtfParserTest, AFailedReadingLeavesNoStateForTheNext)
         EXPECT_EQ(parser.LastError(), 0);
         EXPECT_EQ(Text(), u"clean start ");
     }
+    // Nor does a successful one that left a destination, an escape or \* open outside any group
+    // (the first was found by the fuzzer).
+    static const char found[] = "cpo`{{\x85\x13\x00\x87"
+                                "f2 \\{\\rtf1 \\fmodern Courier;}}\n\x99\x84\\colortbl;\\re'd255";
+    const std::string outside[] = {
+        std::string(found, sizeof(found) - 1),
+        "{\\rtf1 x\\par}\\'4",
+        "{\\rtf1 x\\par}\\*",
+        "{\\rtf1 x\\par}\\bin9 ",
+    };
+    for (const std::string& f : outside) {
+        SCOPED_TRACE(f);
+        Render(f);
+        EXPECT_EQ(Render("{\\rtf1 clean start\\par}"), lh);
+        EXPECT_EQ(Text(), u"clean start ");
+    }
     // A successful reading leaves the parser where it started.
     EXPECT_EQ(Render("{\\rtf1 a\\par}"), lh);
     EXPECT_EQ(Render("{\\rtf1 b\\par}"), lh);
