@@ -16,7 +16,6 @@ TJEXGradientPanel::TJEXGradientPanel(TComponent* AOwner) : TGraphicControl(AOwne
 {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
-    UpdatePoints();
 }
 
 TJEXGradientPanel::~TJEXGradientPanel()
@@ -27,21 +26,20 @@ TJEXGradientPanel::~TJEXGradientPanel()
     Gdiplus::GdiplusShutdown(gdiplusToken_);
 }
 
-void TJEXGradientPanel::UpdatePoints()
+// The end points follow the size the control has when it paints.
+TPoint TJEXGradientPanel::GradientStart() const
 {
-    if (vertical_) {
-        start_ = TPoint(0, Height());
-        end_ = TPoint(0, -1);
-    } else {
-        start_ = TPoint(0, 0);
-        end_ = TPoint(Width(), 0);
-    }
+    return vertical_ ? TPoint(0, Height()) : TPoint(0, 0);
+}
+
+TPoint TJEXGradientPanel::GradientEnd() const
+{
+    return vertical_ ? TPoint(0, -1) : TPoint(Width(), 0);
 }
 
 void TJEXGradientPanel::SetVertical(bool Value)
 {
     vertical_ = Value;
-    UpdatePoints();
     Invalidate();
 }
 
@@ -95,8 +93,6 @@ void TJEXGradientPanel::Paint()
     if (W <= 0 || H <= 0) {
         return;
     }
-    // The end points follow the size the control has now.
-    UpdatePoints();
     if (useSkinColor_ && skinData_ && !(ComponentState() & csDesigning)) {
         startColor_ = skinData_->SkinColors().cHighLight;
         endColor_ = skinData_->SkinColors().cWindow;
@@ -107,7 +103,8 @@ void TJEXGradientPanel::Paint()
         return;
     }
     Gdiplus::Graphics g(&image);
-    Gdiplus::LinearGradientBrush brush(Gdiplus::Point(start_.x, start_.y), Gdiplus::Point(end_.x, end_.y),
+    const TPoint start = GradientStart(), end = GradientEnd();
+    Gdiplus::LinearGradientBrush brush(Gdiplus::Point(start.x, start.y), Gdiplus::Point(end.x, end.y),
                                        ColorOf(startColor_, 255), ColorOf(endColor_, transporent_ ? 0 : 255));
     if (g.GetLastStatus() != Gdiplus::Ok || brush.GetLastStatus() != Gdiplus::Ok) {
         return;

@@ -31,22 +31,19 @@ public:
     TspSkinData* SkinData() const { return skinData_; }
     void SetSkinData(TspSkinData* Value);
     // The gradient's end points in the control: (0, 0) to (Width, 0), or (0, Height) to (0, -1).
-    TPoint GradientStart() const { return start_; }
-    TPoint GradientEnd() const { return end_; }
+    TPoint GradientStart() const;
+    TPoint GradientEnd() const;
 
 protected:
     void Paint() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void UpdatePoints();
-
     bool vertical_ = false;
     bool useSkinColor_ = true;
     bool transporent_ = false;
     TColor startColor_ = clWindow;
     TColor endColor_ = 255;
     TspSkinData* skinData_ = nullptr;
-    TPoint start_, end_;
     ULONG_PTR gdiplusToken_ = 0;
 };
