@@ -104,6 +104,31 @@ int HexValue(int c)
     return -1;
 }
 
+// Code pages whose characters may take more than one byte: their words are converted whole.
+bool IsMultiByte(uint32_t codePage)
+{
+    if (codePage == CP_ACP || codePage == CP_THREAD_ACP) {
+        codePage = GetACP();
+    } else if (codePage == CP_OEMCP) {
+        codePage = GetOEMCP();
+    }
+    switch (codePage) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361:
+    case 20932:
+    case 51949:
+    case 54936:
+    case CP_UTF7:
+    case CP_UTF8:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // The file, read in binary mode (the carriage returns are the reader's to drop) through a
@@ -171,6 +196,9 @@ int32_t RFTParser::RenderFile(TCanvas* canvas, const UnicodeString& fileName, ui
     lineHeight_ = canvas_->TextHeight(u"L");
     TRect clip = canvas_->ClipRect();
     clipWidth_ = clip.right - clip.left;
+    clipTop_ = clip.top;
+    clipBottom_ = clip.bottom;
+    widths_.clear();
 
     std::FILE* f = std::fopen(fileName.ToUtf8().c_str(), "rb");
     if (!f) {
@@ -369,6 +397,50 @@ void RFTParser::TranslateControl(const char* name, bool hasParameter, int32_t pa
     }
 }
 
+// The word from the document's code page into wide_: by a table for single-byte code pages (one
+// conversion of all 256 bytes per code page), else word by word.
+void RFTParser::ConvertWord()
+{
+    if (tableCodePage_ != codePage_) {
+        tableCodePage_ = codePage_;
+        char bytes[256];
+        for (int i = 0; i < 256; ++i) {
+            bytes[i] = static_cast<char>(i);
+        }
+        singleByte_ = !IsMultiByte(codePage_) &&
+                      MultiByteToWideChar(codePage_, MB_PRECOMPOSED, bytes, 256, table_.data(), 256) == 256;
+    }
+    const int size = static_cast<int>(word_.size());
+    wide_.resize(word_.size());
+    if (singleByte_) {
+        for (int i = 0; i < size; ++i) {
+            wide_[static_cast<size_t>(i)] = table_[static_cast<uint8_t>(word_[static_cast<size_t>(i)])];
+        }
+        return;
+    }
+    int n = MultiByteToWideChar(codePage_, MB_PRECOMPOSED, word_.data(), size, wide_.data(), size);
+    if (n <= 0) {
+        // UTF-8 takes no composition flag; a code page this system cannot convert falls back to
+        // the system's, so the words still show.
+        n = MultiByteToWideChar(codePage_ == CP_UTF8 ? CP_UTF8 : CP_ACP, 0, word_.data(), size, wide_.data(),
+                                size);
+    }
+    wide_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+int RFTParser::WordWidth()
+{
+    auto it = widths_.find(wide_);
+    if (it != widths_.end()) {
+        return it->second;
+    }
+    const int w = canvas_->TextWidth(UnicodeString(wide_));
+    if (widths_.size() < 65536) {
+        widths_.emplace(wide_, w);
+    }
+    return w;
+}
+
 void RFTParser::DrawWord(int X, int Y, const UnicodeString& Text)
 {
     canvas_->TextOut(X, Y, Text);
@@ -402,23 +474,19 @@ void RFTParser::DrawChar(uint8_t ch)
         return;
     }
     word_.push_back(' ');
-    int size = static_cast<int>(word_.size());
-    wide_.resize(word_.size());
-    int n = MultiByteToWideChar(codePage_, MB_PRECOMPOSED, word_.data(), size, wide_.data(), size);
-    if (n <= 0) {
-        // UTF-8 takes no composition flag; a code page this system cannot convert falls back to
-        // the system's, so the words still show.
-        n = MultiByteToWideChar(codePage_ == CP_UTF8 ? CP_UTF8 : CP_ACP, 0, word_.data(), size, wide_.data(),
-                                size);
-    }
-    UnicodeString text(wide_.data(), n > 0 ? n : 0);
-    int w = canvas_->TextWidth(text);
+    ConvertWord();
+    UnicodeString text(wide_);
+    const int w = WordWidth();
     if (penX_ + w + 4 < clipWidth_) {
-        DrawWord(penX_, penY_, text);
+        if (penY_ < clipBottom_ && penY_ + lineHeight_ > clipTop_) {
+            DrawWord(penX_, penY_, text);
+        }
         penX_ += w;
     } else {
         penY_ += canvas_->TextHeight(text);
-        DrawWord(4, penY_, text);
+        if (penY_ < clipBottom_ && penY_ + lineHeight_ > clipTop_) {
+            DrawWord(4, penY_, text);
+        }
         penX_ = 4 + w;
     }
     word_.clear();

@@ -9,8 +9,10 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/UnicodeString.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The results of RFTParser::RenderFile besides a text height.
@@ -52,7 +54,8 @@ public:
 
 protected:
     // Draws one word (with its trailing space) on the canvas; the seam through which a caller or
-    // a test sees the words and their places.
+    // a test sees the words and their places. Words that lie wholly above or below the canvas's
+    // clip rectangle are measured and placed but not drawn.
     virtual void DrawWord(int X, int Y, const UnicodeString& Text);
 
 private:
@@ -83,6 +86,8 @@ private:
     void DrawChar(uint8_t ch);
     void NewLine();
     void Reset();
+    void ConvertWord();
+    int WordWidth();
 
     TCanvas* canvas_ = nullptr;
     int32_t penX_ = 0;
@@ -103,6 +108,14 @@ private:
     uint8_t hexValue_ = 0;
     int32_t lineHeight_ = 0;
     int32_t clipWidth_ = 0;
+    int32_t clipTop_ = 0;
+    int32_t clipBottom_ = 0;
+    // The characters of the 256 bytes of a single-byte code page (empty for a multi-byte one),
+    // and the widths of the words measured in this reading: licence texts repeat their words.
+    uint32_t tableCodePage_ = 0xFFFFFFFFu;
+    bool singleByte_ = false;
+    std::array<char16_t, 256> table_{};
+    std::unordered_map<std::u16string, int> widths_;
     int32_t lastError_ = 0;
     std::u16string wide_;
 };
