@@ -233,6 +233,27 @@ TEST_F(ExtendedListTest, ASelectedCategoryRowDrawsItsIconGreyed)
     EXPECT_EQ(target.Canvas()->Pixels(3 + 8, 12 + 8), greyed.Canvas()->Pixels(8, 8));
     Draw(TRect(0, 0, 300, 40), Item(0), {}, &target);
     EXPECT_EQ(target.Canvas()->Pixels(3 + 8, 12 + 8), normal.Canvas()->Pixels(8, 8));
+    // The selected row's caption is bold: more ink than the same caption unselected (in Arial:
+    // the bold face of the Tahoma stand-in draws as the regular one here).
+    auto ink = [&](bool select) {
+        TBitmap row(300, 40);
+        row.Canvas()->Font()->SetName(u"Arial");
+        row.Canvas()->Brush()->SetColor(clWhite);
+        row.Canvas()->FillRect(TRect(0, 0, 300, 40));
+        MubItemView::MubItemStateFlags s;
+        if (select) {
+            s << sfSelected;
+        }
+        Draw(TRect(0, 0, 300, 40), Item(0), s, &row);
+        int n = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 30; x < 300; ++x) {
+                n += row.Canvas()->Pixels(x, y) != clWhite;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(ink(true), ink(false) * 11 / 10);
     // No icon for an index of -1.
     Item(0)->SetImageIndex(-1);
     target.Canvas()->Brush()->SetColor(clWhite);
