@@ -33,6 +33,13 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 
 } // namespace
 
+// The font library's caches, filled when the first text is measured, live until the process
+// ends; the leak check at exit is not about them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
