@@ -44,10 +44,19 @@ public:
     std::vector<TRect> thumbs, texts;
 };
 
+// Keeps the hints the item view asks it to show.
 class Stack : public MubStackView
 {
 public:
     Stack() : MubStackView(nullptr) {}
+    void ShowHint(int X, int Y, const UnicodeString& Text) override
+    {
+        shown.push_back(Text);
+        hintAt = TPoint(X, Y);
+        MubStackView::ShowHint(X, Y, Text);
+    }
+    std::vector<UnicodeString> shown;
+    TPoint hintAt;
 };
 
 // A container of 400 by 300 on a shown form with a stack view, the recording view and a list of
@@ -392,4 +401,58 @@ TEST_F(ExtendedListTest, HintsOnlyForCutTextsAndTheThumbnailsOwnHint)
     EXPECT_EQ(itemView.GetHintText(cx, fits.top - 10), UnicodeString(u"the item's own hint"));
     // Outside the caption's columns nothing.
     EXPECT_EQ(itemView.GetHintText(fits.left - 2, (fits.top + fits.bottom) / 2), UnicodeString());
+}
+
+TEST_F(ExtendedListTest, TheSameHintOnAnotherItemShowsAgain)
+{
+    itemView.SetLayout(lThumb);
+    Item(0)->SetHint(u"same");
+    Item(1)->SetHint(u"same");
+    const TRect first = view.GetItemRect(0), second = view.GetItemRect(1);
+    const TPoint a((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    const TPoint b((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    itemView.DoShowHint(a.x, a.y);
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_EQ(view.shown[0], UnicodeString(u"same"));
+    EXPECT_EQ(view.hintAt, TPoint(a.x, a.y + 20));
+    // Again over the same item: nothing new.
+    itemView.DoShowHint(a.x + 1, a.y);
+    EXPECT_EQ(view.shown.size(), 1u);
+    // Over another item with the same text: shown again.
+    itemView.DoShowHint(b.x, b.y);
+    EXPECT_EQ(view.shown.size(), 2u);
+    // Leaving forgets it; an idle reset starts the hint pause countdown (phase 1).
+    itemView.MouseLeave();
+    itemView.DoShowHint(b.x, b.y);
+    EXPECT_EQ(view.shown.size(), 3u);
+    itemView.OnViewIdleReset();
+    EXPECT_EQ(itemView.GetHintTimer()->Phase, 1);
+    EXPECT_EQ(itemView.GetHintTimer()->GetIntervalMultiplier(), 8);
+    // No hint while editing.
+    itemView.MouseLeave();
+    itemView.SetLayout(lThumbText);
+    itemView.SetReadOnly(false);
+    view.GetSelectedItems()->Select(0);
+    ASSERT_TRUE(itemView.EditCaption());
+    itemView.DoShowHint(b.x, b.y);
+    EXPECT_EQ(view.shown.size(), 3u);
+}
+
+TEST_F(ExtendedListTest, AChangedImageIndexRepaintsTheItemAlone)
+{
+    container->Repaint();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !container->GetPartialPending(); }));
+    const int frames = container->GetRenderedFrames();
+    Item(1)->SetImageIndex(2);
+    EXPECT_EQ(Item(1)->GetImageIndex(), 2);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return container->GetRenderedFrames() > frames; }));
+    // Unchanged: nothing to repaint.
+    const int after = container->GetRenderedFrames();
+    Item(1)->SetImageIndex(2);
+    EXPECT_FALSE(container->GetPartialPending());
+    EXPECT_EQ(container->GetRenderedFrames(), after);
+    // An item of no collection has nobody to tell.
+    ExtendedListItem loose(u"loose");
+    loose.SetData(&loose);
+    EXPECT_EQ(loose.GetData(), &loose);
 }
