@@ -89,6 +89,18 @@ double StreamDurationMs(const AVFormatContext* context, const AVStream* stream)
     return 0;
 }
 
+std::string VideoParameters(const AVCodecParameters* par)
+{
+    std::string text = std::to_string(par->profile) + "/" + std::to_string(par->level) + "/" +
+                       std::to_string(par->format) + "/";
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; par->extradata && i < par->extradata_size; ++i) {
+        text.push_back(digits[par->extradata[i] >> 4]);
+        text.push_back(digits[par->extradata[i] & 15]);
+    }
+    return text;
+}
+
 ProbedStream DescribeStream(AVFormatContext* context, AVStream* stream)
 {
     ProbedStream result;
@@ -118,6 +130,7 @@ ProbedStream DescribeStream(AVFormatContext* context, AVStream* stream)
         AVRational rate = av_guess_frame_rate(context, stream, nullptr);
         result.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
         result.fourCC = VideoFourCC(par);
+        result.parameters = VideoParameters(par);
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
         result.formatTag = AudioFormatTag(par);
         result.sampleRate = par->sample_rate;
