@@ -204,11 +204,12 @@ TEST(StartUpTest, FailedStartShowsItsMessageAndExitsNonZero)
     }
 }
 
-// The visible windows of a process.
+// The visible windows of a process that have a name (both conditions: xdotool's default is either).
 std::vector<std::string> Windows(const std::string& display, pid_t pid)
 {
     TestSupport::ToolResult found = TestSupport::RunTool(
-        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, On(display));
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."},
+        On(display));
     std::vector<std::string> ids;
     std::istringstream lines(found.out);
     for (std::string id; std::getline(lines, id);) {
