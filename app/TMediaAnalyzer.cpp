@@ -1,11 +1,11 @@
 #include "app/TMediaAnalyzer.h"
 
 #include "foundation/FileHelpers.h"
-#include "foundation/QivRegistry.h"
 #include "foundation/StringHelpers.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
 #include "platform/lang/TsiLang.h"
+#include "platform/vcl/Registry.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/WinShell.h"
 #include "timeline/model/VideoFilesCache.h"
@@ -97,10 +97,15 @@ bool TMediaAnalyzer::ReportVerdict(LONG word, LONG error, const UnicodeString& f
 
 void TMediaAnalyzer::OfferConversion(const UnicodeString& fileName)
 {
-    QivRegistry machine(HKEY_LOCAL_MACHINE, ConverterRegistryKey);
+    // The machine hive is the installation's and may be read-only for the user: opened for
+    // reading only.
     UnicodeString program;
     try {
-        program = machine.ReadString(u"PathToExe", UnicodeString());
+        TRegistry machine(KEY_READ);
+        machine.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (machine.OpenKeyReadOnly(ConverterRegistryKey)) {
+            program = machine.ReadString(u"PathToExe");
+        }
     } catch (const Exception&) {
         program = UnicodeString();
     }
