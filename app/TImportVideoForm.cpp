@@ -60,8 +60,10 @@ TImportVideoForm::TImportVideoForm(TComponent* AOwner) : TForm(AOwner)
     audio->SetCaption(u"Audio Track");
     audio->SetWidth(272 - 130 - 4);
     lblNote = Make<TLabel>(this, pnlClient, u"lblNote", 8, 264, 272, 54);
-    lblNote->SetWordWrap(true);
+    // Fixed in size, so the note wraps inside it rather than sizing the label to one line.
     lblNote->SetAutoSize(false);
+    lblNote->SetWordWrap(true);
+    lblNote->SetBounds(8, 264, 272, 54);
     // The combo lives inside the list, over the selected row's second cell.
     cmbAudioTrack = Make<TComboBox>(this, lvTrackList, u"cmbAudioTrack", 131, 20, 135, 21);
     cmbAudioTrack->SetStyle(csDropDownList);

@@ -11,8 +11,10 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "timeline/model/Init.h"
@@ -20,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +211,50 @@ TEST_F(ImportVideoFormTest, CancelAppendsNothingAndPlainFilesBecomeOneClip)
     // A file the analysis refuses adds nothing.
     EXPECT_FALSE(AppendClip(nullptr, nullptr));
     EXPECT_EQ(GetAudioTrackText(nullptr), u"-");
+}
+
+// The child of DialogAsTheUserSeesIt: the dialog shown on the private display, its picture
+// kept once the list and the player have drawn.
+TEST_F(ImportVideoFormTest, ChildShowsTheDialog)
+{
+    if (!std::getenv("APP_IMPORT_CHILD")) {
+        GTEST_SKIP() << "run by DialogAsTheUserSeesIt";
+    }
+    ORBELLE_REQUIRE_TOOL("import");
+    std::unique_ptr<VideoSource> source = Source(MultiTrackClip(3));
+    ASSERT_NE(source, nullptr);
+    source->SetVideoTrack(1);
+    TImportVideoForm form(nullptr);
+    form.Setup(timeline.get(), source.get());
+    form.Show();
+    TestSupport::ScratchFolder scratch("import-shot");
+    const std::string png = (scratch.Path() / "import.png").string();
+    TestSupport::ToolOptions options;
+    options.timeLimit = std::chrono::seconds(20);
+    // Waits until the picture shows the preview (many colours) and the combo over the row.
+    bool drawn = false;
+    TestSupport::PumpUntil(
+        [&] {
+            if (!TestSupport::RunTool({"import", "-window", "root", png}, options).Succeeded()) {
+                return false;
+            }
+            TestSupport::ToolResult colours =
+                TestSupport::RunTool({"identify", "-format", "%k", png}, options);
+            drawn =
+                colours.Succeeded() && std::atoi(colours.out.c_str()) > 64 && form.cmbAudioTrack->Visible();
+            return drawn;
+        },
+        30000);
+    EXPECT_TRUE(drawn);
+    TestSupport::KeepArtifact(png, "cutlane-import-dialog.png");
+}
+
+TEST(ImportVideoFormXvfbTest, DialogAsTheUserSeesIt)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ImportVideoFormTest.ChildShowsTheDialog", {"APP_IMPORT_CHILD=1"},
+                                          "800x600x24", 120),
+              0);
 }
 
 } // namespace

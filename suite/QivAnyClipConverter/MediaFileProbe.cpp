@@ -65,6 +65,9 @@ long AudioFormatTag(const AVCodecParameters* par)
         return 1;
     case AV_CODEC_ID_PCM_F32LE:
         return 3;
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+        return 0x50;
     case AV_CODEC_ID_MP3:
         return 0x55;
     case AV_CODEC_ID_AAC:
