@@ -58,7 +58,8 @@ TImportVideoForm::TImportVideoForm(TComponent* AOwner) : TForm(AOwner)
     video->SetWidth(130);
     TListColumn* audio = lvTrackList->Columns()->Add();
     audio->SetCaption(u"Audio Track");
-    audio->SetWidth(272 - 130 - 4);
+    // Fills what the first column and a vertical scroll bar leave.
+    audio->SetAutoSize(true);
     lblNote = Make<TLabel>(this, pnlClient, u"lblNote", 8, 264, 272, 54);
     // Fixed in size, so the note wraps inside it rather than sizing the label to one line.
     lblNote->SetAutoSize(false);

@@ -168,6 +168,33 @@ TEST_F(ImportVideoFormTest, OkAppendsTheTickedTitlesWithTheirAudioTrack)
     EXPECT_NEAR(line->GetLast()->GetBegin(), line->GetPrev(line->GetLast())->GetEnd(), 1);
 }
 
+TEST_F(ImportVideoFormTest, ComboShowsOnlyOverAWholeCell)
+{
+    std::unique_ptr<VideoSource> source = Source(MultiTrackClip(3));
+    ASSERT_NE(source, nullptr);
+    source->SetVideoTrack(1);
+    TImportVideoForm form(nullptr);
+    form.Setup(timeline.get(), source.get());
+    // Room for the header and one whole row: the second row's cell is cut by the bottom edge.
+    const int row = form.lvTrackList->RowHeight();
+    form.lvTrackList->SetHeight(form.lvTrackList->Height() - form.lvTrackList->ClientHeight() + 18 + row + 3);
+    form.PlaceAudioCombo();
+    ASSERT_TRUE(form.cmbAudioTrack->Visible())
+        << testing::PrintToString(form.lvTrackList->Items()->Item(0)->DisplayRect(drBounds)) << " "
+        << testing::PrintToString(form.lvTrackList->ClientRect()) << " " << form.lvTrackList->HeaderHeight()
+        << " " << row;
+    const TRect cell = form.lvTrackList->Items()->Item(0)->DisplayRect(drBounds);
+    EXPECT_EQ(form.cmbAudioTrack->Left(), cell.left + 131);
+    EXPECT_EQ(form.cmbAudioTrack->Top(), cell.top);
+    form.lvTrackList->SetSelected(form.lvTrackList->Items()->Item(1));
+    form.PlaceAudioCombo();
+    EXPECT_FALSE(form.cmbAudioTrack->Visible());
+    // Nothing selected: hidden.
+    form.lvTrackList->SetSelected(nullptr);
+    form.PlaceAudioCombo();
+    EXPECT_FALSE(form.cmbAudioTrack->Visible());
+}
+
 TEST_F(ImportVideoFormTest, CancelAppendsNothingAndPlainFilesBecomeOneClip)
 {
     // One video and two audio tracks: the dialog, with one row for track 0, ticked.
