@@ -512,9 +512,11 @@ void Builder::MarkAllRebuild()
     }
 }
 
-bool Builder::ApplyPreset(const UnicodeString& path, EditorBase::PathConverter* converter,
+bool Builder::ApplyPreset(const UnicodeString& requested, EditorBase::PathConverter* converter,
                           bool tolerateMissing)
 {
+    // A copy: the caller may pass presetPath itself, which is emptied below.
+    const UnicodeString path = requested;
     // Edits survive one reload asked for by a change of the menu's kind, and no other.
     if (!keepEditsOnReload) {
         for (PageState& state : pageStates) {
