@@ -338,4 +338,41 @@ TEST_F(SimpleMenuBuilderTest, ResetGivesAFreshMainPageAndEmptyWorkAreas)
     EXPECT_EQ(builder_->GetPageChapterButtonCount(5), -1);
 }
 
+// Counts how often it ran.
+class CountingTask : public Tasks::Task
+{
+public:
+    bool Execute() override
+    {
+        ++runs;
+        return true;
+    }
+    int runs = 0;
+};
+
+TEST_F(SimpleMenuBuilderTest, TasksWaitForTheirNodesUntilFinishedOrCancelled)
+{
+    TimeLineEditing::TimeLine* timeline = NewTimeLine();
+    AddMarkers(timeline, {0, 1000});
+    ASSERT_EQ(builder_->AddTitleSet(timeline), 0);
+    // Queued only: the processor starts on request.
+    builder_->GetTaskProcessor()->SetMode(1);
+    auto* first = new CountingTask;
+    auto* second = new CountingTask;
+    builder_->AddTask(first, Chapters()->GetAt(0));
+    builder_->AddTask(second, Chapters()->GetAt(1));
+    EXPECT_EQ(builder_->GetPendingTaskCount(), 2);
+    // A chapter that goes takes its task with it.
+    timeline->GetMarkers()->Remove(0);
+    EXPECT_EQ(builder_->GetPendingTaskCount(), 1);
+    EXPECT_EQ(builder_->GetTaskProcessor()->GetPending()->Count(), 1);
+    // A finished task leaves the map.
+    builder_->GetTaskProcessor()->Start();
+    EXPECT_EQ(second->runs, 1);
+    EXPECT_EQ(first->runs, 0);
+    EXPECT_EQ(builder_->GetPendingTaskCount(), 0);
+    first->Release();
+    second->Release();
+}
+
 } // namespace

@@ -13,11 +13,16 @@
 #include "foundation/XMLDocumentWrapper.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/SysUtils.h"
+#include "timeline/model/GlobalEventsDispatcher.h"
+#include "timeline/model/ImageSource.h"
+#include "timeline/model/VideoSource.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -326,6 +331,56 @@ TEST_F(SimpleMenuObjectsTest, ChapterAttributesAreRecordedAndReadBack)
     EXPECT_EQ(loaded->GetCaption(), UnicodeString(u"Intro"));
     ASSERT_NE(loaded->GetAction(), nullptr);
     EXPECT_EQ(loaded->GetAction()->GetChapter(), loaded.get());
+}
+
+// Moves every file it is asked about into /moved/, remembering the kinds asked for.
+class Relocator : public TimeLineEditing::IGlobalEventsReceiver
+{
+public:
+    void OnResolveSourceFile(BSTR* fileName, const std::type_info& sourceType) override
+    {
+        kinds.push_back(sourceType.name());
+        std::u16string name(*fileName);
+        SysFreeString(*fileName);
+        name = u"/moved" + name.substr(name.rfind(u'/'));
+        *fileName = SysAllocString(name.c_str());
+    }
+    std::vector<std::string> kinds;
+};
+
+TEST_F(SimpleMenuObjectsTest, WorkAreaSettingsAreSavedAndMovedFilesAskedFor)
+{
+    auto* menu = static_cast<SimpleMenu::UserMenu*>(Project()->GetMenu());
+    menu->SetMenuSize(1280, 720);
+    menu->GetWorkArea(0)->SetFilePath(u"/media/clip.mp4");
+    menu->GetWorkArea(1)->SetFilePath(u"/media/picture.png");
+    XML::XMLDocumentWrapper document;
+    XML::XMLNodeWrapper root = document.AppendNode(u"Project");
+    menu->SaveSettings(root, nullptr);
+    ASSERT_TRUE(root.FindNode(u"WorkAreasSettings").IsValid());
+    EXPECT_EQ(root.FindNode(u"WorkAreasSettings").GetNodesCount(), 3);
+
+    Held<MenuBase::MenuProject> other(Make<MenuBase::MenuProject>(MenuBase::MenuProject::kTypeId));
+    auto* loaded = static_cast<SimpleMenu::UserMenu*>(other->GetMenu());
+    Relocator relocator;
+    TimeLineEditing::gGlobalEventsDispatcher->AddReceiver(&relocator);
+    EXPECT_TRUE(loaded->LoadSettings(root, nullptr));
+    TimeLineEditing::gGlobalEventsDispatcher->RemoveReceiver(&relocator);
+    EXPECT_EQ(loaded->GetWidth(), 1280);
+    EXPECT_EQ(loaded->GetWorkArea(0)->GetFilePath(), UnicodeString(u"/moved/clip.mp4"));
+    ASSERT_NE(loaded->GetWorkArea(0)->GetMediaParams(), nullptr);
+    EXPECT_EQ(loaded->GetWorkArea(0)->GetMediaParams()->GetFilePath(), UnicodeString(u"/moved/clip.mp4"));
+    EXPECT_EQ(loaded->GetWorkArea(1)->GetFilePath(), UnicodeString(u"/moved/picture.png"));
+    EXPECT_EQ(loaded->GetWorkArea(2)->GetFilePath(), UnicodeString());
+    EXPECT_EQ(relocator.kinds, (std::vector<std::string>{typeid(TimeLineEditing::VideoSource).name(),
+                                                         typeid(TimeLineEditing::ImageSource).name()}));
+
+    // Without the settings element the menu is still read, and the answer is false.
+    XML::XMLDocumentWrapper bare;
+    XML::XMLNodeWrapper menuOnly = bare.AppendNode(u"Project");
+    menu->SaveSettings(menuOnly, nullptr);
+    menuOnly.RemoveNode(menuOnly.FindNode(u"WorkAreasSettings"));
+    EXPECT_FALSE(loaded->LoadSettings(menuOnly, nullptr));
 }
 
 } // namespace
