@@ -293,6 +293,14 @@ TEST_F(SimpleMenuTemplatesTest, PlaceholderFrameShowsWhiteCentredBoldTextOnBlack
     ASSERT_EQ(shown.width, 300);
     ASSERT_EQ(shown.height, 225);
     EXPECT_EQ(shown.rgb, render(true).rgb);
+    // Kept for people to look at, as a PNG when ImageMagick is there.
+    const std::string ppm = scratch.File("placeholder.ppm");
+    std::ofstream(ppm, std::ios::binary) << "P6\n300 225\n255\n"
+                                         << std::string(shown.rgb.begin(), shown.rgb.end());
+    if (TestSupport::ToolInstalled("convert") &&
+        TestSupport::RunTool({"convert", ppm, scratch.File("placeholder.png")}).Succeeded()) {
+        TestSupport::KeepArtifact(scratch.File("placeholder.png"), "menu-placeholder.png");
+    }
 
     int left = 300, right = -1, top = 225, bottom = -1, white = 0, coloured = 0;
     for (int y = 0; y < 225; ++y) {
