@@ -476,11 +476,12 @@ UnicodeString ChapterCaptionAutoText::GetDisplayText()
 
 UserMenu::UserMenu(const UserMenu& prototype) : MenuBase::Menu(prototype)
 {
+    // Copies of their own: every menu the factory makes is a copy of its prototype, and shared
+    // areas would tie each project's work areas to the prototype's and to every other project's.
     for (int i = 0; i < 3; ++i) {
-        workAreas[i] = prototype.workAreas[i];
-        if (workAreas[i]) {
-            workAreas[i]->AddRef();
-        }
+        workAreas[i] = prototype.workAreas[i]
+                           ? static_cast<MenuWorkAreas::WorkArea*>(prototype.workAreas[i]->Clone())
+                           : nullptr;
     }
 }
 

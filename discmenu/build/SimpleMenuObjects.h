@@ -281,7 +281,7 @@ public:
     bool LoadSettings(const XML::XMLNodeWrapper& node, EditorBase::PathConverter* converter);
 
 protected:
-    // References to the prototype's work areas.
+    // Copies of the prototype's work areas.
     UserMenu(const UserMenu& prototype);
     ~UserMenu() override;
 

@@ -100,10 +100,19 @@ TEST_F(SimpleMenuObjectsTest, FactoryMakesUserMenusWithThreeNamedWorkAreas)
     }
     EXPECT_EQ(user->GetWorkArea(3), nullptr);
     EXPECT_EQ(user->GetWorkArea(-1), nullptr);
-    // A copy shares the areas; a page naming area 2 makes it the one used.
+    // A copy has areas of its own, of the same names: two projects never share a work area.
     Held<EditorBase::Node> copy(user->Clone());
-    EXPECT_EQ(static_cast<SimpleMenu::UserMenu*>(copy.get())->GetWorkArea(1), user->GetWorkArea(1));
+    auto* copied = static_cast<SimpleMenu::UserMenu*>(copy.get());
+    ASSERT_NE(copied->GetWorkArea(1), nullptr);
+    EXPECT_NE(copied->GetWorkArea(1), user->GetWorkArea(1));
+    EXPECT_EQ(copied->GetWorkArea(1)->GetName(), user->GetWorkArea(1)->GetName());
     auto* userMenu = static_cast<SimpleMenu::UserMenu*>(Project()->GetMenu());
+    Held<MenuBase::MenuProject> other(Make<MenuBase::MenuProject>(MenuBase::MenuProject::kTypeId));
+    auto* otherMenu = static_cast<SimpleMenu::UserMenu*>(other->GetMenu());
+    userMenu->GetWorkArea(0)->SetFilePath(u"/media/mine.mp4");
+    EXPECT_EQ(otherMenu->GetWorkArea(0)->GetFilePath(), UnicodeString());
+    userMenu->GetWorkArea(0)->SetFilePath(UnicodeString());
+    // A page naming area 2 makes it the one used.
     Held<MenuWorkAreas::WorkArea> placed(
         static_cast<MenuWorkAreas::WorkArea*>(userMenu->GetWorkArea(1)->Clone()));
     MenuBase::Page* page = AddPage();
