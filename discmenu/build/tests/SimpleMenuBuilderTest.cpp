@@ -229,16 +229,17 @@ TEST_F(SimpleMenuBuilderTest, StandardSwitchesReloadThePresetOnlyForAnotherKind)
     ASSERT_TRUE(builder_->ApplyPreset(Wide(folder), nullptr, false));
     builder_->PageStates().resize(2);
     builder_->MarkPageEdited(1);
+    Menu()->SetStandard(0);
     builder_->ResetCounts();
 
-    // NTSC to PAL: the same kind of menu, only a rebuild.
-    Menu()->SetStandard(0);
+    // PAL to NTSC: the same kind of menu, only a rebuild.
+    Menu()->SetStandard(1);
     EXPECT_EQ(builder_->presetReads, 0);
     EXPECT_EQ(builder_->rebuilds, 1);
     EXPECT_TRUE(builder_->GetPageStates()[1].keepEdits);
 
     // DVD 4:3 to DVD wide: the preset is read again and the user's edits survive that reload.
-    Menu()->SetStandard(2);
+    Menu()->SetStandard(3);
     EXPECT_EQ(builder_->presetReads, 1);
     EXPECT_EQ(builder_->rebuilds, 2);
     EXPECT_EQ(builder_->GetPresetPath(), Wide(folder + "/Preset.xml"));
