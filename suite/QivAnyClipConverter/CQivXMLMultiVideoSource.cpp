@@ -87,28 +87,22 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     job_ = std::move(job);
     current_.Reset();
     currentMs_ = 0;
-    if (filesCache_) {
-        // Parsing through the caller's cache lets it keep what it learnt of the files.
-        for (const Qiv::RenderSource& source : job_->mainSources) {
-            if (source.kind == Qiv::RenderSource::Kind::Media && !source.filePath.empty()) {
-                BSTR name =
-                    SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
-                Com::ComPtr<IQivVideoFileSetting> setting;
-                filesCache_->GetFileSetting(name, setting.Put());
-                SysFreeString(name);
-            }
+    // Opening the files through the caller's caches lets them keep what they learnt of the files.
+    for (const Qiv::RenderSource& source : job_->mainSources) {
+        const bool media = source.kind == Qiv::RenderSource::Kind::Media && filesCache_;
+        const bool picture = source.kind == Qiv::RenderSource::Kind::Picture && imageCache_;
+        if (source.filePath.empty() || (!media && !picture)) {
+            continue;
         }
-    }
-    if (imageCache_) {
-        for (const Qiv::RenderSource& source : job_->mainSources) {
-            if (source.kind == Qiv::RenderSource::Kind::Picture && !source.filePath.empty()) {
-                BSTR name =
-                    SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
-                Com::ComPtr<IUnknown> picture;
-                imageCache_->GetImage(name, -1, -1, picture.Put());
-                SysFreeString(name);
-            }
+        BSTR name = SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
+        if (media) {
+            Com::ComPtr<IQivVideoFileSetting> setting;
+            filesCache_->GetFileSetting(name, setting.Put());
+        } else {
+            Com::ComPtr<IUnknown> decoded;
+            imageCache_->GetImage(name, -1, -1, decoded.Put());
         }
+        SysFreeString(name);
     }
     Qiv::Compositor::Settings settings;
     settings.width = job_->video.width > 0 ? std::min(job_->video.width, 8192) : 320;

@@ -105,6 +105,15 @@ protected:
                                           run.out.begin() + static_cast<std::ptrdiff_t>(size));
     }
 
+    static ComPtr<IQivXMLVideoSource> NewSource()
+    {
+        ComPtr<IQivXMLVideoSource> source;
+        EXPECT_EQ(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
+                                   __uuidof(IQivXMLVideoSource), source.PutVoid()),
+                  S_OK);
+        return source;
+    }
+
     static double MeanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
     {
         if (a.size() != b.size() || a.empty()) {
@@ -168,10 +177,8 @@ TEST_F(ExtractFrameTaskTest, NegativeTimesAndBrokenSourcesGiveNoFrame)
 TEST_F(ExtractFrameTaskTest, SharedSourceServesSeveralTasks)
 {
     const std::string clip = Clip(1920, 1080);
-    ComPtr<IQivXMLVideoSource> source;
-    ASSERT_EQ(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
-                               __uuidof(IQivXMLVideoSource), source.PutVoid()),
-              S_OK);
+    ComPtr<IQivXMLVideoSource> source = NewSource();
+    ASSERT_NE(source.Get(), nullptr);
     auto* shell = new MenuBase::ExtractFrameTask::SharedSource(source.Get());
     // The first task loads the description; the next ones use it as it was last loaded.
     auto* first = new MenuBase::ExtractFrameTask(400, 300, shell, Description(clip, 1920, 1080));
@@ -199,10 +206,8 @@ TEST_F(ExtractFrameTaskTest, SharedSourceServesSeveralTasks)
 TEST_F(ExtractFrameTaskTest, SourceSeeksToThePictureAtATime)
 {
     const std::string clip = Clip(480, 480);
-    ComPtr<IQivXMLVideoSource> source;
-    ASSERT_EQ(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
-                               __uuidof(IQivXMLVideoSource), source.PutVoid()),
-              S_OK);
+    ComPtr<IQivXMLVideoSource> source = NewSource();
+    ASSERT_NE(source.Get(), nullptr);
     EXPECT_EQ(source->Seek(0), E_UNEXPECTED);
     const UnicodeString xml = Description(clip, 480, 480);
     BSTR text = SysAllocString(xml.c_str());
