@@ -34,6 +34,8 @@ enum : DISPID
     kPositionMs,
     kSkipForward,
     kSetVideoFilesCache,
+    kSetImageFilesCache,
+    kSeek,
 };
 
 constexpr Com::DispatchName kNames[] = {
@@ -48,6 +50,8 @@ constexpr Com::DispatchName kNames[] = {
     {u"PositionMs", kPositionMs},
     {u"SkipForward", kSkipForward},
     {u"SetVideoFilesCache", kSetVideoFilesCache},
+    {u"SetImageFilesCache", kSetImageFilesCache},
+    {u"Seek", kSeek},
 };
 
 // The most sound one block may hold, in samples of all channels (32 MiB of 16-bit samples).
@@ -83,17 +87,22 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     job_ = std::move(job);
     current_.Reset();
     currentMs_ = 0;
-    if (filesCache_) {
-        // Parsing through the caller's cache lets it keep what it learnt of the files.
-        for (const Qiv::RenderSource& source : job_->mainSources) {
-            if (source.kind == Qiv::RenderSource::Kind::Media && !source.filePath.empty()) {
-                BSTR name =
-                    SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
-                Com::ComPtr<IQivVideoFileSetting> setting;
-                filesCache_->GetFileSetting(name, setting.Put());
-                SysFreeString(name);
-            }
+    // Opening the files through the caller's caches lets them keep what they learnt of the files.
+    for (const Qiv::RenderSource& source : job_->mainSources) {
+        const bool media = source.kind == Qiv::RenderSource::Kind::Media && filesCache_;
+        const bool picture = source.kind == Qiv::RenderSource::Kind::Picture && imageCache_;
+        if (source.filePath.empty() || (!media && !picture)) {
+            continue;
         }
+        BSTR name = SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
+        if (media) {
+            Com::ComPtr<IQivVideoFileSetting> setting;
+            filesCache_->GetFileSetting(name, setting.Put());
+        } else {
+            Com::ComPtr<IUnknown> decoded;
+            imageCache_->GetImage(name, -1, -1, decoded.Put());
+        }
+        SysFreeString(name);
     }
     Qiv::Compositor::Settings settings;
     settings.width = job_->video.width > 0 ? std::min(job_->video.width, 8192) : 320;
@@ -448,6 +457,30 @@ HRESULT CQivXMLMultiVideoSource::SetVideoFilesCache(IUnknown* cache)
     return S_OK;
 }
 
+HRESULT CQivXMLMultiVideoSource::SetImageFilesCache(IUnknown* cache)
+{
+    imageCache_.Reset();
+    if (cache && FAILED(cache->QueryInterface(__uuidof(IQivImageFilesCache), imageCache_.PutVoid()))) {
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::Seek(DOUBLE milliseconds)
+{
+    if (!(milliseconds >= 0) || !std::isfinite(milliseconds)) {
+        return E_INVALIDARG;
+    }
+    HRESULT hr = SetPosition(milliseconds / 1000.0);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // The position leaves the picture showing at that time next in line: it becomes current.
+    current_.Reset();
+    currentMs_ = 0;
+    return StepTo(0);
+}
+
 std::span<const Com::DispatchName> CQivXMLMultiVideoSource::DispatchNames() const
 {
     return kNames;
@@ -486,13 +519,16 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
     case kGetAudio:
     case kSetPosition:
     case kAdvance:
-    case kSkipForward: {
+    case kSkipForward:
+    case kSeek: {
         if (params.cArgs != 1 || FAILED(VariantChangeType(&arg, &params.rgvarg[0], 0, VT_R8))) {
             return DISP_E_TYPEMISMATCH;
         }
         switch (member) {
         case kSetPosition:
             return SetPosition(arg.dblVal);
+        case kSeek:
+            return Seek(arg.dblVal);
         case kAdvance:
             return Advance(arg.dblVal);
         case kSkipForward:
@@ -514,12 +550,14 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
     }
     case kCurrentFrame:
         return outObject(get_CurrentFrame(&object), object);
-    case kSetVideoFilesCache: {
+    case kSetVideoFilesCache:
+    case kSetImageFilesCache: {
         if (params.cArgs != 1 || (params.rgvarg[0].vt != VT_UNKNOWN && params.rgvarg[0].vt != VT_DISPATCH &&
                                   params.rgvarg[0].vt != VT_EMPTY)) {
             return DISP_E_TYPEMISMATCH;
         }
-        return SetVideoFilesCache(params.rgvarg[0].vt == VT_EMPTY ? nullptr : params.rgvarg[0].punkVal);
+        IUnknown* cache = params.rgvarg[0].vt == VT_EMPTY ? nullptr : params.rgvarg[0].punkVal;
+        return member == kSetVideoFilesCache ? SetVideoFilesCache(cache) : SetImageFilesCache(cache);
     }
     case kVideoFormat:
         return outObject(get_VideoFormat(&object), object);

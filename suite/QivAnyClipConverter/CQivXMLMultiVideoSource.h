@@ -34,6 +34,8 @@ public:
     HRESULT STDMETHODCALLTYPE SkipForward(DOUBLE milliseconds) override;
     HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) override;
     HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) override;
+    HRESULT STDMETHODCALLTYPE SetImageFilesCache(IUnknown* cache) override;
+    HRESULT STDMETHODCALLTYPE Seek(DOUBLE milliseconds) override;
 
 protected:
     ~CQivXMLMultiVideoSource() override;
@@ -65,4 +67,5 @@ private:
     Com::ComPtr<IUnknown> current_; // the current picture of Advance and SkipForward
     double currentMs_ = 0;
     Com::ComPtr<IQivVideoFilesCache> filesCache_;
+    Com::ComPtr<IQivImageFilesCache> imageCache_;
 };

@@ -220,6 +220,14 @@ struct IQivXMLVideoSource : IDispatch
     virtual HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) = 0;
     // The length of the loaded description in milliseconds; E_UNEXPECTED before one is loaded.
     virtual HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) = 0;
+    // The caller's image files cache (IQivImageFilesCache), held like the video files cache: the
+    // still pictures of later descriptions are decoded through it first, so that a picture the
+    // caller decoded already is kept once.
+    virtual HRESULT STDMETHODCALLTYPE SetImageFilesCache(IUnknown* cache) = 0;
+    // Moves pictures and sound to a time in milliseconds (0 or more, E_INVALIDARG otherwise) and
+    // makes the picture showing at that time the current one (get_CurrentFrame). At or past the
+    // end there is no current picture and the answer is S_FALSE.
+    virtual HRESULT STDMETHODCALLTYPE Seek(DOUBLE milliseconds) = 0;
 };
 COM_INTERFACE_IID(IQivXMLVideoSource, "{16AC16A4-3787-40EA-9B2E-14386F786075}")
 

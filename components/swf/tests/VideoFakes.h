@@ -99,6 +99,8 @@ public:
         *durationMs = pictures * 1000.0 / rate;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE SetImageFilesCache(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Seek(DOUBLE) override { return E_NOTIMPL; }
 
     double rate = 25.0;
     int pictures = 1000;

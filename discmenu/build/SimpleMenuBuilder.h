@@ -1,0 +1,194 @@
+#pragma once
+
+// The simple-menu builder: it keeps one title set for each timeline handed to it, one chapter for
+// each marker of that timeline, a main page and the chapters pages, built from the layouts of the
+// chosen style preset (the built-in default style unless a preset file is applied). It follows
+// every change of the timelines' markers and of the menu document, and defers the expensive work
+// (page rebuilds, thumbnail requests) to the end of the outermost update, so a batch of changes
+// costs one rebuild.
+//
+// The pagination and page rebuild (ApplyPageStates), the thumbnail and preview requests
+// (RequestChapterThumbnails, PrepareChapter) are the hooks where that deferred work runs.
+//
+// Every operation runs on the user-interface thread, task completions included (the task
+// processor's notifier delivers them there). Operations that touch pages do nothing and answer
+// their neutral result (false, 0, -1, null) until Initialize succeeded.
+
+#include "discmenu/build/SimpleMenuObjects.h"
+#include "discmenu/model/MenuBuilder.h"
+#include "discmenu/model/MenuCompiler.h"
+#include "discmenu/model/MenuStyles.h"
+#include "discmenu/model/PathConverter.h"
+#include "discmenu/model/TaskProcessor.h"
+#include "discmenu/model/TextTranslator.h"
+
+#include "platform/vcl/SyncObjs.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace TimeLineEditing {
+class Marker;
+class TimeLine;
+} // namespace TimeLineEditing
+
+namespace SimpleMenu {
+
+class XMLProvider;
+
+class Builder : public MenuBase::Builder,
+                public Tasks::ITaskProcessorEventsReceiver,
+                public MenuBase::IMenuSerializerEventsReceiver
+{
+public:
+    // The pages' states, one per page in menu order (0 the main page, k + 1 chapters page k).
+    struct PageState
+    {
+        // The chapters the page shows; -1 for the main page.
+        int chaptersCount = -1;
+        // To be built again from its layout.
+        bool rebuild = false;
+        // Edited by the user: a rebuild carries the positions of its named objects over.
+        bool keepEdits = false;
+        // Has a title, music or work-area media of its own.
+        bool localSettings = false;
+        void SetChaptersCount(int count) { *this = PageState{count, true, false, false}; }
+    };
+
+    // The factory of the simple menu (SimpleMenu::Factory); a reference is held.
+    explicit Builder(EditorBase::NodeFactory* factory);
+    ~Builder() override;
+
+    // The node events of the project.
+    void OnNodeChanged(EditorBase::Node* node, EditorBase::ChangeInfo* change) override;
+    // The end of the outermost update: the deferred work, then the base's count.
+    void OnEndChanges() override;
+
+    // Title sets of the project (0 before Initialize); null timeline for a bad index.
+    virtual int GetTitleSetCount();
+    virtual TimeLineEditing::TimeLine* GetTitleSetTimeLine(int index);
+    virtual void SetTitleSetTimeLine(int index, TimeLineEditing::TimeLine* timeline);
+    virtual void Invalidate();
+    // Reads built-in template 8 into the style.
+    virtual void LoadDefaultStyle();
+    // New pages from templates 1 and 2; null when the text is empty or the node is not a page
+    // with an object list. The caller holds the reference.
+    virtual MenuBase::Page* CreateMainPage();
+    virtual MenuBase::Page* CreateChaptersPage();
+    // A new title set with a chapter list, or null; the caller holds the reference.
+    virtual TitleSet* CreateTitleSet();
+    // A frame task for node, queued on the task processor; both held until the task finishes or
+    // is cancelled.
+    virtual void AddTask(Tasks::Task* task, EditorBase::Node* node);
+    virtual void RemoveTask(Tasks::Task* task);
+    // Drops every queued task waiting for node.
+    virtual void CancelTaskOf(EditorBase::Node* node);
+    // The page named "SimpleMenu.MainPage"; null when there is none.
+    virtual MenuBase::Page* GetMainPage();
+    // Builds the pages whose state asks for it from their layouts (pagination).
+    virtual void ApplyPageStates();
+    // PrepareChapter for each chapter of the list, or of every title set for null.
+    virtual void PrepareChapters(ChapterList* chapters);
+    // Readies a new chapter's look (its thumbnail placeholder).
+    virtual void PrepareChapter(Chapter* chapter);
+    // Asks for the thumbnails the chapters lack.
+    virtual void RequestChapterThumbnails();
+    virtual int PassIndex(int index) { return index; }
+    // The title set's timeline marker; null out of range.
+    virtual TimeLineEditing::Marker* GetMarker(TitleSet* titleSet, int index);
+    virtual void OnTitleSetChanged(TitleSet* titleSet, EditorBase::ChangeInfo* change);
+    virtual void OnTitleSetsChanged(MenuBase::TitleSetList* list, EditorBase::ChangeInfo* change);
+    virtual void OnChaptersChanged(ChapterList* list, EditorBase::ChangeInfo* change);
+    // The serializer's mode: hints off while previewing or building, the menu worked at a reduced
+    // size while a high-definition menu is previewed.
+    void OnSerializerStateChanged(MenuBase::MenuSerializer* serializer) override;
+    // The style's menu type of the menu's standard; null without one.
+    virtual MenuStyles::MenuType* GetCurrentMenuType();
+    virtual MenuStyles::PageType* FindPageType(const UnicodeString& name);
+    // The chapters of a chapters page at most (the largest layout); 0 without layouts.
+    virtual int GetMaxChaptersOnPage();
+    virtual void ApplyTranslation();
+
+    virtual int AddTitleSet(TimeLineEditing::TimeLine* timeline);
+    virtual void RemoveTitleSet(int index);
+    virtual TimeLineEditing::TimeLine* RemoveTitleSetOf(TimeLineEditing::TimeLine* timeline);
+    virtual int IndexOfTitleSet(TimeLineEditing::TimeLine* timeline);
+    virtual void InsertTitleSet(int index, TimeLineEditing::TimeLine* timeline);
+    virtual void MoveTitleSet(int from, int to);
+    // Every page rebuilt, thumbnails asked for again.
+    virtual void RebuildAll();
+    virtual bool Initialize();
+    // The style of the preset file (a folder means its "Preset.xml"); an empty path gives the
+    // default style. A file that does not parse keeps the style and answers false (true when
+    // tolerateMissing).
+    virtual bool ApplyPreset(const UnicodeString& path, EditorBase::PathConverter* converter,
+                             bool tolerateMissing = false);
+    // Chapter buttons of a chapters page; 0 for another page, -1 for a bad index.
+    virtual int GetPageChapterButtonCount(int index);
+    virtual void SetLanguage(const UnicodeString& language);
+    void OnProcessingStarted(Tasks::TaskProcessor* processor) override;
+    void OnProcessingFinished(Tasks::TaskProcessor* processor) override;
+    // The finished task leaves the map.
+    void OnTaskFinished(Tasks::TaskProcessor* processor, Tasks::Task* task) override;
+    // Back to the default style and a fresh main page.
+    virtual void Reset();
+    virtual void MarkPageEdited(int index);
+
+    void SetShowWorkAreaHints(bool value);
+    void SetWorkAreasHighlight(bool value);
+    void SetChaptersButtonVisible(bool value);
+    // Every title set has as many chapters as its timeline has markers.
+    bool CheckChapterCounts();
+
+    bool IsInitialised() const { return initialised; }
+    MenuStyles::Style* GetStyle() const { return style; }
+    const UnicodeString& GetPresetPath() const { return presetPath; }
+    const std::vector<PageState>& GetPageStates() const { return pageStates; }
+    std::vector<PageState>& PageStates() { return pageStates; }
+    IUnknown* GetPlaceholderImage() const { return placeholderImage; }
+    MenuBase::DrawContent* GetWorkAreaHint() const { return workAreaHint; }
+    Tasks::TaskProcessor* GetTaskProcessor() const { return taskProcessor.get(); }
+    int GetPendingTaskCount() const { return static_cast<int>(pendingTasks.size()); }
+    int GetTotalChapters() const { return totalChapters; }
+    bool GetShowWorkAreaHints() const { return showWorkAreaHints; }
+    bool GetWorkAreasHighlight() const { return highlightWorkAreas; }
+    bool GetReducedPreview() const { return reducedPreview; }
+    bool GetKeepEditsOnReload() const { return keepEditsOnReload; }
+    void SetLoadingText(const UnicodeString& text) { loadingText = text; }
+    const UnicodeString& GetLoadingText() const { return loadingText; }
+
+protected:
+    bool thumbnailsDue = true;
+    bool rebuildDue = true;
+
+private:
+    // A node of templates 1 or 2, as a page with an object list.
+    MenuBase::Page* CreatePage(int templateNumber);
+    void MarkAllRebuild();
+    MenuBase::Menu* GetMenu() const;
+
+    std::vector<PageState> pageStates;
+    int totalChapters = 0;
+    int chaptersPerPage = -1;
+    bool initialised = false;
+    XMLProvider* xmlProvider = nullptr;
+    UnicodeString loadingText = u"Preview loading...";
+    IUnknown* placeholderImage = nullptr;
+    MenuStyles::Style* style = nullptr;
+    std::unique_ptr<Tasks::TaskProcessor> taskProcessor;
+    std::map<Tasks::Task*, EditorBase::Node*> pendingTasks;
+    TCriticalSection taskLock;
+    UnicodeString presetPath;
+    int resizeMode = 0;
+    MenuBase::DrawContent* workAreaHint = nullptr;
+    bool showWorkAreaHints = false;
+    bool highlightWorkAreas = false;
+    bool reducedPreview = false;
+    bool keepEditsOnReload = false;
+    std::unique_ptr<EditorBase::TextTranslator> translator;
+    bool styleLoaded = false;
+    double maxPageDuration = 300000.0;
+};
+
+} // namespace SimpleMenu
