@@ -52,11 +52,18 @@ bool CBluRayMenuManager::RunCommand(const std::u16string& text, VARIANT* paramVa
     if (busy_.load()) {
         return false;
     }
+    VARIANT unused;
+    VariantInit(&unused);
     try {
         std::lock_guard<std::recursive_mutex> lock(lock_);
         std::lock_guard<std::mutex> model(modelLock_);
-        return DispatchMenuCommand(text, menu_.get(), factory_.get(), &cache_, &preview_, paramValue);
+        // A caller that wants no answer gets none; the dispatcher always needs somewhere to put it.
+        const bool done = DispatchMenuCommand(text, menu_.get(), factory_.get(), &cache_, &preview_,
+                                              paramValue ? paramValue : &unused);
+        VariantClear(&unused);
+        return done;
     } catch (...) {
+        VariantClear(&unused);
         // A command that fails half-way (a page cache that cannot grow) answers false.
         return false;
     }
@@ -217,8 +224,11 @@ bool CBluRayMenuManager::RunBuild(bool threadScheme)
 void CBluRayMenuManager::RunOpenJob()
 {
     events_.Begin(1);
+    VARIANT answer;
+    VariantInit(&answer);
     const bool opened = DispatchMenuCommand(u"<set property=\"menuxml\" >" + menuXml_ + u"</set>",
-                                            menu_.get(), factory_.get(), &cache_, &preview_, nullptr);
+                                            menu_.get(), factory_.get(), &cache_, &preview_, &answer);
+    VariantClear(&answer);
     events_.End(opened ? 1 : 0);
 }
 
