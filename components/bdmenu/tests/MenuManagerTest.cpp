@@ -120,7 +120,7 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& root)
     return files;
 }
 
-class MenuManagerTest : public ::testing::Test
+class ManagerFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -173,7 +173,15 @@ protected:
 
 } // namespace
 
-TEST_F(MenuManagerTest, ACommandDuringABuildIsRefusedAtOnceAndChangesNothing)
+// The ThreadSanitizer build compiles this file again under a suite name of its own.
+#ifndef BDMENU_MANAGER_SUITE
+#define BDMENU_MANAGER_SUITE MenuManagerTest
+#endif
+class BDMENU_MANAGER_SUITE : public ManagerFixture
+{
+};
+
+TEST_F(BDMENU_MANAGER_SUITE, ACommandDuringABuildIsRefusedAtOnceAndChangesNothing)
 {
     ScratchFolder folder("bdmenu-manager");
     manager_->SetThreadScheme(1);
@@ -200,12 +208,13 @@ TEST_F(MenuManagerTest, ACommandDuringABuildIsRefusedAtOnceAndChangesNothing)
     EXPECT_EQ(TotalPages(), 3) << "commands are answered again";
 }
 
-TEST_F(MenuManagerTest, PauseTwicePausesAndResumesTheBuild)
+TEST_F(BDMENU_MANAGER_SUITE, PauseTwicePausesAndResumesTheBuild)
 {
     ScratchFolder folder("bdmenu-pause");
     manager_->SetThreadScheme(1);
     // The worker reaches the build's next checkpoint only once it is paused.
-    events_.HoldFirstProgress([&] { WaitFor([&] { return manager_->IsPaused(); }, 20000ms); });
+    events_.HoldFirstProgress(
+        [manager = manager_.get()] { WaitFor([&] { return manager->IsPaused(); }, 20000ms); });
     ASSERT_TRUE(manager_->StartBuild(Folder(folder)));
     ASSERT_TRUE(WaitFor([&] { return events_.Progresses() > 0; }, 20000ms));
 
@@ -229,7 +238,7 @@ TEST_F(MenuManagerTest, PauseTwicePausesAndResumesTheBuild)
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "BDMV" / "STREAM"));
 }
 
-TEST_F(MenuManagerTest, ABuildStartedDuringAnotherStopsTheFirstAndRunsTheNew)
+TEST_F(BDMENU_MANAGER_SUITE, ABuildStartedDuringAnotherStopsTheFirstAndRunsTheNew)
 {
     ScratchFolder first("bdmenu-first");
     ScratchFolder second("bdmenu-second");
@@ -246,7 +255,7 @@ TEST_F(MenuManagerTest, ABuildStartedDuringAnotherStopsTheFirstAndRunsTheNew)
     EXPECT_TRUE(std::filesystem::exists(second.Path() / "BDMV" / "STREAM" / "01001.m2ts"));
 }
 
-TEST_F(MenuManagerTest, StopEndsABuildAndADestroyedManagerStopsItsPausedJob)
+TEST_F(BDMENU_MANAGER_SUITE, StopEndsABuildAndADestroyedManagerStopsItsPausedJob)
 {
     ScratchFolder folder("bdmenu-stop");
     manager_->SetThreadScheme(1);
@@ -258,7 +267,8 @@ TEST_F(MenuManagerTest, StopEndsABuildAndADestroyedManagerStopsItsPausedJob)
     EXPECT_EQ(events_.Log(), (std::vector<std::string>{"build-begin 1", "build-end 0"}));
     manager_->Stop(); // nothing runs: nothing happens
 
-    events_.HoldFirstProgress([&] { WaitFor([&] { return manager_->IsPaused(); }, 20000ms); });
+    events_.HoldFirstProgress(
+        [manager = manager_.get()] { WaitFor([&] { return manager->IsPaused(); }, 20000ms); });
     ASSERT_TRUE(manager_->StartBuild(Folder(folder)));
     ASSERT_TRUE(WaitFor([&] { return events_.Progresses() > 1; }, 20000ms));
     manager_->Pause();
@@ -268,7 +278,7 @@ TEST_F(MenuManagerTest, StopEndsABuildAndADestroyedManagerStopsItsPausedJob)
               (std::vector<std::string>{"build-begin 1", "build-end 0", "build-begin 1", "build-end 0"}));
 }
 
-TEST_F(MenuManagerTest, ThreadedAndInlineBuildsWriteTheSameFiles)
+TEST_F(BDMENU_MANAGER_SUITE, ThreadedAndInlineBuildsWriteTheSameFiles)
 {
     ScratchFolder threaded("bdmenu-threaded");
     ScratchFolder inlined("bdmenu-inline");
@@ -288,7 +298,7 @@ TEST_F(MenuManagerTest, ThreadedAndInlineBuildsWriteTheSameFiles)
     }
 }
 
-TEST_F(MenuManagerTest, AThreadedOpenLoadsTheMenuAndAnnouncesItsEnd)
+TEST_F(BDMENU_MANAGER_SUITE, AThreadedOpenLoadsTheMenuAndAnnouncesItsEnd)
 {
     ASSERT_TRUE(manager_->StartOpen(MenuXml(Pages(2))));
     ASSERT_TRUE(WaitFor([&] { return events_.Log().size() == 2; }, 20000ms));
@@ -301,7 +311,7 @@ TEST_F(MenuManagerTest, AThreadedOpenLoadsTheMenuAndAnnouncesItsEnd)
     EXPECT_EQ(events_.Log().back(), "open-end 0");
 }
 
-TEST_F(MenuManagerTest, TheEstimatedSizeFollowsPagesAndSounds)
+TEST_F(BDMENU_MANAGER_SUITE, TheEstimatedSizeFollowsPagesAndSounds)
 {
     // 24 frames per second: 1226394.156... bytes a second; a page of 2 s is 2452788 bytes, and a
     // sound description of a character or more adds 3005217.
