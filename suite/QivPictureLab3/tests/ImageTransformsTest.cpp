@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -167,3 +169,101 @@ TEST_F(ImageTransformsTest, StillPictureHasNoFrameCountAndEveryFrameIsThePicture
 }
 
 } // namespace
+
+namespace {
+
+// A 2 x 2 picture of one BGRA colour.
+Com::ComPtr<IUnknown> SolidFrame(uint32_t bgra)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IQivUncompressedVideoFrame, frame.PutVoid()))) {
+        return {};
+    }
+    frame->put_ColorSpace(QivColorSpaceBGRA);
+    frame->put_Width(2);
+    frame->put_Height(2);
+    frame->SetDefaultStrides();
+    BYTE* buffer = nullptr;
+    if (FAILED(frame->AllocateBuffer(-1)) || FAILED(frame->get_Buffer(&buffer)) || !buffer) {
+        return {};
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(buffer + i * 4, &bgra, 4);
+    }
+    Com::ComPtr<IUnknown> unknown;
+    frame->QueryInterface(IID_IUnknown, unknown.PutVoid());
+    return unknown;
+}
+
+VARIANT Unknown(IUnknown* object)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_UNKNOWN;
+    v.punkVal = object;
+    return v;
+}
+
+uint32_t FirstPixel(IQivUncompressedVideoFrame* frame)
+{
+    BYTE* buffer = nullptr;
+    uint32_t pixel = 0;
+    if (frame && SUCCEEDED(frame->get_Buffer(&buffer)) && buffer) {
+        std::memcpy(&pixel, buffer, 4);
+    }
+    return pixel;
+}
+
+} // namespace
+
+TEST(ImageCommandParserTest, CopyCommands)
+{
+    auto copy =
+        ParseImageCommand(u"<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->kind, ImageCommand::Copy);
+    EXPECT_EQ(copy->indexFrom, 10);
+    EXPECT_EQ(copy->index, 0);
+    EXPECT_EQ(copy->maskType, 3);
+    auto plain = ParseImageCommand(u"<ImageCopy/>");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->indexFrom, 0);
+    EXPECT_EQ(plain->maskType, 0);
+}
+
+TEST_F(ImageTransformsTest, AnEmptyListPassesSourceZeroThroughAndOtherObjectsStayBesideIt)
+{
+    Com::ComPtr<IUnknown> picture = SolidFrame(0xFF0000FF);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(lab_->SetSource(0, Unknown(picture.Get())), S_OK);
+    // A memory storage or a files cache handed over as source 0 does not take the picture's place.
+    Com::ComPtr<IImageTransforms> other;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageTransforms, nullptr, CLSCTX_INPROC_SERVER, IID_IImageTransforms,
+                               other.PutVoid()),
+              S_OK);
+    EXPECT_EQ(lab_->SetSource(0, Unknown(other.Get())), S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(lab_->Transform(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    Com::ComPtr<IQivUncompressedVideoFrame> result = Result();
+    ASSERT_TRUE(result);
+    Com::ComPtr<IUnknown> same;
+    result->QueryInterface(IID_IUnknown, same.PutVoid());
+    EXPECT_EQ(same.Get(), picture.Get()) << "source 0 itself";
+}
+
+TEST_F(ImageTransformsTest, CopiesPicturesBetweenSlots)
+{
+    ASSERT_EQ(lab_->SetSource(0, Unknown(SolidFrame(0xFF0000FF).Get())), S_OK);
+    // Kept in slot 10, the picture comes back after source 0 was cleared.
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"0\" index-to=\"10\"/>"));
+    EXPECT_TRUE(Command("<ImageClear index=\"0\"/>"));
+    EXPECT_FALSE(Result());
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"10\" index-to=\"0\"/>"));
+    EXPECT_EQ(FirstPixel(Result().Get()), 0xFF0000FFu);
+    // Masked copies are not offered, nor slots past the last, nor an empty slot.
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"0\" index-to=\"16\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"5\" index-to=\"0\"/>"));
+}
