@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace BluRayMenu;
 using Area = CVisualDisplay::Area;
@@ -305,6 +306,70 @@ TEST_F(VisualDisplayTest, ThePageInTheBackBufferIsThePageOfTheModel)
     SelectObject(screen, previous);
     DeleteObject(target);
     DeleteDC(screen);
+}
+
+// The three ways of presenting, read back from the back buffer of a 640 x 480 window: fitted to
+// the target with bars, 1:1 from the top left without view correction, and a 16:9 frame of a
+// requested width in the middle.
+TEST_F(VisualDisplayTest, PresentsFittedOneToOneOrInAFrameOfTheRequestedWidth)
+{
+    CBluRayMenuSimple menu;
+    CVisualDisplay display;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(dc, 640, 480);
+    HGDIOBJ previous = SelectObject(dc, target);
+    const uint32_t page = 0xFF2040C0;
+    auto present = [&](int viewCorrection, int requestedWidth) {
+        display.SetViewCorrection(viewCorrection);
+        display.SetTarget(dc, 0, 0, 640, 480, &menu);
+        display.GetSurface()->Clear(Gdiplus::Color(page));
+        EXPECT_EQ(display.Present(requestedWidth, false), Gdiplus::Ok);
+        return display.BackBufferCopy();
+    };
+    auto colour = [](Gdiplus::Bitmap& bitmap, int x, int y) {
+        Gdiplus::Color c;
+        bitmap.GetPixel(x, y, &c);
+        return c.GetValue() | 0xFF000000u;
+    };
+    struct Probe
+    {
+        int x;
+        int y;
+        uint32_t expected;
+    };
+    struct Case
+    {
+        const char* name;
+        int viewCorrection;
+        int requestedWidth;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // The 16:9 page in (0, 60, 640, 360).
+        {"fitted", 1, -1, {{320, 240, page}, {320, 30, 0xFF000000}, {320, 450, 0xFF000000}, {2, 62, page}}},
+        {"wider than the target is fitted", 1, 900, {{320, 30, 0xFF000000}, {2, 62, page}}},
+        // 1:1: the window shows the menu's top left 640 x 480 pixels.
+        {"one to one", 0, -1, {{2, 2, page}, {630, 470, page}}},
+        // A 320 x 180 frame at (160, 150).
+        {"a frame of 320",
+         1,
+         320,
+         {{320, 240, page},
+          {100, 240, 0xFF000000},
+          {320, 100, 0xFF000000},
+          {162, 152, page},
+          {500, 240, 0xFF000000}}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Gdiplus::Bitmap> shown = present(c.viewCorrection, c.requestedWidth);
+        ASSERT_NE(shown, nullptr) << c.name;
+        for (const Probe& probe : c.probes) {
+            EXPECT_EQ(colour(*shown, probe.x, probe.y), probe.expected)
+                << c.name << " at " << probe.x << ", " << probe.y;
+        }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(target);
+    DeleteDC(dc);
 }
 
 namespace {
