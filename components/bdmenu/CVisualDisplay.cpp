@@ -26,7 +26,10 @@ CVisualDisplay::~CVisualDisplay()
 
 void CVisualDisplay::MakePicture()
 {
-    if (menuWidth_ <= 0 || menuHeight_ <= 0) {
+    // Display commands name any size; menus are at most 1920 x 1080, and a picture beyond the
+    // bound would only exhaust memory.
+    if (menuWidth_ <= 0 || menuHeight_ <= 0 || menuWidth_ > kMaxPictureSide ||
+        menuHeight_ > kMaxPictureSide) {
         return;
     }
     auto picture = std::make_unique<Gdiplus::Bitmap>(menuWidth_, menuHeight_, Gdiplus::PixelFormat32bppARGB);

@@ -36,8 +36,11 @@ public:
     void SetWindow(HDC dc, int left, int top, int right, int bottom);
     Gdiplus::Graphics* GetSurface() override;
     Gdiplus::Status Present(int requestedWidth, bool highSpeed) override;
-    // Makes a new picture of the size, cleared to opaque black; a size that is not positive keeps
-    // no picture.
+    // The longest side of a picture the display makes.
+    static constexpr int kMaxPictureSide = 4096;
+
+    // Makes a new picture of the size, cleared to opaque black; a size that is not positive, or
+    // has a side longer than kMaxPictureSide, keeps no picture.
     void Resize(int width, int height) override;
     // 1 scales with the display aspect, 0 draws 1:1 from the top left.
     void SetViewCorrection(int value) override { viewCorrection_ = value != 0 ? 1 : 0; }

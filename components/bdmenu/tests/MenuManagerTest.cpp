@@ -11,6 +11,7 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/WaitFor.h"
 #include "platform/win/WinString.h"
+#include "platform/win/gdi/WinGdi.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,13 @@ protected:
 // The ThreadSanitizer build compiles this file again under a suite name of its own.
 #ifndef BDMENU_MANAGER_SUITE
 #define BDMENU_MANAGER_SUITE MenuManagerTest
+#else
+// Qt is not built for ThreadSanitizer: its painting threads hand work over through atomics the
+// sanitizer cannot see, so what it reports inside Qt's libraries is not ours to judge.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
+{
+    return "race:libQt6Core.so\nrace:libQt6Gui.so\n";
+}
 #endif
 class BDMENU_MANAGER_SUITE : public ManagerFixture
 {
@@ -197,7 +205,15 @@ TEST_F(BDMENU_MANAGER_SUITE, ACommandDuringABuildIsRefusedAtOnceAndChangesNothin
     EXPECT_FALSE(manager_->OnLeftButtonDown(200, 150));
     EXPECT_FALSE(manager_->OnLeftButtonUp(200, 150));
     EXPECT_EQ(manager_->GetHoveredButton(), -1) << "the job holds the menu";
+    // Drawing does not wait for the job: the last picture is shown again.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP window = CreateCompatibleBitmap(dc, 320, 180);
+    HGDIOBJ previous = SelectObject(dc, window);
+    EXPECT_EQ(manager_->Draw(dc, RECT{0, 0, 320, 180}), Gdiplus::Ok);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms) << "refused at once, without waiting";
+    SelectObject(dc, previous);
+    DeleteObject(window);
+    DeleteDC(dc);
 
     manager_->Stop();
     EXPECT_FALSE(manager_->IsBusy());

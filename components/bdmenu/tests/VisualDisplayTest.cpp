@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -243,6 +244,16 @@ TEST_F(VisualDisplayTest, NothingIsPresentedWithoutAWindowOrIntoAWindowOfNoSize)
     EXPECT_EQ(display.GetHeight(), 720);
     EXPECT_EQ(display.GetViewCorrection(), 1);
     EXPECT_EQ(display.Present(-1, false), Gdiplus::InvalidParameter) << "no window DC";
+    // Sizes from display commands: none past the bound, or not positive, makes a picture.
+    for (const auto& [width, height, made] :
+         {std::tuple{640, 360, true}, std::tuple{4096, 4096, true}, std::tuple{4097, 10, false},
+          std::tuple{10, 2000000000, false}, std::tuple{-1, -1, false}, std::tuple{0, 720, false}}) {
+        display.Resize(width, height);
+        EXPECT_EQ(display.GetPicture() != nullptr, made) << width << " x " << height;
+        EXPECT_EQ(display.GetSurface() != nullptr, made) << width << " x " << height;
+        EXPECT_EQ(display.GetWidth(), width);
+    }
+    display.Resize(1280, 720);
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
     display.SetTarget(dc, 0, 0, 0, 0, nullptr);
