@@ -56,10 +56,11 @@ bool CBluRayMenuManager::RunCommand(const std::u16string& text, VARIANT* paramVa
     VariantInit(&unused);
     try {
         std::lock_guard<std::recursive_mutex> lock(lock_);
-        std::lock_guard<std::mutex> model(modelLock_);
+        std::lock_guard<std::recursive_mutex> model(modelLock_);
         // A caller that wants no answer gets none; the dispatcher always needs somewhere to put it.
         const bool done = DispatchMenuCommand(text, menu_.get(), factory_.get(), &cache_, &preview_,
                                               paramValue ? paramValue : &unused);
+        estimate_.store(Estimate());
         VariantClear(&unused);
         return done;
     } catch (...) {
@@ -82,7 +83,7 @@ int CBluRayMenuManager::Draw(HDC dc, const RECT& rect)
     if (!display_) {
         return Gdiplus::InvalidParameter;
     }
-    std::unique_lock<std::mutex> model(modelLock_, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> model(modelLock_, std::try_to_lock);
     if (!model.owns_lock()) {
         // A job changes the menu: the picture drawn last is shown again.
         display_->SetWindow(dc, rect.left, rect.top, rect.right, rect.bottom);
@@ -105,7 +106,7 @@ int CBluRayMenuManager::Draw(HDC dc, const RECT& rect)
 
 int CBluRayMenuManager::GetHoveredButton()
 {
-    std::unique_lock<std::mutex> model(modelLock_, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> model(modelLock_, std::try_to_lock);
     if (!model.owns_lock()) {
         return -1;
     }
@@ -118,7 +119,7 @@ bool CBluRayMenuManager::Forward(int x, int y, bool (IBluRayMenuElement::*handle
     if (busy_.load()) {
         return false;
     }
-    std::unique_lock<std::mutex> model(modelLock_, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> model(modelLock_, std::try_to_lock);
     if (!model.owns_lock()) {
         return false;
     }
@@ -238,7 +239,7 @@ DWORD CBluRayMenuManager::ThreadProc()
     workerId_.store(std::this_thread::get_id());
     {
         std::unique_lock<std::recursive_mutex> lock(lock_);
-        std::unique_lock<std::mutex> model(modelLock_);
+        std::unique_lock<std::recursive_mutex> model(modelLock_);
         workerLock_ = &lock;
         workerModelLock_ = &model;
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -263,6 +264,7 @@ DWORD CBluRayMenuManager::ThreadProc()
             }
         }
         BuildStopFlag().store(0);
+        estimate_.store(Estimate());
         CoUninitialize();
         workerLock_ = nullptr;
         workerModelLock_ = nullptr;
@@ -282,7 +284,7 @@ bool CBluRayMenuManager::BuildInline(const std::u16string& folder)
         StopRunningJob();
     }
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    std::lock_guard<std::mutex> model(modelLock_);
+    std::lock_guard<std::recursive_mutex> model(modelLock_);
     buildFolder_ = folder;
     events_.Build().Begin(1);
     bool built = false;
@@ -293,6 +295,7 @@ bool CBluRayMenuManager::BuildInline(const std::u16string& folder)
     }
     events_.Build().End(built ? 1 : 0);
     BuildStopFlag().store(0);
+    estimate_.store(Estimate());
     return true;
 }
 
@@ -317,7 +320,17 @@ void CBluRayMenuManager::Pause()
 
 long long CBluRayMenuManager::GetEstimatedSize()
 {
-    std::lock_guard<std::mutex> model(modelLock_);
+    std::unique_lock<std::recursive_mutex> model(modelLock_, std::try_to_lock);
+    if (!model.owns_lock()) {
+        return estimate_.load();
+    }
+    const long long estimate = Estimate();
+    estimate_.store(estimate);
+    return estimate;
+}
+
+long long CBluRayMenuManager::Estimate() const
+{
     if (!menu_ || menu_->GetPageCount() <= 0) {
         return 0;
     }

@@ -82,7 +82,7 @@ public:
     // A toggle: pauses a running job, or resumes a paused one; takes at least 100 ms.
     void Pause() override;
     // The built menu's size in bytes, estimated from the pages' durations and sounds; 0 without
-    // pages.
+    // pages. While a job holds the menu, the estimate as of the last command or job.
     long long GetEstimatedSize();
 
     bool IsBusy() const { return busy_.load() != 0; }
@@ -114,6 +114,8 @@ private:
     void Checkpoint();
     // Forwards a pointer event to the active page under the model lock.
     bool Forward(int x, int y, bool (IBluRayMenuElement::*handler)(int, int));
+    // Under the model lock.
+    long long Estimate() const;
 
     std::atomic<int32_t> jobsEnabled_{1};
     std::atomic<int32_t> threadScheme_{0};
@@ -125,14 +127,18 @@ private:
     CMenuFinalizer finalizer_;
     std::atomic<bool> debugMode_{false};
     std::recursive_mutex lock_;
-    std::mutex modelLock_;
+    // Recursive: the control may draw from inside the notifications of an inline build, on the
+    // thread that holds it.
+    std::recursive_mutex modelLock_;
+    // The estimate as of the last command or job, for queries while a job holds the menu.
+    std::atomic<long long> estimate_{0};
     std::atomic<int32_t> busy_{0};
     JobKind jobKind_ = JobKind::Build;
     std::u16string menuXml_;
     CBuilderDispatch events_;
     // The worker's own hold on the two locks, released at a paused checkpoint.
     std::unique_lock<std::recursive_mutex>* workerLock_ = nullptr;
-    std::unique_lock<std::mutex>* workerModelLock_ = nullptr;
+    std::unique_lock<std::recursive_mutex>* workerModelLock_ = nullptr;
     std::atomic<std::thread::id> workerId_{};
     // Destroyed before the menu they serve.
     CacheManager cache_;

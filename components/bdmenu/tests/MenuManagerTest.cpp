@@ -193,6 +193,8 @@ TEST_F(BDMENU_MANAGER_SUITE, ACommandDuringABuildIsRefusedAtOnceAndChangesNothin
 {
     ScratchFolder folder("bdmenu-manager");
     manager_->SetThreadScheme(1);
+    const long long estimate = manager_->GetEstimatedSize();
+    ASSERT_GT(estimate, 0);
     HoldUntilStopped();
     ASSERT_TRUE(manager_->StartBuild(Folder(folder)));
     ASSERT_TRUE(WaitFor([&] { return events_.Progresses() > 0; }, 20000ms));
@@ -205,6 +207,7 @@ TEST_F(BDMENU_MANAGER_SUITE, ACommandDuringABuildIsRefusedAtOnceAndChangesNothin
     EXPECT_FALSE(manager_->OnLeftButtonDown(200, 150));
     EXPECT_FALSE(manager_->OnLeftButtonUp(200, 150));
     EXPECT_EQ(manager_->GetHoveredButton(), -1) << "the job holds the menu";
+    EXPECT_EQ(manager_->GetEstimatedSize(), estimate) << "the last estimate, without waiting";
     // Drawing does not wait for the job: the last picture is shown again.
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP window = CreateCompatibleBitmap(dc, 320, 180);
