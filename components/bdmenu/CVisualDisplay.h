@@ -81,8 +81,9 @@ private:
     int aspectX_ = 0;
     int aspectY_ = 0;
     int viewCorrection_ = 1;
-    std::unique_ptr<Gdiplus::Graphics> surface_;
     std::unique_ptr<Gdiplus::Bitmap> picture_;
+    // Draws on picture_, so it goes first.
+    std::unique_ptr<Gdiplus::Graphics> surface_;
     // The window relative to itself.
     Area window_;
     Area target_;
