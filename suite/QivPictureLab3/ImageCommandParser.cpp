@@ -160,6 +160,11 @@ std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
         if (command.paint.empty()) {
             return std::nullopt;
         }
+    } else if (std::strcmp(name, "ImageCopy") == 0) {
+        command.kind = ImageCommand::Copy;
+        command.indexFrom = Number(root, "index-from").value_or(0);
+        command.index = Number(root, "index-to").value_or(0);
+        command.maskType = Number(root, "mask-type").value_or(0);
     } else if (std::strcmp(name, "ImageClear") == 0) {
         command.kind = ImageCommand::Clear;
         command.index = Number(root, "index").value_or(0);

@@ -25,6 +25,7 @@ struct ImageCommand
         Clear,
         Paint,
         Compose,
+        Copy,
     };
     Kind kind = Clear;
     std::u16string sourcePath;
@@ -32,6 +33,9 @@ struct ImageCommand
     long width = 0;
     long height = 0;
     long index = 0;
+    // Copy: from picture indexFrom to picture index (the "index-to"); maskType 0 copies it whole.
+    long indexFrom = 0;
+    long maskType = 0;
     // Paint: the "ImagePaint-*" elements of a "transforms" element, or the one root command.
     std::vector<PaintCommand> paint;
     // Compose: the transition id and the request's timeline (where the effect begins and ends and

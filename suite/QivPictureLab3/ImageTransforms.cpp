@@ -190,6 +190,13 @@ HRESULT ImageTransforms::SetSource(LONG index, VARIANT source)
         sources_[index].Reset();
         return E_INVALIDARG;
     }
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (FAILED(source.punkVal->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) || !frame) {
+        Com::ComPtr<IUnknown> helper;
+        source.punkVal->QueryInterface(IID_IUnknown, helper.PutVoid());
+        helpers_.push_back(helper);
+        return S_OK;
+    }
     source.punkVal->QueryInterface(IID_IUnknown, sources_[index].PutVoid());
     return S_OK;
 }
@@ -221,6 +228,12 @@ HRESULT ImageTransforms::Transform(VARIANT_BOOL* success)
     std::lock_guard lock(mutex_);
     std::vector<ImageCommand> commands;
     commands.swap(queue_);
+    if (commands.empty()) {
+        // Nothing to run: the picture is passed through.
+        results_[0] = sources_[0];
+        *success = VARIANT_TRUE;
+        return S_OK;
+    }
     bool ok = true;
     for (const ImageCommand& command : commands) {
         ok = Run(command) && ok;
@@ -241,6 +254,8 @@ bool ImageTransforms::Run(const ImageCommand& command)
             return Paint(command.paint);
         case ImageCommand::Compose:
             return Compose(command);
+        case ImageCommand::Copy:
+            return Copy(command.indexFrom, command.index, command.maskType);
         case ImageCommand::Clear:
             if (command.index < 0 || command.index >= kSlots) {
                 return false;
@@ -388,4 +403,24 @@ bool ImageTransforms::Compose(const ImageCommand& command)
     }
     results_[0] = MakeFrame(blend);
     return static_cast<bool>(results_[0]);
+}
+
+bool ImageTransforms::Copy(long from, long to, long maskType)
+{
+    // Masked copies are not offered: the caller keeps the picture it has.
+    if (from < 0 || from >= kSlots || to < 0 || to >= kSlots || maskType != 0) {
+        return false;
+    }
+    IUnknown* picture = results_[from] ? results_[from].Get() : sources_[from].Get();
+    QImage image = FrameImage(picture);
+    if (image.isNull()) {
+        return false;
+    }
+    Com::ComPtr<IUnknown> copy = MakeFrame(image);
+    if (!copy) {
+        return false;
+    }
+    sources_[to] = copy;
+    results_[to] = copy;
+    return true;
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -193,12 +194,28 @@ Com::ComPtr<IUnknown> SolidFrame(LONG w, LONG h, uint32_t color)
     return unknown;
 }
 
+// A 2 x 2 picture of one BGRA colour.
+Com::ComPtr<IUnknown> SolidFrame(uint32_t bgra)
+{
+    return SolidFrame(2, 2, bgra);
+}
+
+VARIANT Unknown(IUnknown* object)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_UNKNOWN;
+    v.punkVal = object;
+    return v;
+}
+
 uint32_t FirstPixel(IQivUncompressedVideoFrame* frame)
 {
     BYTE* buffer = nullptr;
-    frame->get_Buffer(&buffer);
     uint32_t pixel = 0;
-    std::memcpy(&pixel, buffer, 4);
+    if (frame && SUCCEEDED(frame->get_Buffer(&buffer)) && buffer) {
+        std::memcpy(&pixel, buffer, 4);
+    }
     return pixel;
 }
 
@@ -268,4 +285,55 @@ TEST_F(ImageTransformsTest, ComposeRenderCrossFadesOverTheFadeIn)
     VariantInit(&none);
     EXPECT_EQ(lab_->SetSource(2, none), E_INVALIDARG);
     EXPECT_FALSE(Command(request));
+}
+
+TEST(ImageCommandParserTest, CopyCommands)
+{
+    auto copy =
+        ParseImageCommand(u"<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->kind, ImageCommand::Copy);
+    EXPECT_EQ(copy->indexFrom, 10);
+    EXPECT_EQ(copy->index, 0);
+    EXPECT_EQ(copy->maskType, 3);
+    auto plain = ParseImageCommand(u"<ImageCopy/>");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->indexFrom, 0);
+    EXPECT_EQ(plain->maskType, 0);
+}
+
+TEST_F(ImageTransformsTest, AnEmptyListPassesSourceZeroThroughAndOtherObjectsStayBesideIt)
+{
+    Com::ComPtr<IUnknown> picture = SolidFrame(0xFF0000FF);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(lab_->SetSource(0, Unknown(picture.Get())), S_OK);
+    // A memory storage or a files cache handed over as source 0 does not take the picture's place.
+    Com::ComPtr<IImageTransforms> other;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageTransforms, nullptr, CLSCTX_INPROC_SERVER, IID_IImageTransforms,
+                               other.PutVoid()),
+              S_OK);
+    EXPECT_EQ(lab_->SetSource(0, Unknown(other.Get())), S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(lab_->Transform(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    Com::ComPtr<IQivUncompressedVideoFrame> result = Result();
+    ASSERT_TRUE(result);
+    Com::ComPtr<IUnknown> same;
+    result->QueryInterface(IID_IUnknown, same.PutVoid());
+    EXPECT_EQ(same.Get(), picture.Get()) << "source 0 itself";
+}
+
+TEST_F(ImageTransformsTest, CopiesPicturesBetweenSlots)
+{
+    ASSERT_EQ(lab_->SetSource(0, Unknown(SolidFrame(0xFF0000FF).Get())), S_OK);
+    // Kept in slot 10, the picture comes back after source 0 was cleared.
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"0\" index-to=\"10\"/>"));
+    EXPECT_TRUE(Command("<ImageClear index=\"0\"/>"));
+    EXPECT_FALSE(Result());
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"10\" index-to=\"0\"/>"));
+    EXPECT_EQ(FirstPixel(Result().Get()), 0xFF0000FFu);
+    // Masked copies are not offered, nor slots past the last, nor an empty slot.
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"0\" index-to=\"16\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"5\" index-to=\"0\"/>"));
 }
