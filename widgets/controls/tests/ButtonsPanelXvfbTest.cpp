@@ -82,6 +82,15 @@ TEST(ChildProcess, ButtonsPanelDrag)
     TBasicAction* sourceAction = source->Action();
     TBasicAction* targetAction = target->Action();
 
+    // Onto itself: pressed, dragged off and back, released; nothing changes, and the button
+    // takes the mouse again for the drag that follows.
+    ASSERT_TRUE(Drive(MoveTo(*source, 20, 20), [] { return true; }));
+    ASSERT_TRUE(Drive({"mousedown", "1"}, [] { return true; }));
+    ASSERT_TRUE(Drive(MoveTo(*source, 30, 20), [&] { return source->Dragging(); }));
+    ASSERT_TRUE(Drive(MoveTo(*source, 22, 22), [] { return true; }));
+    ASSERT_TRUE(Drive({"mouseup", "1"}, [&] { return !source->Dragging(); }));
+    EXPECT_EQ(source->Action(), sourceAction);
+
     // Onto the second panel's second button: the two swap actions and images.
     ASSERT_TRUE(Drive(MoveTo(*source, 20, 20), [] { return true; }));
     ASSERT_TRUE(Drive({"mousedown", "1"}, [] { return true; }));
@@ -92,15 +101,6 @@ TEST(ChildProcess, ButtonsPanelDrag)
     EXPECT_EQ(source->ImageIndex(), 181);
     EXPECT_EQ(target->ImageIndex(), 10);
     Keep(*form, "buttonspanel-swapped");
-
-    // Onto itself: pressed, dragged off and back, released; nothing changes. (It comes last: a
-    // drag refused over its own source leaves that control without mouse input on this display.)
-    ASSERT_TRUE(Drive(MoveTo(*source, 20, 20), [] { return true; }));
-    ASSERT_TRUE(Drive({"mousedown", "1"}, [] { return true; }));
-    ASSERT_TRUE(Drive(MoveTo(*source, 30, 20), [&] { return source->Dragging(); }));
-    ASSERT_TRUE(Drive(MoveTo(*source, 22, 22), [] { return true; }));
-    ASSERT_TRUE(Drive({"mouseup", "1"}, [&] { return !source->Dragging(); }));
-    EXPECT_EQ(source->Action(), targetAction);
 }
 
 TEST(ButtonsPanelXvfb, DragSwapsAcrossPanels)
