@@ -10,7 +10,7 @@
 
 const UnicodeString MubStackView::ColumnHeaderSkinPrefix = u"ColumnHeader";
 
-MubStackView::MubStackView(TComponent* AOwner) : MubGroupedView(AOwner) {}
+MubStackView::MubStackView(TComponent* AOwner) : MubFlatOrGroupedView(AOwner) {}
 
 MubStackView::~MubStackView()
 {
@@ -23,39 +23,12 @@ MubStackView::~MubStackView()
 
 // ---- helpers ------------------------------------------------------------------------------------
 
-MubGroups* MubStackView::Groups()
-{
-    MubGroupedCollection* collection = GroupedCollection();
-    return collection ? collection->GetGroups() : nullptr;
-}
-
-int MubStackView::GroupCount(int GroupIndex)
-{
-    MubGroups* groups = Groups();
-    MubGroup* group = groups ? groups->GetItem(GroupIndex) : nullptr;
-    return group ? group->GetItemsCount() : 0;
-}
-
 template <class T> void MubStackView::SetProperty(T& Field, T Value)
 {
     BeginUpdate();
     Field = Value;
     InvalidateViewportParams();
     EndUpdate();
-}
-
-int MubStackView::CurrentScrollPosition()
-{
-    return FAllowScrollAlignment ? FScrollOffsetY : FContainer->VerticalScrollBar()->Position();
-}
-
-void MubStackView::ApplyScrollTarget(int Target, bool Flag)
-{
-    if (Flag) {
-        FContainer->VerticalScrollBar()->SetPosition(Target);
-    } else {
-        SetScrollsPosHard(Target, -1);
-    }
 }
 
 bool MubStackView::InHeader(int X, int Y)
@@ -329,22 +302,9 @@ TRect MubStackView::ComputeBackgroundRect()
     return r;
 }
 
-TRect MubStackView::ComputeVisibleArea()
-{
-    return FContainer ? ComputeBackgroundRect() : TRect(0, 0, 0, 0);
-}
-
 TRect MubStackView::ComputeVisibleItemsRect()
 {
     return MubShrinkByItemsOffsets(ComputeVisibleArea(), *FItemsOffsets);
-}
-
-TSize MubStackView::ComputeItemsBound()
-{
-    if (!FContainer || !GetCollection()) {
-        return TSize(0, 0);
-    }
-    return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
 }
 
 TSize MubStackView::ComputeItemsBoundSimple()
@@ -552,36 +512,6 @@ MubGroup* MubStackView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)
 }
 
 // ---- painting -----------------------------------------------------------------------------------
-
-void MubStackView::DrawItems(MubDrawDescriptor* ADescriptor)
-{
-    MubCollection* collection = GetCollection();
-    MubItemView* itemView = GetItemView();
-    if (!FContainer || !collection || !itemView) {
-        return;
-    }
-    if (!FShowInGroups) {
-        if (auto* info = dynamic_cast<MubInvalidateInfoItem*>(ADescriptor->FInvalidateInfo)) {
-            const TRect rect = GetItemRect(info->FItemIndex);
-            ADescriptor->GetDrawRect() = rect;
-            if (MubItem* item = collection->GetItem(info->FItemIndex)) {
-                itemView->DrawItem(item, ADescriptor, GetItemState(info->FItemIndex, rect));
-            }
-            return;
-        }
-        DrawItemsSimple(ADescriptor);
-        return;
-    }
-    if (auto* info = dynamic_cast<MubInvalidateInfoItemGrouped*>(ADescriptor->FInvalidateInfo)) {
-        const TRect rect = GetItemRectGrouped(info->FItemInfo);
-        ADescriptor->GetDrawRect() = rect;
-        if (MubItem* item = ItemOfPlace(info->FItemInfo)) {
-            itemView->DrawItem(item, ADescriptor, GetItemStateGrouped(info->FItemInfo, rect));
-        }
-        return;
-    }
-    DrawItemsGrouped(ADescriptor, gdmItems);
-}
 
 void MubStackView::DrawItemsSimple(MubDrawDescriptor* ADescriptor)
 {
@@ -870,15 +800,6 @@ void MubStackView::MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag)
     ApplyScrollTarget(target, Flag);
 }
 
-int MubStackView::GetScrollIncrementSizeY(bool Forward, int Position)
-{
-    if (!FContainer || !GetCollection()) {
-        return 0;
-    }
-    return FShowInGroups ? GetScrollIncrementSizeYGrouped(Forward, Position)
-                         : GetScrollIncrementSizeYSimple(Forward, Position);
-}
-
 int MubStackView::GetScrollIncrementSizeYSimple(bool Forward, int Position)
 {
     const int pitch = Pitch();
@@ -899,29 +820,6 @@ int MubStackView::GetScrollIncrementSizeYGrouped(bool Forward, int Position)
 }
 
 // ---- focus, clicks ------------------------------------------------------------------------------
-
-void MubStackView::MakeFocusedVisible(MubEventDescription* Description)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MakeFocusedVisible(Description);
-    } else {
-        MubView::MakeFocusedVisible(Description);
-    }
-}
-
-bool MubStackView::IsActiveItemChanged(int X, int Y)
-{
-    return FShowInGroups ? MubGroupedView::IsActiveItemChanged(X, Y) : MubView::IsActiveItemChanged(X, Y);
-}
-
-void MubStackView::MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MouseClick(Button, Shift, X, Y);
-    } else {
-        MubView::MouseClick(Button, Shift, X, Y);
-    }
-}
 
 void MubStackView::AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
@@ -960,64 +858,7 @@ void MubStackView::AfterMouseDown(TMouseButton Button, TShiftState Shift, int X,
     }
 }
 
-void MubStackView::ItemShiftSelectionSimple(int Index)
-{
-    MubSelectRange(GetSelectedItems(), FAnchorIndex, Index);
-}
-
-void MubStackView::ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    MubSelectRangeGrouped(GroupedCollection(), GroupedSelection(), FAnchorItemInfo, AItemInfo);
-}
-
 // ---- keyboard -----------------------------------------------------------------------------------
-
-void MubStackView::KeyDown(WORD& Key, bool& Handled)
-{
-    if (Key >= 33 && Key <= 36) {
-        ProcessNavigateKey(Key, Handled);
-    } else if (Key >= 37 && Key <= 40) {
-        ProcessArrowKey(Key, Handled);
-    }
-    if (!Handled) {
-        ProcessHotKey(Key, Handled);
-    }
-}
-
-void MubStackView::ProcessHotKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection() || (Key != 65 && Key != 97)) {
-        return;
-    }
-    Handled = true;
-    if (KeyboardShiftState().Contains(ssCtrl)) {
-        GetSelectedItems()->SelectAll();
-    }
-}
-
-void MubStackView::ProcessArrowKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessArrowKeyGrouped(Key, Handled);
-    } else {
-        ProcessArrowKeySimple(Key, Handled);
-    }
-}
-
-void MubStackView::ProcessNavigateKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessNavigateKeyGrouped(Key, Handled);
-    } else {
-        ProcessNavigateKeySimple(Key, Handled);
-    }
-}
 
 void MubStackView::ProcessArrowKeySimple(WORD& Key, bool& Handled)
 {
@@ -1204,15 +1045,6 @@ void MubStackView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
 }
 
 // ---- area selection -----------------------------------------------------------------------------
-
-void MubStackView::AreaSelectionSelectItems()
-{
-    if (FShowInGroups) {
-        AreaSelectionSelectItemsGrouped();
-    } else {
-        AreaSelectionSelectItemsSimple();
-    }
-}
 
 void MubStackView::AreaSelectionSelectItemsSimple()
 {

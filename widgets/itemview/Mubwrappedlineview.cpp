@@ -17,7 +17,7 @@ int CeilDiv(int a, int b)
 
 } // namespace
 
-MubWrappedLineView::MubWrappedLineView(TComponent* AOwner) : MubGroupedView(AOwner) {}
+MubWrappedLineView::MubWrappedLineView(TComponent* AOwner) : MubFlatOrGroupedView(AOwner) {}
 
 MubWrappedLineView::~MubWrappedLineView()
 {
@@ -28,19 +28,6 @@ MubWrappedLineView::~MubWrappedLineView()
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-MubGroups* MubWrappedLineView::Groups()
-{
-    MubGroupedCollection* collection = GroupedCollection();
-    return collection ? collection->GetGroups() : nullptr;
-}
-
-int MubWrappedLineView::GroupCount(int GroupIndex)
-{
-    MubGroups* groups = Groups();
-    MubGroup* group = groups ? groups->GetItem(GroupIndex) : nullptr;
-    return group ? group->GetItemsCount() : 0;
-}
 
 MubGroupedCollection* MubWrappedLineView::GroupedInMode()
 {
@@ -56,20 +43,6 @@ template <class T> void MubWrappedLineView::SetProperty(T& Field, T Value, bool 
     }
     InvalidateViewportParams();
     EndUpdate();
-}
-
-int MubWrappedLineView::CurrentScrollPosition()
-{
-    return FAllowScrollAlignment ? FScrollOffsetY : FContainer->VerticalScrollBar()->Position();
-}
-
-void MubWrappedLineView::ApplyScrollTarget(int Target, bool Flag)
-{
-    if (Flag) {
-        FContainer->VerticalScrollBar()->SetPosition(Target);
-    } else {
-        SetScrollsPosHard(Target, -1);
-    }
 }
 
 // ---- properties ---------------------------------------------------------------------------------
@@ -164,11 +137,6 @@ TRect MubWrappedLineView::ComputeBackgroundRect()
     return r;
 }
 
-TRect MubWrappedLineView::ComputeVisibleArea()
-{
-    return FContainer ? ComputeBackgroundRect() : TRect(0, 0, 0, 0);
-}
-
 TRect MubWrappedLineView::ComputeVisibleItemsRect()
 {
     return MubShrinkByItemsOffsets(FVisibleArea, *FItemsOffsets);
@@ -178,14 +146,6 @@ void MubWrappedLineView::UpdateVisibleItemsRect()
 {
     MubView::UpdateVisibleItemsRect();
     UpdateAutoSize();
-}
-
-TSize MubWrappedLineView::ComputeItemsBound()
-{
-    if (!FContainer || !GetCollection()) {
-        return TSize(0, 0);
-    }
-    return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
 }
 
 int MubWrappedLineView::ComputeItemsInLineCount()
@@ -484,36 +444,6 @@ MubGroup* MubWrappedLineView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARe
 
 // ---- painting -----------------------------------------------------------------------------------
 
-void MubWrappedLineView::DrawItems(MubDrawDescriptor* ADescriptor)
-{
-    MubCollection* collection = GetCollection();
-    MubItemView* itemView = GetItemView();
-    if (!FContainer || !collection || !itemView) {
-        return;
-    }
-    if (!FShowInGroups) {
-        if (auto* info = dynamic_cast<MubInvalidateInfoItem*>(ADescriptor->FInvalidateInfo)) {
-            const TRect rect = GetItemRect(info->FItemIndex);
-            ADescriptor->GetDrawRect() = rect;
-            if (MubItem* item = collection->GetItem(info->FItemIndex)) {
-                itemView->DrawItem(item, ADescriptor, GetItemState(info->FItemIndex, rect));
-            }
-            return;
-        }
-        DrawItemsSimple(ADescriptor);
-        return;
-    }
-    if (auto* info = dynamic_cast<MubInvalidateInfoItemGrouped*>(ADescriptor->FInvalidateInfo)) {
-        const TRect rect = GetItemRectGrouped(info->FItemInfo);
-        ADescriptor->GetDrawRect() = rect;
-        if (MubItem* item = ItemOfPlace(info->FItemInfo)) {
-            itemView->DrawItem(item, ADescriptor, GetItemStateGrouped(info->FItemInfo, rect));
-        }
-        return;
-    }
-    DrawItemsGrouped(ADescriptor, gdmItems);
-}
-
 void MubWrappedLineView::DrawItemsSimple(MubDrawDescriptor* ADescriptor)
 {
     MubCollection* collection = GetCollection();
@@ -701,15 +631,6 @@ void MubWrappedLineView::MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool F
     ApplyScrollTarget(target, Flag);
 }
 
-int MubWrappedLineView::GetScrollIncrementSizeY(bool Forward, int Position)
-{
-    if (!FContainer || !GetCollection()) {
-        return 0;
-    }
-    return FShowInGroups ? GetScrollIncrementSizeYGrouped(Forward, Position)
-                         : GetScrollIncrementSizeYSimple(Forward, Position);
-}
-
 int MubWrappedLineView::GetScrollIncrementSizeYSimple(bool Forward, int Position)
 {
     const int pitch = Pitch();
@@ -732,29 +653,6 @@ int MubWrappedLineView::GetScrollIncrementSizeYGrouped(bool Forward, int Positio
 }
 
 // ---- focus, clicks ------------------------------------------------------------------------------
-
-void MubWrappedLineView::MakeFocusedVisible(MubEventDescription* Description)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MakeFocusedVisible(Description);
-    } else {
-        MubView::MakeFocusedVisible(Description);
-    }
-}
-
-bool MubWrappedLineView::IsActiveItemChanged(int X, int Y)
-{
-    return FShowInGroups ? MubGroupedView::IsActiveItemChanged(X, Y) : MubView::IsActiveItemChanged(X, Y);
-}
-
-void MubWrappedLineView::MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MouseClick(Button, Shift, X, Y);
-    } else {
-        MubView::MouseClick(Button, Shift, X, Y);
-    }
-}
 
 void MubWrappedLineView::DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
@@ -806,64 +704,7 @@ void MubWrappedLineView::AfterMouseDown(TMouseButton Button, TShiftState Shift, 
     }
 }
 
-void MubWrappedLineView::ItemShiftSelectionSimple(int Index)
-{
-    MubSelectRange(GetSelectedItems(), FAnchorIndex, Index);
-}
-
-void MubWrappedLineView::ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    MubSelectRangeGrouped(GroupedCollection(), GroupedSelection(), FAnchorItemInfo, AItemInfo);
-}
-
 // ---- keyboard -----------------------------------------------------------------------------------
-
-void MubWrappedLineView::KeyDown(WORD& Key, bool& Handled)
-{
-    if (Key >= 33 && Key <= 36) {
-        ProcessNavigateKey(Key, Handled);
-    } else if (Key >= 37 && Key <= 40) {
-        ProcessArrowKey(Key, Handled);
-    }
-    if (!Handled) {
-        ProcessHotKey(Key, Handled);
-    }
-}
-
-void MubWrappedLineView::ProcessHotKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection() || (Key != 65 && Key != 97)) {
-        return;
-    }
-    Handled = true;
-    if (KeyboardShiftState().Contains(ssCtrl)) {
-        GetSelectedItems()->SelectAll();
-    }
-}
-
-void MubWrappedLineView::ProcessArrowKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessArrowKeyGrouped(Key, Handled);
-    } else {
-        ProcessArrowKeySimple(Key, Handled);
-    }
-}
-
-void MubWrappedLineView::ProcessNavigateKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessNavigateKeyGrouped(Key, Handled);
-    } else {
-        ProcessNavigateKeySimple(Key, Handled);
-    }
-}
 
 void MubWrappedLineView::ProcessArrowKeySimple(WORD& Key, bool& Handled)
 {
@@ -1128,15 +969,6 @@ void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
 }
 
 // ---- area selection -----------------------------------------------------------------------------
-
-void MubWrappedLineView::AreaSelectionSelectItems()
-{
-    if (FShowInGroups) {
-        AreaSelectionSelectItemsGrouped();
-    } else {
-        AreaSelectionSelectItemsSimple();
-    }
-}
 
 void MubWrappedLineView::AreaSelectionSelectItemsSimple()
 {

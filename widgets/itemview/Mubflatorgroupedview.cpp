@@ -1,0 +1,191 @@
+#include "widgets/itemview/Mubflatorgroupedview.h"
+
+#include "widgets/itemview/Mubcontainer.h"
+#include "widgets/itemview/Mubitemview.h"
+#include "widgets/itemview/Mublistnavigation.h"
+#include "widgets/itemview/Mubselecteditemsgrouped.h"
+#include "widgets/itemview/Mubutils.h"
+
+MubFlatOrGroupedView::MubFlatOrGroupedView(TComponent* AOwner) : MubGroupedView(AOwner) {}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+MubGroups* MubFlatOrGroupedView::Groups()
+{
+    MubGroupedCollection* collection = GroupedCollection();
+    return collection ? collection->GetGroups() : nullptr;
+}
+
+int MubFlatOrGroupedView::GroupCount(int GroupIndex)
+{
+    MubGroups* groups = Groups();
+    MubGroup* group = groups ? groups->GetItem(GroupIndex) : nullptr;
+    return group ? group->GetItemsCount() : 0;
+}
+
+int MubFlatOrGroupedView::CurrentScrollPosition()
+{
+    return FAllowScrollAlignment ? FScrollOffsetY : FContainer->VerticalScrollBar()->Position();
+}
+
+void MubFlatOrGroupedView::ApplyScrollTarget(int Target, bool Flag)
+{
+    if (Flag) {
+        FContainer->VerticalScrollBar()->SetPosition(Target);
+    } else {
+        SetScrollsPosHard(Target, -1);
+    }
+}
+
+// ---- geometry -----------------------------------------------------------------------------------
+
+TRect MubFlatOrGroupedView::ComputeVisibleArea()
+{
+    return FContainer ? ComputeBackgroundRect() : TRect(0, 0, 0, 0);
+}
+
+TSize MubFlatOrGroupedView::ComputeItemsBound()
+{
+    if (!FContainer || !GetCollection()) {
+        return TSize(0, 0);
+    }
+    return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
+}
+
+// ---- painting -----------------------------------------------------------------------------------
+
+void MubFlatOrGroupedView::DrawItems(MubDrawDescriptor* ADescriptor)
+{
+    MubCollection* collection = GetCollection();
+    MubItemView* itemView = GetItemView();
+    if (!FContainer || !collection || !itemView) {
+        return;
+    }
+    if (!FShowInGroups) {
+        if (auto* info = dynamic_cast<MubInvalidateInfoItem*>(ADescriptor->FInvalidateInfo)) {
+            const TRect rect = GetItemRect(info->FItemIndex);
+            ADescriptor->GetDrawRect() = rect;
+            if (MubItem* item = collection->GetItem(info->FItemIndex)) {
+                itemView->DrawItem(item, ADescriptor, GetItemState(info->FItemIndex, rect));
+            }
+            return;
+        }
+        DrawItemsSimple(ADescriptor);
+        return;
+    }
+    if (auto* info = dynamic_cast<MubInvalidateInfoItemGrouped*>(ADescriptor->FInvalidateInfo)) {
+        const TRect rect = GetItemRectGrouped(info->FItemInfo);
+        ADescriptor->GetDrawRect() = rect;
+        if (MubItem* item = ItemOfPlace(info->FItemInfo)) {
+            itemView->DrawItem(item, ADescriptor, GetItemStateGrouped(info->FItemInfo, rect));
+        }
+        return;
+    }
+    DrawItemsGrouped(ADescriptor, gdmItems);
+}
+
+// ---- scrolling ----------------------------------------------------------------------------------
+
+int MubFlatOrGroupedView::GetScrollIncrementSizeY(bool Forward, int Position)
+{
+    if (!FContainer || !GetCollection()) {
+        return 0;
+    }
+    return FShowInGroups ? GetScrollIncrementSizeYGrouped(Forward, Position)
+                         : GetScrollIncrementSizeYSimple(Forward, Position);
+}
+
+// ---- focus, clicks ------------------------------------------------------------------------------
+
+void MubFlatOrGroupedView::MakeFocusedVisible(MubEventDescription* Description)
+{
+    if (FShowInGroups) {
+        MubGroupedView::MakeFocusedVisible(Description);
+    } else {
+        MubView::MakeFocusedVisible(Description);
+    }
+}
+
+bool MubFlatOrGroupedView::IsActiveItemChanged(int X, int Y)
+{
+    return FShowInGroups ? MubGroupedView::IsActiveItemChanged(X, Y) : MubView::IsActiveItemChanged(X, Y);
+}
+
+void MubFlatOrGroupedView::MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (FShowInGroups) {
+        MubGroupedView::MouseClick(Button, Shift, X, Y);
+    } else {
+        MubView::MouseClick(Button, Shift, X, Y);
+    }
+}
+
+void MubFlatOrGroupedView::ItemShiftSelectionSimple(int Index)
+{
+    MubSelectRange(GetSelectedItems(), FAnchorIndex, Index);
+}
+
+void MubFlatOrGroupedView::ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo)
+{
+    MubSelectRangeGrouped(GroupedCollection(), GroupedSelection(), FAnchorItemInfo, AItemInfo);
+}
+
+// ---- keyboard -----------------------------------------------------------------------------------
+
+void MubFlatOrGroupedView::KeyDown(WORD& Key, bool& Handled)
+{
+    if (Key >= 33 && Key <= 36) {
+        ProcessNavigateKey(Key, Handled);
+    } else if (Key >= 37 && Key <= 40) {
+        ProcessArrowKey(Key, Handled);
+    }
+    if (!Handled) {
+        ProcessHotKey(Key, Handled);
+    }
+}
+
+void MubFlatOrGroupedView::ProcessHotKey(WORD& Key, bool& Handled)
+{
+    if (!FContainer || !GetCollection() || (Key != 65 && Key != 97)) {
+        return;
+    }
+    Handled = true;
+    if (KeyboardShiftState().Contains(ssCtrl)) {
+        GetSelectedItems()->SelectAll();
+    }
+}
+
+void MubFlatOrGroupedView::ProcessArrowKey(WORD& Key, bool& Handled)
+{
+    if (!FContainer || !GetCollection()) {
+        return;
+    }
+    if (FShowInGroups) {
+        ProcessArrowKeyGrouped(Key, Handled);
+    } else {
+        ProcessArrowKeySimple(Key, Handled);
+    }
+}
+
+void MubFlatOrGroupedView::ProcessNavigateKey(WORD& Key, bool& Handled)
+{
+    if (!FContainer || !GetCollection()) {
+        return;
+    }
+    if (FShowInGroups) {
+        ProcessNavigateKeyGrouped(Key, Handled);
+    } else {
+        ProcessNavigateKeySimple(Key, Handled);
+    }
+}
+
+// ---- area selection -----------------------------------------------------------------------------
+
+void MubFlatOrGroupedView::AreaSelectionSelectItems()
+{
+    if (FShowInGroups) {
+        AreaSelectionSelectItemsGrouped();
+    } else {
+        AreaSelectionSelectItemsSimple();
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the grid and list layouts of the view engine share: a grouped view that shows its items
+// either flat or group by group under group headers (FShowInGroups). Painting, the items' bounds,
+// scroll steps, arrow and navigation keys and area selection go to the flat or the grouped half
+// of the layout, which the derived view supplies; clicks and focus go to the flat or the grouped
+// behaviour of the view engine. User-interface thread only.
+
+#include "widgets/itemview/Mubgroups.h"
+
+#include <cstdint>
+
+class MubFlatOrGroupedView : public MubGroupedView
+{
+public:
+    // 0 paints group headers and items, 1 items only, 2 group headers only.
+    enum MubGroupDrawingMode : int32_t
+    {
+        gdmAll = 0,
+        gdmItems = 1,
+        gdmHeaders = 2,
+    };
+
+    explicit MubFlatOrGroupedView(TComponent* AOwner);
+
+    int GetScrollIncrementSizeY(bool Forward, int Position) override;
+    void MakeFocusedVisible(MubEventDescription* Description) override;
+    bool IsActiveItemChanged(int X, int Y) override;
+    void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Page and Home/End keys, then arrow keys, then (when not handled) Ctrl+A.
+    void KeyDown(WORD& Key, bool& Handled) override;
+    void AreaSelectionSelectItems() override;
+
+    // Shift-click selection: the range from the anchor to the item, in flat or grouped order.
+    void ItemShiftSelectionSimple(int Index);
+    void ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo);
+
+protected:
+    void DrawItems(MubDrawDescriptor* ADescriptor) override;
+    TRect ComputeVisibleArea() override;
+    TSize ComputeItemsBound() override;
+
+    // The flat and the grouped halves of the layout.
+    virtual void DrawItemsSimple(MubDrawDescriptor* ADescriptor) = 0;
+    virtual void DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode) = 0;
+    virtual TSize ComputeItemsBoundSimple() = 0;
+    virtual TSize ComputeItemsBoundGrouped() = 0;
+    virtual void AreaSelectionSelectItemsSimple() = 0;
+    virtual void AreaSelectionSelectItemsGrouped() = 0;
+    virtual int GetScrollIncrementSizeYSimple(bool Forward, int Position) = 0;
+    virtual int GetScrollIncrementSizeYGrouped(bool Forward, int Position) = 0;
+    virtual void ProcessArrowKey(WORD& Key, bool& Handled);
+    virtual void ProcessArrowKeySimple(WORD& Key, bool& Handled) = 0;
+    virtual void ProcessArrowKeyGrouped(WORD& Key, bool& Handled) = 0;
+    virtual void ProcessNavigateKey(WORD& Key, bool& Handled);
+    virtual void ProcessNavigateKeySimple(WORD& Key, bool& Handled) = 0;
+    virtual void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) = 0;
+    virtual void ProcessHotKey(WORD& Key, bool& Handled);
+
+    MubGroups* Groups();
+    // The number of items of the group; 0 for a bad index.
+    int GroupCount(int GroupIndex);
+    // The scroll target goes to the scroll bar (Flag) or is applied at once.
+    void ApplyScrollTarget(int Target, bool Flag);
+    // The scroll bar's position, or the offset with scroll alignment.
+    int CurrentScrollPosition();
+
+    bool FShowInGroups = false;
+};
