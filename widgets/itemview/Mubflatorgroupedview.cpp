@@ -52,6 +52,62 @@ TSize MubFlatOrGroupedView::ComputeItemsBound()
     return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
 }
 
+// ---- scrolling to an item -----------------------------------------------------------------------
+
+void MubFlatOrGroupedView::MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag)
+{
+    if (IsUpdatingLocked()) {
+        UpdateViewportParams();
+    }
+    if (!FContainer || !GetCollection() || AItemInfo.ItemIndex < 0 || AItemInfo.GroupIndex < 0 ||
+        !FContainer->VerticalScrollBar()->Visible()) {
+        return;
+    }
+    MubGroups* groups = Groups();
+    MubGroup* group = groups ? groups->GetItem(AItemInfo.GroupIndex) : nullptr;
+    if (!group || AItemInfo.ItemIndex >= group->GetItemsCount()) {
+        return;
+    }
+    if (!FShowInGroups) {
+        const int index = GroupedCollection()->TranslateIndexToGlobal(AItemInfo);
+        if (index >= 0) {
+            MakeVisible(index, Flag);
+        }
+        return;
+    }
+    if (!group->Visible()) {
+        return;
+    }
+    if (!group->Expanded()) {
+        group->SetExpanded(true);
+        if (IsUpdatingLocked()) {
+            UpdateViewportParams();
+        }
+    }
+    const int t = GetItemPositionGrouped(AItemInfo);
+    const int P = CurrentScrollPosition();
+    const int H = FVisibleItemsRect.Height();
+    int target;
+    if (t < P) {
+        target = t;
+        if (InFirstRowOfGroup(AItemInfo.ItemIndex)) {
+            target -= FGroupBeforeSpacing + FGroupHeaderHeight;
+        }
+    } else {
+        target = t + RowHeight() - H;
+        if (P >= target) {
+            return;
+        }
+        if (FAllowScrollAlignment) {
+            const int a = ComputeAlignedScrollOffsetY(target);
+            if (a != target) {
+                target = a + GetScrollIncrementSizeY(true, a);
+            }
+        }
+    }
+    ApplyScrollTarget(target, Flag);
+}
+
 // ---- painting -----------------------------------------------------------------------------------
 
 void MubFlatOrGroupedView::DrawItems(MubDrawDescriptor* ADescriptor)
@@ -96,6 +152,43 @@ int MubFlatOrGroupedView::GetScrollIncrementSizeY(bool Forward, int Position)
 }
 
 // ---- focus, clicks ------------------------------------------------------------------------------
+
+void MubFlatOrGroupedView::AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    MubSelectedItems* selection = GetSelectedItems();
+    if (!Shift.Contains(ssShift) || !selection->GetMultiSelect()) {
+        if (FShowInGroups) {
+            MubGroupedView::AfterMouseDown(Button, Shift, X, Y);
+        } else {
+            MubView::AfterMouseDown(Button, Shift, X, Y);
+        }
+        return;
+    }
+    MubItemView* itemView = GetItemView();
+    MubCollection* collection = GetCollection();
+    if (!itemView || !collection) {
+        return;
+    }
+    TRect rect;
+    if (!FShowInGroups) {
+        MubItem* item = GetItemAt(X, Y, &rect);
+        if (item && itemView->ItemHitTest(X, Y, item, rect)) {
+            const int index = collection->IndexOf(item);
+            selection->SetFocusedItemIndex(index);
+            ItemShiftSelectionSimple(index);
+            FSelectionHandled = true;
+        }
+        return;
+    }
+    MubSelectedItemsGrouped* grouped = GroupedSelection();
+    const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
+    MubItem* item = ItemOfPlace(place);
+    if (grouped && item && itemView->ItemHitTest(X, Y, item, rect)) {
+        grouped->SetFocusedItemIndexGrouped(place);
+        ItemShiftSelectionGrouped(place);
+        FSelectionHandled = true;
+    }
+}
 
 void MubFlatOrGroupedView::MakeFocusedVisible(MubEventDescription* Description)
 {

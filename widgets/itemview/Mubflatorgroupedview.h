@@ -27,10 +27,17 @@ public:
     void MakeFocusedVisible(MubEventDescription* Description) override;
     bool IsActiveItemChanged(int X, int Y) override;
     void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // A shift-click with multiple selection selects the range from the anchor to the item.
+    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Expands a collapsed group first; a hidden group is left alone.
+    void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
     // Page and Home/End keys, then arrow keys, then (when not handled) Ctrl+A.
     void KeyDown(WORD& Key, bool& Handled) override;
     void AreaSelectionSelectItems() override;
 
+    // The top of the item's row, measured downward from the top of the visible items rectangle at
+    // scroll offset 0.
+    virtual int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo) = 0;
     // Shift-click selection: the range from the anchor to the item, in flat or grouped order.
     void ItemShiftSelectionSimple(int Index);
     void ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo);
@@ -56,6 +63,9 @@ protected:
     virtual void ProcessNavigateKeySimple(WORD& Key, bool& Handled) = 0;
     virtual void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) = 0;
     virtual void ProcessHotKey(WORD& Key, bool& Handled);
+    // The height of one row of items, and whether an item of a group stands in its first row.
+    virtual int RowHeight() = 0;
+    virtual bool InFirstRowOfGroup(int ItemIndex) = 0;
 
     MubGroups* Groups();
     // The number of items of the group; 0 for a bad index.
@@ -66,4 +76,7 @@ protected:
     int CurrentScrollPosition();
 
     bool FShowInGroups = false;
+    int32_t FGroupHeaderHeight = 20;
+    int32_t FGroupBeforeSpacing = 10;
+    int32_t FGroupAfterSpacing = 10;
 };

@@ -30,7 +30,6 @@ public:
     void SetSkinData(TspSkinData* Value) override;
     void SetSkinDataName(const UnicodeString& Value) override;
     void ChangeSkinData() override;
-    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DispatchMouseMove(TShiftState Shift, int X, int Y) override;
     void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -39,7 +38,6 @@ public:
     void DispatchMouseLeave() override;
     void DispatchShowHint(int X, int Y) override;
     MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
-    void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
     MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
     TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
 
@@ -59,7 +57,7 @@ public:
     int GetColumnsWidth();
     int GetGroupOffset(int GroupIndex);
     int GetItemPosition(int Index);
-    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo);
+    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo) override;
 
     // Setters ignore unchanged values and the values the properties refuse, and relayout once.
     void SetUseColumns(bool Value);
@@ -113,6 +111,8 @@ protected:
     void ProcessArrowKeyGrouped(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeySimple(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) override;
+    int RowHeight() override { return FItemHeight; }
+    bool InFirstRowOfGroup(int ItemIndex) override { return ItemIndex == 0; }
 
 private:
     int Pitch() const { return FItemHeight + FLineSpacing; }
@@ -127,9 +127,6 @@ private:
     bool FUseColumns = false;
     bool FShowColumnHeader = false;
     int32_t FColumnHeaderHeight = 20;
-    int32_t FGroupHeaderHeight = 20;
-    int32_t FGroupBeforeSpacing = 10;
-    int32_t FGroupAfterSpacing = 10;
     int32_t FLineSpacing = 5;
     int32_t FItemHeight = 20;
     int32_t FItemWidth = 20;

@@ -576,61 +576,6 @@ void MubWrappedLineView::MakeVisible(int Index, bool Flag)
     ApplyScrollTarget(target, Flag);
 }
 
-void MubWrappedLineView::MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag)
-{
-    if (IsUpdatingLocked()) {
-        UpdateViewportParams();
-    }
-    MubCollection* collection = GetCollection();
-    if (!FContainer || !collection || AItemInfo.ItemIndex < 0 || AItemInfo.GroupIndex < 0 ||
-        !FContainer->VerticalScrollBar()->Visible()) {
-        return;
-    }
-    MubGroups* groups = Groups();
-    MubGroup* group = groups ? groups->GetItem(AItemInfo.GroupIndex) : nullptr;
-    if (!group || AItemInfo.ItemIndex >= group->GetItemsCount()) {
-        return;
-    }
-    if (!FShowInGroups) {
-        const int index = GroupedCollection()->TranslateIndexToGlobal(AItemInfo);
-        if (index >= 0) {
-            MakeVisible(index, Flag);
-        }
-        return;
-    }
-    if (!group->Visible()) {
-        return;
-    }
-    if (!group->Expanded()) {
-        group->SetExpanded(true);
-        if (IsUpdatingLocked()) {
-            UpdateViewportParams();
-        }
-    }
-    const int t = GetItemPositionGrouped(AItemInfo);
-    const int P = CurrentScrollPosition();
-    const int H = FVisibleItemsRect.Height();
-    int target;
-    if (t < P) {
-        target = t;
-        if (AItemInfo.ItemIndex < ComputeItemsInLineCount()) {
-            target -= FGroupBeforeSpacing + FGroupHeaderHeight;
-        }
-    } else {
-        target = t + FEffItemHeight - H;
-        if (P >= target) {
-            return;
-        }
-        if (FAllowScrollAlignment) {
-            const int a = ComputeAlignedScrollOffsetY(target);
-            if (a != target) {
-                target = a + GetScrollIncrementSizeY(true, a);
-            }
-        }
-    }
-    ApplyScrollTarget(target, Flag);
-}
-
 int MubWrappedLineView::GetScrollIncrementSizeYSimple(bool Forward, int Position)
 {
     const int pitch = Pitch();
@@ -660,47 +605,6 @@ void MubWrappedLineView::DispatchMouseDblClick(TMouseButton Button, TShiftState 
         MubGroupedView::DispatchMouseDblClick(Button, Shift, X, Y);
     } else {
         MubView::DispatchMouseDblClick(Button, Shift, X, Y);
-    }
-}
-
-void MubWrappedLineView::AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    MubSelectedItems* selection = GetSelectedItems();
-    if (!Shift.Contains(ssShift) || !selection->GetMultiSelect()) {
-        if (FShowInGroups) {
-            MubGroupedView::AfterMouseDown(Button, Shift, X, Y);
-        } else {
-            MubView::AfterMouseDown(Button, Shift, X, Y);
-        }
-        return;
-    }
-    MubItemView* itemView = GetItemView();
-    MubCollection* collection = GetCollection();
-    if (!itemView || !collection) {
-        return;
-    }
-    if (!FShowInGroups) {
-        TRect rect;
-        MubItem* item = GetItemAt(X, Y, &rect);
-        if (item && itemView->ItemHitTest(X, Y, item, rect)) {
-            const int index = collection->IndexOf(item);
-            selection->SetFocusedItemIndex(index);
-            ItemShiftSelectionSimple(index);
-            FSelectionHandled = true;
-        }
-        return;
-    }
-    MubSelectedItemsGrouped* grouped = GroupedSelection();
-    if (!grouped) {
-        return;
-    }
-    TRect rect;
-    const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
-    MubItem* item = ItemOfPlace(place);
-    if (item && itemView->ItemHitTest(X, Y, item, rect)) {
-        grouped->SetFocusedItemIndexGrouped(place);
-        ItemShiftSelectionGrouped(place);
-        FSelectionHandled = true;
     }
 }
 

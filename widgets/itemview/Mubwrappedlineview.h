@@ -32,12 +32,9 @@ public:
     TRect GetItemRect(int Index) override;
     // Scrolls vertically until the item is fully visible: through the scroll bar (Flag) or at once.
     void MakeVisible(int Index, bool Flag) override;
-    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // Grouped mode only; X is not examined.
     MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
-    // Expands a collapsed group first; a hidden group is left alone.
-    void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
     MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
     TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
 
@@ -50,7 +47,7 @@ public:
     // offset 0.
     int GetGroupOffset(int GroupIndex);
     int GetItemPosition(int Index);
-    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo);
+    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo) override;
 
     // Setters ignore unchanged values and the values the properties refuse, and relayout once.
     void SetShowInGroups(bool Value);
@@ -98,6 +95,8 @@ protected:
     void ProcessArrowKeyGrouped(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeySimple(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) override;
+    int RowHeight() override { return FEffItemHeight; }
+    bool InFirstRowOfGroup(int ItemIndex) override { return ItemIndex < ComputeItemsInLineCount(); }
 
 private:
     int Pitch() const { return FEffItemHeight + FEffLineSpacing; }
@@ -106,9 +105,6 @@ private:
     // Opens an update bracket around a property change, for one relayout.
     template <class T> void SetProperty(T& Field, T Value, bool AutoSize);
 
-    int32_t FGroupHeaderHeight = 20;
-    int32_t FGroupBeforeSpacing = 10;
-    int32_t FGroupAfterSpacing = 10;
     int32_t FEffItemSpacing = 0;
     int32_t FEffLineSpacing = 0;
     int32_t FEffItemWidth = 50;
