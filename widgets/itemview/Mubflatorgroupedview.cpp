@@ -6,6 +6,8 @@
 #include "widgets/itemview/Mubselecteditemsgrouped.h"
 #include "widgets/itemview/Mubutils.h"
 
+#include <algorithm>
+
 MubFlatOrGroupedView::MubFlatOrGroupedView(TComponent* AOwner) : MubGroupedView(AOwner) {}
 
 // ---- helpers ------------------------------------------------------------------------------------
@@ -37,6 +39,24 @@ void MubFlatOrGroupedView::ApplyScrollTarget(int Target, bool Flag)
     }
 }
 
+MubFlatOrGroupedView::MubArea MubFlatOrGroupedView::SelectionArea()
+{
+    const TRect& R = FVisibleItemsRect;
+    return MubArea{std::min(FAreaStart.x, FAreaEnd.x) - R.left,
+                   std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top,
+                   std::max(FAreaStart.x, FAreaEnd.x) - R.left,
+                   std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top};
+}
+
+bool MubFlatOrGroupedView::StartAreaSelection(MubSelectedItems* Selection)
+{
+    const bool ctrl = FDownShift.Contains(ssCtrl);
+    if (!FDownShift.Contains(ssShift) && !ctrl) {
+        Selection->Clear();
+    }
+    return ctrl;
+}
+
 // ---- geometry -----------------------------------------------------------------------------------
 
 TRect MubFlatOrGroupedView::ComputeVisibleArea()
@@ -50,6 +70,45 @@ TSize MubFlatOrGroupedView::ComputeItemsBound()
         return TSize(0, 0);
     }
     return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
+}
+
+// ---- hit testing --------------------------------------------------------------------------------
+
+MubGroup* MubFlatOrGroupedView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)
+{
+    MubGroups* groups = FShowInGroups ? Groups() : nullptr;
+    if (!groups) {
+        return nullptr;
+    }
+    const TRect& R = FVisibleItemsRect;
+    const int cy = Y + FScrollOffsetY - R.top;
+    int p = 0;
+    for (int g = 0; g < groups->GetCount(); ++g) {
+        MubGroup* group = groups->GetItem(g);
+        const int height = ComputeGroupHeight(group);
+        if (height == 0) {
+            continue;
+        }
+        if (p + height < cy) {
+            p += height + FGroupAfterSpacing;
+            continue;
+        }
+        const int o = cy - p;
+        const bool header = o >= 0 && o <= FGroupHeaderHeight;
+        const bool body = !HeaderOnly && o > FGroupHeaderHeight && o <= height;
+        if (!header && !body) {
+            return nullptr;
+        }
+        if (ARect) {
+            int left = 0;
+            int right = 0;
+            GroupSpan(left, right);
+            const int top = R.top + p - FScrollOffsetY;
+            *ARect = TRect(left, top, right, top + (header ? FGroupHeaderHeight : height));
+        }
+        return group;
+    }
+    return nullptr;
 }
 
 // ---- scrolling to an item -----------------------------------------------------------------------

@@ -29,12 +29,17 @@ public:
     void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // A shift-click with multiple selection selects the range from the anchor to the item.
     void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Grouped mode only; X is not examined.
+    MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
     // Expands a collapsed group first; a hidden group is left alone.
     void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
     // Page and Home/End keys, then arrow keys, then (when not handled) Ctrl+A.
     void KeyDown(WORD& Key, bool& Handled) override;
     void AreaSelectionSelectItems() override;
 
+    // The height of the group from the top of its header to the bottom of its last row; 0 for a
+    // hidden group.
+    virtual int ComputeGroupHeight(MubGroup* AGroup) = 0;
     // The top of the item's row, measured downward from the top of the visible items rectangle at
     // scroll offset 0.
     virtual int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo) = 0;
@@ -63,9 +68,25 @@ protected:
     virtual void ProcessNavigateKeySimple(WORD& Key, bool& Handled) = 0;
     virtual void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) = 0;
     virtual void ProcessHotKey(WORD& Key, bool& Handled);
+    // The horizontal extent, in client coordinates, of a group's rectangle.
+    virtual void GroupSpan(int& Left, int& Right) = 0;
     // The height of one row of items, and whether an item of a group stands in its first row.
     virtual int RowHeight() = 0;
     virtual bool InFirstRowOfGroup(int ItemIndex) = 0;
+
+    // The corners of the selection area, x from the left edge of the visible items rectangle and
+    // y from the top of the layout at scroll offset 0.
+    struct MubArea
+    {
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+    MubArea SelectionArea();
+    // Clears the selection unless Shift or Ctrl was held when the area was started; answers
+    // whether Ctrl was (the area then toggles the items it covers).
+    bool StartAreaSelection(MubSelectedItems* Selection);
 
     MubGroups* Groups();
     // The number of items of the group; 0 for a bad index.

@@ -476,41 +476,6 @@ TRect MubStackView::GetItemRectGrouped(MubGroupedItemInfo AItemInfo)
     return TRect(left, top, left + GetItemWidth(), top + FItemHeight);
 }
 
-MubGroup* MubStackView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)
-{
-    MubGroups* groups = FShowInGroups ? Groups() : nullptr;
-    if (!groups) {
-        return nullptr;
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int cy = Y + FScrollOffsetY - R.top;
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < cy) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        const int o = cy - p;
-        const bool header = o >= 0 && o <= FGroupHeaderHeight;
-        const bool body = !HeaderOnly && o > FGroupHeaderHeight && o <= height;
-        if (!header && !body) {
-            return nullptr;
-        }
-        if (ARect) {
-            const int left = R.left - FScrollOffsetX;
-            const int top = R.top + p - FScrollOffsetY;
-            *ARect = TRect(left, top, left + GetItemWidth(), top + (header ? FGroupHeaderHeight : height));
-        }
-        return group;
-    }
-    return nullptr;
-}
-
 // ---- painting -----------------------------------------------------------------------------------
 
 void MubStackView::DrawItemsSimple(MubDrawDescriptor* ADescriptor)
@@ -965,15 +930,8 @@ void MubStackView::AreaSelectionSelectItemsSimple()
         return;
     }
     MubSelectedItems* selection = GetSelectedItems();
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0 || left > GetItemWidth()) {
         return;
     }
@@ -994,15 +952,8 @@ void MubStackView::AreaSelectionSelectItemsGrouped()
     if (!groups || !selection) {
         return;
     }
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0 || left > GetItemWidth()) {
         return;
     }

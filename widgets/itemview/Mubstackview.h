@@ -37,7 +37,6 @@ public:
     void DispatchMouseEnter(int X, int Y) override;
     void DispatchMouseLeave() override;
     void DispatchShowHint(int X, int Y) override;
-    MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
     MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
     TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
 
@@ -45,7 +44,7 @@ public:
     virtual int GetColumnOffset(int ColumnIndex);
     // The header strip in client coordinates; empty unless both UseColumns and ShowColumnHeader.
     virtual TRect ComputeHeaderArea();
-    virtual int ComputeGroupHeight(MubGroup* AGroup);
+    int ComputeGroupHeight(MubGroup* AGroup) override;
     virtual int GetItemWidth();
     // Made on first use with the view's skin for their header painter; owned by the view.
     virtual MubColumns* GetColumns();
@@ -111,6 +110,11 @@ protected:
     void ProcessArrowKeyGrouped(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeySimple(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) override;
+    void GroupSpan(int& Left, int& Right) override
+    {
+        Left = FVisibleItemsRect.left - FScrollOffsetX;
+        Right = Left + GetItemWidth();
+    }
     int RowHeight() override { return FItemHeight; }
     bool InFirstRowOfGroup(int ItemIndex) override { return ItemIndex == 0; }
 

@@ -408,40 +408,6 @@ TRect MubWrappedLineView::GetItemRectGrouped(MubGroupedItemInfo AItemInfo)
     return TRect(left, top, left + FEffItemWidth, top + FEffItemHeight);
 }
 
-MubGroup* MubWrappedLineView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)
-{
-    MubGroups* groups = FShowInGroups ? Groups() : nullptr;
-    if (!groups) {
-        return nullptr;
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int cy = Y + FScrollOffsetY - R.top;
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < cy) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        const int o = cy - p;
-        const bool header = o >= 0 && o <= FGroupHeaderHeight;
-        const bool body = !HeaderOnly && o > FGroupHeaderHeight && o <= height;
-        if (!header && !body) {
-            return nullptr;
-        }
-        if (ARect) {
-            const int top = R.top + p - FScrollOffsetY;
-            *ARect = TRect(R.left, top, R.right, top + (header ? FGroupHeaderHeight : height));
-        }
-        return group;
-    }
-    return nullptr;
-}
-
 // ---- painting -----------------------------------------------------------------------------------
 
 void MubWrappedLineView::DrawItemsSimple(MubDrawDescriptor* ADescriptor)
@@ -881,15 +847,8 @@ void MubWrappedLineView::AreaSelectionSelectItemsSimple()
         return;
     }
     MubSelectedItems* selection = GetSelectedItems();
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0) {
         return;
     }
@@ -920,15 +879,8 @@ void MubWrappedLineView::AreaSelectionSelectItemsGrouped()
     if (!groups || !selection) {
         return;
     }
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0) {
         return;
     }

@@ -33,13 +33,11 @@ public:
     // Scrolls vertically until the item is fully visible: through the scroll bar (Flag) or at once.
     void MakeVisible(int Index, bool Flag) override;
     void DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    // Grouped mode only; X is not examined.
-    MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
     MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
     TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
 
     virtual int ComputeItemsInLineCount();
-    virtual int ComputeGroupHeight(MubGroup* AGroup);
+    int ComputeGroupHeight(MubGroup* AGroup) override;
     // Recomputes the effective item size and spacings from the properties and the visible width.
     virtual void UpdateAutoSize();
 
@@ -95,6 +93,11 @@ protected:
     void ProcessArrowKeyGrouped(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeySimple(WORD& Key, bool& Handled) override;
     void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) override;
+    void GroupSpan(int& Left, int& Right) override
+    {
+        Left = FVisibleItemsRect.left;
+        Right = FVisibleItemsRect.right;
+    }
     int RowHeight() override { return FEffItemHeight; }
     bool InFirstRowOfGroup(int ItemIndex) override { return ItemIndex < ComputeItemsInLineCount(); }
 
