@@ -72,6 +72,46 @@ TSize MubFlatOrGroupedView::ComputeItemsBound()
     return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
 }
 
+// ---- positions ----------------------------------------------------------------------------------
+
+int MubFlatOrGroupedView::GetGroupOffset(int GroupIndex)
+{
+    MubGroups* groups = FContainer && GetCollection() ? Groups() : nullptr;
+    return groups ? StackedGroupsHeight(groups, std::min(GroupIndex, groups->GetCount())) : 0;
+}
+
+int MubFlatOrGroupedView::GetItemPositionGrouped(MubGroupedItemInfo AItemInfo)
+{
+    return GetGroupOffset(AItemInfo.GroupIndex) + FGroupHeaderHeight + FGroupBeforeSpacing +
+           GetItemPosition(AItemInfo.ItemIndex);
+}
+
+int MubFlatOrGroupedView::StackedGroupsHeight(MubGroups* AGroups, int Count)
+{
+    int p = 0;
+    for (int g = 0; g < Count; ++g) {
+        const int height = ComputeGroupHeight(AGroups->GetItem(g));
+        if (height > 0) {
+            p += height + FGroupAfterSpacing;
+        }
+    }
+    return p;
+}
+
+MubItem* MubFlatOrGroupedView::GetItemAtInGroups(int X, int Y, TRect* ItemRect)
+{
+    TRect rect;
+    const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
+    MubGroupedCollection* grouped = GroupedCollection();
+    MubItem* item = grouped && place.ItemIndex >= 0
+                        ? GetCollection()->GetItem(grouped->TranslateIndexToGlobal(place))
+                        : nullptr;
+    if (item && ItemRect) {
+        *ItemRect = rect;
+    }
+    return item;
+}
+
 // ---- hit testing --------------------------------------------------------------------------------
 
 MubGroup* MubFlatOrGroupedView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)

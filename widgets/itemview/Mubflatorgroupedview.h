@@ -40,9 +40,11 @@ public:
     // The height of the group from the top of its header to the bottom of its last row; 0 for a
     // hidden group.
     virtual int ComputeGroupHeight(MubGroup* AGroup) = 0;
-    // The top of the item's row, measured downward from the top of the visible items rectangle at
-    // scroll offset 0.
-    virtual int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo) = 0;
+    // Layout positions, measured downward from the top of the visible items rectangle at scroll
+    // offset 0: the group's top, and the top of the item's row (flat, and in its group).
+    int GetGroupOffset(int GroupIndex);
+    virtual int GetItemPosition(int Index) = 0;
+    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo);
     // Shift-click selection: the range from the anchor to the item, in flat or grouped order.
     void ItemShiftSelectionSimple(int Index);
     void ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo);
@@ -87,6 +89,11 @@ protected:
     // Clears the selection unless Shift or Ctrl was held when the area was started; answers
     // whether Ctrl was (the area then toggles the items it covers).
     bool StartAreaSelection(MubSelectedItems* Selection);
+
+    // The height of the first Count groups with the spacing after each shown one.
+    int StackedGroupsHeight(MubGroups* AGroups, int Count);
+    // GetItemAt in grouped mode, once the point is known to be in the visible area.
+    MubItem* GetItemAtInGroups(int X, int Y, TRect* ItemRect);
 
     MubGroups* Groups();
     // The number of items of the group; 0 for a bad index.

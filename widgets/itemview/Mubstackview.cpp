@@ -335,13 +335,7 @@ TSize MubStackView::ComputeItemsBoundGrouped()
     if (!groups) {
         return TSize(0, 0);
     }
-    int sum = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            sum += height + FGroupAfterSpacing;
-        }
-    }
+    const int sum = StackedGroupsHeight(groups, groups->GetCount());
     if (sum == 0) {
         return TSize(0, 0);
     }
@@ -351,32 +345,9 @@ TSize MubStackView::ComputeItemsBoundGrouped()
 
 // ---- positions ----------------------------------------------------------------------------------
 
-int MubStackView::GetGroupOffset(int GroupIndex)
-{
-    MubGroups* groups = FContainer && GetCollection() ? Groups() : nullptr;
-    if (!groups) {
-        return 0;
-    }
-    int p = 0;
-    const int last = std::min(GroupIndex, groups->GetCount());
-    for (int g = 0; g < last; ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            p += height + FGroupAfterSpacing;
-        }
-    }
-    return p;
-}
-
 int MubStackView::GetItemPosition(int Index)
 {
     return Index * Pitch();
-}
-
-int MubStackView::GetItemPositionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    return GetGroupOffset(AItemInfo.GroupIndex) + FGroupHeaderHeight + FGroupBeforeSpacing +
-           AItemInfo.ItemIndex * Pitch();
 }
 
 // ---- hit testing --------------------------------------------------------------------------------
@@ -388,16 +359,7 @@ MubItem* MubStackView::GetItemAt(int X, int Y, TRect* ItemRect)
         return nullptr;
     }
     if (FShowInGroups) {
-        TRect rect;
-        const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
-        MubGroupedCollection* grouped = GroupedCollection();
-        MubItem* item = grouped && place.ItemIndex >= 0
-                            ? collection->GetItem(grouped->TranslateIndexToGlobal(place))
-                            : nullptr;
-        if (item && ItemRect) {
-            *ItemRect = rect;
-        }
-        return item;
+        return GetItemAtInGroups(X, Y, ItemRect);
     }
     const TRect& R = FVisibleItemsRect;
     const int cx = X + FScrollOffsetX - R.left;

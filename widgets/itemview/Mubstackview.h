@@ -54,9 +54,7 @@ public:
 
     // The sum of the visible columns' widths.
     int GetColumnsWidth();
-    int GetGroupOffset(int GroupIndex);
-    int GetItemPosition(int Index);
-    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo) override;
+    int GetItemPosition(int Index) override;
 
     // Setters ignore unchanged values and the values the properties refuse, and relayout once.
     void SetUseColumns(bool Value);

@@ -242,13 +242,7 @@ TSize MubWrappedLineView::ComputeItemsBoundGrouped()
     if (!groups) {
         return TSize(0, 0);
     }
-    int sum = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            sum += height + FGroupAfterSpacing;
-        }
-    }
+    const int sum = StackedGroupsHeight(groups, groups->GetCount());
     if (sum == 0) {
         return TSize(0, 0);
     }
@@ -259,35 +253,9 @@ TSize MubWrappedLineView::ComputeItemsBoundGrouped()
 
 // ---- positions ----------------------------------------------------------------------------------
 
-int MubWrappedLineView::GetGroupOffset(int GroupIndex)
-{
-    if (!FContainer || !GetCollection()) {
-        return 0;
-    }
-    MubGroups* groups = Groups();
-    if (!groups) {
-        return 0;
-    }
-    int p = 0;
-    const int last = std::min(GroupIndex, groups->GetCount());
-    for (int g = 0; g < last; ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            p += height + FGroupAfterSpacing;
-        }
-    }
-    return p;
-}
-
 int MubWrappedLineView::GetItemPosition(int Index)
 {
     return (Index / ComputeItemsInLineCount()) * Pitch();
-}
-
-int MubWrappedLineView::GetItemPositionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    return GetGroupOffset(AItemInfo.GroupIndex) + FGroupHeaderHeight + FGroupBeforeSpacing +
-           (AItemInfo.ItemIndex / ComputeItemsInLineCount()) * Pitch();
 }
 
 // ---- hit testing --------------------------------------------------------------------------------
@@ -299,16 +267,7 @@ MubItem* MubWrappedLineView::GetItemAt(int X, int Y, TRect* ItemRect)
         return nullptr;
     }
     if (FShowInGroups) {
-        TRect rect;
-        const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
-        MubGroupedCollection* grouped = GroupedCollection();
-        MubItem* item = grouped && place.ItemIndex >= 0
-                            ? collection->GetItem(grouped->TranslateIndexToGlobal(place))
-                            : nullptr;
-        if (item && ItemRect) {
-            *ItemRect = rect;
-        }
-        return item;
+        return GetItemAtInGroups(X, Y, ItemRect);
     }
     const TRect& R = FVisibleItemsRect;
     const int cx = X - R.left;

@@ -41,11 +41,8 @@ public:
     // Recomputes the effective item size and spacings from the properties and the visible width.
     virtual void UpdateAutoSize();
 
-    // Layout positions, measured downward from the top of the visible items rectangle at scroll
-    // offset 0.
-    int GetGroupOffset(int GroupIndex);
-    int GetItemPosition(int Index);
-    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo) override;
+    // The top of the item's row, as in MubFlatOrGroupedView.
+    int GetItemPosition(int Index) override;
 
     // Setters ignore unchanged values and the values the properties refuse, and relayout once.
     void SetShowInGroups(bool Value);
