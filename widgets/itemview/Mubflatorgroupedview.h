@@ -8,6 +8,7 @@
 
 #include "widgets/itemview/Mubgroups.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class MubFlatOrGroupedView : public MubGroupedView
@@ -94,6 +95,52 @@ protected:
     int StackedGroupsHeight(MubGroups* AGroups, int Count);
     // GetItemAt in grouped mode, once the point is known to be in the visible area.
     MubItem* GetItemAtInGroups(int X, int Y, TRect* ItemRect);
+
+    // Visits the expanded groups that the rows Top to Bottom of the layout (as in SelectionArea)
+    // cover: Visit(GroupIndex, Group, FirstRow, LastRow) with the rows of the group in the area.
+    template <class Visit>
+    void VisitGroupsInArea(MubGroups* AGroups, int Top, int Bottom, int RowPitch, int LineSpacing,
+                           Visit visit)
+    {
+        int p = 0;
+        for (int g = 0; g < AGroups->GetCount(); ++g) {
+            MubGroup* group = AGroups->GetItem(g);
+            const int height = ComputeGroupHeight(group);
+            if (height == 0) {
+                continue;
+            }
+            if (p + height < Top) {
+                p += height + FGroupAfterSpacing;
+                continue;
+            }
+            if (!group->Expanded()) {
+                p += FGroupHeaderHeight + FGroupAfterSpacing;
+                continue;
+            }
+            const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
+            if (Bottom < q) {
+                break;
+            }
+            const int first = Top - q >= 1 ? (Top - q + LineSpacing) / RowPitch : 0;
+            const int last =
+                std::min(height - FGroupHeaderHeight - FGroupBeforeSpacing, Bottom - q) / RowPitch;
+            visit(g, group, first, last);
+            if (p + height + FGroupAfterSpacing > Bottom) {
+                break;
+            }
+            p += height + FGroupAfterSpacing;
+        }
+    }
+    // An item the area covers: toggled when Toggle (Ctrl held), else selected.
+    template <class Selection, class Place>
+    static void AreaSelect(Selection* ASelection, const Place& APlace, bool Toggle)
+    {
+        if (Toggle && ASelection->IsSelected(APlace)) {
+            ASelection->Deselect(APlace);
+        } else {
+            ASelection->Select(APlace);
+        }
+    }
 
     MubGroups* Groups();
     // The number of items of the group; 0 for a bad index.

@@ -899,11 +899,7 @@ void MubStackView::AreaSelectionSelectItemsSimple()
     }
     const int last = std::min(bottom / Pitch(), collection->GetCount() - 1);
     for (int row = std::max(0, (top + FLineSpacing) / Pitch()); row <= last; ++row) {
-        if (ctrl && selection->IsSelected(row)) {
-            selection->Deselect(row);
-        } else {
-            selection->Select(row);
-        }
+        AreaSelect(selection, row, ctrl);
     }
 }
 
@@ -919,40 +915,11 @@ void MubStackView::AreaSelectionSelectItemsGrouped()
     if (right < 0 || bottom < 0 || left > GetItemWidth()) {
         return;
     }
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < top) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        if (!group->Expanded()) {
-            p += FGroupHeaderHeight + FGroupAfterSpacing;
-            continue;
-        }
-        const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
-        if (bottom < q) {
-            break;
-        }
-        const int first = top - q >= 1 ? (top - q + FLineSpacing) / Pitch() : 0;
-        const int last =
-            std::min(std::min(height - FGroupHeaderHeight - FGroupBeforeSpacing, bottom - q) / Pitch(),
-                     group->GetItemsCount() - 1);
-        for (int row = first; row <= last; ++row) {
-            const MubGroupedItemInfo place(row, g);
-            if (ctrl && selection->IsSelected(place)) {
-                selection->Deselect(place);
-            } else {
-                selection->Select(place);
-            }
-        }
-        if (p + height + FGroupAfterSpacing > bottom) {
-            break;
-        }
-        p += height + FGroupAfterSpacing;
-    }
+    VisitGroupsInArea(groups, top, bottom, Pitch(), FLineSpacing,
+                      [&](int g, MubGroup* group, int first, int last) {
+                          last = std::min(last, group->GetItemsCount() - 1);
+                          for (int row = first; row <= last; ++row) {
+                              AreaSelect(selection, MubGroupedItemInfo(row, g), ctrl);
+                          }
+                      });
 }

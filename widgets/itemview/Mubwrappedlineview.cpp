@@ -822,11 +822,7 @@ void MubWrappedLineView::AreaSelectionSelectItemsSimple()
             if (index >= count) {
                 break;
             }
-            if (ctrl && selection->IsSelected(index)) {
-                selection->Deselect(index);
-            } else {
-                selection->Select(index);
-            }
+            AreaSelect(selection, index, ctrl);
         }
     }
 }
@@ -847,45 +843,17 @@ void MubWrappedLineView::AreaSelectionSelectItemsGrouped()
     const int cell = FEffItemWidth + FEffItemSpacing;
     const int firstCol = std::max(0, (left + FEffItemSpacing) / cell);
     const int lastCol = std::min(right / cell, n - 1);
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < top) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        if (!group->Expanded()) {
-            p += FGroupHeaderHeight + FGroupAfterSpacing;
-            continue;
-        }
-        const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
-        if (bottom < q) {
-            break;
-        }
-        const int firstRow = top - q >= 1 ? (top - q + FEffLineSpacing) / Pitch() : 0;
-        const int lastRow = std::min(height - FGroupHeaderHeight - FGroupBeforeSpacing, bottom - q) / Pitch();
-        const int count = group->GetItemsCount();
-        for (int row = firstRow; row <= lastRow; ++row) {
-            for (int col = firstCol; col <= lastCol; ++col) {
-                const int item = row * n + col;
-                if (item >= count) {
-                    break;
-                }
-                const MubGroupedItemInfo place(item, g);
-                if (ctrl && selection->IsSelected(place)) {
-                    selection->Deselect(place);
-                } else {
-                    selection->Select(place);
-                }
-            }
-        }
-        if (p + height + FGroupAfterSpacing > bottom) {
-            break;
-        }
-        p += height + FGroupAfterSpacing;
-    }
+    VisitGroupsInArea(groups, top, bottom, Pitch(), FEffLineSpacing,
+                      [&](int g, MubGroup* group, int firstRow, int lastRow) {
+                          const int count = group->GetItemsCount();
+                          for (int row = firstRow; row <= lastRow; ++row) {
+                              for (int col = firstCol; col <= lastCol; ++col) {
+                                  const int item = row * n + col;
+                                  if (item >= count) {
+                                      break;
+                                  }
+                                  AreaSelect(selection, MubGroupedItemInfo(item, g), ctrl);
+                              }
+                          }
+                      });
 }
