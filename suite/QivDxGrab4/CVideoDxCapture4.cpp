@@ -36,6 +36,45 @@ constexpr UINT kPictureMessage = WM_APP + 0x52;
 // The message the device watch posts to the control's window when devices came or went.
 constexpr UINT kDevicesMessage = WM_APP + 0x53;
 
+// Whether the started device failed or went away; the flag is guarded by the events' lock.
+bool Lost(ControlState& state)
+{
+    std::lock_guard events(state.eventsMutex);
+    return state.lost;
+}
+
+// The selected device's outputs and video inputs are chosen alike: entry `value` of the device's
+// `list` becomes the state's `chosen` one.
+template <class Entry>
+HRESULT Choose(ControlState& state, LONG value, std::vector<Entry> CaptureDeviceInfo::*list,
+               LONG ControlState::*chosen, const char16_t* error)
+{
+    std::lock_guard lock(state.mutex);
+    const CaptureDeviceInfo* dev = state.Selected();
+    if (!dev || value < 0 || value >= LONG((dev->*list).size())) {
+        Com::SetErrorDescription(u"QivDxGrab4", error);
+        return E_INVALIDARG;
+    }
+    state.*chosen = value;
+    return S_OK;
+}
+
+// The name of the chosen entry of the selected device's `list`, empty where there is none.
+template <class Entry, class Name>
+HRESULT ReturnChosenName(ControlState& state, BSTR* value, std::vector<Entry> CaptureDeviceInfo::*list,
+                         LONG ControlState::*chosen, Name name)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(state.mutex);
+    const CaptureDeviceInfo* dev = state.Selected();
+    if (!dev || state.*chosen >= LONG((dev->*list).size())) {
+        return ReturnText(std::string(), value);
+    }
+    return ReturnText(name((dev->*list)[size_t(state.*chosen)]), value);
+}
+
 } // namespace
 
 void ControlState::Log(const std::string& line)
@@ -689,22 +728,12 @@ HRESULT CVideoDxCapture4::get_deviceOutputQivVideoFormat(IUnknown** format)
 
 HRESULT CVideoDxCapture4::get_deviceCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = LONG(state_->devices.size());
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return LONG(s.devices.size()); });
 }
 
 HRESULT CVideoDxCapture4::get_deviceNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->deviceNum;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.deviceNum; });
 }
 
 HRESULT CVideoDxCapture4::put_deviceNum(LONG value)
@@ -740,13 +769,10 @@ HRESULT CVideoDxCapture4::get_deviceName(BSTR* value)
 
 HRESULT CVideoDxCapture4::get_deviceType(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = dev ? dev->type : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return dev ? dev->type : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_captureMode(LONG* value)
@@ -755,11 +781,7 @@ HRESULT CVideoDxCapture4::get_captureMode(LONG* value)
         return E_POINTER;
     }
     std::lock_guard lock(state_->mutex);
-    bool lost;
-    {
-        std::lock_guard events(state_->eventsMutex);
-        lost = state_->lost;
-    }
+    const bool lost = Lost(*state_);
     *value = 0;
     if (state_->graph && !lost) {
         *value = (state_->previewOn ? QivCaptureModePreview : 0) |
@@ -774,11 +796,7 @@ HRESULT CVideoDxCapture4::get_deviceStarted(VARIANT_BOOL* value)
         return E_POINTER;
     }
     std::lock_guard lock(state_->mutex);
-    bool lost;
-    {
-        std::lock_guard events(state_->eventsMutex);
-        lost = state_->lost;
-    }
+    const bool lost = Lost(*state_);
     bool started = state_->graph && !lost && state_->startedNum == state_->deviceNum;
     *value = started ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
@@ -786,58 +804,33 @@ HRESULT CVideoDxCapture4::get_deviceStarted(VARIANT_BOOL* value)
 
 HRESULT CVideoDxCapture4::get_deviceOutputCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = dev ? LONG(dev->outputs.size()) : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return dev ? LONG(dev->outputs.size()) : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_deviceOutputNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->outputNum;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.outputNum; });
 }
 
 HRESULT CVideoDxCapture4::put_deviceOutputNum(LONG value)
 {
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || value < 0 || value >= LONG(dev->outputs.size())) {
-        Com::SetErrorDescription(u"QivDxGrab4", u"The device has no output of that number.");
-        return E_INVALIDARG;
-    }
-    state_->outputNum = value;
-    return S_OK;
+    return Choose(*state_, value, &CaptureDeviceInfo::outputs, &ControlState::outputNum,
+                  u"The device has no output of that number.");
 }
 
 HRESULT CVideoDxCapture4::get_deviceOutputName(BSTR* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || state_->outputNum >= LONG(dev->outputs.size())) {
-        return ReturnText(std::string(), value);
-    }
-    return ReturnText(dev->outputs[size_t(state_->outputNum)].name, value);
+    return ReturnChosenName(*state_, value, &CaptureDeviceInfo::outputs, &ControlState::outputNum,
+                            [](const OutputFormat& output) -> const std::string& { return output.name; });
 }
 
 HRESULT CVideoDxCapture4::get_deviceSelectedOutput(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->deviceNum == state_->startedNum ? state_->selectedOutput : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.deviceNum == s.startedNum ? s.selectedOutput : 0; });
 }
 
 HRESULT CVideoDxCapture4::get_audioInputMode(LONG* value)
@@ -887,59 +880,35 @@ HRESULT CVideoDxCapture4::get_deviceOutputQivAudioFormat(IUnknown** format)
 
 HRESULT CVideoDxCapture4::get_deviceInputCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = dev ? LONG(dev->inputs.size()) : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return dev ? LONG(dev->inputs.size()) : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_deviceInputNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->inputNum;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.inputNum; });
 }
 
 HRESULT CVideoDxCapture4::put_deviceInputNum(LONG value)
 {
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || value < 0 || value >= LONG(dev->inputs.size())) {
-        Com::SetErrorDescription(u"QivDxGrab4", u"The device has no video input of that number.");
-        return E_INVALIDARG;
-    }
-    state_->inputNum = value;
-    return S_OK;
+    return Choose(*state_, value, &CaptureDeviceInfo::inputs, &ControlState::inputNum,
+                  u"The device has no video input of that number.");
 }
 
 HRESULT CVideoDxCapture4::get_deviceInputName(BSTR* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || state_->inputNum >= LONG(dev->inputs.size())) {
-        return ReturnText(std::string(), value);
-    }
-    return ReturnText(dev->inputs[size_t(state_->inputNum)], value);
+    return ReturnChosenName(*state_, value, &CaptureDeviceInfo::inputs, &ControlState::inputNum,
+                            [](const std::string& input) -> const std::string& { return input; });
 }
 
 HRESULT CVideoDxCapture4::get_deviceSelectedInput(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = state_->deviceNum == state_->startedNum ? state_->selectedInput : dev ? dev->currentInput : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return s.deviceNum == s.startedNum ? s.selectedInput : dev ? dev->currentInput : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_captureFileName(BSTR* value)
@@ -957,12 +926,8 @@ HRESULT CVideoDxCapture4::put_captureFileName(BSTR value)
 
 HRESULT CVideoDxCapture4::get_captureFormatNative(VARIANT_BOOL* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->native ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.native ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 HRESULT CVideoDxCapture4::put_captureFormatNative(VARIANT_BOOL value)
@@ -975,30 +940,18 @@ HRESULT CVideoDxCapture4::put_captureFormatNative(VARIANT_BOOL value)
 // The devices here report no dropped frames of their own; the buffer's count is the receiver's.
 HRESULT CVideoDxCapture4::get_droppedFramesKnown(VARIANT_BOOL* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = VARIANT_FALSE;
-    return S_OK;
+    return Answer(value, VARIANT_FALSE);
 }
 
 HRESULT CVideoDxCapture4::get_droppedFrames(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = 0;
-    return S_OK;
+    return Answer(value, 0);
 }
 
 HRESULT CVideoDxCapture4::get_logFileEnabled(VARIANT_BOOL* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->logEnabled ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.logEnabled ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 HRESULT CVideoDxCapture4::put_logFileEnabled(VARIANT_BOOL value)

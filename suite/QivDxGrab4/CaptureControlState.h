@@ -14,6 +14,7 @@
 #include "suite/QivDxGrab4/CaptureDeviceTable.h"
 #include "suite/QivDxGrab4/CaptureGraph.h"
 
+#include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
 #include <atomic>
@@ -109,5 +110,27 @@ struct ControlState
     // Appends a line to the component's log when it is on. Under `mutex`.
     void Log(const std::string& line);
 };
+
+// The answer of a property getter: E_POINTER without a place for it, else `*value` set to `fixed`.
+template <class T, class V> HRESULT Answer(T* value, V fixed)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    *value = fixed;
+    return S_OK;
+}
+
+// The answer of a property getter that reads the shared state: `*value` set to what `read` gives
+// of it, read under `mutex`.
+template <class T, class Read> HRESULT AnswerLocked(ControlState& state, T* value, Read read)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(state.mutex);
+    *value = read(state);
+    return S_OK;
+}
 
 } // namespace DxCapture
