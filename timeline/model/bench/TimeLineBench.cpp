@@ -108,6 +108,29 @@ void BM_SaveAndLoadProject(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAndLoadProject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Loading the project file named by ORBELLE_BENCH_PROJECT (skipped without it), alone in its
+// process: run this one benchmark under "/usr/bin/time -v" next to "xmllint --noout" on the same
+// file to compare their peak memory.
+void BM_LoadSavedProject(benchmark::State& state)
+{
+    InitialiseCom();
+    const char* file = std::getenv("ORBELLE_BENCH_PROJECT");
+    if (!file || !*file) {
+        state.SkipWithError("ORBELLE_BENCH_PROJECT names no project file");
+        return;
+    }
+    const std::u16string path = Platform::Utf8ToUtf16(file);
+    for (auto _ : state) {
+        TimeLine loaded;
+        if (!loaded.LoadFromFile(path.c_str())) {
+            state.SkipWithError("loading failed");
+            return;
+        }
+        state.counters["clips"] = loaded.GetSourceLine() ? loaded.GetSourceLine()->GetCount() : 0;
+    }
+}
+BENCHMARK(BM_LoadSavedProject)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Building a project clip by clip, as an import or a script does: the "us_per_clip" counter
 // stays the same from 10,000 to 100,000 clips when appending costs one step per clip.
 void BM_AppendClipsOneAtATime(benchmark::State& state)
