@@ -281,6 +281,20 @@ bool XMLNodeWrapper::GetNodeName(BSTR* name) const
     return GetString(node_, name, [&](BSTR* t) { return node_->get_nodeName(t); });
 }
 
+bool XMLNodeWrapper::HasNodeName(const WCHAR* name) const
+{
+    if (HRESULT hr = MsXml::NodeNameIs(node_, NameView(name)); hr != E_NOINTERFACE) {
+        return hr == S_OK;
+    }
+    BSTR text = nullptr;
+    bool same = false;
+    if (GetNodeName(&text) && text) {
+        same = std::u16string_view(text, SysStringLen(text)) == NameView(name);
+    }
+    SysFreeString(text);
+    return same;
+}
+
 bool XMLNodeWrapper::GetXML(BSTR* xml) const
 {
     return GetString(node_, xml, [&](BSTR* t) { return node_->get_xml(t); });

@@ -53,6 +53,8 @@ public:
     bool GetName(BSTR* name) const;
     // The qualified name.
     bool GetNodeName(BSTR* name) const;
+    // Whether the qualified name (as GetNodeName gives it) is name; false for an empty wrapper.
+    bool HasNodeName(const WCHAR* name) const;
     bool GetXML(BSTR* xml) const;
     bool GetText(BSTR* text) const;
     bool SetText(const WCHAR* text);

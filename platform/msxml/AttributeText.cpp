@@ -25,7 +25,92 @@ HRESULT Store(NodeIdentity& self, std::u16string_view name, const std::string& u
     return NodeOps::StoreAttribute(self.State(), self.Node(), qualified, utf8);
 }
 
+// The name get_nodeName gives, as pieces: prefix (may be empty) and local part. A prefix is
+// joined to the local part with a colon.
+void NameParts(xmlNodePtr n, std::string_view* prefix, std::string_view* local)
+{
+    *prefix = {};
+    switch (n->type) {
+    case XML_TEXT_NODE:
+        *local = "#text";
+        return;
+    case XML_CDATA_SECTION_NODE:
+        *local = "#cdata-section";
+        return;
+    case XML_COMMENT_NODE:
+        *local = "#comment";
+        return;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+        *local = "#document";
+        return;
+    case XML_DOCUMENT_FRAG_NODE:
+        *local = "#document-fragment";
+        return;
+    default:
+        *local = n->name ? reinterpret_cast<const char*>(n->name) : "";
+        if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns && n->ns->prefix) {
+            *prefix = reinterpret_cast<const char*>(n->ns->prefix);
+        }
+        return;
+    }
+}
+
+bool IsAscii(std::u16string_view s)
+{
+    for (char16_t c : s) {
+        if (c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An ASCII name against UTF-8 pieces: an ASCII character is one byte in UTF-8 and no byte of a
+// longer sequence (nor a malformed byte, which reads as U+FFFD) equals one.
+bool AsciiEquals(std::u16string_view name, std::string_view prefix, std::string_view local)
+{
+    const size_t length = prefix.empty() ? local.size() : prefix.size() + 1 + local.size();
+    if (name.size() != length) {
+        return false;
+    }
+    size_t i = 0;
+    auto same = [&](std::string_view part) {
+        for (char c : part) {
+            if (name[i++] != static_cast<unsigned char>(c)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!prefix.empty()) {
+        if (!same(prefix) || name[i++] != u':') {
+            return false;
+        }
+    }
+    return same(local);
+}
+
 } // namespace
+
+HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name)
+{
+    NodeIdentity* self = Identity(node);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        std::string_view prefix;
+        std::string_view local;
+        NameParts(self->Node(), &prefix, &local);
+        if (IsAscii(name)) {
+            return AsciiEquals(name, prefix, local) ? S_OK : S_FALSE;
+        }
+        std::string joined =
+            prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
+        return ToUtf16(joined) == name ? S_OK : S_FALSE;
+    });
+}
 
 HRESULT SetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string_view text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Attribute texts of an element of this DOM without the COM detour: no name or value BSTR, no
+// Attribute texts and node names of this DOM without the COM detour: no name or value BSTR, no
 // VARIANT, no interface query per call. The results are those of IXMLDOMElement::setAttribute
 // with a VT_BSTR value and of getAttribute: the same checks, the same stored text, the same
 // answers. For an object that is not a node of this DOM (or null) both answer E_NOINTERFACE,
@@ -22,5 +22,9 @@ MSXML_API HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view nam
 // As getAttribute: S_OK with the text, S_FALSE (text emptied) when the element has no such
 // attribute, E_FAIL when the node is not an element.
 MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text);
+
+// Whether the node's name (get_nodeName: the qualified name, or "#text", "#comment" and the
+// like) is the given one: S_OK when it is, S_FALSE when not.
+MSXML_API HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name);
 
 } // namespace MsXml

@@ -159,6 +159,40 @@ TEST_F(DomAttributeTextTest, ReadsGiveWhatGetAttributeGives)
     }
 }
 
+TEST_F(DomAttributeTextTest, NameTestsAgreeWithTheNodeName)
+{
+    Loaded loaded =
+        Load(u"<?pi x?><p:r xmlns:p=\"urn:p\" a=\"1\"><caf\u00e9/><!--c-->t<![CDATA[d]]><?Object y?>"
+             u"<Object/><p:Object/></p:r>",
+             u"/");
+    std::vector<ComPtr<IXMLDOMNode>> nodes = {loaded.node};
+    for (const char16_t* query : {u"/node()", u"/*/node()", u"/*/@a"}) {
+        ComPtr<IXMLDOMNodeList> list;
+        BSTR q = SysAllocString(query);
+        loaded.doc->selectNodes(q, list.Put());
+        SysFreeString(q);
+        for (ComPtr<IXMLDOMNode> item; list->nextNode(item.Put()) == S_OK && item;) {
+            nodes.push_back(item);
+        }
+    }
+    ASSERT_GE(nodes.size(), 10u);
+    const std::u16string names[] = {
+        u"Object", u"p:Object", u"Objec",          u"Object2",   u"p:r", u"r", u"caf\u00e9", u"caf",
+        u"#text",  u"#comment", u"#cdata-section", u"#document", u"pi",  u"a", u"",          u"p:"};
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
+        BSTR b = nullptr;
+        node->get_nodeName(&b);
+        const std::u16string actual = Take(b);
+        for (const std::u16string& name : names) {
+            SCOPED_TRACE(std::string(actual.begin(), actual.end()) + " against " +
+                         std::string(name.begin(), name.end()));
+            EXPECT_EQ(MsXml::NodeNameIs(node.Get(), name), actual == name ? S_OK : S_FALSE);
+        }
+        EXPECT_EQ(MsXml::NodeNameIs(node.Get(), actual), S_OK);
+    }
+    EXPECT_EQ(MsXml::NodeNameIs(nullptr, u"a"), E_NOINTERFACE);
+}
+
 TEST_F(DomAttributeTextTest, NoNodeIsNoNodeOfThisDom)
 {
     std::u16string text;
