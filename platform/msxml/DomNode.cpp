@@ -1108,7 +1108,10 @@ HRESULT CNode::QueryInterface(REFIID riid, void** object)
     xmlElementType type = node_->type;
     bool text = type == XML_TEXT_NODE || type == XML_CDATA_SECTION_NODE;
     void* found = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode)) {
+    // The identity first: the DOM's own direct calls ask for it on every node they are given.
+    if (riid == NodeIdentityIid()) {
+        found = static_cast<NodeIdentity*>(this);
+    } else if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode)) {
         found = AsNode();
     } else if (riid == __uuidof(IXMLDOMElement)) {
         found = type == XML_ELEMENT_NODE ? static_cast<IXMLDOMElement*>(this) : nullptr;
@@ -1128,8 +1131,6 @@ HRESULT CNode::QueryInterface(REFIID riid, void** object)
         found = type == XML_COMMENT_NODE ? static_cast<IXMLDOMComment*>(this) : nullptr;
     } else if (riid == __uuidof(IXMLDOMProcessingInstruction)) {
         found = type == XML_PI_NODE ? static_cast<IXMLDOMProcessingInstruction*>(this) : nullptr;
-    } else if (riid == NodeIdentityIid()) {
-        found = static_cast<NodeIdentity*>(this);
     }
     if (!found) {
         return E_NOINTERFACE;
