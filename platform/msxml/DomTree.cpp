@@ -460,12 +460,21 @@ std::string ToUtf8(BSTR s)
     if (!s) {
         return {};
     }
-    return Platform::Utf16ToUtf8(std::u16string_view(s, SysStringLen(s)));
+    return ToUtf8(std::u16string_view(s, SysStringLen(s)));
 }
 
 std::string ToUtf8(std::u16string_view s)
 {
-    return Platform::Utf16ToUtf8(s);
+    // Names and numbers are ASCII, whose UTF-8 is one byte per unit: copied without the general
+    // conversion, which costs far more than the copy for the short texts that pass here most.
+    std::string ascii(s.size(), '\0');
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] >= 0x80) {
+            return Platform::Utf16ToUtf8(s);
+        }
+        ascii[i] = static_cast<char>(s[i]);
+    }
+    return ascii;
 }
 
 namespace {
