@@ -3,6 +3,7 @@
 #include "app/TFileInfoGenerator.h"
 #include "app/TMediaAnalyzer.h"
 #include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/OleAuto.h"
 #include "platform/skin/TspSkinTrackBar.h"
@@ -23,6 +24,11 @@ namespace {
 
 constexpr int kHeaderHeight = 18;
 
+TspSkinData* GlobalSkin()
+{
+    return SkinData ? SkinData->GlobalSkinData : nullptr;
+}
+
 } // namespace
 
 TImportVideoForm::TImportVideoForm(TComponent* AOwner) : TForm(AOwner)
@@ -37,21 +43,43 @@ TImportVideoForm::TImportVideoForm(TComponent* AOwner) : TForm(AOwner)
     siLang1 = Make<TsiLang>(this, u"siLang1");
     SetUpTranslationStore(siLang1, u"ImportVideoForm.siLang1");
 
-    pnlBottom = Make<TPanel>(this, this, u"pnlBottom", 0, 324, 604, 41).Align(alBottom);
-    btnOk = Make<TButton>(this, pnlBottom, u"btnOk", 424, 9, 80, 25).Caption(u"OK");
-    btnCancel = Make<TButton>(this, pnlBottom, u"btnCancel", 512, 9, 80, 25).Caption(u"Cancel");
-    pnlLeft = Make<TPanel>(this, this, u"pnlLeft", 0, 0, 316, 324).Align(alLeft);
-    pnlClient = Make<TPanel>(this, this, u"pnlClient", 316, 0, 288, 324).Align(alClient);
+    TspSkinData* skin = GlobalSkin();
+    pnlBottom = Make<TspSkinPanel>(this, this, u"pnlBottom", 0, 324, 604, 41)
+                    .Set(&TspSkinPanel::SetSkinDataName, u"panel")
+                    .Set(&TspSkinPanel::SetSkinData, skin)
+                    .Align(alBottom);
+    btnOk = Make<TspSkinButton>(this, pnlBottom, u"btnOk", 424, 9, 80, 25)
+                .Set(&TspSkinButton::SetSkinDataName, u"button")
+                .Set(&TspSkinButton::SetSkinData, skin)
+                .Caption(u"OK");
+    btnCancel = Make<TspSkinButton>(this, pnlBottom, u"btnCancel", 512, 9, 80, 25)
+                    .Set(&TspSkinButton::SetSkinDataName, u"button")
+                    .Set(&TspSkinButton::SetSkinData, skin)
+                    .Caption(u"Cancel");
+    pnlLeft = Make<TspSkinPanel>(this, this, u"pnlLeft", 0, 0, 316, 324)
+                  .Set(&TspSkinPanel::SetSkinDataName, u"panel")
+                  .Set(&TspSkinPanel::SetSkinData, skin)
+                  .Align(alLeft);
+    pnlClient = Make<TspSkinPanel>(this, this, u"pnlClient", 316, 0, 288, 324)
+                    .Set(&TspSkinPanel::SetSkinDataName, u"panel")
+                    .Set(&TspSkinPanel::SetSkinData, skin)
+                    .Align(alClient);
     PlayerFrame = new TFramePlayer(this);
     PlayerFrame->SetName(u"PlayerFrame");
     PlayerFrame->SetParent(pnlLeft);
     PlayerFrame->SetAlign(alClient);
-    lvTrackList = Make<TListView>(this, pnlClient, u"lvTrackList", 8, 8, 272, 250);
+    spTrackList = Make<TspSkinListView>(this, pnlClient, u"spTrackList", 8, 8, 272, 250);
+    spTrackList->SetSkinData(skin);
+    lvTrackList = spTrackList->ListView();
+    lvTrackList->SetName(u"lvTrackList");
+    sbTrackList = spTrackList->VScrollBar();
+    sbTrackList->SetName(u"sbTrackList");
+    sbTrackList->SetSkinDataName(u"vscrollbar");
     lvTrackList->SetViewStyle(vsReport);
     lvTrackList->SetCheckboxes(true);
     lvTrackList->SetRowSelect(true);
     lvTrackList->SetReadOnly(true);
-    lvTrackList->SetColumnClick(false);
+    spTrackList->SetColumnClick(false);
     lvTrackList->SetHideSelection(false);
     TListColumn* video = lvTrackList->Columns()->Add();
     video->SetCaption(u"Video Track");
@@ -65,6 +93,7 @@ TImportVideoForm::TImportVideoForm(TComponent* AOwner) : TForm(AOwner)
     lblNote->SetAutoSize(false);
     lblNote->SetWordWrap(true);
     lblNote->SetBounds(8, 264, 272, 54);
+    lblNote->SetTransparent(true);
     // The combo lives inside the list, over the selected row's second cell.
     cmbAudioTrack = Make<TComboBox>(this, lvTrackList, u"cmbAudioTrack", 131, 20, 135, 21);
     cmbAudioTrack->SetStyle(csDropDownList);

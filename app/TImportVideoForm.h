@@ -9,6 +9,10 @@
 #include "editor/TFramePlayer.h"
 #include "editor/TFramePlayerEx.h"
 #include "platform/lang/TsiLang.h"
+#include "platform/skin/TspSkinButton.h"
+#include "platform/skin/TspSkinListView.h"
+#include "platform/skin/TspSkinPanel.h"
+#include "platform/skin/TspSkinScrollBar.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -48,15 +52,19 @@ public:
     void btnOkClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
 
-    TPanel* pnlLeft = nullptr;
-    TPanel* pnlClient = nullptr;
-    TPanel* pnlBottom = nullptr;
+    TspSkinPanel* pnlLeft = nullptr;
+    TspSkinPanel* pnlClient = nullptr;
+    TspSkinPanel* pnlBottom = nullptr;
     TFramePlayer* PlayerFrame = nullptr;
+    // The skinned frame of the list: it paints the column headers from the skin and moves the
+    // rows with its skinned vertical scroll bar sbTrackList. lvTrackList is the list inside it.
+    TspSkinListView* spTrackList = nullptr;
     TListView* lvTrackList = nullptr;
+    TspSkinScrollBar* sbTrackList = nullptr;
     TComboBox* cmbAudioTrack = nullptr;
     TLabel* lblNote = nullptr;
-    TButton* btnOk = nullptr;
-    TButton* btnCancel = nullptr;
+    TspSkinButton* btnOk = nullptr;
+    TspSkinButton* btnCancel = nullptr;
     TsiLang* siLang1 = nullptr;
 
 private:

@@ -8,6 +8,7 @@
 #include "app/TMediaAnalyzer.h"
 
 #include "foundation/TFormMessageDlg.h"
+#include "foundation/TSkinData.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/MediaFixture.h"
@@ -57,6 +58,9 @@ protected:
     {
         ORBELLE_REQUIRE_TOOL("ffmpeg");
         (void)Application;
+        // The skin pack as the program loads it at start-up: the dialog is met skinned.
+        skin = std::make_unique<TSkinData>(nullptr);
+        SkinData = skin.get();
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         init = std::make_unique<Init>();
         analyzer = std::make_unique<TMediaAnalyzer>(nullptr);
@@ -69,6 +73,8 @@ protected:
         MediaAnalyzer = nullptr;
         analyzer.reset();
         init.reset();
+        SkinData = nullptr;
+        skin.reset();
         CoUninitialize();
     }
 
@@ -90,6 +96,7 @@ protected:
         return rows;
     }
 
+    std::unique_ptr<TSkinData> skin;
     std::unique_ptr<Init> init;
     std::unique_ptr<TMediaAnalyzer> analyzer;
     std::unique_ptr<TimeLine> timeline;
@@ -175,9 +182,13 @@ TEST_F(ImportVideoFormTest, ComboShowsOnlyOverAWholeCell)
     source->SetVideoTrack(1);
     TImportVideoForm form(nullptr);
     form.Setup(timeline.get(), source.get());
-    // Room for the header and one whole row: the second row's cell is cut by the bottom edge.
+    // The skinned frame paints the headers above the rows; the list inside it shows none.
+    ASSERT_EQ(form.lvTrackList->HeaderHeight(), 0);
+    ASSERT_FALSE(form.spTrackList->HeaderRect().IsEmpty());
+    // Room for one whole row: the second row's cell is cut by the bottom edge.
     const int row = form.lvTrackList->RowHeight();
-    form.lvTrackList->SetHeight(form.lvTrackList->Height() - form.lvTrackList->ClientHeight() + 18 + row + 3);
+    form.spTrackList->SetHeight(form.spTrackList->Height() - form.lvTrackList->ClientHeight() + row + 3);
+    ASSERT_EQ(form.lvTrackList->ClientHeight(), row + 3);
     form.PlaceAudioCombo();
     ASSERT_TRUE(form.cmbAudioTrack->Visible())
         << testing::PrintToString(form.lvTrackList->Items()->Item(0)->DisplayRect(drBounds)) << " "
@@ -187,6 +198,17 @@ TEST_F(ImportVideoFormTest, ComboShowsOnlyOverAWholeCell)
     EXPECT_EQ(form.cmbAudioTrack->Left(), cell.left + 131);
     EXPECT_EQ(form.cmbAudioTrack->Top(), cell.top);
     form.lvTrackList->SetSelected(form.lvTrackList->Items()->Item(1));
+    form.PlaceAudioCombo();
+    EXPECT_FALSE(form.cmbAudioTrack->Visible());
+    // The skinned bar stands in for the list's own and scrolls the rows: the first row scrolled
+    // out of view takes the combo with it.
+    ASSERT_TRUE(form.spTrackList->SkinScrolling());
+    ASSERT_TRUE(form.sbTrackList->Visible());
+    form.lvTrackList->SetSelected(form.lvTrackList->Items()->Item(0));
+    form.PlaceAudioCombo();
+    ASSERT_TRUE(form.cmbAudioTrack->Visible());
+    form.sbTrackList->Scroll(scLineDown);
+    EXPECT_EQ(form.lvTrackList->TopItem(), form.lvTrackList->Items()->Item(1));
     form.PlaceAudioCombo();
     EXPECT_FALSE(form.cmbAudioTrack->Visible());
     // Nothing selected: hidden.

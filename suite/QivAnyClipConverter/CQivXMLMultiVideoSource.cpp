@@ -36,6 +36,9 @@ enum : DISPID
     kSetVideoFilesCache,
     kSetImageFilesCache,
     kSeek,
+    kSeekMode,
+    kVideoCurrentTime,
+    kVideoDuration,
 };
 
 constexpr Com::DispatchName kNames[] = {
@@ -52,6 +55,9 @@ constexpr Com::DispatchName kNames[] = {
     {u"SetVideoFilesCache", kSetVideoFilesCache},
     {u"SetImageFilesCache", kSetImageFilesCache},
     {u"Seek", kSeek},
+    {u"SeekMode", kSeekMode},
+    {u"videoCurrentTime", kVideoCurrentTime},
+    {u"videoDuration", kVideoDuration},
 };
 
 // The most sound one block may hold, in samples of all channels (32 MiB of 16-bit samples).
@@ -87,6 +93,7 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     job_ = std::move(job);
     current_.Reset();
     currentMs_ = 0;
+    videoMs_ = 0;
     // Opening the files through the caller's caches lets them keep what they learnt of the files.
     for (const Qiv::RenderSource& source : job_->mainSources) {
         const bool media = source.kind == Qiv::RenderSource::Kind::Media && filesCache_;
@@ -149,11 +156,39 @@ HRESULT CQivXMLMultiVideoSource::GetNextVideoFrame(IUnknown** frame)
     case Qiv::Compositor::Status::Frame:
         break;
     case Qiv::Compositor::Status::End:
+        videoMs_ = job_->DurationMs();
         return S_FALSE;
     default:
         return Fail(E_FAIL, error);
     }
+    PictureRead(made);
     return MakePicture(made, frame);
+}
+
+double CQivXMLMultiVideoSource::FrameMs() const
+{
+    return 1000.0 * pictureSettings_.fpsDen / pictureSettings_.fpsNum;
+}
+
+void CQivXMLMultiVideoSource::PictureRead(const Qiv::Compositor::Frame& made)
+{
+    videoMs_ = std::min(made.timeMs + FrameMs(), job_->DurationMs());
+}
+
+double CQivXMLMultiVideoSource::LandingMs(double targetMs) const
+{
+    if (seekMode_ == QivXMLSeekExact) {
+        return targetMs;
+    }
+    // Picture k shows from k * frameMs on; the tolerance keeps a time on a picture's start on it.
+    const double frameMs = FrameMs();
+    const double durationMs = job_->DurationMs();
+    const double count = std::ceil(durationMs / frameMs - 1e-6);
+    const double showing = std::floor(targetMs / frameMs + 1e-6);
+    if (seekMode_ == QivXMLSeekKeyBefore) {
+        return count > 0 ? std::min(showing, count - 1) * frameMs : 0.0;
+    }
+    return std::min((showing + 1) * frameMs, durationMs);
 }
 
 HRESULT CQivXMLMultiVideoSource::MakePicture(const Qiv::Compositor::Frame& made, IUnknown** frame)
@@ -285,8 +320,9 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
     }
     Rewind();
     soundOriginMs_ = 0;
+    videoMs_ = 0;
     // The compositors read forward only: what lies before the position is made and dropped.
-    const double targetMs = seconds * 1000.0;
+    const double targetMs = LandingMs(seconds * 1000.0);
     const long long skipFrames =
         static_cast<long long>(std::floor(std::min(targetMs, job_->DurationMs()) * pictureSettings_.fpsNum /
                                               (1000.0 * pictureSettings_.fpsDen) +
@@ -320,6 +356,7 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
         skip -= size;
     }
     soundOriginMs_ = targetMs;
+    videoMs_ = std::min(targetMs, job_->DurationMs());
     return S_OK;
 }
 
@@ -384,6 +421,7 @@ HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
         case Qiv::Compositor::Status::Frame:
             break;
         case Qiv::Compositor::Status::End:
+            videoMs_ = job_->DurationMs();
             return S_FALSE;
         default:
             return Fail(E_FAIL, error);
@@ -403,6 +441,7 @@ HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
     }
     current_ = std::move(picture);
     currentMs_ = made.timeMs;
+    videoMs_ = made.timeMs;
     return pastEnd ? S_FALSE : S_OK;
 }
 
@@ -475,10 +514,60 @@ HRESULT CQivXMLMultiVideoSource::Seek(DOUBLE milliseconds)
     if (FAILED(hr)) {
         return hr;
     }
-    // The position leaves the picture showing at that time next in line: it becomes current.
+    // The position leaves the picture showing at that time next in line: it becomes current, and
+    // the source stands where the position landed.
+    const double landedMs = videoMs_;
     current_.Reset();
     currentMs_ = 0;
-    return StepTo(0);
+    hr = StepTo(0);
+    if (hr == S_OK) {
+        videoMs_ = landedMs;
+    }
+    return hr;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_SeekMode(LONG* mode)
+{
+    if (!mode) {
+        return E_POINTER;
+    }
+    *mode = seekMode_;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::put_SeekMode(LONG mode)
+{
+    if (mode != QivXMLSeekExact && mode != QivXMLSeekKeyBefore && mode != QivXMLSeekKeyAfter) {
+        return Fail(E_INVALIDARG, u"The seek mode is not 0, 1 or 2.");
+    }
+    seekMode_ = mode;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_videoCurrentTime(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = 0;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    *milliseconds = videoMs_;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_videoDuration(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = 0;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    *milliseconds = job_->DurationMs();
+    return S_OK;
 }
 
 std::span<const Com::DispatchName> CQivXMLMultiVideoSource::DispatchNames() const
@@ -498,7 +587,8 @@ HRESULT CQivXMLMultiVideoSource::get_Duration(DOUBLE* durationMs)
     return S_OK;
 }
 
-HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* result, UINT*)
+HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result,
+                                          UINT*)
 {
     auto outObject = [&](HRESULT hr, IUnknown* object) {
         if (result && SUCCEEDED(hr)) {
@@ -537,10 +627,31 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
             return outObject(GetAudio(arg.dblVal, &object), object);
         }
     }
+    case kSeekMode: {
+        if (flags & DISPATCH_PROPERTYPUT) {
+            if (params.cArgs != 1 || FAILED(VariantChangeType(&arg, &params.rgvarg[0], 0, VT_I4))) {
+                return DISP_E_TYPEMISMATCH;
+            }
+            return put_SeekMode(arg.lVal);
+        }
+        LONG mode = 0;
+        const HRESULT hr = get_SeekMode(&mode);
+        if (result && SUCCEEDED(hr)) {
+            VariantInit(result);
+            result->vt = VT_I4;
+            result->lVal = mode;
+        }
+        return hr;
+    }
     case kTimeBase:
-    case kPositionMs: {
+    case kPositionMs:
+    case kVideoCurrentTime:
+    case kVideoDuration: {
         double value = 0;
-        const HRESULT hr = member == kTimeBase ? get_TimeBase(&value) : get_PositionMs(&value);
+        const HRESULT hr = member == kTimeBase           ? get_TimeBase(&value)
+                           : member == kPositionMs       ? get_PositionMs(&value)
+                           : member == kVideoCurrentTime ? get_videoCurrentTime(&value)
+                                                         : get_videoDuration(&value);
         if (result && SUCCEEDED(hr)) {
             VariantInit(result);
             result->vt = VT_R8;
