@@ -220,3 +220,98 @@ HRESULT CVideoFile3::get_videoCurrentTime(DOUBLE* pVal)
 {
     return Answer<DOUBLE>(pVal, reader_.CurrentMs());
 }
+
+// ---- the writing side ----
+
+HRESULT CVideoFile3::put_videoTracksCount(LONG newVal)
+{
+    if (newVal < 0 || newVal > 1) {
+        return E_INVALIDARG; // one video track is all a capture writes
+    }
+    outVideoTracks_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_audioTracksCount(LONG newVal)
+{
+    if (newVal < 0 || newVal > 1) {
+        return E_INVALIDARG;
+    }
+    outAudioTracks_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_videoTrackNumber(LONG newVal)
+{
+    if (newVal < -1 || newVal >= outVideoTracks_) {
+        return E_INVALIDARG;
+    }
+    outVideoTrack_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_audioTrackNumber(LONG newVal)
+{
+    if (newVal < -1 || newVal >= outAudioTracks_) {
+        return E_INVALIDARG;
+    }
+    outAudioTrack_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_CompressedVideo(VARIANT_BOOL newVal)
+{
+    compressedVideo_ = newVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_CompressedAudio(VARIANT_BOOL newVal)
+{
+    compressedAudio_ = newVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_videoFormat(IUnknown* format)
+{
+    Com::ComPtr<IQivVideoFormat> video;
+    if (format &&
+        FAILED(format->QueryInterface(__uuidof(IQivVideoFormat), reinterpret_cast<void**>(video.Put())))) {
+        return E_INVALIDARG;
+    }
+    outVideoFormat_ = Com::ComPtr<IUnknown>(format);
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_audioFormat(IUnknown* format)
+{
+    Com::ComPtr<IQivAudioFormat> audio;
+    if (format &&
+        FAILED(format->QueryInterface(__uuidof(IQivAudioFormat), reinterpret_cast<void**>(audio.Put())))) {
+        return E_INVALIDARG;
+    }
+    outAudioFormat_ = Com::ComPtr<IUnknown>(format);
+    return S_OK;
+}
+
+HRESULT CVideoFile3::SetAdditionalParam(BSTR name, VARIANT)
+{
+    Com::SetErrorDescription(u"QivClipIO3", u"The video file has no settable parameter of that name.");
+    (void)name;
+    return E_INVALIDARG;
+}
+
+HRESULT CVideoFile3::GetAdditionalParam(BSTR name, VARIANT* value)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    VariantInit(value);
+    const std::u16string_view key =
+        name ? std::u16string_view(name, SysStringLen(name)) : std::u16string_view();
+    if (key != u"FileSize") {
+        Com::SetErrorDescription(u"QivClipIO3", u"The video file has no parameter of that name.");
+        return E_INVALIDARG;
+    }
+    Com::SetErrorDescription(u"QivClipIO3", u"No file is being written.");
+    return E_FAIL;
+}

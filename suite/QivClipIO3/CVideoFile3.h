@@ -14,7 +14,8 @@
 
 #include <vector>
 
-class CVideoFile3 : public Com::ComObject<Com::DispatchImpl<IVideoFile3>, IVideoFile3Reader>
+class CVideoFile3
+    : public Com::ComObject<Com::DispatchImpl<IVideoFile3>, IVideoFile3Reader, IVideoFile3Writer>
 {
 public:
     CVideoFile3();
@@ -47,6 +48,18 @@ public:
     HRESULT STDMETHODCALLTYPE Seek(DOUBLE timeMs) override;
     HRESULT STDMETHODCALLTYPE get_videoCurrentTime(DOUBLE* pVal) override;
 
+    HRESULT STDMETHODCALLTYPE put_videoTracksCount(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_audioTracksCount(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_videoTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_audioTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_CompressedVideo(VARIANT_BOOL newVal) override;
+    HRESULT STDMETHODCALLTYPE put_CompressedAudio(VARIANT_BOOL newVal) override;
+    HRESULT STDMETHODCALLTYPE put_videoFormat(IUnknown* format) override;
+    HRESULT STDMETHODCALLTYPE put_audioFormat(IUnknown* format) override;
+    // "FileSize": E_FAIL while no file is written (the writing itself is the capture control's).
+    HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) override;
+    HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) override;
+
 protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
 
@@ -56,4 +69,13 @@ private:
     Com::ComPtr<IUnknown> audio_;
     FrameFileReader reader_;
     std::vector<unsigned char> pixels_;
+    // The output the writing side was given.
+    LONG outVideoTracks_ = 0;
+    LONG outAudioTracks_ = 0;
+    LONG outVideoTrack_ = -1;
+    LONG outAudioTrack_ = -1;
+    bool compressedVideo_ = false;
+    bool compressedAudio_ = false;
+    Com::ComPtr<IUnknown> outVideoFormat_;
+    Com::ComPtr<IUnknown> outAudioFormat_;
 };

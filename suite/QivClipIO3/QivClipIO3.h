@@ -31,3 +31,24 @@ struct IVideoFile3Reader : IUnknown
 };
 // Our identifier.
 COM_INTERFACE_IID(IVideoFile3Reader, "{4A8E0C71-6B2D-4F93-8E15-C7D2A9B36F04}")
+
+// The writing side of the video-file object: the output a capture is encoded into, set before
+// the file is written. The file type is IVideoFile3's VideoFileType; the formats are objects of
+// the format-settings component (the object keeps a reference). Additional parameter
+// "FileSize" (VT_I8): the bytes of the file being written, E_FAIL while none is.
+struct IVideoFile3Writer : IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE put_videoTracksCount(LONG newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_audioTracksCount(LONG newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_videoTrackNumber(LONG newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_audioTrackNumber(LONG newVal) = 0;
+    // VARIANT_TRUE: the pictures (sound) come already coded and are written as they are.
+    virtual HRESULT STDMETHODCALLTYPE put_CompressedVideo(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_CompressedAudio(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_videoFormat(IUnknown* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_audioFormat(IUnknown* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) = 0;
+};
+// Our identifier.
+COM_INTERFACE_IID(IVideoFile3Writer, "{C2E95A17-4B6D-4E38-9F05-71D3B8A62E94}")

@@ -319,7 +319,13 @@ HRESULT CVideoDxCapture4::StartDevice()
     s.startedNum = s.deviceNum;
     s.outputNum = s.selectedOutput = 0;
     s.inputNum = s.selectedInput = dev->currentInput < LONG(dev->inputs.size()) ? dev->currentInput : 0;
+    const bool restart = !s.stoppedKey.empty() && s.stoppedKey == dev->key;
+    const LONG chosen = s.standardChosen;
     s.standardChosen = s.standardApplied = dev->currentStandard;
+    if (restart && chosen >= 0 && chosen < LONG(dev->standards.size())) {
+        s.standardChosen = s.standardApplied = chosen;
+    }
+    s.stoppedKey.clear();
     s.soundInputs.clear();
     s.devSelected = -1;
     s.tape = TapeState{};
@@ -360,6 +366,8 @@ HRESULT CVideoDxCapture4::StopDevice()
     if (state_->graph) {
         state_->Log("StopDevice");
     }
+    const CaptureDeviceInfo* started = state_->Started();
+    state_->stoppedKey = started ? started->key : std::string();
     CloseGraphLocked();
     return S_OK;
 }
@@ -368,6 +376,7 @@ HRESULT CVideoDxCapture4::ReleaseDevices()
 {
     std::lock_guard lock(state_->mutex);
     CloseGraphLocked();
+    state_->stoppedKey.clear();
     state_->devices.clear();
     state_->deviceNum = -1;
     return S_OK;
