@@ -5,6 +5,7 @@
 // selected and kept until the next selection; callers duplicate them before changing them.
 // Through IVideoFile3Reader it also reads a file frame by frame.
 
+#include "suite/QivClipIO3/CaptureFileWriter.h"
 #include "suite/QivClipIO3/FrameFileReader.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 
@@ -56,9 +57,14 @@ public:
     HRESULT STDMETHODCALLTYPE put_CompressedAudio(VARIANT_BOOL newVal) override;
     HRESULT STDMETHODCALLTYPE put_videoFormat(IUnknown* format) override;
     HRESULT STDMETHODCALLTYPE put_audioFormat(IUnknown* format) override;
-    // "FileSize": E_FAIL while no file is written (the writing itself is the capture control's).
+    // "FileSize": E_FAIL while no file is written.
     HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) override;
     HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) override;
+    HRESULT STDMETHODCALLTYPE BeginWrite(BSTR fileName, LONG width, LONG height, DOUBLE frameRate,
+                                         LONG sampleRate, LONG channels, VARIANT_BOOL deinterlace) override;
+    HRESULT STDMETHODCALLTYPE WriteVideoFrame(void* frame, LONGLONG microseconds) override;
+    HRESULT STDMETHODCALLTYPE WriteAudioSamples(const SHORT* samples, LONG frames) override;
+    HRESULT STDMETHODCALLTYPE EndWrite() override;
 
 protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
@@ -78,4 +84,5 @@ private:
     bool compressedAudio_ = false;
     Com::ComPtr<IUnknown> outVideoFormat_;
     Com::ComPtr<IUnknown> outAudioFormat_;
+    ClipIO::CaptureFileWriter writer_;
 };

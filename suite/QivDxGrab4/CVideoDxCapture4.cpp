@@ -446,8 +446,20 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
         if (SUCCEEDED(CreateComponent(CLSID_CQivDeferredBuffer, u"QivDeferredBuffer", buffer))) {
             deferredBuffer_ = Com::ComPtr<IUnknown>(buffer.Get());
         }
+        // A file that is not written as delivered is encoded by the video-file object the control
+        // hands out as interface 21, with the file type and formats set on it there.
+        Com::ComPtr<IVideoFile3Writer> file;
+        if (!s.native) {
+            if (!videoFile_) {
+                Com::ComPtr<IVideoFile3> made;
+                if (SUCCEEDED(CreateComponent(CLSID_CVideoFile3, u"QivClipIO3", made))) {
+                    videoFile_ = Com::ComPtr<IUnknown>(made.Get());
+                }
+            }
+            file = videoFile_ ? videoFile_.As<IVideoFile3Writer>() : nullptr;
+        }
         if (!s.graph->StartFile(Platform::Utf16ToUtf8(s.captureFileName), s.native, s.useDeinterlace,
-                                buffer.Get(), error)) {
+                                buffer.Get(), file.Get(), error)) {
             s.Log("StartCapture failed: " + error);
             return Fail(E_FAIL, E_FAIL, error);
         }
