@@ -124,24 +124,29 @@ void VideoCaptureParameters::RestoreDeviceValues(const std::map<ParametersType, 
     if (!Control) {
         return;
     }
-    Control->set_deviceInputNum(Control->deviceSelectedInput());
-    if (AVInput) {
-        OLE_CHECK(AVInput->put_videoStandardNum(
-            ReadLong(AVInput.Get(), &IQivCoreCaptureAVInput::get_selectedVideoStandardNum)));
-    }
-    if (AudioSettings) {
-        const int32_t source = ReadLong(AudioSettings.Get(), &IAudioCaptureSettings::get_srcSelectedNum);
-        if (source >= 0) {
-            AudioSettings->put_srcInputNum(source);
+    // Best effort: the refusal that led here is what the owner must see, not a failure of
+    // putting the pending values back.
+    try {
+        Control->set_deviceInputNum(Control->deviceSelectedInput());
+        if (AVInput) {
+            OLE_CHECK(AVInput->put_videoStandardNum(
+                ReadLong(AVInput.Get(), &IQivCoreCaptureAVInput::get_selectedVideoStandardNum)));
         }
-        const int32_t rate = saved.at(ptSampleRate).AppliedValue;
-        if (rate > 0) {
-            AudioSettings->put_sampleRate(rate);
+        if (AudioSettings) {
+            const int32_t source = ReadLong(AudioSettings.Get(), &IAudioCaptureSettings::get_srcSelectedNum);
+            if (source >= 0) {
+                AudioSettings->put_srcInputNum(source);
+            }
+            const int32_t rate = saved.at(ptSampleRate).AppliedValue;
+            if (rate > 0) {
+                AudioSettings->put_sampleRate(rate);
+            }
+            const int32_t channels = saved.at(ptChannels).AppliedValue;
+            if (channels > 0) {
+                AudioSettings->put_channels(channels);
+            }
         }
-        const int32_t channels = saved.at(ptChannels).AppliedValue;
-        if (channels > 0) {
-            AudioSettings->put_channels(channels);
-        }
+    } catch (...) {
     }
     StandardCheckTimer->SetEnabled(false);
     SampleRateCheckTimer->SetEnabled(false);

@@ -32,7 +32,8 @@ double CpuSeconds(int who)
 {
     rusage use{};
     getrusage(who, &use);
-    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
 void BM_Capture10s1280x720H264(benchmark::State& state)
@@ -76,11 +77,33 @@ void BM_Capture10s1280x720H264(benchmark::State& state)
         control.StopDevice();
 
         const double childBefore = CpuSeconds(RUSAGE_CHILDREN);
-        const auto reference = TestSupport::RunTool(
-            {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25,format=yuv420p",
-             "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "10", "-c:v", "libx264", "-b:v",
-             std::to_string(videoRate), "-g", "12", "-c:a", "aac", "-b:a", std::to_string(audioRate), "-ac", "2",
-             folder.File("ffmpeg.mp4")});
+        const auto reference = TestSupport::RunTool({"ffmpeg",
+                                                     "-y",
+                                                     "-v",
+                                                     "error",
+                                                     "-f",
+                                                     "lavfi",
+                                                     "-i",
+                                                     "testsrc2=size=1280x720:rate=25,format=yuv420p",
+                                                     "-f",
+                                                     "lavfi",
+                                                     "-i",
+                                                     "sine=frequency=440:sample_rate=44100",
+                                                     "-t",
+                                                     "10",
+                                                     "-c:v",
+                                                     "libx264",
+                                                     "-b:v",
+                                                     std::to_string(videoRate),
+                                                     "-g",
+                                                     "12",
+                                                     "-c:a",
+                                                     "aac",
+                                                     "-b:a",
+                                                     std::to_string(audioRate),
+                                                     "-ac",
+                                                     "2",
+                                                     folder.File("ffmpeg.mp4")});
         const double theirs = CpuSeconds(RUSAGE_CHILDREN) - childBefore;
         if (!reference.Succeeded()) {
             state.SkipWithError("ffmpeg failed");
