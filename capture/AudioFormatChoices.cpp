@@ -79,11 +79,14 @@ void VideoCaptureParameters::FillAudioFormats()
 }
 
 // Without a selected audio format the four settings have nothing to choose: their preselection
-// is none, so that a choice kept from an earlier list is not applied to a list that is empty.
+// is none, so that a choice kept from an earlier list is not applied to a list that is empty. With
+// one, bitrate and sample size preselect their first entry (0, also for an empty list, so that the
+// sample rates that depend on the bitrate are refreshed).
 void VideoCaptureParameters::FillAudioBitrates()
 {
     std::vector<UnicodeString> names;
     if (AudioFormatParameter* format = SelectedAudioFormat()) {
+        Parameters[ptAudioBitrate].PreferredValue = 0;
         if (format->Bitrates.empty() && IsMpegAudio(*format)) {
             format->Bitrates = {{u"128 kbps", 128000}, {u"192 kbps", 192000}, {u"256 kbps", 256000}};
         }
@@ -99,6 +102,7 @@ void VideoCaptureParameters::FillSampleSizes()
     std::vector<UnicodeString> names;
     if (AudioFormatParameter* format = SelectedAudioFormat()) {
         format->SampleSizes.clear();
+        Parameters[ptSampleSize].PreferredValue = 0;
         if (format->ProfileIndex == -1 && AudioSettings) {
             const int32_t size = ReadLong(AudioSettings.Get(), &IAudioCaptureSettings::get_sampleSize);
             format->SampleSizes.emplace_back(IntToStr(size) + u" bit", size);

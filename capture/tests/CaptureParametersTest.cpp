@@ -394,6 +394,41 @@ TEST_F(ParametersTest, ProfileEntriesComeFromTheUncompressedFormatsWithTheSmalle
     EXPECT_EQ(model.GetFileExtension(), u"mpg");
 }
 
+TEST_F(ParametersTest, ProfileSoundPrefersTheDevicesUsualRate)
+{
+    // MPEG-2 profile entries (kind "MPEG-2") with the profile's sound and its six fixed rates: a
+    // camcorder takes the last rate up to 32000 Hz, other devices the last up to 44100 Hz.
+    struct Case
+    {
+        const char* table;
+        int32_t rate;
+        const char16_t* typeName;
+    };
+    const Case cases[] = {
+        {"device Deck\n  type 1\n  output dvsd 720x576 25\n", 32000, u"DV Cam"},
+        {"device Cam\n  type 2\n  output MJPG 640x480 25\n  audio none\n", 44100, u"Web Cam"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        model_.reset();
+        control_.reset();
+        VideoCaptureParameters& model = Model(c.table, kMpeg2Profiles);
+        model.ChangeParameter(ptDevice, 0);
+        model.ChangeParameter(ptFormatKind, fkMPEG2);
+        ASSERT_EQ(model.GetValue(ptVideoFormat), 0);
+        ASSERT_EQ(model.GetVideoFormats()[0].ProfileIndex, 0);
+        ASSERT_EQ(model.GetAudioFormats().size(), 1u);
+        int32_t rate = 0;
+        ASSERT_TRUE(model.GetSelectedChoiceValue(ptSampleRate, rate));
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_EQ(Event("L10:"), "L10:8000 Hz\r\n11025 Hz\r\n22050 Hz\r\n32000 Hz\r\n44100 Hz\r\n48000 Hz");
+        EXPECT_EQ(model.GetDeviceTypeName(), c.typeName);
+        // The profile's sound counts its bitrate choice, of which MPEG Audio offers none here.
+        const int32_t video = model.GetVideoFormats()[0].Codec.Bitrate;
+        EXPECT_EQ(model.GetGeneralBitrate(), video);
+    }
+}
+
 TEST_F(ParametersTest, PcmBitrateCountsEveryChannel)
 {
     VideoCaptureParameters& model = Model("device Cam\n  type 2\n  output YUY2 320x240 25\n");
