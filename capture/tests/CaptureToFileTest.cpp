@@ -153,7 +153,7 @@ TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)
         int sizeChecks = 0;
         // Two seconds of capture, the size compared with the file meanwhile.
         while (Clock::now() - started < std::chrono::seconds(2)) {
-            if (c.profile >= 0) {
+            {
                 const int64_t reported = model.GetCaptureFileSize();
                 std::error_code ec;
                 const auto onDisk = std::filesystem::file_size(path, ec);
@@ -166,15 +166,11 @@ TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         const double ran = std::chrono::duration<double>(Clock::now() - started).count();
-        if (c.profile >= 0) {
-            EXPECT_GT(sizeChecks, 0);
-        }
+        EXPECT_GT(sizeChecks, 0);
         model.StopCapture();
         EXPECT_FALSE(model.IsCapture());
-        if (c.profile >= 0) {
-            // Finished: the video-file object writes nothing more and says so.
-            EXPECT_EQ(model.GetCaptureFileSize(), -1);
-        }
+        // Finished: the size of the whole file.
+        EXPECT_EQ(uint64_t(model.GetCaptureFileSize()), std::filesystem::file_size(path));
         const auto streams = Streams(path);
         ASSERT_EQ(streams.size(), 2u) << testing::PrintToString(streams);
         EXPECT_EQ(streams[0][0], c.videoCodec);

@@ -296,11 +296,16 @@ HRESULT CVideoFile3::put_audioFormat(IUnknown* format)
     return S_OK;
 }
 
-HRESULT CVideoFile3::SetAdditionalParam(BSTR name, VARIANT)
+HRESULT CVideoFile3::SetAdditionalParam(BSTR name, VARIANT value)
 {
-    Com::SetErrorDescription(u"QivClipIO3", u"The video file has no settable parameter of that name.");
-    (void)name;
-    return E_INVALIDARG;
+    const std::u16string_view key =
+        name ? std::u16string_view(name, SysStringLen(name)) : std::u16string_view();
+    if (key != u"CaptureFileName" || value.vt != VT_BSTR || !value.bstrVal) {
+        Com::SetErrorDescription(u"QivClipIO3", u"The video file has no settable parameter of that name.");
+        return E_INVALIDARG;
+    }
+    writer_.Follow(Platform::Utf16ToUtf8(std::u16string(value.bstrVal, SysStringLen(value.bstrVal))));
+    return S_OK;
 }
 
 HRESULT CVideoFile3::GetAdditionalParam(BSTR name, VARIANT* value)

@@ -57,7 +57,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_CompressedAudio(VARIANT_BOOL newVal) override;
     HRESULT STDMETHODCALLTYPE put_videoFormat(IUnknown* format) override;
     HRESULT STDMETHODCALLTYPE put_audioFormat(IUnknown* format) override;
-    // "FileSize": E_FAIL while no file is written.
+    // "FileSize": E_FAIL before any file was written or named.
     HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) override;
     HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) override;
     HRESULT STDMETHODCALLTYPE BeginWrite(BSTR fileName, LONG width, LONG height, DOUBLE frameRate,

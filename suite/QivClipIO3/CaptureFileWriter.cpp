@@ -12,6 +12,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <filesystem>
+
 namespace ClipIO {
 
 namespace {
@@ -150,6 +152,7 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
     }
     output_ = out;
     path_ = path;
+    lastPath_ = path;
     failure_.clear();
     return true;
 }
@@ -204,16 +207,24 @@ bool CaptureFileWriter::Writing() const
     return output_ != nullptr;
 }
 
+void CaptureFileWriter::Follow(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    lastPath_ = path;
+}
+
 int64_t CaptureFileWriter::FileSize() const
 {
     std::lock_guard lock(mutex_);
-    if (!output_ || !output_->pb) {
+    if (output_ && output_->pb) {
+        avio_flush(output_->pb);
+    }
+    if (lastPath_.empty()) {
         return -1;
     }
-    // What the file holds on disk, buffered bytes included.
-    avio_flush(output_->pb);
-    const int64_t size = avio_size(output_->pb);
-    return size > 0 ? size : avio_tell(output_->pb);
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(lastPath_, failed);
+    return failed ? -1 : int64_t(size);
 }
 
 } // namespace ClipIO

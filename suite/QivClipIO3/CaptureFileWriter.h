@@ -48,7 +48,11 @@ public:
     // Finishes the file; false with a reason when it could not be finished properly.
     bool End(std::string& error);
     bool Writing() const;
-    // Bytes written so far; -1 while no file is written.
+    // A file someone else writes for the same capture (written as delivered), whose size is then
+    // the one reported.
+    void Follow(const std::string& path);
+    // The size on disk of the file being written, or of the last one (written here or followed),
+    // buffered bytes of this writer included; -1 before any, or when it is gone.
     int64_t FileSize() const;
 
 private:
@@ -57,6 +61,7 @@ private:
     AVFormatContext* output_ = nullptr;
     std::unique_ptr<CaptureEncoder> encoder_;
     std::string path_;
+    std::string lastPath_;
     std::string failure_;
 };
 

@@ -33,10 +33,11 @@ struct IVideoFile3Reader : IUnknown
 COM_INTERFACE_IID(IVideoFile3Reader, "{4A8E0C71-6B2D-4F93-8E15-C7D2A9B36F04}")
 
 // The writing side of the video-file object: the file a capture is encoded into, its settings
-// given before BeginWrite. Pictures and sound may come from another thread than the settings. The file type
-// is IVideoFile3's VideoFileType; the formats are objects of the format-settings component (the object keeps
-// a reference). Additional parameter "FileSize" (VT_I8): the bytes of the file being written, E_FAIL while
-// none is.
+// given before BeginWrite. The file type is IVideoFile3's VideoFileType; the formats are objects
+// of the format-settings component (the object keeps a reference). Pictures and sound may come
+// from another thread than the settings. Additional parameters: "FileSize" (VT_I8, read), the size
+// on disk of the file being written or of the last one, also of a file the caller writes itself
+// and names by "CaptureFileName" (VT_BSTR, write); E_FAIL before there is any.
 struct IVideoFile3Writer : IUnknown
 {
     virtual HRESULT STDMETHODCALLTYPE put_videoTracksCount(LONG newVal) = 0;

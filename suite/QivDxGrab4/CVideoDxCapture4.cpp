@@ -449,7 +449,7 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
         // A file that is not written as delivered is encoded by the video-file object the control
         // hands out as interface 21, with the file type and formats set on it there.
         Com::ComPtr<IVideoFile3Writer> file;
-        if (!s.native) {
+        {
             if (!videoFile_) {
                 Com::ComPtr<IVideoFile3> made;
                 if (SUCCEEDED(CreateComponent(CLSID_CVideoFile3, u"QivClipIO3", made))) {
@@ -458,8 +458,19 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
             }
             file = videoFile_ ? videoFile_.As<IVideoFile3Writer>() : nullptr;
         }
+        if (s.native && file) {
+            // Written here as delivered: the video-file object still reports the file's size.
+            VARIANT name;
+            VariantInit(&name);
+            name.vt = VT_BSTR;
+            name.bstrVal = SysAllocString(s.captureFileName.c_str());
+            BSTR key = SysAllocString(u"CaptureFileName");
+            file->SetAdditionalParam(key, name);
+            SysFreeString(key);
+            VariantClear(&name);
+        }
         if (!s.graph->StartFile(Platform::Utf16ToUtf8(s.captureFileName), s.native, s.useDeinterlace,
-                                buffer.Get(), file.Get(), error)) {
+                                buffer.Get(), s.native ? nullptr : file.Get(), error)) {
             s.Log("StartCapture failed: " + error);
             return Fail(E_FAIL, E_FAIL, error);
         }

@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,18 @@ TEST_F(VideoFileWriterTest, TracksFormatsAndTheSizeOutsideAWrite)
     EXPECT_EQ(writer->put_videoFormat(audio.Get()), E_INVALIDARG);
     EXPECT_EQ(Size(), -1);
     EXPECT_EQ(writer->EndWrite(), S_OK) << "nothing to finish";
+    // A file the caller writes itself is followed by name.
+    const std::string own = scratch.File("own.avi");
+    std::ofstream(own) << "12345";
+    VARIANT name;
+    VariantInit(&name);
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(Platform::Utf8ToUtf16(own).c_str());
+    BSTR key = SysAllocString(u"CaptureFileName");
+    EXPECT_EQ(writer->SetAdditionalParam(key, name), S_OK);
+    SysFreeString(key);
+    VariantClear(&name);
+    EXPECT_EQ(Size(), 5);
 }
 
 TEST_F(VideoFileWriterTest, TypesAndCodesFFmpegCannotWriteAreRefusedWithTheirReason)
@@ -153,7 +166,8 @@ TEST_F(VideoFileWriterTest, PicturesAndSoundAreEncodedWithTheTypesFormats)
     }
     av_frame_free(&picture);
     ASSERT_EQ(writer->EndWrite(), S_OK);
-    EXPECT_EQ(Size(), -1);
+    // Finished: the size of the whole file, until the next one.
+    EXPECT_EQ(uint64_t(Size()), std::filesystem::file_size(path));
     auto probe =
         TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries",
                               "stream=codec_name,width,height:format=duration", "-of", "csv=p=0", path});
