@@ -358,7 +358,13 @@ HRESULT CVideoDxCapture4::StartDevice()
     s.startedNum = s.deviceNum;
     s.outputNum = s.selectedOutput = 0;
     s.inputNum = s.selectedInput = dev->currentInput < LONG(dev->inputs.size()) ? dev->currentInput : 0;
+    const bool restart = !s.stoppedKey.empty() && s.stoppedKey == dev->key;
+    const LONG chosen = s.standardChosen;
     s.standardChosen = s.standardApplied = dev->currentStandard;
+    if (restart && chosen >= 0 && chosen < LONG(dev->standards.size())) {
+        s.standardChosen = s.standardApplied = chosen;
+    }
+    s.stoppedKey.clear();
     s.soundInputs.clear();
     s.devSelected = -1;
     s.tape = TapeState{};
@@ -399,6 +405,8 @@ HRESULT CVideoDxCapture4::StopDevice()
     if (state_->graph) {
         state_->Log("StopDevice");
     }
+    const CaptureDeviceInfo* started = state_->Started();
+    state_->stoppedKey = started ? started->key : std::string();
     CloseGraphLocked();
     return S_OK;
 }
@@ -407,6 +415,7 @@ HRESULT CVideoDxCapture4::ReleaseDevices()
 {
     std::lock_guard lock(state_->mutex);
     CloseGraphLocked();
+    state_->stoppedKey.clear();
     state_->devices.clear();
     state_->deviceNum = -1;
     return S_OK;
@@ -476,8 +485,31 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
         if (SUCCEEDED(CreateComponent(CLSID_CQivDeferredBuffer, u"QivDeferredBuffer", buffer))) {
             deferredBuffer_ = Com::ComPtr<IUnknown>(buffer.Get());
         }
+        // A file that is not written as delivered is encoded by the video-file object the control
+        // hands out as interface 21, with the file type and formats set on it there.
+        Com::ComPtr<IVideoFile3Writer> file;
+        {
+            if (!videoFile_) {
+                Com::ComPtr<IVideoFile3> made;
+                if (SUCCEEDED(CreateComponent(CLSID_CVideoFile3, u"QivClipIO3", made))) {
+                    videoFile_ = Com::ComPtr<IUnknown>(made.Get());
+                }
+            }
+            file = videoFile_ ? videoFile_.As<IVideoFile3Writer>() : nullptr;
+        }
+        if (s.native && file) {
+            // Written here as delivered: the video-file object still reports the file's size.
+            VARIANT name;
+            VariantInit(&name);
+            name.vt = VT_BSTR;
+            name.bstrVal = SysAllocString(s.captureFileName.c_str());
+            BSTR key = SysAllocString(u"CaptureFileName");
+            file->SetAdditionalParam(key, name);
+            SysFreeString(key);
+            VariantClear(&name);
+        }
         if (!s.graph->StartFile(Platform::Utf16ToUtf8(s.captureFileName), s.native, s.useDeinterlace,
-                                buffer.Get(), error)) {
+                                buffer.Get(), s.native ? nullptr : file.Get(), error)) {
             s.Log("StartCapture failed: " + error);
             return Fail(E_FAIL, E_FAIL, error);
         }

@@ -49,6 +49,9 @@ struct ControlState
     LONG selectedInput = 0;
     LONG standardChosen = -1;
     LONG standardApplied = -1;
+    // The device StopDevice closed last: a standard chosen for it while stopped (and taken by
+    // ApplyDeviceSettings) is the one its next start opens.
+    std::string stoppedKey;
     // Sound of the started device.
     std::vector<std::pair<std::string, std::string>> soundInputs; // (name, back end id)
     LONG devInputNum = 0;
