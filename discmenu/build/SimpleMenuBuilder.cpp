@@ -232,6 +232,15 @@ void Builder::OnTitleSetsChanged(MenuBase::TitleSetList* /*list*/, EditorBase::C
         for (int i = 0; i < chapters->GetCount(); ++i) {
             CancelTaskOf(chapters->GetAt(i));
         }
+        // The chapters of a title set that went stay in its list: the count of the menu's
+        // chapters is taken again from the title sets that remain.
+        totalChapters = 0;
+        for (int i = 0; GetProject()->GetTitleSets() && i < GetProject()->GetTitleSets()->Count(); ++i) {
+            auto* item = dynamic_cast<TitleSet*>(GetProject()->GetTitleSets()->GetAt(i));
+            if (item && item != titleSet) {
+                totalChapters += GetChapters(item, nullptr, false, false);
+            }
+        }
         thumbnailsDue = true;
         rebuildDue = true;
     } else if (from >= 0 && from == to && markers) {
@@ -687,15 +696,7 @@ int Builder::GetPageChapterButtonCount(int index)
     return count;
 }
 
-// The deferred work. The pagination and the thumbnails are built on these hooks.
-
-void Builder::ApplyPageStates()
-{
-    for (PageState& state : pageStates) {
-        state.rebuild = false;
-    }
-    ApplyTranslation();
-}
+// The deferred work: the pagination lives in SimpleMenuPagination.cpp, the thumbnails here.
 
 void Builder::PrepareChapters(ChapterList* chapters)
 {
@@ -716,6 +717,10 @@ void Builder::PrepareChapters(ChapterList* chapters)
 void Builder::PrepareChapter(Chapter* /*chapter*/) {}
 
 void Builder::RequestChapterThumbnails() {}
+
+void Builder::ShowPreviewPlaceholders(MenuBase::Page* /*page*/) {}
+
+void Builder::RequestVideoPreviews() {}
 
 // Tasks
 

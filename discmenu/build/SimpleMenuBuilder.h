@@ -33,9 +33,21 @@ class Marker;
 class TimeLine;
 } // namespace TimeLineEditing
 
+namespace DrawingBase {
+class Transform;
+} // namespace DrawingBase
+
+namespace MenuWorkAreas {
+class WorkArea;
+} // namespace MenuWorkAreas
+
 namespace SimpleMenu {
 
 class XMLProvider;
+
+// The transform from the frame of one menu standard to another's (the wide DVD standards at full
+// frame height); false when they are equal or either size is unknown.
+bool TransformBetweenStandards(int from, int to, DrawingBase::Transform* transform);
 
 class Builder : public MenuBase::Builder,
                 public Tasks::ITaskProcessorEventsReceiver,
@@ -110,6 +122,47 @@ public:
     virtual int GetMaxChaptersOnPage();
     virtual void ApplyTranslation();
 
+    // Pagination and page rebuild. All of them do nothing (false, 0, null) until Initialize
+    // succeeded and while the menu has no page list.
+    // The first layout of the list for exactly count chapters; false for a count below 1.
+    virtual bool FindLayout(int count, MenuStyles::LayoutList* layouts, MenuStyles::Layout** layout);
+    // The chapters-page layouts whose count fits the chapter buttons from page on, appended.
+    virtual bool GetLayoutsForPage(MenuBase::Page* page, std::vector<MenuStyles::Layout*>* list);
+    // The pages named "SimpleMenu.ChaptersPage" in menu order; list may be null (count only).
+    virtual int GetChaptersPages(std::vector<MenuBase::Page*>* list, bool append, bool visibleOnly);
+    // The chapters of the title set (of every title set for null), enabled ones unless all.
+    virtual int GetChapters(TitleSet* titleSet, std::vector<Chapter*>* list, bool append, bool all);
+    // The chapter buttons of the page (of every chapters page for null), in object order.
+    virtual int GetChapterButtons(MenuBase::Page* page, std::vector<ChapterButton*>* list, bool append);
+    // Loads the page from the chapters layout of that count.
+    virtual bool ApplyChaptersLayout(MenuBase::Page* page, int count);
+    // Decides how many chapters each chapters page shows (the page states only).
+    virtual void UpdatePageStates();
+    // Every page the same number of chapters (the last one the rest); false when no layout holds
+    // that many.
+    virtual bool SetChaptersPerPage(int count);
+    // The chapters of chapters page index; the last page so set is not refilled automatically.
+    virtual bool SetPageChaptersCount(int count, int index);
+    // After a change of standard: the named objects of the new page take the old page's
+    // rectangles, mapped from the previous standard's frame to the current one.
+    virtual void TransferObjectRects(MenuBase::Page* newPage, MenuBase::Page* oldPage);
+
+    // Titles, media and work areas of the pages.
+    virtual void UpdatePageTitle(MenuBase::Page* page);
+    // 0 .. 2 for the objects named "SimpleMenu.WorkArea1" to "3"; -1 otherwise.
+    virtual int GetWorkAreaIndex(MenuBase::PageObject* object);
+    virtual MenuWorkAreas::WorkArea* GetWorkArea(MenuBase::Page* page, int index);
+    virtual void CopyWorkArea(MenuWorkAreas::WorkArea* target, MenuWorkAreas::WorkArea* source);
+    // The user menu's work areas onto the page (every page for null).
+    virtual void ApplyUserWorkAreas(MenuBase::Page* page);
+    // The work area holding content becomes the user menu's master copy.
+    virtual void StoreUserWorkArea(MenuBase::ButtonContent* content);
+
+    // Thumbnails and previews.
+    // The video contents of the page without a ready preview show the placeholder.
+    virtual void ShowPreviewPlaceholders(MenuBase::Page* page);
+    virtual void RequestVideoPreviews();
+
     virtual int AddTitleSet(TimeLineEditing::TimeLine* timeline);
     virtual void RemoveTitleSet(int index);
     virtual TimeLineEditing::TimeLine* RemoveTitleSetOf(TimeLineEditing::TimeLine* timeline);
@@ -142,6 +195,8 @@ public:
     bool CheckChapterCounts();
 
     bool IsInitialised() const { return initialised; }
+    int GetChaptersPerPage() const { return chaptersPerPage; }
+    bool GetLastPageSet() const { return lastPageSet; }
     MenuStyles::Style* GetStyle() const { return style; }
     const UnicodeString& GetPresetPath() const { return presetPath; }
     const std::vector<PageState>& GetPageStates() const { return pageStates; }
@@ -167,10 +222,20 @@ private:
     MenuBase::Page* CreatePage(int templateNumber);
     void MarkAllRebuild();
     MenuBase::Menu* GetMenu() const;
+    // The menu's page list while the builder is initialised; null otherwise.
+    MenuBase::PageList* GetPages() const;
+    // The count of the layout a remainder of chapters goes onto: the largest layout that does not
+    // exceed it, else the smallest that holds it; 0 without layouts.
+    int FitLayoutCount(int chapters, MenuStyles::LayoutList* layouts);
+    // Loads page from a layout's text, "$basepath$" being the preset's folder.
+    bool LoadPageFromLayout(MenuBase::Page* page, const UnicodeString& text);
+    // Swaps a clone in for the page at the same position; the caller holds the old page.
+    MenuBase::Page* SwapInClone(MenuBase::Page* page);
 
     std::vector<PageState> pageStates;
     int totalChapters = 0;
     int chaptersPerPage = -1;
+    bool lastPageSet = false;
     bool initialised = false;
     XMLProvider* xmlProvider = nullptr;
     UnicodeString loadingText = u"Preview loading...";
