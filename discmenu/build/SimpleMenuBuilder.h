@@ -158,6 +158,43 @@ public:
     // The work area holding content becomes the user menu's master copy.
     virtual void StoreUserWorkArea(MenuBase::ButtonContent* content);
 
+    // The menu in the project: "PresetPath", "UnifiedChaptersCount", "MenuChanges", the user
+    // menu's settings and the style, in the element given.
+    virtual void SaveToProject(const XML::XMLNodeWrapper& node, EditorBase::PathConverter* converter);
+    // False for a null node, without a menu page list, or when the user menu cannot be read.
+    virtual bool LoadFromProject(const XML::XMLNodeWrapper& node, EditorBase::PathConverter* converter);
+    // A document whose root "MenuState" is filled by SaveToProject; false when it cannot be saved.
+    virtual bool SaveToFile(const UnicodeString& path, EditorBase::PathConverter* converter);
+    virtual bool LoadFromFile(const UnicodeString& path);
+    // One character per page state: 33 + 4 rebuild + 2 keepEdits + localSettings.
+    virtual void GetPageStatesText(UnicodeString& text);
+    // States from the text, one per page, the counts from the pages' chapter buttons; false (the
+    // states left empty) for a text whose length is not the number of pages.
+    virtual bool SetPageStatesText(const UnicodeString& text);
+    virtual void SaveLocalChanges(const XML::XMLNodeWrapper& node);
+    virtual bool LoadLocalChanges(const XML::XMLNodeWrapper& node);
+    // Takes the chapters pages a time range leaves without chapters out of the menu; 1 when a
+    // stash was there already.
+    virtual int StashSurplusPages();
+    // Brings the stashed pages back (and their states); 0 without a stash.
+    virtual int RestoreSurplusPages(bool discard);
+    // Limits the menu to the chapters inside the window of the title sets laid end to end;
+    // (-1, -1) removes the limit.
+    virtual void SetTimeRange(double start, double length, bool outputTimes);
+    // The work area shows the file (a picture or a video), or nothing for an empty path; every
+    // page that repeats the area follows.
+    virtual bool SetWorkAreaMedia(MenuWorkAreas::WorkArea* area, const UnicodeString& path,
+                                  const MenuBase::MediaTimes* range);
+
+    // The stash of chapters pages that a time range took out of the menu.
+    struct MenuLocalChanges
+    {
+        std::vector<MenuBase::Page*> pages;
+        UnicodeString text;
+        bool lastPagePartial = false;
+    };
+    const MenuLocalChanges& GetStash() const { return stash; }
+
     // Thumbnails and previews.
     // The video contents of the page without a ready preview show the placeholder.
     virtual void ShowPreviewPlaceholders(MenuBase::Page* page);
@@ -236,6 +273,7 @@ private:
     int totalChapters = 0;
     int chaptersPerPage = -1;
     bool lastPageSet = false;
+    MenuLocalChanges stash;
     bool initialised = false;
     XMLProvider* xmlProvider = nullptr;
     UnicodeString loadingText = u"Preview loading...";

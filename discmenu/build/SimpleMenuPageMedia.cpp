@@ -3,6 +3,7 @@
 
 #include "discmenu/build/SimpleMenuBuilder.h"
 
+#include "discmenu/build/BuilderUpdate.h"
 #include "discmenu/model/Images.h"
 #include "discmenu/model/MenuWorkAreas.h"
 
@@ -145,6 +146,40 @@ void Builder::StoreUserWorkArea(MenuBase::ButtonContent* content)
         master->SetContent(copy);
     }
     EditorBase::ReleaseObject(copy);
+}
+
+} // namespace SimpleMenu
+
+namespace SimpleMenu {
+
+bool Builder::SetWorkAreaMedia(MenuWorkAreas::WorkArea* area, const UnicodeString& path,
+                               const MenuBase::MediaTimes* /*range*/)
+{
+    if (!area || !GetPages()) {
+        return false;
+    }
+    BuilderUpdate update(this);
+    bool result = true;
+    if (path.IsEmpty()) {
+        area->SetFilePath(UnicodeString());
+        area->SetContent(nullptr);
+    }
+    const int index = GetWorkAreaIndex(area);
+    MenuBase::PageList* pages = GetPages();
+    for (int i = 0; index >= 0 && i < pages->Count(); ++i) {
+        MenuBase::Page* page = pages->GetAt(i);
+        if (!GetWorkArea(page, index)) {
+            continue;
+        }
+        ApplyUserWorkAreas(page);
+        ShowPreviewPlaceholders(page);
+        if (i < static_cast<int>(pageStates.size())) {
+            pageStates[static_cast<size_t>(i)].localSettings = true;
+        }
+    }
+    thumbnailsDue = true;
+    rebuildDue = true;
+    return result;
 }
 
 } // namespace SimpleMenu

@@ -4,6 +4,7 @@
 
 #include "discmenu/build/SimpleMenuBuilder.h"
 
+#include "discmenu/build/BuilderUpdate.h"
 #include "discmenu/model/DrawingGeometry.h"
 #include "discmenu/model/MenuWorkAreas.h"
 
@@ -17,19 +18,6 @@ namespace SimpleMenu {
 namespace {
 
 const char16_t* const kChaptersPageName = u"SimpleMenu.ChaptersPage";
-
-// A bracket of the builder's own update.
-class Update
-{
-public:
-    explicit Update(Builder* builder) : builder_(builder) { builder_->BeginUpdate(); }
-    ~Update() { builder_->EndUpdate(); }
-    Update(const Update&) = delete;
-    Update& operator=(const Update&) = delete;
-
-private:
-    Builder* builder_;
-};
 
 // Changes a state's count (which marks it for a rebuild and drops its edits) only when it differs.
 void AssignCount(Builder::PageState& state, int count)
@@ -385,7 +373,7 @@ void Builder::ApplyPageStates()
     }
     const int designWidth = menuType->GetMenuWidth();
     const int designHeight = menuType->GetMenuHeight();
-    Update update(this);
+    BuilderUpdate update(this);
 
     // Rebuilds page from its layout text; an edited page is rebuilt on a clone that takes over the
     // old page's named objects.
@@ -495,7 +483,7 @@ bool Builder::SetChaptersPerPage(int count)
     if (!GetPages()) {
         return false;
     }
-    Update update(this);
+    BuilderUpdate update(this);
     bool done = false;
     [&] {
         if (count > GetMaxChaptersOnPage() || count < 1) {
@@ -552,7 +540,7 @@ bool Builder::SetPageChaptersCount(int count, int index)
     if (!GetPages() || index < 0 || index >= static_cast<int>(pageStates.size()) - 1) {
         return false;
     }
-    Update update(this);
+    BuilderUpdate update(this);
     PageState& state = pageStates[static_cast<size_t>(index) + 1];
     if (state.chaptersCount == count) {
         state.rebuild = false;
@@ -605,7 +593,7 @@ void Builder::TransferObjectRects(MenuBase::Page* newPage, MenuBase::Page* oldPa
         }
         return found;
     };
-    Update update(this);
+    BuilderUpdate update(this);
     for (const char16_t* name :
          {u"SimpleMenu.PageTitle", u"SimpleMenu.PlayButton", u"SimpleMenu.ChaptersButton",
           u"SimpleMenu.PrevButton", u"SimpleMenu.MainButton", u"SimpleMenu.NextButton",
