@@ -688,7 +688,8 @@ int Builder::GetPageChapterButtonCount(int index)
     return count;
 }
 
-// The deferred work: the pagination lives in SimpleMenuPagination.cpp, the thumbnails here.
+// The deferred work: the pagination lives in SimpleMenuPagination.cpp, the thumbnails in
+// SimpleMenuThumbnails.cpp.
 
 void Builder::PrepareChapters(ChapterList* chapters)
 {
@@ -705,14 +706,6 @@ void Builder::PrepareChapters(ChapterList* chapters)
         }
     }
 }
-
-void Builder::PrepareChapter(Chapter* /*chapter*/) {}
-
-void Builder::RequestChapterThumbnails() {}
-
-void Builder::ShowPreviewPlaceholders(MenuBase::Page* /*page*/) {}
-
-void Builder::RequestVideoPreviews() {}
 
 // Tasks
 
@@ -764,11 +757,6 @@ void Builder::CancelTaskOf(Node* node)
 void Builder::OnProcessingStarted(Tasks::TaskProcessor* /*processor*/) {}
 
 void Builder::OnProcessingFinished(Tasks::TaskProcessor* /*processor*/) {}
-
-void Builder::OnTaskFinished(Tasks::TaskProcessor* /*processor*/, Tasks::Task* task)
-{
-    RemoveTask(task);
-}
 
 // Switches of the panels
 

@@ -22,7 +22,10 @@
 #include "discmenu/model/TaskProcessor.h"
 #include "discmenu/model/TextTranslator.h"
 
+#include "platform/com/ComPtr.h"
 #include "platform/vcl/SyncObjs.h"
+#include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include <map>
 #include <memory>
@@ -36,6 +39,10 @@ class TimeLine;
 namespace DrawingBase {
 class Transform;
 } // namespace DrawingBase
+
+namespace Drawings {
+class AdvancedImage;
+} // namespace Drawings
 
 namespace MenuWorkAreas {
 class WorkArea;
@@ -195,10 +202,49 @@ public:
     };
     const MenuLocalChanges& GetStash() const { return stash; }
 
+    // Scopes of the page operations: every page, the pages named like page index, page index.
+    static constexpr int kScopeAll = -3;
+    static constexpr int kScopeSameName = -2;
+    static constexpr int kScopePage = -1;
+    // The title the page shows (its title object's text while it uses the default title).
+    virtual UnicodeString GetPageTitle(int index);
+    virtual bool SetTitleOfPage(MenuBase::Page* page, const UnicodeString& title);
+    virtual bool SetPageTitle(int index, const UnicodeString& title, int scope);
+    virtual bool SetBackgroundImage(const UnicodeString& path, int index, int scope);
+    // The music repeated over the page; an empty path removes it.
+    virtual bool SetPageBackgroundMusic(MenuBase::Page* page, const UnicodeString& path,
+                                        const MenuBase::MediaTimes* range);
+    // False for a file that is not sound or does not open.
+    virtual bool SetBackgroundMusic(int index, const UnicodeString& path, const MenuBase::MediaTimes* range,
+                                    int scope);
+    // While previewing, a format of at most 480 (from 1280 wide) or 320 pixels on its long side.
+    virtual void FitPreviewVideoFormat(IQivVideoFormat* format);
+    // Within the medium, at most 300 000 ms; a medium below 2000 ms whole.
+    static void ClampMediaRange(MenuBase::MediaTimes& range, double duration);
+    virtual bool SetWorkAreaImage(MenuWorkAreas::WorkArea* area, const UnicodeString& path);
+    virtual bool SetWorkAreaVideo(MenuWorkAreas::WorkArea* area, const UnicodeString& path,
+                                  const MenuBase::MediaTimes* range);
+    // The user menu's work area index (0 .. 2) and every page that repeats it.
+    virtual bool SetWorkAreaFile(int index, const UnicodeString& path, const MenuBase::MediaTimes* range);
+    // The topmost work area of the page at the point (rotated areas tested as turned); -1 for none.
+    virtual int WorkAreaAt(int pageIndex, double x, double y);
+
     // Thumbnails and previews.
     // The video contents of the page without a ready preview show the placeholder.
     virtual void ShowPreviewPlaceholders(MenuBase::Page* page);
     virtual void RequestVideoPreviews();
+    // A frame task for the chapter at its marker's output time, on the shared source when one is
+    // given (the timeline's render XML otherwise).
+    virtual void RequestChapterThumbnail(Chapter* chapter, IQivXMLVideoSource* source,
+                                         const UnicodeString& xml);
+    // The placeholder again for the chapters whose marks lie in [from, to] (every chapter when
+    // from >= to); the thumbnails are asked for again when the update closes.
+    virtual void RefreshChapterImages(double from, double to);
+    // An image that exists and is not the placeholder.
+    bool IsImageReady(Drawings::AdvancedImage* image) const;
+    // The page's duration from its longest medium and the descriptions of its media (every page
+    // for null); only pages with settings of their own.
+    virtual void UpdatePageMedia(MenuBase::Page* page);
 
     virtual int AddTitleSet(TimeLineEditing::TimeLine* timeline);
     virtual void RemoveTitleSet(int index);
@@ -219,7 +265,7 @@ public:
     virtual void SetLanguage(const UnicodeString& language);
     void OnProcessingStarted(Tasks::TaskProcessor* processor) override;
     void OnProcessingFinished(Tasks::TaskProcessor* processor) override;
-    // The finished task leaves the map.
+    // The frame goes to the chapter or video content waiting for it; the task leaves the map.
     void OnTaskFinished(Tasks::TaskProcessor* processor, Tasks::Task* task) override;
     // Back to the default style and a fresh main page.
     virtual void Reset();
@@ -251,6 +297,10 @@ public:
     const UnicodeString& GetLoadingText() const { return loadingText; }
 
 protected:
+    // A new XML video source holding the global files caches, for the chapters of one title set;
+    // null when it cannot be created.
+    virtual Com::ComPtr<IQivXMLVideoSource> CreateThumbnailSource();
+
     bool thumbnailsDue = true;
     bool rebuildDue = true;
 
@@ -266,6 +316,8 @@ private:
     int FitLayoutCount(int chapters, MenuStyles::LayoutList* layouts);
     // Loads page from a layout's text, "$basepath$" being the preset's folder.
     bool LoadPageFromLayout(MenuBase::Page* page, const UnicodeString& text);
+    std::vector<MenuBase::Page*> PagesOfScope(int index, int scope);
+    void MarkLocalSettings(MenuBase::Page* page);
     // Swaps a clone in for the page at the same position; the caller holds the old page.
     MenuBase::Page* SwapInClone(MenuBase::Page* page);
 
