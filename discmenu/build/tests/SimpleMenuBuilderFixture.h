@@ -91,8 +91,9 @@ protected:
         }
         return counts;
     }
-    // A preset whose DVD chapters pages have layouts of these counts, each a row of buttons.
-    UnicodeString Preset(const std::vector<int>& layouts)
+    // A preset whose DVD chapters pages have layouts of these counts, each a row of buttons, and
+    // whose main page holds a chapters button and the objects given.
+    UnicodeString Preset(const std::vector<int>& layouts, const std::string& mainObjects = "")
     {
         const std::string folder = scratch_.File("preset" + std::to_string(presets_++));
         std::filesystem::create_directories(folder);
@@ -107,7 +108,8 @@ protected:
                "chapterscount=\"0\"><SimpleMenu.MainPage><Objects>"
                "<SimpleMenu.ChaptersButton typeid=\"#0806\"><Rect typeid=\"#0200\" x1=\"10\" y1=\"10\" "
                "x2=\"100\" y2=\"50\"/>"
-               "</SimpleMenu.ChaptersButton></Objects></SimpleMenu.MainPage></Layout></Layouts></MainPage>"
+               "</SimpleMenu.ChaptersButton>"
+            << mainObjects << "</Objects></SimpleMenu.MainPage></Layout></Layouts></MainPage>"
             << "<ChaptersPage typeid=\"#1202\" flags=\"invariable\" typename=\"ChaptersPage\"><Layouts "
                "typeid=\"#1206\" flags=\"invariable\">";
         for (int count : layouts) {
