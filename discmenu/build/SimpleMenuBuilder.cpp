@@ -1,5 +1,6 @@
 #include "discmenu/build/SimpleMenuBuilder.h"
 
+#include "discmenu/build/BuilderUpdate.h"
 #include "discmenu/build/MenuUtils.h"
 #include "discmenu/build/SimpleMenuFactory.h"
 #include "discmenu/model/DrawingUtils.h"
@@ -38,19 +39,6 @@ SuspendedHints& HintsWhileSerializing()
     return hints;
 }
 
-// A bracket of the builder's own update.
-class Update
-{
-public:
-    explicit Update(Builder* builder) : builder_(builder) { builder_->BeginUpdate(); }
-    ~Update() { builder_->EndUpdate(); }
-    Update(const Update&) = delete;
-    Update& operator=(const Update&) = delete;
-
-private:
-    Builder* builder_;
-};
-
 } // namespace
 
 Builder::Builder(EditorBase::NodeFactory* factory) : MenuBase::Builder(factory)
@@ -88,6 +76,10 @@ Builder::~Builder()
     }
     taskProcessor.reset();
     translator.reset();
+    for (MenuBase::Page* page : stash.pages) {
+        page->Release();
+    }
+    stash.pages.clear();
     if (placeholderImage) {
         placeholderImage->Release();
     }
@@ -131,7 +123,7 @@ void Builder::OnNodeChanged(Node* node, EditorBase::ChangeInfo* change)
     } else if (auto* chapters = dynamic_cast<ChapterList*>(node)) {
         OnChaptersChanged(chapters, change);
     } else if (node == GetMenu()) {
-        Update update(this);
+        BuilderUpdate update(this);
         if (GetMenu()->IsStandardKindChanged()) {
             // The layouts of another kind of menu: the preset is read again, the user's edits kept.
             keepEditsOnReload = true;
@@ -168,23 +160,23 @@ void Builder::OnTitleSetChanged(TitleSet* titleSet, EditorBase::ChangeInfo* chan
             return m ? m->GetCaption() : UnicodeString();
         };
         if (from >= 0 && to < 0) {
-            Update update(this);
+            BuilderUpdate update(this);
             chapters->RemoveAt(from);
         } else if (from >= 0 && from == to) {
             if (Chapter* chapter = chapters->GetAt(to)) {
-                Update update(this);
+                BuilderUpdate update(this);
                 chapter->SetCaption(caption(to));
                 thumbnailsDue = true;
             }
         } else if (from >= 0 && to >= 0) {
-            Update update(this);
+            BuilderUpdate update(this);
             chapters->Move(from, to);
             if (Chapter* chapter = chapters->GetAt(to)) {
                 chapter->SetCaption(caption(to));
                 thumbnailsDue = true;
             }
         } else if (from < 0 && to >= 0) {
-            Update update(this);
+            BuilderUpdate update(this);
             Node* made = GetFactory()->Create(Chapter::kTypeId);
             if (auto* chapter = dynamic_cast<Chapter*>(made)) {
                 chapter->SetCaption(caption(to));
@@ -197,7 +189,7 @@ void Builder::OnTitleSetChanged(TitleSet* titleSet, EditorBase::ChangeInfo* chan
         return;
     }
     if (dynamic_cast<EditorBase::ChangeNotify*>(change)) {
-        Update update(this);
+        BuilderUpdate update(this);
         thumbnailsDue = true;
         rebuildDue = true;
     }
@@ -216,7 +208,7 @@ void Builder::OnTitleSetsChanged(MenuBase::TitleSetList* /*list*/, EditorBase::C
     TimeLineEditing::TimeLine* timeline = titleSet->GetTimeLine();
     TimeLineEditing::MarkerList* markers = timeline ? timeline->GetMarkers() : nullptr;
     if (from < 0 && to >= 0) {
-        Update update(this);
+        BuilderUpdate update(this);
         for (int i = 0; markers && i < markers->GetCount(); ++i) {
             Node* made = GetFactory()->Create(Chapter::kTypeId);
             if (auto* chapter = dynamic_cast<Chapter*>(made)) {
@@ -228,9 +220,18 @@ void Builder::OnTitleSetsChanged(MenuBase::TitleSetList* /*list*/, EditorBase::C
         thumbnailsDue = true;
         rebuildDue = true;
     } else if (from >= 0 && to < 0) {
-        Update update(this);
+        BuilderUpdate update(this);
         for (int i = 0; i < chapters->GetCount(); ++i) {
             CancelTaskOf(chapters->GetAt(i));
+        }
+        // The chapters of a title set that went stay in its list: the count of the menu's
+        // chapters is taken again from the title sets that remain.
+        totalChapters = 0;
+        for (int i = 0; GetProject()->GetTitleSets() && i < GetProject()->GetTitleSets()->Count(); ++i) {
+            auto* item = dynamic_cast<TitleSet*>(GetProject()->GetTitleSets()->GetAt(i));
+            if (item && item != titleSet) {
+                totalChapters += GetChapters(item, nullptr, false, false);
+            }
         }
         thumbnailsDue = true;
         rebuildDue = true;
@@ -259,7 +260,7 @@ void Builder::OnChaptersChanged(ChapterList* /*list*/, EditorBase::ChangeInfo* c
     if (!chapter || (from < 0 && to < 0)) {
         return;
     }
-    Update update(this);
+    BuilderUpdate update(this);
     if (from < 0) {
         PrepareChapter(chapter);
         ++totalChapters;
@@ -282,7 +283,7 @@ void Builder::OnSerializerStateChanged(MenuBase::MenuSerializer* serializer)
         return;
     }
     const int mode = serializer->GetMode();
-    Update update(this);
+    BuilderUpdate update(this);
     SuspendedHints& hints = HintsWhileSerializing();
     if (mode != MenuBase::MenuSerializer::kEditing) {
         if (!hints.suspended) {
@@ -357,7 +358,7 @@ int Builder::AddTitleSet(TimeLineEditing::TimeLine* timeline)
     titleSet->SetTimeLine(timeline);
     int index = -1;
     {
-        Update update(this);
+        BuilderUpdate update(this);
         list->Add(titleSet);
         index = list->IndexOf(titleSet);
     }
@@ -377,7 +378,7 @@ void Builder::InsertTitleSet(int index, TimeLineEditing::TimeLine* timeline)
     }
     titleSet->SetTimeLine(timeline);
     {
-        Update update(this);
+        BuilderUpdate update(this);
         list->Insert(index, titleSet);
     }
     titleSet->Release();
@@ -389,7 +390,7 @@ void Builder::RemoveTitleSet(int index)
     if (!list || index < 0 || index >= list->Count()) {
         return;
     }
-    Update update(this);
+    BuilderUpdate update(this);
     list->RemoveAt(index);
 }
 
@@ -524,7 +525,7 @@ bool Builder::ApplyPreset(const UnicodeString& requested, EditorBase::PathConver
         }
     }
     keepEditsOnReload = false;
-    Update update(this);
+    BuilderUpdate update(this);
     presetPath = UnicodeString();
     if (path.IsEmpty()) {
         LoadDefaultStyle();
@@ -568,7 +569,7 @@ void Builder::ApplyTranslation()
 
 void Builder::SetLanguage(const UnicodeString& language)
 {
-    Update update(this);
+    BuilderUpdate update(this);
     translator->SetLanguage(language);
     styleLoaded = true;
 }
@@ -636,7 +637,7 @@ void Builder::Invalidate()
 
 void Builder::Reset()
 {
-    Update update(this);
+    BuilderUpdate update(this);
     Invalidate();
     LoadDefaultStyle();
     if (auto* menu = dynamic_cast<UserMenu*>(GetMenu())) {
@@ -687,15 +688,8 @@ int Builder::GetPageChapterButtonCount(int index)
     return count;
 }
 
-// The deferred work. The pagination and the thumbnails are built on these hooks.
-
-void Builder::ApplyPageStates()
-{
-    for (PageState& state : pageStates) {
-        state.rebuild = false;
-    }
-    ApplyTranslation();
-}
+// The deferred work: the pagination lives in SimpleMenuPagination.cpp, the thumbnails in
+// SimpleMenuThumbnails.cpp.
 
 void Builder::PrepareChapters(ChapterList* chapters)
 {
@@ -712,10 +706,6 @@ void Builder::PrepareChapters(ChapterList* chapters)
         }
     }
 }
-
-void Builder::PrepareChapter(Chapter* /*chapter*/) {}
-
-void Builder::RequestChapterThumbnails() {}
 
 // Tasks
 
@@ -768,11 +758,6 @@ void Builder::OnProcessingStarted(Tasks::TaskProcessor* /*processor*/) {}
 
 void Builder::OnProcessingFinished(Tasks::TaskProcessor* /*processor*/) {}
 
-void Builder::OnTaskFinished(Tasks::TaskProcessor* /*processor*/, Tasks::Task* task)
-{
-    RemoveTask(task);
-}
-
 // Switches of the panels
 
 void Builder::SetShowWorkAreaHints(bool value)
@@ -780,7 +765,7 @@ void Builder::SetShowWorkAreaHints(bool value)
     if (value == showWorkAreaHints) {
         return;
     }
-    Update update(this);
+    BuilderUpdate update(this);
     showWorkAreaHints = value;
     rebuildDue = true;
 }
@@ -793,7 +778,7 @@ void Builder::SetWorkAreasHighlight(bool value)
     highlightWorkAreas = value;
     MenuBase::Menu* menu = GetMenu();
     MenuBase::PageList* pages = menu ? menu->GetPages() : nullptr;
-    Update update(this);
+    BuilderUpdate update(this);
     for (int i = 0; pages && i < pages->Count(); ++i) {
         MenuBase::Page* page = pages->GetAt(i);
         MenuBase::PageObjectList* objects = page ? page->GetObjects() : nullptr;
