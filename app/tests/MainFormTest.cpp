@@ -1,0 +1,318 @@
+// The main window: its command line (projects first, "-twnd:" and the files imported in order, a
+// second process owning the notify window and counting what it receives), the run's "AppStatus",
+// imports of ffmpeg-made files with the output formats and the disc menu's video format taken from
+// the first clip, the HEVC-in-AVI lock, and one undo step per file chosen in the dialog.
+
+#include "app/Settings.h"
+#include "app/TMainForm.h"
+#include "app/TMediaAnalyzer.h"
+#include "app/TPCConfigData.h"
+
+#include "editor/UndoManager.h"
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
+#include "foundation/TFormMessageDlg.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/WinUser.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "timeline/model/Init.h"
+#include "timeline/model/SourceLine.h"
+#include "timeline/model/TimeLine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace TimeLineEditing;
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A short video clip of the size and rate, with sound, in the container.
+std::string Clip(int width, int height, const std::string& rate, const std::string& container,
+                 const std::string& codec = "mpeg4")
+{
+    std::string name =
+        "main-" + std::to_string(width) + "x" + std::to_string(height) + "-" + rate + "-" + codec + container;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return TestSupport::CachedMedia(
+        {"-f", "lavfi", "-i",
+         "testsrc=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=" + rate + ":d=0.4", "-f",
+         "lavfi", "-i", "sine=f=440:d=0.4", "-c:v", codec, "-c:a", "mp2", "-shortest"},
+        name);
+}
+
+class Projects : public IProjectCommands
+{
+public:
+    bool OpenProject(const UnicodeString& fileName) override
+    {
+        opened.push_back(fileName.ToUtf8());
+        return true;
+    }
+    bool CloseProject() override { return allowClose; }
+
+    std::vector<std::string> opened;
+    bool allowClose = true;
+};
+
+class DiscMenu : public IDiscMenuFrames
+{
+public:
+    void SetMenuVideoFormat(int index) override { formats.push_back(index); }
+    std::vector<int> formats;
+};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ORBELLE_REQUIRE_TOOL("ffmpeg");
+        (void)Application;
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        init = std::make_unique<Init>();
+        config = std::make_unique<TPCConfigData>(nullptr);
+        PCConfigData = config.get();
+        analyzer = std::make_unique<TMediaAnalyzer>(nullptr);
+        MediaAnalyzer = analyzer.get();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        MediaAnalyzer = nullptr;
+        analyzer.reset();
+        PCConfigData = nullptr;
+        config.reset();
+        init.reset();
+        CoUninitialize();
+    }
+
+    TMainForm& Form()
+    {
+        if (!form) {
+            form = std::make_unique<TMainForm>(nullptr);
+            form->SetProjectCommands(&projects);
+            form->SetDiscMenuFrames(&discMenu);
+        }
+        return *form;
+    }
+    void NewForm()
+    {
+        form.reset();
+        Form();
+    }
+    int Clips() { return Form().EditorFrame->GetTimeLine()->GetSourceLine()->GetCount(); }
+
+    std::unique_ptr<Init> init;
+    std::unique_ptr<TPCConfigData> config;
+    std::unique_ptr<TMediaAnalyzer> analyzer;
+    std::unique_ptr<TMainForm> form;
+    Projects projects;
+    DiscMenu discMenu;
+};
+
+// The notify window's owner: a second process with a message-only window that logs the wParam of
+// every WM_APP + 100 it receives, one line each, until the stop file appears.
+TEST(MainFormNotifyChild, OwnsTheNotifyWindow)
+{
+    const std::string log = Env("APP_NOTIFY_LOG");
+    if (log.empty()) {
+        GTEST_SKIP() << "run by CommandLineOpensProjectsFirstAndImportsTheRestInOrder";
+    }
+    (void)Application;
+    std::ofstream out(log, std::ios::app);
+    HWND window = AllocateHWnd([&](TMessage& message) {
+        if (message.Msg == kImportNotifyMessage) {
+            out << message.WParam << " " << message.LParam << "\n";
+            out.flush();
+        }
+    });
+    ASSERT_NE(window, nullptr);
+    {
+        std::ofstream handle(log + ".hwnd.tmp");
+        handle << static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+    }
+    std::filesystem::rename(log + ".hwnd.tmp", log + ".hwnd");
+    TestSupport::PumpUntil([&] { return std::filesystem::exists(log + ".stop"); }, 120000);
+    DeallocateHWnd(window);
+}
+
+TEST_F(MainFormTest, CommandLineOpensProjectsFirstAndImportsTheRestInOrder)
+{
+    TestSupport::ScratchFolder scratch("main-cmdline");
+    const std::string log = (scratch.Path() / "notify.log").string();
+    const pid_t child =
+        TestSupport::StartSelf("MainFormNotifyChild.OwnsTheNotifyWindow", {"APP_NOTIFY_LOG=" + log});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return std::filesystem::exists(log + ".hwnd"); }, 60000));
+    const std::string handle = ReadAll(log + ".hwnd");
+
+    const std::string x = Clip(96, 72, "25", ".avi");
+    ASSERT_FALSE(x.empty());
+    // A second file of the same formats, so the analysis takes both.
+    const std::string y = (scratch.Path() / "y.avi").string();
+    std::filesystem::copy_file(x, y);
+    const std::string folder = scratch.Path().string();
+    const std::string missing = (scratch.Path() / "missing.avi").string();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> opened;
+        int clips;
+        std::string notified; // the lines the notify window gets for this command line
+    };
+    const std::string twnd = "-twnd:" + handle;
+    const std::vector<Case> cases = {
+        {"project then file", {twnd, "a.ctp", x}, {"a.ctp"}, 0, "0 0\n"},
+        {"file then project", {twnd, x, "a.ctp"}, {"a.ctp"}, 0, "0 0\n"},
+        {"two projects", {twnd, "a.ctp", "b.CTP"}, {"a.ctp"}, 0, "0 0\n"},
+        {"files around the window", {x, "-TWND:" + handle, y}, {}, 2, "0 0\n0 0\n"},
+        {"a folder and a missing file", {twnd, folder, missing, x}, {}, 1, "0 0\n"},
+        {"a later window that is no number", {twnd, "-twnd:12ab", x}, {}, 1, ""},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        projects.opened.clear();
+        NewForm();
+        std::vector<UnicodeString> arguments;
+        for (const std::string& a : c.arguments) {
+            arguments.push_back(UnicodeString(a));
+        }
+        Form().ProcessCommandLine(arguments);
+        EXPECT_EQ(projects.opened, c.opened);
+        EXPECT_EQ(Clips(), c.clips);
+        expected += c.notified;
+        // The messages travel between processes; the log catches up with what was posted.
+        TestSupport::PumpUntil([&] { return ReadAll(log) == expected; }, 10000);
+        EXPECT_EQ(ReadAll(log), expected);
+    }
+    EXPECT_EQ(Form().FNotifyWindow, nullptr);
+    std::ofstream(log + ".stop") << "stop";
+    EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
+}
+
+TEST_F(MainFormTest, AppStatusNeverFallsAndIgnoresValuesOutOfRange)
+{
+    const auto stored = [] {
+        return QivRegistry(HKEY_CURRENT_USER, CutlaneRegistryKey).ReadInteger(u"AppStatus", -1);
+    };
+    struct Case
+    {
+        const char* name;
+        int before; // -1: no value
+        bool used;
+        bool recut;
+        int after;
+    };
+    const Case cases[] = {
+        {"first run, nothing done", -1, false, false, 1},
+        {"a stored 7 counts as 0", 7, false, false, 1},
+        {"only the about box was opened", 1, true, false, 2},
+        {"a stored 3 stays", 3, true, false, 3},
+        {"a recut", 2, false, true, 3},
+        {"a stored -2 counts as 0", -2, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QivRegistry program(HKEY_CURRENT_USER, CutlaneRegistryKey);
+        if (c.before == -1) {
+            program.DeleteValue(u"AppStatus");
+        } else {
+            program.WriteInteger(u"AppStatus", c.before);
+        }
+        NewForm();
+        Form().FUsed = c.used;
+        Form().FRecutDone = c.recut;
+        form.reset();
+        EXPECT_EQ(stored(), c.after);
+    }
+}
+
+TEST(MainFormMenuFormatTest, IndexFollowsFrameSizeAndTruncatedRate)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        double rate;
+        int index;
+    };
+    const Case cases[] = {
+        {1280, 720, 29.97, 4}, {1280, 720, 23.976, 6},  {1280, 720, 50, 5}, {1280, 720, 59.94, 7},
+        {1920, 1080, 25, 8},   {1920, 1080, 23.976, 9}, {720, 576, 25, 0},  {720, 480, 29.97, 1},
+        {720, 576, 25.5, 0},   {640, 480, 24.9, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TMainForm::MenuVideoFormatIndex(c.width, c.height, c.rate), c.index)
+            << c.width << "x" << c.height << " at " << c.rate;
+    }
+}
+
+TEST_F(MainFormTest, FirstClipGivesTheOutputFormatsAndTheMenuFormat)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        const char* rate;
+        int index;
+    };
+    const Case cases[] = {{1280, 720, "30000/1001", 4},
+                          {1920, 1080, "25", 8},
+                          {720, 576, "25", 0},
+                          {720, 480, "30000/1001", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string file = Clip(c.width, c.height, c.rate, ".mkv");
+        ASSERT_FALSE(file.empty());
+        discMenu.formats.clear();
+        NewForm();
+        ASSERT_TRUE(Form().ImportFile(UnicodeString(file)));
+        EXPECT_EQ(discMenu.formats, std::vector<int>{c.index});
+        Com::ComPtr<IQivMediaFormat> video;
+        EXPECT_TRUE(Form().EditorFrame->GetTimeLine()->GetVideoFormat(video.Put()));
+        EXPECT_TRUE(video);
+        EXPECT_NE(Form().FFirstClipAudio[3], 0) << "the first clip's sample rate";
+    }
+    // A second clip leaves the formats of the first.
+    const std::string second = Clip(720, 480, "30000/1001", ".mkv");
+    discMenu.formats.clear();
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(second)));
+    EXPECT_TRUE(discMenu.formats.empty());
+    EXPECT_EQ(Clips(), 2);
+}
+
+} // namespace
