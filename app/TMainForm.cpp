@@ -379,9 +379,13 @@ bool TMainForm::ImportFile(const UnicodeString& path)
     {
         TFrameEditor::auto_update batch(EditorFrame);
         Undo::auto_multiaction step(EditorFrame->GetUndoManager());
+        const int clipsBefore = SourceLineCount();
         if (!FImportBlocked) {
             result = ImportMediaFile(TimeLine(), path);
         }
+        // The multi-track dialog closed without a title still answers true; the notify window
+        // hears of a failure when no clip was added.
+        const bool added = result && SourceLineCount() > clipsBefore;
         if (result) {
             TimeLineTable* table = EditorFrame->GetTimeLineTable();
             auto* clip = dynamic_cast<BaseSourceLineObject*>(
@@ -391,7 +395,7 @@ bool TMainForm::ImportFile(const UnicodeString& path)
                 ShowMessageDlg(path + u"\n\n" + siLang1->GetText(u"IDS_NotIndexed"), kMessageWarning, kOk);
             }
         }
-        Notify(result);
+        Notify(added);
         pbParsing->SetVisible(false);
     }
     return result;

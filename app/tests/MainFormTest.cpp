@@ -4,6 +4,7 @@
 // the first clip, the HEVC-in-AVI lock, and one undo step per file chosen in the dialog.
 
 #include "app/Settings.h"
+#include "app/TImportVideoForm.h"
 #include "app/TMainForm.h"
 #include "app/TMediaAnalyzer.h"
 #include "app/TPCConfigData.h"
@@ -24,6 +25,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/TimeLine.h"
@@ -70,6 +72,77 @@ std::string Clip(int width, int height, const std::string& rate, const std::stri
          "lavfi", "-i", "sine=f=440:d=0.4", "-c:v", codec, "-c:a", "mp2", "-shortest"},
         name);
 }
+
+// Two video streams of different sizes and one audio stream: the import opens the dialog of titles.
+std::string MultiTitleClip()
+{
+    return TestSupport::CachedMedia({"-f",   "lavfi", "-i",   "testsrc=s=96x72:r=25:d=0.4",
+                                     "-f",   "lavfi", "-i",   "testsrc=s=128x72:r=25:d=0.4",
+                                     "-f",   "lavfi", "-i",   "sine=f=440:d=0.4",
+                                     "-map", "0:v",   "-map", "1:v",
+                                     "-map", "2:a",   "-c:v", "mpeg4",
+                                     "-c:a", "mp2"},
+                                    "main-two-titles.mkv");
+}
+
+// Answers every open-file dialog with the files.
+class ChosenFiles : public Platform::TDialogHost
+{
+public:
+    explicit ChosenFiles(std::vector<std::string> chosen) : files(std::move(chosen))
+    {
+        previous = Platform::SetDialogHost(this);
+    }
+    ~ChosenFiles() override { Platform::SetDialogHost(previous); }
+    bool RunFileDialog(const Platform::TFileDialogRequest&, Platform::TFileDialogAnswer& answer) override
+    {
+        ++runs;
+        for (const std::string& f : files) {
+            answer.Files.push_back(UnicodeString(f));
+        }
+        return true;
+    }
+    bool RunColorDialog(const Platform::TColorDialogRequest&, Platform::TColorDialogAnswer&) override
+    {
+        return false;
+    }
+    bool Ask(Platform::TDialogMessageKind, const UnicodeString&, const UnicodeString&) override
+    {
+        return true;
+    }
+
+    std::vector<std::string> files;
+    Platform::TDialogHost* previous = nullptr;
+    int runs = 0;
+};
+
+// Closes every message box and cancels every import dialog that shows, keeping the boxes' texts.
+class Closer
+{
+public:
+    Closer()
+    {
+        timer.SetInterval(20);
+        timer.SetOnTimer([this](TObject*) {
+            for (int i = 0; i < Screen->FormCount(); ++i) {
+                TCustomForm* shown = Screen->Forms(i);
+                if (!shown->Visible()) {
+                    continue;
+                }
+                if (auto* box = dynamic_cast<TFormMessageDlg*>(shown)) {
+                    messages.push_back(box->edMsg->Text().ToUtf8());
+                    box->SetModalResult(mrOk);
+                } else if (auto* dialog = dynamic_cast<TImportVideoForm*>(shown)) {
+                    dialog->btnCancelClick(dialog->btnCancel);
+                    ++cancelled;
+                }
+            }
+        });
+    }
+    TTimer timer{nullptr};
+    std::vector<std::string> messages;
+    int cancelled = 0;
+};
 
 class Projects : public IProjectCommands
 {
@@ -201,7 +274,9 @@ TEST_F(MainFormTest, CommandLineOpensProjectsFirstAndImportsTheRestInOrder)
         {"files around the window", {x, "-TWND:" + handle, y}, {}, 2, "0 0\n0 0\n"},
         {"a folder and a missing file", {twnd, folder, missing, x}, {}, 1, "0 0\n"},
         {"a later window that is no number", {twnd, "-twnd:12ab", x}, {}, 1, ""},
+        {"a cancelled dialog of titles", {twnd, MultiTitleClip()}, {}, 0, "1 0\n"},
     };
+    Closer closer;
     std::string expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +294,7 @@ TEST_F(MainFormTest, CommandLineOpensProjectsFirstAndImportsTheRestInOrder)
         TestSupport::PumpUntil([&] { return ReadAll(log) == expected; }, 10000);
         EXPECT_EQ(ReadAll(log), expected);
     }
-    EXPECT_EQ(Form().FNotifyWindow, nullptr);
+    EXPECT_EQ(closer.cancelled, 1);
     std::ofstream(log + ".stop") << "stop";
     EXPECT_EQ(TestSupport::WaitChild(child, 60), 0);
 }
@@ -313,6 +388,78 @@ TEST_F(MainFormTest, FirstClipGivesTheOutputFormatsAndTheMenuFormat)
     ASSERT_TRUE(Form().ImportFile(UnicodeString(second)));
     EXPECT_TRUE(discMenu.formats.empty());
     EXPECT_EQ(Clips(), 2);
+}
+
+TEST_F(MainFormTest, HevcInAviBlocksLaterImportsUntilTheLineIsEmpty)
+{
+    // AVI keeps no tag of its own for HEVC: the stream is marked with its usual four characters.
+    const std::string hevc =
+        TestSupport::CachedMedia({"-f", "lavfi", "-i", "testsrc=s=96x72:r=25:d=0.4", "-f", "lavfi", "-i",
+                                  "sine=f=440:d=0.4", "-c:v", "libx265", "-tag:v", "HEVC", "-x265-params",
+                                  "log-level=error", "-pix_fmt", "yuv420p", "-c:a", "mp2", "-shortest"},
+                                 "main-hevc.avi");
+    const std::string other = Clip(96, 72, "25", ".mkv");
+    ASSERT_FALSE(hevc.empty());
+    ASSERT_FALSE(other.empty());
+    Closer closer;
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(hevc)));
+    EXPECT_TRUE(Form().FImportBlocked);
+    EXPECT_EQ(Clips(), 1);
+
+    // The dialog and a drop say why once; nothing is added.
+    {
+        ChosenFiles chosen({other});
+        Form().aImportVideoExecute(nullptr);
+        EXPECT_EQ(chosen.runs, 1);
+    }
+    TStringList dropped;
+    dropped.Add(UnicodeString(other));
+    Form().DragFilesDragFinish(nullptr, &dropped);
+    EXPECT_FALSE(Form().ImportFile(UnicodeString(other)));
+    EXPECT_EQ(Clips(), 1);
+    ASSERT_EQ(closer.messages.size(), 2u);
+    for (const std::string& text : closer.messages) {
+        EXPECT_NE(text.find("Cutlane can edit only one AVI file coded with H.265/HEVC."), std::string::npos)
+            << text;
+    }
+
+    // Taking the clip back empties the line and lifts the lock.
+    ASSERT_TRUE(Form().EditorFrame->GetUndoManager()->Undo());
+    EXPECT_EQ(Clips(), 0);
+    EXPECT_FALSE(Form().FImportBlocked);
+    EXPECT_TRUE(Form().ImportFile(UnicodeString(other)));
+    EXPECT_FALSE(Form().FImportBlocked);
+    EXPECT_EQ(Clips(), 1);
+}
+
+TEST_F(MainFormTest, FilesChosenInTheDialogAreImportedInOrderEachOneUndoStep)
+{
+    TestSupport::ScratchFolder scratch("main-five");
+    const std::string clip = Clip(96, 72, "25", ".mkv");
+    ASSERT_FALSE(clip.empty());
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back((scratch.Path() / ("clip" + std::to_string(i) + ".mkv")).string());
+        std::filesystem::copy_file(clip, files.back());
+    }
+    ChosenFiles chosen(files);
+    Form().aImportVideoExecute(nullptr);
+    EXPECT_TRUE(Form().pnlFiles->Visible());
+    ASSERT_EQ(Clips(), 5);
+    Undo::UndoManager* undo = Form().EditorFrame->GetUndoManager();
+    EXPECT_EQ(undo->GetCount(), 5);
+    SourceLine* line = Form().EditorFrame->GetTimeLine()->GetSourceLine();
+    std::vector<std::string> order;
+    for (BaseLineObject* clip = line->GetFirst(); clip; clip = line->GetNext(clip)) {
+        auto* source = dynamic_cast<AudioSource*>(static_cast<BaseSourceLineObject*>(clip)->GetSource());
+        ASSERT_NE(source, nullptr);
+        order.push_back(source->FileName().ToUtf8());
+    }
+    EXPECT_EQ(order, files);
+    for (int left = 4; left >= 0; --left) {
+        ASSERT_TRUE(undo->Undo());
+        EXPECT_EQ(Clips(), left);
+    }
 }
 
 } // namespace
