@@ -199,6 +199,14 @@ void TMainForm::BuildControls()
     btnImportVideo = Make<TButton>(this, pnlToolbarInner, u"btnImportVideo", 8, 8, 90, 25);
     btnImportVideo->SetAction(aImportVideo);
 
+    // 0 shows the whole timeline, 40 one second of it.
+    pnlZoom = Make<TPanel>(this, pnlToolbar, u"pnlZoom", 800, 0, 200, 40).Align(alRight);
+    sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 8, 8, 184, 25);
+    sliderZoom->SetMin(0);
+    sliderZoom->SetMax(40);
+    sliderZoom->SetPosition(40);
+    sliderZoom->OnChange = [this](TObject* s) { sliderZoomChange(s); };
+
     StatusBar = Make<TStatusBar>(this, this, u"StatusBar", 0, 640, 1000, 20).Align(alBottom);
     StatusBar->Panels()->Add();
     StatusBar->Panels()->Add();
@@ -567,6 +575,63 @@ void TMainForm::ShowParsingProgress(int percent)
     Application->ProcessMessages();
 }
 
+bool TMainForm::ZoomValueForView(double full, double view, int min, int max, int& value)
+{
+    if (full == 1000.0) {
+        return false;
+    }
+    value = static_cast<int>(std::trunc((full - view) * (max - min) / (full - 1000.0) + min));
+    return true;
+}
+
+void TMainForm::ViewForZoomValue(double minPos, double maxPos, double selectPos, int value, int min, int max,
+                                 double& start, double& end)
+{
+    const double full = maxPos - minPos;
+    const double width = max == min ? full : full - (full - 1000.0) * (value - min) / (max - min);
+    start = selectPos - width / 2;
+    end = selectPos + width / 2;
+    if (start < minPos) {
+        end += minPos - start;
+        start = minPos;
+    }
+    if (end > maxPos) {
+        start -= end - maxPos;
+        end = maxPos;
+    }
+}
+
+void TMainForm::UpdateZoomSlider()
+{
+    if (FZoomSyncBusy) {
+        return;
+    }
+    FZoomSyncBusy = true;
+    TQivScaleSlider3* ruler = EditorFrame->QivScaleSlider;
+    int value = 0;
+    if (ZoomValueForView(ruler->MaxPos() - ruler->MinPos(), ruler->EndView() - ruler->StartView(),
+                         sliderZoom->Min(), sliderZoom->Max(), value)) {
+        sliderZoom->SetPosition(value);
+        sliderZoom->Repaint();
+    }
+    FZoomSyncBusy = false;
+}
+
+void TMainForm::sliderZoomChange(TObject*)
+{
+    if (FZoomSyncBusy) {
+        return;
+    }
+    FZoomSyncBusy = true;
+    TQivScaleSlider3* ruler = EditorFrame->QivScaleSlider;
+    double start = 0;
+    double end = 0;
+    ViewForZoomValue(ruler->MinPos(), ruler->MaxPos(), ruler->SelectPos(), sliderZoom->Position(),
+                     sliderZoom->Min(), sliderZoom->Max(), start, end);
+    ruler->SetViewRange(start, end);
+    FZoomSyncBusy = false;
+}
+
 void TMainForm::WriteAppStatus(int status)
 {
     QivRegistry program(HKEY_CURRENT_USER, CutlaneRegistryKey);
@@ -595,6 +660,7 @@ void TMainForm::OnObjectInsert(TimeLineObject* object, bool before)
     if (source && SourceLineCount() == 1) {
         SetOutputFormatsFromClip(source);
     }
+    UpdateZoomSlider();
 }
 
 void TMainForm::OnObjectRemove(TimeLineObject* object, bool before)
@@ -605,6 +671,7 @@ void TMainForm::OnObjectRemove(TimeLineObject* object, bool before)
     if (VideoSourceOf(object) && SourceLineCount() == 0) {
         ResetAfterClear();
     }
+    UpdateZoomSlider();
 }
 
 void TMainForm::OnMarkerInsert(TimeLineObject*, bool) {}
@@ -633,7 +700,10 @@ void TMainForm::OnTimeLineMouseUp(TFrameEditor*, TMouseButton, TPoint, TQivTLDra
 
 void TMainForm::OnKeyMessage(TFrameEditor*, TMessage&, bool&) {}
 
-void TMainForm::OnViewRangeChange(TFrameEditor*) {}
+void TMainForm::OnViewRangeChange(TFrameEditor*)
+{
+    UpdateZoomSlider();
+}
 
 void TMainForm::OnProgress(int, int percent, SHORT*)
 {

@@ -84,6 +84,18 @@ public:
     // The status-bar gauge: a percentage shown, or hidden at 100 and above.
     void ShowParsingProgress(int percent);
 
+    // Keeps the zoom track bar on the ruler's visible range (after a change of the range or of the
+    // clips), and the ruler on the track bar when the user moves it; neither triggers the other.
+    void UpdateZoomSlider();
+    void sliderZoomChange(TObject* Sender);
+    // The track bar's value for a ruler over full milliseconds showing view of them; false (the
+    // track bar stays) when the ruler spans exactly 1000 ms.
+    static bool ZoomValueForView(double full, double view, int min, int max, int& value);
+    // The visible range for a track bar value: full - (full - 1000) * (value - min) / (max - min)
+    // wide, centred on the selected position and shifted to lie within [minPos, maxPos].
+    static void ViewForZoomValue(double minPos, double maxPos, double selectPos, int value, int min, int max,
+                                 double& start, double& end);
+
     // The status of this run for "AppStatus": 3 a recut was saved, 2 the program was used, 1
     // otherwise.
     int RunStatus() const { return FRecutDone ? 3 : (FUsed ? 2 : 1); }
@@ -131,6 +143,8 @@ public:
     TPanel* pnlPlayer = nullptr;
     TFramePlayer* PlayerFrame = nullptr;
     TFrameEditor* EditorFrame = nullptr;
+    TPanel* pnlZoom = nullptr;
+    TTrackBar* sliderZoom = nullptr;
     TStatusBar* StatusBar = nullptr;
     TProgressBar* pbParsing = nullptr;
     TMainMenu* MainMenu = nullptr;

@@ -356,6 +356,49 @@ TEST(MainFormMenuFormatTest, IndexFollowsFrameSizeAndTruncatedRate)
     }
 }
 
+TEST(MainFormZoomTest, TrackBarAndRulerFollowEachOther)
+{
+    struct ToValue
+    {
+        double full;
+        double view;
+        int value; // -1: the track bar stays
+    };
+    const ToValue toValue[] = {
+        {60000, 60000, 0}, {60000, 1000, 40}, {60000, 30500, 20}, {60000, 30499, 20},
+        {60000, 1001, 39}, {1000, 1000, -1},  {1000, 400, -1},
+    };
+    for (const ToValue& c : toValue) {
+        int value = -1;
+        const bool moved = TMainForm::ZoomValueForView(c.full, c.view, 0, 40, value);
+        EXPECT_EQ(moved ? value : -1, c.value) << c.full << " / " << c.view;
+    }
+    struct ToView
+    {
+        double select;
+        int value;
+        double start;
+        double end;
+    };
+    const ToView toView[] = {
+        {30000, 0, 0, 60000},      {30000, 40, 29500, 30500}, {100, 40, 0, 1000},
+        {59900, 40, 59000, 60000}, {30000, 20, 14750, 45250}, {0, 20, 0, 30500},
+    };
+    for (const ToView& c : toView) {
+        double start = -1;
+        double end = -1;
+        TMainForm::ViewForZoomValue(0, 60000, c.select, c.value, 0, 40, start, end);
+        EXPECT_DOUBLE_EQ(start, c.start) << c.select << " at " << c.value;
+        EXPECT_DOUBLE_EQ(end, c.end) << c.select << " at " << c.value;
+    }
+    // A one-second timeline: every value shows the whole second.
+    double start = -1;
+    double end = -1;
+    TMainForm::ViewForZoomValue(0, 1000, 500, 13, 0, 40, start, end);
+    EXPECT_DOUBLE_EQ(start, 0);
+    EXPECT_DOUBLE_EQ(end, 1000);
+}
+
 TEST_F(MainFormTest, FirstClipGivesTheOutputFormatsAndTheMenuFormat)
 {
     struct Case
