@@ -27,6 +27,7 @@
 #include "timeline/model/VideoFilesCache.h"
 #include "timeline/model/VideoSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TimeLineEditing;
@@ -105,8 +106,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner)
     FPlayerEx = std::make_unique<TFramePlayerEx>(PlayerFrame);
     // 3. The publisher of the installation.
     FPublisher = QivRegistry(HKEY_LOCAL_MACHINE, SuiteRegistryKey).ReadString(u"Publisher", u"");
-    // 4. The settings.
+    // 4. The settings and the window's placement.
     GetSettings().Load();
+    RestorePlacement();
     // 5. Overlays for the video output on newer systems.
     WriteOverlayShim();
     // 6. The run's state starts as declared in the header.
@@ -135,6 +137,7 @@ TMainForm::~TMainForm()
     EditorFrame->GetEventsDispatcher()->RemoveReceiver(this);
     PlayerFrame->GetEventsDispatcher()->RemoveReceiver(this);
     GetSettings().Save();
+    SavePlacement();
     WriteAppStatus(RunStatus());
     // The render thread goes before the player it feeds; the form then frees its controls.
     FPlayerEx.reset();
@@ -630,6 +633,62 @@ void TMainForm::sliderZoomChange(TObject*)
                      sliderZoom->Min(), sliderZoom->Max(), start, end);
     ruler->SetViewRange(start, end);
     FZoomSyncBusy = false;
+}
+
+TRect TMainForm::PlacementBounds(int left, int top, int width, int height, int monitorsWidth,
+                                 int monitorsHeight, const TRect& workArea, bool skinnedFrame)
+{
+    if (left > monitorsWidth || top > monitorsHeight) {
+        left = -1;
+        top = -1;
+    }
+    if (left == -1 && top == -1) {
+        left = (workArea.Width() - width) / 2;
+        top = skinnedFrame ? (workArea.Height() - height) / 2 : (workArea.Height() - height + 7) / 2;
+    }
+    if (skinnedFrame) {
+        left = std::max(left, static_cast<int>(workArea.left));
+    } else if (left < workArea.left - 7) {
+        left = workArea.left - 7;
+    }
+    top = std::max(top, static_cast<int>(workArea.top));
+    return Rect(left, top, left + width, top + height);
+}
+
+void TMainForm::SavePlacement()
+{
+    QivRegistry state(HKEY_CURRENT_USER, UnicodeString(CutlaneRegistryKey) + u"Settings\\State");
+    state.WriteInteger(u"WindowState", static_cast<int>(WindowState()));
+    if (WindowState() != wsMaximized) {
+        state.WriteInteger(u"Left", Left());
+        state.WriteInteger(u"Top", Top());
+        state.WriteInteger(u"Width", Width());
+        state.WriteInteger(u"Height", Height());
+    }
+}
+
+void TMainForm::RestorePlacement()
+{
+    QivRegistry state(HKEY_CURRENT_USER, UnicodeString(CutlaneRegistryKey) + u"Settings\\State");
+    const int left = state.ReadInteger(u"Left", -1);
+    const int top = state.ReadInteger(u"Top", -1);
+    const int width = state.ReadInteger(u"Width", Width());
+    const int height = state.ReadInteger(u"Height", Height());
+    int monitorsWidth = 0;
+    int monitorsHeight = 0;
+    for (int i = 0; i < Screen->MonitorCount(); ++i) {
+        monitorsWidth += Screen->Monitors(i)->Width();
+        monitorsHeight += Screen->Monitors(i)->Height();
+    }
+    // The window draws the system's frame: its state is the form's own.
+    const TRect bounds = PlacementBounds(left, top, width, height, monitorsWidth, monitorsHeight,
+                                         Screen->WorkAreaRect(), false);
+    SetPosition(poDesigned);
+    SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+    const int saved = state.ReadInteger(u"WindowState", static_cast<int>(WindowState()));
+    if (saved >= wsNormal && saved <= wsMaximized) {
+        SetWindowState(static_cast<TWindowState>(saved));
+    }
 }
 
 void TMainForm::WriteAppStatus(int status)

@@ -96,6 +96,16 @@ public:
     static void ViewForZoomValue(double minPos, double maxPos, double selectPos, int value, int min, int max,
                                  double& start, double& end);
 
+    // The window's state and, unless maximised, its outer bounds under the program's
+    // "Settings\State" key; restored kept on the screens that exist now.
+    void SavePlacement();
+    void RestorePlacement();
+    // Where saved bounds place the window: off the summed monitor sizes, or both -1, centred on
+    // the work area; never left of the work area (less the 7-pixel invisible border of a system
+    // frame) or above it.
+    static TRect PlacementBounds(int left, int top, int width, int height, int monitorsWidth,
+                                 int monitorsHeight, const TRect& workArea, bool skinnedFrame);
+
     // The status of this run for "AppStatus": 3 a recut was saved, 2 the program was used, 1
     // otherwise.
     int RunStatus() const { return FRecutDone ? 3 : (FUsed ? 2 : 1); }

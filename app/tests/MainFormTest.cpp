@@ -356,6 +356,35 @@ TEST(MainFormMenuFormatTest, IndexFollowsFrameSizeAndTruncatedRate)
     }
 }
 
+TEST(MainFormPlacementTest, SavedBoundsAreKeptOnTheScreens)
+{
+    // One 1920 x 1080 monitor whose work area leaves a 40-pixel panel at the top.
+    const TRect work = Rect(0, 40, 1920, 1080);
+    struct Case
+    {
+        const char* name;
+        int left;
+        int top;
+        bool skinned;
+        TRect bounds;
+    };
+    const Case cases[] = {
+        {"first start: centred", -1, -1, false, Rect(460, 173, 1460, 873)},
+        {"first start, skinned frame: centred", -1, -1, true, Rect(460, 170, 1460, 870)},
+        {"left off the screen: centred", 5000, 100, false, Rect(460, 173, 1460, 873)},
+        {"top off the screen: centred", 100, 2000, false, Rect(460, 173, 1460, 873)},
+        {"left -1 with top 200: not centred", -1, 200, false, Rect(-1, 200, 999, 900)},
+        {"left -1 with top 200, skinned frame", -1, 200, true, Rect(0, 200, 1000, 900)},
+        {"a monitor left and above", -600, -300, false, Rect(-7, 40, 993, 740)},
+        {"a monitor left and above, skinned frame", -600, -300, true, Rect(0, 40, 1000, 740)},
+        {"inside", 300, 100, false, Rect(300, 100, 1300, 800)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TMainForm::PlacementBounds(c.left, c.top, 1000, 700, 1920, 1080, work, c.skinned), c.bounds)
+            << c.name;
+    }
+}
+
 TEST(MainFormZoomTest, TrackBarAndRulerFollowEachOther)
 {
     struct ToValue
@@ -431,6 +460,42 @@ TEST_F(MainFormTest, FirstClipGivesTheOutputFormatsAndTheMenuFormat)
     ASSERT_TRUE(Form().ImportFile(UnicodeString(second)));
     EXPECT_TRUE(discMenu.formats.empty());
     EXPECT_EQ(Clips(), 2);
+}
+
+TEST_F(MainFormTest, ClosingMaximisedKeepsTheLastNormalBounds)
+{
+    const UnicodeString key = UnicodeString(CutlaneRegistryKey) + u"Settings\\State";
+    const TRect work = Screen->WorkAreaRect();
+    // The first start: centred on the work area in the designed size and state.
+    const int width = Form().Width();
+    const int height = Form().Height();
+    EXPECT_EQ(Form().Left(), std::max<int>((work.Width() - width) / 2, work.left - 7));
+    EXPECT_EQ(Form().Top(), std::max<int>((work.Height() - height + 7) / 2, work.top));
+    EXPECT_EQ(Form().WindowState(), wsNormal);
+    Form().SetBounds(30, 40, 700, 500);
+    form.reset();
+    {
+        QivRegistry state(HKEY_CURRENT_USER, key);
+        EXPECT_EQ(state.ReadInteger(u"WindowState", -1), 0);
+        EXPECT_EQ(state.ReadInteger(u"Left", -1), 30);
+        EXPECT_EQ(state.ReadInteger(u"Width", -1), 700);
+    }
+    // Maximised: only the state is written.
+    Form().SetWindowState(wsMaximized);
+    form.reset();
+    QivRegistry state(HKEY_CURRENT_USER, key);
+    EXPECT_EQ(state.ReadInteger(u"WindowState", -1), 2);
+    EXPECT_EQ(state.ReadInteger(u"Left", -1), 30);
+    EXPECT_EQ(state.ReadInteger(u"Top", -1), 40);
+    EXPECT_EQ(state.ReadInteger(u"Width", -1), 700);
+    EXPECT_EQ(state.ReadInteger(u"Height", -1), 500);
+    // The next start opens maximised over the last normal bounds.
+    EXPECT_EQ(Form().WindowState(), wsMaximized);
+    Form().SetWindowState(wsNormal);
+    EXPECT_EQ(Form().Left(), std::max<int>(30, work.left - 7));
+    EXPECT_EQ(Form().Top(), std::max<int>(40, work.top));
+    EXPECT_EQ(Form().Width(), 700);
+    EXPECT_EQ(Form().Height(), 500);
 }
 
 TEST_F(MainFormTest, HevcInAviBlocksLaterImportsUntilTheLineIsEmpty)
