@@ -121,12 +121,14 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner)
     if (gVideoFilesCache && gVideoFilesCache->GetEventsDispatcher()) {
         gVideoFilesCache->GetEventsDispatcher()->AddReceiver(this);
     }
-    // 8. Controls, captions and the open-file dialog.
+    // 8. Controls, captions and the open-file dialog; the file list follows the timeline.
     SetUpWindow();
+    FileCollectionFrame->SetTimeLine(TimeLine());
 }
 
 TMainForm::~TMainForm()
 {
+    FileCollectionFrame->SetTimeLine(nullptr);
     // The receivers leave in the reverse order of their adding.
     if (gVideoFilesCache && gVideoFilesCache->GetEventsDispatcher()) {
         gVideoFilesCache->GetEventsDispatcher()->RemoveReceiver(this);
@@ -224,6 +226,10 @@ void TMainForm::BuildControls()
 
     pnlWork = Make<TPanel>(this, this, u"pnlWork", 0, 40, 1000, 340).Align(alClient);
     pnlFiles = Make<TPanel>(this, pnlWork, u"pnlFiles", 0, 0, 300, 340).Align(alLeft);
+    FileCollectionFrame = new TFileCollectionFrame(this);
+    FileCollectionFrame->SetParent(pnlFiles);
+    FileCollectionFrame->SetAlign(alClient);
+    FileCollectionFrame->OnHevcSource = [this] { aShowTransitionsPanel->SetEnabled(false); };
     pnlPlayer = Make<TPanel>(this, pnlWork, u"pnlPlayer", 300, 0, 700, 340).Align(alClient);
     PlayerFrame = new TFramePlayer(this);
     PlayerFrame->SetName(u"PlayerFrame");
@@ -242,7 +248,7 @@ void TMainForm::BuildControls()
 
     dlgOpenVideo = Make<TOpenDialog>(this, u"dlgOpenVideo");
     DragFiles = Make<TJEXDragFiles>(this, u"DragFiles");
-    DragFiles->SetDADComponent(pnlFiles);
+    DragFiles->SetDADComponent(FileCollectionFrame->lvFiles);
     DragFiles->OnDragFinish = [this](TObject* s, TStrings* files) { DragFilesDragFinish(s, files); };
 
     OnShow = [this](TObject* s) { FormShow(s); };

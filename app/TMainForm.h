@@ -16,6 +16,7 @@
 #include "app/IDiscMenuFrames.h"
 #include "app/IProjectCommands.h"
 #include "app/NullEventsReceivers.h"
+#include "app/TFileCollectionFrame.h"
 #include "editor/IEditorEventsReceiver.h"
 #include "editor/TFrameEditor.h"
 #include "editor/TFramePlayer.h"
@@ -150,6 +151,7 @@ public:
     TButton* btnImportVideo = nullptr;
     TPanel* pnlWork = nullptr;
     TPanel* pnlFiles = nullptr;
+    TFileCollectionFrame* FileCollectionFrame = nullptr;
     TPanel* pnlPlayer = nullptr;
     TFramePlayer* PlayerFrame = nullptr;
     TFrameEditor* EditorFrame = nullptr;

@@ -28,6 +28,7 @@
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
+#include "timeline/model/SourceLineObject.h"
 #include "timeline/model/TimeLine.h"
 
 #include <gtest/gtest.h>
@@ -568,6 +569,89 @@ TEST_F(MainFormTest, FilesChosenInTheDialogAreImportedInOrderEachOneUndoStep)
         ASSERT_TRUE(undo->Undo());
         EXPECT_EQ(Clips(), left);
     }
+}
+
+std::vector<std::string> Rows(TFileCollectionFrame* frame)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < frame->lvFiles->Items()->Count(); ++i) {
+        rows.push_back(frame->lvFiles->Items()->Item(i)->Caption().ToUtf8());
+    }
+    return rows;
+}
+
+TEST_F(MainFormTest, FileListKeepsOneRowPerFileWhileAClipUsesIt)
+{
+    TestSupport::ScratchFolder scratch("main-files");
+    const std::string clip = Clip(96, 72, "25", ".mkv");
+    ASSERT_FALSE(clip.empty());
+    const std::string lower = (scratch.Path() / "take.mkv").string();
+    const std::string upper = (scratch.Path() / "TAKE.MKV").string();
+    const std::string other = (scratch.Path() / "other.mkv").string();
+    for (const std::string& copy : {lower, upper, other}) {
+        std::filesystem::copy_file(clip, copy);
+    }
+    TFileCollectionFrame* files = Form().FileCollectionFrame;
+    Undo::UndoManager* undo = Form().EditorFrame->GetUndoManager();
+
+    // The same file twice: one row, kept until its last clip goes.
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(lower)));
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(lower)));
+    EXPECT_EQ(Rows(files), std::vector<std::string>{lower});
+    ASSERT_TRUE(undo->Undo());
+    EXPECT_EQ(Rows(files), std::vector<std::string>{lower});
+    // A name that differs only in case finds the row, and keeps it while its clip stays.
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(upper)));
+    EXPECT_EQ(Rows(files), std::vector<std::string>{lower});
+    Form().EditorFrame->GetTimeLine()->GetSourceLine()->RemoveAll();
+    EXPECT_TRUE(Rows(files).empty());
+    EXPECT_EQ(Clips(), 0);
+
+    // Delete with one listed file clears the main line; with two it does nothing.
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(lower)));
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(other)));
+    EXPECT_EQ(Rows(files), (std::vector<std::string>{other, lower}));
+    WORD key = VK_DELETE;
+    files->lvFilesKeyDown(files->lvFiles, key, TShiftState());
+    EXPECT_EQ(Clips(), 2);
+    ASSERT_TRUE(undo->Undo());
+    EXPECT_EQ(Rows(files), std::vector<std::string>{lower});
+    files->lvFilesKeyDown(files->lvFiles, key, TShiftState());
+    EXPECT_EQ(Clips(), 0);
+    EXPECT_TRUE(Rows(files).empty());
+}
+
+TEST_F(MainFormTest, FileListShowsEachTitleAndHevcDisablesTransitions)
+{
+    const std::string file = MultiTitleClip();
+    ASSERT_FALSE(file.empty());
+    TFileCollectionFrame* files = Form().FileCollectionFrame;
+    for (int track : {1, 0}) {
+        std::unique_ptr<VideoSource> source(MediaAnalyzer->CreateSource(UnicodeString(file)));
+        ASSERT_NE(source, nullptr);
+        source->SetVideoTrack(track);
+        ASSERT_TRUE(
+            AppendClip(Form().EditorFrame->GetTimeLine(), new SourceLineObject(source.release(), true)));
+    }
+    EXPECT_EQ(Rows(files), (std::vector<std::string>{file + " (0)", file + " (1)"}));
+    // Each title has its own properties.
+    auto* first = static_cast<VideoFileInfo*>(files->lvFiles->Items()->Item(0)->Data());
+    auto* second = static_cast<VideoFileInfo*>(files->lvFiles->Items()->Item(1)->Data());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->Lines->Strings(0).Pos(u"96x72"), 0) << first->Lines->Strings(0).ToUtf8();
+    EXPECT_NE(second->Lines->Strings(0).Pos(u"128x72"), 0) << second->Lines->Strings(0).ToUtf8();
+
+    // An HEVC clip disables the transitions; emptying the line enables them again.
+    EXPECT_TRUE(Form().aShowTransitionsPanel->Enabled());
+    Form().EditorFrame->GetTimeLine()->GetSourceLine()->RemoveAll();
+    const std::string hevc =
+        TestSupport::CachedMedia({"-f", "lavfi", "-i", "testsrc=s=96x72:r=25:d=0.4", "-c:v", "libx265",
+                                  "-x265-params", "log-level=error", "-pix_fmt", "yuv420p"},
+                                 "main-hevc.mkv");
+    ASSERT_TRUE(Form().ImportFile(UnicodeString(hevc)));
+    EXPECT_FALSE(Form().aShowTransitionsPanel->Enabled());
+    Form().EditorFrame->GetTimeLine()->GetSourceLine()->RemoveAll();
+    EXPECT_TRUE(Form().aShowTransitionsPanel->Enabled());
 }
 
 } // namespace
