@@ -21,9 +21,11 @@
 #include "platform/testing/ToolRun.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/DropFiles.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinDropFiles.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/Init.h"
@@ -619,6 +621,33 @@ TEST_F(MainFormTest, FileListKeepsOneRowPerFileWhileAClipUsesIt)
     files->lvFilesKeyDown(files->lvFiles, key, TShiftState());
     EXPECT_EQ(Clips(), 0);
     EXPECT_TRUE(Rows(files).empty());
+}
+
+TEST_F(MainFormTest, FilesDroppedOnTheListAreImportedInDropOrder)
+{
+    TestSupport::ScratchFolder scratch("main-drop");
+    const std::string clip = Clip(96, 72, "25", ".mkv");
+    ASSERT_FALSE(clip.empty());
+    const std::vector<std::string> files = {(scratch.Path() / "b.mkv").string(),
+                                            (scratch.Path() / "a.mkv").string()};
+    std::vector<std::u16string> paths;
+    for (const std::string& f : files) {
+        std::filesystem::copy_file(clip, f);
+        paths.push_back(UnicodeString(f).Std());
+    }
+    // A dropped folder is no file: it fails inside the import and the others go on.
+    paths.insert(paths.begin() + 1, UnicodeString(scratch.Path().string()).Std());
+    Closer closer;
+    HDROP drop = Platform::CreateDropFiles(paths, POINT{5, 5}, true);
+    SendMessageW(Form().FileCollectionFrame->lvFiles->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop),
+                 0);
+    EXPECT_EQ(Clips(), 2);
+    EXPECT_EQ(Rows(Form().FileCollectionFrame), (std::vector<std::string>{files[1], files[0]}));
+    SourceLine* line = Form().EditorFrame->GetTimeLine()->GetSourceLine();
+    auto* first =
+        dynamic_cast<AudioSource*>(static_cast<BaseSourceLineObject*>(line->GetFirst())->GetSource());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FileName().ToUtf8(), files[0]);
 }
 
 TEST_F(MainFormTest, FileListShowsEachTitleAndHevcDisablesTransitions)
