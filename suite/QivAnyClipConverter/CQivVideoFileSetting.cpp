@@ -118,6 +118,9 @@ HRESULT CQivVideoFileSetting::get_videoFormat(LONG TrackIndex, IUnknown** pVal)
     if (video.fourCC != 0) {
         format->put_fccHandler(video.fourCC);
     }
+    if (video.internalCodecType != 0) {
+        format->put_InternalCodecType(video.internalCodecType);
+    }
     *pVal = format.Detach();
     return S_OK;
 }

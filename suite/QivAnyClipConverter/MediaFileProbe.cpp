@@ -133,6 +133,7 @@ ProbedStream DescribeStream(AVFormatContext* context, AVStream* stream)
         AVRational rate = av_guess_frame_rate(context, stream, nullptr);
         result.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
         result.fourCC = VideoFourCC(par);
+        result.internalCodecType = par->codec_id == AV_CODEC_ID_HEVC ? 50 : 0;
         result.parameters = VideoParameters(par);
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
         result.formatTag = AudioFormatTag(par);

@@ -1,0 +1,780 @@
+#include "app/TMainForm.h"
+
+#include "app/ProgramArguments.h"
+#include "app/Settings.h"
+#include "app/TFileInfoGenerator.h"
+#include "app/TImportVideoForm.h"
+#include "app/TMediaAnalyzer.h"
+#include "app/TPCConfigData.h"
+#include "editor/UndoManager.h"
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
+#include "foundation/TFormMessageDlg.h"
+#include "foundation/TLanguageData.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/OleAuto.h"
+#include "platform/vcl/ControlBuilder.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
+#include "platform/win/WinFile.h"
+#include "suite/QivClipIO3/QivClipIO3.h"
+#include "timeline/model/BaseSourceLineObject.h"
+#include "timeline/model/SourceLine.h"
+#include "timeline/model/TimeLine.h"
+#include "timeline/model/TimeLineEventsDispatcher.h"
+#include "timeline/model/VideoFilesCache.h"
+#include "timeline/model/VideoSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace TimeLineEditing;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kMessageWarning = 0;
+constexpr int kMessageInformation = 2;
+constexpr MsgDlgStdButtons kOk = static_cast<MsgDlgStdButtons>(MsgDlgBit(qmbOK));
+
+// The internal codec type of H.265/HEVC video and the output file type of AVI files.
+constexpr LONG kHevcCodecType = 50;
+constexpr LONG kAviFileType = 1;
+
+// The output file types of DVD and Blu-ray discs.
+constexpr int kDvdFileType = 11;
+constexpr int kBlurayFileType = 27;
+
+struct FilterGroup
+{
+    const char16_t* text;
+    const char16_t* patterns;
+};
+
+constexpr FilterGroup kFilterGroups[] = {
+    {u"QuickTime Movie (*.mov;*.qt;*.mp4;*.m4v)", u"*.mov;*.qt;*.mp4;*.m4v"},
+    {u"AVI files (*.avi;*.ivf;*.div;*.divx)", u"*.avi;*.ivf;*.div;*.divx"},
+    {u"MPEG Video (*.mpg;*.mpeg;*.mp2;*.mpe;*.mvv;*.m2v;*.m1v;*.mod)",
+     u"*.mpg;*.mpeg;*.mp2;*.mpe;*.mvv;*.m2v;*.m1v;*.mod"},
+    {u"Windows Media Video (*.wmv;*.wtv;*.asf)", u"*.wmv;*.wtv;*.asf"},
+    {u"Matroska Video (*.mkv)", u"*.mkv"},
+    {u"Mobile Video (*.3gp;*.3gpp;*.3gp2;*.3g2)", u"*.3gp;*.3gpp;*.3gp2;*.3g2"},
+    {u"CD Video (*.dat)", u"*.dat"},
+    {u"DVD Video (*.ifo)", u"*.ifo"},
+    {u"VOB Video (*.vob;*.vro)", u"*.vob;*.vro"},
+    {u"Blu-ray Video (index.bdm;index.bdmv;*.m2ts)", u"index.bdm;index.bdmv;*.m2ts"},
+    {u"AVCHD, HDV (*.m2ts;*.m2t;*.mts;*.tod;index.bdm)", u"*.m2ts;*.m2t;*.mts;*.tod;index.bdm"},
+    {u"TS files (*.ts;*.m2ts;*.m2t;*.mts;*.tsv;*.tp;*.trp)", u"*.ts;*.m2ts;*.mts;*.m2t;*.tsv;*.tp;*.trp"},
+    {u"DV files (*.dv)", u"*.dv"},
+    {u"Microsoft Digital Video Recorder (*.dvr-ms)", u"*.dvr-ms"},
+    {u"Nintendo DS files (*.dpg)", u"*.dpg"},
+    {u"NullSoft Video (*.nsv)", u"*.nsv"},
+    {u"Flash Video (*.flv;*.f4v;*.f4p)", u"*.flv;*.f4v;*.f4p"},
+};
+
+constexpr char16_t kAllSupportedPatterns[] =
+    u"*.mov;*.qt;*.mp4;*.m4v;*.avi;*.ivf;*.div;*.divx;*.mpg;*.mpeg;*.mp2;*.mpe;*.mvv;*.m2v;*.m1v;*.mod;"
+    u"*.wmv;*.wtv;*.asf;*.mkv;*.3gp2;*.3gpp;*.3gp;*.3g2;*.dat;*.ifo;*.vob;*.vro;index.bdm;index.bdmv;"
+    u"*.m2ts;*.m2t;*.mts;*.tod;*.ts;*.tsv;*.tp;*.trp;*.dv;*.dvr-ms;*.dpg;*.nsv;*.flv;*.f4v;*.f4p";
+
+// The clip of a timeline event, when it is a source clip over a video source.
+VideoSource* VideoSourceOf(TimeLineObject* object)
+{
+    auto* clip = dynamic_cast<BaseSourceLineObject*>(object);
+    return clip ? dynamic_cast<VideoSource*>(clip->GetSource()) : nullptr;
+}
+
+} // namespace
+
+UnicodeString VideoFilesFilter(const UnicodeString& allSupported, const UnicodeString& allFiles)
+{
+    UnicodeString filter = allSupported + u"|" + kAllSupportedPatterns;
+    for (const FilterGroup& group : kFilterGroups) {
+        filter += UnicodeString(u"|") + group.text + u"|" + group.patterns;
+    }
+    return filter + u"|" + allFiles + u" (*.*)|*.*";
+}
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner)
+{
+    // 1. The form with its frames, hidden.
+    BuildControls();
+    // 2. The preview render thread of the player.
+    FPlayerEx = std::make_unique<TFramePlayerEx>(PlayerFrame);
+    // 3. The publisher of the installation.
+    FPublisher = QivRegistry(HKEY_LOCAL_MACHINE, SuiteRegistryKey).ReadString(u"Publisher", u"");
+    // 4. The settings and the window's placement.
+    GetSettings().Load();
+    RestorePlacement();
+    // 5. Overlays for the video output on newer systems.
+    WriteOverlayShim();
+    // 6. The run's state starts as declared in the header.
+    // 7. The receivers, at the end of their dispatchers' lists (a second add is refused there).
+    PlayerFrame->GetEventsDispatcher()->AddReceiver(this);
+    if (TimeLineEditing::TimeLine* timeline = TimeLine()) {
+        timeline->GetEventsDispatcher()->AddReceiver(this);
+    }
+    EditorFrame->GetEventsDispatcher()->AddReceiver(this);
+    if (gVideoFilesCache && gVideoFilesCache->GetEventsDispatcher()) {
+        gVideoFilesCache->GetEventsDispatcher()->AddReceiver(this);
+    }
+    // 8. Controls, captions and the open-file dialog; the file list follows the timeline.
+    SetUpWindow();
+    FileCollectionFrame->SetTimeLine(TimeLine());
+}
+
+TMainForm::~TMainForm()
+{
+    FileCollectionFrame->SetTimeLine(nullptr);
+    // The receivers leave in the reverse order of their adding.
+    if (gVideoFilesCache && gVideoFilesCache->GetEventsDispatcher()) {
+        gVideoFilesCache->GetEventsDispatcher()->RemoveReceiver(this);
+    }
+    if (TimeLineEditing::TimeLine* timeline = TimeLine()) {
+        timeline->GetEventsDispatcher()->RemoveReceiver(this);
+    }
+    EditorFrame->GetEventsDispatcher()->RemoveReceiver(this);
+    PlayerFrame->GetEventsDispatcher()->RemoveReceiver(this);
+    GetSettings().Save();
+    SavePlacement();
+    WriteAppStatus(RunStatus());
+    // The render thread goes before the player it feeds; the form then frees its controls.
+    FPlayerEx.reset();
+    if (MainForm == this) {
+        MainForm = nullptr;
+    }
+}
+
+void TMainForm::BuildControls()
+{
+    SetName(u"MainForm");
+    SetClientWidth(1000);
+    SetClientHeight(660);
+    SetPosition(poScreenCenter);
+    siLang1 = Make<TsiLang>(this, u"siLang1");
+    SetUpTranslationStore(siLang1, u"MainForm.siLang1");
+
+    ActionList = Make<TActionList>(this, u"ActionList");
+    auto action = [this](TAction*& field, const char16_t* name, const char16_t* caption,
+                         TNotifyEvent execute) {
+        field = Make<TAction>(this, name);
+        field->SetActionList(ActionList);
+        field->SetCaption(caption);
+        field->OnExecute = std::move(execute);
+    };
+    action(aImportVideo, u"aImportVideo", u"Add File", [this](TObject* s) { aImportVideoExecute(s); });
+    action(aExit, u"aExit", u"Exit", [this](TObject*) { Close(); });
+    action(aShowFilesPanel, u"aShowFilesPanel", u"Files", [this](TObject*) { pnlFiles->SetVisible(true); });
+    action(aShowTransitionsPanel, u"aShowTransitionsPanel", u"Transitions", [](TObject*) {});
+    action(aShowChaptersPanel, u"aShowChaptersPanel", u"Chapters", [](TObject*) {});
+    action(aEnableVideoMenu, u"aEnableVideoMenu", u"Disc Menu Enabled", [](TObject*) {});
+    action(aCheckUpdatesOnStart, u"aCheckUpdatesOnStart", u"Check for Updates on start", [](TObject*) {});
+    action(aCheckUpdates, u"aCheckUpdates", u"Check for Updates...", [](TObject*) {});
+
+    MainMenu = Make<TMainMenu>(this, u"MainMenu");
+    auto item = [this](TMenuItem* parent, const char16_t* name, const char16_t* caption, TAction* act) {
+        auto* it = Make<TMenuItem>(this, name).Get();
+        it->SetCaption(caption);
+        if (act) {
+            it->SetAction(act);
+        }
+        if (parent) {
+            parent->Add(it);
+        } else {
+            MainMenu->Items()->Add(it);
+        }
+        return it;
+    };
+    miFile = item(nullptr, u"miFile", u"&File", nullptr);
+    miAddFile = item(miFile, u"miAddFile", u"Add File", aImportVideo);
+    item(miFile, u"miFileSeparator", u"-", nullptr);
+    miExit = item(miFile, u"miExit", u"Exit", aExit);
+    miHelp = item(nullptr, u"miHelp", u"&Help", nullptr);
+    miUpdatesSeparator = item(miHelp, u"miUpdatesSeparator", u"-", nullptr);
+    miCheckUpdatesOnStart =
+        item(miHelp, u"miCheckUpdatesOnStart", u"Check for Updates on start", aCheckUpdatesOnStart);
+    miCheckUpdates = item(miHelp, u"miCheckUpdates", u"Check for Updates...", aCheckUpdates);
+    SetMenu(MainMenu);
+
+    pnlToolbar = Make<TPanel>(this, this, u"pnlToolbar", 0, 0, 1000, 40).Align(alTop);
+    pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 1000, 40);
+    btnImportVideo = Make<TButton>(this, pnlToolbarInner, u"btnImportVideo", 8, 8, 90, 25);
+    btnImportVideo->SetAction(aImportVideo);
+
+    // 0 shows the whole timeline, 40 one second of it.
+    pnlZoom = Make<TPanel>(this, pnlToolbar, u"pnlZoom", 800, 0, 200, 40).Align(alRight);
+    sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 8, 8, 184, 25);
+    sliderZoom->SetMin(0);
+    sliderZoom->SetMax(40);
+    sliderZoom->SetPosition(40);
+    sliderZoom->OnChange = [this](TObject* s) { sliderZoomChange(s); };
+
+    StatusBar = Make<TStatusBar>(this, this, u"StatusBar", 0, 640, 1000, 20).Align(alBottom);
+    StatusBar->Panels()->Add();
+    StatusBar->Panels()->Add();
+    pbParsing = Make<TProgressBar>(this, StatusBar, u"pbParsing", 800, 3, 190, 15);
+    pbParsing->SetVisible(false);
+
+    EditorFrame = new TFrameEditor(this);
+    EditorFrame->SetName(u"EditorFrame");
+    EditorFrame->SetParent(this);
+    EditorFrame->SetBounds(0, 380, 1000, 260);
+    EditorFrame->SetAlign(alBottom);
+
+    pnlWork = Make<TPanel>(this, this, u"pnlWork", 0, 40, 1000, 340).Align(alClient);
+    pnlFiles = Make<TPanel>(this, pnlWork, u"pnlFiles", 0, 0, 300, 340).Align(alLeft);
+    FileCollectionFrame = new TFileCollectionFrame(this);
+    FileCollectionFrame->SetParent(pnlFiles);
+    FileCollectionFrame->SetAlign(alClient);
+    FileCollectionFrame->OnHevcSource = [this] { aShowTransitionsPanel->SetEnabled(false); };
+    pnlPlayer = Make<TPanel>(this, pnlWork, u"pnlPlayer", 300, 0, 700, 340).Align(alClient);
+    PlayerFrame = new TFramePlayer(this);
+    PlayerFrame->SetName(u"PlayerFrame");
+    PlayerFrame->SetParent(pnlPlayer);
+    PlayerFrame->SetAlign(alClient);
+
+    StartTimer = Make<TTimer>(this, u"StartTimer");
+    StartTimer->SetEnabled(false);
+    StartTimer->SetInterval(100);
+    StartTimer->SetOnTimer([this](TObject* s) { StartTimerTimer(s); });
+    TimerUpdate = Make<TTimer>(this, u"TimerUpdate");
+    TimerUpdate->SetEnabled(false);
+    TimerUpdate->SetInterval(5);
+    // The update check is not part of this window yet: its first tick only stops the timer.
+    TimerUpdate->SetOnTimer([this](TObject*) { TimerUpdate->SetEnabled(false); });
+
+    dlgOpenVideo = Make<TOpenDialog>(this, u"dlgOpenVideo");
+    DragFiles = Make<TJEXDragFiles>(this, u"DragFiles");
+    DragFiles->SetDADComponent(FileCollectionFrame->lvFiles);
+    DragFiles->OnDragFinish = [this](TObject* s, TStrings* files) { DragFilesDragFinish(s, files); };
+
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
+}
+
+void TMainForm::SetUpWindow()
+{
+    FCaption = Application->Title();
+    SetCaption(FCaption);
+    dlgOpenVideo->SetTitle(siLang1->GetText(u"IDS_OpenVideoTitle"));
+    dlgOpenVideo->SetOptions(
+        TOpenOptions{ofAllowMultiSelect, ofFileMustExist, ofHideReadOnly, ofEnableSizing});
+    dlgOpenVideo->SetFilter(
+        VideoFilesFilter(siLang1->GetText(u"IDS_AllSupported"), siLang1->GetText(u"IDS_AllFiles")));
+    ApplyEditingMode();
+}
+
+void TMainForm::WriteOverlayShim()
+{
+    if (!PCConfigData || !PCConfigData->IsWindows8OrLater || GetSettings().GetVideoOutputMethod() != 0) {
+        return;
+    }
+    WCHAR path[4096] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
+    if (length == 0) {
+        return;
+    }
+    const UnicodeString program(std::u16string(path, length));
+    QivRegistry shims(HKEY_CURRENT_USER, u"Software\\Microsoft\\Direct3D\\Shims\\EnableOverlays");
+    if (!shims.ValueExists(program) || shims.ReadInteger(program, 0) != 1) {
+        shims.WriteInteger(program, 1);
+    }
+}
+
+TimeLineEditing::TimeLine* TMainForm::TimeLine() const
+{
+    return EditorFrame ? EditorFrame->GetTimeLine() : nullptr;
+}
+
+int TMainForm::SourceLineCount() const
+{
+    TimeLineEditing::TimeLine* timeline = TimeLine();
+    SourceLine* line = timeline ? timeline->GetSourceLine() : nullptr;
+    return line ? line->GetCount() : 0;
+}
+
+void TMainForm::FormShow(TObject*)
+{
+    if (shown_) {
+        return;
+    }
+    shown_ = true;
+    if (FPublisher == PublisherName) {
+        for (TMenuItem* it : {miUpdatesSeparator, miCheckUpdatesOnStart, miCheckUpdates}) {
+            it->SetVisible(false);
+            it->SetEnabled(false);
+        }
+        for (TAction* act : {aCheckUpdatesOnStart, aCheckUpdates}) {
+            act->SetVisible(false);
+            act->SetEnabled(false);
+        }
+    }
+    // Nothing of this runs again on later shows.
+    OnShow = nullptr;
+    StartTimer->SetEnabled(true);
+    pnlToolbarInner->SetBounds(0, 0, pnlToolbar->ClientWidth(), pnlToolbar->ClientHeight());
+}
+
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    CanClose = CloseProject();
+}
+
+void TMainForm::StartTimerTimer(TObject*)
+{
+    StartTimer->SetEnabled(false);
+    ProcessCommandLine();
+    if (GetSettings().CheckUpdatesOnStart && aCheckUpdatesOnStart->Enabled()) {
+        TimerUpdate->SetEnabled(true);
+    }
+}
+
+void TMainForm::ProcessCommandLine()
+{
+    ProcessCommandLine(ProgramArguments());
+}
+
+void TMainForm::ProcessCommandLine(const std::vector<UnicodeString>& arguments)
+{
+    bool projectOpened = false;
+    for (const UnicodeString& argument : arguments) {
+        if (!projectOpened && LowerCase(ExtractFileExt(argument)) == u".ctp") {
+            projectOpened = true;
+            OpenProject(argument);
+            continue;
+        }
+        if (AnsiSameText(argument.SubString(1, 6), u"-twnd:")) {
+            int handle = 0;
+            if (!TryStrToInt(argument.SubString(7, argument.Length()), handle)) {
+                handle = 0;
+            }
+            FNotifyWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+        }
+    }
+    if (projectOpened) {
+        return;
+    }
+    for (const UnicodeString& argument : arguments) {
+        if (FileExists(argument) && !DirectoryExists(argument)) {
+            ImportFile(argument);
+        }
+    }
+}
+
+bool TMainForm::OpenProject(const UnicodeString& fileName)
+{
+    const bool opened = projects_ && projects_->OpenProject(fileName);
+    if (opened) {
+        ApplyEditingMode();
+    }
+    Notify(opened);
+    return opened;
+}
+
+bool TMainForm::CloseProject()
+{
+    return !projects_ || projects_->CloseProject();
+}
+
+void TMainForm::Notify(bool success)
+{
+    if (FNotifyWindow) {
+        // A window that no longer exists only makes the posting fail.
+        PostMessage(FNotifyWindow, kImportNotifyMessage, success ? 0 : 1, 0);
+    }
+}
+
+bool TMainForm::ImportFile(const UnicodeString& path)
+{
+    if (SourceLineCount() == 0 && MediaAnalyzer) {
+        MediaAnalyzer->Reset();
+    }
+    bool result = false;
+    {
+        TFrameEditor::auto_update batch(EditorFrame);
+        Undo::auto_multiaction step(EditorFrame->GetUndoManager());
+        const int clipsBefore = SourceLineCount();
+        if (!FImportBlocked) {
+            result = ImportMediaFile(TimeLine(), path);
+        }
+        // The multi-track dialog closed without a title still answers true; the notify window
+        // hears of a failure when no clip was added.
+        const bool added = result && SourceLineCount() > clipsBefore;
+        if (result) {
+            TimeLineTable* table = EditorFrame->GetTimeLineTable();
+            auto* clip = dynamic_cast<BaseSourceLineObject*>(
+                table->GetObject(EditorFrame->QivTimeLine->GetSelectSelection()));
+            auto* source = clip ? dynamic_cast<VideoSource*>(clip->GetSource()) : nullptr;
+            if (source && !source->IsSeekEnabled()) {
+                ShowMessageDlg(path + u"\n\n" + siLang1->GetText(u"IDS_NotIndexed"), kMessageWarning, kOk);
+            }
+        }
+        Notify(added);
+        pbParsing->SetVisible(false);
+    }
+    return result;
+}
+
+void TMainForm::aImportVideoExecute(TObject*)
+{
+    if (!dlgOpenVideo->Execute()) {
+        return;
+    }
+    Repaint();
+    Application->ProcessMessages();
+    aShowFilesPanel->Execute();
+    if (FImportBlocked) {
+        ShowMessageDlg(siLang1->GetText(u"IDS_ImportBlocked"), kMessageInformation, kOk);
+        return;
+    }
+    // The chosen names are copied first: an import may run a dialog of its own.
+    std::vector<UnicodeString> files;
+    for (int i = 0; i < dlgOpenVideo->Files()->Count(); ++i) {
+        files.push_back(dlgOpenVideo->Files()->Strings(i));
+    }
+    for (const UnicodeString& file : files) {
+        ImportFile(file);
+    }
+}
+
+void TMainForm::DragFilesDragFinish(TObject*, TStrings* files)
+{
+    if (FImportBlocked) {
+        ShowMessageDlg(siLang1->GetText(u"IDS_ImportBlocked"), kMessageInformation, kOk);
+        return;
+    }
+    std::vector<UnicodeString> paths;
+    for (int i = 0; i < files->Count(); ++i) {
+        paths.push_back(files->Strings(i));
+    }
+    for (const UnicodeString& path : paths) {
+        ImportFile(path);
+    }
+}
+
+void TMainForm::SetOutputFormatsFromClip(Source* source)
+{
+    TimeLineEditing::TimeLine* timeline = TimeLine();
+    Com::ComPtr<IQivVideoFormat> video = GetVideoFormat(source);
+    timeline->SetVideoFormat(video.Get());
+    Com::ComPtr<IQivAudioFormat> audio = GetAudioFormat(source);
+    if (audio) {
+        LONG values[5] = {};
+        audio->get_FormatTag(&values[0]);
+        audio->get_SampleSize(&values[1]);
+        audio->get_Channels(&values[2]);
+        audio->get_SampleRate(&values[3]);
+        audio->get_Bitrate(&values[4]);
+        for (int i = 0; i < 5; ++i) {
+            FFirstClipAudio[i] = values[i];
+        }
+    }
+    timeline->SetAudioFormat(audio.Get());
+    ApplyEditingMode();
+    ChooseMenuVideoFormat(source);
+
+    LONG codec = 0;
+    if (video && SUCCEEDED(video->get_InternalCodecType(&codec)) && codec == kHevcCodecType) {
+        Com::ComPtr<IVideoFile3> file;
+        if (SUCCEEDED(CoCreateInstance(CLSID_CVideoFile3, nullptr, CLSCTX_INPROC_SERVER, IID_IVideoFile3,
+                                       file.PutVoid()))) {
+            auto* audioSource = dynamic_cast<AudioSource*>(source);
+            BSTR name = SysAllocString(audioSource ? audioSource->FileName().c_str() : u"");
+            LONG type = 0;
+            if (SUCCEEDED(file->GetFileType(name, &type)) && type == kAviFileType) {
+                FImportBlocked = true;
+            }
+            SysFreeString(name);
+        }
+    }
+}
+
+void TMainForm::ResetAfterClear()
+{
+    if (StatusBar->Panels()->Count() > 0) {
+        StatusBar->Panels()->Items(0)->SetText(u"");
+    }
+    aShowTransitionsPanel->SetEnabled(true);
+    EnableDiscActions(true);
+    FImportBlocked = false;
+}
+
+int TMainForm::MenuVideoFormatIndex(int width, int height, double frameRate)
+{
+    const int rate = static_cast<int>(frameRate);
+    if (width == 1280 && height == 720) {
+        switch (rate) {
+        case 23:
+            return 6;
+        case 50:
+            return 5;
+        case 59:
+            return 7;
+        default:
+            return 4;
+        }
+    }
+    if (width == 1920 && height == 1080) {
+        return rate == 23 ? 9 : 8;
+    }
+    return rate == 25 ? 0 : 1;
+}
+
+int TMainForm::ChooseMenuVideoFormat(Source* source)
+{
+    int index = 0;
+    Com::ComPtr<IQivVideoFormat> video = GetVideoFormat(source);
+    if (video) {
+        LONG width = 0;
+        LONG height = 0;
+        double rate = 0;
+        video->get_Width(&width);
+        video->get_Height(&height);
+        video->get_FrameRate(&rate);
+        index = MenuVideoFormatIndex(width, height, rate);
+    }
+    if (discMenu_) {
+        discMenu_->SetMenuVideoFormat(index);
+    }
+    return index;
+}
+
+void TMainForm::ApplyEditingMode()
+{
+    if (!MediaAnalyzer) {
+        return;
+    }
+    const int suppress = QivRegistry(HKEY_LOCAL_MACHINE, UnicodeString(CutlaneRegistryKey) + u"Settings\\")
+                             .ReadInteger(u"SuppressReencoding", 0);
+    MediaAnalyzer->SetSuppressReencoding(suppress != 0);
+    uint32_t options = EditorFrame->GetOptions();
+    uint8_t options2 = EditorFrame->GetOptions2();
+    if (MediaAnalyzer->CanReencode()) {
+        options &= ~TFrameEditor::optNoOverlapOnMainLine;
+        options2 |= TFrameEditor::opt2DropTransitions;
+        aShowTransitionsPanel->SetEnabled(true);
+    } else {
+        options |= TFrameEditor::optNoOverlapOnMainLine;
+        options2 &= static_cast<uint8_t>(~TFrameEditor::opt2DropTransitions);
+        aShowTransitionsPanel->SetEnabled(false);
+    }
+    EditorFrame->SetOptions(options);
+    EditorFrame->SetOptions2(options2);
+    EnableDiscActions(MediaAnalyzer->IsTypeSupported(kDvdFileType) ||
+                      MediaAnalyzer->IsTypeSupported(kBlurayFileType));
+}
+
+void TMainForm::EnableDiscActions(bool enable)
+{
+    aShowChaptersPanel->SetEnabled(enable);
+    aEnableVideoMenu->SetEnabled(enable);
+}
+
+void TMainForm::ShowParsingProgress(int percent)
+{
+    if (percent >= 100) {
+        pbParsing->SetVisible(false);
+        return;
+    }
+    pbParsing->SetPosition(percent);
+    pbParsing->SetVisible(true);
+    Application->ProcessMessages();
+}
+
+bool TMainForm::ZoomValueForView(double full, double view, int min, int max, int& value)
+{
+    if (full == 1000.0) {
+        return false;
+    }
+    value = static_cast<int>(std::trunc((full - view) * (max - min) / (full - 1000.0) + min));
+    return true;
+}
+
+void TMainForm::ViewForZoomValue(double minPos, double maxPos, double selectPos, int value, int min, int max,
+                                 double& start, double& end)
+{
+    const double full = maxPos - minPos;
+    const double width = max == min ? full : full - (full - 1000.0) * (value - min) / (max - min);
+    start = selectPos - width / 2;
+    end = selectPos + width / 2;
+    if (start < minPos) {
+        end += minPos - start;
+        start = minPos;
+    }
+    if (end > maxPos) {
+        start -= end - maxPos;
+        end = maxPos;
+    }
+}
+
+void TMainForm::UpdateZoomSlider()
+{
+    if (FZoomSyncBusy) {
+        return;
+    }
+    FZoomSyncBusy = true;
+    TQivScaleSlider3* ruler = EditorFrame->QivScaleSlider;
+    int value = 0;
+    if (ZoomValueForView(ruler->MaxPos() - ruler->MinPos(), ruler->EndView() - ruler->StartView(),
+                         sliderZoom->Min(), sliderZoom->Max(), value)) {
+        sliderZoom->SetPosition(value);
+        sliderZoom->Repaint();
+    }
+    FZoomSyncBusy = false;
+}
+
+void TMainForm::sliderZoomChange(TObject*)
+{
+    if (FZoomSyncBusy) {
+        return;
+    }
+    FZoomSyncBusy = true;
+    TQivScaleSlider3* ruler = EditorFrame->QivScaleSlider;
+    double start = 0;
+    double end = 0;
+    ViewForZoomValue(ruler->MinPos(), ruler->MaxPos(), ruler->SelectPos(), sliderZoom->Position(),
+                     sliderZoom->Min(), sliderZoom->Max(), start, end);
+    ruler->SetViewRange(start, end);
+    FZoomSyncBusy = false;
+}
+
+TRect TMainForm::PlacementBounds(int left, int top, int width, int height, int monitorsWidth,
+                                 int monitorsHeight, const TRect& workArea, bool skinnedFrame)
+{
+    if (left > monitorsWidth || top > monitorsHeight) {
+        left = -1;
+        top = -1;
+    }
+    if (left == -1 && top == -1) {
+        left = (workArea.Width() - width) / 2;
+        top = skinnedFrame ? (workArea.Height() - height) / 2 : (workArea.Height() - height + 7) / 2;
+    }
+    if (skinnedFrame) {
+        left = std::max(left, static_cast<int>(workArea.left));
+    } else if (left < workArea.left - 7) {
+        left = workArea.left - 7;
+    }
+    top = std::max(top, static_cast<int>(workArea.top));
+    return Rect(left, top, left + width, top + height);
+}
+
+void TMainForm::SavePlacement()
+{
+    QivRegistry state(HKEY_CURRENT_USER, UnicodeString(CutlaneRegistryKey) + u"Settings\\State");
+    state.WriteInteger(u"WindowState", static_cast<int>(WindowState()));
+    if (WindowState() != wsMaximized) {
+        state.WriteInteger(u"Left", Left());
+        state.WriteInteger(u"Top", Top());
+        state.WriteInteger(u"Width", Width());
+        state.WriteInteger(u"Height", Height());
+    }
+}
+
+void TMainForm::RestorePlacement()
+{
+    QivRegistry state(HKEY_CURRENT_USER, UnicodeString(CutlaneRegistryKey) + u"Settings\\State");
+    const int left = state.ReadInteger(u"Left", -1);
+    const int top = state.ReadInteger(u"Top", -1);
+    const int width = state.ReadInteger(u"Width", Width());
+    const int height = state.ReadInteger(u"Height", Height());
+    int monitorsWidth = 0;
+    int monitorsHeight = 0;
+    for (int i = 0; i < Screen->MonitorCount(); ++i) {
+        monitorsWidth += Screen->Monitors(i)->Width();
+        monitorsHeight += Screen->Monitors(i)->Height();
+    }
+    // The window draws the system's frame: its state is the form's own.
+    const TRect bounds = PlacementBounds(left, top, width, height, monitorsWidth, monitorsHeight,
+                                         Screen->WorkAreaRect(), false);
+    SetPosition(poDesigned);
+    SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+    const int saved = state.ReadInteger(u"WindowState", static_cast<int>(WindowState()));
+    if (saved >= wsNormal && saved <= wsMaximized) {
+        SetWindowState(static_cast<TWindowState>(saved));
+    }
+}
+
+void TMainForm::WriteAppStatus(int status)
+{
+    QivRegistry program(HKEY_CURRENT_USER, CutlaneRegistryKey);
+    int stored = program.ReadInteger(u"AppStatus", 0);
+    if (stored < 0 || stored > 3) {
+        stored = 0;
+    }
+    if (status > stored) {
+        program.WriteInteger(u"AppStatus", status);
+    }
+}
+
+void TMainForm::OnControlsResize(TFramePlayer*) {}
+
+void TMainForm::OnPositionChange(TFramePlayer* player)
+{
+    EditorFrame->SetCursorTime(player->GetCurrentTime());
+}
+
+void TMainForm::OnObjectInsert(TimeLineObject* object, bool before)
+{
+    if (before) {
+        return;
+    }
+    VideoSource* source = VideoSourceOf(object);
+    if (source && SourceLineCount() == 1) {
+        SetOutputFormatsFromClip(source);
+    }
+    UpdateZoomSlider();
+}
+
+void TMainForm::OnObjectRemove(TimeLineObject* object, bool before)
+{
+    if (before) {
+        return;
+    }
+    if (VideoSourceOf(object) && SourceLineCount() == 0) {
+        ResetAfterClear();
+    }
+    UpdateZoomSlider();
+}
+
+void TMainForm::OnMarkerInsert(TimeLineObject*, bool) {}
+void TMainForm::OnMarkerRemove(TimeLineObject*, bool) {}
+void TMainForm::OnMarkerChange(TimeLineObject*, bool) {}
+
+void TMainForm::OnUpdateActions(TFrameEditor*) {}
+void TMainForm::OnUpdateSplitAction(TFrameEditor*) {}
+
+void TMainForm::OnTimeLineChange(TFrameEditor*) {}
+
+void TMainForm::OnGetDragItemInfo(TFrameEditor*, TObject*, int& kind, double& duration)
+{
+    kind = TFrameEditor::dikTransition;
+    duration = 2000.0;
+}
+
+void TMainForm::OnDropOnClip(TFrameEditor*, BaseLine*, BaseLineObject*, double) {}
+
+void TMainForm::OnCursorMove(TFrameEditor*, double time)
+{
+    PlayerFrame->SetPosition(time);
+}
+
+void TMainForm::OnTimeLineMouseUp(TFrameEditor*, TMouseButton, TPoint, TQivTLDrawItem*, int) {}
+
+void TMainForm::OnKeyMessage(TFrameEditor*, TMessage&, bool&) {}
+
+void TMainForm::OnViewRangeChange(TFrameEditor*)
+{
+    UpdateZoomSlider();
+}
+
+void TMainForm::OnProgress(int, int percent, SHORT*)
+{
+    // Parsing may be reported from a worker thread, which must not touch the controls.
+    if (!TThread::IsMainThread()) {
+        return;
+    }
+    ShowParsingProgress(percent);
+}

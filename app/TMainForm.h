@@ -1,0 +1,216 @@
+#pragma once
+
+// The main window of Cutlane: the preview player above, the timeline editor below, the file list
+// and the panels beside the player, the main menu, the actions, the status bar and two timers.
+// It listens to the player, the edited timeline, the editor frame and the global video files
+// cache; the disc-menu frames and the project commands plug in through IDiscMenuFrames and
+// IProjectCommands, and the window works without them.
+//
+// Every way of bringing a media file in ends in ImportFile. The first clip of the main source
+// line gives the timeline its output formats and the disc menu its video format; emptying the line
+// resets what the first clip set.
+//
+// Everything runs on the user-interface thread; the video files cache may report progress from a
+// worker thread, which is ignored.
+
+#include "app/IDiscMenuFrames.h"
+#include "app/IProjectCommands.h"
+#include "app/NullEventsReceivers.h"
+#include "app/TFileCollectionFrame.h"
+#include "editor/IEditorEventsReceiver.h"
+#include "editor/TFrameEditor.h"
+#include "editor/TFramePlayer.h"
+#include "editor/TFramePlayerEx.h"
+#include "platform/lang/TsiLang.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/AppEvnts.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "timeline/model/IVideoFilesCacheEventsReceiver.h"
+#include "timeline/model/Source.h"
+#include "widgets/controls/Jexdragfiles.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The message the window named by "-twnd:" gets after every import and every project opened:
+// wParam 0 on success, 1 on failure, lParam 0.
+inline constexpr unsigned kImportNotifyMessage = 0x8000u + 100;
+
+class TMainForm : public TForm,
+                  public NullPlayerEventsReceiver,
+                  public NullTimeLineEventsReceiver,
+                  public IEditorEventsReceiver,
+                  public TimeLineEditing::IVideoFilesCacheEventsReceiver
+{
+public:
+    explicit TMainForm(TComponent* AOwner);
+    ~TMainForm() override;
+
+    // The plug-ins; not owned, null for none. Set before the window is shown.
+    void SetProjectCommands(IProjectCommands* commands) { projects_ = commands; }
+    void SetDiscMenuFrames(IDiscMenuFrames* frames) { discMenu_ = frames; }
+
+    void FormShow(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void StartTimerTimer(TObject* Sender);
+
+    // The program's arguments (ProgramArguments) in their order.
+    void ProcessCommandLine();
+    void ProcessCommandLine(const std::vector<UnicodeString>& arguments);
+    // Opens a project through the project commands (false without them) and tells the notify
+    // window.
+    bool OpenProject(const UnicodeString& fileName);
+    bool CloseProject();
+
+    // Imports one file as one undo step; false when the analysis or the import refused it, or
+    // while imports are blocked (no message here). The notify window hears the result.
+    bool ImportFile(const UnicodeString& path);
+    void aImportVideoExecute(TObject* Sender);
+    void DragFilesDragFinish(TObject* Sender, TStrings* files);
+    void SetOutputFormatsFromClip(TimeLineEditing::Source* source);
+    void ResetAfterClear();
+    // The disc menu's video format index for the clip (also handed to the disc-menu frames).
+    int ChooseMenuVideoFormat(TimeLineEditing::Source* source);
+    // The index for a frame size and rate (see the table in the .cpp); no format gives 0.
+    static int MenuVideoFormatIndex(int width, int height, double frameRate);
+    void ApplyEditingMode();
+    // Enables or disables the chapter and disc-menu commands.
+    void EnableDiscActions(bool enable);
+    // The status-bar gauge: a percentage shown, or hidden at 100 and above.
+    void ShowParsingProgress(int percent);
+
+    // Keeps the zoom track bar on the ruler's visible range (after a change of the range or of the
+    // clips), and the ruler on the track bar when the user moves it; neither triggers the other.
+    void UpdateZoomSlider();
+    void sliderZoomChange(TObject* Sender);
+    // The track bar's value for a ruler over full milliseconds showing view of them; false (the
+    // track bar stays) when the ruler spans exactly 1000 ms.
+    static bool ZoomValueForView(double full, double view, int min, int max, int& value);
+    // The visible range for a track bar value: full - (full - 1000) * (value - min) / (max - min)
+    // wide, centred on the selected position and shifted to lie within [minPos, maxPos].
+    static void ViewForZoomValue(double minPos, double maxPos, double selectPos, int value, int min, int max,
+                                 double& start, double& end);
+
+    // The window's state and, unless maximised, its outer bounds under the program's
+    // "Settings\State" key; restored kept on the screens that exist now.
+    void SavePlacement();
+    void RestorePlacement();
+    // Where saved bounds place the window: off the summed monitor sizes, or both -1, centred on
+    // the work area; never left of the work area (less the 7-pixel invisible border of a system
+    // frame) or above it.
+    static TRect PlacementBounds(int left, int top, int width, int height, int monitorsWidth,
+                                 int monitorsHeight, const TRect& workArea, bool skinnedFrame);
+
+    // The status of this run for "AppStatus": 3 a recut was saved, 2 the program was used, 1
+    // otherwise.
+    int RunStatus() const { return FRecutDone ? 3 : (FUsed ? 2 : 1); }
+    // Writes the status when it is above the stored one (a stored value outside 0..3 counts as 0).
+    static void WriteAppStatus(int status);
+
+    // player
+    void OnControlsResize(TFramePlayer* player) override;
+    void OnPositionChange(TFramePlayer* player) override;
+    // timeline
+    void OnObjectInsert(TimeLineObject* object, bool before) override;
+    void OnObjectRemove(TimeLineObject* object, bool before) override;
+    void OnMarkerInsert(TimeLineObject* marker, bool before) override;
+    void OnMarkerRemove(TimeLineObject* marker, bool before) override;
+    void OnMarkerChange(TimeLineObject* marker, bool before) override;
+    // editor
+    void OnUpdateActions(TFrameEditor* editor) override;
+    void OnUpdateSplitAction(TFrameEditor* editor) override;
+    void OnActiveLineChange(TFrameEditor*) override {}
+    void OnActiveGroupChange(TFrameEditor*) override {}
+    void OnSelectionChange(TFrameEditor*) override {}
+    void OnTimeLineChange(TFrameEditor* editor) override;
+    void OnGetDragItemInfo(TFrameEditor* editor, TObject* source, int& kind, double& duration) override;
+    void OnDropOnClip(TFrameEditor* editor, TimeLineEditing::BaseLine* line,
+                      TimeLineEditing::BaseLineObject* clip, double overlap) override;
+    void OnCursorMove(TFrameEditor* editor, double time) override;
+    void OnTimeLineMouseDown(TFrameEditor*, TMouseButton, TPoint, TQivTLDrawItem*, int) override {}
+    void OnTimeLineDblClick(TFrameEditor*, TPoint, TQivTLDrawItem*, int) override {}
+    void OnTimeLineMouseUp(TFrameEditor* editor, TMouseButton button, TPoint point, TQivTLDrawItem* item,
+                           int kind) override;
+    void OnObjectTrimmed(TFrameEditor*, TimeLineEditing::BaseLineObject*) override {}
+    void OnDropRefused(TFrameEditor*, TObject*, TimeLineEditing::BaseLine*, double) override {}
+    void OnKeyMessage(TFrameEditor* editor, TMessage& message, bool& handled) override;
+    void OnMarkerClick(TFrameEditor*, int) override {}
+    void OnViewRangeChange(TFrameEditor* editor) override;
+    // video files cache
+    void OnProgress(int item, int percent, SHORT* flag) override;
+
+    // The controls.
+    TPanel* pnlToolbar = nullptr;
+    TPanel* pnlToolbarInner = nullptr;
+    TButton* btnImportVideo = nullptr;
+    TPanel* pnlWork = nullptr;
+    TPanel* pnlFiles = nullptr;
+    TFileCollectionFrame* FileCollectionFrame = nullptr;
+    TPanel* pnlPlayer = nullptr;
+    TFramePlayer* PlayerFrame = nullptr;
+    TFrameEditor* EditorFrame = nullptr;
+    TPanel* pnlZoom = nullptr;
+    TTrackBar* sliderZoom = nullptr;
+    TStatusBar* StatusBar = nullptr;
+    TProgressBar* pbParsing = nullptr;
+    TMainMenu* MainMenu = nullptr;
+    TMenuItem* miFile = nullptr;
+    TMenuItem* miAddFile = nullptr;
+    TMenuItem* miExit = nullptr;
+    TMenuItem* miHelp = nullptr;
+    TMenuItem* miUpdatesSeparator = nullptr;
+    TMenuItem* miCheckUpdatesOnStart = nullptr;
+    TMenuItem* miCheckUpdates = nullptr;
+    TActionList* ActionList = nullptr;
+    TAction* aImportVideo = nullptr;
+    TAction* aExit = nullptr;
+    TAction* aShowFilesPanel = nullptr;
+    TAction* aShowTransitionsPanel = nullptr;
+    TAction* aShowChaptersPanel = nullptr;
+    TAction* aEnableVideoMenu = nullptr;
+    TAction* aCheckUpdatesOnStart = nullptr;
+    TAction* aCheckUpdates = nullptr;
+    TTimer* StartTimer = nullptr;
+    TTimer* TimerUpdate = nullptr;
+    TOpenDialog* dlgOpenVideo = nullptr;
+    TJEXDragFiles* DragFiles = nullptr;
+    TsiLang* siLang1 = nullptr;
+
+    // What the user did during this run.
+    bool FUsed = false;
+    bool FEdited = false;
+    bool FRecutDone = false;
+    bool FImportBlocked = false;
+    bool FZoomSyncBusy = false;
+    HWND FNotifyWindow = nullptr;
+    // FormatTag, SampleSize, Channels, SampleRate, Bitrate of the first clip's audio.
+    std::array<int32_t, 5> FFirstClipAudio{};
+    UnicodeString FPublisher;
+    UnicodeString FCaption;
+
+private:
+    void BuildControls();
+    void SetUpWindow();
+    void WriteOverlayShim();
+    void Notify(bool success);
+    TimeLineEditing::TimeLine* TimeLine() const;
+    int SourceLineCount() const;
+
+    std::unique_ptr<TFramePlayerEx> FPlayerEx;
+    IProjectCommands* projects_ = nullptr;
+    IDiscMenuFrames* discMenu_ = nullptr;
+    bool shown_ = false;
+};
+
+// The main window; null before it is made.
+extern TMainForm* MainForm;
+
+// The open-file dialog's filter: the translated "All supported video" entry, the fixed groups,
+// and the translated "All files" entry.
+UnicodeString VideoFilesFilter(const UnicodeString& allSupported, const UnicodeString& allFiles);
