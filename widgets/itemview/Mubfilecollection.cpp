@@ -48,10 +48,10 @@ bool ExtensionListed(TStringList* list, const UnicodeString& name, bool emptyTak
 
 } // namespace
 
-bool MubShellAttributeSet(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask)
+SFGAOF MubShellAttributes(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask)
 {
     if (!Desktop || !Pidl || IsEmptyList(Pidl)) {
-        return false;
+        return 0;
     }
     ITEMIDLIST* parent = MubFileCollection::GetParentPidl(Pidl);
     IShellFolder* folder = nullptr;
@@ -64,13 +64,18 @@ bool MubShellAttributeSet(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask)
     }
     REZOVUZI::DisposePIDL(parent);
     if (!folder) {
-        return false;
+        return 0;
     }
     const ITEMIDLIST* last = REZOVUZI::StripLastID(Pidl);
     SFGAOF attributes = Mask;
     const HRESULT hr = folder->GetAttributesOf(1, &last, &attributes);
     folder->Release();
-    return SUCCEEDED(hr) && (attributes & Mask) != 0;
+    return SUCCEEDED(hr) ? attributes & Mask : 0;
+}
+
+bool MubShellAttributeSet(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask)
+{
+    return MubShellAttributes(Desktop, Pidl, Mask) != 0;
 }
 
 void MubParseFilterText(const UnicodeString& Text, TStringList* Extensions)
@@ -125,13 +130,24 @@ MubFileFilters::~MubFileFilters() = default;
 
 bool MubFileFilters::Check(ITEMIDLIST* APidl)
 {
+    // One shell query for the three bits: listing a large folder asks this of every entry.
+    const SFGAOF attributes =
+        MubShellAttributes(FDesktop, APidl, SFGAO_FOLDER | SFGAO_HIDDEN | SFGAO_READONLY);
     bool passed;
-    if (MubShellAttributeSet(FDesktop, APidl, SFGAO_FOLDER)) {
+    if (attributes & SFGAO_FOLDER) {
         passed = FShowFolders;
     } else {
         passed = FShowFiles && CheckExtensions(APidl);
     }
-    return passed && CheckFileAttributes(APidl);
+    return passed && PassesAttributes(attributes);
+}
+
+bool MubFileFilters::PassesAttributes(SFGAOF Attributes) const
+{
+    if (!FShowHidden && (Attributes & SFGAO_HIDDEN)) {
+        return false;
+    }
+    return FShowReadOnly || !(Attributes & SFGAO_READONLY);
 }
 
 bool MubFileFilters::CheckExtensions(ITEMIDLIST* APidl)
@@ -147,10 +163,7 @@ bool MubFileFilters::CheckExtensions(ITEMIDLIST* APidl)
 
 bool MubFileFilters::CheckFileAttributes(ITEMIDLIST* APidl)
 {
-    if (!FShowHidden && MubShellAttributeSet(FDesktop, APidl, SFGAO_HIDDEN)) {
-        return false;
-    }
-    return FShowReadOnly || !MubShellAttributeSet(FDesktop, APidl, SFGAO_READONLY);
+    return PassesAttributes(MubShellAttributes(FDesktop, APidl, SFGAO_HIDDEN | SFGAO_READONLY));
 }
 
 void MubFileFilters::OnFilterChanged()
@@ -353,8 +366,8 @@ MubFileItem* MubFileCollection::CreateFileItem(ITEMIDLIST* APidl)
 
 bool MubFileCollection::IsImageFile(ITEMIDLIST* APidl)
 {
-    MubFileItem probe(REZOVUZI::CopyPIDL(APidl));
-    const UnicodeString name = probe.GetFileName(false);
+    // The name a file item outside a collection gives (GetFileName(false)), without making one.
+    const UnicodeString name = ExtractFileName(REZOVUZI::DisplayNameABS(Desktop(), APidl, true));
     if (OnGetHasThumb) {
         bool hasThumb = false;
         OnGetHasThumb(this, name, hasThumb);

@@ -47,6 +47,8 @@ using MubGenerateThumbEvent = std::function<void(TObject* Sender, Gdiplus::Bitma
 // The shell attribute bit of an absolute list's entry, asked of its parent folder; a failed
 // query counts as not set.
 bool MubShellAttributeSet(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask);
+// The bits of Mask that are set, in one query.
+SFGAOF MubShellAttributes(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask);
 
 // Parses a filter text ("Pictures|*.png; *.JPG|..." or "*.png;*.jpg") into extensions without
 // the dot; "*" goes to the front.
@@ -79,6 +81,8 @@ public:
     TNotifyEvent FOnFilterChanged;
 
 private:
+    bool PassesAttributes(SFGAOF Attributes) const;
+
     IShellFolder* FDesktop;
     std::unique_ptr<TStringList> FExtensions;
     bool FShowFolders = true;
