@@ -135,6 +135,17 @@ public:
     TJEXMoveItemEvent OnMoveItem;
     TNotifyEvent OnScroll;
 
+    // Input: the selection gestures, the rubber band and moving the selected items. Public as the
+    // seam the tests drive; the control's window calls them for the real mouse and keys.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void UpdateAreaSelection();
+    int MoveState() const { return FMoveState; }
+    int MoveTarget() const { return FMoveTarget; }
+    TPoint InsertMark() const { return FInsertMark; }
+
     virtual TJEXListItem* CreateItem();
     // Kind 0: the item's selection changed.
     virtual void ItemNotify(TJEXListItem* AItem, int Kind, int& A, int& B);
@@ -183,4 +194,11 @@ private:
     TspSkinScrollBar* FScrollBar = nullptr;
     int FColumns = 1;
     int FRows = 0;
+    // Gestures.
+    void UpdateMoveTarget(int X, int Y);
+    TPoint FPressPoint;
+    int FButtonState = 0;
+    bool FAreaStarted = false;
+    int FMoveTarget = 0;
+    TPoint FGrabOffset, FDragImagePos, FInsertMark;
 };

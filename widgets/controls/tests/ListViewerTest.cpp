@@ -5,6 +5,7 @@
 #include "widgets/controls/Jexlistviewer.h"
 
 #include "platform/testing/VclPrinters.h"
+#include "platform/vcl/WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,149 @@ TEST(ListViewerPaintTest, OnlyItemsInViewAreDrawn)
     (void)viewer->ControlImage();
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.front(), 4); // row 0 lies wholly above
+}
+
+} // namespace
+
+namespace {
+
+// Five items A to E in one row of a wide viewer; the mouse drives the gestures.
+class ListViewerInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        viewer_ = MakeViewer(600, 300, 5);
+        viewer_->CanMoveItem = true;
+        for (int i = 0; i < 5; ++i) {
+            viewer_->Item(i)->Hint =
+                UnicodeString(std::u16string(1, static_cast<char16_t>(u'A' + i)).c_str());
+        }
+    }
+    TPoint Centre(int index)
+    {
+        const TRect r = viewer_->ItemRect(viewer_->Item(index));
+        return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void Click(int x, int y, TShiftState shift = TShiftState())
+    {
+        viewer_->MouseDown(mbLeft, shift, x, y);
+        viewer_->MouseUp(mbLeft, shift, x, y);
+    }
+    std::string Order()
+    {
+        std::string order;
+        for (int i = 0; i < viewer_->Count(); ++i) {
+            order += static_cast<char>(viewer_->Item(i)->Hint[1]);
+        }
+        return order;
+    }
+    std::string Selection()
+    {
+        std::string selected;
+        for (int i = 0; i < viewer_->Count(); ++i) {
+            selected += viewer_->Item(i)->Selected() ? '1' : '0';
+        }
+        return selected;
+    }
+    // Presses on `from`, moves to (x, y) and, when asked, releases there.
+    void Drag(int from, int x, int y, bool release = true)
+    {
+        const TPoint start = Centre(from);
+        viewer_->MouseDown(mbLeft, TShiftState(), start.x, start.y);
+        viewer_->MouseMove(TShiftState() << ssLeft, start.x + 10, start.y);
+        viewer_->MouseMove(TShiftState() << ssLeft, x, y);
+        if (release) {
+            viewer_->MouseUp(mbLeft, TShiftState(), x, y);
+        }
+    }
+
+    std::unique_ptr<TJEXListViewer> viewer_;
+};
+
+TEST_F(ListViewerInputTest, ClicksShiftAndCtrlChooseTheSelection)
+{
+    Click(Centre(1).x, Centre(1).y);
+    EXPECT_EQ(Selection(), "01000");
+    Click(Centre(3).x, Centre(3).y, TShiftState() << ssShift);
+    EXPECT_EQ(Selection(), "01110");
+    Click(Centre(2).x, Centre(2).y); // a plain click inside the selection keeps it
+    EXPECT_EQ(Selection(), "01110");
+    Click(Centre(4).x, Centre(4).y, TShiftState() << ssCtrl);
+    EXPECT_EQ(Selection(), "01111");
+    Click(Centre(4).x, Centre(4).y, TShiftState() << ssCtrl);
+    EXPECT_EQ(Selection(), "01110");
+    Click(5, 250); // empty space clears it
+    EXPECT_EQ(Selection(), "00000");
+}
+
+TEST_F(ListViewerInputTest, ARubberBandSelectsTheItemsItCrosses)
+{
+    viewer_->MouseDown(mbLeft, TShiftState(), 5, 250);
+    viewer_->MouseMove(TShiftState() << ssLeft, Centre(2).x, Centre(2).y);
+    EXPECT_EQ(Selection(), "11100");
+    viewer_->MouseUp(mbLeft, TShiftState(), Centre(2).x, Centre(2).y);
+    EXPECT_EQ(Selection(), "11100");
+}
+
+TEST_F(ListViewerInputTest, MovingTheFirstTwoBeforeTheLastGivesCDABE)
+{
+    viewer_->SelectRange(0, 1);
+    std::vector<std::pair<int, int>> moves;
+    viewer_->OnMoveItem = [&](TObject*, int from, int to) { moves.emplace_back(from, to); };
+    const TRect e = viewer_->ItemRect(viewer_->Item(4));
+    Drag(0, e.left + 5, Centre(4).y, false);
+    EXPECT_EQ(viewer_->MoveState(), 1);
+    EXPECT_NE(viewer_->DragImage(), nullptr);
+    viewer_->MouseUp(mbLeft, TShiftState(), e.left + 5, Centre(4).y);
+    EXPECT_EQ(Order(), "CDABE");
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 3}, {0, 3}}));
+    EXPECT_EQ(viewer_->MoveState(), 0);
+    EXPECT_EQ(viewer_->DragImage(), nullptr);
+    for (int i = 0; i < viewer_->Count(); ++i) {
+        EXPECT_EQ(viewer_->Item(i)->Index(), i);
+    }
+}
+
+TEST_F(ListViewerInputTest, DroppingARunInsideItselfChangesNothing)
+{
+    viewer_->SelectRange(1, 2);
+    const TRect c = viewer_->ItemRect(viewer_->Item(2));
+    Drag(1, c.left + 5, Centre(2).y, false); // between B and C
+    EXPECT_EQ(viewer_->MoveState(), 2);
+    EXPECT_EQ(viewer_->Cursor(), crNoDrop);
+    viewer_->MouseUp(mbLeft, TShiftState(), c.left + 5, Centre(2).y);
+    EXPECT_EQ(Order(), "ABCDE");
+}
+
+TEST_F(ListViewerInputTest, KeysMoveTheSelection)
+{
+    WORD key = VK_RIGHT;
+    viewer_->KeyDown(key, TShiftState()); // no selection: the item after the first visible one
+    EXPECT_EQ(Selection(), "01000");
+    key = VK_END;
+    viewer_->KeyDown(key, TShiftState());
+    EXPECT_EQ(Selection(), "00001");
+    key = VK_HOME;
+    viewer_->KeyDown(key, TShiftState());
+    EXPECT_EQ(Selection(), "10000");
+    key = VK_LEFT;
+    viewer_->KeyDown(key, TShiftState());
+    EXPECT_EQ(Selection(), "10000");
+    key = 'A';
+    viewer_->KeyDown(key, TShiftState() << ssCtrl);
+    EXPECT_EQ(Selection(), "11111");
+}
+
+TEST(ListViewerKeysTest, EndScrollsTheLastItemIntoView)
+{
+    auto viewer = MakeViewer(450, 300, 40);
+    WORD key = VK_END;
+    viewer->KeyDown(key, TShiftState());
+    EXPECT_TRUE(viewer->Item(39)->Selected());
+    const TRect last = viewer->ItemRect(viewer->Item(39));
+    EXPECT_GE(last.top, 0);
+    EXPECT_LE(last.bottom, viewer->Height());
 }
 
 } // namespace
