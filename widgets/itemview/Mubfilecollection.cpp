@@ -353,6 +353,12 @@ void MubFileCollection::AddFileToCollection(ITEMIDLIST* APidl)
     MubFileItem* item = CreateFileItem(APidl);
     if (Add(item) < 0) {
         delete item;
+        return;
+    }
+    // The item was made outside the collection, so its caption is its entry's name; that is
+    // what cckFullName and the shell's display name give too, but a full path needs a refresh.
+    if (FCaptionContent == cckFullPath) {
+        item->RefreshItemInfo();
     }
 }
 

@@ -162,6 +162,14 @@ TEST_F(FileCollectionTest, CaptionsFollowTheCaptionSetting)
     EXPECT_EQ(item->GetCaption(), U((scratch_.Path() / "a.png").string()));
     collection_->SetCaptionContent(cckFullName);
     EXPECT_EQ(item->GetCaption(), u"a.png");
+
+    // Set before listing, the setting holds for the listed items too.
+    collection_->SetCaptionContent(cckFullPath);
+    collection_->SetDirectory(u"");
+    List();
+    item = dynamic_cast<MubFileItem*>(collection_->GetItem(collection_->IndexOf(U("c.txt"))));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetCaption(), U((scratch_.Path() / "c.txt").string()));
 }
 
 TEST_F(FileCollectionTest, SortPutsFoldersFirstThenNamesIgnoringCase)
