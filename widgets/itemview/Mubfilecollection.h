@@ -164,7 +164,7 @@ public:
     virtual MubFileFilters* GetFilters();
     virtual void SetFilters(MubFileFilters*) {}
     virtual MubFileFilters* CreateFileFilters();
-    virtual void OnFilterChanged(TObject* Sender) { Refresh(); }
+    virtual void OnFilterChanged(TObject*) { Refresh(); }
     virtual UnicodeString GetHasThumbFiles() { return MubFilterText(FThumbExtensions.get()); }
     virtual void SetHasThumbFiles(const UnicodeString& Value);
     virtual void SetMinThumbnailWidth(int Value);

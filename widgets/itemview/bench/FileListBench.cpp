@@ -48,7 +48,8 @@ const TestSupport::ScratchFolder& FileFolder()
 {
     static TestSupport::ScratchFolder folder = [] {
         TestSupport::ScratchFolder made("bench-files");
-        for (int i = 0; i < kFiles; ++i) {
+        // Without a folder (a full disk) nothing is made: never into the working folder.
+        for (int i = 0; i < kFiles && !made.Path().empty(); ++i) {
             std::ofstream(made.Path() / ("file" + std::to_string(i) + (i % 5 == 0 ? ".jpg" : ".dat")));
         }
         return made;
@@ -60,6 +61,9 @@ const TestSupport::ScratchFolder& PictureFolder()
 {
     static TestSupport::ScratchFolder folder = [] {
         TestSupport::ScratchFolder made("bench-pictures");
+        if (made.Path().empty()) {
+            return made;
+        }
         const fs::path first = made.Path() / "photo000.jpg";
         TestSupport::MakeMedia(
             {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1", "-q:v", "3"},
