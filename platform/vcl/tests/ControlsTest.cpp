@@ -211,12 +211,19 @@ TEST(FormTest, CloseQueryAndOnCloseDecideWhetherTheFormCloses)
 {
     auto* form = new TForm(nullptr);
     int queries = 0;
-    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    // The second close is asked for only after the first query refused: two closes that a loaded
+    // machine delivers in one go would both be answered by that one refusal.
+    std::unique_ptr<TTimer> later3;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) {
+        canClose = ++queries > 1;
+        if (queries == 1) {
+            later3 = Later(20, [form] { form->Close(); });
+        }
+    };
     TCloseAction action = caHide;
     form->OnClose = [&](TObject*, TCloseAction& a) { a = action; };
     // Modal: Close asks for mrCancel; the first query refuses, so the loop goes on.
     auto later2 = Later(10, [form] { form->Close(); });
-    auto later3 = Later(60, [form] { form->Close(); });
     EXPECT_EQ(form->ShowModal(), mrCancel);
     EXPECT_EQ(queries, 2);
     // Not modal: caNone keeps the form, caHide hides it, caFree frees it later.
