@@ -3,8 +3,8 @@
 // timeline's length of sound, snapshots are PNG files, the source lock nests, the controls change
 // speed, sound and volume, and the position bar's range events reach the receivers.
 
-#include "NullPlayerReceiver.h"
 #include "PlayerTestSupport.h"
+#include "editor/NullPlayerEventsReceiver.h"
 
 #include "editor/TFramePlayer.h"
 #include "editor/TFramePlayerEx.h"
@@ -46,7 +46,7 @@ using TestSupport::PumpUntil;
 // convert YUV to RGB with their own rounding. Neighbouring frames of the ramp differ by about 20.
 constexpr double kSameFrame = 4.0;
 
-class Events : public NullPlayerReceiver
+class Events : public NullPlayerEventsReceiver
 {
 public:
     void OnPositionChange(TFramePlayer*) override { ++positions; }

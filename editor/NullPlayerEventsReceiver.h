@@ -1,10 +1,11 @@
 #pragma once
 
-// A player receiver whose slots do nothing, for tests to override the ones they watch.
+// A player receiver whose every slot does nothing, for a listener that answers a few slots and
+// must still answer the others (it derives from this and overrides those it watches).
 
 #include "editor/IPlayerEventsReceiver.h"
 
-class NullPlayerReceiver : public IPlayerEventsReceiver
+class NullPlayerEventsReceiver : public IPlayerEventsReceiver
 {
 public:
     void OnPlay(TFramePlayer*) override {}
@@ -49,4 +50,7 @@ public:
     void OnReserved39() override {}
     void OnReserved40() override {}
     void OnReserved41() override {}
+
+protected:
+    ~NullPlayerEventsReceiver() = default;
 };
