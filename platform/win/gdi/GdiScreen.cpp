@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Gdi {
 
@@ -23,6 +24,45 @@ bool ReadScreen(const QRect& deviceRect, QImage& out)
     return Platform::X11::GrabScreen(deviceRect.x(), deviceRect.y(), deviceRect.width(), deviceRect.height(),
                                      out.bits(), static_cast<int>(out.bytesPerLine()));
 }
+
+namespace {
+
+void ReleaseSharedImage(void* info)
+{
+    delete static_cast<std::shared_ptr<Platform::X11::SharedPixels>*>(info);
+}
+
+// The pixels of a top-down 32-bit bitmap in memory the X server can write screen reads into,
+// from the bitmap's second screen read on (a bitmap read once, as a screenshot's, keeps its own
+// memory); null when the bitmap keeps its own memory. The image is made the sole owner of its
+// pixels first, as any write into it does, so copies of it taken earlier never change.
+Platform::X11::SharedPixels* SharedScreenPixels(Bitmap* b)
+{
+    uchar* bits = b->image.bits();
+    if (!bits || b->dibSection || b->bottomUp) {
+        return nullptr;
+    }
+    if (b->screenPixels && Platform::X11::SharedPixelsBits(b->screenPixels.get()) == bits) {
+        return b->screenPixels.get();
+    }
+    if (++b->screenReads < 2) {
+        return nullptr;
+    }
+    const size_t bytes = static_cast<size_t>(b->image.sizeInBytes());
+    std::shared_ptr<Platform::X11::SharedPixels> pixels(Platform::X11::NewSharedPixels(bytes),
+                                                        Platform::X11::DeleteSharedPixels);
+    if (!pixels) {
+        return nullptr; // a remote display: the reads copy through the session's own segment
+    }
+    uchar* shared = Platform::X11::SharedPixelsBits(pixels.get());
+    std::memcpy(shared, bits, bytes); // the rows the reads do not cover keep their pixels
+    b->image = QImage(shared, b->image.width(), b->image.height(), b->image.bytesPerLine(), b->image.format(),
+                      ReleaseSharedImage, new std::shared_ptr<Platform::X11::SharedPixels>(pixels));
+    b->screenPixels = std::move(pixels);
+    return b->screenPixels.get();
+}
+
+} // namespace
 
 bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int ys, bool& done)
 {
@@ -40,6 +80,14 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
     }
     const int sx = xs + (target.left() - at.x());
     const int sy = ys + (target.top() - at.y());
+    // Whole rows of a bitmap read again and again: the server writes them in place.
+    if (target.left() == 0 && target.width() == b->image.width()) {
+        if (Platform::X11::SharedPixels* pixels = SharedScreenPixels(b)) {
+            return Platform::X11::GrabScreenInto(pixels,
+                                                 static_cast<size_t>(target.top()) * b->image.bytesPerLine(),
+                                                 sx, sy, target.width(), target.height());
+        }
+    }
     uchar* bits = b->image.bits();
     const int stride = static_cast<int>(b->image.bytesPerLine());
     if (!b->bottomUp) {
