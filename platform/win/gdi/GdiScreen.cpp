@@ -8,6 +8,8 @@
 #include "platform/win/WinX11Session.h"
 #include "platform/win/gdi/GdiPixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -107,6 +109,30 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
 
 namespace {
 
+// Above this size a copy's rows go straight to memory: they no longer fit the caches, so ordinary
+// stores would only add a read of every destination line before it is written.
+constexpr size_t kStreamedCopyBytes = size_t(1) << 20;
+
+// Copies n bytes with stores that bypass the caches; the caller fences once after its last row.
+void StreamBytes(uchar* to, const uchar* from, size_t n)
+{
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i) {
+        to[i] = from[i];
+    }
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+    }
+    std::memcpy(to + i, from + i, n - i);
+}
+
 // A copy of the same size and pixel format copies the stored rows, turned over where one of the
 // two bitmaps stores its rows bottom first: a screen recording copies every frame this way, and
 // a bit-block transfer pixel by pixel would cost it tens of milliseconds a frame. False (nothing
@@ -124,10 +150,18 @@ bool CopyRowsAsTheyAre(HBITMAP source, HBITMAP copy)
     const uchar* in = from->image.constBits();
     uchar* out = to->image.bits();
     const qsizetype inStride = from->image.bytesPerLine(), outStride = to->image.bytesPerLine();
+    const bool streamed = bytes * rows >= kStreamedCopyBytes;
     for (int y = 0; y < rows; ++y) {
         const int inRow = from->bottomUp ? rows - 1 - y : y;
         const int outRow = to->bottomUp ? rows - 1 - y : y;
-        std::memcpy(out + outRow * outStride, in + inRow * inStride, bytes);
+        if (streamed) {
+            StreamBytes(out + outRow * outStride, in + inRow * inStride, bytes);
+        } else {
+            std::memcpy(out + outRow * outStride, in + inRow * inStride, bytes);
+        }
+    }
+    if (streamed) {
+        _mm_sfence(); // the copy's stores are seen by every thread that gets the new bitmap
     }
     return true;
 }
