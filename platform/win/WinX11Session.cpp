@@ -168,6 +168,31 @@ ShmBuffer& Shm()
 // Rows of one shared-memory request of a screen grab.
 constexpr int kBandRows = 64;
 
+// A new segment of size bytes, attached here and to the server; false when either refuses.
+bool AttachSegment(Session& s, size_t size, int& id, uint8_t*& data, xcb_shm_seg_t& seg)
+{
+    id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) {
+        return false;
+    }
+    void* mapped = shmat(id, nullptr, 0);
+    // Marked for removal at once: it goes when the server and this process have let go of it.
+    shmctl(id, IPC_RMID, nullptr);
+    if (mapped == reinterpret_cast<void*>(-1)) {
+        return false;
+    }
+    seg = xcb_generate_id(s.connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(s.connection, xcb_shm_attach_checked(s.connection, seg, id, 0));
+    if (error) {
+        std::free(error);
+        shmdt(mapped);
+        return false;
+    }
+    data = static_cast<uint8_t*>(mapped);
+    return true;
+}
+
 bool EnsureShm(Session& s, ShmBuffer& b, size_t size)
 {
     if (b.data && b.size >= size) {
@@ -178,27 +203,31 @@ bool EnsureShm(Session& s, ShmBuffer& b, size_t size)
         shmdt(b.data);
         b.data = nullptr;
     }
-    b.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (b.id < 0) {
+    if (!AttachSegment(s, size, b.id, b.data, b.seg)) {
+        b.data = nullptr;
         return false;
     }
-    void* data = shmat(b.id, nullptr, 0);
-    // Marked for removal at once: it goes when the server and this process have let go of it.
-    shmctl(b.id, IPC_RMID, nullptr);
-    if (data == reinterpret_cast<void*>(-1)) {
-        return false;
-    }
-    b.seg = xcb_generate_id(s.connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(s.connection, xcb_shm_attach_checked(s.connection, b.seg, b.id, 0));
-    if (error) {
-        std::free(error);
-        shmdt(data);
-        return false;
-    }
-    b.data = static_cast<uint8_t*>(data);
     b.size = size;
     return true;
+}
+
+// Sets the fourth byte of count 32-bit pixels to 255 where they lie. Run on a band the server has
+// just written, which is still in the caches.
+void MakeOpaque(uint8_t* pixels, size_t count)
+{
+    auto* p = reinterpret_cast<uint32_t*>(pixels);
+    size_t i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(p + i) & 15) != 0; ++i) {
+        p[i] |= 0xFF000000u;
+    }
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(p + i);
+        _mm_store_si128(at, _mm_or_si128(_mm_load_si128(at), opaque));
+    }
+    for (; i < count; ++i) {
+        p[i] |= 0xFF000000u;
+    }
 }
 
 // Copies 32-bit pixel rows with the fourth byte set to 255. The rows of a whole screen are far
@@ -455,6 +484,101 @@ bool GrabScreen(int x, int y, int width, int height, uint8_t* dst, int stride)
         std::free(reply);
     }
     return true;
+}
+
+class SharedPixels
+{
+public:
+    int id = -1;
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    xcb_shm_seg_t seg = 0;
+};
+
+SharedPixels* NewSharedPixels(size_t bytes)
+{
+    Session* s = Open();
+    if (!s) {
+        return nullptr;
+    }
+    if (!s->shm || bytes == 0) {
+        SetLastError(s->shm ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    auto pixels = std::make_unique<SharedPixels>();
+    if (!AttachSegment(*s, bytes, pixels->id, pixels->data, pixels->seg)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    pixels->size = bytes;
+    return pixels.release();
+}
+
+void DeleteSharedPixels(SharedPixels* pixels)
+{
+    if (!pixels) {
+        return;
+    }
+    // Every read into the segment has had its reply, so the server writes into it no more.
+    Session& s = TheSession();
+    xcb_shm_detach(s.connection, pixels->seg);
+    xcb_flush(s.connection);
+    shmdt(pixels->data);
+    delete pixels;
+}
+
+uint8_t* SharedPixelsBits(const SharedPixels* pixels)
+{
+    return pixels ? pixels->data : nullptr;
+}
+
+size_t SharedPixelsSize(const SharedPixels* pixels)
+{
+    return pixels ? pixels->size : 0;
+}
+
+bool GrabScreenInto(SharedPixels* pixels, size_t offset, int x, int y, int width, int height)
+{
+    if (!pixels || width < 0 || height < 0 ||
+        offset + static_cast<size_t>(width) * height * 4 > pixels->size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    Session* s = Open();
+    if (!s) {
+        return false;
+    }
+    uint8_t* target = pixels->data + offset;
+    const int stride = width * 4;
+    // A rectangle reaching off the screen takes the general path, which blackens the part outside.
+    if (!s->trueColour32 || width == 0 || height == 0 || x < 0 || y < 0 || x + width > s->width ||
+        y + height > s->height) {
+        return GrabScreen(x, y, width, height, target, stride);
+    }
+    // The server writes each band straight into the memory; while this process makes a band
+    // opaque, the server fills the next one.
+    xcb_connection_t* c = s->connection;
+    std::vector<xcb_shm_get_image_cookie_t> cookies;
+    for (int row = 0; row < height; row += kBandRows) {
+        const int rows = std::min(kBandRows, height - row);
+        cookies.push_back(xcb_shm_get_image(
+            c, s->root, static_cast<int16_t>(x), static_cast<int16_t>(y + row), static_cast<uint16_t>(width),
+            static_cast<uint16_t>(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, pixels->seg,
+            static_cast<uint32_t>(offset + static_cast<size_t>(row) * stride)));
+    }
+    xcb_flush(c);
+    bool complete = true;
+    for (size_t i = 0; i < cookies.size(); ++i) {
+        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(c, cookies[i], nullptr);
+        complete = complete && reply != nullptr;
+        std::free(reply);
+        if (complete) {
+            const int row = static_cast<int>(i) * kBandRows;
+            const int rows = std::min(kBandRows, height - row);
+            MakeOpaque(target + static_cast<size_t>(row) * stride, static_cast<size_t>(rows) * width);
+        }
+    }
+    return complete || GrabScreen(x, y, width, height, target, stride);
 }
 
 bool PointerPosition(int& x, int& y)

@@ -12,6 +12,7 @@
 #include "platform/win/Export.h"
 #include "platform/win/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +37,20 @@ PLATFORM_API std::string UnavailableText();
 // the screen are black. False (last error set) without a session or on a display whose pixels
 // are not 32-bit true colour.
 PLATFORM_API bool GrabScreen(int x, int y, int width, int height, uint8_t* dst, int stride);
+
+// Pixel memory shared with the X server, so that screen reads land in it without a copy through
+// the process's own segment: for a bitmap that takes the screen's pixels again and again (every
+// frame of a recording). Made with a size in bytes; null (last error set) without a session or
+// on a display without the shared-memory extension (a remote one). Any thread may use or delete
+// one, but not two at once.
+class SharedPixels;
+PLATFORM_API SharedPixels* NewSharedPixels(size_t bytes);
+PLATFORM_API void DeleteSharedPixels(SharedPixels* pixels);
+PLATFORM_API uint8_t* SharedPixelsBits(const SharedPixels* pixels);
+PLATFORM_API size_t SharedPixelsSize(const SharedPixels* pixels);
+// GrabScreen into shared pixels: the rectangle's rows, top row first, width x 4 bytes each with
+// no gap, from offset bytes into the memory on. The bytes are the ones GrabScreen writes.
+PLATFORM_API bool GrabScreenInto(SharedPixels* pixels, size_t offset, int x, int y, int width, int height);
 
 // The pointer's position on the screen.
 PLATFORM_API bool PointerPosition(int& x, int& y);

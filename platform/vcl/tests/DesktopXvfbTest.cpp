@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -240,6 +241,141 @@ TEST(DesktopXvfbChild, ScreenPixelsIntoDibSections)
 TEST(DesktopXvfbTest, ScreenPixelsIntoDibSections)
 {
     EXPECT_EQ(RunChild("ScreenPixelsIntoDibSections"), 0);
+}
+
+namespace {
+
+// The picture of a bitmap as 32-bit pixels, top row first.
+std::vector<uint32_t> PixelsOf(HDC dc, HBITMAP bitmap, int width, int height)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    EXPECT_EQ(GetDIBits(dc, bitmap, 0, height, pixels.data(), &bmi, DIB_RGB_COLORS), height);
+    return pixels;
+}
+
+// The screen's rectangle read once into a new compatible bitmap, as a screenshot reads it.
+std::vector<uint32_t> ReadOnce(HDC screen, int x, int y, int width, int height)
+{
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    EXPECT_TRUE(BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY | CAPTUREBLT));
+    SelectObject(memory, old);
+    std::vector<uint32_t> pixels = PixelsOf(memory, bitmap, width, height);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return pixels;
+}
+
+} // namespace
+
+// A bitmap read again and again (a recording's kept bitmap) takes the server's pixels in place
+// from its second read on; each read must give the bytes a single read into a new bitmap gives.
+TEST(DesktopXvfbChild, KeptBitmapReadsEqualSingleReads)
+{
+    SKIP_UNLESS_CHILD();
+    auto window = ShowQuarters();
+    HDC screen = GetDC(nullptr);
+    constexpr int width = kWidth + 40, height = kHeight + 30;
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP kept = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, kept);
+
+    // Whole reads at several places, the last one reaching past the screen's corner.
+    const POINT places[] = {{kLeft - 20, kTop - 10},
+                            {kLeft - 20, kTop - 10},
+                            {kLeft + 3, kTop - 7},
+                            {0, 0},
+                            {1024 - width / 2, 768 - height / 3}};
+    for (const POINT& at : places) {
+        SCOPED_TRACE(testing::Message() << "read at " << at.x << ", " << at.y);
+        ASSERT_TRUE(BitBlt(memory, 0, 0, width, height, screen, at.x, at.y, SRCCOPY | CAPTUREBLT));
+        const std::vector<uint32_t> mine = PixelsOf(memory, kept, width, height);
+        EXPECT_EQ(mine, ReadOnce(screen, at.x, at.y, width, height));
+    }
+    BitBlt(memory, 0, 0, width, height, screen, kLeft - 20, kTop - 10, SRCCOPY | CAPTUREBLT);
+    const std::vector<uint32_t> before = PixelsOf(memory, kept, width, height);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            wrong += before[static_cast<size_t>(y + 10) * width + x + 20] != Expected(x, y).rgb();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(before[0], 0xFF000000u); // the root's black, opaque
+
+    // A band of whole rows: the rows above and below keep the earlier read's pixels.
+    ASSERT_TRUE(BitBlt(memory, 0, 40, width, 25, screen, kLeft + 50, kTop + 50, SRCCOPY | CAPTUREBLT));
+    const std::vector<uint32_t> banded = PixelsOf(memory, kept, width, height);
+    const std::vector<uint32_t> band = ReadOnce(screen, kLeft + 50, kTop + 50, width, 25);
+    EXPECT_TRUE(std::equal(banded.begin(), banded.begin() + 40 * width, before.begin()));
+    EXPECT_TRUE(std::equal(band.begin(), band.end(), banded.begin() + 40 * width));
+    EXPECT_TRUE(std::equal(banded.begin() + 65 * width, banded.end(), before.begin() + 65 * width));
+
+    // A copy taken from the bitmap stays as it was while the bitmap is read anew.
+    HANDLE copy = CopyImage(reinterpret_cast<HANDLE>(kept), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    ASSERT_NE(copy, nullptr);
+    const std::vector<uint32_t> copied = PixelsOf(memory, reinterpret_cast<HBITMAP>(copy), width, height);
+    ASSERT_TRUE(BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY | CAPTUREBLT));
+    EXPECT_EQ(PixelsOf(memory, reinterpret_cast<HBITMAP>(copy), width, height), copied);
+    EXPECT_EQ(copied, banded);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(copy));
+
+    SelectObject(memory, old);
+    DeleteObject(kept);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST(DesktopXvfbTest, KeptBitmapReadsEqualSingleReads)
+{
+    EXPECT_EQ(RunChild("KeptBitmapReadsEqualSingleReads"), 0);
+}
+
+// Shared pixels take the same bytes as GrabScreen, at an offset into the memory, and off the screen.
+TEST(DesktopXvfbChild, SharedPixelsReadEqualsGrabScreen)
+{
+    SKIP_UNLESS_CHILD();
+    auto window = ShowQuarters();
+    constexpr size_t offset = 4 * 37;
+    constexpr size_t size = offset + 1024 * 768 * 4 + 4;
+    Platform::X11::SharedPixels* pixels = Platform::X11::NewSharedPixels(size);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(Platform::X11::SharedPixelsSize(pixels), size);
+    const RECT rects[] = {{0, 0, 1024, 768},
+                          {kLeft - 7, kTop - 3, kLeft + 201, kTop + 133},
+                          {kLeft + 5, kTop + 5, kLeft + 6, kTop + 6},
+                          {1000, 700, 1100, 800},
+                          {-10, -4, 30, 20}};
+    for (const RECT& r : rects) {
+        SCOPED_TRACE(testing::Message()
+                     << "rectangle " << r.left << ", " << r.top << " - " << r.right << ", " << r.bottom);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        std::vector<uint8_t> plain(static_cast<size_t>(w) * h * 4);
+        ASSERT_TRUE(Platform::X11::GrabScreen(r.left, r.top, w, h, plain.data(), w * 4));
+        uint8_t* bits = Platform::X11::SharedPixelsBits(pixels);
+        std::memset(bits, 0x5A, Platform::X11::SharedPixelsSize(pixels));
+        ASSERT_TRUE(Platform::X11::GrabScreenInto(pixels, offset, r.left, r.top, w, h));
+        EXPECT_EQ(std::memcmp(bits + offset, plain.data(), plain.size()), 0);
+        EXPECT_EQ(bits[offset - 1], 0x5A); // nothing before the offset is written
+        EXPECT_EQ(bits[offset + plain.size()], 0x5A);
+    }
+    // A rectangle larger than the memory is refused.
+    EXPECT_FALSE(Platform::X11::GrabScreenInto(pixels, offset + 8, 0, 0, 1024, 768));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    Platform::X11::DeleteSharedPixels(pixels);
+}
+
+TEST(DesktopXvfbTest, SharedPixelsReadEqualsGrabScreen)
+{
+    EXPECT_EQ(RunChild("SharedPixelsReadEqualsGrabScreen"), 0);
 }
 
 TEST(DesktopXvfbChild, CursorPictureAndPositionAfterOutsideInput)

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace Platform::X11 {
+class SharedPixels;
+}
+
 // Every GDI object; the handle is the object's address, checked against the table before use.
 struct HGDIOBJ__
 {
@@ -62,6 +66,10 @@ struct Bitmap : HGDIOBJ__
     LONG dibHeight = 0;              // height as given to CreateDIBSection (sign = row order)
     std::unique_ptr<uchar[]> memory; // pixel memory of a DIB section (the image wraps it)
     HDC selectedInto = nullptr;
+    // A bitmap read from the screen more than once keeps its pixels in memory shared with the X
+    // server (the image wraps it while it is the image's own), so the reads land there directly.
+    int screenReads = 0;
+    std::shared_ptr<Platform::X11::SharedPixels> screenPixels;
 };
 
 struct Region : HGDIOBJ__

@@ -8,8 +8,11 @@
 #include "platform/win/WinX11Session.h"
 #include "platform/win/gdi/GdiPixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Gdi {
 
@@ -23,6 +26,45 @@ bool ReadScreen(const QRect& deviceRect, QImage& out)
     return Platform::X11::GrabScreen(deviceRect.x(), deviceRect.y(), deviceRect.width(), deviceRect.height(),
                                      out.bits(), static_cast<int>(out.bytesPerLine()));
 }
+
+namespace {
+
+void ReleaseSharedImage(void* info)
+{
+    delete static_cast<std::shared_ptr<Platform::X11::SharedPixels>*>(info);
+}
+
+// The pixels of a top-down 32-bit bitmap in memory the X server can write screen reads into,
+// from the bitmap's second screen read on (a bitmap read once, as a screenshot's, keeps its own
+// memory); null when the bitmap keeps its own memory. The image is made the sole owner of its
+// pixels first, as any write into it does, so copies of it taken earlier never change.
+Platform::X11::SharedPixels* SharedScreenPixels(Bitmap* b)
+{
+    uchar* bits = b->image.bits();
+    if (!bits || b->dibSection || b->bottomUp) {
+        return nullptr;
+    }
+    if (b->screenPixels && Platform::X11::SharedPixelsBits(b->screenPixels.get()) == bits) {
+        return b->screenPixels.get();
+    }
+    if (++b->screenReads < 2) {
+        return nullptr;
+    }
+    const size_t bytes = static_cast<size_t>(b->image.sizeInBytes());
+    std::shared_ptr<Platform::X11::SharedPixels> pixels(Platform::X11::NewSharedPixels(bytes),
+                                                        Platform::X11::DeleteSharedPixels);
+    if (!pixels) {
+        return nullptr; // a remote display: the reads copy through the session's own segment
+    }
+    uchar* shared = Platform::X11::SharedPixelsBits(pixels.get());
+    std::memcpy(shared, bits, bytes); // the rows the reads do not cover keep their pixels
+    b->image = QImage(shared, b->image.width(), b->image.height(), b->image.bytesPerLine(), b->image.format(),
+                      ReleaseSharedImage, new std::shared_ptr<Platform::X11::SharedPixels>(pixels));
+    b->screenPixels = std::move(pixels);
+    return b->screenPixels.get();
+}
+
+} // namespace
 
 bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int ys, bool& done)
 {
@@ -40,6 +82,14 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
     }
     const int sx = xs + (target.left() - at.x());
     const int sy = ys + (target.top() - at.y());
+    // Whole rows of a bitmap read again and again: the server writes them in place.
+    if (target.left() == 0 && target.width() == b->image.width()) {
+        if (Platform::X11::SharedPixels* pixels = SharedScreenPixels(b)) {
+            return Platform::X11::GrabScreenInto(pixels,
+                                                 static_cast<size_t>(target.top()) * b->image.bytesPerLine(),
+                                                 sx, sy, target.width(), target.height());
+        }
+    }
     uchar* bits = b->image.bits();
     const int stride = static_cast<int>(b->image.bytesPerLine());
     if (!b->bottomUp) {
@@ -59,6 +109,30 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
 
 namespace {
 
+// Above this size a copy's rows go straight to memory: they no longer fit the caches, so ordinary
+// stores would only add a read of every destination line before it is written.
+constexpr size_t kStreamedCopyBytes = size_t(1) << 20;
+
+// Copies n bytes with stores that bypass the caches; the caller fences once after its last row.
+void StreamBytes(uchar* to, const uchar* from, size_t n)
+{
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i) {
+        to[i] = from[i];
+    }
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+    }
+    std::memcpy(to + i, from + i, n - i);
+}
+
 // A copy of the same size and pixel format copies the stored rows, turned over where one of the
 // two bitmaps stores its rows bottom first: a screen recording copies every frame this way, and
 // a bit-block transfer pixel by pixel would cost it tens of milliseconds a frame. False (nothing
@@ -76,10 +150,18 @@ bool CopyRowsAsTheyAre(HBITMAP source, HBITMAP copy)
     const uchar* in = from->image.constBits();
     uchar* out = to->image.bits();
     const qsizetype inStride = from->image.bytesPerLine(), outStride = to->image.bytesPerLine();
+    const bool streamed = bytes * rows >= kStreamedCopyBytes;
     for (int y = 0; y < rows; ++y) {
         const int inRow = from->bottomUp ? rows - 1 - y : y;
         const int outRow = to->bottomUp ? rows - 1 - y : y;
-        std::memcpy(out + outRow * outStride, in + inRow * inStride, bytes);
+        if (streamed) {
+            StreamBytes(out + outRow * outStride, in + inRow * inStride, bytes);
+        } else {
+            std::memcpy(out + outRow * outStride, in + inRow * inStride, bytes);
+        }
+    }
+    if (streamed) {
+        _mm_sfence(); // the copy's stores are seen by every thread that gets the new bitmap
     }
     return true;
 }

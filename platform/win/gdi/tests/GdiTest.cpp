@@ -1,4 +1,5 @@
 #include "platform/win/gdi/GdiQt.h"
+#include "platform/win/gdi/WinCopyImage.h"
 #include "platform/win/gdi/WinGdi.h"
 #include "platform/win/gdi/WinRect.h"
 
@@ -658,4 +659,59 @@ TEST(GdiPainterTest, PainterDCDrawsThroughThePainter)
     painter.end();
     EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(4, 4), qRgb(255, 255, 255));
+}
+
+namespace {
+
+BITMAPINFO Info32(int width, int height)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return bmi;
+}
+
+} // namespace
+
+// CopyImage into a DIB section of the same size copies the stored rows, turned over from the
+// top-down bitmap into the bottom-up section: small bitmaps and ones larger than the caches
+// (copied past them), with a width whose rows do not start on a 16-byte boundary.
+TEST(GdiCopyImageTest, SameSizeCopyTurnsRowsOverExactly)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    for (const Case& c : {Case{5, 3}, Case{1001, 300}, Case{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        std::vector<uint32_t> picture(static_cast<size_t>(c.width) * c.height);
+        for (size_t i = 0; i < picture.size(); ++i) {
+            picture[i] = static_cast<uint32_t>(i * 2654435761u) | 0xFF000000u;
+        }
+        HBITMAP source = CreateCompatibleBitmap(nullptr, c.width, c.height);
+        ASSERT_NE(source, nullptr);
+        BITMAPINFO topDown = Info32(c.width, -c.height);
+        ASSERT_EQ(SetDIBits(nullptr, source, 0, c.height, picture.data(), &topDown, DIB_RGB_COLORS),
+                  c.height);
+        HANDLE copy = CopyImage(reinterpret_cast<HANDLE>(source), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+        ASSERT_NE(copy, nullptr);
+        BITMAP bm{};
+        ASSERT_EQ(GetObject(reinterpret_cast<HGDIOBJ>(copy), sizeof(bm), &bm), static_cast<int>(sizeof(bm)));
+        ASSERT_NE(bm.bmBits, nullptr);
+        ASSERT_EQ(bm.bmWidthBytes, c.width * 4);
+        const auto* stored = static_cast<const uint32_t*>(bm.bmBits);
+        int wrongRows = 0;
+        for (int y = 0; y < c.height; ++y) {
+            wrongRows += std::memcmp(stored + static_cast<size_t>(c.height - 1 - y) * c.width,
+                                     picture.data() + static_cast<size_t>(y) * c.width,
+                                     static_cast<size_t>(c.width) * 4) != 0;
+        }
+        EXPECT_EQ(wrongRows, 0);
+        DeleteObject(reinterpret_cast<HGDIOBJ>(copy));
+        DeleteObject(source);
+    }
 }
