@@ -3,6 +3,7 @@
 #include "foundation/XMLBstr.h"
 #include "foundation/XMLNodeListWrapper.h"
 #include "platform/com/ComPtr.h"
+#include "platform/msxml/AttributeText.h"
 
 #include <charconv>
 #include <cmath>
@@ -30,18 +31,18 @@ template <class F> HRESULT Call(F&& f)
 // the same value. The readers of the documents written here scan numbers as plain decimals, so
 // the exponent form the DOM's own conversion gives from a million up ("1E+06") is never written.
 // Negative zero is written "0", as the DOM writes it. Not for infinities or NaN.
-template <class F> std::u16string PlainDecimal(F value)
+// The text goes into buffer; empty when it does not fit. The longest fixed text of a double is
+// 309 integer digits, or "-0." and 1074 decimals: 1100 characters always suffice.
+template <class F> std::string_view PlainDecimal(F value, char* buffer, size_t size)
 {
     if (value == 0) {
-        return u"0";
+        return "0";
     }
-    // The longest fixed text of a double: 309 integer digits, or "-0." and 1074 decimals.
-    char buffer[1100];
-    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::to_chars_result r = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed);
     if (r.ec != std::errc()) {
         return {};
     }
-    return std::u16string(buffer, r.ptr);
+    return std::string_view(buffer, static_cast<size_t>(r.ptr - buffer));
 }
 
 Com::ComPtr<IXMLDOMElement> AsElement(IXMLDOMNode* node)
@@ -96,6 +97,32 @@ bool SetAttribute(IXMLDOMNode* node, const WCHAR* name, const VARIANT& value)
     return SUCCEEDED(Call([&] { return element->setAttribute(bstrName.Get(), value); }));
 }
 
+std::u16string_view NameView(const WCHAR* name)
+{
+    return name ? std::u16string_view(name) : std::u16string_view();
+}
+
+// The DOM's direct call first; the COM call only for a node of another DOM. Both store the
+// same text and give the same answer.
+bool SetAttributeDigits(IXMLDOMNode* node, const WCHAR* name, std::string_view digits)
+{
+    HRESULT hr = MsXml::SetAttributeUtf8(node, NameView(name), digits);
+    if (hr != E_NOINTERFACE) {
+        return SUCCEEDED(hr);
+    }
+    std::u16string text(digits.begin(), digits.end());
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (!v.bstrVal) {
+        return false;
+    }
+    bool ok = SetAttribute(node, name, v);
+    VariantClear(&v);
+    return ok;
+}
+
 // A finite real goes to the DOM as its plain decimal text; infinities and NaN as the typed
 // variant, whose text is the DOM's own word for them.
 template <class F> bool SetReal(IXMLDOMNode* node, const WCHAR* name, F value)
@@ -112,15 +139,9 @@ template <class F> bool SetReal(IXMLDOMNode* node, const WCHAR* name, F value)
         }
         return SetAttribute(node, name, v);
     }
-    std::u16string text = PlainDecimal(value);
-    v.vt = VT_BSTR;
-    v.bstrVal = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    if (!v.bstrVal) {
-        return false;
-    }
-    bool ok = SetAttribute(node, name, v);
-    VariantClear(&v);
-    return ok;
+    char buffer[1100];
+    std::string_view text = PlainDecimal(value, buffer, sizeof buffer);
+    return !text.empty() && SetAttributeDigits(node, name, text);
 }
 
 } // namespace
@@ -258,6 +279,20 @@ bool XMLNodeWrapper::GetName(BSTR* name) const
 bool XMLNodeWrapper::GetNodeName(BSTR* name) const
 {
     return GetString(node_, name, [&](BSTR* t) { return node_->get_nodeName(t); });
+}
+
+bool XMLNodeWrapper::HasNodeName(const WCHAR* name) const
+{
+    if (HRESULT hr = MsXml::NodeNameIs(node_, NameView(name)); hr != E_NOINTERFACE) {
+        return hr == S_OK;
+    }
+    BSTR text = nullptr;
+    bool same = false;
+    if (GetNodeName(&text) && text) {
+        same = std::u16string_view(text, SysStringLen(text)) == NameView(name);
+    }
+    SysFreeString(text);
+    return same;
 }
 
 bool XMLNodeWrapper::GetXML(BSTR* xml) const
@@ -432,6 +467,18 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR
     return false;
 }
 
+bool XMLNodeWrapper::GetAttributeText(const WCHAR* name, std::u16string& text) const
+{
+    if (HRESULT hr = MsXml::GetAttributeText(node_, NameView(name), &text); hr != E_NOINTERFACE) {
+        return hr == S_OK;
+    }
+    BSTR read = nullptr;
+    bool present = GetAttributeValue(name, &read, nullptr);
+    text = present && read ? std::u16string(read, SysStringLen(read)) : std::u16string();
+    SysFreeString(read);
+    return present;
+}
+
 bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
 {
     if (!value) {
@@ -466,6 +513,12 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, VARIANT value)
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, int value)
 {
+    // The digits the DOM's own conversion of a VT_I4 gives.
+    char buffer[16];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (node_ && r.ec == std::errc()) {
+        return SetAttributeDigits(node_, name, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
+    }
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_I4;
@@ -480,6 +533,9 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, const WCHAR* value)
 {
+    if (HRESULT hr = MsXml::SetAttributeText(node_, NameView(name), NameView(value)); hr != E_NOINTERFACE) {
+        return SUCCEEDED(hr);
+    }
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BSTR;

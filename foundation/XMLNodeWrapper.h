@@ -14,6 +14,8 @@
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinTypes.h"
 
+#include <string>
+
 namespace XML {
 
 class XMLNodeListWrapper;
@@ -51,6 +53,8 @@ public:
     bool GetName(BSTR* name) const;
     // The qualified name.
     bool GetNodeName(BSTR* name) const;
+    // Whether the qualified name (as GetNodeName gives it) is name; false for an empty wrapper.
+    bool HasNodeName(const WCHAR* name) const;
     bool GetXML(BSTR* xml) const;
     bool GetText(BSTR* text) const;
     bool SetText(const WCHAR* text);
@@ -71,6 +75,9 @@ public:
     // True only when the text was read; otherwise out receives a fresh copy of defaultValue (a
     // null default gives a null string).
     bool GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR* defaultValue) const;
+    // The same answer as the BSTR form with a null default, into a string: true only when the
+    // text was read; otherwise text is emptied.
+    bool GetAttributeText(const WCHAR* name, std::u16string& text) const;
     // True also when the attribute is missing: the variant is then of the null type.
     bool GetAttributeValue(const WCHAR* name, VARIANT* value) const;
     // The DOM turns the variant into the attribute's text, except for reals (VT_R8, VT_R4):

@@ -184,12 +184,31 @@ public:
 
 // ---- Services of the build pipeline ----
 
-// The menu control's display: told of the menu's size.
+// The menu control's on-screen display: the active page draws itself into the display's picture
+// of the menu's size, and the display presents that picture in the control's window. The
+// operations beyond the menu size answer "nothing done" in a display that cannot present.
 class IVisualDisplayImp
 {
 public:
     virtual ~IVisualDisplayImp() = default;
+    // The window to present into (its DC and rectangle) and the menu whose aspect is shown;
+    // clears the picture to opaque black.
+    virtual void SetTarget(HDC, int, int, int, int, IBluRayMenuImp*) {}
+    // What the page draws into; null when there is no picture.
+    virtual Gdiplus::Graphics* GetSurface() { return nullptr; }
+    // Shows the picture in the window: requestedWidth -1 fits it to the target rectangle.
+    virtual Gdiplus::Status Present(int, bool) { return Gdiplus::NotImplemented; }
+    // The menu's size in pixels.
     virtual void Resize(int width, int height) = 0;
+    virtual void SetViewCorrection(int) {}
+    virtual int GetViewCorrection() const { return 0; }
+    // A window point in menu pixels; false (and the point unchanged) when it cannot convert.
+    virtual bool WindowToMenu(int x, int y, int& menuX, int& menuY)
+    {
+        menuX = x;
+        menuY = y;
+        return false;
+    }
 };
 
 // Renders an image-transform description (and an effects description longer than one

@@ -1,11 +1,12 @@
 #pragma once
 
-// The one implementation of the menu model: the "simple" menu, page and button, their factory
-// and the display stand-in the factory makes. The model has no locks of its own: its users run
-// every change under the menu manager's command lock; only the active page is exchanged
-// atomically, for the preview and build threads that read it meanwhile.
+// The one implementation of the menu model: the "simple" menu, page and button, and their
+// factory, which makes the on-screen display (CVisualDisplay.h) too. The model has no locks of its own: its
+// users run every change under the menu manager's command lock; only the active page is exchanged atomically,
+// for the preview and build threads that read it meanwhile.
 
 #include "components/bdmenu/BluRayMenuInterfaces.h"
+#include "components/bdmenu/CVisualDisplay.h"
 
 #include "platform/com/ComPtr.h"
 
@@ -26,27 +27,6 @@ public:
     std::unique_ptr<IBluRayMenuPage> CreatePage() override;
     std::unique_ptr<IBluRayMenuImp> CreateMenu() override;
     std::unique_ptr<IVisualDisplayImp> CreateDisplay() override;
-};
-
-// The display the factory makes until the pipeline's own takes its place: it keeps the size.
-class CVisualDisplay : public IVisualDisplayImp
-{
-public:
-    void Resize(int width, int height) override
-    {
-        width_ = width;
-        height_ = height;
-    }
-    int GetWidth() const { return width_; }
-    int GetHeight() const { return height_; }
-    // 1 corrects the view to the menu's aspect, 0 shows the menu's pixels as they are.
-    void SetViewCorrection(int value) { viewCorrection_ = value; }
-    int GetViewCorrection() const { return viewCorrection_; }
-
-private:
-    int width_ = 0;
-    int height_ = 0;
-    int viewCorrection_ = 0;
 };
 
 class CBluRayMenuSimple : public IBluRayMenuImp

@@ -57,9 +57,17 @@ bool HasBackgroundVideo(IBluRayMenuPage* page)
     return page && page->IsBackgroundVideo();
 }
 
+void Checkpoint(const MenuBuildOptions& options)
+{
+    if (options.checkpoint) {
+        options.checkpoint();
+    }
+}
+
 bool SerialPageVideos(IBluRayMenuImp& menu, const MenuBuildOptions& options)
 {
     for (int i = 0; i < menu.GetPageCount(); ++i) {
+        Checkpoint(options);
         if (Stopped()) {
             return false;
         }
@@ -119,6 +127,9 @@ void ParallelPageVideos(IBluRayMenuImp& menu, const MenuBuildOptions& options)
     auto lastReport = std::chrono::steady_clock::now();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (state.running < 1) {
+            Checkpoint(options);
+        }
         if (state.running < 1 && next < menu.GetPageCount()) {
             ++state.running;
             try {
@@ -178,6 +189,7 @@ bool BuildMenu(IBluRayMenuImp* menu, const MenuBuildOptions& options)
     } else if (!SerialPageVideos(*menu, options)) {
         return false;
     }
+    Checkpoint(options);
     if (Stopped()) {
         return false;
     }

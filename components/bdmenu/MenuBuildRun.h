@@ -26,6 +26,10 @@ struct MenuBuildOptions
     bool threadScheme = false;
     // Build progress: (operation 3, page -1, percent).
     std::function<void(int operation, int page, int percent)> progress;
+    // Called on the building thread between pages, while no page video is being encoded and no
+    // page is being made resident: where a paused build may wait without holding what drawing
+    // needs.
+    std::function<void()> checkpoint;
 };
 
 // False when the menu is absent or has no pages, when the build is stopped (the stop flag), when

@@ -84,13 +84,11 @@ HRESULT VideoPlayerCoreEvents::Invoke(DISPID member, REFIID, LCID, WORD, DISPPAR
                                       UINT*)
 {
     // The page's sound ended: start it again. No lock is taken on the player's thread.
-    if (member == DISPID_VideoPlayerCoreEvents_PlayStop && host_) {
-        if (host_->source) {
-            host_->source->SetPosition(0);
-        }
-        if (host_->player) {
-            host_->player->Play();
-        }
+    // Only a host with both a player core and a source plays again: with one of them missing,
+    // the other is left as it is.
+    if (member == DISPID_VideoPlayerCoreEvents_PlayStop && host_ && host_->source && host_->player) {
+        host_->source->SetPosition(0);
+        host_->player->Play();
     }
     return E_NOTIMPL;
 }

@@ -88,6 +88,9 @@ void CBaseThread::Resume()
 void CBaseThread::Stop()
 {
     if (!m_running.load()) {
+        // A worker that ended its own run may still be on its way out (ThreadEnded): it is
+        // waited for, so that the caller may destroy the object and its thread is released.
+        JoinFinished();
         return;
     }
     {

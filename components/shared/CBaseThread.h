@@ -35,8 +35,8 @@ public:
     virtual int Start(int priority);
     virtual void Pause();
     virtual void Resume();
-    // Clears the running flag, wakes a paused worker and waits for it to end. Must not be
-    // called from the worker itself.
+    // Clears the running flag, wakes a paused worker and waits for it to end; also waits for
+    // (and releases) a worker that ended its own run. Must not be called from the worker itself.
     virtual void Stop();
 
     bool IsRunning() const { return m_running.load() != 0; }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace MsXml {
@@ -139,42 +140,61 @@ HRESULT WriteFileReplacing(const std::string& path, std::string_view bytes)
                : ErrnoResult(error);
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes)
+// A regular file read in the pieces the parser asks for. Size() is the size at opening, and
+// once the parser is done the number of bytes it was given (the file may have grown).
+class FileReader
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return false;
-    }
-    // One byte more than the file holds, so that the read that meets its end needs no larger
-    // buffer (growing a buffer of megabytes copies it).
-    bytes->resize(static_cast<size_t>(info.st_size) + 1);
-    size_t done = 0;
-    for (;;) {
-        if (done == bytes->size()) {
-            bytes->resize(done + 65536); // the file grew since fstat: read on to its end
+public:
+    FileReader() = default;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
         }
-        ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            close(fd);
+    }
+
+    bool Open(const std::string& path)
+    {
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
             return false;
         }
-        if (n == 0) {
-            break;
+        struct stat info;
+        if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            return false;
         }
-        done += static_cast<size_t>(n);
+        size_ = static_cast<size_t>(info.st_size);
+        return true;
     }
-    bytes->resize(done);
-    close(fd);
-    return true;
-}
+    size_t Size() const { return read_ > size_ ? read_ : size_; }
+    bool Failed() const { return failed_; }
+
+    // The parser's input callback: the bytes read, 0 at the end, -1 on a read error.
+    static int Read(void* context, char* buffer, int length)
+    {
+        auto* self = static_cast<FileReader*>(context);
+        for (;;) {
+            ssize_t n = read(self->fd_, buffer, static_cast<size_t>(length));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                self->failed_ = true;
+                return -1;
+            }
+            self->read_ += static_cast<size_t>(n);
+            return static_cast<int>(n);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    size_t size_ = 0;
+    size_t read_ = 0;
+    bool failed_ = false;
+};
 
 int NodeTypeFromName(const std::u16string& name)
 {
@@ -279,6 +299,15 @@ void CDocument::ReplaceState(DocumentState* state)
 
 bool CDocument::Parse(const std::string& bytes, const char* url, const char* forcedEncoding)
 {
+    return ParseWith(url, bytes.size(), [&](xmlParserCtxtPtr context, int options) {
+        return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), url, forcedEncoding,
+                                 options);
+    });
+}
+
+bool CDocument::ParseWith(const char* url, size_t bytes,
+                          const std::function<xmlDocPtr(xmlParserCtxtPtr, int)>& read)
+{
     parseError_ = ParseErrorInfo{};
     if (url) {
         parseError_.url = Platform::Utf8ToUtf16(url);
@@ -292,7 +321,7 @@ bool CDocument::Parse(const std::string& bytes, const char* url, const char* for
         }
         return false;
     };
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+    if (bytes > static_cast<size_t>(INT_MAX)) {
         return fail(kErrorParseBase, u"The document is too large.");
     }
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);
@@ -306,8 +335,7 @@ bool CDocument::Parse(const std::string& bytes, const char* url, const char* for
     // xml:space="preserve" asks to keep); StripWhiteSpace removes what its guesses leave.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                         (preserveWhiteSpace_ ? 0 : XML_PARSE_NOBLANKS);
-    xmlDocPtr doc = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), url,
-                                      forcedEncoding, options);
+    xmlDocPtr doc = read(context.get(), options);
     if (!doc || !context->wellFormed) {
         const xmlError& error = context->lastError;
         std::u16string reason =
@@ -326,7 +354,7 @@ bool CDocument::Parse(const std::string& bytes, const char* url, const char* for
         StripWhiteSpace(doc);
     }
     DocumentState* state = DocumentState::Create(doc);
-    state->sourceBytes = bytes.size();
+    state->sourceBytes = bytes;
     if (url) {
         state->url = parseError_.url;
     }
@@ -352,8 +380,7 @@ HRESULT CDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
             parseError_.reason = u"Only local files can be loaded.";
             return S_FALSE;
         }
-        std::string bytes;
-        if (!ReadWholeFile(path, &bytes)) {
+        auto notFound = [&] {
             parseError_ = ParseErrorInfo{};
             parseError_.url = location;
             parseError_.errorCode = kErrorObjectNotFound;
@@ -363,8 +390,21 @@ HRESULT CDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
                 ReplaceState(DocumentState::Create(empty));
             }
             return S_FALSE;
+        };
+        FileReader file;
+        if (!file.Open(path)) {
+            return notFound();
         }
-        if (!Parse(bytes, path.c_str(), nullptr)) {
+        // The parser reads the file piece by piece, so neither the whole text nor the parser's
+        // copy of it is held next to the tree. A file that cannot be read to its end fails as
+        // a file that cannot be read at all, never as a malformed document.
+        bool parsed = ParseWith(path.c_str(), file.Size(), [&](xmlParserCtxtPtr context, int options) {
+            return xmlCtxtReadIO(context, FileReader::Read, nullptr, &file, path.c_str(), nullptr, options);
+        });
+        if (file.Failed()) {
+            return notFound();
+        }
+        if (!parsed) {
             return S_FALSE;
         }
         state_->url = location;

@@ -208,12 +208,47 @@ xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName)
     if (element->type != XML_ELEMENT_NODE) {
         return nullptr;
     }
+    // Compared piece by piece ("prefix:name"), so a lookup makes no string per attribute.
     for (xmlAttrPtr a = element->properties; a; a = a->next) {
-        if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == qualifiedName) {
+        std::string_view name = a->name ? reinterpret_cast<const char*>(a->name) : "";
+        std::string_view wanted = qualifiedName;
+        if (a->ns && a->ns->prefix) {
+            std::string_view prefix = reinterpret_cast<const char*>(a->ns->prefix);
+            if (wanted.size() <= prefix.size() || wanted.substr(0, prefix.size()) != prefix ||
+                wanted[prefix.size()] != ':') {
+                continue;
+            }
+            wanted.remove_prefix(prefix.size() + 1);
+        }
+        if (wanted == name) {
             return a;
         }
     }
     return nullptr;
+}
+
+bool IsAttributeName(const std::string& qualifiedName)
+{
+    return !qualifiedName.empty() && xmlValidateQName(X(qualifiedName), 0) == 0;
+}
+
+HRESULT StoreAttribute(DocumentState* state, xmlNodePtr element, const std::string& qualifiedName,
+                       const std::string& utf8)
+{
+    if (xmlAttrPtr a = FindAttribute(element, qualifiedName)) {
+        return SetContent(state, reinterpret_cast<xmlNodePtr>(a), utf8);
+    }
+    return xmlNewProp(element, X(qualifiedName), X(utf8)) ? S_OK : E_OUTOFMEMORY;
+}
+
+bool AttributeContent(xmlNodePtr element, std::string_view qualifiedName, std::string* utf8)
+{
+    xmlAttrPtr a = FindAttribute(element, qualifiedName);
+    if (!a) {
+        return false;
+    }
+    *utf8 = Content(reinterpret_cast<xmlNodePtr>(a));
+    return true;
 }
 
 // Appends the text of the children of n: text and CDATA, the texts of elements below, and the
@@ -1073,7 +1108,10 @@ HRESULT CNode::QueryInterface(REFIID riid, void** object)
     xmlElementType type = node_->type;
     bool text = type == XML_TEXT_NODE || type == XML_CDATA_SECTION_NODE;
     void* found = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode)) {
+    // The identity first: the DOM's own direct calls ask for it on every node they are given.
+    if (riid == NodeIdentityIid()) {
+        found = static_cast<NodeIdentity*>(this);
+    } else if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode)) {
         found = AsNode();
     } else if (riid == __uuidof(IXMLDOMElement)) {
         found = type == XML_ELEMENT_NODE ? static_cast<IXMLDOMElement*>(this) : nullptr;
@@ -1093,8 +1131,6 @@ HRESULT CNode::QueryInterface(REFIID riid, void** object)
         found = type == XML_COMMENT_NODE ? static_cast<IXMLDOMComment*>(this) : nullptr;
     } else if (riid == __uuidof(IXMLDOMProcessingInstruction)) {
         found = type == XML_PI_NODE ? static_cast<IXMLDOMProcessingInstruction*>(this) : nullptr;
-    } else if (riid == NodeIdentityIid()) {
-        found = static_cast<NodeIdentity*>(this);
     }
     if (!found) {
         return E_NOINTERFACE;
@@ -1122,12 +1158,12 @@ HRESULT CNode::getAttribute(BSTR name, VARIANT* value)
         if (node_->type != XML_ELEMENT_NODE) {
             return E_FAIL;
         }
-        xmlAttrPtr a = NodeOps::FindAttribute(node_, ToUtf8(name));
-        if (!a) {
+        std::string content;
+        if (!NodeOps::AttributeContent(node_, ToUtf8(name), &content)) {
             value->vt = VT_NULL;
             return S_FALSE;
         }
-        BSTR text = ToBstr(NodeOps::Content(reinterpret_cast<xmlNodePtr>(a)));
+        BSTR text = ToBstr(content);
         if (!text) {
             return E_OUTOFMEMORY;
         }
@@ -1144,7 +1180,7 @@ HRESULT CNode::setAttribute(BSTR name, VARIANT value)
             return E_FAIL;
         }
         std::string qualified = ToUtf8(name);
-        if (qualified.empty() || xmlValidateQName(X(qualified), 0) != 0) {
+        if (!NodeOps::IsAttributeName(qualified)) {
             return E_INVALIDARG;
         }
         std::string text;
@@ -1152,10 +1188,7 @@ HRESULT CNode::setAttribute(BSTR name, VARIANT value)
         if (FAILED(hr)) {
             return hr;
         }
-        if (xmlAttrPtr a = NodeOps::FindAttribute(node_, qualified)) {
-            return NodeOps::SetContent(state_, reinterpret_cast<xmlNodePtr>(a), text);
-        }
-        return xmlNewProp(node_, X(qualified), X(text)) ? S_OK : E_OUTOFMEMORY;
+        return NodeOps::StoreAttribute(state_, node_, qualified, text);
     });
 }
 

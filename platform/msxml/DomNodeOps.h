@@ -45,6 +45,13 @@ HRESULT get_baseName(NodeIdentity& self, BSTR* nameString);
 // Element helpers shared with the attribute map.
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName);
 std::string QualifiedName(xmlNodePtr n);
+// Whether the text may name an attribute (a non-empty qualified name).
+bool IsAttributeName(const std::string& qualifiedName);
+// Sets the attribute of element (created at the end when missing) to the text.
+HRESULT StoreAttribute(DocumentState* state, xmlNodePtr element, const std::string& qualifiedName,
+                       const std::string& utf8);
+// The text of the attribute of element; false when it has none of that name.
+bool AttributeContent(xmlNodePtr element, std::string_view qualifiedName, std::string* utf8);
 // Inserts child (an object of this DOM) into parent before `before` (null: at the end), moving
 // it out of wherever it was; checks the DOM's rules first. `replacing` names a child that the
 // caller removes right after (so a document's root element can be replaced).

@@ -8,6 +8,7 @@
 #include "platform/msxml/MsXml.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,9 @@ private:
     HRESULT NewNode(xmlNodePtr n, REFIID riid, void** object);
     // Parses bytes; on success the document shows the new tree, on failure an empty one.
     bool Parse(const std::string& bytes, const char* url, const char* forcedEncoding);
+    // The same, with the text that read (the parser's reading call) gives; bytes is its size.
+    bool ParseWith(const char* url, size_t bytes,
+                   const std::function<xmlDocPtr(xmlParserCtxtPtr, int)>& read);
     void ReplaceState(DocumentState* state);
 
     std::atomic<ULONG> refs_{1};

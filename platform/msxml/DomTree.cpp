@@ -460,12 +460,21 @@ std::string ToUtf8(BSTR s)
     if (!s) {
         return {};
     }
-    return Platform::Utf16ToUtf8(std::u16string_view(s, SysStringLen(s)));
+    return ToUtf8(std::u16string_view(s, SysStringLen(s)));
 }
 
 std::string ToUtf8(std::u16string_view s)
 {
-    return Platform::Utf16ToUtf8(s);
+    // Names and numbers are ASCII, whose UTF-8 is one byte per unit: copied without the general
+    // conversion, which costs far more than the copy for the short texts that pass here most.
+    std::string ascii(s.size(), '\0');
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] >= 0x80) {
+            return Platform::Utf16ToUtf8(s);
+        }
+        ascii[i] = static_cast<char>(s[i]);
+    }
+    return ascii;
 }
 
 namespace {
@@ -502,16 +511,38 @@ char32_t DecodeUtf8(std::string_view s, size_t& i)
     return value;
 }
 
+// The number of UTF-16 units the UTF-8 text decodes to.
+size_t Utf16Units(std::string_view utf8)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        units += DecodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
+// Decodes the UTF-8 text into out, which has room for Utf16Units(utf8) units.
+void DecodeInto(std::string_view utf8, char16_t* out)
+{
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = DecodeUtf8(utf8, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(c);
+        }
+    }
+}
+
 } // namespace
 
 BSTR ToBstr(std::string_view utf8)
 {
     // Measured first, so the text is decoded straight into the BSTR: the texts of whole
     // documents pass here.
-    size_t units = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        units += DecodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
-    }
+    size_t units = Utf16Units(utf8);
     if (units > 0x3FFFFFFFu) {
         return nullptr;
     }
@@ -519,17 +550,14 @@ BSTR ToBstr(std::string_view utf8)
     if (!text) {
         return nullptr;
     }
-    OLECHAR* out = text;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = DecodeUtf8(utf8, i);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            *out++ = static_cast<OLECHAR>(0xD800 + (c >> 10));
-            *out++ = static_cast<OLECHAR>(0xDC00 + (c & 0x3FF));
-        } else {
-            *out++ = static_cast<OLECHAR>(c);
-        }
-    }
+    DecodeInto(utf8, text);
+    return text;
+}
+
+std::u16string ToUtf16(std::string_view utf8)
+{
+    std::u16string text(Utf16Units(utf8), u'\0');
+    DecodeInto(utf8, text.data());
     return text;
 }
 

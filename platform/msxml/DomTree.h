@@ -145,6 +145,8 @@ std::string ToUtf8(BSTR s);
 std::string ToUtf8(std::u16string_view s);
 BSTR ToBstr(const xmlChar* utf8);
 BSTR ToBstr(std::string_view utf8);
+// The same decoding as ToBstr (malformed input gives U+FFFD), into a string.
+std::u16string ToUtf16(std::string_view utf8);
 std::u16string BstrText(BSTR s);
 
 // Frees the xmlChar* libxml2 hands out.

@@ -40,6 +40,28 @@ pid_t LockHolder(int n)
     return static_cast<pid_t>(holder);
 }
 
+// Moves the pointer of a display that has just started to a known point and waits until the
+// server reports it there: the first synthetic motion sent to a fresh server can be lost, and a
+// test's first move would then never arrive. Does nothing without xdotool.
+void SettlePointer(const std::string& display)
+{
+    if (FindProgram("xdotool").empty()) {
+        return;
+    }
+    ToolOptions options;
+    options.environment = {"DISPLAY=" + display};
+    options.timeLimit = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        RunTool({"xdotool", "mousemove", "1", "1"}, options);
+        const ToolResult where = RunTool({"xdotool", "getmouselocation"}, options);
+        if (where.out.rfind("x:1 y:1 ", 0) == 0) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 } // namespace
 
 XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char* screen)
@@ -80,6 +102,7 @@ XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char*
             if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) && LockHolder(n) == pid) {
                 pid_ = pid;
                 display_ = display;
+                SettlePointer(display_);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

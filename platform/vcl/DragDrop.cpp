@@ -529,8 +529,11 @@ void TControl::BeginDrag(bool Immediate, int Threshold)
     if (Platform::State().control) {
         return; // one drag at a time
     }
-    // The press that led here has done its part: the control sees its release now (capture,
-    // click and MouseUp), since the drag takes the real one.
+    // The press that led here has done its part: the control sees its release now (the capture
+    // goes, MouseUp runs), since the drag takes the real one. A press that became a drag is no
+    // click: the control's OnClick or action must not run for it (an action without a handler
+    // would even disable itself, and the control with it).
+    controlState_ >> csClicked;
     if (controlState_.Contains(csLButtonDown)) {
         TPoint p = ScreenToClient(Platform::CursorPos());
         Perform(WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));

@@ -84,7 +84,15 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept)
     if (!widget) {
         return;
     }
-    auto* filter = widget->findChild<DropFilesFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    // Found by its own type: findChild would take any child object (the filter class has no
+    // meta-object of its own), such as a line edit's internal control, and free it below.
+    DropFilesFilter* filter = nullptr;
+    for (QObject* child : widget->children()) {
+        if (auto* own = dynamic_cast<DropFilesFilter*>(child)) {
+            filter = own;
+            break;
+        }
+    }
     if (fAccept && !filter) {
         widget->installEventFilter(new DropFilesFilter(widget, hWnd));
     } else if (!fAccept && filter) {

@@ -287,6 +287,15 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QLineEdit>(thi
     SetBounds(0, 0, 121, 21);
 }
 
+void TEdit::SetAlignment(TAlignment Value)
+{
+    alignment_ = Value;
+    const Qt::Alignment horizontal = Value == taCenter         ? Qt::AlignHCenter
+                                     : Value == taRightJustify ? Qt::AlignRight
+                                                               : Qt::AlignLeft;
+    static_cast<QLineEdit*>(widget_)->setAlignment(horizontal | Qt::AlignVCenter);
+}
+
 UnicodeString TEdit::Text() const
 {
     return FromQString(static_cast<QLineEdit*>(widget_)->text());

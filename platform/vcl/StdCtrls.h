@@ -131,6 +131,9 @@ public:
     void SetCharCase(TEditCharCase Value);
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle Value);
+    // Where the text sits in the box (left by default).
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment Value);
     int SelStart() const;
     void SetSelStart(int Value);
     int SelLength() const;
@@ -153,6 +156,7 @@ private:
     char16_t passwordChar_ = 0;
     TEditCharCase charCase_ = ecNormal;
     TBorderStyle borderStyle_ = bsSingle;
+    TAlignment alignment_ = taLeftJustify;
 };
 
 // ---- Combo boxes, scroll bars, group boxes and radio buttons ---------------------------------

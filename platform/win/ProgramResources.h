@@ -2,6 +2,9 @@
 
 // Private to platform/win: the resource table the build generates (ProgramResources.cpp in the
 // build folder, written by resources/cursors/ResourceTable.cmake).
+//
+// A resource of an integer type (RT_CURSOR ...) has its number in Type and a null TypeName; one of
+// a named type ("XMLFILE", "IMAGE") has Type 0 and the upper-case name in TypeName.
 
 #include "platform/win/WinTypes.h"
 
@@ -11,8 +14,9 @@ namespace WinResources {
 
 struct Entry
 {
-    WORD Type;            // RT_CURSOR ...
-    const char16_t* Name; // upper case
+    WORD Type;                // RT_CURSOR ...; 0 for a named type
+    const char16_t* TypeName; // upper case; null for an integer type
+    const char16_t* Name;     // upper case
     const unsigned char* Data;
     size_t Size;
 };

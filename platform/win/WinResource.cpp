@@ -30,8 +30,7 @@ std::u16string Key(LPCWSTR name)
     return key;
 }
 
-// The integer type of a type argument: an id, or "#n"; 0 for named types, which the table has
-// none of.
+// The integer type of a type argument: an id, or "#n"; 0 for named types.
 WORD TypeId(LPCWSTR type)
 {
     if (IS_INTRESOURCE(type)) {
@@ -68,11 +67,13 @@ HRSRC FindResourceW(HMODULE /*Module*/, LPCWSTR Name, LPCWSTR Type)
         return nullptr;
     }
     WORD type = TypeId(Type);
+    // A named type is compared by its upper-case name, like resource names.
+    std::u16string typeName = type ? std::u16string() : Key(Type);
     std::u16string name = Key(Name);
     bool typeFound = false;
     for (size_t i = 0; i < WinResources::kEntryCount; ++i) {
         const WinResources::Entry& e = WinResources::kEntries[i];
-        if (e.Type != type) {
+        if (type ? e.Type != type : (!e.TypeName || typeName != e.TypeName)) {
             continue;
         }
         typeFound = true;

@@ -34,6 +34,11 @@ enum : DISPID
     kPositionMs,
     kSkipForward,
     kSetVideoFilesCache,
+    kSetImageFilesCache,
+    kSeek,
+    kSeekMode,
+    kVideoCurrentTime,
+    kVideoDuration,
 };
 
 constexpr Com::DispatchName kNames[] = {
@@ -48,6 +53,11 @@ constexpr Com::DispatchName kNames[] = {
     {u"PositionMs", kPositionMs},
     {u"SkipForward", kSkipForward},
     {u"SetVideoFilesCache", kSetVideoFilesCache},
+    {u"SetImageFilesCache", kSetImageFilesCache},
+    {u"Seek", kSeek},
+    {u"SeekMode", kSeekMode},
+    {u"videoCurrentTime", kVideoCurrentTime},
+    {u"videoDuration", kVideoDuration},
 };
 
 // The most sound one block may hold, in samples of all channels (32 MiB of 16-bit samples).
@@ -83,17 +93,23 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     job_ = std::move(job);
     current_.Reset();
     currentMs_ = 0;
-    if (filesCache_) {
-        // Parsing through the caller's cache lets it keep what it learnt of the files.
-        for (const Qiv::RenderSource& source : job_->mainSources) {
-            if (source.kind == Qiv::RenderSource::Kind::Media && !source.filePath.empty()) {
-                BSTR name =
-                    SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
-                Com::ComPtr<IQivVideoFileSetting> setting;
-                filesCache_->GetFileSetting(name, setting.Put());
-                SysFreeString(name);
-            }
+    videoMs_ = 0;
+    // Opening the files through the caller's caches lets them keep what they learnt of the files.
+    for (const Qiv::RenderSource& source : job_->mainSources) {
+        const bool media = source.kind == Qiv::RenderSource::Kind::Media && filesCache_;
+        const bool picture = source.kind == Qiv::RenderSource::Kind::Picture && imageCache_;
+        if (source.filePath.empty() || (!media && !picture)) {
+            continue;
         }
+        BSTR name = SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
+        if (media) {
+            Com::ComPtr<IQivVideoFileSetting> setting;
+            filesCache_->GetFileSetting(name, setting.Put());
+        } else {
+            Com::ComPtr<IUnknown> decoded;
+            imageCache_->GetImage(name, -1, -1, decoded.Put());
+        }
+        SysFreeString(name);
     }
     Qiv::Compositor::Settings settings;
     settings.width = job_->video.width > 0 ? std::min(job_->video.width, 8192) : 320;
@@ -140,11 +156,39 @@ HRESULT CQivXMLMultiVideoSource::GetNextVideoFrame(IUnknown** frame)
     case Qiv::Compositor::Status::Frame:
         break;
     case Qiv::Compositor::Status::End:
+        videoMs_ = job_->DurationMs();
         return S_FALSE;
     default:
         return Fail(E_FAIL, error);
     }
+    PictureRead(made);
     return MakePicture(made, frame);
+}
+
+double CQivXMLMultiVideoSource::FrameMs() const
+{
+    return 1000.0 * pictureSettings_.fpsDen / pictureSettings_.fpsNum;
+}
+
+void CQivXMLMultiVideoSource::PictureRead(const Qiv::Compositor::Frame& made)
+{
+    videoMs_ = std::min(made.timeMs + FrameMs(), job_->DurationMs());
+}
+
+double CQivXMLMultiVideoSource::LandingMs(double targetMs) const
+{
+    if (seekMode_ == QivXMLSeekExact) {
+        return targetMs;
+    }
+    // Picture k shows from k * frameMs on; the tolerance keeps a time on a picture's start on it.
+    const double frameMs = FrameMs();
+    const double durationMs = job_->DurationMs();
+    const double count = std::ceil(durationMs / frameMs - 1e-6);
+    const double showing = std::floor(targetMs / frameMs + 1e-6);
+    if (seekMode_ == QivXMLSeekKeyBefore) {
+        return count > 0 ? std::min(showing, count - 1) * frameMs : 0.0;
+    }
+    return std::min((showing + 1) * frameMs, durationMs);
 }
 
 HRESULT CQivXMLMultiVideoSource::MakePicture(const Qiv::Compositor::Frame& made, IUnknown** frame)
@@ -276,8 +320,9 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
     }
     Rewind();
     soundOriginMs_ = 0;
+    videoMs_ = 0;
     // The compositors read forward only: what lies before the position is made and dropped.
-    const double targetMs = seconds * 1000.0;
+    const double targetMs = LandingMs(seconds * 1000.0);
     const long long skipFrames =
         static_cast<long long>(std::floor(std::min(targetMs, job_->DurationMs()) * pictureSettings_.fpsNum /
                                               (1000.0 * pictureSettings_.fpsDen) +
@@ -311,6 +356,7 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
         skip -= size;
     }
     soundOriginMs_ = targetMs;
+    videoMs_ = std::min(targetMs, job_->DurationMs());
     return S_OK;
 }
 
@@ -375,6 +421,7 @@ HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
         case Qiv::Compositor::Status::Frame:
             break;
         case Qiv::Compositor::Status::End:
+            videoMs_ = job_->DurationMs();
             return S_FALSE;
         default:
             return Fail(E_FAIL, error);
@@ -394,6 +441,7 @@ HRESULT CQivXMLMultiVideoSource::StepTo(double atLeastMs)
     }
     current_ = std::move(picture);
     currentMs_ = made.timeMs;
+    videoMs_ = made.timeMs;
     return pastEnd ? S_FALSE : S_OK;
 }
 
@@ -448,6 +496,80 @@ HRESULT CQivXMLMultiVideoSource::SetVideoFilesCache(IUnknown* cache)
     return S_OK;
 }
 
+HRESULT CQivXMLMultiVideoSource::SetImageFilesCache(IUnknown* cache)
+{
+    imageCache_.Reset();
+    if (cache && FAILED(cache->QueryInterface(__uuidof(IQivImageFilesCache), imageCache_.PutVoid()))) {
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::Seek(DOUBLE milliseconds)
+{
+    if (!(milliseconds >= 0) || !std::isfinite(milliseconds)) {
+        return E_INVALIDARG;
+    }
+    HRESULT hr = SetPosition(milliseconds / 1000.0);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // The position leaves the picture showing at that time next in line: it becomes current, and
+    // the source stands where the position landed.
+    const double landedMs = videoMs_;
+    current_.Reset();
+    currentMs_ = 0;
+    hr = StepTo(0);
+    if (hr == S_OK) {
+        videoMs_ = landedMs;
+    }
+    return hr;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_SeekMode(LONG* mode)
+{
+    if (!mode) {
+        return E_POINTER;
+    }
+    *mode = seekMode_;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::put_SeekMode(LONG mode)
+{
+    if (mode != QivXMLSeekExact && mode != QivXMLSeekKeyBefore && mode != QivXMLSeekKeyAfter) {
+        return Fail(E_INVALIDARG, u"The seek mode is not 0, 1 or 2.");
+    }
+    seekMode_ = mode;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_videoCurrentTime(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = 0;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    *milliseconds = videoMs_;
+    return S_OK;
+}
+
+HRESULT CQivXMLMultiVideoSource::get_videoDuration(DOUBLE* milliseconds)
+{
+    if (!milliseconds) {
+        return E_POINTER;
+    }
+    *milliseconds = 0;
+    if (!job_) {
+        return Fail(E_UNEXPECTED, u"No description has been loaded.");
+    }
+    *milliseconds = job_->DurationMs();
+    return S_OK;
+}
+
 std::span<const Com::DispatchName> CQivXMLMultiVideoSource::DispatchNames() const
 {
     return kNames;
@@ -465,7 +587,8 @@ HRESULT CQivXMLMultiVideoSource::get_Duration(DOUBLE* durationMs)
     return S_OK;
 }
 
-HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* result, UINT*)
+HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result,
+                                          UINT*)
 {
     auto outObject = [&](HRESULT hr, IUnknown* object) {
         if (result && SUCCEEDED(hr)) {
@@ -486,13 +609,16 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
     case kGetAudio:
     case kSetPosition:
     case kAdvance:
-    case kSkipForward: {
+    case kSkipForward:
+    case kSeek: {
         if (params.cArgs != 1 || FAILED(VariantChangeType(&arg, &params.rgvarg[0], 0, VT_R8))) {
             return DISP_E_TYPEMISMATCH;
         }
         switch (member) {
         case kSetPosition:
             return SetPosition(arg.dblVal);
+        case kSeek:
+            return Seek(arg.dblVal);
         case kAdvance:
             return Advance(arg.dblVal);
         case kSkipForward:
@@ -501,10 +627,31 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
             return outObject(GetAudio(arg.dblVal, &object), object);
         }
     }
+    case kSeekMode: {
+        if (flags & DISPATCH_PROPERTYPUT) {
+            if (params.cArgs != 1 || FAILED(VariantChangeType(&arg, &params.rgvarg[0], 0, VT_I4))) {
+                return DISP_E_TYPEMISMATCH;
+            }
+            return put_SeekMode(arg.lVal);
+        }
+        LONG mode = 0;
+        const HRESULT hr = get_SeekMode(&mode);
+        if (result && SUCCEEDED(hr)) {
+            VariantInit(result);
+            result->vt = VT_I4;
+            result->lVal = mode;
+        }
+        return hr;
+    }
     case kTimeBase:
-    case kPositionMs: {
+    case kPositionMs:
+    case kVideoCurrentTime:
+    case kVideoDuration: {
         double value = 0;
-        const HRESULT hr = member == kTimeBase ? get_TimeBase(&value) : get_PositionMs(&value);
+        const HRESULT hr = member == kTimeBase           ? get_TimeBase(&value)
+                           : member == kPositionMs       ? get_PositionMs(&value)
+                           : member == kVideoCurrentTime ? get_videoCurrentTime(&value)
+                                                         : get_videoDuration(&value);
         if (result && SUCCEEDED(hr)) {
             VariantInit(result);
             result->vt = VT_R8;
@@ -514,12 +661,14 @@ HRESULT CQivXMLMultiVideoSource::OnInvoke(DISPID member, WORD, DISPPARAMS& param
     }
     case kCurrentFrame:
         return outObject(get_CurrentFrame(&object), object);
-    case kSetVideoFilesCache: {
+    case kSetVideoFilesCache:
+    case kSetImageFilesCache: {
         if (params.cArgs != 1 || (params.rgvarg[0].vt != VT_UNKNOWN && params.rgvarg[0].vt != VT_DISPATCH &&
                                   params.rgvarg[0].vt != VT_EMPTY)) {
             return DISP_E_TYPEMISMATCH;
         }
-        return SetVideoFilesCache(params.rgvarg[0].vt == VT_EMPTY ? nullptr : params.rgvarg[0].punkVal);
+        IUnknown* cache = params.rgvarg[0].vt == VT_EMPTY ? nullptr : params.rgvarg[0].punkVal;
+        return member == kSetVideoFilesCache ? SetVideoFilesCache(cache) : SetImageFilesCache(cache);
     }
     case kVideoFormat:
         return outObject(get_VideoFormat(&object), object);

@@ -34,6 +34,12 @@ public:
     HRESULT STDMETHODCALLTYPE SkipForward(DOUBLE milliseconds) override;
     HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) override;
     HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) override;
+    HRESULT STDMETHODCALLTYPE SetImageFilesCache(IUnknown* cache) override;
+    HRESULT STDMETHODCALLTYPE Seek(DOUBLE milliseconds) override;
+    HRESULT STDMETHODCALLTYPE get_SeekMode(LONG* mode) override;
+    HRESULT STDMETHODCALLTYPE put_SeekMode(LONG mode) override;
+    HRESULT STDMETHODCALLTYPE get_videoCurrentTime(DOUBLE* milliseconds) override;
+    HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* milliseconds) override;
 
 protected:
     ~CQivXMLMultiVideoSource() override;
@@ -49,6 +55,12 @@ private:
     HRESULT StepTo(double atLeastMs);
     // Makes sound until count samples per channel are waiting (silence past the end).
     HRESULT FillSound(long long count);
+    // The length of one picture in milliseconds.
+    double FrameMs() const;
+    // Where a positioning to targetMs lands in the current seek mode.
+    double LandingMs(double targetMs) const;
+    // Moves the time the pictures have reached past a picture just made.
+    void PictureRead(const Qiv::Compositor::Frame& made);
 
     // Declared first: the compositors' readers look at it until they are gone.
     std::atomic<bool> stop_{false};
@@ -64,5 +76,8 @@ private:
     double soundOriginMs_ = 0;      // the time of the position
     Com::ComPtr<IUnknown> current_; // the current picture of Advance and SkipForward
     double currentMs_ = 0;
+    LONG seekMode_ = QivXMLSeekExact;
+    double videoMs_ = 0; // the time the pictures have reached
     Com::ComPtr<IQivVideoFilesCache> filesCache_;
+    Com::ComPtr<IQivImageFilesCache> imageCache_;
 };

@@ -65,6 +65,9 @@ long AudioFormatTag(const AVCodecParameters* par)
         return 1;
     case AV_CODEC_ID_PCM_F32LE:
         return 3;
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+        return 0x50;
     case AV_CODEC_ID_MP3:
         return 0x55;
     case AV_CODEC_ID_AAC:
@@ -87,6 +90,18 @@ double StreamDurationMs(const AVFormatContext* context, const AVStream* stream)
         return static_cast<double>(context->duration) * 1000.0 / AV_TIME_BASE;
     }
     return 0;
+}
+
+std::string VideoParameters(const AVCodecParameters* par)
+{
+    std::string text = std::to_string(par->profile) + "/" + std::to_string(par->level) + "/" +
+                       std::to_string(par->format) + "/";
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; par->extradata && i < par->extradata_size; ++i) {
+        text.push_back(digits[par->extradata[i] >> 4]);
+        text.push_back(digits[par->extradata[i] & 15]);
+    }
+    return text;
 }
 
 ProbedStream DescribeStream(AVFormatContext* context, AVStream* stream)
@@ -118,6 +133,7 @@ ProbedStream DescribeStream(AVFormatContext* context, AVStream* stream)
         AVRational rate = av_guess_frame_rate(context, stream, nullptr);
         result.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
         result.fourCC = VideoFourCC(par);
+        result.parameters = VideoParameters(par);
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
         result.formatTag = AudioFormatTag(par);
         result.sampleRate = par->sample_rate;

@@ -23,6 +23,9 @@ struct ProbedStream
     long aspectY = 0;
     double frameRate = 0;
     long fourCC = 0;
+    // What a stream copy must keep alike besides size, rate and codec: profile, level, pixel
+    // format and the codec's extra data, as one text.
+    std::string parameters;
     // Audio.
     long formatTag = 0;
     long sampleRate = 0;

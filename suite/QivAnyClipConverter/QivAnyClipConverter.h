@@ -220,8 +220,38 @@ struct IQivXMLVideoSource : IDispatch
     virtual HRESULT STDMETHODCALLTYPE SetVideoFilesCache(IUnknown* cache) = 0;
     // The length of the loaded description in milliseconds; E_UNEXPECTED before one is loaded.
     virtual HRESULT STDMETHODCALLTYPE get_Duration(DOUBLE* durationMs) = 0;
+    // The caller's image files cache (IQivImageFilesCache), held like the video files cache: the
+    // still pictures of later descriptions are decoded through it first, so that a picture the
+    // caller decoded already is kept once.
+    virtual HRESULT STDMETHODCALLTYPE SetImageFilesCache(IUnknown* cache) = 0;
+    // Moves pictures and sound to a time in milliseconds (0 or more, E_INVALIDARG otherwise) and
+    // makes the picture showing at that time the current one (get_CurrentFrame). At or past the
+    // end there is no current picture and the answer is S_FALSE.
+    virtual HRESULT STDMETHODCALLTYPE Seek(DOUBLE milliseconds) = 0;
+    // Where SetPosition and Seek land (QivXMLSeekMode): 0, the default, the time asked for; 1 the
+    // start of the picture showing at that time; 2 the start of the first picture after it (the
+    // end when there is none). Every composed picture is whole, so each one is a key picture;
+    // the pictures are made from the start of the description and stepped forward to the one
+    // landed on. Other values are E_INVALIDARG.
+    virtual HRESULT STDMETHODCALLTYPE get_SeekMode(LONG* mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_SeekMode(LONG mode) = 0;
+    // Where the source stands, in milliseconds: where the last SetPosition or Seek landed; after
+    // GetNextVideoFrame the end of the picture read (at most the duration); after Advance and
+    // SkipForward the time of the current picture; the duration once the pictures ran out; 0
+    // after LoadDescription. E_UNEXPECTED before a description is loaded.
+    virtual HRESULT STDMETHODCALLTYPE get_videoCurrentTime(DOUBLE* milliseconds) = 0;
+    // The length of the pictures in milliseconds (as get_Duration); E_UNEXPECTED before a
+    // description is loaded.
+    virtual HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* milliseconds) = 0;
 };
 COM_INTERFACE_IID(IQivXMLVideoSource, "{16AC16A4-3787-40EA-9B2E-14386F786075}")
+
+enum QivXMLSeekMode : LONG
+{
+    QivXMLSeekExact = 0,
+    QivXMLSeekKeyBefore = 1,
+    QivXMLSeekKeyAfter = 2,
+};
 
 inline constexpr CLSID CLSID_CQivVideoFilesCache =
     Platform::GuidLiteral("{76F7C553-1E93-4908-8AAD-153568FCAC04}");

@@ -4,13 +4,6 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
-#include "platform/com/ComRuntime.h"
-#include "platform/com/ErrorInfo.h"
-#include "platform/com/OleAuto.h"
-#include "platform/win/WinAtomicFile.h"
-#include "platform/win/WinKernel.h"
-#include "platform/win/WinString.h"
-
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -44,34 +37,13 @@ constexpr Format kFormats[] = {
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
 
-template <class T> Com::ComPtr<T> Query(IUnknown* object)
-{
-    Com::ComPtr<T> result;
-    if (object) {
-        object->QueryInterface(__uuidof(T), result.PutVoid());
-    }
-    return result;
-}
-
-std::u16string Text(BSTR text)
-{
-    return text ? std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text))
-                : std::u16string();
-}
-
 } // namespace
 
-CQivBdVideoWriter::CQivBdVideoWriter() = default;
+CQivBdVideoWriter::CQivBdVideoWriter() : CQivVideoFileWriter(u"QivBdVideoWriter") {}
 
 CQivBdVideoWriter::~CQivBdVideoWriter()
 {
     Abandon();
-}
-
-HRESULT CQivBdVideoWriter::Fail(HRESULT hr, const std::u16string& text)
-{
-    Com::SetErrorDescription(u"QivBdVideoWriter", text);
-    return hr;
 }
 
 void CQivBdVideoWriter::Abandon()
@@ -80,10 +52,7 @@ void CQivBdVideoWriter::Abandon()
         writer_->Abandon();
         writer_.reset();
     }
-    if (file_) {
-        file_->Abandon();
-        file_.reset();
-    }
+    AbandonTarget();
     for (SwsContext* band : bands_) {
         sws_freeContext(band);
     }
@@ -91,15 +60,6 @@ void CQivBdVideoWriter::Abandon()
     bandRows_.clear();
     av_frame_free(&yuv_);
     status_ = 0;
-}
-
-HRESULT CQivBdVideoWriter::get_Status(LONG* pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = status_;
-    return S_OK;
 }
 
 HRESULT CQivBdVideoWriter::CreateVideoFile(BSTR fileName)
@@ -112,10 +72,9 @@ HRESULT CQivBdVideoWriter::CreateVideoFile(BSTR fileName)
         return Fail(E_UNEXPECTED, u"No video format of the writer is set.");
     }
     const Format& f = kFormats[formatIndex_];
-    file_ = std::make_unique<Platform::AtomicFile>();
-    if (!file_->Open(Platform::Utf16ToUtf8(Text(fileName)))) {
-        file_.reset();
-        return Fail(HRESULT_FROM_WIN32(GetLastError()), u"The video file cannot be created.");
+    const HRESULT opened = OpenTarget(Text(fileName));
+    if (FAILED(opened)) {
+        return opened;
     }
     Qiv::OutputWriter::Settings settings;
     settings.container = "mpegts";
@@ -184,20 +143,15 @@ HRESULT CQivBdVideoWriter::CloseFile()
         Abandon();
         return Fail(E_FAIL, error);
     }
-    const bool committed = file_->Commit() != FALSE;
-    file_.reset();
+    const HRESULT committed = CommitTarget();
     Abandon();
-    return committed ? S_OK : Fail(HRESULT_FROM_WIN32(GetLastError()), u"The video file cannot be written.");
+    return committed;
 }
 
 HRESULT CQivBdVideoWriter::SetAdditionalParam(BSTR ParamName, VARIANT ParamValue)
 {
     if (Text(ParamName) == u"AbandonFile") {
-        VARIANT value;
-        VariantInit(&value);
-        abandon_ =
-            SUCCEEDED(VariantChangeType(&value, &ParamValue, 0, VT_BOOL)) && value.boolVal != VARIANT_FALSE;
-        VariantClear(&value);
+        abandon_ = BoolValue(ParamValue).value_or(false);
     }
     // Other options (the XML contents among them) are taken and have no effect here.
     return S_OK;
@@ -306,15 +260,6 @@ HRESULT CQivBdVideoWriter::WriteAudio(IUnknown* pAudio)
     return writer_->WriteSound(out, error) ? S_OK : Fail(E_FAIL, error);
 }
 
-HRESULT CQivBdVideoWriter::get_CompressedVideo(VARIANT_BOOL* pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = VARIANT_FALSE;
-    return S_OK;
-}
-
 HRESULT CQivBdVideoWriter::put_CompressedVideo(VARIANT_BOOL newVal)
 {
     return newVal == VARIANT_FALSE ? S_OK
@@ -323,28 +268,12 @@ HRESULT CQivBdVideoWriter::put_CompressedVideo(VARIANT_BOOL newVal)
 
 HRESULT CQivBdVideoWriter::get_CompressedAudio(VARIANT_BOOL* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = VARIANT_FALSE;
-    return S_OK;
+    return Answer<VARIANT_BOOL>(pVal, VARIANT_FALSE);
 }
 
 HRESULT CQivBdVideoWriter::put_CompressedAudio(VARIANT_BOOL newVal)
 {
     return newVal == VARIANT_FALSE ? S_OK : Fail(E_INVALIDARG, u"The writer takes uncompressed sound only.");
-}
-
-HRESULT CQivBdVideoWriter::get_videoFormat(IUnknown** pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = videoFormat_.Get();
-    if (*pVal) {
-        (*pVal)->AddRef();
-    }
-    return S_OK;
 }
 
 HRESULT CQivBdVideoWriter::put_videoFormat(IUnknown* newVal)
@@ -372,14 +301,7 @@ HRESULT CQivBdVideoWriter::put_videoFormat(IUnknown* newVal)
 
 HRESULT CQivBdVideoWriter::get_audioFormat(IUnknown** pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = audioFormat_.Get();
-    if (*pVal) {
-        (*pVal)->AddRef();
-    }
-    return S_OK;
+    return AnswerObject(pVal, audioFormat_);
 }
 
 HRESULT CQivBdVideoWriter::put_audioFormat(IUnknown* newVal)
@@ -401,11 +323,7 @@ HRESULT CQivBdVideoWriter::put_audioFormat(IUnknown* newVal)
 
 HRESULT CQivBdVideoWriter::get_videoTracksCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = videoTracks_;
-    return S_OK;
+    return Answer<LONG>(pVal, videoTracks_);
 }
 
 HRESULT CQivBdVideoWriter::put_videoTracksCount(LONG newVal)
@@ -419,11 +337,7 @@ HRESULT CQivBdVideoWriter::put_videoTracksCount(LONG newVal)
 
 HRESULT CQivBdVideoWriter::get_audioTracksCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = audioTracks_;
-    return S_OK;
+    return Answer<LONG>(pVal, audioTracks_);
 }
 
 HRESULT CQivBdVideoWriter::put_audioTracksCount(LONG newVal)
@@ -435,27 +349,9 @@ HRESULT CQivBdVideoWriter::put_audioTracksCount(LONG newVal)
     return S_OK;
 }
 
-HRESULT CQivBdVideoWriter::get_videoTrackNumber(LONG* pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = 0;
-    return S_OK;
-}
-
-HRESULT CQivBdVideoWriter::put_videoTrackNumber(LONG newVal)
-{
-    return newVal == 0 ? S_OK : E_INVALIDARG;
-}
-
 HRESULT CQivBdVideoWriter::get_audioTrackNumber(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = 0;
-    return S_OK;
+    return Answer<LONG>(pVal, 0);
 }
 
 HRESULT CQivBdVideoWriter::put_audioTrackNumber(LONG newVal)
@@ -465,25 +361,17 @@ HRESULT CQivBdVideoWriter::put_audioTrackNumber(LONG newVal)
 
 HRESULT CQivBdVideoWriter::get_availableVideoFormatsCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = static_cast<LONG>(std::size(kFormats));
-    return S_OK;
+    return Answer<LONG>(pVal, static_cast<LONG>(std::size(kFormats)));
 }
 
 HRESULT CQivBdVideoWriter::availableVideoFormat(LONG Index, IUnknown** pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = nullptr;
-    if (Index < 0 || Index >= static_cast<LONG>(std::size(kFormats))) {
-        return E_INVALIDARG;
+    HRESULT hr = CheckOffer(Index, static_cast<LONG>(std::size(kFormats)), pVal);
+    if (FAILED(hr)) {
+        return hr;
     }
     Com::ComPtr<IQivMPEGsVideoFormat> format;
-    HRESULT hr = CoCreateInstance(CLSID_CQivMPEGsVideoFormat, nullptr, CLSCTX_INPROC_SERVER,
-                                  __uuidof(IQivMPEGsVideoFormat), format.PutVoid());
+    hr = CreateObject(CLSID_CQivMPEGsVideoFormat, format);
     if (FAILED(hr)) {
         return hr;
     }
@@ -499,25 +387,17 @@ HRESULT CQivBdVideoWriter::availableVideoFormat(LONG Index, IUnknown** pVal)
 
 HRESULT CQivBdVideoWriter::get_availableAudioFormatsCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = 1;
-    return S_OK;
+    return Answer<LONG>(pVal, 1);
 }
 
 HRESULT CQivBdVideoWriter::availableAudioFormat(LONG Index, IUnknown** pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = nullptr;
-    if (Index != 0) {
-        return E_INVALIDARG;
+    HRESULT hr = CheckOffer(Index, 1, pVal);
+    if (FAILED(hr)) {
+        return hr;
     }
     Com::ComPtr<IQivAudioFormat> format;
-    HRESULT hr = CoCreateInstance(CLSID_CQivAudioFormat, nullptr, CLSCTX_INPROC_SERVER,
-                                  __uuidof(IQivAudioFormat), format.PutVoid());
+    hr = CreateObject(CLSID_CQivAudioFormat, format);
     if (FAILED(hr)) {
         return hr;
     }
@@ -526,174 +406,4 @@ HRESULT CQivBdVideoWriter::availableAudioFormat(LONG Index, IUnknown** pVal)
     format->put_SampleSize(16);
     *pVal = format.Detach();
     return S_OK;
-}
-
-HRESULT CQivBdVideoWriter::OpenFile(BSTR)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::ReadVideo(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::ReadAudio(DOUBLE, IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::ReadAudioSamples(LONG, IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::ReadData(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::WriteData(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_SeekEnabled(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_SeekMode(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::put_SeekMode(LONG)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::Seek(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::SkipVideo(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::SkipAudio(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::SkipData(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_CompressedData(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::put_CompressedData(VARIANT_BOOL)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_dataFormat(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::put_dataFormat(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_videoCurrentTime(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_audioCurrentTime(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_dataCurrentTime(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_videoDuration(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_audioDuration(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_dataDuration(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_dataTracksCount(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::put_dataTracksCount(LONG)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_dataTrackNumber(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::put_dataTrackNumber(LONG)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_availableDataFormatsCount(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::availableDataFormat(LONG, IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_VideoFrameTrasformFilter(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_ExtraData(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::put_ExtraData(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::get_ExtraDataEnabled(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivBdVideoWriter::put_ExtraDataEnabled(VARIANT_BOOL)
-{
-    return E_NOTIMPL;
 }

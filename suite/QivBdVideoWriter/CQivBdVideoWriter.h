@@ -9,11 +9,8 @@
 // option "AbandonFile" (any true value) drops the file being written instead. Apartment-threaded:
 // one caller at a time.
 
-#include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
+#include "suite/QivBdVideoWriter/CQivVideoFileWriter.h"
 
-#include "platform/com/ComObject.h"
-#include "platform/com/ComPtr.h"
-#include "platform/com/DispatchImpl.h"
 #include "platform/win/WinGuid.h"
 
 #include <memory>
@@ -23,97 +20,50 @@
 inline constexpr CLSID CLSID_CQivBdVideoWriter =
     Platform::GuidLiteral("{AC31D74C-C674-4EA0-A3BC-8F02B3F6A0CD}");
 
-namespace Platform {
-class AtomicFile;
-}
 namespace Qiv {
 class OutputWriter;
 }
 struct SwsContext;
 struct AVFrame;
 
-class CQivBdVideoWriter : public Com::ComObject<Com::DispatchImpl<IQivVideoFileTemplate>>
+class CQivBdVideoWriter : public CQivVideoFileWriter<IQivVideoFileTemplate>
 {
 public:
     CQivBdVideoWriter();
 
-    HRESULT STDMETHODCALLTYPE get_Status(LONG* pVal) override;
-    HRESULT STDMETHODCALLTYPE OpenFile(BSTR fileName) override;
     HRESULT STDMETHODCALLTYPE CreateVideoFile(BSTR fileName) override;
     HRESULT STDMETHODCALLTYPE CloseFile() override;
     HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR ParamName, VARIANT ParamValue) override;
     HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR ParamName, VARIANT* ParamValue) override;
-    HRESULT STDMETHODCALLTYPE ReadVideo(IUnknown** pVideo) override;
-    HRESULT STDMETHODCALLTYPE ReadAudio(DOUBLE Duration, IUnknown** pAudio) override;
-    HRESULT STDMETHODCALLTYPE ReadAudioSamples(LONG nSamples, IUnknown** pAudio) override;
-    HRESULT STDMETHODCALLTYPE ReadData(IUnknown** pData) override;
     HRESULT STDMETHODCALLTYPE WriteVideo(IUnknown* pVideo) override;
     HRESULT STDMETHODCALLTYPE WriteAudio(IUnknown* pAudio) override;
-    HRESULT STDMETHODCALLTYPE WriteData(IUnknown* pData) override;
-    HRESULT STDMETHODCALLTYPE get_SeekEnabled(VARIANT_BOOL* pVal) override;
-    HRESULT STDMETHODCALLTYPE get_SeekMode(LONG* pVal) override;
-    HRESULT STDMETHODCALLTYPE put_SeekMode(LONG newVal) override;
-    HRESULT STDMETHODCALLTYPE Seek(DOUBLE nVal) override;
-    HRESULT STDMETHODCALLTYPE SkipVideo(DOUBLE nVal) override;
-    HRESULT STDMETHODCALLTYPE SkipAudio(DOUBLE nVal) override;
-    HRESULT STDMETHODCALLTYPE SkipData(DOUBLE nVal) override;
-    HRESULT STDMETHODCALLTYPE get_CompressedVideo(VARIANT_BOOL* pVal) override;
     HRESULT STDMETHODCALLTYPE put_CompressedVideo(VARIANT_BOOL newVal) override;
     HRESULT STDMETHODCALLTYPE get_CompressedAudio(VARIANT_BOOL* pVal) override;
     HRESULT STDMETHODCALLTYPE put_CompressedAudio(VARIANT_BOOL newVal) override;
-    HRESULT STDMETHODCALLTYPE get_CompressedData(VARIANT_BOOL* pVal) override;
-    HRESULT STDMETHODCALLTYPE put_CompressedData(VARIANT_BOOL newVal) override;
-    HRESULT STDMETHODCALLTYPE get_videoFormat(IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE put_videoFormat(IUnknown* newVal) override;
     HRESULT STDMETHODCALLTYPE get_audioFormat(IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE put_audioFormat(IUnknown* newVal) override;
-    HRESULT STDMETHODCALLTYPE get_dataFormat(IUnknown** pVal) override;
-    HRESULT STDMETHODCALLTYPE put_dataFormat(IUnknown* newVal) override;
-    HRESULT STDMETHODCALLTYPE get_videoCurrentTime(DOUBLE* pVal) override;
-    HRESULT STDMETHODCALLTYPE get_audioCurrentTime(DOUBLE* pVal) override;
-    HRESULT STDMETHODCALLTYPE get_dataCurrentTime(DOUBLE* pVal) override;
-    HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* pVal) override;
-    HRESULT STDMETHODCALLTYPE get_audioDuration(DOUBLE* pVal) override;
-    HRESULT STDMETHODCALLTYPE get_dataDuration(DOUBLE* pVal) override;
     HRESULT STDMETHODCALLTYPE get_videoTracksCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE put_videoTracksCount(LONG newVal) override;
     HRESULT STDMETHODCALLTYPE get_audioTracksCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE put_audioTracksCount(LONG newVal) override;
-    HRESULT STDMETHODCALLTYPE get_dataTracksCount(LONG* pVal) override;
-    HRESULT STDMETHODCALLTYPE put_dataTracksCount(LONG newVal) override;
-    HRESULT STDMETHODCALLTYPE get_videoTrackNumber(LONG* pVal) override;
-    HRESULT STDMETHODCALLTYPE put_videoTrackNumber(LONG newVal) override;
     HRESULT STDMETHODCALLTYPE get_audioTrackNumber(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE put_audioTrackNumber(LONG newVal) override;
-    HRESULT STDMETHODCALLTYPE get_dataTrackNumber(LONG* pVal) override;
-    HRESULT STDMETHODCALLTYPE put_dataTrackNumber(LONG newVal) override;
     HRESULT STDMETHODCALLTYPE get_availableVideoFormatsCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE availableVideoFormat(LONG Index, IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE get_availableAudioFormatsCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE availableAudioFormat(LONG Index, IUnknown** pVal) override;
-    HRESULT STDMETHODCALLTYPE get_availableDataFormatsCount(LONG* pVal) override;
-    HRESULT STDMETHODCALLTYPE availableDataFormat(LONG Index, IUnknown** pVal) override;
-    HRESULT STDMETHODCALLTYPE get_VideoFrameTrasformFilter(IUnknown** pVal) override;
-    HRESULT STDMETHODCALLTYPE get_ExtraData(IUnknown** pVal) override;
-    HRESULT STDMETHODCALLTYPE put_ExtraData(IUnknown* newVal) override;
-    HRESULT STDMETHODCALLTYPE get_ExtraDataEnabled(VARIANT_BOOL* pVal) override;
-    HRESULT STDMETHODCALLTYPE put_ExtraDataEnabled(VARIANT_BOOL newVal) override;
 
 protected:
     ~CQivBdVideoWriter() override;
-    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
 
 private:
-    HRESULT Fail(HRESULT hr, const std::u16string& text);
     void Abandon();
 
-    LONG status_ = 0;
     LONG videoTracks_ = 1;
     LONG audioTracks_ = 0;
     int formatIndex_ = -1;
-    Com::ComPtr<IUnknown> videoFormat_;
     Com::ComPtr<IUnknown> audioFormat_;
-    std::unique_ptr<Platform::AtomicFile> file_;
     std::unique_ptr<Qiv::OutputWriter> writer_;
     // One converter per horizontal band of the picture, run side by side.
     std::vector<SwsContext*> bands_;

@@ -8,10 +8,13 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/WinString.h"
 
 #include <cstring>
 
 #include <string_view>
+
+struct AVFrame;
 
 namespace {
 
@@ -219,4 +222,163 @@ HRESULT CVideoFile3::Seek(DOUBLE timeMs)
 HRESULT CVideoFile3::get_videoCurrentTime(DOUBLE* pVal)
 {
     return Answer<DOUBLE>(pVal, reader_.CurrentMs());
+}
+
+// ---- the writing side ----
+
+HRESULT CVideoFile3::put_videoTracksCount(LONG newVal)
+{
+    if (newVal < 0 || newVal > 1) {
+        return E_INVALIDARG; // one video track is all a capture writes
+    }
+    outVideoTracks_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_audioTracksCount(LONG newVal)
+{
+    if (newVal < 0 || newVal > 1) {
+        return E_INVALIDARG;
+    }
+    outAudioTracks_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_videoTrackNumber(LONG newVal)
+{
+    if (newVal < -1 || newVal >= outVideoTracks_) {
+        return E_INVALIDARG;
+    }
+    outVideoTrack_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_audioTrackNumber(LONG newVal)
+{
+    if (newVal < -1 || newVal >= outAudioTracks_) {
+        return E_INVALIDARG;
+    }
+    outAudioTrack_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_CompressedVideo(VARIANT_BOOL newVal)
+{
+    compressedVideo_ = newVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_CompressedAudio(VARIANT_BOOL newVal)
+{
+    compressedAudio_ = newVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_videoFormat(IUnknown* format)
+{
+    Com::ComPtr<IQivVideoFormat> video;
+    if (format &&
+        FAILED(format->QueryInterface(__uuidof(IQivVideoFormat), reinterpret_cast<void**>(video.Put())))) {
+        return E_INVALIDARG;
+    }
+    outVideoFormat_ = Com::ComPtr<IUnknown>(format);
+    return S_OK;
+}
+
+HRESULT CVideoFile3::put_audioFormat(IUnknown* format)
+{
+    Com::ComPtr<IQivAudioFormat> audio;
+    if (format &&
+        FAILED(format->QueryInterface(__uuidof(IQivAudioFormat), reinterpret_cast<void**>(audio.Put())))) {
+        return E_INVALIDARG;
+    }
+    outAudioFormat_ = Com::ComPtr<IUnknown>(format);
+    return S_OK;
+}
+
+HRESULT CVideoFile3::SetAdditionalParam(BSTR name, VARIANT value)
+{
+    const std::u16string_view key =
+        name ? std::u16string_view(name, SysStringLen(name)) : std::u16string_view();
+    if (key != u"CaptureFileName" || value.vt != VT_BSTR || !value.bstrVal) {
+        Com::SetErrorDescription(u"QivClipIO3", u"The video file has no settable parameter of that name.");
+        return E_INVALIDARG;
+    }
+    writer_.Follow(Platform::Utf16ToUtf8(std::u16string(value.bstrVal, SysStringLen(value.bstrVal))));
+    return S_OK;
+}
+
+HRESULT CVideoFile3::GetAdditionalParam(BSTR name, VARIANT* value)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    VariantInit(value);
+    const std::u16string_view key =
+        name ? std::u16string_view(name, SysStringLen(name)) : std::u16string_view();
+    if (key != u"FileSize") {
+        Com::SetErrorDescription(u"QivClipIO3", u"The video file has no parameter of that name.");
+        return E_INVALIDARG;
+    }
+    const int64_t size = writer_.FileSize();
+    if (size < 0) {
+        Com::SetErrorDescription(u"QivClipIO3", u"No file is being written.");
+        return E_FAIL;
+    }
+    value->vt = VT_I8;
+    value->llVal = size;
+    return S_OK;
+}
+
+HRESULT CVideoFile3::BeginWrite(BSTR fileName, LONG width, LONG height, DOUBLE frameRate, LONG sampleRate,
+                                LONG channels, VARIANT_BOOL deinterlace)
+{
+    if (!fileName || SysStringLen(fileName) == 0) {
+        Com::SetErrorDescription(u"QivClipIO3", u"No capture file name is set.");
+        return E_INVALIDARG;
+    }
+    ClipIO::OutputChoice choice;
+    choice.fileType = fileType_;
+    Com::ComPtr<IQivVideoFormat> video = outVideoFormat_ ? outVideoFormat_.As<IQivVideoFormat>() : nullptr;
+    Com::ComPtr<IQivAudioFormat> audio = outAudioFormat_ ? outAudioFormat_.As<IQivAudioFormat>() : nullptr;
+    choice.video = video.Get();
+    choice.audio = audio.Get();
+    // Tracks as set: a file told to have no audio track gets none.
+    choice.withAudio = !(outAudioTracks_ == 0 && outVideoTracks_ > 0);
+    std::string error;
+    const std::string path = Platform::Utf16ToUtf8(std::u16string(fileName, SysStringLen(fileName)));
+    if (!writer_.Begin(path, choice, width, height, frameRate, sampleRate, channels,
+                       deinterlace != VARIANT_FALSE, error)) {
+        Com::SetErrorDescription(u"QivClipIO3", Platform::Utf8ToUtf16(error));
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CVideoFile3::WriteVideoFrame(void* frame, LONGLONG microseconds)
+{
+    if (!frame) {
+        return E_POINTER;
+    }
+    writer_.WriteVideo(static_cast<const AVFrame*>(frame), microseconds);
+    return S_OK;
+}
+
+HRESULT CVideoFile3::WriteAudioSamples(const SHORT* samples, LONG frames)
+{
+    if (!samples && frames > 0) {
+        return E_POINTER;
+    }
+    writer_.WriteAudio(reinterpret_cast<const int16_t*>(samples), frames);
+    return S_OK;
+}
+
+HRESULT CVideoFile3::EndWrite()
+{
+    std::string error;
+    if (!writer_.End(error)) {
+        Com::SetErrorDescription(u"QivClipIO3", Platform::Utf8ToUtf16(error));
+        return E_FAIL;
+    }
+    return S_OK;
 }

@@ -5,6 +5,7 @@
 // selected and kept until the next selection; callers duplicate them before changing them.
 // Through IVideoFile3Reader it also reads a file frame by frame.
 
+#include "suite/QivClipIO3/CaptureFileWriter.h"
 #include "suite/QivClipIO3/FrameFileReader.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 
@@ -14,7 +15,8 @@
 
 #include <vector>
 
-class CVideoFile3 : public Com::ComObject<Com::DispatchImpl<IVideoFile3>, IVideoFile3Reader>
+class CVideoFile3
+    : public Com::ComObject<Com::DispatchImpl<IVideoFile3>, IVideoFile3Reader, IVideoFile3Writer>
 {
 public:
     CVideoFile3();
@@ -47,6 +49,23 @@ public:
     HRESULT STDMETHODCALLTYPE Seek(DOUBLE timeMs) override;
     HRESULT STDMETHODCALLTYPE get_videoCurrentTime(DOUBLE* pVal) override;
 
+    HRESULT STDMETHODCALLTYPE put_videoTracksCount(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_audioTracksCount(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_videoTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_audioTrackNumber(LONG newVal) override;
+    HRESULT STDMETHODCALLTYPE put_CompressedVideo(VARIANT_BOOL newVal) override;
+    HRESULT STDMETHODCALLTYPE put_CompressedAudio(VARIANT_BOOL newVal) override;
+    HRESULT STDMETHODCALLTYPE put_videoFormat(IUnknown* format) override;
+    HRESULT STDMETHODCALLTYPE put_audioFormat(IUnknown* format) override;
+    // "FileSize": E_FAIL before any file was written or named.
+    HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) override;
+    HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) override;
+    HRESULT STDMETHODCALLTYPE BeginWrite(BSTR fileName, LONG width, LONG height, DOUBLE frameRate,
+                                         LONG sampleRate, LONG channels, VARIANT_BOOL deinterlace) override;
+    HRESULT STDMETHODCALLTYPE WriteVideoFrame(void* frame, LONGLONG microseconds) override;
+    HRESULT STDMETHODCALLTYPE WriteAudioSamples(const SHORT* samples, LONG frames) override;
+    HRESULT STDMETHODCALLTYPE EndWrite() override;
+
 protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
 
@@ -56,4 +75,14 @@ private:
     Com::ComPtr<IUnknown> audio_;
     FrameFileReader reader_;
     std::vector<unsigned char> pixels_;
+    // The output the writing side was given.
+    LONG outVideoTracks_ = 0;
+    LONG outAudioTracks_ = 0;
+    LONG outVideoTrack_ = -1;
+    LONG outAudioTrack_ = -1;
+    bool compressedVideo_ = false;
+    bool compressedAudio_ = false;
+    Com::ComPtr<IUnknown> outVideoFormat_;
+    Com::ComPtr<IUnknown> outAudioFormat_;
+    ClipIO::CaptureFileWriter writer_;
 };

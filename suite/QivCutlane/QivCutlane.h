@@ -88,3 +88,40 @@ COM_INTERFACE_IID(IQivCutlaneRecorder, "{3F6A9E12-7C4B-4D85-9E31-B5D27A8C6F40}")
 
 inline constexpr CLSID CLSID_CQivCutlaneRecorder =
     Platform::GuidLiteral("{A41C7D93-2B68-4E5F-8D17-C9E03B6A52F8}");
+
+// The video analyzer: tells whether the input files of one project can be recut together
+// without re-encoding. Every added file is probed with libavformat and compared with the first
+// one accepted since the last Reset. Methods follow the three IUnknown methods; the named-option
+// channel comes last. Threads: one caller at a time.
+//
+// The verdict word (plWarning of AddFile): the low byte is the kind, for kind 3 the bits above
+// name the differences:
+//   0  the file fits
+//   1  the file fits, but the project can no longer be re-encoded (no encoder for its video codec)
+//   2  the file's video codec cannot be decoded: it must be converted first
+//   3  the file differs from those accepted before: 0x200 frame size, 0x100 frame rate, 0x400
+//      video codec; no bit: other codec parameters (profile, level, pixel format, extra data),
+//      unless the option "IgnoreExtraDataDifferences" is on
+//   5  the file cannot be read: plErrorCache holds the failure (E_FAIL unreadable, 0x80040C01 no
+//      video)
+// Files refused stay counted as added (IsTypeSupported does not look at them) until Reset.
+struct IQivVideoAnalyzer : IUnknown
+{
+    // The video files cache of the caller (an IQivVideoFilesCache); a reference is kept, null
+    // forgets it.
+    virtual HRESULT STDMETHODCALLTYPE SetFilesCache(IUnknown* cache) = 0;
+    // S_OK with the verdict in *plWarning; *plErrorCache is set only for kind 5. E_POINTER for a
+    // null out-parameter.
+    virtual HRESULT STDMETHODCALLTYPE AddFile(BSTR bstrFileName, LONG* plErrorCache, LONG* plWarning) = 0;
+    // Whether the output file type (the save dialog's numbering) can be written from the files
+    // accepted since the last Reset: VARIANT_TRUE or VARIANT_FALSE. Nothing accepted: false.
+    virtual HRESULT STDMETHODCALLTYPE IsTypeSupported(LONG lFileType, VARIANT_BOOL* pvbSuccess) = 0;
+    // Forgets every added file: the next one counts as the first.
+    virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+    // "IgnoreExtraDataDifferences" VT_BOOL; other names are E_INVALIDARG.
+    virtual HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) = 0;
+};
+COM_INTERFACE_IID(IQivVideoAnalyzer, "{5924884C-BD5B-4A5B-8A28-11BB6F3CA0CB}")
+
+inline constexpr CLSID CLSID_CQivVideoAnalyzer =
+    Platform::GuidLiteral("{60889D8B-E69E-4947-9BD0-06CE0B74D7FC}");

@@ -36,6 +36,45 @@ constexpr UINT kPictureMessage = WM_APP + 0x52;
 // The message the device watch posts to the control's window when devices came or went.
 constexpr UINT kDevicesMessage = WM_APP + 0x53;
 
+// Whether the started device failed or went away; the flag is guarded by the events' lock.
+bool Lost(ControlState& state)
+{
+    std::lock_guard events(state.eventsMutex);
+    return state.lost;
+}
+
+// The selected device's outputs and video inputs are chosen alike: entry `value` of the device's
+// `list` becomes the state's `chosen` one.
+template <class Entry>
+HRESULT Choose(ControlState& state, LONG value, std::vector<Entry> CaptureDeviceInfo::*list,
+               LONG ControlState::*chosen, const char16_t* error)
+{
+    std::lock_guard lock(state.mutex);
+    const CaptureDeviceInfo* dev = state.Selected();
+    if (!dev || value < 0 || value >= LONG((dev->*list).size())) {
+        Com::SetErrorDescription(u"QivDxGrab4", error);
+        return E_INVALIDARG;
+    }
+    state.*chosen = value;
+    return S_OK;
+}
+
+// The name of the chosen entry of the selected device's `list`, empty where there is none.
+template <class Entry, class Name>
+HRESULT ReturnChosenName(ControlState& state, BSTR* value, std::vector<Entry> CaptureDeviceInfo::*list,
+                         LONG ControlState::*chosen, Name name)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(state.mutex);
+    const CaptureDeviceInfo* dev = state.Selected();
+    if (!dev || state.*chosen >= LONG((dev->*list).size())) {
+        return ReturnText(std::string(), value);
+    }
+    return ReturnText(name((dev->*list)[size_t(state.*chosen)]), value);
+}
+
 } // namespace
 
 void ControlState::Log(const std::string& line)
@@ -284,6 +323,7 @@ void CVideoDxCapture4::CloseGraphLocked()
 HRESULT CVideoDxCapture4::StartDevice()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     ControlState& s = *state_;
     const CaptureDeviceInfo* dev = s.Selected();
     if (!dev) {
@@ -318,7 +358,13 @@ HRESULT CVideoDxCapture4::StartDevice()
     s.startedNum = s.deviceNum;
     s.outputNum = s.selectedOutput = 0;
     s.inputNum = s.selectedInput = dev->currentInput < LONG(dev->inputs.size()) ? dev->currentInput : 0;
+    const bool restart = !s.stoppedKey.empty() && s.stoppedKey == dev->key;
+    const LONG chosen = s.standardChosen;
     s.standardChosen = s.standardApplied = dev->currentStandard;
+    if (restart && chosen >= 0 && chosen < LONG(dev->standards.size())) {
+        s.standardChosen = s.standardApplied = chosen;
+    }
+    s.stoppedKey.clear();
     s.soundInputs.clear();
     s.devSelected = -1;
     s.tape = TapeState{};
@@ -355,9 +401,12 @@ HRESULT CVideoDxCapture4::StartDevice()
 HRESULT CVideoDxCapture4::StopDevice()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     if (state_->graph) {
         state_->Log("StopDevice");
     }
+    const CaptureDeviceInfo* started = state_->Started();
+    state_->stoppedKey = started ? started->key : std::string();
     CloseGraphLocked();
     return S_OK;
 }
@@ -366,6 +415,7 @@ HRESULT CVideoDxCapture4::ReleaseDevices()
 {
     std::lock_guard lock(state_->mutex);
     CloseGraphLocked();
+    state_->stoppedKey.clear();
     state_->devices.clear();
     state_->deviceNum = -1;
     return S_OK;
@@ -374,6 +424,7 @@ HRESULT CVideoDxCapture4::ReleaseDevices()
 HRESULT CVideoDxCapture4::ApplyDeviceSettings()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     ControlState& s = *state_;
     const CaptureDeviceInfo* dev = s.Started();
     if (!dev || !s.graph) {
@@ -434,8 +485,31 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
         if (SUCCEEDED(CreateComponent(CLSID_CQivDeferredBuffer, u"QivDeferredBuffer", buffer))) {
             deferredBuffer_ = Com::ComPtr<IUnknown>(buffer.Get());
         }
+        // A file that is not written as delivered is encoded by the video-file object the control
+        // hands out as interface 21, with the file type and formats set on it there.
+        Com::ComPtr<IVideoFile3Writer> file;
+        {
+            if (!videoFile_) {
+                Com::ComPtr<IVideoFile3> made;
+                if (SUCCEEDED(CreateComponent(CLSID_CVideoFile3, u"QivClipIO3", made))) {
+                    videoFile_ = Com::ComPtr<IUnknown>(made.Get());
+                }
+            }
+            file = videoFile_ ? videoFile_.As<IVideoFile3Writer>() : nullptr;
+        }
+        if (s.native && file) {
+            // Written here as delivered: the video-file object still reports the file's size.
+            VARIANT name;
+            VariantInit(&name);
+            name.vt = VT_BSTR;
+            name.bstrVal = SysAllocString(s.captureFileName.c_str());
+            BSTR key = SysAllocString(u"CaptureFileName");
+            file->SetAdditionalParam(key, name);
+            SysFreeString(key);
+            VariantClear(&name);
+        }
         if (!s.graph->StartFile(Platform::Utf16ToUtf8(s.captureFileName), s.native, s.useDeinterlace,
-                                buffer.Get(), error)) {
+                                buffer.Get(), s.native ? nullptr : file.Get(), error)) {
             s.Log("StartCapture failed: " + error);
             return Fail(E_FAIL, E_FAIL, error);
         }
@@ -460,18 +534,21 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
 HRESULT CVideoDxCapture4::StartCapture(LONG mode)
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     return SwitchModeLocked(mode);
 }
 
 HRESULT CVideoDxCapture4::ChangeCaptureMode(LONG mode)
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     return SwitchModeLocked(mode);
 }
 
 HRESULT CVideoDxCapture4::StopCapture()
 {
     std::lock_guard lock(state_->mutex);
+    state_->BeginOperationLocked();
     return SwitchModeLocked(0);
 }
 
@@ -683,22 +760,12 @@ HRESULT CVideoDxCapture4::get_deviceOutputQivVideoFormat(IUnknown** format)
 
 HRESULT CVideoDxCapture4::get_deviceCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = LONG(state_->devices.size());
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return LONG(s.devices.size()); });
 }
 
 HRESULT CVideoDxCapture4::get_deviceNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->deviceNum;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.deviceNum; });
 }
 
 HRESULT CVideoDxCapture4::put_deviceNum(LONG value)
@@ -734,13 +801,10 @@ HRESULT CVideoDxCapture4::get_deviceName(BSTR* value)
 
 HRESULT CVideoDxCapture4::get_deviceType(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = dev ? dev->type : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return dev ? dev->type : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_captureMode(LONG* value)
@@ -749,11 +813,7 @@ HRESULT CVideoDxCapture4::get_captureMode(LONG* value)
         return E_POINTER;
     }
     std::lock_guard lock(state_->mutex);
-    bool lost;
-    {
-        std::lock_guard events(state_->eventsMutex);
-        lost = state_->lost;
-    }
+    const bool lost = Lost(*state_);
     *value = 0;
     if (state_->graph && !lost) {
         *value = (state_->previewOn ? QivCaptureModePreview : 0) |
@@ -768,11 +828,7 @@ HRESULT CVideoDxCapture4::get_deviceStarted(VARIANT_BOOL* value)
         return E_POINTER;
     }
     std::lock_guard lock(state_->mutex);
-    bool lost;
-    {
-        std::lock_guard events(state_->eventsMutex);
-        lost = state_->lost;
-    }
+    const bool lost = Lost(*state_);
     bool started = state_->graph && !lost && state_->startedNum == state_->deviceNum;
     *value = started ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
@@ -780,58 +836,33 @@ HRESULT CVideoDxCapture4::get_deviceStarted(VARIANT_BOOL* value)
 
 HRESULT CVideoDxCapture4::get_deviceOutputCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = dev ? LONG(dev->outputs.size()) : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return dev ? LONG(dev->outputs.size()) : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_deviceOutputNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->outputNum;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.outputNum; });
 }
 
 HRESULT CVideoDxCapture4::put_deviceOutputNum(LONG value)
 {
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || value < 0 || value >= LONG(dev->outputs.size())) {
-        Com::SetErrorDescription(u"QivDxGrab4", u"The device has no output of that number.");
-        return E_INVALIDARG;
-    }
-    state_->outputNum = value;
-    return S_OK;
+    return Choose(*state_, value, &CaptureDeviceInfo::outputs, &ControlState::outputNum,
+                  u"The device has no output of that number.");
 }
 
 HRESULT CVideoDxCapture4::get_deviceOutputName(BSTR* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || state_->outputNum >= LONG(dev->outputs.size())) {
-        return ReturnText(std::string(), value);
-    }
-    return ReturnText(dev->outputs[size_t(state_->outputNum)].name, value);
+    return ReturnChosenName(*state_, value, &CaptureDeviceInfo::outputs, &ControlState::outputNum,
+                            [](const OutputFormat& output) -> const std::string& { return output.name; });
 }
 
 HRESULT CVideoDxCapture4::get_deviceSelectedOutput(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->deviceNum == state_->startedNum ? state_->selectedOutput : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.deviceNum == s.startedNum ? s.selectedOutput : 0; });
 }
 
 HRESULT CVideoDxCapture4::get_audioInputMode(LONG* value)
@@ -881,59 +912,35 @@ HRESULT CVideoDxCapture4::get_deviceOutputQivAudioFormat(IUnknown** format)
 
 HRESULT CVideoDxCapture4::get_deviceInputCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = dev ? LONG(dev->inputs.size()) : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return dev ? LONG(dev->inputs.size()) : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_deviceInputNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->inputNum;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.inputNum; });
 }
 
 HRESULT CVideoDxCapture4::put_deviceInputNum(LONG value)
 {
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || value < 0 || value >= LONG(dev->inputs.size())) {
-        Com::SetErrorDescription(u"QivDxGrab4", u"The device has no video input of that number.");
-        return E_INVALIDARG;
-    }
-    state_->inputNum = value;
-    return S_OK;
+    return Choose(*state_, value, &CaptureDeviceInfo::inputs, &ControlState::inputNum,
+                  u"The device has no video input of that number.");
 }
 
 HRESULT CVideoDxCapture4::get_deviceInputName(BSTR* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    if (!dev || state_->inputNum >= LONG(dev->inputs.size())) {
-        return ReturnText(std::string(), value);
-    }
-    return ReturnText(dev->inputs[size_t(state_->inputNum)], value);
+    return ReturnChosenName(*state_, value, &CaptureDeviceInfo::inputs, &ControlState::inputNum,
+                            [](const std::string& input) -> const std::string& { return input; });
 }
 
 HRESULT CVideoDxCapture4::get_deviceSelectedInput(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = state_->Selected();
-    *value = state_->deviceNum == state_->startedNum ? state_->selectedInput : dev ? dev->currentInput : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = s.Selected();
+        return s.deviceNum == s.startedNum ? s.selectedInput : dev ? dev->currentInput : 0;
+    });
 }
 
 HRESULT CVideoDxCapture4::get_captureFileName(BSTR* value)
@@ -951,12 +958,8 @@ HRESULT CVideoDxCapture4::put_captureFileName(BSTR value)
 
 HRESULT CVideoDxCapture4::get_captureFormatNative(VARIANT_BOOL* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->native ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.native ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 HRESULT CVideoDxCapture4::put_captureFormatNative(VARIANT_BOOL value)
@@ -969,30 +972,18 @@ HRESULT CVideoDxCapture4::put_captureFormatNative(VARIANT_BOOL value)
 // The devices here report no dropped frames of their own; the buffer's count is the receiver's.
 HRESULT CVideoDxCapture4::get_droppedFramesKnown(VARIANT_BOOL* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = VARIANT_FALSE;
-    return S_OK;
+    return Answer(value, VARIANT_FALSE);
 }
 
 HRESULT CVideoDxCapture4::get_droppedFrames(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = 0;
-    return S_OK;
+    return Answer(value, 0);
 }
 
 HRESULT CVideoDxCapture4::get_logFileEnabled(VARIANT_BOOL* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->logEnabled ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.logEnabled ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 HRESULT CVideoDxCapture4::put_logFileEnabled(VARIANT_BOOL value)
@@ -1020,7 +1011,12 @@ HRESULT CVideoDxCapture4::get_operation(LONG* value)
     if (!value) {
         return E_POINTER;
     }
-    *value = 0; // every call has finished when it returns
+    // Every call has finished when it returns; only a scripted slow device answers busy.
+    std::lock_guard lock(state_->eventsMutex);
+    *value = state_->operationReads > 0 ? 1 : 0;
+    if (state_->operationReads > 0) {
+        --state_->operationReads;
+    }
     return S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "suite/QivDxGrab4/CaptureDeviceTable.h"
 #include "suite/QivDxGrab4/CaptureGraph.h"
 
+#include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
 #include <atomic>
@@ -48,6 +49,9 @@ struct ControlState
     LONG selectedInput = 0;
     LONG standardChosen = -1;
     LONG standardApplied = -1;
+    // The device StopDevice closed last: a standard chosen for it while stopped (and taken by
+    // ApplyDeviceSettings) is the one its next start opens.
+    std::string stoppedKey;
     // Sound of the started device.
     std::vector<std::pair<std::string, std::string>> soundInputs; // (name, back end id)
     LONG devInputNum = 0;
@@ -77,6 +81,8 @@ struct ControlState
     std::deque<std::pair<LONG, std::u16string>> errors;
     std::set<std::string> present; // keys of the devices the machine has now
     bool lost = false;             // the started device failed or went away
+    // Reads of `operation` still to answer busy (a scripted slow device).
+    LONG operationReads = 0;
     // Snapshot: the picture serial at the request, 0 when none was asked for.
     uint64_t snapshotAfter = 0;
     bool snapshotWanted = false;
@@ -87,6 +93,13 @@ struct ControlState
     {
         std::lock_guard lock(eventsMutex);
         QueueErrorLocked(code, text);
+    }
+    // Under `mutex`: a scripted slow device answers `operation` busy for a while after a call.
+    void BeginOperationLocked()
+    {
+        const CaptureDeviceInfo* dev = Selected();
+        std::lock_guard lock(eventsMutex);
+        operationReads = dev ? dev->operationReads : 0;
     }
     // Under `mutex`: the selected device, or null.
     const CaptureDeviceInfo* Selected() const
@@ -100,5 +113,27 @@ struct ControlState
     // Appends a line to the component's log when it is on. Under `mutex`.
     void Log(const std::string& line);
 };
+
+// The answer of a property getter: E_POINTER without a place for it, else `*value` set to `fixed`.
+template <class T, class V> HRESULT Answer(T* value, V fixed)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    *value = fixed;
+    return S_OK;
+}
+
+// The answer of a property getter that reads the shared state: `*value` set to what `read` gives
+// of it, read under `mutex`.
+template <class T, class Read> HRESULT AnswerLocked(ControlState& state, T* value, Read read)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(state.mutex);
+    *value = read(state);
+    return S_OK;
+}
 
 } // namespace DxCapture

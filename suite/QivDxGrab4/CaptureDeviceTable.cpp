@@ -183,6 +183,10 @@ bool ReadDeviceTable(const std::string& path, std::vector<CaptureDeviceInfo>& de
             dev->busy = true;
         } else if (word == "cassette") {
             dev->cassette = true;
+        } else if (word == "operation") {
+            if (!(args >> dev->operationReads) || dev->operationReads < 1) {
+                return fail("operation needs a number of reads above 0");
+            }
         } else if (word == "error") {
             LONG code = 0;
             if (!(args >> code) || code == 0) {

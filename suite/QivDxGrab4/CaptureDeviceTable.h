@@ -23,6 +23,8 @@
 //   busy                      starting it fails: the device is in use
 //   error <code> <text>       queued for GetLastError when it starts (several lines: in order)
 //   cassette                  (DV) a tape is in; the transport answers as a tape deck
+//   operation <reads>         a slow device: after each start, stop, mode change or settings
+//                             change, `operation` (80) reads 1 for the next <reads> reads
 //
 // Scripted devices deliver the lavfi test picture in the chosen output's size and rate.
 
@@ -74,6 +76,7 @@ struct CaptureDeviceInfo
     bool busy = false;
     std::vector<std::pair<LONG, std::string>> errors;
     bool cassette = false;
+    LONG operationReads = 0; // scripted: reads of `operation` that stay busy after each call
     bool scripted = false;
 };
 

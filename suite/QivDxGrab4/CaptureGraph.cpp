@@ -2,13 +2,15 @@
 
 #include "suite/QivDxGrab4/CaptureGraph.h"
 
-#include "suite/QivDxGrab4/CaptureEncoder.h"
-
+#include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivDeferredBuffer/QivDeferredBuffer.h"
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/OleAuto.h"
 #include "platform/sound/SoundBackend.h"
+#include "platform/win/WinString.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -108,8 +110,8 @@ struct CaptureGraph::State
     std::string path;
     Com::ComPtr<IQivDeferredBuffer> buffer;
     std::thread writer;
-    std::unique_ptr<CaptureEncoder> encoder; // files that are not written as delivered
-    int64_t encodeBitrate = 0;               // bits per second of encoded pictures, 0: the coder's
+    // Files that are not written as delivered: encoded and written by the video-file component.
+    Com::ComPtr<IVideoFile3Writer> encoder;
 
     bool OpenInput(std::string& error);
     void Read();
@@ -355,7 +357,7 @@ void CaptureGraph::State::EncodePictureLocked(const AVFrame* frame)
         return;
     }
     ++frames;
-    encoder->EncodeVideo(frame, rel, [this](AVPacket* p) { QueueLocked(p); });
+    encoder->WriteVideoFrame(const_cast<AVFrame*>(frame), rel);
 }
 
 void CaptureGraph::State::Decode(AVPacket* packet, bool preview, bool encoding)
@@ -458,8 +460,8 @@ void CaptureGraph::State::OnAudio(AVPacket* packet)
     }
     if (encoder) {
         int channels = in->codecpar->ch_layout.nb_channels > 0 ? in->codecpar->ch_layout.nb_channels : 1;
-        encoder->EncodeAudio(reinterpret_cast<const int16_t*>(packet->data), packet->size / (2 * channels),
-                             [this](AVPacket* p) { QueueLocked(p); });
+        encoder->WriteAudioSamples(reinterpret_cast<const SHORT*>(packet->data),
+                                   packet->size / (2 * channels));
         return;
     }
     AVPacket* copy = av_packet_clone(packet);
@@ -478,8 +480,8 @@ void CaptureGraph::State::OnSound(const uint8_t* data, size_t bytes)
         return;
     }
     if (encoder) {
-        encoder->EncodeAudio(reinterpret_cast<const int16_t*>(data), int(bytes / soundFormat.FrameBytes()),
-                             [this](AVPacket* p) { QueueLocked(p); });
+        encoder->WriteAudioSamples(reinterpret_cast<const SHORT*>(data),
+                                   LONG(bytes / soundFormat.FrameBytes()));
         return;
     }
     AVPacket* packet = av_packet_alloc();
@@ -570,8 +572,11 @@ void CaptureGraph::State::FinishFile(std::unique_lock<std::mutex>& lock)
     }
     finishing = true;
     cutReached = true;
-    if (encoder) {
-        encoder->Flush([this](AVPacket* p) { QueueLocked(p); });
+    if (encoder && FAILED(encoder->EndWrite()) && finishError.empty()) {
+        finishError = Platform::Utf16ToUtf8(Com::TakeErrorDescription());
+        if (finishError.empty()) {
+            finishError = "Finishing " + path + " failed.";
+        }
     }
     draining = true;
     wake.notify_all();
@@ -585,7 +590,7 @@ void CaptureGraph::State::FinishFile(std::unique_lock<std::mutex>& lock)
     }
     writing = false;
     finishing = false;
-    encoder.reset();
+    encoder = nullptr;
     if (buffer) {
         buffer->Reset();
         buffer = nullptr;
@@ -594,7 +599,7 @@ void CaptureGraph::State::FinishFile(std::unique_lock<std::mutex>& lock)
 }
 
 bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterlace, void* deferredBuffer,
-                             std::string& error)
+                             void* videoFile, std::string& error)
 {
     State& s = *state_;
     std::unique_lock lock(s.mutex);
@@ -628,12 +633,16 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterl
         return false;
     };
     AVStream* inVideo = s.input->streams[s.videoIn];
-    std::unique_ptr<CaptureEncoder> encoder;
+    Com::ComPtr<IVideoFile3Writer> encoder;
     s.videoOut = -1;
     s.audioOut = -1;
     if (!native) {
+        auto* file = static_cast<IVideoFile3Writer*>(videoFile);
         if (!s.decoder) {
             return give_up("The device's pictures cannot be decoded for encoding.");
+        }
+        if (!file) {
+            return give_up("The video-file component is not there to encode the capture.");
         }
         int rate = 0;
         int channels = 0;
@@ -646,14 +655,20 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterl
         }
         const OutputFormat& chosen = s.settings.device.outputs[size_t(s.settings.output)];
         double fps = inVideo->avg_frame_rate.num > 0 ? av_q2d(inVideo->avg_frame_rate) : chosen.frameRate;
-        encoder = std::make_unique<CaptureEncoder>();
-        std::string why;
-        if (!encoder->Open(out, inVideo->codecpar->width, inVideo->codecpar->height, fps, s.encodeBitrate,
-                           rate, channels, deinterlace, why)) {
-            return give_up(why);
+        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+        HRESULT hr = file->BeginWrite(name, inVideo->codecpar->width, inVideo->codecpar->height, fps, rate,
+                                      channels, deinterlace ? VARIANT_TRUE : VARIANT_FALSE);
+        SysFreeString(name);
+        if (FAILED(hr)) {
+            std::string why = Platform::Utf16ToUtf8(Com::TakeErrorDescription());
+            return give_up(why.empty() ? "The capture file " + path + " cannot be started." : why);
         }
-        s.videoOut = encoder->VideoStream();
-        s.audioOut = encoder->AudioStream();
+        // The component writes the file itself: the graph's own output is not used.
+        avformat_free_context(out);
+        out = nullptr;
+        encoder = Com::ComPtr<IVideoFile3Writer>(file);
+        s.videoOut = 0;
+        s.audioOut = rate > 0 ? 1 : -1;
     } else {
         if (avformat_query_codec(out->oformat, inVideo->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1 &&
             inVideo->codecpar->codec_id != AV_CODEC_ID_RAWVIDEO) {
@@ -692,10 +707,10 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterl
             s.audioOut = audio->index;
         }
     }
-    if ((r = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+    if (out && (r = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
         return give_up("The capture file " + path + " cannot be written: " + AvError(r) + ".");
     }
-    if ((r = avformat_write_header(out, nullptr)) < 0) {
+    if (out && (r = avformat_write_header(out, nullptr)) < 0) {
         return give_up("The capture file " + path + " cannot be started: " + AvError(r) + ".");
     }
     s.output = out;
@@ -711,7 +726,9 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterl
     s.soundSamples = 0;
     s.frames = 0;
     s.dropped = 0;
-    s.buffer = Com::ComPtr<IQivDeferredBuffer>(static_cast<IQivDeferredBuffer*>(deferredBuffer));
+    // Encoded pictures go to the component as they come; only packets as delivered are queued.
+    s.buffer =
+        encoder ? nullptr : Com::ComPtr<IQivDeferredBuffer>(static_cast<IQivDeferredBuffer*>(deferredBuffer));
     if (s.buffer) {
         s.buffer->Reset();
         s.writer = std::thread([&s] { s.RunWriter(); });
@@ -771,6 +788,14 @@ bool CaptureGraph::DeliveredFormat(int& width, int& height, double& frameRate, s
 int64_t CaptureGraph::FileSize() const
 {
     std::lock_guard lock(state_->mutex);
+    if (state_->encoder) {
+        VARIANT size;
+        VariantInit(&size);
+        BSTR name = SysAllocString(u"FileSize");
+        const HRESULT hr = state_->encoder->GetAdditionalParam(name, &size);
+        SysFreeString(name);
+        return SUCCEEDED(hr) && size.vt == VT_I8 ? int64_t(size.llVal) : -1;
+    }
     if (!state_->output || !state_->output->pb) {
         return -1;
     }

@@ -62,12 +62,14 @@ public:
 
     void SetPreview(bool on);
     // Starts writing `path` (UTF-8; a name of no known file type is an AVI file); native: the
-    // packets as the device delivers them, else encoded (CaptureEncoder.h). The
+    // packets as the device delivers them, else decoded and handed to the video-file component to encode. The
     // buffer (an IQivDeferredBuffer, may be null: packets are then written by the reader) is
     // the queue between reader and writer.
     // deinterlace: encoded pictures are deinterlaced first.
+    // videoFile: the video-file component's IVideoFile3Writer, which encodes and writes the file
+    // when it is not native (its settings set beforehand).
     bool StartFile(const std::string& path, bool native, bool deinterlace, void* deferredBuffer,
-                   std::string& error);
+                   void* videoFile, std::string& error);
     // Cuts the file at this moment and finishes it; false with a reason when the file could not
     // be finished properly.
     bool StopFile(std::string& error);

@@ -36,22 +36,12 @@ const CaptureDeviceInfo* StartedWithSound(ControlState& s)
 
 HRESULT CAudioCaptureSettings::get_devInputCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = LONG(state_->soundInputs.size());
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return LONG(s.soundInputs.size()); });
 }
 
 HRESULT CAudioCaptureSettings::get_devInputNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->devInputNum;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.devInputNum; });
 }
 
 HRESULT CAudioCaptureSettings::put_devInputNum(LONG value)
@@ -80,31 +70,18 @@ HRESULT CAudioCaptureSettings::get_devInputName(BSTR* value)
 
 HRESULT CAudioCaptureSettings::get_devSelectedNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->devSelected;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.devSelected; });
 }
 
 // The sound back end has no source lines below an input: the counts are 0.
 HRESULT CAudioCaptureSettings::get_srcInputCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = 0;
-    return S_OK;
+    return Answer(value, 0);
 }
 
 HRESULT CAudioCaptureSettings::get_srcInputNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = 0;
-    return S_OK;
+    return Answer(value, 0);
 }
 
 HRESULT CAudioCaptureSettings::put_srcInputNum(LONG)
@@ -123,21 +100,12 @@ HRESULT CAudioCaptureSettings::get_srcInputName(BSTR* value)
 
 HRESULT CAudioCaptureSettings::get_srcSelectedNum(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = -1;
-    return S_OK;
+    return Answer(value, -1);
 }
 
 HRESULT CAudioCaptureSettings::get_sampleRate(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->sampleRate;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.sampleRate; });
 }
 
 HRESULT CAudioCaptureSettings::put_sampleRate(LONG value)
@@ -152,12 +120,7 @@ HRESULT CAudioCaptureSettings::put_sampleRate(LONG value)
 
 HRESULT CAudioCaptureSettings::get_channels(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->channels;
-    return S_OK;
+    return AnswerLocked(*state_, value, [](ControlState& s) { return s.channels; });
 }
 
 HRESULT CAudioCaptureSettings::put_channels(LONG value)
@@ -172,11 +135,7 @@ HRESULT CAudioCaptureSettings::put_channels(LONG value)
 
 HRESULT CAudioCaptureSettings::get_sampleSize(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    *value = 16;
-    return S_OK;
+    return Answer(value, 16);
 }
 
 // ---- player core of the preview ----
@@ -197,11 +156,7 @@ HRESULT CCapturePlayerCore::put_VideoSource(IUnknown*)
 
 HRESULT CCapturePlayerCore::get_WindowHandle(LONGLONG* window)
 {
-    if (!window) {
-        return E_POINTER;
-    }
-    *window = window_;
-    return S_OK;
+    return Answer(window, window_);
 }
 
 HRESULT CCapturePlayerCore::put_WindowHandle(LONGLONG window)
@@ -227,11 +182,7 @@ HRESULT CCapturePlayerCore::Stop()
 
 HRESULT CCapturePlayerCore::get_AudioVolume(LONG* volume)
 {
-    if (!volume) {
-        return E_POINTER;
-    }
-    *volume = volume_;
-    return S_OK;
+    return Answer(volume, volume_);
 }
 
 HRESULT CCapturePlayerCore::put_AudioVolume(LONG volume)
@@ -245,12 +196,7 @@ HRESULT CCapturePlayerCore::put_AudioVolume(LONG volume)
 
 HRESULT CCapturePlayerCore::get_AudioMute(LONG* mute)
 {
-    if (!mute) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *mute = state_->mute ? 1 : 0;
-    return S_OK;
+    return AnswerLocked(*state_, mute, [](ControlState& s) { return s.mute ? 1 : 0; });
 }
 
 HRESULT CCapturePlayerCore::put_AudioMute(LONG mute)
@@ -262,11 +208,7 @@ HRESULT CCapturePlayerCore::put_AudioMute(LONG mute)
 
 HRESULT CCapturePlayerCore::get_AudioVolumeBalance(LONG* balance)
 {
-    if (!balance) {
-        return E_POINTER;
-    }
-    *balance = balance_;
-    return S_OK;
+    return Answer(balance, balance_);
 }
 
 HRESULT CCapturePlayerCore::put_AudioVolumeBalance(LONG balance)
@@ -280,11 +222,7 @@ HRESULT CCapturePlayerCore::put_AudioVolumeBalance(LONG balance)
 
 HRESULT CCapturePlayerCore::get_CurrentTime(DOUBLE* milliseconds)
 {
-    if (!milliseconds) {
-        return E_POINTER;
-    }
-    *milliseconds = 0;
-    return S_OK;
+    return Answer(milliseconds, 0);
 }
 
 HRESULT CCapturePlayerCore::SnapShot(LONG, LONG)
@@ -363,22 +301,14 @@ HRESULT CCapturePlayerCore::GetAdditionalParam(BSTR name, VARIANT* value)
 
 HRESULT CVideoReceiver::get_videoBufferRemovedFramesCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->graph ? LONG(state_->graph->DroppedFrames()) : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.graph ? LONG(s.graph->DroppedFrames()) : 0; });
 }
 
 HRESULT CVideoReceiver::get_videoFramesCount(LONG* value)
 {
-    if (!value) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *value = state_->graph ? LONG(state_->graph->WrittenFrames()) : 0;
-    return S_OK;
+    return AnswerLocked(*state_, value,
+                        [](ControlState& s) { return s.graph ? LONG(s.graph->WrittenFrames()) : 0; });
 }
 
 // ---- DV transport ----
@@ -551,13 +481,10 @@ HRESULT CDvTransport::IsCassetteMode(VARIANT_BOOL* cassette)
 
 HRESULT CAnalogDevice::GetStandardCount(LONG* count)
 {
-    if (!count) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    const CaptureDeviceInfo* dev = StartedWithSound(*state_);
-    *count = dev ? LONG(dev->standards.size()) : 0;
-    return S_OK;
+    return AnswerLocked(*state_, count, [](ControlState& s) {
+        const CaptureDeviceInfo* dev = StartedWithSound(s);
+        return dev ? LONG(dev->standards.size()) : 0;
+    });
 }
 
 HRESULT CAnalogDevice::GetStandardName(LONG index, BSTR* name)
@@ -576,12 +503,7 @@ HRESULT CAnalogDevice::GetStandardName(LONG index, BSTR* name)
 
 HRESULT CAnalogDevice::GetCurrentStandard(LONG* index)
 {
-    if (!index) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(state_->mutex);
-    *index = state_->standardApplied;
-    return S_OK;
+    return AnswerLocked(*state_, index, [](ControlState& s) { return s.standardApplied; });
 }
 
 HRESULT CAnalogDevice::ChooseStandard(LONG index)

@@ -12,15 +12,17 @@
 //   ChangeCaptureMode(mode)     switches between those; StopCapture ends both
 //   GetLastError(code, text)    the oldest error not yet handed out; code 0 = none
 //
-// Every call runs to its end before it returns, so `operation` (80) reads 0 between calls. A
-// call that fails answers a failing HRESULT with a text in the thread's error object and queues
-// the same error for GetLastError. Device arrival and removal (udev) fire OnDeviceArrived and
-// OnDeviceRemoved on the host's thread; a device that goes away during a capture ends the
-// capture with a finished, playable file of what was captured and the error -3.
+// Every call runs to its end before it returns, so `operation` (80) reads 0 between calls (but
+// for a scripted slow device, below). A call that fails answers a failing HRESULT with a text in
+// the thread's error object and queues the same error for GetLastError. Device arrival and removal (udev)
+// fire OnDeviceArrived and OnDeviceRemoved on the host's thread; a device that goes away during a capture
+// ends the capture with a finished, playable file of what was captured and the error -3.
 //
 // Test seam: when ORBELLE_CAPTURE_DEVICES names a file, the device list is that file's scripted
 // table instead of the machine's devices (CaptureDeviceTable.h); a new table put in its place
 // (renamed over it, so it is never read half written) plugs and unplugs devices as it lists them.
+// A scripted device with an "operation <reads>" line is slow: after each start, stop, mode or
+// settings change, `operation` reads 1 for that many reads, so callers' waits can be tested.
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"

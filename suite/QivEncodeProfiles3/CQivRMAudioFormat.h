@@ -15,4 +15,6 @@ public:
 #define QIV_RM_AUDIO_ENTRY(Name, Kind, Default) QIV_IMPLEMENT_PROPERTY(Qiv::RMAudioProperties, Name, Kind)
     QIV_RM_AUDIO_PROPERTIES(QIV_RM_AUDIO_ENTRY)
 #undef QIV_RM_AUDIO_ENTRY
+    QIV_IMPLEMENT_PROPERTY(Qiv::RMAudioProperties, FormatIndex, Long)
+    QIV_IMPLEMENT_PROPERTY(Qiv::RMAudioProperties, CodecIndex, Long)
 };

@@ -68,7 +68,12 @@ inline constexpr const FormatProperty* kTable[] = {QIV_RM_VIDEO_PROPERTIES(QIV_T
 
 namespace RMAudioProperties {
 QIV_RM_AUDIO_PROPERTIES(QIV_DEFINE_PROPERTY)
-inline constexpr const FormatProperty* kTable[] = {QIV_RM_AUDIO_PROPERTIES(QIV_TABLE_ENTRY)};
+// The entry of the codec's format list and the codec the format stands for. Later additions:
+// written only where a value was given, so that stored profiles save back as they were read.
+inline constexpr FormatProperty FormatIndex{"FormatIndex", PropertyKind::Long, 0, kLongMax, 0, nullptr, true};
+inline constexpr FormatProperty CodecIndex{"CodecIndex", PropertyKind::Long, 0, kLongMax, 0, nullptr, true};
+inline constexpr const FormatProperty* kTable[] = {QIV_RM_AUDIO_PROPERTIES(QIV_TABLE_ENTRY) & FormatIndex,
+                                                   &CodecIndex};
 } // namespace RMAudioProperties
 
 #undef QIV_DEFINE_PROPERTY

@@ -29,6 +29,9 @@ struct FormatProperty
     double maximum;
     double defaultNumber;        // Long, Bool (0 or 1), Double, FourCC
     const char16_t* defaultText; // Text; null is empty
+    // Written to XML only once a value was given (put, read or taken over), so that documents
+    // written before the property existed save back unchanged.
+    bool writtenWhenGiven = false;
 };
 
 inline constexpr double kLongMin = -2147483648.0;

@@ -241,6 +241,9 @@ HRESULT FormatToXml(const FormatCore& format, const std::u16string& elementName,
     bool ok = xmlSetProp(root, X(kClassAttribute), X(Platform::Utf16ToUtf8(format.Class().name))) != nullptr;
     const PropertySet& properties = format.Properties();
     for (const FormatProperty* p : properties.Properties()) {
+        if (p->writtenWhenGiven && !properties.Given(*p)) {
+            continue;
+        }
         ok = ok && xmlSetProp(root, X(p->name), X(Platform::Utf16ToUtf8(properties.ToText(*p)))) != nullptr;
     }
     for (const AdditionalParams::Item& item : format.Params().Items()) {

@@ -88,12 +88,14 @@ PropertySet::PropertySet(std::initializer_list<PropertyTable> tables)
         }
     }
     values_.resize(properties_.size());
+    given_.resize(properties_.size());
     SetDefaults();
 }
 
 void PropertySet::SetDefaults()
 {
     for (size_t i = 0; i < properties_.size(); ++i) {
+        given_[i] = 0;
         const FormatProperty& p = *properties_[i];
         switch (p.kind) {
         case PropertyKind::Long:
@@ -124,6 +126,12 @@ int PropertySet::IndexOf(const FormatProperty& property) const
         }
     }
     return -1;
+}
+
+bool PropertySet::Given(const FormatProperty& property) const
+{
+    const int i = IndexOf(property);
+    return i >= 0 && given_[i] != 0;
 }
 
 const FormatProperty* PropertySet::Find(std::string_view name) const
@@ -157,6 +165,7 @@ HRESULT PropertySet::SetLong(const FormatProperty& property, LONG value)
         return E_INVALIDARG;
     }
     values_[i] = value;
+    given_[i] = 1;
     return S_OK;
 }
 
@@ -176,6 +185,7 @@ HRESULT PropertySet::SetDouble(const FormatProperty& property, double value)
         return E_INVALIDARG;
     }
     values_[i] = value;
+    given_[i] = 1;
     return S_OK;
 }
 
@@ -196,6 +206,7 @@ HRESULT PropertySet::SetText(const FormatProperty& property, std::u16string valu
         return E_INVALIDARG;
     }
     values_[i] = std::move(value);
+    given_[i] = 1;
     return S_OK;
 }
 
@@ -216,6 +227,7 @@ HRESULT PropertySet::SetBytes(const FormatProperty& property, std::vector<uint8_
         return E_INVALIDARG;
     }
     values_[i] = std::move(value);
+    given_[i] = 1;
     return S_OK;
 }
 
@@ -228,6 +240,7 @@ void PropertySet::TakeOver(const PropertySet& other)
             if (theirs == mine ||
                 (theirs->kind == mine->kind && std::string_view(theirs->name) == mine->name)) {
                 values_[i] = other.values_[j];
+                given_[i] = other.given_[j];
                 break;
             }
         }

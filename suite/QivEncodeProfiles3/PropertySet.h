@@ -30,6 +30,9 @@ public:
     // By name, exactly; null when the class has no such property.
     const FormatProperty* Find(std::string_view name) const;
     bool Has(const FormatProperty& property) const { return IndexOf(property) >= 0; }
+    // Whether a value was given since the defaults: a put that was taken, or a take-over of a
+    // given value.
+    bool Given(const FormatProperty& property) const;
 
     // Long, Bool and FourCC properties.
     LONG GetLong(const FormatProperty& property) const;
@@ -57,6 +60,7 @@ private:
 
     std::vector<const FormatProperty*> properties_;
     std::vector<Value> values_;
+    std::vector<uint8_t> given_;
 };
 
 } // namespace Qiv

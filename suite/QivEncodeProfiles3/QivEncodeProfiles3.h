@@ -172,6 +172,9 @@ COM_INTERFACE_IID(IQivRMVideoFormat, "{574E82A3-3525-4BBD-859D-F61CA55F9B07}")
 struct IQivRMAudioFormat : IQivAudioFormat
 {
     QIV_RM_AUDIO_PROPERTIES(QIV_DECLARE_PROPERTY)
+    // The entry of the codec's format list and the codec's own number (0 or more; 0 by default).
+    QIV_DECLARE_PROPERTY(FormatIndex, Long, 0)
+    QIV_DECLARE_PROPERTY(CodecIndex, Long, 0)
 };
 COM_INTERFACE_IID(IQivRMAudioFormat, "{7AD6A7C6-3EF5-4173-9ADD-9F8DF7EBBB1D}")
 

@@ -5,6 +5,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -37,6 +39,53 @@ std::optional<long> Number(xmlNode* node, const char* name)
         return std::nullopt;
     }
     return static_cast<long>(*value);
+}
+
+std::optional<double> Real(xmlNode* node, const char* name)
+{
+    auto text = Attribute(node, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    auto value = Platform::ScanDouble(Platform::Utf8ToUtf16(*text));
+    if (!value || !std::isfinite(*value)) {
+        return std::nullopt;
+    }
+    return *value;
+}
+
+xmlNode* FirstElement(xmlNode* parent, const char* name)
+{
+    for (xmlNode* child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE &&
+            std::strcmp(reinterpret_cast<const char*>(child->name), name) == 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// "ImageCompose-Render" with its "timeline": the effect id and where the effect lies on the
+// request's timeline. Empty without an id or a timeline whose end lies after its beginning.
+std::optional<ImageCommand> ReadCompose(xmlNode* node)
+{
+    auto id = Number(node, "effectid");
+    xmlNode* timeline = FirstElement(node, "timeline");
+    if (!id || !timeline) {
+        return std::nullopt;
+    }
+    auto begin = Real(timeline, "begin");
+    auto end = Real(timeline, "end");
+    if (!begin || !end || *end <= *begin) {
+        return std::nullopt;
+    }
+    ImageCommand command;
+    command.kind = ImageCommand::Compose;
+    command.effectId = *id;
+    command.begin = *begin;
+    command.end = *end;
+    command.fadeIn = std::max(0.0, Real(timeline, "fadein").value_or(0));
+    return command;
 }
 
 bool IsPaintName(const char* name)
@@ -92,6 +141,10 @@ std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
         command.kind = ImageCommand::Resize;
         command.width = *width;
         command.height = *height;
+    } else if (std::strcmp(name, "ImageCompose-Render") == 0) {
+        return ReadCompose(root);
+    } else if (std::strcmp(name, "transforms") == 0 && FirstElement(root, "ImageCompose-Render")) {
+        return ReadCompose(FirstElement(root, "ImageCompose-Render"));
     } else if (std::strcmp(name, "transforms") == 0 || IsPaintName(name)) {
         command.kind = ImageCommand::Paint;
         if (IsPaintName(name)) {
@@ -107,6 +160,11 @@ std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
         if (command.paint.empty()) {
             return std::nullopt;
         }
+    } else if (std::strcmp(name, "ImageCopy") == 0) {
+        command.kind = ImageCommand::Copy;
+        command.indexFrom = Number(root, "index-from").value_or(0);
+        command.index = Number(root, "index-to").value_or(0);
+        command.maskType = Number(root, "mask-type").value_or(0);
     } else if (std::strcmp(name, "ImageClear") == 0) {
         command.kind = ImageCommand::Clear;
         command.index = Number(root, "index").value_or(0);

@@ -24,6 +24,8 @@ struct ImageCommand
         Resize,
         Clear,
         Paint,
+        Compose,
+        Copy,
     };
     Kind kind = Clear;
     std::u16string sourcePath;
@@ -31,8 +33,17 @@ struct ImageCommand
     long width = 0;
     long height = 0;
     long index = 0;
+    // Copy: from picture indexFrom to picture index (the "index-to"); maskType 0 copies it whole.
+    long indexFrom = 0;
+    long maskType = 0;
     // Paint: the "ImagePaint-*" elements of a "transforms" element, or the one root command.
     std::vector<PaintCommand> paint;
+    // Compose: the transition id and the request's timeline (where the effect begins and ends and
+    // how long its fade-in lasts).
+    long effectId = 0;
+    double begin = 0;
+    double end = 0;
+    double fadeIn = 0;
 };
 
 // Empty for text that is no well-formed command of the vocabulary or lacks a needed attribute.

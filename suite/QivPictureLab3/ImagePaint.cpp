@@ -200,9 +200,10 @@ bool DrawText(QPainter& painter, const Command& c)
     font.setStrikeOut(c.NumberOr("font-strikeout", 0) != 0);
     painter.save();
     painter.setFont(font);
-    // The fill colour, else the pen's, else black.
+    // The fill colour, else the pen's, else black. A command that gives a brush type and no
+    // "solid" switch (the builder's placeholder text) fills with its brush.
     QColor color = Qt::black;
-    if (c.NumberOr("solid", 0) != 0) {
+    if (c.NumberOr("solid", 0) != 0 || (!c.Number("solid") && c.Number("brush-type"))) {
         color = c.Color("brush-color1", "brush-alpha1", 255);
     } else if (c.Number("pen-color")) {
         color = c.Color("pen-color", "pen-alpha", 255);

@@ -11,6 +11,8 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -76,6 +78,15 @@ ImageTransforms::~ImageTransforms() = default;
 HRESULT ImageTransforms::SetImageParam(BSTR name, VARIANT value)
 {
     std::lock_guard lock(mutex_);
+    if (NameIs(name, u"Time")) {
+        VARIANT position;
+        VariantInit(&position);
+        if (FAILED(VariantChangeType(&position, &value, 0, VT_R8)) || !std::isfinite(position.dblVal)) {
+            return E_INVALIDARG;
+        }
+        position_ = position.dblVal;
+        return S_OK;
+    }
     if (!NameIs(name, u"ImagePath")) {
         return S_OK;
     }
@@ -179,6 +190,13 @@ HRESULT ImageTransforms::SetSource(LONG index, VARIANT source)
         sources_[index].Reset();
         return E_INVALIDARG;
     }
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    if (FAILED(source.punkVal->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) || !frame) {
+        Com::ComPtr<IUnknown> helper;
+        source.punkVal->QueryInterface(IID_IUnknown, helper.PutVoid());
+        helpers_.push_back(helper);
+        return S_OK;
+    }
     source.punkVal->QueryInterface(IID_IUnknown, sources_[index].PutVoid());
     return S_OK;
 }
@@ -210,6 +228,12 @@ HRESULT ImageTransforms::Transform(VARIANT_BOOL* success)
     std::lock_guard lock(mutex_);
     std::vector<ImageCommand> commands;
     commands.swap(queue_);
+    if (commands.empty()) {
+        // Nothing to run: the picture is passed through.
+        results_[0] = sources_[0];
+        *success = VARIANT_TRUE;
+        return S_OK;
+    }
     bool ok = true;
     for (const ImageCommand& command : commands) {
         ok = Run(command) && ok;
@@ -228,6 +252,10 @@ bool ImageTransforms::Run(const ImageCommand& command)
             return Resize(command.width, command.height);
         case ImageCommand::Paint:
             return Paint(command.paint);
+        case ImageCommand::Compose:
+            return Compose(command);
+        case ImageCommand::Copy:
+            return Copy(command.indexFrom, command.index, command.maskType);
         case ImageCommand::Clear:
             if (command.index < 0 || command.index >= kSlots) {
                 return false;
@@ -339,4 +367,60 @@ bool ImageTransforms::Paint(const std::vector<PaintCommand>& commands)
     });
     results_[0] = MakeFrame(image);
     return ok && static_cast<bool>(results_[0]);
+}
+
+// Every transition id is rendered as the recut component's cross-fade: picture A (source 1, or
+// source 0 without it) gives way to picture B (source 2) linearly over the fade-in that starts
+// where the effect begins (over the whole effect without a fade-in); before the beginning the
+// picture is A, after the fade-in B. B is scaled to A's size.
+bool ImageTransforms::Compose(const ImageCommand& command)
+{
+    results_[0].Reset();
+    QImage from = FrameImage(sources_[1].Get());
+    if (from.isNull()) {
+        from = FrameImage(sources_[0].Get());
+    }
+    QImage to = FrameImage(sources_[2].Get());
+    if (from.isNull() || to.isNull()) {
+        return false;
+    }
+    from = from.convertToFormat(QImage::Format_ARGB32);
+    if (to.size() != from.size()) {
+        to = to.scaled(from.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    to = to.convertToFormat(QImage::Format_ARGB32);
+    const double span = command.fadeIn > 0 ? command.fadeIn : command.end - command.begin;
+    const double weight = std::clamp((std::max(0.0, position_) - command.begin) / span, 0.0, 1.0);
+    const int w = static_cast<int>(std::lround(weight * 256));
+    QImage blend(from.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < from.height(); ++y) {
+        const auto* a = reinterpret_cast<const uint8_t*>(from.constScanLine(y));
+        const auto* b = reinterpret_cast<const uint8_t*>(to.constScanLine(y));
+        auto* out = reinterpret_cast<uint8_t*>(blend.scanLine(y));
+        for (int i = 0; i < from.width() * 4; ++i) {
+            out[i] = static_cast<uint8_t>((a[i] * (256 - w) + b[i] * w) >> 8);
+        }
+    }
+    results_[0] = MakeFrame(blend);
+    return static_cast<bool>(results_[0]);
+}
+
+bool ImageTransforms::Copy(long from, long to, long maskType)
+{
+    // Masked copies are not offered: the caller keeps the picture it has.
+    if (from < 0 || from >= kSlots || to < 0 || to >= kSlots || maskType != 0) {
+        return false;
+    }
+    IUnknown* picture = results_[from] ? results_[from].Get() : sources_[from].Get();
+    QImage image = FrameImage(picture);
+    if (image.isNull()) {
+        return false;
+    }
+    Com::ComPtr<IUnknown> copy = MakeFrame(image);
+    if (!copy) {
+        return false;
+    }
+    sources_[to] = copy;
+    results_[to] = copy;
+    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The image-processing object: pictures read through Qt's image readers (still pictures and the
-// frames of multi-frame ones, composed as the reader shows them), resized with smooth scaling.
+// frames of multi-frame ones, composed as the reader shows them), resized with smooth scaling;
+// transitions between two pictures are rendered as cross-fades.
 // Sources and results are media frame objects, 32-bit blue, green, red, alpha.
 
 #include "suite/QivPictureLab3/ImageCommandParser.h"
@@ -37,12 +38,15 @@ protected:
     HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
 
 private:
-    static constexpr LONG kSlots = 4;
+    // Pictures 0 to 15: the effect chains keep a copy of the picture in slot 10.
+    static constexpr LONG kSlots = 16;
 
     bool Run(const ImageCommand& command);
     bool Load(const std::u16string& path, long frame);
     bool Resize(long width, long height);
     bool Paint(const std::vector<PaintCommand>& commands);
+    bool Compose(const ImageCommand& command);
+    bool Copy(long from, long to, long maskType);
     QImage SourceImage();
     // A copy of a BGRA frame's picture, top row first; null for anything else.
     static QImage FrameImage(IUnknown* frame);
@@ -51,6 +55,12 @@ private:
     std::vector<ImageCommand> queue_;
     Com::ComPtr<IUnknown> sources_[kSlots];
     Com::ComPtr<IUnknown> results_[kSlots];
+    // Sources that are no pictures (the memory storage, an image files cache): kept beside the
+    // pictures, never in place of one.
+    std::vector<Com::ComPtr<IUnknown>> helpers_;
+
+    // The position on a compose request's timeline ("Time").
+    double position_ = 0;
 
     // The picture named by "ImagePath".
     std::u16string imagePath_;

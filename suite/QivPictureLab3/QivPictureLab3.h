@@ -10,12 +10,19 @@
 //   <ImageTransform-TransformResize width="w" height="h" type="65792" backcolor="0" backalpha="0"/>
 //                                                                  result 0 = source 0 scaled to w x h
 //   <ImageClear index='0'/>                                        releases picture 0
+//   <transforms><ImageCompose-Render effectid="n" ...><timeline begin="b" end="e" fadein="f" .../>
+//   </ImageCompose-Render></transforms>                            result 0 = the transition from
+//                                                                  source 1 (A) to source 2 (B) at
+//                                                                  the position "Time"; every id is
+//                                                                  rendered as a cross-fade over
+//                                                                  the fade-in from b
 //   <transforms>ImagePaint-* elements</transforms>, or one ImagePaint-* element
 //                                                                  result 0 = source 0 with the drawing
 //                                                                  objects' image-paint commands painted
 //                                                                  on it (ImagePaint.h); stored pictures
 //                                                                  come from the memory storages
-// Parameters: "ImagePath" (set, VT_BSTR), "CountFrames" (get, VT_I4: 0 for a still picture),
+// Parameters: "ImagePath" (set, VT_BSTR), "Time" (set, a number: the position of a compose
+// request), "CountFrames" (get, VT_I4: 0 for a still picture),
 // "FileType" (get, VT_I4: 1 multi-page picture without timing, 2 animated GIF, 0 other),
 // "FrameDelay" (get; in VT_I4 frame number, out VT_I4 hundredths of a second).
 

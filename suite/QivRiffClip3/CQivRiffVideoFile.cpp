@@ -3,11 +3,6 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
-#include "platform/com/ComRuntime.h"
-#include "platform/com/ErrorInfo.h"
-#include "platform/com/OleAuto.h"
-#include "platform/win/WinAtomicFile.h"
-#include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
 extern "C" {
@@ -44,21 +39,6 @@ constexpr OfferedFormat kFormats[] = {
 constexpr LONG kFourCcDib = 0x20424944; // "DIB "
 constexpr LONG kMaxSide = 16384;
 
-template <class T> Com::ComPtr<T> Query(IUnknown* object)
-{
-    Com::ComPtr<T> result;
-    if (object) {
-        object->QueryInterface(__uuidof(T), result.PutVoid());
-    }
-    return result;
-}
-
-std::u16string Text(BSTR text)
-{
-    return text ? std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text))
-                : std::u16string();
-}
-
 std::u16string AvError(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -68,7 +48,7 @@ std::u16string AvError(int code)
 
 } // namespace
 
-CQivRiffVideoFile::CQivRiffVideoFile() = default;
+CQivRiffVideoFile::CQivRiffVideoFile() : CQivVideoFileWriter(u"QivRiffClip3") {}
 
 CQivRiffVideoFile::~CQivRiffVideoFile()
 {
@@ -78,12 +58,6 @@ CQivRiffVideoFile::~CQivRiffVideoFile()
 void* CQivRiffVideoFile::FindInterface(REFIID riid)
 {
     return riid == __uuidof(IQivVideoFileTemplate) ? static_cast<IQivVideoFileTemplate*>(this) : nullptr;
-}
-
-HRESULT CQivRiffVideoFile::Fail(HRESULT hr, const std::u16string& text)
-{
-    Com::SetErrorDescription(u"QivRiffClip3", text);
-    return hr;
 }
 
 void CQivRiffVideoFile::Abandon()
@@ -96,20 +70,8 @@ void CQivRiffVideoFile::Abandon()
         format_ = nullptr;
         stream_ = nullptr;
     }
-    if (file_) {
-        file_->Abandon();
-        file_.reset();
-    }
+    AbandonTarget();
     status_ = 0;
-}
-
-HRESULT CQivRiffVideoFile::get_Status(LONG* pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = status_;
-    return S_OK;
 }
 
 HRESULT CQivRiffVideoFile::CreateVideoFile(BSTR fileName)
@@ -125,11 +87,9 @@ HRESULT CQivRiffVideoFile::CreateVideoFile(BSTR fileName)
     if (path.empty()) {
         return Fail(E_INVALIDARG, u"The file has no name.");
     }
-    file_ = std::make_unique<Platform::AtomicFile>();
-    if (!file_->Open(Platform::Utf16ToUtf8(path))) {
-        const DWORD error = GetLastError();
-        file_.reset();
-        return Fail(HRESULT_FROM_WIN32(error), u"The video file cannot be created.");
+    const HRESULT opened = OpenTarget(path);
+    if (FAILED(opened)) {
+        return opened;
     }
     // The files are previews, made again when missing: replaced whole, but not flushed to disk.
     file_->SetDurable(false);
@@ -187,30 +147,19 @@ HRESULT CQivRiffVideoFile::CloseFile()
         Abandon();
         return Fail(E_FAIL, u"The AVI index cannot be written: " + AvError(trailer));
     }
-    const bool committed = file_->Commit() != FALSE;
-    const DWORD error = GetLastError();
-    file_.reset();
+    const HRESULT committed = CommitTarget();
     status_ = 0;
-    return committed ? S_OK : Fail(HRESULT_FROM_WIN32(error), u"The video file cannot be written.");
+    return committed;
 }
 
 HRESULT CQivRiffVideoFile::SetAdditionalParam(BSTR ParamName, VARIANT ParamValue)
 {
     if (Text(ParamName) == u"AbandonFile") {
-        VARIANT value;
-        VariantInit(&value);
-        abandon_ =
-            SUCCEEDED(VariantChangeType(&value, &ParamValue, 0, VT_BOOL)) && value.boolVal != VARIANT_FALSE;
-        VariantClear(&value);
+        abandon_ = BoolValue(ParamValue).value_or(false);
         return S_OK;
     }
     if (Text(ParamName) == u"IsLoadExternalCodecs") {
-        VARIANT value;
-        VariantInit(&value);
-        if (SUCCEEDED(VariantChangeType(&value, &ParamValue, 0, VT_BOOL))) {
-            loadExternalCodecs_ = value.boolVal != VARIANT_FALSE;
-        }
-        VariantClear(&value);
+        loadExternalCodecs_ = BoolValue(ParamValue).value_or(loadExternalCodecs_);
     }
     // Other options are taken and have no effect: the file is always raw video.
     return S_OK;
@@ -297,30 +246,9 @@ HRESULT CQivRiffVideoFile::WriteVideo(IUnknown* pVideo)
     return S_OK;
 }
 
-HRESULT CQivRiffVideoFile::get_CompressedVideo(VARIANT_BOOL* pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = VARIANT_FALSE;
-    return S_OK;
-}
-
 HRESULT CQivRiffVideoFile::put_CompressedVideo(VARIANT_BOOL newVal)
 {
     return newVal == VARIANT_FALSE ? S_OK : Fail(E_INVALIDARG, u"The file takes uncompressed pictures only.");
-}
-
-HRESULT CQivRiffVideoFile::get_videoFormat(IUnknown** pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = videoFormat_.Get();
-    if (*pVal) {
-        (*pVal)->AddRef();
-    }
-    return S_OK;
 }
 
 HRESULT CQivRiffVideoFile::put_videoFormat(IUnknown* newVal)
@@ -360,11 +288,7 @@ HRESULT CQivRiffVideoFile::put_videoFormat(IUnknown* newVal)
 
 HRESULT CQivRiffVideoFile::get_videoTracksCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = 1;
-    return S_OK;
+    return Answer<LONG>(pVal, 1);
 }
 
 HRESULT CQivRiffVideoFile::put_videoTracksCount(LONG newVal)
@@ -374,11 +298,7 @@ HRESULT CQivRiffVideoFile::put_videoTracksCount(LONG newVal)
 
 HRESULT CQivRiffVideoFile::get_audioTracksCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = 0;
-    return S_OK;
+    return Answer<LONG>(pVal, 0);
 }
 
 HRESULT CQivRiffVideoFile::put_audioTracksCount(LONG newVal)
@@ -386,41 +306,19 @@ HRESULT CQivRiffVideoFile::put_audioTracksCount(LONG newVal)
     return newVal == 0 ? S_OK : Fail(E_INVALIDARG, u"The file has no sound track.");
 }
 
-HRESULT CQivRiffVideoFile::get_videoTrackNumber(LONG* pVal)
-{
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = 0;
-    return S_OK;
-}
-
-HRESULT CQivRiffVideoFile::put_videoTrackNumber(LONG newVal)
-{
-    return newVal == 0 ? S_OK : E_INVALIDARG;
-}
-
 HRESULT CQivRiffVideoFile::get_availableVideoFormatsCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = static_cast<LONG>(std::size(kFormats));
-    return S_OK;
+    return Answer(pVal, static_cast<LONG>(std::size(kFormats)));
 }
 
 HRESULT CQivRiffVideoFile::availableVideoFormat(LONG Index, IUnknown** pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = nullptr;
-    if (Index < 0 || Index >= static_cast<LONG>(std::size(kFormats))) {
-        return E_INVALIDARG;
+    HRESULT hr = CheckOffer(Index, static_cast<LONG>(std::size(kFormats)), pVal);
+    if (FAILED(hr)) {
+        return hr;
     }
     Com::ComPtr<IQivVideoFormat> format;
-    HRESULT hr = CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_INPROC_SERVER,
-                                  __uuidof(IQivVideoFormat), format.PutVoid());
+    hr = CreateObject(CLSID_CQivVideoFormat, format);
     if (FAILED(hr)) {
         return hr;
     }
@@ -439,11 +337,7 @@ HRESULT CQivRiffVideoFile::availableVideoFormat(LONG Index, IUnknown** pVal)
 
 HRESULT CQivRiffVideoFile::get_availableAudioFormatsCount(LONG* pVal)
 {
-    if (!pVal) {
-        return E_POINTER;
-    }
-    *pVal = 0;
-    return S_OK;
+    return Answer<LONG>(pVal, 0);
 }
 
 HRESULT CQivRiffVideoFile::availableAudioFormat(LONG, IUnknown** pVal)
@@ -452,209 +346,4 @@ HRESULT CQivRiffVideoFile::availableAudioFormat(LONG, IUnknown** pVal)
         *pVal = nullptr;
     }
     return E_INVALIDARG;
-}
-
-HRESULT CQivRiffVideoFile::OpenFile(BSTR)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::ReadVideo(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::ReadAudio(DOUBLE, IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::ReadAudioSamples(LONG, IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::ReadData(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::WriteAudio(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::WriteData(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_SeekEnabled(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_SeekMode(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_SeekMode(LONG)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::Seek(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::SkipVideo(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::SkipAudio(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::SkipData(DOUBLE)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_CompressedAudio(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_CompressedAudio(VARIANT_BOOL)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_CompressedData(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_CompressedData(VARIANT_BOOL)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_audioFormat(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_audioFormat(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_dataFormat(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_dataFormat(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_videoCurrentTime(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_audioCurrentTime(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_dataCurrentTime(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_videoDuration(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_audioDuration(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_dataDuration(DOUBLE*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_dataTracksCount(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_dataTracksCount(LONG)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_audioTrackNumber(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_audioTrackNumber(LONG)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_dataTrackNumber(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_dataTrackNumber(LONG)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_availableDataFormatsCount(LONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::availableDataFormat(LONG, IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_VideoFrameTrasformFilter(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_ExtraData(IUnknown**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_ExtraData(IUnknown*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::get_ExtraDataEnabled(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CQivRiffVideoFile::put_ExtraDataEnabled(VARIANT_BOOL)
-{
-    return E_NOTIMPL;
 }

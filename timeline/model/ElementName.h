@@ -14,13 +14,7 @@ namespace TimeLineEditing {
 
 inline bool IsElementNamed(const XML::XMLNodeWrapper& node, const WCHAR* name)
 {
-    BSTR text = nullptr;
-    bool same = false;
-    if (node.GetNodeName(&text) && text) {
-        same = std::u16string_view(text) == std::u16string_view(name);
-    }
-    SysFreeString(text);
-    return same;
+    return node.HasNodeName(name);
 }
 
 // The first child element of that name, found without an XPath query (which costs a query

@@ -149,13 +149,12 @@ bool ScanFloat(const WCHAR* text, float& value)
 
 bool ReadText(const XML::XMLNodeWrapper& node, const WCHAR* name, UnicodeString& value)
 {
-    BSTR text = nullptr;
-    bool present = node.GetAttributeValue(name, &text, nullptr);
-    if (present) {
-        value = UnicodeString(text ? text : u"", static_cast<int>(SysStringLen(text)));
+    std::u16string text;
+    if (!node.GetAttributeText(name, text)) {
+        return false;
     }
-    SysFreeString(text);
-    return present;
+    value = UnicodeString(std::move(text));
+    return true;
 }
 
 bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)

@@ -65,6 +65,33 @@ void Tick(QPainter& p, const QRectF& r, const QColor& color)
     p.drawPath(path);
 }
 
+// A tab: rounded at the top, open at the bottom, where the line under the row (or, for the
+// selected tab, the page) continues it.
+void TabFace(QPainter& p, const QRect& r, const QColor& fill, const QColor& border)
+{
+    const QRectF f = QRectF(r).adjusted(0.5, 0.5, -0.5, 0);
+    QPainterPath path;
+    path.moveTo(f.left(), f.bottom());
+    path.lineTo(f.left(), f.top() + 4);
+    path.quadTo(f.left(), f.top(), f.left() + 4, f.top());
+    path.lineTo(f.right() - 4, f.top());
+    path.quadTo(f.right(), f.top(), f.right(), f.top() + 4);
+    path.lineTo(f.right(), f.bottom());
+    p.fillPath(path, fill);
+    p.setPen(QPen(border, 1));
+    p.drawPath(path);
+}
+
+// The close button's cross on a square of the given colour.
+void CloseFace(QPainter& p, const QRect& r, const QColor& fill, const QColor& cross)
+{
+    p.fillRect(r, fill);
+    p.setPen(QPen(cross, 1.5, Qt::SolidLine, Qt::RoundCap));
+    const QRectF c = QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5);
+    p.drawLine(c.topLeft(), c.bottomRight());
+    p.drawLine(c.topRight(), c.bottomLeft());
+}
+
 // ---- The main picture: every control face, at fixed places named by the skin text. ----
 struct Layout
 {
@@ -80,7 +107,51 @@ struct Layout
     QRect track{128, 96, 64, 8}, thumb{200, 96, 14, 14}, thumbHot{216, 96, 14, 14};
     QRect expand{192, 120, 12, 12}, collapse{208, 120, 12, 12};
     QRect area{96, 152, 32, 32};
+    // The tab control: the tab in its three looks, the row behind the tabs, the page below them,
+    // the close button of the selected tab in its three looks and the insert mark of a drag.
+    QRect tab{136, 140, 40, 20}, tabHot{176, 140, 40, 20}, tabFocus{216, 140, 40, 20};
+    QRect tabsBackground{136, 164, 16, 20}, tabContent{156, 164, 24, 24};
+    QRect tabClose{184, 164, 10, 10}, tabCloseHot{196, 164, 10, 10}, tabCloseDown{208, 164, 10, 10};
+    QRect tabInsert{222, 164, 2, 18};
 };
+
+// The tab control's pictures: where the client rectangle of a tab lies inside its picture, and
+// where the close button sits in the selected tab.
+const TRect kTabClient(4, 3, 36, 18);
+constexpr int kTabCloseOffsetX = 5;
+constexpr int kTabCloseOffsetY = 5;
+
+void DrawTabPictures(QPainter& p, const Layout& L)
+{
+    // The row is the window colour; the tabs are panels, a hovered one lighter; the selected tab
+    // has the page's colour with the accent along its top, and the page is framed but open
+    // upwards, so that the selected tab and its page read as one surface.
+    p.fillRect(L.tabsBackground, kWindow);
+    p.fillRect(L.tab, kWindow);
+    TabFace(p, L.tab, kPanel, kBorder);
+    p.fillRect(L.tabHot, kWindow);
+    TabFace(p, L.tabHot, kHover, kBorder);
+    p.fillRect(L.tabFocus, kWindow);
+    TabFace(p, L.tabFocus, kFace, kBorder);
+    p.fillRect(QRect(L.tabFocus.left() + 2, L.tabFocus.top(), L.tabFocus.width() - 4, 2), kAccent);
+
+    p.fillRect(L.tabContent, kFace);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(kBorder, 1));
+    const QRect c = L.tabContent;
+    p.drawLine(c.left(), c.top(), c.left(), c.bottom());
+    p.drawLine(c.left(), c.bottom(), c.right(), c.bottom());
+    p.drawLine(c.right(), c.top(), c.right(), c.bottom());
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The close button lies on the selected tab, so its pictures have that tab's colour around
+    // the cross: gray at rest, white on a lighter square under the mouse, on the accent pressed.
+    CloseFace(p, L.tabClose, kFace, kGray);
+    CloseFace(p, L.tabCloseHot, kHover, Qt::white);
+    CloseFace(p, L.tabCloseDown, kAccent, Qt::white);
+
+    p.fillRect(L.tabInsert, kAccentLight);
+}
 
 QImage DrawMainPicture(const Layout& L)
 {
@@ -154,6 +225,8 @@ QImage DrawMainPicture(const Layout& L)
 
     // A neutral surface for the programs' own controls (timeline, lists, sliders ...).
     RoundBox(p, L.area, 4, kPanel, kFace);
+
+    DrawTabPictures(p, L);
     p.end();
     return image;
 }
@@ -279,6 +352,36 @@ void SetNinePart(TspDataSkinCustomControl* e, const QRect& r, int margin)
     e->FontName = u"Tahoma";
     e->FontHeight = 13;
     e->FontColor = ColorNumber(kText);
+}
+
+// The tab control's entry: its pictures in the main picture, the captions light on the dark
+// tabs, the pack's button as the look of the scroll buttons.
+void WriteTabControlKeys(TCustomIniFile* ini, const Layout& L)
+{
+    const UnicodeString s = u"JEXTabControl";
+    ini->WriteString(s, u"FontName", u"Tahoma");
+    spWriteInteger(ini, s, u"FontHeight", 13);
+    spWriteFontStyle(ini, s, u"FontStyle", TFontStyles());
+    spWriteInteger(ini, s, u"FontColor", ColorNumber(kGray));
+    spWriteInteger(ini, s, u"SelectedFontColor", ColorNumber(Qt::white));
+    spWriteInteger(ini, s, u"ActivedFontColor", ColorNumber(kText));
+    spWriteRect(ini, s, u"TabRect", R(L.tab));
+    spWriteRect(ini, s, u"ActiveTabRect", R(L.tabHot));
+    spWriteRect(ini, s, u"FocusTabRect", R(L.tabFocus));
+    spWriteRect(ini, s, u"TabRectClient", kTabClient);
+    spWriteRect(ini, s, u"TabsBackgroundRect", R(L.tabsBackground));
+    spWriteRect(ini, s, u"TabsBackgroundRectClient", TRect(2, 2, 14, 18));
+    spWriteRect(ini, s, u"ContentRect", R(L.tabContent));
+    spWriteRect(ini, s, u"ContentRectClient", TRect(2, 2, 22, 22));
+    spWriteRect(ini, s, u"CloseButtonRect", R(L.tabClose));
+    spWriteRect(ini, s, u"CloseButtonActiveRect", R(L.tabCloseHot));
+    spWriteRect(ini, s, u"CloseButtonDownRect", R(L.tabCloseDown));
+    spWriteFlag(ini, s, u"ButtonTransparent", false);
+    spWriteInteger(ini, s, u"ButtonOffsetX", kTabCloseOffsetX);
+    spWriteInteger(ini, s, u"ButtonOffsetY", kTabCloseOffsetY);
+    spWriteRect(ini, s, u"InsertTabDeviderRect", R(L.tabInsert));
+    ini->WriteString(s, u"ScrollButtonSkinName", u"button");
+    spWriteInteger(ini, s, u"UnderTabsLineColor", ColorNumber(kBorder));
 }
 
 std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std::string>& pictures)
@@ -451,6 +554,7 @@ std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std:
     }
     spWriteRect(&ini, u"JEXExtTreeView", u"Expand", R(L.collapse));
     spWriteRect(&ini, u"JEXExtTreeView", u"NotExpand", R(L.expand));
+    WriteTabControlKeys(&ini, L);
     ini.WriteInteger(u"SKINCONTROLS", u"count", count);
     return "\xEF\xBB\xBF" + ini.Text();
 }

@@ -31,6 +31,8 @@ MubInvalidateInfoItem* MubInvalidateInfoItem::Create(int Index, const TRect& ARe
     return info;
 }
 
+const UnicodeString MubItemView::GlobalSkinPrefix = u"ItemViews";
+
 MubItemView::MubItemView(TComponent* AOwner) : TComponent(AOwner)
 {
     FAnimationConnector = std::make_unique<MubAnimationConnector>();

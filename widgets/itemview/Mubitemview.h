@@ -124,6 +124,9 @@ public:
     MubScLayouts* GetSubControlLayouts() const { return FSubControlLayouts.get(); }
     MubAnimationConnector* GetAnimationConnector() const { return FAnimationConnector.get(); }
 
+    // The first part of every item view's skin element names.
+    static const UnicodeString GlobalSkinPrefix;
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void ReCheckViewCursor();

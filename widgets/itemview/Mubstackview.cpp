@@ -10,7 +10,7 @@
 
 const UnicodeString MubStackView::ColumnHeaderSkinPrefix = u"ColumnHeader";
 
-MubStackView::MubStackView(TComponent* AOwner) : MubGroupedView(AOwner) {}
+MubStackView::MubStackView(TComponent* AOwner) : MubFlatOrGroupedView(AOwner) {}
 
 MubStackView::~MubStackView()
 {
@@ -23,39 +23,12 @@ MubStackView::~MubStackView()
 
 // ---- helpers ------------------------------------------------------------------------------------
 
-MubGroups* MubStackView::Groups()
-{
-    MubGroupedCollection* collection = GroupedCollection();
-    return collection ? collection->GetGroups() : nullptr;
-}
-
-int MubStackView::GroupCount(int GroupIndex)
-{
-    MubGroups* groups = Groups();
-    MubGroup* group = groups ? groups->GetItem(GroupIndex) : nullptr;
-    return group ? group->GetItemsCount() : 0;
-}
-
 template <class T> void MubStackView::SetProperty(T& Field, T Value)
 {
     BeginUpdate();
     Field = Value;
     InvalidateViewportParams();
     EndUpdate();
-}
-
-int MubStackView::CurrentScrollPosition()
-{
-    return FAllowScrollAlignment ? FScrollOffsetY : FContainer->VerticalScrollBar()->Position();
-}
-
-void MubStackView::ApplyScrollTarget(int Target, bool Flag)
-{
-    if (Flag) {
-        FContainer->VerticalScrollBar()->SetPosition(Target);
-    } else {
-        SetScrollsPosHard(Target, -1);
-    }
 }
 
 bool MubStackView::InHeader(int X, int Y)
@@ -329,22 +302,9 @@ TRect MubStackView::ComputeBackgroundRect()
     return r;
 }
 
-TRect MubStackView::ComputeVisibleArea()
-{
-    return FContainer ? ComputeBackgroundRect() : TRect(0, 0, 0, 0);
-}
-
 TRect MubStackView::ComputeVisibleItemsRect()
 {
     return MubShrinkByItemsOffsets(ComputeVisibleArea(), *FItemsOffsets);
-}
-
-TSize MubStackView::ComputeItemsBound()
-{
-    if (!FContainer || !GetCollection()) {
-        return TSize(0, 0);
-    }
-    return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
 }
 
 TSize MubStackView::ComputeItemsBoundSimple()
@@ -375,13 +335,7 @@ TSize MubStackView::ComputeItemsBoundGrouped()
     if (!groups) {
         return TSize(0, 0);
     }
-    int sum = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            sum += height + FGroupAfterSpacing;
-        }
-    }
+    const int sum = StackedGroupsHeight(groups, groups->GetCount());
     if (sum == 0) {
         return TSize(0, 0);
     }
@@ -391,32 +345,9 @@ TSize MubStackView::ComputeItemsBoundGrouped()
 
 // ---- positions ----------------------------------------------------------------------------------
 
-int MubStackView::GetGroupOffset(int GroupIndex)
-{
-    MubGroups* groups = FContainer && GetCollection() ? Groups() : nullptr;
-    if (!groups) {
-        return 0;
-    }
-    int p = 0;
-    const int last = std::min(GroupIndex, groups->GetCount());
-    for (int g = 0; g < last; ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            p += height + FGroupAfterSpacing;
-        }
-    }
-    return p;
-}
-
 int MubStackView::GetItemPosition(int Index)
 {
     return Index * Pitch();
-}
-
-int MubStackView::GetItemPositionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    return GetGroupOffset(AItemInfo.GroupIndex) + FGroupHeaderHeight + FGroupBeforeSpacing +
-           AItemInfo.ItemIndex * Pitch();
 }
 
 // ---- hit testing --------------------------------------------------------------------------------
@@ -428,16 +359,7 @@ MubItem* MubStackView::GetItemAt(int X, int Y, TRect* ItemRect)
         return nullptr;
     }
     if (FShowInGroups) {
-        TRect rect;
-        const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
-        MubGroupedCollection* grouped = GroupedCollection();
-        MubItem* item = grouped && place.ItemIndex >= 0
-                            ? collection->GetItem(grouped->TranslateIndexToGlobal(place))
-                            : nullptr;
-        if (item && ItemRect) {
-            *ItemRect = rect;
-        }
-        return item;
+        return GetItemAtInGroups(X, Y, ItemRect);
     }
     const TRect& R = FVisibleItemsRect;
     const int cx = X + FScrollOffsetX - R.left;
@@ -516,72 +438,7 @@ TRect MubStackView::GetItemRectGrouped(MubGroupedItemInfo AItemInfo)
     return TRect(left, top, left + GetItemWidth(), top + FItemHeight);
 }
 
-MubGroup* MubStackView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)
-{
-    MubGroups* groups = FShowInGroups ? Groups() : nullptr;
-    if (!groups) {
-        return nullptr;
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int cy = Y + FScrollOffsetY - R.top;
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < cy) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        const int o = cy - p;
-        const bool header = o >= 0 && o <= FGroupHeaderHeight;
-        const bool body = !HeaderOnly && o > FGroupHeaderHeight && o <= height;
-        if (!header && !body) {
-            return nullptr;
-        }
-        if (ARect) {
-            const int left = R.left - FScrollOffsetX;
-            const int top = R.top + p - FScrollOffsetY;
-            *ARect = TRect(left, top, left + GetItemWidth(), top + (header ? FGroupHeaderHeight : height));
-        }
-        return group;
-    }
-    return nullptr;
-}
-
 // ---- painting -----------------------------------------------------------------------------------
-
-void MubStackView::DrawItems(MubDrawDescriptor* ADescriptor)
-{
-    MubCollection* collection = GetCollection();
-    MubItemView* itemView = GetItemView();
-    if (!FContainer || !collection || !itemView) {
-        return;
-    }
-    if (!FShowInGroups) {
-        if (auto* info = dynamic_cast<MubInvalidateInfoItem*>(ADescriptor->FInvalidateInfo)) {
-            const TRect rect = GetItemRect(info->FItemIndex);
-            ADescriptor->GetDrawRect() = rect;
-            if (MubItem* item = collection->GetItem(info->FItemIndex)) {
-                itemView->DrawItem(item, ADescriptor, GetItemState(info->FItemIndex, rect));
-            }
-            return;
-        }
-        DrawItemsSimple(ADescriptor);
-        return;
-    }
-    if (auto* info = dynamic_cast<MubInvalidateInfoItemGrouped*>(ADescriptor->FInvalidateInfo)) {
-        const TRect rect = GetItemRectGrouped(info->FItemInfo);
-        ADescriptor->GetDrawRect() = rect;
-        if (MubItem* item = ItemOfPlace(info->FItemInfo)) {
-            itemView->DrawItem(item, ADescriptor, GetItemStateGrouped(info->FItemInfo, rect));
-        }
-        return;
-    }
-    DrawItemsGrouped(ADescriptor, gdmItems);
-}
 
 void MubStackView::DrawItemsSimple(MubDrawDescriptor* ADescriptor)
 {
@@ -819,66 +676,6 @@ void MubStackView::MakeVisible(int Index, bool Flag)
     ApplyScrollTarget(target, Flag);
 }
 
-void MubStackView::MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag)
-{
-    if (IsUpdatingLocked()) {
-        UpdateViewportParams();
-    }
-    if (!FContainer || !GetCollection() || AItemInfo.ItemIndex < 0 || AItemInfo.GroupIndex < 0 ||
-        !FContainer->VerticalScrollBar()->Visible()) {
-        return;
-    }
-    MubGroups* groups = Groups();
-    MubGroup* group = groups ? groups->GetItem(AItemInfo.GroupIndex) : nullptr;
-    if (!group || AItemInfo.ItemIndex >= group->GetItemsCount()) {
-        return;
-    }
-    if (!FShowInGroups) {
-        const int index = GroupedCollection()->TranslateIndexToGlobal(AItemInfo);
-        if (index >= 0) {
-            MakeVisible(index, Flag);
-        }
-        return;
-    }
-    if (!group->Visible()) {
-        return;
-    }
-    if (!group->Expanded()) {
-        group->SetExpanded(true);
-        if (IsUpdatingLocked()) {
-            UpdateViewportParams();
-        }
-    }
-    const int t = GetItemPositionGrouped(AItemInfo);
-    const int P = CurrentScrollPosition();
-    const int H = FVisibleItemsRect.Height();
-    int target;
-    if (t < P) {
-        target = AItemInfo.ItemIndex == 0 ? t - FGroupBeforeSpacing - FGroupHeaderHeight : t;
-    } else {
-        target = t + FItemHeight - H;
-        if (P >= target) {
-            return;
-        }
-        if (FAllowScrollAlignment) {
-            const int a = ComputeAlignedScrollOffsetY(target);
-            if (a != target) {
-                target = a + GetScrollIncrementSizeY(true, a);
-            }
-        }
-    }
-    ApplyScrollTarget(target, Flag);
-}
-
-int MubStackView::GetScrollIncrementSizeY(bool Forward, int Position)
-{
-    if (!FContainer || !GetCollection()) {
-        return 0;
-    }
-    return FShowInGroups ? GetScrollIncrementSizeYGrouped(Forward, Position)
-                         : GetScrollIncrementSizeYSimple(Forward, Position);
-}
-
 int MubStackView::GetScrollIncrementSizeYSimple(bool Forward, int Position)
 {
     const int pitch = Pitch();
@@ -900,124 +697,7 @@ int MubStackView::GetScrollIncrementSizeYGrouped(bool Forward, int Position)
 
 // ---- focus, clicks ------------------------------------------------------------------------------
 
-void MubStackView::MakeFocusedVisible(MubEventDescription* Description)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MakeFocusedVisible(Description);
-    } else {
-        MubView::MakeFocusedVisible(Description);
-    }
-}
-
-bool MubStackView::IsActiveItemChanged(int X, int Y)
-{
-    return FShowInGroups ? MubGroupedView::IsActiveItemChanged(X, Y) : MubView::IsActiveItemChanged(X, Y);
-}
-
-void MubStackView::MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MouseClick(Button, Shift, X, Y);
-    } else {
-        MubView::MouseClick(Button, Shift, X, Y);
-    }
-}
-
-void MubStackView::AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    MubSelectedItems* selection = GetSelectedItems();
-    if (!Shift.Contains(ssShift) || !selection->GetMultiSelect()) {
-        if (FShowInGroups) {
-            MubGroupedView::AfterMouseDown(Button, Shift, X, Y);
-        } else {
-            MubView::AfterMouseDown(Button, Shift, X, Y);
-        }
-        return;
-    }
-    MubItemView* itemView = GetItemView();
-    MubCollection* collection = GetCollection();
-    if (!itemView || !collection) {
-        return;
-    }
-    TRect rect;
-    if (!FShowInGroups) {
-        MubItem* item = GetItemAt(X, Y, &rect);
-        if (item && itemView->ItemHitTest(X, Y, item, rect)) {
-            const int index = collection->IndexOf(item);
-            selection->SetFocusedItemIndex(index);
-            ItemShiftSelectionSimple(index);
-            FSelectionHandled = true;
-        }
-        return;
-    }
-    MubSelectedItemsGrouped* grouped = GroupedSelection();
-    const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
-    MubItem* item = ItemOfPlace(place);
-    if (grouped && item && itemView->ItemHitTest(X, Y, item, rect)) {
-        grouped->SetFocusedItemIndexGrouped(place);
-        ItemShiftSelectionGrouped(place);
-        FSelectionHandled = true;
-    }
-}
-
-void MubStackView::ItemShiftSelectionSimple(int Index)
-{
-    MubSelectRange(GetSelectedItems(), FAnchorIndex, Index);
-}
-
-void MubStackView::ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    MubSelectRangeGrouped(GroupedCollection(), GroupedSelection(), FAnchorItemInfo, AItemInfo);
-}
-
 // ---- keyboard -----------------------------------------------------------------------------------
-
-void MubStackView::KeyDown(WORD& Key, bool& Handled)
-{
-    if (Key >= 33 && Key <= 36) {
-        ProcessNavigateKey(Key, Handled);
-    } else if (Key >= 37 && Key <= 40) {
-        ProcessArrowKey(Key, Handled);
-    }
-    if (!Handled) {
-        ProcessHotKey(Key, Handled);
-    }
-}
-
-void MubStackView::ProcessHotKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection() || (Key != 65 && Key != 97)) {
-        return;
-    }
-    Handled = true;
-    if (KeyboardShiftState().Contains(ssCtrl)) {
-        GetSelectedItems()->SelectAll();
-    }
-}
-
-void MubStackView::ProcessArrowKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessArrowKeyGrouped(Key, Handled);
-    } else {
-        ProcessArrowKeySimple(Key, Handled);
-    }
-}
-
-void MubStackView::ProcessNavigateKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessNavigateKeyGrouped(Key, Handled);
-    } else {
-        ProcessNavigateKeySimple(Key, Handled);
-    }
-}
 
 void MubStackView::ProcessArrowKeySimple(WORD& Key, bool& Handled)
 {
@@ -1205,15 +885,6 @@ void MubStackView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
 
 // ---- area selection -----------------------------------------------------------------------------
 
-void MubStackView::AreaSelectionSelectItems()
-{
-    if (FShowInGroups) {
-        AreaSelectionSelectItemsGrouped();
-    } else {
-        AreaSelectionSelectItemsSimple();
-    }
-}
-
 void MubStackView::AreaSelectionSelectItemsSimple()
 {
     MubCollection* collection = GetCollection();
@@ -1221,25 +892,14 @@ void MubStackView::AreaSelectionSelectItemsSimple()
         return;
     }
     MubSelectedItems* selection = GetSelectedItems();
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0 || left > GetItemWidth()) {
         return;
     }
     const int last = std::min(bottom / Pitch(), collection->GetCount() - 1);
     for (int row = std::max(0, (top + FLineSpacing) / Pitch()); row <= last; ++row) {
-        if (ctrl && selection->IsSelected(row)) {
-            selection->Deselect(row);
-        } else {
-            selection->Select(row);
-        }
+        AreaSelect(selection, row, ctrl);
     }
 }
 
@@ -1250,52 +910,16 @@ void MubStackView::AreaSelectionSelectItemsGrouped()
     if (!groups || !selection) {
         return;
     }
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0 || left > GetItemWidth()) {
         return;
     }
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < top) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        if (!group->Expanded()) {
-            p += FGroupHeaderHeight + FGroupAfterSpacing;
-            continue;
-        }
-        const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
-        if (bottom < q) {
-            break;
-        }
-        const int first = top - q >= 1 ? (top - q + FLineSpacing) / Pitch() : 0;
-        const int last =
-            std::min(std::min(height - FGroupHeaderHeight - FGroupBeforeSpacing, bottom - q) / Pitch(),
-                     group->GetItemsCount() - 1);
-        for (int row = first; row <= last; ++row) {
-            const MubGroupedItemInfo place(row, g);
-            if (ctrl && selection->IsSelected(place)) {
-                selection->Deselect(place);
-            } else {
-                selection->Select(place);
-            }
-        }
-        if (p + height + FGroupAfterSpacing > bottom) {
-            break;
-        }
-        p += height + FGroupAfterSpacing;
-    }
+    VisitGroupsInArea(groups, top, bottom, Pitch(), FLineSpacing,
+                      [&](int g, MubGroup* group, int first, int last) {
+                          last = std::min(last, group->GetItemsCount() - 1);
+                          for (int row = first; row <= last; ++row) {
+                              AreaSelect(selection, MubGroupedItemInfo(row, g), ctrl);
+                          }
+                      });
 }

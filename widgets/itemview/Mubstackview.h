@@ -7,6 +7,7 @@
 // kept. User-interface thread only.
 
 #include "widgets/itemview/Mubcolumns.h"
+#include "widgets/itemview/Mubflatorgroupedview.h"
 #include "widgets/itemview/Mubgroups.h"
 
 #include <cstdint>
@@ -16,17 +17,9 @@
 using MubSortColumnEvent = std::function<void(TObject* Sender, int Index, bool& Allow)>;
 using MubColumnFitSizeRequestEvent = std::function<void(TObject* Sender, int ColumnIndex, int& Width)>;
 
-class MubStackView : public MubGroupedView
+class MubStackView : public MubFlatOrGroupedView
 {
 public:
-    // 0 paints group headers and items, 1 items only, 2 (the pass after the items) headers only.
-    enum MubGroupDrawingMode : int32_t
-    {
-        gdmAll = 0,
-        gdmItems = 1,
-        gdmHeaders = 2,
-    };
-
     explicit MubStackView(TComponent* AOwner);
     // Frees the columns (not the column objects they still hold).
     ~MubStackView() override;
@@ -37,13 +30,6 @@ public:
     void SetSkinData(TspSkinData* Value) override;
     void SetSkinDataName(const UnicodeString& Value) override;
     void ChangeSkinData() override;
-    int GetScrollIncrementSizeY(bool Forward, int Position) override;
-    void MakeFocusedVisible(MubEventDescription* Description) override;
-    bool IsActiveItemChanged(int X, int Y) override;
-    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void KeyDown(WORD& Key, bool& Handled) override;
-    void AreaSelectionSelectItems() override;
     void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DispatchMouseMove(TShiftState Shift, int X, int Y) override;
     void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -51,8 +37,6 @@ public:
     void DispatchMouseEnter(int X, int Y) override;
     void DispatchMouseLeave() override;
     void DispatchShowHint(int X, int Y) override;
-    MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
-    void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
     MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
     TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
 
@@ -60,7 +44,7 @@ public:
     virtual int GetColumnOffset(int ColumnIndex);
     // The header strip in client coordinates; empty unless both UseColumns and ShowColumnHeader.
     virtual TRect ComputeHeaderArea();
-    virtual int ComputeGroupHeight(MubGroup* AGroup);
+    int ComputeGroupHeight(MubGroup* AGroup) override;
     virtual int GetItemWidth();
     // Made on first use with the view's skin for their header painter; owned by the view.
     virtual MubColumns* GetColumns();
@@ -70,11 +54,7 @@ public:
 
     // The sum of the visible columns' widths.
     int GetColumnsWidth();
-    int GetGroupOffset(int GroupIndex);
-    int GetItemPosition(int Index);
-    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo);
-    void ItemShiftSelectionSimple(int Index);
-    void ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo);
+    int GetItemPosition(int Index) override;
 
     // Setters ignore unchanged values and the values the properties refuse, and relayout once.
     void SetUseColumns(bool Value);
@@ -111,39 +91,36 @@ public:
 protected:
     friend class MubColumns;
 
-    void DrawItems(MubDrawDescriptor* ADescriptor) override;
     void DrawAfterItems(MubDrawDescriptor* ADescriptor) override;
     void UpdateViewportParams() override;
     TRect ComputeBackgroundRect() override;
-    TRect ComputeVisibleArea() override;
     TRect ComputeVisibleItemsRect() override;
-    TSize ComputeItemsBound() override;
 
-    virtual void DrawItemsSimple(MubDrawDescriptor* ADescriptor);
-    virtual void DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode);
-    virtual TSize ComputeItemsBoundSimple();
-    virtual TSize ComputeItemsBoundGrouped();
-    virtual void AreaSelectionSelectItemsSimple();
-    virtual void AreaSelectionSelectItemsGrouped();
-    virtual int GetScrollIncrementSizeYSimple(bool Forward, int Position);
-    virtual int GetScrollIncrementSizeYGrouped(bool Forward, int Position);
-    virtual void ProcessArrowKey(WORD& Key, bool& Handled);
-    virtual void ProcessArrowKeySimple(WORD& Key, bool& Handled);
-    virtual void ProcessArrowKeyGrouped(WORD& Key, bool& Handled);
-    virtual void ProcessNavigateKey(WORD& Key, bool& Handled);
-    virtual void ProcessNavigateKeySimple(WORD& Key, bool& Handled);
-    virtual void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled);
-    virtual void ProcessHotKey(WORD& Key, bool& Handled);
+    void DrawItemsSimple(MubDrawDescriptor* ADescriptor) override;
+    void DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode) override;
+    TSize ComputeItemsBoundSimple() override;
+    TSize ComputeItemsBoundGrouped() override;
+    void AreaSelectionSelectItemsSimple() override;
+    void AreaSelectionSelectItemsGrouped() override;
+    int GetScrollIncrementSizeYSimple(bool Forward, int Position) override;
+    int GetScrollIncrementSizeYGrouped(bool Forward, int Position) override;
+    void ProcessArrowKeySimple(WORD& Key, bool& Handled) override;
+    void ProcessArrowKeyGrouped(WORD& Key, bool& Handled) override;
+    void ProcessNavigateKeySimple(WORD& Key, bool& Handled) override;
+    void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) override;
+    void GroupSpan(int& Left, int& Right) override
+    {
+        Left = FVisibleItemsRect.left - FScrollOffsetX;
+        Right = Left + GetItemWidth();
+    }
+    int RowHeight() override { return FItemHeight; }
+    bool InFirstRowOfGroup(int ItemIndex) override { return ItemIndex == 0; }
 
 private:
     int Pitch() const { return FItemHeight + FLineSpacing; }
     bool HeaderShown() const { return FUseColumns && FShowColumnHeader; }
     bool InHeader(int X, int Y);
-    MubGroups* Groups();
-    int GroupCount(int GroupIndex);
     template <class T> void SetProperty(T& Field, T Value);
-    void ApplyScrollTarget(int Target, bool Flag);
-    int CurrentScrollPosition();
     // The place one step before (after) the given one, across navigable groups; the same place
     // when there is none.
     MubGroupedItemInfo StepPlace(MubGroupedItemInfo Place, bool Forward);
@@ -152,10 +129,6 @@ private:
     bool FUseColumns = false;
     bool FShowColumnHeader = false;
     int32_t FColumnHeaderHeight = 20;
-    bool FShowInGroups = false;
-    int32_t FGroupHeaderHeight = 20;
-    int32_t FGroupBeforeSpacing = 10;
-    int32_t FGroupAfterSpacing = 10;
     int32_t FLineSpacing = 5;
     int32_t FItemHeight = 20;
     int32_t FItemWidth = 20;

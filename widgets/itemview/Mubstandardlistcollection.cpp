@@ -98,7 +98,8 @@ void MubStandardListCollection::Move(int CurIndex, int NewIndex)
 
 MubItem* MubStandardListCollection::Extract(int Index)
 {
-    MubItem* item = GetItem(Index);
+    // The plain list's item: a derived collection's GetItem may count another list.
+    MubItem* item = MubStandardListCollection::GetItem(Index);
     if (!item) {
         return nullptr;
     }
@@ -111,7 +112,7 @@ MubItem* MubStandardListCollection::Extract(int Index)
 
 void MubStandardListCollection::Delete(int Index)
 {
-    MubItem* item = GetItem(Index);
+    MubItem* item = MubStandardListCollection::GetItem(Index);
     if (!item) {
         return;
     }

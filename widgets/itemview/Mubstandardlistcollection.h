@@ -32,6 +32,8 @@ public:
     virtual int Add(MubItem* AItem);
     // Nothing unless 0 <= Index <= count and the item can be attached.
     virtual void Insert(int Index, MubItem* AItem);
+    // Extract and Delete count Index in the plain list, also in a derived collection whose item
+    // operations count another one.
     // Detaches and returns the item without freeing it; the groups keep it (a caller that frees
     // it removes it from the groups first). Null for a bad index.
     virtual MubItem* Extract(int Index);

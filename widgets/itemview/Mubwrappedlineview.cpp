@@ -17,7 +17,7 @@ int CeilDiv(int a, int b)
 
 } // namespace
 
-MubWrappedLineView::MubWrappedLineView(TComponent* AOwner) : MubGroupedView(AOwner) {}
+MubWrappedLineView::MubWrappedLineView(TComponent* AOwner) : MubFlatOrGroupedView(AOwner) {}
 
 MubWrappedLineView::~MubWrappedLineView()
 {
@@ -28,19 +28,6 @@ MubWrappedLineView::~MubWrappedLineView()
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-MubGroups* MubWrappedLineView::Groups()
-{
-    MubGroupedCollection* collection = GroupedCollection();
-    return collection ? collection->GetGroups() : nullptr;
-}
-
-int MubWrappedLineView::GroupCount(int GroupIndex)
-{
-    MubGroups* groups = Groups();
-    MubGroup* group = groups ? groups->GetItem(GroupIndex) : nullptr;
-    return group ? group->GetItemsCount() : 0;
-}
 
 MubGroupedCollection* MubWrappedLineView::GroupedInMode()
 {
@@ -56,20 +43,6 @@ template <class T> void MubWrappedLineView::SetProperty(T& Field, T Value, bool 
     }
     InvalidateViewportParams();
     EndUpdate();
-}
-
-int MubWrappedLineView::CurrentScrollPosition()
-{
-    return FAllowScrollAlignment ? FScrollOffsetY : FContainer->VerticalScrollBar()->Position();
-}
-
-void MubWrappedLineView::ApplyScrollTarget(int Target, bool Flag)
-{
-    if (Flag) {
-        FContainer->VerticalScrollBar()->SetPosition(Target);
-    } else {
-        SetScrollsPosHard(Target, -1);
-    }
 }
 
 // ---- properties ---------------------------------------------------------------------------------
@@ -164,11 +137,6 @@ TRect MubWrappedLineView::ComputeBackgroundRect()
     return r;
 }
 
-TRect MubWrappedLineView::ComputeVisibleArea()
-{
-    return FContainer ? ComputeBackgroundRect() : TRect(0, 0, 0, 0);
-}
-
 TRect MubWrappedLineView::ComputeVisibleItemsRect()
 {
     return MubShrinkByItemsOffsets(FVisibleArea, *FItemsOffsets);
@@ -178,14 +146,6 @@ void MubWrappedLineView::UpdateVisibleItemsRect()
 {
     MubView::UpdateVisibleItemsRect();
     UpdateAutoSize();
-}
-
-TSize MubWrappedLineView::ComputeItemsBound()
-{
-    if (!FContainer || !GetCollection()) {
-        return TSize(0, 0);
-    }
-    return FShowInGroups ? ComputeItemsBoundGrouped() : ComputeItemsBoundSimple();
 }
 
 int MubWrappedLineView::ComputeItemsInLineCount()
@@ -282,13 +242,7 @@ TSize MubWrappedLineView::ComputeItemsBoundGrouped()
     if (!groups) {
         return TSize(0, 0);
     }
-    int sum = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            sum += height + FGroupAfterSpacing;
-        }
-    }
+    const int sum = StackedGroupsHeight(groups, groups->GetCount());
     if (sum == 0) {
         return TSize(0, 0);
     }
@@ -299,35 +253,9 @@ TSize MubWrappedLineView::ComputeItemsBoundGrouped()
 
 // ---- positions ----------------------------------------------------------------------------------
 
-int MubWrappedLineView::GetGroupOffset(int GroupIndex)
-{
-    if (!FContainer || !GetCollection()) {
-        return 0;
-    }
-    MubGroups* groups = Groups();
-    if (!groups) {
-        return 0;
-    }
-    int p = 0;
-    const int last = std::min(GroupIndex, groups->GetCount());
-    for (int g = 0; g < last; ++g) {
-        const int height = ComputeGroupHeight(groups->GetItem(g));
-        if (height > 0) {
-            p += height + FGroupAfterSpacing;
-        }
-    }
-    return p;
-}
-
 int MubWrappedLineView::GetItemPosition(int Index)
 {
     return (Index / ComputeItemsInLineCount()) * Pitch();
-}
-
-int MubWrappedLineView::GetItemPositionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    return GetGroupOffset(AItemInfo.GroupIndex) + FGroupHeaderHeight + FGroupBeforeSpacing +
-           (AItemInfo.ItemIndex / ComputeItemsInLineCount()) * Pitch();
 }
 
 // ---- hit testing --------------------------------------------------------------------------------
@@ -339,16 +267,7 @@ MubItem* MubWrappedLineView::GetItemAt(int X, int Y, TRect* ItemRect)
         return nullptr;
     }
     if (FShowInGroups) {
-        TRect rect;
-        const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
-        MubGroupedCollection* grouped = GroupedCollection();
-        MubItem* item = grouped && place.ItemIndex >= 0
-                            ? collection->GetItem(grouped->TranslateIndexToGlobal(place))
-                            : nullptr;
-        if (item && ItemRect) {
-            *ItemRect = rect;
-        }
-        return item;
+        return GetItemAtInGroups(X, Y, ItemRect);
     }
     const TRect& R = FVisibleItemsRect;
     const int cx = X - R.left;
@@ -448,71 +367,7 @@ TRect MubWrappedLineView::GetItemRectGrouped(MubGroupedItemInfo AItemInfo)
     return TRect(left, top, left + FEffItemWidth, top + FEffItemHeight);
 }
 
-MubGroup* MubWrappedLineView::GetGroupAt(int, int Y, bool HeaderOnly, TRect* ARect)
-{
-    MubGroups* groups = FShowInGroups ? Groups() : nullptr;
-    if (!groups) {
-        return nullptr;
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int cy = Y + FScrollOffsetY - R.top;
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < cy) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        const int o = cy - p;
-        const bool header = o >= 0 && o <= FGroupHeaderHeight;
-        const bool body = !HeaderOnly && o > FGroupHeaderHeight && o <= height;
-        if (!header && !body) {
-            return nullptr;
-        }
-        if (ARect) {
-            const int top = R.top + p - FScrollOffsetY;
-            *ARect = TRect(R.left, top, R.right, top + (header ? FGroupHeaderHeight : height));
-        }
-        return group;
-    }
-    return nullptr;
-}
-
 // ---- painting -----------------------------------------------------------------------------------
-
-void MubWrappedLineView::DrawItems(MubDrawDescriptor* ADescriptor)
-{
-    MubCollection* collection = GetCollection();
-    MubItemView* itemView = GetItemView();
-    if (!FContainer || !collection || !itemView) {
-        return;
-    }
-    if (!FShowInGroups) {
-        if (auto* info = dynamic_cast<MubInvalidateInfoItem*>(ADescriptor->FInvalidateInfo)) {
-            const TRect rect = GetItemRect(info->FItemIndex);
-            ADescriptor->GetDrawRect() = rect;
-            if (MubItem* item = collection->GetItem(info->FItemIndex)) {
-                itemView->DrawItem(item, ADescriptor, GetItemState(info->FItemIndex, rect));
-            }
-            return;
-        }
-        DrawItemsSimple(ADescriptor);
-        return;
-    }
-    if (auto* info = dynamic_cast<MubInvalidateInfoItemGrouped*>(ADescriptor->FInvalidateInfo)) {
-        const TRect rect = GetItemRectGrouped(info->FItemInfo);
-        ADescriptor->GetDrawRect() = rect;
-        if (MubItem* item = ItemOfPlace(info->FItemInfo)) {
-            itemView->DrawItem(item, ADescriptor, GetItemStateGrouped(info->FItemInfo, rect));
-        }
-        return;
-    }
-    DrawItemsGrouped(ADescriptor, gdmItems);
-}
 
 void MubWrappedLineView::DrawItemsSimple(MubDrawDescriptor* ADescriptor)
 {
@@ -646,70 +501,6 @@ void MubWrappedLineView::MakeVisible(int Index, bool Flag)
     ApplyScrollTarget(target, Flag);
 }
 
-void MubWrappedLineView::MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag)
-{
-    if (IsUpdatingLocked()) {
-        UpdateViewportParams();
-    }
-    MubCollection* collection = GetCollection();
-    if (!FContainer || !collection || AItemInfo.ItemIndex < 0 || AItemInfo.GroupIndex < 0 ||
-        !FContainer->VerticalScrollBar()->Visible()) {
-        return;
-    }
-    MubGroups* groups = Groups();
-    MubGroup* group = groups ? groups->GetItem(AItemInfo.GroupIndex) : nullptr;
-    if (!group || AItemInfo.ItemIndex >= group->GetItemsCount()) {
-        return;
-    }
-    if (!FShowInGroups) {
-        const int index = GroupedCollection()->TranslateIndexToGlobal(AItemInfo);
-        if (index >= 0) {
-            MakeVisible(index, Flag);
-        }
-        return;
-    }
-    if (!group->Visible()) {
-        return;
-    }
-    if (!group->Expanded()) {
-        group->SetExpanded(true);
-        if (IsUpdatingLocked()) {
-            UpdateViewportParams();
-        }
-    }
-    const int t = GetItemPositionGrouped(AItemInfo);
-    const int P = CurrentScrollPosition();
-    const int H = FVisibleItemsRect.Height();
-    int target;
-    if (t < P) {
-        target = t;
-        if (AItemInfo.ItemIndex < ComputeItemsInLineCount()) {
-            target -= FGroupBeforeSpacing + FGroupHeaderHeight;
-        }
-    } else {
-        target = t + FEffItemHeight - H;
-        if (P >= target) {
-            return;
-        }
-        if (FAllowScrollAlignment) {
-            const int a = ComputeAlignedScrollOffsetY(target);
-            if (a != target) {
-                target = a + GetScrollIncrementSizeY(true, a);
-            }
-        }
-    }
-    ApplyScrollTarget(target, Flag);
-}
-
-int MubWrappedLineView::GetScrollIncrementSizeY(bool Forward, int Position)
-{
-    if (!FContainer || !GetCollection()) {
-        return 0;
-    }
-    return FShowInGroups ? GetScrollIncrementSizeYGrouped(Forward, Position)
-                         : GetScrollIncrementSizeYSimple(Forward, Position);
-}
-
 int MubWrappedLineView::GetScrollIncrementSizeYSimple(bool Forward, int Position)
 {
     const int pitch = Pitch();
@@ -733,29 +524,6 @@ int MubWrappedLineView::GetScrollIncrementSizeYGrouped(bool Forward, int Positio
 
 // ---- focus, clicks ------------------------------------------------------------------------------
 
-void MubWrappedLineView::MakeFocusedVisible(MubEventDescription* Description)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MakeFocusedVisible(Description);
-    } else {
-        MubView::MakeFocusedVisible(Description);
-    }
-}
-
-bool MubWrappedLineView::IsActiveItemChanged(int X, int Y)
-{
-    return FShowInGroups ? MubGroupedView::IsActiveItemChanged(X, Y) : MubView::IsActiveItemChanged(X, Y);
-}
-
-void MubWrappedLineView::MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    if (FShowInGroups) {
-        MubGroupedView::MouseClick(Button, Shift, X, Y);
-    } else {
-        MubView::MouseClick(Button, Shift, X, Y);
-    }
-}
-
 void MubWrappedLineView::DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     if (FShowInGroups) {
@@ -765,105 +533,7 @@ void MubWrappedLineView::DispatchMouseDblClick(TMouseButton Button, TShiftState 
     }
 }
 
-void MubWrappedLineView::AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    MubSelectedItems* selection = GetSelectedItems();
-    if (!Shift.Contains(ssShift) || !selection->GetMultiSelect()) {
-        if (FShowInGroups) {
-            MubGroupedView::AfterMouseDown(Button, Shift, X, Y);
-        } else {
-            MubView::AfterMouseDown(Button, Shift, X, Y);
-        }
-        return;
-    }
-    MubItemView* itemView = GetItemView();
-    MubCollection* collection = GetCollection();
-    if (!itemView || !collection) {
-        return;
-    }
-    if (!FShowInGroups) {
-        TRect rect;
-        MubItem* item = GetItemAt(X, Y, &rect);
-        if (item && itemView->ItemHitTest(X, Y, item, rect)) {
-            const int index = collection->IndexOf(item);
-            selection->SetFocusedItemIndex(index);
-            ItemShiftSelectionSimple(index);
-            FSelectionHandled = true;
-        }
-        return;
-    }
-    MubSelectedItemsGrouped* grouped = GroupedSelection();
-    if (!grouped) {
-        return;
-    }
-    TRect rect;
-    const MubGroupedItemInfo place = GetItemAtGrouped(X, Y, &rect);
-    MubItem* item = ItemOfPlace(place);
-    if (item && itemView->ItemHitTest(X, Y, item, rect)) {
-        grouped->SetFocusedItemIndexGrouped(place);
-        ItemShiftSelectionGrouped(place);
-        FSelectionHandled = true;
-    }
-}
-
-void MubWrappedLineView::ItemShiftSelectionSimple(int Index)
-{
-    MubSelectRange(GetSelectedItems(), FAnchorIndex, Index);
-}
-
-void MubWrappedLineView::ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo)
-{
-    MubSelectRangeGrouped(GroupedCollection(), GroupedSelection(), FAnchorItemInfo, AItemInfo);
-}
-
 // ---- keyboard -----------------------------------------------------------------------------------
-
-void MubWrappedLineView::KeyDown(WORD& Key, bool& Handled)
-{
-    if (Key >= 33 && Key <= 36) {
-        ProcessNavigateKey(Key, Handled);
-    } else if (Key >= 37 && Key <= 40) {
-        ProcessArrowKey(Key, Handled);
-    }
-    if (!Handled) {
-        ProcessHotKey(Key, Handled);
-    }
-}
-
-void MubWrappedLineView::ProcessHotKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection() || (Key != 65 && Key != 97)) {
-        return;
-    }
-    Handled = true;
-    if (KeyboardShiftState().Contains(ssCtrl)) {
-        GetSelectedItems()->SelectAll();
-    }
-}
-
-void MubWrappedLineView::ProcessArrowKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessArrowKeyGrouped(Key, Handled);
-    } else {
-        ProcessArrowKeySimple(Key, Handled);
-    }
-}
-
-void MubWrappedLineView::ProcessNavigateKey(WORD& Key, bool& Handled)
-{
-    if (!FContainer || !GetCollection()) {
-        return;
-    }
-    if (FShowInGroups) {
-        ProcessNavigateKeyGrouped(Key, Handled);
-    } else {
-        ProcessNavigateKeySimple(Key, Handled);
-    }
-}
 
 void MubWrappedLineView::ProcessArrowKeySimple(WORD& Key, bool& Handled)
 {
@@ -1129,15 +799,6 @@ void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
 
 // ---- area selection -----------------------------------------------------------------------------
 
-void MubWrappedLineView::AreaSelectionSelectItems()
-{
-    if (FShowInGroups) {
-        AreaSelectionSelectItemsGrouped();
-    } else {
-        AreaSelectionSelectItemsSimple();
-    }
-}
-
 void MubWrappedLineView::AreaSelectionSelectItemsSimple()
 {
     MubCollection* collection = GetCollection();
@@ -1145,15 +806,8 @@ void MubWrappedLineView::AreaSelectionSelectItemsSimple()
         return;
     }
     MubSelectedItems* selection = GetSelectedItems();
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0) {
         return;
     }
@@ -1168,11 +822,7 @@ void MubWrappedLineView::AreaSelectionSelectItemsSimple()
             if (index >= count) {
                 break;
             }
-            if (ctrl && selection->IsSelected(index)) {
-                selection->Deselect(index);
-            } else {
-                selection->Select(index);
-            }
+            AreaSelect(selection, index, ctrl);
         }
     }
 }
@@ -1184,15 +834,8 @@ void MubWrappedLineView::AreaSelectionSelectItemsGrouped()
     if (!groups || !selection) {
         return;
     }
-    const bool ctrl = FDownShift.Contains(ssCtrl);
-    if (!FDownShift.Contains(ssShift) && !ctrl) {
-        selection->Clear();
-    }
-    const TRect& R = FVisibleItemsRect;
-    const int left = std::min(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int right = std::max(FAreaStart.x, FAreaEnd.x) - R.left;
-    const int top = std::min(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
-    const int bottom = std::max(FAreaStart.y, FAreaEnd.y) + FScrollOffsetY - R.top;
+    const bool ctrl = StartAreaSelection(selection);
+    const auto [left, top, right, bottom] = SelectionArea();
     if (right < 0 || bottom < 0) {
         return;
     }
@@ -1200,45 +843,17 @@ void MubWrappedLineView::AreaSelectionSelectItemsGrouped()
     const int cell = FEffItemWidth + FEffItemSpacing;
     const int firstCol = std::max(0, (left + FEffItemSpacing) / cell);
     const int lastCol = std::min(right / cell, n - 1);
-    int p = 0;
-    for (int g = 0; g < groups->GetCount(); ++g) {
-        MubGroup* group = groups->GetItem(g);
-        const int height = ComputeGroupHeight(group);
-        if (height == 0) {
-            continue;
-        }
-        if (p + height < top) {
-            p += height + FGroupAfterSpacing;
-            continue;
-        }
-        if (!group->Expanded()) {
-            p += FGroupHeaderHeight + FGroupAfterSpacing;
-            continue;
-        }
-        const int q = p + FGroupHeaderHeight + FGroupBeforeSpacing;
-        if (bottom < q) {
-            break;
-        }
-        const int firstRow = top - q >= 1 ? (top - q + FEffLineSpacing) / Pitch() : 0;
-        const int lastRow = std::min(height - FGroupHeaderHeight - FGroupBeforeSpacing, bottom - q) / Pitch();
-        const int count = group->GetItemsCount();
-        for (int row = firstRow; row <= lastRow; ++row) {
-            for (int col = firstCol; col <= lastCol; ++col) {
-                const int item = row * n + col;
-                if (item >= count) {
-                    break;
-                }
-                const MubGroupedItemInfo place(item, g);
-                if (ctrl && selection->IsSelected(place)) {
-                    selection->Deselect(place);
-                } else {
-                    selection->Select(place);
-                }
-            }
-        }
-        if (p + height + FGroupAfterSpacing > bottom) {
-            break;
-        }
-        p += height + FGroupAfterSpacing;
-    }
+    VisitGroupsInArea(groups, top, bottom, Pitch(), FEffLineSpacing,
+                      [&](int g, MubGroup* group, int firstRow, int lastRow) {
+                          const int count = group->GetItemsCount();
+                          for (int row = firstRow; row <= lastRow; ++row) {
+                              for (int col = firstCol; col <= lastCol; ++col) {
+                                  const int item = row * n + col;
+                                  if (item >= count) {
+                                      break;
+                                  }
+                                  AreaSelect(selection, MubGroupedItemInfo(item, g), ctrl);
+                              }
+                          }
+                      });
 }

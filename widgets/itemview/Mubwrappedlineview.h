@@ -6,6 +6,7 @@
 // filled. No per-item geometry is kept: every rectangle comes from the metrics, the view's
 // rectangles and scroll offset, and the collection. User-interface thread only.
 
+#include "widgets/itemview/Mubflatorgroupedview.h"
 #include "widgets/itemview/Mubgroups.h"
 
 #include <cstdint>
@@ -19,17 +20,9 @@ enum MubAutoSizeKind : int32_t
     askResizeSpacingsProportional = 4,
 };
 
-class MubWrappedLineView : public MubGroupedView
+class MubWrappedLineView : public MubFlatOrGroupedView
 {
 public:
-    // 0 paints group headers and items, 1 items only, 2 group headers only.
-    enum MubGroupDrawingMode : int32_t
-    {
-        gdmAll = 0,
-        gdmItems = 1,
-        gdmHeaders = 2,
-    };
-
     explicit MubWrappedLineView(TComponent* AOwner);
     ~MubWrappedLineView() override;
 
@@ -39,33 +32,17 @@ public:
     TRect GetItemRect(int Index) override;
     // Scrolls vertically until the item is fully visible: through the scroll bar (Flag) or at once.
     void MakeVisible(int Index, bool Flag) override;
-    int GetScrollIncrementSizeY(bool Forward, int Position) override;
-    void MakeFocusedVisible(MubEventDescription* Description) override;
-    bool IsActiveItemChanged(int X, int Y) override;
-    void AfterMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void KeyDown(WORD& Key, bool& Handled) override;
-    void AreaSelectionSelectItems() override;
     void DispatchMouseDblClick(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    // Grouped mode only; X is not examined.
-    MubGroup* GetGroupAt(int X, int Y, bool HeaderOnly, TRect* ARect) override;
-    // Expands a collapsed group first; a hidden group is left alone.
-    void MakeVisibleGrouped(MubGroupedItemInfo AItemInfo, bool Flag) override;
     MubGroupedItemInfo GetItemAtGrouped(int X, int Y, TRect* ARect) override;
     TRect GetItemRectGrouped(MubGroupedItemInfo AItemInfo) override;
 
     virtual int ComputeItemsInLineCount();
-    virtual int ComputeGroupHeight(MubGroup* AGroup);
+    int ComputeGroupHeight(MubGroup* AGroup) override;
     // Recomputes the effective item size and spacings from the properties and the visible width.
     virtual void UpdateAutoSize();
 
-    // Layout positions, measured downward from the top of the visible items rectangle at scroll
-    // offset 0.
-    int GetGroupOffset(int GroupIndex);
-    int GetItemPosition(int Index);
-    int GetItemPositionGrouped(MubGroupedItemInfo AItemInfo);
-    void ItemShiftSelectionSimple(int Index);
-    void ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInfo);
+    // The top of the item's row, as in MubFlatOrGroupedView.
+    int GetItemPosition(int Index) override;
 
     // Setters ignore unchanged values and the values the properties refuse, and relayout once.
     void SetShowInGroups(bool Value);
@@ -96,47 +73,38 @@ public:
     int EffectiveLineSpacing() const { return FEffLineSpacing; }
 
 protected:
-    void DrawItems(MubDrawDescriptor* ADescriptor) override;
     void DrawAfterItems(MubDrawDescriptor* ADescriptor) override;
     void UpdateVisibleItemsRect() override;
     TRect ComputeBackgroundRect() override;
-    TRect ComputeVisibleArea() override;
     TRect ComputeVisibleItemsRect() override;
-    TSize ComputeItemsBound() override;
 
-    virtual void DrawItemsSimple(MubDrawDescriptor* ADescriptor);
-    virtual void DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode);
-    virtual TSize ComputeItemsBoundSimple();
-    virtual TSize ComputeItemsBoundGrouped();
-    virtual void AreaSelectionSelectItemsSimple();
-    virtual void AreaSelectionSelectItemsGrouped();
-    virtual int GetScrollIncrementSizeYSimple(bool Forward, int Position);
-    virtual int GetScrollIncrementSizeYGrouped(bool Forward, int Position);
-    virtual void ProcessArrowKey(WORD& Key, bool& Handled);
-    virtual void ProcessArrowKeySimple(WORD& Key, bool& Handled);
-    virtual void ProcessArrowKeyGrouped(WORD& Key, bool& Handled);
-    virtual void ProcessNavigateKey(WORD& Key, bool& Handled);
-    virtual void ProcessNavigateKeySimple(WORD& Key, bool& Handled);
-    virtual void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled);
-    virtual void ProcessHotKey(WORD& Key, bool& Handled);
+    void DrawItemsSimple(MubDrawDescriptor* ADescriptor) override;
+    void DrawItemsGrouped(MubDrawDescriptor* ADescriptor, MubGroupDrawingMode AMode) override;
+    TSize ComputeItemsBoundSimple() override;
+    TSize ComputeItemsBoundGrouped() override;
+    void AreaSelectionSelectItemsSimple() override;
+    void AreaSelectionSelectItemsGrouped() override;
+    int GetScrollIncrementSizeYSimple(bool Forward, int Position) override;
+    int GetScrollIncrementSizeYGrouped(bool Forward, int Position) override;
+    void ProcessArrowKeySimple(WORD& Key, bool& Handled) override;
+    void ProcessArrowKeyGrouped(WORD& Key, bool& Handled) override;
+    void ProcessNavigateKeySimple(WORD& Key, bool& Handled) override;
+    void ProcessNavigateKeyGrouped(WORD& Key, bool& Handled) override;
+    void GroupSpan(int& Left, int& Right) override
+    {
+        Left = FVisibleItemsRect.left;
+        Right = FVisibleItemsRect.right;
+    }
+    int RowHeight() override { return FEffItemHeight; }
+    bool InFirstRowOfGroup(int ItemIndex) override { return ItemIndex < ComputeItemsInLineCount(); }
 
 private:
     int Pitch() const { return FEffItemHeight + FEffLineSpacing; }
-    MubGroups* Groups();
-    int GroupCount(int GroupIndex);
     // The grouped mode's collection, none in flat mode.
     MubGroupedCollection* GroupedInMode();
     // Opens an update bracket around a property change, for one relayout.
     template <class T> void SetProperty(T& Field, T Value, bool AutoSize);
-    // The scroll target goes to the scroll bar (Flag) or is applied at once.
-    void ApplyScrollTarget(int Target, bool Flag);
-    // The scroll bar's position, or the offset with scroll alignment.
-    int CurrentScrollPosition();
 
-    bool FShowInGroups = false;
-    int32_t FGroupHeaderHeight = 20;
-    int32_t FGroupBeforeSpacing = 10;
-    int32_t FGroupAfterSpacing = 10;
     int32_t FEffItemSpacing = 0;
     int32_t FEffLineSpacing = 0;
     int32_t FEffItemWidth = 50;

@@ -99,6 +99,12 @@ public:
         *durationMs = pictures * 1000.0 / rate;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE SetImageFilesCache(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Seek(DOUBLE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_SeekMode(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_SeekMode(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_videoCurrentTime(DOUBLE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE*) override { return E_NOTIMPL; }
 
     double rate = 25.0;
     int pictures = 1000;

@@ -72,6 +72,27 @@ TEST(ResourceTest, NamesIgnoreCaseAndMissingOnesSayWhy)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+TEST(ResourceTest, NamedTypesAreFoundByTheirNameWithoutRegardToCase)
+{
+    HRSRC xml = FindResourceW(HInstance, u"IDXML_SM_MAIN_PAGE", u"XMLFILE");
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(FindResourceW(HInstance, u"idxml_sm_main_page", u"XmlFile"), xml);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(HInstance, xml)));
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(std::string(data, SizeofResource(HInstance, xml)).find("SimpleMenu.MainPage"),
+              std::string::npos);
+    EXPECT_NE(FindResourceW(HInstance, u"IDIMG_SM_WORK_AREA_HINT", u"IMAGE"), nullptr);
+    SetLastError(0);
+    // A named type is not an integer one, and a name is not found under another named type.
+    EXPECT_EQ(FindResourceW(HInstance, u"IDXML_SM_MAIN_PAGE", RT_RCDATA), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(HInstance, u"IDXML_SM_MAIN_PAGE", u"IMAGE"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(HInstance, u"IDC_HAND", u"XMLFILE"), nullptr);
+    EXPECT_EQ(FindResourceW(HInstance, u"IDXML_SM_MAIN_PAGE", u"NOSUCHTYPE"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+}
+
 TEST(CursorTest, LoadCursorGivesThePictureWithItsHotSpot)
 {
     for (const NamedCursor& c : kCursors) {

@@ -73,6 +73,8 @@ protected:
             source->BeginDrag(false);
         };
         source->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+        // A press that becomes a drag is no click: "click" never shows in a drag's log.
+        source->OnClick = [this](TObject*) { log.push_back("click"); };
         source->OnStartDrag = [this](TObject*, TDragObject*&) { log.push_back("start"); };
         source->OnEndDrag = [this](TObject*, TObject* t, int x, int y) {
             log.push_back("end " + NameOf(t) + " " + std::to_string(x) + "," + std::to_string(y));

@@ -4,11 +4,14 @@
 #include "platform/vcl/DropFiles.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/FileDrag.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 
 #include <QApplication>
@@ -133,6 +136,54 @@ TEST(DropFilesTest, ADropOnAnAcceptingWindowPostsDropFilesInDropOrder)
     delete form;
 }
 
+// A line edit has child objects of its own: accepting files adds the drop filter beside them,
+// and stopping removes that filter only.
+TEST(DropFilesTest, AnEditAcceptsFilesAndKeepsItsOwnParts)
+{
+    auto* form = new TForm(nullptr);
+    form->SetBounds(50, 50, 300, 200);
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 200, 24);
+    std::vector<std::vector<std::u16string>> drops;
+    TWndMethod previous = edit->WindowProc;
+    edit->WindowProc = [&](TMessage& m) {
+        if (m.Msg != WM_DROPFILES) {
+            previous(m);
+            return;
+        }
+        auto drop = reinterpret_cast<HDROP>(m.WParam);
+        std::u16string name(DragQueryFileW(drop, 0, nullptr, 0), u'\0');
+        DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size() + 1));
+        drops.push_back({name});
+        DragFinish(drop);
+    };
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    QWidget* widget = edit->Widget();
+    const QObjectList own = widget->children();
+    ASSERT_FALSE(own.isEmpty()) << "the line edit's internal parts";
+
+    DragAcceptFiles(edit->Handle(), TRUE);
+    EXPECT_EQ(widget->children().size(), own.size() + 1);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/clip.avi")});
+    QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropEvent(QPointF(20, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &dropEvent);
+    ASSERT_TRUE(PumpUntil([&] { return !drops.empty(); }));
+    EXPECT_EQ(drops[0], std::vector<std::u16string>{u"/tmp/clip.avi"});
+    EXPECT_TRUE(edit->Text().IsEmpty()) << "the drop is not typed into the edit";
+
+    DragAcceptFiles(edit->Handle(), FALSE);
+    EXPECT_EQ(widget->children(), own);
+    edit->SetText(u"still an edit");
+    EXPECT_EQ(edit->Text(), UnicodeString(u"still an edit"));
+    delete form;
+}
+
 // --- Under Xvfb: a drag from another process ---
 
 void Touch(const std::string& path, const std::string& text = "")
@@ -140,53 +191,12 @@ void Touch(const std::string& path, const std::string& text = "")
     std::ofstream(path) << text;
 }
 
-// The child that drags: a window at (0, 0) whose press starts a drag of the files in
-// ORBELLE_VCL_DRAG_FILES (separated by '|').
+// The child that drags (platform/testing/FileDrag.h).
 TEST(ChildProcess, DragFilesSource)
 {
-    const char* files = std::getenv("ORBELLE_VCL_DRAG_FILES");
-    const char* marker = std::getenv("ORBELLE_VCL_DRAG_MARKER");
-    const char* done = std::getenv("ORBELLE_VCL_DROP_OUT");
-    if (!files || !marker || !done) {
+    if (!TestSupport::RunFileDragSource()) {
         GTEST_SKIP() << "runs only as the child of DropFilesTest";
     }
-    class Source : public QWidget
-    {
-    public:
-        QList<QUrl> urls;
-        std::string marker;
-        std::string done;
-
-    protected:
-        void mousePressEvent(QMouseEvent*) override
-        {
-            auto* drag = new QDrag(this);
-            auto* data = new QMimeData;
-            data->setUrls(urls);
-            drag->setMimeData(data);
-            Touch(marker);
-            drag->exec(Qt::CopyAction);
-            // The receiver fetches the data after the drop: stay until it has written its result.
-            auto* timer = new QTimer(this);
-            connect(timer, &QTimer::timeout, this, [this] {
-                if (std::filesystem::exists(done)) {
-                    QApplication::quit();
-                }
-            });
-            timer->start(20);
-        }
-    };
-    Source source;
-    std::stringstream list(files);
-    for (std::string f; std::getline(list, f, '|');) {
-        source.urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
-    }
-    source.marker = marker;
-    source.done = done;
-    source.setWindowTitle("orbelle-drag-source");
-    source.setGeometry(0, 0, 120, 120);
-    source.show();
-    QApplication::exec();
 }
 
 // The child that receives: a form at (400, 0) whose control accepts files and writes each
@@ -197,20 +207,6 @@ TEST(ChildProcess, DropFilesTarget)
     if (!out) {
         GTEST_SKIP() << "runs only as the child of DropFilesTest";
     }
-    class EnterNote : public QObject
-    {
-    public:
-        std::string path;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
-                Touch(path);
-            }
-            return false;
-        }
-    };
     auto* form = new TForm(nullptr);
     form->SetCaption(u"orbelle-drop-target");
     form->SetBounds(400, 0, 300, 200);
@@ -219,35 +215,18 @@ TEST(ChildProcess, DropFilesTarget)
     target->SetAlign(alClient);
     form->Show();
     DragAcceptFiles(target->Handle(), TRUE);
-    EnterNote note;
-    note.path = std::string(out) + ".entered";
-    qApp->installEventFilter(&note);
-    bool dropped = PumpUntil([&] { return !target->drops.empty(); }, 30000);
+    bool dropped = false;
+    {
+        TestSupport::DragEnterNote note(std::string(out) + ".entered");
+        dropped = PumpUntil([&] { return !target->drops.empty(); }, 30000);
+    }
     std::ofstream result(out);
     for (const std::u16string& name : dropped ? target->drops[0] : std::vector<std::u16string>{}) {
         result << Utf8(name) << "\n";
     }
     result.close();
-    qApp->removeEventFilter(&note);
     delete form;
     ASSERT_TRUE(dropped);
-}
-
-bool WaitForFile(const std::string& path, int seconds)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-int RunXdotool(const std::string& display, const std::vector<std::string>& args)
-{
-    return TestSupport::WaitChild(TestSupport::StartXdotool(args, {"DISPLAY=" + display}), 30);
 }
 
 TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
@@ -262,46 +241,19 @@ TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-drop-" + std::to_string(getpid());
     ::mkdir(dir.c_str(), 0755);
     std::vector<std::string> files = {dir + "/second.avi", dir + "/first.png", dir + "/third file.txt"};
-    std::string list;
     for (const std::string& f : files) {
         Touch(f, "x");
-        list += (list.empty() ? "" : "|") + f;
     }
     std::string out = dir + "/dropped.txt";
-    std::string marker = dir + "/drag-started";
-    std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"};
-    auto with = [&](std::vector<std::string> extra) {
-        extra.insert(extra.end(), x11.begin(), x11.end());
-        return extra;
-    };
-    pid_t receiver =
-        TestSupport::StartSelf("ChildProcess.DropFilesTarget", with({"ORBELLE_VCL_DROP_OUT=" + out}));
-    pid_t sender =
-        TestSupport::StartSelf("ChildProcess.DragFilesSource",
-                               with({"ORBELLE_VCL_DRAG_FILES=" + list, "ORBELLE_VCL_DRAG_MARKER=" + marker,
-                                     "ORBELLE_VCL_DROP_OUT=" + out}));
+    pid_t receiver = TestSupport::StartSelf(
+        "ChildProcess.DropFilesTarget",
+        {"ORBELLE_VCL_DROP_OUT=" + out, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_GT(receiver, 0);
-    ASSERT_GT(sender, 0);
-    // Both windows are mapped before the pointer moves.
-    for (const char* name : {"orbelle-drag-source", "orbelle-drop-target"}) {
-        EXPECT_EQ(RunXdotool(server.Display(), {"search", "--sync", "--onlyvisible", "--name", name}), 0)
-            << name;
-    }
-    EXPECT_EQ(RunXdotool(server.Display(), {"mousemove", "60", "60", "mousedown", "1"}), 0);
-    ASSERT_TRUE(WaitForFile(marker, 20)) << "the drag did not start";
-    // Move across in steps until the target has seen the drag, then release over it.
-    bool entered = false;
-    for (int x = 80; x <= 560 && !entered; x += 40) {
-        RunXdotool(server.Display(), {"mousemove", std::to_string(x), "80"});
-        entered = x >= 480 && WaitForFile(out + ".entered", 1);
-    }
-    for (int i = 0; i < 50 && !entered; ++i) {
-        RunXdotool(server.Display(), {"mousemove", std::to_string(560 + i % 2), "90"});
-        entered = WaitForFile(out + ".entered", 1);
-    }
-    EXPECT_TRUE(entered);
-    RunXdotool(server.Display(), {"mousemove", "561", "91"});
-    EXPECT_EQ(RunXdotool(server.Display(), {"mouseup", "1"}), 0);
+    std::string error;
+    pid_t sender = TestSupport::DragFilesOnto(server.Display(), "ChildProcess.DragFilesSource", files,
+                                              "orbelle-drop-target", 560, 80, out + ".entered", out, error);
+    ASSERT_GT(sender, 0) << error;
+    EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(TestSupport::WaitChild(receiver, 60), 0);
     EXPECT_EQ(TestSupport::WaitChild(sender, 20), 0);
     std::ifstream in(out);

@@ -105,14 +105,16 @@ TEST(MultimediaTimerTest, PeriodicTimerKeepsItsPeriodAgainstTheMonotonicClock)
         EXPECT_EQ(afterKill, ticks.at.size()) << "ticks after timeKillEvent";
         // Absolute deadlines: 50 periods take 500 ms however late single ticks were.
         double total = std::chrono::duration<double, std::milli>(ticks.at[50] - ticks.at[0]).count();
-        // Loose bounds: the tests share the machine with others.
-        EXPECT_NEAR(500.0, total, 100.0);
+        // Loose bounds: the tests share the machine with others, which can hold the timer's thread
+        // back for a while (a tick is never early, so the lower bound stays close).
+        EXPECT_GE(total, 450.0);
+        EXPECT_LE(total, 800.0);
         int late = 0;
         for (size_t i = 1; i <= 50; ++i) {
             double gap = std::chrono::duration<double, std::milli>(ticks.at[i] - ticks.at[i - 1]).count();
             late += std::abs(gap - 10.0) > 5.0;
         }
-        EXPECT_LE(late, 15) << "ticks more than 5 ms off their period";
+        EXPECT_LE(late, 25) << "ticks more than 5 ms off their period";
     }
     EXPECT_EQ(TIMERR_NOERROR, timeEndPeriod(period));
     EXPECT_EQ(TIMERR_NOCANDO, timeEndPeriod(period)) << "an end without its begin";

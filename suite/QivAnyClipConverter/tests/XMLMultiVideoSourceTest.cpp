@@ -9,6 +9,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -357,4 +359,122 @@ TEST_F(XMLMultiVideoSourceTest, StepsThroughPicturesAtTheCallersPace)
     EXPECT_EQ(cache->GetFileSetting(b, setting.Put()), S_OK);
     SysFreeString(b);
     EXPECT_EQ(source_->SetVideoFilesCache(nullptr), S_OK);
+}
+
+// Where positioning lands in each seek mode, what the source then reports as its time and which
+// picture comes next: 400 ms of red and 400 ms of black at 25 frames per second (pictures every
+// 40 ms, the last one at 760 ms).
+TEST_F(XMLMultiVideoSourceTest, SeekModesLandOnWholePictures)
+{
+    LONG mode = -1;
+    double value = -1;
+    EXPECT_EQ(source_->get_videoCurrentTime(&value), E_UNEXPECTED);
+    EXPECT_EQ(source_->get_videoDuration(&value), E_UNEXPECTED);
+    ASSERT_EQ(source_->get_SeekMode(&mode), S_OK);
+    EXPECT_EQ(mode, QivXMLSeekExact);
+    for (LONG bad : {-1, 3}) {
+        EXPECT_EQ(source_->put_SeekMode(bad), E_INVALIDARG) << bad;
+    }
+    ASSERT_EQ(Load("<MultiSource><SingleSource><VideoSources><ColorSource Color=\"255\" Duration=\"400\"/>"
+                   "<ColorSource Color=\"0\" Duration=\"400\"/></VideoSources><DestinationFormat>"
+                   "<VideoFormat Width=\"64\" Height=\"48\" FrameRate=\"25\"/></DestinationFormat>"
+                   "</SingleSource></MultiSource>"),
+              S_OK);
+    ASSERT_EQ(source_->get_videoDuration(&value), S_OK);
+    EXPECT_DOUBLE_EQ(value, 800.0);
+    ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+    EXPECT_EQ(value, 0.0);
+
+    const struct
+    {
+        LONG mode;
+        double targetMs;
+        double landedMs;
+        double nextPictureMs; // -1: no picture follows
+    } cases[] = {
+        {QivXMLSeekExact, 410, 410, 400},      {QivXMLSeekExact, 400, 400, 400},
+        {QivXMLSeekKeyBefore, 410, 400, 400},  {QivXMLSeekKeyBefore, 400, 400, 400},
+        {QivXMLSeekKeyBefore, 5000, 760, 760}, {QivXMLSeekKeyAfter, 410, 440, 440},
+        {QivXMLSeekKeyAfter, 400, 440, 440},   {QivXMLSeekKeyAfter, 0, 40, 40},
+        {QivXMLSeekKeyAfter, 770, 800, -1},    {QivXMLSeekExact, 5000, 800, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.targetMs);
+        ASSERT_EQ(source_->put_SeekMode(c.mode), S_OK);
+        ASSERT_EQ(source_->SetPosition(c.targetMs / 1000.0), S_OK);
+        ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+        EXPECT_DOUBLE_EQ(value, c.landedMs);
+        double stamp = -1;
+        std::vector<unsigned char> luma = NextLuma(&stamp);
+        if (c.nextPictureMs < 0) {
+            EXPECT_TRUE(luma.empty());
+            continue;
+        }
+        ASSERT_FALSE(luma.empty());
+        EXPECT_DOUBLE_EQ(stamp, c.nextPictureMs);
+        // Red before 400 ms, black from there: the picture is the one of its time.
+        EXPECT_EQ(Mean(luma) > 40, c.nextPictureMs < 400);
+        ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+        EXPECT_DOUBLE_EQ(value, c.nextPictureMs + 40);
+
+        // Seek lands alike and makes the landed-on picture current.
+        ASSERT_EQ(source_->Seek(c.targetMs), S_OK);
+        ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+        EXPECT_DOUBLE_EQ(value, c.landedMs);
+        ASSERT_EQ(source_->get_PositionMs(&value), S_OK);
+        EXPECT_DOUBLE_EQ(value, c.nextPictureMs);
+    }
+
+    // Stepping a picture at a time the way the key-picture commands do: half a picture on, the
+    // next picture after it; half a picture back, the picture at or before it.
+    ASSERT_EQ(source_->put_SeekMode(QivXMLSeekKeyAfter), S_OK);
+    ASSERT_EQ(source_->Seek(400 + 20), S_OK);
+    ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+    EXPECT_DOUBLE_EQ(value, 440.0);
+    ASSERT_EQ(source_->put_SeekMode(QivXMLSeekKeyBefore), S_OK);
+    ASSERT_EQ(source_->Seek(440 - 20), S_OK);
+    ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+    EXPECT_DOUBLE_EQ(value, 400.0);
+    // Pictures read to the end leave the source at the end; a new description starts at 0.
+    while (!NextLuma().empty()) {
+    }
+    ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+    EXPECT_DOUBLE_EQ(value, 800.0);
+    ASSERT_EQ(Load(Description(MediaFixtures::Path("wav"))), S_OK);
+    ASSERT_EQ(source_->get_videoCurrentTime(&value), S_OK);
+    EXPECT_EQ(value, 0.0);
+    // The mode belongs to the source, not to the description.
+    ASSERT_EQ(source_->get_SeekMode(&mode), S_OK);
+    EXPECT_EQ(mode, QivXMLSeekKeyBefore);
+}
+
+// The caller's image files cache decodes the description's pictures when it is loaded: the cache
+// still hands the picture out once its file is gone.
+TEST_F(XMLMultiVideoSourceTest, PicturesAreDecodedThroughTheCallersImageCache)
+{
+    ComPtr<IQivImageFilesCache> cache;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivImageFilesCache, nullptr, CLSCTX_ALL, __uuidof(IQivImageFilesCache),
+                               cache.PutVoid()),
+              S_OK);
+    ComPtr<IUnknown> notACache;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivVideoFilesCache, nullptr, CLSCTX_ALL, __uuidof(IUnknown),
+                               notACache.PutVoid()),
+              S_OK);
+    EXPECT_EQ(source_->SetImageFilesCache(notACache.Get()), E_NOINTERFACE);
+    ASSERT_EQ(source_->SetImageFilesCache(cache.Get()), S_OK);
+
+    TestSupport::ScratchFolder folder;
+    const std::string png = folder.File("still.png");
+    std::filesystem::copy_file(MediaFixtures::Path("png"), png);
+    ASSERT_EQ(Load("<MultiSource><SingleSource><VideoSources><ImageSource FilePath=\"" + png +
+                   "\" Duration=\"200\"/></VideoSources></SingleSource></MultiSource>"),
+              S_OK);
+    std::filesystem::remove(png);
+    const std::u16string name = Platform::Utf8ToUtf16(png);
+    BSTR b = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    ComPtr<IUnknown> kept;
+    EXPECT_EQ(cache->GetImage(b, -1, -1, kept.Put()), S_OK);
+    EXPECT_NE(kept.Get(), nullptr);
+    SysFreeString(b);
+    EXPECT_EQ(source_->SetImageFilesCache(nullptr), S_OK);
 }

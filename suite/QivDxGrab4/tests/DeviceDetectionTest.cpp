@@ -47,7 +47,8 @@ TEST(DeviceTableTest, ReadsDevicesWithTheirOutputsInputsStandardsAndErrors)
                              "device Tape Deck\n"
                              "  type 1\n"
                              "  cassette\n"
-                             "  busy\n");
+                             "  busy\n"
+                             "  operation 12\n");
     std::vector<CaptureDeviceInfo> devices;
     std::string error;
     ASSERT_TRUE(ReadDeviceTable(path, devices, error)) << error;
@@ -78,6 +79,8 @@ TEST(DeviceTableTest, ReadsDevicesWithTheirOutputsInputsStandardsAndErrors)
     EXPECT_TRUE(devices[2].cassette);
     EXPECT_TRUE(devices[2].busy);
     EXPECT_EQ(devices[2].type, 1);
+    EXPECT_EQ(devices[2].operationReads, 12);
+    EXPECT_EQ(cam.operationReads, 0) << "devices answer idle unless scripted slow";
 }
 
 TEST(DeviceTableTest, DamagedTablesNameTheirLine)
@@ -95,6 +98,7 @@ TEST(DeviceTableTest, DamagedTablesNameTheirLine)
         {"device A\n  output YUY2 640x480 0\n", ":2: an output is"},
         {"device A\n  audio loud\n", ":2: audio is tone, none or sound"},
         {"device A\n  error 0 none\n", ":2: an error is"},
+        {"device A\n  operation 0\n", ":2: operation needs a number of reads above 0"},
         {"device\n", ":1: a device needs a name"},
         {"device A\n  colour red\n", ":2: unknown word \"colour\""},
     };

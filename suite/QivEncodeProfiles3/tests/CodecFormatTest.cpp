@@ -4,6 +4,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "platform/com/Com.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,51 @@ TEST_F(CodecFormatTest, SettingsAreTakenOverBetweenFormatsOfOneCodec)
     // Audio formats do not take over video settings.
     auto audio = Create<IQivRMAudioFormat>(CLSID_CQivRMAudioFormat);
     EXPECT_EQ(audio->SetPropertiesByFormat(from.Get()), E_INVALIDARG);
+}
+
+// The indexed audio format's FormatIndex and CodecIndex: kept by copies and the XML form once
+// given, and absent from the XML of a format that never had them, so that a stored document
+// without them saves back as it was read.
+TEST_F(CodecFormatTest, RMAudioIndicesAreWrittenOnlyOnceGiven)
+{
+    auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
+    auto xmlOf = [&](IUnknown* format) {
+        BSTR name = SysAllocString(u"format");
+        BSTR xml = nullptr;
+        EXPECT_EQ(serializer->SaveToXML(format, name, &xml), S_OK);
+        std::u16string text = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
+        SysFreeString(name);
+        SysFreeString(xml);
+        return text;
+    };
+    auto rm = Create<IQivRMAudioFormat>(CLSID_CQivRMAudioFormat);
+    LONG format = -1, codec = -1;
+    rm->get_FormatIndex(&format);
+    rm->get_CodecIndex(&codec);
+    EXPECT_EQ(format, 0);
+    EXPECT_EQ(codec, 0);
+    EXPECT_EQ(rm->put_FormatIndex(-1), E_INVALIDARG);
+    const std::u16string plain = xmlOf(rm.Get());
+    EXPECT_EQ(plain.find(u"FormatIndex"), std::u16string::npos) << Platform::Utf16ToUtf8(plain);
+    EXPECT_EQ(plain.find(u"CodecIndex"), std::u16string::npos);
+    // Read back and written again, the document is the same.
+    EXPECT_EQ(xmlOf(RoundTrip(rm.Get()).Get()), plain);
+
+    // Given values, even the defaults, are kept through a copy and the XML form.
+    ASSERT_EQ(rm->put_FormatIndex(7), S_OK);
+    ASSERT_EQ(rm->put_CodecIndex(0), S_OK);
+    ComPtr<IUnknown> copy;
+    ASSERT_EQ(rm->CreateDuplicate(copy.Put()), S_OK);
+    rm->put_FormatIndex(1);
+    const std::u16string given = xmlOf(copy.Get());
+    EXPECT_NE(given.find(u"FormatIndex=\"7\""), std::u16string::npos) << Platform::Utf16ToUtf8(given);
+    EXPECT_NE(given.find(u"CodecIndex=\"0\""), std::u16string::npos);
+    auto loaded = RoundTrip(copy.Get()).As<IQivRMAudioFormat>();
+    ASSERT_TRUE(loaded);
+    loaded->get_FormatIndex(&format);
+    EXPECT_EQ(format, 7);
+    EXPECT_EQ(xmlOf(loaded.Get()), given);
+    // The defaults forget that they were given.
+    ASSERT_EQ(loaded->SetDefaultProperties(), S_OK);
+    EXPECT_EQ(xmlOf(loaded.Get()).find(u"FormatIndex"), std::u16string::npos);
 }

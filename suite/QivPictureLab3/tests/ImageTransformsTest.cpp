@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -167,3 +169,171 @@ TEST_F(ImageTransformsTest, StillPictureHasNoFrameCountAndEveryFrameIsThePicture
 }
 
 } // namespace
+
+namespace {
+
+// A w x h BGRA frame of one colour (0xAARRGGBB).
+Com::ComPtr<IUnknown> SolidFrame(LONG w, LONG h, uint32_t color)
+{
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+    EXPECT_EQ(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IQivUncompressedVideoFrame, frame.PutVoid()),
+              S_OK);
+    frame->put_ColorSpace(QivColorSpaceBGRA);
+    frame->put_Width(w);
+    frame->put_Height(h);
+    frame->SetDefaultStrides();
+    EXPECT_EQ(frame->AllocateBuffer(-1), S_OK);
+    BYTE* buffer = nullptr;
+    frame->get_Buffer(&buffer);
+    for (LONG i = 0; i < w * h; ++i) {
+        std::memcpy(buffer + i * 4, &color, 4);
+    }
+    Com::ComPtr<IUnknown> unknown;
+    frame->QueryInterface(IID_IUnknown, unknown.PutVoid());
+    return unknown;
+}
+
+// A 2 x 2 picture of one BGRA colour.
+Com::ComPtr<IUnknown> SolidFrame(uint32_t bgra)
+{
+    return SolidFrame(2, 2, bgra);
+}
+
+VARIANT Unknown(IUnknown* object)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_UNKNOWN;
+    v.punkVal = object;
+    return v;
+}
+
+uint32_t FirstPixel(IQivUncompressedVideoFrame* frame)
+{
+    BYTE* buffer = nullptr;
+    uint32_t pixel = 0;
+    if (frame && SUCCEEDED(frame->get_Buffer(&buffer)) && buffer) {
+        std::memcpy(&pixel, buffer, 4);
+    }
+    return pixel;
+}
+
+} // namespace
+
+TEST(ImageCommandParserTest, ComposeRequestNeedsAnIdAndATimeline)
+{
+    auto compose = ParseImageCommand(
+        u"<transforms><ImageCompose-Render effectid=\"2443\" tileswidth=\"0\" tilesheight=\"0\" "
+        u"randomnumber=\"7\"><timeline type=\"1\" begin=\"10\" end=\"60\" fadein=\"40\" fadeout=\"0\" "
+        u"completeness=\"1.0\" /></ImageCompose-Render></transforms>");
+    ASSERT_TRUE(compose);
+    EXPECT_EQ(compose->kind, ImageCommand::Compose);
+    EXPECT_EQ(compose->effectId, 2443);
+    EXPECT_EQ(compose->begin, 10);
+    EXPECT_EQ(compose->end, 60);
+    EXPECT_EQ(compose->fadeIn, 40);
+    EXPECT_FALSE(ParseImageCommand(u"<transforms><ImageCompose-Render effectid=\"1\"/></transforms>"));
+    EXPECT_FALSE(
+        ParseImageCommand(u"<ImageCompose-Render><timeline begin=\"0\" end=\"5\"/></ImageCompose-Render>"));
+    EXPECT_FALSE(ParseImageCommand(
+        u"<ImageCompose-Render effectid=\"1\"><timeline begin=\"5\" end=\"5\"/></ImageCompose-Render>"));
+}
+
+// Every transition id renders as a cross-fade from source 1 to source 2 over the fade-in.
+TEST_F(ImageTransformsTest, ComposeRenderCrossFadesOverTheFadeIn)
+{
+    auto a = SolidFrame(8, 6, 0xFF00C800); // green 200
+    auto b = SolidFrame(4, 3, 0xFF0000C8); // blue 200, scaled to A's size
+    auto put = [&](LONG index, IUnknown* frame) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_UNKNOWN;
+        v.punkVal = frame;
+        return lab_->SetSource(index, v);
+    };
+    ASSERT_EQ(put(0, a.Get()), S_OK);
+    ASSERT_EQ(put(1, a.Get()), S_OK);
+    ASSERT_EQ(put(2, b.Get()), S_OK);
+    const std::string request = "<transforms><ImageCompose-Render effectid=\"5924\" tileswidth=\"0\" "
+                                "tilesheight=\"0\" randomnumber=\"1\"><timeline type=\"1\" begin=\"10\" "
+                                "end=\"60\" fadein=\"40\" fadeout=\"0\" completeness=\"1.0\" />"
+                                "</ImageCompose-Render></transforms>";
+    struct Case
+    {
+        double position;
+        uint32_t pixel;
+    } cases[] = {{-5, 0xFF00C800}, {10, 0xFF00C800}, {30, 0xFF006464}, {50, 0xFF0000C8}, {60, 0xFF0000C8}};
+    for (const Case& c : cases) {
+        VARIANT time;
+        VariantInit(&time);
+        time.vt = VT_R8;
+        time.dblVal = c.position;
+        ASSERT_EQ(lab_->SetImageParam(B("Time"), time), S_OK);
+        ASSERT_TRUE(Command(request)) << c.position;
+        auto frame = Result();
+        ASSERT_TRUE(frame);
+        LONG w = 0, h = 0;
+        frame->get_Width(&w);
+        frame->get_Height(&h);
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 6);
+        EXPECT_EQ(FirstPixel(frame.Get()), c.pixel) << c.position;
+    }
+    // Without picture B there is nothing to compose.
+    VARIANT none;
+    VariantInit(&none);
+    EXPECT_EQ(lab_->SetSource(2, none), E_INVALIDARG);
+    EXPECT_FALSE(Command(request));
+}
+
+TEST(ImageCommandParserTest, CopyCommands)
+{
+    auto copy =
+        ParseImageCommand(u"<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->kind, ImageCommand::Copy);
+    EXPECT_EQ(copy->indexFrom, 10);
+    EXPECT_EQ(copy->index, 0);
+    EXPECT_EQ(copy->maskType, 3);
+    auto plain = ParseImageCommand(u"<ImageCopy/>");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->indexFrom, 0);
+    EXPECT_EQ(plain->maskType, 0);
+}
+
+TEST_F(ImageTransformsTest, AnEmptyListPassesSourceZeroThroughAndOtherObjectsStayBesideIt)
+{
+    Com::ComPtr<IUnknown> picture = SolidFrame(0xFF0000FF);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(lab_->SetSource(0, Unknown(picture.Get())), S_OK);
+    // A memory storage or a files cache handed over as source 0 does not take the picture's place.
+    Com::ComPtr<IImageTransforms> other;
+    ASSERT_EQ(CoCreateInstance(CLSID_ImageTransforms, nullptr, CLSCTX_INPROC_SERVER, IID_IImageTransforms,
+                               other.PutVoid()),
+              S_OK);
+    EXPECT_EQ(lab_->SetSource(0, Unknown(other.Get())), S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(lab_->Transform(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    Com::ComPtr<IQivUncompressedVideoFrame> result = Result();
+    ASSERT_TRUE(result);
+    Com::ComPtr<IUnknown> same;
+    result->QueryInterface(IID_IUnknown, same.PutVoid());
+    EXPECT_EQ(same.Get(), picture.Get()) << "source 0 itself";
+}
+
+TEST_F(ImageTransformsTest, CopiesPicturesBetweenSlots)
+{
+    ASSERT_EQ(lab_->SetSource(0, Unknown(SolidFrame(0xFF0000FF).Get())), S_OK);
+    // Kept in slot 10, the picture comes back after source 0 was cleared.
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"0\" index-to=\"10\"/>"));
+    EXPECT_TRUE(Command("<ImageClear index=\"0\"/>"));
+    EXPECT_FALSE(Result());
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"10\" index-to=\"0\"/>"));
+    EXPECT_EQ(FirstPixel(Result().Get()), 0xFF0000FFu);
+    // Masked copies are not offered, nor slots past the last, nor an empty slot.
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"0\" index-to=\"16\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"5\" index-to=\"0\"/>"));
+}

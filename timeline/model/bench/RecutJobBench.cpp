@@ -1,4 +1,5 @@
-// The recut job document of a 10 000-clip project against saving the same project: each
+// The recut job document of a 1 000-, 10 000- and 100 000-clip project against saving the same
+// project ("job_us_per_clip" stays flat when building the job is linear): each
 // iteration builds the job (the deleted stretches cut from a private copy, as Recutter::Start
 // does) and saves the project, so the "ratio" counter (job time over save time) is measured in
 // the same run. The clips are audio files, so no media file is opened while the job is built;
@@ -29,15 +30,13 @@ namespace {
 using namespace TimeLineEditing;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClips = 10000;
-
-std::u16string ProjectText()
+std::u16string ProjectText(int clips)
 {
     std::string s = "<TimeLine version=\"1\" timebinding=\"1\" resizetype=\"1\"><SourceGroup enabled=\"1\" "
                     "volume=\"80\"><Lines><Line enabled=\"1\" locked=\"0\"><Objects>";
     char buffer[1024];
     double t = 0;
-    for (int i = 0; i < kClips; ++i) {
+    for (int i = 0; i < clips; ++i) {
         double begin = t - (i % 10 == 9 ? 500 : 0) + (i % 100 == 50 ? 1000 : 0);
         double end = begin + 4000;
         std::snprintf(
@@ -74,7 +73,7 @@ void BM_RecutJobAgainstSave(benchmark::State& state)
 {
     static Init init;
     XML::XMLDocumentWrapper project;
-    if (!project.LoadXML(ProjectText().c_str())) {
+    if (!project.LoadXML(ProjectText(static_cast<int>(state.range(0))).c_str())) {
         state.SkipWithError("the generated project does not load");
         return;
     }
@@ -113,7 +112,13 @@ void BM_RecutJobAgainstSave(benchmark::State& state)
     state.counters["save_ms"] = save / n * 1000;
     state.counters["ratio"] = build / save;
     state.counters["job_chars"] = static_cast<double>(bytes);
+    state.counters["job_us_per_clip"] = build / n / static_cast<double>(state.range(0)) * 1e6;
 }
-BENCHMARK(BM_RecutJobAgainstSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecutJobAgainstSave)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

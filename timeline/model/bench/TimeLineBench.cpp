@@ -1,8 +1,8 @@
-// The timeline document at project scale: saving and loading a 10 000-clip project against
-// libxml2 parsing and writing the same file directly (the "ratio" counters are measured in the
-// same run), and inserting a clip at the front of a main line of 1 000, 5 000 and 10 000 clips,
-// whose ripple moves every clip after it (the "us_per_clip" counter stays flat when the time
-// per insert grows linearly with the line's length).
+// The timeline document at project scale: saving and loading a 10 000- and a 100 000-clip
+// project against libxml2 parsing and writing the same file directly (the "ratio" counters are
+// measured in the same run), and inserting a clip at the front of a main line of 1 000, 5 000 and 10 000
+// clips, whose ripple moves every clip after it (the "us_per_clip" counter stays flat when the time per
+// insert grows linearly with the line's length).
 
 #include "timeline/model/ColorSource.h"
 #include "timeline/model/SourceLine.h"
@@ -65,7 +65,8 @@ std::unique_ptr<TimeLine> Project(int count)
 void BM_SaveAndLoadProject(benchmark::State& state)
 {
     InitialiseCom();
-    std::unique_ptr<TimeLine> project = Project(10000);
+    const int count = static_cast<int>(state.range(0));
+    std::unique_ptr<TimeLine> project = Project(count);
     const std::string path = Folder() + "/timeline-bench.ctp";
     const std::string rawPath = Folder() + "/timeline-bench-raw.ctp";
     const std::u16string widePath = Platform::Utf8ToUtf16(path);
@@ -78,13 +79,16 @@ void BM_SaveAndLoadProject(benchmark::State& state)
         }
         save += Seconds(start);
 
-        start = Clock::now();
-        TimeLine loaded;
-        if (!loaded.LoadFromFile(widePath.c_str()) || loaded.GetSourceLine()->GetCount() != 10000) {
-            state.SkipWithError("loading failed");
-            return;
+        {
+            // The loaded project is freed before libxml2 parses, so both parse on the same heap.
+            start = Clock::now();
+            TimeLine loaded;
+            if (!loaded.LoadFromFile(widePath.c_str()) || loaded.GetSourceLine()->GetCount() != count) {
+                state.SkipWithError("loading failed");
+                return;
+            }
+            load += Seconds(start);
         }
-        load += Seconds(start);
 
         start = Clock::now();
         xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
@@ -102,7 +106,30 @@ void BM_SaveAndLoadProject(benchmark::State& state)
     state.counters["save_ratio"] = save / rawSave;
     state.counters["load_ratio"] = load / rawLoad;
 }
-BENCHMARK(BM_SaveAndLoadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAndLoadProject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading the project file named by ORBELLE_BENCH_PROJECT (skipped without it), alone in its
+// process: run this one benchmark under "/usr/bin/time -v" next to "xmllint --noout" on the same
+// file to compare their peak memory.
+void BM_LoadSavedProject(benchmark::State& state)
+{
+    InitialiseCom();
+    const char* file = std::getenv("ORBELLE_BENCH_PROJECT");
+    if (!file || !*file) {
+        state.SkipWithError("ORBELLE_BENCH_PROJECT names no project file");
+        return;
+    }
+    const std::u16string path = Platform::Utf8ToUtf16(file);
+    for (auto _ : state) {
+        TimeLine loaded;
+        if (!loaded.LoadFromFile(path.c_str())) {
+            state.SkipWithError("loading failed");
+            return;
+        }
+        state.counters["clips"] = loaded.GetSourceLine() ? loaded.GetSourceLine()->GetCount() : 0;
+    }
+}
+BENCHMARK(BM_LoadSavedProject)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Building a project clip by clip, as an import or a script does: the "us_per_clip" counter
 // stays the same from 10,000 to 100,000 clips when appending costs one step per clip.

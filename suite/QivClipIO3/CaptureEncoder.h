@@ -14,7 +14,7 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 
-namespace DxCapture {
+namespace ClipIO {
 
 class CaptureEncoder
 {
@@ -25,9 +25,18 @@ public:
     CaptureEncoder(const CaptureEncoder&) = delete;
     CaptureEncoder& operator=(const CaptureEncoder&) = delete;
 
+    // The coders: FFmpeg codec ids (0: the file type's own) and the sound's bitrate (0: by channels).
+    struct Coders
+    {
+        int videoCodec = 0;
+        int audioCodec = 0;
+        int64_t audioBitrate = 0;
+    };
     // Adds the streams to `output` (before its header is written). sampleRate 0: no sound.
     bool Open(AVFormatContext* output, int width, int height, double frameRate, int64_t bitrate,
               int sampleRate, int channels, bool deinterlace, std::string& error);
+    bool Open(AVFormatContext* output, const Coders& coders, int width, int height, double frameRate,
+              int64_t bitrate, int sampleRate, int channels, bool deinterlace, std::string& error);
     int VideoStream() const;
     int AudioStream() const; // -1 without sound
     // A picture `us` microseconds into the file.
@@ -43,4 +52,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-} // namespace DxCapture
+} // namespace ClipIO

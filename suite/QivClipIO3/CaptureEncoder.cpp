@@ -1,6 +1,6 @@
 // Encoding while capturing.
 
-#include "suite/QivDxGrab4/CaptureEncoder.h"
+#include "suite/QivClipIO3/CaptureEncoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,7 +16,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 
-namespace DxCapture {
+namespace ClipIO {
 
 struct CaptureEncoder::State
 {
@@ -136,10 +136,20 @@ int CaptureEncoder::AudioStream() const
 bool CaptureEncoder::Open(AVFormatContext* output, int width, int height, double frameRate, int64_t bitrate,
                           int sampleRate, int channels, bool deinterlace, std::string& error)
 {
+    return Open(output, Coders{}, width, height, frameRate, bitrate, sampleRate, channels, deinterlace,
+                error);
+}
+
+bool CaptureEncoder::Open(AVFormatContext* output, const Coders& coders, int width, int height,
+                          double frameRate, int64_t bitrate, int sampleRate, int channels, bool deinterlace,
+                          std::string& error)
+{
     State& s = *state_;
     s.output = output;
     s.deinterlace = deinterlace;
-    const AVCodec* videoCodec = avcodec_find_encoder(output->oformat->video_codec);
+    const AVCodecID videoId = coders.videoCodec ? AVCodecID(coders.videoCodec) : output->oformat->video_codec;
+    const AVCodecID audioId = coders.audioCodec ? AVCodecID(coders.audioCodec) : output->oformat->audio_codec;
+    const AVCodec* videoCodec = avcodec_find_encoder(videoId);
     if (!videoCodec) {
         error = std::string("FFmpeg here has no video coder for ") + output->oformat->name + " files.";
         return false;
@@ -171,8 +181,8 @@ bool CaptureEncoder::Open(AVFormatContext* output, int width, int height, double
     s.videoStream = vs->index;
     s.picture = av_frame_alloc();
 
-    if (sampleRate > 0 && output->oformat->audio_codec != AV_CODEC_ID_NONE) {
-        const AVCodec* audioCodec = avcodec_find_encoder(output->oformat->audio_codec);
+    if (sampleRate > 0 && audioId != AV_CODEC_ID_NONE) {
+        const AVCodec* audioCodec = avcodec_find_encoder(audioId);
         if (!audioCodec) {
             error = std::string("FFmpeg here has no audio coder for ") + output->oformat->name + " files.";
             return false;
@@ -191,7 +201,7 @@ bool CaptureEncoder::Open(AVFormatContext* output, int width, int height, double
         }
         av_channel_layout_default(&s.audio->ch_layout, channels);
         s.audio->sample_fmt = audioCodec->sample_fmts ? audioCodec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        s.audio->bit_rate = channels > 1 ? 192000 : 96000;
+        s.audio->bit_rate = coders.audioBitrate > 0 ? coders.audioBitrate : channels > 1 ? 192000 : 96000;
         s.audio->time_base = AVRational{1, s.audio->sample_rate};
         if (output->oformat->flags & AVFMT_GLOBALHEADER) {
             s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -313,4 +323,4 @@ void CaptureEncoder::Flush(const Sink& sink)
     }
 }
 
-} // namespace DxCapture
+} // namespace ClipIO

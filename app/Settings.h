@@ -1,0 +1,61 @@
+#pragma once
+
+// The editor's user settings in the registry (HKEY_CURRENT_USER): the program's own values under
+// Software\Orbelle\Cutlane\Settings\ and the suite's shared ones under Software\Orbelle\Common\,
+// where the other programs and components find them; and the per-user data folder and the
+// default temporary folder. Registry failures are not reported: a failed read keeps the field's
+// value, a failed write is lost.
+
+#include "platform/vcl/UnicodeString.h"
+
+class Settings
+{
+public:
+    // The defaults; needs PCConfigData (the video output default depends on the Windows version).
+    Settings();
+
+    // Reads every value (see the .cpp for the order); the shared values are written back at once,
+    // so a first start leaves them in the common key. An "OldIntelMedia" of an older
+    // installation wins once and is deleted; a TempDirectory kept only under the older
+    // "Enviroment\" subkey is used.
+    void Load();
+    // Writes every value and removes the older "Enviroment\" subkey.
+    void Save();
+
+    // Creates the missing folders of TempDirectory and returns it.
+    UnicodeString GetTempDirectory();
+    // Keeps the path when it differs from the current one; written by Save.
+    void SetTempDirectory(const UnicodeString& path);
+    // Keep the value and write it under the common key at once.
+    void SetVideoOutputMethod(int value);
+    void SetIntelMedia(int value);
+    void SetNvidiaCodec(int value);
+    void SetAmdCodec(int value);
+
+    int GetVideoOutputMethod() const { return VideoOutputMethod; }
+    int GetIntelMedia() const { return IntelMedia; }
+    int GetNvidiaCodec() const { return NvidiaCodec; }
+    int GetAmdCodec() const { return AmdCodec; }
+
+    bool KeepSoundQuality = true;
+    bool IgnoreExtraDataDifferences = false;
+    bool MessageCharset = true;
+    bool CheckUpdatesOnStart = false;
+
+private:
+    UnicodeString TempDirectory;
+    int VideoOutputMethod = 0;
+    int IntelMedia = 0;
+    int NvidiaCodec = 0;
+    int AmdCodec = 0;
+};
+
+// The process-wide settings, made on the first call (after PCConfigData exists) and destroyed at
+// the end of the program without saving.
+Settings& GetSettings();
+
+// The user's roaming application-data folder + "Orbelle/" + the executable's name without its
+// extension + "/", every missing folder made; empty when the folder cannot be had or made.
+UnicodeString GetUserDataFolder(const UnicodeString& executablePath);
+// GetUserDataFolder of the running program + "Temp/"; "Temp/" when that folder is empty.
+UnicodeString GetDefaultTempFolder();

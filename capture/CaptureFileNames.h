@@ -1,0 +1,16 @@
+#pragma once
+
+// The capture program's size labels and numbered file names.
+
+#include "platform/vcl/UnicodeString.h"
+
+#include <cstdint>
+
+// "0.00 Bytes", "1.50 KB" ...: two decimals with the system's decimal separator, one blank and
+// the largest unit up to GB that keeps the value at 1 or more.
+UnicodeString FormatByteSize(uint64_t bytes);
+
+// folder + name + "_001" ... "_999" + extension (with its dot): the first under which nothing
+// exists; the empty text when all 999 are taken. An empty folder gives relative names.
+UnicodeString MakeUniqueFileName(const UnicodeString& folder, const UnicodeString& name,
+                                 const UnicodeString& extension);

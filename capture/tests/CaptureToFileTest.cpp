@@ -1,0 +1,187 @@
+// Capturing from the virtual device through the parameter model: a native format and two output
+// profiles, each for two seconds, checked with ffprobe; the size the model reports follows the
+// file on disk while capturing and after.
+
+#include "ScriptedCaptureDevices.h"
+
+#include "capture/VideoCaptureParameters.h"
+
+#include "platform/win/WinString.h"
+
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Qiv_VideoCapture;
+using Clock = std::chrono::steady_clock;
+
+// Two profiles with MPEG-2 pictures (the kind the model pairs with a device format): an AVI file
+// with PCM sound and a Matroska file with MPEG audio.
+const std::string kProfiles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profileset ver=\"1\">\n"
+    "  <profile name=\"AVI MPEG-2\" description=\"\" comment=\"\" GUID=\"\">\n"
+    "    <videoinfo filetype=\"1\"><format FormatClass=\"CQivMPEGsVideoFormat\" fccHandler=\"MPG2\" "
+    "Bitrate=\"4000000\" FrameRate=\"25\" Width=\"320\" Height=\"240\" ColorSpace=\"2\" AspectRatioX=\"4\" "
+    "AspectRatioY=\"3\" InternalCodecType=\"21\" ThreadCount=\"0\" ExtraData=\"\"/></videoinfo>\n"
+    "    <audioinfo><format FormatClass=\"CQivAudioFormat\" FormatTag=\"1\" SampleRate=\"44100\" "
+    "Bitrate=\"1411200\" Channels=\"2\" SampleSize=\"16\" BlockAlign=\"4\" ChannelsMask=\"3\" "
+    "ExtraData=\"\"/></audioinfo>\n"
+    "  </profile>\n"
+    "  <profile name=\"MKV MPEG-2\" description=\"\" comment=\"\" GUID=\"\">\n"
+    "    <videoinfo filetype=\"8\"><format FormatClass=\"CQivMPEGsVideoFormat\" fccHandler=\"MPG2\" "
+    "Bitrate=\"4000000\" FrameRate=\"25\" Width=\"320\" Height=\"240\" ColorSpace=\"2\" AspectRatioX=\"4\" "
+    "AspectRatioY=\"3\" InternalCodecType=\"21\" ThreadCount=\"0\" ExtraData=\"\"/></videoinfo>\n"
+    "    <audioinfo><format FormatClass=\"CQivAudioFormat\" FormatTag=\"80\" SampleRate=\"44100\" "
+    "Bitrate=\"192000\" Channels=\"2\" SampleSize=\"16\" BlockAlign=\"4\" ChannelsMask=\"3\" "
+    "ExtraData=\"\"/></audioinfo>\n"
+    "  </profile>\n</profileset>\n";
+
+// One line per stream: type, codec, width, height, rate.
+std::vector<std::vector<std::string>> Streams(const std::string& path)
+{
+    auto result = TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries",
+                                        "stream=codec_type,codec_name,width,height,r_frame_rate", "-of",
+                                        "compact=p=0:nk=1", path});
+    std::vector<std::vector<std::string>> streams;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) {
+            continue; // side data sections
+        }
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string f; std::getline(parts, f, '|');) {
+            fields.push_back(f);
+        }
+        streams.push_back(fields);
+    }
+    return streams;
+}
+
+double VideoSeconds(const std::string& path)
+{
+    auto count = TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                       "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    return count.exitCode == 0 ? std::stod(count.out) / 25.0 : -1;
+}
+
+class CaptureToFileTest : public CaptureTests::ScriptedDevicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedDevicesTest::SetUp();
+        unsetenv("ORBELLE_CAPTURE_DEVICES"); // the devices of the machine: the virtual one
+    }
+    void TearDown() override
+    {
+        model_.reset();
+        ScriptedDevicesTest::TearDown();
+    }
+    VideoCaptureParameters& Model()
+    {
+        const std::string profiles = (scratch_.Path() / "captureprofiles.xml").string();
+        std::ofstream(profiles) << kProfiles;
+        TCVideoDxCapture4* control = MakeControl();
+        model_ = std::make_unique<VideoCaptureParameters>();
+        model_->Initialize(control, UnicodeString(Platform::Utf8ToUtf16(profiles)));
+        const auto& devices = model_->GetDevices();
+        int32_t virtualDevice = -1;
+        for (size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i].Name.Pos(u"Virtual Camera") == 1) {
+                virtualDevice = int32_t(i);
+            }
+        }
+        EXPECT_GE(virtualDevice, 0);
+        model_->ChangeParameter(ptDevice, virtualDevice);
+        return *model_;
+    }
+    // The entry of the profile (or -1: native) for 320 x 240.
+    int32_t Entry(int32_t profile) const
+    {
+        const auto& formats = model_->GetVideoFormats();
+        for (size_t i = 0; i < formats.size(); ++i) {
+            if (formats[i].ProfileIndex == profile && formats[i].Codec.Width == 320) {
+                return int32_t(i);
+            }
+        }
+        return -1;
+    }
+
+    std::unique_ptr<VideoCaptureParameters> model_;
+};
+
+TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    VideoCaptureParameters& model = Model();
+    struct Case
+    {
+        int32_t profile;
+        const char* file;
+        const char* videoCodec;
+        const char* audioCodec;
+    };
+    const Case cases[] = {
+        {-1, "native.avi", "rawvideo", "pcm_s16le"},
+        {0, "profile.avi", "mpeg2video", "pcm_s16le"},
+        {1, "profile.mkv", "mpeg2video", "mp2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int32_t entry = Entry(c.profile);
+        ASSERT_GE(entry, 0);
+        model.ChangeParameter(ptVideoFormat, entry);
+        ASSERT_EQ(model.GetValue(ptVideoFormat), entry);
+        const std::string path = (scratch_.Path() / c.file).string();
+        model.SetCaptureFileName(UnicodeString(Platform::Utf8ToUtf16(path)));
+        model.SetParameters();
+        model.StartCapture();
+        ASSERT_TRUE(model.IsCapture());
+        const auto started = Clock::now();
+        int sizeChecks = 0;
+        // Two seconds of capture, the size compared with the file meanwhile.
+        while (Clock::now() - started < std::chrono::seconds(2)) {
+            {
+                const int64_t reported = model.GetCaptureFileSize();
+                std::error_code ec;
+                const auto onDisk = std::filesystem::file_size(path, ec);
+                if (reported > 0 && !ec) {
+                    EXPECT_EQ(uint64_t(reported), onDisk);
+                    ++sizeChecks;
+                }
+            }
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const double ran = std::chrono::duration<double>(Clock::now() - started).count();
+        EXPECT_GT(sizeChecks, 0);
+        model.StopCapture();
+        EXPECT_FALSE(model.IsCapture());
+        // Finished: the size of the whole file.
+        EXPECT_EQ(uint64_t(model.GetCaptureFileSize()), std::filesystem::file_size(path));
+        const auto streams = Streams(path);
+        ASSERT_EQ(streams.size(), 2u) << testing::PrintToString(streams);
+        EXPECT_EQ(streams[0][0], c.videoCodec);
+        EXPECT_EQ(streams[0][1], "video");
+        EXPECT_EQ(streams[0][2], "320");
+        EXPECT_EQ(streams[0][3], "240");
+        EXPECT_EQ(streams[0][4], "25/1");
+        EXPECT_EQ(streams[1][0], c.audioCodec);
+        EXPECT_EQ(streams[1][1], "audio");
+        EXPECT_NEAR(VideoSeconds(path), ran, 1.0 / 25 + 0.1);
+    }
+}
+
+} // namespace

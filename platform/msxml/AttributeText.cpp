@@ -1,0 +1,156 @@
+#include "platform/msxml/AttributeText.h"
+
+#include "platform/msxml/DomNodeOps.h"
+#include "platform/msxml/DomTree.h"
+
+namespace MsXml {
+
+namespace {
+
+// The element behind the interface, or null for a foreign object.
+NodeIdentity* Identity(IXMLDOMNode* element)
+{
+    return element ? IdentityOf(element) : nullptr;
+}
+
+HRESULT Store(NodeIdentity& self, std::u16string_view name, const std::string& utf8)
+{
+    if (self.Node()->type != XML_ELEMENT_NODE) {
+        return E_FAIL;
+    }
+    std::string qualified = ToUtf8(name);
+    if (!NodeOps::IsAttributeName(qualified)) {
+        return E_INVALIDARG;
+    }
+    return NodeOps::StoreAttribute(self.State(), self.Node(), qualified, utf8);
+}
+
+// The name get_nodeName gives, as pieces: prefix (may be empty) and local part. A prefix is
+// joined to the local part with a colon.
+void NameParts(xmlNodePtr n, std::string_view* prefix, std::string_view* local)
+{
+    *prefix = {};
+    switch (n->type) {
+    case XML_TEXT_NODE:
+        *local = "#text";
+        return;
+    case XML_CDATA_SECTION_NODE:
+        *local = "#cdata-section";
+        return;
+    case XML_COMMENT_NODE:
+        *local = "#comment";
+        return;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+        *local = "#document";
+        return;
+    case XML_DOCUMENT_FRAG_NODE:
+        *local = "#document-fragment";
+        return;
+    default:
+        *local = n->name ? reinterpret_cast<const char*>(n->name) : "";
+        if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns && n->ns->prefix) {
+            *prefix = reinterpret_cast<const char*>(n->ns->prefix);
+        }
+        return;
+    }
+}
+
+bool IsAscii(std::u16string_view s)
+{
+    for (char16_t c : s) {
+        if (c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An ASCII name against UTF-8 pieces: an ASCII character is one byte in UTF-8 and no byte of a
+// longer sequence (nor a malformed byte, which reads as U+FFFD) equals one.
+bool AsciiEquals(std::u16string_view name, std::string_view prefix, std::string_view local)
+{
+    const size_t length = prefix.empty() ? local.size() : prefix.size() + 1 + local.size();
+    if (name.size() != length) {
+        return false;
+    }
+    size_t i = 0;
+    auto same = [&](std::string_view part) {
+        for (char c : part) {
+            if (name[i++] != static_cast<unsigned char>(c)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!prefix.empty()) {
+        if (!same(prefix) || name[i++] != u':') {
+            return false;
+        }
+    }
+    return same(local);
+}
+
+} // namespace
+
+HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name)
+{
+    NodeIdentity* self = Identity(node);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        std::string_view prefix;
+        std::string_view local;
+        NameParts(self->Node(), &prefix, &local);
+        if (IsAscii(name)) {
+            return AsciiEquals(name, prefix, local) ? S_OK : S_FALSE;
+        }
+        std::string joined =
+            prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
+        return ToUtf16(joined) == name ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT SetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string_view text)
+{
+    NodeIdentity* self = Identity(element);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&] { return Store(*self, name, ToUtf8(text)); });
+}
+
+HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view utf8)
+{
+    NodeIdentity* self = Identity(element);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&] { return Store(*self, name, std::string(utf8)); });
+}
+
+HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text)
+{
+    if (!text) {
+        return E_POINTER;
+    }
+    NodeIdentity* self = Identity(element);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        text->clear();
+        if (self->Node()->type != XML_ELEMENT_NODE) {
+            return E_FAIL;
+        }
+        std::string content;
+        if (!NodeOps::AttributeContent(self->Node(), ToUtf8(name), &content)) {
+            return S_FALSE;
+        }
+        *text = ToUtf16(content);
+        return S_OK;
+    });
+}
+
+} // namespace MsXml

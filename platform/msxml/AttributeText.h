@@ -1,0 +1,30 @@
+#pragma once
+
+// Attribute texts and node names of this DOM without the COM detour: no name or value BSTR, no
+// VARIANT, no interface query per call. The results are those of IXMLDOMElement::setAttribute
+// with a VT_BSTR value and of getAttribute: the same checks, the same stored text, the same
+// answers. For an object that is not a node of this DOM (or null) both answer E_NOINTERFACE,
+// and the caller takes the COM way.
+
+#include "platform/msxml/Export.h"
+#include "platform/msxml/MsXml.h"
+
+#include <string>
+#include <string_view>
+
+namespace MsXml {
+
+// As setAttribute(name, VT_BSTR text): E_FAIL when the node is not an element, E_INVALIDARG
+// for a name that is no qualified name, S_OK when set.
+MSXML_API HRESULT SetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string_view text);
+// The same with the value already in UTF-8 (a number's digits).
+MSXML_API HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view utf8);
+// As getAttribute: S_OK with the text, S_FALSE (text emptied) when the element has no such
+// attribute, E_FAIL when the node is not an element.
+MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text);
+
+// Whether the node's name (get_nodeName: the qualified name, or "#text", "#comment" and the
+// like) is the given one: S_OK when it is, S_FALSE when not.
+MSXML_API HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name);
+
+} // namespace MsXml

@@ -1,0 +1,206 @@
+// The direct attribute calls against the COM calls they stand in for: for every name and value,
+// on elements and on other nodes, both give the same answer and leave the same document text.
+
+#include "platform/com/Com.h"
+#include "platform/msxml/AttributeText.h"
+#include "platform/msxml/MsXml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Com::ComPtr;
+
+std::u16string Take(BSTR b)
+{
+    std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+    SysFreeString(b);
+    return s;
+}
+
+class DomAttributeTextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+    void TearDown() override { CoUninitialize(); }
+
+    // A document loaded from text, and the node the query selects in it.
+    struct Loaded
+    {
+        ComPtr<IXMLDOMDocument> doc;
+        ComPtr<IXMLDOMNode> node;
+    };
+    static Loaded Load(const std::u16string& text, const char16_t* query)
+    {
+        Loaded loaded;
+        EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, __uuidof(IXMLDOMDocument),
+                                   loaded.doc.PutVoid()),
+                  S_OK);
+        BSTR source = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(loaded.doc->loadXML(source, &ok), S_OK);
+        SysFreeString(source);
+        BSTR q = SysAllocString(query);
+        loaded.doc->selectSingleNode(q, loaded.node.Put());
+        SysFreeString(q);
+        EXPECT_TRUE(loaded.node);
+        return loaded;
+    }
+
+    static std::u16string Xml(IXMLDOMDocument* doc)
+    {
+        BSTR b = nullptr;
+        doc->get_xml(&b);
+        return Take(b);
+    }
+
+    // The COM way: setAttribute with a string variant on the element interface; E_NOINTERFACE
+    // when the node is no element.
+    static HRESULT ComSet(IXMLDOMNode* node, const std::u16string& name, const std::u16string& value)
+    {
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()))) {
+            return E_FAIL;
+        }
+        BSTR n = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+        HRESULT hr = element->setAttribute(n, v);
+        VariantClear(&v);
+        SysFreeString(n);
+        return hr;
+    }
+
+    static HRESULT ComGet(IXMLDOMNode* node, const std::u16string& name, std::u16string* value)
+    {
+        value->clear();
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()))) {
+            return E_FAIL;
+        }
+        BSTR n = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+        VARIANT v;
+        VariantInit(&v);
+        HRESULT hr = element->getAttribute(n, &v);
+        SysFreeString(n);
+        if (v.vt == VT_BSTR) {
+            *value = std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
+        }
+        VariantClear(&v);
+        return hr;
+    }
+};
+
+const char16_t* const kDocument = u"<!DOCTYPE r [<!ENTITY e \"ent&#233;\">]>"
+                                  u"<r xmlns:p=\"urn:p\" a=\"1\" p:b=\"x&amp;y\" c=\"&e;!\">"
+                                  u"<!--note--><k>text</k></r>";
+
+TEST_F(DomAttributeTextTest, WritesLeaveTheSameDocumentAsSetAttribute)
+{
+    struct Case
+    {
+        std::u16string name;
+        std::u16string value;
+    };
+    const std::vector<Case> cases = {
+        {u"a", u"2"},                    // replaces an attribute
+        {u"new", u"0.000125"},           // appends one
+        {u"p:b", u"<&>\"'\t\n"},         // a prefixed one, text that must be escaped
+        {u"c", u"caf\u00e9 \U0001F3AC"}, // replaces one made of an entity; non-ASCII text
+        {u"lone", u"a\xD800z"},          // an unpaired surrogate
+        {u"empty", u""},
+        {u"", u"v"},     // no name
+        {u"1bad", u"v"}, // not a name
+        {u"a b", u"v"},
+        {u"q:", u"v"},
+    };
+    for (const char16_t* query : {u"/r", u"/r/k", u"/r/comment()", u"/r/k/text()"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name.begin(), c.name.end()) + " on " +
+                         std::string(query, query + std::char_traits<char16_t>::length(query)));
+            Loaded viaCom = Load(kDocument, query);
+            Loaded direct = Load(kDocument, query);
+            HRESULT com = ComSet(viaCom.node.Get(), c.name, c.value);
+            HRESULT text = MsXml::SetAttributeText(direct.node.Get(), c.name, c.value);
+            EXPECT_EQ(text, com);
+            EXPECT_EQ(Xml(direct.doc.Get()), Xml(viaCom.doc.Get()));
+
+            std::string utf8;
+            for (char16_t ch : c.value) {
+                utf8.push_back(static_cast<char>(ch)); // ASCII values only below
+            }
+            if (c.value.find_first_not_of(u"0123456789.-") == std::u16string::npos) {
+                Loaded digits = Load(kDocument, query);
+                EXPECT_EQ(MsXml::SetAttributeUtf8(digits.node.Get(), c.name, utf8), com);
+                EXPECT_EQ(Xml(digits.doc.Get()), Xml(viaCom.doc.Get()));
+            }
+        }
+    }
+}
+
+TEST_F(DomAttributeTextTest, ReadsGiveWhatGetAttributeGives)
+{
+    const std::u16string names[] = {u"a", u"p:b", u"b", u"c", u"missing", u"", u"xmlns:p"};
+    for (const char16_t* query : {u"/r", u"/r/k", u"/r/comment()"}) {
+        Loaded loaded = Load(kDocument, query);
+        for (const std::u16string& name : names) {
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            std::u16string com;
+            std::u16string direct = u"stale";
+            HRESULT comResult = ComGet(loaded.node.Get(), name, &com);
+            EXPECT_EQ(MsXml::GetAttributeText(loaded.node.Get(), name, &direct), comResult);
+            EXPECT_EQ(direct, com);
+        }
+    }
+}
+
+TEST_F(DomAttributeTextTest, NameTestsAgreeWithTheNodeName)
+{
+    Loaded loaded =
+        Load(u"<?pi x?><p:r xmlns:p=\"urn:p\" a=\"1\"><caf\u00e9/><!--c-->t<![CDATA[d]]><?Object y?>"
+             u"<Object/><p:Object/></p:r>",
+             u"/");
+    std::vector<ComPtr<IXMLDOMNode>> nodes = {loaded.node};
+    for (const char16_t* query : {u"/node()", u"/*/node()", u"/*/@a"}) {
+        ComPtr<IXMLDOMNodeList> list;
+        BSTR q = SysAllocString(query);
+        loaded.doc->selectNodes(q, list.Put());
+        SysFreeString(q);
+        for (ComPtr<IXMLDOMNode> item; list->nextNode(item.Put()) == S_OK && item;) {
+            nodes.push_back(item);
+        }
+    }
+    ASSERT_GE(nodes.size(), 10u);
+    const std::u16string names[] = {
+        u"Object", u"p:Object", u"Objec",          u"Object2",   u"p:r", u"r", u"caf\u00e9", u"caf",
+        u"#text",  u"#comment", u"#cdata-section", u"#document", u"pi",  u"a", u"",          u"p:"};
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
+        BSTR b = nullptr;
+        node->get_nodeName(&b);
+        const std::u16string actual = Take(b);
+        for (const std::u16string& name : names) {
+            SCOPED_TRACE(std::string(actual.begin(), actual.end()) + " against " +
+                         std::string(name.begin(), name.end()));
+            EXPECT_EQ(MsXml::NodeNameIs(node.Get(), name), actual == name ? S_OK : S_FALSE);
+        }
+        EXPECT_EQ(MsXml::NodeNameIs(node.Get(), actual), S_OK);
+    }
+    EXPECT_EQ(MsXml::NodeNameIs(nullptr, u"a"), E_NOINTERFACE);
+}
+
+TEST_F(DomAttributeTextTest, NoNodeIsNoNodeOfThisDom)
+{
+    std::u16string text;
+    EXPECT_EQ(MsXml::SetAttributeText(nullptr, u"a", u"1"), E_NOINTERFACE);
+    EXPECT_EQ(MsXml::SetAttributeUtf8(nullptr, u"a", "1"), E_NOINTERFACE);
+    EXPECT_EQ(MsXml::GetAttributeText(nullptr, u"a", &text), E_NOINTERFACE);
+    Loaded loaded = Load(kDocument, u"/r");
+    EXPECT_EQ(MsXml::GetAttributeText(loaded.node.Get(), u"a", nullptr), E_POINTER);
+}
+
+} // namespace
