@@ -23,19 +23,6 @@ constexpr size_t kClassCount = sizeof(kServerClasses) / sizeof(kServerClasses[0]
 constexpr const char16_t* kVersionIndependentProgId = u"Effectdesk.EffectEditor";
 constexpr const char16_t* kProgId = u"Effectdesk.EffectEditor.1";
 
-bool SetText(const std::u16string& keyPath, const char16_t* name, const std::u16string& value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    LSTATUS status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                    DWORD((value.size() + 1) * sizeof(char16_t)));
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
-
 } // namespace
 
 COM_SERVER_TYPE_LIBRARY(EffectdeskTypeLibrary())
@@ -66,17 +53,13 @@ COM_SERVER_EXPORT HRESULT DllRegisterServer()
     if (FAILED(hr)) {
         return hr;
     }
-    const std::u16string clsid = Platform::GuidToString(CLSID_CQivVideoEffectEditor);
     const std::u16string appId = Platform::GuidToString(LIBID_Effectdesk);
-    const std::u16string classKey = u"CLSID\\" + clsid;
-    const std::u16string versionIndependent(kVersionIndependentProgId);
-    bool ok = SetText(classKey + u"\\VersionIndependentProgID", nullptr, versionIndependent) &&
-              SetText(classKey + u"\\TypeLib", nullptr, appId) &&
-              SetText(versionIndependent, nullptr, u"CQivVideoEffectEditor Object") &&
-              SetText(versionIndependent + u"\\CLSID", nullptr, clsid) &&
-              SetText(versionIndependent + u"\\CurVer", nullptr, kProgId) &&
-              SetText(u"AppID\\" + appId, nullptr, u"Effectdesk") &&
-              SetText(u"AppID\\Effectdesk.DLL", u"AppID", appId);
+    const std::u16string classKey = u"CLSID\\" + Platform::GuidToString(CLSID_CQivVideoEffectEditor);
+    bool ok = Com::RegisterVersionIndependentProgId(CLSID_CQivVideoEffectEditor, kVersionIndependentProgId,
+                                                    kProgId, u"CQivVideoEffectEditor Object") &&
+              Com::SetClassesRootText(classKey + u"\\TypeLib", nullptr, appId) &&
+              Com::SetClassesRootText(u"AppID\\" + appId, nullptr, u"Effectdesk") &&
+              Com::SetClassesRootText(u"AppID\\Effectdesk.DLL", u"AppID", appId);
     return ok ? S_OK : SELFREG_E_CLASS;
 }
 

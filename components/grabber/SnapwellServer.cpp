@@ -28,19 +28,6 @@ constexpr size_t kClassCount = sizeof(kServerClasses) / sizeof(kServerClasses[0]
 const char16_t* const kVersionIndependentProgIds[kClassCount] = {u"Snapwell.SurfaceAnimate",
                                                                  u"Snapwell.ScreenGrabber"};
 
-bool SetText(const std::u16string& keyPath, const char16_t* name, const std::u16string& value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    LSTATUS status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                    DWORD((value.size() + 1) * sizeof(char16_t)));
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
-
 } // namespace
 
 COM_SERVER_TYPE_LIBRARY(SnapwellTypeLibrary())
@@ -77,16 +64,13 @@ COM_SERVER_EXPORT HRESULT DllRegisterServer()
         const Com::ClassEntry& entry = kServerClasses[i];
         const std::u16string clsid = Platform::GuidToString(*entry.clsid);
         const std::u16string classKey = u"CLSID\\" + clsid;
-        const std::u16string versionIndependent(kVersionIndependentProgIds[i]);
-        ok = SetText(classKey + u"\\VersionIndependentProgID", nullptr, versionIndependent) &&
-             SetText(classKey + u"\\TypeLib", nullptr, appId) &&
-             SetText(classKey + u"\\Programmable", nullptr, u"") &&
-             SetText(versionIndependent, nullptr, entry.description) &&
-             SetText(versionIndependent + u"\\CLSID", nullptr, clsid) &&
-             SetText(versionIndependent + u"\\CurVer", nullptr, entry.progId);
+        ok = Com::RegisterVersionIndependentProgId(*entry.clsid, kVersionIndependentProgIds[i], entry.progId,
+                                                   entry.description) &&
+             Com::SetClassesRootText(classKey + u"\\TypeLib", nullptr, appId) &&
+             Com::SetClassesRootText(classKey + u"\\Programmable", nullptr, u"");
     }
-    ok = ok && SetText(u"AppID\\" + appId, nullptr, u"Snapwell") &&
-         SetText(u"AppID\\Snapwell.DLL", u"AppID", appId);
+    ok = ok && Com::SetClassesRootText(u"AppID\\" + appId, nullptr, u"Snapwell") &&
+         Com::SetClassesRootText(u"AppID\\Snapwell.DLL", u"AppID", appId);
     return ok ? S_OK : SELFREG_E_CLASS;
 }
 

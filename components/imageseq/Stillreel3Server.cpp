@@ -26,19 +26,6 @@ std::u16string GuidText(const GUID& guid)
     return Platform::GuidToString(guid);
 }
 
-bool SetText(const std::u16string& keyPath, const char16_t* name, const std::u16string& value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    LSTATUS status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                    DWORD((value.size() + 1) * sizeof(char16_t)));
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
-
 } // namespace
 
 COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)
@@ -62,16 +49,16 @@ COM_SERVER_EXPORT HRESULT DllRegisterServer()
     const std::u16string clsid = GuidText(CLSID_CImageVideoFile3);
     const std::u16string libid = GuidText(LIBID_Stillreel3Lib);
     const std::u16string classKey = u"CLSID\\" + clsid;
-    bool ok = SetText(classKey + u"\\VersionIndependentProgID", nullptr, kVersionIndependentProgId) &&
-              SetText(classKey + u"\\TypeLib", nullptr, libid) &&
-              SetText(classKey + u"\\Version", nullptr, u"1.0") && SetText(classKey, u"AppID", kAppId) &&
-              SetText(std::u16string(kVersionIndependentProgId), nullptr, u"ImageVideoFile3 Class") &&
-              SetText(std::u16string(kVersionIndependentProgId) + u"\\CLSID", nullptr, clsid) &&
-              SetText(std::u16string(kVersionIndependentProgId) + u"\\CurVer", nullptr, kProgId) &&
-              SetText(std::u16string(u"AppID\\") + kAppId, nullptr, u"Stillreel3") &&
-              SetText(u"TypeLib\\" + libid + u"\\1.0", nullptr, u"Stillreel3 1.0 Type Library") &&
-              SetText(u"TypeLib\\" + libid + u"\\1.0\\0\\win32", nullptr, module) &&
-              SetText(u"TypeLib\\" + libid + u"\\1.0\\FLAGS", nullptr, u"0");
+    bool ok =
+        Com::RegisterVersionIndependentProgId(CLSID_CImageVideoFile3, kVersionIndependentProgId, kProgId,
+                                              u"ImageVideoFile3 Class") &&
+        Com::SetClassesRootText(classKey + u"\\TypeLib", nullptr, libid) &&
+        Com::SetClassesRootText(classKey + u"\\Version", nullptr, u"1.0") &&
+        Com::SetClassesRootText(classKey, u"AppID", kAppId) &&
+        Com::SetClassesRootText(std::u16string(u"AppID\\") + kAppId, nullptr, u"Stillreel3") &&
+        Com::SetClassesRootText(u"TypeLib\\" + libid + u"\\1.0", nullptr, u"Stillreel3 1.0 Type Library") &&
+        Com::SetClassesRootText(u"TypeLib\\" + libid + u"\\1.0\\0\\win32", nullptr, module) &&
+        Com::SetClassesRootText(u"TypeLib\\" + libid + u"\\1.0\\FLAGS", nullptr, u"0");
     return ok ? S_OK : SELFREG_E_CLASS;
 }
 

@@ -35,23 +35,6 @@ const VersionIndependent kProgIds[] = {
     {u"Reelmint.FlashBuilder", u"Reelmint.FlashBuilder.1", u"CReelmint Object", &CLSID_CReelmint},
 };
 
-bool SetKey(const std::u16string& path, const char16_t* value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    bool ok = true;
-    if (value) {
-        std::u16string text(value);
-        ok = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                            static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
-    }
-    RegCloseKey(key);
-    return ok;
-}
-
 } // namespace
 
 COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)
@@ -73,13 +56,9 @@ COM_SERVER_EXPORT HRESULT DllRegisterServer()
         return hr;
     }
     for (const VersionIndependent& entry : kProgIds) {
-        std::u16string clsid = Platform::GuidToString(*entry.clsid);
-        std::u16string progId(entry.progId);
-        std::u16string classKey = u"CLSID\\" + clsid;
-        if (!SetKey(progId, entry.name) || !SetKey(progId + u"\\CLSID", clsid.c_str()) ||
-            !SetKey(progId + u"\\CurVer", entry.curVer) ||
-            !SetKey(classKey + u"\\VersionIndependentProgID", entry.progId) ||
-            !SetKey(classKey + u"\\Programmable", nullptr)) {
+        if (!Com::RegisterVersionIndependentProgId(*entry.clsid, entry.progId, entry.curVer, entry.name) ||
+            !Com::CreateClassesRootKey(u"CLSID\\" + Platform::GuidToString(*entry.clsid) +
+                                       u"\\Programmable")) {
             return SELFREG_E_CLASS;
         }
     }

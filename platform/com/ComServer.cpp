@@ -205,4 +205,30 @@ HRESULT UnregisterServerClasses(const ClassEntry* entries, size_t count)
     return result;
 }
 
+bool SetClassesRootText(const std::u16string& keyPath, const char16_t* name, const std::u16string& value)
+{
+    return WriteClassesText(keyPath, name, value) == ERROR_SUCCESS;
+}
+
+bool CreateClassesRootKey(const std::u16string& keyPath)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+bool RegisterVersionIndependentProgId(REFCLSID clsid, const std::u16string& viProgId,
+                                      const std::u16string& progId, const std::u16string& description)
+{
+    const std::u16string clsidText = Platform::GuidToString(clsid);
+    return SetClassesRootText(u"CLSID\\" + clsidText + u"\\VersionIndependentProgID", nullptr, viProgId) &&
+           SetClassesRootText(viProgId, nullptr, description) &&
+           SetClassesRootText(viProgId + u"\\CLSID", nullptr, clsidText) &&
+           SetClassesRootText(viProgId + u"\\CurVer", nullptr, progId);
+}
+
 } // namespace Com

@@ -86,6 +86,19 @@ PLATFORM_API HRESULT RegisterServerClasses(const ClassEntry* entries, size_t cou
                                            const char16_t* modulePath);
 PLATFORM_API HRESULT UnregisterServerClasses(const ClassEntry* entries, size_t count);
 
+// Further keys a server writes beside its class entries, below HKEY_CLASSES_ROOT. Each creates the
+// key at keyPath (with its parents) and answers false when the registry refuses.
+// SetClassesRootText sets the value `name` (null: the default value) to a text.
+PLATFORM_API bool SetClassesRootText(const std::u16string& keyPath, const char16_t* name,
+                                     const std::u16string& value);
+// A key without values.
+PLATFORM_API bool CreateClassesRootKey(const std::u16string& keyPath);
+// A class's version-independent ProgID: the key viProgId (default value: description) with its
+// CLSID and CurVer (progId) keys, and the class's own VersionIndependentProgID key.
+PLATFORM_API bool RegisterVersionIndependentProgId(REFCLSID clsid, const std::u16string& viProgId,
+                                                   const std::u16string& progId,
+                                                   const std::u16string& description);
+
 namespace Detail {
 inline void ServerLockCallback(bool lock)
 {
