@@ -1,8 +1,8 @@
 // A recording as the screen recorder makes one, under a private X display and a private sound
 // server whose null sink plays a sine: a COM client records a region for three seconds into the
 // video-file object as FLV and AVI, and into the image-sequence object as an animated PNG; the
-// files are read back with ffprobe, ffmpeg and pngcheck. Also the mouse hook shared by two grabber
-// objects.
+// files are read back with ffprobe, ffmpeg and pngcheck. Also single pictures of the screen and of
+// a region, and the mouse hook shared by two grabber objects.
 
 #include "GrabberFixtures.h"
 
@@ -315,6 +315,50 @@ TEST(RecordingXvfbChild, TheMouseHookStaysWhileAnyGrabberUsesIt)
     CoUninitialize();
 }
 
+TEST(RecordingXvfbChild, SinglePicturesOfTheScreenAndOfARegion)
+{
+    SKIP_UNLESS_CHILD();
+    (void)Application;
+    GrabberTest::QuartersWindow window(kLeft, kTop);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        ComPtr<ISnapwell3> snapwell;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CSnapwell3, nullptr, CLSCTX_INPROC_SERVER, IID_ISnapwell3,
+                                         snapwell.PutVoid()));
+        ComPtr<IUnknown> screen;
+        ASSERT_EQ(S_OK, snapwell->CaptureScreenImage(screen.Put()));
+        ComPtr<IQivUncompressedVideoFrame> whole = screen.As<IQivUncompressedVideoFrame>();
+        ASSERT_TRUE(whole);
+        LONG width = 0, height = 0;
+        whole->get_Width(&width);
+        whole->get_Height(&height);
+        EXPECT_EQ(1024, width);
+        EXPECT_EQ(768, height);
+        EXPECT_EQ(GrabberTest::QuartersWindow::Expected(10, 10),
+                  GrabberTest::FramePixel(whole.Get(), kLeft + 10, kTop + 10));
+        ComPtr<IUnknown> part;
+        ASSERT_EQ(S_OK,
+                  snapwell->CaptureScreenImage2(kLeft, kTop, kLeft + kWidth, kTop + kHeight, part.Put()));
+        ComPtr<IQivUncompressedVideoFrame> region = part.As<IQivUncompressedVideoFrame>();
+        ASSERT_TRUE(region);
+        region->get_Width(&width);
+        region->get_Height(&height);
+        EXPECT_EQ(kWidth, width);
+        EXPECT_EQ(kHeight, height);
+        for (int q = 0; q < 4; ++q) {
+            const int x = (q % 2) * kWidth / 2 + 20, y = (q / 2) * kHeight / 2 + 20;
+            EXPECT_EQ(GrabberTest::QuartersWindow::Expected(x, y),
+                      GrabberTest::FramePixel(region.Get(), x, y))
+                << q;
+        }
+        // A rectangle of no size gives no picture.
+        ComPtr<IUnknown> none;
+        EXPECT_EQ(S_FALSE, snapwell->CaptureScreenImage2(5, 5, 5, 5, none.Put()));
+        EXPECT_FALSE(none);
+    }
+    CoUninitialize();
+}
+
 int RunChild(const std::string& test)
 {
     return TestSupport::RunChildOnXvfb("RecordingXvfbChild." + test, {std::string(kChild) + "=1"},
@@ -333,4 +377,10 @@ TEST(RecordingXvfbTest, TheMouseHookStaysWhileAnyGrabberUsesIt)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
     EXPECT_EQ(0, RunChild("TheMouseHookStaysWhileAnyGrabberUsesIt"));
+}
+
+TEST(RecordingXvfbTest, SinglePicturesOfTheScreenAndOfARegion)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    EXPECT_EQ(0, RunChild("SinglePicturesOfTheScreenAndOfARegion"));
 }
