@@ -10,6 +10,9 @@ namespace Grabber {
 Com::ComPtr<IQivUncompressedVideoFrame> MakeRecordingPicture(LONG width, LONG height)
 {
     Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    if (width <= 0 || height <= 0) {
+        return nullptr; // a rectangle of no size has nothing to record
+    }
     if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IQivUncompressedVideoFrame, picture.PutVoid())) ||
         !picture) {

@@ -99,7 +99,8 @@ private:
 };
 
 // A new picture of the rectangle's size as the recording writes them: colour space 0x80000040,
-// aspect ratio of its size, default strides and its buffer; null when one cannot be made.
+// aspect ratio of its size, default strides and its buffer; null when one cannot be made, also
+// for a size of no pixels.
 Com::ComPtr<IQivUncompressedVideoFrame> MakeRecordingPicture(LONG width, LONG height);
 
 } // namespace Grabber

@@ -49,7 +49,8 @@ public:
     CScreenVideoGrabber();
     ~CScreenVideoGrabber() override;
 
-    // Records the rectangle; false when the picture it is grabbed into cannot be made.
+    // Records the rectangle; false when the picture it is grabbed into cannot be made (also for a
+    // rectangle of no size, all four values 0 included).
     bool StartWork(LONG left, LONG top, LONG right, LONG bottom);
     // Records the desktop window's client area; false when it cannot be read.
     bool StartWork();

@@ -265,6 +265,16 @@ TEST_F(RecordingEngineTest, WithoutAnOutputTheThreadEndsAtOnce)
     EXPECT_TRUE(engine_->StopWork());
 }
 
+TEST_F(RecordingEngineTest, ARectangleOfNoSizeIsNotRecorded)
+{
+    ASSERT_TRUE(engine_->SetVideoFile(output_.Get()));
+    EXPECT_FALSE(engine_->StartWork(0, 0, 0, 0));
+    EXPECT_FALSE(engine_->StartWork(5, 5, 5, 9));
+    EXPECT_FALSE(engine_->StartWork(9, 5, 5, 9));
+    EXPECT_TRUE(engine_->StopWork());
+    EXPECT_EQ(0u, output_->Log().size());
+}
+
 TEST_F(RecordingEngineTest, AnOutputWithoutTheVideoFileInterfaceIsRefused)
 {
     Com::ComPtr<IQivAudioData> notAFile;
