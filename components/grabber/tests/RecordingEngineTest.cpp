@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -224,6 +225,41 @@ TEST_F(RecordingEngineTest, ABufferModeOtherThanOneRecordsUnbuffered)
     ASSERT_TRUE(engine_->SetSilentAudio(true));
     Record(500);
     EXPECT_NE(std::string::npos, EngineLog().find("\t\tUNBUFFERED Mode\r\n"));
+}
+
+TEST_F(RecordingEngineTest, AClickDuringTheRecordingMixesItsSoundIntoTheNextBlocks)
+{
+    // A sound of one and a half blocks, in the recording format.
+    Com::ComPtr<IQivAudioData> tone;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_CQivAudioData, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_IQivAudioData, tone.PutVoid())));
+    const LONG size = 18 + 4410 * 4;
+    tone->AllocateBuffer(size);
+    BYTE* buffer = nullptr;
+    tone->get_Buffer(&buffer);
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    std::memcpy(buffer, &format, 18);
+    for (LONG i = 18; i < size; i += 2) {
+        const int16_t level = 10000;
+        std::memcpy(buffer + i, &level, 2);
+    }
+    tone->put_DataSize(size);
+    engine_->SetClickSound(513, tone.Get());
+    ASSERT_TRUE(engine_->Sounds().HasSound(0));
+    ASSERT_TRUE(engine_->SetSilentAudio(true));
+    engine_->OnMouseEvent(513, 0, 0); // not recording: ignored
+    Record(2000, [&](ScriptedClock& clock) { clock.At(1000, [&] { engine_->OnMouseEvent(513, 5, 5); }); });
+    std::vector<Written> audios = output_->Audios();
+    std::vector<size_t> loud;
+    for (size_t n = 0; n < audios.size(); ++n) {
+        if (audios[n].peak != 0) {
+            loud.push_back(n);
+            EXPECT_EQ(3500, audios[n].peak) << "35 % of the click sound over silence";
+        }
+    }
+    ASSERT_EQ(2u, loud.size()) << "one whole block and half the next";
+    EXPECT_EQ(loud[0] + 1, loud[1]);
+    EXPECT_NEAR(1000, audios[loud[0]].timeStamp, kInterval + 0.01) << "the block after the click";
 }
 
 TEST_F(RecordingEngineTest, NoSoundBlockWithoutGrabSoundAndSilentAudio)

@@ -4,6 +4,8 @@
 
 #include "platform/com/ComRuntime.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace GrabberTest {
@@ -101,6 +103,13 @@ HRESULT FakeOutput::WriteAudio(IUnknown* audio)
     block->get_DataSize(&size);
     block->get_BlockAlign(&align);
     w.samples = align ? (size - 18) / align : 0;
+    BYTE* buffer = nullptr;
+    block->get_Buffer(&buffer);
+    for (LONG i = 18; buffer && i + 1 < size; i += 2) {
+        int16_t v = 0;
+        std::memcpy(&v, buffer + i, 2);
+        w.peak = std::max(w.peak, std::abs(int(v)));
+    }
     std::lock_guard lock(mutex_);
     log_.push_back(w);
     return S_OK;

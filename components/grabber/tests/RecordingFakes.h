@@ -61,6 +61,7 @@ struct Written
     double timeStamp = 0;
     double duration = 0;
     LONG samples = 0; // sound blocks
+    int peak = 0;     // the loudest sample of a sound block
 };
 
 // An output of a video format (and a 44.1 kHz stereo audio format) that keeps the stamps of the
