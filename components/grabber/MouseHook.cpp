@@ -12,6 +12,7 @@ struct HookState
     std::mutex mutex;
     HHOOK hook = nullptr;
     MouseEventReceiver* receiver = nullptr;
+    int users = 0;
 };
 
 HookState& State()
@@ -48,6 +49,28 @@ void RemoveMouseHook()
 {
     std::lock_guard lock(State().mutex);
     if (State().hook) {
+        UnhookWindowsHookEx(State().hook);
+        State().hook = nullptr;
+    }
+}
+
+bool AddMouseHookUser()
+{
+    std::lock_guard lock(State().mutex);
+    if (!State().hook) {
+        State().hook = SetWindowsHookExW(WH_MOUSE_LL, &MouseHookProc, nullptr, 0);
+    }
+    if (!State().hook) {
+        return false;
+    }
+    ++State().users;
+    return true;
+}
+
+void RemoveMouseHookUser()
+{
+    std::lock_guard lock(State().mutex);
+    if (State().users > 0 && --State().users == 0 && State().hook) {
         UnhookWindowsHookEx(State().hook);
         State().hook = nullptr;
     }

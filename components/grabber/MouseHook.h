@@ -24,6 +24,11 @@ LRESULT MouseHookProc(int code, WPARAM message, LPARAM info);
 bool InstallMouseHook();
 // Removes the hook if one is installed.
 void RemoveMouseHook();
+// The grabber objects' use of the hook: the first user installs it, and it stays until the last
+// user goes, so one grabber's end does not take the clicks from another. Each user adds itself
+// once; false when the desktop offers no hook (the user is not counted then).
+bool AddMouseHookUser();
+void RemoveMouseHookUser();
 bool MouseHookInstalled();
 
 // The receiver of the hook's clicks: the grabber object created last. Clearing names the

@@ -31,6 +31,32 @@ enum : DISPID
 
     DISPID_SG_CaptureEx = 10000,
     DISPID_SG_Capture = 20000,
+
+    DISPID_SW_CaptureScreenImage = 1000,
+    DISPID_SW_CaptureScreenImage2 = 2000,
+    DISPID_SW_StartCaptureVideo = 3000,
+    DISPID_SW_StartCaptureVideo2 = 3500,
+    DISPID_SW_StopCaptureVideo = 4000,
+    DISPID_SW_StartCaptureWindow = 11000,
+    DISPID_SW_StopCaptureWindow = 12000,
+    DISPID_SW_GrabCursor = 13000,
+    DISPID_SW_GrabSound = 14000,
+    DISPID_SW_MouseHighLight = 15000,
+    DISPID_SW_MouseHighLightImage = 15500,
+    DISPID_SW_MouseEventsHighLight = 16000,
+    DISPID_SW_RecordPause = 18000,
+    DISPID_SW_SetHighLightHotSpot = 18500,
+    DISPID_SW_SetAudioAction = 25000,
+    DISPID_SW_SilentAudio = 25010,
+    DISPID_SW_SetOutput = 30000,
+    DISPID_SW_DevicesCount = 40001,
+    DISPID_SW_SourcesCount = 40002,
+    DISPID_SW_SourceName = 40011,
+    DISPID_SW_DeviceName = 40012,
+    DISPID_SW_SelectDevice = 40021,
+    DISPID_SW_SelectSource = 40022,
+    DISPID_SW_SetAdditionalParam = 98000,
+    DISPID_SW_GetAdditionalParam = 99000,
 };
 
 // Plays one click animation in a loop inside a window given by its handle. IDs are mouse
@@ -52,6 +78,49 @@ struct ISurfaceAnimate : IDispatch
     virtual HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR ParamName, VARIANT* ParamValue) = 0;
 };
 COM_INTERFACE_IID(ISurfaceAnimate, "{40A45611-23B5-4429-B866-2E86540A24FC}")
+
+// The screen and sound recorder: single pictures of the screen, and recordings of a rectangle with
+// the sound of the selected recording device into an output video-file object. Booleans count as
+// true only for VARIANT_TRUE; methods report failure through Success or S_FALSE.
+struct ISnapwell3 : IDispatch
+{
+    virtual HRESULT STDMETHODCALLTYPE CaptureScreenImage(IUnknown** pUnknown) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CaptureScreenImage2(LONG Left, LONG Top, LONG Right, LONG Bottom,
+                                                          IUnknown** pUnknown) = 0;
+    virtual HRESULT STDMETHODCALLTYPE StartCaptureVideo(VARIANT_BOOL* Success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE StartCaptureVideo2(LONG Left, LONG Top, LONG Right, LONG Bottom,
+                                                         VARIANT_BOOL* Success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE StopCaptureVideo(VARIANT_BOOL* Success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE StartCaptureWindow(LONG WindowHandle, VARIANT_BOOL* Success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE StopCaptureWindow(VARIANT_BOOL* Success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_GrabCursor(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_GrabCursor(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_GrabSound(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_GrabSound(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_MouseHighLight(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_MouseHighLight(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_MouseHighLightImage(IUnknown* newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_MouseEventsHighLight(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_MouseEventsHighLight(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RecordPause(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_RecordPause(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetHighLightHotSpot(LONG X, LONG Y) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAudioAction(LONG ID, IUnknown* pSound) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_SilentAudio(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_SilentAudio(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetOutput(IUnknown* pUnknown, VARIANT_BOOL* Success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_DevicesCount(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_SourcesCount(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SourceName(LONG Index, BSTR* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DeviceName(LONG Index, BSTR* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_SelectDevice(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_SelectDevice(LONG newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_SelectSource(LONG* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_SelectSource(LONG newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR ParamName, VARIANT ParamValue) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR ParamName, VARIANT* ParamValue) = 0;
+};
+COM_INTERFACE_IID(ISnapwell3, "{76241417-0A91-487E-9024-C8E9353A4100}")
 
 // Screen grabber image formats (ImageFormat).
 enum : LONG

@@ -3,6 +3,7 @@
 // Programmable and VersionIndependentProgID keys, the type library and, once, the AppID entries.
 // The AppID key stays on unregistration.
 
+#include "components/grabber/CSnapwell3.h"
 #include "components/grabber/ScreenGrabber.h"
 #include "components/grabber/SnapwellTypeLibrary.h"
 #include "components/grabber/TSurfaceAnimate.h"
@@ -17,6 +18,8 @@
 namespace {
 
 const Com::ClassEntry kServerClasses[] = {
+    {&CLSID_CSnapwell3, u"Snapwell.Snapwell3.1", u"CSnapwell3 Object", u"apartment",
+     &Com::CreateObject<CSnapwell3>, &Com::CreateAggregatable<CSnapwell3>},
     {&CLSID_SurfaceAnimate, u"Snapwell.SurfaceAnimate.1", u"SurfaceAnimate Object", u"apartment",
      &Com::CreateObject<TSurfaceAnimate>, &Com::CreateAggregatable<TSurfaceAnimate>},
     {&CLSID_ScreenGrabber, u"Snapwell.ScreenGrabber.1", u"ScreenGrabber Object", u"apartment",
@@ -25,8 +28,8 @@ const Com::ClassEntry kServerClasses[] = {
 constexpr size_t kClassCount = sizeof(kServerClasses) / sizeof(kServerClasses[0]);
 
 // The version-independent ProgID of each class, in the order of the table.
-const char16_t* const kVersionIndependentProgIds[kClassCount] = {u"Snapwell.SurfaceAnimate",
-                                                                 u"Snapwell.ScreenGrabber"};
+const char16_t* const kVersionIndependentProgIds[kClassCount] = {
+    u"Snapwell.Snapwell3", u"Snapwell.SurfaceAnimate", u"Snapwell.ScreenGrabber"};
 
 } // namespace
 

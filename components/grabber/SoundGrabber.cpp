@@ -112,31 +112,40 @@ bool SoundDeviceList::SelectMixerSource()
         if (mixerGetLineControlsW(object, &query, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL) ==
             MMSYSERR_NOERROR) {
             const MIXERCONTROLW& control = controls[0];
-            DWORD items = std::min<DWORD>(std::max<DWORD>(control.cMultipleItems, 1), 100);
-            std::vector<MIXERCONTROLDETAILS_BOOLEAN> values(items);
-            MIXERCONTROLDETAILS details{};
-            details.cbStruct = sizeof(details);
-            details.dwControlID = control.dwControlID;
-            details.cChannels = 1;
-            details.cMultipleItems = control.cMultipleItems;
-            details.cbDetails = sizeof(MIXERCONTROLDETAILS_BOOLEAN);
-            details.paDetails = values.data();
-            if (mixerGetControlDetailsW(object, &details, MIXER_OBJECTF_HMIXER) == MMSYSERR_NOERROR) {
-                for (auto& v : values) {
-                    v.fValue = 0;
+            // The item is checked before anything is read or written: a control of more items
+            // than are handled, or a source that names no item, leaves the switch as it is.
+            const int32_t item = MuxItemToSelect(control.cMultipleItems, selectedSource);
+            if (item >= 0) {
+                std::vector<MIXERCONTROLDETAILS_BOOLEAN> values(control.cMultipleItems);
+                MIXERCONTROLDETAILS details{};
+                details.cbStruct = sizeof(details);
+                details.dwControlID = control.dwControlID;
+                details.cChannels = 1;
+                details.cMultipleItems = control.cMultipleItems;
+                details.cbDetails = sizeof(MIXERCONTROLDETAILS_BOOLEAN);
+                details.paDetails = values.data();
+                if (mixerGetControlDetailsW(object, &details, MIXER_OBJECTF_HMIXER) == MMSYSERR_NOERROR) {
+                    for (auto& v : values) {
+                        v.fValue = 0;
+                    }
+                    values[size_t(item)].fValue = 1;
+                    ok = mixerSetControlDetailsW(object, &details, MIXER_OBJECTF_HMIXER) == MMSYSERR_NOERROR;
                 }
-                // The items run from the end of the list; a source past the items selects none
-                // rather than writing outside them.
-                int64_t index = int64_t(items) - 1 - selectedSource;
-                if (index >= 0 && index < int64_t(items)) {
-                    values[size_t(index)].fValue = 1;
-                }
-                ok = mixerSetControlDetailsW(object, &details, MIXER_OBJECTF_HMIXER) == MMSYSERR_NOERROR;
             }
         }
     }
     mixerClose(mixer);
     return ok;
+}
+
+int32_t MuxItemToSelect(DWORD items, int32_t source)
+{
+    if (items == 0 || items > kMaxMuxItems) {
+        return -1;
+    }
+    // The items run from the end of the list.
+    const int64_t item = int64_t(items) - 1 - source;
+    return item >= 0 && item < int64_t(items) ? int32_t(item) : -1;
 }
 
 void SoundDeviceList::SelectDevice(int index)

@@ -39,7 +39,8 @@ public:
     // The source lines of the selected mixer's wave-in destination.
     void EnumerateSources();
     // Switches the selected mixer's recording multiplexer to the selected source; true when
-    // the mixer cannot be opened (nothing to switch), false when a later step fails.
+    // the mixer cannot be opened (nothing to switch), false when a later step fails or the
+    // source names no item of the multiplexer (nothing is written then).
     bool SelectMixerSource();
     // Selects a listed device by index and lists its sources (the mixer is not switched).
     void SelectDevice(int index);
@@ -52,6 +53,12 @@ public:
     int32_t waveInLine = -1;
     std::vector<SoundSource> sources;
 };
+
+// The most items of a source multiplexer that are handled.
+inline constexpr DWORD kMaxMuxItems = 100;
+// The item of a multiplexer of `items` items that selects `source` (items are listed from the
+// end), or -1 when the control has no items or more than are handled, or the source names none.
+int32_t MuxItemToSelect(DWORD items, int32_t source);
 
 class SoundGrabber
 {

@@ -50,6 +50,12 @@ HRESULT FormatAt(const Com::ComPtr<IUnknown>& format, LONG index, IUnknown** pVa
 
 CVideoFile3::CVideoFile3() = default;
 
+void* CVideoFile3::FindInterface(REFIID riid)
+{
+    return riid == __uuidof(IQivVideoFileTemplate) ? static_cast<IQivVideoFileTemplate*>(&template_)
+                                                   : nullptr;
+}
+
 HRESULT CVideoFile3::get_FileName(BSTR* pVal)
 {
     return Answer<BSTR>(pVal, nullptr);

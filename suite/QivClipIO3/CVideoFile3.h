@@ -3,8 +3,10 @@
 // The video-file object: works for one output file type at a time (0, none, at first) and offers
 // that type's default video and audio format. The format objects are made when the type is
 // selected and kept until the next selection; callers duplicate them before changing them.
-// Through IVideoFile3Reader it also reads a file frame by frame.
+// Through IVideoFile3Reader it also reads a file frame by frame; through IQivVideoFileTemplate
+// (CVideoFile3Template) it writes the pictures and sound blocks pushed into it.
 
+#include "suite/QivClipIO3/CVideoFile3Template.h"
 #include "suite/QivClipIO3/CaptureFileWriter.h"
 #include "suite/QivClipIO3/FrameFileReader.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
@@ -68,8 +70,11 @@ public:
 
 protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
+    void* FindInterface(REFIID riid) override;
 
 private:
+    friend class CVideoFile3Template;
+
     LONG fileType_ = 0;
     Com::ComPtr<IUnknown> video_;
     Com::ComPtr<IUnknown> audio_;
@@ -85,4 +90,5 @@ private:
     Com::ComPtr<IUnknown> outVideoFormat_;
     Com::ComPtr<IUnknown> outAudioFormat_;
     ClipIO::CaptureFileWriter writer_;
+    CVideoFile3Template template_{*this};
 };

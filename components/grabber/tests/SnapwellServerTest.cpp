@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-TEST(SnapwellServerTest, RegistryNamesBothClassesTheirProgIdsAppIdAndTypeLibrary)
+TEST(SnapwellServerTest, RegistryNamesTheClassesTheirProgIdsAppIdAndTypeLibrary)
 {
     struct Case
     {
@@ -62,12 +62,16 @@ TEST(SnapwellServerTest, RegistryNamesBothClassesTheirProgIdsAppIdAndTypeLibrary
         const char16_t* progId;
         const char16_t* independent;
         const char16_t* description;
+        const char16_t* member; // a member of the interface and its DISPID
+        DISPID id;
     };
     const Case cases[] = {
+        {CLSID_CSnapwell3, IID_ISnapwell3, u"Snapwell.Snapwell3.1", u"Snapwell.Snapwell3",
+         u"CSnapwell3 Object", u"StopCaptureVideo", 4000},
         {CLSID_SurfaceAnimate, IID_ISurfaceAnimate, u"Snapwell.SurfaceAnimate.1", u"Snapwell.SurfaceAnimate",
-         u"SurfaceAnimate Object"},
+         u"SurfaceAnimate Object", u"Refresh", 750},
         {CLSID_ScreenGrabber, IID_IQivScreenGrabber, u"Snapwell.ScreenGrabber.1", u"Snapwell.ScreenGrabber",
-         u"ScreenGrabber Object"},
+         u"ScreenGrabber Object", u"CaptureEx", 10000},
     };
     const std::u16string appId = Platform::GuidToString(LIBID_Snapwell);
     for (const Case& c : cases) {
@@ -92,9 +96,9 @@ TEST(SnapwellServerTest, RegistryNamesBothClassesTheirProgIdsAppIdAndTypeLibrary
         ComPtr<ITypeInfo> info;
         ASSERT_HRESULT(S_OK, object->GetTypeInfo(0, 0, info.Put()));
         DISPID id = 0;
-        LPOLESTR name = const_cast<LPOLESTR>(c.iid == IID_ISurfaceAnimate ? u"Refresh" : u"CaptureEx");
+        LPOLESTR name = const_cast<LPOLESTR>(c.member);
         EXPECT_HRESULT(S_OK, info->GetIDsOfNames(&name, 1, &id));
-        EXPECT_EQ(id, c.iid == IID_ISurfaceAnimate ? 750 : 10000);
+        EXPECT_EQ(id, c.id);
         ComPtr<IProvideClassInfo2> classInfo = object.As<IProvideClassInfo2>();
         ASSERT_TRUE(classInfo);
         ComPtr<ITypeInfo> coclass;

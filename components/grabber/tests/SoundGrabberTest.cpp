@@ -48,8 +48,11 @@ TEST_F(SoundGrabberTest, DevicesAreTheMixersWithAWaveInDestination)
     EXPECT_EQ(1, grabber.deviceList.selectedSource);
     EXPECT_EQ(1u, grabber.deviceList.sources.size());
     EXPECT_NE(-1, grabber.deviceList.waveInLine);
-    // Source 1 of a one-item multiplexer names no item: the switch selects none and succeeds.
+    // Source 1 of a one-item multiplexer names no item: nothing is written.
+    EXPECT_FALSE(grabber.deviceList.SelectMixerSource());
+    grabber.deviceList.selectedSource = 0;
     EXPECT_TRUE(grabber.deviceList.SelectMixerSource());
+    grabber.deviceList.selectedSource = 1;
     grabber.deviceList.SelectDevice(0);
     EXPECT_EQ(grabber.deviceList.devices[0].mixerId, grabber.deviceList.selectedMixer);
     EXPECT_EQ(1, grabber.deviceList.selectedSource) << "selecting a device keeps the source";
@@ -106,6 +109,25 @@ TEST_F(SoundGrabberTest, AMicrophoneThatGoesAwayEndsTheRecordingWithoutAHang)
     // The device is no longer found: recording falls back to the default device.
     EXPECT_TRUE(grabber.Start());
     grabber.Stop();
+}
+
+TEST(SoundMuxItemTest, TheItemIsCountedFromTheEndAndCheckedBeforeAnyWrite)
+{
+    struct Case
+    {
+        DWORD items;
+        int32_t source;
+        int32_t item;
+    } cases[] = {
+        {3, 1, 1},                             // three sources: the middle item
+        {3, 0, 2},    {3, 2, 0},    {1, 0, 0}, // a one-item control
+        {1, 1, -1},                            // a source past its only item
+        {3, -1, -1},  {0, 0, -1},              // a control without items
+        {100, 0, 99}, {101, 0, -1},            // more items than are handled
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.item, MuxItemToSelect(c.items, c.source)) << c.items << " items, source " << c.source;
+    }
 }
 
 TEST(SoundSilenceTest, SilenceHasTheFormatAndLength)

@@ -1,0 +1,170 @@
+// The video-file object as an output of pushed media objects: pictures and sound blocks given
+// through the video file interface become a file of the object's type at the format's frame rate
+// and size, checked with ffprobe; what it refuses, and that it is one object with the others.
+
+#include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
+#include "suite/QivClipIO3/QivClipIO3.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/WinMultimedia.h"
+#include "platform/win/WinString.h"
+
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class VideoFileTemplateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CVideoFile3, nullptr, CLSCTX_ALL,
+                                         Com::InterfaceIid<IVideoFile3>::value, file_.PutVoid()));
+        output_ = file_.As<IQivVideoFileTemplate>();
+        ASSERT_TRUE(output_);
+    }
+    void TearDown() override
+    {
+        output_ = nullptr;
+        file_ = nullptr;
+        CoUninitialize();
+    }
+
+    // The type's formats, copied, at the size and rate of the recording.
+    void UseType(LONG type, LONG width, LONG height, double rate)
+    {
+        ASSERT_EQ(S_OK, file_->put_VideoFileType(type));
+        Com::ComPtr<IUnknown> video, audio, videoCopy, audioCopy;
+        ASSERT_EQ(S_OK, output_->availableVideoFormat(0, video.Put()));
+        ASSERT_EQ(S_OK, video.As<IQivMediaFormat>()->CreateDuplicate(videoCopy.Put()));
+        auto format = videoCopy.As<IQivVideoFormat>();
+        format->put_Width(width);
+        format->put_Height(height);
+        format->put_FrameRate(rate);
+        ASSERT_EQ(S_OK, output_->put_videoFormat(videoCopy.Get()));
+        ASSERT_EQ(S_OK, output_->availableAudioFormat(0, audio.Put()));
+        ASSERT_EQ(S_OK, audio.As<IQivMediaFormat>()->CreateDuplicate(audioCopy.Put()));
+        audioCopy.As<IQivAudioFormat>()->put_SampleRate(44100);
+        ASSERT_EQ(S_OK, output_->put_audioFormat(audioCopy.Get()));
+    }
+
+    static Com::ComPtr<IQivUncompressedVideoFrame> Picture(LONG width, LONG height, double stamp, BYTE level)
+    {
+        Com::ComPtr<IQivUncompressedVideoFrame> p;
+        CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_IQivUncompressedVideoFrame, p.PutVoid());
+        p->put_Width(width);
+        p->put_Height(height);
+        p->put_ColorSpace(QivColorSpaceBGRA | QivColorSpaceBottomUp);
+        p->SetDefaultStrides();
+        p->AllocateBuffer(-1);
+        BYTE* buffer = nullptr;
+        LONG size = 0;
+        p->get_Buffer(&buffer);
+        p->get_DataSize(&size);
+        std::memset(buffer, level, size_t(size));
+        p->put_TimeStamp(stamp);
+        p->put_Duration(1000.0 / 15);
+        return p;
+    }
+
+    static Com::ComPtr<IQivAudioData> Sound(LONG rate, int samples, int first)
+    {
+        Com::ComPtr<IQivAudioData> d;
+        CoCreateInstance(CLSID_CQivAudioData, nullptr, CLSCTX_INPROC_SERVER, IID_IQivAudioData, d.PutVoid());
+        const LONG size = 18 + samples * 4;
+        d->AllocateBuffer(size);
+        BYTE* buffer = nullptr;
+        d->get_Buffer(&buffer);
+        WAVEFORMATEX format{1, 2, DWORD(rate), DWORD(rate) * 4, 4, 16, 0};
+        std::memcpy(buffer, &format, 18);
+        for (int i = 0; i < samples; ++i) {
+            const auto v = int16_t(8000 * std::sin(2 * M_PI * 440.0 * (first + i) / rate));
+            std::memcpy(buffer + 18 + 4 * i, &v, 2);
+            std::memcpy(buffer + 20 + 4 * i, &v, 2);
+        }
+        d->put_DataSize(size);
+        return d;
+    }
+
+    HRESULT Create(const std::string& path)
+    {
+        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+        HRESULT hr = output_->CreateVideoFile(name);
+        SysFreeString(name);
+        return hr;
+    }
+
+    TestSupport::ScratchFolder scratch_{"video-file-template"};
+    Com::ComPtr<IVideoFile3> file_;
+    Com::ComPtr<IQivVideoFileTemplate> output_;
+};
+
+TEST_F(VideoFileTemplateTest, PushedPicturesAndSoundBecomeAFileOfTheType)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    struct Case
+    {
+        LONG type;
+        const char* name;
+        const char* codecs;
+    } cases[] = {{10, "out.flv", "flv"}, {1, "out.avi", "avi"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseType(c.type, 96, 64, 15.0);
+        const std::string path = scratch_.File(c.name);
+        ASSERT_EQ(S_OK, Create(path));
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(S_OK, output_->WriteVideo(Picture(96, 64, i * 1000.0 / 15, BYTE(i * 8)).Get()));
+            ASSERT_EQ(S_OK, output_->WriteAudio(Sound(44100, 2940, i * 2940).Get()));
+        }
+        DOUBLE end = 0;
+        output_->get_videoCurrentTime(&end);
+        EXPECT_NEAR(2000.0, end, 0.01);
+        ASSERT_EQ(S_OK, output_->CloseFile());
+        auto probe = TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries",
+                                           "stream=codec_type,width,height,avg_frame_rate,sample_rate", "-of",
+                                           "csv=p=0", path});
+        ASSERT_EQ(0, probe.exitCode) << probe.err;
+        EXPECT_NE(std::string::npos, probe.out.find("video,96,64,15/1")) << probe.out;
+        EXPECT_NE(std::string::npos, probe.out.find("audio,44100")) << probe.out;
+    }
+}
+
+TEST_F(VideoFileTemplateTest, RefusesWhatItCannotWrite)
+{
+    UseType(10, 32, 24, 15.0);
+    EXPECT_EQ(E_UNEXPECTED, output_->WriteVideo(Picture(32, 24, 0, 0).Get())) << "no file named";
+    EXPECT_EQ(u"No video file has been created.", Com::TakeErrorDescription());
+    ASSERT_EQ(S_OK, Create(scratch_.File("x.flv")));
+    EXPECT_EQ(E_UNEXPECTED, output_->WriteAudio(Sound(44100, 100, 0).Get()))
+        << "sound before the first picture";
+    ASSERT_EQ(S_OK, output_->WriteVideo(Picture(32, 24, 0, 0).Get()));
+    EXPECT_EQ(E_INVALIDARG, output_->WriteVideo(Picture(16, 24, 66, 0).Get())) << "another size";
+    EXPECT_EQ(E_INVALIDARG, output_->WriteAudio(Sound(22050, 100, 0).Get())) << "another rate";
+    Com::ComPtr<IQivAudioData> notAPicture = Sound(44100, 10, 0);
+    EXPECT_EQ(E_INVALIDARG, output_->WriteVideo(notAPicture.Get()));
+    EXPECT_EQ(S_OK, output_->CloseFile());
+    EXPECT_EQ(S_OK, output_->CloseFile()) << "nothing to finish";
+    // One object: the interface answers the object's others, and the object's unknown.
+    Com::ComPtr<IUnknown> a = output_.As<IUnknown>();
+    Com::ComPtr<IUnknown> b = file_.As<IUnknown>();
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_TRUE(output_.As<IVideoFile3Writer>());
+}
+
+} // namespace
