@@ -134,8 +134,10 @@ UnicodeString Settings::GetTempDirectory()
 
 void Settings::SetTempDirectory(const UnicodeString& path)
 {
-    if (path != TempDirectory) {
-        TempDirectory = path;
+    // Callers append file names to the folder directly, so it always ends in a delimiter.
+    const UnicodeString folder = path.IsEmpty() ? path : IncludeTrailingPathDelimiter(path);
+    if (folder != TempDirectory) {
+        TempDirectory = folder;
     }
 }
 

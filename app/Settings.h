@@ -24,7 +24,8 @@ public:
 
     // Creates the missing folders of TempDirectory and returns it.
     UnicodeString GetTempDirectory();
-    // Keeps the path when it differs from the current one; written by Save.
+    // Keeps the path, with a trailing delimiter appended when it lacks one, when it differs from
+    // the current one; written by Save.
     void SetTempDirectory(const UnicodeString& path);
     // Keep the value and write it under the common key at once.
     void SetVideoOutputMethod(int value);
