@@ -157,3 +157,10 @@ void TFormAbout::FormMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint, b
     JEXDocumentView->UpdateScrollSpeedOnMouseWheel(WheelDelta);
     Handled = true;
 }
+
+void ShowAboutBox(TComponent* owner, const UnicodeString& credits, const UnicodeString& license)
+{
+    TFormAbout box(owner);
+    box.SetDocuments(credits, license);
+    box.ShowModal();
+}

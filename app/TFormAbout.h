@@ -57,3 +57,6 @@ private:
     UnicodeString creditsPath_;
     UnicodeString licensePath_;
 };
+
+// The main window's About command: the box with the two documents, shown modally.
+void ShowAboutBox(TComponent* owner, const UnicodeString& credits, const UnicodeString& license);

@@ -773,3 +773,13 @@ void TFormSettings::ResetStartValues()
 {
     Start() = StartValues{};
 }
+
+bool ShowSettingsDialog(TComponent* owner, Settings& settings, bool fileListEmpty)
+{
+    TFormSettings dialog(owner);
+    if (!dialog.SetSettings(&settings, -1, fileListEmpty) || dialog.ShowModal() != mrOk) {
+        return false;
+    }
+    settings.Save();
+    return true;
+}

@@ -140,3 +140,7 @@ private:
     bool FOwnBrand = false;
     int guidesLeft_ = 0;
 };
+
+// The main window's Settings command: the dialog over the settings on its first section, the
+// restart notices hidden while no file is loaded; on OK the settings are saved. True on OK.
+bool ShowSettingsDialog(TComponent* owner, Settings& settings, bool fileListEmpty);
