@@ -45,7 +45,8 @@ std::string HelpFile()
 }
 
 // The arguments of a running process, once it runs the viewer (right after the start it may
-// still be the copy of this program that is about to become the viewer).
+// still be the copy of this program that is about to become the viewer, or a viewer whose
+// arguments are not yet in place).
 std::vector<std::string> ViewerArguments(DWORD pid)
 {
     std::vector<std::string> argv;
@@ -61,7 +62,9 @@ std::vector<std::string> ViewerArguments(DWORD pid)
             for (std::string part; std::getline(in, part, '\0');) {
                 argv.push_back(part);
             }
-            return true;
+            // Midway through the start the program is named already but its arguments are not
+            // in place yet.
+            return !argv.empty();
         },
         std::chrono::seconds(10));
     if (argv.empty()) {
