@@ -15,6 +15,7 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/WinFile.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,33 @@ TEST_F(SettingsDialogTest, CodecLabelsAndTextsOfTheItems)
     Open(true, 3);
     EXPECT_EQ(dialog->lblAmdCodecs->Caption(), u"*   For video codecs:");
     EXPECT_EQ(dialog->lblNvidiaCodecs->Caption(), u"*   For video codecs: H.264/AVC, VC-1, MPEG-2.");
+}
+
+TEST_F(SettingsDialogTest, TreeKeysActAsTheButtonsAndTheFreeSpaceFollowsTheTypedFolder)
+{
+    Open(true, 4);
+    WORD key = VK_ESCAPE;
+    dialog->tvSettingsKeyDown(dialog->tvSettings, key, TShiftState());
+    EXPECT_EQ(dialog->ModalResult(), mrCancel);
+    Open(true, 4);
+    key = VK_RETURN;
+    dialog->tvSettingsKeyDown(dialog->tvSettings, key, TShiftState());
+    EXPECT_EQ(dialog->ModalResult(), mrOk);
+    // Nodes never collapse.
+    bool allow = true;
+    dialog->tvSettings->OnCollapsing(dialog->tvSettings, dialog->tvSettings->Items()->Item(0), allow);
+    EXPECT_FALSE(allow);
+
+    TestSupport::ScratchFolder scratch("settings-free");
+    dialog->lblFreeSpaceValue->SetCaption(UnicodeString());
+    dialog->deTempDirectory->SetText(UnicodeString(scratch.Path().string()));
+    EXPECT_FALSE(dialog->lblFreeSpaceValue->Caption().IsEmpty());
+    EXPECT_EQ(dialog->deTempDirectory->Hint(), UnicodeString(scratch.Path().string()));
+    EXPECT_NE(TFormSettings::GetFreeSpaceText(UnicodeString(scratch.Path().string())), u"0 Mb");
+    // A relative text has no drive part: the label stays.
+    dialog->lblFreeSpaceValue->SetCaption(u"kept");
+    dialog->deTempDirectory->SetText(u"relative/folder");
+    EXPECT_EQ(dialog->lblFreeSpaceValue->Caption(), u"kept");
 }
 
 TEST(SettingsTempFolderTest, TheSetterAppendsTheDelimiter)

@@ -4,6 +4,8 @@
 
 #include "app/UpdateCheck.h"
 
+#include "app/Settings.h"
+
 #include "foundation/Base64.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
@@ -436,6 +438,30 @@ TEST_F(ProxyTest, BasicAuthenticationAtTheProxyAndNoneForABlankUser)
     const std::string path = std::string(std::getenv("ORBELLE_REGISTRY_DIR")) + "/HKEY_CURRENT_USER.reg";
     ASSERT_EQ(stat(path.c_str(), &hive), 0) << path;
     EXPECT_EQ(hive.st_mode & 077, 0u);
+}
+
+TEST(ShellFolderTest, ValueWithATrailingBackslash)
+{
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Personal"), u"");
+    QivRegistry folders(HKEY_CURRENT_USER,
+                        u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    folders.WriteString(u"Personal", u"C:\\Users\\me\\Documents");
+    folders.WriteString(u"Desktop", u"C:\\Users\\me\\Desktop\\");
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Personal"), u"C:\\Users\\me\\Documents\\");
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Desktop"), u"C:\\Users\\me\\Desktop\\");
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Missing"), u"\\");
+}
+
+TEST(CheckUpdatesOnStartTest, TheCommandInvertsTheMarkAndKeepsIt)
+{
+    TAction action(nullptr);
+    action.SetChecked(false);
+    UpdateCheck::ToggleCheckUpdatesOnStart(&action);
+    EXPECT_TRUE(action.Checked());
+    EXPECT_TRUE(GetSettings().CheckUpdatesOnStart);
+    UpdateCheck::ToggleCheckUpdatesOnStart(&action);
+    EXPECT_FALSE(action.Checked());
+    EXPECT_FALSE(GetSettings().CheckUpdatesOnStart);
 }
 
 TEST(DecompressStreamTest, BoundsTheInflatedSize)
