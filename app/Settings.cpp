@@ -6,9 +6,11 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinShell.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -163,6 +165,26 @@ void Settings::SetAmdCodec(int value)
 {
     AmdCodec = value;
     WriteCommonInteger(u"AmdCodec", value);
+}
+
+UnicodeString Settings::ProgramPath()
+{
+    WCHAR path[4096] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
+    return UnicodeString(std::u16string(path, length));
+}
+
+void WriteOverlayCompatibility(const UnicodeString& program)
+{
+    if (program.IsEmpty()) {
+        return;
+    }
+    QivRegistry shims(HKEY_CURRENT_USER, u"Software\\Microsoft\\Direct3D\\Shims\\EnableOverlays");
+    Quietly([&] {
+        if (!shims.ValueExists(program) || shims.ReadInteger(program, 0) != 1) {
+            shims.WriteInteger(program, 1);
+        }
+    });
 }
 
 Settings& GetSettings()

@@ -33,6 +33,9 @@ public:
     void SetNvidiaCodec(int value);
     void SetAmdCodec(int value);
 
+    // The running program's full path, as the overlay compatibility value names it.
+    static UnicodeString ProgramPath();
+
     int GetVideoOutputMethod() const { return VideoOutputMethod; }
     int GetIntelMedia() const { return IntelMedia; }
     int GetNvidiaCodec() const { return NvidiaCodec; }
@@ -50,6 +53,11 @@ private:
     int NvidiaCodec = 0;
     int AmdCodec = 0;
 };
+
+// The video overlay's compatibility value (HKEY_CURRENT_USER
+// Software\Microsoft\Direct3D\Shims\EnableOverlays, named by the program's path): written as 1
+// unless it already holds 1. Failures are not reported.
+void WriteOverlayCompatibility(const UnicodeString& program);
 
 // The process-wide settings, made on the first call (after PCConfigData exists) and destroyed at
 // the end of the program without saving.

@@ -723,24 +723,6 @@ void TFormSettings::aRestoreExecute(TObject*)
     }
 }
 
-void TFormSettings::WriteOverlayCompatibility()
-{
-    WCHAR path[4096] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
-    if (length == 0) {
-        return;
-    }
-    const UnicodeString program(std::u16string(path, length));
-    QivRegistry shims(HKEY_CURRENT_USER, u"Software\\Microsoft\\Direct3D\\Shims\\EnableOverlays");
-    try {
-        if (!shims.ValueExists(program) || shims.ReadInteger(program, 0) != 1) {
-            shims.WriteInteger(program, 1);
-        }
-    } catch (const Exception&) {
-        // Not examined.
-    }
-}
-
 void TFormSettings::aOKExecute(TObject*)
 {
     if (!FSettings) {
@@ -753,7 +735,7 @@ void TFormSettings::aOKExecute(TObject*)
         FSettings->SetVideoOutputMethod(SelectedVideoOutputMethod());
     }
     if (Flag(&TPCConfigData::IsWindows8OrLater) && FSettings->GetVideoOutputMethod() == 0) {
-        WriteOverlayCompatibility();
+        WriteOverlayCompatibility(Settings::ProgramPath());
     }
     if (cmbIntelMediaType->ItemIndex() >= 0) {
         FSettings->SetIntelMedia(SelectedIntelMedia());

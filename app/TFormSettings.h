@@ -130,7 +130,6 @@ private:
     UnicodeString Text(const char16_t* id, const char16_t* english) const;
     void BuildControls();
     void ColourGradientPanels();
-    void WriteOverlayCompatibility();
     int SelectedVideoOutputMethod() const;
     int SelectedIntelMedia() const;
 
