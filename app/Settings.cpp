@@ -6,9 +6,11 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinShell.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -134,8 +136,10 @@ UnicodeString Settings::GetTempDirectory()
 
 void Settings::SetTempDirectory(const UnicodeString& path)
 {
-    if (path != TempDirectory) {
-        TempDirectory = path;
+    // Callers append file names to the folder directly, so it always ends in a delimiter.
+    const UnicodeString folder = path.IsEmpty() ? path : IncludeTrailingPathDelimiter(path);
+    if (folder != TempDirectory) {
+        TempDirectory = folder;
     }
 }
 
@@ -161,6 +165,26 @@ void Settings::SetAmdCodec(int value)
 {
     AmdCodec = value;
     WriteCommonInteger(u"AmdCodec", value);
+}
+
+UnicodeString Settings::ProgramPath()
+{
+    WCHAR path[4096] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
+    return UnicodeString(std::u16string(path, length));
+}
+
+void WriteOverlayCompatibility(const UnicodeString& program)
+{
+    if (program.IsEmpty()) {
+        return;
+    }
+    QivRegistry shims(HKEY_CURRENT_USER, u"Software\\Microsoft\\Direct3D\\Shims\\EnableOverlays");
+    Quietly([&] {
+        if (!shims.ValueExists(program) || shims.ReadInteger(program, 0) != 1) {
+            shims.WriteInteger(program, 1);
+        }
+    });
 }
 
 Settings& GetSettings()

@@ -24,13 +24,17 @@ public:
 
     // Creates the missing folders of TempDirectory and returns it.
     UnicodeString GetTempDirectory();
-    // Keeps the path when it differs from the current one; written by Save.
+    // Keeps the path, with a trailing delimiter appended when it lacks one, when it differs from
+    // the current one; written by Save.
     void SetTempDirectory(const UnicodeString& path);
     // Keep the value and write it under the common key at once.
     void SetVideoOutputMethod(int value);
     void SetIntelMedia(int value);
     void SetNvidiaCodec(int value);
     void SetAmdCodec(int value);
+
+    // The running program's full path, as the overlay compatibility value names it.
+    static UnicodeString ProgramPath();
 
     int GetVideoOutputMethod() const { return VideoOutputMethod; }
     int GetIntelMedia() const { return IntelMedia; }
@@ -49,6 +53,11 @@ private:
     int NvidiaCodec = 0;
     int AmdCodec = 0;
 };
+
+// The video overlay's compatibility value (HKEY_CURRENT_USER
+// Software\Microsoft\Direct3D\Shims\EnableOverlays, named by the program's path): written as 1
+// unless it already holds 1. Failures are not reported.
+void WriteOverlayCompatibility(const UnicodeString& program);
 
 // The process-wide settings, made on the first call (after PCConfigData exists) and destroyed at
 // the end of the program without saving.

@@ -1,10 +1,10 @@
 #include "capture/XUQivUseful.h"
 
-#include "capture/SupportMailLink.h"
 #include "capture/WindowsVersionName.h"
 
 #include "foundation/FileHelpers.h"
 #include "foundation/SuiteConstants.h"
+#include "foundation/SupportMailLink.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
 

@@ -163,6 +163,11 @@ void WriteLittleEndian(BYTE* p, uint32_t v)
 
 CBlowfish::CBlowfish() : p_(new uint32_t[18]()), s_(new uint32_t[4 * 256]()) {}
 
+CBlowfish::CBlowfish(bool published) : CBlowfish()
+{
+    published_ = published;
+}
+
 CBlowfish::~CBlowfish() = default;
 
 uint32_t CBlowfish::F(uint32_t x) const
@@ -171,6 +176,9 @@ uint32_t CBlowfish::F(uint32_t x) const
     const uint32_t* s2 = s1 + 256;
     const uint32_t* s3 = s2 + 256;
     const uint32_t* s4 = s3 + 256;
+    if (published_) {
+        return ((s1[x >> 24] + s2[(x >> 16) & 0xFF]) ^ s3[(x >> 8) & 0xFF]) + s4[x & 0xFF];
+    }
     return (s1[x >> 24] + s2[(x >> 16) & 0xFF]) ^ (s3[(x >> 8) & 0xFF] + s4[x & 0xFF]);
 }
 
@@ -213,10 +221,11 @@ void CBlowfish::SetKey(const BYTE* key, unsigned length)
     if (key && length > 0) {
         unsigned j = 0;
         for (int i = 0; i < 18; ++i) {
-            // The second and the third byte both land on bits 16 to 23; stored data relies on it.
+            // In the variant the second and the third byte both land on bits 16 to 23; stored data
+            // relies on it.
             uint32_t word = (static_cast<uint32_t>(key[j]) << 24) |
                             (static_cast<uint32_t>(key[(j + 1) % length]) << 16) |
-                            (static_cast<uint32_t>(key[(j + 2) % length]) << 16) |
+                            (static_cast<uint32_t>(key[(j + 2) % length]) << (published_ ? 8 : 16)) |
                             static_cast<uint32_t>(key[(j + 3) % length]);
             p_[i] ^= word;
             j = (j + 4) % length;

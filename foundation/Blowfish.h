@@ -4,7 +4,9 @@
 // stored enciphered values rely on. It differs from published Blowfish in its round function,
 // F(x) = (S1[x0] + S2[x1]) XOR (S3[x2] + S4[x3]), in how key bytes form the P-array key words
 // (the third byte of each group lands on bits 16 to 23 with the second), and in reading each
-// 8-byte block as two little-endian words. Only deciphering is offered.
+// 8-byte block as two little-endian words. Only deciphering is offered. The published cipher
+// (round function and key words as Schneier published them) is the other choice of the
+// constructor; the byte order of a block stays little-endian in both.
 
 #include "platform/win/WinTypes.h"
 
@@ -16,6 +18,8 @@ class CBlowfish
 {
 public:
     CBlowfish();
+    // published true: the published round function and key words.
+    explicit CBlowfish(bool published);
     CBlowfish(const CBlowfish&) = delete;
     CBlowfish& operator=(const CBlowfish&) = delete;
     virtual ~CBlowfish();
@@ -33,6 +37,7 @@ private:
     void EncipherBlock(uint32_t& left, uint32_t& right) const;
     void DecipherBlock(uint32_t& left, uint32_t& right) const;
 
+    bool published_ = false;
     std::unique_ptr<uint32_t[]> p_; // 18 words
     std::unique_ptr<uint32_t[]> s_; // S1 to S4, 256 words each, one after the other
 };

@@ -36,6 +36,18 @@ inline constexpr char16_t SupportPageLink[] = u"https://www.orbelle.com/support/
 inline constexpr char16_t CapstowPageLink[] = u"https://www.orbelle.com/capstow/";
 inline constexpr char16_t MenuPresetPackLink[] = u"https://www.orbelle.com/download/menu-preset-pack/";
 
+// The maker's web domain: links on it get the program's source parameter, and an edition whose
+// "ISupport" lies on it is the suite's own.
+inline constexpr char16_t SuiteWebDomain[] = u"orbelle.com";
+// The online help; "/<language>" and the page follow.
+inline constexpr char16_t OnlineHelpLink[] = u"https://www.orbelle.com/help";
+inline constexpr char16_t UserGuidesLink[] = u"https://www.orbelle.com/user-guides/";
+// The installer of the newest version, offered when the update check finds one.
+inline constexpr char16_t UpdateDownloadLink[] = u"https://www.orbelle.com/download/cutlane-setup.exe";
+inline constexpr char16_t FacebookPageLink[] = u"https://www.facebook.com/orbelle";
+inline constexpr char16_t TwitterPageLink[] = u"https://twitter.com/orbelle";
+inline constexpr char16_t YoutubePageLink[] = u"https://www.youtube.com/orbelle";
+
 // "ESupport" under SuiteRegistryKey in HKEY_LOCAL_MACHINE overrides SupportMailAddress.
 inline constexpr char16_t SupportMailAddress[] = u"support@orbelle.com";
 inline constexpr char16_t ErrorReportMailAddress[] = u"errors@orbelle.com";

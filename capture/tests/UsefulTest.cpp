@@ -2,12 +2,12 @@
 // buttons, the support mail link as a mail program reads it, and files dropped on a hooked edit.
 
 #include "capture/CaptureFileNames.h"
-#include "capture/SupportMailLink.h"
 #include "capture/TDropFilesOnEdit.h"
 #include "capture/XUQivUseful.h"
 
 #include "foundation/FileHelpers.h"
 #include "foundation/SuiteConstants.h"
+#include "foundation/SupportMailLink.h"
 #include "foundation/TFormMessageDlg.h"
 
 #include "platform/vcl/ExtCtrls.h"

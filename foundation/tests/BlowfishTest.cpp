@@ -107,3 +107,39 @@ TEST_F(BlowfishTest, EmptyKeyStillGivesAUsableContext)
 }
 
 } // namespace
+
+// The published cipher against Schneier's published vectors (key, plain, cipher; big-endian
+// blocks). The halves of a block are read as little-endian words, so each 4-byte group of the
+// published bytes is turned round before and after.
+TEST(PublishedBlowfishTest, SchneiersVectors)
+{
+    struct Vector
+    {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    };
+    const Vector vectors[] = {
+        {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
+        {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
+        {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
+        {"1111111111111111", "1111111111111111", "2466DD878B963C9D"},
+        {"0123456789ABCDEF", "1111111111111111", "61F9C3802281B096"},
+        {"FEDCBA9876543210", "0123456789ABCDEF", "0ACEAB0FC6A0A28D"},
+    };
+    const auto swapWords = [](std::vector<BYTE> bytes) {
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            std::swap(bytes[i], bytes[i + 3]);
+            std::swap(bytes[i + 1], bytes[i + 2]);
+        }
+        return bytes;
+    };
+    for (const Vector& v : vectors) {
+        const std::vector<BYTE> key = FromHex(v.key);
+        CBlowfish cipher(true);
+        cipher.SetKey(key.data(), static_cast<unsigned>(key.size()));
+        std::vector<BYTE> block = swapWords(FromHex(v.cipher));
+        cipher.Decipher(block.data(), block.data(), 8);
+        EXPECT_EQ(swapWords(block), FromHex(v.plain)) << v.key;
+    }
+}

@@ -1,4 +1,4 @@
-#include "capture/SupportMailLink.h"
+#include "foundation/SupportMailLink.h"
 
 #include "platform/win/WinString.h"
 
