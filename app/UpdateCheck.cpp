@@ -208,7 +208,9 @@ UnicodeString DecipherProxyPassword(const UnicodeString& stored, const std::stri
     if (key.empty() || stored.IsEmpty()) {
         return UnicodeString();
     }
-    CBlowfish cipher(true);
+    // Stored passwords are in the suite's own variant of the cipher (what writes the proxy
+    // settings enciphers with it), not in published Blowfish.
+    CBlowfish cipher;
     cipher.SetKey(reinterpret_cast<const BYTE*>(key.data()), static_cast<unsigned>(key.size()));
     return UnicodeString(DecipherString(cipher, stored.ToUtf8().c_str()));
 }

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 
 #include "foundation/Base64.h"
+#include "foundation/Blowfish.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "platform/com/ComRuntime.h"
@@ -107,24 +108,34 @@ std::string OpenSslStoredPassword(const std::string& password, const std::string
 
 const std::string kKey16 = "0123456789abcdef";
 
-TEST(ProxyPasswordTest, DeciphersWhatOpenSslEnciphered)
+// The published cipher through the same key schedule, block order and Base64 text as stored
+// passwords: what OpenSSL enciphered comes back.
+std::string DecipherPublished(const std::string& stored, const std::string& key)
+{
+    CBlowfish cipher(true);
+    cipher.SetKey(reinterpret_cast<const BYTE*>(key.data()), static_cast<unsigned>(key.size()));
+    return DecipherString(cipher, stored.c_str());
+}
+
+// A stored password of the suite's variant of the cipher, worked out from the variant's
+// definition by an implementation written separately from ours, and the 35-byte key it used.
+const std::string kVariantKey = "Orbelle-update-check-key-0123456789";
+const std::string kVariantPassword = "https://example.invalid/list.xml";
+const std::string kVariantStored = "YUUPgVEygKgHjHSN2+74B/i05evitMvWJKYh5JdDy0sklAqYHnSPiA==";
+
+TEST(ProxyPasswordTest, TheBlockMachineryDeciphersWhatOpenSslEnciphered)
 {
     ORBELLE_REQUIRE_TOOL("openssl");
     for (const std::string password : {"secret", "exactly8", "a longer pass phrase with blanks", "x"}) {
-        const std::string stored = OpenSslStoredPassword(password, kKey16);
-        EXPECT_EQ(DecipherProxyPassword(UnicodeString(stored), kKey16), UnicodeString(password)) << password;
+        EXPECT_EQ(DecipherPublished(OpenSslStoredPassword(password, kKey16), kKey16), password) << password;
     }
-    // Without the machine's key nothing can be deciphered.
-    EXPECT_EQ(DecipherProxyPassword(UnicodeString(OpenSslStoredPassword("secret", kKey16)), std::string()),
-              u"");
 }
 
 TEST(ProxyPasswordTest, TheKeyOfThirtyFiveBytesAsOpenSslEnciphersWithIt)
 {
     // The command line cuts keys to 16 bytes; Python's binding of OpenSSL's bf-ecb takes the key
     // length it is given.
-    const std::string key = "Orbelle-update-check-key-0123456789";
-    ASSERT_EQ(key.size(), 35u);
+    ASSERT_EQ(kVariantKey.size(), 35u);
     TestSupport::ToolOptions options;
     options.input = SwapWords(std::string("proxy-pw") + std::string(8, '\0'));
     TestSupport::ToolResult run =
@@ -137,7 +148,7 @@ TEST(ProxyPasswordTest, TheKeyOfThirtyFiveBytesAsOpenSslEnciphersWithIt)
                               "from cryptography.hazmat.primitives.ciphers import Cipher, modes\n"
                               "e = Cipher(Blowfish(sys.argv[1].encode()), modes.ECB()).encryptor()\n"
                               "sys.stdout.buffer.write(e.update(sys.stdin.buffer.read()) + e.finalize())\n",
-                              key},
+                              kVariantKey},
                              options);
     if (!run.started || run.exitCode == 77) {
         GTEST_SKIP() << "Python's OpenSSL binding with Blowfish is not installed";
@@ -146,13 +157,23 @@ TEST(ProxyPasswordTest, TheKeyOfThirtyFiveBytesAsOpenSslEnciphersWithIt)
     const std::string enciphered = SwapWords(run.out);
     const std::string stored = BytesToBase64(reinterpret_cast<const BYTE*>(enciphered.data()),
                                              static_cast<int32_t>(enciphered.size()));
+    EXPECT_EQ(DecipherPublished(stored, kVariantKey), "proxy-pw");
+}
+
+TEST(ProxyPasswordTest, StoredPasswordsAreDecipheredWithTheSuitesVariantAndTheMachinesKey)
+{
     // The machine setting holds the key, as the installer writes it.
     QivRegistry(HKEY_LOCAL_MACHINE, UpdateRegistryKey)
         .WriteString(u"ProxyPasswordKey",
-                     UnicodeString(BytesToBase64(reinterpret_cast<const BYTE*>(key.data()),
-                                                 static_cast<int32_t>(key.size()))));
-    EXPECT_EQ(ProxyPasswordKey(), key);
-    EXPECT_EQ(DecipherProxyPassword(UnicodeString(stored), ProxyPasswordKey()), u"proxy-pw");
+                     UnicodeString(BytesToBase64(reinterpret_cast<const BYTE*>(kVariantKey.data()),
+                                                 static_cast<int32_t>(kVariantKey.size()))));
+    EXPECT_EQ(ProxyPasswordKey(), kVariantKey);
+    EXPECT_EQ(DecipherProxyPassword(UnicodeString(kVariantStored), ProxyPasswordKey()),
+              UnicodeString(kVariantPassword));
+    // Published Blowfish's text of the same password is not what the settings hold.
+    EXPECT_NE(UnicodeString(DecipherPublished(kVariantStored, kVariantKey)), UnicodeString(kVariantPassword));
+    // Without the machine's key nothing can be deciphered.
+    EXPECT_EQ(DecipherProxyPassword(UnicodeString(kVariantStored), std::string()), u"");
 }
 
 class UpdateListTest : public ::testing::Test
@@ -383,10 +404,10 @@ protected:
     void SetUp() override
     {
         UpdateCheckTest::SetUp();
-        ORBELLE_REQUIRE_TOOL("openssl");
         QivRegistry(HKEY_LOCAL_MACHINE, UpdateRegistryKey)
             .WriteString(u"ProxyPasswordKey",
-                         UnicodeString(BytesToBase64(reinterpret_cast<const BYTE*>(kKey16.data()), 16)));
+                         UnicodeString(BytesToBase64(reinterpret_cast<const BYTE*>(kVariantKey.data()),
+                                                     static_cast<int32_t>(kVariantKey.size()))));
     }
 
     static void UseProxy(int port, const char16_t* user)
@@ -396,16 +417,18 @@ protected:
         settings.WriteString(u"ProxyName", u"127.0.0.1");
         settings.WriteInteger(u"ProxyPort", port);
         settings.WriteString(u"ProxyUserName", user);
-        settings.WriteString(u"ProxyUserPassword", UnicodeString(OpenSslStoredPassword("secret", kKey16)));
+        settings.WriteString(u"ProxyUserPassword", UnicodeString(kVariantStored));
     }
 };
 
 TEST_F(ProxyTest, BasicAuthenticationAtTheProxyAndNoneForABlankUser)
 {
     const std::string newer = ServedList(kNewer);
-    // "user:secret"
+    // "user:https://example.invalid/list.xml"
     LoopbackServer proxy([&](const Request& request) {
-        if (request.headers.find("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos) {
+        if (request.headers.find(
+                "Proxy-Authorization: Basic dXNlcjpodHRwczovL2V4YW1wbGUuaW52YWxpZC9saXN0LnhtbA==\r\n") ==
+            std::string::npos) {
             return Answer("407 Proxy Authentication Required", "who are you",
                           "Proxy-Authenticate: Basic realm=\"proxy\"\r\n");
         }
@@ -421,7 +444,7 @@ TEST_F(ProxyTest, BasicAuthenticationAtTheProxyAndNoneForABlankUser)
 
     // A user name of blanks sends no credentials, though the password is still deciphered.
     UseProxy(proxy.Port(), u"   ");
-    EXPECT_EQ(ReadProxySettings().password, u"secret");
+    EXPECT_EQ(ReadProxySettings().password, UnicodeString(kVariantPassword));
     shown.clear();
     check.CheckForUpdates(false);
     EXPECT_FALSE(check.FUpdateAvailable);
@@ -430,7 +453,7 @@ TEST_F(ProxyTest, BasicAuthenticationAtTheProxyAndNoneForABlankUser)
     EXPECT_EQ(proxy.Requests().back().headers.find("Proxy-Authorization"), std::string::npos);
     // Nothing shown names the password, and the user's hive stays the user's alone.
     for (const Shown& s : shown) {
-        EXPECT_EQ(s.text.Pos(u"secret"), 0);
+        EXPECT_EQ(s.text.Pos(UnicodeString(kVariantPassword)), 0);
     }
     struct stat hive
     {
