@@ -27,6 +27,15 @@ std::string FilePath()
 
 } // namespace
 
+// The compound-file reader under the storage (libgsf 1.14) loses about 200 bytes of its own
+// directory entries when it refuses a damaged file inside gsf_infile_msole_new: a plain C program
+// that opens such a file with it and releases every reference shows the same loss. Only leaks
+// whose stack passes through that function are passed over; every other leak still fails the run.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:gsf_infile_msole_new\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Pictures decode through the class library's image readers, as in the program.
