@@ -3,6 +3,7 @@
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinShellListing.h"
 #include "platform/win/WinString.h"
 
 #include <dirent.h>
@@ -100,7 +101,7 @@ SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
     struct stat s
     {
     };
-    if (host.empty() || stat(host.c_str(), &s) != 0) {
+    if (host.empty() || Platform::Detail::ShellStat(host, s) != 0) {
         return 0;
     }
     const bool folder = S_ISDIR(s.st_mode);
@@ -269,7 +270,7 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
     struct stat s
     {
     };
-    if (host.empty() || stat(host.c_str(), &s) != 0) {
+    if (host.empty() || Platform::Detail::ShellStat(host, s) != 0) {
         return 0;
     }
     bool folder = S_ISDIR(s.st_mode);
@@ -279,7 +280,7 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
         if (host[0] == '/' && Platform::MountPointOf(text) == text) {
             icon = 8;
         }
-    } else if (access(host.c_str(), X_OK) == 0) {
+    } else if (Platform::Detail::ShellAccess(host, X_OK) == 0) {
         icon = 2;
     }
     if (flags & SHGFI_SYSICONINDEX) {
