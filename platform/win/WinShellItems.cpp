@@ -109,7 +109,10 @@ SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
     if (folder) {
         result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
     }
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    // The file attributes cost an access check: asked for only when a bit they give is wanted.
+    const DWORD attributes = (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
+                                 ? GetFileAttributesW(path.c_str())
+                                 : INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             result |= SFGAO_LINK;
@@ -274,8 +277,10 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
         return 0;
     }
     bool folder = S_ISDIR(s.st_mode);
+    // The icon costs a mount-point or access check: made only when asked for.
     int icon = 0;
-    if (folder) {
+    if (!(flags & SHGFI_SYSICONINDEX)) {
+    } else if (folder) {
         icon = (flags & SHGFI_OPENICON) ? 4 : 3;
         if (host[0] == '/' && Platform::MountPointOf(text) == text) {
             icon = 8;
