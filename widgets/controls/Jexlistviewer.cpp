@@ -3,6 +3,7 @@
 #include "foundation/DrawingHelpers.h"
 #include "foundation/TJEXThumbnailBrowserData.h"
 #include "platform/vcl/WinMonitors.h"
+#include "platform/vcl/WinUser.h"
 
 #include <algorithm>
 
@@ -37,6 +38,7 @@ void TJEXListItem::SetSelected(bool Value)
 
 TJEXListViewer::TJEXListViewer(TComponent* AOwner) : TspSkinCustomControl(AOwner)
 {
+    SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks});
     SetTabStop(true);
     FScrollBar = new TspSkinScrollBar(this);
     FScrollBar->SetMin(0);
@@ -53,6 +55,18 @@ TJEXListViewer::TJEXListViewer(TComponent* AOwner) : TspSkinCustomControl(AOwner
     FTimer = new TTimer(this);
     FTimer->SetEnabled(false);
     FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
+}
+
+void TJEXListViewer::CreateParams(TCreateParams& Params)
+{
+    TspSkinCustomControl::CreateParams(Params);
+    Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TJEXListViewer::CreateWnd()
+{
+    TspSkinCustomControl::CreateWnd();
+    Resize();
 }
 
 TJEXListViewer::~TJEXListViewer()

@@ -186,6 +186,9 @@ protected:
     void CreateControlDefaultImage(TBitmap* B) override;
     void CreateControlSkinImage(TBitmap* B) override;
     void ChangeSkinData() override;
+    // The window clips its children (the bar and the big buttons); once made, the layout runs.
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
     void WndProc(TMessage& Message) override;
     void DoEndDrag(TObject* Target, int X, int Y) override;
     // The viewer's skin entry as thumbnail-browser data (its big buttons' and insert mark's
