@@ -262,6 +262,14 @@ void TJEXListViewer::MouseMove(TShiftState Shift, int X, int Y)
         const TRect r = ItemRect(FFocusItem);
         FGrabOffset = TPoint(X - r.left, Y - r.top);
         FMoveTarget = FFocusItem->Index();
+        // Until the next move the drag image lies where the item lies and the mark is at its own
+        // slot, not where the last gesture left them.
+        const TRect client = GetClientRect();
+        FDragImagePos = TPoint(r.left - client.left, r.top - client.top);
+        if (FOrientation == Horizontal && FBigScrollButton) {
+            FDragImagePos.x += FButtonWidth;
+        }
+        FInsertMark = TPoint(r.left - FXBetweenItem + client.left + FXBetweenItem / 2, r.top);
         CreateDragImage();
         if (FScrollBar->Visible()) {
             StartTimer(tpAutoScroll, 100);

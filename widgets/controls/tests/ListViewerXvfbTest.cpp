@@ -1,14 +1,18 @@
 // The list viewer under the real mouse on a private X display: an item's hint appears where the
 // pointer rests, a wheel notch scrolls by the wheel lines, a rubber band dragged below the
 // control scrolls the list and keeps selecting, and a big scroll button held down scrolls the
-// horizontal row until it is released. Pictures of the screen go to the artefact folder.
+// horizontal row until it is released; in the image list view two selected pictures dragged
+// before the fifth move there, under a half-transparent drag image. Pictures of the screen go to
+// the artefact folder.
 
+#include "widgets/controls/Jeximagelistview.h"
 #include "widgets/controls/Jexlistviewer.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinMonitors.h"
@@ -158,6 +162,81 @@ TEST(ListViewerXvfb, HintWheelBandAndBigButtons)
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("import");
     EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.ListViewerInput", {"ORBELLE_LISTVIEWER_CHILD=1"},
+                                          "800x600x24", 120, 170),
+              0);
+}
+
+TEST(ChildProcess, ImageListViewMove)
+{
+    if (!std::getenv("ORBELLE_IMAGELISTVIEW_CHILD")) {
+        GTEST_SKIP() << "runs only as the child of ListViewerXvfb.ImageListViewMovesPictures";
+    }
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(20, 20, 520, 300);
+    auto* view = new TJEXImageListView(form.get());
+    view->SetParent(form.get());
+    view->SetBounds(10, 10, 500, 260);
+    view->CanMoveItem = true;
+    const Gdiplus::Color colors[] = {{255, 200, 40, 40},  {255, 40, 160, 40},  {255, 40, 40, 200},
+                                     {255, 200, 160, 40}, {255, 160, 40, 160}, {255, 40, 160, 160}};
+    view->SetCount(6);
+    for (int i = 0; i < 6; ++i) {
+        auto* item = dynamic_cast<TJEXImageListItem*>(view->Item(i));
+        ASSERT_NE(item, nullptr);
+        auto* picture = new Gdiplus::Bitmap(160, 120, Gdiplus::PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics graphics(picture);
+            Gdiplus::SolidBrush brush(colors[i]);
+            graphics.FillRectangle(&brush, 0, 0, 160, 120);
+        }
+        item->SetSourceImage(picture);
+        item->Caption = UnicodeString(std::u16string(1, static_cast<char16_t>(u'A' + i)).c_str());
+    }
+    form->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 15000));
+    auto order = [&] {
+        std::string text;
+        for (int i = 0; i < view->Count(); ++i) {
+            text += dynamic_cast<TJEXImageListItem*>(view->Item(i))->Caption.ToUtf8();
+        }
+        return text;
+    };
+    auto centre = [&](int index) {
+        const TRect r = view->ItemRect(view->Item(index));
+        return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    // A click on A, a Ctrl click on B.
+    ASSERT_TRUE(Drive(MoveTo(*view, centre(0).x, centre(0).y), [] { return true; }));
+    ASSERT_TRUE(Drive({"click", "1"}, [&] { return view->Item(0)->Selected(); }));
+    ASSERT_TRUE(Drive(MoveTo(*view, centre(1).x, centre(1).y), [] { return true; }));
+    ASSERT_TRUE(Drive({"keydown", "ctrl", "click", "1", "keyup", "ctrl"},
+                      [&] { return view->SelectedCount() == 2; }));
+    // Pressed on B away from the click (so no double click) and carried into the gap before E.
+    const TRect e = view->ItemRect(view->Item(4));
+    ASSERT_TRUE(Drive(MoveTo(*view, centre(1).x - 25, centre(1).y - 25), [] { return true; }));
+    ASSERT_TRUE(Drive({"mousedown", "1"}, [] { return true; }));
+    ASSERT_TRUE(
+        Drive(MoveTo(*view, centre(1).x + 20, centre(1).y + 10), [&] { return view->MoveState() != 0; }));
+    ASSERT_TRUE(Drive(MoveTo(*view, e.left + 3, centre(4).y),
+                      [&] { return view->MoveState() == 1 && view->MoveTarget() == 3; }));
+    // The mark stands in the gap before E.
+    EXPECT_EQ(view->InsertMark(), TPoint(5, e.top));
+    ASSERT_NE(view->DragImage(), nullptr);
+    Gdiplus::Color pixel;
+    view->DragImage()->GetPixel(20, 20, &pixel);
+    EXPECT_NEAR(pixel.GetA(), 128, 2);
+    Capture(*form, "imagelistview-moving");
+    ASSERT_TRUE(Drive({"mouseup", "1"}, [&] { return view->MoveState() == 0; }));
+    EXPECT_EQ(order(), "CDABEF");
+    Capture(*form, "imagelistview-moved");
+}
+
+TEST(ListViewerXvfb, ImageListViewMovesPictures)
+{
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("import");
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.ImageListViewMove", {"ORBELLE_IMAGELISTVIEW_CHILD=1"},
                                           "800x600x24", 120, 170),
               0);
 }
