@@ -694,7 +694,14 @@ void TJEXListViewer::CreateControlDefaultImage(TBitmap* B)
 void TJEXListViewer::CreateControlSkinImage(TBitmap* B)
 {
     FClientArea = GetClientRect();
-    TspSkinCustomControl::CreateControlSkinImage(B);
+    if (FOrientation == Horizontal && FBigScrollButton && B->Width() > FButtonWidth) {
+        // The backward button covers the left end: the skinned background starts beside it.
+        TBitmap background(B->Width() - FButtonWidth, B->Height());
+        TspSkinCustomControl::CreateControlSkinImage(&background);
+        B->Canvas()->Draw(FButtonWidth, 0, &background);
+    } else {
+        TspSkinCustomControl::CreateControlSkinImage(B);
+    }
     PaintItems(B);
 }
 

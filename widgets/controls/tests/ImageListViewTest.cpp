@@ -239,6 +239,10 @@ TEST_F(ImageListViewSkinTest, TheBigButtonsTakeTheEntrysNames)
     view->SetSkinData(&skin_);
     EXPECT_EQ(view->BackwardButton()->SkinDataName(), u"leftbig");
     EXPECT_EQ(view->ForwardButton()->SkinDataName(), u"rightbig");
+    // The skinned background starts beside the backward button: its corner lies there.
+    const QImage image = view->ControlImage();
+    EXPECT_EQ(At(image, view->ButtonWidth() + 1, 1), kRed);
+    EXPECT_NE(At(image, 1, 1), kRed);
     view->SetSkinData(nullptr);
     EXPECT_EQ(view->ForwardButton()->SkinDataName(), u"button");
 }
