@@ -736,10 +736,8 @@ void TJEXListViewer::PaintItems(TBitmap* B)
         const auto rgb = static_cast<unsigned>(ColorToRGB(SkinColors().cHighLightText));
         Gdiplus::Graphics graphics(target->Canvas()->Handle());
         Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)), 2.0f);
-        const int left = std::min(FAreaAnchor.x, FAreaPoint.x);
-        const int top = std::min(FAreaAnchor.y, FAreaPoint.y);
-        graphics.DrawRectangle(&pen, left, top, std::max(FAreaAnchor.x, FAreaPoint.x) - left,
-                               std::max(FAreaAnchor.y, FAreaPoint.y) - top);
+        const TRect band = BandRect();
+        graphics.DrawRectangle(&pen, band.left, band.top, band.Width(), band.Height());
     }
     DrawDragImage(target);
     if (layer) {

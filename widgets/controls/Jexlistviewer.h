@@ -232,6 +232,9 @@ private:
     int FRows = 0;
     // Gestures.
     void UpdateMoveTarget(int X, int Y);
+    // The rubber band spanned by the anchor and the point, in the coordinates the items are laid
+    // out and drawn in (with a skin entry the items lie in a picture of the client area).
+    TRect BandRect();
     void StartTimer(TTimerPurpose Purpose, unsigned Interval);
     void StopTimer();
     void TimerTick();

@@ -392,15 +392,24 @@ void TJEXListViewer::MouseWheelHandler(TMessage& Message)
     }
 }
 
+TRect TJEXListViewer::BandRect()
+{
+    FClientArea = GetClientRect();
+    TRect band(std::min(FAreaAnchor.x, FAreaPoint.x), std::min(FAreaAnchor.y, FAreaPoint.y),
+               std::max(FAreaAnchor.x, FAreaPoint.x), std::max(FAreaAnchor.y, FAreaPoint.y));
+    if (Skinned() && Picture) {
+        band.Offset(-FClientArea.left, -FClientArea.top);
+    }
+    return band;
+}
+
 void TJEXListViewer::UpdateAreaSelection()
 {
     if (FMoveState != 0) {
         return;
     }
-    const TRect band(std::min(FAreaAnchor.x, FAreaPoint.x), std::min(FAreaAnchor.y, FAreaPoint.y),
-                     std::max(FAreaAnchor.x, FAreaPoint.x), std::max(FAreaAnchor.y, FAreaPoint.y));
+    const TRect band = BandRect();
     bool changed = false;
-    FClientArea = GetClientRect();
     TRect r = FirstRect();
     for (TJEXListItem* item : FItems) {
         if (item != FFocusItem) {

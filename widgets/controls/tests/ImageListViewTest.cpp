@@ -230,6 +230,26 @@ TEST_F(ImageListViewSkinTest, ACaptionSplitsTheCellIntoPictureAndTextParts)
     EXPECT_EQ(strip->Canvas()->Pixels(180 + 45, 10), kBlue);
 }
 
+// With a skin entry the items lie inside the entry's border: a rubber band selects what it
+// crosses on the screen, not what it would cross without the border.
+TEST_F(ImageListViewSkinTest, ARubberBandMeetsTheItemsWhereTheyAreDrawn)
+{
+    auto view = MakeView(4);
+    view->SetSkinData(&skin_);
+    const TRect client = view->GetClientRect();
+    ASSERT_EQ(client.left, 5);
+    const TRect first = view->ItemRect(view->Item(0)); // in the client area
+    ASSERT_EQ(first.left, 10);
+    view->MouseDown(mbLeft, TShiftState(), 2, 2);
+    // Short of the first item's drawn corner (15, 15) by three pixels.
+    view->MouseMove(TShiftState() << ssLeft, client.left + first.left - 3, client.top + first.top - 3);
+    EXPECT_EQ(view->SelectedCount(), 0);
+    view->MouseMove(TShiftState() << ssLeft, client.left + first.left + 3, client.top + first.top + 3);
+    EXPECT_TRUE(view->Item(0)->Selected());
+    EXPECT_EQ(view->SelectedCount(), 1);
+    view->MouseUp(mbLeft, TShiftState(), client.left + first.left + 3, client.top + first.top + 3);
+}
+
 TEST_F(ImageListViewSkinTest, TheBigButtonsTakeTheEntrysNames)
 {
     auto view = MakeView(10);
