@@ -378,8 +378,11 @@ void TJEXListViewer::MouseWheelHandler(TMessage& Message)
     if (!SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) {
         lines = 3;
     }
+    // "A page per notch" is the largest number there is: the steps are bounded, or one notch
+    // would keep the window busy for good.
+    lines = std::min<UINT>(lines, 100);
     const int delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
-    const int scaled = std::clamp(delta * static_cast<int>(std::min<UINT>(lines, 1000)), -32768, 32767);
+    const int scaled = std::clamp(delta * static_cast<int>(lines), -32768, 32767);
     Message.WParam = MAKEWPARAM(LOWORD(Message.WParam), static_cast<WORD>(static_cast<short>(scaled)));
     const int sign = delta < 0 ? -1 : (delta > 0 ? 1 : 0);
     const int step =
