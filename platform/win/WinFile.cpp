@@ -2,6 +2,7 @@
 
 #include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinShellListing.h"
 #include "platform/win/WinString.h"
 
 #include <dirent.h>
@@ -58,7 +59,7 @@ DWORD AttributesOf(const std::string& path, const std::string& name, const struc
     struct stat target = link;
     if (S_ISLNK(link.st_mode)) {
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-        if (stat(path.c_str(), &target) != 0) {
+        if (Platform::Detail::ShellStat(path, target) != 0) {
             target = link; // a dangling link shows as a file
         }
     }
@@ -68,7 +69,7 @@ DWORD AttributesOf(const std::string& path, const std::string& name, const struc
     if (!name.empty() && name[0] == '.' && name != "." && name != "..") {
         attributes |= FILE_ATTRIBUTE_HIDDEN;
     }
-    if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
+    if (Platform::Detail::ShellAccess(path, W_OK) != 0 && errno != ENOENT) {
         attributes |= FILE_ATTRIBUTE_READONLY;
     }
     if (attributes == 0) {
@@ -488,7 +489,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
     struct stat link
     {
     };
-    if (path.empty() || lstat(path.c_str(), &link) != 0) {
+    if (path.empty() || Platform::Detail::ShellStat(path, link, false) != 0) {
         SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : Platform::Win32ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -501,6 +502,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
 
 BOOL DeleteFileW(LPCWSTR fileName)
 {
+    Platform::Detail::ForgetShellListings();
     std::string path = HostPath(fileName);
     struct stat link
     {
@@ -516,6 +518,7 @@ BOOL DeleteFileW(LPCWSTR fileName)
 
 BOOL RemoveDirectoryW(LPCWSTR pathName)
 {
+    Platform::Detail::ForgetShellListings();
     std::string path = HostPath(pathName);
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -540,6 +543,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
 {
+    Platform::Detail::ForgetShellListings();
     std::string path = HostPath(pathName);
     if (path.empty()) {
         return FailWith(ERROR_PATH_NOT_FOUND);
@@ -552,6 +556,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
 
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
 {
+    Platform::Detail::ForgetShellListings();
     std::string from = HostPath(existingFileName);
     std::string to = HostPath(newFileName);
     if (from.empty() || to.empty()) {
@@ -588,6 +593,7 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
 BOOL CopyFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, LPPROGRESS_ROUTINE progressRoutine,
                  LPVOID data, LPBOOL cancel, DWORD copyFlags)
 {
+    Platform::Detail::ForgetShellListings();
     std::string from = HostPath(existingFileName);
     std::string to = HostPath(newFileName);
     if (from.empty() || to.empty()) {

@@ -3,6 +3,7 @@
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
+#include "platform/win/WinShellListing.h"
 #include "platform/win/WinString.h"
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ std::u16string Join(const std::u16string& folder, const std::vector<std::u16stri
 
 bool Stat(const std::u16string& path, struct stat& info)
 {
-    return ::stat(Host(path).c_str(), &info) == 0;
+    return Platform::Detail::ShellStat(Host(path), info) == 0;
 }
 
 bool IsFolderPath(const std::u16string& path)
@@ -98,11 +100,14 @@ private:
     std::atomic<ULONG> m_references{1};
 };
 
+// The entries of one listing; while it lives, the listing's facts answer the shell calls that
+// ask about them (WinShellListing.h).
 class ItemEnumerator final : public RefCounted<IEnumIDList>
 {
 public:
-    explicit ItemEnumerator(std::vector<std::u16string> names, size_t next = 0)
-        : m_names(std::move(names)), m_next(next)
+    ItemEnumerator(std::vector<std::u16string> names, std::shared_ptr<Platform::Detail::ShellListing> listing,
+                   size_t next = 0)
+        : m_names(std::move(names)), m_listing(std::move(listing)), m_next(next)
     {
     }
 
@@ -149,12 +154,13 @@ public:
         if (!copy) {
             return E_POINTER;
         }
-        *copy = new ItemEnumerator(m_names, m_next);
+        *copy = new ItemEnumerator(m_names, m_listing, m_next);
         return S_OK;
     }
 
 private:
     std::vector<std::u16string> m_names;
+    std::shared_ptr<Platform::Detail::ShellListing> m_listing;
     size_t m_next;
 };
 
@@ -208,21 +214,13 @@ public:
             return E_POINTER;
         }
         *items = nullptr;
-        DIR* dir = ::opendir(Host(m_path).c_str());
-        if (!dir) {
+        std::shared_ptr<Platform::Detail::ShellListing> listing =
+            Platform::Detail::ReadShellListing(Host(m_path));
+        if (!listing) {
             return ErrorFromErrno();
         }
-        std::vector<std::string> names;
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        ::closedir(dir);
-        std::sort(names.begin(), names.end());
         std::vector<std::u16string> chosen;
-        for (const auto& name : names) {
+        for (const auto& name : Platform::Detail::ShellListingNames(*listing)) {
             if (name[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN)) {
                 continue;
             }
@@ -232,7 +230,7 @@ public:
                 chosen.push_back(wide);
             }
         }
-        *items = new ItemEnumerator(std::move(chosen));
+        *items = new ItemEnumerator(std::move(chosen), std::move(listing));
         return S_OK;
     }
 
@@ -328,7 +326,7 @@ public:
             struct stat info
             {
             };
-            if (::lstat(Host(path).c_str(), &info) != 0) {
+            if (Platform::Detail::ShellStat(Host(path), info, false) != 0) {
                 return ErrorFromErrno();
             }
             common &= Platform::Detail::ShellAttributesOf(path, *attributes);

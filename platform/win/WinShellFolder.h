@@ -11,6 +11,9 @@
 //   relative one from the folder itself. The entry must exist.
 // - Listing yields the entries in byte order of their names; hidden entries are the dot files.
 //   A linked folder is a folder and a link.
+// - While a listing's enumerator lives, the status of its folder and entries (type, attributes,
+//   access) is the one the listing read, as the shell's item lists carry the find data of the
+//   directory read (WinShellListing.h); a file changed through this process ends that.
 // - Sorting (CompareIDs) puts folders before other entries, then compares names without regard
 //   to case (case decides a tie); column 1 compares sizes and column 3 last write times, with the
 //   name deciding a tie. SHCIDS_CANONICALONLY compares names exactly.

@@ -3,6 +3,7 @@
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinShellListing.h"
 #include "platform/win/WinString.h"
 
 #include <dirent.h>
@@ -100,7 +101,7 @@ SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
     struct stat s
     {
     };
-    if (host.empty() || stat(host.c_str(), &s) != 0) {
+    if (host.empty() || Platform::Detail::ShellStat(host, s) != 0) {
         return 0;
     }
     const bool folder = S_ISDIR(s.st_mode);
@@ -108,7 +109,10 @@ SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
     if (folder) {
         result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
     }
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    // The file attributes cost an access check: asked for only when a bit they give is wanted.
+    const DWORD attributes = (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
+                                 ? GetFileAttributesW(path.c_str())
+                                 : INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             result |= SFGAO_LINK;
@@ -269,17 +273,19 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
     struct stat s
     {
     };
-    if (host.empty() || stat(host.c_str(), &s) != 0) {
+    if (host.empty() || Platform::Detail::ShellStat(host, s) != 0) {
         return 0;
     }
     bool folder = S_ISDIR(s.st_mode);
+    // The icon costs a mount-point or access check: made only when asked for.
     int icon = 0;
-    if (folder) {
+    if (!(flags & SHGFI_SYSICONINDEX)) {
+    } else if (folder) {
         icon = (flags & SHGFI_OPENICON) ? 4 : 3;
         if (host[0] == '/' && Platform::MountPointOf(text) == text) {
             icon = 8;
         }
-    } else if (access(host.c_str(), X_OK) == 0) {
+    } else if (Platform::Detail::ShellAccess(host, X_OK) == 0) {
         icon = 2;
     }
     if (flags & SHGFI_SYSICONINDEX) {

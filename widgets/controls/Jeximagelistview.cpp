@@ -1,6 +1,8 @@
 #include "widgets/controls/Jeximagelistview.h"
 
+#include "foundation/DrawingHelpers.h"
 #include "foundation/StringHelpers.h"
+#include "foundation/TJEXThumbnailBrowserData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,7 +137,6 @@ void TJEXImageListView::ItemNotify(TJEXListItem* AItem, int Kind, int& A, int& B
         break;
     case 10:
         ChangeSkinData();
-        RebuildItemImages();
         break;
     case 11:
         A = MinImageSize;
@@ -146,27 +147,114 @@ void TJEXImageListView::ItemNotify(TJEXListItem* AItem, int Kind, int& A, int& B
     }
 }
 
+void TJEXImageListView::ChangeSkinData()
+{
+    TJEXListViewer::ChangeSkinData();
+    FBrowserData = nullptr;
+    RebuildItemImages();
+}
+
 void TJEXImageListView::RebuildItemImages()
 {
+    FItemStrip.reset();
     const int W = ItemWidth();
     const int H = ItemHeight();
     if (W == 0 || H == 0) {
         return;
     }
-    // The plain look; the thumbnail-browser skin entry's item pictures are not drawn yet.
-    if (FShowCaption) {
-        const int t = Canvas()->TextHeight(u"Qtryq");
-        FImageArea = TRect(0, 0, W, H - t);
-        FTextArea = TRect(0, H - t, W, H);
+    TJEXThumbnailBrowserData* data = Skinned() ? BrowserData() : nullptr;
+    if (!data) {
+        FBrowserData = nullptr;
+        if (FShowCaption) {
+            const int t = Canvas()->TextHeight(u"Qtryq");
+            FImageArea = TRect(0, 0, W, H - t);
+            FTextArea = TRect(0, H - t, W, H);
+        } else {
+            FImageArea = TRect(0, 0, W, H);
+            FTextArea = TRect(0, 0, 0, 0);
+        }
     } else {
-        FImageArea = TRect(0, 0, W, H);
-        FTextArea = TRect(0, 0, 0, 0);
-    }
-    for (int i = 0; i < Count(); ++i) {
-        if (auto* item = dynamic_cast<TJEXImageListItem*>(Item(i))) {
-            item->ThumbnailStale = true;
+        FBrowserData = data;
+        FItemStrip = std::make_unique<TBitmap>(3 * W, H);
+        if (!BuildItemImages(data, FItemStrip.get(), FImageArea, FTextArea)) {
+            FItemStrip.reset();
         }
     }
+    for (int i = 0; i < Count(); ++i) {
+        auto* item = dynamic_cast<TJEXImageListItem*>(Item(i));
+        if (!item) {
+            continue;
+        }
+        item->ThumbnailStale = true;
+        item->FOwnStrip.reset();
+        if (item->SkinName.IsEmpty() || !FBrowserData || !SkinData()) {
+            continue;
+        }
+        if (auto* own =
+                dynamic_cast<TJEXThumbnailBrowserData*>(SkinData()->GetControlByName(item->SkinName))) {
+            item->FOwnStrip = std::make_unique<TBitmap>(3 * W, H);
+            if (!BuildItemImages(own, item->FOwnStrip.get(), item->FOwnImageArea, item->FOwnTextArea)) {
+                item->FOwnStrip.reset();
+            }
+        }
+    }
+}
+
+bool TJEXImageListView::BuildItemImages(TJEXThumbnailBrowserData* Data, TBitmap* Strip, TRect& ImageArea,
+                                        TRect& TextArea)
+{
+    TBitmap* picture = Data && SkinData() ? SkinData()->Picture(Data->PictureIndex) : nullptr;
+    if (!picture || !Strip) {
+        return false;
+    }
+    const int W = ItemWidth();
+    const int H = ItemHeight();
+    // Each part stretches around the corners its client points set.
+    auto part = [&](int cell, const TRect& target, const TRect& element, const TPoint& lt, const TPoint& rb) {
+        TRect at = target;
+        at.Offset(cell * W, 0);
+        DrawSkinRect(picture, Strip, at, element, lt, rb);
+    };
+    if (FShowCaption) {
+        TFont* font = Canvas()->Font();
+        font->SetName(Data->PTFontName);
+        font->SetHeight(Data->PTFontHeight);
+        font->SetStyle(Data->PTFontStyle);
+        font->SetColor(Data->PTFontColor);
+        const int t = Canvas()->TextHeight(u"Qtryq");
+        const TRect& text = Data->PTTextRect;
+        const int a = text.Height() - (Data->PTRBTPoint.y - Data->PTLTTPoint.y);
+        const TRect picturePart(0, 0, W, H - a - t);
+        const TRect textPart(0, H - a - t, W, H);
+        part(0, picturePart, Data->PTItemRect, Data->PTLTIPoint, Data->PTRBIPoint);
+        part(0, textPart, Data->PTTextRect, Data->PTLTTPoint, Data->PTRBTPoint);
+        part(1, picturePart, Data->PTActiveItemRect, Data->PTLTSAPoint, Data->PTRBSAPoint);
+        part(1, textPart, Data->PTActiveTextRect, Data->PTLTATPoint, Data->PTRBATPoint);
+        part(2, picturePart, Data->PTSelectItemRect, Data->PTLTSIPoint, Data->PTRBSIPoint);
+        part(2, textPart, Data->PTSelectTextRect, Data->PTLTSTPoint, Data->PTRBSTPoint);
+        const int textBottom = H - (text.Height() - Data->PTRBTPoint.y);
+        const int textLeft =
+            Data->PTTextClientRect.IsEmpty() ? Data->PTLTTPoint.x : Data->PTTextClientRect.left;
+        TextArea = TRect(textLeft, textBottom - t, W - (text.Width() - Data->PTRBTPoint.x), textBottom);
+        const TRect& item = Data->PTItemRect;
+        ImageArea = TRect(Data->PTLTIPoint.x, Data->PTLTIPoint.y, W - (item.Width() - Data->PTRBIPoint.x),
+                          TextArea.top - (item.Height() - Data->PTRBIPoint.y) - Data->PTLTTPoint.y);
+    } else {
+        const TRect whole(0, 0, W, H);
+        part(0, whole, Data->PWIItemRect, Data->PWILTIPoint, Data->PWIRBIPoint);
+        part(1, whole, Data->PWIActiveItemRect, Data->PWILTSAPoint, Data->PWIRBSAPoint);
+        part(2, whole, Data->PWISelectItemRect, Data->PWILTSIPoint, Data->PWIRBSIPoint);
+        const TRect& item = Data->PWIItemRect;
+        TRect client = Data->PWIClientRect;
+        if (client.IsEmpty()) {
+            client =
+                TRect(Data->PWILTIPoint.x, Data->PWILTIPoint.y, Data->PWIRBIPoint.x, Data->PWIRBIPoint.y);
+        }
+        ImageArea = TRect(client.left, client.top, W - (item.Width() - client.right),
+                          H - (item.Height() - client.bottom));
+        TextArea = TRect(0, 0, 0, 0);
+    }
+    return true;
 }
 
 TRect TJEXImageListView::ThumbnailRect(const TRect& Area, int ThumbWidth, int ThumbHeight) const
@@ -205,10 +293,23 @@ void TJEXImageListView::DrawItem(TBitmap* Bmp, TJEXListItem* AItem, const TRect&
     if (!FDefaultDraw || !item || !Bmp) {
         return;
     }
-    if (item->ThumbnailStale && item->CanResizeImage()) {
-        item->MakeThumbnail(FImageArea.Width(), FImageArea.Height(), MinImageSize, false);
+    if (!FBrowserData && Skinned() && BrowserData()) {
+        RebuildItemImages();
     }
-    TRect area = FImageArea;
+    // The state cell: selected, hot or normal, from the item's own strip or the view's.
+    TBitmap* strip = item->FOwnStrip ? item->FOwnStrip.get() : FItemStrip.get();
+    const TRect imageArea = item->FOwnStrip ? item->FOwnImageArea : FImageArea;
+    const TRect textArea = item->FOwnStrip ? item->FOwnTextArea : FTextArea;
+    if (strip) {
+        const int W = ItemWidth();
+        const int cell = item->Selected() ? 2 : (item->Hot ? 1 : 0);
+        Bmp->Canvas()->CopyRect(TRect(R.left, R.top, R.left + W, R.top + ItemHeight()), strip->Canvas(),
+                                TRect(cell * W, 0, cell * W + W, ItemHeight()));
+    }
+    if (item->ThumbnailStale && item->CanResizeImage()) {
+        item->MakeThumbnail(imageArea.Width(), imageArea.Height(), MinImageSize, false);
+    }
+    TRect area = imageArea;
     area.Offset(R.left, R.top);
     if (Gdiplus::Bitmap* thumbnail = item->Storage.GetImage()) {
         const TRect r = ThumbnailRect(area, static_cast<int>(thumbnail->GetWidth()),
@@ -220,7 +321,7 @@ void TJEXImageListView::DrawItem(TBitmap* Bmp, TJEXListItem* AItem, const TRect&
         }
     }
     if (FShowCaption && !item->Caption.IsEmpty()) {
-        TRect text = FTextArea;
+        TRect text = textArea;
         text.Offset(R.left, R.top);
         TCanvas* canvas = Bmp->Canvas();
         canvas->SetFont(Canvas()->Font());

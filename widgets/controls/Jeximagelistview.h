@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class TJEXThumbnailBrowserData;
+
 class TJEXImageListItem : public TJEXListItem
 {
 public:
@@ -30,9 +32,18 @@ public:
     ImagesStorageItem Storage;
     UnicodeString Caption;
     bool ThumbnailStale = true;
+    // The item's own three state cells (normal, hot, selected) when its SkinName names a
+    // thumbnail-browser entry of the skin, with that entry's image and text areas.
+    TBitmap* OwnStrip() const { return FOwnStrip.get(); }
+    TRect OwnImageArea() const { return FOwnImageArea; }
+    TRect OwnTextArea() const { return FOwnTextArea; }
 
 private:
+    friend class TJEXImageListView;
     bool FCanResizeImage;
+    std::unique_ptr<TBitmap> FOwnStrip;
+    TRect FOwnImageArea;
+    TRect FOwnTextArea;
 };
 
 class TJEXImageListView : public TJEXListViewer
@@ -49,6 +60,12 @@ public:
     void CreateDragImage() override;
     void ItemSizeChanged() override { RebuildItemImages(); }
     void RebuildItemImages();
+    // Paints the three state cells of one thumbnail-browser entry at the item size into a strip
+    // 3 W wide and yields the entry's image and text areas; false when the entry's picture is
+    // missing (nothing painted).
+    bool BuildItemImages(TJEXThumbnailBrowserData* Data, TBitmap* Strip, TRect& ImageArea, TRect& TextArea);
+    // The view's own strip of state cells (skinned only).
+    TBitmap* ItemStrip() const { return FItemStrip.get(); }
 
     void SetShowCaption(bool Value);
     void SetCanResizeImage(bool Value);
@@ -59,9 +76,14 @@ public:
     // Where a thumbnail of this size goes in an area.
     TRect ThumbnailRect(const TRect& Area, int ThumbWidth, int ThumbHeight) const;
 
+protected:
+    void ChangeSkinData() override;
+
 private:
     bool FShowCaption = true;
     bool FCanResizeImage = true;
+    TJEXThumbnailBrowserData* FBrowserData = nullptr;
+    std::unique_ptr<TBitmap> FItemStrip;
     TRect FImageArea;
     TRect FTextArea;
 };

@@ -1,6 +1,9 @@
 #include "widgets/controls/Jexlistviewer.h"
 
+#include "foundation/DrawingHelpers.h"
+#include "foundation/TJEXThumbnailBrowserData.h"
 #include "platform/vcl/WinMonitors.h"
+#include "platform/vcl/WinUser.h"
 
 #include <algorithm>
 
@@ -35,6 +38,7 @@ void TJEXListItem::SetSelected(bool Value)
 
 TJEXListViewer::TJEXListViewer(TComponent* AOwner) : TspSkinCustomControl(AOwner)
 {
+    SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks});
     SetTabStop(true);
     FScrollBar = new TspSkinScrollBar(this);
     FScrollBar->SetMin(0);
@@ -48,6 +52,21 @@ TJEXListViewer::TJEXListViewer(TComponent* AOwner) : TspSkinCustomControl(AOwner
             OnScroll(this);
         }
     };
+    FTimer = new TTimer(this);
+    FTimer->SetEnabled(false);
+    FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
+}
+
+void TJEXListViewer::CreateParams(TCreateParams& Params)
+{
+    TspSkinCustomControl::CreateParams(Params);
+    Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TJEXListViewer::CreateWnd()
+{
+    TspSkinCustomControl::CreateWnd();
+    Resize();
 }
 
 TJEXListViewer::~TJEXListViewer()
@@ -56,6 +75,7 @@ TJEXListViewer::~TJEXListViewer()
     FAutoSize = astNone;
     FOrientation = Vertical;
     FScrollBar->OnChange = nullptr;
+    FTimer->SetEnabled(false);
     while (!FItems.empty()) {
         DeleteItem(Count() - 1);
     }
@@ -442,26 +462,28 @@ void TJEXListViewer::Resize()
         FScrollBar->SetSkinDataName(u"hscrollbar");
         const int h = GetSystemMetrics(SM_CYHSCROLL);
         if (FBigScrollButton) {
-            if (!FBackwardButton) {
-                FBackwardButton = new TspSkinButton(this);
-                FBackwardButton->SetParent(this);
-                FBackwardButton->SetImageIndex(0);
-                FBackwardButton->SetTabStop(false);
-                FBackwardButton->SetSkinDataName(u"button");
-                FBackwardButton->OnClick = [this](TObject*) {
-                    FScrollBar->SetPosition(FScrollBar->Position() - 10);
+            auto makeButton = [this](int Direction) {
+                auto* button = new TspSkinButton(this);
+                button->SetParent(this);
+                button->SetImageIndex(Direction - 1);
+                button->SetTabStop(false);
+                button->OnMouseDown = [this, Direction](TObject*, TMouseButton Button, TShiftState, int,
+                                                        int) {
+                    if (Button == mbLeft) {
+                        BigButtonDown(Direction);
+                    }
                 };
+                button->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { BigButtonUp(); };
+                button->OnClick = [this, Direction](TObject*) { BigButtonClick(Direction); };
+                return button;
+            };
+            if (!FBackwardButton) {
+                FBackwardButton = makeButton(1);
             }
             if (!FForwardButton) {
-                FForwardButton = new TspSkinButton(this);
-                FForwardButton->SetParent(this);
-                FForwardButton->SetImageIndex(1);
-                FForwardButton->SetTabStop(false);
-                FForwardButton->SetSkinDataName(u"button");
-                FForwardButton->OnClick = [this](TObject*) {
-                    FScrollBar->SetPosition(FScrollBar->Position() + 10);
-                };
+                FForwardButton = makeButton(2);
             }
+            NameBigButtons();
             FBackwardButton->SetImageList(FButtonImage);
             FForwardButton->SetImageList(FButtonImage);
             FBackwardButton->SetBounds(0, 0, FButtonWidth, Height());
@@ -469,6 +491,10 @@ void TJEXListViewer::Resize()
             // The bar's own arrow buttons lie under the big buttons.
             FScrollBar->SetBounds(FButtonWidth - h, Height() - h, Width() - 2 * FButtonWidth + 2 * h, h);
         } else {
+            if (FTimerPurpose == tpBigButton) {
+                StopTimer();
+            }
+            FScrollDirection = 0;
             delete FBackwardButton;
             delete FForwardButton;
             FBackwardButton = nullptr;
@@ -478,6 +504,45 @@ void TJEXListViewer::Resize()
     }
     RelayoutWidth();
     Invalidate();
+}
+
+TJEXThumbnailBrowserData* TJEXListViewer::BrowserData() const
+{
+    TspSkinData* skin = SkinData();
+    if (!skin || SkinDataName().IsEmpty()) {
+        return nullptr;
+    }
+    return dynamic_cast<TJEXThumbnailBrowserData*>(skin->GetControlByName(SkinDataName()));
+}
+
+void TJEXListViewer::NameBigButtons()
+{
+    TJEXThumbnailBrowserData* data = BrowserData();
+    if (FBackwardButton) {
+        FBackwardButton->SetSkinDataName(data ? data->LeftButtonSkinDataName : UnicodeString(u"button"));
+        if (FBackwardButton->SkinData() != SkinData()) {
+            FBackwardButton->SetSkinData(SkinData());
+        }
+    }
+    if (FForwardButton) {
+        FForwardButton->SetSkinDataName(data ? data->RightButtonSkinDataName : UnicodeString(u"button"));
+        if (FForwardButton->SkinData() != SkinData()) {
+            FForwardButton->SetSkinData(SkinData());
+        }
+    }
+}
+
+void TJEXListViewer::ChangeSkinData()
+{
+    TspSkinCustomControl::ChangeSkinData();
+    if (!FScrollBar) {
+        return;
+    }
+    if (FScrollBar->SkinData() != SkinData()) {
+        FScrollBar->SetSkinData(SkinData());
+    }
+    NameBigButtons();
+    Resize();
 }
 
 // ---- settings -----------------------------------------------------------------------------------
@@ -587,7 +652,37 @@ void TJEXListViewer::CreateDragImage()
     FDragImage = std::make_unique<Gdiplus::Bitmap>(FItemWidth, FItemHeight, Gdiplus::PixelFormat32bppPARGB);
 }
 
-void TJEXListViewer::DrawDragImage(TBitmap*) {}
+void TJEXListViewer::DrawDragImage(TBitmap* Bmp)
+{
+    if (FMoveState == 0 || !Bmp) {
+        return;
+    }
+    if (FDragImage) {
+        Gdiplus::Graphics graphics(Bmp->Canvas()->Handle());
+        graphics.DrawImage(FDragImage.get(), FDragImagePos.x, FDragImagePos.y,
+                           static_cast<int>(FDragImage->GetWidth()),
+                           static_cast<int>(FDragImage->GetHeight()));
+    }
+    if (FMoveState != 1) {
+        return;
+    }
+    TJEXThumbnailBrowserData* data = Skinned() ? BrowserData() : nullptr;
+    TBitmap* picture = data ? Picture : nullptr;
+    const TRect mark = data ? data->ToInsertItemRect : TRect();
+    if (picture && mark.Width() > 0 && mark.Height() > 0) {
+        // The skin's mark keeps its width, centred on the insertion point, and stretches to the
+        // items' height.
+        const int left = FInsertMark.x - mark.Width() / 2;
+        const int top = FClientArea.top + FInsertMark.y;
+        DrawSkinRect(picture, Bmp, TRect(left, top, left + mark.Width(), top + FItemHeight), mark,
+                     data->TIILTPoint, data->TIIRBPoint);
+        return;
+    }
+    TCanvas* canvas = Bmp->Canvas();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(SkinColors().cHighLight);
+    canvas->FillRect(TRect(FInsertMark.x, FInsertMark.y, FInsertMark.x + 5, FInsertMark.y + FItemHeight));
+}
 
 void TJEXListViewer::CreateControlDefaultImage(TBitmap* B)
 {
@@ -599,7 +694,14 @@ void TJEXListViewer::CreateControlDefaultImage(TBitmap* B)
 void TJEXListViewer::CreateControlSkinImage(TBitmap* B)
 {
     FClientArea = GetClientRect();
-    TspSkinCustomControl::CreateControlSkinImage(B);
+    if (FOrientation == Horizontal && FBigScrollButton && B->Width() > FButtonWidth) {
+        // The backward button covers the left end: the skinned background starts beside it.
+        TBitmap background(B->Width() - FButtonWidth, B->Height());
+        TspSkinCustomControl::CreateControlSkinImage(&background);
+        B->Canvas()->Draw(FButtonWidth, 0, &background);
+    } else {
+        TspSkinCustomControl::CreateControlSkinImage(B);
+    }
     PaintItems(B);
 }
 
@@ -631,12 +733,11 @@ void TJEXListViewer::PaintItems(TBitmap* B)
         r = NextRect(r);
     }
     if (FAreaAnchor != FAreaPoint && FMultySelect && FMoveState == 0) {
-        TCanvas* canvas = target->Canvas();
-        canvas->Pen()->SetColor(clHighlightText);
-        canvas->Pen()->SetWidth(2);
-        canvas->Brush()->SetStyle(bsClear);
-        canvas->Rectangle(std::min(FAreaAnchor.x, FAreaPoint.x), std::min(FAreaAnchor.y, FAreaPoint.y),
-                          std::max(FAreaAnchor.x, FAreaPoint.x), std::max(FAreaAnchor.y, FAreaPoint.y));
+        const auto rgb = static_cast<unsigned>(ColorToRGB(SkinColors().cHighLightText));
+        Gdiplus::Graphics graphics(target->Canvas()->Handle());
+        Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)), 2.0f);
+        const TRect band = BandRect();
+        graphics.DrawRectangle(&pen, band.left, band.top, band.Width(), band.Height());
     }
     DrawDragImage(target);
     if (layer) {

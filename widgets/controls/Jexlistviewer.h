@@ -11,6 +11,7 @@
 #include "platform/skin/TspSkinCustomControl.h"
 #include "platform/skin/TspSkinScrollBar.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class TJEXListViewer;
+class TJEXThumbnailBrowserData;
 
 enum TJEXOrientation
 {
@@ -51,6 +53,7 @@ public:
 
 private:
     friend class TJEXListViewer;
+    class TJEXThumbnailBrowserData;
     bool FSelected = false;
     int FIndex = -1;
     TJEXListViewer* FOwner;
@@ -60,6 +63,9 @@ using TJEXSelectItemEvent = std::function<void(TObject* Sender, TJEXListItem* It
 using TJEXDrawItemEvent = std::function<void(TObject* Sender, TBitmap* Bmp, TJEXListItem* Item,
                                              const TRect& DrawRect, bool& DefaultDraw)>;
 using TJEXMoveItemEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
+using TJEXWMCharEvent = std::function<void(TObject* Sender, TMessage& Msg)>;
+// Acsept comes in true; setting it false keeps the wheel from scrolling the viewer.
+using TJEXMouseWheelHandlerEvent = std::function<void(TObject* Sender, bool& Acsept)>;
 
 class TJEXListViewer : public TspSkinCustomControl
 {
@@ -133,6 +139,8 @@ public:
     TJEXSelectItemEvent OnSelectItem;
     TJEXDrawItemEvent OnDrawItem;
     TJEXMoveItemEvent OnMoveItem;
+    TJEXWMCharEvent OnWMChar;
+    TJEXMouseWheelHandlerEvent OnMouseWheelHandler;
     TNotifyEvent OnScroll;
 
     // Input: the selection gestures, the rubber band and moving the selected items. Public as the
@@ -141,7 +149,26 @@ public:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
+    // Each notch scrolls by the system's wheel lines, one item step (size and gap) per line.
+    void MouseWheelHandler(TMessage& Message) override;
     void UpdateAreaSelection();
+    // One step of automatic scrolling: while the cursor is outside the control (the rubber band
+    // follows) or while a big scroll button is held.
+    void AutoScrollTick();
+    // What the timer is doing now: nothing, showing an item's hint after the application's hint
+    // pause, automatic scrolling every 100 ms, or big-button scrolling every 25 ms.
+    enum TTimerPurpose
+    {
+        tpNone,
+        tpHint,
+        tpAutoScroll,
+        tpBigButton,
+    };
+    TTimerPurpose TimerPurpose() const { return FTimer->Enabled() ? FTimerPurpose : tpNone; }
+    TTimer* Timer() const { return FTimer; }
+    // 0 none, 1 backward, 2 forward: the big button held down.
+    int ScrollDirection() const { return FScrollDirection; }
+    TJEXListItem* HotItem() const { return FHotItem; }
     int MoveState() const { return FMoveState; }
     int MoveTarget() const { return FMoveTarget; }
     TPoint InsertMark() const { return FInsertMark; }
@@ -158,6 +185,15 @@ public:
 protected:
     void CreateControlDefaultImage(TBitmap* B) override;
     void CreateControlSkinImage(TBitmap* B) override;
+    void ChangeSkinData() override;
+    // The window clips its children (the bar and the big buttons); once made, the layout runs.
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& Message) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    // The viewer's skin entry as thumbnail-browser data (its big buttons' and insert mark's
+    // pictures), none without one.
+    TJEXThumbnailBrowserData* BrowserData() const;
     void PaintItems(TBitmap* B);
     int UpdateVerticalScroll(int W, int H, int YGap, int XGap);
     TRect FirstRect();
@@ -196,6 +232,23 @@ private:
     int FRows = 0;
     // Gestures.
     void UpdateMoveTarget(int X, int Y);
+    // The rubber band spanned by the anchor and the point, in the coordinates the items are laid
+    // out and drawn in (with a skin entry the items lie in a picture of the client area).
+    TRect BandRect();
+    void StartTimer(TTimerPurpose Purpose, unsigned Interval);
+    void StopTimer();
+    void TimerTick();
+    void BigButtonDown(int Direction);
+    void BigButtonUp();
+    void BigButtonClick(int Direction);
+    void NameBigButtons();
+    TTimer* FTimer = nullptr;
+    TTimerPurpose FTimerPurpose = tpNone;
+    int FScrollDirection = 0;
+    UnicodeString FSavedHint;
+    // A press while the drag mode is automatic: the viewer starts the drag itself after the
+    // pointer moved, so the press reaches MouseDown.
+    bool FAutoDragPress = false;
     TPoint FPressPoint;
     int FButtonState = 0;
     bool FAreaStarted = false;

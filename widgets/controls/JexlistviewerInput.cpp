@@ -1,9 +1,13 @@
 // The list viewer's input: press, move and release with the selection gestures, the rubber
-// band, moving the selected items to a drop target, and the navigation keys.
+// band, moving the selected items to a drop target, automatic scrolling, item hints, the wheel
+// and the navigation keys.
 
 #include "widgets/controls/Jexlistviewer.h"
 
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WinMonitors.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinInput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,8 +21,91 @@ bool Intersects(const TRect& a, const TRect& b)
 
 } // namespace
 
+void TJEXListViewer::StartTimer(TTimerPurpose Purpose, unsigned Interval)
+{
+    FTimer->SetEnabled(false);
+    FTimerPurpose = Purpose;
+    FTimer->SetInterval(Interval);
+    FTimer->SetEnabled(true);
+}
+
+void TJEXListViewer::StopTimer()
+{
+    FTimer->SetEnabled(false);
+    FTimerPurpose = tpNone;
+}
+
+void TJEXListViewer::TimerTick()
+{
+    switch (FTimerPurpose) {
+    case tpHint: {
+        // The hint shows once, where the cursor is now.
+        StopTimer();
+        POINT p{0, 0};
+        GetCursorPos(&p);
+        Application->ActivateHint(TPoint(p));
+        break;
+    }
+    case tpAutoScroll:
+    case tpBigButton:
+        AutoScrollTick();
+        break;
+    case tpNone:
+        StopTimer();
+        break;
+    }
+}
+
+void TJEXListViewer::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        Message.Result = 1;
+        return;
+    case WM_LBUTTONDBLCLK:
+        // A double click is no second press.
+        DblClick();
+        return;
+    case CN_KEYDOWN:
+        if (OnWMChar) {
+            OnWMChar(this, Message);
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (DragMode() == dmAutomatic) {
+            // The base would start dragging at the press; the viewer starts it in MouseMove
+            // once the pointer moved more than 3 pixels, so the press selects first.
+            FAutoDragPress = true;
+            SetDragMode(dmManual);
+            TspSkinCustomControl::WndProc(Message);
+            SetDragMode(dmAutomatic);
+            FAutoDragPress = false;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TspSkinCustomControl::WndProc(Message);
+}
+
+void TJEXListViewer::DoEndDrag(TObject* Target, int X, int Y)
+{
+    if (Target == this) {
+        StopTimer();
+        FButtonState = 0;
+        FAreaStarted = false;
+        FAreaPoint = FAreaAnchor;
+    }
+    TspSkinCustomControl::DoEndDrag(Target, X, Y);
+}
+
 void TJEXListViewer::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    if (TabStop() && CanFocus()) {
+        SetFocus();
+    }
+    StopTimer();
     const int previous = FFocusItem ? FFocusItem->Index() : -1;
     FPressPoint = TPoint(X, Y);
     FFocusItem = ItemAt(X, Y);
@@ -41,10 +128,13 @@ void TJEXListViewer::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     } else if (FMultySelect) {
         FAreaAnchor = FPressPoint;
         FAreaPoint = FPressPoint;
+        if (FScrollBar->Visible()) {
+            StartTimer(tpAutoScroll, 100);
+        }
     }
     FButtonState = Button == mbLeft ? 1 : 2;
     Invalidate();
-    if (OnMouseDown) {
+    if (OnMouseDown && DragMode() == dmManual && !FAutoDragPress) {
         OnMouseDown(this, Button, Shift, X, Y);
     }
 }
@@ -129,28 +219,61 @@ void TJEXListViewer::UpdateMoveTarget(int X, int Y)
 
 void TJEXListViewer::MouseMove(TShiftState Shift, int X, int Y)
 {
+    const bool moved = std::abs(X - FPressPoint.x) > 3 || std::abs(Y - FPressPoint.y) > 3;
     if (FButtonState == 0) {
         TJEXListItem* hot = ItemAt(X, Y);
         if (hot != FHotItem) {
+            Application->CancelHint();
             if (FHotItem) {
                 FHotItem->Hot = false;
+            } else if (hot) {
+                // The control's own hint comes back once the mouse leaves the items.
+                FSavedHint = Hint();
             }
             FHotItem = hot;
             if (hot) {
                 hot->Hot = true;
+                if (hot->ShowHint && !hot->Hint.IsEmpty()) {
+                    SetHint(hot->Hint);
+                    StartTimer(tpHint, static_cast<unsigned>(std::max(0, Application->HintPause())));
+                } else {
+                    SetHint(UnicodeString());
+                    if (FTimerPurpose == tpHint) {
+                        StopTimer();
+                    }
+                }
+            } else {
+                SetHint(FSavedHint);
+                if (FTimerPurpose == tpHint) {
+                    StopTimer();
+                }
             }
             Invalidate();
+        }
+    } else if (FButtonState == 1 && DragMode() == dmAutomatic && FFocusItem && FMoveState == 0) {
+        if (moved && !Dragging()) {
+            BeginAutoDrag();
         }
     } else if (FMoveState != 0) {
         UpdateMoveTarget(X, Y);
         Invalidate();
-    } else if (CanMoveItem && FButtonState == 1 && FFocusItem && FFocusItem->Selected() &&
-               (std::abs(X - FPressPoint.x) > 3 || std::abs(Y - FPressPoint.y) > 3)) {
+    } else if (CanMoveItem && FButtonState == 1 && FFocusItem && FFocusItem->Selected() && moved) {
         FMoveState = 1;
         const TRect r = ItemRect(FFocusItem);
         FGrabOffset = TPoint(X - r.left, Y - r.top);
         FMoveTarget = FFocusItem->Index();
+        // Until the next move the drag image lies where the item lies and the mark is at its own
+        // slot, not where the last gesture left them.
+        const TRect client = GetClientRect();
+        FDragImagePos = TPoint(r.left - client.left, r.top - client.top);
+        if (FOrientation == Horizontal && FBigScrollButton) {
+            FDragImagePos.x += FButtonWidth;
+        }
+        FInsertMark = TPoint(r.left - FXBetweenItem + client.left + FXBetweenItem / 2, r.top);
         CreateDragImage();
+        if (FScrollBar->Visible()) {
+            StartTimer(tpAutoScroll, 100);
+        }
         Invalidate();
     } else if (!FFocusItem && Y >= 0 && Y < Height()) {
         if (!FAreaStarted) {
@@ -169,9 +292,118 @@ void TJEXListViewer::MouseMove(TShiftState Shift, int X, int Y)
         }
         Invalidate();
     }
-    if (OnMouseMove) {
+    if (OnMouseMove && (DragMode() == dmManual || FButtonState == 0)) {
         OnMouseMove(this, Shift, X, Y);
     }
+}
+
+void TJEXListViewer::AutoScrollTick()
+{
+    if (!FScrollBar->Visible()) {
+        return;
+    }
+    TPoint p;
+    const bool bigButton = FScrollDirection != 0;
+    if (bigButton) {
+        const int beyond = FScrollBar->SmallChange();
+        p = TPoint(FScrollDirection == 1 ? -beyond : Width() + beyond, Height() / 2);
+    } else {
+        POINT screen{0, 0};
+        GetCursorPos(&screen);
+        p = ScreenToClient(TPoint(screen));
+    }
+    const int minStep = std::max(2, FScrollBar->Max() / 1000);
+    const bool vertical = FOrientation == Vertical;
+    const int along = vertical ? p.y : p.x;
+    const int extent = vertical ? Height() : Width();
+    int step = 0;
+    if (along < 0) {
+        step = -std::max(minStep, -along);
+    } else if (along > extent) {
+        step = std::max(minStep, along - extent);
+    } else {
+        return;
+    }
+    const int before = FScrollBar->Position();
+    FScrollBar->SetPosition(before + step);
+    if (bigButton) {
+        return;
+    }
+    // The band keeps its anchor on the items, which moved by what the bar really scrolled, and
+    // its free corner on the edge the cursor went past.
+    const int scrolled = FScrollBar->Position() - before;
+    if (vertical) {
+        FAreaAnchor.y -= scrolled;
+        FAreaPoint = TPoint(p.x, step < 0 ? 0 : Height());
+    } else {
+        FAreaAnchor.x -= scrolled;
+        FAreaPoint = TPoint(step < 0 ? 0 : Width(), p.y);
+    }
+    UpdateAreaSelection();
+    Invalidate();
+}
+
+void TJEXListViewer::BigButtonDown(int Direction)
+{
+    FScrollDirection = Direction;
+    StartTimer(tpBigButton, 25);
+}
+
+void TJEXListViewer::BigButtonUp()
+{
+    if (FTimerPurpose == tpBigButton) {
+        StopTimer();
+    }
+    FScrollDirection = 0;
+}
+
+void TJEXListViewer::BigButtonClick(int Direction)
+{
+    const int held = FScrollDirection;
+    FScrollDirection = Direction;
+    AutoScrollTick();
+    FScrollDirection = held;
+}
+
+void TJEXListViewer::MouseWheelHandler(TMessage& Message)
+{
+    bool accept = true;
+    if (OnMouseWheelHandler) {
+        OnMouseWheelHandler(this, accept);
+    }
+    if (!accept) {
+        return;
+    }
+    UINT lines = 3;
+    if (!SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) {
+        lines = 3;
+    }
+    // "A page per notch" is the largest number there is: the steps are bounded, or one notch
+    // would keep the window busy for good.
+    lines = std::min<UINT>(lines, 100);
+    const int delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
+    const int scaled = std::clamp(delta * static_cast<int>(lines), -32768, 32767);
+    Message.WParam = MAKEWPARAM(LOWORD(Message.WParam), static_cast<WORD>(static_cast<short>(scaled)));
+    const int sign = delta < 0 ? -1 : (delta > 0 ? 1 : 0);
+    const int step =
+        sign * (FOrientation == Vertical ? FItemHeight + FYBetweenItem : FItemWidth + FXBetweenItem);
+    for (UINT i = 0; i < lines; ++i) {
+        TspSkinCustomControl::MouseWheelHandler(Message);
+        if (FScrollBar->Visible()) {
+            FScrollBar->SetPosition(FScrollBar->Position() - step);
+        }
+    }
+}
+
+TRect TJEXListViewer::BandRect()
+{
+    FClientArea = GetClientRect();
+    TRect band(std::min(FAreaAnchor.x, FAreaPoint.x), std::min(FAreaAnchor.y, FAreaPoint.y),
+               std::max(FAreaAnchor.x, FAreaPoint.x), std::max(FAreaAnchor.y, FAreaPoint.y));
+    if (Skinned() && Picture) {
+        band.Offset(-FClientArea.left, -FClientArea.top);
+    }
+    return band;
 }
 
 void TJEXListViewer::UpdateAreaSelection()
@@ -179,10 +411,8 @@ void TJEXListViewer::UpdateAreaSelection()
     if (FMoveState != 0) {
         return;
     }
-    const TRect band(std::min(FAreaAnchor.x, FAreaPoint.x), std::min(FAreaAnchor.y, FAreaPoint.y),
-                     std::max(FAreaAnchor.x, FAreaPoint.x), std::max(FAreaAnchor.y, FAreaPoint.y));
+    const TRect band = BandRect();
     bool changed = false;
-    FClientArea = GetClientRect();
     TRect r = FirstRect();
     for (TJEXListItem* item : FItems) {
         if (item != FFocusItem) {
@@ -201,6 +431,7 @@ void TJEXListViewer::UpdateAreaSelection()
 
 void TJEXListViewer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    StopTimer();
     if (FMoveState == 1) {
         std::vector<TJEXListItem*> moving;
         for (TJEXListItem* item : FItems) {
@@ -238,7 +469,7 @@ void TJEXListViewer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     FButtonState = 0;
     FAreaStarted = false;
     FAreaPoint = FAreaAnchor;
-    if (OnMouseUp) {
+    if (OnMouseUp && DragMode() == dmManual) {
         OnMouseUp(this, Button, Shift, X, Y);
     }
     Invalidate();

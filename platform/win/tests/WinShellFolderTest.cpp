@@ -1,6 +1,7 @@
 #include "platform/win/WinShellFolder.h"
 #include "platform/testing/HResultText.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinString.h"
 
@@ -272,6 +273,43 @@ TEST_F(ShellFolderTest, AttributesTellFoldersHiddenReadOnlyAndLinkedItems)
     EXPECT_HRESULT(S_OK,
                    folder->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &item.list, &parsed));
     EXPECT_EQ(parsed, SFGAO_HIDDEN);
+}
+
+// While the enumerator of a listing lives, the entries' attributes come from what the listing
+// read: they are the same as the file system's answers after it, and a change the process makes
+// itself (a file deleted) is seen at once.
+TEST_F(ShellFolderTest, AListingsEntriesAnswerAsTheFileSystemDoes)
+{
+    const SFGAOF asked =
+        SFGAO_FOLDER | SFGAO_HIDDEN | SFGAO_READONLY | SFGAO_LINK | SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM;
+    const std::vector<std::string> names = {".hidden", "Beta",    "Gamma.bin", "alpha.txt",
+                                            "delta",   "epsilon", "link",      "linkdir"};
+    auto fileAttributes = [&](const std::string& name) {
+        return GetFileAttributesW(W((root / name).string()).c_str());
+    };
+    std::vector<SFGAOF> during;
+    std::vector<DWORD> duringFile;
+    IEnumIDList* items = nullptr;
+    ASSERT_HRESULT(S_OK, folder->EnumObjects(
+                             nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &items));
+    for (const auto& name : names) {
+        during.push_back(Attributes(name, asked));
+        duringFile.push_back(fileAttributes(name));
+    }
+    // Deleting an entry while the listing lives: it is gone for every later question.
+    ASSERT_TRUE(DeleteFileW(W((root / "epsilon").string()).c_str()));
+    EXPECT_EQ(fileAttributes("epsilon"), INVALID_FILE_ATTRIBUTES);
+    ItemList removed(Items({u"epsilon"}));
+    PCUITEMID_CHILD gone[] = {removed.list};
+    SFGAOF attributes = asked;
+    EXPECT_HRESULT(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), folder->GetAttributesOf(1, gone, &attributes));
+    items->Release();
+    WriteBytes(root / "epsilon", 20);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(during[i], Attributes(names[i], asked));
+        EXPECT_EQ(duringFile[i], fileAttributes(names[i]));
+    }
 }
 
 TEST_F(ShellFolderTest, DisplayNamesParsingAndBinding)

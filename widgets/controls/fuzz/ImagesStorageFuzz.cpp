@@ -27,6 +27,25 @@ std::string FilePath()
 
 } // namespace
 
+// Leaks that are not the target's: the compound-file reader under the storage (libgsf 1.14)
+// loses about 200 bytes of its own directory entries each time it refuses a damaged file inside
+// gsf_infile_msole_new (a plain C program that opens such a file with it and releases every
+// reference shows the same loss), and the one-time set-up before the first input leaves the font
+// configuration library's caches behind. Only leaks whose stack passes through those two are
+// passed over; every other leak still fails the run.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:gsf_infile_msole_new\nleak:LLVMFuzzerInitialize\n";
+}
+
+// The system libraries keep no frame pointers: stacks of allocations are walked the slow way, or
+// they would end in the first library frame, and deep enough to reach the set-up, or the
+// suppressions above would match nothing.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0:malloc_context_size=100";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Pictures decode through the class library's image readers, as in the program.

@@ -4,7 +4,10 @@
 
 #include "widgets/controls/Jexlistviewer.h"
 
+#include "platform/testing/EventPump.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WinMonitors.h"
 #include "platform/vcl/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +296,200 @@ TEST(ListViewerKeysTest, EndScrollsTheLastItemIntoView)
     const TRect last = viewer->ItemRect(viewer->Item(39));
     EXPECT_GE(last.top, 0);
     EXPECT_LE(last.bottom, viewer->Height());
+}
+
+} // namespace
+
+namespace {
+
+// The timer, the wheel, the big buttons, hints and the end of a drag.
+class ListViewerProbe : public TJEXListViewer
+{
+public:
+    using TJEXListViewer::DoEndDrag;
+    using TJEXListViewer::TJEXListViewer;
+};
+
+int WheelLines()
+{
+    UINT lines = 3;
+    if (!SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) {
+        lines = 3;
+    }
+    return static_cast<int>(lines);
+}
+
+TEST(ListViewerWheelTest, ANotchScrollsOneItemStepPerWheelLine)
+{
+    auto viewer = MakeViewer(450, 300, 40);
+    ASSERT_TRUE(viewer->ScrollBar()->Visible());
+    const int lines = WheelLines();
+    ASSERT_GT(lines, 0);
+    struct Case
+    {
+        short delta;
+        int start, expected;
+    };
+    const int step = 90 + 10;
+    const Case cases[] = {
+        {-120, 0, lines * step},    // towards the user: further down the list
+        {120, lines * step + 5, 5}, // away: back up
+        {120, 0, 0},                // already at the top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "delta " << c.delta << " from " << c.start);
+        viewer->ScrollBar()->SetPosition(c.start);
+        TMessage wheel{WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), 0, 0};
+        viewer->MouseWheelHandler(wheel);
+        EXPECT_EQ(viewer->ScrollBar()->Position(), c.expected);
+    }
+
+    // The handler may refuse the wheel: nothing scrolls.
+    int asked = 0;
+    viewer->OnMouseWheelHandler = [&](TObject* sender, bool& accept) {
+        EXPECT_EQ(sender, viewer.get());
+        EXPECT_TRUE(accept);
+        ++asked;
+        accept = false;
+    };
+    viewer->ScrollBar()->SetPosition(0);
+    TMessage wheel{WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0, 0};
+    viewer->MouseWheelHandler(wheel);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(viewer->ScrollBar()->Position(), 0);
+}
+
+TEST(ListViewerTimerTest, BigButtonsScrollEvery25msWhileHeldAndOneStepPerClick)
+{
+    auto viewer = MakeViewer(400, 120, 10);
+    viewer->SetOrientation(Horizontal);
+    ASSERT_TRUE(viewer->ScrollBar()->Visible());
+    TspSkinButton* forward = viewer->ForwardButton();
+    TspSkinButton* backward = viewer->BackwardButton();
+    ASSERT_NE(forward, nullptr);
+    ASSERT_NE(backward, nullptr);
+    EXPECT_EQ(forward->SkinDataName(), u"button");
+    EXPECT_TRUE(forward->Enabled());
+
+    forward->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(viewer->TimerPurpose(), TJEXListViewer::tpBigButton);
+    EXPECT_EQ(viewer->Timer()->Interval(), 25u);
+    EXPECT_EQ(viewer->ScrollDirection(), 2);
+    // Each tick scrolls by the bar's small change.
+    viewer->AutoScrollTick();
+    EXPECT_EQ(viewer->ScrollBar()->Position(), 10);
+    forward->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(viewer->TimerPurpose(), TJEXListViewer::tpNone);
+    EXPECT_EQ(viewer->ScrollDirection(), 0);
+    // The click of that press and release is one more step.
+    EXPECT_EQ(viewer->ScrollBar()->Position(), 20);
+
+    backward->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(viewer->ScrollDirection(), 1);
+    backward->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(viewer->ScrollBar()->Position(), 10);
+
+    // The timer really runs while a button is held.
+    forward->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return viewer->ScrollBar()->Position() >= 60; }, 10000));
+    forward->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    const int stopped = viewer->ScrollBar()->Position();
+    Application->ProcessMessages();
+    EXPECT_EQ(viewer->ScrollBar()->Position(), stopped);
+}
+
+TEST(ListViewerTimerTest, ItemHintsReplaceTheControlHintAfterTheHintPause)
+{
+    auto viewer = MakeViewer(600, 300, 3);
+    viewer->SetHint(u"the viewer");
+    viewer->Item(0)->ShowHint = true;
+    viewer->Item(0)->Hint = u"first";
+    viewer->Item(1)->Hint = u"shown only with ShowHint";
+    auto centre = [&](int index) {
+        const TRect r = viewer->ItemRect(viewer->Item(index));
+        return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    viewer->MouseMove(TShiftState(), centre(0).x, centre(0).y);
+    EXPECT_EQ(viewer->HotItem(), viewer->Item(0));
+    EXPECT_TRUE(viewer->Item(0)->Hot);
+    EXPECT_EQ(viewer->Hint(), u"first");
+    EXPECT_EQ(viewer->TimerPurpose(), TJEXListViewer::tpHint);
+    EXPECT_EQ(static_cast<int>(viewer->Timer()->Interval()), Application->HintPause());
+
+    viewer->MouseMove(TShiftState(), centre(1).x, centre(1).y);
+    EXPECT_FALSE(viewer->Item(0)->Hot);
+    EXPECT_EQ(viewer->Hint(), u"");
+    EXPECT_EQ(viewer->TimerPurpose(), TJEXListViewer::tpNone);
+
+    viewer->MouseMove(TShiftState(), 590, 290);
+    EXPECT_EQ(viewer->HotItem(), nullptr);
+    EXPECT_EQ(viewer->Hint(), u"the viewer");
+}
+
+TEST(ListViewerTimerTest, ABandPressStartsAutoScrollingAndTheEndOfADragStopsIt)
+{
+    ListViewerProbe viewer(nullptr);
+    viewer.SetBounds(0, 0, 450, 300);
+    viewer.SetCount(40);
+    ASSERT_TRUE(viewer.ScrollBar()->Visible());
+    int ended = 0;
+    viewer.OnEndDrag = [&](TObject*, TObject*, int, int) { ++ended; };
+    viewer.MouseDown(mbLeft, TShiftState(), 5, 5);
+    EXPECT_EQ(viewer.TimerPurpose(), TJEXListViewer::tpAutoScroll);
+    EXPECT_EQ(viewer.Timer()->Interval(), 100u);
+    viewer.MouseMove(TShiftState() << ssLeft, 200, 150);
+    EXPECT_GT(viewer.SelectedCount(), 0);
+    // Another control's drag ending leaves the gesture alone; the viewer's own ends it.
+    viewer.DoEndDrag(nullptr, 0, 0);
+    EXPECT_EQ(viewer.TimerPurpose(), TJEXListViewer::tpAutoScroll);
+    viewer.DoEndDrag(&viewer, 0, 0);
+    EXPECT_EQ(viewer.TimerPurpose(), TJEXListViewer::tpNone);
+    EXPECT_EQ(ended, 2);
+    // The band is closed: a move without a button is a hover again.
+    const int selected = viewer.SelectedCount();
+    viewer.MouseMove(TShiftState(), 400, 250);
+    EXPECT_EQ(viewer.SelectedCount(), selected);
+}
+
+TEST(ListViewerMessagesTest, ADoubleClickIsNoPressAndEveryKeyIsTold)
+{
+    auto viewer = MakeViewer(600, 300, 5);
+    int doubleClicks = 0, pressed = 0;
+    std::vector<WPARAM> keys;
+    viewer->OnDblClick = [&](TObject*) { ++doubleClicks; };
+    viewer->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++pressed; };
+    viewer->OnWMChar = [&](TObject*, TMessage& message) { keys.push_back(message.WParam); };
+    const TRect r = viewer->ItemRect(viewer->Item(2));
+    viewer->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 5));
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(viewer->SelectedCount(), 0);
+    viewer->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 5));
+    viewer->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 5, r.top + 5));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(viewer->Item(2)->Selected());
+    viewer->Perform(CN_KEYDOWN, VK_RIGHT, 0);
+    viewer->Perform(CN_KEYDOWN, 'Q', 0);
+    EXPECT_EQ(keys, (std::vector<WPARAM>{VK_RIGHT, 'Q'}));
+    EXPECT_EQ(viewer->Perform(WM_ERASEBKGND, 0, 0), 1);
+}
+
+// While items move, the drag image follows the pointer and the insert mark shows where they go.
+TEST_F(ListViewerInputTest, MovingPaintsTheDragImageAndTheInsertMark)
+{
+    viewer_->SelectRange(0, 0);
+    const TRect d = viewer_->ItemRect(viewer_->Item(3));
+    Drag(0, d.left + 5, Centre(3).y, false);
+    ASSERT_EQ(viewer_->MoveState(), 1);
+    const TPoint mark = viewer_->InsertMark();
+    // The mark lies in the gap before D.
+    EXPECT_EQ(mark.x, viewer_->ItemRect(viewer_->Item(2)).right + 5);
+    const auto image = viewer_->ControlImage();
+    const int rgb = ColorToRGB(clHighlight);
+    const auto pixel = image.pixelColor(mark.x + 2, mark.y + 40);
+    EXPECT_EQ(pixel.red() | pixel.green() << 8 | pixel.blue() << 16, rgb);
+    viewer_->MouseUp(mbLeft, TShiftState(), d.left + 5, Centre(3).y);
+    EXPECT_EQ(Order(), "BCADE");
 }
 
 } // namespace

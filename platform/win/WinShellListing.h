@@ -1,0 +1,42 @@
+#pragma once
+
+// What one folder listing of the shell learned from the directory read, kept while its
+// enumerator lives. The shell's own item lists carry the find data of the directory read, so a
+// caller that walks a listing and asks each entry's attributes, type or display name sees them as
+// the listing found them; here the file system is asked once per entry (one lstat through the
+// open directory, a second stat only for a link) and the shell calls of the same thread that name
+// the folder or one of its entries answer from that, instead of walking the full path again for
+// each call. Other threads, other paths and a listing older than a few seconds go to the file
+// system as before. Internal to platform/win.
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform::Detail {
+
+class ShellListing;
+
+// Reads the folder (host path) once: the names of its entries (without "." and ".."), each
+// entry's status, and the folder's own. Null when the folder cannot be opened (errno set).
+// The result answers the lookups below from the moment it is made until it is released.
+std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder);
+
+// The sorted entry names of a listing (UTF-8, as the directory gave them).
+const std::vector<std::string>& ShellListingNames(const ShellListing& listing);
+
+// stat (Follow) or lstat of a host path: from a live listing of this thread when it names the
+// listed folder or one of its entries, else from the file system. 0 or -1 with errno, as the
+// system calls answer.
+int ShellStat(const std::string& path, struct stat& info, bool Follow = true);
+// access(path, mode) likewise: the first answer for an entry of a live listing is kept for the
+// listing's lifetime.
+int ShellAccess(const std::string& path, int mode);
+
+// The process changed the file system (a file deleted, moved, copied, a folder made or removed):
+// the live listings answer nothing more, so no caller sees the state before its own change.
+void ForgetShellListings();
+
+} // namespace Platform::Detail
