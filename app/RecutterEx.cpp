@@ -80,6 +80,7 @@ void RecutterEx::SetFormat(IUnknown* format)
 bool RecutterEx::Start(TimeLine* timeline)
 {
     Reset();
+    ended_ = false;
     SetTimeLine(timeline);
     UpdateFinished();
     if (EachClip && KeepNames) {
@@ -93,7 +94,11 @@ bool RecutterEx::Start(TimeLine* timeline)
 bool RecutterEx::Stop()
 {
     finished_ = true;
-    return current_.job && SUCCEEDED(current_.job->Stop());
+    if (!current_.job || FAILED(current_.job->Stop())) {
+        return false;
+    }
+    PostMessage(window_, WM_RECUT_STOPPED, 0, 0);
+    return true;
 }
 
 bool RecutterEx::Pause()
@@ -373,6 +378,10 @@ void RecutterEx::WindowProc(TMessage& message)
         HandleFinishedMessage();
         message.Result = 0;
         break;
+    case WM_RECUT_STOPPED:
+        HandleStoppedMessage();
+        message.Result = 0;
+        break;
     default:
         message.Result = DefWindowProc(window_, message.Msg, message.WParam, message.LParam);
     }
@@ -389,7 +398,7 @@ int RecutterEx::OverallPercent(double partDuration, int percent, double doneDura
 
 void RecutterEx::HandleProgressMessage(int percent)
 {
-    if (!current_.job) {
+    if (!current_.job || ended_) {
         return;
     }
     const double part = TimeLine::GetOutputDuration(current_.job->GetTimeLine());
@@ -406,7 +415,7 @@ void RecutterEx::HandleErrorMessage(int code)
 
 void RecutterEx::HandleFinishedMessage()
 {
-    if (!current_.job) {
+    if (!current_.job || ended_) {
         return;
     }
     BSTR text = nullptr;
@@ -417,6 +426,19 @@ void RecutterEx::HandleFinishedMessage()
     doneDuration_ += part;
     dispatcher_->OnFileDone(this, destination, position_, part);
     if (!StartNextPart()) {
-        dispatcher_->OnAllDone(this);
+        RaiseAllDone();
     }
+}
+
+void RecutterEx::HandleStoppedMessage()
+{
+    if (!ended_) {
+        RaiseAllDone();
+    }
+}
+
+void RecutterEx::RaiseAllDone()
+{
+    ended_ = true;
+    dispatcher_->OnAllDone(this);
 }

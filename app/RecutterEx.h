@@ -33,6 +33,9 @@ class TimeLine;
 inline constexpr UINT WM_RECUT_FINISHED = 0x801E;
 inline constexpr UINT WM_RECUT_ERROR = 0x801F;
 inline constexpr UINT WM_RECUT_PROGRESS = 0x8020;
+// Posted by Stop: the recut component reports nothing after a stop, so the sequence's end is
+// raised from here unless it was raised before.
+inline constexpr UINT WM_RECUT_STOPPED = 0x8021;
 
 class RecutterEx : public TimeLineEditing::IRecutterEventsReceiver
 {
@@ -49,7 +52,8 @@ public:
     // first part's job started.
     bool Start(TimeLineEditing::TimeLine* timeline);
     // No further part starts; then the current job is stopped. True when a job exists and its
-    // stop succeeded.
+    // stop succeeded. The sequence then ends (OnAllDone) without a file-done event for the
+    // stopped part, whose output the component does not complete.
     bool Stop();
     bool Pause();
     bool Resume();
@@ -103,6 +107,8 @@ private:
     void HandleProgressMessage(int percent);
     void HandleErrorMessage(int code);
     void HandleFinishedMessage();
+    void HandleStoppedMessage();
+    void RaiseAllDone();
 
     Part current_;
     Part previous_;
@@ -119,5 +125,7 @@ private:
     double totalDuration_ = 0.0;
     double doneDuration_ = 0.0;
     bool finished_ = true;
+    // OnAllDone was raised for the running sequence: later job messages are stale.
+    bool ended_ = true;
     HWND window_ = nullptr;
 };

@@ -340,12 +340,19 @@ TEST_F(RecutterExTest, StopInTheSecondOfThreePartsStartsNoThird)
     Com::ComPtr<IQivCutlaneRecording> second = Component();
     EXPECT_TRUE(driver_->IsRunning());
     EXPECT_TRUE(driver_->Stop());
-    // The stopped job still reports its end.
+    // The component reports nothing after a stop; the sequence still ends, once.
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.allDone == 1; }, 10000));
+    EXPECT_EQ(receiver_.files.size(), 1u) << "the stopped part's output is not complete";
+    // A finish that a component might still send is stale by now.
     second->QueueFinished();
     second->Flush();
-    ASSERT_TRUE(PumpUntil([&] { return receiver_.allDone == 1; }, 10000));
-    EXPECT_EQ(receiver_.files.size(), 2u);
+    Application->ProcessMessages(); // Flush returned: the posted message is queued
+    EXPECT_EQ(receiver_.allDone, 1);
     EXPECT_EQ(driver_->GetOutputFiles()->Count(), 2);
+    BSTR calls = nullptr;
+    second->GetCalls(&calls);
+    EXPECT_EQ(std::u16string(calls), u"Start;Stop;");
+    SysFreeString(calls);
     LONG live = 0;
     recorder_->GetLiveCount(&live);
     EXPECT_LE(live, 2) << "no job for a third part";
