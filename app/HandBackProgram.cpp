@@ -2,6 +2,7 @@
 
 #include "foundation/QivRegistry.h"
 #include "foundation/StringHelpers.h"
+#include "foundation/TFormMessageDlg.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
@@ -155,4 +156,29 @@ void HandBackProgram::ReadResult(HANDLE mapping)
     }
     truncated_ = length == maxUnits;
     resultFiles_->SetText(UnicodeString(units, length));
+}
+
+UnicodeString MainWindowMappingName()
+{
+    return u"CUTLANE_" + IntToStr(static_cast<long long>(reinterpret_cast<uintptr_t>(Application->Handle())));
+}
+
+bool RunHandBackProgram(HandBackProgram& program, std::vector<UnicodeString>& files,
+                        const HandBackNotice& notice)
+{
+    const HandBackNotice show = notice ? notice : [](const UnicodeString& text, int kind) {
+        ShowMessageDlg(text, kind, static_cast<MsgDlgStdButtons>(MsgDlgBit(qmbOK)));
+    };
+    files.clear();
+    if (!program.Execute()) {
+        if (!program.ErrorText().IsEmpty()) {
+            show(program.ErrorText(), 1);
+        }
+        return false;
+    }
+    if (program.ResultTruncated()) {
+        show(u"The list of files the program handed back was too long and may be incomplete.", 0);
+    }
+    files = program.ExistingResultFiles();
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/UnicodeString.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,3 +67,17 @@ private:
     UnicodeString errorText_;
     UnicodeString usedMappingName_;
 };
+
+// "CUTLANE_" followed by the decimal value of the application window's handle: the base of the
+// mapping names the main window gives its launches.
+UnicodeString MainWindowMappingName();
+
+// Shows a text with a kind (0 warning, 1 error) and an OK button.
+using HandBackNotice = std::function<void(const UnicodeString& text, int kind)>;
+
+// What the main window's record-video and capture-screen actions do with a launch: Execute, an
+// error that kept the program from running shown (a program that is not installed is the
+// caller's message), a list cut short at the end of the mapping reported, and the existing files
+// handed back for import. False when the program did not run.
+bool RunHandBackProgram(HandBackProgram& program, std::vector<UnicodeString>& files,
+                        const HandBackNotice& notice = {});

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +201,46 @@ TEST_F(HandBackProgramTest, AMissingOrUnstartableProgramGivesFalse)
     EXPECT_FALSE(unstartable.Execute());
     EXPECT_NE(unstartable.ErrorText().Pos(u"cannot be started"), 0) << unstartable.ErrorText();
     EXPECT_EQ(unstartable.ResultFiles()->Count(), 0);
+}
+
+TEST_F(HandBackProgramTest, TheMainWindowsLaunchShowsWhatWentWrongAndHandsBackExistingFiles)
+{
+    std::vector<std::pair<std::u16string, int>> notices;
+    const HandBackNotice note = [&](const UnicodeString& text, int kind) {
+        notices.push_back({text.Std(), kind});
+    };
+    const std::string kept = scratch_.File("rec.mp4");
+    std::ofstream(kept) << "x";
+    std::vector<UnicodeString> files;
+
+    // A full mapping: the files that exist, and a warning that the list may be cut.
+    LeaveText(Platform::Utf8ToUtf16(kept) + u"\n" + std::u16string(511 - kept.size(), u'z'), false);
+    PanecastApp recorder;
+    recorder.AppParameters.MappingName = MainWindowMappingName();
+    EXPECT_EQ(recorder.AppParameters.MappingName.ToUtf8().rfind("CUTLANE_", 0), 0u);
+    ASSERT_TRUE(RunHandBackProgram(recorder, files, note));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], UnicodeString(kept.c_str()));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].second, 0);
+
+    // A program that cannot start: false with the error shown.
+    notices.clear();
+    const std::string notProgram = scratch_.File("Capstow.txt");
+    std::ofstream(notProgram) << "text";
+    Install(CapstowRegistryKey, notProgram);
+    CapstowApp capture;
+    EXPECT_FALSE(RunHandBackProgram(capture, files, note));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].second, 1);
+    EXPECT_TRUE(files.empty());
+
+    // Not installed: false and nothing shown here (the caller says so).
+    notices.clear();
+    QivRegistry(HKEY_LOCAL_MACHINE, CapstowRegistryKey).DeleteValue(u"PathToExe");
+    CapstowApp missing;
+    EXPECT_FALSE(RunHandBackProgram(missing, files, note));
+    EXPECT_TRUE(notices.empty());
 }
 
 } // namespace
