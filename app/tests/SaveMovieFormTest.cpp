@@ -300,8 +300,17 @@ TEST_F(SaveMovieFormTest, InitialStateListsAndName)
     // An unreadable first clip gives no type: the first entry, and its audio list follows.
     EXPECT_EQ(form_->cmbFileType->ItemIndex(), 0);
     const std::vector<std::u16string> audio = Items(form_->cmbAudioFormat);
-    ASSERT_FALSE(audio.empty());
-    EXPECT_EQ(audio.back(), u"No Audio");
+    EXPECT_EQ(audio, (std::vector<std::u16string>{u"PCM", u"No Audio"}))
+        << "the type's formats, then no audio";
+    // The timeline has no audio yet: "No Audio" is its entry. Choosing PCM gives it that format.
+    EXPECT_EQ(form_->cmbAudioFormat->ItemIndex(), 1);
+    form_->cmbAudioFormat->SetItemIndex(0);
+    form_->cmbAudioFormatClick(form_->cmbAudioFormat);
+    Com::ComPtr<IQivMediaFormat> chosen;
+    ASSERT_TRUE(timeline_.GetAudioFormat(chosen.Put()));
+    form_->cmbAudioFormat->SetItemIndex(1);
+    form_->cmbAudioFormatClick(form_->cmbAudioFormat);
+    EXPECT_FALSE(timeline_.GetAudioFormat(chosen.Put())) << "no audio in the output";
     EXPECT_TRUE(form_->aStart->Enabled());
     EXPECT_TRUE(form_->chkSaveToNewFile->Enabled());
     EXPECT_FALSE(form_->chkKeepFileNames->Enabled());
@@ -442,6 +451,14 @@ TEST(SaveMovieChild, DialogDuringARecut)
             form.RecutFrame->ExtendedMessageBox = [](const UnicodeString&, int, tagTQivMsgDlgParams*) {
                 return 22;
             };
+            form.cmbFileType->SetItemIndex(form.IndexOfFileType(20));
+            form.cmbFileTypeClick(form.cmbFileType);
+            form.chkSaveToNewFile->SetChecked(true);
+            form.chkSaveToNewFileClick(form.chkSaveToNewFile);
+            form.edName->SetText(u"Holiday");
+            form.Show();
+            ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form.Widget()); }, 20000));
+            // The folder list is built when the combo's window is made: choose the folder then.
             form.MessageBox = [](const UnicodeString&, int, MsgDlgStdButtons) { return 6; };
             const UnicodeString out((scratch.Path() / "Out").string().c_str());
             std::filesystem::create_directories(scratch.Path() / "Out");
@@ -453,13 +470,6 @@ TEST(SaveMovieChild, DialogDuringARecut)
             }
             form.cmbFolder->ItemClick(form.cmbFolder);
             ASSERT_EQ(ExcludeTrailingPathDelimiter(form.cmbFolder->DirectoryName()), out);
-            form.cmbFileType->SetItemIndex(form.IndexOfFileType(20));
-            form.cmbFileTypeClick(form.cmbFileType);
-            form.chkSaveToNewFile->SetChecked(true);
-            form.chkSaveToNewFileClick(form.chkSaveToNewFile);
-            form.edName->SetText(u"Holiday");
-            form.Show();
-            ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form.Widget()); }, 20000));
             Screenshot("save-dialog-before.png");
 
             // "Recut Now!" by a real click.
@@ -472,6 +482,8 @@ TEST(SaveMovieChild, DialogDuringARecut)
             EXPECT_EQ(form.btnStart->Caption(), u"Pause");
             EXPECT_EQ(form.btnClose->Caption(), u"Stop");
             EXPECT_FALSE(form.edName->Enabled());
+            EXPECT_EQ(form.RecutFrame->GetOutputPath(), out + u"/Holiday.mp4");
+            EXPECT_EQ(form.RecutFrame->GetOutputFiles()->Strings(0), out + u"/Holiday_1.mp4");
 
             Com::ComPtr<IQivCutlaneRecording> component;
             recorder->GetLatest(component.Put());
