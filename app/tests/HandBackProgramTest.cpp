@@ -243,4 +243,24 @@ TEST_F(HandBackProgramTest, TheMainWindowsLaunchShowsWhatWentWrongAndHandsBackEx
     EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(HandBackProgramTest, TheMainWindowIsHiddenOnlyWhileTheProgramRuns)
+{
+    TForm main(nullptr);
+    TCustomForm* before = Application->MainForm();
+    Application->SetMainForm(&main);
+    main.Show();
+    ASSERT_TRUE(main.Visible());
+
+    QivRegistry(HKEY_LOCAL_MACHINE, CapstowRegistryKey).DeleteValue(u"PathToExe");
+    CapstowApp missing;
+    EXPECT_FALSE(missing.Execute());
+    EXPECT_TRUE(main.Visible()) << "nothing is hidden when there is nothing to start";
+
+    LeaveText(u"");
+    PanecastApp recorder;
+    ASSERT_TRUE(recorder.Execute());
+    EXPECT_TRUE(main.Visible()) << "shown again once the program has ended";
+    Application->SetMainForm(before);
+}
+
 } // namespace

@@ -354,6 +354,13 @@ TEST_F(SaveMovieFormTest, NamesOptionsAndTheStartAction)
     EXPECT_FALSE(form_->chkKeepFileNames->Enabled());
     EXPECT_TRUE(form_->chkKeepFileNames->Checked()) << "the tick stays";
     EXPECT_TRUE(form_->edName->Enabled());
+    // Escape on a button cancels; with nothing running the dialog may close.
+    char16_t escape = 27;
+    form_->btnKeyPress(form_->btnStart, escape);
+    EXPECT_EQ(form_->ModalResult(), mrCancel);
+    bool canClose = false;
+    form_->FormCloseQuery(form_.get(), canClose);
+    EXPECT_TRUE(canClose);
     // Without clips there is nothing to recut.
     TimeLine empty;
     TSaveMovieForm other(nullptr);
