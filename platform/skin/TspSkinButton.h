@@ -62,6 +62,8 @@ public:
 
 protected:
     void Paint() override;
+    // The caption is painted by the button itself: a new one (also from an action) repaints it.
+    void TextChanged() override { Invalidate(); }
     void Click() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

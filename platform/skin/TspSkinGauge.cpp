@@ -4,6 +4,7 @@
 #include "platform/skin/SkinProperties.h"
 
 #include <algorithm>
+#include <string>
 
 TspSkinGauge::TspSkinGauge(TComponent* AOwner) : TspGraphicSkinControl(AOwner, u"gauge")
 {
@@ -71,6 +72,7 @@ void TspSkinGauge::Paint()
             const TPoint rb(rt.x, pr.Height());
             spDrawNinePart(canvas, fill, *picture, pr, lt, rt, lb, rb, TspNinePartFill::Stretch);
         }
+        PaintText(canvas, client);
         return;
     }
     canvas->Brush()->SetColor(colors.cWindow);
@@ -81,4 +83,49 @@ void TspSkinGauge::Paint()
         canvas->Brush()->SetColor(colors.cHighLight);
         canvas->FillRect(TRect(2, 2, 2 + filled, client.bottom - 2));
     }
+    PaintText(canvas, client);
+}
+
+void TspSkinGauge::SetShowProgressText(bool Value)
+{
+    showProgressText_ = Value;
+    Invalidate();
+}
+
+void TspSkinGauge::SetShowPercent(bool Value)
+{
+    showPercent_ = Value;
+    Invalidate();
+}
+
+void TspSkinGauge::SetProgressText(const UnicodeString& Value)
+{
+    progressText_ = Value;
+    Invalidate();
+}
+
+UnicodeString TspSkinGauge::ShownText() const
+{
+    if (!showProgressText_) {
+        return UnicodeString();
+    }
+    UnicodeString text = progressText_;
+    if (showPercent_ && maxValue_ > minValue_) {
+        text += UnicodeString(std::to_string((value_ - minValue_) * 100 / (maxValue_ - minValue_)).c_str()) +
+                u"%";
+    }
+    return text;
+}
+
+void TspSkinGauge::PaintText(TCanvas* canvas, const TRect& client)
+{
+    const UnicodeString text = ShownText();
+    if (text.IsEmpty()) {
+        return;
+    }
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Font()->SetColor(SkinColors().cBtnText);
+    const int x = client.left + (client.Width() - canvas->TextWidth(text)) / 2;
+    const int y = client.top + (client.Height() - canvas->TextHeight(text)) / 2;
+    canvas->TextOut(x, y, text);
 }

@@ -24,6 +24,12 @@ DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds)
         }
         const auto now = Clock::now();
         if (!unlimited && now >= deadline) {
+            // A process that has ended without a form never will have one: a caller polling
+            // with a zero time-out must see the failure, not a time-out for ever.
+            if (WaitForSingleObject(hProcess, 0) == WAIT_OBJECT_0) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return WAIT_FAILED;
+            }
             return WAIT_TIMEOUT;
         }
         // The process's end wakes the wait at once; a new form is seen within the step.

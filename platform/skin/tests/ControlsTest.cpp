@@ -168,6 +168,15 @@ TEST_F(SkinnedControlsTest, PanelCheckBoxGaugeAndBevelPaintFromTheSkin)
     EXPECT_EQ(gauge->FilledWidth(100), 50);
     EXPECT_EQ(At(gauge, 10, 4), kBlue); // the progress picture
     EXPECT_EQ(At(gauge, 90, 4), kGrey); // the frame beyond the filled part
+    // The text over the bar: off by default, then the text with or without the percentage.
+    EXPECT_EQ(gauge->ShownText(), UnicodeString());
+    gauge->SetProgressText(u"Building menu... 40%");
+    EXPECT_EQ(gauge->ShownText(), UnicodeString()) << "hidden until shown";
+    gauge->SetShowProgressText(true);
+    EXPECT_EQ(gauge->ShownText(), UnicodeString(u"Building menu... 40%"));
+    gauge->SetProgressText(u"Done ");
+    gauge->SetShowPercent(true);
+    EXPECT_EQ(gauge->ShownText(), UnicodeString(u"Done 50%"));
 
     auto* bevel = new TspSkinBevel(&owner);
     bevel->SetBounds(0, 0, 40, 4);

@@ -101,3 +101,19 @@ TEST(InputIdleTest, ReturnsOnceTheChildsFormExists)
     CloseHandle(info.hProcess);
     EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), WAIT_FAILED);
 }
+
+TEST(InputIdleTest, AProgramThatEndedWithoutAFormFailsAZeroWait)
+{
+    // A caller polls with a zero time-out until the program takes input; a program that never
+    // makes a form must end that loop once it has ended.
+    std::u16string commandLine = u"true";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), WAIT_FAILED);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
