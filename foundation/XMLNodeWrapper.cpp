@@ -526,6 +526,51 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, int value)
     return SetAttribute(node_, name, v);
 }
 
+namespace {
+
+template <class F> bool StoredReal(F value, std::u16string& text)
+{
+    VARIANT v;
+    VariantInit(&v);
+    if (!std::isfinite(value)) {
+        if constexpr (sizeof(F) == sizeof(float)) {
+            v.vt = VT_R4;
+            v.fltVal = value;
+        } else {
+            v.vt = VT_R8;
+            v.dblVal = value;
+        }
+        return SUCCEEDED(MsXml::StoredVariantText(v, &text));
+    }
+    char buffer[1100];
+    std::string_view digits = PlainDecimal(value, buffer, sizeof buffer);
+    text.assign(digits.begin(), digits.end());
+    return !digits.empty();
+}
+
+} // namespace
+
+std::u16string XMLNodeWrapper::StoredText(const WCHAR* text)
+{
+    return MsXml::StoredText(NameView(text));
+}
+
+bool XMLNodeWrapper::StoredText(const VARIANT& value, std::u16string& text)
+{
+    if (value.vt == VT_R8) {
+        return StoredReal(value.dblVal, text);
+    }
+    if (value.vt == VT_R4) {
+        return StoredReal(value.fltVal, text);
+    }
+    return SUCCEEDED(MsXml::StoredVariantText(value, &text));
+}
+
+bool XMLNodeWrapper::IsAttributeName(const WCHAR* name)
+{
+    return name && MsXml::IsAttributeName(NameView(name));
+}
+
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
 {
     return SetReal(node_, name, value);

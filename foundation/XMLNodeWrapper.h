@@ -90,6 +90,14 @@ public:
     void RemoveAttribute(int index);
     void RemoveAllAttributes();
 
+    // What an element of this DOM keeps of a value given to SetAttributeValue, as
+    // GetAttributeText reads it back: for copying values in memory exactly as writing and
+    // reading them would. False when SetAttributeValue would fail for the value.
+    static std::u16string StoredText(const WCHAR* text);
+    static bool StoredText(const VARIANT& value, std::u16string& text);
+    // Whether SetAttributeValue accepts the name.
+    static bool IsAttributeName(const WCHAR* name);
+
 private:
     friend class XMLDocumentWrapper;
     IXMLDOMNode* node_ = nullptr;

@@ -684,4 +684,21 @@ bool BaseLine::ReadXML(XML::XMLNodeWrapper node)
     return result;
 }
 
+void BaseLine::ReadNative(const BaseLine& other)
+{
+    ReadDataNative(other);
+    enabled_ = other.enabled_;
+    objects_.reserve(other.objects_.size());
+    for (const BaseLineObject* object : other.objects_) {
+        std::unique_ptr<BaseLineObject> copy(NewObject());
+        if (!copy || !copy->ReadNative(*object)) {
+            break;
+        }
+        if (InsertObject(copy.get(), true)) {
+            copy.release();
+        }
+    }
+    locked_ = other.locked_;
+}
+
 } // namespace TimeLineEditing

@@ -12,6 +12,10 @@
 
 struct IQivMediaFormat;
 
+namespace XML {
+class XMLDocumentWrapper;
+}
+
 namespace TimeLineEditing {
 
 class DeletionLine;
@@ -48,9 +52,12 @@ public:
 
     // "version" 1.0, then WriteXML.
     bool WriteVersion(XML::XMLNodeWrapper node);
-    // An independent copy through the document XML, with its own dispatcher without
-    // receivers; null when writing fails. The caller owns it.
+    // An independent copy with its own dispatcher without receivers, equal to what writing the
+    // document and reading it back gives (the same values, the same file events, the same
+    // clips left out), made in memory. The caller owns it.
     TimeLine* Clone();
+    // The same copy through the document XML; null when writing fails.
+    TimeLine* CloneThroughXML();
     bool SaveToFile(const WCHAR* path);
     // False, the timeline unchanged, for a missing or malformed file or a root element that is
     // not exactly "TimeLine".
@@ -92,6 +99,10 @@ public:
 private:
     void WriteFormat(XML::XMLNodeWrapper node, IQivMediaFormat* format, const WCHAR* name);
     static IQivMediaFormat* ReadFormat(const XML::XMLNodeWrapper& node);
+    // The format as writing it and reading it back gives; null when it cannot be written.
+    static IQivMediaFormat* CopyFormat(IQivMediaFormat* format, const WCHAR* name);
+    // The serializer's document of the format; false when there is none.
+    static bool FormatDocument(IQivMediaFormat* format, const WCHAR* name, XML::XMLDocumentWrapper& document);
     void ReadMainLineGroup(const XML::XMLNodeWrapper& node, const WCHAR* name, TimeLineDataObject* line);
 
     IQivMediaFormat* videoFormat_ = nullptr;
