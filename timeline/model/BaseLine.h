@@ -96,6 +96,9 @@ public:
 protected:
     // The object at an index; null outside the array.
     BaseLineObject* At(int index) const;
+    // The same, remembering the place in the object, so the next step of a walk along the line
+    // finds it without a search.
+    BaseLineObject* Hinted(int index) const;
 
 private:
     friend class BaseLineObject;

@@ -79,7 +79,11 @@ protected:
     void StoreEnd(double time, bool wholeMs);
 
 private:
+    friend class BaseLine;
+
     BaseLine* line_ = nullptr;
+    // Where the line last found the object in its array; only a hint, checked before use.
+    mutable int lineIndexHint_ = -1;
     double begin_ = 0;
     double end_ = 0;
     UnicodeString caption_;
