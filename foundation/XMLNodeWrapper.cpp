@@ -316,6 +316,12 @@ bool XMLNodeWrapper::SetText(const WCHAR* text)
 
 XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
 {
+    // The DOM's direct call first; the COM calls only for a node of another DOM or a parent
+    // that is not an element.
+    IXMLDOMNode* direct = nullptr;
+    if (HRESULT hr = MsXml::AppendElement(node_, NameView(name), &direct); hr != E_NOINTERFACE) {
+        return XMLNodeWrapper(SUCCEEDED(hr) ? direct : nullptr, false);
+    }
     TempBstr bstrName(name);
     if (!node_ || bstrName.Failed()) {
         return {};

@@ -153,6 +153,38 @@ HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u1
     });
 }
 
+HRESULT AppendElement(IXMLDOMNode* parent, std::u16string_view name, IXMLDOMNode** appended)
+{
+    if (!appended) {
+        return E_POINTER;
+    }
+    *appended = nullptr;
+    NodeIdentity* self = Identity(parent);
+    if (!self || self->Node()->type != XML_ELEMENT_NODE) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        std::string qualified = ToUtf8(name);
+        if (!NodeOps::IsAttributeName(qualified)) {
+            return E_INVALIDARG;
+        }
+        DocumentState* state = self->State();
+        xmlNodePtr n = NodeOps::AppendNewElement(state, self->Node(), qualified);
+        if (!n) {
+            return E_OUTOFMEMORY;
+        }
+        IXMLDOMNode* node = Wrap(state, n);
+        if (!node) {
+            // Without its object the element cannot be handed out: it leaves the tree again.
+            state->Detach(n);
+            state->Collect(n);
+            return E_OUTOFMEMORY;
+        }
+        *appended = node;
+        return S_OK;
+    });
+}
+
 std::u16string StoredText(std::u16string_view text)
 {
     // ASCII without a NUL is stored as it stands: the common case skips both conversions.
