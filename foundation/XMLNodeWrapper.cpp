@@ -364,6 +364,16 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const XMLNodeWrapper& node)
     return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
 }
 
+XMLNodeWrapper XMLNodeWrapper::AppendChild(const XMLNodeWrapper& node)
+{
+    if (!node_ || !node.node_) {
+        return {};
+    }
+    IXMLDOMNode* appended = nullptr;
+    HRESULT hr = Call([&] { return node_->appendChild(node.node_, &appended); });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
+}
+
 XMLNodeWrapper XMLNodeWrapper::RemoveNode(const XMLNodeWrapper& child)
 {
     if (!node_ || !child.node_) {

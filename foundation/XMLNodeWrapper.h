@@ -63,6 +63,9 @@ public:
     XMLNodeWrapper AppendNode(const WCHAR* name);
     // Appends a deep copy of node and returns the copy; node itself is neither moved nor changed.
     XMLNodeWrapper AppendNode(const XMLNodeWrapper& node);
+    // Moves node itself to the end of the children (appendChild) and returns it: for a node
+    // just built, which needs no copy.
+    XMLNodeWrapper AppendChild(const XMLNodeWrapper& node);
     XMLNodeWrapper RemoveNode(const XMLNodeWrapper& child);
     // Removes every node the name selects from its own parent; nodes without a parent are
     // skipped.

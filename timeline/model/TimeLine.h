@@ -3,7 +3,8 @@
 // The root of a timeline document. It ends every walk up the parents (its own timeline is
 // itself) and owns the document's events dispatcher, the seven groups of lines, the marker
 // list, the subtitle settings and the target formats. It writes and reads the whole document
-// as one element (a project file is a saved "TimeLine" element), and copies itself through it.
+// as one element (a project file is a saved "TimeLine" element), and copies itself as writing
+// and reading that element would.
 
 #include "timeline/model/IXmlExporter.h"
 #include "timeline/model/TimeLineDataObject.h"
