@@ -10,7 +10,9 @@
 #include "timeline/model/SourceLinesGroup.h"
 #include "timeline/model/VideoSource.h"
 
+#include "platform/com/ComPtr.h"
 #include "platform/testing/ScratchFolder.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include <cmath>
 #include <fstream>
@@ -103,6 +105,14 @@ const char16_t kProject[] =
     u"<SubpictureSettings subpicturefontname='Sans' subpicturefontsize='0.08' subpicturefontcolor='255' "
     u"subpicturefontbold='1' subpicturefonttop='1' subpicturefontalpha='128' subpicturecontourenabled='0'/>"
     u"</TimeLine>";
+
+Com::ComPtr<IQivMediaFormat> NewFormat(const CLSID& clsid)
+{
+    Com::ComPtr<IQivMediaFormat> format;
+    EXPECT_TRUE(
+        SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, __uuidof(IQivMediaFormat), format.PutVoid())));
+    return format;
+}
 
 VARIANT Typed(VARTYPE type)
 {
@@ -209,6 +219,8 @@ void AddAwkwardValues(TimeLine& project)
     pip->GetTrajectory().AddPoint(200, point);
     Marker* marker = project.GetMarkers()->GetAt(0);
     marker->SetCaption(UnicodeString(std::u16string(u"m\xDC00\0rest", 6)));
+    project.SetVideoFormat(NewFormat(CLSID_CQivVideoFormat).Get());
+    project.SetAudioFormat(NewFormat(CLSID_CQivAudioFormat).Get());
 }
 
 std::string SavedText(TimeLine& project, const std::string& path)
@@ -298,6 +310,12 @@ TEST_F(CloneTest, NativeCopyEqualsTheCopyThroughXML)
     EXPECT_EQ(std::u16string(value.bstrVal, SysStringLen(value.bstrVal)), u"cut");
     VariantClear(&value);
     EXPECT_EQ(native->GetMarkers()->GetCount(), 3);
+    Com::ComPtr<IQivMediaFormat> format;
+    EXPECT_TRUE(native->GetVideoFormat(format.Put()));
+    EXPECT_TRUE(native->GetAudioFormat(format.Put()));
+    Com::ComPtr<IQivMediaFormat> original;
+    ASSERT_TRUE(project.GetAudioFormat(original.Put()));
+    EXPECT_NE(format.Get(), original.Get());
 }
 
 // A copy is independent: changing the project afterwards leaves it as it was.
