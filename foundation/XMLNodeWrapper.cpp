@@ -316,6 +316,12 @@ bool XMLNodeWrapper::SetText(const WCHAR* text)
 
 XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
 {
+    // The DOM's direct call first; the COM calls only for a node of another DOM or a parent
+    // that is not an element.
+    IXMLDOMNode* direct = nullptr;
+    if (HRESULT hr = MsXml::AppendElement(node_, NameView(name), &direct); hr != E_NOINTERFACE) {
+        return XMLNodeWrapper(SUCCEEDED(hr) ? direct : nullptr, false);
+    }
     TempBstr bstrName(name);
     if (!node_ || bstrName.Failed()) {
         return {};
@@ -355,6 +361,16 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const XMLNodeWrapper& node)
         }
         return node_->appendChild(copy.Get(), &appended);
     });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
+}
+
+XMLNodeWrapper XMLNodeWrapper::AppendChild(const XMLNodeWrapper& node)
+{
+    if (!node_ || !node.node_) {
+        return {};
+    }
+    IXMLDOMNode* appended = nullptr;
+    HRESULT hr = Call([&] { return node_->appendChild(node.node_, &appended); });
     return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
 }
 
@@ -524,6 +540,51 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, int value)
     v.vt = VT_I4;
     v.lVal = value;
     return SetAttribute(node_, name, v);
+}
+
+namespace {
+
+template <class F> bool StoredReal(F value, std::u16string& text)
+{
+    VARIANT v;
+    VariantInit(&v);
+    if (!std::isfinite(value)) {
+        if constexpr (sizeof(F) == sizeof(float)) {
+            v.vt = VT_R4;
+            v.fltVal = value;
+        } else {
+            v.vt = VT_R8;
+            v.dblVal = value;
+        }
+        return SUCCEEDED(MsXml::StoredVariantText(v, &text));
+    }
+    char buffer[1100];
+    std::string_view digits = PlainDecimal(value, buffer, sizeof buffer);
+    text.assign(digits.begin(), digits.end());
+    return !digits.empty();
+}
+
+} // namespace
+
+std::u16string XMLNodeWrapper::StoredText(const WCHAR* text)
+{
+    return MsXml::StoredText(NameView(text));
+}
+
+bool XMLNodeWrapper::StoredText(const VARIANT& value, std::u16string& text)
+{
+    if (value.vt == VT_R8) {
+        return StoredReal(value.dblVal, text);
+    }
+    if (value.vt == VT_R4) {
+        return StoredReal(value.fltVal, text);
+    }
+    return SUCCEEDED(MsXml::StoredVariantText(value, &text));
+}
+
+bool XMLNodeWrapper::IsAttributeName(const WCHAR* name)
+{
+    return name && MsXml::IsAttributeName(NameView(name));
 }
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)

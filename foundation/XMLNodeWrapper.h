@@ -63,6 +63,9 @@ public:
     XMLNodeWrapper AppendNode(const WCHAR* name);
     // Appends a deep copy of node and returns the copy; node itself is neither moved nor changed.
     XMLNodeWrapper AppendNode(const XMLNodeWrapper& node);
+    // Moves node itself to the end of the children (appendChild) and returns it: for a node
+    // just built, which needs no copy.
+    XMLNodeWrapper AppendChild(const XMLNodeWrapper& node);
     XMLNodeWrapper RemoveNode(const XMLNodeWrapper& child);
     // Removes every node the name selects from its own parent; nodes without a parent are
     // skipped.
@@ -89,6 +92,14 @@ public:
     bool SetAttributeValue(const WCHAR* name, const WCHAR* value);
     void RemoveAttribute(int index);
     void RemoveAllAttributes();
+
+    // What an element of this DOM keeps of a value given to SetAttributeValue, as
+    // GetAttributeText reads it back: for copying values in memory exactly as writing and
+    // reading them would. False when SetAttributeValue would fail for the value.
+    static std::u16string StoredText(const WCHAR* text);
+    static bool StoredText(const VARIANT& value, std::u16string& text);
+    // Whether SetAttributeValue accepts the name.
+    static bool IsAttributeName(const WCHAR* name);
 
 private:
     friend class XMLDocumentWrapper;

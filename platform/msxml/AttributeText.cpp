@@ -153,4 +153,83 @@ HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u1
     });
 }
 
+HRESULT AppendElement(IXMLDOMNode* parent, std::u16string_view name, IXMLDOMNode** appended)
+{
+    if (!appended) {
+        return E_POINTER;
+    }
+    *appended = nullptr;
+    NodeIdentity* self = Identity(parent);
+    if (!self || self->Node()->type != XML_ELEMENT_NODE) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        std::string qualified = ToUtf8(name);
+        if (!NodeOps::IsAttributeName(qualified)) {
+            return E_INVALIDARG;
+        }
+        DocumentState* state = self->State();
+        xmlNodePtr n = NodeOps::AppendNewElement(state, self->Node(), qualified);
+        if (!n) {
+            return E_OUTOFMEMORY;
+        }
+        IXMLDOMNode* node = Wrap(state, n);
+        if (!node) {
+            // Without its object the element cannot be handed out: it leaves the tree again.
+            state->Detach(n);
+            state->Collect(n);
+            return E_OUTOFMEMORY;
+        }
+        *appended = node;
+        return S_OK;
+    });
+}
+
+std::u16string StoredText(std::u16string_view text)
+{
+    // ASCII without a NUL is stored as it stands: the common case skips both conversions.
+    bool plain = true;
+    for (char16_t c : text) {
+        if (c == 0 || c >= 0x80) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        return std::u16string(text);
+    }
+    std::string utf8 = ToUtf8(text);
+    // The element keeps the text as a C string.
+    utf8.resize(std::char_traits<char>::length(utf8.c_str()));
+    return ToUtf16(utf8);
+}
+
+HRESULT StoredVariantText(const VARIANT& value, std::u16string* text)
+{
+    if (!text) {
+        return E_POINTER;
+    }
+    return Guarded([&]() -> HRESULT {
+        text->clear();
+        if (value.vt == VT_BSTR) {
+            *text = StoredText(BstrText(value.bstrVal));
+            return S_OK;
+        }
+        VARIANT converted;
+        VariantInit(&converted);
+        HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        *text = StoredText(BstrText(converted.bstrVal));
+        VariantClear(&converted);
+        return S_OK;
+    });
+}
+
+bool IsAttributeName(std::u16string_view name)
+{
+    return NodeOps::IsAttributeName(ToUtf8(name));
+}
+
 } // namespace MsXml

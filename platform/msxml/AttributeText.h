@@ -27,4 +27,21 @@ MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view nam
 // like) is the given one: S_OK when it is, S_FALSE when not.
 MSXML_API HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name);
 
+// As appendChild of a new element made by createNode(NODE_ELEMENT, name, no namespace), for
+// an element parent: S_OK with the new element in *appended, E_INVALIDARG for a name that is
+// no qualified name. E_NOINTERFACE (take the COM way) for a parent that is not an element of
+// this DOM.
+MSXML_API HRESULT AppendElement(IXMLDOMNode* parent, std::u16string_view name, IXMLDOMNode** appended);
+
+// What getAttribute answers for an attribute that setAttribute was given, without an element:
+// for copying a document's values in memory exactly as writing and reading them back would.
+// The text of a VT_BSTR value: through UTF-8 (a lone surrogate becomes U+FFFD) and cut at its
+// first NUL, as the element stores it.
+MSXML_API std::u16string StoredText(std::u16string_view text);
+// The text of a typed value (VariantChangeType to VT_BSTR, then as above); the conversion's
+// failure when setAttribute would fail for the value.
+MSXML_API HRESULT StoredVariantText(const VARIANT& value, std::u16string* text);
+// Whether setAttribute accepts the name (a qualified name).
+MSXML_API bool IsAttributeName(std::u16string_view name);
+
 } // namespace MsXml

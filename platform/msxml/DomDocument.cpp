@@ -225,6 +225,18 @@ bool ValidQName(const std::string& name)
     return !name.empty() && xmlValidateQName(X(name), 0) == 0;
 }
 
+// An empty document whose element and attribute names are kept once in a dictionary, as a
+// parsed document keeps them: a built document of many elements of a few names then allocates
+// no name per node.
+xmlDocPtr NewDocument()
+{
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    if (doc) {
+        doc->dict = xmlDictCreate();
+    }
+    return doc;
+}
+
 } // namespace
 
 // ---- CDocument ------------------------------------------------------------------------------
@@ -232,7 +244,7 @@ bool ValidQName(const std::string& name)
 CDocument::CDocument()
 {
     Com::ServerLock::ObjectCreated();
-    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    xmlDocPtr doc = NewDocument();
     if (!doc) {
         std::abort(); // a document of a few bytes: nothing sensible is left to do
     }
@@ -315,7 +327,7 @@ bool CDocument::ParseWith(const char* url, size_t bytes,
     auto fail = [&](LONG code, const std::u16string& reason) {
         parseError_.errorCode = code;
         parseError_.reason = reason;
-        xmlDocPtr empty = xmlNewDoc(BAD_CAST "1.0");
+        xmlDocPtr empty = NewDocument();
         if (empty) {
             ReplaceState(DocumentState::Create(empty));
         }
@@ -385,7 +397,7 @@ HRESULT CDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
             parseError_.url = location;
             parseError_.errorCode = kErrorObjectNotFound;
             parseError_.reason = u"The system cannot locate the object specified.";
-            xmlDocPtr empty = xmlNewDoc(BAD_CAST "1.0");
+            xmlDocPtr empty = NewDocument();
             if (empty) {
                 ReplaceState(DocumentState::Create(empty));
             }

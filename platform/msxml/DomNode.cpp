@@ -232,6 +232,20 @@ bool IsAttributeName(const std::string& qualifiedName)
     return !qualifiedName.empty() && xmlValidateQName(X(qualifiedName), 0) == 0;
 }
 
+xmlNodePtr AppendNewElement(DocumentState* state, xmlNodePtr parent, const std::string& qualifiedName)
+{
+    // What createNode and appendChild do for a new element under an element, without the
+    // detour through the orphan list: the element is never outside the tree.
+    xmlNodePtr n = xmlNewDocNode(state->Doc(), nullptr, X(qualifiedName), nullptr);
+    if (!n) {
+        return nullptr;
+    }
+    LinkChild(parent, n, nullptr);
+    state->ChildInserted(parent, n);
+    state->Touch();
+    return n;
+}
+
 HRESULT StoreAttribute(DocumentState* state, xmlNodePtr element, const std::string& qualifiedName,
                        const std::string& utf8)
 {

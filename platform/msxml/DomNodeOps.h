@@ -47,6 +47,9 @@ xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName);
 std::string QualifiedName(xmlNodePtr n);
 // Whether the text may name an attribute (a non-empty qualified name).
 bool IsAttributeName(const std::string& qualifiedName);
+// A new element of that name (no namespace) linked as the last child of parent, an element;
+// null when memory runs out. The caller checks the name.
+xmlNodePtr AppendNewElement(DocumentState* state, xmlNodePtr parent, const std::string& qualifiedName);
 // Sets the attribute of element (created at the end when missing) to the text.
 HRESULT StoreAttribute(DocumentState* state, xmlNodePtr element, const std::string& qualifiedName,
                        const std::string& utf8);

@@ -516,6 +516,12 @@ size_t Utf16Units(std::string_view utf8)
 {
     size_t units = 0;
     for (size_t i = 0; i < utf8.size();) {
+        // ASCII, nearly all of a document's markup, is one unit per byte without decoding.
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++units;
+            ++i;
+            continue;
+        }
         units += DecodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
     }
     return units;
@@ -525,6 +531,10 @@ size_t Utf16Units(std::string_view utf8)
 void DecodeInto(std::string_view utf8, char16_t* out)
 {
     for (size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            *out++ = static_cast<char16_t>(utf8[i++]);
+            continue;
+        }
         char32_t c = DecodeUtf8(utf8, i);
         if (c >= 0x10000) {
             c -= 0x10000;

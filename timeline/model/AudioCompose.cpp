@@ -33,6 +33,12 @@ bool AudioCompose::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void AudioCompose::ReadNative(const AudioCompose& other)
+{
+    ReadDataNative(other);
+    id_ = other.id_;
+}
+
 void AudioCompose::CopyFrom(TimeLineDataObject* other)
 {
     CopyThroughXML(this, other);

@@ -15,6 +15,9 @@ public:
 
     bool WriteXML(XML::XMLNodeWrapper node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const AudioCompose& other);
     ~AudioCompose() override = default;
     TimeLineObject* GetParent() override { return owner_; }
     virtual void CopyFrom(TimeLineDataObject* other);

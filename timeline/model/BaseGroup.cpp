@@ -209,4 +209,16 @@ bool BaseGroup::ReadGroupXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void BaseGroup::ReadNative(const BaseGroup& other)
+{
+    RemoveAll();
+    ReadDataNative(other);
+    enabled_ = other.enabled_;
+    for (const BaseLine* line : other.lines_) {
+        if (BaseLine* copy = AddLine()) {
+            copy->ReadNative(*line);
+        }
+    }
+}
+
 } // namespace TimeLineEditing

@@ -43,8 +43,18 @@ int BaseLine::IndexOf(const BaseLineObject* obj) const
     if (!obj) {
         return -1;
     }
+    // Walks along a line ask for each object's place in turn: the place found last is checked
+    // first, so a walk costs one look-up per step instead of a search from the front.
+    const int hint = obj->lineIndexHint_;
+    if (hint >= 0 && hint < GetCount() && objects_[static_cast<size_t>(hint)] == obj) {
+        return hint;
+    }
     auto it = std::find(objects_.begin(), objects_.end(), obj);
-    return it == objects_.end() ? -1 : static_cast<int>(it - objects_.begin());
+    if (it == objects_.end()) {
+        return -1;
+    }
+    obj->lineIndexHint_ = static_cast<int>(it - objects_.begin());
+    return obj->lineIndexHint_;
 }
 
 BaseLineObject* BaseLine::At(int index) const
@@ -57,12 +67,12 @@ BaseLineObject* BaseLine::At(int index) const
 
 BaseLineObject* BaseLine::GetFirst()
 {
-    return At(0);
+    return Hinted(0);
 }
 
 BaseLineObject* BaseLine::GetLast()
 {
-    return At(GetCount() - 1);
+    return Hinted(GetCount() - 1);
 }
 
 BaseLineObject* BaseLine::GetNext(BaseLineObject* obj)
@@ -71,13 +81,22 @@ BaseLineObject* BaseLine::GetNext(BaseLineObject* obj)
         return At(0);
     }
     int index = IndexOf(obj);
-    return index < 0 ? nullptr : At(index + 1);
+    return index < 0 ? nullptr : Hinted(index + 1);
 }
 
 BaseLineObject* BaseLine::GetPrev(BaseLineObject* obj)
 {
     int index = IndexOf(obj);
-    return index < 0 ? nullptr : At(index - 1);
+    return index < 0 ? nullptr : Hinted(index - 1);
+}
+
+BaseLineObject* BaseLine::Hinted(int index) const
+{
+    BaseLineObject* obj = At(index);
+    if (obj) {
+        obj->lineIndexHint_ = index;
+    }
+    return obj;
 }
 
 BaseLineObject* BaseLine::GetObjectAt(double time, int mode)
@@ -682,6 +701,23 @@ bool BaseLine::ReadXML(XML::XMLNodeWrapper node)
         events->OnLineChange(this, false);
     }
     return result;
+}
+
+void BaseLine::ReadNative(const BaseLine& other)
+{
+    ReadDataNative(other);
+    enabled_ = other.enabled_;
+    objects_.reserve(other.objects_.size());
+    for (const BaseLineObject* object : other.objects_) {
+        std::unique_ptr<BaseLineObject> copy(NewObject());
+        if (!copy || !copy->ReadNative(*object)) {
+            break;
+        }
+        if (InsertObject(copy.get(), true)) {
+            copy.release();
+        }
+    }
+    locked_ = other.locked_;
 }
 
 } // namespace TimeLineEditing

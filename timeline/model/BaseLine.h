@@ -30,6 +30,10 @@ public:
     // are passed over) and "locked" last. Stops at the first object that fails to read.
     // Objects of equal begins keep their document order.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory: the
+    // objects are copied by ReadNative and the line stops at the first that fails. The line is
+    // fresh and of other's kind. No change events.
+    void ReadNative(const BaseLine& other);
     // Deletes the objects still held, without events.
     ~BaseLine() override;
     TimeLineObject* GetParent() override;
@@ -92,6 +96,9 @@ public:
 protected:
     // The object at an index; null outside the array.
     BaseLineObject* At(int index) const;
+    // The same, remembering the place in the object, so the next step of a walk along the line
+    // finds it without a search.
+    BaseLineObject* Hinted(int index) const;
 
 private:
     friend class BaseLineObject;

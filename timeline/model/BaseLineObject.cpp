@@ -85,12 +85,22 @@ BaseLineObject* BaseLineObject::NewEmpty()
 BaseLineObject* BaseLineObject::Clone()
 {
     std::unique_ptr<BaseLineObject> copy(NewEmpty());
-    XML::XMLDocumentWrapper document;
-    XML::XMLNodeWrapper node = document.AppendNode(u"node");
-    if (node.IsValid() && WriteXML(node)) {
-        copy->ReadXML(node);
-    }
+    copy->ReadNative(*this);
     return copy.release();
+}
+
+bool BaseLineObject::ReadNative(const BaseLineObject& other)
+{
+    ReadDataNative(other);
+    double time = 0;
+    if (StoredReal(other.begin_, time) && std::isfinite(time)) {
+        begin_ = time;
+    }
+    if (StoredReal(other.end_, time) && std::isfinite(time)) {
+        end_ = time;
+    }
+    caption_ = StoredText(other.caption_);
+    return true;
 }
 
 void BaseLineObject::Delete()

@@ -33,8 +33,13 @@ public:
     virtual BaseLine* GetLine() { return line_; }
     // The object's place on its line counted from 0; -1 for a null object or one on no line.
     static int GetIndexInLine(BaseLineObject* obj);
-    // A new detached object of the same class with the same content, copied through XML.
+    // A new detached object of the same class with the content that writing this object and
+    // reading it back gives, copied in memory.
     virtual BaseLineObject* Clone();
+    // Takes other's content as reading other's written element would: the same checks, the same
+    // values as the element keeps them, the same file events; false where that read fails. The
+    // object is fresh (detached, as NewEmpty makes it) and of other's class. No change events.
+    virtual bool ReadNative(const BaseLineObject& other);
     // Takes the object off its line, then destroys it. An object on a locked line cannot be
     // taken off; it is then left alone, still on its line, so the line never holds a
     // destroyed object.
@@ -74,7 +79,11 @@ protected:
     void StoreEnd(double time, bool wholeMs);
 
 private:
+    friend class BaseLine;
+
     BaseLine* line_ = nullptr;
+    // Where the line last found the object in its array; only a hint, checked before use.
+    mutable int lineIndexHint_ = -1;
     double begin_ = 0;
     double end_ = 0;
     UnicodeString caption_;

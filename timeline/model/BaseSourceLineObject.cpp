@@ -34,25 +34,6 @@ UnicodeString ResolveFileName(const UnicodeString& name, const std::type_info& s
     return resolved;
 }
 
-double DoubleOr(const XML::XMLNodeWrapper& node, const WCHAR* name, double fallback)
-{
-    double value = fallback;
-    ReadDouble(node, name, value);
-    return value;
-}
-
-int IntOr(const XML::XMLNodeWrapper& node, const WCHAR* name, int fallback)
-{
-    int value = fallback;
-    ReadInt(node, name, value);
-    return value;
-}
-
-Source* ReadColorSource(const XML::XMLNodeWrapper& node)
-{
-    return ColorSource::Create(IntOr(node, u"color", 0));
-}
-
 } // namespace
 
 BaseSourceLineObject::BaseSourceLineObject(Source* source, bool wholeMs)
@@ -233,71 +214,177 @@ void BaseSourceLineObject::WriteSource(XML::XMLNodeWrapper node)
     }
 }
 
-Source* BaseSourceLineObject::ReadSource(const XML::XMLNodeWrapper& node)
+namespace {
+
+// What a "Source" element tells: its fields as text and numbers, each at the reader's default
+// when absent. The XML reader and the in-memory copy both make the source from these, so a
+// copy meets the same file check, the same fallbacks and the same receivers of the file event.
+struct SourceValues
 {
+    bool hasType = false;
     UnicodeString type;
-    if (!node.IsValid() || !ReadText(node, u"sourcetype", type)) {
+    UnicodeString fileName;
+    double sourceBegin = 0;
+    double sourceEnd = 0;
+    int audioTrack = -1;
+    int videoTrack = -1;
+    int subpictureTrack = -1;
+    int cropScale = -1;
+    int correctAspectX = -1;
+    int correctAspectY = -1;
+    int width = 0;
+    int height = 0;
+    int color = 0;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+SourceValues ValuesFromXML(const XML::XMLNodeWrapper& node)
+{
+    SourceValues v;
+    if (!node.IsValid() || !ReadText(node, u"sourcetype", v.type)) {
+        return v;
+    }
+    v.hasType = true;
+    // Only the attributes the kind uses are looked up.
+    const bool video = v.type == u"video";
+    const bool audio = v.type == u"audio";
+    const bool image = v.type == u"image";
+    if (video || audio || image) {
+        ReadText(node, u"filename", v.fileName);
+    }
+    if (video || audio) {
+        ReadDouble(node, u"sourcebegin", v.sourceBegin);
+        ReadDouble(node, u"sourceend", v.sourceEnd);
+        ReadInt(node, u"audiotrack", v.audioTrack);
+    }
+    if (video) {
+        ReadInt(node, u"videotrack", v.videoTrack);
+        ReadInt(node, u"subpicturetrack", v.subpictureTrack);
+        ReadInt(node, u"cropscale", v.cropScale);
+        ReadInt(node, u"correctaspectx", v.correctAspectX);
+        ReadInt(node, u"correctaspecty", v.correctAspectY);
+    }
+    if (image) {
+        ReadInt(node, u"width", v.width);
+        ReadInt(node, u"height", v.height);
+        XML::XMLNodeWrapper rect = FirstChildNamed(node, u"Rect");
+        ReadDouble(rect, u"left", v.left);
+        ReadDouble(rect, u"top", v.top);
+        ReadDouble(rect, u"right", v.right);
+        ReadDouble(rect, u"bottom", v.bottom);
+    }
+    if (video || image || v.type == u"color") {
+        ReadInt(node, u"color", v.color);
+    }
+    return v;
+}
+
+// The values the "Source" element written for source would give back: the same fields as
+// WriteSource writes, each kept as the element keeps it.
+SourceValues ValuesOf(Source* source)
+{
+    SourceValues v;
+    if (!source) {
+        return v;
+    }
+    v.hasType = true;
+    if (auto* color = dynamic_cast<ColorSource*>(source)) {
+        v.type = u"color";
+        v.color = color->GetColor();
+    } else if (auto* image = dynamic_cast<ImageSource*>(source)) {
+        v.type = u"image";
+        v.fileName = StoredText(image->FileName().c_str());
+        v.width = image->GetWidth();
+        v.height = image->GetHeight();
+        v.color = image->GetBackColor();
+        ImageSource::Rect r = image->GetRect();
+        v.left = StoredRealOr(r.left, 0);
+        v.top = StoredRealOr(r.top, 0);
+        v.right = StoredRealOr(r.right, 0);
+        v.bottom = StoredRealOr(r.bottom, 0);
+    } else if (auto* audio = dynamic_cast<AudioSource*>(source)) {
+        v.type = u"audio";
+        v.fileName = StoredText(audio->FileName().c_str());
+        v.sourceBegin = StoredRealOr(audio->GetSourceBegin(), 0);
+        v.sourceEnd = StoredRealOr(audio->GetSourceEnd(), 0);
+        v.audioTrack = audio->GetTrack();
+        if (auto* video = dynamic_cast<VideoSource*>(source)) {
+            v.type = u"video";
+            v.videoTrack = video->GetVideoTrack();
+            v.subpictureTrack = video->GetSubpictureTrack();
+            v.cropScale = video->GetCropScale();
+            v.correctAspectX = video->GetCorrectAspectX();
+            v.correctAspectY = video->GetCorrectAspectY();
+        }
+    } else {
+        // A kind the writer does not know leaves the element without a type.
+        v.hasType = false;
+    }
+    return v;
+}
+
+// A new source from the values; null when they describe none. A file source asks the
+// receivers of the file event for its name first.
+Source* MakeSource(const SourceValues& v)
+{
+    if (!v.hasType) {
         return nullptr;
     }
-    UnicodeString fileName;
-    if (type == u"video") {
-        ReadText(node, u"filename", fileName);
-        fileName = ResolveFileName(fileName, typeid(VideoSource));
+    if (v.type == u"video") {
+        UnicodeString fileName = ResolveFileName(v.fileName, typeid(VideoSource));
         if (fileName.IsEmpty()) {
-            return ReadColorSource(node);
+            return ColorSource::Create(v.color);
         }
-        VideoSource* video = VideoSource::FromValues(fileName, DoubleOr(node, u"sourcebegin", 0),
-                                                     DoubleOr(node, u"sourceend", 0));
+        VideoSource* video = VideoSource::FromValues(fileName, v.sourceBegin, v.sourceEnd);
         if (video) {
-            video->SetVideoTrack(IntOr(node, u"videotrack", -1));
-            video->SetTrack(IntOr(node, u"audiotrack", -1));
-            video->SetSubpictureTrack(IntOr(node, u"subpicturetrack", -1));
-            video->SetCropScale(IntOr(node, u"cropscale", -1));
-            video->SetCorrectAspectX(IntOr(node, u"correctaspectx", -1));
-            video->SetCorrectAspectY(IntOr(node, u"correctaspecty", -1));
+            video->SetVideoTrack(v.videoTrack);
+            video->SetTrack(v.audioTrack);
+            video->SetSubpictureTrack(v.subpictureTrack);
+            video->SetCropScale(v.cropScale);
+            video->SetCorrectAspectX(v.correctAspectX);
+            video->SetCorrectAspectY(v.correctAspectY);
         }
         return video;
     }
-    if (type == u"audio") {
-        ReadText(node, u"filename", fileName);
-        fileName = ResolveFileName(fileName, typeid(AudioSource));
+    if (v.type == u"audio") {
+        UnicodeString fileName = ResolveFileName(v.fileName, typeid(AudioSource));
         if (fileName.IsEmpty()) {
             return nullptr;
         }
-        AudioSource* audio = AudioSource::FromValues(fileName, DoubleOr(node, u"sourcebegin", 0),
-                                                     DoubleOr(node, u"sourceend", 0));
+        AudioSource* audio = AudioSource::FromValues(fileName, v.sourceBegin, v.sourceEnd);
         if (audio) {
-            audio->SetTrack(IntOr(node, u"audiotrack", -1));
+            audio->SetTrack(v.audioTrack);
         }
         return audio;
     }
-    if (type == u"image") {
-        ReadText(node, u"filename", fileName);
-        fileName = ResolveFileName(fileName, typeid(ImageSource));
+    if (v.type == u"image") {
+        UnicodeString fileName = ResolveFileName(v.fileName, typeid(ImageSource));
         if (fileName.IsEmpty()) {
-            return ReadColorSource(node);
+            return ColorSource::Create(v.color);
         }
-        int width = IntOr(node, u"width", 0);
-        int height = IntOr(node, u"height", 0);
-        int color = IntOr(node, u"color", 0);
-        XML::XMLNodeWrapper rect = FirstChildNamed(node, u"Rect");
-        double left = DoubleOr(rect, u"left", 0);
-        double top = DoubleOr(rect, u"top", 0);
-        double right = DoubleOr(rect, u"right", 0);
-        double bottom = DoubleOr(rect, u"bottom", 0);
-        ImageSource* image = ImageSource::FromValues(fileName, width, height);
+        ImageSource* image = ImageSource::FromValues(fileName, v.width, v.height);
         if (image) {
-            image->SetBackColor(color);
-            if (right - left > 0 && bottom - top > 0) {
-                image->SetRect(left, top, right, bottom);
+            image->SetBackColor(v.color);
+            if (v.right - v.left > 0 && v.bottom - v.top > 0) {
+                image->SetRect(v.left, v.top, v.right, v.bottom);
             }
         }
         return image;
     }
-    if (type == u"color") {
-        return ReadColorSource(node);
+    if (v.type == u"color") {
+        return ColorSource::Create(v.color);
     }
     return nullptr;
+}
+
+} // namespace
+
+Source* BaseSourceLineObject::ReadSource(const XML::XMLNodeWrapper& node)
+{
+    return MakeSource(ValuesFromXML(node));
 }
 
 bool BaseSourceLineObject::ReadXML(XML::XMLNodeWrapper node)
@@ -344,6 +431,39 @@ bool BaseSourceLineObject::ReadXML(XML::XMLNodeWrapper node)
     if (events) {
         events->OnObjectChange(this, false);
     }
+    return result && source_ != nullptr;
+}
+
+} // namespace TimeLineEditing
+
+namespace TimeLineEditing {
+
+bool BaseSourceLineObject::ReadNative(const BaseLineObject& otherObject)
+{
+    auto* other = dynamic_cast<const BaseSourceLineObject*>(&otherObject);
+    if (!other) {
+        return BaseLineObject::ReadNative(otherObject) && source_ != nullptr;
+    }
+    delete source_;
+    source_ = nullptr;
+    bool result = BaseLineObject::ReadNative(*other);
+    StoredReal(other->speed_, speed_);
+    loop_ = other->loop_;
+    StoredReal(other->loopBegin_, loopBegin_);
+    mute_ = other->mute_;
+    if (Source* source = MakeSource(ValuesOf(other->source_))) {
+        if (source->SetParent(this)) {
+            source_ = source;
+        } else {
+            delete source;
+        }
+    }
+    colorCorrection_.ReadNative(other->colorCorrection_);
+    initialVideoEffects_.ReadNative(other->initialVideoEffects_);
+    videoEffects_.ReadNative(other->videoEffects_);
+    audioEffects_.ReadNative(other->audioEffects_);
+    audioEnvelope_.ReadNative(other->audioEnvelope_);
+    stabilization_.ReadNative(other->stabilization_);
     return result && source_ != nullptr;
 }
 

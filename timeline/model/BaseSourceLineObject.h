@@ -29,6 +29,8 @@ public:
     // Replaces the source by the one the "Source" element describes; false when the clip ends
     // without a source.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // As ReadXML: false when the clip ends without a source.
+    bool ReadNative(const BaseLineObject& other) override;
     // The source goes first.
     ~BaseSourceLineObject() override;
     void LimitBegin(double& time) override;

@@ -26,6 +26,14 @@ bool BaseSourceLinesGroup::ReadXML(XML::XMLNodeWrapper node)
     return result;
 }
 
+void BaseSourceLinesGroup::ReadNative(const BaseGroup& other)
+{
+    BaseGroup::ReadNative(other);
+    if (auto* group = dynamic_cast<const BaseSourceLinesGroup*>(&other)) {
+        volume_ = group->volume_;
+    }
+}
+
 void BaseSourceLinesGroup::Clear()
 {
     ChangeBracket bracket(this);

@@ -16,6 +16,7 @@ public:
     bool WriteXML(XML::XMLNodeWrapper node) override;
     // "volume" is read after the lines, whose reading resets it.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    void ReadNative(const BaseGroup& other) override;
     ~BaseSourceLinesGroup() override = default;
     // Also puts the volume back to 100.
     void Clear() override;

@@ -33,8 +33,7 @@ bool Chromokey::ReadXML(XML::XMLNodeWrapper node)
     TimeLineDataObject::ReadXML(node);
     UnicodeString color;
     if (ReadText(node, u"color", color)) {
-        color = color.TrimRight();
-        color_ = color.IsEmpty() ? UnicodeString(u"0") : color;
+        SetColorText(color);
     }
     ReadInt(node, u"threshold", threshold_);
     ReadInt(node, u"edgessmooth", edgessmooth_);
@@ -43,6 +42,21 @@ bool Chromokey::ReadXML(XML::XMLNodeWrapper node)
         events->OnChromokeyChange(this, false);
     }
     return true;
+}
+
+void Chromokey::SetColorText(const UnicodeString& text)
+{
+    UnicodeString color = text.TrimRight();
+    color_ = color.IsEmpty() ? UnicodeString(u"0") : color;
+}
+
+void Chromokey::ReadNative(const Chromokey& other)
+{
+    ReadDataNative(other);
+    SetColorText(StoredText(other.color_));
+    threshold_ = other.threshold_;
+    edgessmooth_ = other.edgessmooth_;
+    enabled_ = other.enabled_;
 }
 
 void Chromokey::CopyFrom(TimeLineDataObject* other)

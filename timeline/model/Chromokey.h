@@ -20,6 +20,9 @@ public:
     // "color" loses its trailing blanks, and an empty one becomes "0"; missing attributes keep
     // their values.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const Chromokey& other);
     ~Chromokey() override = default;
     TimeLineObject* GetParent() override { return owner_; }
     virtual void CopyFrom(TimeLineDataObject* other);
@@ -30,6 +33,9 @@ public:
     int GetEdgesSmooth() const { return edgessmooth_; }
 
 private:
+    // The colour as read: trailing blanks dropped, an empty text as "0".
+    void SetColorText(const UnicodeString& text);
+
     UnicodeString color_ = u"0";
     int threshold_ = 0;
     bool enabled_ = false;

@@ -327,6 +327,43 @@ bool Effect::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void Effect::ReadNative(const Effect& other)
+{
+    properties_.clear();
+    mask_.Clear();
+    ReadDataNative(other);
+    id_ = other.id_;
+    StoredReal(other.begin_, begin_);
+    StoredReal(other.end_, end_);
+    StoredReal(other.fadein_, fadein_);
+    StoredReal(other.fadeout_, fadeout_);
+    enabled_ = other.enabled_;
+    for (const Property& property : other.properties_) {
+        if (!property.Name()) {
+            continue;
+        }
+        // The element names the attribute as a C string.
+        const WCHAR* name = property.Name();
+        if (!XML::XMLNodeWrapper::IsAttributeName(name)) {
+            continue;
+        }
+        UnicodeString storedName = StoredText(UnicodeString(name));
+        if (storedName == u"varianttype") {
+            // The value replaced the type: the element has one attribute and is passed over.
+            continue;
+        }
+        std::u16string text;
+        if (!XML::XMLNodeWrapper::StoredText(property.Value(), text)) {
+            continue;
+        }
+        int type = static_cast<int>(property.Value().vt);
+        VARIANT value = VariantFromText(static_cast<VARTYPE>(type), UnicodeString(std::move(text)));
+        SetProperty(storedName.c_str(), value);
+        VariantClear(&value);
+    }
+    mask_.ReadNative(other.mask_);
+}
+
 void Effect::CopyFrom(TimeLineDataObject* other)
 {
     CopyThroughXML(this, other);

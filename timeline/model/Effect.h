@@ -23,6 +23,12 @@ public:
 
     bool WriteXML(XML::XMLNodeWrapper node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    // A parameter comes through as its written text read back as its type; one that cannot be
+    // written (no name, a name that is no attribute name or "varianttype", a value without
+    // text) is left out, as the reader passes over its element.
+    void ReadNative(const Effect& other);
     // Forgets its owner first, so nothing it frees reaches a timeline; fires no event.
     ~Effect() override;
     // The effect list that holds the effect.

@@ -24,4 +24,13 @@ bool EffectLineObject::ReadXML(XML::XMLNodeWrapper node)
     return result;
 }
 
+bool EffectLineObject::ReadNative(const BaseLineObject& other)
+{
+    bool result = BaseLineObject::ReadNative(other);
+    if (auto* object = dynamic_cast<const EffectLineObject*>(&other); result && object) {
+        effects_.ReadNative(object->effects_);
+    }
+    return result;
+}
+
 } // namespace TimeLineEditing

@@ -16,6 +16,7 @@ public:
     // The base XML and a child "Effects".
     bool WriteXML(XML::XMLNodeWrapper node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadNative(const BaseLineObject& other) override;
     ~EffectLineObject() override = default;
 
     EffectList& GetEffects() { return effects_; }

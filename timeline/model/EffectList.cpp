@@ -129,6 +129,16 @@ bool EffectList::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void EffectList::ReadNative(const EffectList& other)
+{
+    ReadDataNative(other);
+    for (int i = 0; i < other.GetCount(); ++i) {
+        if (Effect* effect = Add()) {
+            effect->ReadNative(*other.GetAt(i));
+        }
+    }
+}
+
 void EffectList::CopyFrom(TimeLineDataObject* other)
 {
     CopyThroughXML(this, other);

@@ -136,6 +136,18 @@ bool Envelope::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void Envelope::ReadNative(const Envelope& other)
+{
+    TimeValueArray::Clear();
+    ReadDataNative(other);
+    type_ = other.type_;
+    enabled_ = other.enabled_;
+    for (int i = 0; i < other.GetCount(); ++i) {
+        const TimeValue<double>& point = other.GetPoint(i);
+        TimeValueArray::AddPoint(StoredRealOr(point.time, 0.0), StoredRealOr(point.value, 0.0));
+    }
+}
+
 void Envelope::CopyFrom(TimeValueArray<double>* other)
 {
     if (auto* envelope = dynamic_cast<Envelope*>(other)) {

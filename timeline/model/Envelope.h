@@ -21,6 +21,9 @@ public:
     // Clears the points, then reads "type", "enabled" and one point per element child of
     // "Points", added in time order whatever their order in the document.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const Envelope& other);
     ~Envelope() override = default;
     // The clip that holds the envelope.
     TimeLineObject* GetParent() override { return owner_; }

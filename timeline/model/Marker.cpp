@@ -94,6 +94,13 @@ bool Marker::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void Marker::ReadNative(const Marker& other)
+{
+    ReadDataNative(other);
+    PlaceAt(WholeTime(StoredRealOr(other.time_, 0.0)));
+    caption_ = StoredText(other.caption_);
+}
+
 void Marker::CopyFrom(TimeLineDataObject* other)
 {
     CopyThroughXML(this, other);

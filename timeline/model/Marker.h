@@ -22,6 +22,9 @@ public:
     bool WriteXML(XML::XMLNodeWrapper node) override;
     // A missing "time" reads as 0 and a missing "caption" as empty.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const Marker& other);
     ~Marker() override = default;
     // The list, or null.
     TimeLineObject* GetParent() override;

@@ -179,4 +179,12 @@ bool MarkerList::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void MarkerList::ReadNative(const MarkerList& other)
+{
+    ReadDataNative(other);
+    for (const Marker* marker : other.markers_) {
+        Add()->ReadNative(*marker);
+    }
+}
+
 } // namespace TimeLineEditing

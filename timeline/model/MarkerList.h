@@ -20,6 +20,9 @@ public:
     // Clears the list, then adds one marker per element child, whatever its name, read from
     // that child; equal times keep their document order.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const MarkerList& other);
     // Drops its link to the timeline first, then deletes the markers last to first, so no
     // event fires.
     ~MarkerList() override;

@@ -83,6 +83,22 @@ bool Mask::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void Mask::ReadNative(const Mask& other)
+{
+    type_ = 0;
+    points_.clear();
+    ReadDataNative(other);
+    type_ = other.type_;
+    StoredReal(other.rect_.left, rect_.left);
+    StoredReal(other.rect_.top, rect_.top);
+    StoredReal(other.rect_.right, rect_.right);
+    StoredReal(other.rect_.bottom, rect_.bottom);
+    points_.reserve(other.points_.size());
+    for (const Structures::POINTD& point : other.points_) {
+        points_.push_back(Structures::POINTD{StoredRealOr(point.x, 0.0), StoredRealOr(point.y, 0.0)});
+    }
+}
+
 void Mask::CopyFrom(TimeLineDataObject* other)
 {
     CopyThroughXML(this, other);

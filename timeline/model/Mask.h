@@ -28,6 +28,9 @@ public:
 
     bool WriteXML(XML::XMLNodeWrapper node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const Mask& other);
     ~Mask() override = default;
     // The effect that holds the mask.
     TimeLineObject* GetParent() override { return owner_; }

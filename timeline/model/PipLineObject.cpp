@@ -116,4 +116,20 @@ bool PipLineObject::ReadXML(XML::XMLNodeWrapper node)
     return result;
 }
 
+bool PipLineObject::ReadNative(const BaseLineObject& other)
+{
+    bool result = BaseSourceLineObject::ReadNative(other);
+    auto* clip = dynamic_cast<const PipLineObject*>(&other);
+    if (result && clip) {
+        trajectory_.ReadNative(clip->trajectory_);
+        chromokey_.ReadNative(clip->chromokey_);
+        beginCompose_.ReadNative(clip->beginCompose_);
+        StoredReal(clip->beginComposeDuration_, beginComposeDuration_);
+        endCompose_.ReadNative(clip->endCompose_);
+        StoredReal(clip->endComposeDuration_, endComposeDuration_);
+        transparency_ = clip->transparency_;
+    }
+    return result;
+}
+
 } // namespace TimeLineEditing

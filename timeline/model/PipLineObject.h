@@ -21,6 +21,7 @@ public:
     // their "duration", and "Transparency".
     bool WriteXML(XML::XMLNodeWrapper node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadNative(const BaseLineObject& other) override;
     ~PipLineObject() override = default;
 
     Trajectory& GetTrajectory() { return trajectory_; }

@@ -52,4 +52,15 @@ bool SourceLineObject::ReadXML(XML::XMLNodeWrapper node)
     return result;
 }
 
+bool SourceLineObject::ReadNative(const BaseLineObject& other)
+{
+    bool result = BaseSourceLineObject::ReadNative(other);
+    auto* clip = dynamic_cast<const SourceLineObject*>(&other);
+    if (result && clip) {
+        videoCompose_->ReadNative(*clip->videoCompose_);
+        audioCompose_->ReadNative(*clip->audioCompose_);
+    }
+    return result;
+}
+
 } // namespace TimeLineEditing

@@ -54,4 +54,15 @@ bool Stabilization::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void Stabilization::ReadNative(const Stabilization& other)
+{
+    ReadDataNative(other);
+    enabled_ = other.enabled_;
+    fixAspectBorder_ = other.fixAspectBorder_;
+    sourceBackground_ = other.sourceBackground_;
+    dualMode_ = other.dualMode_;
+    StoredReal(other.level_, level_);
+    StoredReal(other.zoom_, zoom_);
+}
+
 } // namespace TimeLineEditing

@@ -17,6 +17,9 @@ public:
     bool WriteXML(XML::XMLNodeWrapper node) override;
     // Missing attributes keep their values.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const Stabilization& other);
     ~Stabilization() override;
     // The clip that holds the settings.
     TimeLineObject* GetParent() override { return parent_; }

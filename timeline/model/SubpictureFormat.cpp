@@ -44,4 +44,18 @@ bool SubpictureFormat::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void SubpictureFormat::ReadNative(const SubpictureFormat& other)
+{
+    fontName_ = StoredText(other.fontName_);
+    StoredReal(other.fontSize_, fontSize_);
+    fontColor_ = other.fontColor_;
+    fontBold_ = other.fontBold_;
+    fontItalic_ = other.fontItalic_;
+    fontUnderline_ = other.fontUnderline_;
+    fontStrikeout_ = other.fontStrikeout_;
+    top_ = other.top_;
+    alpha_ = other.alpha_;
+    contourEnabled_ = other.contourEnabled_;
+}
+
 } // namespace TimeLineEditing

@@ -166,29 +166,43 @@ void TimeLine::Clear()
     }
 }
 
-void TimeLine::WriteFormat(XML::XMLNodeWrapper node, IQivMediaFormat* format, const WCHAR* name)
+bool TimeLine::FormatDocument(IQivMediaFormat* format, const WCHAR* name, XML::XMLDocumentWrapper& document)
 {
     if (!format) {
-        return;
+        return false;
     }
     Com::ComPtr<IQivMediaFormatSerialize> serializer = NewSerializer();
     if (!serializer) {
-        return;
+        return false;
     }
     BSTR elementName = SysAllocString(name);
     BSTR xml = nullptr;
     HRESULT hr = serializer->SaveToXML(format, elementName, &xml);
     SysFreeString(elementName);
-    if (hr == 0 && xml) {
-        XML::XMLDocumentWrapper document;
-        if (document.LoadXML(xml)) {
-            XML::XMLNodeWrapper root = document.GetRootNode();
-            if (root.IsValid()) {
-                node.AppendNode(root);
-            }
+    bool loaded = hr == 0 && xml && document.LoadXML(xml);
+    SysFreeString(xml);
+    return loaded;
+}
+
+void TimeLine::WriteFormat(XML::XMLNodeWrapper node, IQivMediaFormat* format, const WCHAR* name)
+{
+    XML::XMLDocumentWrapper document;
+    if (FormatDocument(format, name, document)) {
+        XML::XMLNodeWrapper root = document.GetRootNode();
+        if (root.IsValid()) {
+            node.AppendNode(root);
         }
     }
-    SysFreeString(xml);
+}
+
+IQivMediaFormat* TimeLine::CopyFormat(IQivMediaFormat* format, const WCHAR* name)
+{
+    XML::XMLDocumentWrapper document;
+    if (!FormatDocument(format, name, document)) {
+        return nullptr;
+    }
+    XML::XMLNodeWrapper root = document.GetRootNode();
+    return root.IsValid() ? ReadFormat(root) : nullptr;
 }
 
 IQivMediaFormat* TimeLine::ReadFormat(const XML::XMLNodeWrapper& node)
@@ -303,6 +317,33 @@ bool TimeLine::ReadXML(XML::XMLNodeWrapper node)
 }
 
 TimeLine* TimeLine::Clone()
+{
+    auto copy = std::make_unique<TimeLine>();
+    copy->ReadDataNative(*this);
+    // Only the first line of the source and deletion groups is read back, into the main
+    // lines, and of those groups only the source group's volume.
+    if (BaseLine* first = sourceGroup_->GetLine(0)) {
+        copy->GetSourceLine()->ReadNative(*first);
+    }
+    copy->sourceGroup_->SetVolume(sourceGroup_->GetVolume());
+    if (BaseLine* first = deletionGroup_->GetLine(0)) {
+        copy->GetDeletionLine()->ReadNative(*first);
+    }
+    copy->videoEffectGroup_->ReadNative(*videoEffectGroup_);
+    copy->textGroup_->ReadNative(*textGroup_);
+    copy->audioEffectGroup_->ReadNative(*audioEffectGroup_);
+    copy->pipGroup_->ReadNative(*pipGroup_);
+    copy->mixGroup_->ReadNative(*mixGroup_);
+    copy->markers_->ReadNative(*markers_);
+    copy->videoFormat_ = CopyFormat(videoFormat_, u"VideoFormat");
+    copy->audioFormat_ = CopyFormat(audioFormat_, u"AudioFormat");
+    copy->subpictureFormat_->ReadNative(*subpictureFormat_);
+    copy->timeBinding_ = timeBinding_;
+    copy->resizeType_ = resizeType_;
+    return copy.release();
+}
+
+TimeLine* TimeLine::CloneThroughXML()
 {
     XML::XMLDocumentWrapper document;
     XML::XMLNodeWrapper root = document.AppendNode(u"TimeLine");

@@ -3,7 +3,8 @@
 // The root of a timeline document. It ends every walk up the parents (its own timeline is
 // itself) and owns the document's events dispatcher, the seven groups of lines, the marker
 // list, the subtitle settings and the target formats. It writes and reads the whole document
-// as one element (a project file is a saved "TimeLine" element), and copies itself through it.
+// as one element (a project file is a saved "TimeLine" element), and copies itself as writing
+// and reading that element would.
 
 #include "timeline/model/IXmlExporter.h"
 #include "timeline/model/TimeLineDataObject.h"
@@ -11,6 +12,10 @@
 #include <memory>
 
 struct IQivMediaFormat;
+
+namespace XML {
+class XMLDocumentWrapper;
+}
 
 namespace TimeLineEditing {
 
@@ -48,9 +53,12 @@ public:
 
     // "version" 1.0, then WriteXML.
     bool WriteVersion(XML::XMLNodeWrapper node);
-    // An independent copy through the document XML, with its own dispatcher without
-    // receivers; null when writing fails. The caller owns it.
+    // An independent copy with its own dispatcher without receivers, equal to what writing the
+    // document and reading it back gives (the same values, the same file events, the same
+    // clips left out), made in memory. The caller owns it.
     TimeLine* Clone();
+    // The same copy through the document XML; null when writing fails.
+    TimeLine* CloneThroughXML();
     bool SaveToFile(const WCHAR* path);
     // False, the timeline unchanged, for a missing or malformed file or a root element that is
     // not exactly "TimeLine".
@@ -92,6 +100,10 @@ public:
 private:
     void WriteFormat(XML::XMLNodeWrapper node, IQivMediaFormat* format, const WCHAR* name);
     static IQivMediaFormat* ReadFormat(const XML::XMLNodeWrapper& node);
+    // The format as writing it and reading it back gives; null when it cannot be written.
+    static IQivMediaFormat* CopyFormat(IQivMediaFormat* format, const WCHAR* name);
+    // The serializer's document of the format; false when there is none.
+    static bool FormatDocument(IQivMediaFormat* format, const WCHAR* name, XML::XMLDocumentWrapper& document);
     void ReadMainLineGroup(const XML::XMLNodeWrapper& node, const WCHAR* name, TimeLineDataObject* line);
 
     IQivMediaFormat* videoFormat_ = nullptr;

@@ -36,6 +36,11 @@ bool TimeLineDataObject::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void TimeLineDataObject::ReadDataNative(const TimeLineDataObject& other)
+{
+    data = XMLReading::StoredText(other.data);
+}
+
 void TimeLineDataObject::CopyThroughXML(IState* target, IState* other)
 {
     if (!target || !other) {

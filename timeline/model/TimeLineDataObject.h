@@ -30,6 +30,8 @@ protected:
     // itself into it and, when that succeeds, target reads itself from it. Nothing checks that
     // both are of the same class.
     static void CopyThroughXML(IState* target, IState* other);
+    // The "data" text as reading other's written element would set it.
+    void ReadDataNative(const TimeLineDataObject& other);
 
     UnicodeString data;
 };

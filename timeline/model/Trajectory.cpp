@@ -170,6 +170,34 @@ bool Trajectory::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void Trajectory::ReadNative(const Trajectory& other)
+{
+    TimeValueArray::Clear();
+    ReadDataNative(other);
+    type_ = other.type_;
+    StoredReal(other.aspect_, aspect_);
+    StoredReal(other.static_.x, static_.x);
+    StoredReal(other.static_.y, static_.y);
+    StoredReal(other.static_.scale, static_.scale);
+    StoredReal(other.static_.angle, static_.angle);
+    // One record for all keys, as the reader keeps it.
+    TrajectoryPoint record;
+    for (int i = 0; i < other.GetCount(); ++i) {
+        const TimeValue<TrajectoryPoint>& key = other.GetPoint(i);
+        StoredReal(key.value.x, record.x);
+        StoredReal(key.value.y, record.y);
+        record.x1 = record.x2 = record.x;
+        record.y1 = record.y2 = record.y;
+        StoredReal(key.value.x1, record.x1);
+        StoredReal(key.value.y1, record.y1);
+        StoredReal(key.value.x2, record.x2);
+        StoredReal(key.value.y2, record.y2);
+        StoredReal(key.value.scale, record.scale);
+        StoredReal(key.value.angle, record.angle);
+        TimeValueArray::AddPoint(StoredRealOr(key.time, 0.0), record);
+    }
+}
+
 void Trajectory::CopyFrom(TimeValueArray<TrajectoryPoint>* other)
 {
     if (auto* trajectory = dynamic_cast<Trajectory*>(other)) {

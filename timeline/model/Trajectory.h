@@ -18,6 +18,10 @@ public:
 
     bool WriteXML(XML::XMLNodeWrapper node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    // The static placement's control points are not written: they keep this object's.
+    void ReadNative(const Trajectory& other);
     ~Trajectory() override = default;
     // The picture-in-picture clip.
     TimeLineObject* GetParent() override { return owner_; }

@@ -71,6 +71,15 @@ bool VideoCompose::ReadXML(XML::XMLNodeWrapper node)
     return true;
 }
 
+void VideoCompose::ReadNative(const VideoCompose& other)
+{
+    ReadDataNative(other);
+    id_ = other.id_;
+    htiles_ = other.htiles_;
+    vtiles_ = other.vtiles_;
+    randomnumber_ = other.randomnumber_;
+}
+
 void VideoCompose::CopyFrom(TimeLineDataObject* other)
 {
     CopyThroughXML(this, other);

@@ -20,6 +20,9 @@ public:
     bool WriteXML(XML::XMLNodeWrapper node) override;
     // Attributes that are missing or do not scan keep their values.
     bool ReadXML(XML::XMLNodeWrapper node) override;
+    // Takes other's content as ReadXML would take other's written element, in memory; the
+    // object is fresh. No change events.
+    void ReadNative(const VideoCompose& other);
     ~VideoCompose() override = default;
     TimeLineObject* GetParent() override { return owner_; }
     virtual void CopyFrom(TimeLineDataObject* other);

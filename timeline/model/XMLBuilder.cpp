@@ -609,7 +609,7 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
     // An empty element is a failure where the element was due: a filler, a transition between
     // two clips that both hold one, the source element of a source of a known kind.
     auto append = [&](const XML::XMLNodeWrapper& node, bool due) {
-        return node.IsValid() ? parent.AppendNode(node).IsValid() : !due;
+        return node.IsValid() ? parent.AppendChild(node).IsValid() : !due;
     };
     auto appendFiller = [&](double begin, double end) {
         std::unique_ptr<ColorSource> black(ColorSource::Create(0));
@@ -665,7 +665,7 @@ bool XMLBuilder::AddClip(BaseSourceLineObject* clip)
     if (!node.IsValid()) {
         return false;
     }
-    return parent.AppendNode(node).IsValid();
+    return parent.AppendChild(node).IsValid();
 }
 
 XML::XMLNodeWrapper XMLBuilder::CreateTransitionNode(VideoCompose* videoCompose, AudioCompose* audioCompose,
@@ -868,7 +868,7 @@ bool XMLBuilder::AddPipObject(PipLineObject* clip)
     XML::XMLNodeWrapper single = overlay.AppendNode(u"SingleSource");
     XML::XMLNodeWrapper sources = single.AppendNode(u"VideoSources");
     XML::XMLNodeWrapper source = CreateSourceNode(clip, clip->GetSource(), clip->GetBegin(), clip->GetEnd());
-    if (source.IsValid() ? !sources.AppendNode(source).IsValid() : IsDescribable(clip->GetSource())) {
+    if (source.IsValid() ? !sources.AppendChild(source).IsValid() : IsDescribable(clip->GetSource())) {
         return false;
     }
     XML::XMLNodeWrapper destination = single.AppendNode(u"DestinationFormat");

@@ -4,6 +4,7 @@
 #include "platform/com/OleAuto.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -177,6 +178,36 @@ bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
     }
     value = number != 0;
     return true;
+}
+
+UnicodeString StoredText(const UnicodeString& text)
+{
+    return UnicodeString(XML::XMLNodeWrapper::StoredText(text.c_str()));
+}
+
+bool StoredReal(double real, double& value)
+{
+    if (real == 0) {
+        value = 0.0;
+        return true;
+    }
+    if (std::isfinite(real)) {
+        value = real;
+        return true;
+    }
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = real;
+    std::u16string text;
+    return XML::XMLNodeWrapper::StoredText(v, text) && ScanDouble(text.c_str(), value);
+}
+
+double StoredRealOr(double real, double fallback)
+{
+    double value = fallback;
+    StoredReal(real, value);
+    return value;
 }
 
 std::vector<XML::XMLNodeWrapper> ElementChildren(const XML::XMLNodeWrapper& node)

@@ -34,6 +34,16 @@ bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& valu
 // "%d", then true for any value but 0.
 bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value);
 
+// The in-memory copy of a document keeps what writing a value and reading it back would keep.
+// StoredText: the text an attribute keeps of a text (see XML::XMLNodeWrapper::StoredText).
+UnicodeString StoredText(const UnicodeString& text);
+// StoredReal: what ReadDouble gives for an attribute written from real; false, value untouched,
+// when that text would not scan (ReadDouble's answer then). Finite reals come back unchanged,
+// negative zero as 0.
+bool StoredReal(double real, double& value);
+// The real as ReadDouble would give it, or fallback.
+double StoredRealOr(double real, double fallback);
+
 // The element children of node in document order; text, comment and processing-instruction
 // nodes are passed over, so they never count as items of a list.
 std::vector<XML::XMLNodeWrapper> ElementChildren(const XML::XMLNodeWrapper& node);

@@ -197,6 +197,43 @@ TEST_F(LinesTest, AddKeepsBeginOrderAndEqualBeginsInArrival)
     EXPECT_EQ(effects->IndexOf(first100), 3);
 }
 
+// A walk remembers where it found each object; after objects are added in front, removed or
+// moved, the places it remembered are stale and the walk still goes in line order.
+TEST_F(LinesTest, WalksStayInOrderAfterTheLineChanges)
+{
+    auto walk = [&] {
+        std::vector<double> begins;
+        for (BaseLineObject* o = effects->GetFirst(); o; o = effects->GetNext(o)) {
+            begins.push_back(o->GetBegin());
+        }
+        std::vector<double> back;
+        for (BaseLineObject* o = effects->GetLast(); o; o = effects->GetPrev(o)) {
+            back.insert(back.begin(), o->GetBegin());
+        }
+        EXPECT_EQ(back, begins);
+        return begins;
+    };
+    std::vector<BaseLineObject*> objects;
+    for (double begin : {100.0, 200.0, 300.0, 400.0}) {
+        objects.push_back(NewAt(*effects, begin, begin + 50));
+        ASSERT_TRUE(effects->AddObject(objects.back()));
+    }
+    EXPECT_EQ(walk(), (std::vector<double>{100, 200, 300, 400}));
+    ASSERT_TRUE(effects->AddObject(NewAt(*effects, 0, 50)));
+    EXPECT_EQ(walk(), (std::vector<double>{0, 100, 200, 300, 400}));
+    EXPECT_EQ(effects->GetNext(objects[1])->GetBegin(), 300);
+    ASSERT_TRUE(effects->RemoveObject(objects[0]));
+    delete objects[0];
+    EXPECT_EQ(walk(), (std::vector<double>{0, 200, 300, 400}));
+    EXPECT_EQ(effects->GetPrev(objects[1])->GetBegin(), 0);
+    EXPECT_EQ(effects->IndexOf(objects[3]), 3);
+    // An object of another line is on none of this line's places.
+    BaseLineObject* other = NewAt(*mix, 0, 10);
+    ASSERT_TRUE(mix->AddObject(other));
+    EXPECT_EQ(effects->IndexOf(other), -1);
+    EXPECT_EQ(effects->GetNext(other), nullptr);
+}
+
 TEST_F(LinesTest, AddRefusesObjectsOfAnotherClass)
 {
     DeletionLine other(nullptr);
