@@ -1,0 +1,140 @@
+// The DVD menu compiler: its target folder, the start's preconditions, the one attachment of the
+// menu control, the progress of a compile over the pages, and how it ends: failed (the DVD menu
+// component writes no menus) or stopped, never both.
+
+#include "SimpleMenuBuilderFixture.h"
+
+#include "discmenu/build/BRMenuSerializer.h"
+#include "discmenu/build/DVDMenuCompiler.h"
+
+#include "platform/testing/EventPump.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace SimpleMenuTest;
+namespace fs = std::filesystem;
+using TestSupport::PumpUntil;
+
+class Receiver : public MenuBase::IEventsReceiver
+{
+public:
+    void OnBuildStarted(MenuBase::MenuCompiler*) override { events.push_back("started"); }
+    void OnBuildProgress(MenuBase::MenuCompiler* compiler, int percent) override
+    {
+        percents.push_back(percent);
+        if (stopAtFirstProgress) {
+            stopAtFirstProgress = false;
+            compiler->Stop();
+        }
+    }
+    void OnBuildStopped(MenuBase::MenuCompiler*) override { events.push_back("stopped"); }
+    void OnBuildFinished(MenuBase::MenuCompiler*) override { events.push_back("finished"); }
+    void OnBuildFailed(MenuBase::MenuCompiler*) override { events.push_back("failed"); }
+    bool Ended() const { return events.size() > 0 && events.back() != "started"; }
+
+    std::vector<std::string> events;
+    std::vector<int> percents;
+    bool stopAtFirstProgress = false;
+};
+
+class DVDMenuCompilerTest : public BuilderFixture
+{
+protected:
+    void SetUp() override
+    {
+        BuilderFixture::SetUp();
+        PumpUntil([] { return true; });
+        compiler_ = std::make_unique<DVDMenu::DVDMenuCompiler>();
+        compiler_->GetEvents()->AddReceiver(&receiver_);
+        compiler_->SetSerializer(&serializer_);
+        folder_ = scratch_.Path() / "dvd";
+        fs::create_directories(folder_ / "VIDEO_TS");
+    }
+    void TearDown() override
+    {
+        compiler_.reset();
+        BuilderFixture::TearDown();
+    }
+    void Compile()
+    {
+        ASSERT_TRUE(compiler_->Build(builder_->GetProject(), UnicodeString(folder_.string())));
+        EXPECT_TRUE(PumpUntil([&] { return receiver_.Ended() && !compiler_->IsRunning(); }, 60000))
+            << ::testing::PrintToString(receiver_.events);
+        PumpUntil([] { return false; }, 300);
+    }
+
+    std::unique_ptr<DVDMenu::DVDMenuCompiler> compiler_;
+    MenuSerializers::BRMenuSerializer serializer_;
+    Receiver receiver_;
+    fs::path folder_;
+};
+
+} // namespace
+
+TEST_F(DVDMenuCompilerTest, TheTargetIsTheVideoTsFolder)
+{
+    const struct
+    {
+        const char16_t* folder;
+        const char16_t* target;
+    } cases[] = {
+        {u"/disc/VIDEO_TS", u"/disc/VIDEO_TS"},
+        {u"/disc/VIDEO_TS/", u"/disc/VIDEO_TS"},
+        {u"/disc", u"/disc/VIDEO_TS"},
+        {u"/disc/", u"/disc/VIDEO_TS"},
+        {u"/disc/video_ts", u"/disc/video_ts/VIDEO_TS"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8(DVDMenu::DVDMenuCompiler::TargetFolder(c.folder)), Utf8(c.target)) << Utf8(c.folder);
+    }
+}
+
+TEST_F(DVDMenuCompilerTest, AStartThatCannotBeginPostsNothingAndTheControlIsAttachedOnce)
+{
+    AddTitle(2);
+    fs::create_directories(scratch_.Path() / "novideots");
+    EXPECT_FALSE(
+        compiler_->Build(builder_->GetProject(), UnicodeString((scratch_.Path() / "novideots").string())));
+    EXPECT_FALSE(compiler_->Build(builder_->GetProject(), UnicodeString()));
+    EXPECT_FALSE(compiler_->Build(nullptr, UnicodeString(folder_.string())));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(receiver_.events.empty());
+    EXPECT_EQ(compiler_->HandOvers(), 0) << "attached only once the folder is found";
+
+    Compile();
+    receiver_.events.clear();
+    Compile();
+    EXPECT_TRUE(compiler_->IsAttached());
+    EXPECT_EQ(compiler_->HandOvers(), 1);
+}
+
+TEST_F(DVDMenuCompilerTest, ProgressFollowsThePagesAndAComponentThatCannotWriteFails)
+{
+    AddTitle(30);
+    const int pages = builder_->GetProject()->GetMenu()->CountVisiblePages();
+    ASSERT_GE(pages, 2);
+    Compile();
+    EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "failed"}));
+    // The component reports each page at 0, 50 and 100 percent.
+    std::vector<int> expected;
+    for (int page = 0; page < pages; ++page) {
+        for (int percent : {0, 50, 100}) {
+            expected.push_back((page * 100 + percent) / pages);
+        }
+    }
+    EXPECT_EQ(receiver_.percents, expected);
+    if (pages == 3) {
+        EXPECT_EQ(receiver_.percents[4], 50) << "page 1 at 50 percent of three";
+    }
+    EXPECT_EQ(compiler_->MenuControl().PageCount(), pages);
+}
+
+TEST_F(DVDMenuCompilerTest, AStopThenAFailingEndReportsTheStopOnly)
+{
+    AddTitle(4);
+    receiver_.stopAtFirstProgress = true;
+    Compile();
+    EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "stopped"}));
+}
