@@ -3,6 +3,7 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -45,37 +46,59 @@ HRESULT CXmlDVDMenu::SetAdditionalParam(BSTR name, VARIANT value)
 void CXmlDVDMenu::Load(const std::u16string& xml)
 {
     QXmlStreamReader reader(QString::fromUtf16(xml.data(), static_cast<qsizetype>(xml.size())));
-    int pages = 0;
-    bool menu = false;
+    QivScriptedDiscMenus::MenuInfo menu;
+    bool inMenu = false;
+    bool inMask = false;
     if (control_) {
         control_->PageRemoveAll();
     }
+    auto number = [&](const char* name, double fallback) {
+        bool ok = false;
+        const double value = reader.attributes().value(QString::fromLatin1(name)).toDouble(&ok);
+        return ok ? value : fallback;
+    };
     while (!reader.atEnd() && !stop_.load()) {
         reader.readNext();
+        if (reader.isEndElement() && reader.name() == u"button") {
+            inMask = false;
+            continue;
+        }
         if (!reader.isStartElement()) {
             continue;
         }
-        if (!menu) {
-            menu = reader.name() == u"menu";
-            if (!menu) {
+        if (!inMenu) {
+            inMenu = reader.name() == u"menu";
+            if (!inMenu) {
                 break;
             }
+            menu.width = static_cast<int>(number("width", 720));
+            menu.height = static_cast<int>(number("height", 576));
+            menu.frameRate = number("framerate", 25);
         } else if (reader.name() == u"page") {
-            ++pages;
+            QivScriptedDiscMenus::MenuPageInfo page;
+            page.seconds = std::clamp(number("duration", 1), 0.04, 600.0);
+            menu.pages.push_back(page);
             if (control_) {
-                const std::u16string page =
-                    u"<page index=\"" + QString::number(pages - 1).toStdU16String() + u"\"/>";
-                BSTR text = SysAllocStringLen(page.data(), static_cast<UINT>(page.size()));
-                control_->PageAdd(text);
-                SysFreeString(text);
+                const std::u16string text =
+                    u"<page index=\"" + QString::number(menu.pages.size() - 1).toStdU16String() + u"\"/>";
+                BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+                control_->PageAdd(bstr);
+                SysFreeString(bstr);
             }
-            reader.skipCurrentElement();
-        } else {
-            reader.skipCurrentElement();
+        } else if (reader.name() == u"button" && !menu.pages.empty()) {
+            inMask = reader.attributes().value(QStringLiteral("type")) == u"mask";
+        } else if (reader.name() == u"rect" && inMask) {
+            QivScriptedDiscMenus::MenuRect rect;
+            rect.left = static_cast<int>(number("left", 0));
+            rect.top = static_cast<int>(number("top", 0));
+            rect.right = static_cast<int>(number("right", 0));
+            rect.bottom = static_cast<int>(number("bottom", 0));
+            menu.pages.back().buttons.push_back(rect);
         }
     }
-    const bool loaded = menu && !reader.hasError() && !stop_.load();
-    pages_.store(loaded ? pages : 0);
+    const bool loaded = inMenu && !reader.hasError() && !stop_.load();
+    menu_ = loaded ? menu : QivScriptedDiscMenus::MenuInfo();
+    pages_.store(loaded ? static_cast<int>(menu.pages.size()) : 0);
     events_.Fire(DISPID_XmlDVDMenu_OpenXMLEnd, static_cast<LONG>(loaded ? 1 : 0));
 }
 
@@ -116,7 +139,20 @@ void CXmlDVDMenu::RunBuild(const std::u16string& folder)
                          static_cast<LONG>(percent));
         }
     }
-    Fail(u"DVD menus cannot be written: this component makes no MPEG-2 menu streams and no IFO menu tables.");
+    // The pages as one menu stream, VIDEO_TS.VOB, with the highlights as its subpicture.
+    const std::string vob = (std::filesystem::path(folder) / "VIDEO_TS.VOB").string();
+    const std::string error = QivScriptedDiscMenus::WriteMenuVob(vob, menu_, &stop_);
+    if (stop_.load()) {
+        events_.Fire(DISPID_XmlDVDMenu_BuildEnd, static_cast<LONG>(0));
+        return;
+    }
+    if (!error.empty()) {
+        Fail(u"The DVD menu stream cannot be written: " + QString::fromStdString(error).toStdU16String() +
+             u".");
+        return;
+    }
+    Fail(u"The DVD menus are not complete: the menu stream VIDEO_TS.VOB was written, but this component "
+         u"writes no menu tables into the IFO files, so no player can show the menus.");
 }
 
 HRESULT CXmlDVDMenu::OpenXML(BSTR xml, LONG mode, VARIANT_BOOL* success)

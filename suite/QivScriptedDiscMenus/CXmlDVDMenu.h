@@ -4,6 +4,7 @@
 // and builds run on one worker and fire their events from it.
 
 #include "suite/QivDiscMenus3/QivDiscMenus3.h"
+#include "suite/QivScriptedDiscMenus/DvdMenuVob.h"
 #include "suite/QivScriptedDiscMenus/QivScriptedDiscMenus.h"
 
 #include "platform/com/ComObject.h"
@@ -44,4 +45,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
     std::atomic<int> pages_{0};
+    // The loaded menu (written by the loading job, read by the build job, which never overlap).
+    QivScriptedDiscMenus::MenuInfo menu_;
 };

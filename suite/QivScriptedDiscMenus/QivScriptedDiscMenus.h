@@ -13,11 +13,13 @@
 //   menu.Stop()                ends a running load or build and waits for it
 //   menu.Pause()               pauses a running build, or resumes a paused one
 //
-// This component reads the pages and reports each page's progress, but it does not write DVD
-// menus: MPEG-2 menu streams with their subpicture highlights and the IFO menu tables are not
-// made. Every build that gets as far as writing therefore ends with BuildFailed (a text saying
-// so) and BuildEnd (0), never with a success; a build that cannot begin (nothing loaded, no
-// control attached, a folder that does not exist) ends the same way after BuildBegin (0).
+// A build writes the pages into the folder as one DVD menu stream, VIDEO_TS.VOB (libavformat's
+// DVD muxer): each page an MPEG-2 picture sequence of the menu's size and rate for its duration,
+// with its mask buttons' outlines as a subpicture stream. It writes no menu tables into the IFO
+// files, so the menus cannot play: every build that gets that far ends with BuildFailed (a text
+// saying so) and BuildEnd (0), never with a success. A build that cannot begin (nothing
+// loaded, no control attached, a folder that does not exist) ends the same way after
+// BuildBegin (0); a stream that cannot be written names what failed.
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"

@@ -8,6 +8,7 @@
 #include "discmenu/build/DVDMenuCompiler.h"
 
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ToolRun.h"
 
 #include <algorithm>
 
@@ -129,6 +130,25 @@ TEST_F(DVDMenuCompilerTest, ProgressFollowsThePagesAndAComponentThatCannotWriteF
         EXPECT_EQ(receiver_.percents[4], 50) << "page 1 at 50 percent of three";
     }
     EXPECT_EQ(compiler_->MenuControl().PageCount(), pages);
+
+    // The menu stream written before the failure: MPEG-2 at the menu's size and rate, and the
+    // highlights as a subpicture stream.
+    const fs::path vob = folder_ / "VIDEO_TS" / "VIDEO_TS.VOB";
+    ASSERT_TRUE(fs::exists(vob));
+    if (TestSupport::ToolInstalled("ffprobe")) {
+        const auto probe = TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries",
+                                                 "stream=codec_name,width,height,r_frame_rate", "-of",
+                                                 "default=nw=1", vob.string()});
+        ASSERT_EQ(probe.exitCode, 0) << probe.err;
+        for (const char* line : {"codec_name=mpeg2video", "width=720", "height=480",
+                                 "r_frame_rate=30000/1001", "codec_name=dvd_subtitle"}) {
+            EXPECT_NE(probe.out.find(line), std::string::npos) << line << "\n" << probe.out;
+        }
+    }
+    if (TestSupport::ToolInstalled("psreport")) {
+        const auto report = TestSupport::RunTool({"psreport", vob.string()});
+        EXPECT_EQ(report.exitCode, 0) << report.out << report.err;
+    }
 }
 
 TEST_F(DVDMenuCompilerTest, AStopThenAFailingEndReportsTheStopOnly)
