@@ -8,16 +8,21 @@
 #include "MenuFixtures.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchSink.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/OleCtrls.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinString.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 using namespace BluRayMenu;
@@ -126,4 +131,62 @@ TEST_F(DiscscapeWindowTest, ThePointerOverTheWindowIsReported)
     ASSERT_TRUE(PumpUntil([&] { return menu_->events.size() >= 2; }));
     EXPECT_EQ(menu_->events[0], DISPID_EventMouseMove);
     EXPECT_EQ(menu_->events[1], DISPID_EventCommand);
+}
+
+TEST_F(DiscscapeWindowTest, ThePreviewControllerFiresTheElementJobsEvents)
+{
+    ASSERT_TRUE(control_);
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    VARIANT_BOOL success = 0;
+    BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 100, 100, 300, 200, kPageAction))).c_str());
+    ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
+    SysFreeString(xml);
+    VARIANT value;
+    VariantInit(&value);
+    BSTR name = SysAllocString(u"GetMenuPreviewController");
+    control_->GetAdditionalParam(name, &value);
+    SysFreeString(name);
+    ASSERT_EQ(value.vt, VT_UNKNOWN);
+    Com::ComPtr<IBluRayMenuPreviewController> controller;
+    ASSERT_EQ(value.punkVal->QueryInterface(__uuidof(IBluRayMenuPreviewController), controller.PutVoid()),
+              S_OK);
+    VariantClear(&value);
+
+    std::mutex lock;
+    std::vector<std::vector<LONG>> fired;
+    auto sink = Com::DispatchSink::Create(DIID_IBluRayMenuPreviewControllerEvents,
+                                          [&](DISPID id, const DISPPARAMS& params) {
+                                              std::vector<LONG> event{static_cast<LONG>(id)};
+                                              for (UINT i = params.cArgs; i-- > 0;) {
+                                                  event.push_back(params.rgvarg[i].lVal);
+                                              }
+                                              std::lock_guard<std::mutex> guard(lock);
+                                              fired.push_back(event);
+                                              return S_OK;
+                                          });
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(controller.Get(), DIID_IBluRayMenuPreviewControllerEvents, sink.Get(), &cookie),
+              S_OK);
+    TestSupport::ScratchFolder folder("discscape-previews");
+    BSTR path = SysAllocString(Platform::Utf8ToUtf16(folder.Path().string()).c_str());
+    controller->Start(path, 200, 25, &success);
+    SysFreeString(path);
+    ASSERT_EQ(success, VARIANT_TRUE);
+    controller->BuildElement(0, 0, &success);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    auto ended = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::any_of(fired.begin(), fired.end(),
+                           [](const std::vector<LONG>& e) { return e[0] == DISPID_BuildElementEnd; });
+    };
+    ASSERT_TRUE(PumpUntil(ended, 30000));
+    controller->StopBuildElement(0, 0, &success);
+    Com::Unadvise(controller.Get(), DIID_IBluRayMenuPreviewControllerEvents, cookie);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(fired.empty());
+    EXPECT_EQ(fired.front(), (std::vector<LONG>{DISPID_BuildElementBegin, 1, 0, 0}));
+    EXPECT_EQ(fired.back(), (std::vector<LONG>{DISPID_BuildElementEnd, 1, 0, 0}));
+    for (size_t i = 1; i + 1 < fired.size(); ++i) {
+        EXPECT_EQ(fired[i][0], DISPID_BuildElementProgress);
+    }
 }
