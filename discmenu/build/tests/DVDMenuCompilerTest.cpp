@@ -113,9 +113,10 @@ TEST_F(DVDMenuCompilerTest, AStartThatCannotBeginPostsNothingAndTheControlIsAtta
 
 TEST_F(DVDMenuCompilerTest, ProgressFollowsThePagesAndAComponentThatCannotWriteFails)
 {
-    AddTitle(30);
+    // Ten chapters: the main page and two chapters pages.
+    AddTitle(10);
     const int pages = builder_->GetProject()->GetMenu()->CountVisiblePages();
-    ASSERT_GE(pages, 2);
+    ASSERT_EQ(pages, 3);
     Compile();
     EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "failed"}));
     // The component reports each page at 0, 50 and 100 percent.
@@ -126,9 +127,8 @@ TEST_F(DVDMenuCompilerTest, ProgressFollowsThePagesAndAComponentThatCannotWriteF
         }
     }
     EXPECT_EQ(receiver_.percents, expected);
-    if (pages == 3) {
-        EXPECT_EQ(receiver_.percents[4], 50) << "page 1 at 50 percent of three";
-    }
+    ASSERT_EQ(receiver_.percents.size(), 9u);
+    EXPECT_EQ(receiver_.percents[4], 50) << "page 1 at 50 percent of three";
     EXPECT_EQ(compiler_->MenuControl().PageCount(), pages);
 
     // The menu stream written before the failure: MPEG-2 at the menu's size and rate, and the
@@ -143,6 +143,17 @@ TEST_F(DVDMenuCompilerTest, ProgressFollowsThePagesAndAComponentThatCannotWriteF
         for (const char* line : {"codec_name=mpeg2video", "width=720", "height=480",
                                  "r_frame_rate=30000/1001", "codec_name=dvd_subtitle"}) {
             EXPECT_NE(probe.out.find(line), std::string::npos) << line << "\n" << probe.out;
+        }
+    }
+    if (TestSupport::ToolInstalled("ffmpeg")) {
+        // The first page a second in, with its highlights laid over it, kept for a look.
+        const std::string png = scratch_.File("dvd-menu-page.png");
+        const auto shot =
+            TestSupport::RunTool({"ffmpeg", "-v", "error", "-i", vob.string(), "-filter_complex",
+                                  "[0:v][0:s]overlay", "-ss", "1", "-frames:v", "1", png});
+        EXPECT_EQ(shot.exitCode, 0) << shot.err;
+        if (shot.exitCode == 0) {
+            TestSupport::KeepArtifact(png, "dvd-menu-page.png");
         }
     }
     if (TestSupport::ToolInstalled("psreport")) {
