@@ -78,7 +78,6 @@ COM_SERVER_EXPORT HRESULT DllRegisterServer()
                     Com::SetClassesRootText(control + u"\\ToolboxBitmap32", nullptr, module + u", 102") &&
                     Com::SetClassesRootText(control + u"\\MiscStatus", nullptr, u"0") &&
                     Com::SetClassesRootText(control + u"\\MiscStatus\\1", nullptr, kMiscStatus) &&
-                    Com::SetClassesRootText(control + u"\\TypeLib", nullptr, appId) &&
                     Com::SetClassesRootText(control + u"\\Version", nullptr, u"1.0") &&
                     Com::SetClassesRootText(u"AppID\\" + appId, nullptr, u"Discscape") &&
                     Com::SetClassesRootText(u"AppID\\Discscape.DLL", u"AppID", appId);
