@@ -1,5 +1,7 @@
 #include "suite/QivScriptedDiscMenus/CXmlDVDMenu.h"
 
+#include "suite/QivScriptedDiscMenus/DvdMenuTables.h"
+
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -140,6 +142,7 @@ void CXmlDVDMenu::RunBuild(const std::u16string& folder)
         }
     }
     // The pages as one menu stream, VIDEO_TS.VOB, with the highlights as its subpicture.
+    const std::string folder8 = std::filesystem::path(folder).string();
     const std::string vob = (std::filesystem::path(folder) / "VIDEO_TS.VOB").string();
     const std::string error = QivScriptedDiscMenus::WriteMenuVob(vob, menu_, &stop_);
     if (stop_.load()) {
@@ -151,8 +154,18 @@ void CXmlDVDMenu::RunBuild(const std::u16string& folder)
              u".");
         return;
     }
-    Fail(u"The DVD menus are not complete: the menu stream VIDEO_TS.VOB was written, but this component "
-         u"writes no menu tables into the IFO files, so no player can show the menus.");
+    std::vector<double> seconds;
+    for (const QivScriptedDiscMenus::MenuPageInfo& page : menu_.pages) {
+        seconds.push_back(page.seconds);
+    }
+    const std::string tables = QivScriptedDiscMenus::AddMenuTables(folder8, seconds, menu_.frameRate);
+    if (!tables.empty()) {
+        Fail(u"The DVD menus are not complete: the menu stream VIDEO_TS.VOB was written, but its menu tables "
+             u"cannot be: " +
+             QString::fromStdString(tables).toStdU16String() + u".");
+        return;
+    }
+    events_.Fire(DISPID_XmlDVDMenu_BuildEnd, static_cast<LONG>(1));
 }
 
 HRESULT CXmlDVDMenu::OpenXML(BSTR xml, LONG mode, VARIANT_BOOL* success)

@@ -175,6 +175,17 @@ std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const st
     }
     avcodec_parameters_from_context(out.videoStream->codecpar, out.video);
     avcodec_parameters_from_context(out.subtitleStream->codecpar, out.subtitle);
+    // The DVD's video buffer, for the muxer's pack timing.
+    size_t propertiesSize = 0;
+    if (AVCPBProperties* properties = av_cpb_properties_alloc(&propertiesSize)) {
+        properties->buffer_size = static_cast<int>(out.video->rc_buffer_size);
+        properties->max_bitrate = out.video->rc_max_rate;
+        properties->avg_bitrate = out.video->bit_rate;
+        if (av_stream_add_side_data(out.videoStream, AV_PKT_DATA_CPB_PROPERTIES,
+                                    reinterpret_cast<uint8_t*>(properties), propertiesSize) < 0) {
+            av_free(properties);
+        }
+    }
     out.videoStream->time_base = out.video->time_base;
     out.subtitleStream->time_base = AVRational{1, 90000};
     out.subtitleStream->id = 0x20;

@@ -15,11 +15,13 @@
 //
 // A build writes the pages into the folder as one DVD menu stream, VIDEO_TS.VOB (libavformat's
 // DVD muxer): each page an MPEG-2 picture sequence of the menu's size and rate for its duration,
-// with its mask buttons' outlines as a subpicture stream. It writes no menu tables into the IFO
-// files, so the menus cannot play: every build that gets that far ends with BuildFailed (a text
-// saying so) and BuildEnd (0), never with a success. A build that cannot begin (nothing
-// loaded, no control attached, a folder that does not exist) ends the same way after
-// BuildBegin (0); a stream that cannot be written names what failed.
+// with its mask buttons' outlines as a subpicture stream; then it adds the menus to the folder's
+// VIDEO_TS.IFO and .BUP (one menu program chain per page, the first the title menu, their cell
+// addresses and VOBU map), keeping the titles there. The pictures are black: the pages' own
+// pictures are not drawn. What cannot be written (a folder without VIDEO_TS.IFO, an IFO that
+// has menus already, a stream that cannot be coded) ends the build with BuildFailed (a text
+// naming it) and BuildEnd (0), never with a success; a build that cannot begin (nothing loaded,
+// no control attached, a folder that does not exist) ends the same way after BuildBegin (0).
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"

@@ -7,10 +7,14 @@
 #include "discmenu/build/BRMenuSerializer.h"
 #include "discmenu/build/DVDMenuCompiler.h"
 
+#include "DvdTreeFixture.h"
+
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ToolRun.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -168,4 +172,56 @@ TEST_F(DVDMenuCompilerTest, AStopThenAFailingEndReportsTheStopOnly)
     receiver_.stopAtFirstProgress = true;
     Compile();
     EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "stopped"}));
+}
+
+TEST_F(DVDMenuCompilerTest, CompilesIntoADvdFolderWhoseTitlesStayReadable)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    ORBELLE_REQUIRE_TOOL("lsdvd");
+    // A folder with one title of three chapters, which the outside reader lists first.
+    DvdTree::Write(folder_ / "VIDEO_TS", 6, 3);
+    const auto before = TestSupport::RunTool({"lsdvd", folder_.string()});
+    ASSERT_EQ(before.exitCode, 0) << before.out << before.err;
+    const std::string title = "Title: 01, Length: 00:00:06.000 Chapters: 03, Cells: 03";
+    ASSERT_NE(before.out.find(title), std::string::npos) << before.out;
+
+    AddTitle(10);
+    const int pages = builder_->GetProject()->GetMenu()->CountVisiblePages();
+    Compile();
+    EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "finished"}));
+    EXPECT_EQ(receiver_.percents.back(), 100);
+
+    const auto after = TestSupport::RunTool({"lsdvd", folder_.string()});
+    ASSERT_EQ(after.exitCode, 0) << after.out << after.err;
+    EXPECT_NE(after.out.find(title), std::string::npos) << "the title was not kept\n" << after.out;
+    // The video manager's menus: one language unit with a program chain per page.
+    std::ifstream in(folder_ / "VIDEO_TS" / "VIDEO_TS.IFO", std::ios::binary);
+    const std::vector<uint8_t> ifo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto get32 = [&](size_t at) {
+        return (uint32_t(ifo[at]) << 24) | (uint32_t(ifo[at + 1]) << 16) | (uint32_t(ifo[at + 2]) << 8) |
+               ifo[at + 3];
+    };
+    ASSERT_GE(ifo.size(), 0x100u);
+    const size_t pgciUt = size_t(get32(0xC8)) * DvdTree::kSector;
+    ASSERT_GT(pgciUt, 0u);
+    EXPECT_EQ(get32(0xC0), ifo.size() / DvdTree::kSector) << "the menu stream follows the IFO";
+    ASSERT_LT(pgciUt + 32, ifo.size());
+    const size_t lu = pgciUt + get32(pgciUt + 12);
+    EXPECT_EQ((ifo[lu] << 8) | ifo[lu + 1], pages);
+    std::ifstream backup(folder_ / "VIDEO_TS" / "VIDEO_TS.BUP", std::ios::binary);
+    EXPECT_EQ(
+        std::vector<uint8_t>((std::istreambuf_iterator<char>(backup)), std::istreambuf_iterator<char>()),
+        ifo);
+    if (TestSupport::ToolInstalled("ffprobe")) {
+        const auto probe =
+            TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                  "default=nw=1", (folder_ / "VIDEO_TS" / "VIDEO_TS.VOB").string()});
+        EXPECT_NE(probe.out.find("codec_name=mpeg2video"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("codec_name=dvd_subtitle"), std::string::npos) << probe.out;
+    }
+
+    // Menus cannot be added twice: a second compile says why it fails.
+    receiver_.events.clear();
+    Compile();
+    EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "failed"}));
 }
