@@ -6,7 +6,7 @@ namespace BluRayMenu {
 
 namespace {
 
-const Gdiplus::Color kOpaqueBlack(0xFF000000);
+constexpr Gdiplus::ARGB kOpaqueBlack = 0xFF000000;
 
 } // namespace
 

@@ -69,32 +69,42 @@ int ButtonActionChapter::GetChapterIndex() const
     if (!list || !titleSet) {
         return -1;
     }
-    const int position = list->IndexOf(chapter);
-    int enabled = 0;
-    int first = -1;
-    for (int i = 0; i <= position; ++i) {
-        Chapter* item = list->GetAt(i);
-        if (item && item->IsEnabled()) {
-            if (first < 0) {
-                first = i;
-            }
-            ++enabled;
-        }
-    }
-    const int k = enabled - 1;
     TimeLineEditing::TimeLine* timeline = titleSet->GetTimeLine();
     TimeLineEditing::MarkerList* markers = timeline ? timeline->GetMarkers() : nullptr;
-    TimeLineEditing::Marker* marker = markers && first >= 0 ? markers->GetAt(first) : nullptr;
-    if (!marker) {
+    // The disc compiler writes the marks of the enabled chapters in output time, from the range's
+    // start, leaving out marks inside deleted stretches: the same chapters are counted here.
+    const int position = list->IndexOf(chapter);
+    int enabled = 0;
+    int kept = 0;
+    int first = -1;
+    double firstTime = 0;
+    for (int i = 0; i <= position; ++i) {
+        Chapter* item = list->GetAt(i);
+        if (!item || !item->IsEnabled()) {
+            continue;
+        }
+        ++enabled;
+        TimeLineEditing::Marker* marker = markers ? markers->GetAt(i) : nullptr;
+        if (first < 0 && !marker) {
+            return -1;
+        }
+        double time = marker ? marker->GetTime() : 0;
+        if (!marker || !MenuUtils::MapTimeToOutput(timeline, time)) {
+            continue;
+        }
+        if (first < 0) {
+            first = i;
+            firstTime = titleSet->rangeStart >= 0 ? time - titleSet->rangeStart : time;
+        }
+        ++kept;
+    }
+    if (first < 0) {
         return -1;
     }
-    double time = marker->GetTime();
-    MenuUtils::MapTimeToOutput(timeline, time);
-    if (titleSet->rangeStart >= 0) {
-        time -= titleSet->rangeStart;
-    }
-    const_cast<ButtonActionChapter*>(this)->playReserved = k;
-    return time > 300.0 ? k + 1 : k;
+    const_cast<ButtonActionChapter*>(this)->playReserved = enabled - 1;
+    // A chapter whose own mark was left out plays the mark before it.
+    const int k = std::max(kept - 1, 0);
+    return firstTime > 300.0 ? k + 1 : k;
 }
 
 // Chapter

@@ -50,11 +50,13 @@ public:
     // The index of the title set owning the action's chapter; -1 when the chain breaks.
     int GetTitleSetIndex() const override;
     // The disc chapter the action plays: the chapter's place among the enabled chapters of its
-    // list, one more when the first enabled chapter's mark lies after 300 ms of the title, since
-    // the disc then has an extra chapter at the title's start. The mark is in output time, and
-    // with a time range it is taken from the range's start, as the disc title (and the chapter
-    // marks the disc compiler writes) begin there. -1 when the chain breaks or the first enabled
-    // chapter has no marker. Remembers the place among the enabled chapters.
+    // list whose marks lie outside deleted stretches (the marks the disc compiler writes), one
+    // more when the first of them lies after 300 ms of the title, since the disc then has an
+    // extra chapter at the title's start. The mark is in output time, and with a time range it is
+    // taken from the range's start, as the disc title (and the chapter marks) begin there. A
+    // chapter whose mark lies in a deleted stretch plays the mark before it. -1 when the chain
+    // breaks or the first enabled chapter has no marker. Remembers the place among the enabled
+    // chapters.
     int GetChapterIndex() const override;
 
     Chapter* GetChapter() const;

@@ -1,14 +1,19 @@
 #include "suite/QivBdSealer/CQivBluRayFinalizer.h"
 
+#include "suite/QivBdSealer/BdmvStructure.h"
+
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinString.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,7 +153,109 @@ HRESULT Fail(DWORD error, const std::u16string& text)
     return HRESULT_FROM_WIN32(error);
 }
 
+// Writes a file whole: into a temporary name beside it, then renamed over it.
+std::string WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code code;
+    std::filesystem::create_directories(path.parent_path(), code);
+    const std::filesystem::path temporary = path.string() + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            std::filesystem::remove(temporary, code);
+            return "the file " + path.string() + " cannot be written";
+        }
+    }
+    std::filesystem::rename(temporary, path, code);
+    if (code) {
+        std::filesystem::remove(temporary, code);
+        return "the file " + path.string() + " cannot be written";
+    }
+    return {};
+}
+
+bool IsFiveDigits(const std::string& name)
+{
+    return name.size() == 5 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
+
+CQivBluRayFinalizer::CQivBluRayFinalizer() : events_(this, DIID__IQivBluRayFinalizerEvents)
+{
+    AddConnectionPoint(&events_);
+}
+
+HRESULT CQivBluRayFinalizer::BuildFailed(HRESULT result, const std::string& text)
+{
+    const std::u16string message =
+        Platform::Utf8ToUtf16("The Blu-ray structure cannot be written: " + text + ".");
+    events_.Fire(DISPID_QivBdSealer_OnBuildFailed, message);
+    Com::SetErrorDescription(kSource, message);
+    return result;
+}
+
+void CQivBluRayFinalizer::Progress(int global, int current)
+{
+    events_.Fire(DISPID_QivBdSealer_OnProgressCurrent, static_cast<LONG>(current));
+    events_.Fire(DISPID_QivBdSealer_OnProgressGlobal, static_cast<LONG>(global));
+}
+
+HRESULT CQivBluRayFinalizer::Build(BSTR finalizerXml)
+{
+    const QivBdSealer::SealerRequest request =
+        QivBdSealer::ReadSealerXml(finalizerXml ? std::u16string(finalizerXml) : std::u16string());
+    if (!request.error.empty()) {
+        return BuildFailed(E_INVALIDARG, request.error);
+    }
+    Progress(0, 0);
+    const std::filesystem::path stream(request.streamFile);
+    const std::filesystem::path streamFolder = stream.parent_path();
+    const std::string clipName = stream.stem().string();
+    if (stream.extension() != ".m2ts" || !IsFiveDigits(clipName)) {
+        return BuildFailed(E_INVALIDARG,
+                           "the stream " + request.streamFile + " has no five-digit .m2ts name");
+    }
+    if (streamFolder.filename() != "STREAM" || streamFolder.parent_path().filename() != "BDMV") {
+        return BuildFailed(E_INVALIDARG,
+                           "the stream " + request.streamFile + " does not lie in a BDMV/STREAM folder");
+    }
+    const QivBdSealer::ClipScan clip = QivBdSealer::ScanClip(request.streamFile);
+    if (!clip.error.empty()) {
+        return BuildFailed(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), clip.error);
+    }
+    const std::filesystem::path bdmv = streamFolder.parent_path();
+    struct Output
+    {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    const Output outputs[] = {
+        {"CLIPINF/" + clipName + ".clpi", QivBdSealer::ClipInfoBytes(clip)},
+        {"PLAYLIST/00000.mpls", QivBdSealer::PlaylistBytes(clipName, clip, request.chaptersMs)},
+        {"MovieObject.bdmv", QivBdSealer::MovieObjectBytes(0)},
+        {"index.bdmv", QivBdSealer::IndexBytes()},
+    };
+    int done = 0;
+    for (const Output& output : outputs) {
+        Progress(done * 25, 0);
+        for (const std::filesystem::path& root : {bdmv, bdmv / "BACKUP"}) {
+            const std::string error = WriteWhole(root / output.name, output.bytes);
+            if (!error.empty()) {
+                return BuildFailed(HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), error);
+            }
+        }
+        ++done;
+        // The index is written last: the last event says the structure is whole.
+        if (done < 4) {
+            Progress(done * 25, 100);
+        }
+    }
+    Progress(100, 100);
+    return S_OK;
+}
 
 HRESULT CQivBluRayFinalizer::Clear(BSTR folder)
 {

@@ -4,6 +4,7 @@
 // menu and title streams are written. Today it offers what its callers use so far:
 //
 //   finalizer.Clear(folder)   removes the Blu-ray structure the finalizer writes
+//   finalizer.Build(xml)      writes the disc structure around a menu stream
 //
 // Clear takes the disc folder, its "BDMV" folder or its "BDMV/STREAM" folder, and removes inside
 // that folder only the files of the finalizer's own names (below), then the folders of the
@@ -21,6 +22,24 @@
 // in the thread's error object; a file that cannot be removed makes Clear go on with the others
 // and fail at the end with the first error.
 
+// Build takes the finalizer XML text:
+//
+//   <BluRay folder="DISC"><VideoFile Filename="DISC/BDMV/STREAM/nnnnn.m2ts" Copy="1">
+//     <HighSegments/><Chapters><Chapter>5000</Chapter>...</Chapters></VideoFile></BluRay>
+//
+// (one line, attribute text escaped). The stream must lie in the STREAM folder of the disc's
+// BDMV folder under its five-digit name; Copy="1" says it is used in place. Build reads the
+// stream's program table and time stamps and writes, beside it, its clip information
+// (CLIPINF/nnnnn.clpi), one playlist (PLAYLIST/00000.mpls) playing the whole clip with an entry
+// mark at the clip's start and at each chapter time (milliseconds after the clip's start), one
+// movie object playing that playlist (MovieObject.bdmv) and the index (index.bdmv) whose first
+// playback and only title run that object, each also in BDMV/BACKUP. Progress leaves as
+// OnProgressGlobal (0 to 100, the whole build) and OnProgressCurrent (the file being written),
+// both on the calling thread. A text it cannot read or a stream or structure it cannot write
+// fails: OnBuildFailed with a clear text is fired, the same text is in the thread's error
+// object, and the result is E_FAIL (or the Win32 error of the file that could not be written);
+// OnProgressGlobal then never reaches 100.
+
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinGuid.h"
@@ -29,6 +48,7 @@
 struct IQivBluRayFinalizer : IDispatch
 {
     virtual HRESULT STDMETHODCALLTYPE Clear(BSTR folder) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Build(BSTR finalizerXml) = 0;
 };
 // Ours: no identifier is given for this interface.
 COM_INTERFACE_IID(IQivBluRayFinalizer, "{6E3A1D52-9C47-4B8E-A1F0-3D7C25B9E846}")
@@ -36,3 +56,13 @@ COM_INTERFACE_IID(IQivBluRayFinalizer, "{6E3A1D52-9C47-4B8E-A1F0-3D7C25B9E846}")
 // Ours: no identifier is given for this class.
 inline constexpr CLSID CLSID_CQivBluRayFinalizer =
     Platform::GuidLiteral("{6E3A1D52-9C47-4B8E-A1F0-3D7C25B9E847}");
+
+// The finalizer's events (ours: no identifier is given).
+inline constexpr IID DIID__IQivBluRayFinalizerEvents =
+    Platform::GuidLiteral("{6E3A1D52-9C47-4B8E-A1F0-3D7C25B9E848}");
+enum QivBluRayFinalizerEventId : DISPID
+{
+    DISPID_QivBdSealer_OnProgressGlobal = 1,  // (LONG percent)
+    DISPID_QivBdSealer_OnProgressCurrent = 2, // (LONG percent)
+    DISPID_QivBdSealer_OnBuildFailed = 3,     // (BSTR text)
+};

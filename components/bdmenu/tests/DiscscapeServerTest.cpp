@@ -1,0 +1,541 @@
+// The Discscape server's classes: the menu control's loads, builds, options and queries and its
+// events; the preview controller connected and unconnected; the menu finalizer's loads, builds
+// and dumps; and the registration of the three classes.
+
+#include "components/bdmenu/AsyncResourceLoader.h"
+#include "components/bdmenu/BluRayMenuSimple.h"
+#include "components/bdmenu/FinalizerXml.h"
+#include "components/bdmenu/MenuEvents.h"
+#include "components/bdmenu/server/CBluRayMenu.h"
+#include "components/bdmenu/server/CBluRayMenuFinalizer.h"
+#include "components/bdmenu/server/CBluRayMenuPreviewController.h"
+#include "components/bdmenu/server/ServerText.h"
+
+#include "MenuFixtures.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/com/DispatchSink.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinRegistry.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace BluRayMenu;
+using TestSupport::ScratchFolder;
+
+namespace {
+
+struct Fired
+{
+    DISPID id;
+    std::vector<LONG> numbers;
+    bool operator==(const Fired&) const = default;
+};
+
+// Connects to an event interface of an object and records what it fires.
+class Recorder
+{
+public:
+    Recorder(IUnknown* source, REFIID events) : source_(source), events_(events)
+    {
+        sink_ = Com::DispatchSink::Create(events, [this](DISPID id, const DISPPARAMS& params) {
+            Fired fired{id, {}};
+            for (UINT i = params.cArgs; i-- > 0;) {
+                if (params.rgvarg[i].vt == VT_I4) {
+                    fired.numbers.push_back(params.rgvarg[i].lVal);
+                }
+            }
+            std::lock_guard<std::mutex> guard(lock_);
+            fired_.push_back(fired);
+            return S_OK;
+        });
+        EXPECT_EQ(Com::Advise(source, events, sink_.Get(), &cookie_), S_OK);
+    }
+    ~Recorder() { Com::Unadvise(source_, events_, cookie_); }
+    std::vector<Fired> Events()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return fired_;
+    }
+
+private:
+    IUnknown* source_;
+    IID events_;
+    DWORD cookie_ = 0;
+    Com::ComPtr<Com::DispatchSink> sink_;
+    std::mutex lock_;
+    std::vector<Fired> fired_;
+};
+
+class DiscscapeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        SetElementPictureRenderer(&renderer_);
+    }
+    void TearDown() override
+    {
+        SetElementPictureRenderer(nullptr);
+        SetDiscscapeDebugMode(false);
+        CoUninitialize();
+    }
+
+    static Com::ComPtr<CBluRayMenu> NewControl()
+    {
+        return Com::ComPtr<CBluRayMenu>::Adopt(new CBluRayMenu());
+    }
+    static Com::ComPtr<CBluRayMenuPreviewController> NewController()
+    {
+        return Com::ComPtr<CBluRayMenuPreviewController>::Adopt(new CBluRayMenuPreviewController());
+    }
+    static Com::ComPtr<CBluRayMenuFinalizer> NewFinalizer()
+    {
+        return Com::ComPtr<CBluRayMenuFinalizer>::Adopt(new CBluRayMenuFinalizer());
+    }
+    static IUnknown* Unknown(IDispatch* object) { return object; }
+
+    FillRenderer renderer_;
+};
+
+const std::u16string kOnePage = MenuXml(Page(Mask(0, 100, 100, 160, 140, kPageAction)));
+
+VARIANT Text(const std::u16string& text)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = MakeBstr(text).release();
+    return v;
+}
+
+} // namespace
+
+TEST_F(DiscscapeTest, OpenXmlModes)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string xml;
+        LONG mode;
+        HRESULT result;
+        VARIANT_BOOL success;
+        int pages;
+        std::vector<Fired> events;
+    };
+    const Case cases[] = {
+        {"mode 0 loads",
+         kOnePage,
+         0,
+         S_OK,
+         VARIANT_TRUE,
+         1,
+         {{DISPID_OpenXMLBegin, {1}}, {DISPID_OpenXMLEnd, {1}}}},
+        {"mode 0 whose command fails",
+         u"<menu",
+         0,
+         S_FALSE,
+         VARIANT_FALSE,
+         0,
+         {{DISPID_OpenXMLBegin, {1}}, {DISPID_OpenXMLEnd, {0}}}},
+        {"mode 2 is refused", kOnePage, 2, S_FALSE, VARIANT_FALSE, 0, {}},
+        {"mode -1 is refused", kOnePage, -1, S_FALSE, VARIANT_FALSE, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto control = NewControl();
+        Recorder recorder(Unknown(control.Get()), DIID_IBluRayMenuEvents);
+        VARIANT_BOOL success = 7;
+        OwnedBstr xml = MakeBstr(c.xml);
+        EXPECT_EQ(control->OpenXml(xml.get(), c.mode, &success), c.result);
+        EXPECT_EQ(success, c.success);
+        IBluRayMenuImp* menu = control->Manager().GetMenu();
+        EXPECT_EQ(menu ? menu->GetPageCount() : 0, c.pages);
+        EXPECT_EQ(recorder.Events(), c.events);
+    }
+}
+
+TEST_F(DiscscapeTest, AThreadedOpenAndBuildsLeaveSuccessUnwrittenAndReportByEvents)
+{
+    ScratchFolder folder("discscape-build");
+    auto control = NewControl();
+    Recorder recorder(Unknown(control.Get()), DIID_IBluRayMenuEvents);
+    VARIANT_BOOL success = 0;
+    OwnedBstr xml = MakeBstr(kOnePage);
+    ASSERT_EQ(control->OpenXml(xml.get(), 1, &success), S_OK);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    VARIANT_BOOL unused = 7;
+    control->Stop(&unused); // waits for the load
+    EXPECT_EQ(unused, 7);
+    ASSERT_EQ(control->Manager().GetMenu()->GetPageCount(), 1);
+
+    OwnedBstr target = MakeBstr(Platform::Utf8ToUtf16(folder.Path().string()));
+    VARIANT_BOOL untouched = 7;
+    EXPECT_EQ(control->Build(target.get(), 5, &untouched), S_OK);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    EXPECT_EQ(control->Build(target.get(), 0, &untouched), S_OK);
+    EXPECT_EQ(untouched, 7);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "BDMV" / "STREAM" / "01001.m2ts"));
+    EXPECT_EQ(control->Build(target.get(), 1, &untouched), S_OK);
+    control->Stop(&untouched);
+    EXPECT_EQ(untouched, 7);
+
+    std::vector<DISPID> ids;
+    for (const Fired& f : recorder.Events()) {
+        if (f.id == DISPID_BuildBegin || f.id == DISPID_BuildEnd || f.id == DISPID_OpenXMLBegin ||
+            f.id == DISPID_OpenXMLEnd) {
+            ids.push_back(f.id);
+        }
+    }
+    // The load, the inline build, then the threaded build begins (its end is 1 or, stopped, 0).
+    ASSERT_GE(ids.size(), 6u);
+    EXPECT_EQ(std::vector<DISPID>(ids.begin(), ids.begin() + 5),
+              (std::vector<DISPID>{DISPID_OpenXMLBegin, DISPID_OpenXMLEnd, DISPID_BuildBegin, DISPID_BuildEnd,
+                                   DISPID_BuildBegin}));
+}
+
+TEST_F(DiscscapeTest, SizeQueriesAndUnknownNames)
+{
+    auto control = NewControl();
+    VARIANT value;
+    VariantInit(&value);
+    OwnedBstr pal = MakeBstr(u"MenuSize_DVD_PAL");
+    // No menu model content: the page term is empty, the fixed term remains.
+    control->GetAdditionalParam(pal.get(), &value);
+    EXPECT_EQ(value.vt, VT_I8);
+    EXPECT_EQ(value.llVal, static_cast<long long>(std::trunc(12 * 2048.0)));
+
+    OwnedBstr xml =
+        MakeBstr(MenuXml("<page duration=\"10\" bkvideo=\"0\" pop_up=\"0\" title=\"0\"><sound></sound>" +
+                         Mask(0, 100, 100, 160, 140, kPageAction) + "</page>"));
+    VARIANT_BOOL success = 0;
+    ASSERT_EQ(control->OpenXml(xml.get(), 0, &success), S_OK);
+    control->GetAdditionalParam(pal.get(), &value);
+    const long long pages = static_cast<long long>(std::trunc(10 * (25 * 2048.0 / 15 + 1212310.1391650098)));
+    EXPECT_EQ(value.llVal, pages + static_cast<long long>(std::trunc(12.4 * 2048)));
+    OwnedBstr ntsc = MakeBstr(u"MenuSize_DVD_NTSC");
+    control->GetAdditionalParam(ntsc.get(), &value);
+    EXPECT_EQ(value.llVal,
+              static_cast<long long>(std::trunc(10 * (29.97 * 2048.0 / 15 + 1212310.1391650098))) +
+                  static_cast<long long>(std::trunc(12.4 * 2048)));
+    OwnedBstr size = MakeBstr(u"GetMenuSize");
+    control->GetAdditionalParam(size.get(), &value);
+    EXPECT_EQ(value.vt, VT_I8);
+    EXPECT_GT(value.llVal, 0);
+
+    // Unknown names, and a name in another case, change nothing and answer S_OK.
+    for (const char16_t* name : {u"NoSuchOption", u"menusize_dvd_pal", u""}) {
+        VARIANT keep;
+        VariantInit(&keep);
+        keep.vt = VT_I4;
+        keep.lVal = 42;
+        OwnedBstr bstr = MakeBstr(name);
+        EXPECT_EQ(control->GetAdditionalParam(bstr.get(), &keep), S_OK);
+        EXPECT_EQ(keep.vt, VT_I4);
+        EXPECT_EQ(keep.lVal, 42);
+        EXPECT_EQ(control->SetAdditionalParam(bstr.get(), keep), S_OK);
+    }
+}
+
+TEST_F(DiscscapeTest, OptionsCheckTheirValuesType)
+{
+    auto control = NewControl();
+    AsyncResourceLoader& loader = AsyncResourceLoader::Instance();
+    IQivVideoFilesCache* videoBefore = loader.GetVideoFilesCache();
+    IUnknown* storageBefore = loader.GetMemoryStorage();
+    // Values that hold no interface: a number that looks like a pointer, a text, nothing.
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_I4;
+    number.lVal = 0x1234;
+    VARIANT text = Text(u"not an interface");
+    VARIANT empty;
+    VariantInit(&empty);
+    for (const char16_t* name : {u"SetVideoFilesCache", u"SetImageFilesCache", u"SetMemoryStorage"}) {
+        OwnedBstr bstr = MakeBstr(name);
+        for (const VARIANT* value : {&number, &text, &empty}) {
+            EXPECT_EQ(control->SetAdditionalParam(bstr.get(), *value), S_OK);
+        }
+    }
+    EXPECT_EQ(loader.GetVideoFilesCache(), videoBefore);
+    EXPECT_EQ(loader.GetMemoryStorage(), storageBefore);
+    // An object that is no files cache is not taken as one.
+    auto other = NewFinalizer();
+    VARIANT object;
+    VariantInit(&object);
+    object.vt = VT_DISPATCH;
+    object.pdispVal = other.Get();
+    OwnedBstr video = MakeBstr(u"SetVideoFilesCache");
+    EXPECT_EQ(control->SetAdditionalParam(video.get(), object), S_OK);
+    EXPECT_EQ(loader.GetVideoFilesCache(), videoBefore);
+    VariantClear(&text);
+
+    // Boolean options convert: "-1" as text is true, 1 as a number is not VARIANT_TRUE.
+    OwnedBstr debug = MakeBstr(u"EnableDebugingMode");
+    VARIANT minusOne = Text(u"-1");
+    control->SetAdditionalParam(debug.get(), minusOne);
+    EXPECT_TRUE(DiscscapeDebugMode());
+    VARIANT off;
+    VariantInit(&off);
+    off.vt = VT_BOOL;
+    off.boolVal = VARIANT_FALSE;
+    control->SetAdditionalParam(debug.get(), off);
+    EXPECT_FALSE(DiscscapeDebugMode());
+    VariantClear(&minusOne);
+}
+
+TEST_F(DiscscapeTest, ThePreviewControllerIsHandedOutAndWiredOnEveryCall)
+{
+    auto control = NewControl();
+    OwnedBstr name = MakeBstr(u"GetMenuPreviewController");
+    VARIANT first;
+    VariantInit(&first);
+    control->GetAdditionalParam(name.get(), &first);
+    ASSERT_EQ(first.vt, VT_UNKNOWN);
+    ASSERT_NE(first.punkVal, nullptr);
+    Com::ComPtr<IBluRayMenuPreviewController> controller;
+    ASSERT_EQ(first.punkVal->QueryInterface(__uuidof(IBluRayMenuPreviewController), controller.PutVoid()),
+              S_OK);
+    // Without a loaded menu the manager exists but is not ready: building a page still answers
+    // true and builds nothing.
+    VARIANT_BOOL success = 0;
+    controller->BuildPage(0, 1000, &success);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    EXPECT_TRUE(control->Manager().GetPreviewManager().Records().empty());
+    controller->StopBuildElement(3, 4, &success);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    controller->Stop(&success);
+    EXPECT_EQ(success, VARIANT_TRUE);
+
+    OwnedBstr xml = MakeBstr(kOnePage);
+    ASSERT_EQ(control->OpenXml(xml.get(), 0, &success), S_OK);
+    VARIANT second;
+    VariantInit(&second);
+    control->GetAdditionalParam(name.get(), &second);
+    EXPECT_EQ(second.punkVal, first.punkVal);
+    EXPECT_TRUE(control->Manager().GetPreviewManager().IsReady());
+    VARIANT time;
+    VariantInit(&time);
+    OwnedBstr current = MakeBstr(u"TIME_CURRENT");
+    controller->GetAdditionalParam(current.get(), &time);
+    EXPECT_EQ(time.vt, VT_R8);
+    VariantClear(&first);
+    VariantClear(&second);
+}
+
+TEST_F(DiscscapeTest, AnUnconnectedControllerAnswersFalseAndRefusesLateBinding)
+{
+    auto controller = NewController();
+    VARIANT_BOOL success = 7;
+    OwnedBstr folder = MakeBstr(u"/tmp");
+    EXPECT_EQ(controller->Start(folder.get(), 1000, 25, &success), S_OK);
+    EXPECT_EQ(success, VARIANT_FALSE);
+    for (auto call : {&CBluRayMenuPreviewController::Play, &CBluRayMenuPreviewController::Stop,
+                      &CBluRayMenuPreviewController::DeleteAll}) {
+        success = 7;
+        EXPECT_EQ((controller.Get()->*call)(&success), S_OK);
+        EXPECT_EQ(success, VARIANT_FALSE);
+    }
+    VARIANT time;
+    VariantInit(&time);
+    OwnedBstr current = MakeBstr(u"TIME_CURRENT");
+    controller->GetAdditionalParam(current.get(), &time);
+    EXPECT_EQ(time.vt, VT_R8);
+    EXPECT_EQ(time.dblVal, 0.0);
+    // Options of any type are safe on an unconnected controller.
+    VARIANT text = Text(u"12");
+    OwnedBstr volume = MakeBstr(u"SetAudioVolume");
+    EXPECT_EQ(controller->SetAdditionalParam(volume.get(), text), S_OK);
+    VariantClear(&text);
+
+    DISPID id = 0;
+    LPOLESTR names[] = {reinterpret_cast<LPOLESTR>(const_cast<char16_t*>(u"Start"))};
+    EXPECT_EQ(controller->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    VARIANT result;
+    VariantInit(&result);
+    result.vt = VT_I4;
+    DISPPARAMS none{};
+    EXPECT_EQ(controller->Invoke(10000, GUID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    EXPECT_EQ(controller->Invoke(10000, GUID_NULL, 0, DISPATCH_METHOD, nullptr, &result, nullptr, nullptr),
+              DISP_E_BADVARTYPE);
+    VARIANT arg;
+    VariantInit(&arg);
+    DISPPARAMS one{&arg, nullptr, 1, 0};
+    EXPECT_EQ(controller->Invoke(10000, GUID_NULL, 0, DISPATCH_METHOD, &one, &result, nullptr, nullptr),
+              DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(DiscscapeTest, ThePreviewSizeQueryWorksWithoutAConnection)
+{
+    auto controller = NewController();
+    VARIANT value;
+    VariantInit(&value);
+    OwnedBstr query = MakeBstr(u"<previewsize time=\"2.5\"/>");
+    controller->GetAdditionalParam(query.get(), &value);
+    ASSERT_EQ(value.vt, VT_I8);
+    // The estimate is the writer format's bitrate times the time (the uncompressed writer of the
+    // suite reports the bitrate its format carries).
+    EXPECT_EQ(value.llVal, CBluRayMenuPreviewController::PreviewSize(2.5));
+    EXPECT_GE(value.llVal, 0);
+    VARIANT zero;
+    VariantInit(&zero);
+    OwnedBstr noTime = MakeBstr(u"<previewsize/>");
+    controller->GetAdditionalParam(noTime.get(), &zero);
+    EXPECT_EQ(zero.vt, VT_I8);
+    EXPECT_EQ(zero.llVal, 0);
+}
+
+TEST_F(DiscscapeTest, TheFinalizerLoadsBuildsAndFailsWhole)
+{
+    ScratchFolder folder("discscape-finalizer");
+    const std::u16string root = Platform::Utf8ToUtf16(folder.Path().string());
+    std::filesystem::create_directories(folder.Path() / "BDMV" / "STREAM");
+    CBluRayMenuSimple menu;
+    menu.FromXml(MenuXml(Page(Mask(0, 100, 100, 160, 140, kPageAction)) +
+                         Page(Mask(0, 300, 300, 400, 340, kPageAction)) +
+                         Page(Mask(0, 200, 200, 260, 240, kPageAction))));
+    const std::u16string good = FinalizerXml(menu, root);
+    // The second page made malformed.
+    const size_t second = good.find(u"<MenuPage ", good.find(u"</MenuPage>"));
+    ASSERT_NE(second, std::u16string::npos);
+    std::u16string bad = good;
+    bad.insert(bad.find(u'>', second) + 1, u"<Video><width>x</width>");
+
+    auto finalizer = NewFinalizer();
+    Recorder recorder(Unknown(finalizer.Get()), DIID__IBluRayMenuFinalizerEvents);
+    VARIANT_BOOL success = 7;
+    EXPECT_EQ(finalizer->Build(&success), S_OK);
+    EXPECT_EQ(success, VARIANT_FALSE) << "a build before any load";
+
+    OwnedBstr goodText = MakeBstr(good);
+    EXPECT_EQ(finalizer->LoadXml(goodText.get(), &success), S_OK);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    OwnedBstr badText = MakeBstr(bad);
+    EXPECT_EQ(finalizer->LoadXml(badText.get(), &success), S_OK);
+    EXPECT_EQ(success, VARIANT_FALSE) << "a load that stops at a malformed page";
+    EXPECT_EQ(finalizer->Build(&success), S_OK);
+    EXPECT_EQ(success, VARIANT_FALSE) << "the failed load left the finalizer unloaded";
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "BDMV" / "STREAM"));
+
+    EXPECT_EQ(finalizer->LoadXml(goodText.get(), &success), S_OK);
+    EXPECT_EQ(finalizer->Build(&success), S_OK);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    const auto stream = folder.Path() / "BDMV" / "STREAM";
+    for (const char* name : {"01001.m2ts", "01003.m2ts", "01005.m2ts"}) {
+        EXPECT_TRUE(std::filesystem::exists(stream / name)) << name;
+    }
+    OwnedBstr notXml = MakeBstr(u"<BluRay");
+    EXPECT_EQ(finalizer->LoadXml(notXml.get(), &success), S_OK);
+    EXPECT_EQ(success, VARIANT_FALSE);
+    EXPECT_EQ(finalizer->Build(&success), S_OK);
+    EXPECT_EQ(success, VARIANT_FALSE) << "a failed load after a good one";
+    EXPECT_TRUE(recorder.Events().empty());
+
+    // Do-nothing members.
+    success = 7;
+    EXPECT_EQ(finalizer->BuildFromXML(goodText.get(), &success), S_OK);
+    EXPECT_EQ(success, 7);
+    EXPECT_EQ(finalizer->ReceiveCancel(VARIANT_TRUE), S_OK);
+}
+
+TEST_F(DiscscapeTest, ParseFileDumpsOnlyInDebuggingModeIntoAPrivateFile)
+{
+    ScratchFolder folder("discscape-parse");
+    const std::u16string root = Platform::Utf8ToUtf16(folder.Path().string());
+    std::filesystem::create_directories(folder.Path() / "BDMV" / "STREAM");
+    CBluRayMenuSimple menu;
+    menu.FromXml(MenuXml(Page(Mask(0, 100, 100, 160, 140, kPageAction))));
+    auto finalizer = NewFinalizer();
+    OwnedBstr xml = MakeBstr(FinalizerXml(menu, root));
+    VARIANT_BOOL success = 0;
+    finalizer->LoadXml(xml.get(), &success);
+    finalizer->Build(&success);
+    ASSERT_EQ(success, VARIANT_TRUE);
+    const std::string written = (folder.Path() / "BDMV" / "STREAM" / "01001.m2ts").string();
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        bool debug;
+        VARIANT_BOOL success;
+        bool dump;
+    };
+    const Case cases[] = {
+        {"a missing file", folder.File("missing.m2ts"), true, VARIANT_FALSE, false},
+        {"a stream, not debugging", written, false, VARIANT_TRUE, false},
+        {"a stream while debugging", written, true, VARIANT_TRUE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDiscscapeDebugMode(c.debug);
+        OwnedBstr path = MakeBstr(Platform::Utf8ToUtf16(c.path));
+        success = 7;
+        EXPECT_EQ(finalizer->ParseFile(path.get(), &success), S_OK);
+        EXPECT_EQ(success, c.success);
+        EXPECT_EQ(!finalizer->LastDumpPath().empty(), c.dump);
+        if (c.dump) {
+            const std::filesystem::path dump(Platform::Utf16ToUtf8(finalizer->LastDumpPath()));
+            EXPECT_EQ(dump.parent_path(), ScratchFolder::TempRoot());
+            EXPECT_GT(std::filesystem::file_size(dump), 0u);
+            EXPECT_EQ(std::filesystem::status(dump).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            std::filesystem::remove(dump);
+        }
+    }
+}
+
+TEST_F(DiscscapeTest, TheServerRegistersItsClasses)
+{
+    struct Case
+    {
+        const char16_t* progId;
+        const char16_t* versionIndependent;
+        CLSID clsid;
+        IID iid;
+    };
+    const Case cases[] = {
+        {u"Discscape.BluRayMenu.1", u"Discscape.BluRayMenu", CLSID_CBluRayMenu, __uuidof(IBluRayMenu)},
+        {u"Discscape.MenuPreviewController.1", u"Discscape.MenuPreviewController",
+         CLSID_CBluRayMenuPreviewController, __uuidof(IBluRayMenuPreviewController)},
+        {u"Discscape.BluRayMenuFinalizer.1", u"Discscape.BluRayMenuFinalizer", CLSID_CBluRayMenuFinalizer,
+         __uuidof(IBluRayMenuFinalizer)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(c.progId));
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(c.progId), &clsid), S_OK);
+        EXPECT_EQ(clsid, c.clsid);
+        ASSERT_EQ(CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(c.versionIndependent), &clsid), S_OK);
+        EXPECT_EQ(clsid, c.clsid);
+        Com::ComPtr<IUnknown> object;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.PutVoid()), S_OK);
+        EXPECT_NE(object.Get(), nullptr);
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(
+        RegOpenKeyExW(HKEY_CLASSES_ROOT,
+                      reinterpret_cast<LPCWSTR>(u"CLSID\\{BB03C0B9-B157-42E0-A1CA-0AB00AAA3987}\\Control"), 0,
+                      KEY_READ, &key),
+        ERROR_SUCCESS);
+    if (key) {
+        RegCloseKey(key);
+    }
+    key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(u"AppID\\Discscape.DLL"), 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    if (key) {
+        RegCloseKey(key);
+    }
+}

@@ -1,0 +1,192 @@
+// The menu control hosted on a form as the main program places it: created by class identifier,
+// active in place in its own window, drawing its page only while auto refresh is on, and
+// reporting the pointer over its window.
+
+#include "components/bdmenu/Discscape.h"
+#include "components/bdmenu/MenuEvents.h"
+
+#include "MenuFixtures.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchSink.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/OleCtrls.h"
+#include "platform/vcl/WinUser.h"
+#include "platform/win/WinString.h"
+#include "platform/win/gdi/WinGdi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+using namespace BluRayMenu;
+using TestSupport::PumpUntil;
+
+namespace {
+
+// The form's menu control, recording the events it raises.
+class HostedMenu : public TOleControl
+{
+public:
+    explicit HostedMenu(TComponent* owner) : TOleControl(owner, CLSID_CBluRayMenu, DIID_IBluRayMenuEvents) {}
+    std::vector<DISPID> events;
+
+protected:
+    void InvokeEvent(DISPID id, const DISPPARAMS&) override { events.push_back(id); }
+};
+
+class DiscscapeWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        (void)Application;
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        form_ = new TForm(nullptr);
+        form_->SetBounds(0, 0, 400, 300);
+        menu_ = new HostedMenu(form_);
+        menu_->SetParent(form_);
+        menu_->SetBounds(0, 0, 320, 180);
+        form_->Show();
+        control_ = menu_->ControlInterface<IBluRayMenu>();
+    }
+    void TearDown() override
+    {
+        control_ = nullptr;
+        delete form_;
+        CoUninitialize();
+    }
+
+    // The control drawn into a white bitmap of its size: the colour at (x, y).
+    COLORREF Pixel(int x, int y)
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = 320;
+        info.bmiHeader.biHeight = -180;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        std::fill_n(static_cast<uint32_t*>(bits), 320 * 180, 0xFFFFFFFFu);
+        const RECTL bounds{0, 0, 320, 180};
+        auto view = menu_->TOleControl::ControlInterface<IViewObjectEx>();
+        view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
+        const COLORREF c = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return c;
+    }
+    static bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
+
+    TForm* form_ = nullptr;
+    HostedMenu* menu_ = nullptr;
+    Com::ComPtr<IBluRayMenu> control_;
+};
+
+} // namespace
+
+TEST_F(DiscscapeWindowTest, PaintsOnlyWhileAutoRefreshIsOn)
+{
+    ASSERT_TRUE(control_);
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    VARIANT_BOOL success = 0;
+    BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 100, 100, 400, 400, kPageAction))).c_str());
+    ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
+    SysFreeString(xml);
+
+    ASSERT_EQ(control_->put_EnableAutoRefresh(VARIANT_FALSE), S_OK);
+    VARIANT_BOOL value = VARIANT_TRUE;
+    control_->get_EnableAutoRefresh(&value);
+    EXPECT_EQ(value, VARIANT_FALSE);
+    EXPECT_TRUE(IsWhite(Pixel(5, 5))) << "drawn while auto refresh is off";
+    EXPECT_TRUE(IsWhite(Pixel(160, 90)));
+
+    ASSERT_EQ(control_->put_EnableAutoRefresh(VARIANT_TRUE), S_OK);
+    // The page shows on the display's black, fitted into the window.
+    EXPECT_TRUE(PumpUntil([&] { return !IsWhite(Pixel(5, 5)); })) << "not drawn once auto refresh is on";
+}
+
+TEST_F(DiscscapeWindowTest, ThePointerOverTheWindowIsReported)
+{
+    ASSERT_TRUE(control_);
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    VARIANT_BOOL success = 0;
+    BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 0, 0, 1280, 720, kPageAction))).c_str());
+    ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
+    SysFreeString(xml);
+    menu_->events.clear();
+    HWND window = menu_->ControlWindow();
+    SendMessageW(window, 0x0200 /* mouse move */, 0, MAKELPARAM(160, 90));
+    SendMessageW(window, 0x0203 /* left double click */, 0, MAKELPARAM(160, 90));
+    ASSERT_TRUE(PumpUntil([&] { return menu_->events.size() >= 2; }));
+    EXPECT_EQ(menu_->events[0], DISPID_EventMouseMove);
+    EXPECT_EQ(menu_->events[1], DISPID_EventCommand);
+}
+
+TEST_F(DiscscapeWindowTest, ThePreviewControllerFiresTheElementJobsEvents)
+{
+    ASSERT_TRUE(control_);
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    VARIANT_BOOL success = 0;
+    BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 100, 100, 300, 200, kPageAction))).c_str());
+    ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
+    SysFreeString(xml);
+    VARIANT value;
+    VariantInit(&value);
+    BSTR name = SysAllocString(u"GetMenuPreviewController");
+    control_->GetAdditionalParam(name, &value);
+    SysFreeString(name);
+    ASSERT_EQ(value.vt, VT_UNKNOWN);
+    Com::ComPtr<IBluRayMenuPreviewController> controller;
+    ASSERT_EQ(value.punkVal->QueryInterface(__uuidof(IBluRayMenuPreviewController), controller.PutVoid()),
+              S_OK);
+    VariantClear(&value);
+
+    std::mutex lock;
+    std::vector<std::vector<LONG>> fired;
+    auto sink = Com::DispatchSink::Create(DIID_IBluRayMenuPreviewControllerEvents,
+                                          [&](DISPID id, const DISPPARAMS& params) {
+                                              std::vector<LONG> event{static_cast<LONG>(id)};
+                                              for (UINT i = params.cArgs; i-- > 0;) {
+                                                  event.push_back(params.rgvarg[i].lVal);
+                                              }
+                                              std::lock_guard<std::mutex> guard(lock);
+                                              fired.push_back(event);
+                                              return S_OK;
+                                          });
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(controller.Get(), DIID_IBluRayMenuPreviewControllerEvents, sink.Get(), &cookie),
+              S_OK);
+    TestSupport::ScratchFolder folder("discscape-previews");
+    BSTR path = SysAllocString(Platform::Utf8ToUtf16(folder.Path().string()).c_str());
+    controller->Start(path, 200, 25, &success);
+    SysFreeString(path);
+    ASSERT_EQ(success, VARIANT_TRUE);
+    controller->BuildElement(0, 0, &success);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    auto ended = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::any_of(fired.begin(), fired.end(),
+                           [](const std::vector<LONG>& e) { return e[0] == DISPID_BuildElementEnd; });
+    };
+    ASSERT_TRUE(PumpUntil(ended, 30000));
+    controller->StopBuildElement(0, 0, &success);
+    Com::Unadvise(controller.Get(), DIID_IBluRayMenuPreviewControllerEvents, cookie);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(fired.empty());
+    EXPECT_EQ(fired.front(), (std::vector<LONG>{DISPID_BuildElementBegin, 1, 0, 0}));
+    EXPECT_EQ(fired.back(), (std::vector<LONG>{DISPID_BuildElementEnd, 1, 0, 0}));
+    for (size_t i = 1; i + 1 < fired.size(); ++i) {
+        EXPECT_EQ(fired[i][0], DISPID_BuildElementProgress);
+    }
+}

@@ -1,0 +1,169 @@
+#include "discmenu/build/TCBluRayMenu.h"
+
+#include "components/bdmenu/MenuEvents.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchParams.h"
+
+#include <memory>
+
+namespace {
+
+struct BstrFree
+{
+    void operator()(OLECHAR* text) const { SysFreeString(text); }
+};
+using Bstr = std::unique_ptr<OLECHAR, BstrFree>;
+
+Bstr MakeBstr(const std::u16string& text)
+{
+    return Bstr(
+        SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size())));
+}
+
+int Argument(const DISPPARAMS& params, UINT position)
+{
+    LONG value = 0;
+    Com::DispatchParams(&params).GetLong(position, &value);
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+TCBluRayMenu::TCBluRayMenu()
+{
+    if (FAILED(CoCreateInstance(CLSID_CBluRayMenu, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBluRayMenu),
+                                control_.PutVoid()))) {
+        control_ = nullptr;
+        return;
+    }
+    sink_ = Com::DispatchSink::Create(
+        BluRayMenu::DIID_IBluRayMenuEvents,
+        [this](DISPID id, const DISPPARAMS& params) { return OnEvent(id, params); });
+    if (FAILED(Com::Advise(control_.Get(), BluRayMenu::DIID_IBluRayMenuEvents, sink_.Get(), &cookie_))) {
+        cookie_ = 0;
+    }
+}
+
+TCBluRayMenu::~TCBluRayMenu()
+{
+    if (control_) {
+        control_->Stop(nullptr);
+        if (cookie_) {
+            Com::Unadvise(control_.Get(), BluRayMenu::DIID_IBluRayMenuEvents, cookie_);
+        }
+    }
+}
+
+HRESULT TCBluRayMenu::OnEvent(DISPID id, const DISPPARAMS& params)
+{
+    switch (id) {
+    case BluRayMenu::DISPID_BuildProgress:
+        if (OnBuildProgress) {
+            OnBuildProgress(Argument(params, 0), Argument(params, 1), Argument(params, 2));
+        }
+        break;
+    case BluRayMenu::DISPID_BuildBegin:
+        if (OnBuildBegin) {
+            OnBuildBegin(Argument(params, 0));
+        }
+        break;
+    case BluRayMenu::DISPID_BuildEnd:
+        if (OnBuildEnd) {
+            OnBuildEnd(Argument(params, 0));
+        }
+        break;
+    case BluRayMenu::DISPID_OpenXMLEnd:
+        if (OnOpenXMLEnd) {
+            OnOpenXMLEnd(Argument(params, 0));
+        }
+        break;
+    default:
+        break;
+    }
+    return S_OK;
+}
+
+HRESULT TCBluRayMenu::OpenXml(const std::u16string& xml, long mode, bool* success)
+{
+    if (!control_) {
+        return S_FALSE;
+    }
+    Bstr text = MakeBstr(xml);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = control_->OpenXml(text.get(), mode, &answer);
+    if (success) {
+        *success = answer == VARIANT_TRUE;
+    }
+    return hr;
+}
+
+HRESULT TCBluRayMenu::Build(const std::u16string& folder, long mode)
+{
+    if (!control_) {
+        return S_FALSE;
+    }
+    Bstr text = MakeBstr(folder);
+    VARIANT_BOOL unused = VARIANT_FALSE;
+    return control_->Build(text.get(), mode, &unused);
+}
+
+HRESULT TCBluRayMenu::Stop()
+{
+    VARIANT_BOOL unused = VARIANT_FALSE;
+    return control_ ? control_->Stop(&unused) : S_FALSE;
+}
+
+HRESULT TCBluRayMenu::Pause()
+{
+    VARIANT_BOOL unused = VARIANT_FALSE;
+    return control_ ? control_->Pause(&unused) : S_FALSE;
+}
+
+HRESULT TCBluRayMenu::SetEnableAutoRefresh(bool value)
+{
+    return control_ ? control_->put_EnableAutoRefresh(value ? VARIANT_TRUE : VARIANT_FALSE) : S_FALSE;
+}
+
+HRESULT TCBluRayMenu::MenuCommand(const std::u16string& xml)
+{
+    if (!control_) {
+        return S_FALSE;
+    }
+    Bstr text = MakeBstr(xml);
+    VARIANT answer;
+    VariantInit(&answer);
+    const HRESULT hr = control_->MenuCommand(text.get(), &answer);
+    VariantClear(&answer);
+    return hr;
+}
+
+HRESULT TCBluRayMenu::SetAdditionalParam(const std::u16string& name, const VARIANT& value)
+{
+    if (!control_) {
+        return S_FALSE;
+    }
+    Bstr text = MakeBstr(name);
+    return control_->SetAdditionalParam(text.get(), value);
+}
+
+HRESULT TCBluRayMenu::GetAdditionalParam(const std::u16string& name, VARIANT* value)
+{
+    if (!control_) {
+        return S_FALSE;
+    }
+    Bstr text = MakeBstr(name);
+    return control_->GetAdditionalParam(text.get(), value);
+}
+
+TCBluRayMenuPreviewController::TCBluRayMenuPreviewController(TCBluRayMenu& control)
+{
+    VARIANT value;
+    VariantInit(&value);
+    control.GetAdditionalParam(u"GetMenuPreviewController", &value);
+    if (value.vt == VT_UNKNOWN && value.punkVal) {
+        value.punkVal->QueryInterface(__uuidof(IBluRayMenuPreviewController), controller_.PutVoid());
+    }
+    VariantClear(&value);
+}

@@ -1,0 +1,203 @@
+// Writing the Blu-ray structure around a stream: the files that an outside reader accepts, with
+// the chapters as marks, progress up to 100, and a failure event with its text for what cannot
+// be written.
+
+#include "suite/QivBdSealer/QivBdSealer.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchSink.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/testing/HResultText.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fired
+{
+    DISPID id;
+    LONG number = 0;
+    std::u16string text;
+};
+
+class QivBdSealerBuildTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ASSERT_HRESULT(S_OK, CoCreateInstance(CLSID_CQivBluRayFinalizer, nullptr, CLSCTX_ALL,
+                                              __uuidof(IQivBluRayFinalizer), finalizer.PutVoid()));
+        sink = Com::DispatchSink::Create(DIID__IQivBluRayFinalizerEvents,
+                                         [this](DISPID id, const DISPPARAMS& p) {
+                                             Fired fired{id};
+                                             if (p.cArgs == 1 && p.rgvarg[0].vt == VT_I4) {
+                                                 fired.number = p.rgvarg[0].lVal;
+                                             } else if (p.cArgs == 1 && p.rgvarg[0].vt == VT_BSTR) {
+                                                 fired.text = std::u16string(p.rgvarg[0].bstrVal);
+                                             }
+                                             fired_.push_back(fired);
+                                             return S_OK;
+                                         });
+        ASSERT_EQ(Com::Advise(finalizer.Get(), DIID__IQivBluRayFinalizerEvents, sink.Get(), &cookie), S_OK);
+        disc = scratch.Path() / "Disc";
+    }
+    void TearDown() override
+    {
+        Com::Unadvise(finalizer.Get(), DIID__IQivBluRayFinalizerEvents, cookie);
+        finalizer = nullptr;
+        sink = nullptr;
+        CoUninitialize();
+    }
+
+    HRESULT Build(const std::string& xml)
+    {
+        std::u16string text = Platform::Utf8ToUtf16(xml);
+        BSTR bstr = SysAllocString(text.c_str());
+        HRESULT hr = finalizer->Build(bstr);
+        SysFreeString(bstr);
+        return hr;
+    }
+    static std::string Xml(const fs::path& folder, const fs::path& stream, const std::string& chapters)
+    {
+        return "<BluRay folder=\"" + folder.string() + "\"><VideoFile Filename=\"" + stream.string() +
+               "\" Copy=\"1\"><HighSegments/><Chapters>" + chapters + "</Chapters></VideoFile></BluRay>";
+    }
+    // A one-second BDAV stream with a picture and a sound, made by ffmpeg.
+    void MakeStream(const fs::path& path)
+    {
+        fs::create_directories(path.parent_path());
+        const auto made = TestSupport::RunTool({"ffmpeg",
+                                                "-v",
+                                                "error",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "testsrc=size=320x240:rate=25",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "sine=frequency=440",
+                                                "-t",
+                                                "1",
+                                                "-c:v",
+                                                "mpeg2video",
+                                                "-c:a",
+                                                "ac3",
+                                                "-f",
+                                                "mpegts",
+                                                "-mpegts_m2ts_mode",
+                                                "1",
+                                                path.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+    std::vector<LONG> Global() const
+    {
+        std::vector<LONG> values;
+        for (const Fired& f : fired_) {
+            if (f.id == DISPID_QivBdSealer_OnProgressGlobal) {
+                values.push_back(f.number);
+            }
+        }
+        return values;
+    }
+
+    TestSupport::ScratchFolder scratch{"bdsealer-build"};
+    Com::ComPtr<IQivBluRayFinalizer> finalizer;
+    Com::ComPtr<Com::DispatchSink> sink;
+    DWORD cookie = 0;
+    fs::path disc;
+    std::vector<Fired> fired_;
+};
+
+} // namespace
+
+TEST_F(QivBdSealerBuildTest, WritesAStructureTheOutsideReaderOpensWithItsChapters)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    ORBELLE_REQUIRE_TOOL("bd_info");
+    const fs::path stream = disc / "BDMV" / "STREAM" / "01001.m2ts";
+    MakeStream(stream);
+    ASSERT_HRESULT(S_OK, Build(Xml(disc, stream, "<Chapter>400</Chapter><Chapter>2500.5</Chapter>")));
+    for (const char* file :
+         {"BDMV/index.bdmv", "BDMV/MovieObject.bdmv", "BDMV/PLAYLIST/00000.mpls", "BDMV/CLIPINF/01001.clpi",
+          "BDMV/BACKUP/index.bdmv", "BDMV/BACKUP/MovieObject.bdmv", "BDMV/BACKUP/PLAYLIST/00000.mpls",
+          "BDMV/BACKUP/CLIPINF/01001.clpi"}) {
+        EXPECT_TRUE(fs::exists(disc / file)) << file;
+    }
+    const std::vector<LONG> global = Global();
+    ASSERT_FALSE(global.empty());
+    EXPECT_EQ(global.front(), 0);
+    EXPECT_EQ(global.back(), 100);
+    EXPECT_TRUE(std::is_sorted(global.begin(), global.end()));
+
+    // The disc's index and movie objects as the reader sees them, then its titles and chapters.
+    const auto info = TestSupport::RunTool({"bd_info", disc.string()});
+    ASSERT_EQ(info.exitCode, 0) << info.out << info.err;
+    EXPECT_NE(info.out.find("First Play supported: yes"), std::string::npos) << info.out;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("HDMV titles\\s*:\\s*1\\b"))) << info.out;
+    ORBELLE_REQUIRE_TOOL("bd_list_titles");
+    const auto titles = TestSupport::RunTool({"bd_list_titles", disc.string(), "-a"});
+    ASSERT_EQ(titles.exitCode, 0) << titles.out << titles.err;
+    std::smatch chapters;
+    ASSERT_TRUE(std::regex_search(titles.out, chapters,
+                                  std::regex("chapters:\\s*(\\d+).*playlist: 00000\\.mpls\\) V:1 A:1")))
+        << titles.out;
+    EXPECT_EQ(chapters[1].str(), "3") << titles.out; // the clip's start and the two chapters
+}
+
+TEST_F(QivBdSealerBuildTest, WhatCannotBeWrittenFailsWithAText)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const fs::path good = disc / "BDMV" / "STREAM" / "01001.m2ts";
+    MakeStream(good);
+    const fs::path misplaced = scratch.Path() / "elsewhere" / "01001.m2ts";
+    fs::create_directories(misplaced.parent_path());
+    fs::copy_file(good, misplaced);
+    const fs::path badName = disc / "BDMV" / "STREAM" / "menu.m2ts";
+    fs::copy_file(good, badName);
+    const fs::path garbage = disc / "BDMV" / "STREAM" / "01002.m2ts";
+    std::ofstream(garbage, std::ios::binary) << std::string(192 * 3, 'x');
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no XML", "<BluRay", "does not read"},
+        {"no stream", "<BluRay folder=\"x\"/>", "names no stream file"},
+        {"a name of other digits", Xml(disc, badName, ""), "five-digit"},
+        {"a stream outside the structure", Xml(disc, misplaced, ""), "BDMV/STREAM"},
+        {"a missing stream", Xml(disc, disc / "BDMV" / "STREAM" / "01009.m2ts", ""), "cannot be opened"},
+        {"no transport stream", Xml(disc, garbage, ""), "packet sync"},
+        {"a chapter that is no number", Xml(disc, good, "<Chapter>soon</Chapter>"), "chapter time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fired_.clear();
+        const HRESULT hr = Build(c.xml);
+        EXPECT_TRUE(FAILED(hr)) << TestSupport::HResultText(hr);
+        ASSERT_FALSE(fired_.empty());
+        EXPECT_EQ(fired_.back().id, DISPID_QivBdSealer_OnBuildFailed);
+        EXPECT_NE(Platform::Utf16ToUtf8(fired_.back().text).find(c.text), std::string::npos)
+            << Platform::Utf16ToUtf8(fired_.back().text);
+        for (LONG percent : Global()) {
+            EXPECT_LT(percent, 100);
+        }
+    }
+    EXPECT_FALSE(fs::exists(disc / "BDMV" / "index.bdmv"));
+}

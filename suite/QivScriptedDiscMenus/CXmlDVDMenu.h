@@ -1,0 +1,50 @@
+#pragma once
+
+// The XML-driven DVD menu object (QivScriptedDiscMenus.h describes what it does). Threaded loads
+// and builds run on one worker and fire their events from it.
+
+#include "suite/QivDiscMenus3/QivDiscMenus3.h"
+#include "suite/QivScriptedDiscMenus/DvdMenuVob.h"
+#include "suite/QivScriptedDiscMenus/QivScriptedDiscMenus.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/ConnectionPointContainer.h"
+#include "platform/com/DispatchImpl.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+class CXmlDVDMenu : public Com::ComObject<Com::DispatchImpl<IXmlDVDMenu>, Com::ConnectionPointContainer>
+{
+public:
+    CXmlDVDMenu();
+
+    HRESULT STDMETHODCALLTYPE OpenXML(BSTR xml, LONG mode, VARIANT_BOOL* success) override;
+    HRESULT STDMETHODCALLTYPE Build(BSTR folder, LONG mode, VARIANT_BOOL* success) override;
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) override;
+
+protected:
+    ~CXmlDVDMenu() override;
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+
+private:
+    void Load(const std::u16string& xml);
+    void RunBuild(const std::u16string& folder);
+    // Waits while paused; true when the job is to stop.
+    bool Checkpoint();
+    void Fail(const std::u16string& text);
+
+    Com::ConnectionPoint events_;
+    Com::ComPtr<IDVDMenuAdvanced4> control_;
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> paused_{false};
+    std::atomic<int> pages_{0};
+    // The loaded menu (written by the loading job, read by the build job, which never overlap).
+    QivScriptedDiscMenus::MenuInfo menu_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+// The XML-driven DVD menu component: reads the builder XML of a menu, puts its pages into the
+// attached DVD menu control (QivDiscMenus3) and builds them as DVD menus into a VIDEO_TS folder.
+//
+//   menu.SetAdditionalParam("AttachDVDMenuAdvanced", control)  the control to build through (a
+//       VARIANT holding a dispatch or unknown interface that answers IDVDMenuAdvanced4; anything
+//       else fails with E_NOINTERFACE); "SetMemoryStorage", "SetVideoFilesCache" and
+//       "SetImageFilesCache" are accepted and kept for the rendering of pages
+//   menu.OpenXML(xml, mode)    mode 0 loads now, 1 on a thread; OpenXMLEnd (1 loaded, 0 not)
+//   menu.Build(folder, mode)   mode 0 builds now, 1 on a thread: BuildBegin, BuildProgress per
+//                              page, BuildEnd
+//   menu.Stop()                ends a running load or build and waits for it
+//   menu.Pause()               pauses a running build, or resumes a paused one
+//
+// A build writes the pages into the folder as one DVD menu stream, VIDEO_TS.VOB (libavformat's
+// DVD muxer): each page an MPEG-2 picture sequence of the menu's size and rate for its duration,
+// with its mask buttons' outlines as a subpicture stream; then it adds the menus to the folder's
+// VIDEO_TS.IFO and .BUP (one menu program chain per page, the first the title menu, their cell
+// addresses and VOBU map), keeping the titles there. The pictures are black: the pages' own
+// pictures are not drawn. What cannot be written (a folder without VIDEO_TS.IFO, an IFO that
+// has menus already, a stream that cannot be coded) ends the build with BuildFailed (a text
+// naming it) and BuildEnd (0), never with a success; a build that cannot begin (nothing loaded,
+// no control attached, a folder that does not exist) ends the same way after BuildBegin (0).
+
+#include "platform/com/ComInterfaces.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/WinGuid.h"
+#include "platform/win/WinTypes.h"
+
+struct IXmlDVDMenu : IDispatch
+{
+    virtual HRESULT STDMETHODCALLTYPE OpenXML(BSTR xml, LONG mode, VARIANT_BOOL* success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Build(BSTR folder, LONG mode, VARIANT_BOOL* success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Pause() = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR name, VARIANT value) = 0;
+};
+// Ours: no identifier is given for this interface.
+COM_INTERFACE_IID(IXmlDVDMenu, "{9A07E3B1-52C4-4F1D-8E6A-1B3D7C05F2A1}")
+
+// Ours: no identifiers are given for the class and its events.
+inline constexpr CLSID CLSID_XmlDVDMenu = Platform::GuidLiteral("{9A07E3B1-52C4-4F1D-8E6A-1B3D7C05F2A2}");
+inline constexpr IID DIID__IXmlDVDMenuEvents =
+    Platform::GuidLiteral("{9A07E3B1-52C4-4F1D-8E6A-1B3D7C05F2A3}");
+
+enum XmlDVDMenuEventId : DISPID
+{
+    DISPID_XmlDVDMenu_BuildProgress = 10000, // (LONG operation, LONG page, LONG percent)
+    DISPID_XmlDVDMenu_BuildBegin = 20000,    // (LONG success)
+    DISPID_XmlDVDMenu_BuildEnd = 30000,      // (LONG success)
+    DISPID_XmlDVDMenu_OpenXMLEnd = 50000,    // (LONG result)
+    DISPID_XmlDVDMenu_BuildFailed = 60000,   // (BSTR text)
+};
