@@ -104,8 +104,10 @@ void BM_FileList10000RowsPaintedAndScrolled(benchmark::State& state)
             painted = 0;
             const auto t0 = Clock::now();
             for (int top = 0; top < kRows; top += page) {
+                // As a click on the scroll bar does: the rows move, and the next turn of the event
+                // loop paints them.
                 files->sbFiles->SetPosition(top);
-                list->Repaint();
+                Application->ProcessMessages();
             }
             const auto t1 = Clock::now();
             const int rows = painted;

@@ -2,6 +2,8 @@
 // dwebp on the same files, measured in the same run (scripts/bench prints the ratios). The
 // outside decoders run as processes and write their picture files, as a user would run them;
 // the readers hand out a picture of colour space 64 (HEIF) or 2 (WebP, as the codec returns it).
+// The 12-megapixel WebP case measures the reader against libwebp decoding the same file in this
+// process to the same 4:2:0 planes; its "ratio" counter is the reader's time over libwebp's.
 
 #include "components/imagereaders/Pearlread.h"
 #include "components/imagereaders/Quillread.h"
@@ -10,8 +12,11 @@
 #include "platform/com/Com.h"
 
 #include <benchmark/benchmark.h>
+#include <webp/decode.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 using namespace ReaderFixtures;
 using Com::ComPtr;
@@ -40,6 +45,30 @@ const Fixtures& Files()
         return f;
     }();
     return files;
+}
+
+// A 4000 x 3000 picture, lossy WebP at quality 85.
+struct LargeWebP
+{
+    std::string path;
+    std::vector<uint8_t> bytes;
+    bool ready = false;
+};
+
+const LargeWebP& Large()
+{
+    static const LargeWebP large = [] {
+        LargeWebP l;
+        const std::string png = Files().dir + "/large.png";
+        l.path = Files().dir + "/large.webp";
+        l.ready =
+            MakePng(png, 4000, 3000) && RunTool({"cwebp", "-quiet", "-q", "85", png, "-o", l.path}) == 0;
+        if (l.ready) {
+            l.bytes = ReadFile(l.path);
+        }
+        return l;
+    }();
+    return large;
 }
 
 BSTR Name(const std::string& path)
@@ -115,6 +144,64 @@ void BM_DwebpReference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DwebpReference)->Unit(benchmark::kMillisecond);
+
+void BM_Quillread12MegapixelsAgainstLibwebp(benchmark::State& state)
+{
+    const LargeWebP& l = Large();
+    ComPtr<IImageWebP> reader;
+    if (!l.ready || FAILED(CoCreateInstance(CLSID_ImageWebP, nullptr, CLSCTX_INPROC_SERVER, IID_IImageWebP,
+                                            reader.PutVoid()))) {
+        state.SkipWithError("fixture or reader missing");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    BSTR name = Name(l.path);
+    // One decode first, untimed: it loads the codec component and FFmpeg's libraries, as libwebp
+    // is loaded with the program.
+    {
+        ComPtr<IUnknown> picture;
+        if (reader->OpenFile(name) != 0 || reader->GetImage(picture.Put()) != S_OK) {
+            state.SkipWithError("the reader refused the file");
+            SysFreeString(name);
+            return;
+        }
+    }
+    double mine = 0, reference = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            ComPtr<IUnknown> picture;
+            if (reader->OpenFile(name) != 0 || reader->GetImage(picture.Put()) != S_OK) {
+                state.SkipWithError("the reader refused the file");
+                break;
+            }
+            benchmark::DoNotOptimize(picture.Get());
+        }
+        const auto t1 = Clock::now();
+        int width = 0, height = 0, stride = 0, uvStride = 0;
+        uint8_t *u = nullptr, *v = nullptr;
+        uint8_t* y =
+            WebPDecodeYUV(l.bytes.data(), l.bytes.size(), &width, &height, &u, &v, &stride, &uvStride);
+        benchmark::DoNotOptimize(y);
+        WebPFree(y);
+        const auto t2 = Clock::now();
+        if (!y) {
+            state.SkipWithError("libwebp refused the file");
+            break;
+        }
+        const double ours = std::chrono::duration<double>(t1 - t0).count();
+        mine += ours;
+        reference += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(ours);
+    }
+    SysFreeString(name);
+    state.counters["libwebp_ms"] = state.iterations() ? reference * 1000 / state.iterations() : 0;
+    state.counters["ratio"] = reference > 0 ? mine / reference : 0;
+}
+BENCHMARK(BM_Quillread12MegapixelsAgainstLibwebp)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
