@@ -4,6 +4,9 @@
 // the readers hand out a picture of colour space 64 (HEIF) or 2 (WebP, as the codec returns it).
 // The 12-megapixel WebP case measures the reader against libwebp decoding the same file in this
 // process to the same 4:2:0 planes; its "ratio" counter is the reader's time over libwebp's.
+// The HEIF memory case reads a 12-megapixel HEIF file in a fresh process of this program and runs
+// heif-convert on the same file, each process's peak resident memory as the system counts it;
+// "ratio" is ours over heif-convert's.
 
 #include "components/imagereaders/Pearlread.h"
 #include "components/imagereaders/Quillread.h"
@@ -15,8 +18,13 @@
 #include <webp/decode.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ReaderFixtures;
 using Com::ComPtr;
@@ -203,6 +211,92 @@ BENCHMARK(BM_Quillread12MegapixelsAgainstLibwebp)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+// The peak resident memory, in kB, of a process started from the argument vector; -1 when it
+// could not be started or failed.
+long PeakKilobytes(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
+std::string SelfPath()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+void BM_PearlreadPeakMemory12MegapixelsAgainstHeifConvert(benchmark::State& state)
+{
+    static const std::string heic = [] {
+        const std::string png = Files().dir + "/large-heif.png";
+        const std::string file = Files().dir + "/large.heic";
+        return MakePng(png, 4000, 3000) && RunTool({"heif-enc", "-q", "85", png, "-o", file}) == 0
+                   ? file
+                   : std::string();
+    }();
+    if (heic.empty()) {
+        state.SkipWithError("heif-enc could not make the file");
+        return;
+    }
+    for (auto _ : state) {
+        const long ours = PeakKilobytes({SelfPath(), "--read-heif", heic});
+        const long theirs = PeakKilobytes({"heif-convert", heic, Files().dir + "/large-out.png"});
+        if (ours < 0 || theirs < 0) {
+            state.SkipWithError("a reader failed");
+            break;
+        }
+        state.counters["ours_MB"] = ours / 1024.0;
+        state.counters["heif_convert_MB"] = theirs / 1024.0;
+        state.counters["ratio"] = static_cast<double>(ours) / static_cast<double>(theirs);
+    }
+}
+BENCHMARK(BM_PearlreadPeakMemory12MegapixelsAgainstHeifConvert)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The reading process of the memory case: the master picture of the file, nothing else.
+int ReadHeif(const char* path)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int result = 1;
+    {
+        ComPtr<IImageHeif> reader;
+        BSTR name = Name(path);
+        ComPtr<IUnknown> picture;
+        if (SUCCEEDED(CoCreateInstance(CLSID_ImageHeif, nullptr, CLSCTX_INPROC_SERVER, IID_IImageHeif,
+                                       reader.PutVoid())) &&
+            reader->OpenFile(name) == S_OK && reader->GetMasterImage(picture.Put()) == S_OK) {
+            result = 0;
+        }
+        SysFreeString(name);
+    }
+    CoUninitialize();
+    return result;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--read-heif") == 0) {
+        return ReadHeif(argv[2]);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
