@@ -211,6 +211,26 @@ BENCHMARK(BM_Quillread12MegapixelsAgainstLibwebp)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+// libwebp alone on the same file, in a run of its own: the reference without the reader's
+// allocations beside it in the process.
+void BM_Libwebp12MegapixelsAlone(benchmark::State& state)
+{
+    const LargeWebP& l = Large();
+    if (!l.ready) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    for (auto _ : state) {
+        int width = 0, height = 0, stride = 0, uvStride = 0;
+        uint8_t *u = nullptr, *v = nullptr;
+        uint8_t* y =
+            WebPDecodeYUV(l.bytes.data(), l.bytes.size(), &width, &height, &u, &v, &stride, &uvStride);
+        benchmark::DoNotOptimize(y);
+        WebPFree(y);
+    }
+}
+BENCHMARK(BM_Libwebp12MegapixelsAlone)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 // The peak resident memory, in kB, of a process started from the argument vector; -1 when it
 // could not be started or failed.
 long PeakKilobytes(const std::vector<std::string>& argv)
