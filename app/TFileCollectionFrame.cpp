@@ -1,5 +1,10 @@
 #include "app/TFileCollectionFrame.h"
 
+#include "app/TImportVideoForm.h"
+#include "foundation/ImageHelpers.h"
+#include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
+#include "platform/lang/TsiLang.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
@@ -21,6 +26,16 @@ VideoFileInfo* RowInfo(TListItem* item)
 {
     return item ? static_cast<VideoFileInfo*>(item->Data()) : nullptr;
 }
+
+// The skinned row's panel lies inside the item's bounds by these margins; its texts lie inside
+// the panel by kTextMargin on every side.
+constexpr int kRowSideMargin = 2;
+constexpr int kRowBottomMargin = 3;
+constexpr int kTextMargin = 4;
+// The panel is a shade darker than the skin's window colour, its frame a shade lighter than the
+// skin's button shadow.
+constexpr long kBackgroundShade = -10;
+constexpr long kFrameShade = 20;
 
 } // namespace
 
@@ -46,9 +61,20 @@ TFileCollectionFrame::TFileCollectionFrame(TComponent* AOwner) : TFrame(AOwner)
     ilDummy = Make<TImageList>(this, u"ilDummy");
     ilDummy->SetWidth(50);
     ilDummy->SetHeight(50);
-    lvFiles = Make<TListView>(this, this, u"lvFiles", 0, 0, 300, 340).Align(alClient);
+    Lang = Make<TsiLang>(this, u"Lang");
+    SetUpTranslationStore(Lang, u"FileCollectionFrame.Lang");
+    ActionList1 = Make<TActionList>(this, u"ActionList1");
+    spFiles = Make<TspSkinListView>(this, this, u"spFiles", 0, 0, 300, 340).Align(alClient);
+    spFiles->SetShowColumnHeaders(false);
+    lvFiles = spFiles->ListView();
+    lvFiles->SetName(u"lvFiles");
+    sbFiles = spFiles->VScrollBar();
+    sbFiles->SetName(u"sbFiles");
+    sbFiles->SetSkinDataName(u"vscrollbar");
     lvFiles->SetViewStyle(vsReport);
     lvFiles->SetShowColumnHeaders(false);
+    lvFiles->SetOwnerDraw(true);
+    lvFiles->SetDoubleBuffered(true);
     lvFiles->SetRowSelect(true);
     lvFiles->SetReadOnly(true);
     lvFiles->SetHideSelection(false);
@@ -58,8 +84,14 @@ TFileCollectionFrame::TFileCollectionFrame(TComponent* AOwner) : TFrame(AOwner)
     TListColumn* column = lvFiles->Columns()->Add();
     column->SetCaption(u"Opened Files");
     column->SetAutoSize(true);
+    lvFiles->OnCustomDrawItem = [this](TCustomListView* s, TListItem* i, TCustomDrawState st, bool& d) {
+        lvFilesCustomDrawItem(s, i, st, d);
+    };
     lvFiles->OnDeletion = [this](TObject* s, TListItem* i) { lvFilesDeletion(s, i); };
     lvFiles->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { lvFilesKeyDown(s, k, sh); };
+    // Last, so the skin frame binds the skinned list made above to the suite's skin.
+    SkinFrame = Make<TspSkinFrame>(this, u"SkinFrame");
+    SkinFrame->SetSkinData(SkinData ? SkinData->GlobalSkinData : nullptr);
 }
 
 TFileCollectionFrame::~TFileCollectionFrame()
@@ -143,6 +175,46 @@ void TFileCollectionFrame::OnObjectRemove(TimeLineObject* object, bool before)
         item->Delete();
         lvFiles->Items()->EndUpdate();
     }
+}
+
+void TFileCollectionFrame::lvFilesCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState,
+                                                 bool& DefaultDraw)
+{
+    TspSkinData* skin = SkinFrame->SkinData();
+    if (!skin || !Item) {
+        return;
+    }
+    TCanvas* canvas = Sender->Canvas();
+    TRect row = Item->DisplayRect(drBounds);
+    row.left += kRowSideMargin;
+    row.right -= kRowSideMargin;
+    row.bottom -= kRowBottomMargin;
+    const TspSkinColors& colors = skin->SkinColors();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(REZOVUZI::ColorChannelsChange(colors.cWindow, kBackgroundShade));
+    canvas->FillRect(row);
+    canvas->Brush()->SetColor(REZOVUZI::ColorChannelsChange(colors.cBtnShadow, kFrameShade));
+    canvas->FrameRect(row);
+
+    TRect text(row.left + kTextMargin, row.top + kTextMargin, row.right - kTextMargin,
+               row.bottom - kTextMargin);
+    if (!text.IsEmpty()) {
+        // The texts lie on the panel's colour.
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Font()->SetStyle(TFontStyles() << fsBold);
+        const UnicodeString caption = Item->Caption();
+        canvas->TextRect(text, text.left, text.top, MinimizeName(caption, canvas, text.Width()));
+        text.top += canvas->TextHeight(caption);
+        canvas->Font()->SetStyle(TFontStyles());
+        if (VideoFileInfo* info = RowInfo(Item)) {
+            for (int i = 0; i < info->Lines->Count(); ++i) {
+                const UnicodeString line = info->Lines->Strings(i);
+                canvas->TextRect(text, text.left, text.top, line);
+                text.top += canvas->TextHeight(line);
+            }
+        }
+    }
+    DefaultDraw = false;
 }
 
 void TFileCollectionFrame::lvFilesDeletion(TObject*, TListItem* Item)

@@ -5,14 +5,22 @@
 // The list follows the attached timeline's events: a row comes with the first clip of a source
 // and goes when no clip of the main source line uses that source's display name any more. Rows
 // are found and kept alive by the same comparison of display names, without regard to case.
+// While the frame's skin frame has skin data, each row is drawn as a framed panel in the skin's
+// colours: the bold file name, its folders cut to the row's width, over the record's lines.
 
 #include "app/NullEventsReceivers.h"
 #include "app/TFileInfoGenerator.h"
+#include "platform/skin/TspSkinFrame.h"
+#include "platform/skin/TspSkinListView.h"
+#include "platform/skin/TspSkinScrollBar.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 
 #include <functional>
+
+class TsiLang;
 
 namespace TimeLineEditing {
 class TimeLine;
@@ -35,6 +43,9 @@ public:
     // Whether a clip of the main source line has a source of this display name.
     bool IsSourceInUse(const UnicodeString& displayName) const;
 
+    // The skinned row: without skin data the list's own drawing stays.
+    void lvFilesCustomDrawItem(TCustomListView* Sender, TListItem* Item, TCustomDrawState State,
+                               bool& DefaultDraw);
     void lvFilesDeletion(TObject* Sender, TListItem* Item);
     void lvFilesKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
 
@@ -44,7 +55,13 @@ public:
     // Called when a listed clip is H.265/HEVC video (the main window disables its transitions).
     std::function<void()> OnHevcSource;
 
+    // The skinned list (spFiles) holds the rows in lvFiles and moves them with sbFiles.
+    TspSkinListView* spFiles = nullptr;
     TListView* lvFiles = nullptr;
+    TspSkinScrollBar* sbFiles = nullptr;
+    TspSkinFrame* SkinFrame = nullptr;
+    TsiLang* Lang = nullptr;
+    TActionList* ActionList1 = nullptr;
     TImageList* ilDummy = nullptr;
     TFileInfoGenerator* FileInfoGenerator = nullptr;
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace XmlUtils {
+class CXmlNode;
+}
+
 class CICS : public IPESTable
 {
 public:
@@ -128,6 +132,8 @@ public:
                     void Reset() { *this = CButton(); }
                     // Fills the button from a `Button` element of the finalizer XML.
                     bool LoadXml(const std::u16string& xml);
+                    // The same from the element already parsed.
+                    bool LoadNode(const XmlUtils::CXmlNode& node);
 
                     // Registers 4003 = 1, 4001 = first, 4002 = second, then movie object 0.
                     void AppendVideoJump(uint32_t first, uint32_t second);
@@ -169,6 +175,7 @@ public:
                 void WriteXml(CXmlTextWriter& xml) const;
                 void Reset() { *this = CBOG(); }
                 bool LoadXml(const std::u16string& xml, int index);
+                bool LoadNode(const XmlUtils::CXmlNode& node, int index);
 
                 uint16_t default_valid_button_id_ref = 0;
                 uint8_t number_of_buttons = 0;
@@ -180,6 +187,9 @@ public:
             void WriteXml(CXmlTextWriter& xml) const;
             void Reset() { *this = CPage(); }
             bool LoadXml(const std::u16string& xml);
+            // The same from the element already parsed (the page's groups and buttons are read
+            // in place, not copied out as texts and parsed again).
+            bool LoadNode(const XmlUtils::CXmlNode& node);
 
             uint16_t page_id = 0;
             uint16_t page_version_number = 0;
@@ -267,6 +277,9 @@ public:
                 void WriteXml(CXmlTextWriter& xml) const;
                 void Reset() { pixels.clear(); }
                 bool LoadXml(const std::u16string& xml);
+                // The same from an `RleCodedLine` element already parsed (a picture's lines are
+                // read in place rather than each copied out as a text and parsed again).
+                bool LoadNode(const XmlUtils::CXmlNode& node);
                 // 2 (the end of line) + the bytes of the runs.
                 uint32_t GetLineLength() const;
                 // The sum of the run lengths.

@@ -47,9 +47,11 @@ int64_t Field(const CXmlNode& node, const std::u16string& name, int bits)
 bool CButton::LoadXml(const std::u16string& xml)
 {
     CXmlNode node;
-    if (!node.FromXmlString(xml)) {
-        return false;
-    }
+    return node.FromXmlString(xml) && LoadNode(node);
+}
+
+bool CButton::LoadNode(const CXmlNode& node)
+{
     const std::u16string type = node.GetAttribute(u"type", u"");
     const uint32_t index = static_cast<uint32_t>(NonNegative(ToInteger(node.GetAttribute(u"index", u""))));
     const uint32_t title = static_cast<uint32_t>(NonNegative(ToInteger(node.GetAttribute(u"title", u""))));
@@ -106,15 +108,21 @@ bool CBOG::LoadXml(const std::u16string& xml, int index)
 {
     default_valid_button_id_ref = static_cast<uint16_t>(index);
     CXmlNode node;
+    return node.FromXmlString(xml) && LoadNode(node, index);
+}
+
+bool CBOG::LoadNode(const CXmlNode& node, int index)
+{
+    default_valid_button_id_ref = static_cast<uint16_t>(index);
     CXmlNodes list;
-    if (!node.FromXmlString(xml) || !node.GetNodes(u"Button", list) || list.GetCount() > MaxListItems) {
+    if (!node.GetNodes(u"Button", list) || list.GetCount() > MaxListItems) {
         return false;
     }
     number_of_buttons = static_cast<uint8_t>(list.GetCount());
     for (int i = 0; i < list.GetCount(); ++i) {
         CXmlNode item;
         CButton button;
-        if (!list.GetAt(i, item) || !button.LoadXml(item.GetXml(u""))) {
+        if (!list.GetAt(i, item) || !button.LoadNode(item)) {
             Reset();
             return false;
         }
@@ -129,9 +137,14 @@ bool CPage::LoadXml(const std::u16string& xml)
     animation_frame_rate_code = 5;
     default_activated_button_id_ref = 0xFFFF;
     CXmlNode node;
-    if (!node.FromXmlString(xml)) {
-        return false;
-    }
+    return node.FromXmlString(xml) && LoadNode(node);
+}
+
+bool CPage::LoadNode(const CXmlNode& node)
+{
+    Reset();
+    animation_frame_rate_code = 5;
+    default_activated_button_id_ref = 0xFFFF;
     default_selected_button_id_ref =
         static_cast<uint16_t>(ToInteger(node.GetAttribute(u"default_selected_button", u"0")));
     CXmlNodes list;
@@ -142,7 +155,7 @@ bool CPage::LoadXml(const std::u16string& xml)
     for (int i = 0; i < list.GetCount(); ++i) {
         CXmlNode item;
         CBOG bog;
-        if (!list.GetAt(i, item) || !bog.LoadXml(item.GetXml(u""), i)) {
+        if (!list.GetAt(i, item) || !bog.LoadNode(item, i)) {
             Reset();
             return false;
         }
@@ -172,7 +185,7 @@ bool CInteractiveComposition::LoadXml(const std::u16string& xml)
     for (int i = 0; i < list.GetCount(); ++i) {
         CXmlNode item;
         CPage page;
-        if (!list.GetAt(i, item) || !page.LoadXml(item.GetXml(u""))) {
+        if (!list.GetAt(i, item) || !page.LoadNode(item)) {
             Reset();
             return false;
         }
@@ -281,9 +294,15 @@ bool CRleCodedLine::LoadXml(const std::u16string& xml)
 {
     pixels.clear();
     CXmlNode node;
+    return node.FromXmlString(xml) && LoadNode(node);
+}
+
+bool CRleCodedLine::LoadNode(const CXmlNode& node)
+{
+    pixels.clear();
     CXmlNode runs;
     CXmlNodes list;
-    if (!node.FromXmlString(xml) || !node.GetNode(u"Pixels", runs) || !runs.GetNodes(u"Pixel", list)) {
+    if (!node.GetNode(u"Pixels", runs) || !runs.GetNodes(u"Pixel", list)) {
         return false;
     }
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -337,7 +356,7 @@ bool CObjectDataFragment::LoadXml(uint32_t width, uint32_t height, const std::u1
         for (int i = 0; i < list.GetCount(); ++i) {
             CXmlNode item;
             CRleCodedLine line;
-            if (!list.GetAt(i, item) || !line.LoadXml(item.GetXml(u"")) || line.GetWidth() != width) {
+            if (!list.GetAt(i, item) || !line.LoadNode(item) || line.GetWidth() != width) {
                 Reset();
                 return false;
             }

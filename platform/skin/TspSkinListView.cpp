@@ -75,10 +75,15 @@ TspSkinListView::TspSkinListView(TComponent* AOwner) : TspSkinCustomControl(AOwn
         if (QScrollBar* bar = ViewScrollBar(listView_, skinBar->Kind())) {
             connections_.push_back(
                 QObject::connect(bar, &QScrollBar::rangeChanged, bar, [this](int, int) { SyncScrollBar(); }));
-            connections_.push_back(QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
-                SyncScrollBar();
-                Invalidate();
-            }));
+            // The list view repaints its own rows; the frame repaints only when the header
+            // moves with them, sideways.
+            connections_.push_back(
+                QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, skinBar](int) {
+                    SyncScrollBar();
+                    if (skinBar == hScrollBar_) {
+                        Invalidate();
+                    }
+                }));
         }
     }
     SetBounds(0, 0, 250, 150);

@@ -3,6 +3,8 @@
 #include "platform/skin/NinePartImage.h"
 #include "platform/skin/SkinProperties.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -15,6 +17,9 @@ TspSkinScrollBar::TspSkinScrollBar(TComponent* AOwner) : TspSkinControl(AOwner, 
 {
     Platform::PublishSkinProperties();
     SetBounds(0, 0, 200, 19);
+    // Every paint fills the bar with its colour before the track and faces: nothing of the
+    // control under it shows, so a moving thumb does not repaint that control too.
+    Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TspSkinScrollBar::~TspSkinScrollBar() = default;

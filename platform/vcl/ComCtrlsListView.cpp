@@ -934,6 +934,12 @@ int TListView::ClientHeight() const
     return std::max(0, height);
 }
 
+void TListView::Invalidate()
+{
+    TCustomControl::Invalidate();
+    ListViewAccess::Widget(this)->viewport()->update();
+}
+
 void TListView::BoundsChanged(bool SizeChanged)
 {
     TCustomControl::BoundsChanged(SizeChanged);

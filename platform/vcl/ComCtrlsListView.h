@@ -314,6 +314,9 @@ public:
 
     void Clear() { items_->Clear(); }
     void UpdateItems(int FirstIndex, int LastIndex);
+    // Repaints the rows too: without a border the rows' viewport covers the whole control, and
+    // a paint of the control alone would not reach it.
+    void Invalidate() override;
 
     TLVChangeEvent OnChange;
     TLVSelectItemEvent OnSelectItem;

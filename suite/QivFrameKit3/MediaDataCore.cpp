@@ -1,9 +1,29 @@
 #include "suite/QivFrameKit3/MediaDataCore.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
+
+#include <sys/mman.h>
 
 namespace Qiv {
+
+namespace {
+
+// From this size on a buffer is a mapping of its own: its pages come zeroed from the system
+// (nothing zeroes them again) and in large pages where the system offers them (a few faults
+// per picture instead of one per small page).
+constexpr size_t kLargeBuffer = size_t{4} << 20;
+
+} // namespace
+
+void FreeMediaBuffer::operator()(BYTE* p) const
+{
+    if (mapped > 0) {
+        munmap(p, mapped);
+    } else {
+        std::free(p);
+    }
+}
 
 HRESULT MediaDataCore::Allocate(LONG size)
 {
@@ -16,11 +36,23 @@ HRESULT MediaDataCore::Allocate(LONG size)
         dataSize_ = 0;
         return S_OK;
     }
-    BYTE* p = new (std::nothrow) BYTE[static_cast<size_t>(size) + kGuardBytes]();
+    const size_t bytes = static_cast<size_t>(size) + kGuardBytes;
+    FreeMediaBuffer free;
+    BYTE* p = nullptr;
+    if (bytes >= kLargeBuffer) {
+        void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping != MAP_FAILED) {
+            madvise(mapping, bytes, MADV_HUGEPAGE);
+            p = static_cast<BYTE*>(mapping);
+            free.mapped = bytes;
+        }
+    } else {
+        p = static_cast<BYTE*>(std::calloc(bytes, 1));
+    }
     if (!p) {
         return E_OUTOFMEMORY;
     }
-    buffer_.reset(p);
+    buffer_ = std::unique_ptr<BYTE[], FreeMediaBuffer>(p, free);
     size_ = size;
     dataSize_ = size;
     return S_OK;

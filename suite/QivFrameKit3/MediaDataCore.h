@@ -5,7 +5,9 @@
 //
 // The buffer is allocated with a few hidden zero bytes after its end, so a reader that takes
 // a row of a sub-sampled plane a little past the last stride (odd picture widths) stays inside
-// the allocation.
+// the allocation. Large buffers (whole pictures) are taken from the system already zeroed and
+// in large pages where the system offers them, so a picture's bytes are touched once, when they
+// are written, rather than zeroed first and faulted in page by page.
 
 #include "suite/QivEncodeProfiles3/AdditionalParams.h"
 
@@ -15,6 +17,13 @@
 #include <memory>
 
 namespace Qiv {
+
+// Frees a media buffer: unmaps it when it was mapped (mapped bytes), else hands it back.
+struct FreeMediaBuffer
+{
+    size_t mapped = 0;
+    void operator()(BYTE* p) const;
+};
 
 class MediaDataCore
 {
@@ -43,7 +52,7 @@ public:
     HRESULT CopyAllFrom(const MediaDataCore& other);
 
 private:
-    std::unique_ptr<BYTE[]> buffer_;
+    std::unique_ptr<BYTE[], FreeMediaBuffer> buffer_;
     LONG size_ = 0;
     LONG dataSize_ = 0;
 };

@@ -1,18 +1,46 @@
-// Writing a 50-page menu stream against copying the same number of bytes.
+// Writing a 50-page menu stream against copying the same number of bytes, and assembling the
+// 50 pages from their XML and writing their streams against ImageMagick's convert quantizing the
+// same 50 page pictures (each page's button pictures, one below the other) to 256 colours and
+// writing them as PNG, in the same run; its "ratio" counter is our time over convert's.
 
 #include "components/bdmenu/CM2TSMenuFile.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/testing/ScratchFolder.h"
+#include "tools/bench/TimedCommand.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int Pages = 50;
+
+// The palette: 256 entries of distinct colours.
+int PaletteY(int i)
+{
+    return 16 + i * 219 / 255;
+}
+int PaletteCr(int i)
+{
+    return 128 + (i * 37) % 64 - 32;
+}
+int PaletteCb(int i)
+{
+    return 128 + (i * 53) % 64 - 32;
+}
+
+// The runs of one picture row: code and length.
+std::vector<std::pair<int, int>> RowRuns(int state)
+{
+    return {{0, 20}, {1 + state, 100}, {3, 1}, {4, 1}, {5, 78}, {0, 100}};
+}
 
 std::string Run(int code, int length)
 {
@@ -32,8 +60,11 @@ std::u16string PageXml(int page)
         for (int state = 0; state < 2; ++state) {
             xml += "<picture pictindex=\"" + std::to_string(button * 2 + state) + "\"><RleCodedLines>";
             for (int row = 0; row < 60; ++row) {
-                xml += "<RleCodedLine><Pixels>" + Run(0, 20) + Run(1 + state, 100) + Run(3, 1) + Run(4, 1) +
-                       Run(5, 78) + Run(0, 100) + "</Pixels></RleCodedLine>";
+                xml += "<RleCodedLine><Pixels>";
+                for (const auto& [code, length] : RowRuns(state)) {
+                    xml += Run(code, length);
+                }
+                xml += "</Pixels></RleCodedLine>";
             }
             xml += "</RleCodedLines></picture>";
         }
@@ -41,9 +72,10 @@ std::u16string PageXml(int page)
     }
     xml += "</BOG></Page></InteractiveComposition><Palette>";
     for (int i = 0; i < 256; ++i) {
-        xml += "<PaletteEntry><palette_entry_id>" + std::to_string(i) +
-               "</palette_entry_id><Y_value>100</Y_value><Cr_value>128</Cr_value><Cb_value>128</Cb_value>"
-               "<T_value>255</T_value></PaletteEntry>";
+        xml += "<PaletteEntry><palette_entry_id>" + std::to_string(i) + "</palette_entry_id><Y_value>" +
+               std::to_string(PaletteY(i)) + "</Y_value><Cr_value>" + std::to_string(PaletteCr(i)) +
+               "</Cr_value><Cb_value>" + std::to_string(PaletteCb(i)) +
+               "</Cb_value><T_value>255</T_value></PaletteEntry>";
     }
     xml += "</Palette></MenuPage>";
     return std::u16string(xml.begin(), xml.end());
@@ -114,9 +146,71 @@ void BM_AssembleAndWriteMenuStream(benchmark::State& state)
     }
 }
 
+// A page's picture as a binary PPM: its eight button pictures (300 x 60 each) one below the
+// other, each pixel the palette entry's colour (BT.709, studio range).
+void WritePagePicture(const std::string& path)
+{
+    auto clamp = [](double v) { return static_cast<char>(std::clamp(static_cast<int>(v + 0.5), 0, 255)); };
+    std::string pixels;
+    for (int button = 0; button < 4; ++button) {
+        for (int state = 0; state < 2; ++state) {
+            for (int row = 0; row < 60; ++row) {
+                for (const auto& [code, length] : RowRuns(state)) {
+                    const double y = 1.164 * (PaletteY(code) - 16);
+                    const double cr = PaletteCr(code) - 128, cb = PaletteCb(code) - 128;
+                    const char rgb[3] = {clamp(y + 1.793 * cr), clamp(y - 0.213 * cb - 0.533 * cr),
+                                         clamp(y + 2.112 * cb)};
+                    for (int i = 0; i < length; ++i) {
+                        pixels.append(rgb, 3);
+                    }
+                }
+            }
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n300 480\n255\n" << pixels;
+}
+
+void BM_AssembleFiftyPagesAgainstConvert(benchmark::State& state)
+{
+    TheMenu();
+    TestSupport::ScratchFolder folder("menu-pages-bench");
+    std::vector<std::u16string> pages;
+    std::vector<std::string> convert = {"convert"};
+    for (int page = 0; page < Pages; ++page) {
+        pages.push_back(PageXml(page));
+        const std::string picture = folder.File("page" + std::to_string(100 + page) + ".ppm");
+        WritePagePicture(picture);
+        convert.push_back(picture);
+    }
+    convert.insert(convert.end(), {"-colors", "256", folder.File("quantized-%02d.png")});
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const std::u16string& page : pages) {
+            CM2TSMenuFile file;
+            if (!file.LoadMenuPageXml(page)) {
+                state.SkipWithError("a page was refused");
+                return;
+            }
+            benchmark::DoNotOptimize(file.WriteToBuffer());
+        }
+        const double mine = std::chrono::duration<double>(Clock::now() - start).count();
+        const double reference = Bench::TimedCommand(convert);
+        if (reference < 0) {
+            state.SkipWithError("convert failed");
+            break;
+        }
+        state.SetIterationTime(mine);
+        state.counters["convert_s"] = reference;
+        state.counters["ratio"] = mine / reference;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteMenuStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssembleAndWriteMenuStream)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AssembleFiftyPagesAgainstConvert)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
