@@ -72,9 +72,21 @@ void TMainForm::ShowVideoMenuView()
 
 BaseLineObject* TMainForm::SelectedClip() const
 {
-    TimeLineTable* table = EditorFrame->GetTimeLineTable();
     TQivTLDrawItem* item = EditorFrame->QivTimeLine->GetSelectSelection();
-    return item ? dynamic_cast<BaseSourceLineObject*>(table->GetObject(item)) : nullptr;
+    TimeLineEditing::TimeLine* timeline = TimeLine();
+    SourceLine* line = timeline ? timeline->GetSourceLine() : nullptr;
+    if (!item || !line) {
+        return nullptr;
+    }
+    // While an update batch is open the control may still show clips that are gone: the object is
+    // looked for on the line rather than trusted.
+    const TimeLineObject* object = EditorFrame->GetTimeLineTable()->GetObject(item);
+    for (BaseLineObject* clip = line->GetFirst(); clip; clip = line->GetNext(clip)) {
+        if (static_cast<const TimeLineObject*>(clip) == object) {
+            return clip;
+        }
+    }
+    return nullptr;
 }
 
 void TMainForm::UpdateActions()

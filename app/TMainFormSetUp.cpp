@@ -243,7 +243,7 @@ void TMainForm::BuildPanels()
 {
     // The toolbar row: the three tool button groups with the zoom bar at the right.
     pnlToolbar = Make<TPanel>(this, this, u"pnlToolbar", 0, 0, 1000, 40).Align(alTop);
-    pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 1000, 40);
+    pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 1000, 40).Align(alClient);
     pnlZoom = Make<TPanel>(this, pnlToolbarInner, u"pnlZoom", 760, 0, 240, 40).Align(alRight);
     btnZoomToFit = Make<TButton>(this, pnlZoom, u"btnZoomToFit", 4, 8, 25, 25);
     btnZoomToFit->SetAction(EditorFrame ? EditorFrame->aZoomToFit : nullptr);
@@ -296,6 +296,8 @@ void TMainForm::BuildPanels()
     pnlVideoMenuWorkAreas =
         Make<TPanel>(this, pnlBottom, u"pnlVideoMenuWorkAreas", 0, 0, 1000, 256).Align(alClient);
     splHorizontal = Make<TSplitter>(this, this, u"splHorizontal", 0, 380, 1000, 4).Align(alBottom);
+    // A splitter turned to lie across takes its former width as its height.
+    splHorizontal->SetHeight(4);
     splHorizontal->OnCanResize = [this](TObject* s, int& size, bool& accept) {
         splHorizontalCanResize(s, size, accept);
     };
@@ -426,6 +428,9 @@ void TMainForm::SetUpWindow()
     for (TButton* button : {btnUndo, btnRedo, btnUndo2, btnRedo2, btnZoomToFit}) {
         button->SetCaption(u"");
     }
+    // The keyframe buttons beside the player's own show arrows, not their commands' names.
+    btnPrevKeyframe->SetCaption(u"\u00ab");
+    btnNextKeyframe->SetCaption(u"\u00bb");
     // 6. The parsing gauge fills the second status panel.
     const int firstPanel = StatusBar->Panels()->Items(0)->Width();
     pbParsing->SetBounds(firstPanel + 2, 2, StatusBar->Panels()->Items(1)->Width() - 4,
