@@ -409,14 +409,15 @@ TEST_F(MainFormPanelsTest, PresetsMessageIsTakenOnlyAtTheApplicationWindow)
 
 TEST_F(MainFormPanelsTest, PreviewPlaysTheWholeTimelineAndStopsEmpty)
 {
+    // Each import changes the timeline, and the preview follows it to its full length.
     Import(2);
     TMainForm& f = Form();
-    f.RestartPreview();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return f.PlayerFrame->GetSource() != nullptr; }, 20000));
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return f.PlayerFrame->Engine().GetDuration() > 700; }, 20000))
-        << "the preview spans both clips";
+        << "the preview spans both clips: " << f.PlayerFrame->Engine().GetDuration();
     f.StopPreview();
     EXPECT_EQ(f.PlayerFrame->GetSource(), nullptr);
+    f.RestartPreview();
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return f.PlayerFrame->GetSource() != nullptr; }, 20000));
 }
 
 TEST_F(MainFormPanelsTest, LayoutKeepsThePlayerWideCentresTheToolsAndLocksTheTimeline)
