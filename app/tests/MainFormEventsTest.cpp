@@ -90,7 +90,8 @@ protected:
     {
         const std::string clip = TestSupport::CachedMedia(
             {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=2", "-c:v", "mpeg4", "-an"}, "events-clip.avi");
-        return !clip.empty() && form->ImportFile(UnicodeString(clip)) && form->ImportFile(UnicodeString(clip));
+        return !clip.empty() && form->ImportFile(UnicodeString(clip)) &&
+               form->ImportFile(UnicodeString(clip));
     }
 
     std::unique_ptr<Init> init;
@@ -211,7 +212,8 @@ TEST_F(MainFormEventsTest, DiscMenuChaptersAndProjectEventsReachTheWindow)
     form->OnChapterChange(true);
     form->OnChapterChange(false);
     form->OnDiscMenuSwitch(true);
-    EXPECT_EQ(discMenu.calls, (std::vector<std::string>{"BeginMenuChange", "EndMenuChange", "StopMenuPreview"}));
+    EXPECT_EQ(discMenu.calls,
+              (std::vector<std::string>{"BeginMenuChange", "EndMenuChange", "StopMenuPreview"}));
     for (bool on : {false, true}) {
         discMenu.menuEnabled = on;
         form->OnDiscMenuSwitch(false);

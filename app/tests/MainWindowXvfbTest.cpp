@@ -138,6 +138,12 @@ TEST(MainWindowXvfbTest, ThreeClipsFromTheCommandLineTheFileListAndTheMenu)
     EXPECT_TRUE(menuShown) << "no menu window appeared";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-file-menu.png"));
     TestSupport::RunTool({"xdotool", "key", "Escape"}, On(display));
+    TestSupport::RunTool({"xdotool", "key", "Escape"}, On(display));
+
+    // The View menu's second item shows the transitions beside the player.
+    TestSupport::RunTool({"xdotool", "key", "--window", window, "--delay", "150", "alt+v", "Down", "Return"},
+                         On(display));
+    EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-transitions-panel.png"));
 
     EXPECT_EQ(TestSupport::WaitChild(program, 0), -1) << "the program ended by itself";
     DeallocateHWnd(notify);
