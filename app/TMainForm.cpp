@@ -13,9 +13,11 @@
 #include "foundation/SuiteConstants.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
+#include "platform/skin/TspDynamicSkinForm.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
@@ -128,10 +130,19 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner)
     }
     // 8. Controls, frames, captions, help and the open-file dialog.
     SetUpWindow();
+    // The timeline's hints come from the editor; other controls keep the application's handling.
+    previousShowHint_ = Application->OnShowHint;
+    Application->OnShowHint = [this](UnicodeString& text, bool& canShow, THintInfo& info) {
+        if (previousShowHint_) {
+            previousShowHint_(text, canShow, info);
+        }
+        SkinHintShowHint(text, canShow, info);
+    };
 }
 
 TMainForm::~TMainForm()
 {
+    Application->OnShowHint = previousShowHint_;
     FileCollectionFrame->SetTimeLine(nullptr);
     // The receivers leave in the reverse order of their adding.
     if (gVideoFilesCache && gVideoFilesCache->GetEventsDispatcher()) {
@@ -547,8 +558,9 @@ TRect TMainForm::PlacementBounds(int left, int top, int width, int height, int m
 void TMainForm::SavePlacement()
 {
     QivRegistry state(HKEY_CURRENT_USER, UnicodeString(CutlaneRegistryKey) + u"Settings\\State");
-    state.WriteInteger(u"WindowState", static_cast<int>(WindowState()));
-    if (WindowState() != wsMaximized) {
+    const TWindowState windowState = PlacementState();
+    state.WriteInteger(u"WindowState", static_cast<int>(windowState));
+    if (windowState != wsMaximized) {
         state.WriteInteger(u"Left", Left());
         state.WriteInteger(u"Top", Top());
         state.WriteInteger(u"Width", Width());
@@ -569,14 +581,32 @@ void TMainForm::RestorePlacement()
         monitorsWidth += Screen->Monitors(i)->Width();
         monitorsHeight += Screen->Monitors(i)->Height();
     }
-    // The window draws the system's frame: its state is the form's own.
     const TRect bounds = PlacementBounds(left, top, width, height, monitorsWidth, monitorsHeight,
-                                         Screen->WorkAreaRect(), false);
+                                         Screen->WorkAreaRect(), SkinnedFrame());
     SetPosition(poDesigned);
     SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
-    const int saved = state.ReadInteger(u"WindowState", static_cast<int>(WindowState()));
+    const int saved = state.ReadInteger(u"WindowState", static_cast<int>(PlacementState()));
     if (saved >= wsNormal && saved <= wsMaximized) {
-        SetWindowState(static_cast<TWindowState>(saved));
+        SetPlacementState(static_cast<TWindowState>(saved));
+    }
+}
+
+bool TMainForm::SkinnedFrame() const
+{
+    return SkinForm && SkinForm->SkinData() && SkinForm->SkinData()->SkinnableForm();
+}
+
+TWindowState TMainForm::PlacementState() const
+{
+    return SkinnedFrame() ? SkinForm->WindowState() : WindowState();
+}
+
+void TMainForm::SetPlacementState(TWindowState state)
+{
+    if (SkinnedFrame()) {
+        SkinForm->SetWindowState(state);
+    } else {
+        SetWindowState(state);
     }
 }
 

@@ -44,6 +44,7 @@ class MubContainer;
 class MubStackView;
 class MubStandardListCollection;
 class MubWrappedLineView;
+class TspDynamicSkinForm;
 class TspSkinButton;
 class VideoComposeCollection;
 
@@ -330,6 +331,8 @@ public:
     TAction* aSupportMail = nullptr;
     TAction* aCapture = nullptr;
     TApplicationEvents* ApplicationEvents = nullptr;
+    // Draws the window's frame when the skin pack does (then the window state is its own).
+    TspDynamicSkinForm* SkinForm = nullptr;
 
     // What the user did during this run.
     bool FUsed = false;
@@ -372,6 +375,10 @@ private:
     std::unique_ptr<BaseEffectItemView> transitionsItemView_;
     std::unique_ptr<MubStandardListCollection> categories_;
     std::unique_ptr<MubStackView> categoriesView_;
+    bool SkinnedFrame() const;
+    TWindowState PlacementState() const;
+    void SetPlacementState(TWindowState state);
+    TShowHintEvent previousShowHint_;
 };
 
 // The main window; null before it is made.

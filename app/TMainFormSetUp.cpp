@@ -11,6 +11,8 @@
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
+#include "platform/skin/TspDynamicSkinForm.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Cursors.h"
@@ -80,6 +82,8 @@ void TMainForm::BuildControls()
     SetPosition(poScreenCenter);
     siLang1 = Make<TsiLang>(this, u"siLang1");
     SetUpTranslationStore(siLang1, u"MainForm.siLang1");
+    SkinForm = Make<TspDynamicSkinForm>(this, u"SkinForm");
+    SkinForm->SetSkinData(SkinData ? SkinData->GlobalSkinData : nullptr);
     BuildCommands();
     BuildPanels();
 

@@ -13,7 +13,9 @@
 #include "editor/UndoManager.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
+#include "foundation/TSkinData.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/skin/TspDynamicSkinForm.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/testing/EventPump.h"
@@ -459,6 +461,36 @@ TEST_F(MainFormPanelsTest, LayoutKeepsThePlayerWideCentresTheToolsAndLocksTheTim
     accept = true;
     f.splHorizontal->OnCanResize(f.splHorizontal, size, accept);
     EXPECT_FALSE(accept) << "the splitter asks the window";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormPanelsTest, SkinnedFrameKeepsTheStateInTheSkinFormAndCentresWithoutTheBorder)
+{
+    auto skin = std::make_unique<TSkinData>(nullptr);
+    SkinData = skin.get();
+    skin->GlobalSkinData->SetSkinnableForm(true);
+    const TRect work = Screen->WorkAreaRect();
+    const UnicodeString key = UnicodeString(CutlaneRegistryKey) + u"Settings\\State";
+    {
+        TMainForm& f = Form();
+        EXPECT_EQ(f.SkinForm->SkinData(), skin->GlobalSkinData);
+        EXPECT_EQ(f.Left(), std::max<int>((work.Width() - f.Width()) / 2, work.left));
+        EXPECT_EQ(f.Top(), std::max<int>((work.Height() - f.Height()) / 2, work.top)) << "no 7-pixel border";
+        f.SetBounds(work.left + 30, work.top + 40, 700, 500);
+        // The skin form's state is the one saved.
+        f.SkinForm->SetWindowState(wsMaximized);
+        form.reset();
+    }
+    QivRegistry state(HKEY_CURRENT_USER, key);
+    EXPECT_EQ(state.ReadInteger(u"WindowState", -1), 2);
+    EXPECT_EQ(state.ReadInteger(u"Left", -1), -1) << "a maximised close writes no bounds";
+    // The next start gives the state to the skin form.
+    EXPECT_EQ(Form().SkinForm->WindowState(), wsMaximized);
+    form.reset();
+    SkinData = nullptr;
 }
 
 } // namespace
