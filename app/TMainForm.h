@@ -293,6 +293,7 @@ public:
     TButton* btnShowFiles = nullptr;
     TButton* btnShowTransitions = nullptr;
     TButton* btnRecut = nullptr;
+    TButton* btnEnableVideoMenu = nullptr;
     TspSkinButton* btnPrevKeyframe = nullptr;
     TspSkinButton* btnNextKeyframe = nullptr;
     TMenuItem* miEdit = nullptr;

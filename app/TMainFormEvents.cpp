@@ -201,6 +201,7 @@ void TMainForm::OnDiscMenuSwitch(bool before)
     }
     const bool on = discMenu_->IsMenuEnabled();
     aEnableVideoMenu->SetCaption(on ? u"Disc Menu Enabled" : u"Disc Menu Disabled");
+    // The switch's button shows the action's image.
     aEnableVideoMenu->SetImageIndex(on ? kMenuOnImage : kMenuOffImage);
 }
 

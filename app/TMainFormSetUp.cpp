@@ -281,6 +281,8 @@ void TMainForm::BuildPanels()
     btnAutoSetChapters->SetCaption(u"Auto Set Chapters");
     pnlVideoMenuActions =
         Make<TPanel>(this, pnlToolbarInner, u"pnlVideoMenuActions", 0, 0, 760, 40).Align(alClient);
+    btnEnableVideoMenu = Make<TButton>(this, pnlVideoMenuActions, u"btnEnableVideoMenu", 8, 8, 150, 25);
+    btnEnableVideoMenu->SetAction(aEnableVideoMenu);
 
     StatusBar = Make<TStatusBar>(this, this, u"StatusBar", 0, 640, 1000, 20).Align(alBottom);
     StatusBar->Panels()->Add();

@@ -219,6 +219,7 @@ TEST_F(MainFormEventsTest, DiscMenuChaptersAndProjectEventsReachTheWindow)
         form->OnDiscMenuSwitch(false);
         EXPECT_EQ(form->aEnableVideoMenu->Caption(), on ? u"Disc Menu Enabled" : u"Disc Menu Disabled");
         EXPECT_EQ(form->aEnableVideoMenu->ImageIndex(), on ? 15 : 16);
+        EXPECT_EQ(form->btnEnableVideoMenu->Caption(), form->aEnableVideoMenu->Caption());
     }
     discMenu.busy = true;
     EXPECT_TRUE(form->OnChaptersMenuBusy());

@@ -166,12 +166,27 @@ TEST(ChildProcess, MainFormWindow)
     Application->ProcessMessages();
     EXPECT_TRUE(Shoot("cutlane-main-transitions.png"));
 
+    // A right click on a clip pops up the editor's menu; the parent closes it with Escape.
+    bool popped = false;
+    form->pmEditor->OnPopup = [&](TObject*) { popped = true; };
+    TQivTimeLine3* timeline = form->EditorFrame->QivTimeLine;
+    const TRect clipRect =
+        timeline->ItemRect(form->EditorFrame->GetTimeLineTable()->GetItem(line->GetFirst()));
+    const TPoint clipCentre = timeline->ClientToScreen(
+        Point((clipRect.left + clipRect.right) / 2, (clipRect.top + clipRect.bottom) / 2));
+    {
+        std::ofstream where(out + ".clip");
+        where << clipCentre.x << " " << clipCentre.y << "\n";
+    }
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return popped; }, 60000)) << "no menu over the clip";
+
     std::ofstream result(out);
     result << "rows " << rows << "\n";
     for (const std::string& name : names) {
         result << name << "\n";
     }
     result << "transitions " << transitions << "\n";
+    result << "popup " << popped << "\n";
     result.close();
     form.reset();
 }
@@ -227,6 +242,31 @@ TEST(MainFormXvfbTest, DroppedFilesAndTheTransitionsPanel)
     TestSupport::RunTool({"xdotool", "windowactivate", "--sync", windowId}, on);
     TestSupport::RunTool({"xdotool", "windowfocus", "--sync", windowId}, on);
     TestSupport::RunTool({"xdotool", "key", "--delay", "150", "alt+v", "Down", "Return"}, on);
+
+    // The editor's menu over a clip, opened with the right button.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(out + ".clip"); }, 60s));
+    std::ifstream(out + ".clip") >> x >> y;
+    TestSupport::RunTool(
+        {"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "3"}, on);
+    const bool menuShown = TestSupport::WaitFor(
+        [&] {
+            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible",
+                                                         "--pid", std::to_string(window), "--class", "."},
+                                                        on)
+                                       .out);
+            int count = 0;
+            for (std::string line; std::getline(ids, line);) {
+                count += !line.empty();
+            }
+            return count > 1;
+        },
+        30s);
+    EXPECT_TRUE(menuShown) << "no popup window appeared";
+    const std::string shot = (scratch.Path() / "cutlane-main-clip-menu.png").string();
+    if (TestSupport::RunTool({"import", "-window", "root", shot}, on).Succeeded()) {
+        TestSupport::KeepArtifact(shot, "cutlane-main-clip-menu.png");
+    }
+    TestSupport::RunTool({"xdotool", "key", "Escape"}, on);
     EXPECT_EQ(TestSupport::WaitChild(window, 90), 0);
 
     std::ifstream in(out);
@@ -235,7 +275,7 @@ TEST(MainFormXvfbTest, DroppedFilesAndTheTransitionsPanel)
         lines.push_back(line);
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"rows 3", "harbour.avi", "market day.avi", "night & rain.avi",
-                                               "transitions 1"}));
+                                               "transitions 1", "popup 1"}));
 }
 
 // Each placement case in turn on the display: the registry as the case leaves it, a window made,
