@@ -391,12 +391,10 @@ void TMainForm::TearDownTransitions()
 {
     // The containers are freed with the form; they let go of what they show first.
     for (MubContainer* container : {conTransitions, conTransitionsCategories}) {
-        if (container) {
-            container->SetCollection(nullptr);
-            container->SetView(nullptr);
-        }
+        container->SetCollection(nullptr);
+        container->SetView(nullptr);
+        container->SetItemView(nullptr);
     }
-    conTransitions->SetItemView(nullptr);
     transitionsItemView_.reset();
     transitionsView_.reset();
     transitions_.reset();
