@@ -593,17 +593,17 @@ void TMainForm::RestorePlacement()
 
 bool TMainForm::SkinnedFrame() const
 {
-    return SkinForm && SkinForm->SkinData() && SkinForm->SkinData()->SkinnableForm();
+    return SkinData && SkinData->GlobalSkinData && SkinData->GlobalSkinData->SkinnableForm();
 }
 
 TWindowState TMainForm::PlacementState() const
 {
-    return SkinnedFrame() ? SkinForm->WindowState() : WindowState();
+    return SkinnedFrame() && SkinForm ? SkinForm->WindowState() : WindowState();
 }
 
 void TMainForm::SetPlacementState(TWindowState state)
 {
-    if (SkinnedFrame()) {
+    if (SkinnedFrame() && SkinForm) {
         SkinForm->SetWindowState(state);
     } else {
         SetWindowState(state);

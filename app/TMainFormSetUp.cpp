@@ -16,6 +16,7 @@
 #include "platform/skin/TspSkinButton.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Cursors.h"
+#include "platform/vcl/PngImage.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
 #include "widgets/itemview/Mubcolumns.h"
@@ -44,6 +45,23 @@ MubStandardListItemView* CategoryItemView(TComponent* owner)
     auto* view = new MubStandardListItemView(owner);
     view->SetName(u"ivTransitionsCategories");
     return view;
+}
+
+// The pictures the transition previews blend, as the window's design stores them: picture A
+// (145 x 82) and B (the same size), told apart by their colours, and the list icon (16 x 16).
+std::unique_ptr<TPngImage> TransitionPicture(int width, int height, TColor top, TColor bottom)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(width, height);
+    TCanvas* canvas = bitmap.Canvas();
+    canvas->Brush()->SetColor(top);
+    canvas->FillRect(Rect(0, 0, width, height * 3 / 5));
+    canvas->Brush()->SetColor(bottom);
+    canvas->FillRect(Rect(0, height * 3 / 5, width, height));
+    auto png = std::make_unique<TPngImage>();
+    png->Assign(&bitmap);
+    return png;
 }
 
 } // namespace
@@ -82,8 +100,12 @@ void TMainForm::BuildControls()
     SetPosition(poScreenCenter);
     siLang1 = Make<TsiLang>(this, u"siLang1");
     SetUpTranslationStore(siLang1, u"MainForm.siLang1");
+    // The skin form takes the skin only when the skin pack draws the frames: it also gives the form
+    // the skin's colours, which the window's plain controls are not drawn for.
     SkinForm = Make<TspDynamicSkinForm>(this, u"SkinForm");
-    SkinForm->SetSkinData(SkinData ? SkinData->GlobalSkinData : nullptr);
+    if (SkinnedFrame()) {
+        SkinForm->SetSkinData(SkinData->GlobalSkinData);
+    }
     BuildCommands();
     BuildPanels();
 
@@ -372,6 +394,10 @@ void TMainForm::BuildTransitions()
 
     transitions_ = std::make_unique<VideoComposeCollection>(nullptr);
     transitions_->SetAllowItemsDestroying(true);
+    transitions_->SetLargeImage(TransitionPicture(145, 82, clSkyBlue, clGreen).get());
+    transitions_->SetSmallImage(TransitionPicture(16, 16, clSkyBlue, clGreen).get());
+    transitions_->SetComposeTypes(VideoComposeCollection::kAllComposeTypes);
+    transitions_->SetLargeImageB(TransitionPicture(145, 82, static_cast<TColor>(0x2070E0), clMaroon).get());
     transitionsView_ = std::make_unique<MubWrappedLineView>(nullptr);
     transitionsView_->SetShowInGroups(false);
     transitionsView_->SetItemWidth(104);
@@ -418,7 +444,6 @@ void TMainForm::SetUpWindow()
     SetUpPlayer();
     SetUpFileList();
     transitions_->FillCollection();
-    transitions_->InitializePreview();
     categories_->Clear();
     for (int i = 0; i < transitions_->GetCategoriesCount(); ++i) {
         categories_->Add(new MubStandardListItem(transitions_->GetCategoryName(i)));
