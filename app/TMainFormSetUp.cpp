@@ -272,7 +272,6 @@ void TMainForm::BuildPanels()
     pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 1000, 40).Align(alClient);
     pnlZoom = Make<TPanel>(this, pnlToolbarInner, u"pnlZoom", 760, 0, 240, 40).Align(alRight);
     btnZoomToFit = Make<TButton>(this, pnlZoom, u"btnZoomToFit", 4, 8, 25, 25);
-    btnZoomToFit->SetAction(EditorFrame ? EditorFrame->aZoomToFit : nullptr);
     // 0 shows the whole timeline, 40 one second of it.
     sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 34, 8, 200, 25);
     sliderZoom->SetMin(0);
@@ -382,6 +381,7 @@ void TMainForm::BuildTransitions()
     conTransitions->SetAlign(alClient);
 
     categories_ = std::make_unique<MubStandardListCollection>(nullptr);
+    categories_->SetAllowItemsDestroying(true);
     categoriesView_ = std::make_unique<MubStackView>(nullptr);
     svTransitionsCategories = categoriesView_.get();
     svTransitionsCategories->SetUseColumns(true);
