@@ -55,6 +55,9 @@ public:
     virtual int SelectedChapter() = 0;
     virtual bool CanRemoveChapter() = 0;
     virtual void RemoveChapter() = 0;
+    // When the window goes: the chapters frame leaves the timeline's events and the presets
+    // gallery its preset collection.
+    virtual void DetachFrames() = 0;
 
 protected:
     ~IDiscMenuFrames() = default;

@@ -27,6 +27,9 @@ public:
     virtual std::vector<UnicodeString> RecentProjects() = 0;
     // Reopens the recent project of the index.
     virtual void ReopenProject(int index) = 0;
+    // When the window goes: the recent-project list is written, the autosave files and the
+    // temporary file are deleted.
+    virtual void ShutDown() = 0;
 
 protected:
     ~IProjectCommands() = default;

@@ -153,6 +153,12 @@ TMainForm::~TMainForm()
     }
     EditorFrame->GetEventsDispatcher()->RemoveReceiver(this);
     PlayerFrame->GetEventsDispatcher()->RemoveReceiver(this);
+    if (discMenu_) {
+        discMenu_->DetachFrames();
+    }
+    if (projects_) {
+        projects_->ShutDown();
+    }
     GetSettings().Save();
     SavePlacement();
     WriteAppStatus(RunStatus());

@@ -23,12 +23,14 @@ public:
     void AttachEditor(TFrameEditor* editor) override { attached.push_back(editor); }
     std::vector<UnicodeString> RecentProjects() override { return recent; }
     void ReopenProject(int index) override { reopened.push_back(index); }
+    void ShutDown() override { ++shutDowns; }
 
     std::vector<std::string> opened;
     bool allowClose = true;
     std::vector<TFrameEditor*> attached;
     std::vector<UnicodeString> recent;
     std::vector<int> reopened;
+    int shutDowns = 0;
 };
 
 class DiscMenu : public IDiscMenuFrames
@@ -59,6 +61,7 @@ public:
     int SelectedChapter() override { return selectedChapter; }
     bool CanRemoveChapter() override { return canRemove; }
     void RemoveChapter() override { calls.push_back("RemoveChapter"); }
+    void DetachFrames() override { calls.push_back("DetachFrames"); }
 
     std::vector<int> formats;
     std::vector<std::string> calls;

@@ -252,7 +252,11 @@ TEST_F(MainFormPanelsTest, SetUpWiresTheEditorPlayerMenusAndPlugIns)
     EXPECT_EQ(discMenu.panels.workAreas, f.pnlVideoMenuWorkAreas);
     EXPECT_EQ(discMenu.setUpTimeline, f.EditorFrame->GetTimeLine());
     EXPECT_EQ(discMenu.setUpUndo, f.EditorFrame->GetUndoManager());
+    // Going, the window lets the frames and the project manager finish.
+    discMenu.calls.clear();
     form.reset();
+    EXPECT_EQ(discMenu.calls, std::vector<std::string>{"DetachFrames"});
+    EXPECT_EQ(projects.shutDowns, 1);
     EXPECT_EQ(released, 1);
 }
 
