@@ -27,6 +27,7 @@
 #include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/TimeLine.h"
+#include "widgets/timeline/TQivScaleSlider3.h"
 
 #include <gtest/gtest.h>
 
@@ -495,6 +496,38 @@ TEST_F(MainFormPanelsTest, SkinnedFrameKeepsTheStateInTheSkinFormAndCentresWitho
     EXPECT_EQ(Form().SkinForm->WindowState(), wsMaximized);
     form.reset();
     SkinData = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormPanelsTest, ZoomBarAndTimeRulerFollowEachOtherInTheWindow)
+{
+    Import(2);
+    TMainForm& f = Form();
+    TQivScaleSlider3* ruler = f.EditorFrame->QivScaleSlider;
+    const double full = ruler->MaxPos() - ruler->MinPos();
+    ASSERT_GT(full, 1000.0);
+    // The ruler showing all of it puts the bar at 0, one second of it at 40.
+    ruler->SetViewRange(ruler->MinPos(), ruler->MaxPos());
+    f.UpdateZoomSlider();
+    EXPECT_EQ(f.sliderZoom->Position(), 0);
+    ruler->SetViewRange(ruler->MinPos(), ruler->MinPos() + 1000.0);
+    f.UpdateZoomSlider();
+    EXPECT_EQ(f.sliderZoom->Position(), 40);
+    // Moving the bar sets the ruler around the cursor, kept inside the ruler.
+    ruler->SetSelectPos(ruler->MinPos() + 100.0);
+    f.sliderZoom->SetPosition(20);
+    f.sliderZoomChange(f.sliderZoom);
+    EXPECT_DOUBLE_EQ(ruler->StartView(), ruler->MinPos());
+    EXPECT_NEAR(ruler->EndView() - ruler->StartView(), full - (full - 1000.0) / 2, 1e-6);
+    // While one direction works the other stays still.
+    f.FZoomSyncBusy = true;
+    f.sliderZoom->SetPosition(40);
+    f.sliderZoomChange(f.sliderZoom);
+    EXPECT_NEAR(ruler->EndView() - ruler->StartView(), full - (full - 1000.0) / 2, 1e-6);
+    f.FZoomSyncBusy = false;
 }
 
 } // namespace
