@@ -1,13 +1,63 @@
 #pragma once
 
 // What the main window asks of its disc-menu frames (the menu presets, the menu editor, the work
-// areas and the chapters). The window works without them: then these calls are not made.
+// areas and the chapters). The window works without them: then these calls are not made. The
+// frames' own events reach the window through its OnMenuChapterChosen, OnChaptersMenuBusy,
+// OnChapterSelectionChange, OnChapterChange and OnDiscMenuSwitch.
+
+#include "platform/vcl/UnicodeString.h"
+
+class TPanel;
+
+namespace TimeLineEditing {
+class TimeLine;
+}
+namespace Undo {
+class UndoManager;
+}
+
+// The window's panels the frames are placed in.
+struct DiscMenuPanels
+{
+    TPanel* presets = nullptr;   // the menu styles
+    TPanel* preview = nullptr;   // the menu preview
+    TPanel* workAreas = nullptr; // the menu's work areas
+    TPanel* chapters = nullptr;  // the chapters frame
+};
 
 class IDiscMenuFrames
 {
 public:
     // The video format index of the disc-menu project (held by the menu editor's builder).
     virtual void SetMenuVideoFormat(int index) = 0;
+    // Places the frames and binds them: the presets gallery initialised (a chosen preset stops the
+    // menu preview and applies the style), inside one menu change the menu editor initialised with
+    // the gallery and the timeline (its menu standard taken from it), the work areas bound to the
+    // menu editor, and the chapters frame attached to the timeline and the undo manager with its
+    // controls panel hidden.
+    virtual void SetUp(const DiscMenuPanels& panels, TimeLineEditing::TimeLine* timeline,
+                       Undo::UndoManager* undo) = 0;
+    // The presets gallery: emptied, a folder of presets loaded, a preset selected.
+    virtual void ClearPresets() = 0;
+    virtual void LoadPresetFolder(const UnicodeString& folder) = 0;
+    virtual void SelectPreset(int index) = 0;
+    // The menu editor.
+    virtual void StopMenuPreview() = 0;
+    virtual bool IsMenuBusy() = 0;
+    virtual void BeginMenuChange() = 0;
+    virtual void EndMenuChange() = 0;
+    // Whether the work areas report the disc menu on.
+    virtual bool IsMenuEnabled() = 0;
+    // The chapters frame: the cursor time, its chapters, its selection (-1 none) and its remove
+    // command.
+    virtual void SetChaptersCurrentTime(double time) = 0;
+    virtual int ChapterCount() = 0;
+    virtual int SelectedChapter() = 0;
+    virtual bool CanRemoveChapter() = 0;
+    virtual void RemoveChapter() = 0;
+    // When the window goes: the chapters frame leaves the timeline's events and the presets
+    // gallery its preset collection.
+    virtual void DetachFrames() = 0;
 
 protected:
     ~IDiscMenuFrames() = default;

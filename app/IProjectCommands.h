@@ -1,10 +1,15 @@
 #pragma once
 
 // What the main window asks of the project commands (opening a project file, closing the current
-// project with its question to save). The window works without them: then no project opens and a
-// close is always allowed.
+// project with its question to save, the recent projects). The window works without them: then no
+// project opens, a close is always allowed and the "Reopen Project" menu stays empty. The project
+// manager's progress reaches the window through its OnProjectProgress.
 
 #include "platform/vcl/UnicodeString.h"
+
+#include <vector>
+
+class TFrameEditor;
 
 class IProjectCommands
 {
@@ -15,6 +20,16 @@ public:
     // Asks to save a changed project (Yes / No / Cancel); false when the project stays (Cancel, or
     // a failed save).
     virtual bool CloseProject() = 0;
+    // Hands the manager the editor frame whose timeline projects go into; no project is current
+    // afterwards.
+    virtual void AttachEditor(TFrameEditor* editor) = 0;
+    // The recent project files, most recent first.
+    virtual std::vector<UnicodeString> RecentProjects() = 0;
+    // Reopens the recent project of the index.
+    virtual void ReopenProject(int index) = 0;
+    // When the window goes: the recent-project list is written, the autosave files and the
+    // temporary file are deleted.
+    virtual void ShutDown() = 0;
 
 protected:
     ~IProjectCommands() = default;

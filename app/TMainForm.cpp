@@ -7,13 +7,17 @@
 #include "app/TMediaAnalyzer.h"
 #include "app/TPCConfigData.h"
 #include "editor/UndoManager.h"
+#include "effects/BaseEffectItemView.h"
+#include "effects/VideoComposeCollection.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
+#include "platform/skin/TspDynamicSkinForm.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
@@ -26,6 +30,9 @@
 #include "timeline/model/TimeLineEventsDispatcher.h"
 #include "timeline/model/VideoFilesCache.h"
 #include "timeline/model/VideoSource.h"
+#include "widgets/itemview/Mubstackview.h"
+#include "widgets/itemview/Mubstandardlistcollection.h"
+#include "widgets/itemview/Mubwrappedlineview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,13 +128,21 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner)
     if (gVideoFilesCache && gVideoFilesCache->GetEventsDispatcher()) {
         gVideoFilesCache->GetEventsDispatcher()->AddReceiver(this);
     }
-    // 8. Controls, captions and the open-file dialog; the file list follows the timeline.
+    // 8. Controls, frames, captions, help and the open-file dialog.
     SetUpWindow();
-    FileCollectionFrame->SetTimeLine(TimeLine());
+    // The timeline's hints come from the editor; other controls keep the application's handling.
+    previousShowHint_ = Application->OnShowHint;
+    Application->OnShowHint = [this](UnicodeString& text, bool& canShow, THintInfo& info) {
+        if (previousShowHint_) {
+            previousShowHint_(text, canShow, info);
+        }
+        SkinHintShowHint(text, canShow, info);
+    };
 }
 
 TMainForm::~TMainForm()
 {
+    Application->OnShowHint = previousShowHint_;
     FileCollectionFrame->SetTimeLine(nullptr);
     // The receivers leave in the reverse order of their adding.
     if (gVideoFilesCache && gVideoFilesCache->GetEventsDispatcher()) {
@@ -138,133 +153,24 @@ TMainForm::~TMainForm()
     }
     EditorFrame->GetEventsDispatcher()->RemoveReceiver(this);
     PlayerFrame->GetEventsDispatcher()->RemoveReceiver(this);
+    if (discMenu_) {
+        discMenu_->DetachFrames();
+    }
+    if (projects_) {
+        projects_->ShutDown();
+    }
     GetSettings().Save();
     SavePlacement();
     WriteAppStatus(RunStatus());
+    if (GetMainFormHooks().ReleaseHelp) {
+        GetMainFormHooks().ReleaseHelp();
+    }
     // The render thread goes before the player it feeds; the form then frees its controls.
     FPlayerEx.reset();
+    TearDownTransitions();
     if (MainForm == this) {
         MainForm = nullptr;
     }
-}
-
-void TMainForm::BuildControls()
-{
-    SetName(u"MainForm");
-    SetClientWidth(1000);
-    SetClientHeight(660);
-    SetPosition(poScreenCenter);
-    siLang1 = Make<TsiLang>(this, u"siLang1");
-    SetUpTranslationStore(siLang1, u"MainForm.siLang1");
-
-    ActionList = Make<TActionList>(this, u"ActionList");
-    auto action = [this](TAction*& field, const char16_t* name, const char16_t* caption,
-                         TNotifyEvent execute) {
-        field = Make<TAction>(this, name);
-        field->SetActionList(ActionList);
-        field->SetCaption(caption);
-        field->OnExecute = std::move(execute);
-    };
-    action(aImportVideo, u"aImportVideo", u"Add File", [this](TObject* s) { aImportVideoExecute(s); });
-    action(aExit, u"aExit", u"Exit", [this](TObject*) { Close(); });
-    action(aShowFilesPanel, u"aShowFilesPanel", u"Files", [this](TObject*) { pnlFiles->SetVisible(true); });
-    action(aShowTransitionsPanel, u"aShowTransitionsPanel", u"Transitions", [](TObject*) {});
-    action(aShowChaptersPanel, u"aShowChaptersPanel", u"Chapters", [](TObject*) {});
-    action(aEnableVideoMenu, u"aEnableVideoMenu", u"Disc Menu Enabled", [](TObject*) {});
-    action(aCheckUpdatesOnStart, u"aCheckUpdatesOnStart", u"Check for Updates on start", [](TObject*) {});
-    action(aCheckUpdates, u"aCheckUpdates", u"Check for Updates...", [](TObject*) {});
-
-    MainMenu = Make<TMainMenu>(this, u"MainMenu");
-    auto item = [this](TMenuItem* parent, const char16_t* name, const char16_t* caption, TAction* act) {
-        auto* it = Make<TMenuItem>(this, name).Get();
-        it->SetCaption(caption);
-        if (act) {
-            it->SetAction(act);
-        }
-        if (parent) {
-            parent->Add(it);
-        } else {
-            MainMenu->Items()->Add(it);
-        }
-        return it;
-    };
-    miFile = item(nullptr, u"miFile", u"&File", nullptr);
-    miAddFile = item(miFile, u"miAddFile", u"Add File", aImportVideo);
-    item(miFile, u"miFileSeparator", u"-", nullptr);
-    miExit = item(miFile, u"miExit", u"Exit", aExit);
-    miHelp = item(nullptr, u"miHelp", u"&Help", nullptr);
-    miUpdatesSeparator = item(miHelp, u"miUpdatesSeparator", u"-", nullptr);
-    miCheckUpdatesOnStart =
-        item(miHelp, u"miCheckUpdatesOnStart", u"Check for Updates on start", aCheckUpdatesOnStart);
-    miCheckUpdates = item(miHelp, u"miCheckUpdates", u"Check for Updates...", aCheckUpdates);
-    SetMenu(MainMenu);
-
-    pnlToolbar = Make<TPanel>(this, this, u"pnlToolbar", 0, 0, 1000, 40).Align(alTop);
-    pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 1000, 40);
-    btnImportVideo = Make<TButton>(this, pnlToolbarInner, u"btnImportVideo", 8, 8, 90, 25);
-    btnImportVideo->SetAction(aImportVideo);
-
-    // 0 shows the whole timeline, 40 one second of it.
-    pnlZoom = Make<TPanel>(this, pnlToolbar, u"pnlZoom", 800, 0, 200, 40).Align(alRight);
-    sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 8, 8, 184, 25);
-    sliderZoom->SetMin(0);
-    sliderZoom->SetMax(40);
-    sliderZoom->SetPosition(40);
-    sliderZoom->OnChange = [this](TObject* s) { sliderZoomChange(s); };
-
-    StatusBar = Make<TStatusBar>(this, this, u"StatusBar", 0, 640, 1000, 20).Align(alBottom);
-    StatusBar->Panels()->Add();
-    StatusBar->Panels()->Add();
-    pbParsing = Make<TProgressBar>(this, StatusBar, u"pbParsing", 800, 3, 190, 15);
-    pbParsing->SetVisible(false);
-
-    EditorFrame = new TFrameEditor(this);
-    EditorFrame->SetName(u"EditorFrame");
-    EditorFrame->SetParent(this);
-    EditorFrame->SetBounds(0, 380, 1000, 260);
-    EditorFrame->SetAlign(alBottom);
-
-    pnlWork = Make<TPanel>(this, this, u"pnlWork", 0, 40, 1000, 340).Align(alClient);
-    pnlFiles = Make<TPanel>(this, pnlWork, u"pnlFiles", 0, 0, 300, 340).Align(alLeft);
-    FileCollectionFrame = new TFileCollectionFrame(this);
-    FileCollectionFrame->SetParent(pnlFiles);
-    FileCollectionFrame->SetAlign(alClient);
-    FileCollectionFrame->OnHevcSource = [this] { aShowTransitionsPanel->SetEnabled(false); };
-    pnlPlayer = Make<TPanel>(this, pnlWork, u"pnlPlayer", 300, 0, 700, 340).Align(alClient);
-    PlayerFrame = new TFramePlayer(this);
-    PlayerFrame->SetName(u"PlayerFrame");
-    PlayerFrame->SetParent(pnlPlayer);
-    PlayerFrame->SetAlign(alClient);
-
-    StartTimer = Make<TTimer>(this, u"StartTimer");
-    StartTimer->SetEnabled(false);
-    StartTimer->SetInterval(100);
-    StartTimer->SetOnTimer([this](TObject* s) { StartTimerTimer(s); });
-    TimerUpdate = Make<TTimer>(this, u"TimerUpdate");
-    TimerUpdate->SetEnabled(false);
-    TimerUpdate->SetInterval(5);
-    // The update check is not part of this window yet: its first tick only stops the timer.
-    TimerUpdate->SetOnTimer([this](TObject*) { TimerUpdate->SetEnabled(false); });
-
-    dlgOpenVideo = Make<TOpenDialog>(this, u"dlgOpenVideo");
-    DragFiles = Make<TJEXDragFiles>(this, u"DragFiles");
-    DragFiles->SetDADComponent(FileCollectionFrame->lvFiles);
-    DragFiles->OnDragFinish = [this](TObject* s, TStrings* files) { DragFilesDragFinish(s, files); };
-
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
-}
-
-void TMainForm::SetUpWindow()
-{
-    FCaption = Application->Title();
-    SetCaption(FCaption);
-    dlgOpenVideo->SetTitle(siLang1->GetText(u"IDS_OpenVideoTitle"));
-    dlgOpenVideo->SetOptions(
-        TOpenOptions{ofAllowMultiSelect, ofFileMustExist, ofHideReadOnly, ofEnableSizing});
-    dlgOpenVideo->SetFilter(
-        VideoFilesFilter(siLang1->GetText(u"IDS_AllSupported"), siLang1->GetText(u"IDS_AllFiles")));
-    ApplyEditingMode();
 }
 
 void TMainForm::WriteOverlayShim()
@@ -567,12 +473,6 @@ void TMainForm::ApplyEditingMode()
                       MediaAnalyzer->IsTypeSupported(kBlurayFileType));
 }
 
-void TMainForm::EnableDiscActions(bool enable)
-{
-    aShowChaptersPanel->SetEnabled(enable);
-    aEnableVideoMenu->SetEnabled(enable);
-}
-
 void TMainForm::ShowParsingProgress(int percent)
 {
     if (percent >= 100) {
@@ -664,8 +564,9 @@ TRect TMainForm::PlacementBounds(int left, int top, int width, int height, int m
 void TMainForm::SavePlacement()
 {
     QivRegistry state(HKEY_CURRENT_USER, UnicodeString(CutlaneRegistryKey) + u"Settings\\State");
-    state.WriteInteger(u"WindowState", static_cast<int>(WindowState()));
-    if (WindowState() != wsMaximized) {
+    const TWindowState windowState = PlacementState();
+    state.WriteInteger(u"WindowState", static_cast<int>(windowState));
+    if (windowState != wsMaximized) {
         state.WriteInteger(u"Left", Left());
         state.WriteInteger(u"Top", Top());
         state.WriteInteger(u"Width", Width());
@@ -686,14 +587,32 @@ void TMainForm::RestorePlacement()
         monitorsWidth += Screen->Monitors(i)->Width();
         monitorsHeight += Screen->Monitors(i)->Height();
     }
-    // The window draws the system's frame: its state is the form's own.
     const TRect bounds = PlacementBounds(left, top, width, height, monitorsWidth, monitorsHeight,
-                                         Screen->WorkAreaRect(), false);
+                                         Screen->WorkAreaRect(), SkinnedFrame());
     SetPosition(poDesigned);
     SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
-    const int saved = state.ReadInteger(u"WindowState", static_cast<int>(WindowState()));
+    const int saved = state.ReadInteger(u"WindowState", static_cast<int>(PlacementState()));
     if (saved >= wsNormal && saved <= wsMaximized) {
-        SetWindowState(static_cast<TWindowState>(saved));
+        SetPlacementState(static_cast<TWindowState>(saved));
+    }
+}
+
+bool TMainForm::SkinnedFrame() const
+{
+    return SkinData && SkinData->GlobalSkinData && SkinData->GlobalSkinData->SkinnableForm();
+}
+
+TWindowState TMainForm::PlacementState() const
+{
+    return SkinnedFrame() && SkinForm ? SkinForm->WindowState() : WindowState();
+}
+
+void TMainForm::SetPlacementState(TWindowState state)
+{
+    if (SkinnedFrame() && SkinForm) {
+        SkinForm->SetWindowState(state);
+    } else {
+        SetWindowState(state);
     }
 }
 
@@ -708,8 +627,6 @@ void TMainForm::WriteAppStatus(int status)
         program.WriteInteger(u"AppStatus", status);
     }
 }
-
-void TMainForm::OnControlsResize(TFramePlayer*) {}
 
 void TMainForm::OnPositionChange(TFramePlayer* player)
 {
@@ -739,31 +656,16 @@ void TMainForm::OnObjectRemove(TimeLineObject* object, bool before)
     UpdateZoomSlider();
 }
 
-void TMainForm::OnMarkerInsert(TimeLineObject*, bool) {}
-void TMainForm::OnMarkerRemove(TimeLineObject*, bool) {}
-void TMainForm::OnMarkerChange(TimeLineObject*, bool) {}
-
-void TMainForm::OnUpdateActions(TFrameEditor*) {}
-void TMainForm::OnUpdateSplitAction(TFrameEditor*) {}
-
-void TMainForm::OnTimeLineChange(TFrameEditor*) {}
-
 void TMainForm::OnGetDragItemInfo(TFrameEditor*, TObject*, int& kind, double& duration)
 {
     kind = TFrameEditor::dikTransition;
     duration = 2000.0;
 }
 
-void TMainForm::OnDropOnClip(TFrameEditor*, BaseLine*, BaseLineObject*, double) {}
-
 void TMainForm::OnCursorMove(TFrameEditor*, double time)
 {
     PlayerFrame->SetPosition(time);
 }
-
-void TMainForm::OnTimeLineMouseUp(TFrameEditor*, TMouseButton, TPoint, TQivTLDrawItem*, int) {}
-
-void TMainForm::OnKeyMessage(TFrameEditor*, TMessage&, bool&) {}
 
 void TMainForm::OnViewRangeChange(TFrameEditor*)
 {

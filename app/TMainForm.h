@@ -35,12 +35,51 @@
 #include "widgets/controls/Jexdragfiles.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class BaseEffectItemView;
+class MubContainer;
+class MubStackView;
+class MubStandardListCollection;
+class MubWrappedLineView;
+class TspDynamicSkinForm;
+class TspSkinButton;
+class VideoComposeCollection;
 
 // The message the window named by "-twnd:" gets after every import and every project opened:
 // wParam 0 on success, 1 on failure, lParam 0.
 inline constexpr unsigned kImportNotifyMessage = 0x8000u + 100;
+
+class TMainForm;
+
+// The dialogs and outside commands of the main window that other units provide. Each hook that is
+// not set does nothing (a settings dialog not set counts as cancelled). Kept in one function-local
+// object, so a program or a test plugs in its own.
+struct MainFormHooks
+{
+    // Runs the settings dialog modally: the section (-1 the first) and whether the file list is
+    // empty; true when it ended with OK.
+    std::function<bool(TMainForm& form, int section, bool fileListEmpty)> RunSettings;
+    // Runs the about box modally with its two documents.
+    std::function<void(TMainForm& form, const UnicodeString& about, const UnicodeString& licence)> RunAbout;
+    // Starts and ends the help access (help type and help file).
+    std::function<void(int type, const UnicodeString& path)> InitializeHelp;
+    std::function<void()> ReleaseHelp;
+    // The menu commands carried out elsewhere: the help contents, the web site, the support mail,
+    // "Recut Now!" and the capture program.
+    std::function<void(TMainForm& form)> ShowHelp;
+    std::function<void(TMainForm& form)> OpenWebSite;
+    std::function<void(TMainForm& form)> WriteSupportMail;
+    std::function<void(TMainForm& form)> RecutNow;
+    std::function<void(TMainForm& form)> LaunchCapture;
+};
+MainFormHooks& GetMainFormHooks();
+
+// Makes control visible and every other child of parent visible exactly when its alignment
+// differs from control's; nothing unless both are given and control is a child of parent.
+void ShowOnlyControl(TWinControl* parent, TControl* control);
 
 class TMainForm : public TForm,
                   public NullPlayerEventsReceiver,
@@ -53,8 +92,9 @@ public:
     ~TMainForm() override;
 
     // The plug-ins; not owned, null for none. Set before the window is shown.
-    void SetProjectCommands(IProjectCommands* commands) { projects_ = commands; }
-    void SetDiscMenuFrames(IDiscMenuFrames* frames) { discMenu_ = frames; }
+    // The project commands fill the "Reopen Project" menu; the disc-menu frames are set up.
+    void SetProjectCommands(IProjectCommands* commands);
+    void SetDiscMenuFrames(IDiscMenuFrames* frames);
 
     void FormShow(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -112,6 +152,44 @@ public:
     int RunStatus() const { return FRecutDone ? 3 : (FUsed ? 2 : 1); }
     // Writes the status when it is above the stored one (a stored value outside 0..3 counts as 0).
     static void WriteAppStatus(int status);
+
+    // Set-up of the frames (the constructor's last step runs them all).
+    void SetUpEditor();
+    void SetUpPlayer();
+    void SetUpFileList();
+    void SetUpMenuFrames();
+    void SetUpTransitionCategories();
+    void FillReopenMenu();
+    void ScanMenuPresets();
+    void LayoutKeyframeButtons();
+    // Shows one panel in each of the four slots; the zoom bar shows unless the disc-menu toolbar
+    // does.
+    void ShowPanelSet(TControl* topLeft, TControl* topRight, TControl* bottom, TControl* toolbar);
+    // The commands' enabled states from the timeline.
+    void UpdateActions();
+    void UpdateSplitAction();
+    void UpdateChapterActions();
+    // The preview: the whole timeline handed to the player (started at once), or no source.
+    void RestartPreview();
+    void StopPreview();
+    void HideParsingProgress();
+    void aSettingsExecute(TObject* Sender);
+    void aAboutProgramExecute(TObject* Sender);
+    void aDeleteAllObjectsExecute(TObject* Sender);
+    void SkinHintShowHint(UnicodeString& HintStr, bool& CanShow, THintInfo& HintInfo);
+    // The registered presets-update message, when addressed to the application's own window.
+    void ApplicationEventsMessage(MSG& Msg, bool& Handled);
+    // The layout while the window is resized.
+    void FormResize(TObject* Sender);
+    void pnlMainToolbarResize(TObject* Sender);
+    void splHorizontalCanResize(TObject* Sender, int& NewSize, bool& Accept);
+    // The events of the disc-menu frames and of the project manager (see IDiscMenuFrames).
+    void OnMenuChapterChosen(int index);
+    bool OnChaptersMenuBusy();
+    void OnChapterSelectionChange();
+    void OnChapterChange(bool before);
+    void OnDiscMenuSwitch(bool before);
+    void OnProjectProgress(double percent);
 
     // player
     void OnControlsResize(TFramePlayer* player) override;
@@ -181,6 +259,81 @@ public:
     TOpenDialog* dlgOpenVideo = nullptr;
     TJEXDragFiles* DragFiles = nullptr;
     TsiLang* siLang1 = nullptr;
+    // The four panel slots and their panels.
+    TPanel* pnlTopLeft = nullptr;
+    TPanel* pnlTopRight = nullptr;
+    TPanel* pnlBottom = nullptr;
+    TSplitter* splVertical = nullptr;
+    TSplitter* splHorizontal = nullptr;
+    TPanel* pnlTransitions = nullptr;
+    TPanel* pnlChapters = nullptr;
+    TPanel* pnlVideoMenu = nullptr;
+    TPanel* pnlVideoMenuPreview = nullptr;
+    TPanel* pnlTimeline = nullptr;
+    TPanel* pnlVideoMenuWorkAreas = nullptr;
+    TPanel* pnlGeneralActions = nullptr;
+    TPanel* pnlChaptersActions = nullptr;
+    TPanel* pnlVideoMenuActions = nullptr;
+    TPanel* pnlMainToolbar = nullptr;
+    TPanel* pnlMainToolbarInner = nullptr;
+    // The transitions panel: the categories beside the grid of transitions.
+    MubContainer* conTransitionsCategories = nullptr;
+    MubContainer* conTransitions = nullptr;
+    MubStackView* svTransitionsCategories = nullptr;
+    // The file list's tip.
+    TLabel* lblTipBig = nullptr;
+    TLabel* lblTip = nullptr;
+    TButton* btnUndo = nullptr;
+    TButton* btnRedo = nullptr;
+    TButton* btnUndo2 = nullptr;
+    TButton* btnRedo2 = nullptr;
+    TButton* btnZoomToFit = nullptr;
+    TButton* btnDeleteObject = nullptr;
+    TButton* btnAutoSetChapters = nullptr;
+    TButton* btnShowFiles = nullptr;
+    TButton* btnShowTransitions = nullptr;
+    TButton* btnRecut = nullptr;
+    TButton* btnEnableVideoMenu = nullptr;
+    TspSkinButton* btnPrevKeyframe = nullptr;
+    TspSkinButton* btnNextKeyframe = nullptr;
+    TMenuItem* miEdit = nullptr;
+    TMenuItem* miView = nullptr;
+    TMenuItem* miReopenProject = nullptr;
+    TMenuItem* miSettings = nullptr;
+    TMenuItem* miClear = nullptr;
+    TMenuItem* miChapters = nullptr;
+    TMenuItem* miAddChapter = nullptr;
+    TMenuItem* miNextChapter = nullptr;
+    TMenuItem* miPrevChapter = nullptr;
+    TMenuItem* miAutoSetChaptersEachClip = nullptr;
+    TMenuItem* miAutoSetChaptersInterval = nullptr;
+    TMenuItem* miAutoSetChaptersInput = nullptr;
+    TMenuItem* miAutoSetChapters = nullptr;
+    TMenuItem* miAutoSetChapters2 = nullptr;
+    TMenuItem* miAboutProgram = nullptr;
+    TMenuItem* miHelpContents = nullptr;
+    TMenuItem* miWebSite = nullptr;
+    TMenuItem* miSupportMail = nullptr;
+    TMenuItem* miCapture = nullptr;
+    TPopupMenu* pmEditor = nullptr;
+    TPopupMenu* pmScaleSlider = nullptr;
+    TAction* aSettings = nullptr;
+    TAction* aAboutProgram = nullptr;
+    TAction* aDeleteAllObjects = nullptr;
+    TAction* aPrevKeyframe = nullptr;
+    TAction* aNextKeyframe = nullptr;
+    TAction* aRecut = nullptr;
+    TAction* aTrim = nullptr;
+    TAction* aTransitionDuration = nullptr;
+    TAction* aSplit = nullptr;
+    TAction* aShowVideoMenuPanel = nullptr;
+    TAction* aHelp = nullptr;
+    TAction* aWebSite = nullptr;
+    TAction* aSupportMail = nullptr;
+    TAction* aCapture = nullptr;
+    TApplicationEvents* ApplicationEvents = nullptr;
+    // Draws the window's frame when the skin pack does (then the window state is its own).
+    TspDynamicSkinForm* SkinForm = nullptr;
 
     // What the user did during this run.
     bool FUsed = false;
@@ -193,6 +346,7 @@ public:
     std::array<int32_t, 5> FFirstClipAudio{};
     UnicodeString FPublisher;
     UnicodeString FCaption;
+    unsigned FPresetsUpdateMessage = 0;
 
 private:
     void BuildControls();
@@ -206,6 +360,26 @@ private:
     IProjectCommands* projects_ = nullptr;
     IDiscMenuFrames* discMenu_ = nullptr;
     bool shown_ = false;
+    void BuildPanels();
+    void BuildCommands();
+    void BuildTransitions();
+    void TearDownTransitions();
+    void ShowFilesView();
+    void ShowTransitionsView();
+    void ShowChaptersView();
+    void ShowVideoMenuView();
+    void RunHook(const std::function<void(TMainForm&)>& hook);
+    // The main source line's clip that follows the selected one; null without.
+    TimeLineEditing::BaseLineObject* SelectedClip() const;
+    std::unique_ptr<VideoComposeCollection> transitions_;
+    std::unique_ptr<MubWrappedLineView> transitionsView_;
+    std::unique_ptr<BaseEffectItemView> transitionsItemView_;
+    std::unique_ptr<MubStandardListCollection> categories_;
+    std::unique_ptr<MubStackView> categoriesView_;
+    bool SkinnedFrame() const;
+    TWindowState PlacementState() const;
+    void SetPlacementState(TWindowState state);
+    TShowHintEvent previousShowHint_;
 };
 
 // The main window; null before it is made.

@@ -8,6 +8,7 @@
 #include "app/TMainForm.h"
 #include "app/TMediaAnalyzer.h"
 #include "app/TPCConfigData.h"
+#include "app/tests/MainFormDoubles.h"
 
 #include "editor/UndoManager.h"
 #include "foundation/QivRegistry.h"
@@ -147,26 +148,8 @@ public:
     int cancelled = 0;
 };
 
-class Projects : public IProjectCommands
-{
-public:
-    bool OpenProject(const UnicodeString& fileName) override
-    {
-        opened.push_back(fileName.ToUtf8());
-        return true;
-    }
-    bool CloseProject() override { return allowClose; }
-
-    std::vector<std::string> opened;
-    bool allowClose = true;
-};
-
-class DiscMenu : public IDiscMenuFrames
-{
-public:
-    void SetMenuVideoFormat(int index) override { formats.push_back(index); }
-    std::vector<int> formats;
-};
+using MainFormTesting::DiscMenu;
+using MainFormTesting::Projects;
 
 class MainFormTest : public ::testing::Test
 {

@@ -59,6 +59,20 @@ std::string WaitForMainWindow(const std::string& display, pid_t pid)
     return found;
 }
 
+// How many windows of the process are visible (the main window, and a menu while one is open).
+int VisibleWindows(const std::string& display, pid_t pid)
+{
+    std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                                 std::to_string(pid), "--class", "."},
+                                                On(display))
+                               .out);
+    int count = 0;
+    for (std::string id; std::getline(ids, id);) {
+        count += !id.empty();
+    }
+    return count;
+}
+
 // A picture of the whole screen, kept as an artefact under name.
 bool Shoot(const std::string& display, const std::filesystem::path& folder, const std::string& name)
 {
@@ -123,21 +137,21 @@ TEST(MainWindowXvfbTest, ThreeClipsFromTheCommandLineTheFileListAndTheMenu)
     bool menuShown = false;
     TestSupport::PumpUntil(
         [&] {
-            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible",
-                                                         "--pid", std::to_string(program), "--class", "."},
-                                                        On(display))
-                                       .out);
-            int count = 0;
-            for (std::string id; std::getline(ids, id);) {
-                count += !id.empty();
-            }
-            menuShown = count > 1;
+            menuShown = VisibleWindows(display, program) > 1;
             return menuShown;
         },
         20000);
     EXPECT_TRUE(menuShown) << "no menu window appeared";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-file-menu.png"));
     TestSupport::RunTool({"xdotool", "key", "Escape"}, On(display));
+    TestSupport::RunTool({"xdotool", "key", "Escape"}, On(display));
+
+    // The View menu's second item shows the transitions beside the player.
+    TestSupport::RunTool({"xdotool", "key", "--window", window, "--delay", "150", "alt+v", "Down", "Return"},
+                         On(display));
+    // The picture is taken once the menu's window has gone again.
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return VisibleWindows(display, program) == 1; }, 20000));
+    EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-transitions-panel.png"));
 
     EXPECT_EQ(TestSupport::WaitChild(program, 0), -1) << "the program ended by itself";
     DeallocateHWnd(notify);

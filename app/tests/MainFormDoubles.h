@@ -1,0 +1,79 @@
+#pragma once
+
+// Test doubles of the main window's plug-ins: project commands and disc-menu frames that record
+// what the window asks of them and answer as the test sets them.
+
+#include "app/IDiscMenuFrames.h"
+#include "app/IProjectCommands.h"
+
+#include <string>
+#include <vector>
+
+namespace MainFormTesting {
+
+class Projects : public IProjectCommands
+{
+public:
+    bool OpenProject(const UnicodeString& fileName) override
+    {
+        opened.push_back(fileName.ToUtf8());
+        return true;
+    }
+    bool CloseProject() override { return allowClose; }
+    void AttachEditor(TFrameEditor* editor) override { attached.push_back(editor); }
+    std::vector<UnicodeString> RecentProjects() override { return recent; }
+    void ReopenProject(int index) override { reopened.push_back(index); }
+    void ShutDown() override { ++shutDowns; }
+
+    std::vector<std::string> opened;
+    bool allowClose = true;
+    std::vector<TFrameEditor*> attached;
+    std::vector<UnicodeString> recent;
+    std::vector<int> reopened;
+    int shutDowns = 0;
+};
+
+class DiscMenu : public IDiscMenuFrames
+{
+public:
+    void SetMenuVideoFormat(int index) override { formats.push_back(index); }
+    void SetUp(const DiscMenuPanels& given, TimeLineEditing::TimeLine* timeline,
+               Undo::UndoManager* undo) override
+    {
+        panels = given;
+        setUpTimeline = timeline;
+        setUpUndo = undo;
+        calls.push_back("SetUp");
+    }
+    void ClearPresets() override { calls.push_back("ClearPresets"); }
+    void LoadPresetFolder(const UnicodeString& folder) override
+    {
+        calls.push_back("Load " + folder.ToUtf8());
+    }
+    void SelectPreset(int index) override { calls.push_back("Select " + std::to_string(index)); }
+    void StopMenuPreview() override { calls.push_back("StopMenuPreview"); }
+    bool IsMenuBusy() override { return busy; }
+    void BeginMenuChange() override { calls.push_back("BeginMenuChange"); }
+    void EndMenuChange() override { calls.push_back("EndMenuChange"); }
+    bool IsMenuEnabled() override { return menuEnabled; }
+    void SetChaptersCurrentTime(double time) override { chapterTimes.push_back(time); }
+    int ChapterCount() override { return chapters; }
+    int SelectedChapter() override { return selectedChapter; }
+    bool CanRemoveChapter() override { return canRemove; }
+    void RemoveChapter() override { calls.push_back("RemoveChapter"); }
+    void DetachFrames() override { calls.push_back("DetachFrames"); }
+
+    std::vector<int> formats;
+    std::vector<std::string> calls;
+    DiscMenuPanels panels;
+    TimeLineEditing::TimeLine* setUpTimeline = nullptr;
+    Undo::UndoManager* setUpUndo = nullptr;
+    std::vector<double> chapterTimes;
+    bool busy = false;
+    bool menuEnabled = true;
+    int chapters = 0;
+    int selectedChapter = -1;
+    bool canRemove = false;
+};
+
+} // namespace MainFormTesting

@@ -1,0 +1,378 @@
+// The main window on a private X display as a user meets it: files dragged from another program
+// onto the file list are imported in drop order, the View menu opened and walked with the
+// keyboard shows the transitions panel beside the player, screenshots are kept; and the window's
+// placement on the screen: centred on the first start and for a position off the screen, not
+// centred for Left -1 with Top 200, closing maximised keeps the last normal bounds, and the next
+// start opens maximised over them.
+
+#include "app/TMainForm.h"
+#include "app/TMediaAnalyzer.h"
+#include "app/TPCConfigData.h"
+
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/FileDrag.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
+#include "platform/testing/WaitFor.h"
+#include "platform/testing/XvfbServer.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/SysUtils.h"
+#include "timeline/model/AudioSource.h"
+#include "timeline/model/BaseSourceLineObject.h"
+#include "timeline/model/Init.h"
+#include "timeline/model/SourceLine.h"
+#include "timeline/model/TimeLine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace TimeLineEditing;
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "cutlane-main-window";
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The components the window needs, as the program's start-up makes them.
+struct WindowWorld
+{
+    WindowWorld()
+    {
+        Application->Initialize();
+        Application->SetTitle(UnicodeString(kTitle));
+        ok = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        init = std::make_unique<Init>();
+        config = std::make_unique<TPCConfigData>(nullptr);
+        PCConfigData = config.get();
+        analyzer = std::make_unique<TMediaAnalyzer>(nullptr);
+        MediaAnalyzer = analyzer.get();
+    }
+    ~WindowWorld()
+    {
+        MediaAnalyzer = nullptr;
+        analyzer.reset();
+        PCConfigData = nullptr;
+        config.reset();
+        init.reset();
+        CoUninitialize();
+    }
+    bool ok = false;
+    std::unique_ptr<Init> init;
+    std::unique_ptr<TPCConfigData> config;
+    std::unique_ptr<TMediaAnalyzer> analyzer;
+};
+
+// A picture of the whole screen, kept as an artefact under name.
+bool Shoot(const std::string& name)
+{
+    const std::string png =
+        (std::filesystem::path(Env("TMPDIR").empty() ? "/tmp" : Env("TMPDIR")) / name).string();
+    if (!TestSupport::RunTool({"import", "-window", "root", png}).Succeeded()) {
+        return false;
+    }
+    TestSupport::KeepArtifact(png, name);
+    return true;
+}
+
+// The outer position and size of the window as the X server has it.
+TRect XGeometry()
+{
+    const TestSupport::ToolResult result = TestSupport::RunTool(
+        {"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle, "getwindowgeometry", "--shell"});
+    std::istringstream lines(result.out);
+    std::map<std::string, int> values;
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) {
+            values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+        }
+    }
+    return Rect(values["X"], values["Y"], values["X"] + values["WIDTH"], values["Y"] + values["HEIGHT"]);
+}
+
+TEST(ChildProcess, MainFormDragSource)
+{
+    if (!TestSupport::RunFileDragSource()) {
+        GTEST_SKIP() << "runs only as the child of MainFormXvfbTest.DroppedFilesAndTheTransitionsPanel";
+    }
+}
+
+// The window with its drop target; writes the file list's centre to <out>.where, waits for the
+// drop, lets the parent walk the menu, and writes what it saw to out.
+TEST(ChildProcess, MainFormWindow)
+{
+    const std::string out = Env("ORBELLE_MAINFORM_OUT");
+    if (out.empty()) {
+        GTEST_SKIP() << "runs only as the child of MainFormXvfbTest.DroppedFilesAndTheTransitionsPanel";
+    }
+    WindowWorld world;
+    ASSERT_TRUE(world.ok);
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 20000));
+    TControl* list = form->FileCollectionFrame->lvFiles;
+    const TPoint centre = list->ClientToScreen(Point(list->Width() / 2, list->Height() / 2));
+    {
+        std::ofstream where(out + ".where");
+        where << centre.x << " " << centre.y << "\n";
+    }
+    SourceLine* line = form->EditorFrame->GetTimeLine()->GetSourceLine();
+    {
+        TestSupport::DragEnterNote note(out + ".entered");
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return line->GetCount() == 3; }, 60000)) << line->GetCount();
+    }
+    std::vector<std::string> names;
+    for (BaseLineObject* clip = line->GetFirst(); clip; clip = line->GetNext(clip)) {
+        auto* source = dynamic_cast<AudioSource*>(static_cast<BaseSourceLineObject*>(clip)->GetSource());
+        names.push_back(source ? ExtractFileName(source->FileName()).ToUtf8() : "?");
+    }
+    const int rows = form->FileCollectionFrame->lvFiles->Items()->Count();
+    EXPECT_FALSE(form->lblTipBig->Visible()) << "the tip goes with the files";
+    // The preview shows the timeline's first picture.
+    TestSupport::PumpUntil([&] { return form->PlayerFrame->Engine().GetDuration() > 2500; }, 20000);
+    Application->ProcessMessages();
+    form->Repaint();
+    EXPECT_TRUE(Shoot("cutlane-main-dropped-files.png"));
+    {
+        std::ofstream ready(out + ".dropped");
+    }
+    // The parent opens the View menu and picks "Transitions" with the keyboard.
+    const bool transitions = TestSupport::PumpUntil([&] { return form->pnlTransitions->Visible(); }, 60000);
+    EXPECT_TRUE(transitions) << "the transitions panel never showed";
+    EXPECT_FALSE(form->pnlFiles->Visible());
+    EXPECT_TRUE(form->pnlPlayer->Visible());
+    form->Repaint();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Shoot("cutlane-main-transitions.png"));
+
+    // A right click on a clip pops up the editor's menu; the parent closes it with Escape.
+    bool popped = false;
+    form->pmEditor->OnPopup = [&](TObject*) { popped = true; };
+    TQivTimeLine3* timeline = form->EditorFrame->QivTimeLine;
+    const TRect clipRect =
+        timeline->ItemRect(form->EditorFrame->GetTimeLineTable()->GetItem(line->GetFirst()));
+    const TPoint clipCentre = timeline->ClientToScreen(
+        Point((clipRect.left + clipRect.right) / 2, (clipRect.top + clipRect.bottom) / 2));
+    {
+        std::ofstream where(out + ".clip");
+        where << clipCentre.x << " " << clipCentre.y << "\n";
+    }
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return popped; }, 60000)) << "no menu over the clip";
+
+    std::ofstream result(out);
+    result << "rows " << rows << "\n";
+    for (const std::string& name : names) {
+        result << name << "\n";
+    }
+    result << "transitions " << transitions << "\n";
+    result << "popup " << popped << "\n";
+    result.close();
+    form.reset();
+}
+
+TEST(MainFormXvfbTest, DroppedFilesAndTheTransitionsPanel)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    TestSupport::ScratchFolder scratch("main-form-drop");
+    const std::string clip =
+        TestSupport::CachedMedia({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=1", "-f", "lavfi", "-i",
+                                  "sine=f=440:d=1", "-c:v", "mpeg4", "-c:a", "mp2", "-shortest"},
+                                 "main-form-drop.avi");
+    ASSERT_FALSE(clip.empty());
+    std::vector<std::string> files;
+    for (const char* name : {"harbour.avi", "market day.avi", "night & rain.avi"}) {
+        files.push_back((scratch.Path() / name).string());
+        std::filesystem::copy_file(clip, files.back());
+    }
+    // The window opens right of the drag source, which sits at the top left.
+    QivRegistry state(HKEY_CURRENT_USER, UnicodeString(CutlaneRegistryKey) + u"Settings\\State");
+    state.WriteInteger(u"Left", 250);
+    state.WriteInteger(u"Top", 20);
+
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1280x800x24");
+    ASSERT_FALSE(server.Display().empty());
+    const std::string display = server.Display();
+    const std::string out = (scratch.Path() / "window.txt").string();
+    const pid_t window =
+        TestSupport::StartSelf("ChildProcess.MainFormWindow",
+                               {"ORBELLE_MAINFORM_OUT=" + out, "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    ASSERT_GT(window, 0);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(out + ".where"); }, 60s));
+    int x = 0;
+    int y = 0;
+    std::ifstream(out + ".where") >> x >> y;
+    std::string error;
+    const pid_t source = TestSupport::DragFilesOnto(display, "ChildProcess.MainFormDragSource", files, kTitle,
+                                                    x, y, out + ".entered", out + ".dropped", error);
+    ASSERT_GT(source, 0) << error;
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(TestSupport::WaitChild(source, 60), 0);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(out + ".dropped"); }, 90s));
+
+    // The View menu from the keyboard: its second item is "Transitions".
+    TestSupport::ToolOptions on;
+    on.environment = {"DISPLAY=" + display};
+    const std::string id =
+        TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", kTitle}, on).out;
+    const std::string windowId = id.substr(0, id.find('\n'));
+    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", windowId}, on);
+    TestSupport::RunTool({"xdotool", "windowfocus", "--sync", windowId}, on);
+    TestSupport::RunTool({"xdotool", "key", "--delay", "150", "alt+v", "Down", "Return"}, on);
+
+    // The editor's menu over a clip, opened with the right button.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(out + ".clip"); }, 60s));
+    std::ifstream(out + ".clip") >> x >> y;
+    TestSupport::RunTool(
+        {"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "3"}, on);
+    const bool menuShown = TestSupport::WaitFor(
+        [&] {
+            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible",
+                                                         "--pid", std::to_string(window), "--class", "."},
+                                                        on)
+                                       .out);
+            int count = 0;
+            for (std::string line; std::getline(ids, line);) {
+                count += !line.empty();
+            }
+            return count > 1;
+        },
+        30s);
+    EXPECT_TRUE(menuShown) << "no popup window appeared";
+    const std::string shot = (scratch.Path() / "cutlane-main-clip-menu.png").string();
+    if (TestSupport::RunTool({"import", "-window", "root", shot}, on).Succeeded()) {
+        TestSupport::KeepArtifact(shot, "cutlane-main-clip-menu.png");
+    }
+    TestSupport::RunTool({"xdotool", "key", "Escape"}, on);
+    EXPECT_EQ(TestSupport::WaitChild(window, 90), 0);
+
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"rows 3", "harbour.avi", "market day.avi", "night & rain.avi",
+                                               "transitions 1", "popup 1"}));
+}
+
+// Each placement case in turn on the display: the registry as the case leaves it, a window made,
+// shown and closed.
+TEST(ChildProcess, MainFormPlacement)
+{
+    if (Env("ORBELLE_MAINFORM_PLACEMENT").empty()) {
+        GTEST_SKIP() << "runs only as the child of MainFormXvfbTest.PlacementOnTheScreen";
+    }
+    WindowWorld world;
+    ASSERT_TRUE(world.ok);
+    const UnicodeString key = UnicodeString(CutlaneRegistryKey) + u"Settings\\State";
+    const TRect work = Screen->WorkAreaRect();
+    auto open = [] {
+        auto form = std::make_unique<TMainForm>(nullptr);
+        form->Show();
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 20000));
+        return form;
+    };
+
+    // The first start: the designed size, centred on the work area.
+    std::unique_ptr<TMainForm> form = open();
+    const int width = form->Width();
+    const int height = form->Height();
+    const TRect centred =
+        TMainForm::PlacementBounds(-1, -1, width, height, work.Width(), work.Height(), work, false);
+    EXPECT_EQ(centred.left, std::max<int>((work.Width() - width) / 2, work.left - 7));
+    EXPECT_EQ(form->BoundsRect(), centred);
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_TRUE(Shoot("cutlane-placement-first-start.png"));
+    const TRect seen = XGeometry();
+    EXPECT_EQ(seen.left, std::max<int>(centred.left, 0)) << "where the X server shows it";
+    form.reset();
+
+    // Saved 900 x 600 windows.
+    const int savedLeft = std::max<int>((work.Width() - 900) / 2, work.left - 7);
+    const int savedTop = std::max<int>((work.Height() - 600 + 7) / 2, work.top);
+    struct Case
+    {
+        const char* name;
+        int left;
+        int top;
+        TRect expected;
+    };
+    const Case cases[] = {
+        {"saved off the screen: centred", 5000, 100,
+         Rect(savedLeft, savedTop, savedLeft + 900, savedTop + 600)},
+        {"Left -1 with Top 200: not centred", -1, 200,
+         Rect(std::max<int>(-1, work.left - 7), 200, std::max<int>(-1, work.left - 7) + 900, 800)},
+        {"inside", 120, 60, Rect(120, 60, 1020, 660)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QivRegistry state(HKEY_CURRENT_USER, key);
+        state.WriteInteger(u"Left", c.left);
+        state.WriteInteger(u"Top", c.top);
+        state.WriteInteger(u"Width", 900);
+        state.WriteInteger(u"Height", 600);
+        form = open();
+        EXPECT_EQ(form->BoundsRect(), c.expected);
+        form.reset();
+    }
+
+    // Closing maximised writes only the state; the bounds of the last normal close stay.
+    form = open();
+    form->SetBounds(100, 120, 900, 600);
+    form.reset();
+    form = open();
+    form->SetWindowState(wsMaximized);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->WindowState() == wsMaximized; }, 5000));
+    EXPECT_TRUE(Shoot("cutlane-placement-maximised.png"));
+    form.reset();
+    {
+        QivRegistry state(HKEY_CURRENT_USER, key);
+        EXPECT_EQ(state.ReadInteger(u"WindowState", -1), 2);
+        EXPECT_EQ(state.ReadInteger(u"Left", -1), 100);
+        EXPECT_EQ(state.ReadInteger(u"Top", -1), 120);
+        EXPECT_EQ(state.ReadInteger(u"Width", -1), 900);
+        EXPECT_EQ(state.ReadInteger(u"Height", -1), 600);
+    }
+    // The next start opens maximised, and going back to normal shows those bounds.
+    form = open();
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    form->SetWindowState(wsNormal);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->WindowState() == wsNormal; }, 5000));
+    EXPECT_EQ(form->BoundsRect(), Rect(100, 120, 1000, 720));
+    form.reset();
+}
+
+TEST(MainFormXvfbTest, PlacementOnTheScreen)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.MainFormPlacement", {"ORBELLE_MAINFORM_PLACEMENT=1"},
+                                          "1280x800x24", 120),
+              0);
+}
+
+} // namespace
