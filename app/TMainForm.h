@@ -17,6 +17,7 @@
 #include "app/IProjectCommands.h"
 #include "app/NullEventsReceivers.h"
 #include "app/TFileCollectionFrame.h"
+#include "app/UpdateCheck.h"
 #include "editor/IEditorEventsReceiver.h"
 #include "editor/TFrameEditor.h"
 #include "editor/TFramePlayer.h"
@@ -67,15 +68,15 @@ struct MainFormHooks
     // Starts and ends the help access (help type and help file).
     std::function<void(int type, const UnicodeString& path)> InitializeHelp;
     std::function<void()> ReleaseHelp;
-    // The menu commands carried out elsewhere: the help contents, the web site, the support mail,
-    // "Recut Now!" and the capture program.
+    // The menu commands carried out elsewhere: the help contents, "Recut Now!" and the capture
+    // program.
     std::function<void(TMainForm& form)> ShowHelp;
-    std::function<void(TMainForm& form)> OpenWebSite;
-    std::function<void(TMainForm& form)> WriteSupportMail;
     std::function<void(TMainForm& form)> RecutNow;
     std::function<void(TMainForm& form)> LaunchCapture;
 };
 MainFormHooks& GetMainFormHooks();
+// Plugs the program's own settings dialog, about box and help access into the hooks.
+void InstallMainFormCommands();
 
 // Makes control visible and every other child of parent visible exactly when its alignment
 // differs from control's; nothing unless both are given and control is a child of parent.
@@ -312,8 +313,12 @@ public:
     TMenuItem* miAutoSetChapters2 = nullptr;
     TMenuItem* miAboutProgram = nullptr;
     TMenuItem* miHelpContents = nullptr;
-    TMenuItem* miWebSite = nullptr;
-    TMenuItem* miSupportMail = nullptr;
+    TMenuItem* miHomePage = nullptr;
+    TMenuItem* miSupportPage = nullptr;
+    TMenuItem* miEmail = nullptr;
+    TMenuItem* miFacebook = nullptr;
+    TMenuItem* miTwitter = nullptr;
+    TMenuItem* miYoutube = nullptr;
     TMenuItem* miCapture = nullptr;
     TPopupMenu* pmEditor = nullptr;
     TPopupMenu* pmScaleSlider = nullptr;
@@ -328,8 +333,12 @@ public:
     TAction* aSplit = nullptr;
     TAction* aShowVideoMenuPanel = nullptr;
     TAction* aHelp = nullptr;
-    TAction* aWebSite = nullptr;
-    TAction* aSupportMail = nullptr;
+    TAction* aHomePage = nullptr;
+    TAction* aSupportPage = nullptr;
+    TAction* aEmail = nullptr;
+    TAction* aFacebook = nullptr;
+    TAction* aTwitter = nullptr;
+    TAction* aYoutube = nullptr;
     TAction* aCapture = nullptr;
     TApplicationEvents* ApplicationEvents = nullptr;
     // Draws the window's frame when the skin pack does (then the window state is its own).
@@ -338,6 +347,8 @@ public:
     // What the user did during this run.
     bool FUsed = false;
     bool FEdited = false;
+    // The update check of the Help menu and of the start-up timer (it holds FUpdateAvailable).
+    std::unique_ptr<UpdateCheck> Updates;
     bool FRecutDone = false;
     bool FImportBlocked = false;
     bool FZoomSyncBusy = false;

@@ -2,6 +2,7 @@
 // their panels, the transitions panel, and the wiring of the editor, player, file list and
 // disc-menu frames when the window is built.
 
+#include "app/HelpCommands.h"
 #include "app/Settings.h"
 #include "app/TImportVideoForm.h"
 #include "app/TMainForm.h"
@@ -116,8 +117,8 @@ void TMainForm::BuildControls()
     TimerUpdate = Make<TTimer>(this, u"TimerUpdate");
     TimerUpdate->SetEnabled(false);
     TimerUpdate->SetInterval(5);
-    // The update check is not part of this window yet: its first tick only stops the timer.
-    TimerUpdate->SetOnTimer([this](TObject*) { TimerUpdate->SetEnabled(false); });
+    Updates = std::make_unique<UpdateCheck>(siLang1);
+    TimerUpdate->SetOnTimer([this](TObject*) { Updates->TimerUpdateTimer(TimerUpdate); });
 
     dlgOpenVideo = Make<TOpenDialog>(this, u"dlgOpenVideo");
     DragFiles = Make<TJEXDragFiles>(this, u"DragFiles");
@@ -153,8 +154,12 @@ void TMainForm::BuildCommands()
            [this](TObject*) { ShowTransitionsView(); });
     action(aShowChaptersPanel, u"aShowChaptersPanel", u"Chapters", [this](TObject*) { ShowChaptersView(); });
     action(aEnableVideoMenu, u"aEnableVideoMenu", u"Disc Menu Enabled", [](TObject*) {});
-    action(aCheckUpdatesOnStart, u"aCheckUpdatesOnStart", u"Check for Updates on start", [](TObject*) {});
-    action(aCheckUpdates, u"aCheckUpdates", u"Check for Updates...", [](TObject*) {});
+    action(aCheckUpdatesOnStart, u"aCheckUpdatesOnStart", u"Check for Updates on start",
+           [this](TObject*) { UpdateCheck::ToggleCheckUpdatesOnStart(aCheckUpdatesOnStart); });
+    action(aCheckUpdates, u"aCheckUpdates", u"Check for Updates...", [this](TObject*) {
+        Updates->CheckForUpdates(false);
+        FUsed = true;
+    });
     action(aSettings, u"aSettings", u"Settings...", [this](TObject* s) { aSettingsExecute(s); });
     action(aAboutProgram, u"aAboutProgram", u"About", [this](TObject* s) { aAboutProgramExecute(s); });
     action(aDeleteAllObjects, u"aDeleteAllObjects", u"Clear",
@@ -172,8 +177,17 @@ void TMainForm::BuildCommands()
     action(aShowVideoMenuPanel, u"aShowVideoMenuPanel", u"Disc Menu",
            [this](TObject*) { ShowVideoMenuView(); });
     action(aHelp, u"aHelp", u"Help", hook(&MainFormHooks::ShowHelp));
-    action(aWebSite, u"aWebSite", u"Web Site", hook(&MainFormHooks::OpenWebSite));
-    action(aSupportMail, u"aSupportMail", u"Write to Support", hook(&MainFormHooks::WriteSupportMail));
+    action(aHomePage, u"aHomePage", u"Qiv Home Page", [](TObject*) { HelpCommands::OpenHomePage(); });
+    action(aSupportPage, u"aSupportPage", u"Qiv Support Page",
+           [](TObject*) { HelpCommands::OpenSupportPage(); });
+    action(aEmail, u"aEmail", u"E-mail us...", [this](TObject*) { HelpCommands::SendSupportMail(siLang1); });
+    action(aFacebook, u"aFacebook", u"Facebook", [](TObject*) { HelpCommands::OpenFacebook(); });
+    action(aTwitter, u"aTwitter", u"Twitter", [](TObject*) { HelpCommands::OpenTwitter(); });
+    action(aYoutube, u"aYoutube", u"YouTube", [](TObject*) { HelpCommands::OpenYoutube(); });
+    aHelp->SetHint(u"Show help file");
+    aFacebook->SetShortCut(ShortCut('F', TShiftState{ssShift, ssCtrl}));
+    aTwitter->SetShortCut(ShortCut('T', TShiftState{ssShift, ssCtrl}));
+    aYoutube->SetShortCut(ShortCut('Y', TShiftState{ssShift, ssCtrl}));
     action(aCapture, u"aCapture", u"Capture Video", hook(&MainFormHooks::LaunchCapture));
     aHelp->SetShortCut(ShortCut(VK_F1, TShiftState()));
     aSplit->SetShortCut(ShortCut(VK_F8, TShiftState()));
@@ -226,8 +240,12 @@ void TMainForm::BuildCommands()
         item(miAutoSetChapters, u"miAutoSetChaptersInput", u"As in Input Files", nullptr);
     miHelp = item(nullptr, u"miHelp", u"&Help", nullptr);
     miHelpContents = item(miHelp, u"miHelpContents", u"Help", aHelp);
-    miWebSite = item(miHelp, u"miWebSite", u"Web Site", aWebSite);
-    miSupportMail = item(miHelp, u"miSupportMail", u"Write to Support", aSupportMail);
+    miHomePage = item(miHelp, u"miHomePage", u"Qiv Home Page", aHomePage);
+    miSupportPage = item(miHelp, u"miSupportPage", u"Qiv Support Page", aSupportPage);
+    miEmail = item(miHelp, u"miEmail", u"E-mail us...", aEmail);
+    miFacebook = item(miHelp, u"miFacebook", u"Facebook", aFacebook);
+    miTwitter = item(miHelp, u"miTwitter", u"Twitter", aTwitter);
+    miYoutube = item(miHelp, u"miYoutube", u"YouTube", aYoutube);
     miUpdatesSeparator = item(miHelp, u"miUpdatesSeparator", u"-", nullptr);
     miCheckUpdatesOnStart =
         item(miHelp, u"miCheckUpdatesOnStart", u"Check for Updates on start", aCheckUpdatesOnStart);

@@ -18,5 +18,8 @@ TimeLineEditing::Init gModelInit;
 int main(int argc, char** argv)
 {
     SetProgramArguments(argc, argv);
-    return RunCutlane([] { Application->CreateForm(MainForm); });
+    return RunCutlane([] {
+        InstallMainFormCommands();
+        Application->CreateForm(MainForm);
+    });
 }

@@ -374,7 +374,6 @@ TEST_F(MainFormPanelsTest, SettingsAndAboutRunThroughTheirHooks)
     GetMainFormHooks().LaunchCapture = [&](TMainForm&) { ran.push_back("capture"); };
     Form().aHelp->Execute();
     Form().aCapture->Execute();
-    Form().aWebSite->Execute(); // not plugged in: nothing
     EXPECT_EQ(ran, (std::vector<std::string>{"help", "capture"}));
 }
 

@@ -153,6 +153,29 @@ TEST(MainWindowXvfbTest, ThreeClipsFromTheCommandLineTheFileListAndTheMenu)
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return VisibleWindows(display, program) == 1; }, 20000));
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-transitions-panel.png"));
 
+    // The Help menu's last item opens the program's about box over the window.
+    TestSupport::RunTool({"xdotool", "key", "--window", window, "--delay", "150", "alt+h", "Up", "Return"},
+                         On(display));
+    std::string about;
+    TestSupport::PumpUntil(
+        [&] {
+            std::istringstream ids(
+                TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                      std::to_string(program), "--name", "About Cutlane"},
+                                     On(display))
+                    .out);
+            std::getline(ids, about);
+            return !about.empty();
+        },
+        30000);
+    ASSERT_FALSE(about.empty()) << "Help, About opened no about box";
+    EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-about-box.png"));
+    // Its Close button sits at (316, 358) and is 96 x 25 pixels.
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", about, "364", "370", "click", "1"},
+                         On(display));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return VisibleWindows(display, program) == 1; }, 20000))
+        << "the about box did not close";
+
     EXPECT_EQ(TestSupport::WaitChild(program, 0), -1) << "the program ended by itself";
     DeallocateHWnd(notify);
 }
