@@ -1,6 +1,6 @@
 // The about box: which document it opens on (credits, else the licence, else none), the paths it
 // takes, its texts after a language switch, the credits' words against `unrtf --text` of the same
-// file, and a screenshot of the box under a private X display.
+// file, and the box under a private X display: the credits' text on the screen and a screenshot.
 
 #include "app/TFormAbout.h"
 
@@ -10,6 +10,7 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/gdi/WinGdi.h"
 #include "widgets/controls/Rtfparser.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,27 @@ TEST(ChildProcess, AboutBoxOnScreen)
         }
     }
     EXPECT_GT(inked, 0);
+    // And they reach the screen: the X display shows dark text pixels where the view is.
+    const TPoint origin = view->ClientToScreen(TPoint(0, 0));
+    TBitmap grab(view->Width(), view->Height());
+    HDC screen = GetDC(nullptr);
+    const bool onScreen = TestSupport::PumpUntil(
+        [&] {
+            BitBlt(grab.Canvas()->Handle(), 0, 0, grab.Width(), grab.Height(), screen, origin.x, origin.y,
+                   SRCCOPY);
+            for (int y = 0; y < grab.Height(); ++y) {
+                for (int x = 0; x < grab.Width(); ++x) {
+                    const TColor c = grab.Canvas()->Pixels(x, y);
+                    if ((c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        20000);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(onScreen) << "the view shows no text on the screen";
     TestSupport::ToolResult shot = TestSupport::RunTool({"import", "-window", "root", out});
     ASSERT_TRUE(shot.Succeeded()) << shot.Describe();
 }

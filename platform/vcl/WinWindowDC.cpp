@@ -60,7 +60,15 @@ bool SurfaceFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto it = Surfaces().find(static_cast<QWidget*>(watched));
-    if (it == Surfaces().end() || it->second.rendering) {
+    if (it == Surfaces().end()) {
+        // A control without a window of its own is part of its window's painting: what the
+        // window's DCs drew covers it until the window paints itself again (Qt paints a parent
+        // before its children, so a repaint of the window clears `showing` first).
+        QWidget* parent = static_cast<QWidget*>(watched)->parentWidget();
+        auto window = parent ? Surfaces().find(parent) : Surfaces().end();
+        return window != Surfaces().end() && window->second.showing && !window->second.rendering;
+    }
+    if (it->second.rendering) {
         return false;
     }
     Surface& s = it->second;
@@ -123,6 +131,16 @@ void PresentOnUiThread(HWND window, bool wholeWindow, const QImage& picture)
     Surface& s = SurfaceOf(widget);
     s.picture = picture;
     s.pending = true;
+    // The picture holds the window's controls without a window of their own as they were when
+    // the DC was taken: they must not paint over it.
+    if (TWinControl* control = FindControl(window)) {
+        for (int i = 0; i < control->ControlCount(); ++i) {
+            TControl* child = control->Controls(i);
+            if (!dynamic_cast<TWinControl*>(child) && child->Widget()) {
+                child->Widget()->installEventFilter(Filter());
+            }
+        }
+    }
     if (widget->isVisible()) {
         widget->repaint();
     }

@@ -1,5 +1,6 @@
 // Window DCs: a worker thread paints into a control's window through GetDC, and the picture shows
-// on a real X display (Xvfb), read back from the screen.
+// on a real X display (Xvfb), read back from the screen, over the window's controls without a
+// window of their own too.
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -73,6 +74,32 @@ TEST(WindowDCXvfbChild, WorkerThreadPaintsIntoAWindow)
     EXPECT_EQ(GetPixel(dc, 100, 80), RGB(255, 255, 255));
     EXPECT_EQ(ReleaseDC(form->Handle(), dc), 0); // not that window's DC
     EXPECT_EQ(ReleaseDC(window, dc), 1);
+
+    // A control without a window of its own is part of its window's painting: what the DC draws
+    // covers it until the window paints itself again.
+    auto* image = new TImage(form);
+    image->SetParent(panel);
+    image->SetAlign(alClient);
+    image->SetStretch(true);
+    TBitmap green(4, 4);
+    green.Canvas()->Brush()->SetColor(clLime);
+    green.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    image->Picture()->SetBitmap(&green);
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return ScreenPixel(panel->Widget(), 20, 20) == QColor(Qt::green); }));
+    dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{10, 10, 60, 40};
+    FillRect(dc, &r, red);
+    DeleteObject(red);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    EXPECT_TRUE(
+        TestSupport::PumpUntil([&] { return ScreenPixel(panel->Widget(), 20, 20) == QColor(Qt::red); }));
+    EXPECT_EQ(ScreenPixel(panel->Widget(), 100, 80), QColor(Qt::green));
+    image->Invalidate();
+    EXPECT_TRUE(
+        TestSupport::PumpUntil([&] { return ScreenPixel(panel->Widget(), 20, 20) == QColor(Qt::green); }));
 
     // A framed form's frame belongs to the window manager.
     SetLastError(0);
