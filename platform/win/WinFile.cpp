@@ -483,9 +483,8 @@ BOOL FindClose(HANDLE findFile)
     return TRUE;
 }
 
-DWORD GetFileAttributesW(LPCWSTR fileName)
+DWORD Platform::Detail::FileAttributesOfHost(const std::string& path)
 {
-    std::string path = HostPath(fileName);
     struct stat link
     {
     };
@@ -493,11 +492,19 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
         SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : Platform::Win32ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
-    std::string entry = path;
-    while (entry.size() > 1 && entry.back() == '/') {
-        entry.pop_back();
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') {
+        --end;
     }
-    return AttributesOf(path, LastPart(entry), link);
+    const size_t slash = path.find_last_of('/', end - 1);
+    const std::string name =
+        slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
+    return AttributesOf(path, name, link);
+}
+
+DWORD GetFileAttributesW(LPCWSTR fileName)
+{
+    return Platform::Detail::FileAttributesOfHost(HostPath(fileName));
 }
 
 BOOL DeleteFileW(LPCWSTR fileName)

@@ -13,8 +13,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,6 +38,162 @@ std::u16string Join(const std::u16string& folder, const std::vector<std::u16stri
         path += part;
     }
     return path.empty() ? std::u16string(u"/") : path;
+}
+
+// The host form of Join: the folder's host path with each part converted, the same text as
+// Host(Join(folder, parts)) without converting the folder's part again.
+std::string HostJoin(const std::string& folderHost, const std::vector<std::u16string>& parts)
+{
+    std::string path = folderHost == "/" ? std::string() : folderHost;
+    for (const auto& part : parts) {
+        path += '/';
+        path += Platform::Utf16ToUtf8(part);
+    }
+    return path.empty() ? std::string("/") : path;
+}
+
+bool IsAscii(const std::string& text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes of a list with its terminator, and where its last item begins; 0 when the walk meets
+// a damaged item.
+size_t ListBytes(PCUIDLIST_RELATIVE list, size_t& lastItem)
+{
+    const BYTE* at = reinterpret_cast<const BYTE*>(list);
+    size_t size = 0;
+    lastItem = 0;
+    for (int guard = 0; guard < 4096; ++guard) {
+        USHORT cb = 0;
+        std::memcpy(&cb, at + size, sizeof(cb));
+        if (cb == 0) {
+            return size + 2;
+        }
+        if (cb < 2) {
+            return 0;
+        }
+        lastItem = size;
+        size += cb;
+    }
+    return 0;
+}
+
+// The lists resolved last, for the whole process: callers ask several questions about one entry
+// in a row, each through a folder bound anew, and each question would split the list, join the
+// path and convert it again. What a list names below a folder depends on nothing else.
+struct ResolvedMemo
+{
+    struct Slot
+    {
+        std::u16string folder;
+        std::string key; // the list's bytes with its terminator
+        std::shared_ptr<const Platform::Detail::ResolvedItemList> item;
+        unsigned long used = 0;
+    };
+    std::mutex lock;
+    Slot slots[8];
+    unsigned long clock = 0;
+};
+
+ResolvedMemo& Memo()
+{
+    static ResolvedMemo memo;
+    return memo;
+}
+
+// The memo's entry for the list whose items are these bytes (without the terminator); the lock
+// held by the caller.
+std::shared_ptr<const Platform::Detail::ResolvedItemList>
+Remembered(ResolvedMemo& memo, const std::u16string& folder, std::string_view items)
+{
+    for (auto& slot : memo.slots) {
+        if (slot.item && slot.key.size() == items.size() + 2 &&
+            std::memcmp(slot.key.data(), items.data(), items.size()) == 0 && slot.folder == folder) {
+            slot.used = ++memo.clock;
+            return slot.item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<const Platform::Detail::ResolvedItemList>
+Platform::Detail::ResolveItemList(const std::u16string& folder, const std::string& folderHost,
+                                  PCUIDLIST_RELATIVE list)
+{
+    if (!list) {
+        return nullptr;
+    }
+    size_t lastItem = 0;
+    const size_t size = ListBytes(list, lastItem);
+    const std::string_view items(reinterpret_cast<const char*>(list), size == 0 ? 0 : size - 2);
+    ResolvedMemo& memo = Memo();
+    std::shared_ptr<const ResolvedItemList> parent;
+    if (size != 0) {
+        std::lock_guard<std::mutex> hold(memo.lock);
+        if (auto known = Remembered(memo, folder, items)) {
+            return known;
+        }
+        if (lastItem > 0) {
+            parent = Remembered(memo, folder, items.substr(0, lastItem));
+        }
+    }
+    auto item = std::make_shared<ResolvedItemList>();
+    if (parent) {
+        // The list's folder is known: only its last item is split, joined and converted.
+        std::vector<std::u16string> last;
+        if (!ItemListParts(reinterpret_cast<PCUIDLIST_RELATIVE>(items.data() + lastItem), last) ||
+            last.size() != 1) {
+            return nullptr;
+        }
+        item->parts.reserve(parent->parts.size() + 1);
+        item->parts = parent->parts;
+        item->parts.push_back(last.front());
+        item->path.reserve(parent->path.size() + 1 + last.front().size());
+        item->path = parent->path == u"/" ? std::u16string() : parent->path;
+        item->path += u'/';
+        item->path += last.front();
+        item->host = parent->host == "/" ? std::string() : parent->host;
+        item->host += '/';
+        item->host += Platform::Utf16ToUtf8(last.front());
+    } else {
+        if (!ItemListParts(list, item->parts)) {
+            return nullptr;
+        }
+        item->path = Join(folder, item->parts);
+        item->host = HostJoin(folderHost, item->parts);
+    }
+    if (size != 0) {
+        std::lock_guard<std::mutex> hold(memo.lock);
+        ResolvedMemo::Slot* oldest = &memo.slots[0];
+        for (auto& slot : memo.slots) {
+            if (slot.used < oldest->used) {
+                oldest = &slot;
+            }
+        }
+        oldest->folder = folder;
+        oldest->key.assign(reinterpret_cast<const char*>(list), size);
+        oldest->item = item;
+        oldest->used = ++memo.clock;
+    }
+    return item;
+}
+
+namespace {
+
+using Platform::Detail::ResolvedItemList;
+
+std::shared_ptr<const ResolvedItemList> Resolve(const std::u16string& folder, const std::string& folderHost,
+                                                PCUIDLIST_RELATIVE list)
+{
+    return Platform::Detail::ResolveItemList(folder, folderHost, list);
 }
 
 bool Stat(const std::u16string& path, struct stat& info)
@@ -74,13 +233,17 @@ public:
     {
         const ULONG left = --m_references;
         if (left == 0) {
-            delete this;
+            Free();
         }
         return left;
     }
 
 protected:
     virtual ~RefCounted() = default;
+    // The last reference went away.
+    virtual void Free() { delete this; }
+    // A freed object taken back into use: one reference again.
+    void Revive() { m_references = 1; }
 
     HRESULT Answer(REFIID riid, const GUID& own, void** object)
     {
@@ -123,7 +286,7 @@ public:
         }
         ULONG done = 0;
         while (done < count && m_next < m_names.size()) {
-            PITEMID_CHILD item = MakeItemList({m_names[m_next]});
+            PITEMID_CHILD item = MakeItemList(&m_names[m_next], 1);
             if (!item) {
                 break;
             }
@@ -164,10 +327,47 @@ private:
     size_t m_next;
 };
 
+class FileSystemFolder;
+
+// Folders whose last reference went away, kept for the next bind of the same path: callers bind
+// an entry's folder anew for each question about the entry, and release it at once.
+struct ParkedFolders
+{
+    std::mutex lock;
+    FileSystemFolder* folders[4] = {};
+    size_t next = 0;
+};
+
+ParkedFolders& Parked()
+{
+    static ParkedFolders parked;
+    return parked;
+}
+
 class FileSystemFolder final : public RefCounted<IShellFolder>
 {
 public:
-    explicit FileSystemFolder(std::u16string path) : m_path(std::move(path)) {}
+    // A folder for a path: a parked one of the same path when there is one, else a new one.
+    static FileSystemFolder* Make(const std::u16string& path, const std::string& host)
+    {
+        ParkedFolders& parked = Parked();
+        {
+            std::lock_guard<std::mutex> hold(parked.lock);
+            for (FileSystemFolder*& folder : parked.folders) {
+                if (folder && folder->m_path == path) {
+                    FileSystemFolder* found = folder;
+                    folder = nullptr;
+                    found->Revive();
+                    return found;
+                }
+            }
+        }
+        return new FileSystemFolder(path, host);
+    }
+
+    FileSystemFolder(std::u16string path, std::string host) : m_path(std::move(path)), m_host(std::move(host))
+    {
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
@@ -192,7 +392,8 @@ public:
         struct stat info
         {
         };
-        if (!Stat(Join(m_path, parts), info)) {
+        const std::string host = HostJoin(m_host, parts);
+        if (Platform::Detail::ShellStat(host, info) != 0) {
             return ErrorFromErrno();
         }
         *item = MakeItemList(parts);
@@ -203,7 +404,7 @@ public:
             *eaten = static_cast<ULONG>(text.size());
         }
         if (attributes) {
-            *attributes &= Platform::Detail::ShellAttributesOf(Join(m_path, parts), *attributes);
+            *attributes &= Platform::Detail::ShellAttributesOf(host, *attributes);
         }
         return S_OK;
     }
@@ -214,20 +415,31 @@ public:
             return E_POINTER;
         }
         *items = nullptr;
-        std::shared_ptr<Platform::Detail::ShellListing> listing =
-            Platform::Detail::ReadShellListing(Host(m_path));
+        std::shared_ptr<Platform::Detail::ShellListing> listing = Platform::Detail::ReadShellListing(m_host);
         if (!listing) {
             return ErrorFromErrno();
         }
+        const std::vector<std::string>& names = Platform::Detail::ShellListingNames(*listing);
         std::vector<std::u16string> chosen;
-        for (const auto& name : Platform::Detail::ShellListingNames(*listing)) {
+        chosen.reserve(names.size());
+        const std::string base = m_host == "/" ? std::string() : m_host;
+        std::string host;
+        for (const auto& name : names) {
             if (name[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN)) {
                 continue;
             }
-            const std::u16string wide = Platform::Utf8ToUtf16(name);
-            const bool folder = IsFolderPath(Join(m_path, {wide}));
+            std::u16string wide = Platform::Utf8ToUtf16(name);
+            // The entry's path as the item names it: a name that is not valid UTF-8 goes through
+            // its UTF-16 form, as every later call naming the item will.
+            host.assign(base);
+            host += '/';
+            host += IsAscii(name) ? name : Platform::Utf16ToUtf8(wide);
+            struct stat info
+            {
+            };
+            const bool folder = Platform::Detail::ShellStat(host, info) == 0 && S_ISDIR(info.st_mode);
             if (folder ? (flags & SHCONTF_FOLDERS) : (flags & SHCONTF_NONFOLDERS)) {
-                chosen.push_back(wide);
+                chosen.push_back(std::move(wide));
             }
         }
         *items = new ItemEnumerator(std::move(chosen), std::move(listing));
@@ -241,24 +453,23 @@ public:
             return E_POINTER;
         }
         *object = nullptr;
-        std::vector<std::u16string> parts;
-        if (!ItemListParts(item, parts) || parts.empty()) {
+        const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, item);
+        if (!resolved || resolved->parts.empty()) {
             return E_INVALIDARG;
         }
         if (riid != IID_IShellFolder) {
             return E_NOINTERFACE;
         }
-        const std::u16string path = Join(m_path, parts);
         struct stat info
         {
         };
-        if (!Stat(path, info)) {
+        if (Platform::Detail::ShellStat(resolved->host, info) != 0) {
             return ErrorFromErrno();
         }
         if (!S_ISDIR(info.st_mode)) {
             return E_INVALIDARG;
         }
-        *object = static_cast<IShellFolder*>(new FileSystemFolder(path));
+        *object = static_cast<IShellFolder*>(FileSystemFolder::Make(resolved->path, resolved->host));
         return S_OK;
     }
 
@@ -313,23 +524,22 @@ public:
         }
         if (count == 0) {
             // The folder itself.
-            *attributes &= Platform::Detail::ShellAttributesOf(m_path, *attributes);
+            *attributes &= Platform::Detail::ShellAttributesOf(m_host, *attributes);
             return S_OK;
         }
         SFGAOF common = *attributes;
         for (UINT i = 0; i < count; ++i) {
-            std::vector<std::u16string> parts;
-            if (!ItemListParts(items[i], parts)) {
+            const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, items[i]);
+            if (!resolved) {
                 return E_INVALIDARG;
             }
-            const std::u16string path = Join(m_path, parts);
             struct stat info
             {
             };
-            if (Platform::Detail::ShellStat(Host(path), info, false) != 0) {
+            if (Platform::Detail::ShellStat(resolved->host, info, false) != 0) {
                 return ErrorFromErrno();
             }
-            common &= Platform::Detail::ShellAttributesOf(path, *attributes);
+            common &= Platform::Detail::ShellAttributesOf(resolved->host, *attributes);
         }
         *attributes = common;
         return S_OK;
@@ -349,16 +559,16 @@ public:
         if (!name) {
             return E_POINTER;
         }
-        std::vector<std::u16string> parts;
-        if (!ItemListParts(item, parts)) {
+        const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, item);
+        if (!resolved) {
             return E_INVALIDARG;
         }
-        const std::u16string path = Join(m_path, parts);
-        std::u16string text;
+        std::u16string_view text;
         if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
-            text = path;
+            text = resolved->path;
         } else {
-            text = parts.empty() ? m_path.substr(m_path.find_last_of(u'/') + 1) : parts.back();
+            text = resolved->parts.empty() ? std::u16string_view(m_path).substr(m_path.find_last_of(u'/') + 1)
+                                           : std::u16string_view(resolved->parts.back());
             if (text.empty()) {
                 text = u"/";
             }
@@ -451,7 +661,20 @@ private:
         return order != 0 ? order : CompareText(leftName, rightName);
     }
 
+    void Free() override
+    {
+        FileSystemFolder* dropped = this;
+        {
+            ParkedFolders& parked = Parked();
+            std::lock_guard<std::mutex> hold(parked.lock);
+            std::swap(dropped, parked.folders[parked.next]);
+            parked.next = (parked.next + 1) % std::size(parked.folders);
+        }
+        delete dropped;
+    }
+
     std::u16string m_path;
+    std::string m_host; // m_path in host form
 };
 
 } // namespace
@@ -461,7 +684,7 @@ HRESULT SHGetDesktopFolder(IShellFolder** folder)
     if (!folder) {
         return E_POINTER;
     }
-    *folder = new FileSystemFolder(u"/");
+    *folder = FileSystemFolder::Make(u"/", "/");
     return S_OK;
 }
 

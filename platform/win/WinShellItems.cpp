@@ -97,7 +97,11 @@ bool ItemListParts(PCUIDLIST_RELATIVE list, std::vector<std::u16string>& parts)
 
 SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
 {
-    const std::string host = Platform::Utf16ToUtf8(path);
+    return ShellAttributesOf(Platform::Utf16ToUtf8(path), asked);
+}
+
+SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked)
+{
     struct stat s
     {
     };
@@ -110,9 +114,11 @@ SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
         result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
     }
     // The file attributes cost an access check: asked for only when a bit they give is wanted.
-    const DWORD attributes = (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
-                                 ? GetFileAttributesW(path.c_str())
-                                 : INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes =
+        (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
+            ? FileAttributesOfHost(host.find('\0') == std::string::npos ? host
+                                                                        : host.substr(0, host.find('\0')))
+            : INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             result |= SFGAO_LINK;
@@ -159,8 +165,14 @@ SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
 
 PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts)
 {
+    return MakeItemList(parts.data(), parts.size());
+}
+
+PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count)
+{
     size_t size = 2;
-    for (const auto& part : parts) {
+    for (size_t i = 0; i < count; ++i) {
+        const std::u16string& part = parts[i];
         if (part.size() * 2 + 2 > 0xFFFF) {
             return nullptr;
         }
@@ -173,7 +185,8 @@ PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts)
         return nullptr;
     }
     BYTE* at = block;
-    for (const auto& part : parts) {
+    for (size_t i = 0; i < count; ++i) {
+        const std::u16string& part = parts[i];
         USHORT cb = static_cast<USHORT>(part.size() * 2 + 2);
         std::memcpy(at, &cb, 2);
         std::memcpy(at + 2, part.data(), part.size() * 2);
@@ -259,17 +272,20 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
     if (!path || !info || infoSize < sizeof(SHFILEINFOW)) {
         return 0;
     }
-    std::u16string text;
+    std::u16string named;
+    std::string namedHost;
+    std::shared_ptr<const Platform::Detail::ResolvedItemList> resolved;
     if (flags & SHGFI_PIDL) {
-        bool ok = false;
-        text = PathOfList(reinterpret_cast<PCIDLIST_ABSOLUTE>(path), ok);
-        if (!ok) {
+        resolved = Platform::Detail::ResolveItemList(u"/", "/", reinterpret_cast<PCIDLIST_ABSOLUTE>(path));
+        if (!resolved) {
             return 0;
         }
     } else {
-        text.assign(path, Platform::WideLength(path));
+        named.assign(path, Platform::WideLength(path));
+        namedHost = Platform::Utf16ToUtf8(named);
     }
-    std::string host = Platform::Utf16ToUtf8(text);
+    const std::u16string& text = resolved ? resolved->path : named;
+    const std::string& host = resolved ? resolved->host : namedHost;
     struct stat s
     {
     };
@@ -300,7 +316,7 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
         info->szDisplayName[name.size()] = 0;
     }
     if (flags & SHGFI_ATTRIBUTES) {
-        info->dwAttributes = Platform::Detail::ShellAttributesOf(text, ~SFGAO_HASSUBFOLDER);
+        info->dwAttributes = Platform::Detail::ShellAttributesOf(host, ~SFGAO_HASSUBFOLDER);
     }
     if (flags & SHGFI_SYSICONINDEX) {
         return reinterpret_cast<DWORD_PTR>(Platform::SystemImageList((flags & SHGFI_SMALLICON) != 0));

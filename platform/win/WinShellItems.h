@@ -17,6 +17,7 @@
 #include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,22 @@ namespace Platform::Detail {
 bool ItemListParts(PCUIDLIST_RELATIVE list, std::vector<std::u16string>& parts);
 // A new list (shell allocator) of items with these names; null when a name is too long.
 PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts);
+PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count);
+// What an item-id list names below a folder: its items' names and the full path, in UTF-16 and
+// in host form.
+struct ResolvedItemList
+{
+    std::vector<std::u16string> parts;
+    std::u16string path;
+    std::string host;
+};
+// The names and paths of a list below a folder (path and host form), null for a damaged list;
+// the last lists asked about are answered without splitting and converting them again.
+std::shared_ptr<const ResolvedItemList>
+ResolveItemList(const std::u16string& folder, const std::string& folderHost, PCUIDLIST_RELATIVE list);
 // The SFGAO_ bits of an existing entry (0 when it does not exist). SFGAO_COMPRESSED and
 // SFGAO_HASSUBFOLDER cost an extra look at the entry and are found only when `asked` holds them.
 SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked);
+// The same of a host (UTF-8) path.
+SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked);
 } // namespace Platform::Detail

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +39,13 @@ struct Facts
     int access[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
+// Entry names looked up by view: the path's last part is found without copying it.
+struct NameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
 } // namespace
 
 class ShellListing
@@ -54,9 +63,15 @@ public:
     std::thread::id thread;
     std::chrono::steady_clock::time_point readAt;
     bool forgotten = false;
+    // The folder's file system decides execute access by the permission bits and ACLs alone,
+    // never granting it to a file without an execute bit (not even to root).
+    bool execByMode = false;
     Facts own;
     std::vector<std::string> names;
-    std::unordered_map<std::string, Facts> entries;
+    std::unordered_map<std::string, Facts, NameHash, std::equal_to<>> entries;
+    // The entry asked about last: the shell asks several questions of one entry in a row.
+    const std::string* lastName = nullptr;
+    Facts* lastFacts = nullptr;
 };
 
 namespace {
@@ -100,8 +115,8 @@ void FillTarget(int dir, const char* name, Facts& facts)
 
 // The facts of this thread's live listing for a path, or none (the lock held by the caller);
 // Name is the entry's name in the listing's folder (empty for the folder itself).
-Facts* Find(Registry& registry, const std::string& path, ShellListing** owner = nullptr,
-            std::string* name = nullptr)
+Facts* Find(Registry& registry, std::string_view path, ShellListing** owner = nullptr,
+            const std::string** name = nullptr)
 {
     const auto now = std::chrono::steady_clock::now();
     const std::thread::id self = std::this_thread::get_id();
@@ -114,10 +129,11 @@ Facts* Find(Registry& registry, const std::string& path, ShellListing** owner = 
         if (path == listing->folder) {
             if (owner) {
                 *owner = listing;
+                *name = nullptr;
             }
             return &listing->own;
         }
-        if (slash == std::string::npos) {
+        if (slash == std::string_view::npos) {
             continue;
         }
         const bool inFolder = listing->folder == "/" ? slash == 0
@@ -126,14 +142,24 @@ Facts* Find(Registry& registry, const std::string& path, ShellListing** owner = 
         if (!inFolder) {
             continue;
         }
-        auto entry = listing->entries.find(path.substr(slash + 1));
-        if (entry != listing->entries.end()) {
-            if (owner) {
-                *owner = listing;
-                *name = entry->first;
+        const std::string_view last = path.substr(slash + 1);
+        Facts* facts = nullptr;
+        if (listing->lastName && *listing->lastName == last) {
+            facts = listing->lastFacts;
+        } else {
+            auto entry = listing->entries.find(last);
+            if (entry == listing->entries.end()) {
+                continue;
             }
-            return &entry->second;
+            listing->lastName = &entry->first;
+            listing->lastFacts = &entry->second;
+            facts = &entry->second;
         }
+        if (owner) {
+            *owner = listing;
+            *name = listing->lastName;
+        }
+        return facts;
     }
     return nullptr;
 }
@@ -155,6 +181,14 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
     const int fd = ::dirfd(dir);
     if (::fstat(fd, &listing->own.link) != 0) {
         listing->own.linkError = errno;
+    }
+    struct statfs volume
+    {
+    };
+    if (listing->own.linkError == 0 && ::fstatfs(fd, &volume) == 0) {
+        constexpr unsigned long kExt = 0xEF53, kTmpfs = 0x01021994, kBtrfs = 0x9123683E, kXfs = 0x58465342;
+        const auto type = static_cast<unsigned long>(volume.f_type);
+        listing->execByMode = type == kExt || type == kTmpfs || type == kBtrfs || type == kXfs;
     }
     // The folder was opened through any links on its path: its own status is the target's; a
     // link's own status is asked of the file system.
@@ -235,12 +269,19 @@ int ShellAccess(const std::string& path, int mode)
     if (cacheable && registry.count.load(std::memory_order_relaxed) > 0) {
         std::lock_guard<std::mutex> hold(registry.lock);
         ShellListing* owner = nullptr;
-        std::string name;
+        const std::string* name = nullptr;
         if (Facts* facts = Find(registry, path, &owner, &name)) {
             int& answer = facts->access[mode];
+            // A file of such a folder's own volume without any execute bit is never executable:
+            // the answer the system call would give, without asking it.
+            if (answer < 0 && mode == X_OK && name && owner->execByMode && owner->own.targetError == 0 &&
+                facts->linkError == 0 && S_ISREG(facts->link.st_mode) &&
+                facts->link.st_dev == owner->own.target.st_dev && (facts->link.st_mode & 0111) == 0) {
+                answer = EACCES;
+            }
             if (answer < 0) {
-                const int done = name.empty() ? ::access(path.c_str(), mode)
-                                              : ::faccessat(::dirfd(owner->dir), name.c_str(), mode, 0);
+                const int done = !name ? ::access(path.c_str(), mode)
+                                       : ::faccessat(::dirfd(owner->dir), name->c_str(), mode, 0);
                 answer = done == 0 ? 0 : errno;
             }
             if (answer != 0) {

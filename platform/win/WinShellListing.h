@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ int ShellStat(const std::string& path, struct stat& info, bool Follow = true);
 // access(path, mode) likewise: the first answer for an entry of a live listing is kept for the
 // listing's lifetime.
 int ShellAccess(const std::string& path, int mode);
+
+// GetFileAttributesW of a host path (the last error set on failure), for the shell calls that
+// already hold the path in host form.
+uint32_t FileAttributesOfHost(const std::string& path);
 
 // The process changed the file system (a file deleted, moved, copied, a folder made or removed):
 // the live listings answer nothing more, so no caller sees the state before its own change.

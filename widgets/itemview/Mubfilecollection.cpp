@@ -25,6 +25,23 @@ UnicodeString ExtensionOf(const UnicodeString& name)
     return extension.IsEmpty() ? extension : extension.SubString(2, extension.Length() - 1);
 }
 
+// SameText without its two upper-case copies: the texts are equal once ASCII letters are
+// upper-cased. Listing a large folder compares each entry's extension with every listed one.
+bool SameExtension(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i] >= u'a' && a[i] <= u'z' ? static_cast<char16_t>(a[i] - 32) : a[i];
+        const char16_t y = b[i] >= u'a' && b[i] <= u'z' ? static_cast<char16_t>(b[i] - 32) : b[i];
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // An empty list, or one whose first entry is "*", takes every extension.
 bool ExtensionListed(TStringList* list, const UnicodeString& name, bool emptyTakesAll)
 {
@@ -38,8 +55,9 @@ bool ExtensionListed(TStringList* list, const UnicodeString& name, bool emptyTak
     if (extension.IsEmpty()) {
         return false;
     }
-    for (int i = 0; i < list->Count(); ++i) {
-        if (list->Strings(i) == u"*" || SameText(list->Strings(i), extension)) {
+    for (int i = 0, count = list->Count(); i < count; ++i) {
+        const UnicodeString listed = list->Strings(i);
+        if (listed == u"*" || SameExtension(listed.Std(), extension.Std())) {
             return true;
         }
     }
