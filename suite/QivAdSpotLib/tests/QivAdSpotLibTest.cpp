@@ -4,13 +4,13 @@
 // wrongly.
 
 #include "suite/QivAdSpotLib/QivAdSpotLib.h"
+#include "suite/QivAdSpotLib/tests/SceneClips.h"
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/testing/HResultText.h"
-#include "platform/testing/MediaFixture.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 
@@ -24,29 +24,7 @@ using Com::ComPtr;
 
 namespace {
 
-constexpr double kFrameMs = 40.0; // 25 pictures per second
-
-// Red, the test pattern, colour bars and blue, 1.2 s each: cuts at 1200, 2400 and 3600 ms.
-std::string FourStretches()
-{
-    std::vector<std::string> args;
-    for (const char* source : {"color=c=red:", "testsrc=", "smptebars=", "color=c=blue:"}) {
-        args.insert(args.end(), {"-f", "lavfi", "-i", std::string(source) + "s=160x120:r=25:d=1.2"});
-    }
-    args.insert(args.end(), {"-filter_complex", "[0][1][2][3]concat=n=4:v=1:a=0", "-c:v", "mpeg4", "-q:v",
-                             "2", "-pix_fmt", "yuv420p"});
-    std::string error;
-    const std::string clip = TestSupport::CachedMedia(args, "four-stretches.avi", &error);
-    EXPECT_FALSE(clip.empty()) << error;
-    return clip;
-}
-
-std::string OneColour()
-{
-    return TestSupport::CachedMedia({"-f", "lavfi", "-i", "color=c=green:s=160x120:r=25:d=2", "-c:v", "mpeg4",
-                                     "-q:v", "2", "-pix_fmt", "yuv420p"},
-                                    "one-colour.avi");
-}
+using SceneClips::kFrameMs;
 
 BSTR Bstr(const std::string& text)
 {
@@ -99,13 +77,7 @@ protected:
         ComPtr<IQivXMLVideoSource> source;
         ASSERT_HRESULT(S_OK, CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
                                               __uuidof(IQivXMLVideoSource), source.PutVoid()));
-        BSTR xml = Bstr(
-            "<MultiSource><SingleSource><VideoSources><VideoSource FilePath=\"" + clip +
-            "\" VideoTrack=\"0\" AudioTrack=\"-1\" StartTime=\"0\" EndTime=\"" + std::to_string(lengthMs) +
-            "\" Speed=\"1\"/>"
-            "</VideoSources><DestinationFormat>"
-            "<VideoFormat Width=\"160\" Height=\"120\" FrameRate=\"25\"/><AudioFormat "
-            "SampleRate=\"44100\" Channels=\"2\"/></DestinationFormat></SingleSource></MultiSource>");
+        BSTR xml = Bstr(SceneClips::Description(clip, lengthMs));
         ASSERT_HRESULT(S_OK, source->LoadDescription(xml));
         SysFreeString(xml);
         ComPtr<IUnknown> format;
@@ -139,7 +111,7 @@ protected:
 TEST_F(QivAdSpotLibTest, FindsTheCutsOfJoinedStretchesAsFfmpegsSceneFilterDoes)
 {
     ORBELLE_REQUIRE_TOOL("ffmpeg");
-    const std::string clip = FourStretches();
+    const std::string clip = SceneClips::FourStretches();
     ASSERT_FALSE(clip.empty());
     Detect(clip, 4800);
     EXPECT_EQ(pictures_, 120);
@@ -171,7 +143,7 @@ TEST_F(QivAdSpotLibTest, FindsTheCutsOfJoinedStretchesAsFfmpegsSceneFilterDoes)
 TEST_F(QivAdSpotLibTest, AClipOfOneColourHasNoCut)
 {
     ORBELLE_REQUIRE_TOOL("ffmpeg");
-    const std::string clip = OneColour();
+    const std::string clip = SceneClips::OneColour();
     ASSERT_FALSE(clip.empty());
     Detect(clip, 2000);
     EXPECT_EQ(pictures_, 50);
