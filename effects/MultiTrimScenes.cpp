@@ -244,6 +244,20 @@ bool MultiTrimScenes::Drag(int index, int start, int end)
     return true;
 }
 
+void MultiTrimScenes::DetectScenes(MultiTrimSceneDetect& run, double endOfClip)
+{
+    auto* step = new BaseMultiTrimAction(this, 0);
+    step->AddAllItems(false);
+    selection_.clear();
+    run.DetectScenes(endOfClip);
+    ranges_.clear();
+    for (const DetectedScene& scene : run.Scenes()) {
+        ranges_.push_back({scene.begin, scene.end, {}});
+    }
+    step->AddAllItems(true);
+    Hand(step);
+}
+
 int MultiTrimScenes::SeekToSelectionEndTime(int endOfClip) const
 {
     if (selection_.empty()) {

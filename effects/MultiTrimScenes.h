@@ -5,6 +5,7 @@
 // list selection, the pending start mark, and the undo steps each command records. The dialog
 // shows what this holds; every command is one undo step of the dialog's own undo manager.
 
+#include "effects/MultiTrimSceneDetect.h"
 #include "effects/MultiTrimUndo.h"
 
 #include "editor/UndoManager.h"
@@ -61,6 +62,9 @@ public:
     // A drag of range index to [start, end]: false (refused, nothing recorded) when the scene
     // would be shorter than one frame duration.
     bool Drag(int index, int start, int end);
+    // Replaces every scene by those the detection run finds (kept also when it is stopped), as
+    // one undo step whose undo restores the scenes from before the run.
+    void DetectScenes(MultiTrimSceneDetect& run, double endOfClip);
     // Where seeking to the end of the selected scenes lands: the end of the last selected one, one
     // frame duration earlier when that is within a frame of the file's end; -1 without a selection.
     int SeekToSelectionEndTime(int endOfClip) const;

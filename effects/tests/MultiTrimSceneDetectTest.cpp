@@ -3,6 +3,7 @@
 // run pumps messages, a source lock refused, and the sensitivity read from the registry.
 
 #include "effects/MultiTrimSceneDetect.h"
+#include "effects/MultiTrimScenes.h"
 
 #include "suite/QivAdSpotLib/tests/SceneClips.h"
 
@@ -131,6 +132,33 @@ TEST_F(MultiTrimSceneDetectTest, AStopRequestedWhileMessagesArePumpedKeepsTheSce
     EXPECT_EQ(run.Scenes()[1].end, 4800);
     EXPECT_TRUE(run.StopRequested());
     EXPECT_EQ(locks_, unlocks_);
+}
+
+TEST_F(MultiTrimSceneDetectTest, ARunStoppedBySecondPressIsOneUndoStep)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = SceneClips::FourStretches();
+    ASSERT_FALSE(clip.empty());
+    Load(clip, 4800);
+    MultiTrimScenes scenes(4800, SceneClips::kFrameMs);
+    const std::vector<MultiTrimScenes::Range> before{{0, 500, {}}, {500, 4800, {}}};
+    scenes.SetRanges(before);
+    MultiTrimSceneDetect* running = nullptr;
+    host_.processMessages = [&] {
+        if (running->Scenes().size() == 3) {
+            running->RequestStop();
+        }
+    };
+    MultiTrimSceneDetect run(source_.Get(), detector_.Get(), 0.5f, host_);
+    running = &run;
+    scenes.DetectScenes(run, 4800);
+    ASSERT_EQ(scenes.Ranges().size(), 3u);
+    EXPECT_EQ(scenes.Ranges()[2].end, 4800);
+    EXPECT_EQ(scenes.UndoManager().GetCount(), 1);
+    ASSERT_TRUE(scenes.UndoManager().Undo());
+    EXPECT_EQ(scenes.Ranges(), before);
+    ASSERT_TRUE(scenes.UndoManager().Redo());
+    EXPECT_EQ(scenes.Ranges().size(), 3u);
 }
 
 TEST_F(MultiTrimSceneDetectTest, ARefusedSourceLockLeavesNoScenesAndTheSourceUntouched)
