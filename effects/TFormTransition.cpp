@@ -33,6 +33,10 @@ TFormTransition::TFormTransition(TComponent* AOwner) : TForm(AOwner)
     }
 
     pnlAdditionalControls = Make<TspSkinPanel>(this, this, u"pnlAdditionalControls", 130, 447, 335, 26);
+    btnZoom = Make<TspSkinButton>(this, pnlAdditionalControls, u"btnZoom", 0, 0, 27, 26);
+    btnZoom->SetImageIndex(0);
+    btnZoom->SetHint(u"Zoom");
+    btnZoom->SetShowHint(true);
     lblTransitionDuration =
         Make<TLabel>(this, pnlAdditionalControls, u"lblTransitionDuration", 40, 5, 150, 15)
             .Caption(u"Transition Duration:");
@@ -53,6 +57,7 @@ TFormTransition::TFormTransition(TComponent* AOwner) : TForm(AOwner)
     msTranDuration->OnChange = [this](TObject* s) { msTranDurationChange(s); };
     crbApplyToAll->OnClick = [this](TObject* s) { crbApplyToAllClick(s); };
     btnOk->OnClick = [this](TObject* s) { btnOkClick(s); };
+    btnZoom->OnClick = [this](TObject* s) { aZoomExecute(s); };
 }
 
 TFormTransition::~TFormTransition()
@@ -93,6 +98,7 @@ bool TFormTransition::LoadPreview()
 void TFormTransition::EnableControls(bool on)
 {
     msTranDuration->SetEnabled(on);
+    btnZoom->SetEnabled(on);
     btnOk->SetEnabled(on);
 }
 
@@ -128,6 +134,9 @@ void TFormTransition::msTranDurationChange(TObject*)
     }
     model_.SetDuration(msTranDuration->GetValue());
     MarkOverlap();
+    if (LocFramePlayer->trPosition && LocFramePlayer->trPosition->ShowZoom()) {
+        ZoomToTransition();
+    }
     LoadPreview();
 }
 
@@ -144,4 +153,38 @@ void TFormTransition::btnOkClick(TObject*)
 {
     duration_ = msTranDuration->GetValue();
     SetModalResult(mrOk);
+}
+
+void TFormTransition::ZoomToTransition()
+{
+    const TimeRange view = model_.ZoomView();
+    LocFramePlayer->trPosition->SetViewRange(view.begin, view.end);
+}
+
+void TFormTransition::aZoomExecute(TObject*)
+{
+    if (btnZoom->ImageIndex() != 0) {
+        btnZoom->SetImageIndex(0);
+        btnZoom->SetHint(u"Zoom");
+    } else {
+        btnZoom->SetImageIndex(1);
+        btnZoom->SetHint(u"Cancel zoom");
+    }
+    TJEXMultyTrim* bar = LocFramePlayer->trPosition;
+    if (!bar || !model_.PreviewTimeLine()) {
+        return;
+    }
+    if (bar->ShowZoom()) {
+        bar->SetShowZoom(false);
+        return;
+    }
+    ZoomToTransition();
+    bar->SetShowZoom(true);
+    // The frame lays out the taller position bar when its panels are aligned again.
+    for (TspSkinPanel* panel : {LocFramePlayer->pnlPosition, LocFramePlayer->pnlStatus}) {
+        if (panel) {
+            panel->SetAlign(alCustom);
+            panel->SetAlign(alBottom);
+        }
+    }
 }

@@ -32,6 +32,7 @@ public:
 
     TFramePlayer* LocFramePlayer = nullptr;
     TspSkinPanel* pnlAdditionalControls = nullptr;
+    TspSkinButton* btnZoom = nullptr;
     TLabel* lblTransitionDuration = nullptr;
     TJEXMaskSpin* msTranDuration = nullptr;
     TspSkinCheckRadioBox* crbApplyToAll = nullptr;
@@ -43,6 +44,9 @@ private:
     void msTranDurationChange(TObject* Sender);
     void crbApplyToAllClick(TObject* Sender);
     void btnOkClick(TObject* Sender);
+    // The zoom command: shows or hides the zoomed view around the overlap.
+    void aZoomExecute(TObject* Sender);
+    void ZoomToTransition();
     // Hands the preview timeline's render text to the player; false when there is none.
     bool LoadPreview();
     void MarkOverlap();

@@ -6,6 +6,8 @@
 
 #include "effects/TFormTransition.h"
 
+#include "widgets/controls/Jexmultytrim.h"
+
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/VideoSource.h"
 
@@ -15,6 +17,7 @@
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/win/WinString.h"
 
@@ -98,6 +101,15 @@ TEST(ChildProcess, TransitionDialogOnScreen)
         ASSERT_TRUE(
             Drive(ClickOn(dialog->crbApplyToAll, 10), [&] { return !dialog->crbApplyToAll->Checked(); }));
         EXPECT_EQ(dialog->msTranDuration->MaxValue(), 9999);
+
+        // Zoom shows the zoomed strip around the overlap, and a second press hides it.
+        ASSERT_TRUE(
+            Drive(ClickOn(dialog->btnZoom), [&] { return dialog->LocFramePlayer->trPosition->ShowZoom(); }));
+        EXPECT_EQ(dialog->btnZoom->Hint(), u"Cancel zoom");
+        Screenshot("transition-dialog-zoomed.png");
+        ASSERT_TRUE(Drive(ClickOn(dialog->btnZoom, 3),
+                          [&] { return !dialog->LocFramePlayer->trPosition->ShowZoom(); }));
+        EXPECT_EQ(dialog->btnZoom->Hint(), u"Zoom");
 
         // OK hands back the spin's value.
         dialog->msTranDuration->SetValue(3000);

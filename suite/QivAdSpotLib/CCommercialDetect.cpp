@@ -172,10 +172,19 @@ HRESULT STDMETHODCALLTYPE CCommercialDetect::VideoInput(IUnknown* frame, DOUBLE 
     if (width != width_ || height != height_ || current_.size() != previous_.size()) {
         return Fail(E_INVALIDARG, u"The picture's size differs from the first one's.");
     }
+    // Summed in blocks whose total fits 32 bits, so the inner loop vectorises.
     uint64_t sum = 0;
-    for (size_t i = 0; i < current_.size(); ++i) {
-        sum +=
-            static_cast<uint64_t>(std::abs(static_cast<int>(current_[i]) - static_cast<int>(previous_[i])));
+    const uint8_t* a = current_.data();
+    const uint8_t* b = previous_.data();
+    const size_t count = current_.size();
+    constexpr size_t kBlock = 1 << 16;
+    for (size_t from = 0; from < count; from += kBlock) {
+        const size_t to = std::min(count, from + kBlock);
+        uint32_t block = 0;
+        for (size_t i = from; i < to; ++i) {
+            block += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+        }
+        sum += block;
     }
     const double difference = static_cast<double>(sum) / static_cast<double>(current_.size());
     const double score =
