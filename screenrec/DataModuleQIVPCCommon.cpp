@@ -1,8 +1,16 @@
 #include "screenrec/DataModuleQIVPCCommon.h"
 
+#include "screenrec/TSettings.h"
+
+#include "foundation/XMLNodeWrapper.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/com/OleAuto.h"
+#include "platform/gdiplus/GdiPlus.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinShell.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include <cstdio>
 
@@ -118,4 +126,127 @@ CaptureProfileChoice ChooseCaptureProfile(int format, int quality)
         type = 10;
     }
     return {prefix + level + u".xml", type};
+}
+
+TDataModuleQIVPCCommon* DataModuleQIVPCCommon = nullptr;
+
+TDataModuleQIVPCCommon::TDataModuleQIVPCCommon(std::unique_ptr<TCVideoFile3> videoFile)
+    : ProfileFolder(ProgramFolder() + u"profiles/"),
+      videoFile_(videoFile ? std::move(videoFile) : std::make_unique<TCVideoFile3>())
+{
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
+}
+
+TDataModuleQIVPCCommon::~TDataModuleQIVPCCommon()
+{
+    Gdiplus::GdiplusShutdown(gdiplusToken_);
+}
+
+namespace {
+
+// The XML text of the first "format" child of the root's first child of that name; empty when
+// either is missing.
+bool FindFormatXml(const XML::XMLNodeWrapper& root, const WCHAR* infoName, UnicodeString& xml)
+{
+    XML::XMLNodeWrapper info = root.GetNode(infoName);
+    if (!info.IsValid()) {
+        return false;
+    }
+    XML::XMLNodeWrapper format = info.GetNode(u"format");
+    if (!format.IsValid()) {
+        return false;
+    }
+    BSTR text = nullptr;
+    if (format.GetXML(&text) && text != nullptr) {
+        xml = UnicodeString(text, static_cast<int>(SysStringLen(text)));
+    }
+    SysFreeString(text);
+    return true;
+}
+
+Com::ComPtr<IUnknown> LoadFormat(IQivMediaFormatSerialize* serializer, const UnicodeString& xml)
+{
+    Com::ComPtr<IUnknown> format;
+    if (serializer == nullptr) {
+        return format;
+    }
+    BSTR text = SysAllocStringLen(xml.c_str(), static_cast<UINT>(xml.Length()));
+    serializer->LoadFromXML(text, format.Put());
+    SysFreeString(text);
+    return format;
+}
+
+Com::ComPtr<IQivMediaFormatSerialize> CreateSerializer()
+{
+    Com::ComPtr<IUnknown> object;
+    if (FAILED(CoCreateInstance(CLSID_CQivMediaFormatSerialize, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                object.PutVoid())) ||
+        !object) {
+        return {};
+    }
+    OleRun(object.Get());
+    return object.As<IQivMediaFormatSerialize>();
+}
+
+} // namespace
+
+int TDataModuleQIVPCCommon::LoadCaptureProfile(const TRect& captureRect, int format, int quality)
+{
+    TCVideoFile3& file = *videoFile_;
+    file.videoFormat(nullptr);
+    file.audioFormat(nullptr);
+
+    const CaptureProfileChoice choice = ChooseCaptureProfile(format, quality);
+    const UnicodeString path = IncludeTrailingBackslash(ProfileFolder) + choice.FileName;
+    file.VideoFileType(choice.VideoFileType);
+
+    VARIANT loadExternal;
+    VariantInit(&loadExternal);
+    loadExternal.vt = VT_BOOL;
+    loadExternal.boolVal = VARIANT_FALSE;
+    file.SetAdditionalParam(u"IsLoadExternalCodecs", loadExternal);
+    file.videoTracksCount(1);
+    file.videoTrackNumber(0);
+    file.audioTracksCount(1);
+    file.audioTrackNumber(0);
+    file.dataTracksCount(0);
+    file.CompressedVideo(false);
+
+    // The document lives for this call only.
+    XML::XMLDocumentWrapper document;
+    bool loaded = false;
+    try {
+        loaded = document.Load(path.c_str());
+    } catch (...) {
+        loaded = false;
+    }
+    if (!loaded) {
+        return 0;
+    }
+    const XML::XMLNodeWrapper root = document.GetRootNode();
+    UnicodeString videoXml;
+    if (!root.IsValid() || !FindFormatXml(root, u"videoinfo", videoXml)) {
+        return 0;
+    }
+    Com::ComPtr<IQivMediaFormatSerialize> serializer = CreateSerializer();
+    Com::ComPtr<IQivVideoFormat> video = LoadFormat(serializer.Get(), videoXml).As<IQivVideoFormat>();
+    if (!video) {
+        // Neither a serializer nor a video format: nothing was set.
+        return 0;
+    }
+    video->put_Width(captureRect.right - captureRect.left);
+    video->put_Height(captureRect.bottom - captureRect.top);
+    file.videoFormat(video.Get());
+    int result = 1;
+
+    UnicodeString audioXml;
+    if (FindFormatXml(root, u"audioinfo", audioXml)) {
+        Com::ComPtr<IQivAudioFormat> audio = LoadFormat(serializer.Get(), audioXml).As<IQivAudioFormat>();
+        if (audio) {
+            file.audioFormat(audio.Get());
+            result = 2;
+        }
+    }
+    return result;
 }
