@@ -240,3 +240,20 @@ TEST(CommonFunctions, GetTranslatedTextFallsBackToTheDefault)
     TsiLang translator(nullptr);
     EXPECT_EQ(UnicodeString(u"Fallback"), GetTranslatedText(&translator, u"unknown.id", u"Fallback"));
 }
+
+TEST_F(CaptureProfile, TheShippedProfilesBesideTheProgramLoadWithSoundAndPicture)
+{
+    const std::filesystem::path folder = std::filesystem::path(PANECAST_PATH).parent_path() / "profiles";
+    for (int format = 0; format <= 2; ++format) {
+        for (int quality = 0; quality <= 2; ++quality) {
+            auto owned = std::make_unique<RecordingVideoFile>();
+            RecordingVideoFile* file = owned.get();
+            TDataModuleQIVPCCommon common(std::move(owned));
+            common.ProfileFolder = UnicodeString(folder.c_str());
+            EXPECT_EQ(2, common.LoadCaptureProfile(TRect(0, 0, 800, 600), format, quality))
+                << ChooseCaptureProfile(format, quality).FileName;
+            ASSERT_TRUE(file->video);
+            EXPECT_EQ(800, Width(file->video.Get()));
+        }
+    }
+}
