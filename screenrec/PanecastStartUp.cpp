@@ -20,6 +20,26 @@
 
 bool LogRequested = false;
 
+namespace {
+
+std::vector<UnicodeString>& Arguments()
+{
+    static std::vector<UnicodeString> arguments;
+    return arguments;
+}
+
+} // namespace
+
+const std::vector<UnicodeString>& PanecastArguments()
+{
+    return Arguments();
+}
+
+void SetPanecastArguments(const std::vector<UnicodeString>& arguments)
+{
+    Arguments() = arguments;
+}
+
 void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, bool* log)
 {
     if (help == nullptr || log == nullptr) {
@@ -86,6 +106,7 @@ void ShowHelp()
 
 int RunPanecast(const std::vector<UnicodeString>& arguments, const std::function<void()>& makeForms)
 {
+    SetPanecastArguments(arguments);
     LogRequested = false;
     bool help = false;
     ParseCommandLine(arguments, &help, &LogRequested);

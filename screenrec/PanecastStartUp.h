@@ -21,6 +21,10 @@ inline constexpr char16_t PanecastHelpText[] =
     u"/log\r\n\r\nKeys:\r\n\tlog - create log file.\r\n\r\nPress Esc, "
     u"Enter or Space to exit...";
 
+// The program's arguments (without the program's name), as the start-up was given them.
+const std::vector<UnicodeString>& PanecastArguments();
+void SetPanecastArguments(const std::vector<UnicodeString>& arguments);
+
 // Reads the help and log switches; only a lone argument is looked at. Nothing is done when
 // either pointer is null.
 void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, bool* log);

@@ -1,10 +1,12 @@
 #include "screenrec/TFormQIVPCMain.h"
 
+#include "screenrec/HandBack.h"
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/SettingsValidation.h"
 #include "screenrec/TSettings.h"
 
 #include "platform/vcl/Messages.h"
+#include "platform/win/WinKernel.h"
 
 TFormQIVPCMain* FormQIVPCMain = nullptr;
 
@@ -25,9 +27,29 @@ TFormQIVPCMain::TFormQIVPCMain(TComponent* AOwner) : TForm(AOwner)
     SetClientHeight(58);
     SetPosition(poScreenCenter);
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
+
+    const HandBackArguments handBack = ReadHandBackArguments(PanecastArguments());
+    FHandBackFolder = handBack.Folder;
+    if (!handBack.MappingName.IsEmpty()) {
+        FMapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, handBack.MappingName.c_str());
+    }
+    FStartedByMain = FMapping != nullptr && !FHandBackFolder.IsEmpty();
 }
 
-TFormQIVPCMain::~TFormQIVPCMain() = default;
+TFormQIVPCMain::~TFormQIVPCMain()
+{
+    if (FStartedByMain) {
+        WriteHandBack(FMapping, FSavedFiles);
+    }
+    if (FMapping != nullptr) {
+        CloseHandle(FMapping);
+    }
+}
+
+void TFormQIVPCMain::AddSavedFile(const UnicodeString& name)
+{
+    ::AddSavedFile(FSavedFiles, name);
+}
 
 void TFormQIVPCMain::ValidateSettings()
 {

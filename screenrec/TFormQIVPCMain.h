@@ -6,11 +6,16 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Types.h"
+#include "platform/win/WinTypes.h"
+
+#include <vector>
 
 class TFormQIVPCMain : public TForm
 {
 public:
+    // Reads "-folder:" and "-sharememory:" from the program's arguments.
     explicit TFormQIVPCMain(TComponent* AOwner);
+    // Hands the saved files back when the main program started this one.
     ~TFormQIVPCMain() override;
 
     // Applies the ranges and fallbacks of the options and the process priority.
@@ -20,7 +25,14 @@ public:
     static TRect InitialArea(bool keepAreaSize, int keptWidth, int keptHeight, int windowWidth,
                              int screenWidth, int screenHeight);
 
+    // A take the viewer saved; kept once, names compared ignoring case.
+    void AddSavedFile(const UnicodeString& name);
+
     TRect SelectionRect;
+    std::vector<UnicodeString> FSavedFiles;
+    UnicodeString FHandBackFolder;
+    HANDLE FMapping = nullptr;
+    bool FStartedByMain = false;
     // Times the running copy was woken by a second start.
     int WakeUps = 0;
 
