@@ -134,7 +134,15 @@ TEST(PanecastProcess, ASecondStartWakesTheRunningCopyAndEnds)
 
     // The window of the first copy: centred on the screen of 1024 x 768.
     auto geometry = TestSupport::RunTool({"xdotool", "getwindowgeometry", "--shell", window}, options);
-    EXPECT_EQ(0, geometry.exitCode);
+    ASSERT_EQ(0, geometry.exitCode);
+    auto field = [&](const std::string& name) {
+        const size_t at = geometry.out.find(name + "=");
+        return at == std::string::npos ? -1 : std::stoi(geometry.out.substr(at + name.size() + 1));
+    };
+    const int x = field("X"), y = field("Y"), w = field("WIDTH"), h = field("HEIGHT");
+    ASSERT_GT(w, 0) << geometry.out;
+    EXPECT_NEAR(512, x + w / 2, 2) << geometry.out;
+    EXPECT_NEAR(384, y + h / 2, 2) << geometry.out;
     TestSupport::ToolOptions shot = options;
     TestSupport::ScratchFolder scratch("window");
     const std::string picture = (scratch.Path() / "panecast.png").string();
