@@ -5,13 +5,16 @@
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/TFormQIVPCMain.h"
 
+#include "foundation/SuiteConstants.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/WaitFor.h"
 #include "platform/testing/XvfbServer.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/win/WinRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +174,14 @@ TEST(PanecastMainWindow, TheInitialAreaIsCentredAndAKeptSizeLargerThanTheScreenI
         EXPECT_EQ(c.area, TFormQIVPCMain::InitialArea(c.keep, c.w, c.h, 240, 1024, 768))
             << c.w << " x " << c.h;
     }
+}
+
+TEST(PanecastStartUp, AFailureBeforeTheMessageLoopEndsWithANonZeroCodeAndStillSavesTheOptions)
+{
+    const int code = RunPanecast({}, [] { throw Exception(u"no main window"); });
+    EXPECT_EQ(1, code);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, PanecastRegistryKey, 0, KEY_READ, &key))
+        << "the options are written back after a failed start too";
+    RegCloseKey(key);
 }
