@@ -1,0 +1,174 @@
+#include "screenrec/PanecastStartUp.h"
+
+#include "screenrec/DataModuleQIVPCCommon.h"
+#include "screenrec/Messagedialog.h"
+#include "screenrec/TSettings.h"
+
+#include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
+#include "platform/vcl/WinWindows.h"
+#include "platform/win/WinConsole.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinShell.h"
+
+#include <memory>
+
+bool LogRequested = false;
+
+namespace {
+
+std::vector<UnicodeString>& Arguments()
+{
+    static std::vector<UnicodeString> arguments;
+    return arguments;
+}
+
+} // namespace
+
+const std::vector<UnicodeString>& PanecastArguments()
+{
+    return Arguments();
+}
+
+void SetPanecastArguments(const std::vector<UnicodeString>& arguments)
+{
+    Arguments() = arguments;
+}
+
+void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, bool* log)
+{
+    if (help == nullptr || log == nullptr) {
+        return;
+    }
+    *help = false;
+    *log = false;
+    if (arguments.size() != 1) {
+        return;
+    }
+    const UnicodeString& a = arguments.front();
+    if (AnsiSameText(a, u"-h") || AnsiSameText(a, u"/h") || AnsiSameText(a, u"-?") ||
+        AnsiSameText(a, u"/?")) {
+        *help = true;
+    } else if (AnsiSameText(a, u"-log") || AnsiSameText(a, u"/log")) {
+        *log = true;
+    }
+}
+
+UnicodeString PanecastLogFolder()
+{
+    const UnicodeString appData = GetSpecialFolder(CSIDL_APPDATA, true);
+    if (appData.IsEmpty()) {
+        return {};
+    }
+    return IncludeTrailingBackslash(appData) + u"Orbelle/Panecast/";
+}
+
+namespace {
+
+// Writes the help to the console and waits for Enter (pressed), or Esc or Space (pressed or
+// released).
+void ShowHelp()
+{
+    AllocConsole();
+    const UnicodeString text = PanecastHelpText;
+    DWORD written = 0;
+    WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), text.c_str(), static_cast<DWORD>(text.Length()), &written,
+                  nullptr);
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    INPUT_RECORD record{};
+    for (;;) {
+        DWORD read = 0;
+        const BOOL ok = ReadConsoleInputW(input, &record, 1, &read);
+        if (!ok || read == 0) {
+            // No console input left to read (a closed input): nobody can press a key.
+            if (!ok) {
+                break;
+            }
+        } else if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+                   record.Event.KeyEvent.uChar.UnicodeChar == 13) {
+            break;
+        }
+        const WCHAR c = record.Event.KeyEvent.uChar.UnicodeChar;
+        if (c == 27 || c == 32) {
+            break;
+        }
+        Sleep(100);
+    }
+    FreeConsole();
+}
+
+} // namespace
+
+int RunPanecast(const std::vector<UnicodeString>& arguments, const std::function<void()>& makeForms)
+{
+    SetPanecastArguments(arguments);
+    LogRequested = false;
+    bool help = false;
+    ParseCommandLine(arguments, &help, &LogRequested);
+    if (help) {
+        ShowHelp();
+        return 0;
+    }
+
+    HANDLE single = CreateMutexW(nullptr, FALSE, u"Panecast");
+    const DWORD mutexError = GetLastError();
+    if (mutexError == ERROR_ALREADY_EXISTS || mutexError == ERROR_ACCESS_DENIED) {
+        CloseHandle(single);
+        if (HWND running = FindWindowW(MainWindowClass, ApplicationTitle)) {
+            PostMessageW(running, WakeUpMessage, 0, 0);
+        }
+        return 0;
+    }
+
+    UnicodeString logFolder;
+    if (LogRequested) {
+        logFolder = PanecastLogFolder();
+        if (!logFolder.IsEmpty()) {
+            ForceDirectories(logFolder);
+        }
+    }
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CreateMutexW(nullptr, FALSE, u"QIVMEDIA");
+    int exitCode = 0;
+    // The options are read before any window and written back after the loop.
+    auto settings = std::make_unique<TSettings>();
+    Settings = settings.get();
+    std::unique_ptr<TDataModuleQIVPCCommon> common;
+    bool started = false;
+    try {
+        Application->Initialize();
+        Application->SetTitle(ApplicationTitle);
+        DefaultDialogCaption = ApplicationTitle;
+        Application->CreateForm(LanguageData);
+        Application->CreateForm(SkinData);
+        common = std::make_unique<TDataModuleQIVPCCommon>();
+        DataModuleQIVPCCommon = common.get();
+        MessageIconWidth = 48;
+        MessageIconHeight = 48;
+        makeForms();
+        started = true;
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(&e);
+        exitCode = started ? 0 : 1;
+    } catch (...) {
+        const Exception plain(u"");
+        Application->ShowException(&plain);
+        exitCode = started ? 0 : 1;
+    }
+    DataModuleQIVPCCommon = nullptr;
+    common.reset();
+    Settings = nullptr;
+    settings.reset();
+    CoUninitialize();
+    if (LogRequested && !logFolder.IsEmpty() && DirectoryExists(logFolder)) {
+        ShellExecuteW(nullptr, u"explore", logFolder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+    return exitCode;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The start-up of Panecast: the help and log switches, one running copy (a second start wakes
+// the first), the modules and windows in their order, the message loop, and the log folder
+// opened in the shell after a logged run.
+
+#include "platform/vcl/UnicodeString.h"
+
+#include <functional>
+#include <vector>
+
+// Set by the log switch; the main window turns the grabber's own log on with it.
+extern bool LogRequested;
+
+// The window message the running copy is woken with (application range + 111).
+inline constexpr unsigned WakeUpMessage = 0x8000 + 111;
+inline constexpr char16_t ApplicationTitle[] = u"Qiv Panecast";
+inline constexpr char16_t MainWindowClass[] = u"TFormQIVPCMain";
+inline constexpr char16_t PanecastHelpText[] =
+    u"Qiv Panecast\r\n\r\nUsage:\r\n\tPanecast.exe -log\r\n\tPanecast.exe "
+    u"/log\r\n\r\nKeys:\r\n\tlog - create log file.\r\n\r\nPress Esc, "
+    u"Enter or Space to exit...";
+
+// The program's arguments (without the program's name), as the start-up was given them.
+const std::vector<UnicodeString>& PanecastArguments();
+void SetPanecastArguments(const std::vector<UnicodeString>& arguments);
+
+// Reads the help and log switches; only a lone argument is looked at. Nothing is done when
+// either pointer is null.
+void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, bool* log);
+
+// The log folder below the user's application data: ".../Orbelle/Panecast/"; empty when the
+// shell gives no folder.
+UnicodeString PanecastLogFolder();
+
+// The whole run; makeForms creates the program's windows once the modules exist. The exit code:
+// 0 for help, a second copy and a normal run; 1 when the start-up failed before the message
+// loop could run.
+int RunPanecast(const std::vector<UnicodeString>& arguments, const std::function<void()>& makeForms);

@@ -1,0 +1,45 @@
+#pragma once
+
+// The program's holder of the output video file object of the video file component: not
+// connected when made, it creates the object on the first call. Every call passes the checked
+// COM call (a failure is reported and raises Com::ComError). The calls are virtual so that a
+// test can watch what the program hands over.
+
+#include "suite/QivClipIO3/QivClipIO3.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/vcl/UnicodeString.h"
+
+class TCVideoFile3
+{
+public:
+    TCVideoFile3();
+    virtual ~TCVideoFile3();
+    TCVideoFile3(const TCVideoFile3&) = delete;
+    TCVideoFile3& operator=(const TCVideoFile3&) = delete;
+
+    // Null clears the format.
+    virtual void videoFormat(IUnknown* format);
+    virtual void audioFormat(IUnknown* format);
+    virtual void VideoFileType(LONG type);
+    virtual void SetAdditionalParam(const UnicodeString& name, const VARIANT& value);
+    virtual void videoTracksCount(LONG count);
+    virtual void videoTrackNumber(LONG number);
+    virtual void audioTracksCount(LONG count);
+    virtual void audioTrackNumber(LONG number);
+    // The stand-in of the component writes no data tracks: the count is kept here and only 0 is
+    // accepted.
+    virtual void dataTracksCount(LONG count);
+    virtual void CompressedVideo(bool compressed);
+
+    // The connected object (connecting first); raises Com::ComError when it cannot be made.
+    IVideoFile3* File();
+    IVideoFile3Writer* Writer();
+
+private:
+    void Connect();
+
+    Com::ComPtr<IVideoFile3> file_;
+    Com::ComPtr<IVideoFile3Writer> writer_;
+    LONG dataTracks_ = 0;
+};
