@@ -124,6 +124,10 @@ void CMenuElementStaticState::SetRect(int left, int top, int right, int bottom, 
 
 void CMenuElementStaticState::SetImage(std::unique_ptr<Gdiplus::Bitmap> picture)
 {
+    // Pictures are rendered on the loader's threads while the window's thread draws them.
+    std::unique_ptr<Gdiplus::Bitmap> old;
+    std::lock_guard<std::mutex> hold(lock_);
+    old.swap(picture_);
     picture_ = std::move(picture);
 }
 
@@ -143,6 +147,7 @@ Gdiplus::Bitmap* CMenuElementStaticState::GetImage(double)
 
 void CMenuElementStaticState::Unload()
 {
+    std::lock_guard<std::mutex> hold(lock_);
     picture_.reset();
 }
 

@@ -80,6 +80,9 @@ class Surface
 public:
     Surface(GraphicsData* d, Kind kind)
     {
+        // A painter begins with the application's font: on the application's thread, the first
+        // painter makes it there, before any worker's painter reads it.
+        Platform::EnsureFonts();
         if (d->dc) {
             scope_.emplace(d->dc);
             p_ = scope_->Painter();

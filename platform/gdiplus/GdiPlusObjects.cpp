@@ -1353,7 +1353,8 @@ REAL Font::PixelSize() const
 void Font::Build()
 {
     Platform::EnsureFonts();
-    data_ = std::make_unique<FontData>();
+    // Made with its family given: a default-made font would read the application's font, which
+    // a font made on a worker thread must not.
     QFont f(QString::fromStdU16String(family_));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(PixelSize()))));
     f.setBold((style_ & FontStyleBold) != 0);
@@ -1361,7 +1362,7 @@ void Font::Build()
     f.setUnderline((style_ & FontStyleUnderline) != 0);
     f.setStrikeOut((style_ & FontStyleStrikeout) != 0);
     f.setKerning(false);
-    data_->font = f;
+    data_ = std::make_unique<FontData>(FontData{f});
 }
 
 Status Font::GetFamily(FontFamily* family) const

@@ -1,9 +1,11 @@
 #include "suite/QivScriptedDiscMenus/CXmlDVDMenu.h"
 
+#include "suite/QivScriptedDiscMenus/DvdMenuPicture.h"
 #include "suite/QivScriptedDiscMenus/DvdMenuTables.h"
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <chrono>
@@ -45,12 +47,76 @@ HRESULT CXmlDVDMenu::SetAdditionalParam(BSTR name, VARIANT value)
     return S_OK;
 }
 
+namespace {
+
+// Whether a paint command names no picture at all (a chapter thumbnail not made yet): it draws
+// nothing, as on the menu's other outputs.
+bool NamesNoPicture(const QXmlStreamReader& reader)
+{
+    const QStringView name = reader.name();
+    if (name != u"ImagePaint-DrawImageFromFile" && name != u"ImagePaint-DrawImageFromFileEx" &&
+        name != u"ImagePaint-DrawImageFromStorage") {
+        return false;
+    }
+    const QXmlStreamAttributes attributes = reader.attributes();
+    return attributes.value(QStringLiteral("filepath")).isEmpty() &&
+           attributes.value(QStringLiteral("objectid")).isEmpty();
+}
+
+// The element the reader stands on, with everything inside it, as XML text; paint commands that
+// name no picture are left out. `commands` counts the elements kept inside it.
+std::u16string ReadTransforms(QXmlStreamReader& reader, int& commands)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(reader.name().toString());
+    writer.writeAttributes(reader.attributes());
+    commands = 0;
+    int depth = 1;
+    int skipped = 0;
+    while (depth > 0 && !reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            ++depth;
+            if (skipped > 0 || (depth == 2 && NamesNoPicture(reader))) {
+                ++skipped;
+                continue;
+            }
+            ++commands;
+            writer.writeStartElement(reader.name().toString());
+            writer.writeAttributes(reader.attributes());
+        } else if (reader.isEndElement()) {
+            --depth;
+            if (skipped > 0) {
+                --skipped;
+            } else {
+                writer.writeEndElement();
+            }
+        }
+    }
+    return text.toStdU16String();
+}
+
+void SkipElement(QXmlStreamReader& reader)
+{
+    reader.skipCurrentElement();
+}
+
+} // namespace
+
 void CXmlDVDMenu::Load(const std::u16string& xml)
 {
     QXmlStreamReader reader(QString::fromUtf16(xml.data(), static_cast<qsizetype>(xml.size())));
     QivScriptedDiscMenus::MenuInfo menu;
+    std::vector<QivScriptedDiscMenus::PageSource> sources;
     bool inMenu = false;
-    bool inMask = false;
+    // The button being read: its type, whether its normal state is drawn into the page's
+    // picture, its rectangle, and the names of the elements open inside it.
+    bool inButton = false;
+    QString buttonType;
+    bool drawUpState = true;
+    QivScriptedDiscMenus::MenuRect buttonRect;
+    std::vector<QString> path;
     if (control_) {
         control_->PageRemoveAll();
     }
@@ -59,10 +125,26 @@ void CXmlDVDMenu::Load(const std::u16string& xml)
         const double value = reader.attributes().value(QString::fromLatin1(name)).toDouble(&ok);
         return ok ? value : fallback;
     };
+    auto pageName = [&] { return "page " + std::to_string(menu.pages.size()); };
+    // The state whose picture lies in the page: a static element's or a button's single state,
+    // or a button's normal ("up") state.
+    auto inDrawnState = [&] {
+        if (path.empty() || path[0] != u"state") {
+            return false;
+        }
+        if (path.size() == 1) {
+            return buttonType == u"static" || buttonType == u"mask";
+        }
+        return path.size() == 2 && path[1] == u"up" && buttonType != u"static" && drawUpState;
+    };
     while (!reader.atEnd() && !stop_.load()) {
         reader.readNext();
-        if (reader.isEndElement() && reader.name() == u"button") {
-            inMask = false;
+        if (reader.isEndElement()) {
+            if (inButton && path.empty() && reader.name() == u"button") {
+                inButton = false;
+            } else if (inButton && !path.empty()) {
+                path.pop_back();
+            }
             continue;
         }
         if (!reader.isStartElement()) {
@@ -76,10 +158,11 @@ void CXmlDVDMenu::Load(const std::u16string& xml)
             menu.width = static_cast<int>(number("width", 720));
             menu.height = static_cast<int>(number("height", 576));
             menu.frameRate = number("framerate", 25);
-        } else if (reader.name() == u"page") {
+        } else if (!inButton && reader.name() == u"page") {
             QivScriptedDiscMenus::MenuPageInfo page;
             page.seconds = std::clamp(number("duration", 1), 0.04, 600.0);
             menu.pages.push_back(page);
+            sources.emplace_back();
             if (control_) {
                 const std::u16string text =
                     u"<page index=\"" + QString::number(menu.pages.size() - 1).toStdU16String() + u"\"/>";
@@ -87,19 +170,48 @@ void CXmlDVDMenu::Load(const std::u16string& xml)
                 control_->PageAdd(bstr);
                 SysFreeString(bstr);
             }
-        } else if (reader.name() == u"button" && !menu.pages.empty()) {
-            inMask = reader.attributes().value(QStringLiteral("type")) == u"mask";
-        } else if (reader.name() == u"rect" && inMask) {
-            QivScriptedDiscMenus::MenuRect rect;
-            rect.left = static_cast<int>(number("left", 0));
-            rect.top = static_cast<int>(number("top", 0));
-            rect.right = static_cast<int>(number("right", 0));
-            rect.bottom = static_cast<int>(number("bottom", 0));
-            menu.pages.back().buttons.push_back(rect);
+        } else if (!inButton && reader.name() == u"button" && !menu.pages.empty()) {
+            inButton = true;
+            path.clear();
+            buttonType = reader.attributes().value(QStringLiteral("type")).toString();
+            drawUpState = number("drawtobackgroundupstate", 1) != 0;
+            buttonRect = {};
+        } else if (inButton && path.empty() && reader.name() == u"rect") {
+            buttonRect.left = static_cast<int>(number("left", 0));
+            buttonRect.top = static_cast<int>(number("top", 0));
+            buttonRect.right = static_cast<int>(number("right", 0));
+            buttonRect.bottom = static_cast<int>(number("bottom", 0));
+            if (buttonType == u"mask") {
+                menu.pages.back().buttons.push_back(buttonRect);
+            }
+            path.push_back(reader.name().toString());
+        } else if (inButton && reader.name() == u"transforms" && inDrawnState()) {
+            int commands = 0;
+            std::u16string transforms = ReadTransforms(reader, commands);
+            if (commands > 0) {
+                sources.back().layers.push_back({buttonRect, std::move(transforms)});
+            }
+        } else if (inButton && (reader.name() == u"video" || reader.name() == u"image") && inDrawnState()) {
+            if (sources.back().unrenderable.empty()) {
+                sources.back().unrenderable =
+                    pageName() + " shows " + (reader.name() == u"video" ? "a video" : "an image element") +
+                    ", which this DVD menu component cannot draw into a menu picture";
+            }
+            SkipElement(reader);
+        } else if (inButton && path.size() == 1 && path[0] == u"effects" && reader.name() == u"transforms") {
+            int commands = 0;
+            ReadTransforms(reader, commands);
+            if (commands > 0 && sources.back().unrenderable.empty()) {
+                sources.back().unrenderable =
+                    pageName() + " has element effects, which this DVD menu component cannot draw";
+            }
+        } else if (inButton) {
+            path.push_back(reader.name().toString());
         }
     }
     const bool loaded = inMenu && !reader.hasError() && !stop_.load();
     menu_ = loaded ? menu : QivScriptedDiscMenus::MenuInfo();
+    sources_ = loaded ? sources : std::vector<QivScriptedDiscMenus::PageSource>();
     pages_.store(loaded ? static_cast<int>(menu.pages.size()) : 0);
     events_.Fire(DISPID_XmlDVDMenu_OpenXMLEnd, static_cast<LONG>(loaded ? 1 : 0));
 }
@@ -136,6 +248,17 @@ void CXmlDVDMenu::RunBuild(const std::u16string& folder)
             if (Checkpoint()) {
                 events_.Fire(DISPID_XmlDVDMenu_BuildEnd, static_cast<LONG>(0));
                 return;
+            }
+            if (percent == 50) {
+                // The page's own picture, which its menu video shows under the highlights.
+                const std::string error = QivScriptedDiscMenus::RenderPagePicture(
+                    sources_[static_cast<size_t>(page)], menu_.width, menu_.height,
+                    menu_.pages[static_cast<size_t>(page)].picture);
+                if (!error.empty()) {
+                    Fail(u"The picture of menu page " + QString::number(page + 1).toStdU16String() +
+                         u" cannot be drawn: " + QString::fromStdString(error).toStdU16String() + u".");
+                    return;
+                }
             }
             events_.Fire(DISPID_XmlDVDMenu_BuildProgress, static_cast<LONG>(0), static_cast<LONG>(page),
                          static_cast<LONG>(percent));

@@ -4,6 +4,7 @@
 // and builds run on one worker and fire their events from it.
 
 #include "suite/QivDiscMenus3/QivDiscMenus3.h"
+#include "suite/QivScriptedDiscMenus/DvdMenuPicture.h"
 #include "suite/QivScriptedDiscMenus/DvdMenuVob.h"
 #include "suite/QivScriptedDiscMenus/QivScriptedDiscMenus.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CXmlDVDMenu : public Com::ComObject<Com::DispatchImpl<IXmlDVDMenu>, Com::ConnectionPointContainer>
 {
@@ -47,4 +49,6 @@ private:
     std::atomic<int> pages_{0};
     // The loaded menu (written by the loading job, read by the build job, which never overlap).
     QivScriptedDiscMenus::MenuInfo menu_;
+    // What each loaded page's picture is made of.
+    std::vector<QivScriptedDiscMenus::PageSource> sources_;
 };

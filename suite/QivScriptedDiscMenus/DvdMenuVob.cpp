@@ -127,6 +127,43 @@ std::string EncodeHighlights(Output& out, const MenuInfo& menu, const MenuPageIn
     return result < 0 ? Describe("the highlights cannot be written", result) : std::string();
 }
 
+// The page's picture in the coder's 4:2:0 planes (ITU-R BT.601, video levels); each chroma
+// sample the mean of its four pixels.
+void FillFrame(AVFrame* frame, const std::vector<uint32_t>& picture, int width, int height)
+{
+    auto red = [](uint32_t p) { return int((p >> 16) & 0xFF); };
+    auto green = [](uint32_t p) { return int((p >> 8) & 0xFF); };
+    auto blue = [](uint32_t p) { return int(p & 0xFF); };
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = picture.data() + static_cast<size_t>(y) * width;
+        uint8_t* luma = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+        for (int x = 0; x < width; ++x) {
+            luma[x] = static_cast<uint8_t>(
+                (66 * red(row[x]) + 129 * green(row[x]) + 25 * blue(row[x]) + 128) / 256 + 16);
+        }
+    }
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* cb = frame->data[1] + static_cast<ptrdiff_t>(y) * frame->linesize[1];
+        uint8_t* cr = frame->data[2] + static_cast<ptrdiff_t>(y) * frame->linesize[2];
+        for (int x = 0; x < width / 2; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const uint32_t p = picture[static_cast<size_t>(2 * y + dy) * width + 2 * x + dx];
+                    r += red(p);
+                    g += green(p);
+                    b += blue(p);
+                }
+            }
+            r /= 4;
+            g /= 4;
+            b /= 4;
+            cb[x] = static_cast<uint8_t>(std::clamp((-38 * r - 74 * g + 112 * b + 128) / 256 + 128, 16, 240));
+            cr[x] = static_cast<uint8_t>(std::clamp((112 * r - 94 * g - 18 * b + 128) / 256 + 128, 16, 240));
+        }
+    }
+}
+
 } // namespace
 
 std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const std::atomic<bool>* stop)
@@ -203,7 +240,15 @@ std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const st
     av_frame_get_buffer(frame, 0);
     int64_t pts = 0;
     std::string error;
+    for (size_t index = 0; index < menu.pages.size() && error.empty(); ++index) {
+        if (menu.pages[index].picture.size() != static_cast<size_t>(menu.width) * menu.height) {
+            error = "page " + std::to_string(index + 1) + " has no picture of the menu's size";
+        }
+    }
     for (const MenuPageInfo& page : menu.pages) {
+        if (!error.empty()) {
+            break;
+        }
         error = EncodeHighlights(out, menu, page, pts);
         const int64_t frames = std::max<int64_t>(1, std::llround(page.seconds * av_q2d(rate)));
         for (int64_t i = 0; i < frames && error.empty(); ++i) {
@@ -212,16 +257,7 @@ std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const st
                 break;
             }
             av_frame_make_writable(frame);
-            // Black pictures: the page's own picture is drawn by the menu's video stream.
-            for (int y = 0; y < menu.height; ++y) {
-                std::memset(frame->data[0] + y * frame->linesize[0], 16, static_cast<size_t>(menu.width));
-            }
-            for (int y = 0; y < menu.height / 2; ++y) {
-                std::memset(frame->data[1] + y * frame->linesize[1], 128,
-                            static_cast<size_t>(menu.width / 2));
-                std::memset(frame->data[2] + y * frame->linesize[2], 128,
-                            static_cast<size_t>(menu.width / 2));
-            }
+            FillFrame(frame, page.picture, menu.width, menu.height);
             frame->pts = pts++;
             error = EncodeVideo(out, frame);
         }

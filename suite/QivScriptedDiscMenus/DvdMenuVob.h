@@ -5,6 +5,7 @@
 // its buttons' highlights as a subpicture (DVD subtitle) shown over the page.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct MenuPageInfo
 {
     double seconds = 1;
     std::vector<MenuRect> buttons;
+    // The page's picture: width x height pixels 0xAARRGGBB, top row first (alpha not used).
+    std::vector<uint32_t> picture;
 };
 
 struct MenuInfo
@@ -32,7 +35,8 @@ struct MenuInfo
     std::vector<MenuPageInfo> pages;
 };
 
-// Empty when written; otherwise what failed. `stop` is read between pictures.
+// Empty when written; otherwise what failed (also a page without a picture of the menu's
+// size). `stop` is read between pictures.
 std::string WriteMenuVob(const std::string& path, const MenuInfo& menu,
                          const std::atomic<bool>* stop = nullptr);
 

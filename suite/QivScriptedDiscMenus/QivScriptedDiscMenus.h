@@ -6,7 +6,8 @@
 //   menu.SetAdditionalParam("AttachDVDMenuAdvanced", control)  the control to build through (a
 //       VARIANT holding a dispatch or unknown interface that answers IDVDMenuAdvanced4; anything
 //       else fails with E_NOINTERFACE); "SetMemoryStorage", "SetVideoFilesCache" and
-//       "SetImageFilesCache" are accepted and kept for the rendering of pages
+//       "SetImageFilesCache" are accepted and change nothing (stored pictures are found through
+//       the image-processing component's own storage)
 //   menu.OpenXML(xml, mode)    mode 0 loads now, 1 on a thread; OpenXMLEnd (1 loaded, 0 not)
 //   menu.Build(folder, mode)   mode 0 builds now, 1 on a thread: BuildBegin, BuildProgress per
 //                              page, BuildEnd
@@ -17,11 +18,15 @@
 // DVD muxer): each page an MPEG-2 picture sequence of the menu's size and rate for its duration,
 // with its mask buttons' outlines as a subpicture stream; then it adds the menus to the folder's
 // VIDEO_TS.IFO and .BUP (one menu program chain per page, the first the title menu, their cell
-// addresses and VOBU map), keeping the titles there. The pictures are black: the pages' own
-// pictures are not drawn. What cannot be written (a folder without VIDEO_TS.IFO, an IFO that
-// has menus already, a stream that cannot be coded) ends the build with BuildFailed (a text
-// naming it) and BuildEnd (0), never with a success; a build that cannot begin (nothing loaded,
-// no control attached, a folder that does not exist) ends the same way after BuildBegin (0).
+// addresses and VOBU map), keeping the titles there. Each page's picture is its static
+// elements' pictures and its buttons' normal ("up") pictures, each "transforms" drawn by the
+// image-processing component (QivPictureLab3) at its element's rectangle, in the page's order,
+// on black; paint commands that name no picture draw nothing. What cannot be drawn (a video or
+// an image element, element effects, a command or a picture the drawing fails on) or written (a
+// folder without VIDEO_TS.IFO, an IFO that has menus already, a stream that cannot be coded)
+// ends the build with BuildFailed (a text naming it) and BuildEnd (0), never with a success; a
+// build that cannot begin (nothing loaded, no control attached, a folder that does not exist)
+// ends the same way after BuildBegin (0).
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"

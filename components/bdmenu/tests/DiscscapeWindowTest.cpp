@@ -190,3 +190,79 @@ TEST_F(DiscscapeWindowTest, ThePreviewControllerFiresTheElementJobsEvents)
         EXPECT_EQ(fired[i][0], DISPID_BuildElementProgress);
     }
 }
+
+namespace {
+
+// A DVD-sized menu (720 x 480, 4:3) of pages whose background shows a text.
+BSTR TextMenu(int pageCount)
+{
+    const std::string text =
+        "<state load=\"sync\"><transforms><ImagePaint-DrawAnimatedText metric=\"3\" "
+        "text=\"Chapter 1\" font-name=\"Tahoma\" font-size=\"0.4\" left=\"0\" top=\"0\" "
+        "right=\"1\" bottom=\"1\" pen-color=\"16777215\"/><ImagePaint-DrawRectangle "
+        "metric=\"3\" solid=\"-1\" brush-color1=\"255\" left=\"0\" top=\"0\" right=\"0.5\" "
+        "bottom=\"0.5\"/></transforms></state>";
+    std::string pages;
+    for (int page = 0; page < pageCount; ++page) {
+        std::string buttons =
+            "<button type=\"static\">" + BluRayMenu::Rect(0, 0, 720, 480) + text + "</button>";
+        for (int b = 0; b < 4; ++b) {
+            buttons += Mask(b, 40 + 160 * b, 300, 180 + 160 * b, 360, kPageAction, 1);
+        }
+        pages += Page(buttons);
+    }
+    return SysAllocString(
+        Platform::Utf8ToUtf16(
+            "<menu width=\"720\" height=\"480\" framerate=\"29.97\" aspectx=\"4\" aspecty=\"3\">" + pages +
+            "</menu>")
+            .c_str());
+}
+
+} // namespace
+
+// A threaded load in a process whose application object exists but has drawn nothing yet (no
+// window, no widget): the load's worker draws its pages' pictures while the main thread waits
+// for its end, and each load runs to its end.
+TEST(DiscscapeThreadedLoad, LoadsDrawOnTheWorkerBeforeTheWindowsThreadDrawsAnything)
+{
+    ASSERT_NE(static_cast<TApplication*>(Application), nullptr);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        Com::ComPtr<IBluRayMenu> control;
+        ASSERT_EQ(CoCreateInstance(CLSID_CBluRayMenu, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBluRayMenu),
+                                   control.PutVoid()),
+                  S_OK);
+        BSTR xml = TextMenu(4);
+        for (int run = 0; run < 5; ++run) {
+            VARIANT_BOOL success = 0;
+            ASSERT_EQ(control->OpenXml(xml, 1, &success), S_OK);
+            VARIANT_BOOL unused = 0;
+            control->Stop(&unused);
+        }
+        SysFreeString(xml);
+    }
+    CoUninitialize();
+}
+
+// Threaded loads of a DVD-sized menu whose pages show texts, in a control hosted on a shown form:
+// each load draws its pictures on the control's worker and runs to its end.
+TEST_F(DiscscapeWindowTest, ThreadedLoadsOfATextMenuInAHostedControlRunToTheirEnd)
+{
+    ASSERT_TRUE(control_);
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    BSTR xml = TextMenu(3);
+    for (int run = 0; run < 12; ++run) {
+        menu_->events.clear();
+        VARIANT_BOOL success = 0;
+        ASSERT_EQ(control_->OpenXml(xml, 1, &success), S_OK);
+        // The host receives the events on its own thread (the worker waits for that): pumping
+        // delivers them.
+        EXPECT_TRUE(PumpUntil([&] {
+            return std::count(menu_->events.begin(), menu_->events.end(), DISPID_OpenXMLEnd) > 0;
+        })) << "run "
+            << run;
+        VARIANT_BOOL unused = 0;
+        control_->Stop(&unused);
+    }
+    SysFreeString(xml);
+}

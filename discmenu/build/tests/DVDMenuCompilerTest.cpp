@@ -6,6 +6,7 @@
 
 #include "discmenu/build/BRMenuSerializer.h"
 #include "discmenu/build/DVDMenuCompiler.h"
+#include "discmenu/build/TCXmlDVDMenu.h"
 
 #include "DvdTreeFixture.h"
 
@@ -13,6 +14,7 @@
 #include "platform/testing/ToolRun.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -68,6 +70,69 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return receiver_.Ended() && !compiler_->IsRunning(); }, 60000))
             << ::testing::PrintToString(receiver_.events);
         PumpUntil([] { return false; }, 300);
+    }
+
+    // The menu video's picture (without the highlights) at a time, as RGB.
+    std::vector<uint8_t> DecodedPicture(const fs::path& vob, double seconds, const std::string& keepAs)
+    {
+        const std::string png = scratch_.File(keepAs);
+        const auto shot = TestSupport::RunTool({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i",
+                                                vob.string(), "-map", "0:v", "-frames:v", "1", "-y", png});
+        EXPECT_EQ(shot.exitCode, 0) << shot.err;
+        const std::string raw = scratch_.File(keepAs + ".rgb");
+        const auto decode = TestSupport::RunTool(
+            {"ffmpeg", "-v", "error", "-i", png, "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw});
+        EXPECT_EQ(decode.exitCode, 0) << decode.err;
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<uint8_t> pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (shot.exitCode == 0) {
+            TestSupport::KeepArtifact(png, keepAs);
+        }
+        return pixels;
+    }
+    struct Colour
+    {
+        double red, green, blue;
+    };
+    static Colour Mean(const std::vector<uint8_t>& rgb, int left, int top, int right, int bottom,
+                       int width = 720)
+    {
+        Colour sum{0, 0, 0};
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const size_t at = (size_t(y) * width + x) * 3;
+                sum.red += rgb[at];
+                sum.green += rgb[at + 1];
+                sum.blue += rgb[at + 2];
+                ++count;
+            }
+        }
+        return {sum.red / count, sum.green / count, sum.blue / count};
+    }
+    // The pages' own pictures are in the menu video where the builder XML puts them: the
+    // background of the menu style (colour 0x00C21E00, red 0, green 30, blue 194) on both pages,
+    // and on the chapters page the white frame of the first chapter's thumbnail.
+    void ExpectPagePictures(const fs::path& vob)
+    {
+        const std::vector<uint8_t> main = DecodedPicture(vob, 1, "dvd-menu-main-picture.png");
+        ASSERT_EQ(main.size(), size_t(720) * 480 * 3);
+        const Colour all = Mean(main, 0, 0, 720, 480);
+        EXPECT_GT(all.red + all.green + all.blue, 100) << "the menu picture is black";
+        for (const auto& region :
+             {std::array<int, 4>{20, 20, 200, 120}, std::array<int, 4>{520, 380, 700, 460}}) {
+            const Colour c = Mean(main, region[0], region[1], region[2], region[3]);
+            EXPECT_NEAR(c.red, 0, 12) << region[0] << "," << region[1];
+            EXPECT_NEAR(c.green, 30, 12) << region[0] << "," << region[1];
+            EXPECT_NEAR(c.blue, 194, 12) << region[0] << "," << region[1];
+        }
+        const std::vector<uint8_t> chapters = DecodedPicture(vob, 11, "dvd-menu-chapters-picture.png");
+        ASSERT_EQ(chapters.size(), size_t(720) * 480 * 3);
+        const Colour background = Mean(chapters, 20, 20, 40, 200);
+        EXPECT_NEAR(background.blue, 194, 12);
+        // The thumbnail's frame along its top edge (43, 50 to 239, 186).
+        const Colour frame = Mean(chapters, 60, 50, 220, 52);
+        EXPECT_GT(std::min({frame.red, frame.green, frame.blue}), 200) << frame.red << " " << frame.blue;
     }
 
     std::unique_ptr<DVDMenu::DVDMenuCompiler> compiler_;
@@ -159,6 +224,7 @@ TEST_F(DVDMenuCompilerTest, ProgressFollowsThePagesAndAComponentThatCannotWriteF
         if (shot.exitCode == 0) {
             TestSupport::KeepArtifact(png, "dvd-menu-page.png");
         }
+        ExpectPagePictures(vob);
     }
     if (TestSupport::ToolInstalled("psreport")) {
         const auto report = TestSupport::RunTool({"psreport", vob.string()});
@@ -224,4 +290,119 @@ TEST_F(DVDMenuCompilerTest, CompilesIntoADvdFolderWhoseTitlesStayReadable)
     receiver_.events.clear();
     Compile();
     EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "failed"}));
+}
+
+namespace {
+
+// A rectangle filling its element with one colour (0x00BBGGRR).
+std::string Fill(int colour)
+{
+    return "<transforms><ImagePaint-DrawRectangle metric=\"3\" solid=\"-1\" brush-color1=\"" +
+           std::to_string(colour) +
+           "\" pen-alpha=\"0\" left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></transforms>";
+}
+
+std::string Element(const char* type, int left, int top, int right, int bottom, const std::string& state)
+{
+    return std::string("<button type=\"") + type + "\"><rect left=\"" + std::to_string(left) + "\" top=\"" +
+           std::to_string(top) + "\" right=\"" + std::to_string(right) + "\" bottom=\"" +
+           std::to_string(bottom) + "\"/><state>" + state + "</state></button>";
+}
+
+std::u16string MenuText(const std::string& page)
+{
+    const std::string text =
+        "<menu width=\"720\" height=\"576\" framerate=\"25\"><page duration=\"2\">" + page + "</page></menu>";
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+// The XML component draws each page's picture into its menu video: the background and the
+// buttons' normal states where the builder XML puts them (not their selected states), pictures
+// from files among them; a page with something it cannot draw ends the build as failed, with
+// no menu written.
+TEST_F(DVDMenuCompilerTest, TheMenuVideoShowsEachPagesPictureOrTheBuildFails)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const std::string yellow = scratch_.File("yellow & 'picture'.png");
+    const auto made = TestSupport::RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                            "color=c=0xFFFF00:s=64x64", "-frames:v", "1", "-y", yellow});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string background = Element("static", 0, 0, 720, 576, Fill(0x0000FF));
+    const std::string green = Element("mask", 100, 100, 300, 200,
+                                      "<up>" + Fill(0x00FF00) + "</up><over>" + Fill(0xFF0000) + "</over>");
+    std::string path = yellow;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"&", "&amp;"}, {"'", "&apos;"}}) {
+        for (size_t at = path.find(from); at != std::string::npos; at = path.find(from, at + to.size())) {
+            path.replace(at, from.size(), to);
+        }
+    }
+    const std::string picture =
+        Element("mask", 400, 300, 528, 428,
+                "<up><transforms><ImagePaint-DrawImageFromFile metric=\"3\" filepath=\"" + path +
+                    "\" left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></transforms></up>");
+    const struct
+    {
+        const char* what;
+        std::string page;
+        bool built;
+    } cases[] = {
+        {"background, a filled button and a picture", background + green + picture, true},
+        {"a video background",
+         Element("static", 0, 0, 720, 576, "<video><MultiSource><SingleSource/></MultiSource></video>"),
+         false},
+        {"a picture file that is missing",
+         background +
+             Element("mask", 10, 10, 100, 100,
+                     "<up><transforms><ImagePaint-DrawImageFromFile metric=\"3\" filepath=\"/no/such.png\" "
+                     "left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></transforms></up>"),
+         false},
+        {"an unknown drawing command",
+         Element("static", 0, 0, 720, 576, "<transforms><ImagePaint-DrawHologram left=\"0\"/></transforms>"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path videoTs = scratch_.Path() / "menus" / "VIDEO_TS";
+        fs::remove_all(videoTs.parent_path());
+        fs::create_directories(videoTs);
+        DvdTree::Write(videoTs, 2, 1);
+        TCXmlDVDMenu menu;
+        TDVDMenuAdvanced4 control;
+        VARIANT attach;
+        VariantInit(&attach);
+        attach.vt = VT_UNKNOWN;
+        attach.punkVal = control.DefaultInterface();
+        ASSERT_EQ(menu.SetAdditionalParam(u"AttachDVDMenuAdvanced", attach), S_OK);
+        std::vector<int> begins, ends;
+        menu.OnBuildBegin = [&](int success) { begins.push_back(success); };
+        menu.OnBuildEnd = [&](int success) { ends.push_back(success); };
+        ASSERT_EQ(menu.OpenXML(MenuText(c.page), 0), S_OK);
+        ASSERT_EQ(menu.Build(videoTs.u16string(), 0), S_OK);
+        EXPECT_EQ(begins, std::vector<int>{1});
+        EXPECT_EQ(ends, std::vector<int>{c.built ? 1 : 0});
+        const fs::path vob = videoTs / "VIDEO_TS.VOB";
+        if (!c.built) {
+            EXPECT_FALSE(fs::exists(vob)) << "no menu stream for a page that cannot be drawn";
+            continue;
+        }
+        const std::vector<uint8_t> rgb = DecodedPicture(vob, 1, "dvd-menu-drawn-picture.png");
+        ASSERT_EQ(rgb.size(), size_t(720) * 576 * 3);
+        const struct
+        {
+            int left, top, right, bottom;
+            Colour expected;
+        } regions[] = {
+            {10, 10, 90, 90, {255, 0, 0}},     {500, 100, 700, 250, {255, 0, 0}},
+            {110, 110, 290, 190, {0, 255, 0}}, {410, 310, 518, 418, {255, 255, 0}},
+            {600, 450, 700, 560, {255, 0, 0}},
+        };
+        for (const auto& r : regions) {
+            const Colour mean = Mean(rgb, r.left, r.top, r.right, r.bottom, 720);
+            EXPECT_NEAR(mean.red, r.expected.red, 16) << r.left << "," << r.top;
+            EXPECT_NEAR(mean.green, r.expected.green, 16) << r.left << "," << r.top;
+            EXPECT_NEAR(mean.blue, r.expected.blue, 16) << r.left << "," << r.top;
+        }
+    }
 }

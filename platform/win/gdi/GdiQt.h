@@ -84,9 +84,11 @@ private:
 
 namespace Platform {
 
-// Adds Wine's Tahoma (regular and bold) to Qt's font database and maps "Arial" to Liberation
-// Sans and the dialog font names to Tahoma. Needs the application object; without one it does
-// nothing and a later call does the work. Safe from any thread, runs once.
+// Adds Wine's Tahoma (regular and bold) to Qt's font database, maps "Arial" to Liberation Sans
+// and the dialog font names to Tahoma, and makes the application's font (which every painter
+// reads, on any thread). Needs the application object and runs on its thread only: without one,
+// or called from another thread, it does nothing and a later call does the work. Safe from any
+// thread, runs once.
 PLATFORM_API void EnsureFonts();
 
 } // namespace Platform

@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QRawFont>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -15,13 +17,20 @@ namespace Platform {
 
 void EnsureFonts()
 {
-    static std::mutex mutex;
-    static bool done = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (done || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire) || !QCoreApplication::instance()) {
         return;
     }
-    done = true;
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    QCoreApplication* application = QCoreApplication::instance();
+    // Fonts are set up on the application's own thread only: Qt's font database and the
+    // application font are not to be made from another thread. A call from a worker before then
+    // leaves it to the application's thread.
+    if (ready.load() || !qobject_cast<QGuiApplication*>(application) ||
+        QThread::currentThread() != application->thread()) {
+        return;
+    }
     // Wine's Tahoma has the metrics of the designed Tahoma; Liberation Sans those of Arial.
     static const char* const files[] = {"/usr/share/wine/fonts/tahoma.ttf",
                                         "/usr/share/wine/fonts/tahomabd.ttf"};
@@ -34,6 +43,11 @@ void EnsureFonts()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma"));
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    // Every painter begins with the application's font, so painting on a worker thread reads
+    // it: it is made here, once, from the platform's font settings, so that no worker ever
+    // makes it (the making reads the platform's font database, which other threads may use).
+    (void)QGuiApplication::font();
+    ready.store(true, std::memory_order_release);
 }
 
 } // namespace Platform
