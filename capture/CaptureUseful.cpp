@@ -2,6 +2,8 @@
 
 #include "foundation/FileHelpers.h"
 
+#include "platform/vcl/SysUtils.h"
+
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinPower.h"
@@ -58,8 +60,9 @@ UnicodeString AxGetShellFolder(const UnicodeString& name)
         value = UnicodeString(buffer);
     }
     RegCloseKey(key);
-    if (!value.IsEmpty() && value[value.Length()] != u'\\') {
-        value += u"\\";
+    // Paths here end in the platform's delimiter; a value already ending in either is kept.
+    if (!value.IsEmpty() && value[value.Length()] != u'\\' && value[value.Length()] != PathDelim) {
+        value += PathDelim;
     }
     return value;
 }

@@ -15,7 +15,8 @@
 namespace XU_Useful {
 
 // The folder the user's shell-folder value of that name ("My Video", "My Pictures") holds, ended
-// by a backslash; empty when the value is missing, unreadable or longer than 259 characters.
+// by a path delimiter ('/' appended unless it ends in '/' or '\\'); empty when the value is missing,
+// unreadable or longer than 259 characters.
 UnicodeString AxGetShellFolder(const UnicodeString& name);
 // True when the text starts with two backslashes.
 bool IsNetworkPath(const UnicodeString& path);

@@ -102,14 +102,16 @@ TEST(CaptureUsefulTest, FileSizeOfTheFirstMatch)
     EXPECT_EQ(XU_Useful::FileSize64(u""), 0u);
 }
 
-TEST(CaptureUsefulTest, ShellFolderGetsOneTrailingBackslash)
+TEST(CaptureUsefulTest, ShellFolderGetsOneTrailingDelimiter)
 {
     EXPECT_EQ(XU_Useful::AxGetShellFolder(u"My Video"), u"");
     QivRegistry folders(HKEY_CURRENT_USER, kShellFolders);
     folders.WriteString(u"My Video", u"/home/me/Videos");
     folders.WriteString(u"My Pictures", u"/home/me/Pictures\\");
+    folders.WriteString(u"Personal", u"/home/me/");
     folders.WriteString(u"Empty", u"");
-    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"My Video"), u"/home/me/Videos\\");
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"My Video"), u"/home/me/Videos/");
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Personal"), u"/home/me/");
     EXPECT_EQ(XU_Useful::AxGetShellFolder(u"My Pictures"), u"/home/me/Pictures\\");
     // A missing or empty value is no folder, not a lone backslash.
     EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Missing"), u"");
@@ -133,7 +135,7 @@ TEST(CaptureUsefulTest, ShellFolderReadsAtMost520Bytes)
         RegSetValueExW(key, u"Unterminated", 0, REG_SZ, reinterpret_cast<const BYTE*>(full.data()), 520),
         ERROR_SUCCESS);
     RegCloseKey(key);
-    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Unterminated"), UnicodeString(full + u"\\"));
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Unterminated"), UnicodeString(full + u"/"));
 }
 
 TEST(CaptureUsefulTest, PowerRequestsGoThroughTheRunner)
