@@ -71,7 +71,8 @@ UnicodeString ConflictWarningText(const UnicodeString& programName)
 UnicodeString GetLogFolder()
 {
     char16_t path[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path) !=
+        S_OK) {
         return UnicodeString();
     }
     return IncludeTrailingPathDelimiter(UnicodeString(path)) + u"Orbelle/Capstow/LogFiles";

@@ -1,7 +1,16 @@
 #include "capture/TCapstowMainForm.h"
 
+#include "capture/CapstowStartUp.h"
+#include "capture/CaptureUseful.h"
+#include "capture/XUQivUseful.h"
+
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
+#include "foundation/TLanguageData.h"
+
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/SysUtilsFiles.h"
 #include "platform/vcl/WinWindows.h"
 
 TCapstowMainForm* CapstowMainForm = nullptr;
@@ -12,32 +21,53 @@ std::vector<UnicodeString>& CapstowArguments()
     return arguments;
 }
 
-bool HasCapstowSwitch(const UnicodeString& name)
-{
-    for (const UnicodeString& argument : CapstowArguments()) {
-        if (argument.Length() > 1 && (argument[1] == u'-' || argument[1] == u'/') &&
-            SameText(argument.SubString(2, argument.Length() - 1), name)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
 {
     SetName(u"CapstowMainForm");
-    SetCaption(u"Qiv Capstow");
     SetClientWidth(800);
     SetClientHeight(600);
     SetPosition(poScreenCenter);
     lblStatus = Make<TLabel>(this, this, u"lblStatus", 12, 12, 400, 16);
     lblStatus->SetCaption(u"Ready");
     lblCpu = Make<TLabel>(this, this, u"lblCpu", 12, 36, 120, 16);
+    EditFilePath = Make<TEdit>(this, this, u"EditFilePath", 12, 60, 560, 22);
+    PanelForeignButtons = Make<TPanel>(this, this, u"PanelForeignButtons", 600, 540, 188, 48);
+    PanelForeignButtons->SetVisible(false);
+    ButtonClose = Make<TButton>(this, PanelForeignButtons, u"ButtonClose", 8, 8, 172, 32);
+    ButtonClose->OnClick = [this](TObject*) { Close(); };
+
+    // The stored language: a value out of the range, below it as above it, selects the first.
+    QivRegistry program(HKEY_CURRENT_USER, CapstowRegistryKey);
+    if (LanguageData && LanguageData->LangDispatcher && program.ValueExists(u"CurLang")) {
+        TsiLangDispatcher* dispatcher = LanguageData->LangDispatcher;
+        const int wanted =
+            CapstowLanguageOf(program.ReadInteger(u"CurLang", 0), dispatcher->NumOfLanguages());
+        if (dispatcher->ActiveLanguage() != wanted) {
+            dispatcher->SetActiveLanguage(wanted);
+        }
+    }
+    UpdateCaption();
+
+    options_ = ParseCapstowCommandLine(CapstowArguments());
+    if (options_.startLog) {
+        StartLog();
+    }
+    if (!options_.closeCaption.IsEmpty()) {
+        ButtonClose->SetCaption(options_.closeCaption);
+        PanelForeignButtons->SetVisible(true);
+    }
+
     procInfo_ = std::make_unique<CProcInfo>();
     procInfo_->OnChange = [this](CProcInfo* meter) { ShowCpuUsage(meter); };
-    const bool doNotMute = HasCapstowSwitch(u"donotmute");
-    lineMutes_.MuteAtStart(Handle(), ExtractFilePath(Application->ExeName()) + u"QivSystemAudioControl.so",
-                           doNotMute);
+
+    const UnicodeString audioLibrary = ExtractFilePath(Application->ExeName()) + u"QivSystemAudioControl.so";
+    if (!options_.doNotMute && FileExists(audioLibrary) && XUQivUseful) {
+        XUQivUseful->AddLog(u"Create audio control object.");
+    }
+    lineMutes_.MuteAtStart(Handle(), audioLibrary, options_.doNotMute);
+    if (XUQivUseful) {
+        XUQivUseful->AddLog(u"Created main form.");
+    }
 }
 
 TCapstowMainForm::~TCapstowMainForm()
@@ -49,7 +79,37 @@ TCapstowMainForm::~TCapstowMainForm()
     }
 }
 
-void TCapstowMainForm::InitializeCapture() {}
+void TCapstowMainForm::InitializeCapture()
+{
+    QivRegistry program(HKEY_CURRENT_USER, CapstowRegistryKey);
+    const UnicodeString file = program.ReadString(u"InitCaptureFile", u"");
+    const UnicodeString folder = program.ReadString(u"InitCaptureDir", u"");
+    const auto exists = [](const UnicodeString& path) { return !path.IsEmpty() && DirectoryExists(path); };
+    EditFilePath->SetText(CapstowOutputPath(
+        folder, file, {XU_Useful::AxGetShellFolder(u"My Video"), XU_Useful::AxGetShellFolder(u"Personal")},
+        exists));
+}
+
+void TCapstowMainForm::UpdateCaption()
+{
+    UnicodeString caption = kCapstowTitle;
+    const UnicodeString device = DeviceName.Trim();
+    if (!device.IsEmpty()) {
+        caption += u" (" + DeviceTypeName + u" - " + device + u")";
+    }
+    SetCaption(caption);
+    Application->SetTitle(caption);
+    Invalidate();
+}
+
+void TCapstowMainForm::StartLog()
+{
+    const UnicodeString folder = IncludeTrailingPathDelimiter(GetLogFolder());
+    ForceDirectories(folder);
+    if (XUQivUseful) {
+        XUQivUseful->CreateLog(folder + u"Capstow.log");
+    }
+}
 
 void TCapstowMainForm::ShowCpuUsage(CProcInfo* meter)
 {
