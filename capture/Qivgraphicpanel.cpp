@@ -297,7 +297,16 @@ TQivGraphicControls::TQivGraphicControls(TPersistent* AOwner)
 TQivGraphicControls::~TQivGraphicControls()
 {
     OnItemsChanged = nullptr;
+    OnItemAdded = nullptr;
     Clear();
+}
+
+void TQivGraphicControls::Added(TCollectionItem* Item)
+{
+    TOwnedCollection::Added(Item);
+    if (OnItemAdded) {
+        OnItemAdded(static_cast<TQivGraphicControl*>(Item));
+    }
 }
 
 void TQivGraphicControls::Update(TCollectionItem* Item)

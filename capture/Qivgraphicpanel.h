@@ -169,9 +169,12 @@ public:
     }
 
     std::function<void(TQivGraphicControl* Item)> OnItemsChanged;
+    // Told of each added item, so its panel gives it the current scale and offset.
+    std::function<void(TQivGraphicControl* Item)> OnItemAdded;
 
 protected:
     void Update(TCollectionItem* Item) override;
+    void Added(TCollectionItem* Item) override;
 };
 
 // The opaque ARGB of a class-library colour 0x00BBGGRR; its top byte is ignored.
