@@ -1,5 +1,8 @@
 #include "capture/TQivGraphicPanel.h"
 
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/WinUser.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -178,9 +181,19 @@ void TQivCustomGraphicPanel::ChangeStatuses(
     }
 }
 
-void TQivCustomGraphicPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+void TQivCustomGraphicPanel::WndProc(TMessage& Message)
 {
-    if (Button == mbLeft) {
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+        LeftButtonDown(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    } else if (Message.Msg == WM_LBUTTONUP) {
+        LeftButtonUp(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TQivCustomGraphicPanel::LeftButtonDown(int X, int Y)
+{
+    {
         PressedControl = nullptr;
         const TControlStatuses three = StatusBit(gcsPressed) | StatusBit(gcsSelected) | StatusBit(gcsHot);
         ChangeStatuses([&](TQivGraphicControl* item, TControlStatuses& s) {
@@ -193,12 +206,11 @@ void TQivCustomGraphicPanel::MouseDown(TMouseButton Button, TShiftState Shift, i
         });
         FollowActiveControl();
     }
-    TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
-void TQivCustomGraphicPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+void TQivCustomGraphicPanel::LeftButtonUp(int X, int Y)
 {
-    if (Button == mbLeft) {
+    {
         ClickedControl = nullptr;
         TQivGraphicControl* released = nullptr;
         ChangeStatuses([&](TQivGraphicControl* item, TControlStatuses& s) {
@@ -215,7 +227,6 @@ void TQivCustomGraphicPanel::MouseUp(TMouseButton Button, TShiftState Shift, int
         FollowActiveControl();
         PressedControl = nullptr;
     }
-    TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TQivCustomGraphicPanel::MouseMove(TShiftState Shift, int X, int Y)

@@ -74,15 +74,17 @@ public:
     // After the panel was painted, on the same canvas.
     std::function<void(TCanvas* Canvas)> OnDraw;
 
-    // The mouse, as the control's window reports it (public so owners can drive them).
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The left button's press and release at a client point, as the window's messages report
+    // them before the class library's handling (which runs the click after the release).
+    void LeftButtonDown(int X, int Y);
+    void LeftButtonUp(int X, int Y);
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseLeave() override;
     void Click() override;
     void DblClick() override;
 
 protected:
+    void WndProc(TMessage& Message) override;
     void Paint() override;
     void Resize() override;
 

@@ -80,16 +80,20 @@ TfSplashForm::~TfSplashForm()
     Sleep(200);
 }
 
+// No message loop runs during the start: the window's pending events (its mapping, its paints)
+// are handled here so the screen shows it at once.
 void TfSplashForm::ShowSplash()
 {
     Show();
     Repaint();
+    Application->ProcessMessages();
 }
 
 void TfSplashForm::SetProgress(int percent)
 {
     progress_ = percent;
     QivGraphicPanel1->Repaint();
+    Application->ProcessMessages();
 }
 
 void TfSplashForm::FormShow(TObject*)

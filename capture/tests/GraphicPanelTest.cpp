@@ -121,13 +121,13 @@ TEST_F(GraphicPanelTest, MouseStatesAndClicksNameTheItem)
     EXPECT_EQ(panel->GetActiveControl(), item);
     EXPECT_EQ(panel->Cursor(), crHandPoint);
     EXPECT_EQ(panel->Hint(), u"Connect this device");
-    panel->MouseDown(mbLeft, TShiftState(), 100, 150);
-    panel->MouseUp(mbLeft, TShiftState(), 100, 150);
+    panel->LeftButtonDown(100, 150);
+    panel->LeftButtonUp(100, 150);
     EXPECT_EQ(panel->ClickedControl, item);
     panel->Click();
     // Pressed on the item, released beside it: no item is named.
-    panel->MouseDown(mbLeft, TShiftState(), 100, 150);
-    panel->MouseUp(mbLeft, TShiftState(), 10, 10);
+    panel->LeftButtonDown(100, 150);
+    panel->LeftButtonUp(10, 10);
     panel->Click();
     panel->MouseMove(TShiftState(), 10, 10);
     EXPECT_EQ(panel->GetActiveControl(), nullptr);
