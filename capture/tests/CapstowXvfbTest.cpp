@@ -73,13 +73,17 @@ TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
     ASSERT_GT(program, 0);
     // The platform finds it by its window class; xdotool by the caption of that window.
     HWND main = nullptr;
-    ASSERT_TRUE(
-        PumpUntil([&] { return (main = FindWindowW(kCapstowMainWindowClass, nullptr)) != nullptr; }, 90000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            main = FindWindowW(kCapstowMainWindowClass, nullptr);
+            return main && IsWindowVisible(main);
+        },
+        90000));
     std::string window;
     ASSERT_TRUE(PumpUntil(
         [&] {
             std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
-                                                         std::to_string(program), "--name", "Qiv Capstow"},
+                                                         std::to_string(program), "--name", "^Qiv Capstow$"},
                                                         On(display))
                                        .out);
             std::getline(ids, window);
