@@ -62,6 +62,17 @@ bool IsBareFileName(const UnicodeString& name)
     return true;
 }
 
+UnicodeString CapstowShareMemoryName(const std::vector<UnicodeString>& arguments)
+{
+    UnicodeString name;
+    for (const UnicodeString& argument : arguments) {
+        if (StartsWith(argument, u"-sharememory:")) {
+            name = argument.SubString(14, argument.Length() - 13);
+        }
+    }
+    return IsBareFileName(name) ? name : UnicodeString();
+}
+
 UnicodeString CapstowOutputPath(const UnicodeString& folder, const UnicodeString& fileName,
                                 const std::vector<UnicodeString>& fallbackFolders,
                                 const std::function<bool(const UnicodeString&)>& folderExists)

@@ -33,6 +33,11 @@ int CapstowLanguageOf(int curLang, int count);
 // stored name used as a file name must be one, so it never leaves its folder.
 bool IsBareFileName(const UnicodeString& name);
 
+// The name after "-sharememory:" (the last such argument), which names the calling program's
+// shared memory; empty when none is given or when it is not a bare name (a delimiter, "." or
+// ".." would reach outside the folder of the named objects).
+UnicodeString CapstowShareMemoryName(const std::vector<UnicodeString>& arguments);
+
 // The output path of a stored folder and file name: a folder that does not exist is replaced by
 // the first existing of the fallback folders (the empty text when none) and the file name is
 // dropped; a stored name that is not a bare file name is dropped too. The folder gets a trailing

@@ -74,6 +74,27 @@ TEST(CapstowSettingsTest, StoredNamesUsedAsFileNamesStayInTheirFolder)
     }
 }
 
+TEST(CapstowSettingsTest, TheSharedMemoryNameMustBeBare)
+{
+    const struct
+    {
+        std::vector<UnicodeString> arguments;
+        const char16_t* name;
+    } cases[] = {
+        {{u"-sharememory:CutlaneHandBack"}, u"CutlaneHandBack"},
+        {{u"-sharememory:first", u"-sharememory:second"}, u"second"},
+        {{u"-sharememory:../../tmp/x"}, u""},
+        {{u"-sharememory:a/b"}, u""},
+        {{u"-sharememory:.."}, u""},
+        {{u"-sharememory:"}, u""},
+        {{u"-ShareMemory:name"}, u""},
+        {{}, u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CapstowShareMemoryName(c.arguments), UnicodeString(c.name));
+    }
+}
+
 TEST(CapstowSettingsTest, OutputPathFallsBackThroughTheShellFolders)
 {
     const std::set<std::u16string> existing = {u"/data/capture", u"/home/me/Videos/", u"/home/me/"};
