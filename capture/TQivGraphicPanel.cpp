@@ -351,18 +351,69 @@ void TQivCustomGraphicPanel::PaintItem(TCanvas* Canvas, TQivGraphicControl* Item
         Canvas->Brush()->SetColor(Item->IconColor());
         Canvas->FillRect(ToTRect(Item->IconRect));
     }
-    const UnicodeString plain = ExtractStringColors(Item->Caption(), nullptr);
+    std::vector<TStringColor> runs;
+    const UnicodeString plain = ExtractStringColors(Item->Caption(), &runs);
     if (plain.IsEmpty()) {
         return;
     }
     Canvas->Font()->Assign(Item->Font());
     Canvas->Font()->SetHeight(-Item->FontPixelSize());
     Canvas->Brush()->SetStyle(bsClear);
-    // The wrapped text is measured first, so it is centred vertically as a whole.
     const TRect area = ToTRect(Item->TextRect);
+    const int width = Canvas->TextWidth(plain);
+    if (!runs.empty() && width <= area.right - area.left) {
+        PaintRuns(Canvas, Item, plain, runs, area, width);
+        return;
+    }
+    // The wrapped text is measured first, so it is centred vertically as a whole.
     TRect measured = area;
     Canvas->TextRect(measured, plain, TTextFormat() << tfCenter << tfWordBreak << tfCalcRect);
     TRect text = area;
     text.top = area.top + std::max<int>(0, (area.bottom - area.top - (measured.bottom - measured.top)) / 2);
     Canvas->TextRect(text, plain, TTextFormat() << tfCenter << tfWordBreak);
+}
+
+// A caption on one line with its runs: each piece in its own colour and underline, one after the
+// other from the centred start, so only the run characters are coloured.
+void TQivCustomGraphicPanel::PaintRuns(TCanvas* Canvas, TQivGraphicControl* Item, const UnicodeString& Plain,
+                                       const std::vector<TStringColor>& Runs, const TRect& Area, int Width)
+{
+    const TColor fontColor = Item->Font()->Color();
+    const TFontStyles fontStyle = Item->Font()->Style();
+    const int height = Canvas->TextHeight(Plain);
+    int x = Area.left + (Area.right - Area.left - Width) / 2;
+    const int y = Area.top + (Area.bottom - Area.top - height) / 2;
+    const auto piece = [&](int start, int length, TColor color, bool underline) {
+        if (length <= 0) {
+            return;
+        }
+        const UnicodeString text = Plain.SubString(start, length);
+        Canvas->Font()->SetColor(color);
+        TFontStyles style = fontStyle;
+        if (underline) {
+            style << fsUnderline;
+        } else {
+            style >> fsUnderline;
+        }
+        Canvas->Font()->SetStyle(style);
+        Canvas->TextOut(x, y, text);
+        x += Canvas->TextWidth(text);
+    };
+    int at = 1;
+    for (const TStringColor& run : Runs) {
+        if (run.Length <= 0 || run.Start < at) {
+            continue;
+        }
+        piece(at, run.Start - at, fontColor, false);
+        // The ARGB of the run back to the class library's 0x00BBGGRR; no colour given: the font's.
+        const TColor color = run.Color == 0xFFFFFFFFu
+                                 ? fontColor
+                                 : static_cast<TColor>((run.Color >> 16 & 0xFF) | (run.Color & 0xFF00) |
+                                                       (run.Color & 0xFF) << 16);
+        piece(run.Start, std::min<int>(run.Length, Plain.Length() - run.Start + 1), color, run.Underline);
+        at = run.Start + run.Length;
+    }
+    piece(at, Plain.Length() - at + 1, fontColor, false);
+    Canvas->Font()->SetColor(fontColor);
+    Canvas->Font()->SetStyle(fontStyle);
 }

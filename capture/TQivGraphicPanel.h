@@ -4,7 +4,8 @@
 // coordinates onto its client area in one of three show styles, paints its colour and the
 // items, tracks the mouse over them (hot, pressed, selected) and reports clicks with the item
 // concerned. Painting goes through the class library's canvas: a caption is drawn in the item's
-// font and colour, its markup runs are not coloured yet, and background pictures are not built.
+// font, a one-line caption with its markup runs coloured and underlined (a wrapped one in the
+// font's colour alone); background pictures are not built.
 // User-interface thread only.
 
 #include "capture/Qivgraphicpanel.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 enum TShowStyle : uint8_t
 {
@@ -93,6 +95,8 @@ private:
     void ItemChanged(TQivGraphicControl* Item);
     void FollowActiveControl();
     void PaintItem(TCanvas* Canvas, TQivGraphicControl* Item);
+    void PaintRuns(TCanvas* Canvas, TQivGraphicControl* Item, const UnicodeString& Plain,
+                   const std::vector<TStringColor>& Runs, const TRect& Area, int Width);
 
     std::unique_ptr<TQivGraphicControls> controls_;
     int startWidth_ = -1;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(GraphicPanelTest, TheSnapshotPaintsColourIconAndCaption)
 {
     panel->SetColor(clBlack);
     item->SetColor(static_cast<TColor>(0x402010));
-    item->SetIconColor(clRed);
+    item->SetIconColor(clLime);
     item->Font()->SetColor(clWhite);
     item->SetCaption(u"Free <font color=\"#FF0000\">space</font> left");
     TBitmap shot;
@@ -158,15 +159,30 @@ TEST_F(GraphicPanelTest, TheSnapshotPaintsColourIconAndCaption)
     panel->GetSnapShot(&shot);
     TCanvas* c = shot.Canvas();
     EXPECT_EQ(c->Pixels(10, 10), clBlack);
-    EXPECT_EQ(c->Pixels(90, 150), clRed) << "the icon";
+    EXPECT_EQ(c->Pixels(90, 150), clLime) << "the icon";
     EXPECT_EQ(c->Pixels(400, 130), static_cast<TColor>(0x402010)) << "the item's ground";
-    int lit = 0;
+    // The run in red between the white words: red only between the first and last white columns.
+    int white = 0;
+    int red = 0;
+    int firstWhite = 10000, lastWhite = -1, firstRed = 10000, lastRed = -1;
     for (int x = 138; x < 410; ++x) {
         for (int y = 123; y < 197; ++y) {
-            lit += c->Pixels(x, y) == clWhite;
+            const TColor p = c->Pixels(x, y);
+            if (p == clWhite) {
+                ++white;
+                firstWhite = std::min(firstWhite, x);
+                lastWhite = std::max(lastWhite, x);
+            } else if (p == clRed) {
+                ++red;
+                firstRed = std::min(firstRed, x);
+                lastRed = std::max(lastRed, x);
+            }
         }
     }
-    EXPECT_GT(lit, 20) << "the caption";
+    EXPECT_GT(white, 20) << "the caption";
+    EXPECT_GT(red, 10) << "the run";
+    EXPECT_LT(firstWhite, firstRed);
+    EXPECT_GT(lastWhite, lastRed);
     TestSupport::ScratchFolder scratch("panel-shot");
     const std::string bmp = scratch.File("panel.bmp");
     shot.SaveToFile(UnicodeString(bmp));
