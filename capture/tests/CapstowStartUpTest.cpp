@@ -23,8 +23,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace {
@@ -209,6 +211,35 @@ TEST(CapstowStartUpTest, AWindowReplyingZeroIsAskedOnceAndTheSecondStartEndsWith
     EXPECT_EQ(window->lParam, LPARAM(1000));
     delete window;
     CloseHandle(own);
+}
+
+TEST(CapstowStartUpTest, AnInstanceMutexThatCannotBeMadeEndsTheStartWithTwo)
+{
+    // The file behind the name "Capstow" is found by making the mutex once; a folder in its place
+    // makes the mutex neither open nor creatable.
+    namespace fs = std::filesystem;
+    const fs::path folder = Platform::RuntimeFolder();
+    std::set<fs::path> before;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        before.insert(entry.path());
+    }
+    HANDLE probe = CreateMutexW(nullptr, FALSE, kCapstowMutexName);
+    ASSERT_TRUE(probe);
+    CloseHandle(probe);
+    fs::path file;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!before.count(entry.path()) &&
+            entry.path().filename().string().find("apstow") != std::string::npos) {
+            file = entry.path();
+        }
+    }
+    ASSERT_FALSE(file.empty());
+    fs::remove(file);
+    fs::create_directory(file);
+    const ChildRun run = RunChild("normal");
+    EXPECT_EQ(run.code, kCapstowExitNoMutex) << run.report;
+    EXPECT_EQ(run.report, "result 2\n");
+    fs::remove(file);
 }
 
 TEST(CapstowStartUpTest, ACaptureErrorAtTheStartIsShownWithHelpAndEndsNonZero)
