@@ -1,0 +1,15 @@
+// The entry function of Capstow: the start-up sequence with the program's main window, over which
+// the message loop runs.
+
+#include "capture/CapstowStartUp.h"
+#include "capture/TCapstowMainForm.h"
+
+#include "platform/win/WinString.h"
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        CapstowArguments().push_back(UnicodeString(Platform::Utf8ToUtf16(argv[i])));
+    }
+    return RunCapstow();
+}

@@ -1,0 +1,234 @@
+// Capstow as a user meets it on a private X display: the splash during the start and the main
+// window of the real program screenshotted as artefacts, and a panel item hovered and clicked
+// with xdotool (status, hint, cursor).
+
+#include "capture/CapstowStartUp.h"
+#include "capture/TCapstowMainForm.h"
+#include "capture/TQivGraphicPanel.h"
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WinWindows.h"
+
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using TestSupport::PumpUntil;
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+TestSupport::ToolOptions On(const std::string& display)
+{
+    TestSupport::ToolOptions options;
+    options.environment = {"DISPLAY=" + display};
+    options.timeLimit = std::chrono::seconds(20);
+    return options;
+}
+
+bool Shoot(const std::string& display, const std::string& name)
+{
+    TestSupport::ScratchFolder scratch("capstow-shot");
+    const std::string png = scratch.File(name);
+    if (!TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
+        return false;
+    }
+    TestSupport::KeepArtifact(png, name);
+    return true;
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
+    ASSERT_FALSE(server.Display().empty());
+    const std::string display = server.Display();
+    const pid_t program =
+        TestSupport::StartProcess(CAPSTOW_PATH, {"Capstow"}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    ASSERT_GT(program, 0);
+    // The platform finds it by its window class; xdotool by the caption of that window.
+    HWND main = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            main = FindWindowW(kCapstowMainWindowClass, nullptr);
+            return main && IsWindowVisible(main);
+        },
+        90000));
+    std::string window;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
+                                                         std::to_string(program), "--name", "^Qiv Capstow$"},
+                                                        On(display))
+                                       .out);
+            std::getline(ids, window);
+            return !window.empty();
+        },
+        90000));
+    EXPECT_EQ(Trimmed(TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display)).out),
+              "Qiv Capstow");
+    EXPECT_TRUE(Shoot(display, "capstow-main-window.png"));
+    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
+    ASSERT_NE(application, nullptr);
+    PostMessageW(application, WM_CLOSE, 0, 0);
+    EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+}
+
+// The child of the splash case: the start on the display, a screenshot while the splash shows 60.
+TEST(CapstowXvfbTest, ChildSplash)
+{
+    if (Env("CAPSTOW_SPLASH_CHILD") != "run") {
+        GTEST_SKIP() << "run by TheSplashIsShotDuringTheStart";
+    }
+    std::ofstream report(Env("CAPSTOW_REPORT"));
+    CapstowStartUpCalls calls;
+    calls.progress = [&](int percent) {
+        if (percent == 60) {
+            // The splash's ground at the centre of the screen, then its picture.
+            TestSupport::ScratchFolder scratch("capstow-pixel");
+            const std::string png = scratch.File("screen.png");
+            const bool seen = PumpUntil(
+                [&] {
+                    TestSupport::RunTool({"import", "-window", "root", png}, On(Env("DISPLAY")));
+                    return TestSupport::RunTool({"convert", png, "-format", "%[pixel:p{300,300}]", "info:"},
+                                                On(Env("DISPLAY")))
+                               .out.find("(16,42,74)") != std::string::npos;
+                },
+                30000);
+            report << "splash-seen " << seen << " shot " << Shoot(Env("DISPLAY"), "capstow-splash.png")
+                   << "\n";
+        }
+    };
+    calls.makeMainForm = [&] {
+        Application->CreateForm(CapstowMainForm);
+        CapstowMainForm->OnShow = [&](TObject*) {
+            auto* timer = new TTimer(CapstowMainForm);
+            timer->SetInterval(20);
+            timer->SetOnTimer([timer](TObject*) {
+                timer->SetEnabled(false);
+                CapstowMainForm->Close();
+            });
+        };
+    };
+    const int code = RunCapstow(calls);
+    report << "result " << code << "\n";
+}
+
+TEST(CapstowXvfbTest, TheSplashIsShotDuringTheStart)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::ScratchFolder scratch("capstow-splash");
+    const std::string report = scratch.File("report.txt");
+    ASSERT_EQ(TestSupport::RunChildOnXvfb("CapstowXvfbTest.ChildSplash",
+                                          {"CAPSTOW_SPLASH_CHILD=run", "CAPSTOW_REPORT=" + report}),
+              0);
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "splash-seen 1 shot 1\nresult 0\n");
+}
+
+// The child of the panel case: a window with a panel of one item, driven by xdotool.
+TEST(CapstowXvfbTest, ChildPanel)
+{
+    if (Env("CAPSTOW_PANEL_CHILD") != "run") {
+        GTEST_SKIP() << "run by APanelItemIsHoveredAndClicked";
+    }
+    const std::string display = Env("DISPLAY");
+    std::ofstream report(Env("CAPSTOW_REPORT"));
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    form->SetCaption(u"Panel");
+    form->SetBounds(0, 0, 412, 476);
+    form->SetClientWidth(412);
+    form->SetClientHeight(476);
+    auto* panel = new TQivGraphicPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 412, 476);
+    panel->SetColor(clBlack);
+    panel->SetStartWidth(1280);
+    panel->SetStartHeight(960);
+    panel->SetShowStyle(ssKeepAspect);
+    TQivGraphicControl* item = panel->GraphicControls()->Add();
+    item->StartRect()->SetBounds(200, 120, 1080, 230);
+    item->IconStartRect()->SetBounds(0, 0, 230, 230);
+    item->TextStartRect()->SetBounds(280, 0, 800, 230);
+    item->SetColor(static_cast<TColor>(0x402010));
+    item->SetIconColor(clRed);
+    item->Font()->SetHeight(-40);
+    item->Font()->SetColor(clWhite);
+    item->SetCaption(u"Virtual camera");
+    item->Cursor = crHandPoint;
+    item->Hint = u"Connect this device";
+    item->ShowHint = true;
+    TQivGraphicControl* clicked = nullptr;
+    panel->OnItemClick = [&](TObject*, TQivGraphicControl* c) { clicked = c; };
+    form->Show();
+    PumpUntil([&] { return panel->ClientWidth() == 412 && panel->ClientHeight() == 476; }, 10000);
+    std::string window;
+    PumpUntil(
+        [&] {
+            std::istringstream ids(
+                TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Panel$"}, On(display))
+                    .out);
+            std::getline(ids, window);
+            return !window.empty();
+        },
+        20000);
+    report << "window " << !window.empty() << "\n";
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "200", "160"}, On(display));
+    report << "hot " << PumpUntil([&] { return (item->Statuses & StatusBit(gcsHot)) != 0; }, 20000) << "\n";
+    report << "active " << (panel->GetActiveControl() == item) << "\n";
+    report << "cursor " << (panel->Cursor() == crHandPoint) << "\n";
+    report << "hint " << panel->Hint().ToUtf8() << "\n";
+    Shoot(display, "capstow-panel-hovered.png");
+    TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
+    report << "clicked " << PumpUntil([&] { return clicked == item; }, 20000) << "\n";
+    report << "selected " << ((item->Statuses & StatusBit(gcsSelected)) != 0) << "\n";
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "20", "20"}, On(display));
+    report << "left " << PumpUntil([&] { return (item->Statuses & StatusBit(gcsHot)) == 0; }, 20000) << "\n";
+}
+
+TEST(CapstowXvfbTest, APanelItemIsHoveredAndClicked)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::ScratchFolder scratch("capstow-panel");
+    const std::string report = scratch.File("report.txt");
+    ASSERT_EQ(TestSupport::RunChildOnXvfb("CapstowXvfbTest.ChildPanel",
+                                          {"CAPSTOW_PANEL_CHILD=run", "CAPSTOW_REPORT=" + report}),
+              0);
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(
+        text,
+        "window 1\nhot 1\nactive 1\ncursor 1\nhint Connect this device\nclicked 1\nselected 1\nleft 1\n");
+}
+
+} // namespace
