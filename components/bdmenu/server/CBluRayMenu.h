@@ -52,6 +52,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR paramName, VARIANT paramValue) override;
     HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR paramName, VARIANT* paramValue) override;
 
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;

@@ -34,6 +34,8 @@ public:
     HRESULT STDMETHODCALLTYPE ParseFile(BSTR path, VARIANT_BOOL* success) override;
     HRESULT STDMETHODCALLTYPE ReceiveCancel(VARIANT_BOOL cancel) override;
 
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
