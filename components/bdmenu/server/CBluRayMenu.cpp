@@ -87,8 +87,9 @@ void SetI8(VARIANT* value, long long number)
 
 } // namespace
 
-CBluRayMenu::CBluRayMenu()
-    : propertyNotify_(this, __uuidof(IPropertyNotifySink)), events_(this, DIID_IBluRayMenuEvents)
+CBluRayMenu::CBluRayMenu(IUnknown* outer)
+    : OleControlOn(outer), propertyNotify_(this, __uuidof(IPropertyNotifySink)),
+      events_(this, DIID_IBluRayMenuEvents)
 {
     AddConnectionPoint(&propertyNotify_);
     AddConnectionPoint(&events_);

@@ -63,7 +63,8 @@ void SetDiscscapeDebugMode(bool value)
     DebugFlag().store(value);
 }
 
-CBluRayMenuFinalizer::CBluRayMenuFinalizer() : events_(this, DIID__IBluRayMenuFinalizerEvents)
+CBluRayMenuFinalizer::CBluRayMenuFinalizer(IUnknown* outer)
+    : AggregatableObject(outer), events_(this, DIID__IBluRayMenuFinalizerEvents)
 {
     AddConnectionPoint(&events_);
 }

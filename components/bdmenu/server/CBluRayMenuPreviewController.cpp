@@ -38,8 +38,8 @@ bool IntegerOption(const VARIANT& value, LONG& number)
 
 } // namespace
 
-CBluRayMenuPreviewController::CBluRayMenuPreviewController()
-    : events_(this, DIID_IBluRayMenuPreviewControllerEvents)
+CBluRayMenuPreviewController::CBluRayMenuPreviewController(IUnknown* outer)
+    : AggregatableObject(outer), events_(this, DIID_IBluRayMenuPreviewControllerEvents)
 {
     AddConnectionPoint(&events_);
 }

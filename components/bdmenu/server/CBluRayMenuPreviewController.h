@@ -12,7 +12,7 @@
 #include "components/bdmenu/Discscape.h"
 #include "components/bdmenu/MenuEvents.h"
 
-#include "platform/com/ComObject.h"
+#include "platform/com/ComAggregation.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
 
@@ -21,11 +21,12 @@
 namespace BluRayMenu {
 
 class CBluRayMenuPreviewController
-    : public Com::ComObject<IBluRayMenuPreviewController, Com::ConnectionPointContainer, IProvideClassInfo2>,
+    : public Com::AggregatableObject<IBluRayMenuPreviewController, Com::ConnectionPointContainer,
+                                     IProvideClassInfo2>,
       public IEventsBuildElement
 {
 public:
-    CBluRayMenuPreviewController();
+    explicit CBluRayMenuPreviewController(IUnknown* outer = nullptr);
 
     // The menu control's side: points the controller at a preview manager (null disconnects).
     void Connect(CShowPreviewManager* manager) { manager_.store(manager); }

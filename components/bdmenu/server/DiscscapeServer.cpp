@@ -22,11 +22,12 @@ namespace {
 
 const Com::ClassEntry kServerClasses[] = {
     {&CLSID_CBluRayMenu, u"Discscape.BluRayMenu.1", u"CBluRayMenu Object", u"apartment",
-     &Com::CreateObject<CBluRayMenu>},
+     &Com::CreateObject<CBluRayMenu>, &Com::CreateAggregatable<CBluRayMenu>},
     {&CLSID_CBluRayMenuPreviewController, u"Discscape.MenuPreviewController.1",
-     u"CBluRayMenuPreviewController Object", u"apartment", &Com::CreateObject<CBluRayMenuPreviewController>},
+     u"CBluRayMenuPreviewController Object", u"apartment", &Com::CreateObject<CBluRayMenuPreviewController>,
+     &Com::CreateAggregatable<CBluRayMenuPreviewController>},
     {&CLSID_CBluRayMenuFinalizer, u"Discscape.BluRayMenuFinalizer.1", u"CBluRayMenuFinalizer Object",
-     u"apartment", &Com::CreateObject<CBluRayMenuFinalizer>},
+     u"apartment", &Com::CreateObject<CBluRayMenuFinalizer>, &Com::CreateAggregatable<CBluRayMenuFinalizer>},
 };
 constexpr size_t kClassCount = sizeof(kServerClasses) / sizeof(kServerClasses[0]);
 

@@ -120,6 +120,26 @@ VARIANT Text(const std::u16string& text)
     return v;
 }
 
+// An object that holds one of the server's objects as part of itself: the interfaces it names
+// are answered by the part, everything else (ISupportErrorInfo, its own) by itself.
+class Aggregate : public Com::ComObject<ISupportErrorInfo>
+{
+public:
+    explicit Aggregate(REFIID delegated) : delegated_(delegated) {}
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        return part && (riid == delegated_ || riid == __uuidof(IDispatch))
+                   ? part->QueryInterface(riid, object)
+                   : ComObject::QueryInterface(riid, object);
+    }
+    // The part's own, non-delegating unknown.
+    Com::ComPtr<IUnknown> part;
+
+private:
+    IID delegated_;
+};
+
 } // namespace
 
 TEST_F(DiscscapeTest, OpenXmlModes)
@@ -709,5 +729,66 @@ TEST_F(DiscscapeTest, TheRegisteredTypeLibraryDescribesTheInterfacesAndClasses)
                   ERROR_SUCCESS);
         RegCloseKey(key);
         EXPECT_EQ(std::u16string(buffer), Platform::GuidToString(LIBID_Discscape));
+    }
+}
+
+// Each class can be aggregated: created for an outer unknown that asks for IUnknown, its
+// interfaces answer QueryInterface, AddRef and Release through the outer; an outer asking for
+// any other interface is refused.
+TEST_F(DiscscapeTest, EachClassCanBeAggregated)
+{
+    struct Case
+    {
+        CLSID clsid;
+        IID iid;
+    };
+    const Case cases[] = {
+        {CLSID_CBluRayMenu, __uuidof(IBluRayMenu)},
+        {CLSID_CBluRayMenuPreviewController, __uuidof(IBluRayMenuPreviewController)},
+        {CLSID_CBluRayMenuFinalizer, __uuidof(IBluRayMenuFinalizer)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(Platform::GuidToString(c.clsid)));
+        auto outer = Com::ComPtr<Aggregate>::Adopt(new Aggregate(c.iid));
+        IUnknown* controlling = static_cast<ISupportErrorInfo*>(outer.Get());
+
+        void* refused = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CoCreateInstance(c.clsid, controlling, CLSCTX_INPROC_SERVER, c.iid, &refused),
+                  CLASS_E_NOAGGREGATION);
+        EXPECT_EQ(refused, nullptr);
+
+        ASSERT_EQ(
+            CoCreateInstance(c.clsid, controlling, CLSCTX_INPROC_SERVER, IID_IUnknown, outer->part.PutVoid()),
+            S_OK);
+        ASSERT_TRUE(outer->part);
+        // The part's unknown is its own: it answers IUnknown with itself, not with the outer.
+        Com::ComPtr<IUnknown> same;
+        ASSERT_EQ(outer->part->QueryInterface(IID_IUnknown, same.PutVoid()), S_OK);
+        EXPECT_EQ(same.Get(), outer->part.Get());
+        same = nullptr;
+
+        Com::ComPtr<IDispatch> inner;
+        ASSERT_EQ(outer->QueryInterface(c.iid, inner.PutVoid()), S_OK);
+        ASSERT_TRUE(inner);
+        // Through the inner interface, QueryInterface reaches the outer...
+        Com::ComPtr<ISupportErrorInfo> back;
+        ASSERT_EQ(inner->QueryInterface(__uuidof(ISupportErrorInfo), back.PutVoid()), S_OK);
+        EXPECT_EQ(back.Get(), static_cast<ISupportErrorInfo*>(outer.Get()));
+        Com::ComPtr<IUnknown> identity;
+        ASSERT_EQ(inner->QueryInterface(IID_IUnknown, identity.PutVoid()), S_OK);
+        EXPECT_EQ(identity.Get(), controlling);
+        back = nullptr;
+        identity = nullptr;
+        // ...and so do AddRef and Release: the outer's count moves, the part's stays.
+        const ULONG outerCount = controlling->AddRef() - 1;
+        controlling->Release();
+        EXPECT_EQ(inner->AddRef(), outerCount + 1);
+        EXPECT_EQ(inner->Release(), outerCount);
+        const ULONG partCount = outer->part->AddRef();
+        outer->part->Release();
+        EXPECT_EQ(partCount, 2u); // the outer's reference and this one
+
+        inner = nullptr;
+        outer->part = nullptr; // the part ends with the outer's reference
     }
 }
