@@ -5,6 +5,7 @@
 #include "components/bdmenu/MenuCommandDispatch.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/vcl/Classes.h"
 #include "platform/win/WinKernel.h"
 
 #include <exception>
@@ -151,10 +152,24 @@ void CBluRayMenuManager::StopRunningJob()
 {
     CBaseThread::Resume();
     BuildStopFlag().store(1);
-    CBaseThread::Stop();
+    EndWorker();
     // The job clears the flag as it ends; one that ended on its own just before would leave it
     // set for the next job.
     BuildStopFlag().store(0);
+}
+
+void CBluRayMenuManager::EndWorker()
+{
+    // A host receives the worker's events on the user-interface thread: the worker waits in a
+    // Synchronize request for each of them. Waiting there for the worker's end, the requests keep
+    // running (as TThread::WaitFor does), or a stop during a load or build would never end.
+    if (TThread::IsMainThread() && std::this_thread::get_id() != workerId_.load()) {
+        SetNotRunning();
+        while (!workerEnded_.load()) {
+            CheckSynchronize(10);
+        }
+    }
+    CBaseThread::Stop();
 }
 
 bool CBluRayMenuManager::StartJob(JobKind kind, const std::u16string& text)
@@ -174,11 +189,13 @@ bool CBluRayMenuManager::StartJob(JobKind kind, const std::u16string& text)
     }
     // Busy from here on, so that a command right after the start is refused as during the job.
     busy_.store(1);
+    workerEnded_.store(false);
     bool launched = false;
     // The worker keeps the normal priority.
     StartThread(THREAD_PRIORITY_NORMAL, launched);
     if (!launched) {
         busy_.store(0);
+        workerEnded_.store(true);
     }
     return true;
 }
@@ -272,6 +289,7 @@ DWORD CBluRayMenuManager::ThreadProc()
     workerId_.store(std::thread::id());
     busy_.store(0);
     SetNotRunning();
+    workerEnded_.store(true);
     return 0;
 }
 

@@ -108,6 +108,8 @@ private:
     bool StartJob(JobKind kind, const std::u16string& text);
     // Resumes and stops a running worker, then clears the stop flag it may have left.
     void StopRunningJob();
+    // Asks the worker to end and waits for it; see the definition.
+    void EndWorker();
     bool RunBuild(bool threadScheme);
     void RunOpenJob();
     // The build's checkpoint: a paused worker waits here with both locks released.
@@ -140,6 +142,8 @@ private:
     std::unique_lock<std::recursive_mutex>* workerLock_ = nullptr;
     std::unique_lock<std::recursive_mutex>* workerModelLock_ = nullptr;
     std::atomic<std::thread::id> workerId_{};
+    // False from the start of a job's thread until its run has ended.
+    std::atomic<bool> workerEnded_{true};
     // Destroyed before the menu they serve.
     CacheManager cache_;
     CShowPreviewManager preview_;

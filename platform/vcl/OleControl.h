@@ -15,6 +15,10 @@
 // end; it is a child window with the styles child, visible, clip-siblings and clip-children,
 // placed at the rectangle the host gives (SetObjectRects). Everything runs on the host's
 // user-interface thread, as an apartment-threaded control does. No properties are persisted.
+//
+// OleControlOn names the object base: Com::AggregatableObject (ComAggregation.h) makes a control
+// that an outer object can aggregate, constructed from the outer unknown. OleControl is the
+// control on Com::ComObject.
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
@@ -48,12 +52,16 @@ public:
     virtual void Destroy() = 0;
 };
 
-template <class... Own>
-class OleControl
-    : public Com::ComObject<Own..., IOleObject, IOleControl, IOleInPlaceObjectWindowless,
-                            IOleInPlaceActiveObject, IViewObjectEx, IQuickActivate, IPersistStreamInit>
+template <template <class...> class Base, class... Own>
+class OleControlOn : public Base<Own..., IOleObject, IOleControl, IOleInPlaceObjectWindowless,
+                                 IOleInPlaceActiveObject, IViewObjectEx, IQuickActivate, IPersistStreamInit>
 {
+    using ObjectBase = Base<Own..., IOleObject, IOleControl, IOleInPlaceObjectWindowless,
+                            IOleInPlaceActiveObject, IViewObjectEx, IQuickActivate, IPersistStreamInit>;
+
 public:
+    using ObjectBase::ObjectBase;
+
     // ---- IOleObject ----
     HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override
     {
@@ -437,7 +445,7 @@ public:
     HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
 
 protected:
-    ~OleControl() override
+    ~OleControlOn() override
     {
         if (window_) {
             window_->Destroy();
@@ -493,5 +501,7 @@ private:
     SIZEL extent_{2540, 2540}; // 1 inch in HIMETRIC until the host sets it
     int freezeCount_ = 0;
 };
+
+template <class... Own> using OleControl = OleControlOn<Com::ComObject, Own...>;
 
 } // namespace Platform

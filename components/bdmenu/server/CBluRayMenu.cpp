@@ -3,6 +3,7 @@
 #include "components/bdmenu/AsyncResourceLoader.h"
 #include "components/bdmenu/CommonPalette.h"
 #include "components/bdmenu/server/CBluRayMenuFinalizer.h"
+#include "components/bdmenu/server/DiscscapeTypeLibrary.h"
 #include "components/bdmenu/server/ServerText.h"
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
@@ -86,8 +87,9 @@ void SetI8(VARIANT* value, long long number)
 
 } // namespace
 
-CBluRayMenu::CBluRayMenu()
-    : propertyNotify_(this, __uuidof(IPropertyNotifySink)), events_(this, DIID_IBluRayMenuEvents)
+CBluRayMenu::CBluRayMenu(IUnknown* outer)
+    : OleControlOn(outer), propertyNotify_(this, __uuidof(IPropertyNotifySink)),
+      events_(this, DIID_IBluRayMenuEvents)
 {
     AddConnectionPoint(&propertyNotify_);
     AddConnectionPoint(&events_);
@@ -332,9 +334,19 @@ long long CBluRayMenu::DvdMenuSize(IBluRayMenuImp* menu, double frameRate)
     return size + static_cast<long long>(std::trunc((pages * 0.4 + 12.0) * 2048.0));
 }
 
+HRESULT CBluRayMenu::GetTypeInfoCount(UINT* count)
+{
+    return DiscscapeTypeInfoCount(count);
+}
+
+HRESULT CBluRayMenu::GetTypeInfo(UINT index, LCID, ITypeInfo** info)
+{
+    return DiscscapeTypeInfo(index, __uuidof(IBluRayMenu), info);
+}
+
 HRESULT CBluRayMenu::GetClassInfo(ITypeInfo** info)
 {
-    return Com::NoClassTypeInfo(info);
+    return DiscscapeTypeInfo(0, CLSID_CBluRayMenu, info);
 }
 
 HRESULT CBluRayMenu::GetGUID(DWORD kind, GUID* guid)

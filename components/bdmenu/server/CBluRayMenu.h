@@ -22,6 +22,7 @@
 #include "components/bdmenu/MenuControlEvents.h"
 #include "components/bdmenu/server/CBluRayMenuPreviewController.h"
 
+#include "platform/com/ComAggregation.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
@@ -32,11 +33,13 @@
 
 namespace BluRayMenu {
 
-class CBluRayMenu : public Platform::OleControl<Com::DispatchImpl<IBluRayMenu>, Com::ConnectionPointContainer,
-                                                IProvideClassInfo2, ISupportErrorInfo>
+class CBluRayMenu
+    : public Platform::OleControlOn<Com::AggregatableObject, Com::DispatchImpl<IBluRayMenu>,
+                                    Com::ConnectionPointContainer, IProvideClassInfo2, ISupportErrorInfo>
 {
 public:
-    CBluRayMenu();
+    // An aggregated control is constructed from its outer unknown.
+    explicit CBluRayMenu(IUnknown* outer = nullptr);
 
     HRESULT STDMETHODCALLTYPE OpenXml(BSTR xmlString, LONG openMode, VARIANT_BOOL* success) override;
     HRESULT STDMETHODCALLTYPE Build(BSTR buildFolder, LONG buildMode, VARIANT_BOOL* success) override;
@@ -52,6 +55,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR paramName, VARIANT paramValue) override;
     HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR paramName, VARIANT* paramValue) override;
 
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;

@@ -1,5 +1,6 @@
 #include "components/bdmenu/server/CBluRayMenuFinalizer.h"
 
+#include "components/bdmenu/server/DiscscapeTypeLibrary.h"
 #include "components/bdmenu/server/ServerText.h"
 
 #include "platform/com/ClassInfo.h"
@@ -62,7 +63,8 @@ void SetDiscscapeDebugMode(bool value)
     DebugFlag().store(value);
 }
 
-CBluRayMenuFinalizer::CBluRayMenuFinalizer() : events_(this, DIID__IBluRayMenuFinalizerEvents)
+CBluRayMenuFinalizer::CBluRayMenuFinalizer(IUnknown* outer)
+    : AggregatableObject(outer), events_(this, DIID__IBluRayMenuFinalizerEvents)
 {
     AddConnectionPoint(&events_);
 }
@@ -122,9 +124,19 @@ HRESULT CBluRayMenuFinalizer::ReceiveCancel(VARIANT_BOOL)
     return S_OK;
 }
 
+HRESULT CBluRayMenuFinalizer::GetTypeInfoCount(UINT* count)
+{
+    return DiscscapeTypeInfoCount(count);
+}
+
+HRESULT CBluRayMenuFinalizer::GetTypeInfo(UINT index, LCID, ITypeInfo** info)
+{
+    return DiscscapeTypeInfo(index, __uuidof(IBluRayMenuFinalizer), info);
+}
+
 HRESULT CBluRayMenuFinalizer::GetClassInfo(ITypeInfo** info)
 {
-    return Com::NoClassTypeInfo(info);
+    return DiscscapeTypeInfo(0, CLSID_CBluRayMenuFinalizer, info);
 }
 
 HRESULT CBluRayMenuFinalizer::GetGUID(DWORD kind, GUID* guid)

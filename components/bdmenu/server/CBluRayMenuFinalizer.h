@@ -12,7 +12,7 @@
 #include "components/bdmenu/CMenuFinalizer.h"
 #include "components/bdmenu/Discscape.h"
 
-#include "platform/com/ComObject.h"
+#include "platform/com/ComAggregation.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
 #include "platform/com/DispatchImpl.h"
@@ -22,11 +22,11 @@
 namespace BluRayMenu {
 
 class CBluRayMenuFinalizer
-    : public Com::ComObject<Com::DispatchImpl<IBluRayMenuFinalizer>, Com::ConnectionPointContainer,
-                            IProvideClassInfo2, ISupportErrorInfo>
+    : public Com::AggregatableObject<Com::DispatchImpl<IBluRayMenuFinalizer>, Com::ConnectionPointContainer,
+                                     IProvideClassInfo2, ISupportErrorInfo>
 {
 public:
-    CBluRayMenuFinalizer();
+    explicit CBluRayMenuFinalizer(IUnknown* outer = nullptr);
 
     HRESULT STDMETHODCALLTYPE LoadXml(BSTR path, VARIANT_BOOL* success) override;
     HRESULT STDMETHODCALLTYPE Build(VARIANT_BOOL* success) override;
@@ -34,6 +34,8 @@ public:
     HRESULT STDMETHODCALLTYPE ParseFile(BSTR path, VARIANT_BOOL* success) override;
     HRESULT STDMETHODCALLTYPE ReceiveCancel(VARIANT_BOOL cancel) override;
 
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;

@@ -1,6 +1,7 @@
 #include "components/bdmenu/server/CBluRayMenuPreviewController.h"
 
 #include "components/bdmenu/XmlNumbers.h"
+#include "components/bdmenu/server/DiscscapeTypeLibrary.h"
 #include "components/bdmenu/server/ServerText.h"
 #include "components/shared/CXmlNode.h"
 
@@ -37,8 +38,8 @@ bool IntegerOption(const VARIANT& value, LONG& number)
 
 } // namespace
 
-CBluRayMenuPreviewController::CBluRayMenuPreviewController()
-    : events_(this, DIID_IBluRayMenuPreviewControllerEvents)
+CBluRayMenuPreviewController::CBluRayMenuPreviewController(IUnknown* outer)
+    : AggregatableObject(outer), events_(this, DIID_IBluRayMenuPreviewControllerEvents)
 {
     AddConnectionPoint(&events_);
 }
@@ -54,16 +55,12 @@ CBluRayMenuPreviewController::~CBluRayMenuPreviewController()
 
 HRESULT CBluRayMenuPreviewController::GetTypeInfoCount(UINT* count)
 {
-    if (!count) {
-        return E_POINTER;
-    }
-    *count = 0;
-    return S_OK;
+    return DiscscapeTypeInfoCount(count);
 }
 
-HRESULT CBluRayMenuPreviewController::GetTypeInfo(UINT, LCID, ITypeInfo** info)
+HRESULT CBluRayMenuPreviewController::GetTypeInfo(UINT index, LCID, ITypeInfo** info)
 {
-    return Com::NoClassTypeInfo(info);
+    return DiscscapeTypeInfo(index, __uuidof(IBluRayMenuPreviewController), info);
 }
 
 HRESULT CBluRayMenuPreviewController::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
@@ -298,7 +295,7 @@ long long CBluRayMenuPreviewController::PreviewSize(double seconds)
 
 HRESULT CBluRayMenuPreviewController::GetClassInfo(ITypeInfo** info)
 {
-    return Com::NoClassTypeInfo(info);
+    return DiscscapeTypeInfo(0, CLSID_CBluRayMenuPreviewController, info);
 }
 
 HRESULT CBluRayMenuPreviewController::GetGUID(DWORD kind, GUID* guid)

@@ -12,7 +12,7 @@
 #include "components/bdmenu/Discscape.h"
 #include "components/bdmenu/MenuEvents.h"
 
-#include "platform/com/ComObject.h"
+#include "platform/com/ComAggregation.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
 
@@ -21,11 +21,12 @@
 namespace BluRayMenu {
 
 class CBluRayMenuPreviewController
-    : public Com::ComObject<IBluRayMenuPreviewController, Com::ConnectionPointContainer, IProvideClassInfo2>,
+    : public Com::AggregatableObject<IBluRayMenuPreviewController, Com::ConnectionPointContainer,
+                                     IProvideClassInfo2>,
       public IEventsBuildElement
 {
 public:
-    CBluRayMenuPreviewController();
+    explicit CBluRayMenuPreviewController(IUnknown* outer = nullptr);
 
     // The menu control's side: points the controller at a preview manager (null disconnects).
     void Connect(CShowPreviewManager* manager) { manager_.store(manager); }
@@ -33,7 +34,7 @@ public:
 
     // ---- IDispatch: no late binding ----
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO*, UINT*) override;

@@ -1,13 +1,16 @@
 // The exports of the Discscape server: the menu control, the menu preview controller and the
 // menu finalizer. Registration writes, beside the class entries of the server helpers, each
 // class's version-independent ProgID (with CLSID and CurVer), the control's Control,
-// ToolboxBitmap32, MiscStatus and Version keys, and the module's AppID.
+// ToolboxBitmap32, MiscStatus and Version keys, each class's TypeLib and Programmable keys, the type
+// library and the module's AppID.
 
 #include "components/bdmenu/server/CBluRayMenu.h"
 #include "components/bdmenu/server/CBluRayMenuFinalizer.h"
 #include "components/bdmenu/server/CBluRayMenuPreviewController.h"
+#include "components/bdmenu/server/DiscscapeTypeLibrary.h"
 
 #include "platform/com/ComServer.h"
+#include "platform/com/TypeLib.h"
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinRegistry.h"
 
@@ -19,11 +22,12 @@ namespace {
 
 const Com::ClassEntry kServerClasses[] = {
     {&CLSID_CBluRayMenu, u"Discscape.BluRayMenu.1", u"CBluRayMenu Object", u"apartment",
-     &Com::CreateObject<CBluRayMenu>},
+     &Com::CreateObject<CBluRayMenu>, &Com::CreateAggregatable<CBluRayMenu>},
     {&CLSID_CBluRayMenuPreviewController, u"Discscape.MenuPreviewController.1",
-     u"CBluRayMenuPreviewController Object", u"apartment", &Com::CreateObject<CBluRayMenuPreviewController>},
+     u"CBluRayMenuPreviewController Object", u"apartment", &Com::CreateObject<CBluRayMenuPreviewController>,
+     &Com::CreateAggregatable<CBluRayMenuPreviewController>},
     {&CLSID_CBluRayMenuFinalizer, u"Discscape.BluRayMenuFinalizer.1", u"CBluRayMenuFinalizer Object",
-     u"apartment", &Com::CreateObject<CBluRayMenuFinalizer>},
+     u"apartment", &Com::CreateObject<CBluRayMenuFinalizer>, &Com::CreateAggregatable<CBluRayMenuFinalizer>},
 };
 constexpr size_t kClassCount = sizeof(kServerClasses) / sizeof(kServerClasses[0]);
 
@@ -49,6 +53,8 @@ constexpr const char16_t* kMiscStatus = u"131457";
 
 } // namespace
 
+COM_SERVER_TYPE_LIBRARY(DiscscapeTypeLibrary())
+
 COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)
 {
     return Com::GetClassObjectFromTable(kServerClasses, kClassCount, clsid, riid, object,
@@ -67,12 +73,23 @@ COM_SERVER_EXPORT HRESULT DllRegisterServer()
     if (FAILED(hr)) {
         return hr;
     }
+    Com::ComPtr<ITypeLib> library;
+    hr = Com::CreateTypeLibFromDescription(&DiscscapeTypeLibrary(), library.Put());
+    if (SUCCEEDED(hr)) {
+        hr = RegisterTypeLib(library.Get(), module.c_str(), nullptr);
+    }
+    if (FAILED(hr)) {
+        return hr;
+    }
+    const std::u16string appId = Platform::GuidToString(LIBID_Discscape);
     for (const VersionIndependent& entry : kProgIds) {
-        if (!Com::RegisterVersionIndependentProgId(*entry.clsid, entry.progId, entry.curVer, entry.name)) {
+        const std::u16string classKey = u"CLSID\\" + Platform::GuidToString(*entry.clsid);
+        if (!Com::RegisterVersionIndependentProgId(*entry.clsid, entry.progId, entry.curVer, entry.name) ||
+            !Com::SetClassesRootText(classKey + u"\\TypeLib", nullptr, appId) ||
+            !Com::SetClassesRootText(classKey + u"\\Programmable", nullptr, u"")) {
             return SELFREG_E_CLASS;
         }
     }
-    const std::u16string appId = Platform::GuidToString(LIBID_Discscape);
     const std::u16string control = u"CLSID\\" + Platform::GuidToString(CLSID_CBluRayMenu);
     const bool ok = Com::CreateClassesRootKey(control + u"\\Control") &&
                     Com::SetClassesRootText(control + u"\\ToolboxBitmap32", nullptr, module + u", 102") &&
@@ -89,5 +106,6 @@ COM_SERVER_EXPORT HRESULT DllUnregisterServer()
     for (const VersionIndependent& entry : kProgIds) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, entry.progId);
     }
+    UnRegisterTypeLib(LIBID_Discscape, 1, 0, 0, SYS_WIN32);
     return Com::UnregisterServerClasses(kServerClasses, kClassCount);
 }

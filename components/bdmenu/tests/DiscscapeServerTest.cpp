@@ -4,6 +4,7 @@
 
 #include "components/bdmenu/AsyncResourceLoader.h"
 #include "components/bdmenu/BluRayMenuSimple.h"
+#include "components/bdmenu/Discscape.h"
 #include "components/bdmenu/FinalizerXml.h"
 #include "components/bdmenu/MenuEvents.h"
 #include "components/bdmenu/server/CBluRayMenu.h"
@@ -15,7 +16,9 @@
 
 #include "platform/com/ComRuntime.h"
 #include "platform/com/DispatchSink.h"
+#include "platform/com/TypeLib.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinGuid.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
 
@@ -116,6 +119,26 @@ VARIANT Text(const std::u16string& text)
     v.bstrVal = MakeBstr(text).release();
     return v;
 }
+
+// An object that holds one of the server's objects as part of itself: the interfaces it names
+// are answered by the part, everything else (ISupportErrorInfo, its own) by itself.
+class Aggregate : public Com::ComObject<ISupportErrorInfo>
+{
+public:
+    explicit Aggregate(REFIID delegated) : delegated_(delegated) {}
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        return part && (riid == delegated_ || riid == __uuidof(IDispatch))
+                   ? part->QueryInterface(riid, object)
+                   : ComObject::QueryInterface(riid, object);
+    }
+    // The part's own, non-delegating unknown.
+    Com::ComPtr<IUnknown> part;
+
+private:
+    IID delegated_;
+};
 
 } // namespace
 
@@ -537,5 +560,235 @@ TEST_F(DiscscapeTest, TheServerRegistersItsClasses)
               ERROR_SUCCESS);
     if (key) {
         RegCloseKey(key);
+    }
+}
+
+// The registered type library names every interface and class with its documentation and
+// members; the objects answer their type and class information from it.
+TEST_F(DiscscapeTest, TheRegisteredTypeLibraryDescribesTheInterfacesAndClasses)
+{
+    Com::ComPtr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_Discscape, 1, 0, 0, library.Put()), S_OK);
+    BSTR title = nullptr;
+    ASSERT_EQ(library->GetDocumentation(-1, nullptr, &title, nullptr, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(title), u"Discscape 1.0 Type Library");
+    SysFreeString(title);
+
+    struct Case
+    {
+        GUID guid;
+        const char16_t* name;
+        const char16_t* help;
+        WORD flags;             // wTypeFlags bits expected set
+        const char16_t* member; // a member and its DISPID and parameter names, or null
+        DISPID id;
+        std::vector<std::u16string> parameters;
+    };
+    constexpr WORD kDual = TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION;
+    const Case cases[] = {
+        {__uuidof(IBluRayMenu),
+         u"IBluRayMenu",
+         u"IBluRayMenu Interface",
+         kDual,
+         u"OpenXml",
+         100,
+         {u"XmlString", u"OpenMode", u"Success"}},
+        {DIID_IBluRayMenuEvents,
+         u"IBluRayMenuEvents",
+         u"IBluRayMenuEvents Interface",
+         0,
+         u"OpenXMLProgress",
+         6000,
+         {u"Page", u"Percent"}},
+        {__uuidof(IMenuPreviewController),
+         u"IMenuPreviewController",
+         u"IMenuPreviewController Interface",
+         TYPEFLAG_FDUAL,
+         u"BuildPage",
+         85010,
+         {u"PageIndex", u"Time", u"Success"}},
+        {__uuidof(IBluRayMenuPreviewController),
+         u"IBluRayMenuPreviewController",
+         u"IBluRayMenuPreviewController Interface",
+         TYPEFLAG_FDUAL,
+         u"Start",
+         10000,
+         {u"Folder", u"Time", u"Framerate", u"Success"}},
+        {DIID_IBluRayMenuPreviewControllerEvents,
+         u"IBluRayMenuPreviewControllerEvents",
+         u"IBluRayMenuPreviewControllerEvents Interface",
+         0,
+         u"BuildElementProgress",
+         2000,
+         {u"Percent", u"Page", u"Element"}},
+        {__uuidof(IBluRayMenuFinalizer),
+         u"IBluRayMenuFinalizer",
+         u"IBluRayMenuFinalizer Interface",
+         kDual,
+         u"ReceiveCancel",
+         603,
+         {u"vbCancel"}},
+        {DIID__IBluRayMenuFinalizerEvents,
+         u"_IBluRayMenuFinalizerEvents",
+         u"_IBluRayMenuFinalizerEvents Interface",
+         0,
+         u"Progress",
+         1,
+         {u"PageIndex", u"Percent"}},
+        {CLSID_CBluRayMenu, u"CBluRayMenu", u"BluRayMenu Class", TYPEFLAG_FCANCREATE | 0x20, nullptr, 0, {}},
+        {CLSID_CBluRayMenuPreviewController,
+         u"CBluRayMenuPreviewController",
+         u"CBluRayMenuPreviewController Class",
+         TYPEFLAG_FCANCREATE,
+         nullptr,
+         0,
+         {}},
+        {CLSID_CBluRayMenuFinalizer,
+         u"CBluRayMenuFinalizer",
+         u"CBluRayMenuFinalizer Class",
+         TYPEFLAG_FCANCREATE,
+         nullptr,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(c.name));
+        Com::ComPtr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(c.guid, info.Put()), S_OK);
+        BSTR name = nullptr;
+        BSTR help = nullptr;
+        ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, &help, nullptr, nullptr), S_OK);
+        EXPECT_EQ(std::u16string(name), c.name);
+        EXPECT_EQ(std::u16string(help), c.help);
+        SysFreeString(name);
+        SysFreeString(help);
+        TYPEATTR* attributes = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+        EXPECT_EQ(attributes->wTypeFlags & c.flags, c.flags);
+        EXPECT_EQ(attributes->typekind, c.member ? TKIND_DISPATCH : TKIND_COCLASS);
+        info->ReleaseTypeAttr(attributes);
+        if (!c.member) {
+            continue;
+        }
+        DISPID id = 0;
+        LPOLESTR member = const_cast<LPOLESTR>(c.member);
+        ASSERT_EQ(info->GetIDsOfNames(&member, 1, &id), S_OK);
+        EXPECT_EQ(id, c.id);
+        BSTR names[8] = {};
+        UINT count = 0;
+        ASSERT_EQ(info->GetNames(id, names, 8, &count), S_OK);
+        std::vector<std::u16string> found;
+        for (UINT i = 0; i < count; ++i) {
+            found.emplace_back(names[i]);
+            SysFreeString(names[i]);
+        }
+        std::vector<std::u16string> expected{c.member};
+        expected.insert(expected.end(), c.parameters.begin(), c.parameters.end());
+        EXPECT_EQ(found, expected);
+    }
+
+    // Each object answers its default interface and its class from the library, and the registry
+    // points each class at it.
+    struct Object
+    {
+        Com::ComPtr<IDispatch> object;
+        IID iid;
+        CLSID clsid;
+    };
+    const Object objects[] = {
+        {NewControl().As<IDispatch>(), __uuidof(IBluRayMenu), CLSID_CBluRayMenu},
+        {NewController().As<IDispatch>(), __uuidof(IBluRayMenuPreviewController),
+         CLSID_CBluRayMenuPreviewController},
+        {NewFinalizer().As<IDispatch>(), __uuidof(IBluRayMenuFinalizer), CLSID_CBluRayMenuFinalizer},
+    };
+    for (const Object& o : objects) {
+        ASSERT_TRUE(o.object);
+        UINT count = 0;
+        EXPECT_EQ(o.object->GetTypeInfoCount(&count), S_OK);
+        EXPECT_EQ(count, 1u);
+        Com::ComPtr<ITypeInfo> type;
+        ASSERT_EQ(o.object->GetTypeInfo(0, 0, type.Put()), S_OK);
+        Com::ComPtr<ITypeInfo> classType;
+        ASSERT_EQ(o.object.As<IProvideClassInfo2>()->GetClassInfo(classType.Put()), S_OK);
+        for (const auto& [typeInfo, guid] :
+             {std::pair{type.Get(), o.iid}, std::pair{classType.Get(), o.clsid}}) {
+            TYPEATTR* attributes = nullptr;
+            ASSERT_EQ(typeInfo->GetTypeAttr(&attributes), S_OK);
+            EXPECT_EQ(attributes->guid, guid);
+            typeInfo->ReleaseTypeAttr(attributes);
+        }
+        EXPECT_EQ(o.object->GetTypeInfo(1, 0, type.Put()), DISP_E_BADINDEX);
+        const std::u16string classKey = u"CLSID\\" + Platform::GuidToString(o.clsid) + u"\\TypeLib";
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegOpenKeyExW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(classKey.c_str()), 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+        char16_t buffer[64] = {};
+        DWORD size = sizeof(buffer);
+        EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(std::u16string(buffer), Platform::GuidToString(LIBID_Discscape));
+    }
+}
+
+// Each class can be aggregated: created for an outer unknown that asks for IUnknown, its
+// interfaces answer QueryInterface, AddRef and Release through the outer; an outer asking for
+// any other interface is refused.
+TEST_F(DiscscapeTest, EachClassCanBeAggregated)
+{
+    struct Case
+    {
+        CLSID clsid;
+        IID iid;
+    };
+    const Case cases[] = {
+        {CLSID_CBluRayMenu, __uuidof(IBluRayMenu)},
+        {CLSID_CBluRayMenuPreviewController, __uuidof(IBluRayMenuPreviewController)},
+        {CLSID_CBluRayMenuFinalizer, __uuidof(IBluRayMenuFinalizer)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(Platform::GuidToString(c.clsid)));
+        auto outer = Com::ComPtr<Aggregate>::Adopt(new Aggregate(c.iid));
+        IUnknown* controlling = static_cast<ISupportErrorInfo*>(outer.Get());
+
+        void* refused = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CoCreateInstance(c.clsid, controlling, CLSCTX_INPROC_SERVER, c.iid, &refused),
+                  CLASS_E_NOAGGREGATION);
+        EXPECT_EQ(refused, nullptr);
+
+        ASSERT_EQ(
+            CoCreateInstance(c.clsid, controlling, CLSCTX_INPROC_SERVER, IID_IUnknown, outer->part.PutVoid()),
+            S_OK);
+        ASSERT_TRUE(outer->part);
+        // The part's unknown is its own: it answers IUnknown with itself, not with the outer.
+        Com::ComPtr<IUnknown> same;
+        ASSERT_EQ(outer->part->QueryInterface(IID_IUnknown, same.PutVoid()), S_OK);
+        EXPECT_EQ(same.Get(), outer->part.Get());
+        same = nullptr;
+
+        Com::ComPtr<IDispatch> inner;
+        ASSERT_EQ(outer->QueryInterface(c.iid, inner.PutVoid()), S_OK);
+        ASSERT_TRUE(inner);
+        // Through the inner interface, QueryInterface reaches the outer...
+        Com::ComPtr<ISupportErrorInfo> back;
+        ASSERT_EQ(inner->QueryInterface(__uuidof(ISupportErrorInfo), back.PutVoid()), S_OK);
+        EXPECT_EQ(back.Get(), static_cast<ISupportErrorInfo*>(outer.Get()));
+        Com::ComPtr<IUnknown> identity;
+        ASSERT_EQ(inner->QueryInterface(IID_IUnknown, identity.PutVoid()), S_OK);
+        EXPECT_EQ(identity.Get(), controlling);
+        back = nullptr;
+        identity = nullptr;
+        // ...and so do AddRef and Release: the outer's count moves, the part's stays.
+        const ULONG outerCount = controlling->AddRef() - 1;
+        controlling->Release();
+        EXPECT_EQ(inner->AddRef(), outerCount + 1);
+        EXPECT_EQ(inner->Release(), outerCount);
+        const ULONG partCount = outer->part->AddRef();
+        outer->part->Release();
+        EXPECT_EQ(partCount, 2u); // the outer's reference and this one
+
+        inner = nullptr;
+        outer->part = nullptr; // the part ends with the outer's reference
     }
 }

@@ -21,8 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace BluRayMenu;
@@ -265,4 +270,48 @@ TEST_F(DiscscapeWindowTest, ThreadedLoadsOfATextMenuInAHostedControlRunToTheirEn
         control_->Stop(&unused);
     }
     SysFreeString(xml);
+}
+
+// A stop right after a threaded load started, in a hosted control: the worker waits on the host's
+// thread for each event it fires while that thread waits in Stop for the worker's end, so the
+// stop keeps delivering the events meanwhile. Each stop ends, answers S_OK without writing
+// Success, and returns once the load has ended, its end already reported to the host.
+TEST_F(DiscscapeWindowTest, AStopDuringAThreadedLoadEndsTheLoad)
+{
+    ASSERT_TRUE(control_);
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    // A stop that never returns would hang the test until its time limit: it fails at once here.
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!finished.wait_for(guard, std::chrono::seconds(60), [&] { return done; })) {
+            std::fputs("a stop during a threaded load did not end\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    BSTR xml = TextMenu(3);
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        menu_->events.clear();
+        VARIANT_BOOL success = 0;
+        ASSERT_EQ(control_->OpenXml(xml, 1, &success), S_OK);
+        VARIANT_BOOL unwritten = 7;
+        EXPECT_EQ(control_->Stop(&unwritten), S_OK);
+        EXPECT_EQ(unwritten, 7);
+        EXPECT_EQ(std::count(menu_->events.begin(), menu_->events.end(), DISPID_OpenXMLBegin), 1);
+        EXPECT_EQ(std::count(menu_->events.begin(), menu_->events.end(), DISPID_OpenXMLEnd), 1);
+        // Nothing of the stopped load is left to arrive.
+        const size_t seen = menu_->events.size();
+        Application->ProcessMessages();
+        EXPECT_EQ(menu_->events.size(), seen);
+    }
+    SysFreeString(xml);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
 }
