@@ -1,13 +1,11 @@
 #include "discmenu/build/BluRayMenuCompiler.h"
 
 #include "discmenu/build/MenuUtils.h"
+#include "discmenu/build/SharedStoresHandOver.h"
 #include "discmenu/build/SimpleMenuObjects.h"
-#include "discmenu/model/GlobalMemoryStorage.h"
 #include "discmenu/model/MenuDocument.h"
-#include "timeline/model/ImageFilesCache.h"
 #include "timeline/model/MarkerList.h"
 #include "timeline/model/TimeLine.h"
-#include "timeline/model/VideoFilesCache.h"
 
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
@@ -54,19 +52,6 @@ std::u16string AttributeText(const std::u16string& text)
     return out;
 }
 
-// Hands an interface to the control as an option, while its owner's lock is held.
-void HandOver(TCBluRayMenu& control, const char16_t* name, IUnknown* object, bool dispatch)
-{
-    if (!object) {
-        return;
-    }
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = dispatch ? VT_DISPATCH : VT_UNKNOWN;
-    value.punkVal = object;
-    control.SetAdditionalParam(name, value);
-}
-
 } // namespace
 
 BluRayMenuCompiler::BluRayMenuCompiler()
@@ -74,18 +59,7 @@ BluRayMenuCompiler::BluRayMenuCompiler()
       menuControl(std::make_unique<TCBluRayMenu>()), sealer(std::make_unique<TCQivBdSealer>())
 {
     menuControl->SetEnableAutoRefresh(false);
-    if (MemoryStorage::GlobalMemoryStorage* storage = MemoryStorage::GlobalMemoryStorage::Instance()) {
-        HandOver(*menuControl, u"SetMemoryStorage", storage->Lock(), false);
-        storage->Unlock();
-    }
-    if (TimeLineEditing::VideoFilesCache* cache = TimeLineEditing::gVideoFilesCache) {
-        HandOver(*menuControl, u"SetVideoFilesCache", cache->Lock(), true);
-        cache->Unlock();
-    }
-    if (TimeLineEditing::ImageFilesCache* cache = TimeLineEditing::gImageFilesCache) {
-        HandOver(*menuControl, u"SetImageFilesCache", cache->Lock(), true);
-        cache->Unlock();
-    }
+    MenuBuild::HandOverSharedStores(*menuControl);
     menuControl->OnBuildProgress = [this](int operation, int page, int percent) {
         if (active.load()) {
             OnMenuBuildProgress(operation, page, percent);

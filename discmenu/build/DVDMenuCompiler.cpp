@@ -1,9 +1,7 @@
 #include "discmenu/build/DVDMenuCompiler.h"
 
-#include "discmenu/model/GlobalMemoryStorage.h"
+#include "discmenu/build/SharedStoresHandOver.h"
 #include "discmenu/model/MenuDocument.h"
-#include "timeline/model/ImageFilesCache.h"
-#include "timeline/model/VideoFilesCache.h"
 
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
@@ -17,18 +15,6 @@ namespace {
 std::u16string Text(const UnicodeString& text)
 {
     return std::u16string(text.c_str(), static_cast<size_t>(text.Length()));
-}
-
-void HandOver(TCXmlDVDMenu& menu, const char16_t* name, IUnknown* object, bool dispatch)
-{
-    if (!object) {
-        return;
-    }
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = dispatch ? VT_DISPATCH : VT_UNKNOWN;
-    value.punkVal = object;
-    menu.SetAdditionalParam(name, value);
 }
 
 } // namespace
@@ -112,18 +98,7 @@ bool DVDMenuCompiler::AttachMenuControl()
     value.punkVal = control;
     attached = scriptedMenu->SetAdditionalParam(u"AttachDVDMenuAdvanced", value) == S_OK;
     ++handOvers;
-    if (MemoryStorage::GlobalMemoryStorage* storage = MemoryStorage::GlobalMemoryStorage::Instance()) {
-        HandOver(*scriptedMenu, u"SetMemoryStorage", storage->Lock(), false);
-        storage->Unlock();
-    }
-    if (TimeLineEditing::VideoFilesCache* cache = TimeLineEditing::gVideoFilesCache) {
-        HandOver(*scriptedMenu, u"SetVideoFilesCache", cache->Lock(), true);
-        cache->Unlock();
-    }
-    if (TimeLineEditing::ImageFilesCache* cache = TimeLineEditing::gImageFilesCache) {
-        HandOver(*scriptedMenu, u"SetImageFilesCache", cache->Lock(), true);
-        cache->Unlock();
-    }
+    MenuBuild::HandOverSharedStores(*scriptedMenu);
     return attached;
 }
 
