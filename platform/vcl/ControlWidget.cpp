@@ -3,6 +3,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/WindowTableInternal.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <QApplication>
@@ -492,6 +493,41 @@ void ControlAccess::WindowMoved(TControl* control, QWidget* widget)
     }
     control->left_ = widget->x();
     control->top_ = widget->y();
+}
+
+namespace {
+
+// Runs the thread's message hooks for a change the control's window has already taken.
+void HooksOnly(TControl* control, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* wc = dynamic_cast<TWinControl*>(control);
+    if (!wc || !wc->HandleAllocated()) {
+        return;
+    }
+    TMessage message{msg, wParam, lParam, 0};
+    GuardEvent([&] { WindowTableInternal::RunSentMessage(wc->Handle(), message, false, [] {}); });
+}
+
+LPARAM PackPoint(int x, int y)
+{
+    return static_cast<LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+
+} // namespace
+
+void ControlAccess::MovedForHooks(TControl* control, QWidget* widget)
+{
+    HooksOnly(control, WM_MOVE, 0, PackPoint(widget->x(), widget->y()));
+}
+
+void ControlAccess::SizedForHooks(TControl* control, QWidget* widget)
+{
+    HooksOnly(control, WM_SIZE, 0, PackPoint(widget->width(), widget->height()));
+}
+
+void ControlAccess::ShownForHooks(TControl* control, bool shown)
+{
+    HooksOnly(control, WM_SHOWWINDOW, shown ? 1 : 0, 0);
 }
 
 bool ControlAccess::CloseRequest(TControl* control, QCloseEvent* event)

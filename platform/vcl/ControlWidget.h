@@ -6,6 +6,8 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/WindowTable.h"
 
+#include <climits>
+
 #include <QCloseEvent>
 #include <QEnterEvent>
 #include <QEvent>
@@ -13,8 +15,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPoint>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QSize>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -75,6 +79,12 @@ struct ControlAccess
     static void FocusOut(TControl* control);
     static void WindowResized(TControl* control, QWidget* widget);
     static void WindowMoved(TControl* control, QWidget* widget);
+    // The message hooks (WH_CALLWNDPROC, WH_CALLWNDPROCRET) of the control's thread see
+    // WM_MOVE, WM_SIZE and WM_SHOWWINDOW as the control's window moves, sizes, shows and hides;
+    // its own window procedure has already taken the change.
+    static void MovedForHooks(TControl* control, QWidget* widget);
+    static void SizedForHooks(TControl* control, QWidget* widget);
+    static void ShownForHooks(TControl* control, bool shown);
     static bool CloseRequest(TControl* control, QCloseEvent* event);
     static void Activated(TControl* control, QWidget* widget);
     // Whether a left click (press and release inside) runs Click; widgets with a click signal
@@ -206,6 +216,19 @@ protected:
         if (control_) {
             ControlAccess::Shown(control_);
         }
+        // Reported when the widget itself was shown, not when it appears with its parent.
+        if (control_ && !e->spontaneous() && !this->isHidden() && !reportedShown_) {
+            reportedShown_ = true;
+            ControlAccess::ShownForHooks(control_, true);
+        }
+    }
+    void hideEvent(QHideEvent* e) override
+    {
+        Base::hideEvent(e);
+        if (control_ && !e->spontaneous() && this->isHidden() && reportedShown_) {
+            reportedShown_ = false;
+            ControlAccess::ShownForHooks(control_, false);
+        }
     }
     void resizeEvent(QResizeEvent* e) override
     {
@@ -213,12 +236,20 @@ protected:
         if (control_ && this->isWindow()) {
             ControlAccess::WindowResized(control_, this);
         }
+        if (control_ && e->size() != reportedSize_) {
+            reportedSize_ = e->size();
+            ControlAccess::SizedForHooks(control_, this);
+        }
     }
     void moveEvent(QMoveEvent* e) override
     {
         Base::moveEvent(e);
         if (control_ && this->isWindow()) {
             ControlAccess::WindowMoved(control_, this);
+        }
+        if (control_ && e->pos() != reportedPos_) {
+            reportedPos_ = e->pos();
+            ControlAccess::MovedForHooks(control_, this);
         }
     }
     void closeEvent(QCloseEvent* e) override
@@ -237,6 +268,10 @@ protected:
 
 private:
     TControl* control_;
+    // What the message hooks were last told of the window's place, size and visibility.
+    QPoint reportedPos_{INT_MIN, INT_MIN};
+    QSize reportedSize_{-1, -1};
+    bool reportedShown_ = false;
 };
 
 // Makes the application object (and Qt's) when the process has none yet: widgets need it.

@@ -242,4 +242,56 @@ bool Iconic(HWND hwnd, BOOL& iconic)
     return true;
 }
 
+bool OwnStacking(std::vector<HWND>& topFirst)
+{
+    topFirst.clear();
+    xcb_connection_t* c = Platform::X11::Connection();
+    if (!c || !qApp) {
+        return false;
+    }
+    const std::vector<xcb_window_t> windows = Stacking(c, Platform::X11::Root());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (HWND own = OwnForm(*it)) {
+            topFirst.push_back(own);
+        }
+    }
+    return true;
+}
+
+bool PlaceBelow(HWND window, HWND above)
+{
+    xcb_connection_t* c = Platform::X11::Connection();
+    TWinControl* lower = FindControl(window);
+    TWinControl* upper = FindControl(above);
+    if (!c || !lower || !upper || !lower->Widget()->isWindow() || !upper->Widget()->isWindow()) {
+        return false;
+    }
+    const auto lowerWindow = static_cast<xcb_window_t>(lower->Widget()->internalWinId());
+    const auto upperWindow = static_cast<xcb_window_t>(upper->Widget()->internalWinId());
+    if (!lowerWindow || !upperWindow) {
+        return false;
+    }
+    const xcb_window_t root = Platform::X11::Root();
+    if (!Items(c, root, Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW).empty()) {
+        // A window manager restacks its clients itself: ask it (source indication 2, a pager's
+        // request, which window managers follow without focus-stealing rules).
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = lowerWindow;
+        event.type = Atom(c, "_NET_RESTACK_WINDOW");
+        event.data.data32[0] = 2;
+        event.data.data32[1] = upperWindow;
+        event.data.data32[2] = XCB_STACK_MODE_BELOW;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        const uint32_t values[] = {upperWindow, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, lowerWindow, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
+    }
+    xcb_flush(c);
+    return true;
+}
+
 } // namespace Platform::DesktopWindows

@@ -14,6 +14,8 @@
 
 #include "platform/vcl/WinUser.h"
 
+#include <vector>
+
 // The top-level window under the point, the desktop window over none; null with
 // ERROR_ACCESS_DENIED without an X11 session.
 PLATFORM_API HWND WindowFromPoint(POINT Point);
@@ -25,5 +27,14 @@ namespace Platform::DesktopWindows {
 bool Rect(HWND hwnd, RECT& rect);
 bool Visible(HWND hwnd, BOOL& visible);
 bool Iconic(HWND hwnd, BOOL& iconic);
+
+// This process's top-level windows that the display stacks, topmost first (the order of the
+// window manager's stacking list, or of the root window's children without one); false without an
+// X11 session.
+bool OwnStacking(std::vector<HWND>& topFirst);
+// Puts one top-level window of this process directly below another one: through the window
+// manager ("_NET_RESTACK_WINDOW") when one publishes its stacking, else on the display itself;
+// false when either has no X window.
+bool PlaceBelow(HWND window, HWND above);
 
 } // namespace Platform::DesktopWindows

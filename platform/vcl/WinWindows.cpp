@@ -378,6 +378,23 @@ std::vector<HWND> Siblings(HWND hwnd)
     for (const Candidate& c : LocalTopLevel()) {
         out.push_back(c.hwnd);
     }
+    // Top-level windows go in the display's stacking order, topmost first, as the system's
+    // z-order does; those the display does not stack yet (never shown) follow in creation order.
+    std::vector<HWND> stacked;
+    if (Platform::DesktopWindows::OwnStacking(stacked) && !stacked.empty()) {
+        std::vector<HWND> ordered;
+        for (HWND h : stacked) {
+            if (std::find(out.begin(), out.end(), h) != out.end()) {
+                ordered.push_back(h);
+            }
+        }
+        for (HWND h : out) {
+            if (std::find(ordered.begin(), ordered.end(), h) == ordered.end()) {
+                ordered.push_back(h);
+            }
+        }
+        out = std::move(ordered);
+    }
     return out;
 }
 
@@ -567,7 +584,13 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         } else if (hWndInsertAfter == HWND_BOTTOM) {
             widget->lower();
         } else if (QWidget* above = WidgetOf(hWndInsertAfter)) {
-            widget->stackUnder(above);
+            if (widget->isWindow() && above->isWindow()) {
+                // Qt stacks siblings inside a window only; top-level windows are stacked on the
+                // display.
+                Platform::DesktopWindows::PlaceBelow(hWnd, hWndInsertAfter);
+            } else {
+                widget->stackUnder(above);
+            }
         }
     }
     if (activate && widget->isVisible()) {

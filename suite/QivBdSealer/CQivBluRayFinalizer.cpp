@@ -1,5 +1,6 @@
 #include "suite/QivBdSealer/CQivBluRayFinalizer.h"
 
+#include "suite/QivBdSealer/BdmvReader.h"
 #include "suite/QivBdSealer/BdmvStructure.h"
 
 #include "platform/com/ErrorInfo.h"
@@ -307,4 +308,51 @@ HRESULT CQivBluRayFinalizer::Clear(BSTR folder)
                     u"A file of the structure cannot be removed.");
     }
     return S_OK;
+}
+
+HRESULT CQivBluRayFinalizer::OpenFolder(BSTR folder)
+{
+    opened_ = false;
+    titles_ = 0;
+    titleDurationMs_ = 0;
+    std::string path = Platform::Utf16ToUtf8(folder ? std::u16string(folder) : std::u16string());
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_directory(std::filesystem::status(path, error))) {
+        return Fail(ERROR_PATH_NOT_FOUND, u"The disc folder does not exist.");
+    }
+    QivBdSealer::BdmvFolderInfo info;
+    if (!QivBdSealer::ReadBdmvFolder(path, info)) {
+        return Fail(ERROR_BAD_FORMAT, u"The folder holds no readable Blu-ray index (BDMV/index.bdmv).");
+    }
+    opened_ = true;
+    titles_ = info.titles;
+    titleDurationMs_ = info.longestPlaylistMs;
+    return S_OK;
+}
+
+HRESULT CQivBluRayFinalizer::GetAdditionalParam(BSTR name, VARIANT* value)
+{
+    if (!value) {
+        return E_POINTER;
+    }
+    VariantInit(value);
+    if (!opened_) {
+        Com::SetErrorDescription(kSource, u"No disc folder was opened.");
+        return E_UNEXPECTED;
+    }
+    const std::u16string key = name ? std::u16string(name) : std::u16string();
+    if (key == u"CountTitles") {
+        value->vt = VT_I4;
+        value->lVal = titles_;
+        return S_OK;
+    }
+    if (key == u"TitleDuration") {
+        value->vt = VT_R8;
+        value->dblVal = titleDurationMs_;
+        return S_OK;
+    }
+    return DISP_E_UNKNOWNNAME;
 }

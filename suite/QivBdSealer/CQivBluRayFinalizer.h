@@ -19,6 +19,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE Clear(BSTR folder) override;
     HRESULT STDMETHODCALLTYPE Build(BSTR finalizerXml) override;
+    HRESULT STDMETHODCALLTYPE OpenFolder(BSTR folder) override;
+    HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) override;
 
 protected:
     ~CQivBluRayFinalizer() override = default;
@@ -31,4 +33,8 @@ private:
     void Progress(int global, int current);
 
     Com::ConnectionPoint events_;
+    // The disc folder OpenFolder read.
+    bool opened_ = false;
+    int titles_ = 0;
+    double titleDurationMs_ = 0;
 };

@@ -40,6 +40,17 @@
 // object, and the result is E_FAIL (or the Win32 error of the file that could not be written);
 // OnProgressGlobal then never reaches 100.
 
+// OpenFolder reads an existing disc folder (the folder holding BDMV) so that a menu can be
+// authored onto it; GetAdditionalParam then answers about it:
+//
+//   "CountTitles"    VT_I4: the titles the disc's index lists
+//   "TitleDuration"  VT_R8: the length of the disc's longest playlist (its main title), ms
+//
+// A folder without a readable BDMV/index.bdmv fails with ERROR_PATH_NOT_FOUND (no folder) or
+// ERROR_BAD_FORMAT, and a text in the thread's error object; an unknown name, or a question
+// before a folder was opened, gives DISP_E_UNKNOWNNAME / E_UNEXPECTED with an empty value.
+// Symbolic links inside the folder are not followed.
+
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinGuid.h"
@@ -49,6 +60,8 @@ struct IQivBluRayFinalizer : IDispatch
 {
     virtual HRESULT STDMETHODCALLTYPE Clear(BSTR folder) = 0;
     virtual HRESULT STDMETHODCALLTYPE Build(BSTR finalizerXml) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OpenFolder(BSTR folder) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) = 0;
 };
 // Ours: no identifier is given for this interface.
 COM_INTERFACE_IID(IQivBluRayFinalizer, "{6E3A1D52-9C47-4B8E-A1F0-3D7C25B9E846}")

@@ -30,3 +30,29 @@ inline constexpr CLSID CLSID_DVDMenuAdvanced4 =
 
 // The AutoRefresh property's dispatch identifier.
 inline constexpr DISPID DISPID_DVDMenuAdvanced4_AutoRefresh = 2403;
+
+// The DVD title-set finalizer: reads an existing DVD-Video folder so that a menu can be authored
+// onto it.
+//
+//   finalizer.OpenDVDFolder(folder)        the VIDEO_TS folder; reads its VIDEO_TS.IFO
+//   finalizer.TitlesetsCount               the title sets the video manager lists
+//   finalizer.Initialize(text, titleset)   reads title set titleset (0 the first) of the folder;
+//                                          the text is not used
+//   finalizer.TitlesetVideoFrameRate       that title's frame rate (25 or 29.97), 0 before
+//   finalizer.TitlesetVideoFramesCount     that title's length in its frames, 0 before
+//
+// A missing folder fails with ERROR_PATH_NOT_FOUND, an unreadable information file with
+// ERROR_BAD_FORMAT, a title set outside the count with E_INVALIDARG; each with a text in the
+// thread's error object. Symbolic links are not followed.
+struct IDVDMenuTitlesetFinalizer : IDispatch
+{
+    virtual HRESULT STDMETHODCALLTYPE OpenDVDFolder(BSTR folder) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TitlesetsCount(LONG* count) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Initialize(BSTR text, LONG titleset) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TitlesetVideoFrameRate(double* rate) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TitlesetVideoFramesCount(LONG* frames) = 0;
+};
+// Ours: no identifier is given for this interface or its class.
+COM_INTERFACE_IID(IDVDMenuTitlesetFinalizer, "{3F61C2A4-8D25-4B7E-9C13-5A0E7B24D6F3}")
+inline constexpr CLSID CLSID_DVDMenuTitlesetFinalizer =
+    Platform::GuidLiteral("{3F61C2A4-8D25-4B7E-9C13-5A0E7B24D6F4}");

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,6 +401,64 @@ TEST(WinHooksTest, HooksSeeControlsWindowsMadeAndGone)
     EXPECT_EQ(HookLog(), std::vector<std::string>{"ret 2 = 0"});
     EXPECT_FALSE(IsWindow(h));
     UnhookWindowsHookEx(ret);
+}
+
+// What an observer of a window follows it by: the hooks see the window move, size, show and
+// hide, for a form and for a control inside it, each change once.
+std::vector<std::string>& GeometryLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+LRESULT GeometryHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* r = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+    if (r->message == WM_MOVE || r->message == WM_SIZE || r->message == WM_SHOWWINDOW) {
+        const int low = static_cast<int16_t>(r->lParam & 0xFFFF);
+        const int high = static_cast<int16_t>((r->lParam >> 16) & 0xFFFF);
+        GeometryLog().push_back(std::to_string(r->message) + " " + std::to_string(r->wParam) + " " +
+                                std::to_string(low) + "," + std::to_string(high) +
+                                (r->hwnd == GetAncestor(r->hwnd, GA_ROOT) ? " form" : " child"));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(WinHooksTest, HooksSeeWindowsMoveSizeShowAndHide)
+{
+    TForm form(nullptr);
+    form.SetBounds(100, 50, 300, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 20, 50, 40);
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return form.Widget()->isVisible(); }));
+    Application->ProcessMessages();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &GeometryHook, nullptr, 0);
+    ASSERT_TRUE(hook);
+    GeometryLog().clear();
+
+    struct Step
+    {
+        std::function<void()> change;
+        std::vector<std::string> seen;
+    } steps[] = {
+        {[&] { form.SetBounds(120, 70, 300, 200); }, {"3 0 120,70 form"}},
+        {[&] { form.SetBounds(120, 70, 320, 210); }, {"5 0 320,210 form"}},
+        {[&] { panel->SetBounds(15, 25, 50, 40); }, {"3 0 15,25 child"}},
+        {[&] { panel->SetBounds(15, 25, 60, 45); }, {"5 0 60,45 child"}},
+        {[&] { panel->SetVisible(false); }, {"24 0 0,0 child"}},
+        {[&] { panel->SetVisible(true); }, {"24 1 0,0 child"}},
+        {[&] { form.Hide(); }, {"24 0 0,0 form"}},
+    };
+    for (Step& step : steps) {
+        GeometryLog().clear();
+        step.change();
+        PumpUntil([&] { return GeometryLog().size() >= step.seen.size(); });
+        Application->ProcessMessages();
+        EXPECT_EQ(GeometryLog(), step.seen);
+    }
+    UnhookWindowsHookEx(hook);
 }
 
 TEST(WinPlacementTest, PositionSizeVisibilityAndTree)

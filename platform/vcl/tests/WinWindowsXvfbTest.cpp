@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -237,6 +238,52 @@ TEST(WinWindowsXvfbChild, TopMostNoActivateKeepsTheFocus)
         ASSERT_TRUE(PumpUntil([&] { return focusedX() == mainWindow; }, 10000));
     }
     delete main;
+}
+
+// Top-level windows in the display's stacking order, topmost first, and one put directly below
+// another: the overlap shows the upper one's colour.
+TEST(WinWindowsXvfbChild, StackingOrderOfTopLevelWindows)
+{
+    if (!RunsAsChild("ORBELLE_WIN_STACK_CHILD")) {
+        GTEST_SKIP() << "runs only as the child of WinWindowsXvfbTest";
+    }
+    std::unique_ptr<TForm> a(SolidForm(50, 50, 200, 150, clRed));
+    std::unique_ptr<TForm> b(SolidForm(100, 100, 200, 150, clGreen));
+    std::unique_ptr<TForm> c(SolidForm(150, 150, 200, 150, clBlue));
+    for (TForm* form : {a.get(), b.get(), c.get()}) {
+        form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    }
+    // Shown one after the other: the last on top.
+    ASSERT_TRUE(PumpUntil([&] {
+        return GetWindow(c->Handle(), GW_HWNDNEXT) == b->Handle() &&
+               GetWindow(b->Handle(), GW_HWNDNEXT) == a->Handle();
+    }));
+    EXPECT_EQ(GetWindow(b->Handle(), GW_HWNDPREV), c->Handle());
+    EXPECT_EQ(GetWindow(a->Handle(), GW_HWNDFIRST), c->Handle());
+
+    // The lowest put directly below the top one: above the middle one now.
+    ASSERT_TRUE(SetWindowPos(a->Handle(), c->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    QImage shot;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            shot = GrabScreen();
+            return GetWindow(c->Handle(), GW_HWNDNEXT) == a->Handle() &&
+                   GetWindow(a->Handle(), GW_HWNDNEXT) == b->Handle() &&
+                   Near(shot.pixel(120, 120), qRgb(255, 0, 0)) && Near(shot.pixel(200, 200), qRgb(0, 0, 255));
+        },
+        10000))
+        << Hex(shot.pixel(120, 120)) << " " << Hex(shot.pixel(200, 200));
+}
+
+TEST(WinWindowsXvfbTest, TopLevelWindowsStackAsAsked)
+{
+    if (TestSupport::FindProgram("Xvfb").empty()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("WinWindowsXvfbChild.StackingOrderOfTopLevelWindows",
+                                          {"ORBELLE_WIN_STACK_CHILD=1"}, "640x480x24", 90, 170),
+              0);
 }
 
 TEST(WinWindowsXvfbTest, RoundedRegionShapesTheWindowOnTheScreen)

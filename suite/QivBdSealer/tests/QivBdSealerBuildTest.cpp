@@ -201,3 +201,81 @@ TEST_F(QivBdSealerBuildTest, WhatCannotBeWrittenFailsWithAText)
     }
     EXPECT_FALSE(fs::exists(disc / "BDMV" / "index.bdmv"));
 }
+
+namespace {
+
+HRESULT OpenFolder(IQivBluRayFinalizer* finalizer, const std::string& folder)
+{
+    std::u16string text = Platform::Utf8ToUtf16(folder);
+    BSTR bstr = SysAllocString(text.c_str());
+    HRESULT hr = finalizer->OpenFolder(bstr);
+    SysFreeString(bstr);
+    return hr;
+}
+
+VARIANT Param(IQivBluRayFinalizer* finalizer, const char16_t* name, HRESULT& hr)
+{
+    BSTR bstr = SysAllocString(name);
+    VARIANT value;
+    VariantInit(&value);
+    hr = finalizer->GetAdditionalParam(bstr, &value);
+    SysFreeString(bstr);
+    return value;
+}
+
+} // namespace
+
+// An existing disc folder read back: its titles as the outside reader counts them and its main
+// title's length as the outside title lister gives it, with or without a trailing delimiter.
+TEST_F(QivBdSealerBuildTest, OpenFolderReadsTitlesAndTheMainTitlesLength)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    ORBELLE_REQUIRE_TOOL("bd_info");
+    ORBELLE_REQUIRE_TOOL("bd_list_titles");
+    HRESULT hr = S_OK;
+    // Nothing opened yet: no answers.
+    VARIANT none = Param(finalizer.Get(), u"CountTitles", hr);
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    EXPECT_EQ(none.vt, VT_EMPTY);
+
+    const fs::path stream = disc / "BDMV" / "STREAM" / "01001.m2ts";
+    MakeStream(stream);
+    ASSERT_HRESULT(S_OK, Build(Xml(disc, stream, "<Chapter>400</Chapter><Chapter>2500.5</Chapter>")));
+    const auto info = TestSupport::RunTool({"bd_info", disc.string()});
+    std::smatch hdmv;
+    ASSERT_TRUE(std::regex_search(info.out, hdmv, std::regex("HDMV titles\\s*:\\s*(\\d+)"))) << info.out;
+    const auto titles = TestSupport::RunTool({"bd_list_titles", disc.string(), "-a"});
+    std::smatch length;
+    ASSERT_TRUE(std::regex_search(titles.out, length, std::regex("duration:\\s*(\\d+):(\\d+):(\\d+)")))
+        << titles.out;
+    const double listed =
+        (std::stoi(length[1].str()) * 3600 + std::stoi(length[2].str()) * 60 + std::stoi(length[3].str())) *
+        1000.0;
+
+    for (const std::string& folder : {disc.string(), disc.string() + "/"}) {
+        ASSERT_HRESULT(S_OK, OpenFolder(finalizer.Get(), folder)) << folder;
+        VARIANT count = Param(finalizer.Get(), u"CountTitles", hr);
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_EQ(count.vt, VT_I4);
+        EXPECT_EQ(count.lVal, std::stoi(hdmv[1].str())) << info.out;
+        VARIANT duration = Param(finalizer.Get(), u"TitleDuration", hr);
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_EQ(duration.vt, VT_R8);
+        // The lister shows whole seconds, cut; the playlist runs past the last chapter by a second.
+        EXPECT_GE(duration.dblVal, listed) << titles.out;
+        EXPECT_LT(duration.dblVal, listed + 1000.0) << titles.out;
+        EXPECT_GE(duration.dblVal, 3500.5 - 1.0);
+        VARIANT unknown = Param(finalizer.Get(), u"Chapters", hr);
+        EXPECT_EQ(hr, DISP_E_UNKNOWNNAME);
+        EXPECT_EQ(unknown.vt, VT_EMPTY);
+    }
+
+    // A folder that is not there, and one without a disc structure, fail and forget the last one.
+    fs::create_directories(scratch.Path() / "Empty");
+    EXPECT_EQ(OpenFolder(finalizer.Get(), (scratch.Path() / "Missing").string()),
+              HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(OpenFolder(finalizer.Get(), (scratch.Path() / "Empty").string()),
+              HRESULT_FROM_WIN32(ERROR_BAD_FORMAT));
+    Param(finalizer.Get(), u"CountTitles", hr);
+    EXPECT_EQ(hr, E_UNEXPECTED);
+}
