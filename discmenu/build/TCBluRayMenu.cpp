@@ -157,13 +157,96 @@ HRESULT TCBluRayMenu::GetAdditionalParam(const std::u16string& name, VARIANT* va
     return control_->GetAdditionalParam(text.get(), value);
 }
 
+TCBluRayMenuPreviewController::TCBluRayMenuPreviewController() = default;
+
 TCBluRayMenuPreviewController::TCBluRayMenuPreviewController(TCBluRayMenu& control)
 {
     VARIANT value;
     VariantInit(&value);
     control.GetAdditionalParam(u"GetMenuPreviewController", &value);
     if (value.vt == VT_UNKNOWN && value.punkVal) {
-        value.punkVal->QueryInterface(__uuidof(IBluRayMenuPreviewController), controller_.PutVoid());
+        ConnectTo(value.punkVal);
     }
     VariantClear(&value);
+}
+
+TCBluRayMenuPreviewController::~TCBluRayMenuPreviewController()
+{
+    Disconnect();
+}
+
+void TCBluRayMenuPreviewController::ConnectTo(IUnknown* controller)
+{
+    Disconnect();
+    if (!controller ||
+        FAILED(controller->QueryInterface(__uuidof(IBluRayMenuPreviewController), controller_.PutVoid()))) {
+        controller_ = nullptr;
+        return;
+    }
+    sink_ = Com::DispatchSink::Create(
+        DIID_IBluRayMenuPreviewControllerEvents,
+        [this](DISPID id, const DISPPARAMS& params) { return OnEvent(id, params); });
+    if (FAILED(
+            Com::Advise(controller_.Get(), DIID_IBluRayMenuPreviewControllerEvents, sink_.Get(), &cookie_))) {
+        cookie_ = 0;
+    }
+}
+
+void TCBluRayMenuPreviewController::Disconnect()
+{
+    if (controller_ && cookie_) {
+        Com::Unadvise(controller_.Get(), DIID_IBluRayMenuPreviewControllerEvents, cookie_);
+    }
+    cookie_ = 0;
+    sink_ = nullptr;
+    controller_ = nullptr;
+}
+
+HRESULT TCBluRayMenuPreviewController::OnEvent(DISPID id, const DISPPARAMS& params)
+{
+    switch (id) {
+    case DISPID_BuildElementBegin:
+        if (OnBuildElementBegin) {
+            OnBuildElementBegin(Argument(params, 0), Argument(params, 1), Argument(params, 2));
+        }
+        break;
+    case DISPID_BuildElementProgress:
+        if (OnBuildElementProgress) {
+            OnBuildElementProgress(Argument(params, 0), Argument(params, 1), Argument(params, 2));
+        }
+        break;
+    case DISPID_BuildElementEnd:
+        if (OnBuildElementEnd) {
+            OnBuildElementEnd(Argument(params, 0), Argument(params, 1), Argument(params, 2));
+        }
+        break;
+    default:
+        break;
+    }
+    return S_OK;
+}
+
+HRESULT TCBluRayMenuPreviewController::BuildPage(long page, double timeMs)
+{
+    return controller_ ? controller_->BuildPage(page, timeMs, nullptr) : S_FALSE;
+}
+
+HRESULT TCBluRayMenuPreviewController::StopBuildElement(long page, long element)
+{
+    return controller_ ? controller_->StopBuildElement(page, element, nullptr) : S_FALSE;
+}
+
+HRESULT TCBluRayMenuPreviewController::DeletePage(long page)
+{
+    return controller_ ? controller_->DeletePage(page, nullptr) : S_FALSE;
+}
+
+HRESULT TCBluRayMenuPreviewController::Stop()
+{
+    return controller_ ? controller_->Stop(nullptr) : S_FALSE;
+}
+
+HRESULT TCBluRayMenuPreviewController::DeleteAll()
+{
+    return controller_ ? controller_->DeleteAll(nullptr) : S_FALSE;
 }

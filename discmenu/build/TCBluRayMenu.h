@@ -50,10 +50,35 @@ private:
 class TCBluRayMenuPreviewController
 {
 public:
+    // Connected to nothing: its calls answer S_FALSE until ConnectTo.
+    TCBluRayMenuPreviewController();
     // Takes the controller the menu control hands out ("GetMenuPreviewController").
     explicit TCBluRayMenuPreviewController(TCBluRayMenu& control);
+    ~TCBluRayMenuPreviewController();
+    TCBluRayMenuPreviewController(const TCBluRayMenuPreviewController&) = delete;
+    TCBluRayMenuPreviewController& operator=(const TCBluRayMenuPreviewController&) = delete;
+
     IBluRayMenuPreviewController* DefaultInterface() const { return controller_.Get(); }
+    // Holds the controller (any of its interfaces) and connects the event sink; a previous one is
+    // disconnected first. Null disconnects only.
+    void ConnectTo(IUnknown* controller);
+    void Disconnect();
+
+    HRESULT BuildPage(long page, double timeMs);
+    HRESULT StopBuildElement(long page, long element);
+    HRESULT DeletePage(long page);
+    HRESULT Stop();
+    HRESULT DeleteAll();
+
+    // The controller's events, on the thread that fires them (its build threads).
+    std::function<void(int success, int page, int element)> OnBuildElementBegin;
+    std::function<void(int percent, int page, int element)> OnBuildElementProgress;
+    std::function<void(int success, int page, int element)> OnBuildElementEnd;
 
 private:
+    HRESULT OnEvent(DISPID id, const DISPPARAMS& params);
+
     Com::ComPtr<IBluRayMenuPreviewController> controller_;
+    Com::ComPtr<Com::DispatchSink> sink_;
+    DWORD cookie_ = 0;
 };
