@@ -372,6 +372,9 @@ UnicodeString MinimizeName(const UnicodeString& fileName, TCanvas* canvas, int m
     }
     // Leading folders give way to "..." one by one; the file name itself is kept.
     const int slash = fileName.LastDelimiter(u"/");
+    if (slash == 0) {
+        return fileName; // a bare name has no folders to give way
+    }
     const UnicodeString name = fileName.SubString(slash + 1, fileName.Length() - slash);
     UnicodeString folders = fileName.SubString(1, slash);
     while (!folders.IsEmpty()) {

@@ -82,5 +82,6 @@ bool AppendClip(TimeLineEditing::TimeLine* timeline, TimeLineEditing::BaseSource
 UnicodeString GetAudioTrackText(TimeLineEditing::VideoSource* source);
 // The duration of a video track of the source's file in milliseconds; 0 when unknown.
 double GetTrackDuration(TimeLineEditing::VideoSource* source, int track);
-// The file name shortened with "..." in place of leading folders to fit maxWidth pixels.
+// The file name shortened with "..." in place of leading folders to fit maxWidth pixels; the
+// name itself is kept whole (a bare name comes back as it is).
 UnicodeString MinimizeName(const UnicodeString& fileName, TCanvas* canvas, int maxWidth);

@@ -206,6 +206,31 @@ TEST_F(FileCollectionFramePaintTest, ALongPathGivesItsFoldersWayToAnEllipsis)
     EXPECT_EQ(row->Caption(), path);
 }
 
+// Folders give way from the front, one at a time, until the rest fits; the name stays whole and
+// a bare name is left as it is.
+TEST_F(FileCollectionFramePaintTest, MinimizeNameDropsLeadingFoldersOnly)
+{
+    TBitmap measure;
+    TCanvas* canvas = measure.Canvas();
+    const UnicodeString path = u"/media/clips/summer/beach.mkv";
+    struct Case
+    {
+        UnicodeString name;
+        UnicodeString fitting; // the text whose width is the limit
+        UnicodeString shown;
+    } cases[] = {
+        {path, path, path},
+        {path, u".../clips/summer/beach.mkv", u".../clips/summer/beach.mkv"},
+        {path, u".../summer/beach.mkv", u".../summer/beach.mkv"},
+        {path, u".../beach.mkv", u".../beach.mkv"},
+        {path, u"beach", u".../beach.mkv"},
+        {u"a very long bare file name.mkv", u"short", u"a very long bare file name.mkv"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MinimizeName(c.name, canvas, canvas->TextWidth(c.fitting)), c.shown) << c.fitting;
+    }
+}
+
 TEST_F(FileCollectionFramePaintTest, WithoutSkinDataTheListDrawsItsOwnRows)
 {
     TListItem* row = AddRow(u"/media/clips/a.mkv", {u"MPEG-4 Video, 96x72, 25 fps"});
