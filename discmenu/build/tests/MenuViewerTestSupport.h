@@ -205,3 +205,61 @@ inline COLORREF PixelOf(TBitmap* bitmap, int x, int y)
 }
 
 } // namespace MenuViewerTest
+
+namespace MenuViewerTest {
+
+// A page as the simple menu lays one out, for the page editors: "SimpleMenu.Background" over the
+// whole page, a large "SimpleMenu.WorkArea" (not editable), "SimpleMenu.PlayButton" at
+// (120, 120)-(320, 220), "SimpleMenu.ChaptersButton" at (250, 180)-(450, 290) overlapping it and
+// drawn after it, "SimpleMenu.PageTitle" at (100, 440)-(600, 500) and a hidden
+// "SimpleMenu.NextButton"; a second page holds "SimpleMenu.MainButton".
+inline std::string EditorMenuXml()
+{
+    const std::string square =
+        "<DrawObject typeid=\"#400\" metric=\"3\"><Rect typeid=\"#200\" x1=\"0\" y1=\"0\" "
+        "x2=\"1\" y2=\"1\"/></DrawObject>";
+    auto object = [&](const std::string& name, const char* type, bool visible, int l, int t, int r, int b) {
+        return "<" + name + " typeid=\"" + type + "\" visible=\"" + (visible ? "1" : "0") +
+               "\"><Content typeid=\"#80b\">" + square + "</Content><Rect typeid=\"#200\" x1=\"" +
+               std::to_string(l) + "\" y1=\"" + std::to_string(t) + "\" x2=\"" + std::to_string(r) +
+               "\" y2=\"" + std::to_string(b) + "\"/></" + name + ">";
+    };
+    std::string xml =
+        "<MenuProject typeid=\"#800\"><Menu typeid=\"#802\" menuwidth=\"720\" menuheight=\"576\" "
+        "standard=\"0\"><Pages typeid=\"#809\"><Main typeid=\"#803\" visible=\"1\">"
+        "<Objects typeid=\"#80a\">";
+    xml += object("SimpleMenu.Background", "#807", true, 0, 0, 720, 576);
+    xml += object("SimpleMenu.WorkArea", "#807", true, 40, 40, 680, 420);
+    xml += object("SimpleMenu.PlayButton", "#806", true, 120, 120, 320, 220);
+    xml += object("SimpleMenu.ChaptersButton", "#806", true, 250, 180, 450, 290);
+    xml += object("SimpleMenu.PageTitle", "#807", true, 100, 440, 600, 500);
+    xml += object("SimpleMenu.NextButton", "#806", false, 500, 320, 620, 380);
+    xml += "</Objects></Main><Second typeid=\"#803\" visible=\"1\"><Objects typeid=\"#80a\">";
+    xml += object("SimpleMenu.MainButton", "#806", true, 20, 20, 200, 80);
+    xml += "</Objects></Second></Pages></Menu><TitleSets typeid=\"#808\"/></MenuProject>";
+    return xml;
+}
+
+inline MenuBase::MenuProject* LoadEditorProject(EditorBase::NodeFactory* factory)
+{
+    EditorBase::Node* node = EditorBase::CreateNodeFromXmlText(
+        UnicodeString(Platform::Utf8ToUtf16(EditorMenuXml()).c_str()), factory, nullptr);
+    auto* project = dynamic_cast<MenuBase::MenuProject*>(node);
+    if (!project) {
+        EditorBase::ReleaseObject(node);
+    }
+    return project;
+}
+
+struct EditorRecorder : MenuViewerBase::IPageEditorEventsReceiver
+{
+    void OnPageChanged(int page) override { events.push_back("page " + std::to_string(page)); }
+    void OnSelectionChanged(int index) override { events.push_back("select " + std::to_string(index)); }
+    void OnObjectChanged(int page, int index) override
+    {
+        events.push_back("changed " + std::to_string(page) + " " + std::to_string(index));
+    }
+    std::vector<std::string> events;
+};
+
+} // namespace MenuViewerTest
