@@ -3,6 +3,8 @@
 #include "platform/gdiplus/GdiPlusBrush.h"
 #include "platform/gdiplus/GdiPlusPath.h"
 
+#include <algorithm>
+
 namespace MenuViewerBase {
 
 namespace {
@@ -49,10 +51,24 @@ void MenuOverlayRenderer::ShadeOutside(const TRect& outer, const TRect& inner, i
     if (!graphics) {
         return;
     }
-    Gdiplus::Region region(ToRectF(outer));
-    region.Exclude(ToRectF(inner));
+    // The region is filled as the four bands around the inner rectangle (clipped to the outer
+    // one): the same pixels as the excluded region, without rasterising a path.
+    const int l = std::clamp(inner.left, outer.left, outer.right);
+    const int r = std::clamp(inner.right, l, outer.right);
+    const int t = std::clamp(inner.top, outer.top, outer.bottom);
+    const int b = std::clamp(inner.bottom, t, outer.bottom);
     Gdiplus::SolidBrush brush(Gdiplus::Color(BYTE(alpha), 0, 0, 0));
-    graphics->FillRegion(&brush, &region);
+    const Gdiplus::Rect bands[] = {
+        {outer.left, outer.top, outer.right - outer.left, t - outer.top},
+        {outer.left, b, outer.right - outer.left, outer.bottom - b},
+        {outer.left, t, l - outer.left, b - t},
+        {r, t, outer.right - r, b - t},
+    };
+    for (const Gdiplus::Rect& band : bands) {
+        if (band.Width > 0 && band.Height > 0) {
+            graphics->FillRectangle(&brush, band);
+        }
+    }
 }
 
 void MenuOverlayRenderer::Frame(const TRect& rect)

@@ -5,6 +5,8 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/DispatchParams.h"
+#include "platform/gdiplus/GdiPlusGraphics.h"
+#include "platform/gdiplus/GdiPlusImage.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/gdi/WinGdi.h"
@@ -260,7 +262,11 @@ void CImageView5::OnDraw(HDC dc, const RECT& bounds)
     }
     // The host draws over the finished picture before it is shown.
     events_.Fire(DISPID_ImageView5Events_ChangeBackBuffer, LONGLONG(reinterpret_cast<intptr_t>(bufferDc_)));
-    BitBlt(dc, bounds.left, bounds.top, w, h, bufferDc_, 0, 0, SRCCOPY);
+    // The finished buffer goes to the target through GDI+, which draws it on the target's own
+    // surface in one pass (the window's painter, or a bitmap selected into a memory DC).
+    Gdiplus::Bitmap finished(w, h, w * 4, Gdiplus::PixelFormat32bppRGB, static_cast<BYTE*>(bufferBits_));
+    Gdiplus::Graphics target(dc);
+    target.DrawImage(&finished, INT(bounds.left), INT(bounds.top), INT(w), INT(h));
 }
 
 void CImageView5::MouseEvent(DISPID event, int button, WPARAM keys, LPARAM position)
