@@ -184,6 +184,7 @@ TMenuViewer::~TMenuViewer()
     if (menu) {
         SetMenu(nullptr);
     }
+    ReleaseLivePages();
 }
 
 void TMenuViewer::SetMenuProject(MenuBase::MenuProject* value)
@@ -208,6 +209,7 @@ void TMenuViewer::SetMenu(MenuBase::Menu* value)
     if (value == menu) {
         return;
     }
+    ReleaseLivePages();
     if (menu) {
         menu->Release();
     }
@@ -289,7 +291,7 @@ void TMenuViewer::SetMode(int value)
             ImageView->SetMediaData(blank);
             blank->Release();
         }
-        ShowPage(VisiblePagePosition(menu, editPage));
+        ShowPage(LivePosition(editPage));
         EndViewUpdate();
     } else if (value == 1) {
         if (!pageEditor) {
@@ -502,8 +504,9 @@ void TMenuViewer::Refresh()
     savedPage = GetCurrentPage();
     savedButton = GetCurrentButton();
     BeginViewUpdate();
+    KeepLivePages();
     LoadMenuXml(text);
-    ShowPage(VisiblePagePosition(menu, savedPage));
+    ShowPage(LivePosition(savedPage));
     if (GetCurrentPage() != savedPage) {
         eventsDispatcher->OnPageChanged(GetCurrentPage());
     }
@@ -514,6 +517,56 @@ void TMenuViewer::Refresh()
     EndViewUpdate();
 }
 
+void TMenuViewer::KeepLivePages()
+{
+    ReleaseLivePages();
+    MenuBase::PageList* pages = menu ? menu->GetPages() : nullptr;
+    for (int i = 0; pages && i < pages->Count(); ++i) {
+        MenuBase::Page* page = pages->GetAt(i);
+        if (page && page->IsVisible()) {
+            page->AddRef();
+            livePages.push_back(page);
+        }
+    }
+    livePagesKept = true;
+}
+
+void TMenuViewer::ReleaseLivePages()
+{
+    for (MenuBase::Page* page : livePages) {
+        page->Release();
+    }
+    livePages.clear();
+    livePagesKept = false;
+}
+
+int TMenuViewer::LivePosition(int page)
+{
+    if (!livePagesKept) {
+        return VisiblePagePosition(menu, page);
+    }
+    MenuBase::PageList* pages = menu ? menu->GetPages() : nullptr;
+    MenuBase::Page* target = pages && page >= 0 ? pages->GetAt(page) : nullptr;
+    for (size_t i = 0; target && i < livePages.size(); ++i) {
+        if (livePages[i] == target) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+int TMenuViewer::PageOfLivePosition(int position)
+{
+    if (!livePagesKept) {
+        return PageAtVisiblePosition(menu, position);
+    }
+    MenuBase::PageList* pages = menu ? menu->GetPages() : nullptr;
+    if (!pages || position < 0 || size_t(position) >= livePages.size()) {
+        return -1;
+    }
+    return pages->IndexOf(livePages[size_t(position)]);
+}
+
 void TMenuViewer::SetOverlays(int mask)
 {
     overlays = mask;
@@ -521,7 +574,7 @@ void TMenuViewer::SetOverlays(int mask)
 
 int TMenuViewer::GetCurrentPage()
 {
-    return mode == 1 ? editPage : PageAtVisiblePosition(menu, GetActivePage());
+    return mode == 1 ? editPage : PageOfLivePosition(GetActivePage());
 }
 
 int TMenuViewer::GetCurrentButton()
@@ -539,7 +592,7 @@ void TMenuViewer::SetCurrentPage(int value)
             eventsDispatcher->OnPageChanged(editPage);
         }
     } else if (value != GetCurrentPage()) {
-        ShowPage(VisiblePagePosition(menu, value));
+        ShowPage(LivePosition(value));
         eventsDispatcher->OnPageChanged(GetCurrentPage());
     }
     SetCurrentButton(button);

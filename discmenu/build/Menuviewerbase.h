@@ -12,8 +12,8 @@
 // Page numbers. The viewer's pages (GetCurrentPage, SetCurrentPage, OnPageChanged, editPage) are
 // indexes into the menu's page list. The live control shows the whole-menu builder XML, which
 // holds the visible pages only: ShowPage and GetActivePage speak the control's numbering, the
-// position among the visible pages, and the base converts between the two (an invisible page
-// has no position: -1).
+// position among the pages of the XML it was given, and the base converts between the two by the
+// pages it serialized last (a page not in that XML has no position: -1).
 //
 // MenuViewerBase::PageEditor follows the viewer's page in the edit presentation, keeps the
 // selected object of that page, hands its rectangle to the image view as a track and writes the
@@ -30,6 +30,7 @@
 #include "platform/vcl/Types.h"
 
 #include <memory>
+#include <vector>
 
 class TImageView5;
 class TspSkinPanel;
@@ -391,4 +392,17 @@ protected:
     int savedPage = 0;
     int savedButton = 0;
     bool refreshPending = true;
+
+private:
+    // The pages of the whole-menu XML last loaded into the live control, in its order (held):
+    // a document change does not move the control's pages until the next load.
+    void KeepLivePages();
+    void ReleaseLivePages();
+    // A page-list index to the live control's position and back; before the first load, the
+    // menu's visible pages stand for the control's.
+    int LivePosition(int page);
+    int PageOfLivePosition(int position);
+
+    std::vector<MenuBase::Page*> livePages;
+    bool livePagesKept = false;
 };

@@ -340,6 +340,18 @@ TEST_F(MenuViewerBaseTest, TheCurrentPageIsAPageListIndexWhileTheLiveControlCoun
     EXPECT_EQ((std::vector<int>{-1}), viewer_->shownPages);
     EXPECT_EQ(2, viewer_->GetCurrentPage());
 
+    // A page shown again: the control still counts the pages of the XML it holds until the reload
+    // that the change brings, so the viewer stays on the same page, now at position 2.
+    recorder_.events.clear();
+    viewer_->GetMenu()->GetPages()->GetAt(1)->SetVisible(true);
+    EXPECT_EQ(3, viewer_->loadedPages);
+    EXPECT_EQ(2, viewer_->activePage);
+    EXPECT_EQ(2, viewer_->GetCurrentPage());
+    EXPECT_TRUE(recorder_.events.empty());
+    viewer_->GetMenu()->GetPages()->GetAt(1)->SetVisible(false);
+    EXPECT_EQ(1, viewer_->activePage);
+    EXPECT_EQ(2, viewer_->GetCurrentPage());
+
     // The edit presentation starts on the page the preview showed, by its list index.
     EditMode();
     EXPECT_EQ(2, viewer_->GetCurrentPage());
