@@ -1,8 +1,8 @@
 // The simple menu's page editor as a user meets it: the viewer's edit presentation on a private X
 // display with the three overlays, driven by xdotool. A click selects the object drawn last,
 // empty space deselects, a dragged track moves the button in the document and its handle resizes
-// it, one undo puts each back, and hiding the selected object drops the selection when the batch
-// ends. Screenshots of the page are kept as test artefacts.
+// it, one undo puts each back, a double click reaches the viewer's receivers, and hiding the selected object
+// drops the selection when the batch ends. Screenshots of the page are kept as test artefacts.
 
 #include "MenuViewerTestSupport.h"
 
@@ -181,6 +181,29 @@ TEST(ChildProcess, MenuPageEditorUnderRealInput)
         ASSERT_TRUE(history->Undo());
         EXPECT_DOUBLE_EQ(320, rect->GetRight());
         EXPECT_DOUBLE_EQ(220, rect->GetBottom());
+
+        // A double click is reported in picture pixels (menu pixels here) to the viewer's receivers.
+        struct DoubleClicks : MenuViewerBase::IMenuViewerEventsReceiver
+        {
+            void OnPageChanged(int) override {}
+            void OnButtonChanged(int) override {}
+            void OnPlayTitle(int, int) override {}
+            void OnDragOver(TObject*, double, double, int, bool&) override {}
+            void OnDragDrop(TObject*, double, double) override {}
+            void OnDoubleClick(double x, double y) override { points.emplace_back(x, y); }
+            std::vector<std::pair<double, double>> points;
+        } doubles;
+        viewer->GetEventsDispatcher()->AddReceiver(&doubles);
+        click = At(screen(600, 530));
+        click.insert(click.end(), {"click", "--repeat", "2", "--delay", "60", "1"});
+        ASSERT_TRUE(Drive(click, [&] { return !doubles.points.empty(); })) << "no double click";
+        EXPECT_TRUE(Near(doubles.points[0].first, 600, 1.5)) << doubles.points[0].first;
+        EXPECT_TRUE(Near(doubles.points[0].second, 530, 1.5)) << doubles.points[0].second;
+        viewer->GetEventsDispatcher()->RemoveReceiver(&doubles);
+        // The clicks landed on empty space: Play is no longer selected; select it again.
+        click = At(screen(150, 140));
+        click.insert(click.end(), {"click", "1"});
+        ASSERT_TRUE(Drive(click, [&] { return editor.GetSelected() == play; }));
 
         // Hiding the selected button drops the selection when the batch ends.
         ASSERT_EQ(play, editor.GetSelected());

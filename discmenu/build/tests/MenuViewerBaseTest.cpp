@@ -31,8 +31,16 @@ struct Recorder : MenuViewerBase::IMenuViewerEventsReceiver
     {
         events.push_back("play " + std::to_string(title) + " " + std::to_string(chapter));
     }
-    void OnDragOver(TObject*, double, double, int, bool&) override {}
-    void OnDragDrop(TObject*, double, double) override {}
+    void OnDragOver(TObject*, double x, double y, int state, bool& accept) override
+    {
+        events.push_back("over " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " +
+                         std::to_string(state) + (accept ? " accepted" : ""));
+        accept = true;
+    }
+    void OnDragDrop(TObject*, double x, double y) override
+    {
+        events.push_back("drop " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+    }
     void OnDoubleClick(double x, double y) override
     {
         events.push_back("double " + std::to_string(int(x)) + " " + std::to_string(int(y)));
@@ -432,11 +440,32 @@ TEST_F(MenuViewerBaseTest, ThePresentationSwitchNeedsAnEditorAndIgnoresTheCurren
     EXPECT_EQ(2, viewer_->GetCurrentPage());
 }
 
-TEST_F(MenuViewerBaseTest, ADoubleClickInTheImageViewIsReportedAtItsPicturePosition)
+TEST_F(MenuViewerBaseTest, DoubleClicksAndDragsOverTheImageViewReachTheReceiversInMenuPixels)
 {
     Bind(0, 720, 576);
+    // A double click keeps the image view's picture position.
     viewer_->ImageViewMouseDblClick(viewer_->ImageView, 0, 0, 123.0, 45.0);
     EXPECT_EQ((std::vector<std::string>{"double 123 45"}), recorder_.events);
+
+    // A drag over the view is mapped through the menu rectangle of the view's size; every receiver
+    // sees the accept flag as the one before left it.
+    Recorder second;
+    viewer_->GetEventsDispatcher()->AddReceiver(&second);
+    TImageView5* view = viewer_->ImageView;
+    TRect r;
+    viewer_->GetMenuRect(r, view->Width(), view->Height(), false);
+    recorder_.events.clear();
+    bool accept = false;
+    viewer_->ImageViewDragOver(view, nullptr, (r.left + r.right) / 2, (r.top + r.bottom) / 2, dsDragMove,
+                               accept);
+    EXPECT_TRUE(accept);
+    ASSERT_EQ(1u, recorder_.events.size());
+    EXPECT_EQ("over 360 288 " + std::to_string(int(dsDragMove)), recorder_.events[0]);
+    ASSERT_EQ(1u, second.events.size());
+    EXPECT_EQ("over 360 288 " + std::to_string(int(dsDragMove)) + " accepted", second.events[0]);
+    viewer_->ImageViewDragDrop(view, nullptr, r.left, r.top);
+    EXPECT_EQ("drop 0 0", recorder_.events.back());
+    viewer_->GetEventsDispatcher()->RemoveReceiver(&second);
 }
 
 } // namespace
