@@ -287,6 +287,32 @@ TEST_F(MenuViewerBaseTest, OverlayMaskSevenShadesOutsideEachSafeAreaWithBlackAtA
     EXPECT_NEAR(128, GetRValue(PixelOf(picture.get(), midX, r.top + 3)), 2);
 }
 
+TEST_F(MenuViewerBaseTest, AWideDvdPageIsZoomedByItsWidthAndItsOverlaysKeepToTheExactContent)
+{
+    // PAL wide: a 720 x 576 frame with 72-row bands around the 720 x 432 content.
+    Bind(2, 720, 432);
+    viewer_->SetBounds(0, 0, 400, 300);
+    EditMode();
+    TImageView5* view = viewer_->ImageView;
+    ASSERT_EQ(400, view->Width());
+    ASSERT_EQ(300, view->Height());
+    EXPECT_TRUE(viewer_->GetPageImageInfo().letterboxed);
+    // min(400 / 720, 300 / 720 x 16/9): the width decides.
+    EXPECT_DOUBLE_EQ(400.0 / 720.0, view->GetViewZoom());
+    // The 320 rows of the zoomed frame are centred (10 cut above and below): the band shows in
+    // rows 0 .. 29 and the content from row 30.
+    viewer_->SetOverlays(MenuViewerBase::kOverlayCrt43);
+    std::unique_ptr<TBitmap> picture = DrawImageView(view);
+    EXPECT_EQ(RGB(0, 0, 0), PixelOf(picture.get(), 200, 5)) << "letterbox band";
+    TRect exact;
+    viewer_->GetMenuRect(exact, 400, 300, true);
+    ASSERT_EQ(37, exact.top);
+    // Content above the exact 16:9 rectangle is not shaded; inside it, outside the CRT area, it is.
+    EXPECT_NEAR(128, GetRValue(PixelOf(picture.get(), 200, 33)), 2);
+    EXPECT_NEAR(96, GetRValue(PixelOf(picture.get(), 200, 40)), 3);
+    EXPECT_NEAR(128, GetRValue(PixelOf(picture.get(), 360, 100)), 2) << "inside the CRT area";
+}
+
 TEST_F(MenuViewerBaseTest, NestedDocumentChangesEndInOneRefresh)
 {
     Bind(0, 720, 576);
