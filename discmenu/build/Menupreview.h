@@ -9,6 +9,7 @@
 // stopwatches for the viewer. User-interface thread, except the controller's event handlers,
 // which only post.
 
+#include "discmenu/build/Menuviewerbase.h"
 #include "discmenu/build/TCBluRayMenu.h"
 #include "discmenu/model/SafeNotifier.h"
 #include "timeline/model/EventsDispatcher.h"
@@ -21,26 +22,6 @@
 namespace MenuBase {
 class Menu;
 }
-
-namespace MenuViewerBase {
-
-// What the preview manager and the viewer announce of the page previews. Failure reasons: 1 the
-// page has no state record, 2 its build did not begin, 3 its build ended without success.
-class IPreviewEventsReceiver
-{
-public:
-    virtual void OnPreviewPageStarted(int page) = 0;
-    virtual void OnPreviewPageReady(int page) = 0;
-    virtual void OnPreviewPageProgress(int page, int percent, int overall) = 0;
-    virtual void OnPreviewPageFailed(int page, int reason) = 0;
-    virtual void OnPreviewPlaybackStarted() = 0;
-    virtual void OnPreviewPlaybackStopped() = 0;
-
-protected:
-    ~IPreviewEventsReceiver() = default;
-};
-
-} // namespace MenuViewerBase
 
 namespace MenuPreview {
 
