@@ -18,13 +18,6 @@
 
 using namespace TimeLineEditing;
 
-namespace {
-
-// The file list's tip: the big line and the small one below it, centred in the list.
-constexpr int kTipGap = 6;
-
-} // namespace
-
 void ShowOnlyControl(TWinControl* parent, TControl* control)
 {
     if (!parent || !control || control->Parent() != parent) {
@@ -50,23 +43,33 @@ void TMainForm::ShowPanelSet(TControl* topLeft, TControl* topRight, TControl* bo
 
 void TMainForm::ShowFilesView()
 {
+    if (discMenu_) {
+        discMenu_->StopMenuPreview();
+    }
     ShowPanelSet(pnlFiles, pnlPlayer, pnlTimeline, pnlGeneralActions);
     UpdateActions();
 }
 
 void TMainForm::ShowTransitionsView()
 {
+    if (discMenu_) {
+        discMenu_->StopMenuPreview();
+    }
     ShowPanelSet(pnlTransitions, pnlPlayer, pnlTimeline, pnlGeneralActions);
     SetUpTransitionCategories();
 }
 
 void TMainForm::ShowChaptersView()
 {
+    if (discMenu_) {
+        discMenu_->StopMenuPreview();
+    }
     ShowPanelSet(pnlChapters, pnlPlayer, pnlTimeline, pnlChaptersActions);
 }
 
 void TMainForm::ShowVideoMenuView()
 {
+    PlayerFrame->Pause();
     ShowPanelSet(pnlVideoMenu, pnlVideoMenuPreview, pnlVideoMenuWorkAreas, pnlVideoMenuActions);
 }
 
@@ -100,16 +103,7 @@ void TMainForm::UpdateActions()
     BaseLine* line = selected ? selected->GetLine() : nullptr;
     aTransitionDuration->SetEnabled(aShowTransitionsPanel->Enabled() && line && line->GetNext(selected));
 
-    // The tip stands centred in the file list while the main source line is empty.
-    TControl* list = FileCollectionFrame->lvFiles;
-    const int height = lblTipBig->Height() + kTipGap + lblTip->Height();
-    const int top = std::max(0, (list->Height() - height) / 2);
-    lblTipBig->SetBounds(std::max(0, (list->Width() - lblTipBig->Width()) / 2), top, lblTipBig->Width(),
-                         lblTipBig->Height());
-    lblTip->SetBounds(std::max(0, (list->Width() - lblTip->Width()) / 2), top + lblTipBig->Height() + kTipGap,
-                      lblTip->Width(), lblTip->Height());
-    lblTipBig->SetVisible(!hasClips);
-    lblTip->SetVisible(!hasClips);
+    LayoutFileListTip();
     UpdateSplitAction();
 }
 

@@ -109,6 +109,8 @@ void TMainForm::BuildControls()
     }
     BuildCommands();
     BuildPanels();
+    BuildEditingCommands();
+    BuildTransitionCommands();
 
     StartTimer = Make<TTimer>(this, u"StartTimer");
     StartTimer->SetEnabled(false);
@@ -148,12 +150,13 @@ void TMainForm::BuildCommands()
         return [this, member](TObject*) { RunHook(GetMainFormHooks().*member); };
     };
     action(aImportVideo, u"aImportVideo", u"Add File", [this](TObject* s) { aImportVideoExecute(s); });
-    action(aExit, u"aExit", u"Exit", [this](TObject*) { Close(); });
+    action(aExit, u"aExit", u"Exit", [this](TObject* s) { aExitExecute(s); });
     action(aShowFilesPanel, u"aShowFilesPanel", u"Files", [this](TObject*) { ShowFilesView(); });
     action(aShowTransitionsPanel, u"aShowTransitionsPanel", u"Transitions",
            [this](TObject*) { ShowTransitionsView(); });
     action(aShowChaptersPanel, u"aShowChaptersPanel", u"Chapters", [this](TObject*) { ShowChaptersView(); });
-    action(aEnableVideoMenu, u"aEnableVideoMenu", u"Disc Menu Enabled", [](TObject*) {});
+    action(aEnableVideoMenu, u"aEnableVideoMenu", u"Disc Menu Enabled",
+           [this](TObject* s) { aEnableVideoMenuExecute(s); });
     action(aCheckUpdatesOnStart, u"aCheckUpdatesOnStart", u"Check for Updates on start",
            [this](TObject*) { UpdateCheck::ToggleCheckUpdatesOnStart(aCheckUpdatesOnStart); });
     action(aCheckUpdates, u"aCheckUpdates", u"Check for Updates...", [this](TObject*) {
@@ -164,16 +167,15 @@ void TMainForm::BuildCommands()
     action(aAboutProgram, u"aAboutProgram", u"About", [this](TObject* s) { aAboutProgramExecute(s); });
     action(aDeleteAllObjects, u"aDeleteAllObjects", u"Clear",
            [this](TObject* s) { aDeleteAllObjectsExecute(s); });
-    action(aPrevKeyframe, u"aPrevKeyframe", u"Previous Keyframe", [](TObject*) {});
-    action(aNextKeyframe, u"aNextKeyframe", u"Next Keyframe", [](TObject*) {});
-    action(aRecut, u"aRecut", u"Recut Now!", hook(&MainFormHooks::RecutNow));
-    action(aTrim, u"aTrim", u"Trim", [](TObject*) {});
-    action(aTransitionDuration, u"aTransitionDuration", u"Transition", [](TObject*) {});
-    action(aSplit, u"aSplit", u"Split", [this](TObject* s) {
-        EditorFrame->aSplitExecute(s);
-        FUsed = true;
-        FEdited = true;
-    });
+    action(aPrevKeyframe, u"aPrevKeyframe", u"Previous Keyframe",
+           [this](TObject* s) { aGoToPrevKeyFrameExecute(s); });
+    action(aNextKeyframe, u"aNextKeyframe", u"Next Keyframe",
+           [this](TObject* s) { aGoToNextKeyFrameExecute(s); });
+    action(aRecut, u"aRecut", u"Recut Now!", [this](TObject* s) { aShowSaveMovieDialogExecute(s); });
+    action(aTrim, u"aTrim", u"Trim", [this](TObject* s) { aMultiTrimExecute(s); });
+    action(aTransitionDuration, u"aTransitionDuration", u"Transition",
+           [this](TObject* s) { aSetTransitionDurationExecute(s); });
+    action(aSplit, u"aSplit", u"Split", [this](TObject* s) { aSplitExecute(s); });
     action(aShowVideoMenuPanel, u"aShowVideoMenuPanel", u"Disc Menu",
            [this](TObject*) { ShowVideoMenuView(); });
     action(aHelp, u"aHelp", u"Help", hook(&MainFormHooks::ShowHelp));
@@ -193,7 +195,7 @@ void TMainForm::BuildCommands()
     aSplit->SetShortCut(ShortCut(VK_F8, TShiftState()));
     aPrevKeyframe->SetShortCut(ShortCut(VK_LEFT, TShiftState{ssCtrl, ssAlt}));
     aNextKeyframe->SetShortCut(ShortCut(VK_RIGHT, TShiftState{ssCtrl, ssAlt}));
-    aSettings->SetShortCut(ShortCut('P', TShiftState{ssCtrl}));
+    aRecut->SetShortCut(ShortCut('P', TShiftState{ssCtrl}));
 
     MainMenu = Make<TMainMenu>(this, u"MainMenu");
     auto item = [this](TMenuItem* parent, const char16_t* name, const char16_t* caption, TAction* act) {
@@ -404,7 +406,7 @@ void TMainForm::BuildTransitions()
     svTransitionsCategories = categoriesView_.get();
     svTransitionsCategories->SetUseColumns(true);
     svTransitionsCategories->SetShowColumnHeader(false);
-    svTransitionsCategories->SetItemHeight(20);
+    svTransitionsCategories->SetItemHeight(22);
     svTransitionsCategories->GetColumns()->SetAllowColumnsDestroying(true);
     conTransitionsCategories->SetView(svTransitionsCategories);
     conTransitionsCategories->SetItemView(CategoryItemView(this));
@@ -462,10 +464,8 @@ void TMainForm::SetUpWindow()
     SetUpPlayer();
     SetUpFileList();
     transitions_->FillCollection();
-    categories_->Clear();
-    for (int i = 0; i < transitions_->GetCategoriesCount(); ++i) {
-        categories_->Add(new MubStandardListItem(transitions_->GetCategoryName(i)));
-    }
+    RefreshTransitionCaptions();
+    FillTransitionCategories();
     FillReopenMenu();
     // 5. Icon buttons carry no caption.
     btnUndo->SetAction(EditorFrame->aUndo);
@@ -573,6 +573,10 @@ void TMainForm::SetUpMenuFrames()
     }
     discMenu_->SetUp(DiscMenuPanels{pnlVideoMenu, pnlVideoMenuPreview, pnlVideoMenuWorkAreas, pnlChapters},
                      TimeLine(), EditorFrame->GetUndoManager());
+    TJEXDragFiles* targets[] = {dragWorkArea1, dragWorkArea2, dragWorkArea3, dragMenuBgrndMusic};
+    for (int i = 0; i < 4; ++i) {
+        targets[i]->SetDADComponent(discMenu_->DropTarget(i));
+    }
     ScanMenuPresets();
     discMenu_->SelectPreset(0);
 }

@@ -370,7 +370,6 @@ TEST_F(MainFormPanelsTest, SettingsAndAboutRunThroughTheirHooks)
     // The outside commands run their hooks.
     std::vector<std::string> ran;
     GetMainFormHooks().ShowHelp = [&](TMainForm&) { ran.push_back("help"); };
-    GetMainFormHooks().RecutNow = [&](TMainForm&) { ran.push_back("recut"); };
     GetMainFormHooks().LaunchCapture = [&](TMainForm&) { ran.push_back("capture"); };
     Form().aHelp->Execute();
     Form().aCapture->Execute();
