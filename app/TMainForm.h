@@ -396,11 +396,11 @@ public:
     TAction* aSettings = nullptr;
     TAction* aAboutProgram = nullptr;
     TAction* aDeleteAllObjects = nullptr;
-    TAction* aPrevKeyframe = nullptr;
-    TAction* aNextKeyframe = nullptr;
-    TAction* aRecut = nullptr;
-    TAction* aTrim = nullptr;
-    TAction* aTransitionDuration = nullptr;
+    TAction* aGoToPrevKeyFrame = nullptr;
+    TAction* aGoToNextKeyFrame = nullptr;
+    TAction* aShowSaveMovieDialog = nullptr;
+    TAction* aMultiTrim = nullptr;
+    TAction* aSetTransitionDuration = nullptr;
     TAction* aSplit = nullptr;
     TAction* aShowVideoMenuPanel = nullptr;
     TAction* aHelp = nullptr;

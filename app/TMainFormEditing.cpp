@@ -315,8 +315,8 @@ void TMainForm::BeforeSaveDialog()
 void TMainForm::AfterSaveDialog()
 {
     RestartPreview();
-    btnPrevKeyframe->SetEnabled(aPrevKeyframe->Enabled());
-    btnNextKeyframe->SetEnabled(aNextKeyframe->Enabled());
+    btnPrevKeyframe->SetEnabled(aGoToPrevKeyFrame->Enabled());
+    btnNextKeyframe->SetEnabled(aGoToNextKeyFrame->Enabled());
 }
 
 void TMainForm::aShowSaveMovieDialogExecute(TObject*)
@@ -423,6 +423,11 @@ void TMainForm::imgTipClick(TObject*)
 
 void TMainForm::BuildEditingCommands()
 {
+    // The four views form one group of commands, the file list's pressed first.
+    for (TAction* view : {aShowFilesPanel, aShowTransitionsPanel, aShowChaptersPanel, aShowVideoMenuPanel}) {
+        view->SetGroupIndex(1);
+    }
+    aShowFilesPanel->SetChecked(true);
     aCaptureScreen = Make<TAction>(this, u"aCaptureScreen");
     aCaptureScreen->SetActionList(ActionList);
     aCaptureScreen->SetCaption(u"Capture Screen");

@@ -48,6 +48,8 @@ void TMainForm::ShowFilesView()
     }
     ShowPanelSet(pnlFiles, pnlPlayer, pnlTimeline, pnlGeneralActions);
     UpdateActions();
+    // The view's command stays pressed, the other views' are released.
+    aShowFilesPanel->SetChecked(true);
 }
 
 void TMainForm::ShowTransitionsView()
@@ -57,6 +59,8 @@ void TMainForm::ShowTransitionsView()
     }
     ShowPanelSet(pnlTransitions, pnlPlayer, pnlTimeline, pnlGeneralActions);
     SetUpTransitionCategories();
+    // The view's command stays pressed, the other views' are released.
+    aShowTransitionsPanel->SetChecked(true);
 }
 
 void TMainForm::ShowChaptersView()
@@ -65,12 +69,16 @@ void TMainForm::ShowChaptersView()
         discMenu_->StopMenuPreview();
     }
     ShowPanelSet(pnlChapters, pnlPlayer, pnlTimeline, pnlChaptersActions);
+    // The view's command stays pressed, the other views' are released.
+    aShowChaptersPanel->SetChecked(true);
 }
 
 void TMainForm::ShowVideoMenuView()
 {
     PlayerFrame->Pause();
     ShowPanelSet(pnlVideoMenu, pnlVideoMenuPreview, pnlVideoMenuWorkAreas, pnlVideoMenuActions);
+    // The view's command stays pressed, the other views' are released.
+    aShowVideoMenuPanel->SetChecked(true);
 }
 
 BaseLineObject* TMainForm::SelectedClip() const
@@ -95,13 +103,13 @@ BaseLineObject* TMainForm::SelectedClip() const
 void TMainForm::UpdateActions()
 {
     const bool hasClips = SourceLineCount() > 0;
-    for (TAction* act : {aDeleteAllObjects, aPrevKeyframe, aNextKeyframe, aRecut}) {
+    for (TAction* act : {aDeleteAllObjects, aGoToPrevKeyFrame, aGoToNextKeyFrame, aShowSaveMovieDialog}) {
         act->SetEnabled(hasClips);
     }
     BaseLineObject* selected = SelectedClip();
-    aTrim->SetEnabled(selected != nullptr);
+    aMultiTrim->SetEnabled(selected != nullptr);
     BaseLine* line = selected ? selected->GetLine() : nullptr;
-    aTransitionDuration->SetEnabled(aShowTransitionsPanel->Enabled() && line && line->GetNext(selected));
+    aSetTransitionDuration->SetEnabled(aShowTransitionsPanel->Enabled() && line && line->GetNext(selected));
 
     LayoutFileListTip();
     UpdateSplitAction();

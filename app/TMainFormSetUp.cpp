@@ -167,13 +167,14 @@ void TMainForm::BuildCommands()
     action(aAboutProgram, u"aAboutProgram", u"About", [this](TObject* s) { aAboutProgramExecute(s); });
     action(aDeleteAllObjects, u"aDeleteAllObjects", u"Clear",
            [this](TObject* s) { aDeleteAllObjectsExecute(s); });
-    action(aPrevKeyframe, u"aPrevKeyframe", u"Previous Keyframe",
+    action(aGoToPrevKeyFrame, u"aGoToPrevKeyFrame", u"Previous Keyframe",
            [this](TObject* s) { aGoToPrevKeyFrameExecute(s); });
-    action(aNextKeyframe, u"aNextKeyframe", u"Next Keyframe",
+    action(aGoToNextKeyFrame, u"aGoToNextKeyFrame", u"Next Keyframe",
            [this](TObject* s) { aGoToNextKeyFrameExecute(s); });
-    action(aRecut, u"aRecut", u"Recut Now!", [this](TObject* s) { aShowSaveMovieDialogExecute(s); });
-    action(aTrim, u"aTrim", u"Trim", [this](TObject* s) { aMultiTrimExecute(s); });
-    action(aTransitionDuration, u"aTransitionDuration", u"Transition",
+    action(aShowSaveMovieDialog, u"aShowSaveMovieDialog", u"Recut Now!",
+           [this](TObject* s) { aShowSaveMovieDialogExecute(s); });
+    action(aMultiTrim, u"aMultiTrim", u"Trim", [this](TObject* s) { aMultiTrimExecute(s); });
+    action(aSetTransitionDuration, u"aSetTransitionDuration", u"Transition",
            [this](TObject* s) { aSetTransitionDurationExecute(s); });
     action(aSplit, u"aSplit", u"Split", [this](TObject* s) { aSplitExecute(s); });
     action(aShowVideoMenuPanel, u"aShowVideoMenuPanel", u"Disc Menu",
@@ -193,9 +194,9 @@ void TMainForm::BuildCommands()
     action(aCapture, u"aCapture", u"Capture Video", hook(&MainFormHooks::LaunchCapture));
     aHelp->SetShortCut(ShortCut(VK_F1, TShiftState()));
     aSplit->SetShortCut(ShortCut(VK_F8, TShiftState()));
-    aPrevKeyframe->SetShortCut(ShortCut(VK_LEFT, TShiftState{ssCtrl, ssAlt}));
-    aNextKeyframe->SetShortCut(ShortCut(VK_RIGHT, TShiftState{ssCtrl, ssAlt}));
-    aRecut->SetShortCut(ShortCut('P', TShiftState{ssCtrl}));
+    aGoToPrevKeyFrame->SetShortCut(ShortCut(VK_LEFT, TShiftState{ssCtrl, ssAlt}));
+    aGoToNextKeyFrame->SetShortCut(ShortCut(VK_RIGHT, TShiftState{ssCtrl, ssAlt}));
+    aShowSaveMovieDialog->SetShortCut(ShortCut('P', TShiftState{ssCtrl}));
 
     MainMenu = Make<TMainMenu>(this, u"MainMenu");
     auto item = [this](TMenuItem* parent, const char16_t* name, const char16_t* caption, TAction* act) {
@@ -219,8 +220,8 @@ void TMainForm::BuildCommands()
     miExit = item(miFile, u"miExit", u"Exit", aExit);
     miEdit = item(nullptr, u"miEdit", u"&Edit", nullptr);
     item(miEdit, u"miSplit", u"Split", aSplit);
-    item(miEdit, u"miTrim", u"Trim", aTrim);
-    item(miEdit, u"miTransitionDuration", u"Transition", aTransitionDuration);
+    item(miEdit, u"miTrim", u"Trim", aMultiTrim);
+    item(miEdit, u"miTransitionDuration", u"Transition", aSetTransitionDuration);
     miClear = item(miEdit, u"miClear", u"Clear", aDeleteAllObjects);
     item(miEdit, u"miEditSeparator", u"-", nullptr);
     miSettings = item(miEdit, u"miSettings", u"Settings...", aSettings);
@@ -268,8 +269,8 @@ void TMainForm::BuildCommands()
     };
     pmEditor = Make<TPopupMenu>(this, u"pmEditor");
     popupItem(pmEditor, u"pmiSplit", u"Split", aSplit);
-    popupItem(pmEditor, u"pmiTrim", u"Trim", aTrim);
-    popupItem(pmEditor, u"pmiTransitionDuration", u"Transition", aTransitionDuration);
+    popupItem(pmEditor, u"pmiTrim", u"Trim", aMultiTrim);
+    popupItem(pmEditor, u"pmiTransitionDuration", u"Transition", aSetTransitionDuration);
     pmScaleSlider = Make<TPopupMenu>(this, u"pmScaleSlider");
     popupItem(pmScaleSlider, u"psiSplit", u"Split", aSplit);
     popupItem(pmScaleSlider, u"psiAddChapter", u"Add Chapter", nullptr);
@@ -313,7 +314,7 @@ void TMainForm::BuildPanels()
     btnRedo = Make<TButton>(this, pnlMainToolbarInner, u"btnRedo", 366, 8, 60, 25);
     btnDeleteObject = Make<TButton>(this, pnlMainToolbarInner, u"btnDeleteObject", 436, 8, 90, 25);
     btnRecut = Make<TButton>(this, pnlMainToolbarInner, u"btnRecut", 540, 8, 110, 25);
-    btnRecut->SetAction(aRecut);
+    btnRecut->SetAction(aShowSaveMovieDialog);
     pnlChaptersActions =
         Make<TPanel>(this, pnlToolbarInner, u"pnlChaptersActions", 0, 0, 760, 40).Align(alClient);
     btnUndo2 = Make<TButton>(this, pnlChaptersActions, u"btnUndo2", 8, 8, 60, 25);
@@ -376,9 +377,9 @@ void TMainForm::BuildPanels()
     pnlVideoMenuPreview =
         Make<TPanel>(this, pnlTopRight, u"pnlVideoMenuPreview", 0, 0, 656, 340).Align(alClient);
     btnPrevKeyframe = Make<TspSkinButton>(this, pnlPlayer, u"btnPrevKeyframe", 0, 0, 25, 25);
-    btnPrevKeyframe->SetAction(aPrevKeyframe);
+    btnPrevKeyframe->SetAction(aGoToPrevKeyFrame);
     btnNextKeyframe = Make<TspSkinButton>(this, pnlPlayer, u"btnNextKeyframe", 0, 0, 25, 25);
-    btnNextKeyframe->SetAction(aNextKeyframe);
+    btnNextKeyframe->SetAction(aGoToNextKeyFrame);
 
     lblTipBig = Make<TLabel>(this, pnlFiles, u"lblTipBig", 0, 0, 300, 24);
     lblTipBig->Font()->SetSize(12);

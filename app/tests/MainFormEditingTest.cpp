@@ -308,13 +308,13 @@ TEST_F(MainFormEditingTest, SplitAndKeyFrameStepsLandOnKeyFrames)
     TMainForm& f = Form();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return f.PlayerFrame->GetSource() != nullptr; }, 20000));
     f.PlayerFrame->SetPosition(2000);
-    f.aNextKeyframe->Execute();
+    f.aGoToNextKeyFrame->Execute();
     EXPECT_NEAR(f.PlayerFrame->GetCurrentTime(), 2040, 1e-6);
     EXPECT_NEAR(f.EditorFrame->GetCursorTime(), 2040, 1e-6) << "the cursor follows the player";
-    f.aPrevKeyframe->Execute();
+    f.aGoToPrevKeyFrame->Execute();
     EXPECT_NEAR(f.PlayerFrame->GetCurrentTime(), 2000, 1e-6);
     f.PlayerFrame->SetPosition(2500);
-    f.aPrevKeyframe->Execute();
+    f.aGoToPrevKeyFrame->Execute();
     EXPECT_NEAR(f.PlayerFrame->GetCurrentTime(), 2480, 1e-6);
 }
 
@@ -322,8 +322,8 @@ TEST_F(MainFormEditingTest, KeyFrameStepsDoNothingWithoutAFormatOrASource)
 {
     TMainForm& f = Form();
     // No clip: no output format, the player stays.
-    f.aNextKeyframe->Execute();
-    f.aPrevKeyframe->Execute();
+    f.aGoToNextKeyFrame->Execute();
+    f.aGoToPrevKeyFrame->Execute();
     EXPECT_EQ(f.PlayerFrame->GetCurrentTime(), 0.0);
     // No source in the player: the seek does nothing.
     f.SeekToKeyFrame(1500, 2);
@@ -364,7 +364,7 @@ TEST_F(MainFormEditingTest, TrimKeepsTheDialogsRangesAsClipsAndOneUndoRestoresTh
         script = TrimScript{c.initializes, c.result, c.kept};
         f.FEdited = false;
         const int steps = f.EditorFrame->GetUndoManager()->GetCount();
-        f.aTrim->Execute();
+        f.aMultiTrim->Execute();
         EXPECT_EQ(script.made, 1);
         EXPECT_EQ(script.initializedWith, source);
         EXPECT_EQ(script.shown, c.shown);
@@ -393,7 +393,7 @@ TEST_F(MainFormEditingTest, TrimKeepsTheDialogsRangesAsClipsAndOneUndoRestoresTh
     // Nothing selected: no dialog.
     f.EditorFrame->QivTimeLine->ClearSelection();
     script = TrimScript{};
-    f.aTrim->Execute();
+    f.aMultiTrim->Execute();
     EXPECT_EQ(script.made, 0);
 }
 
@@ -469,7 +469,7 @@ TEST_F(MainFormEditingTest, TransitionCommandSetsTheChosenOverlap)
         }
         script = TransitionScript{1500, c.applyToAll, c.result};
         Select(clips[0]);
-        f.aTransitionDuration->Execute();
+        f.aSetTransitionDuration->Execute();
         EXPECT_EQ(script.shown, 1);
         EXPECT_EQ(script.clip, clips[0]);
         EXPECT_EQ(script.maximum, c.maximum);
@@ -481,11 +481,11 @@ TEST_F(MainFormEditingTest, TransitionCommandSetsTheChosenOverlap)
     SetTransition(clips[1], 0);
     script = TransitionScript{};
     Select(clips[0]);
-    f.aTransitionDuration->Execute();
+    f.aSetTransitionDuration->Execute();
     EXPECT_EQ(script.maximum, 0);
     script = TransitionScript{};
     Select(clips[2]);
-    f.aTransitionDuration->Execute();
+    f.aSetTransitionDuration->Execute();
     EXPECT_EQ(script.shown, 0) << "no clip follows the last";
 }
 
@@ -560,8 +560,8 @@ TEST_F(MainFormEditingTest, RecutNowHandsTheTimelineToTheOutputDialog)
         buttonsOffDuring = !f.btnPrevKeyframe->Enabled() && !f.btnNextKeyframe->Enabled();
         return result;
     };
-    EXPECT_EQ(f.aRecut->ShortCut(), ShortCut('P', TShiftState{ssCtrl}));
-    f.aRecut->Execute();
+    EXPECT_EQ(f.aShowSaveMovieDialog->ShortCut(), ShortCut('P', TShiftState{ssCtrl}));
+    f.aShowSaveMovieDialog->Execute();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(buttonsOffDuring);
     EXPECT_TRUE(f.FUsed);
@@ -570,7 +570,7 @@ TEST_F(MainFormEditingTest, RecutNowHandsTheTimelineToTheOutputDialog)
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return f.PlayerFrame->GetSource() != nullptr; }, 20000))
         << "the preview restarts";
     result = 1;
-    f.aRecut->Execute();
+    f.aShowSaveMovieDialog->Execute();
     EXPECT_TRUE(f.FRecutDone);
 }
 

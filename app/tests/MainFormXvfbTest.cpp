@@ -498,7 +498,7 @@ TEST(ChildProcess, MainFormEditingCommands)
     TestSupport::StartXdotool(click);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return editorMenu; }, 30000)) << "no menu over the clip";
     EXPECT_TRUE(form->aSplit->Enabled());
-    EXPECT_TRUE(form->aTrim->Enabled());
+    EXPECT_TRUE(form->aMultiTrim->Enabled());
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return line->GetCount() == 3; }, 30000)) << line->GetCount();
     EXPECT_EQ(trims, 1);
     std::vector<double> lengths;
