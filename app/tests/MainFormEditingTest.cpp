@@ -668,3 +668,33 @@ TEST_F(MainFormEditingTest, FileListTipStandsBesideItsPicture)
 }
 
 } // namespace
+
+namespace {
+
+// The program's own hooks: the duration dialog is the real one, and a screen recorder that is not
+// installed gets the window's message.
+TEST_F(MainFormEditingTest, ProgramHooksMakeTheDurationDialogAndReportAMissingRecorder)
+{
+    Import({10, 10});
+    TMainForm& f = Form();
+    InstallMainFormCommands();
+    MainFormHooks& hooks = GetMainFormHooks();
+    ASSERT_TRUE(hooks.MakeTransitionDialog);
+    const std::vector<BaseLineObject*> clips = Clips();
+    clips[1]->Move(-1000, true);
+    std::unique_ptr<ITransitionDialog> dialog = hooks.MakeTransitionDialog(f);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Initialize(static_cast<SourceLineObject*>(clips[0]), 0));
+    EXPECT_EQ(dialog->GetDuration(), 1000) << "the overlap the pair has";
+    EXPECT_FALSE(dialog->GetApplyToAll());
+    dialog.reset();
+
+    BoxCloser closer;
+    closer.timer.SetEnabled(true);
+    f.aCaptureScreen->Execute();
+    EXPECT_EQ(closer.messages, std::vector<std::string>{"Panecast application could not be found. Please "
+                                                        "re-install Cutlane"});
+    EXPECT_EQ(Clips().size(), 2u);
+}
+
+} // namespace
