@@ -52,6 +52,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace TimeLineEditing;
@@ -440,13 +442,23 @@ TEST(ChildProcess, MainFormEditingCommands)
     grid->GetSelectedItems()->Select(0);
     const auto* chosen = dynamic_cast<VideoComposeItem*>(form->TransitionsCollection()->GetItem(0));
     ASSERT_NE(chosen, nullptr);
-    // The menu runs its own loop while it is open: a timer of that loop takes the picture and
-    // has xdotool pick the command.
+    // The menu runs its own loop while it is open: a timer of that loop waits until the menu's
+    // window is on the screen, takes the picture and has xdotool pick the command.
     TTimer menuShown(nullptr);
     menuShown.SetEnabled(false);
-    menuShown.SetInterval(500);
+    menuShown.SetInterval(200);
     std::string shot;
     menuShown.SetOnTimer([&](TObject*) {
+        std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                                     std::to_string(getpid()), "--class", "."})
+                                   .out);
+        int windows = 0;
+        for (std::string id; std::getline(ids, id);) {
+            windows += !id.empty();
+        }
+        if (windows < 2) {
+            return;
+        }
         menuShown.SetEnabled(false);
         EXPECT_TRUE(Shoot(shot));
         TestSupport::StartXdotool({"key", "--delay", "200", "Down", "Down", "Return"});
