@@ -7,7 +7,9 @@
 
 #include "platform/vcl/UnicodeString.h"
 
+class IRecutMenuEditor;
 class TPanel;
+class TWinControl;
 
 namespace TimeLineEditing {
 class TimeLine;
@@ -58,6 +60,20 @@ public:
     // When the window goes: the chapters frame leaves the timeline's events and the presets
     // gallery its preset collection.
     virtual void DetachFrames() = 0;
+    // The editing commands' calls. The work areas' disc-menu switch (its event then reaches
+    // OnDiscMenuSwitch).
+    virtual void SetMenuEnabled(bool) {}
+    // A file put into work area 0, 1 or 2, and the menu's background music.
+    virtual void SetWorkAreaFile(int, const UnicodeString&) {}
+    virtual void SetBackgroundMusic(const UnicodeString&) {}
+    // The style preset stored at the path applied by the menu editor's builder, with the work
+    // areas and the menu viewer holding their redraws meanwhile.
+    virtual void ApplyMenuStyle(const UnicodeString&) {}
+    // The controls files are dropped on: work areas 0 to 2, then the background-music field;
+    // null for none.
+    virtual TWinControl* DropTarget(int) { return nullptr; }
+    // The menu editor the output dialog builds the disc menu with; null for none.
+    virtual IRecutMenuEditor* MenuEditor() { return nullptr; }
 
 protected:
     ~IDiscMenuFrames() = default;

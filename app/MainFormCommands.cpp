@@ -1,12 +1,41 @@
 // The program's own dialogs and help behind the main window's hooks. The window itself only
 // calls the hooks, so its tests put doubles in their place.
 
+#include "app/HandBackProgram.h"
 #include "app/HelpCommands.h"
+#include "app/PanecastApp.h"
 #include "app/Settings.h"
 #include "app/TFormAbout.h"
 #include "app/TFormSettings.h"
 #include "app/TMainForm.h"
+#include "app/TSaveMovieForm.h"
+#include "effects/TFormTransition.h"
 #include "foundation/QivHelp.h"
+
+namespace {
+
+// The transition-duration dialog owned by the main window for one command.
+class TransitionDialog : public ITransitionDialog
+{
+public:
+    explicit TransitionDialog(TMainForm& owner) : form_(new TFormTransition(&owner)) {}
+    ~TransitionDialog() override { delete form_; }
+    TransitionDialog(const TransitionDialog&) = delete;
+    TransitionDialog& operator=(const TransitionDialog&) = delete;
+
+    bool Initialize(TimeLineEditing::SourceLineObject* clip, int applyToAllMaximum) override
+    {
+        return form_->Initialize(clip, applyToAllMaximum);
+    }
+    TModalResult ShowModal() override { return form_->ShowModal(); }
+    int GetDuration() const override { return form_->GetDuration(); }
+    bool GetApplyToAll() const override { return form_->GetApplyToAll(); }
+
+private:
+    TFormTransition* form_;
+};
+
+} // namespace
 
 void InstallMainFormCommands()
 {
@@ -20,4 +49,21 @@ void InstallMainFormCommands()
     hooks.InitializeHelp = [](int type, const UnicodeString& path) { QivHelp::Initialize(path, type); };
     hooks.ReleaseHelp = [] { QivHelp::Deinitialize(); };
     hooks.ShowHelp = [](TMainForm& form) { HelpCommands::ShowHelp(form.Handle(), form.siLang1); };
+    hooks.RecutNow = [](TMainForm&, TimeLineEditing::TimeLine* timeline, IRecutMenuEditor* menuEditor,
+                        bool discMenu, const std::array<int32_t, 5>& audio) {
+        return ShowSaveMovieDialog(timeline, menuEditor, discMenu, audio[0], audio[1], audio[2], audio[3],
+                                   audio[4]);
+    };
+    hooks.RecordScreen = [](TMainForm&, const UnicodeString& mappingName, const UnicodeString& folder,
+                            std::vector<UnicodeString>& files) {
+        PanecastApp recorder;
+        recorder.AppParameters.MappingName = mappingName;
+        recorder.AppParameters.Folder = folder;
+        // A recorder that is installed but failed to run has had its error shown; only a missing
+        // recorder is left to the window's message.
+        return RunHandBackProgram(recorder, files) || !recorder.ErrorText().IsEmpty();
+    };
+    hooks.MakeTransitionDialog = [](TMainForm& form) -> std::unique_ptr<ITransitionDialog> {
+        return std::make_unique<TransitionDialog>(form);
+    };
 }

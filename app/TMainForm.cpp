@@ -466,7 +466,10 @@ void TMainForm::ApplyEditingMode()
         options |= TFrameEditor::optNoOverlapOnMainLine;
         options2 &= static_cast<uint8_t>(~TFrameEditor::opt2DropTransitions);
         aShowTransitionsPanel->SetEnabled(false);
+        cmbSplitModeChange(cmbSplitMode);
     }
+    // The split modes matter only while cuts are made at key frames.
+    cmbSplitMode->Parent()->SetVisible(!MediaAnalyzer->CanReencode());
     EditorFrame->SetOptions(options);
     EditorFrame->SetOptions2(options2);
     EnableDiscActions(MediaAnalyzer->IsTypeSupported(kDvdFileType) ||

@@ -14,7 +14,9 @@
 // worker thread, which is ignored.
 
 #include "app/IDiscMenuFrames.h"
+#include "app/IMultiTrimDialog.h"
 #include "app/IProjectCommands.h"
+#include "app/ITransitionDialog.h"
 #include "app/NullEventsReceivers.h"
 #include "app/TFileCollectionFrame.h"
 #include "app/UpdateCheck.h"
@@ -22,6 +24,7 @@
 #include "editor/TFrameEditor.h"
 #include "editor/TFramePlayer.h"
 #include "editor/TFramePlayerEx.h"
+#include "foundation/DisplayNameTable.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/AppEvnts.h"
@@ -38,9 +41,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 class BaseEffectItemView;
+class IRecutMenuEditor;
+class MubEventDescription;
 class MubContainer;
 class MubStackView;
 class MubStandardListCollection;
@@ -71,8 +78,20 @@ struct MainFormHooks
     // The menu commands carried out elsewhere: the help contents, "Recut Now!" and the capture
     // program.
     std::function<void(TMainForm& form)> ShowHelp;
-    std::function<void(TMainForm& form)> RecutNow;
+    // Runs the output dialog modally for the timeline with the disc-menu editor (null: none), the
+    // disc-menu switch and the first clip's five audio values; 1 when a recut sequence ended.
+    std::function<int(TMainForm& form, TimeLineEditing::TimeLine* timeline, IRecutMenuEditor* menuEditor,
+                      bool discMenu, const std::array<int32_t, 5>& audio)>
+        RecutNow;
     std::function<void(TMainForm& form)> LaunchCapture;
+    // Runs the screen recorder with the mapping's name and the folder for its recordings and
+    // fills the files it handed back; false when the recorder cannot be found.
+    std::function<bool(TMainForm& form, const UnicodeString& mappingName, const UnicodeString& folder,
+                       std::vector<UnicodeString>& files)>
+        RecordScreen;
+    // The dialogs of "Trim" and "Transition"; none made, the command does nothing.
+    std::function<std::unique_ptr<IMultiTrimDialog>(TMainForm& form)> MakeMultiTrimDialog;
+    std::function<std::unique_ptr<ITransitionDialog>(TMainForm& form)> MakeTransitionDialog;
 };
 MainFormHooks& GetMainFormHooks();
 // Plugs the program's own settings dialog, about box and help access into the hooks.
@@ -224,6 +243,58 @@ public:
     // video files cache
     void OnProgress(int item, int percent, SHORT* flag) override;
 
+    // The editing commands (TMainFormEditing.cpp).
+    void aExitExecute(TObject* Sender);
+    // Pauses the player and moves it to where its source lands when seeking to time in a seek
+    // mode (0 exact, 1 the key frame at or before, 2 the key frame after); nothing without a
+    // source or when it cannot be locked.
+    void SeekToKeyFrame(double time, int mode);
+    void aGoToNextKeyFrameExecute(TObject* Sender);
+    void aGoToPrevKeyFrameExecute(TObject* Sender);
+    // The key-frame step in milliseconds: half a frame, at most 1.
+    static double KeyFrameStep(double frameRate);
+    void aSplitExecute(TObject* Sender);
+    // The seek mode of a split-mode item while only key-frame cuts are possible.
+    static int SplitSeekMode(int item);
+    void cmbSplitModeChange(TObject* Sender);
+    void aMultiTrimExecute(TObject* Sender);
+    void aSetTransitionDurationExecute(TObject* Sender);
+    // The "Apply to all" limit over the clips of a line for the pair (a, b), and in count the
+    // transitions it found; 0 when the line holds at most one transition.
+    static int TransitionApplyToAllLimit(TimeLineEditing::BaseLine* line, TimeLineEditing::BaseLineObject* a,
+                                         TimeLineEditing::BaseLineObject* b, int& count);
+    void aDeleteFileExecute(TObject* Sender);
+    void pmFilesPopup(TObject* Sender);
+    void aShowSaveMovieDialogExecute(TObject* Sender);
+    void BeforeSaveDialog();
+    void AfterSaveDialog();
+    void aCaptureScreenExecute(TObject* Sender);
+    void aEnableVideoMenuExecute(TObject* Sender);
+    void ApplyMenuStyle(const UnicodeString& presetPath);
+    void dragWorkArea1DragFinish(TObject* Sender, TStrings* files);
+    void dragWorkArea2DragFinish(TObject* Sender, TStrings* files);
+    void dragWorkArea3DragFinish(TObject* Sender, TStrings* files);
+    void dragMenuBgrndMusicDragFinish(TObject* Sender, TStrings* files);
+    void LayoutFileListTip();
+    void imgTipClick(TObject* Sender);
+
+    // The transitions browser (TMainFormTransitions.cpp).
+    void RefreshTransitionCaptions();
+    void FillTransitionCategories();
+    // The text of the first row whose key is exactly word; "0" without one (or without a table).
+    static UnicodeString TranslateCategoryName(const DisplayNameTable<UnicodeString>* table,
+                                               const UnicodeString& word);
+    void svTransitionsCategoriesSelectionChange(TObject* Sender, MubEventDescription* Description);
+    void pmTransitionsPopup(TObject* Sender);
+    void aAddOrReplaceTransitionClick(TObject* Sender);
+    void aApplyTransitionToAllClick(TObject* Sender);
+    void aApplyRandomTransitionsClick(TObject* Sender);
+    // The random transitions draw from a generator of the window's own, seeded with the time at
+    // each command, or with this seed once it is given (tests).
+    void SetRandomTransitionsSeed(uint32_t seed) { randomSeed_ = seed; }
+    VideoComposeCollection* TransitionsCollection() const { return transitions_.get(); }
+    MubStandardListCollection* TransitionCategories() const { return categories_.get(); }
+
     // The controls.
     TPanel* pnlToolbar = nullptr;
     TPanel* pnlToolbarInner = nullptr;
@@ -325,11 +396,11 @@ public:
     TAction* aSettings = nullptr;
     TAction* aAboutProgram = nullptr;
     TAction* aDeleteAllObjects = nullptr;
-    TAction* aPrevKeyframe = nullptr;
-    TAction* aNextKeyframe = nullptr;
-    TAction* aRecut = nullptr;
-    TAction* aTrim = nullptr;
-    TAction* aTransitionDuration = nullptr;
+    TAction* aGoToPrevKeyFrame = nullptr;
+    TAction* aGoToNextKeyFrame = nullptr;
+    TAction* aShowSaveMovieDialog = nullptr;
+    TAction* aMultiTrim = nullptr;
+    TAction* aSetTransitionDuration = nullptr;
     TAction* aSplit = nullptr;
     TAction* aShowVideoMenuPanel = nullptr;
     TAction* aHelp = nullptr;
@@ -340,6 +411,23 @@ public:
     TAction* aTwitter = nullptr;
     TAction* aYoutube = nullptr;
     TAction* aCapture = nullptr;
+    TAction* aCaptureScreen = nullptr;
+    TAction* aDeleteFile = nullptr;
+    TComboBox* cmbSplitMode = nullptr;
+    TPopupMenu* pmFiles = nullptr;
+    TMenuItem* miDeleteFile = nullptr;
+    TMenuItem* miCaptureScreen = nullptr;
+    TPopupMenu* pmTransitions = nullptr;
+    TMenuItem* miAddOrReplaceTransition = nullptr;
+    TMenuItem* miApplyTransitionToAll = nullptr;
+    TMenuItem* miApplyRandomTransitions = nullptr;
+    // The drop targets of the disc menu's work areas and of its background music.
+    TJEXDragFiles* dragWorkArea1 = nullptr;
+    TJEXDragFiles* dragWorkArea2 = nullptr;
+    TJEXDragFiles* dragWorkArea3 = nullptr;
+    TJEXDragFiles* dragMenuBgrndMusic = nullptr;
+    // The file list tip's picture.
+    TPanel* imgTip = nullptr;
     TApplicationEvents* ApplicationEvents = nullptr;
     // Draws the window's frame when the skin pack does (then the window state is its own).
     TspDynamicSkinForm* SkinForm = nullptr;
@@ -387,6 +475,15 @@ private:
     std::unique_ptr<BaseEffectItemView> transitionsItemView_;
     std::unique_ptr<MubStandardListCollection> categories_;
     std::unique_ptr<MubStackView> categoriesView_;
+    void BuildEditingCommands();
+    void BuildTransitionCommands();
+    void DropOnWorkArea(int index, TStrings* files);
+    // "Apply Transition to All" with the transition id for each clip.
+    void ApplyTransitionsToAll(const std::function<int32_t()>& idForClip);
+    // A transition id drawn as "Apply Random Transitions" draws it.
+    int32_t RandomTransitionId();
+    std::mt19937 random_;
+    std::optional<uint32_t> randomSeed_;
     bool SkinnedFrame() const;
     TWindowState PlacementState() const;
     void SetPlacementState(TWindowState state);

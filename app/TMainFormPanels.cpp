@@ -18,13 +18,6 @@
 
 using namespace TimeLineEditing;
 
-namespace {
-
-// The file list's tip: the big line and the small one below it, centred in the list.
-constexpr int kTipGap = 6;
-
-} // namespace
-
 void ShowOnlyControl(TWinControl* parent, TControl* control)
 {
     if (!parent || !control || control->Parent() != parent) {
@@ -50,24 +43,42 @@ void TMainForm::ShowPanelSet(TControl* topLeft, TControl* topRight, TControl* bo
 
 void TMainForm::ShowFilesView()
 {
+    if (discMenu_) {
+        discMenu_->StopMenuPreview();
+    }
     ShowPanelSet(pnlFiles, pnlPlayer, pnlTimeline, pnlGeneralActions);
     UpdateActions();
+    // The view's command stays pressed, the other views' are released.
+    aShowFilesPanel->SetChecked(true);
 }
 
 void TMainForm::ShowTransitionsView()
 {
+    if (discMenu_) {
+        discMenu_->StopMenuPreview();
+    }
     ShowPanelSet(pnlTransitions, pnlPlayer, pnlTimeline, pnlGeneralActions);
     SetUpTransitionCategories();
+    // The view's command stays pressed, the other views' are released.
+    aShowTransitionsPanel->SetChecked(true);
 }
 
 void TMainForm::ShowChaptersView()
 {
+    if (discMenu_) {
+        discMenu_->StopMenuPreview();
+    }
     ShowPanelSet(pnlChapters, pnlPlayer, pnlTimeline, pnlChaptersActions);
+    // The view's command stays pressed, the other views' are released.
+    aShowChaptersPanel->SetChecked(true);
 }
 
 void TMainForm::ShowVideoMenuView()
 {
+    PlayerFrame->Pause();
     ShowPanelSet(pnlVideoMenu, pnlVideoMenuPreview, pnlVideoMenuWorkAreas, pnlVideoMenuActions);
+    // The view's command stays pressed, the other views' are released.
+    aShowVideoMenuPanel->SetChecked(true);
 }
 
 BaseLineObject* TMainForm::SelectedClip() const
@@ -92,24 +103,15 @@ BaseLineObject* TMainForm::SelectedClip() const
 void TMainForm::UpdateActions()
 {
     const bool hasClips = SourceLineCount() > 0;
-    for (TAction* act : {aDeleteAllObjects, aPrevKeyframe, aNextKeyframe, aRecut}) {
+    for (TAction* act : {aDeleteAllObjects, aGoToPrevKeyFrame, aGoToNextKeyFrame, aShowSaveMovieDialog}) {
         act->SetEnabled(hasClips);
     }
     BaseLineObject* selected = SelectedClip();
-    aTrim->SetEnabled(selected != nullptr);
+    aMultiTrim->SetEnabled(selected != nullptr);
     BaseLine* line = selected ? selected->GetLine() : nullptr;
-    aTransitionDuration->SetEnabled(aShowTransitionsPanel->Enabled() && line && line->GetNext(selected));
+    aSetTransitionDuration->SetEnabled(aShowTransitionsPanel->Enabled() && line && line->GetNext(selected));
 
-    // The tip stands centred in the file list while the main source line is empty.
-    TControl* list = FileCollectionFrame->lvFiles;
-    const int height = lblTipBig->Height() + kTipGap + lblTip->Height();
-    const int top = std::max(0, (list->Height() - height) / 2);
-    lblTipBig->SetBounds(std::max(0, (list->Width() - lblTipBig->Width()) / 2), top, lblTipBig->Width(),
-                         lblTipBig->Height());
-    lblTip->SetBounds(std::max(0, (list->Width() - lblTip->Width()) / 2), top + lblTipBig->Height() + kTipGap,
-                      lblTip->Width(), lblTip->Height());
-    lblTipBig->SetVisible(!hasClips);
-    lblTip->SetVisible(!hasClips);
+    LayoutFileListTip();
     UpdateSplitAction();
 }
 

@@ -109,6 +109,8 @@ void TMainForm::BuildControls()
     }
     BuildCommands();
     BuildPanels();
+    BuildEditingCommands();
+    BuildTransitionCommands();
 
     StartTimer = Make<TTimer>(this, u"StartTimer");
     StartTimer->SetEnabled(false);
@@ -148,12 +150,13 @@ void TMainForm::BuildCommands()
         return [this, member](TObject*) { RunHook(GetMainFormHooks().*member); };
     };
     action(aImportVideo, u"aImportVideo", u"Add File", [this](TObject* s) { aImportVideoExecute(s); });
-    action(aExit, u"aExit", u"Exit", [this](TObject*) { Close(); });
+    action(aExit, u"aExit", u"Exit", [this](TObject* s) { aExitExecute(s); });
     action(aShowFilesPanel, u"aShowFilesPanel", u"Files", [this](TObject*) { ShowFilesView(); });
     action(aShowTransitionsPanel, u"aShowTransitionsPanel", u"Transitions",
            [this](TObject*) { ShowTransitionsView(); });
     action(aShowChaptersPanel, u"aShowChaptersPanel", u"Chapters", [this](TObject*) { ShowChaptersView(); });
-    action(aEnableVideoMenu, u"aEnableVideoMenu", u"Disc Menu Enabled", [](TObject*) {});
+    action(aEnableVideoMenu, u"aEnableVideoMenu", u"Disc Menu Enabled",
+           [this](TObject* s) { aEnableVideoMenuExecute(s); });
     action(aCheckUpdatesOnStart, u"aCheckUpdatesOnStart", u"Check for Updates on start",
            [this](TObject*) { UpdateCheck::ToggleCheckUpdatesOnStart(aCheckUpdatesOnStart); });
     action(aCheckUpdates, u"aCheckUpdates", u"Check for Updates...", [this](TObject*) {
@@ -164,16 +167,16 @@ void TMainForm::BuildCommands()
     action(aAboutProgram, u"aAboutProgram", u"About", [this](TObject* s) { aAboutProgramExecute(s); });
     action(aDeleteAllObjects, u"aDeleteAllObjects", u"Clear",
            [this](TObject* s) { aDeleteAllObjectsExecute(s); });
-    action(aPrevKeyframe, u"aPrevKeyframe", u"Previous Keyframe", [](TObject*) {});
-    action(aNextKeyframe, u"aNextKeyframe", u"Next Keyframe", [](TObject*) {});
-    action(aRecut, u"aRecut", u"Recut Now!", hook(&MainFormHooks::RecutNow));
-    action(aTrim, u"aTrim", u"Trim", [](TObject*) {});
-    action(aTransitionDuration, u"aTransitionDuration", u"Transition", [](TObject*) {});
-    action(aSplit, u"aSplit", u"Split", [this](TObject* s) {
-        EditorFrame->aSplitExecute(s);
-        FUsed = true;
-        FEdited = true;
-    });
+    action(aGoToPrevKeyFrame, u"aGoToPrevKeyFrame", u"Previous Keyframe",
+           [this](TObject* s) { aGoToPrevKeyFrameExecute(s); });
+    action(aGoToNextKeyFrame, u"aGoToNextKeyFrame", u"Next Keyframe",
+           [this](TObject* s) { aGoToNextKeyFrameExecute(s); });
+    action(aShowSaveMovieDialog, u"aShowSaveMovieDialog", u"Recut Now!",
+           [this](TObject* s) { aShowSaveMovieDialogExecute(s); });
+    action(aMultiTrim, u"aMultiTrim", u"Trim", [this](TObject* s) { aMultiTrimExecute(s); });
+    action(aSetTransitionDuration, u"aSetTransitionDuration", u"Transition",
+           [this](TObject* s) { aSetTransitionDurationExecute(s); });
+    action(aSplit, u"aSplit", u"Split", [this](TObject* s) { aSplitExecute(s); });
     action(aShowVideoMenuPanel, u"aShowVideoMenuPanel", u"Disc Menu",
            [this](TObject*) { ShowVideoMenuView(); });
     action(aHelp, u"aHelp", u"Help", hook(&MainFormHooks::ShowHelp));
@@ -191,9 +194,9 @@ void TMainForm::BuildCommands()
     action(aCapture, u"aCapture", u"Capture Video", hook(&MainFormHooks::LaunchCapture));
     aHelp->SetShortCut(ShortCut(VK_F1, TShiftState()));
     aSplit->SetShortCut(ShortCut(VK_F8, TShiftState()));
-    aPrevKeyframe->SetShortCut(ShortCut(VK_LEFT, TShiftState{ssCtrl, ssAlt}));
-    aNextKeyframe->SetShortCut(ShortCut(VK_RIGHT, TShiftState{ssCtrl, ssAlt}));
-    aSettings->SetShortCut(ShortCut('P', TShiftState{ssCtrl}));
+    aGoToPrevKeyFrame->SetShortCut(ShortCut(VK_LEFT, TShiftState{ssCtrl, ssAlt}));
+    aGoToNextKeyFrame->SetShortCut(ShortCut(VK_RIGHT, TShiftState{ssCtrl, ssAlt}));
+    aShowSaveMovieDialog->SetShortCut(ShortCut('P', TShiftState{ssCtrl}));
 
     MainMenu = Make<TMainMenu>(this, u"MainMenu");
     auto item = [this](TMenuItem* parent, const char16_t* name, const char16_t* caption, TAction* act) {
@@ -217,8 +220,8 @@ void TMainForm::BuildCommands()
     miExit = item(miFile, u"miExit", u"Exit", aExit);
     miEdit = item(nullptr, u"miEdit", u"&Edit", nullptr);
     item(miEdit, u"miSplit", u"Split", aSplit);
-    item(miEdit, u"miTrim", u"Trim", aTrim);
-    item(miEdit, u"miTransitionDuration", u"Transition", aTransitionDuration);
+    item(miEdit, u"miTrim", u"Trim", aMultiTrim);
+    item(miEdit, u"miTransitionDuration", u"Transition", aSetTransitionDuration);
     miClear = item(miEdit, u"miClear", u"Clear", aDeleteAllObjects);
     item(miEdit, u"miEditSeparator", u"-", nullptr);
     miSettings = item(miEdit, u"miSettings", u"Settings...", aSettings);
@@ -266,8 +269,8 @@ void TMainForm::BuildCommands()
     };
     pmEditor = Make<TPopupMenu>(this, u"pmEditor");
     popupItem(pmEditor, u"pmiSplit", u"Split", aSplit);
-    popupItem(pmEditor, u"pmiTrim", u"Trim", aTrim);
-    popupItem(pmEditor, u"pmiTransitionDuration", u"Transition", aTransitionDuration);
+    popupItem(pmEditor, u"pmiTrim", u"Trim", aMultiTrim);
+    popupItem(pmEditor, u"pmiTransitionDuration", u"Transition", aSetTransitionDuration);
     pmScaleSlider = Make<TPopupMenu>(this, u"pmScaleSlider");
     popupItem(pmScaleSlider, u"psiSplit", u"Split", aSplit);
     popupItem(pmScaleSlider, u"psiAddChapter", u"Add Chapter", nullptr);
@@ -311,7 +314,7 @@ void TMainForm::BuildPanels()
     btnRedo = Make<TButton>(this, pnlMainToolbarInner, u"btnRedo", 366, 8, 60, 25);
     btnDeleteObject = Make<TButton>(this, pnlMainToolbarInner, u"btnDeleteObject", 436, 8, 90, 25);
     btnRecut = Make<TButton>(this, pnlMainToolbarInner, u"btnRecut", 540, 8, 110, 25);
-    btnRecut->SetAction(aRecut);
+    btnRecut->SetAction(aShowSaveMovieDialog);
     pnlChaptersActions =
         Make<TPanel>(this, pnlToolbarInner, u"pnlChaptersActions", 0, 0, 760, 40).Align(alClient);
     btnUndo2 = Make<TButton>(this, pnlChaptersActions, u"btnUndo2", 8, 8, 60, 25);
@@ -374,9 +377,9 @@ void TMainForm::BuildPanels()
     pnlVideoMenuPreview =
         Make<TPanel>(this, pnlTopRight, u"pnlVideoMenuPreview", 0, 0, 656, 340).Align(alClient);
     btnPrevKeyframe = Make<TspSkinButton>(this, pnlPlayer, u"btnPrevKeyframe", 0, 0, 25, 25);
-    btnPrevKeyframe->SetAction(aPrevKeyframe);
+    btnPrevKeyframe->SetAction(aGoToPrevKeyFrame);
     btnNextKeyframe = Make<TspSkinButton>(this, pnlPlayer, u"btnNextKeyframe", 0, 0, 25, 25);
-    btnNextKeyframe->SetAction(aNextKeyframe);
+    btnNextKeyframe->SetAction(aGoToNextKeyFrame);
 
     lblTipBig = Make<TLabel>(this, pnlFiles, u"lblTipBig", 0, 0, 300, 24);
     lblTipBig->Font()->SetSize(12);
@@ -404,7 +407,7 @@ void TMainForm::BuildTransitions()
     svTransitionsCategories = categoriesView_.get();
     svTransitionsCategories->SetUseColumns(true);
     svTransitionsCategories->SetShowColumnHeader(false);
-    svTransitionsCategories->SetItemHeight(20);
+    svTransitionsCategories->SetItemHeight(22);
     svTransitionsCategories->GetColumns()->SetAllowColumnsDestroying(true);
     conTransitionsCategories->SetView(svTransitionsCategories);
     conTransitionsCategories->SetItemView(CategoryItemView(this));
@@ -462,10 +465,8 @@ void TMainForm::SetUpWindow()
     SetUpPlayer();
     SetUpFileList();
     transitions_->FillCollection();
-    categories_->Clear();
-    for (int i = 0; i < transitions_->GetCategoriesCount(); ++i) {
-        categories_->Add(new MubStandardListItem(transitions_->GetCategoryName(i)));
-    }
+    RefreshTransitionCaptions();
+    FillTransitionCategories();
     FillReopenMenu();
     // 5. Icon buttons carry no caption.
     btnUndo->SetAction(EditorFrame->aUndo);
@@ -573,6 +574,10 @@ void TMainForm::SetUpMenuFrames()
     }
     discMenu_->SetUp(DiscMenuPanels{pnlVideoMenu, pnlVideoMenuPreview, pnlVideoMenuWorkAreas, pnlChapters},
                      TimeLine(), EditorFrame->GetUndoManager());
+    TJEXDragFiles* targets[] = {dragWorkArea1, dragWorkArea2, dragWorkArea3, dragMenuBgrndMusic};
+    for (int i = 0; i < 4; ++i) {
+        targets[i]->SetDADComponent(discMenu_->DropTarget(i));
+    }
     ScanMenuPresets();
     discMenu_->SelectPreset(0);
 }

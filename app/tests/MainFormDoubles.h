@@ -1,10 +1,14 @@
 #pragma once
 
 // Test doubles of the main window's plug-ins: project commands and disc-menu frames that record
-// what the window asks of them and answer as the test sets them.
+// what the window asks of them and answer as the test sets them; and a closer of the message
+// boxes the window shows.
 
 #include "app/IDiscMenuFrames.h"
 #include "app/IProjectCommands.h"
+#include "foundation/TFormMessageDlg.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 
 #include <string>
 #include <vector>
@@ -62,6 +66,22 @@ public:
     bool CanRemoveChapter() override { return canRemove; }
     void RemoveChapter() override { calls.push_back("RemoveChapter"); }
     void DetachFrames() override { calls.push_back("DetachFrames"); }
+    void SetMenuEnabled(bool on) override
+    {
+        calls.push_back(on ? "SetMenuEnabled 1" : "SetMenuEnabled 0");
+        menuEnabled = on;
+    }
+    void SetWorkAreaFile(int index, const UnicodeString& file) override
+    {
+        calls.push_back("WorkArea " + std::to_string(index) + " " + file.ToUtf8());
+    }
+    void SetBackgroundMusic(const UnicodeString& file) override { calls.push_back("Music " + file.ToUtf8()); }
+    void ApplyMenuStyle(const UnicodeString& path) override { calls.push_back("Style " + path.ToUtf8()); }
+    TWinControl* DropTarget(int index) override
+    {
+        return index >= 0 && index < 4 ? dropTargets[index] : nullptr;
+    }
+    IRecutMenuEditor* MenuEditor() override { return menuEditor; }
 
     std::vector<int> formats;
     std::vector<std::string> calls;
@@ -74,6 +94,28 @@ public:
     int chapters = 0;
     int selectedChapter = -1;
     bool canRemove = false;
+    TWinControl* dropTargets[4] = {};
+    IRecutMenuEditor* menuEditor = nullptr;
+};
+
+// Closes every message box that shows, keeping its text.
+class BoxCloser
+{
+public:
+    BoxCloser()
+    {
+        timer.SetInterval(20);
+        timer.SetOnTimer([this](TObject*) {
+            for (int i = 0; i < Screen->FormCount(); ++i) {
+                if (auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i)); box && box->Visible()) {
+                    messages.push_back(box->edMsg->Text().ToUtf8());
+                    box->SetModalResult(mrOk);
+                }
+            }
+        });
+    }
+    TTimer timer{nullptr};
+    std::vector<std::string> messages;
 };
 
 } // namespace MainFormTesting

@@ -38,27 +38,8 @@
 namespace {
 
 using namespace TimeLineEditing;
+using MainFormTesting::BoxCloser;
 using MainFormTesting::DiscMenu;
-
-// Closes every message box that shows, keeping its text.
-class BoxCloser
-{
-public:
-    BoxCloser()
-    {
-        timer.SetInterval(20);
-        timer.SetOnTimer([this](TObject*) {
-            for (int i = 0; i < Screen->FormCount(); ++i) {
-                if (auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i)); box && box->Visible()) {
-                    messages.push_back(box->edMsg->Text().ToUtf8());
-                    box->SetModalResult(mrOk);
-                }
-            }
-        });
-    }
-    TTimer timer{nullptr};
-    std::vector<std::string> messages;
-};
 
 class MainFormEventsTest : public ::testing::Test
 {

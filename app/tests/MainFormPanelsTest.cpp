@@ -172,6 +172,11 @@ TEST_F(MainFormPanelsTest, EachViewShowsItsPanelsAndTheZoomBarOnlyBesideTheGener
             EXPECT_EQ(tools->Visible(), tools == c.toolbar) << tools->Name().ToUtf8();
         }
         EXPECT_EQ(f.pnlZoom->Visible(), c.zoom);
+        // The view's command alone stays pressed.
+        for (TAction* view :
+             {f.aShowFilesPanel, f.aShowTransitionsPanel, f.aShowChaptersPanel, f.aShowVideoMenuPanel}) {
+            EXPECT_EQ(view->Checked(), view == c.action) << view->Name().ToUtf8();
+        }
     }
 }
 
@@ -265,15 +270,16 @@ TEST_F(MainFormPanelsTest, CommandsFollowTheClipsAndClearDisablesTheDiscCommands
 {
     TMainForm& f = Form();
     f.SetDiscMenuFrames(&discMenu);
-    for (TAction* act :
-         {f.aDeleteAllObjects, f.aPrevKeyframe, f.aNextKeyframe, f.aRecut, f.aTrim, f.aTransitionDuration}) {
+    for (TAction* act : {f.aDeleteAllObjects, f.aGoToPrevKeyFrame, f.aGoToNextKeyFrame,
+                         f.aShowSaveMovieDialog, f.aMultiTrim, f.aSetTransitionDuration}) {
         EXPECT_FALSE(act->Enabled()) << act->Name().ToUtf8();
     }
     EXPECT_FALSE(f.miAutoSetChapters->Enabled());
     EXPECT_FALSE(f.btnAutoSetChapters->Enabled());
     Import(2);
     EXPECT_EQ(Line()->GetCount(), 2);
-    for (TAction* act : {f.aDeleteAllObjects, f.aPrevKeyframe, f.aNextKeyframe, f.aRecut}) {
+    for (TAction* act :
+         {f.aDeleteAllObjects, f.aGoToPrevKeyFrame, f.aGoToNextKeyFrame, f.aShowSaveMovieDialog}) {
         EXPECT_TRUE(act->Enabled()) << act->Name().ToUtf8();
     }
     EXPECT_TRUE(f.miAutoSetChapters->Enabled());
@@ -285,12 +291,12 @@ TEST_F(MainFormPanelsTest, CommandsFollowTheClipsAndClearDisablesTheDiscCommands
     TimeLineTable* table = f.EditorFrame->GetTimeLineTable();
     f.EditorFrame->QivTimeLine->SelectItem(table->GetItem(Line()->GetFirst()));
     f.UpdateActions();
-    EXPECT_TRUE(f.aTrim->Enabled());
-    EXPECT_EQ(f.aTransitionDuration->Enabled(), f.aShowTransitionsPanel->Enabled());
+    EXPECT_TRUE(f.aMultiTrim->Enabled());
+    EXPECT_EQ(f.aSetTransitionDuration->Enabled(), f.aShowTransitionsPanel->Enabled());
     f.EditorFrame->QivTimeLine->SelectItem(table->GetItem(Line()->GetLast()));
     f.UpdateActions();
-    EXPECT_TRUE(f.aTrim->Enabled());
-    EXPECT_FALSE(f.aTransitionDuration->Enabled()) << "no clip follows the last";
+    EXPECT_TRUE(f.aMultiTrim->Enabled());
+    EXPECT_FALSE(f.aSetTransitionDuration->Enabled()) << "no clip follows the last";
 
     // "Split" follows the editor's own action.
     f.EditorFrame->aSplit->SetEnabled(true);
@@ -370,7 +376,6 @@ TEST_F(MainFormPanelsTest, SettingsAndAboutRunThroughTheirHooks)
     // The outside commands run their hooks.
     std::vector<std::string> ran;
     GetMainFormHooks().ShowHelp = [&](TMainForm&) { ran.push_back("help"); };
-    GetMainFormHooks().RecutNow = [&](TMainForm&) { ran.push_back("recut"); };
     GetMainFormHooks().LaunchCapture = [&](TMainForm&) { ran.push_back("capture"); };
     Form().aHelp->Execute();
     Form().aCapture->Execute();

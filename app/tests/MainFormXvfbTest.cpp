@@ -3,11 +3,15 @@
 // keyboard shows the transitions panel beside the player, screenshots are kept; and the window's
 // placement on the screen: centred on the first start and for a position off the screen, not
 // centred for Left -1 with Top 200, closing maximised keeps the last normal bounds, and the next
-// start opens maximised over them.
+// start opens maximised over them. The editing commands as a user reaches them: "Apply Transition
+// to All" from the transitions grid's context menu, and "Trim" from a clip's context menu with a
+// double of the multi-trim dialog.
 
 #include "app/TMainForm.h"
 #include "app/TMediaAnalyzer.h"
 #include "app/TPCConfigData.h"
+#include "effects/BaseEffectItem.h"
+#include "effects/VideoComposeCollection.h"
 
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
@@ -21,13 +25,20 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/WaitFor.h"
 #include "platform/testing/XvfbServer.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/SysUtils.h"
 #include "timeline/model/AudioSource.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
+#include "timeline/model/SourceLineObject.h"
 #include "timeline/model/TimeLine.h"
+#include "timeline/model/VideoCompose.h"
+#include "widgets/itemview/Mubcontainer.h"
+#include "widgets/itemview/Mubselecteditems.h"
+#include "widgets/itemview/Mubview.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +51,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -372,6 +385,158 @@ TEST(MainFormXvfbTest, PlacementOnTheScreen)
     ORBELLE_REQUIRE_TOOL("import");
     EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.MainFormPlacement", {"ORBELLE_MAINFORM_PLACEMENT=1"},
                                           "1280x800x24", 120),
+              0);
+}
+
+// The multi-trim dialog's double: keeps [1000, 3000] and [5000, 9000] of the source.
+class KeepTwoRanges : public IMultiTrimDialog
+{
+public:
+    explicit KeepTwoRanges(int& shown) : shown_(shown) {}
+    bool Initialize(Source* source) override { return source != nullptr; }
+    TModalResult ShowModal() override
+    {
+        ++shown_;
+        return mrOk;
+    }
+    std::vector<PX3::tagTimeBounds> Result() const override { return {{1000, 3000}, {5000, 9000}}; }
+
+private:
+    int& shown_;
+};
+
+// Where a point of a control lies on the screen, as xdotool's arguments.
+std::vector<std::string> ScreenPoint(TControl* control, const TPoint& point)
+{
+    const TPoint screen = control->ClientToScreen(point);
+    return {std::to_string(screen.x), std::to_string(screen.y)};
+}
+
+TEST(ChildProcess, MainFormEditingCommands)
+{
+    const std::string clip = Env("ORBELLE_EDITING_CLIP");
+    if (clip.empty()) {
+        GTEST_SKIP() << "runs only as the child of MainFormXvfbTest.EditingCommandsFromTheContextMenus";
+    }
+    WindowWorld world;
+    ASSERT_TRUE(world.ok);
+    int trims = 0;
+    GetMainFormHooks().MakeMultiTrimDialog = [&](TMainForm&) -> std::unique_ptr<IMultiTrimDialog> {
+        return std::make_unique<KeepTwoRanges>(trims);
+    };
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 20000));
+    SourceLine* line = form->EditorFrame->GetTimeLine()->GetSourceLine();
+    ASSERT_TRUE(form->ImportFile(UnicodeString(clip)));
+    ASSERT_TRUE(form->ImportFile(UnicodeString(clip)));
+    BaseLineObject* second = line->GetLast();
+    ASSERT_EQ(second->GetBegin(), 10000.0);
+
+    // The transitions grid: a right click on its first cell, then the menu's second command.
+    form->aShowTransitionsPanel->Execute();
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return form->pnlTransitions->Visible() && form->conTransitions->Width() > 0; }, 20000));
+    Application->ProcessMessages();
+    MubView* grid = form->conTransitions->GetView();
+    grid->GetSelectedItems()->Select(0);
+    const auto* chosen = dynamic_cast<VideoComposeItem*>(form->TransitionsCollection()->GetItem(0));
+    ASSERT_NE(chosen, nullptr);
+    // The menu runs its own loop while it is open: a timer of that loop waits until the menu's
+    // window is on the screen, takes the picture and has xdotool pick the command.
+    TTimer menuShown(nullptr);
+    menuShown.SetEnabled(false);
+    menuShown.SetInterval(200);
+    std::string shot;
+    menuShown.SetOnTimer([&](TObject*) {
+        std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                                     std::to_string(getpid()), "--class", "."})
+                                   .out);
+        int windows = 0;
+        for (std::string id; std::getline(ids, id);) {
+            windows += !id.empty();
+        }
+        if (windows < 2) {
+            return;
+        }
+        menuShown.SetEnabled(false);
+        EXPECT_TRUE(Shoot(shot));
+        TestSupport::StartXdotool({"key", "--delay", "200", "Down", "Down", "Return"});
+    });
+    bool popped = false;
+    form->pmTransitions->OnPopup = [&](TObject* s) {
+        form->pmTransitionsPopup(s);
+        popped = true;
+        shot = "cutlane-transitions-menu.png";
+        menuShown.SetEnabled(true);
+    };
+    const TRect cell = grid->GetItemRect(0);
+    std::vector<std::string> click = {"mousemove", "--sync"};
+    for (const std::string& v : ScreenPoint(
+             form->conTransitions, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2))) {
+        click.push_back(v);
+    }
+    click.insert(click.end(), {"click", "3"});
+    TestSupport::StartXdotool(click);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return popped; }, 30000)) << "no menu over the grid";
+    EXPECT_TRUE(form->miApplyTransitionToAll->Enabled());
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return second->GetBegin() == 8000.0; }, 30000))
+        << "the second clip stands at " << second->GetBegin();
+    for (BaseLineObject* clipOnLine = line->GetFirst(); clipOnLine; clipOnLine = line->GetNext(clipOnLine)) {
+        EXPECT_EQ(static_cast<SourceLineObject*>(clipOnLine)->GetVideoCompose()->GetId(),
+                  chosen->GetComposeID());
+    }
+
+    // The first clip: a left click chooses it, a right click opens its menu, the second command
+    // is "Trim".
+    form->aShowFilesPanel->Execute();
+    TQivTimeLine3* timeline = form->EditorFrame->QivTimeLine;
+    const TRect clipRect =
+        timeline->ItemRect(form->EditorFrame->GetTimeLineTable()->GetItem(line->GetFirst()));
+    // The cursor inside the clip enables "Split", the menu's first command.
+    form->EditorFrame->SetCursorTime(2500);
+    const TPoint inside((clipRect.left * 3 + clipRect.right) / 4, (clipRect.top + clipRect.bottom) / 2);
+    bool editorMenu = false;
+    form->pmEditor->OnPopup = [&](TObject*) {
+        editorMenu = true;
+        shot = "cutlane-clip-menu.png";
+        menuShown.SetEnabled(true);
+    };
+    click = {"mousemove", "--sync"};
+    for (const std::string& v : ScreenPoint(timeline, inside)) {
+        click.push_back(v);
+    }
+    click.insert(click.end(), {"click", "1", "sleep", "0.3", "click", "3"});
+    TestSupport::StartXdotool(click);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return editorMenu; }, 30000)) << "no menu over the clip";
+    EXPECT_TRUE(form->aSplit->Enabled());
+    EXPECT_TRUE(form->aMultiTrim->Enabled());
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return line->GetCount() == 3; }, 30000)) << line->GetCount();
+    EXPECT_EQ(trims, 1);
+    std::vector<double> lengths;
+    for (BaseLineObject* clipOnLine = line->GetFirst(); clipOnLine; clipOnLine = line->GetNext(clipOnLine)) {
+        lengths.push_back(clipOnLine->GetEnd() - clipOnLine->GetBegin());
+    }
+    EXPECT_EQ(lengths, (std::vector<double>{2000, 4000, 10000}));
+    form->Repaint();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Shoot("cutlane-trimmed-clip.png"));
+    form.reset();
+    GetMainFormHooks() = MainFormHooks{};
+}
+
+TEST(MainFormXvfbTest, EditingCommandsFromTheContextMenus)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const std::string clip =
+        TestSupport::CachedMedia({"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=10", "-c:v", "mpeg4", "-an"},
+                                 "main-form-editing.avi");
+    ASSERT_FALSE(clip.empty());
+    EXPECT_EQ(TestSupport::RunChildOnXvfb("ChildProcess.MainFormEditingCommands",
+                                          {"ORBELLE_EDITING_CLIP=" + clip}, "1280x800x24", 180),
               0);
 }
 
