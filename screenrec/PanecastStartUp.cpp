@@ -13,8 +13,10 @@
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinConsole.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
+#include "platform/win/WinSystemInfo.h"
 
 #include <memory>
 
@@ -66,6 +68,30 @@ UnicodeString PanecastLogFolder()
         return {};
     }
     return IncludeTrailingBackslash(appData) + u"Orbelle/Panecast/";
+}
+
+void PanecastLog(const UnicodeString& line)
+{
+    const UnicodeString stamped = FormatDateTime(u"yyyy-mm-dd hh:nn:ss", Now()) + u" " + line + u"\r\n";
+    OutputDebugStringW(stamped.c_str());
+    if (!LogRequested) {
+        return;
+    }
+    const UnicodeString folder = PanecastLogFolder();
+    if (folder.IsEmpty() || !ForceDirectories(folder)) {
+        return;
+    }
+    const std::string bytes = stamped.ToUtf8();
+    HANDLE file = CreateFileW((folder + u"Panecast.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    LARGE_INTEGER none{};
+    SetFilePointerEx(file, none, nullptr, FILE_END);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 namespace {

@@ -33,6 +33,10 @@ void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, b
 // shell gives no folder.
 UnicodeString PanecastLogFolder();
 
+// A line for the program's log: always to the debugger output, and with the log switch also
+// appended to "Panecast.log" in the log folder, so an event nobody watched is still on record.
+void PanecastLog(const UnicodeString& line);
+
 // The whole run; makeForms creates the program's windows once the modules exist. The exit code:
 // 0 for help, a second copy and a normal run; 1 when the start-up failed before the message
 // loop could run.

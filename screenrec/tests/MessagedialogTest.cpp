@@ -4,6 +4,7 @@
 // shows each icon for a screenshot and takes Ctrl+C from xdotool, read back with xclip.
 
 #include "screenrec/Messagedialog.h"
+#include "screenrec/tests/DialogDriver.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
@@ -31,42 +32,12 @@ namespace {
 
 using namespace Messagedialog;
 
-TFormMessageDialog* OpenDialog()
-{
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-        if (auto* dialog = dynamic_cast<TFormMessageDialog*>(Screen->Forms(i))) {
-            if (dialog->Visible()) {
-                return dialog;
-            }
-        }
-    }
-    return nullptr;
-}
+using ScreenRecTests::OpenDialog;
 
-// Shows the dialog and runs act on it once it is visible; a dialog still open two seconds after
-// act is closed with 999 so that a fault never hangs the test.
 TMessageResult Drive(const std::function<TMessageResult()>& show,
                      const std::function<void(TFormMessageDialog*)>& act)
 {
-    bool acted = false;
-    int ticks = 0;
-    TTimer timer(nullptr);
-    timer.SetInterval(5);
-    timer.SetOnTimer([&](TObject*) {
-        TFormMessageDialog* dialog = OpenDialog();
-        if (!dialog) {
-            return;
-        }
-        if (!acted) {
-            acted = true;
-            act(dialog);
-        } else if (++ticks > 400) {
-            dialog->SetModalResult(999);
-        }
-    });
-    TMessageResult result = show();
-    EXPECT_TRUE(acted) << "the dialog never showed";
-    return result;
+    return ScreenRecTests::Drive<TMessageResult>(show, act);
 }
 
 class MessageDialog : public ::testing::Test
