@@ -172,7 +172,7 @@ TEST_F(MessageDialog, EscapeCancelsAndEachIconKindPlaysItsSoundOnce)
     }
 }
 
-TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktop)
+TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktopOrOnThePrimaryMonitor)
 {
     TMessageButtons buttons(1, &ButtonCaptionOK, 1);
     struct Case
@@ -180,7 +180,7 @@ TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktop)
         int x, y;
     };
     const TRect desktop = Screen->DesktopRect();
-    const Case cases[] = {{300, 200}, {desktop.right - 5, desktop.bottom - 5}, {-40, 3}};
+    const Case cases[] = {{300, 200}, {desktop.right - 5, desktop.bottom - 5}, {-40, 3}, {9000, 7000}};
     for (const Case& c : cases) {
         TMessageOptions options;
         options.Position = (uint32_t(uint16_t(c.y)) << 16) | uint16_t(c.x);
@@ -197,6 +197,12 @@ TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktop)
         if (c.x == 300) {
             EXPECT_EQ(300, placed.left + placed.Width() / 2);
             EXPECT_EQ(200, placed.top + placed.Height() / 2);
+        }
+        if (c.x < desktop.left || c.x >= desktop.right) {
+            // Off every monitor: centred on the primary one instead of pushed to an edge.
+            const TRect primary = Screen->PrimaryMonitor()->BoundsRect();
+            EXPECT_NEAR(primary.left + primary.Width() / 2, placed.left + placed.Width() / 2, 1) << c.x;
+            EXPECT_NEAR(primary.top + primary.Height() / 2, placed.top + placed.Height() / 2, 1) << c.y;
         }
     }
 }
