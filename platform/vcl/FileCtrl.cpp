@@ -1,11 +1,17 @@
 #include "platform/vcl/FileCtrl.h"
 
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinShellBrowse.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 
@@ -65,6 +71,11 @@ public:
         }
     }
     void SetTopMost() override { setWindowFlag(Qt::WindowStaysOnTopHint, true); }
+    // Asked when OK is pressed on a typed name that is no folder; true keeps the dialog open.
+    void SetValidateFailed(std::function<bool(const UnicodeString& Typed)> validateFailed)
+    {
+        validateFailed_ = std::move(validateFailed);
+    }
 
     UnicodeString Chosen() const
     {
@@ -77,6 +88,14 @@ protected:
     {
         if (!okAllowed_) {
             return; // the callback refused the selection
+        }
+        if (validateFailed_ && !QFileInfo(ToQt(Chosen())).isDir()) {
+            auto* edit = findChild<QLineEdit*>();
+            if (validateFailed_(edit ? FromQt(edit->text()) : Chosen())) {
+                return;
+            }
+            reject();
+            return;
         }
         QFileDialog::accept();
     }
@@ -100,6 +119,7 @@ private:
     }
 
     TBrowseFolderCallback callback_;
+    std::function<bool(const UnicodeString&)> validateFailed_;
     QLabel* status_ = nullptr;
     bool okAllowed_ = true;
 };
@@ -132,3 +152,100 @@ bool SelectDirectory(const UnicodeString& Caption, const UnicodeString&, Unicode
     Directory = chosen;
     return true;
 }
+
+namespace {
+
+UnicodeString PathOfList(PCIDLIST_ABSOLUTE list)
+{
+    WCHAR path[MAX_PATH] = {};
+    return list != nullptr && SHGetPathFromIDListW(list, path) ? UnicodeString(path) : UnicodeString();
+}
+
+// The shell's folder browser over the class library's folder dialog: the callback's messages come
+// from the dialog's events, and what the callback sends to the browser's window steers the dialog.
+PIDLIST_ABSOLUTE RunShellFolderBrowser(BROWSEINFOW& request)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    FolderDialog* open = nullptr;
+    HWND window = AllocateHWnd([&open](TMessage& message) {
+        message.Result = 0;
+        if (open == nullptr) {
+            return;
+        }
+        switch (message.Msg) {
+        case BFFM_SETSELECTIONW:
+            // wParam TRUE: lParam is a path; FALSE: an item-id list.
+            open->SetSelection(message.WParam
+                                   ? UnicodeString(reinterpret_cast<LPCWSTR>(message.LParam))
+                                   : PathOfList(reinterpret_cast<PCIDLIST_ABSOLUTE>(message.LParam)));
+            break;
+        case BFFM_ENABLEOK:
+            open->EnableOK(message.LParam != 0);
+            break;
+        case BFFM_SETSTATUSTEXTW:
+            open->SetStatusText(message.LParam ? UnicodeString(reinterpret_cast<LPCWSTR>(message.LParam))
+                                               : UnicodeString());
+            break;
+        default:
+            break;
+        }
+    });
+    TBrowseFolderCallback callback;
+    if (request.lpfn != nullptr) {
+        callback = [&request, window](TBrowseFolderDialog&, TBrowseFolderEvent event,
+                                      const UnicodeString& path) {
+            if (event == bfeInitialized) {
+                request.lpfn(window, BFFM_INITIALIZED, 0, request.lParam);
+                return;
+            }
+            PIDLIST_ABSOLUTE list = path.IsEmpty() ? nullptr : ILCreateFromPathW(path.c_str());
+            request.lpfn(window, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(list), request.lParam);
+            ILFree(list);
+        };
+    }
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    {
+        FolderDialog dialog(request.lpszTitle ? UnicodeString(request.lpszTitle) : UnicodeString(), callback);
+        if ((request.ulFlags & BIF_VALIDATE) != 0 && request.lpfn != nullptr) {
+            dialog.SetValidateFailed([&request, window](const UnicodeString& typed) {
+                return request.lpfn(window, BFFM_VALIDATEFAILEDW, reinterpret_cast<LPARAM>(typed.c_str()),
+                                    request.lParam) != 0;
+            });
+        }
+        open = &dialog;
+        dialog.Start();
+        if (dialog.exec() == QDialog::Accepted) {
+            const UnicodeString path = dialog.Chosen();
+            if (!path.IsEmpty()) {
+                chosen = ILCreateFromPathW(path.c_str());
+            }
+            if (chosen != nullptr && request.pszDisplayName != nullptr) {
+                QString name = QFileInfo(ToQt(path)).fileName();
+                if (name.isEmpty()) {
+                    name = ToQt(path);
+                }
+                const int units = std::min<int>(static_cast<int>(name.size()), MAX_PATH - 1);
+                std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), units, request.pszDisplayName);
+                request.pszDisplayName[units] = 0;
+            }
+        }
+        open = nullptr;
+    }
+    DeallocateHWnd(window);
+    request.iImage = chosen != nullptr ? 3 : request.iImage; // the closed folder of the system image list
+    return chosen;
+}
+
+} // namespace
+
+namespace Platform {
+
+void InstallFolderBrowser()
+{
+    SetFolderBrowserHost(RunShellFolderBrowser);
+}
+
+} // namespace Platform
