@@ -175,8 +175,6 @@ int RunPanecast(const std::vector<UnicodeString>& arguments, const std::function
         Application->CreateForm(SkinData);
         common = std::make_unique<TDataModuleQIVPCCommon>();
         DataModuleQIVPCCommon = common.get();
-        MessageIconWidth = 48;
-        MessageIconHeight = 48;
         makeForms();
         started = true;
         Application->Run();

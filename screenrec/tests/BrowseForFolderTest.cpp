@@ -11,6 +11,7 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 
@@ -21,6 +22,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -129,12 +132,40 @@ int CALLBACK NotingCallback(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData)
     return BrowseForFolderCallback(hwnd, uMsg, lParam, lpData);
 }
 
-// Presses Return in the browser once its window is shown and has the input focus.
-pid_t ConfirmWhenShown(const char* title)
+// Presses Return in the browser of the title while it is open: a key sent before the dialog
+// took the focus is lost, so another xdotool follows each that ended, until the browser closes.
+class Confirmer
 {
-    return TestSupport::StartXdotool(
-        {"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "key", "Return"});
-}
+public:
+    explicit Confirmer(const char* title) : title_(title), timer_(nullptr)
+    {
+        timer_.SetInterval(300);
+        timer_.SetOnTimer([this](TObject*) { Tick(); });
+        timer_.SetEnabled(true);
+    }
+    ~Confirmer()
+    {
+        timer_.SetEnabled(false);
+        if (pid_ > 0) {
+            TestSupport::WaitChild(pid_, 10);
+        }
+    }
+
+private:
+    void Tick()
+    {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0) {
+            return; // still busy
+        }
+        pid_ = TestSupport::StartXdotool(
+            {"search", "--onlyvisible", "--name", title_, "windowfocus", "--sync", "key", "Return"});
+    }
+
+    const char* title_;
+    TTimer timer_;
+    pid_t pid_ = -1;
+};
 
 } // namespace
 
@@ -158,9 +189,11 @@ TEST(BrowseForFolderChild, ConfirmsTheStartFolder)
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_NEWDIALOGSTYLE;
     info.lpfn = NotingCallback;
     info.lParam = reinterpret_cast<LPARAM>(&data);
-    const pid_t first = ConfirmWhenShown("Pick the folder");
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-    TestSupport::WaitChild(first, 30);
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    {
+        Confirmer confirm("Pick the folder");
+        chosen = SHBrowseForFolderW(&info);
+    }
     for (const std::string& note : seen) {
         notes << note << "\n";
     }
@@ -172,9 +205,11 @@ TEST(BrowseForFolderChild, ConfirmsTheStartFolder)
 
     // Panecast's folder choice over it.
     UnicodeString folder = start;
-    const pid_t second = ConfirmWhenShown("Temporary folder");
-    const bool confirmed = BrowseForFolder(u"Temporary folder", folder, nullptr, false);
-    TestSupport::WaitChild(second, 30);
+    bool confirmed = false;
+    {
+        Confirmer confirm("Temporary folder");
+        confirmed = BrowseForFolder(u"Temporary folder", folder, nullptr, false);
+    }
     notes << "panecast " << (confirmed ? folder.ToUtf8() : std::string("refused")) << "\n";
 }
 

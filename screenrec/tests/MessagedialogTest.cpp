@@ -4,8 +4,10 @@
 // shows each icon for a screenshot and takes Ctrl+C from xdotool, read back with xclip.
 
 #include "screenrec/Messagedialog.h"
+#include "screenrec/DataModuleQIVPCCommon.h"
 #include "screenrec/tests/DialogDriver.h"
 
+#include "platform/com/ComRuntime.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
@@ -229,6 +231,9 @@ TEST(MessageDialogChild, ShowsAndCopies)
         GTEST_SKIP() << "runs only as the child of MessageDialogOnXvfb";
     }
     Application->Initialize();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The program's own icons, as the start-up sets them.
+    TDataModuleQIVPCCommon common;
     const int kind = std::atoi(std::getenv("PANECAST_DIALOG_KIND"));
     TMessageButtons buttons(2, &ButtonCaptionYes, 6, &ButtonCaptionNo, 7);
     TMessageOptions options;
@@ -264,6 +269,7 @@ TEST(MessageDialogOnXvfb, EachIconShownAndCtrlCPutsTheTextOnTheClipboard)
     ORBELLE_REQUIRE_TOOL("xdotool");
     ORBELLE_REQUIRE_TOOL("xclip");
     ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("compare");
     TestSupport::ScratchFolder scratch("dialog");
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "800x600x24");
     ASSERT_FALSE(server.Display().empty());
@@ -298,8 +304,28 @@ TEST(MessageDialogOnXvfb, EachIconShownAndCtrlCPutsTheTextOnTheClipboard)
         EXPECT_EQ(0, TestSupport::WaitChild(child, 60)) << names[kind];
         EXPECT_TRUE(copied) << names[kind];
         EXPECT_EQ(expected, text) << names[kind];
-        if (std::filesystem::exists(out + ".png")) {
-            TestSupport::KeepArtifact(out + ".png", std::string("panecast-message-") + names[kind] + ".png");
+    }
+    // Each kind shows its own picture: the icon squares of every two screenshots differ.
+    std::vector<std::string> icons;
+    for (const char* name : names) {
+        const std::string shot = (scratch.Path() / name).string() + ".png";
+        icons.push_back((scratch.Path() / name).string() + ".icon.png");
+        EXPECT_TRUE(TestSupport::RunTool({"convert", shot, "-crop", "48x48+11+11", "+repage", icons.back()})
+                        .Succeeded())
+            << name;
+    }
+    for (size_t a = 0; a < icons.size(); ++a) {
+        for (size_t b = a + 1; b < icons.size(); ++b) {
+            // compare prints the number of differing pixels on standard error.
+            auto diff = TestSupport::RunTool({"compare", "-metric", "AE", icons[a], icons[b], "null:"});
+            EXPECT_GT(std::atoi(diff.err.c_str()), 100)
+                << names[a] << " and " << names[b] << ": " << diff.err;
+        }
+    }
+    for (const char* name : names) {
+        const std::string shot = (scratch.Path() / name).string() + ".png";
+        if (std::filesystem::exists(shot)) {
+            TestSupport::KeepArtifact(shot, std::string("panecast-message-") + name + ".png");
         }
     }
 }
