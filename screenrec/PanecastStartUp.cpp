@@ -94,6 +94,16 @@ void PanecastLog(const UnicodeString& line)
     CloseHandle(file);
 }
 
+bool HelpKeyCloses(bool readSucceeded, const INPUT_RECORD& last)
+{
+    if (readSucceeded && last.EventType == KEY_EVENT && last.Event.KeyEvent.bKeyDown &&
+        last.Event.KeyEvent.uChar.UnicodeChar == 13) {
+        return true;
+    }
+    const WCHAR c = last.Event.KeyEvent.uChar.UnicodeChar;
+    return c == 27 || c == 32;
+}
+
 namespace {
 
 // Writes the help to the console and waits for Enter (pressed), or Esc or Space (pressed or
@@ -110,17 +120,11 @@ void ShowHelp()
     for (;;) {
         DWORD read = 0;
         const BOOL ok = ReadConsoleInputW(input, &record, 1, &read);
-        if (!ok || read == 0) {
-            // No console input left to read (a closed input): nobody can press a key.
-            if (!ok) {
-                break;
-            }
-        } else if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-                   record.Event.KeyEvent.uChar.UnicodeChar == 13) {
+        if (HelpKeyCloses(ok && read > 0, record)) {
             break;
         }
-        const WCHAR c = record.Event.KeyEvent.uChar.UnicodeChar;
-        if (c == 27 || c == 32) {
+        if (!ok) {
+            // The input has ended (a closed terminal): nobody can press a key any more.
             break;
         }
         Sleep(100);

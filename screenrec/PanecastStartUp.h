@@ -5,6 +5,7 @@
 // opened in the shell after a logged run.
 
 #include "platform/vcl/UnicodeString.h"
+#include "platform/win/WinConsole.h"
 
 #include <functional>
 #include <vector>
@@ -28,6 +29,11 @@ void SetPanecastArguments(const std::vector<UnicodeString>& arguments);
 // Reads the help and log switches; only a lone argument is looked at. Nothing is done when
 // either pointer is null.
 void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, bool* log);
+
+// Whether the help screen ends after a read of the console: Enter ends it only when a read gave
+// its key-down record; Esc and Space end it on the character of the last record read, whatever
+// the record's kind and whether the key went down or up.
+bool HelpKeyCloses(bool readSucceeded, const INPUT_RECORD& last);
 
 // The log folder below the user's application data: ".../Orbelle/Panecast/"; empty when the
 // shell gives no folder.
