@@ -6,6 +6,7 @@
 // with doubles. An empty hook does nothing (a question hook answers false, a query its default).
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Types.h"
 #include "platform/vcl/UnicodeString.h"
 
@@ -59,6 +60,10 @@ struct PanecastMainHooks
     std::function<void(TFormQIVPCMain& Form)> UpdateAreaSizePresets;
     std::function<void(TFormQIVPCMain& Form)> ToggleAreaPanel;
     std::function<double()> GetDpiScale;
+
+    // The drawing tools show the pen of the settings (its width and colour) and tick the
+    // matching width and colour actions.
+    std::function<void(TFormQIVPCMain& Form, int Width, TColor Color)> ShowDrawingPen;
 
     // The tray: the window comes back from it when woken.
     std::function<void(TFormQIVPCMain& Form)> RestoreFromTray;

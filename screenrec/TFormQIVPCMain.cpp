@@ -21,10 +21,20 @@ namespace {
 // The number of marker images the settings dialog offers (its 24-pixel list).
 constexpr int MarkerImageCount = 6;
 
-// The buttons of the row: each takes a slot of this width, with a gap of two pixels around.
-constexpr int ButtonSlotWidth = 66;
+// The buttons of the row: each takes a slot of this width (room for "Selected Window" in the
+// 11-pixel Tahoma), with a gap of two pixels around.
+constexpr int ButtonSlotWidth = 88;
 constexpr int ButtonSlotCount = 7;
 constexpr int ButtonRowWidth = 2 + ButtonSlotCount * ButtonSlotWidth;
+
+// The drawing colours, #RRGGBB in the menu's order (five rows of eight). Magenta and white are
+// one step off pure: pure fuchsia is the transparent colour of the program's windows.
+constexpr uint32_t DrawColors[40] = {
+    0x000000, 0x993300, 0x333300, 0x003300, 0x003366, 0x000080, 0x333335, 0x333333, 0x800000, 0xFF6600,
+    0x808000, 0x008000, 0x008080, 0x0000FF, 0x666699, 0x808080, 0xFF0000, 0xFF9900, 0x99CC00, 0x339966,
+    0x33CCCC, 0x3366FF, 0x800080, 0x999999, 0xFF01FF, 0xFFCC00, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x00CCFF,
+    0x993366, 0xC0C0C0, 0xFF99CC, 0xFFCC99, 0xFFFF99, 0xCCFFCC, 0xCCFFFF, 0x99CCFF, 0xCC00FF, 0xFEFFFF,
+};
 
 // The selection controller until the screen selection exists: it only keeps the rectangle.
 class TPlainSelection final : public IPanecastSelection
@@ -96,9 +106,15 @@ TFormQIVPCMain::TFormQIVPCMain(TComponent* AOwner) : TForm(AOwner)
     }
     FStartedByMain = FMapping != nullptr && !FHandBackFolder.IsEmpty();
 
-    // 7. Opaque and double buffered.
-    SetControlStyle(ControlStyle() << csOpaque);
+    // 7. Double buffered. The form stays without the opaque style: here no skin form paints the
+    // gaps between the buttons, so the form paints its background itself.
     SetDoubleBuffered(true);
+
+    // 8. The colour swatches and the stored pen.
+    BuildColorSwatches();
+    if (Settings != nullptr) {
+        Call(MainWindowHooks().ShowDrawingPen, *this, Settings->DrawLineWidth, Settings->DrawLineColor);
+    }
 
     // 9. The grabber's options.
     Call(MainWindowHooks().SetGrabberOption, UnicodeString(u"ReinitWaveFormat"), true);
@@ -192,6 +208,22 @@ void TFormQIVPCMain::BuildControls()
     CbtnSelectWindow->OnClick = [this](TObject*) { Call(MainWindowHooks().SelectWindow, *this); };
     CbtnDrawing->OnClick = [this](TObject*) { Call(MainWindowHooks().ToggleDrawing, *this); };
     CbtnSettings->OnClick = [this](TObject*) { Call(MainWindowHooks().OpenSettings, *this); };
+}
+
+void TFormQIVPCMain::BuildColorSwatches()
+{
+    CimlDrawColors = Make<TImageList>(this, u"CimlDrawColors");
+    CimlDrawColors->SetSize(12, 12);
+    TBitmap swatch;
+    swatch.SetSize(12, 12);
+    for (uint32_t rgb : DrawColors) {
+        // #RRGGBB to the colour value 0x00BBGGRR.
+        const TColor color =
+            static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+        swatch.Canvas()->Brush()->SetColor(color);
+        swatch.Canvas()->FillRect(TRect(0, 0, 12, 12));
+        CimlDrawColors->Add(&swatch, nullptr);
+    }
 }
 
 void TFormQIVPCMain::LoadTexts()
@@ -449,6 +481,15 @@ void TFormQIVPCMain::WndProc(TMessage& Message)
         WakeUp();
         Message.Result = 0;
         return;
+    }
+    if (Message.Msg == WM_MOVE) {
+        // The first move after the flag was set only clears it; a move the window did not make
+        // itself is the user's, and stops the automatic placement.
+        if (FIgnoreNextMove) {
+            FIgnoreNextMove = false;
+        } else if (!FMoving) {
+            FPlacement = 0;
+        }
     }
     if (Message.Msg == WM_QUERYENDSESSION && Recording()) {
         EndSessionDuringCapture();

@@ -17,6 +17,7 @@
 #include "platform/skin/TspSkinSpinEdit.h"
 #include "platform/vcl/AppEvnts.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Types.h"
 #include "platform/win/WinTypes.h"
 
@@ -72,6 +73,8 @@ public:
     TspSkinPanel* CpnlArea;
     TspSkinSpinEdit* CedtAreaWidth;
     TspSkinSpinEdit* CedtAreaHeight;
+    // The 40 colour swatches of the drawing colour menu, 12 x 12 each.
+    TImageList* CimlDrawColors;
     TApplicationEvents* CapeEvents;
     TspDynamicSkinForm* CsknForm;
     TsiLang* CsiLang;
@@ -109,6 +112,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildColorSwatches();
     void LoadTexts();
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);

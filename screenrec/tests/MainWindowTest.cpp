@@ -78,7 +78,7 @@ TEST_F(MainWindow, TheButtonRowAndTheLowerPanelsHaveTheirDesignedPlaces)
 {
     TFormQIVPCMain form(nullptr);
     EXPECT_EQ(u"Qiv Panecast", form.Caption());
-    EXPECT_EQ(464, form.ClientWidth());
+    EXPECT_EQ(618, form.ClientWidth());
     EXPECT_EQ(TFormQIVPCMain::ButtonRowHeight, form.ClientHeight()) << "the lower panel starts folded";
     struct Case
     {
@@ -89,18 +89,18 @@ TEST_F(MainWindow, TheButtonRowAndTheLowerPanelsHaveTheirDesignedPlaces)
         int group;
     };
     const Case cases[] = {
-        {form.CbtnCapture, u"Start Capture", u"Start capturing", TRect(2, 2, 66, 62), 1},
-        {form.CbtnPause, u"Pause", u"Pause capture", TRect(2, 2, 34, 62), 0},
-        {form.CbtnStop, u"Stop", u"Stop capture", TRect(34, 2, 66, 62), 0},
-        {form.CbtnSnapshot, u"Snapshot", u"Take a snapshot", TRect(68, 2, 132, 62), 0},
+        {form.CbtnCapture, u"Start Capture", u"Start capturing", TRect(2, 2, 88, 62), 1},
+        {form.CbtnPause, u"Pause", u"Pause capture", TRect(2, 2, 45, 62), 0},
+        {form.CbtnStop, u"Stop", u"Stop capture", TRect(45, 2, 88, 62), 0},
+        {form.CbtnSnapshot, u"Snapshot", u"Take a snapshot", TRect(90, 2, 176, 62), 0},
         {form.CbtnSelectScreen, u"Full Screen", u"Select the whole screen for capturing",
-         TRect(134, 2, 198, 62), 2},
-        {form.CbtnSelectArea, u"Selected Area", u"Select a screen area for capturing", TRect(200, 2, 264, 62),
+         TRect(178, 2, 264, 62), 2},
+        {form.CbtnSelectArea, u"Selected Area", u"Select a screen area for capturing", TRect(266, 2, 352, 62),
          2},
         {form.CbtnSelectWindow, u"Selected Window", u"Select a window on the screen for capturing",
-         TRect(266, 2, 330, 62), 0},
-        {form.CbtnDrawing, u"Drawing", u"Show or hide Drawing Tools panel", TRect(332, 2, 396, 62), 3},
-        {form.CbtnSettings, u"Settings", u"Open program settings", TRect(398, 2, 462, 62), 0},
+         TRect(354, 2, 440, 62), 0},
+        {form.CbtnDrawing, u"Drawing", u"Show or hide Drawing Tools panel", TRect(442, 2, 528, 62), 3},
+        {form.CbtnSettings, u"Settings", u"Open program settings", TRect(530, 2, 616, 62), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UnicodeString(c.caption), c.button->Caption());
@@ -110,8 +110,8 @@ TEST_F(MainWindow, TheButtonRowAndTheLowerPanelsHaveTheirDesignedPlaces)
     }
     EXPECT_TRUE(form.CbtnSelectArea->Down()) << "the area mode is down at start";
     EXPECT_TRUE(form.CbtnCapture->AllowAllUp());
-    EXPECT_EQ(TRect(0, 64, 464, 99), form.CpnlDraw->BoundsRect());
-    EXPECT_EQ(TRect(0, 64, 464, 99), form.CpnlArea->BoundsRect());
+    EXPECT_EQ(TRect(0, 64, 618, 99), form.CpnlDraw->BoundsRect());
+    EXPECT_EQ(TRect(0, 64, 618, 99), form.CpnlArea->BoundsRect());
     EXPECT_TRUE(form.CpnlDraw->Visible());
     EXPECT_FALSE(form.CpnlArea->Visible());
     EXPECT_TRUE(form.CpnlArea->Enabled()) << "EnableAreaPanel is on by default";
@@ -281,4 +281,52 @@ TEST_F(MainWindow, TheEndKeepsTheAreaPanelStateAndTheKeptAreaSize)
     EXPECT_FALSE(Settings->ShowAreaPanel) << "the panel was folded";
     EXPECT_EQ(320, Settings->AreaSizeWidth);
     EXPECT_EQ(240, Settings->AreaSizeHeight);
+}
+
+TEST_F(MainWindow, TheColourSwatchesAndTheStoredPenAreShownAtConstruction)
+{
+    Settings->DrawLineWidth = 7;
+    Settings->DrawLineColor = 0x00FF00;
+    int shownWidth = 0;
+    TColor shownColor = 0;
+    MainWindowHooks().ShowDrawingPen = [&](TFormQIVPCMain&, int width, TColor color) {
+        shownWidth = width;
+        shownColor = color;
+    };
+    TFormQIVPCMain form(nullptr);
+    EXPECT_EQ(7, shownWidth);
+    EXPECT_EQ(TColor(0x00FF00), shownColor);
+    ASSERT_EQ(40, form.CimlDrawColors->Count());
+    EXPECT_EQ(12, form.CimlDrawColors->Width());
+    struct Case
+    {
+        int index;
+        TColor color; // 0x00BBGGRR
+    };
+    const Case cases[] = {
+        {0, 0x000000},  {1, 0x003399}, // #993300
+        {13, 0xFF0000},                // #0000FF
+        {24, 0xFF01FF},                // magenta one step off the transparent fuchsia
+        {39, 0xFFFFFE},                // white one step off pure white
+    };
+    TBitmap cell;
+    cell.SetSize(12, 12);
+    for (const Case& c : cases) {
+        form.CimlDrawColors->Draw(cell.Canvas(), 0, 0, c.index);
+        EXPECT_EQ(c.color, cell.Canvas()->Pixels(6, 6)) << c.index;
+    }
+}
+
+TEST_F(MainWindow, AMoveByTheUserStopsTheAutomaticPlacement)
+{
+    TFormQIVPCMain form(nullptr);
+    ASSERT_EQ(1, form.FPlacement);
+    SendMessageW(form.Handle(), WM_MOVE, 0, 0);
+    EXPECT_EQ(1, form.FPlacement) << "the first move after the flag only clears it";
+    form.FMoving = true;
+    SendMessageW(form.Handle(), WM_MOVE, 0, 0);
+    EXPECT_EQ(1, form.FPlacement) << "the window's own move";
+    form.FMoving = false;
+    SendMessageW(form.Handle(), WM_MOVE, 0, 0);
+    EXPECT_EQ(0, form.FPlacement);
 }
