@@ -65,7 +65,9 @@ struct PanecastMainHooks
     // matching width and colour actions.
     std::function<void(TFormQIVPCMain& Form, int Width, TColor Color)> ShowDrawingPen;
 
-    // The tray: the window comes back from it when woken.
+    // The tray: the frame's tray button sends the idle window there; it comes back from it when
+    // woken.
+    std::function<void(TFormQIVPCMain& Form)> HideToTray;
     std::function<void(TFormQIVPCMain& Form)> RestoreFromTray;
 
     // A boolean option of the grabber component ("ReinitWaveFormat", "CreateLog").

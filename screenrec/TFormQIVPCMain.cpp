@@ -8,6 +8,7 @@
 #include "screenrec/SettingsValidation.h"
 #include "screenrec/TSettings.h"
 
+#include "foundation/TSkinData.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Messages.h"
@@ -138,7 +139,19 @@ void TFormQIVPCMain::BuildControls()
     SetClientWidth(ButtonRowWidth);
     SetClientHeight(ButtonRowHeight);
 
+    // The skinned frame: a system menu and the minimise-to-tray caption button, nothing to size.
     CsknForm = Make<TspDynamicSkinForm>(this, u"CsknForm");
+    CsknForm->Sizeable = false;
+    CsknForm->MinimizeButton = false;
+    CsknForm->MaximizeButton = false;
+    CsknForm->ShowSystemMenu = true;
+    CsknForm->SetShowTrayButton(true);
+    CsknForm->SetSkinData(SkinData ? SkinData->GlobalSkinData : nullptr);
+    CsknForm->OnMouseUpEvent = [this](const UnicodeString& IDName, int, int, TObject*, TMouseButton) {
+        if (IDName == u"traybutton") {
+            Call(MainWindowHooks().HideToTray, *this);
+        }
+    };
     CsiLang = Make<TsiLang>(this, u"CsiLang");
     CapeEvents = Make<TApplicationEvents>(this, u"CapeEvents");
     CapeEvents->OnMessage = [this](MSG& Msg, bool& Handled) { CapeEventsMessage(Msg, Handled); };
