@@ -330,3 +330,35 @@ TEST_F(MainWindow, AMoveByTheUserStopsTheAutomaticPlacement)
     SendMessageW(form.Handle(), WM_MOVE, 0, 0);
     EXPECT_EQ(0, form.FPlacement);
 }
+
+TEST_F(MainWindow, ASystemOlderThanVersionFiveIsToldSoAndTheProgramEnds)
+{
+    setenv("ORBELLE_WINVER", "4.10.1998", 1);
+    int selections = 0;
+    MainWindowHooks().MakeSelection = [&](TFormQIVPCMain&) -> std::unique_ptr<IPanecastSelection> {
+        ++selections;
+        return nullptr;
+    };
+    TFormQIVPCMain form(nullptr);
+    UnicodeString told;
+    int buttons = 0;
+    int icon = -1;
+    ScreenRecTests::Drive<int>(
+        [&] {
+            form.Show();
+            return 0;
+        },
+        [&](TFormMessageDialog* dialog) {
+            told = dialog->ClblText->Caption();
+            buttons = static_cast<int>(dialog->Buttons().size());
+            icon = dialog->IconKind;
+            dialog->SetModalResult(1);
+        });
+    unsetenv("ORBELLE_WINVER");
+    EXPECT_EQ(Application->Title() + u" application is designed for Windows XP or newer operating system.",
+              told);
+    EXPECT_EQ(1, buttons);
+    EXPECT_EQ(2, icon) << "an error box";
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(0, selections) << "nothing else of the first show runs";
+}
