@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 
@@ -71,11 +70,6 @@ public:
         }
     }
     void SetTopMost() override { setWindowFlag(Qt::WindowStaysOnTopHint, true); }
-    // Asked when OK is pressed on a typed name that is no folder; true keeps the dialog open.
-    void SetValidateFailed(std::function<bool(const UnicodeString& Typed)> validateFailed)
-    {
-        validateFailed_ = std::move(validateFailed);
-    }
 
     UnicodeString Chosen() const
     {
@@ -88,14 +82,6 @@ protected:
     {
         if (!okAllowed_) {
             return; // the callback refused the selection
-        }
-        if (validateFailed_ && !QFileInfo(ToQt(Chosen())).isDir()) {
-            auto* edit = findChild<QLineEdit*>();
-            if (validateFailed_(edit ? FromQt(edit->text()) : Chosen())) {
-                return;
-            }
-            reject();
-            return;
         }
         QFileDialog::accept();
     }
@@ -119,7 +105,6 @@ private:
     }
 
     TBrowseFolderCallback callback_;
-    std::function<bool(const UnicodeString&)> validateFailed_;
     QLabel* status_ = nullptr;
     bool okAllowed_ = true;
 };
@@ -209,12 +194,6 @@ PIDLIST_ABSOLUTE RunShellFolderBrowser(BROWSEINFOW& request)
     PIDLIST_ABSOLUTE chosen = nullptr;
     {
         FolderDialog dialog(request.lpszTitle ? UnicodeString(request.lpszTitle) : UnicodeString(), callback);
-        if ((request.ulFlags & BIF_VALIDATE) != 0 && request.lpfn != nullptr) {
-            dialog.SetValidateFailed([&request, window](const UnicodeString& typed) {
-                return request.lpfn(window, BFFM_VALIDATEFAILEDW, reinterpret_cast<LPARAM>(typed.c_str()),
-                                    request.lParam) != 0;
-            });
-        }
         open = &dialog;
         dialog.Start();
         if (dialog.exec() == QDialog::Accepted) {

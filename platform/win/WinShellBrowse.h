@@ -7,10 +7,10 @@
 //
 // The callback runs on the caller's thread while the browser is open: BFFM_INITIALIZED once
 // before the user can act, then BFFM_SELCHANGED with the selection's item-id list (null when the
-// selection is no folder of the file system) at every change, and BFFM_VALIDATEFAILEDW with the
-// typed text when BIF_VALIDATE is set and the typed name is no folder (a non-zero answer keeps the
-// browser open). It steers the browser by sending BFFM_SETSELECTIONW, BFFM_ENABLEOK and
-// BFFM_SETSTATUSTEXTW to the window handle it was given.
+// selection is no folder of the file system) at every change. It steers the browser by sending
+// BFFM_SETSELECTIONW, BFFM_ENABLEOK and BFFM_SETSTATUSTEXTW to the window handle it was given.
+// BFFM_VALIDATEFAILEDW never comes: the dialog's OK refuses a typed name that is no folder by
+// itself, so BIF_VALIDATE changes nothing. pidlRoot is not used: the whole file system shows.
 
 #include "platform/win/WinShellItems.h"
 #include "platform/win/WinTypes.h"
