@@ -1,5 +1,6 @@
 #include "screenrec/DataModuleQIVPCCommon.h"
 
+#include "screenrec/Messagedialog.h"
 #include "screenrec/TSettings.h"
 
 #include "foundation/XMLNodeWrapper.h"
@@ -7,8 +8,12 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Cursors.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
+#include "platform/win/WinResource.h"
 #include "platform/win/WinShell.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
@@ -136,10 +141,52 @@ TDataModuleQIVPCCommon::TDataModuleQIVPCCommon(std::unique_ptr<TCVideoFile3> vid
 {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
+
+    // The link labels' hand is the system's hand; the others are the program's own pictures.
+    if (HCURSOR hand = LoadCursorW(nullptr, IDC_HAND)) {
+        Screen->SetCursors(crHandPoint, hand);
+    }
+    const struct
+    {
+        TCursor id;
+        const char16_t* resource;
+    } cursors[] = {
+        {crPanecastCross, u"CURSOR_CROSS"},         {crPanecastDrawEllipse, u"CURSOR_DRAWELLIPSE"},
+        {crPanecastDrawFrame, u"CURSOR_DRAWFRAME"}, {crPanecastDrawLine, u"CURSOR_DRAWLINE"},
+        {crPanecastDrawArrow, u"CURSOR_DRAWARROW"}, {crPanecastDrawPen, u"CURSOR_DRAWPEN"},
+    };
+    for (const auto& cursor : cursors) {
+        if (HCURSOR handle = LoadCursorW(HInstance, cursor.resource)) {
+            Screen->SetCursors(cursor.id, handle);
+        }
+    }
+
+    msgIcons_ = std::make_unique<TspPngImageList>(nullptr);
+    msgIcons_->SetName(u"CimlMsgIcons");
+    msgIcons_->SetWidth(48);
+    msgIcons_->SetHeight(48);
+    for (const char16_t* name : {u"MSGIINFO", u"MSGIWARNING", u"MSGIERROR", u"MSGIQUESTION"}) {
+        HRSRC info = FindResourceW(nullptr, name, u"IMAGE");
+        HGLOBAL data = info ? LoadResource(nullptr, info) : nullptr;
+        const void* bytes = data ? LockResource(data) : nullptr;
+        if (bytes == nullptr) {
+            continue;
+        }
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes, static_cast<int>(SizeofResource(nullptr, info)));
+        stream.SetPosition(0);
+        msgIcons_->AddPngFromStream(&stream);
+    }
+    MessageIconImages = msgIcons_.get();
+    MessageIconWidth = 48;
+    MessageIconHeight = 48;
 }
 
 TDataModuleQIVPCCommon::~TDataModuleQIVPCCommon()
 {
+    if (MessageIconImages == msgIcons_.get()) {
+        MessageIconImages = nullptr;
+    }
     Gdiplus::GdiplusShutdown(gdiplusToken_);
 }
 

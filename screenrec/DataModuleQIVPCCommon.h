@@ -7,6 +7,7 @@
 
 #include "foundation/XMLDocumentWrapper.h"
 #include "platform/lang/TsiLang.h"
+#include "platform/skin/TspPngImageList.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/SysUtils.h"
@@ -55,9 +56,18 @@ struct CaptureProfileChoice
 };
 CaptureProfileChoice ChooseCaptureProfile(int format, int quality);
 
+// The program's own cursors in the screen's cursor table: picking a window and the drawing tools.
+inline constexpr TCursor crPanecastCross = 100;
+inline constexpr TCursor crPanecastDrawEllipse = 103;
+inline constexpr TCursor crPanecastDrawFrame = 104;
+inline constexpr TCursor crPanecastDrawLine = 105;
+inline constexpr TCursor crPanecastDrawArrow = 106;
+inline constexpr TCursor crPanecastDrawPen = 107;
+
 // The screen recorder's shared data module: made by the start-up after the translation and skin
-// modules and before the main window. It owns the output video file object and the document the
-// capture profiles are read with, and keeps GDI+ started for the whole process.
+// modules and before the main window. It owns the output video file object, the document the
+// capture profiles are read with and the message dialog's icons, registers the program's cursors
+// and keeps GDI+ started for the whole process. Needs the application object.
 class TDataModuleQIVPCCommon
 {
 public:
@@ -75,11 +85,15 @@ public:
     int LoadCaptureProfile(const TRect& captureRect, int format, int quality);
 
     TCVideoFile3& CvidFile() { return *videoFile_; }
+    // The message dialog's four icons, 48 x 48: "msgiInfo", "msgiWarning", "msgiError",
+    // "msgiQuestion" (a picture missing from the resources stays out of the list).
+    TspPngImageList* CimlMsgIcons() const { return msgIcons_.get(); }
     // The program folder's "profiles" folder, with its trailing delimiter.
     UnicodeString ProfileFolder;
 
 private:
     std::unique_ptr<TCVideoFile3> videoFile_;
+    std::unique_ptr<TspPngImageList> msgIcons_;
     ULONG_PTR gdiplusToken_ = 0;
 };
 

@@ -439,8 +439,22 @@ int TFormMessageDialog::WrappedHeight(const UnicodeString& text, int width) cons
 void TFormMessageDialog::FormShow(TObject*)
 {
     if (UseCentrePoint) {
-        int left = CentrePoint.x - Width() / 2;
-        int top = CentrePoint.y - Height() / 2;
+        TPoint centre = CentrePoint;
+        // A point kept from another layout of the monitors (one unplugged since, or a desktop
+        // smaller now) may lie on none of them, even inside the desktop's bounding rectangle:
+        // the dialog would open where nobody sees it, so it opens on the primary monitor.
+        bool onMonitor = false;
+        for (int i = 0; i < Screen->MonitorCount() && !onMonitor; ++i) {
+            const TRect bounds = Screen->Monitors(i)->BoundsRect();
+            onMonitor = centre.x >= bounds.left && centre.x < bounds.right && centre.y >= bounds.top &&
+                        centre.y < bounds.bottom;
+        }
+        if (!onMonitor && Screen->PrimaryMonitor() != nullptr) {
+            const TRect primary = Screen->PrimaryMonitor()->BoundsRect();
+            centre = TPoint(primary.left + primary.Width() / 2, primary.top + primary.Height() / 2);
+        }
+        int left = centre.x - Width() / 2;
+        int top = centre.y - Height() / 2;
         const TRect desktop = Screen->DesktopRect();
         if (left + Width() > desktop.right) {
             left = desktop.right - Width();

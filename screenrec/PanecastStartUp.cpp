@@ -13,8 +13,10 @@
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinConsole.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
+#include "platform/win/WinSystemInfo.h"
 
 #include <memory>
 
@@ -68,6 +70,40 @@ UnicodeString PanecastLogFolder()
     return IncludeTrailingBackslash(appData) + u"Orbelle/Panecast/";
 }
 
+void PanecastLog(const UnicodeString& line)
+{
+    const UnicodeString stamped = FormatDateTime(u"yyyy-mm-dd hh:nn:ss", Now()) + u" " + line + u"\r\n";
+    OutputDebugStringW(stamped.c_str());
+    if (!LogRequested) {
+        return;
+    }
+    const UnicodeString folder = PanecastLogFolder();
+    if (folder.IsEmpty() || !ForceDirectories(folder)) {
+        return;
+    }
+    const std::string bytes = stamped.ToUtf8();
+    HANDLE file = CreateFileW((folder + u"Panecast.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    LARGE_INTEGER none{};
+    SetFilePointerEx(file, none, nullptr, FILE_END);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+bool HelpKeyCloses(bool readSucceeded, const INPUT_RECORD& last)
+{
+    if (readSucceeded && last.EventType == KEY_EVENT && last.Event.KeyEvent.bKeyDown &&
+        last.Event.KeyEvent.uChar.UnicodeChar == 13) {
+        return true;
+    }
+    const WCHAR c = last.Event.KeyEvent.uChar.UnicodeChar;
+    return c == 27 || c == 32;
+}
+
 namespace {
 
 // Writes the help to the console and waits for Enter (pressed), or Esc or Space (pressed or
@@ -84,17 +120,11 @@ void ShowHelp()
     for (;;) {
         DWORD read = 0;
         const BOOL ok = ReadConsoleInputW(input, &record, 1, &read);
-        if (!ok || read == 0) {
-            // No console input left to read (a closed input): nobody can press a key.
-            if (!ok) {
-                break;
-            }
-        } else if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-                   record.Event.KeyEvent.uChar.UnicodeChar == 13) {
+        if (HelpKeyCloses(ok && read > 0, record)) {
             break;
         }
-        const WCHAR c = record.Event.KeyEvent.uChar.UnicodeChar;
-        if (c == 27 || c == 32) {
+        if (!ok) {
+            // The input has ended (a closed terminal): nobody can press a key any more.
             break;
         }
         Sleep(100);
@@ -149,8 +179,6 @@ int RunPanecast(const std::vector<UnicodeString>& arguments, const std::function
         Application->CreateForm(SkinData);
         common = std::make_unique<TDataModuleQIVPCCommon>();
         DataModuleQIVPCCommon = common.get();
-        MessageIconWidth = 48;
-        MessageIconHeight = 48;
         makeForms();
         started = true;
         Application->Run();

@@ -5,6 +5,7 @@
 // opened in the shell after a logged run.
 
 #include "platform/vcl/UnicodeString.h"
+#include "platform/win/WinConsole.h"
 
 #include <functional>
 #include <vector>
@@ -29,9 +30,18 @@ void SetPanecastArguments(const std::vector<UnicodeString>& arguments);
 // either pointer is null.
 void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, bool* log);
 
+// Whether the help screen ends after a read of the console: Enter ends it only when a read gave
+// its key-down record; Esc and Space end it on the character of the last record read, whatever
+// the record's kind and whether the key went down or up.
+bool HelpKeyCloses(bool readSucceeded, const INPUT_RECORD& last);
+
 // The log folder below the user's application data: ".../Orbelle/Panecast/"; empty when the
 // shell gives no folder.
 UnicodeString PanecastLogFolder();
+
+// A line for the program's log: always to the debugger output, and with the log switch also
+// appended to "Panecast.log" in the log folder, so an event nobody watched is still on record.
+void PanecastLog(const UnicodeString& line);
 
 // The whole run; makeForms creates the program's windows once the modules exist. The exit code:
 // 0 for help, a second copy and a normal run; 1 when the start-up failed before the message

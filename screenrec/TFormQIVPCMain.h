@@ -1,13 +1,28 @@
 #pragma once
 
-// The screen recorder's main window, so far its frame: the small tool window with the
-// application's title, woken by a second start, that validates the options at its first show
-// and works out the initial capture area. Its buttons and the recording come later.
+// The screen recorder's main window: a small skinned tool bar that floats beside the area to be
+// recorded. It holds the recording, snapshot, capture-mode, drawing and settings buttons over a
+// lower panel (drawing tools or area size), is woken by a second start, validates the options at
+// its first show and works out the initial capture area, asks before a running recording is
+// thrown away on close, keeps the take when the session ends, and hands the saved files back to
+// the main program that started it. What the buttons start is carried out through
+// PanecastMainHooks.
 
+#include "screenrec/PanecastMainHooks.h"
+
+#include "platform/lang/TsiLang.h"
+#include "platform/skin/TspDynamicSkinForm.h"
+#include "platform/skin/TspSkinPanel.h"
+#include "platform/skin/TspSkinSpeedButton.h"
+#include "platform/skin/TspSkinSpinEdit.h"
+#include "platform/vcl/AppEvnts.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Types.h"
 #include "platform/win/WinTypes.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class TFormQIVPCMain : public TForm
@@ -15,8 +30,13 @@ class TFormQIVPCMain : public TForm
 public:
     // Reads "-folder:" and "-sharememory:" from the program's arguments.
     explicit TFormQIVPCMain(TComponent* AOwner);
-    // Hands the saved files back when the main program started this one.
+    // Keeps the area panel's state and size, frees the selection and hands the saved files back
+    // when the main program started this one.
     ~TFormQIVPCMain() override;
+
+    // The heights of the button row and of a lower panel.
+    static constexpr int ButtonRowHeight = 64;
+    static constexpr int LowerPanelHeight = 35;
 
     // Applies the ranges and fallbacks of the options and the process priority.
     void ValidateSettings();
@@ -28,7 +48,58 @@ public:
     // A take the viewer saved; kept once, names compared ignoring case.
     void AddSavedFile(const UnicodeString& name);
 
-    TRect SelectionRect;
+    // Shows and enables the controls of the recording (true) or of the idle state (false).
+    void SetRecordingControls(bool recording);
+    // Whether a take is being recorded (the capture button is down).
+    bool Recording() const;
+
+    // Folder choice for the settings dialog; see BrowseForFolder.h.
+    bool BrowseForFolder(const UnicodeString& title, UnicodeString& folder, bool fixedDisksOnly);
+
+    // The selection's rectangle (empty before the first show).
+    TRect SelectionRect() const;
+    IPanecastSelection* Selection() const { return FSelection.get(); }
+
+    TspSkinSpeedButton* CbtnCapture;
+    TspSkinSpeedButton* CbtnPause;
+    TspSkinSpeedButton* CbtnStop;
+    TspSkinSpeedButton* CbtnSnapshot;
+    TspSkinSpeedButton* CbtnSelectScreen;
+    TspSkinSpeedButton* CbtnSelectArea;
+    TspSkinSpeedButton* CbtnSelectWindow;
+    TspSkinSpeedButton* CbtnDrawing;
+    TspSkinSpeedButton* CbtnSettings;
+    TspSkinPanel* CpnlDraw;
+    TspSkinPanel* CpnlArea;
+    TspSkinSpinEdit* CedtAreaWidth;
+    TspSkinSpinEdit* CedtAreaHeight;
+    // The 40 colour swatches of the drawing colour menu, 12 x 12 each.
+    TImageList* CimlDrawColors;
+    TApplicationEvents* CapeEvents;
+    TspDynamicSkinForm* CsknForm;
+    TsiLang* CsiLang;
+
+    // Messages and captions, loaded from the translation store at construction.
+    UnicodeString msgWrongOS, msgStartCapture, msgFreeDiskSpace, msgStopExit, msgErrError, msgErrStart,
+        msgErrInit, msgErrFile, msgErrFormat, msgErrDiskSpace;
+    UnicodeString cptStart, cptPause, cptContinue;
+    UnicodeString hntPause, hntStop, hntSnapshot, cptHintContinue;
+
+    // 0 the user moved the window, 1 placed inside the selection, 2 placed beside it.
+    int FPlacement = 1;
+    bool FIgnoreNextMove = true;
+    bool FMoving = false;
+    bool FHiddenToTray = false;
+    bool FNewerSystem = false;
+    double FScaleFactor = 1.0;
+    bool FAreaPanelWanted = false;
+    bool FAreaPanelSuppressed = false;
+    bool FDrawPanelOpen = false;
+    TRect FTaskbarRect;
+    TRect FCaptureRect;
+    UnicodeString FCaptureRoot;
+    int64_t FFreeBytes = 0;
+    UnicodeString FTempFileName;
     std::vector<UnicodeString> FSavedFiles;
     UnicodeString FHandBackFolder;
     HANDLE FMapping = nullptr;
@@ -40,8 +111,19 @@ protected:
     void WndProc(TMessage& Message) override;
 
 private:
+    void BuildControls();
+    void BuildColorSwatches();
+    void LoadTexts();
     void FormShow(TObject* Sender);
-    bool shown_ = false;
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void CapeEventsMessage(MSG& Msg, bool& Handled);
+    // The session ends while recording: the take is closed and kept, its name logged.
+    void EndSessionDuringCapture();
+    void WakeUp();
+    double DpiScale() const;
+
+    bool firstShow_ = true;
+    std::unique_ptr<IPanecastSelection> FSelection;
 };
 
 extern TFormQIVPCMain* FormQIVPCMain;

@@ -1,5 +1,10 @@
 #include "platform/vcl/FileCtrl.h"
 
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinShellBrowse.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -132,3 +137,94 @@ bool SelectDirectory(const UnicodeString& Caption, const UnicodeString&, Unicode
     Directory = chosen;
     return true;
 }
+
+namespace {
+
+UnicodeString PathOfList(PCIDLIST_ABSOLUTE list)
+{
+    WCHAR path[MAX_PATH] = {};
+    return list != nullptr && SHGetPathFromIDListW(list, path) ? UnicodeString(path) : UnicodeString();
+}
+
+// The shell's folder browser over the class library's folder dialog: the callback's messages come
+// from the dialog's events, and what the callback sends to the browser's window steers the dialog.
+PIDLIST_ABSOLUTE RunShellFolderBrowser(BROWSEINFOW& request)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    FolderDialog* open = nullptr;
+    HWND window = AllocateHWnd([&open](TMessage& message) {
+        message.Result = 0;
+        if (open == nullptr) {
+            return;
+        }
+        switch (message.Msg) {
+        case BFFM_SETSELECTIONW:
+            // wParam TRUE: lParam is a path; FALSE: an item-id list.
+            open->SetSelection(message.WParam
+                                   ? UnicodeString(reinterpret_cast<LPCWSTR>(message.LParam))
+                                   : PathOfList(reinterpret_cast<PCIDLIST_ABSOLUTE>(message.LParam)));
+            break;
+        case BFFM_ENABLEOK:
+            open->EnableOK(message.LParam != 0);
+            break;
+        case BFFM_SETSTATUSTEXTW:
+            open->SetStatusText(message.LParam ? UnicodeString(reinterpret_cast<LPCWSTR>(message.LParam))
+                                               : UnicodeString());
+            break;
+        default:
+            break;
+        }
+    });
+    TBrowseFolderCallback callback;
+    if (request.lpfn != nullptr) {
+        callback = [&request, window](TBrowseFolderDialog&, TBrowseFolderEvent event,
+                                      const UnicodeString& path) {
+            if (event == bfeInitialized) {
+                request.lpfn(window, BFFM_INITIALIZED, 0, request.lParam);
+                return;
+            }
+            PIDLIST_ABSOLUTE list = path.IsEmpty() ? nullptr : ILCreateFromPathW(path.c_str());
+            request.lpfn(window, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(list), request.lParam);
+            ILFree(list);
+        };
+    }
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    {
+        FolderDialog dialog(request.lpszTitle ? UnicodeString(request.lpszTitle) : UnicodeString(), callback);
+        open = &dialog;
+        dialog.Start();
+        if (dialog.exec() == QDialog::Accepted) {
+            const UnicodeString path = dialog.Chosen();
+            if (!path.IsEmpty()) {
+                chosen = ILCreateFromPathW(path.c_str());
+            }
+            if (chosen != nullptr && request.pszDisplayName != nullptr) {
+                QString name = QFileInfo(ToQt(path)).fileName();
+                if (name.isEmpty()) {
+                    name = ToQt(path);
+                }
+                const int units = std::min<int>(static_cast<int>(name.size()), MAX_PATH - 1);
+                std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), units, request.pszDisplayName);
+                request.pszDisplayName[units] = 0;
+            }
+        }
+        open = nullptr;
+    }
+    DeallocateHWnd(window);
+    request.iImage = chosen != nullptr ? 3 : request.iImage; // the closed folder of the system image list
+    return chosen;
+}
+
+} // namespace
+
+namespace Platform {
+
+void InstallFolderBrowser()
+{
+    SetFolderBrowserHost(RunShellFolderBrowser);
+}
+
+} // namespace Platform

@@ -43,3 +43,9 @@ PLATFORM_API bool SelectDirectory(const UnicodeString& Caption, const UnicodeStr
                                   UnicodeString& Directory);
 PLATFORM_API bool SelectDirectory(const UnicodeString& Caption, const UnicodeString& Root,
                                   UnicodeString& Directory, TBrowseFolderCallback Callback);
+
+namespace Platform {
+// Registers the shell's folder browser (SHBrowseForFolderW) of platform/win with this dialog as its
+// window; the application object calls it once at its start.
+void InstallFolderBrowser();
+} // namespace Platform

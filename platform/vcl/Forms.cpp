@@ -1,9 +1,9 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/vcl/AppEvnts.h"
-
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/CursorTable.h" // cursors
+#include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
@@ -587,6 +587,7 @@ TApplication& TApplication::Instance()
         Platform::EnsureFonts();
         StartWindowMessages();
         Platform::InstallWindowDCs();
+        Platform::InstallFolderBrowser();
         SetMessageFilter([](MSG& msg) {
             bool handled = Platform::ApplicationEventsMessage(msg);
             if (!handled && TApplication::Instance().OnMessage) {

@@ -7,8 +7,11 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/win/WinResource.h"
+#include "screenrec/Messagedialog.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +259,47 @@ TEST_F(CaptureProfile, TheShippedProfilesBesideTheProgramLoadWithSoundAndPicture
             EXPECT_EQ(800, Width(file->video.Get()));
         }
     }
+}
+
+TEST(CommonDataModule, RegistersTheProgramsCursorsAndTheFourMessageIcons)
+{
+    Application->Initialize();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        TDataModuleQIVPCCommon module;
+        struct Case
+        {
+            TCursor id;
+            const char16_t* resource;
+            const char* size; // the picture's values line: 32 x 32, three colours, the hot spot
+        };
+        const Case cases[] = {{crPanecastCross, u"CURSOR_CROSS", "32 32 3 1 9 9"},
+                              {crPanecastDrawEllipse, u"CURSOR_DRAWELLIPSE", "32 32 3 1 8 8"},
+                              {crPanecastDrawFrame, u"CURSOR_DRAWFRAME", "32 32 3 1 8 8"},
+                              {crPanecastDrawLine, u"CURSOR_DRAWLINE", "32 32 3 1 8 8"},
+                              {crPanecastDrawArrow, u"CURSOR_DRAWARROW", "32 32 3 1 8 8"},
+                              {crPanecastDrawPen, u"CURSOR_DRAWPEN", "32 32 3 1 3 22"}};
+        for (const Case& c : cases) {
+            EXPECT_NE(Screen->Cursors(101), Screen->Cursors(c.id))
+                << c.id << " shows more than an empty slot";
+            HRSRC info = FindResourceW(nullptr, c.resource, RT_CURSOR);
+            ASSERT_NE(nullptr, info) << c.id;
+            const char* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, info)));
+            const std::string picture(bytes, SizeofResource(nullptr, info));
+            EXPECT_NE(std::string::npos, picture.find(std::string("\"") + c.size + "\"")) << c.id;
+        }
+        EXPECT_NE(Screen->Cursors(101), Screen->Cursors(crHandPoint)) << "the links' hand is the system's";
+
+        ASSERT_NE(nullptr, module.CimlMsgIcons());
+        EXPECT_EQ(module.CimlMsgIcons(), MessageIconImages) << "the dialog draws from the module's list";
+        EXPECT_EQ(4, module.CimlMsgIcons()->Count());
+        EXPECT_EQ(48, MessageIconWidth);
+        EXPECT_EQ(48, MessageIconHeight);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(nullptr, module.CimlMsgIcons()->PngImage(i));
+            EXPECT_EQ(48, module.CimlMsgIcons()->PngImage(i)->Width()) << i;
+        }
+    }
+    EXPECT_EQ(nullptr, MessageIconImages) << "no dangling list after the module";
+    CoUninitialize();
 }

@@ -4,7 +4,10 @@
 // shows each icon for a screenshot and takes Ctrl+C from xdotool, read back with xclip.
 
 #include "screenrec/Messagedialog.h"
+#include "screenrec/DataModuleQIVPCCommon.h"
+#include "screenrec/tests/DialogDriver.h"
 
+#include "platform/com/ComRuntime.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
@@ -31,42 +34,12 @@ namespace {
 
 using namespace Messagedialog;
 
-TFormMessageDialog* OpenDialog()
-{
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-        if (auto* dialog = dynamic_cast<TFormMessageDialog*>(Screen->Forms(i))) {
-            if (dialog->Visible()) {
-                return dialog;
-            }
-        }
-    }
-    return nullptr;
-}
+using ScreenRecTests::OpenDialog;
 
-// Shows the dialog and runs act on it once it is visible; a dialog still open two seconds after
-// act is closed with 999 so that a fault never hangs the test.
 TMessageResult Drive(const std::function<TMessageResult()>& show,
                      const std::function<void(TFormMessageDialog*)>& act)
 {
-    bool acted = false;
-    int ticks = 0;
-    TTimer timer(nullptr);
-    timer.SetInterval(5);
-    timer.SetOnTimer([&](TObject*) {
-        TFormMessageDialog* dialog = OpenDialog();
-        if (!dialog) {
-            return;
-        }
-        if (!acted) {
-            acted = true;
-            act(dialog);
-        } else if (++ticks > 400) {
-            dialog->SetModalResult(999);
-        }
-    });
-    TMessageResult result = show();
-    EXPECT_TRUE(acted) << "the dialog never showed";
-    return result;
+    return ScreenRecTests::Drive<TMessageResult>(show, act);
 }
 
 class MessageDialog : public ::testing::Test
@@ -201,7 +174,7 @@ TEST_F(MessageDialog, EscapeCancelsAndEachIconKindPlaysItsSoundOnce)
     }
 }
 
-TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktop)
+TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktopOrOnThePrimaryMonitor)
 {
     TMessageButtons buttons(1, &ButtonCaptionOK, 1);
     struct Case
@@ -209,7 +182,7 @@ TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktop)
         int x, y;
     };
     const TRect desktop = Screen->DesktopRect();
-    const Case cases[] = {{300, 200}, {desktop.right - 5, desktop.bottom - 5}, {-40, 3}};
+    const Case cases[] = {{300, 200}, {desktop.right - 5, desktop.bottom - 5}, {-40, 3}, {9000, 7000}};
     for (const Case& c : cases) {
         TMessageOptions options;
         options.Position = (uint32_t(uint16_t(c.y)) << 16) | uint16_t(c.x);
@@ -226,6 +199,12 @@ TEST_F(MessageDialog, APointPlacementCentresTheDialogInsideTheDesktop)
         if (c.x == 300) {
             EXPECT_EQ(300, placed.left + placed.Width() / 2);
             EXPECT_EQ(200, placed.top + placed.Height() / 2);
+        }
+        if (c.x < desktop.left || c.x >= desktop.right) {
+            // Off every monitor: centred on the primary one instead of pushed to an edge.
+            const TRect primary = Screen->PrimaryMonitor()->BoundsRect();
+            EXPECT_NEAR(primary.left + primary.Width() / 2, placed.left + placed.Width() / 2, 1) << c.x;
+            EXPECT_NEAR(primary.top + primary.Height() / 2, placed.top + placed.Height() / 2, 1) << c.y;
         }
     }
 }
@@ -252,6 +231,9 @@ TEST(MessageDialogChild, ShowsAndCopies)
         GTEST_SKIP() << "runs only as the child of MessageDialogOnXvfb";
     }
     Application->Initialize();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The program's own icons, as the start-up sets them.
+    TDataModuleQIVPCCommon common;
     const int kind = std::atoi(std::getenv("PANECAST_DIALOG_KIND"));
     TMessageButtons buttons(2, &ButtonCaptionYes, 6, &ButtonCaptionNo, 7);
     TMessageOptions options;
@@ -287,6 +269,7 @@ TEST(MessageDialogOnXvfb, EachIconShownAndCtrlCPutsTheTextOnTheClipboard)
     ORBELLE_REQUIRE_TOOL("xdotool");
     ORBELLE_REQUIRE_TOOL("xclip");
     ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("compare");
     TestSupport::ScratchFolder scratch("dialog");
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "800x600x24");
     ASSERT_FALSE(server.Display().empty());
@@ -321,8 +304,28 @@ TEST(MessageDialogOnXvfb, EachIconShownAndCtrlCPutsTheTextOnTheClipboard)
         EXPECT_EQ(0, TestSupport::WaitChild(child, 60)) << names[kind];
         EXPECT_TRUE(copied) << names[kind];
         EXPECT_EQ(expected, text) << names[kind];
-        if (std::filesystem::exists(out + ".png")) {
-            TestSupport::KeepArtifact(out + ".png", std::string("panecast-message-") + names[kind] + ".png");
+    }
+    // Each kind shows its own picture: the icon squares of every two screenshots differ.
+    std::vector<std::string> icons;
+    for (const char* name : names) {
+        const std::string shot = (scratch.Path() / name).string() + ".png";
+        icons.push_back((scratch.Path() / name).string() + ".icon.png");
+        EXPECT_TRUE(TestSupport::RunTool({"convert", shot, "-crop", "48x48+11+11", "+repage", icons.back()})
+                        .Succeeded())
+            << name;
+    }
+    for (size_t a = 0; a < icons.size(); ++a) {
+        for (size_t b = a + 1; b < icons.size(); ++b) {
+            // compare prints the number of differing pixels on standard error.
+            auto diff = TestSupport::RunTool({"compare", "-metric", "AE", icons[a], icons[b], "null:"});
+            EXPECT_GT(std::atoi(diff.err.c_str()), 100)
+                << names[a] << " and " << names[b] << ": " << diff.err;
+        }
+    }
+    for (const char* name : names) {
+        const std::string shot = (scratch.Path() / name).string() + ".png";
+        if (std::filesystem::exists(shot)) {
+            TestSupport::KeepArtifact(shot, std::string("panecast-message-") + name + ".png");
         }
     }
 }

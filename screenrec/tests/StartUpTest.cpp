@@ -1,6 +1,7 @@
 // Panecast's start-up as separate processes: the help on a terminal (run under script), the log
 // switch, one running copy under Xvfb (a second start wakes the first and ends), and the initial
-// capture area; the switches' reading in-process.
+// capture area; in-process the switches' reading, the help console's key rule and the log folder
+// handed to the shell's "explore" at the end (through the shell's replaceable launcher).
 
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/TFormQIVPCMain.h"
@@ -12,9 +13,11 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/WaitFor.h"
 #include "platform/testing/XvfbServer.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinRegistry.h"
+#include "platform/win/WinShell.h"
 
 #include <gtest/gtest.h>
 
@@ -185,3 +188,89 @@ TEST(PanecastStartUp, AFailureBeforeTheMessageLoopEndsWithANonZeroCodeAndStillSa
         << "the options are written back after a failed start too";
     RegCloseKey(key);
 }
+
+TEST(PanecastHelpConsole, EnterEndsOnlyOnKeyDownWhileEscAndSpaceEndAlsoReleased)
+{
+    struct Case
+    {
+        const char* what;
+        bool readOk;
+        WORD type;
+        BOOL down;
+        WCHAR c;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Enter pressed", true, KEY_EVENT, TRUE, 13, true},
+        {"Enter released", true, KEY_EVENT, FALSE, 13, false},
+        {"Enter of a failed read", false, KEY_EVENT, TRUE, 13, false},
+        {"Esc pressed", true, KEY_EVENT, TRUE, 27, true},
+        {"Esc released", true, KEY_EVENT, FALSE, 27, true},
+        {"Space released", true, KEY_EVENT, FALSE, 32, true},
+        {"Space of another kind of record", true, 0, FALSE, 32, true},
+        {"Esc left from the last read when a read fails", false, KEY_EVENT, FALSE, 27, true},
+        {"a letter", true, KEY_EVENT, TRUE, u'q', false},
+    };
+    for (const Case& c : cases) {
+        INPUT_RECORD record{};
+        record.EventType = c.type;
+        record.Event.KeyEvent.bKeyDown = c.down;
+        record.Event.KeyEvent.uChar.UnicodeChar = c.c;
+        EXPECT_EQ(c.closes, HelpKeyCloses(c.readOk, record)) << c.what;
+    }
+}
+
+namespace {
+
+// A whole run ending at once, with or without the log switch; what the shell was asked to open.
+struct ExploreCase
+{
+    const char* name;
+    std::vector<UnicodeString> arguments;
+    bool removeFolder; // the log folder is gone by the end of the run
+    bool opened;
+};
+
+void PrintTo(const ExploreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PanecastExplore : public ::testing::TestWithParam<ExploreCase>
+{
+};
+
+} // namespace
+
+TEST_P(PanecastExplore, TheLogFolderIsExploredAfterALoggedRunOnly)
+{
+    const ExploreCase& c = GetParam();
+    std::vector<std::vector<std::u16string>> launched;
+    Platform::SetShellLauncher([&](const std::vector<std::u16string>& argv, const std::u16string&) {
+        launched.push_back(argv);
+        return true;
+    });
+    const int code = RunPanecast(c.arguments, [&] {
+        if (c.removeFolder) {
+            RemoveDir(PanecastLogFolder());
+        }
+        Application->Terminate();
+    });
+    Platform::SetShellLauncher(nullptr);
+    EXPECT_EQ(0, code);
+    if (!c.opened) {
+        EXPECT_TRUE(launched.empty());
+        return;
+    }
+    ASSERT_EQ(1u, launched.size());
+    const std::u16string folder = PanecastLogFolder().c_str();
+    EXPECT_EQ(folder, launched[0].back()) << "the folder goes to the desktop's opener";
+    EXPECT_EQ(std::u16string::npos, folder.find(u"Panecast/Panecast")) << "built once";
+    EXPECT_NE(std::u16string::npos, folder.find(u"/Orbelle/Panecast")) << "below the user's application data";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PanecastExplore,
+                         ::testing::Values(ExploreCase{"Logged", {u"-log"}, false, true},
+                                           ExploreCase{"Unlogged", {}, false, false},
+                                           ExploreCase{"FolderGone", {u"/Log"}, true, false}),
+                         [](const ::testing::TestParamInfo<ExploreCase>& info) { return info.param.name; });

@@ -1,0 +1,55 @@
+#pragma once
+
+// Drives the message dialog from a timer inside its modal loop, for the tests of the dialog and
+// of the windows that ask through it.
+
+#include "screenrec/Messagedialog.h"
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ScreenRecTests {
+
+inline TFormMessageDialog* OpenDialog()
+{
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        if (auto* dialog = dynamic_cast<TFormMessageDialog*>(Screen->Forms(i))) {
+            if (dialog->Visible()) {
+                return dialog;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Runs show and, once a dialog is visible, act on it; a dialog still open two seconds after act
+// is closed with 999 so that a fault never hangs the test.
+template <class Result>
+Result Drive(const std::function<Result()>& show, const std::function<void(TFormMessageDialog*)>& act)
+{
+    bool acted = false;
+    int ticks = 0;
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    timer.SetOnTimer([&](TObject*) {
+        TFormMessageDialog* dialog = OpenDialog();
+        if (!dialog) {
+            return;
+        }
+        if (!acted) {
+            acted = true;
+            act(dialog);
+        } else if (++ticks > 400) {
+            dialog->SetModalResult(999);
+        }
+    });
+    Result result = show();
+    EXPECT_TRUE(acted) << "the dialog never showed";
+    return result;
+}
+
+} // namespace ScreenRecTests
