@@ -4,6 +4,7 @@
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WindowTableInternal.h"
+#include "platform/win/WinInput.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 
 // The Qt side of the controls: Qt's events in the class library's terms, handed to the controls.
@@ -271,6 +273,16 @@ void DeliverMouse(TControl* control, QMouseEvent* event, UINT msg)
     NoteInputState(event->modifiers(), event->buttons());
     // Client coordinates: a form's client area begins below its menu bar.
     QPoint p = event->position().toPoint();
+    // While the pointer is confined, a move seen outside the clip (before the pointer is put
+    // back) is reported at the nearest point inside, as the system never lets it leave.
+    RECT clip{};
+    if (Platform::Input::ActiveCursorClip(clip)) {
+        const QPoint global = event->globalPosition().toPoint();
+        const QPoint inside(
+            std::clamp(global.x(), static_cast<int>(clip.left), static_cast<int>(clip.right) - 1),
+            std::clamp(global.y(), static_cast<int>(clip.top), static_cast<int>(clip.bottom) - 1));
+        p += inside - global;
+    }
     if (auto* wc = dynamic_cast<TWinControl*>(control)) {
         p.ry() -= ControlAccess::ClientOriginTop(wc);
     }

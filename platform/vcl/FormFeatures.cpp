@@ -31,25 +31,54 @@ class ShapeWatcher final : public QObject
 public:
     ShapeWatcher(QWidget* widget, std::function<void()> apply) : QObject(widget), apply_(std::move(apply))
     {
-        widget->installEventFilter(this);
+        Watch(widget);
     }
 
 protected:
+    // The key colour's pixels are cut out of the window as it draws now: the shape follows every
+    // paint of the window and of its children, and its showing and resizing (the shape is taken
+    // from a rendering, whose own paints are not followed).
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && !pending_) {
-            pending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                pending_ = false;
-                apply_();
-            });
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                Watch(child);
+            }
+            break;
+        case QEvent::Paint:
+        case QEvent::Show:
+        case QEvent::Resize:
+            if (!applying_ && !pending_) {
+                pending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    pending_ = false;
+                    applying_ = true;
+                    apply_();
+                    applying_ = false;
+                });
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    void Watch(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        for (QObject* child : widget->children()) {
+            if (auto* w = qobject_cast<QWidget*>(child)) {
+                Watch(w);
+            }
+        }
+    }
+
     std::function<void()> apply_;
     bool pending_ = false;
+    bool applying_ = false;
 };
 
 } // namespace
@@ -63,7 +92,28 @@ void Platform::ApplyColourKeyShape(QWidget* Widget, TColor Color)
         Widget->clearMask();
         return;
     }
-    Widget->setMask(ColourKeyRegion(Widget, Color));
+    const QRegion before = Widget->mask();
+    const QRegion shape = ColourKeyRegion(Widget, Color);
+    if (shape == before) {
+        return;
+    }
+    Widget->setMask(shape);
+    // Painting stays inside the shape: what the new shape takes in was never painted, so it is
+    // painted now.
+    const QRegion gained = before.isEmpty() ? QRegion() : shape.subtracted(before);
+    if (!gained.isEmpty()) {
+        // Every widget under it (controls with windows of their own are not repainted with
+        // their parent).
+        Widget->update(gained);
+        for (QWidget* child : Widget->findChildren<QWidget*>()) {
+            if (child->isVisible()) {
+                const QRegion part = gained.translated(-child->mapTo(Widget, QPoint(0, 0))) & child->rect();
+                if (!part.isEmpty()) {
+                    child->update(part);
+                }
+            }
+        }
+    }
 }
 
 QRegion Platform::ColourKeyRegion(QWidget* Widget, TColor Color)

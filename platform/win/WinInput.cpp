@@ -250,6 +250,20 @@ BOOL GetClipCursor(LPRECT lpRect)
     return TRUE;
 }
 
+namespace Platform::Input {
+
+bool ActiveCursorClip(RECT& rect)
+{
+    std::lock_guard lock(TheClip().mutex);
+    if (!TheClip().rect) {
+        return false;
+    }
+    rect = *TheClip().rect;
+    return true;
+}
+
+} // namespace Platform::Input
+
 HWND GetDesktopWindow()
 {
     return reinterpret_cast<HWND>(kDesktopWindow);

@@ -33,6 +33,12 @@ PLATFORM_API BOOL SetCursorPos(int X, int Y);
 PLATFORM_API BOOL ClipCursor(const RECT* lpRect);
 // The clip rectangle, or the whole screen when none is set.
 PLATFORM_API BOOL GetClipCursor(LPRECT lpRect);
+namespace Platform::Input {
+// The clip rectangle while ClipCursor confines the pointer; false when none is set (for the
+// class library, which reports pointer positions inside it, as the system never lets the
+// pointer leave it).
+PLATFORM_API bool ActiveCursorClip(RECT& rect);
+} // namespace Platform::Input
 
 // The desktop window: its DC (GetWindowDC) draws and reads the whole screen.
 PLATFORM_API HWND GetDesktopWindow();
