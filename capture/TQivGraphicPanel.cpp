@@ -76,6 +76,14 @@ void TQivCustomGraphicPanel::SetShowStyle(TShowStyle Value)
     }
 }
 
+void TQivCustomGraphicPanel::SetSmoothing(SmoothingQualityMode Value)
+{
+    if (smoothing_ != Value) {
+        smoothing_ = Value;
+        Invalidate();
+    }
+}
+
 void TQivCustomGraphicPanel::SetRenderSize(int Width, int Height)
 {
     renderWidth_ = Width;

@@ -23,6 +23,13 @@ enum TShowStyle : uint8_t
     ssProportional = 2
 };
 
+enum SmoothingQualityMode : uint8_t
+{
+    sqmNone = 0,
+    sqmHighSpeed = 1,
+    sqmHighQuality = 2
+};
+
 class TQivCustomGraphicPanel : public TCustomControl
 {
 public:
@@ -37,6 +44,9 @@ public:
     void SetStartHeight(int Value);
     TShowStyle ShowStyle() const { return showStyle_; }
     void SetShowStyle(TShowStyle Value);
+    SmoothingQualityMode Smoothing() const { return smoothing_; }
+    // The drawing's smoothing: none, high speed or high quality.
+    void SetSmoothing(SmoothingQualityMode Value);
 
     // No painting while updating; EndUpdate does not repaint.
     void BeginUpdate() { updating_ = true; }
@@ -102,6 +112,7 @@ private:
     int startWidth_ = -1;
     int startHeight_ = -1;
     TShowStyle showStyle_ = ssNormal;
+    SmoothingQualityMode smoothing_ = sqmNone;
     bool updating_ = false;
     int renderWidth_ = 0;
     int renderHeight_ = 0;
