@@ -176,15 +176,8 @@ TQivGraphicControl::TQivGraphicControl(TCollection* Collection)
     SetAspect(1, 1.0f);
 }
 
-TQivGraphicControl::~TQivGraphicControl()
-{
-    if (iconImages_) {
-        iconImages_->UnRegisterChanges(iconChangeLink_.get());
-    }
-    if (backgroundImages_) {
-        backgroundImages_->UnRegisterChanges(backgroundChangeLink_.get());
-    }
-}
+// The change links leave the lists still alive as they go (a list that went before cleared them).
+TQivGraphicControl::~TQivGraphicControl() = default;
 
 void TQivGraphicControl::SetAspect(int Index, float Value)
 {
@@ -351,13 +344,18 @@ void TQivGraphicControl::RemoveImageList(TCustomImageList* List)
     if (!List) {
         return;
     }
+    // A list being freed has let go of the links already; it is not called again.
     if (iconImages_ == List) {
-        List->UnRegisterChanges(iconChangeLink_.get());
+        if (iconChangeLink_->Sender() == List) {
+            List->UnRegisterChanges(iconChangeLink_.get());
+        }
         iconImages_ = nullptr;
         SetIconImageGdi();
     }
     if (backgroundImages_ == List) {
-        List->UnRegisterChanges(backgroundChangeLink_.get());
+        if (backgroundChangeLink_->Sender() == List) {
+            List->UnRegisterChanges(backgroundChangeLink_.get());
+        }
         backgroundImages_ = nullptr;
         SetBackgroundImageGdi();
     }

@@ -109,9 +109,6 @@ TQivCustomGraphicPanel::~TQivCustomGraphicPanel()
         list->RemoveFreeNotification(this);
     }
     watched_.clear();
-    if (backgroundImages_) {
-        backgroundImages_->UnRegisterChanges(backgroundChangeLink_.get());
-    }
     ActiveControl = PressedControl = ClickedControl = nullptr;
     controls_.reset();
 }
@@ -430,11 +427,19 @@ void TQivCustomGraphicPanel::StopWatching(TCustomImageList* List)
 void TQivCustomGraphicPanel::Notification(TComponent* AComponent, TOperation Operation)
 {
     TBitmapGraphicControl::Notification(AComponent, Operation);
-    auto* list = dynamic_cast<TCustomImageList*>(AComponent);
-    if (Operation != opRemove || !list) {
+    if (Operation != opRemove) {
         return;
     }
-    watched_.erase(std::remove(watched_.begin(), watched_.end(), list), watched_.end());
+    // The list is told from its base destructor, where its own type has gone already: it is
+    // found among the watched lists by address.
+    auto it = std::find_if(watched_.begin(), watched_.end(), [&](TCustomImageList* watched) {
+        return static_cast<TComponent*>(watched) == AComponent;
+    });
+    if (it == watched_.end()) {
+        return;
+    }
+    TCustomImageList* list = *it;
+    watched_.erase(it);
     if (list == backgroundImages_) {
         backgroundImages_ = nullptr;
     }
