@@ -1,6 +1,8 @@
 #include "capture/TQivGraphicPanel.h"
 
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/win/WinInput.h"
@@ -254,8 +256,8 @@ void TQivCustomGraphicPanel::ChangeStatuses(
         TQivGraphicControl* item = controls_->GetGraphicControl(i);
         const TControlStatuses old = item->Statuses;
         change(item, item->Statuses);
-        if (item->Statuses != old && OnChangeStatus) {
-            OnChangeStatus(item, old);
+        if (item->Statuses != old) {
+            ChangeStatus(item, old);
         }
     }
 }
@@ -266,6 +268,24 @@ void TQivCustomGraphicPanel::WndProc(TMessage& Message)
         LeftButtonDown(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
     } else if (Message.Msg == WM_LBUTTONUP) {
         LeftButtonUp(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    } else if (Message.Msg == CM_HINTSHOW) {
+        // The item under the mouse shows its own hint; the panel's hint shows over empty space
+        // only when asked for. The panel's Hint itself is never changed.
+        auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+        bool show = false;
+        if (ActiveControl) {
+            show = ActiveControl->ShowHint && !ActiveControl->Hint.IsEmpty();
+            if (show && info) {
+                info->HintStr = ActiveControl->Hint;
+            }
+        } else {
+            show = !ShowOnlyControlsHint;
+        }
+        TBitmapGraphicControl::WndProc(Message);
+        if (!show) {
+            Message.Result = 1;
+        }
+        return;
     }
     TBitmapGraphicControl::WndProc(Message);
 }
@@ -321,6 +341,11 @@ void TQivCustomGraphicPanel::MouseMove(TShiftState Shift, int X, int Y)
         }
     });
     if (hit != ActiveControl) {
+        // Leaving an item cancels its hint, so the next one's can appear; coming from empty
+        // space leaves the pending hint alone.
+        if (ActiveControl) {
+            Application->CancelHint();
+        }
         ActiveControl = hit;
     }
     FollowActiveControl();
@@ -353,14 +378,41 @@ void TQivCustomGraphicPanel::DblClick()
 // The cursor and the hint follow the item under the mouse.
 void TQivCustomGraphicPanel::FollowActiveControl()
 {
-    TQivGraphicControl* item = ActiveControl;
-    SetCursor(item && item->Cursor != crDefault ? item->Cursor : crDefault);
-    if (item && item->ShowHint && !item->Hint.IsEmpty()) {
-        SetHint(item->Hint);
-    } else if (!item && !ShowOnlyControlsHint) {
-        // The panel's own hint stays.
-    } else {
-        SetHint(UnicodeString());
+    if (!ActiveControl || ActiveControl->Cursor == crDefault || !SetControlCursor(ActiveControl)) {
+        SetCursor(crDefault);
+    }
+    // The application shows the hints of controls that have one: over an item with a hint the
+    // panel carries it, elsewhere the panel's own hint (kept aside, and taken again when its
+    // owner changed it meanwhile) is put back. Which one shows is decided at CM_HINTSHOW.
+    if (showingItemHint_ && Hint() != itemHint_) {
+        showingItemHint_ = false;
+    }
+    if (!showingItemHint_) {
+        panelHint_ = Hint();
+    }
+    if (ActiveControl && ActiveControl->ShowHint && !ActiveControl->Hint.IsEmpty()) {
+        itemHint_ = ActiveControl->Hint;
+        showingItemHint_ = true;
+        SetHint(itemHint_);
+    } else if (showingItemHint_) {
+        showingItemHint_ = false;
+        SetHint(panelHint_);
+    }
+}
+
+bool TQivCustomGraphicPanel::SetControlCursor(TQivGraphicControl* Control)
+{
+    if (!Control || !Visible()) {
+        return false;
+    }
+    SetCursor(Control->Cursor);
+    return true;
+}
+
+void TQivCustomGraphicPanel::ChangeStatus(TQivGraphicControl* Control, TControlStatuses OldStatuses)
+{
+    if (OnChangeStatus) {
+        OnChangeStatus(Control, OldStatuses);
     }
 }
 

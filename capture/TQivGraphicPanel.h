@@ -113,6 +113,10 @@ public:
     bool ControlContainsPoint(TQivGraphicControl* Control, int X, int Y);
     // Whether the mouse cursor is inside the item now.
     bool IsActiveControl(TQivGraphicControl* Control);
+    // Raises OnChangeStatus with the statuses the item had.
+    void ChangeStatus(TQivGraphicControl* Control, TControlStatuses OldStatuses);
+    // Gives the panel the item's cursor while the panel is visible; whether it did.
+    bool SetControlCursor(TQivGraphicControl* Control);
     // Invalidates the item's rectangle grown by one pixel, unless updating.
     void RepaintControl(TQivGraphicControl* Control);
     // Measures a text as the item would draw it.
@@ -174,6 +178,9 @@ private:
     bool updating_ = false;
     int renderWidth_ = 0;
     int renderHeight_ = 0;
+    UnicodeString panelHint_;
+    UnicodeString itemHint_;
+    bool showingItemHint_ = false;
 };
 
 class TQivGraphicPanel : public TQivCustomGraphicPanel

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,8 +188,16 @@ TEST(CapstowXvfbTest, ChildPanel)
     item->Cursor = crHandPoint;
     item->Hint = u"Connect this device";
     item->ShowHint = true;
+    panel->SetHint(u"The device list");
     TQivGraphicControl* clicked = nullptr;
     panel->OnItemClick = [&](TObject*, TQivGraphicControl* c) { clicked = c; };
+    // The hints as the application shows them.
+    std::vector<std::string> hints;
+    Application->OnShowHint = [&](UnicodeString& text, bool& canShow, THintInfo&) {
+        if (canShow) {
+            hints.push_back(text.ToUtf8());
+        }
+    };
     form->Show();
     PumpUntil([&] { return panel->ClientWidth() == 412 && panel->ClientHeight() == 476; }, 10000);
     std::string window;
@@ -206,13 +215,20 @@ TEST(CapstowXvfbTest, ChildPanel)
     report << "hot " << PumpUntil([&] { return (item->Statuses & StatusBit(gcsHot)) != 0; }, 20000) << "\n";
     report << "active " << (panel->GetActiveControl() == item) << "\n";
     report << "cursor " << (panel->Cursor() == crHandPoint) << "\n";
-    report << "hint " << panel->Hint().ToUtf8() << "\n";
+    PumpUntil([&] { return !hints.empty(); }, 20000);
+    report << "hint " << (hints.empty() ? std::string() : hints.back()) << "\n";
     Shoot(display, "capstow-panel-hovered.png");
     TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
     report << "clicked " << PumpUntil([&] { return clicked == item; }, 20000) << "\n";
     report << "selected " << ((item->Statuses & StatusBit(gcsSelected)) != 0) << "\n";
     TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "20", "20"}, On(display));
     report << "left " << PumpUntil([&] { return (item->Statuses & StatusBit(gcsHot)) == 0; }, 20000) << "\n";
+    // Over empty space the panel's own hint shows only when asked for, and it was kept.
+    hints.clear();
+    panel->ShowOnlyControlsHint = false;
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "30", "30"}, On(display));
+    PumpUntil([&] { return !hints.empty(); }, 20000);
+    report << "panel hint " << (hints.empty() ? std::string() : hints.back()) << "\n";
 }
 
 TEST(CapstowXvfbTest, APanelItemIsHoveredAndClicked)
@@ -227,9 +243,9 @@ TEST(CapstowXvfbTest, APanelItemIsHoveredAndClicked)
               0);
     std::ifstream in(report);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(
-        text,
-        "window 1\nhot 1\nactive 1\ncursor 1\nhint Connect this device\nclicked 1\nselected 1\nleft 1\n");
+    EXPECT_EQ(text, "window 1\nhot 1\nactive 1\ncursor 1\nhint Connect this device\nclicked 1\nselected "
+                    "1\nleft 1\npanel hint The "
+                    "device list\n");
 }
 
 // The colour of one pixel of a window on the display, as import and convert read it.
