@@ -2,16 +2,20 @@
 
 #include "capture/CapstowStartUp.h"
 #include "capture/CaptureUseful.h"
+#include "capture/VideoCaptureBase.h"
 #include "capture/XUQivUseful.h"
 
+#include "foundation/QivHelp.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/TLanguageData.h"
 
-#include "platform/vcl/ControlBuilder.h"
+#include "platform/com/ComRuntime.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/vcl/WinWindows.h"
+#include "platform/win/WinProcess.h"
+#include "platform/win/WinVersion.h"
 
 TCapstowMainForm* CapstowMainForm = nullptr;
 
@@ -21,22 +25,26 @@ std::vector<UnicodeString>& CapstowArguments()
     return arguments;
 }
 
+CapstowMainFormHooks& GetCapstowMainFormHooks()
+{
+    static CapstowMainFormHooks hooks;
+    return hooks;
+}
+
 TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
 {
-    SetName(u"CapstowMainForm");
-    SetClientWidth(800);
-    SetClientHeight(600);
-    SetPosition(poScreenCenter);
-    lblStatus = Make<TLabel>(this, this, u"lblStatus", 12, 12, 400, 16);
-    lblStatus->SetCaption(u"Ready");
-    lblCpu = Make<TLabel>(this, this, u"lblCpu", 12, 36, 120, 16);
-    EditFilePath = Make<TEdit>(this, this, u"EditFilePath", 12, 60, 560, 22);
-    PanelForeignButtons = Make<TPanel>(this, this, u"PanelForeignButtons", 600, 540, 188, 48);
-    PanelForeignButtons->SetVisible(false);
-    ButtonClose = Make<TButton>(this, PanelForeignButtons, u"ButtonClose", 8, 8, 172, 32);
-    ButtonClose->OnClick = [this](TObject*) { Close(); };
-
-    // The stored language: a value out of the range, below it as above it, selects the first.
+    CapstowMainFormHooks& hooks = GetCapstowMainFormHooks();
+    // 2. COM for the user-interface thread, balanced in the destructor. It comes before the
+    // components: the capture control among them is a COM control and needs the apartment (the
+    // class library's reading of a form description has it already).
+    comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    // 1. The form and its components; the owned objects are made below.
+    BuildControls();
+    // 3. The capture parameter model.
+    parameters_ = std::make_unique<Qiv_VideoCapture::VideoCaptureParameters>();
+    // 4. Capturing must not lose frames to ordinary programs.
+    SetPriorityClass(GetCurrentProcess(), ABOVE_NORMAL_PRIORITY_CLASS);
+    // 5. The stored language: a value out of the range, below it as above it, selects the first.
     QivRegistry program(HKEY_CURRENT_USER, CapstowRegistryKey);
     if (LanguageData && LanguageData->LangDispatcher && program.ValueExists(u"CurLang")) {
         TsiLangDispatcher* dispatcher = LanguageData->LangDispatcher;
@@ -46,8 +54,15 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
             dispatcher->SetActiveLanguage(wanted);
         }
     }
+    // 6. The application's events.
+    Application->OnException = [this](TObject* Sender, Exception* E) { AppException(Sender, E); };
+    Application->OnMessage = [this](MSG& Msg, bool& Handled) { AppMessage(Msg, Handled); };
+    // 7.
+    CoversPrimaryMonitor = true;
+    Capturing = false;
+    DVUnknownStatusSeen = false;
     UpdateCaption();
-
+    // 9. The command line.
     options_ = ParseCapstowCommandLine(CapstowArguments());
     if (options_.startLog) {
         StartLog();
@@ -56,15 +71,74 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
         ButtonClose->SetCaption(options_.closeCaption);
         PanelForeignButtons->SetVisible(true);
     }
-
+    // 10. The start-up options, and the audio and deinterlacing switches for the model.
+    AutoStartPreview = options_.autoStartPreview;
+    FirstShowPending = true;
+    if (options_.doNotSyncAudio) {
+        parameters_->SetDoNotSyncAudio(true);
+    }
+    if (options_.resampleAudio) {
+        parameters_->SetResampleAudio(true);
+    }
+    parameters_->SetDeinterlaceMode(options_.deinterlaceMode);
+    // 11. Nothing device-dependent is usable before a device is connected.
+    EnableMainControls(false);
+    // 12., 13. The device panel and the capture history.
+    if (hooks.MakeDevicePanelManager) {
+        devicePanel_ = hooks.MakeDevicePanelManager(*this);
+        if (devicePanel_) {
+            devicePanel_->Translate();
+        }
+    }
+    if (hooks.MakeCaptureHistoryManager) {
+        captureHistory_ = hooks.MakeCaptureHistoryManager(*this, options_.noActions);
+        if (captureHistory_) {
+            captureHistory_->Translate();
+        }
+    }
+    // 14. The processor meter.
     procInfo_ = std::make_unique<CProcInfo>();
     procInfo_->OnChange = [this](CProcInfo* meter) { ShowCpuUsage(meter); };
-
+    // 15. The scheduler.
+    scheduler_ = std::make_unique<TScheduler>();
+    scheduler_->OnOperate = [this](TSchedulerOperationType operation) { SchedulerOperateMessage(operation); };
+    scheduler_->OnGetFileSize = [this](TObject* Sender, int64_t& Size) { GetCurrentFileSize(Sender, Size); };
+    // 16.
+    SetCapturingPanels(false);
+    deviceErrorLock_ = std::make_unique<TCriticalSection>();
+    PageControl->SetActivePageIndex(0);
+    CapturedFilesCount = 0;
+    CapturedFilesSize = 0;
+    CapturedFilesDuration = 0;
+    // 17. The camcorder's events and the engine's errors.
+    if (Qiv_VideoCapture::VideoCaptureDVControl* dv = parameters_->GetDVControl()) {
+        dv->OnStatusChange = [this](int32_t status) { DVCamStatusChange(status); };
+        dv->OnTimeCode = [this](uint32_t h, uint32_t m, uint32_t s) { ShowDVTime(h, m, s); };
+        dv->OnFirstTimeCode = [this] { RestartSchedulerClock(); };
+    }
+    parameters_->OnCaptureError = [this](int32_t code, const UnicodeString& text) {
+        return OnCaptureError(code, text);
+    };
+    PanelDVCamStatus->SetVisible(false);
+    // 18. The full-screen preview.
+    if (hooks.MakeFullScreen) {
+        fullScreen_ = hooks.MakeFullScreen(*this, kFullScreenCursorHideSeconds, true);
+    }
+    // 19. Help, from the machine's settings.
+    {
+        QivRegistry machine(HKEY_LOCAL_MACHINE, CapstowRegistryKey);
+        const int helpType = machine.ReadInteger(u"HelpType", 2);
+        const UnicodeString helpPath =
+            machine.ReadString(u"HelpPath", ChangeFileExt(Application->ExeName(), u".chm"));
+        QivHelp::Initialize(helpPath, helpType);
+    }
+    // 20. The recording lines are muted while the program runs, unless the caller says not to.
     const UnicodeString audioLibrary = ExtractFilePath(Application->ExeName()) + u"QivSystemAudioControl.so";
     if (!options_.doNotMute && FileExists(audioLibrary) && XUQivUseful) {
         XUQivUseful->AddLog(u"Create audio control object.");
     }
     lineMutes_.MuteAtStart(Handle(), audioLibrary, options_.doNotMute);
+    // 21.
     if (XUQivUseful) {
         XUQivUseful->AddLog(u"Created main form.");
     }
@@ -73,7 +147,18 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
 TCapstowMainForm::~TCapstowMainForm()
 {
     lineMutes_.GiveBack();
+    Application->OnException = nullptr;
+    Application->OnMessage = nullptr;
+    pathDropTarget_.reset();
+    fullScreen_.reset();
+    captureHistory_.reset();
+    devicePanel_.reset();
+    scheduler_.reset();
     procInfo_.reset();
+    parameters_.reset();
+    if (comInitialized_) {
+        CoUninitialize();
+    }
     if (CapstowMainForm == this) {
         CapstowMainForm = nullptr;
     }
@@ -81,6 +166,7 @@ TCapstowMainForm::~TCapstowMainForm()
 
 void TCapstowMainForm::InitializeCapture()
 {
+    // 1., 2., 3. The output path.
     QivRegistry program(HKEY_CURRENT_USER, CapstowRegistryKey);
     const UnicodeString file = program.ReadString(u"InitCaptureFile", u"");
     const UnicodeString folder = program.ReadString(u"InitCaptureDir", u"");
@@ -88,6 +174,35 @@ void TCapstowMainForm::InitializeCapture()
     EditFilePath->SetText(CapstowOutputPath(
         folder, file, {XU_Useful::AxGetShellFolder(u"My Video"), XU_Useful::AxGetShellFolder(u"Personal")},
         exists));
+    if (PanelStopCapture->Visible()) {
+        UpdateDiskNote();
+    }
+    // 4. Files dropped on the output path.
+    pathDropTarget_ = std::make_unique<XU_Useful::TDropFilesOnEdit>(EditFilePath);
+    pathDropTarget_->OnDropFiles = [this](TStrings* files) { FilesDroppedOnPath(files); };
+    // 5. The model's lists and selections.
+    parameters_->OnParameterList = [this](Qiv_VideoCapture::ParametersType type, const UnicodeString& lines) {
+        if (GetCapstowMainFormHooks().OnParameterListChanged) {
+            GetCapstowMainFormHooks().OnParameterListChanged(*this, type, lines);
+        }
+    };
+    parameters_->OnParameterValue = [this](Qiv_VideoCapture::ParametersType type, int32_t value) {
+        if (GetCapstowMainFormHooks().OnParameterSelected) {
+            GetCapstowMainFormHooks().OnParameterSelected(*this, type, value);
+        }
+    };
+    SampleRateNoticeSuppressed = true;
+    // 6., 7. The profiles beside the program, and the engine's start over the capture control.
+    const UnicodeString profiles = IncludeTrailingPathDelimiter(ExtractFilePath(Application->ExeName())) +
+                                   u"profiles/captureprofiles.xml";
+    if (XUQivUseful) {
+        XUQivUseful->AddLog(u"Profiles file name: " + profiles);
+    }
+    parameters_->Initialize(CVideoDxCapture4, profiles);
+    // 8. One device is connected at once, otherwise the list is shown.
+    if (GetCapstowMainFormHooks().ShowDevicesOrConnect) {
+        GetCapstowMainFormHooks().ShowDevicesOrConnect(*this, true, false);
+    }
 }
 
 void TCapstowMainForm::UpdateCaption()
@@ -106,6 +221,10 @@ void TCapstowMainForm::StartLog()
 {
     const UnicodeString folder = IncludeTrailingPathDelimiter(GetLogFolder());
     ForceDirectories(folder);
+    if (CVideoDxCapture4) {
+        CVideoDxCapture4->set_logFolder(folder + u"QivDxCapture");
+        CVideoDxCapture4->set_logFileEnabled(true);
+    }
     if (XUQivUseful) {
         XUQivUseful->CreateLog(folder + u"Capstow.log");
     }
@@ -114,6 +233,156 @@ void TCapstowMainForm::StartLog()
 void TCapstowMainForm::ShowCpuUsage(CProcInfo* meter)
 {
     lblCpu->SetCaption(FormatUnsigned(meter->usage) + u"%");
+}
+
+UnicodeString TCapstowMainForm::TranslateText(int Id) const
+{
+    return siLang->GetText(u"IDS_" + IntToStr(Id));
+}
+
+void TCapstowMainForm::AppException(TObject*, Exception* E)
+{
+    if (!E) {
+        return;
+    }
+    if (auto* capture = dynamic_cast<Qiv_VideoCapture::CaptureError*>(E)) {
+        if (XUQivUseful) {
+            XUQivUseful->AddLog(u"ERROR ApplicationException Qiv_VideoCapture::CaptureError ErrorId: " +
+                                IntToStr(capture->ErrorId));
+        }
+        OnCaptureError(capture->ErrorId, capture->Message());
+        return;
+    }
+    if (XUQivUseful) {
+        XUQivUseful->AddLog(u"ERROR ApplicationException " + E->Message());
+    }
+    ShowErrorMessage(E->Message(), 0, true);
+}
+
+bool TCapstowMainForm::FullScreenShown()
+{
+    const auto& isFullScreen = GetCapstowMainFormHooks().IsFullScreen;
+    return isFullScreen && isFullScreen(*this);
+}
+
+void TCapstowMainForm::AppMessage(MSG& Msg, bool& Handled)
+{
+    switch (Msg.message) {
+    case kSysCommandMessage:
+        // The screen saver, and the monitor's power-down over the full-screen preview, would hide
+        // a capture the user watches.
+        if ((Msg.wParam == kScreenSaveCommand || (Msg.wParam == kMonitorPowerCommand && FullScreenShown())) &&
+            CheckBoxScreenSave->Checked()) {
+            Handled = true;
+        }
+        break;
+    case kQueryEndSessionMessage:
+        if (Capturing) {
+            if (XUQivUseful) {
+                XUQivUseful->AddLog(u"ApplicationMessage - StopCapture()");
+            }
+            if (GetCapstowMainFormHooks().StopCapture) {
+                GetCapstowMainFormHooks().StopCapture(*this);
+            }
+        }
+        break;
+    case kKeyDownMessage:
+        if (Msg.wParam == kEscapeKey && FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
+            GetCapstowMainFormHooks().FullScreenCommand(*this);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t TCapstowMainForm::OnCaptureError(int32_t Code, const UnicodeString& Text)
+{
+    deviceErrorLock_->Enter();
+    deviceErrorCode_ = Code;
+    deviceErrorText_ = Text;
+    deviceErrorLock_->Leave();
+    TimerDeviceError->SetEnabled(true);
+    return 0;
+}
+
+void TCapstowMainForm::StoredDeviceError(int32_t& Code, UnicodeString& Text)
+{
+    deviceErrorLock_->Enter();
+    Code = deviceErrorCode_;
+    Text = deviceErrorText_;
+    deviceErrorLock_->Leave();
+}
+
+void TCapstowMainForm::ShowErrorMessage(const UnicodeString& Text, int ErrorId, bool OfferSupport)
+{
+    if (GetCapstowMainFormHooks().ShowErrorMessage) {
+        GetCapstowMainFormHooks().ShowErrorMessage(*this, Text, ErrorId, OfferSupport);
+    } else if (XUQivUseful) {
+        XUQivUseful->ShowMessageDlg(Text, ubOK);
+    }
+}
+
+void TCapstowMainForm::EnableMainControls(bool Enable)
+{
+    if (GetCapstowMainFormHooks().EnableMainControls) {
+        GetCapstowMainFormHooks().EnableMainControls(*this, Enable);
+    }
+}
+
+void TCapstowMainForm::SetCapturingPanels(bool CapturingNow)
+{
+    if (GetCapstowMainFormHooks().SetCapturingPanels) {
+        GetCapstowMainFormHooks().SetCapturingPanels(*this, CapturingNow);
+    }
+}
+
+void TCapstowMainForm::SchedulerOperateMessage(TSchedulerOperationType Operation)
+{
+    if (GetCapstowMainFormHooks().SchedulerOperateMessage) {
+        GetCapstowMainFormHooks().SchedulerOperateMessage(*this, Operation);
+    }
+}
+
+void TCapstowMainForm::GetCurrentFileSize(TObject*, int64_t& Size)
+{
+    Size = GetCapstowMainFormHooks().GetCurrentFileSize ? GetCapstowMainFormHooks().GetCurrentFileSize(*this)
+                                                        : -1;
+}
+
+void TCapstowMainForm::DVCamStatusChange(int32_t Status)
+{
+    if (GetCapstowMainFormHooks().DVCamStatusChange) {
+        GetCapstowMainFormHooks().DVCamStatusChange(*this, Status);
+    }
+}
+
+void TCapstowMainForm::ShowDVTime(uint32_t Hour, uint32_t Minute, uint32_t Second)
+{
+    if (GetCapstowMainFormHooks().ShowDVTime) {
+        GetCapstowMainFormHooks().ShowDVTime(*this, Hour, Minute, Second);
+    }
+}
+
+void TCapstowMainForm::RestartSchedulerClock()
+{
+    if (GetCapstowMainFormHooks().RestartSchedulerClock) {
+        GetCapstowMainFormHooks().RestartSchedulerClock(*this);
+    }
+}
+
+void TCapstowMainForm::UpdateDiskNote()
+{
+    if (GetCapstowMainFormHooks().UpdateDiskNote) {
+        GetCapstowMainFormHooks().UpdateDiskNote(*this);
+    }
+}
+
+void TCapstowMainForm::FilesDroppedOnPath(TStrings* Files)
+{
+    if (GetCapstowMainFormHooks().FilesDroppedOnPath) {
+        GetCapstowMainFormHooks().FilesDroppedOnPath(*this, Files);
+    }
 }
 
 void TCapstowMainForm::WndProc(TMessage& Message)

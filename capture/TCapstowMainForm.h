@@ -1,17 +1,41 @@
 #pragma once
 
-// The main window of Capstow as far as it is built: its window class "TCapstowMainForm" (a
-// second start finds the running instance by it and asks it to come to the front), the command
-// line, the stored language, the log switch, the caption, the output path, the processor meter
-// and the muting of the recording lines while the program runs.
+// The main window of Capstow and the owner of every object of the capture program's shell: its
+// components at their designed places (the video area with the capture control and the device
+// and history panels, the three pages of settings, the start button and a calling program's close
+// button), the capture parameter model, the scheduler, the processor meter and the muting of the
+// recording lines. Its window class "TCapstowMainForm" is how a second start finds the running
+// instance and asks it to come to the front.
+//
+// The constructor runs the fixed construction order: COM for the user-interface thread, the
+// parameter model, the process priority, the stored language, the application's exception and
+// message events, the command line and the switches it hands to the model, the owned objects,
+// help and the recording lines. The device panel, the capture history, the full-screen
+// controller and the handlers of device connection, capture and the scheduler's operations are
+// other units', reached through CapstowMainFormHooks.h. User-interface thread only.
 
 #include "capture/CProcInfo.h"
+#include "capture/CapstowMainFormHooks.h"
 #include "capture/CapstowSettings.h"
 #include "capture/CaptureLineMutes.h"
+#include "capture/Scheduler.h"
+#include "capture/TDropFilesOnEdit.h"
+#include "capture/TQivGraphicPanel.h"
+#include "capture/VideoCaptureParameters.h"
 
+#include "suite/QivDxGrab4/TCVideoDxCapture4.h"
+
+#include "platform/lang/TsiLang.h"
+#include "platform/skin/TspSkinEdit.h"
+#include "platform/skin/TspSkinPopupMenu.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/SyncObjs.h"
 
 #include <memory>
 #include <vector>
@@ -20,6 +44,17 @@
 // reply is the running instance's application window.
 inline constexpr UINT WM_CAPSTOW_BRING_TO_FRONT = 1225; // WM_USER + 201
 
+// The system commands and messages the application's message event looks at.
+inline constexpr UINT kSysCommandMessage = 274;       // WM_SYSCOMMAND
+inline constexpr UINT kQueryEndSessionMessage = 17;   // WM_QUERYENDSESSION
+inline constexpr UINT kKeyDownMessage = 256;          // WM_KEYDOWN
+inline constexpr WPARAM kScreenSaveCommand = 61760;   // SC_SCREENSAVE
+inline constexpr WPARAM kMonitorPowerCommand = 61808; // SC_MONITORPOWER
+inline constexpr WPARAM kEscapeKey = 27;
+
+// The full-screen controller's cursor hiding.
+inline constexpr int kFullScreenCursorHideSeconds = 5;
+
 class TCapstowMainForm : public TForm
 {
 public:
@@ -27,37 +62,160 @@ public:
     ~TCapstowMainForm() override;
 
     // The output path from the stored folder and file name (with the shell folders "My Video" and
-    // "Personal" as fallbacks); the capture engine's start is not built here yet.
+    // "Personal" as fallbacks), the drop target on it, the parameter model's events, the profiles
+    // and the model's start over the capture control, then the device connection or list. Errors
+    // of the capture engine pass to the caller.
     void InitializeCapture();
     // "Qiv Capstow", with the device kind and name while a device is connected; the application
     // title follows it.
     void UpdateCaption();
-    // Creates the log folder with its parents and the log file "Capstow.log" in it.
+    // Creates the log folder with its parents, points the capture control's log there and
+    // creates the log file "Capstow.log" in it.
     void StartLog();
     // Shows the usage followed by "%".
     void ShowCpuUsage(CProcInfo* meter);
+    // The translation of a string id ("IDS_<id>") in the window's store.
+    UnicodeString TranslateText(int Id) const;
 
-    TLabel* lblCpu = nullptr;
-    TLabel* lblStatus = nullptr;
-    TEdit* EditFilePath = nullptr;
+    // The application's exception and message events.
+    void AppException(TObject* Sender, Exception* E);
+    void AppMessage(MSG& Msg, bool& Handled);
+
+    // The engine's error callback: stores the code and text for TimerDeviceError to report.
+    int32_t OnCaptureError(int32_t Code, const UnicodeString& Text);
+    // The stored error (code 0: none).
+    void StoredDeviceError(int32_t& Code, UnicodeString& Text);
+    void ShowErrorMessage(const UnicodeString& Text, int ErrorId, bool OfferSupport);
+
+    // The handlers carried out through the hooks.
+    void EnableMainControls(bool Enable);
+    void SetCapturingPanels(bool Capturing);
+    void SchedulerOperateMessage(TSchedulerOperationType Operation);
+    void GetCurrentFileSize(TObject* Sender, int64_t& Size);
+    void DVCamStatusChange(int32_t Status);
+    void ShowDVTime(uint32_t Hour, uint32_t Minute, uint32_t Second);
+    void RestartSchedulerClock();
+    void UpdateDiskNote();
+    void FilesDroppedOnPath(TStrings* Files);
+
+    // ---- bottom bar ----
+    TPanel* PanelBottom = nullptr;
+    TPanel* PanelStartStopButton = nullptr;
+    TButton* ButtonStartStopCapture = nullptr;
     TPanel* PanelForeignButtons = nullptr;
     TButton* ButtonClose = nullptr;
+    TLabel* lblCpu = nullptr;
+    TLabel* lblStatus = nullptr;
+    // ---- pages ----
+    TPageControl* PageControl = nullptr;
+    TTabSheet* TabSheetCapture = nullptr;
+    TTabSheet* TabSheetSheduller = nullptr;
+    TTabSheet* TabSheetParameters = nullptr;
+    TLabel* LabelCaptureInfo = nullptr;
+    TLabel* LabelVideoFormat = nullptr;
+    TLabel* LabelAudioFormat = nullptr;
+    TspSkinEdit* EditFilePath = nullptr;
+    TButton* ButtonBrowse = nullptr;
+    TPanel* PanelStopCapture = nullptr;
+    TLabel* LabelDiskNote = nullptr;
+    TGroupBox* GroupBoxQuality = nullptr;
+    TRadioButton* RadioBoxPresetDefault = nullptr;
+    TRadioButton* RadioBoxPresetNative = nullptr;
+    TRadioButton* RadioBoxPresetMPEG2 = nullptr;
+    TComboBox* ComboBoxVideoFormatNative = nullptr;
+    TComboBox* ComboBoxVideoFormatMPEG2 = nullptr;
+    TCheckBox* CheckBoxScreenSave = nullptr;
+    TGroupBox* GroupBoxAutoSplit = nullptr;
+    TCheckBox* CheckBoxSplit = nullptr;
+    TRadioButton* RadioBoxSplitTime = nullptr;
+    TRadioButton* RadioBoxSplitSize = nullptr;
+    TEdit* TimeEditSplitTime = nullptr;
+    TEdit* SpinEditSplitSize = nullptr;
+    TGroupBox* GroupBoxAutoStop = nullptr;
+    TCheckBox* CheckBoxStopCapture = nullptr;
+    TRadioButton* RadioBoxStopCaptureTime = nullptr;
+    TRadioButton* RadioBoxStopCaptureSize = nullptr;
+    TEdit* TimeEditStopTime = nullptr;
+    TEdit* SpinEditStopSize = nullptr;
+    TGroupBox* GroupBoxAfterCapture = nullptr;
+    TCheckBox* CheckBoxAfterCapture = nullptr;
+    TRadioButton* RadioBoxShutdown = nullptr;
+    TRadioButton* RadioBoxSleep = nullptr;
+    TGroupBox* GroupBoxDeviceSettings = nullptr;
+    TGroupBox* GroupBoxAudioParameters = nullptr;
+    // ---- the video area ----
+    TPanel* PanelFullScreen = nullptr;
+    TCVideoDxCapture4* CVideoDxCapture4 = nullptr;
+    TQivGraphicPanel* QivGraphicPanelDivecesList = nullptr;
+    TImageList* PILDevices = nullptr;
+    TQivGraphicPanel* QivGraphicPanelCaptureHistory = nullptr;
+    TPanel* PanelDVCamStatus = nullptr;
+    TPanel* PanelDVCameraControls = nullptr;
+    TPanel* PanelMessage = nullptr;
+    TPanel* PanelPreviewMute = nullptr;
+    TButton* ButtonPreview = nullptr;
+    TButton* ButtonMute = nullptr;
+    TButton* ButtonSnapShot = nullptr;
+    TButton* ButtonFullScreen = nullptr;
+    // ---- non-visual ----
+    TActionList* ActionList = nullptr;
+    TAction* ActionExit = nullptr;
+    TspSkinPopupMenu* PopupMenu = nullptr;
+    TsiLang* siLang = nullptr;
+    TTimer* TimerShowForm = nullptr;
+    TTimer* TimerDeviceArrived = nullptr;
+    TTimer* TimerDeviceError = nullptr;
+    TSaveDialog* SaveDialog = nullptr;
 
     const CapstowOptions& Options() const { return options_; }
     // The connected device's kind text and name; empty without a device.
     UnicodeString DeviceTypeName;
     UnicodeString DeviceName;
 
+    // State of the later units, set up here.
+    bool Capturing = false;
+    bool DVUnknownStatusSeen = false;
+    bool CoversPrimaryMonitor = false;
+    bool AutoStartPreview = true;
+    bool FirstShowPending = false;
+    bool SampleRateNoticeSuppressed = false;
+    int64_t CapturedFilesCount = 0;
+    int64_t CapturedFilesSize = 0;
+    double CapturedFilesDuration = 0;
+
+    Qiv_VideoCapture::VideoCaptureParameters* Parameters() const { return parameters_.get(); }
+    TScheduler* Scheduler() const { return scheduler_.get(); }
     CProcInfo* ProcInfo() const { return procInfo_.get(); }
     TCaptureLineMutes& LineMutes() { return lineMutes_; }
+    CapstowOwnedPart* DevicePanelManager() const { return devicePanel_.get(); }
+    CapstowOwnedPart* CaptureHistoryManager() const { return captureHistory_.get(); }
+    CapstowOwnedPart* FullScreen() const { return fullScreen_.get(); }
+    XU_Useful::TDropFilesOnEdit* PathDropTarget() const { return pathDropTarget_.get(); }
 
 protected:
     void WndProc(TMessage& Message) override;
 
 private:
+    void BuildControls();
+    void BuildBottomBar();
+    void BuildPages();
+    void BuildVideoArea();
+    void BuildNonVisual();
+    bool FullScreenShown();
+
     CapstowOptions options_;
+    std::unique_ptr<Qiv_VideoCapture::VideoCaptureParameters> parameters_;
+    std::unique_ptr<TScheduler> scheduler_;
     std::unique_ptr<CProcInfo> procInfo_;
+    std::unique_ptr<CapstowOwnedPart> devicePanel_;
+    std::unique_ptr<CapstowOwnedPart> captureHistory_;
+    std::unique_ptr<CapstowOwnedPart> fullScreen_;
+    std::unique_ptr<XU_Useful::TDropFilesOnEdit> pathDropTarget_;
+    std::unique_ptr<TCriticalSection> deviceErrorLock_;
+    int32_t deviceErrorCode_ = 0;
+    UnicodeString deviceErrorText_;
     TCaptureLineMutes lineMutes_;
+    bool comInitialized_ = false;
 };
 
 extern TCapstowMainForm* CapstowMainForm;

@@ -1,7 +1,11 @@
 #include "capture/TQivGraphicPanel.h"
 
+#include "platform/gdiplus/GdiPlus.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,37 +17,102 @@ int Trunc(float v)
     return static_cast<int>(v);
 }
 
-TRect ToTRect(const Gdiplus::RectF& r)
-{
-    return TRect(Trunc(r.X), Trunc(r.Y), Trunc(r.X + r.Width), Trunc(r.Y + r.Height));
-}
-
 } // namespace
 
-TQivCustomGraphicPanel::TQivCustomGraphicPanel(TComponent* AOwner)
-    : TCustomControl(AOwner), controls_(std::make_unique<TQivGraphicControls>(this))
+// ---- TBitmapGraphicControl --------------------------------------------------------------------
+
+TBitmapGraphicControl::TBitmapGraphicControl(TComponent* AOwner) : TCustomControl(AOwner)
 {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
+}
+
+TBitmapGraphicControl::~TBitmapGraphicControl()
+{
+    bitmap_.reset();
+    Gdiplus::GdiplusShutdown(gdiplusToken_);
+}
+
+void TBitmapGraphicControl::CreateBitmap()
+{
+    bitmap_.reset();
+    if (ClientWidth() > 0 && ClientHeight() > 0) {
+        bitmap_ =
+            std::make_unique<Gdiplus::Bitmap>(ClientWidth(), ClientHeight(), Gdiplus::PixelFormat32bppPARGB);
+    }
+}
+
+void TBitmapGraphicControl::Resize()
+{
+    CreateBitmap();
+    TCustomControl::Resize();
+}
+
+void TBitmapGraphicControl::WndProc(TMessage& Message)
+{
+    // Everything is painted from the off-screen bitmap: nothing is erased.
+    if (Message.Msg == WM_ERASEBKGND) {
+        Message.Result = 0;
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TBitmapGraphicControl::DoPaint(Gdiplus::Graphics*, const Gdiplus::RectF&) {}
+
+void TBitmapGraphicControl::Paint()
+{
+    if (!bitmap_) {
+        CreateBitmap();
+    }
+    const TRect clip = Canvas()->ClipRect();
+    const Gdiplus::RectF r(float(clip.left - 1), float(clip.top - 1), float(clip.right - clip.left + 1),
+                           float(clip.bottom - clip.top + 1));
+    if (bitmap_) {
+        {
+            Gdiplus::Graphics offscreen(bitmap_.get());
+            DoPaint(&offscreen, r);
+            if (OnDrawGdi) {
+                OnDrawGdi(&offscreen, r);
+            }
+        }
+        Gdiplus::Graphics screen(Canvas()->Handle());
+        screen.DrawImage(bitmap_.get(), r, r.X, r.Y, r.Width, r.Height, Gdiplus::UnitPixel);
+    }
+    if (OnDraw) {
+        OnDraw(Canvas());
+    }
+}
+
+// ---- TQivCustomGraphicPanel -------------------------------------------------------------------
+
+TQivCustomGraphicPanel::TQivCustomGraphicPanel(TComponent* AOwner)
+    : TBitmapGraphicControl(AOwner), controls_(std::make_unique<TQivGraphicControls>(this)),
+      link_(std::make_unique<TQivLink>()), backgroundImage_(std::make_unique<TPicture>()),
+      backgroundChangeLink_(std::make_unique<TChangeLink>())
+{
+    link_->OnNotify = [this](TQivLink* Link) { ChangeItem(Link); };
+    controls_->FreeItemsNotification(link_.get());
+    backgroundImage_->OnChange = [this](TObject*) {
+        SetBackgroundImage();
+        Invalidate();
+    };
+    backgroundChangeLink_->OnChange = backgroundImage_->OnChange;
     SetColor(clWhite);
     SetShowHint(true);
-    controls_->OnItemsChanged = [this](TQivGraphicControl* item) { ItemChanged(item); };
-    // A new item takes the current scale and offset without change reports.
-    controls_->OnItemAdded = [this](TQivGraphicControl* item) {
-        float x = 1;
-        float y = 1;
-        GetProportionSize(x, y);
-        item->BeginUpdate();
-        SetProportionSize(item, WorkRect, x, y);
-        item->EndUpdate();
-    };
     renderWidth_ = ClientWidth();
     renderHeight_ = ClientHeight();
 }
 
 TQivCustomGraphicPanel::~TQivCustomGraphicPanel()
 {
-    controls_->OnItemsChanged = nullptr;
-    controls_->OnItemAdded = nullptr;
+    controls_->RemoveFreeItemsNotification(link_.get());
+    for (TCustomImageList* list : watched_) {
+        list->RemoveFreeNotification(this);
+    }
+    watched_.clear();
     ActiveControl = PressedControl = ClickedControl = nullptr;
+    controls_.reset();
 }
 
 void TQivCustomGraphicPanel::SetStartWidth(int Value)
@@ -76,6 +145,17 @@ void TQivCustomGraphicPanel::SetShowStyle(TShowStyle Value)
     }
 }
 
+void TQivCustomGraphicPanel::SetSmoothing(SmoothingQualityMode Value)
+{
+    if (smoothing_ != Value) {
+        smoothing_ = Value;
+        smoothingMode_ = Value == sqmHighSpeed     ? Gdiplus::SmoothingModeHighSpeed
+                         : Value == sqmHighQuality ? Gdiplus::SmoothingModeHighQuality
+                                                   : Gdiplus::SmoothingModeNone;
+        Invalidate();
+    }
+}
+
 void TQivCustomGraphicPanel::SetRenderSize(int Width, int Height)
 {
     renderWidth_ = Width;
@@ -89,6 +169,7 @@ void TQivCustomGraphicPanel::SetRenderSize(int Width, int Height)
             startHeight_ = ClientHeight();
         }
     }
+    SetBackgroundImage();
     SetWorkRect();
     SetProportionSize();
 }
@@ -175,8 +256,8 @@ void TQivCustomGraphicPanel::ChangeStatuses(
         TQivGraphicControl* item = controls_->GetGraphicControl(i);
         const TControlStatuses old = item->Statuses;
         change(item, item->Statuses);
-        if (item->Statuses != old && OnChangeStatus) {
-            OnChangeStatus(item, old);
+        if (item->Statuses != old) {
+            ChangeStatus(item, old);
         }
     }
 }
@@ -187,8 +268,26 @@ void TQivCustomGraphicPanel::WndProc(TMessage& Message)
         LeftButtonDown(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
     } else if (Message.Msg == WM_LBUTTONUP) {
         LeftButtonUp(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    } else if (Message.Msg == CM_HINTSHOW) {
+        // The item under the mouse shows its own hint; the panel's hint shows over empty space
+        // only when asked for. The panel's Hint itself is never changed.
+        auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+        bool show = false;
+        if (ActiveControl) {
+            show = ActiveControl->ShowHint && !ActiveControl->Hint.IsEmpty();
+            if (show && info) {
+                info->HintStr = ActiveControl->Hint;
+            }
+        } else {
+            show = !ShowOnlyControlsHint;
+        }
+        TBitmapGraphicControl::WndProc(Message);
+        if (!show) {
+            Message.Result = 1;
+        }
+        return;
     }
-    TCustomControl::WndProc(Message);
+    TBitmapGraphicControl::WndProc(Message);
 }
 
 void TQivCustomGraphicPanel::LeftButtonDown(int X, int Y)
@@ -231,7 +330,7 @@ void TQivCustomGraphicPanel::LeftButtonUp(int X, int Y)
 
 void TQivCustomGraphicPanel::MouseMove(TShiftState Shift, int X, int Y)
 {
-    TCustomControl::MouseMove(Shift, X, Y);
+    TBitmapGraphicControl::MouseMove(Shift, X, Y);
     TQivGraphicControl* hit = nullptr;
     ChangeStatuses([&](TQivGraphicControl* item, TControlStatuses& s) {
         if (ControlContainsPoint(item, X, Y)) {
@@ -242,6 +341,11 @@ void TQivCustomGraphicPanel::MouseMove(TShiftState Shift, int X, int Y)
         }
     });
     if (hit != ActiveControl) {
+        // Leaving an item cancels its hint, so the next one's can appear; coming from empty
+        // space leaves the pending hint alone.
+        if (ActiveControl) {
+            Application->CancelHint();
+        }
         ActiveControl = hit;
     }
     FollowActiveControl();
@@ -252,12 +356,12 @@ void TQivCustomGraphicPanel::MouseLeave()
     ChangeStatuses([](TQivGraphicControl*, TControlStatuses& s) {
         s &= TControlStatuses(~(StatusBit(gcsHot) | StatusBit(gcsPressed)));
     });
-    TCustomControl::MouseLeave();
+    TBitmapGraphicControl::MouseLeave();
 }
 
 void TQivCustomGraphicPanel::Click()
 {
-    TCustomControl::Click();
+    TBitmapGraphicControl::Click();
     if (OnItemClick) {
         OnItemClick(this, ClickedControl);
     }
@@ -265,7 +369,7 @@ void TQivCustomGraphicPanel::Click()
 
 void TQivCustomGraphicPanel::DblClick()
 {
-    TCustomControl::DblClick();
+    TBitmapGraphicControl::DblClick();
     if (OnItemDblClick) {
         OnItemDblClick(this, ClickedControl);
     }
@@ -274,146 +378,274 @@ void TQivCustomGraphicPanel::DblClick()
 // The cursor and the hint follow the item under the mouse.
 void TQivCustomGraphicPanel::FollowActiveControl()
 {
-    TQivGraphicControl* item = ActiveControl;
-    SetCursor(item && item->Cursor != crDefault ? item->Cursor : crDefault);
-    if (item && item->ShowHint && !item->Hint.IsEmpty()) {
-        SetHint(item->Hint);
-    } else if (!item && !ShowOnlyControlsHint) {
-        // The panel's own hint stays.
-    } else {
-        SetHint(UnicodeString());
+    if (!ActiveControl || ActiveControl->Cursor == crDefault || !SetControlCursor(ActiveControl)) {
+        SetCursor(crDefault);
+    }
+    // The application shows the hints of controls that have one: over an item with a hint the
+    // panel carries it, elsewhere the panel's own hint (kept aside, and taken again when its
+    // owner changed it meanwhile) is put back. Which one shows is decided at CM_HINTSHOW.
+    if (showingItemHint_ && Hint() != itemHint_) {
+        showingItemHint_ = false;
+    }
+    if (!showingItemHint_) {
+        panelHint_ = Hint();
+    }
+    if (ActiveControl && ActiveControl->ShowHint && !ActiveControl->Hint.IsEmpty()) {
+        itemHint_ = ActiveControl->Hint;
+        showingItemHint_ = true;
+        SetHint(itemHint_);
+    } else if (showingItemHint_) {
+        showingItemHint_ = false;
+        SetHint(panelHint_);
     }
 }
 
-void TQivCustomGraphicPanel::ItemChanged(TQivGraphicControl* Item)
+bool TQivCustomGraphicPanel::SetControlCursor(TQivGraphicControl* Control)
 {
-    if (!Item) {
-        Invalidate();
+    if (!Control || !Visible()) {
+        return false;
+    }
+    SetCursor(Control->Cursor);
+    return true;
+}
+
+void TQivCustomGraphicPanel::ChangeStatus(TQivGraphicControl* Control, TControlStatuses OldStatuses)
+{
+    if (OnChangeStatus) {
+        OnChangeStatus(Control, OldStatuses);
+    }
+}
+
+void TQivCustomGraphicPanel::ChangeItem(TQivLink* Link)
+{
+    auto* item = static_cast<TQivGraphicControl*>(Link->Item);
+    switch (Link->Action) {
+    case kLinkItemChanged:
+        if (item) {
+            RepaintControl(item);
+            FollowActiveControl();
+        } else {
+            Invalidate();
+        }
+        break;
+    case kLinkItemAdded:
+        // The new item takes the current scale and offset without change reports.
+        if (item) {
+            float x = 1;
+            float y = 1;
+            GetProportionSize(x, y);
+            item->BeginUpdate();
+            SetProportionSize(item, WorkRect, x, y);
+            item->EndUpdate();
+        }
+        break;
+    case kLinkImagesReplaced: {
+        TCustomImageList* old = Link->OldImages;
+        if (old && old != backgroundImages_) {
+            bool used = false;
+            for (int i = 0; i < controls_->Count() && !used; ++i) {
+                TQivGraphicControl* other = controls_->GetGraphicControl(i);
+                used = other->IconImages() == old || other->BackgroundImages() == old;
+            }
+            if (!used) {
+                StopWatching(old);
+            }
+        }
+        Watch(Link->NewImages);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TQivCustomGraphicPanel::Watch(TCustomImageList* List)
+{
+    if (List && std::find(watched_.begin(), watched_.end(), List) == watched_.end()) {
+        List->FreeNotification(this);
+        watched_.push_back(List);
+    }
+}
+
+void TQivCustomGraphicPanel::StopWatching(TCustomImageList* List)
+{
+    auto it = std::find(watched_.begin(), watched_.end(), List);
+    if (it != watched_.end()) {
+        List->RemoveFreeNotification(this);
+        watched_.erase(it);
+    }
+}
+
+void TQivCustomGraphicPanel::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TBitmapGraphicControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) {
         return;
     }
+    // The list is told from its base destructor, where its own type has gone already: it is
+    // found among the watched lists by address.
+    auto it = std::find_if(watched_.begin(), watched_.end(), [&](TCustomImageList* watched) {
+        return static_cast<TComponent*>(watched) == AComponent;
+    });
+    if (it == watched_.end()) {
+        return;
+    }
+    TCustomImageList* list = *it;
+    watched_.erase(it);
+    if (list == backgroundImages_) {
+        backgroundImages_ = nullptr;
+    }
+    if (controls_) {
+        for (int i = 0; i < controls_->Count(); ++i) {
+            controls_->GetGraphicControl(i)->RemoveImageList(list);
+        }
+    }
+    Invalidate();
+}
+
+void TQivCustomGraphicPanel::SetBackgroundImage(TPicture* Picture)
+{
+    backgroundImage_->Assign(Picture);
+    SetBackgroundImage();
+    Invalidate();
+}
+
+void TQivCustomGraphicPanel::SetBackgroundImageIndex(int Index)
+{
+    if (backgroundImageIndex_ != Index) {
+        backgroundImageIndex_ = Index;
+        SetBackgroundImage();
+        Invalidate();
+    }
+}
+
+void TQivCustomGraphicPanel::SetBackgroundImages(TCustomImageList* List)
+{
+    if (backgroundImages_ == List) {
+        return;
+    }
+    if (backgroundImages_) {
+        backgroundImages_->UnRegisterChanges(backgroundChangeLink_.get());
+    }
+    backgroundImages_ = List;
+    if (List) {
+        Watch(List);
+        List->RegisterChanges(backgroundChangeLink_.get());
+    }
+    SetBackgroundImage();
+    Invalidate();
+}
+
+void TQivCustomGraphicPanel::SetBackgroundImage()
+{
+    backgroundDirty_ = true;
+    const bool picture = backgroundImage_->Graphic() && !backgroundImage_->Graphic()->Empty();
+    if (!picture && (!backgroundImages_ || backgroundImageIndex_ == -1)) {
+        backgroundCache_.reset();
+        return;
+    }
+    if (backgroundCache_ && int(backgroundCache_->GetWidth()) == renderWidth_ &&
+        int(backgroundCache_->GetHeight()) == renderHeight_) {
+        return;
+    }
+    backgroundCache_.reset();
+    if (renderWidth_ > 0 && renderHeight_ > 0) {
+        backgroundCache_ =
+            std::make_unique<Gdiplus::Bitmap>(renderWidth_, renderHeight_, Gdiplus::PixelFormat32bppPARGB);
+    }
+}
+
+void TQivCustomGraphicPanel::RenderBackground()
+{
+    Gdiplus::Graphics cache(backgroundCache_.get());
+    cache.SetPageUnit(Gdiplus::UnitPixel);
+    cache.SetSmoothingMode(smoothingMode_);
+    if (Color() != clNone) {
+        Gdiplus::SolidBrush brush(Gdiplus::Color(TColorToColor(Color())));
+        cache.FillRectangle(&brush, 0, 0, int(backgroundCache_->GetWidth()),
+                            int(backgroundCache_->GetHeight()));
+    }
+    std::unique_ptr<Gdiplus::Bitmap> picture;
+    if (backgroundImage_->Graphic() && !backgroundImage_->Graphic()->Empty()) {
+        picture = TGraphicToBitmap(backgroundImage_->Graphic());
+    } else if (backgroundImages_ && backgroundImageIndex_ != -1) {
+        picture = TGraphicToBitmap(backgroundImages_, backgroundImageIndex_);
+    }
+    if (picture) {
+        cache.DrawImage(picture.get(), WorkRect);
+    }
+    backgroundDirty_ = false;
+}
+
+void TQivCustomGraphicPanel::DoPaint(Gdiplus::Graphics* Graphics, const Gdiplus::RectF& R)
+{
     if (updating_) {
         return;
     }
-    const Gdiplus::RectF& r = Item->ItemRect;
+    Gdiplus::SolidBrush brush(Gdiplus::Color(TColorToColor(Color())));
+    if (backgroundDirty_ && backgroundCache_) {
+        RenderBackground();
+    }
+    Graphics->SetPageUnit(Gdiplus::UnitPixel);
+    Graphics->SetSmoothingMode(smoothingMode_);
+    if (backgroundCache_) {
+        Graphics->DrawImage(backgroundCache_.get(), R, R.X, R.Y, R.Width, R.Height, Gdiplus::UnitPixel);
+    } else {
+        Graphics->FillRectangle(&brush, R);
+    }
+    for (int i = 0; i < controls_->Count(); ++i) {
+        TQivGraphicControl* item = controls_->GetGraphicControl(i);
+        const Gdiplus::RectF& r = item->ItemRect;
+        if (R.X + R.Width > r.X && R.Y + R.Height > r.Y && R.X < r.X + r.Width && R.Y < r.Y + r.Height) {
+            item->Paint(Graphics);
+        }
+    }
+}
+
+void TQivCustomGraphicPanel::RepaintControl(TQivGraphicControl* Control)
+{
+    if (updating_ || !Control) {
+        return;
+    }
+    const Gdiplus::RectF& r = Control->ItemRect;
     InvalidateArea(
         TRect(Trunc(r.X - 1), Trunc(r.Y - 1), Trunc(r.X + r.Width + 1), Trunc(r.Y + r.Height + 1)));
 }
 
-void TQivCustomGraphicPanel::Resize()
+bool TQivCustomGraphicPanel::IsActiveControl(TQivGraphicControl* Control)
 {
-    TCustomControl::Resize();
-    SetRenderSize(ClientWidth(), ClientHeight());
+    POINT cursor{};
+    if (!GetCursorPos(&cursor)) {
+        return false;
+    }
+    const TPoint client = ScreenToClient(TPoint(cursor.x, cursor.y));
+    return ControlContainsPoint(Control, client.x, client.y);
 }
 
-void TQivCustomGraphicPanel::Paint()
+void TQivCustomGraphicPanel::NeedTextRect(TQivGraphicControl* Control, const UnicodeString& Text,
+                                          Gdiplus::RectF& Bounds)
 {
-    if (updating_) {
+    if (!Control) {
         return;
     }
-    DoPaint(Canvas(), TRect(0, 0, ClientWidth(), ClientHeight()));
-    if (OnDraw) {
-        OnDraw(Canvas());
-    }
+    // Measured on an image: the text engine is the same for a window's device context.
+    Gdiplus::Bitmap scratch(1, 1, Gdiplus::PixelFormat32bppPARGB);
+    Gdiplus::Graphics graphics(&scratch);
+    Control->NeedTextRect(&graphics, Text, Bounds);
+}
+
+void TQivCustomGraphicPanel::Resize()
+{
+    TBitmapGraphicControl::Resize();
+    SetRenderSize(ClientWidth(), ClientHeight());
 }
 
 void TQivCustomGraphicPanel::GetSnapShot(TBitmap* Bitmap)
 {
     SetRenderSize(Bitmap->Width(), Bitmap->Height());
-    DoPaint(Bitmap->Canvas(), TRect(0, 0, Bitmap->Width(), Bitmap->Height()));
+    {
+        Gdiplus::Graphics graphics(Bitmap->Canvas()->Handle());
+        DoPaint(&graphics, Gdiplus::RectF(0, 0, float(Bitmap->Width()), float(Bitmap->Height())));
+    }
     SetRenderSize(ClientWidth(), ClientHeight());
-}
-
-void TQivCustomGraphicPanel::DoPaint(TCanvas* Canvas, const TRect& Clip)
-{
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(Color() == clNone ? clWhite : Color());
-    Canvas->FillRect(Clip);
-    for (int i = 0; i < controls_->Count(); ++i) {
-        TQivGraphicControl* item = controls_->GetGraphicControl(i);
-        const Gdiplus::RectF& r = item->ItemRect;
-        if (Clip.right > r.X && Clip.bottom > r.Y && Clip.left < r.X + r.Width && Clip.top < r.Y + r.Height) {
-            PaintItem(Canvas, item);
-        }
-    }
-}
-
-void TQivCustomGraphicPanel::PaintItem(TCanvas* Canvas, TQivGraphicControl* Item)
-{
-    if (!Item->Visible()) {
-        return;
-    }
-    Canvas->Brush()->SetStyle(bsSolid);
-    if (Item->Color() != clNone) {
-        Canvas->Brush()->SetColor(Item->Color());
-        Canvas->FillRect(ToTRect(Item->ItemRect));
-    }
-    if (Item->IconColor() != clNone) {
-        Canvas->Brush()->SetColor(Item->IconColor());
-        Canvas->FillRect(ToTRect(Item->IconRect));
-    }
-    std::vector<TStringColor> runs;
-    const UnicodeString plain = ExtractStringColors(Item->Caption(), &runs);
-    if (plain.IsEmpty()) {
-        return;
-    }
-    Canvas->Font()->Assign(Item->Font());
-    Canvas->Font()->SetHeight(-Item->FontPixelSize());
-    Canvas->Brush()->SetStyle(bsClear);
-    const TRect area = ToTRect(Item->TextRect);
-    const int width = Canvas->TextWidth(plain);
-    if (!runs.empty() && width <= area.right - area.left) {
-        PaintRuns(Canvas, Item, plain, runs, area, width);
-        return;
-    }
-    // The wrapped text is measured first, so it is centred vertically as a whole.
-    TRect measured = area;
-    Canvas->TextRect(measured, plain, TTextFormat() << tfCenter << tfWordBreak << tfCalcRect);
-    TRect text = area;
-    text.top = area.top + std::max<int>(0, (area.bottom - area.top - (measured.bottom - measured.top)) / 2);
-    Canvas->TextRect(text, plain, TTextFormat() << tfCenter << tfWordBreak);
-}
-
-// A caption on one line with its runs: each piece in its own colour and underline, one after the
-// other from the centred start, so only the run characters are coloured.
-void TQivCustomGraphicPanel::PaintRuns(TCanvas* Canvas, TQivGraphicControl* Item, const UnicodeString& Plain,
-                                       const std::vector<TStringColor>& Runs, const TRect& Area, int Width)
-{
-    const TColor fontColor = Item->Font()->Color();
-    const TFontStyles fontStyle = Item->Font()->Style();
-    const int height = Canvas->TextHeight(Plain);
-    int x = Area.left + (Area.right - Area.left - Width) / 2;
-    const int y = Area.top + (Area.bottom - Area.top - height) / 2;
-    const auto piece = [&](int start, int length, TColor color, bool underline) {
-        if (length <= 0) {
-            return;
-        }
-        const UnicodeString text = Plain.SubString(start, length);
-        Canvas->Font()->SetColor(color);
-        TFontStyles style = fontStyle;
-        if (underline) {
-            style << fsUnderline;
-        } else {
-            style >> fsUnderline;
-        }
-        Canvas->Font()->SetStyle(style);
-        Canvas->TextOut(x, y, text);
-        x += Canvas->TextWidth(text);
-    };
-    int at = 1;
-    for (const TStringColor& run : Runs) {
-        if (run.Length <= 0 || run.Start < at) {
-            continue;
-        }
-        piece(at, run.Start - at, fontColor, false);
-        // The ARGB of the run back to the class library's 0x00BBGGRR; no colour given: the font's.
-        const TColor color = run.Color == 0xFFFFFFFFu
-                                 ? fontColor
-                                 : static_cast<TColor>((run.Color >> 16 & 0xFF) | (run.Color & 0xFF00) |
-                                                       (run.Color & 0xFF) << 16);
-        piece(run.Start, std::min<int>(run.Length, Plain.Length() - run.Start + 1), color, run.Underline);
-        at = run.Start + run.Length;
-    }
-    piece(at, Plain.Length() - at + 1, fontColor, false);
-    Canvas->Font()->SetColor(fontColor);
-    Canvas->Font()->SetStyle(fontStyle);
 }

@@ -32,21 +32,6 @@ void DrawSplashPicture(TBitmap* bitmap)
 
 } // namespace
 
-TSplashPicture::TSplashPicture(TComponent* AOwner)
-    : TGraphicControl(AOwner), picture_(std::make_unique<TBitmap>())
-{
-}
-
-TSplashPicture::~TSplashPicture() = default;
-
-void TSplashPicture::Paint()
-{
-    Canvas()->Draw(0, 0, picture_.get());
-    if (OnDraw) {
-        OnDraw(Canvas());
-    }
-}
-
 TRect SplashBarRect(int width, int height, int percent)
 {
     const long double right = static_cast<long double>(width - 2) * percent * 0.01L + 1;
@@ -67,9 +52,16 @@ TfSplashForm::TfSplashForm(TComponent* AOwner) : TForm(AOwner)
     Constraints()->SetMaxHeight(Height());
     Font()->SetName(u"Tahoma");
     Font()->SetHeight(-11);
-    QivGraphicPanel1 = Make<TSplashPicture>(this, this, u"QivGraphicPanel1", 0, 0, kWidth, kHeight);
+    QivGraphicPanel1 = Make<TQivGraphicPanel>(this, this, u"QivGraphicPanel1", 0, 0, kWidth, kHeight);
     QivGraphicPanel1->SetAlign(alClient);
-    DrawSplashPicture(QivGraphicPanel1->Picture());
+    TQivGraphicControl* picture = QivGraphicPanel1->GraphicControls()->Add();
+    picture->StartRect()->SetBounds(0, 0, kWidth, kHeight);
+    picture->SetName(u"SplashPicture");
+    TBitmap drawn;
+    DrawSplashPicture(&drawn);
+    TPicture holder;
+    holder.SetBitmap(&drawn);
+    picture->SetBackgroundImage(&holder);
     QivGraphicPanel1->OnDraw = [this](TCanvas* canvas) { QivGraphicPanel1Draw(canvas); };
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 // The splash window of Capstow's start: a borderless 500 x 265 window at the centre of the
-// screen holding one picture, with a progress bar along its foot. No message loop runs while it
+// screen holding a graphic item panel with one item that carries the splash picture, with a
+// progress bar along its foot drawn in the panel's draw event. No message loop runs while it
 // is up, so each change is painted at once. Destroying it shows the last bar for 200 ms.
+
+#include "capture/TQivGraphicPanel.h"
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
@@ -10,24 +13,6 @@
 
 #include <functional>
 #include <memory>
-
-// The splash picture and, painted over it, what its draw event adds.
-class TSplashPicture : public TGraphicControl
-{
-public:
-    explicit TSplashPicture(TComponent* AOwner);
-    ~TSplashPicture() override;
-
-    TBitmap* Picture() const { return picture_.get(); }
-    // Raised after the picture was painted, with the canvas it was painted on.
-    std::function<void(TCanvas* canvas)> OnDraw;
-
-protected:
-    void Paint() override;
-
-private:
-    std::unique_ptr<TBitmap> picture_;
-};
 
 class TfSplashForm : public TForm
 {
@@ -45,7 +30,7 @@ public:
     // Draws the progress bar on the canvas of the picture.
     void QivGraphicPanel1Draw(TCanvas* canvas);
 
-    TSplashPicture* QivGraphicPanel1 = nullptr;
+    TQivGraphicPanel* QivGraphicPanel1 = nullptr;
 
     bool Layered() const { return layered_; }
 

@@ -161,6 +161,9 @@ public:
     void SetDeinterlaceMode(int32_t mode) { DeinterlaceMode = mode; }
     void SetDoNotSyncAudio(bool value) { DoNotSyncAudio = value; }
     void SetResampleAudio(bool value) { ResampleAudio = value; }
+    int32_t GetDeinterlaceMode() const { return DeinterlaceMode; }
+    bool GetDoNotSyncAudio() const { return DoNotSyncAudio; }
+    bool GetResampleAudio() const { return ResampleAudio; }
 
     // ---- devices, inputs, standards, audio inputs (VideoCaptureDevices.cpp) ----
     void ChooseVideoStandard(const std::vector<UnicodeString>& names);

@@ -300,7 +300,7 @@ TEST(CapstowSplashTest, TheSplashPaintsItsBarOverThePicture)
         splash.SetProgress(c.percent);
         TBitmap picture;
         picture.SetSize(500, 265);
-        picture.Canvas()->Draw(0, 0, splash.QivGraphicPanel1->Picture());
+        splash.QivGraphicPanel1->GetSnapShot(&picture);
         splash.QivGraphicPanel1Draw(picture.Canvas());
         int width = 0;
         for (int x = 0; x < 500; ++x) {
@@ -310,6 +310,9 @@ TEST(CapstowSplashTest, TheSplashPaintsItsBarOverThePicture)
         EXPECT_NE(picture.Canvas()->Pixels(0, 256), kSplashBarColor);
         EXPECT_NE(picture.Canvas()->Pixels(1, 249), kSplashBarColor);
         EXPECT_NE(picture.Canvas()->Pixels(1, 264), kSplashBarColor);
+        // The panel's item carries the splash picture: its dark ground and its band.
+        EXPECT_EQ(picture.Canvas()->Pixels(250, 20), static_cast<TColor>(0x4A2A10));
+        EXPECT_EQ(picture.Canvas()->Pixels(250, 170), static_cast<TColor>(0x7A4A20));
         if (c.width > 0) {
             EXPECT_EQ(picture.Canvas()->Pixels(1, 250), kSplashBarColor);
             EXPECT_EQ(picture.Canvas()->Pixels(c.width, 263), kSplashBarColor);

@@ -7,6 +7,7 @@
 #include "capture/TQivGraphicPanel.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/WinWindows.h"
 
 #include "platform/testing/ChildProcess.h"
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,8 +188,16 @@ TEST(CapstowXvfbTest, ChildPanel)
     item->Cursor = crHandPoint;
     item->Hint = u"Connect this device";
     item->ShowHint = true;
+    panel->SetHint(u"The device list");
     TQivGraphicControl* clicked = nullptr;
     panel->OnItemClick = [&](TObject*, TQivGraphicControl* c) { clicked = c; };
+    // The hints as the application shows them.
+    std::vector<std::string> hints;
+    Application->OnShowHint = [&](UnicodeString& text, bool& canShow, THintInfo&) {
+        if (canShow) {
+            hints.push_back(text.ToUtf8());
+        }
+    };
     form->Show();
     PumpUntil([&] { return panel->ClientWidth() == 412 && panel->ClientHeight() == 476; }, 10000);
     std::string window;
@@ -205,13 +215,20 @@ TEST(CapstowXvfbTest, ChildPanel)
     report << "hot " << PumpUntil([&] { return (item->Statuses & StatusBit(gcsHot)) != 0; }, 20000) << "\n";
     report << "active " << (panel->GetActiveControl() == item) << "\n";
     report << "cursor " << (panel->Cursor() == crHandPoint) << "\n";
-    report << "hint " << panel->Hint().ToUtf8() << "\n";
+    PumpUntil([&] { return !hints.empty(); }, 20000);
+    report << "hint " << (hints.empty() ? std::string() : hints.back()) << "\n";
     Shoot(display, "capstow-panel-hovered.png");
     TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
     report << "clicked " << PumpUntil([&] { return clicked == item; }, 20000) << "\n";
     report << "selected " << ((item->Statuses & StatusBit(gcsSelected)) != 0) << "\n";
     TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "20", "20"}, On(display));
     report << "left " << PumpUntil([&] { return (item->Statuses & StatusBit(gcsHot)) == 0; }, 20000) << "\n";
+    // Over empty space the panel's own hint shows only when asked for, and it was kept.
+    hints.clear();
+    panel->ShowOnlyControlsHint = false;
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "30", "30"}, On(display));
+    PumpUntil([&] { return !hints.empty(); }, 20000);
+    report << "panel hint " << (hints.empty() ? std::string() : hints.back()) << "\n";
 }
 
 TEST(CapstowXvfbTest, APanelItemIsHoveredAndClicked)
@@ -226,9 +243,122 @@ TEST(CapstowXvfbTest, APanelItemIsHoveredAndClicked)
               0);
     std::ifstream in(report);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(
-        text,
-        "window 1\nhot 1\nactive 1\ncursor 1\nhint Connect this device\nclicked 1\nselected 1\nleft 1\n");
+    EXPECT_EQ(text, "window 1\nhot 1\nactive 1\ncursor 1\nhint Connect this device\nclicked 1\nselected "
+                    "1\nleft 1\npanel hint The "
+                    "device list\n");
+}
+
+// The colour of one pixel of a window on the display, as import and convert read it.
+std::string WindowPixel(const std::string& display, const std::string& window, int x, int y)
+{
+    TestSupport::ScratchFolder scratch("capstow-window");
+    const std::string png = scratch.File("window.png");
+    if (!TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
+        return "";
+    }
+    return Trimmed(
+        TestSupport::RunTool({"convert", png, "-format",
+                              "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"},
+                             On(display))
+            .out);
+}
+
+// The child of the link case: an item whose owner swaps its image list while it is hot, and an
+// item added while the panel shows.
+TEST(CapstowXvfbTest, ChildLinks)
+{
+    if (Env("CAPSTOW_LINKS_CHILD") != "run") {
+        GTEST_SKIP() << "run by ImageListSwapsAndAddedItemsReachTheScreen";
+    }
+    const std::string display = Env("DISPLAY");
+    std::ofstream report(Env("CAPSTOW_REPORT"));
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    form->SetCaption(u"Links");
+    form->SetBounds(0, 0, 412, 476);
+    form->SetClientWidth(412);
+    form->SetClientHeight(476);
+    const auto listOf = [&](TColor colour) {
+        auto* list = new TImageList(form);
+        list->SetSize(16, 16);
+        TBitmap entry;
+        entry.SetSize(16, 16);
+        entry.Canvas()->Brush()->SetColor(colour);
+        entry.Canvas()->FillRect(TRect(0, 0, 16, 16));
+        list->Add(&entry, nullptr);
+        return list;
+    };
+    TImageList* normal = listOf(clBlue);
+    TImageList* hot = listOf(clYellow);
+    auto* panel = new TQivGraphicPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 412, 476);
+    panel->SetColor(clBlack);
+    panel->SetStartWidth(1280);
+    panel->SetStartHeight(960);
+    panel->SetShowStyle(ssKeepAspect);
+    TQivGraphicControl* item = panel->GraphicControls()->Add();
+    item->StartRect()->SetBounds(200, 120, 1080, 230);
+    item->IconStartRect()->SetBounds(0, 0, 230, 230);
+    item->SetColor(static_cast<TColor>(0x402010));
+    item->SetIconImages(normal);
+    item->SetIconImageIndex(0);
+    // As the device list does: the owner answers a status change by changing the item.
+    panel->OnChangeStatus = [&](TQivGraphicControl* changed, TControlStatuses) {
+        changed->SetIconImages((changed->Statuses & StatusBit(gcsHot)) ? hot : normal);
+    };
+    form->Show();
+    PumpUntil([&] { return panel->ClientWidth() == 412; }, 10000);
+    std::string window;
+    PumpUntil(
+        [&] {
+            std::istringstream ids(
+                TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Links$"}, On(display))
+                    .out);
+            std::getline(ids, window);
+            return !window.empty();
+        },
+        20000);
+    report << "window " << !window.empty() << "\n";
+    // The icon lies at (64, 123, 74, 74).
+    const auto iconIs = [&](const char* colour) {
+        return PumpUntil(
+            [&] { return WindowPixel(display, window, 100, 160).find(colour) != std::string::npos; }, 20000);
+    };
+    report << "blue " << iconIs("(0,0,255)") << "\n";
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "200", "160"}, On(display));
+    report << "yellow " << iconIs("(255,255,0)") << "\n";
+    // Only the list in use is watched.
+    report << "watched " << panel->WatchedImageLists().size() << "\n";
+    Shoot(display, "capstow-panel-link-hot.png");
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", window, "20", "20"}, On(display));
+    report << "blue again " << iconIs("(0,0,255)") << "\n";
+    // An item added while the panel shows takes the panel's scale and offset: (64, 245, 97, 64).
+    TQivGraphicControl* added = panel->GraphicControls()->Add();
+    added->StartRect()->SetBounds(200, 500, 300, 200);
+    added->SetColor(clLime);
+    report << "added "
+           << PumpUntil(
+                  [&] {
+                      return WindowPixel(display, window, 110, 275).find("(0,255,0)") != std::string::npos;
+                  },
+                  20000)
+           << "\n";
+}
+
+TEST(CapstowXvfbTest, ImageListSwapsAndAddedItemsReachTheScreen)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::ScratchFolder scratch("capstow-links");
+    const std::string report = scratch.File("report.txt");
+    ASSERT_EQ(TestSupport::RunChildOnXvfb("CapstowXvfbTest.ChildLinks",
+                                          {"CAPSTOW_LINKS_CHILD=run", "CAPSTOW_REPORT=" + report}),
+              0);
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "window 1\nblue 1\nyellow 1\nwatched 1\nblue again 1\nadded 1\n");
 }
 
 } // namespace

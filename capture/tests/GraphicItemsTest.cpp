@@ -136,7 +136,12 @@ TEST(GraphicItemsTest, ChangesReportTheItemOrAllItems)
     TQivGraphicControls items(nullptr);
     TQivGraphicControl* item = items.Add();
     std::vector<TQivGraphicControl*> reports;
-    items.OnItemsChanged = [&](TQivGraphicControl* changed) { reports.push_back(changed); };
+    TQivLink listener;
+    listener.OnNotify = [&](TQivLink* link) {
+        EXPECT_EQ(link->Action, kLinkItemChanged);
+        reports.push_back(static_cast<TQivGraphicControl*>(link->Item));
+    };
+    items.FreeItemsNotification(&listener);
     item->SetCaption(u"Device");
     item->SetCaption(u"Device");
     item->IconStartRect()->SetBounds(1, 1, 10, 10);

@@ -5,12 +5,15 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/HintWindow.h"
+#include "platform/vcl/Messages.h"
 
 #include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,6 +148,46 @@ TEST_F(GraphicPanelTest, MouseStatesAndClicksNameTheItem)
     EXPECT_EQ(changes, expected);
     // The selection stays until a press lands elsewhere.
     EXPECT_EQ(item->Statuses, TControlStatuses(normal | StatusBit(gcsSelected)));
+}
+
+// What the application would show over the panel: the hint text, or "-" when none shows.
+std::string ShownHint(TQivGraphicPanel* panel)
+{
+    THintInfo info;
+    info.HintStr = panel->Hint();
+    const LRESULT refused = panel->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    return refused ? "-" : info.HintStr.ToUtf8();
+}
+
+TEST_F(GraphicPanelTest, HintsComeFromTheItemUnderTheMouseAndThePanelKeepsItsOwn)
+{
+    panel->SetRenderSize(412, 476);
+    panel->SetHint(u"Devices");
+    TQivGraphicControl* quiet = panel->GraphicControls()->Add();
+    quiet->StartRect()->SetBounds(200, 500, 300, 200); // at (64, 245, 97, 64)
+    item->Hint = u"Connect this device";
+    item->ShowHint = true;
+    quiet->Hint = u"Never shown";
+    const struct
+    {
+        bool onlyItems;
+        int x, y;
+        const char* shown;
+    } cases[] = {
+        {true, 100, 150, "Connect this device"},
+        {true, 100, 270, "-"},
+        {true, 10, 10, "-"},
+        {false, 10, 10, "Devices"},
+        {false, 100, 270, "-"},
+        {false, 100, 150, "Connect this device"},
+    };
+    for (const auto& c : cases) {
+        panel->ShowOnlyControlsHint = c.onlyItems;
+        panel->MouseMove(TShiftState(), c.x, c.y);
+        EXPECT_EQ(ShownHint(panel.get()), c.shown) << c.onlyItems << " " << c.x << " " << c.y;
+    }
+    panel->MouseMove(TShiftState(), 10, 10);
+    EXPECT_EQ(panel->Hint(), u"Devices") << "the panel's own hint is kept";
 }
 
 TEST_F(GraphicPanelTest, TheSnapshotPaintsColourIconAndCaption)

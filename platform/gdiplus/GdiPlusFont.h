@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Gdiplus {
 
@@ -85,6 +86,15 @@ private:
     std::unique_ptr<FontData> data_;
 };
 
+// A run of characters whose place MeasureCharacterRanges reports: First is 0-based.
+struct CharacterRange
+{
+    CharacterRange() = default;
+    CharacterRange(INT first, INT length) : First(first), Length(length) {}
+    INT First = 0;
+    INT Length = 0;
+};
+
 class PLATFORM_API StringFormat
 {
 public:
@@ -130,6 +140,17 @@ public:
     }
     HotkeyPrefix GetHotkeyPrefix() const { return hotkey_; }
     Status SetTabStops(REAL firstTabOffset, INT count, const REAL* tabStops);
+    // The ranges MeasureCharacterRanges measures; they index the text as drawn.
+    Status SetMeasurableCharacterRanges(INT rangeCount, const CharacterRange* ranges)
+    {
+        if (rangeCount < 0 || (rangeCount > 0 && !ranges)) {
+            return InvalidParameter;
+        }
+        ranges_.assign(ranges, ranges + rangeCount);
+        return Ok;
+    }
+    INT GetMeasurableCharacterRangeCount() const { return static_cast<INT>(ranges_.size()); }
+    const std::vector<CharacterRange>& MeasurableCharacterRanges() const { return ranges_; }
     Status GetLastStatus() const { return Ok; }
 
     bool Typographic() const { return typographic_; }
@@ -143,6 +164,7 @@ private:
     HotkeyPrefix hotkey_ = HotkeyPrefixNone;
     bool typographic_ = false;
     REAL tabStop_ = 0;
+    std::vector<CharacterRange> ranges_;
 };
 
 } // namespace Gdiplus

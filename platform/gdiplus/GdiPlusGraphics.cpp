@@ -1274,4 +1274,56 @@ Status Graphics::MeasureString(const WCHAR* string, INT length, const Font* font
     return MeasureString(string, length, font, origin, nullptr, boundingBox);
 }
 
+Status Graphics::MeasureCharacterRanges(const WCHAR* string, INT length, const Font* font,
+                                        const RectF& layoutRect, const StringFormat* stringFormat,
+                                        INT regionCount, Region* regions) const
+{
+    if (!string || !font || !stringFormat || !regions ||
+        regionCount != stringFormat->GetMeasurableCharacterRangeCount()) {
+        return lastStatus_ = InvalidParameter;
+    }
+    const StringFormat* f = stringFormat;
+    QFont q = TextFont(font, data_->state);
+    const QString text = Prepare(string, length, f);
+    TextLayout layout = Layout(text, q, f, layoutRect.Width, layoutRect.Height);
+    QFontMetricsF fm(q);
+    const qreal total = layout.lineHeight * static_cast<qreal>(layout.lines.size());
+    const qreal top =
+        layoutRect.Y +
+        (layoutRect.Height > 0 ? AlignOffset(f->GetLineAlignment(), layoutRect.Height, total) : 0);
+    const qreal room = layoutRect.Width > 0 ? layoutRect.Width : layout.width + 2 * layout.pad;
+    // Where each line starts in the text: the lines are pieces of it in order, with the blanks
+    // and line breaks at the wraps left out.
+    std::vector<qsizetype> starts;
+    qsizetype cursor = 0;
+    for (const QString& line : layout.lines) {
+        const qsizetype at = line.isEmpty() ? cursor : text.indexOf(line, cursor);
+        starts.push_back(at < 0 ? cursor : at);
+        cursor = (at < 0 ? cursor : at) + line.size();
+    }
+    const std::vector<CharacterRange>& ranges = f->MeasurableCharacterRanges();
+    for (INT r = 0; r < regionCount; ++r) {
+        regions[r].MakeEmpty();
+        const qsizetype first = ranges[size_t(r)].First;
+        const qsizetype last = first + ranges[size_t(r)].Length;
+        for (size_t k = 0; k < layout.lines.size(); ++k) {
+            const QString& line = layout.lines[k];
+            const qsizetype from = std::max(first, starts[k]);
+            const qsizetype to = std::min(last, starts[k] + line.size());
+            if (from >= to) {
+                continue;
+            }
+            const qreal left =
+                layoutRect.X + layout.pad +
+                AlignOffset(f->GetAlignment(), room - 2 * layout.pad, fm.horizontalAdvance(line));
+            const qreal x0 = left + fm.horizontalAdvance(line.left(from - starts[k]));
+            const qreal x1 = left + fm.horizontalAdvance(line.left(to - starts[k]));
+            const qreal y = top + layout.lineHeight * static_cast<qreal>(k);
+            regions[r].Union(RectF(static_cast<REAL>(x0), static_cast<REAL>(y), static_cast<REAL>(x1 - x0),
+                                   static_cast<REAL>(layout.lineHeight)));
+        }
+    }
+    return Ok;
+}
+
 } // namespace Gdiplus

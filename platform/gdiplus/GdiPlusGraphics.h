@@ -216,6 +216,12 @@ public:
                          RectF* boundingBox) const;
     Status MeasureString(const WCHAR* string, INT length, const Font* font, const PointF& origin,
                          RectF* boundingBox) const;
+    // One region per measurable character range of the format: the boxes its characters take
+    // when the text is drawn into layoutRect with the format (wrapped lines give a box per line);
+    // a range outside the text gives an empty region. regionCount must equal the format's count
+    // of ranges.
+    Status MeasureCharacterRanges(const WCHAR* string, INT length, const Font* font, const RectF& layoutRect,
+                                  const StringFormat* stringFormat, INT regionCount, Region* regions) const;
 
     Status GetLastStatus() const { return lastStatus_; }
     GraphicsData* Data() const { return data_.get(); }

@@ -1420,6 +1420,7 @@ StringFormat::StringFormat(const StringFormat* format) : flags_(format ? format-
         hotkey_ = format->hotkey_;
         typographic_ = format->typographic_;
         tabStop_ = format->tabStop_;
+        ranges_ = format->ranges_;
     }
 }
 

@@ -270,6 +270,54 @@ TEST(GdiPlusTextTest, DrawStringAndMeasureString)
     EXPECT_LE(box.Width, 40);
 }
 
+TEST(GdiPlusTextTest, CharacterRangesAreMeasuredWhereTheyAreDrawn)
+{
+    Bitmap bmp(200, 80, PixelFormat32bppARGB);
+    Graphics g(&bmp);
+    g.Clear(Color(255, 255, 255, 255));
+    Font font(u"Tahoma", 12.0f, FontStyleRegular, UnitPixel);
+    StringFormat format;
+    format.SetAlignment(StringAlignmentCenter);
+    const CharacterRange ranges[] = {{5, 5}, {0, 4}, {40, 3}};
+    ASSERT_EQ(format.SetMeasurableCharacterRanges(3, ranges), Ok);
+    Region regions[3];
+    const RectF layout(0, 0, 200, 80);
+    ASSERT_EQ(g.MeasureCharacterRanges(u"Free space left", -1, &font, layout, &format, 3, regions), Ok);
+    EXPECT_EQ(g.MeasureCharacterRanges(u"Free space left", -1, &font, layout, &format, 2, regions),
+              InvalidParameter);
+    RectF space, free;
+    regions[0].GetBounds(&space, &g);
+    regions[1].GetBounds(&free, &g);
+    EXPECT_TRUE(regions[2].IsEmpty(&g)) << "past the end";
+    EXPECT_LT(free.X + free.Width, space.X + 1) << "Free comes before space";
+    EXPECT_GT(space.Width, free.Width);
+    // The word is drawn inside its measured box: ink of the word alone lies within it.
+    SolidBrush black(Color(255, 0, 0, 0));
+    g.SetClip(&regions[0]);
+    g.DrawString(u"Free space left", -1, &font, layout, &format, &black);
+    g.ResetClip();
+    int left = 200, right = -1;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (Color(PixelOf(bmp, x, y)).GetR() < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, 0);
+    EXPECT_GE(left, int(space.X));
+    EXPECT_LE(right, int(space.X + space.Width));
+    // A wrapped range gives a box on each line it covers.
+    const CharacterRange all[] = {{0, 18}};
+    format.SetMeasurableCharacterRanges(1, all);
+    Region wrapped;
+    g.MeasureCharacterRanges(u"one two three four", -1, &font, RectF(0, 0, 50, 200), &format, 1, &wrapped);
+    RectF bounds;
+    wrapped.GetBounds(&bounds, &g);
+    EXPECT_GT(bounds.Height, 2 * font.PixelSize());
+}
+
 TEST(GdiPlusBitmapTest, LockBitsGivesDirectOrConvertedPixels)
 {
     Bitmap bmp(4, 2, PixelFormat32bppARGB);

@@ -1,0 +1,76 @@
+#pragma once
+
+// The seam between Capstow's main window and the units that are built later: the device panel,
+// the capture history, the full-screen controller and the window's handlers of device connection,
+// preview and capture, the scheduler's operations, the camcorder bar and the output path's
+// commands. The window creates and calls them in its fixed construction order; a hook that is not
+// set does nothing (a part not made stays absent, a size query answers -1, a full-screen query
+// false). Kept in one function-local object, so a program or a test plugs in its own; set the
+// hooks before the window is made. User-interface thread only.
+
+#include "capture/Scheduler.h"
+#include "capture/VideoCaptureParameters.h"
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/UnicodeString.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TCapstowMainForm;
+
+// An object of a later unit that the window owns and frees in its destructor (the device panel
+// manager, the capture history manager, the full-screen controller). The factory binds the
+// object's events to the window.
+class CapstowOwnedPart
+{
+public:
+    virtual ~CapstowOwnedPart() = default;
+    // Gives the part's texts in the window's language; called after the part was made and after
+    // a language change.
+    virtual void Translate() {}
+};
+
+struct CapstowMainFormHooks
+{
+    // ---- made by the constructor, in this order ----
+    // The device tiles over QivGraphicPanelDivecesList and PILDevices.
+    std::function<std::unique_ptr<CapstowOwnedPart>(TCapstowMainForm& form)> MakeDevicePanelManager;
+    // The captured films over QivGraphicPanelCaptureHistory, two per page with "-noactions".
+    std::function<std::unique_ptr<CapstowOwnedPart>(TCapstowMainForm& form, bool twoFilmsPerPage)>
+        MakeCaptureHistoryManager;
+    // The full-screen preview over PanelFullScreen, hiding the cursor after the delay.
+    std::function<std::unique_ptr<CapstowOwnedPart>(TCapstowMainForm& form, int cursorHideSeconds,
+                                                    bool hideCursor)>
+        MakeFullScreen;
+
+    // ---- the window's handlers that other units carry out ----
+    std::function<void(TCapstowMainForm& form, bool enable)> EnableMainControls;
+    std::function<void(TCapstowMainForm& form, bool capturing)> SetCapturingPanels;
+    std::function<void(TCapstowMainForm& form, TSchedulerOperationType operation)> SchedulerOperateMessage;
+    // Bytes of the file being captured; -1 lets the scheduler read the file itself.
+    std::function<int64_t(TCapstowMainForm& form)> GetCurrentFileSize;
+    std::function<void(TCapstowMainForm& form, int32_t status)> DVCamStatusChange;
+    std::function<void(TCapstowMainForm& form, uint32_t hour, uint32_t minute, uint32_t second)> ShowDVTime;
+    std::function<void(TCapstowMainForm& form)> RestartSchedulerClock;
+    // The stored device error's report, run by TimerDeviceError.
+    std::function<void(TCapstowMainForm& form)> TimerDeviceErrorTimer;
+    // The program's error box; without a hook the utility module's box with its OK button.
+    std::function<void(TCapstowMainForm& form, const UnicodeString& text, int errorId, bool offerSupport)>
+        ShowErrorMessage;
+    std::function<void(TCapstowMainForm& form)> UpdateDiskNote;
+    std::function<void(TCapstowMainForm& form, TStrings* files)> FilesDroppedOnPath;
+    std::function<void(TCapstowMainForm& form, Qiv_VideoCapture::ParametersType type,
+                       const UnicodeString& lines)>
+        OnParameterListChanged;
+    std::function<void(TCapstowMainForm& form, Qiv_VideoCapture::ParametersType type, int32_t value)>
+        OnParameterSelected;
+    std::function<void(TCapstowMainForm& form, bool connect, bool showErrors)> ShowDevicesOrConnect;
+    std::function<void(TCapstowMainForm& form)> StopCapture;
+    std::function<bool(TCapstowMainForm& form)> IsFullScreen;
+    // The full-screen command: enters or leaves the full-screen preview.
+    std::function<void(TCapstowMainForm& form)> FullScreenCommand;
+};
+
+CapstowMainFormHooks& GetCapstowMainFormHooks();
