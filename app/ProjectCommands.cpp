@@ -168,6 +168,9 @@ bool ProjectCommands::CloseProject()
         }
         KE::GetProjectManager()->SetCurrentProject(nullptr);
     }
+    // The empty new project has nothing to save: its clearing stays undoable, but the next
+    // close or open asks nothing.
+    editor->GetUndoManager()->SetModified(false);
     return true;
 }
 
