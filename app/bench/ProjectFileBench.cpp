@@ -1,0 +1,137 @@
+// Saving and opening a project of 1 000 clips, each with its picture in the thumbnail store, as
+// the project commands do (the timeline, the clip pictures as PNG in Base64, the summary and the
+// disc-menu part; opening decodes every picture back into the store), against libxml2 parsing and
+// writing the same file directly. The "save_ratio" and "load_ratio" counters are measured in the
+// same run; the aim is at most 3.
+
+#include "app/ProjectInfo.h"
+
+#include "editor/TimeLineFrames.h"
+#include "foundation/MediaFrameHelpers.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/WinString.h"
+#include "timeline/model/Init.h"
+#include "timeline/model/SourceLine.h"
+#include "timeline/model/SourceLineObject.h"
+#include "timeline/model/TimeLine.h"
+#include "timeline/model/VideoSource.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace TimeLineEditing;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClips = 1000;
+
+std::string Folder()
+{
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// A picture of the editor's thumbnail size (a 16:9 clip 60 pixels high) with a gradient and the
+// clip's number in it, so each compresses like a picture and no two are alike.
+Com::ComPtr<IUnknown> Picture(int index)
+{
+    TBitmap bitmap(107, 60);
+    bitmap.SetPixelFormat(pf32bit);
+    TCanvas* canvas = bitmap.Canvas();
+    for (int x = 0; x < 107; ++x) {
+        canvas->Pen()->SetColor(static_cast<TColor>(RGB((x * 2 + index) % 256, (index * 7) % 256, 200 - x)));
+        canvas->MoveTo(x, 0);
+        canvas->LineTo(x, 60);
+    }
+    canvas->TextOut(4, 20, UnicodeString(std::to_string(index)));
+    Com::ComPtr<IUnknown> frame;
+    PX3::BitmapToVideoData(&bitmap, frame.Put(), false, false);
+    return frame;
+}
+
+void BM_SaveAndOpenProject(benchmark::State& state)
+{
+    static const bool initialised = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        (void)Application;
+        return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    }();
+    static Init init;
+    if (!initialised) {
+        state.SkipWithError("COM did not start");
+        return;
+    }
+    TimeLine timeline;
+    TimeLineFrames frames;
+    SourceLine* line = timeline.GetSourceLine();
+    for (int i = 0; i < kClips; ++i) {
+        const std::u16string name =
+            u"/home/user/Videos/clip_" + Platform::Utf8ToUtf16(std::to_string(i)) + u".mp4";
+        auto* clip = new SourceLineObject(VideoSource::FromValues(name.c_str(), 1000, 3000), true);
+        clip->Shift(2000.0 * i, true);
+        line->AddObject(clip);
+        frames.SetSource(clip, Picture(i).Get());
+    }
+    const std::string path = Folder() + "/project-bench.ctp";
+    const std::string rawPath = Folder() + "/project-bench-raw.ctp";
+    const UnicodeString widePath(path);
+    KE::ProjectInfo project;
+    project.SetPath(widePath);
+    double save = 0, load = 0, rawSave = 0, rawLoad = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!project.SaveTo(&timeline, &frames, widePath)) {
+            state.SkipWithError("saving failed");
+            return;
+        }
+        save += Seconds(start);
+        {
+            // The opened project is freed before libxml2 parses, so both parse on the same heap.
+            start = Clock::now();
+            TimeLine opened;
+            TimeLineFrames openedFrames;
+            KE::ProjectInfo reopened;
+            reopened.SetPath(widePath);
+            if (!reopened.LoadFrom(&opened, &openedFrames, widePath, false) ||
+                opened.GetSourceLine()->GetCount() != kClips) {
+                state.SkipWithError("opening failed");
+                return;
+            }
+            load += Seconds(start);
+            KE::ProjectInfo::ForgetPictures(&opened, &openedFrames);
+        }
+        start = Clock::now();
+        xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        rawLoad += Seconds(start);
+        start = Clock::now();
+        xmlSaveFile(rawPath.c_str(), document);
+        rawSave += Seconds(start);
+        xmlFreeDoc(document);
+    }
+    KE::ProjectInfo::ForgetPictures(&timeline, &frames);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = save / n * 1000;
+    state.counters["load_ms"] = load / n * 1000;
+    state.counters["libxml2_save_ms"] = rawSave / n * 1000;
+    state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
+    state.counters["save_ratio"] = save / rawSave;
+    state.counters["load_ratio"] = load / rawLoad;
+}
+BENCHMARK(BM_SaveAndOpenProject)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
