@@ -102,7 +102,6 @@ bool ProjectCommands::SaveProjectTo(const UnicodeString& path)
             menu->SetEnabled(menu_->IsMenuEnabled());
             menu->Reset(false);
             menuWritten = menu_->SaveToProject(menu->GetNode());
-            menu->SetNode(menu->GetNode());
         }
         saved = menuWritten && project->Save(editor);
         if (saved) {

@@ -459,6 +459,14 @@ TEST_F(ProjectCommandsTest, OpenOffersTheAutosaveFileAndRestoresTheMenu)
         EXPECT_EQ(menu.depth, 0);
     }
     EXPECT_EQ(form->EditorFrame->GetCursorTime(), 0);
+    // An autosave file that cannot be loaded: the project file is, without a further question.
+    std::ofstream(autosave, std::ios::trunc) << "<broken";
+    form->aNewProject->Execute();
+    boxes.texts.clear();
+    boxes.answers = {mrYes};
+    ASSERT_TRUE(form->OpenProject(UnicodeString(file)));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{kBackup});
+    EXPECT_EQ(Clips(), 3);
 }
 
 TEST_F(ProjectCommandsTest, FileThatIsNotAProjectIsRefusedWithTheTimelineEmpty)
