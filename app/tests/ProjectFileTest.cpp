@@ -15,6 +15,7 @@
 #include "foundation/XMLWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -520,6 +522,47 @@ TEST_F(ProjectFileTest, SaveThatCannotWriteEveryPartKeepsTheOldFile)
     project.GetVideoMenu()->Reset(false);
     ASSERT_TRUE(project.Save(editor.get()));
     EXPECT_NE(ReadAll(file), saved);
+}
+
+// The writer of a project killed right before the finished file takes the target's name (the
+// platform's atomic-file seam): run by SaveKilledBeforeTheRenameLeavesTheOldFile.
+TEST_F(ProjectFileTest, ChildSavesUntilKilled)
+{
+    const char* target = std::getenv("PROJECT_KILLED_TARGET");
+    if (!target) {
+        GTEST_SKIP() << "run by SaveKilledBeforeTheRenameLeavesTheOldFile";
+    }
+    Append(Doc()->GetSourceLine(), new SourceLineObject(ColorSource::Create(0x0000ff), true), 5000);
+    KE::ProjectInfo project;
+    project.SetPath(U(target));
+    project.Save(editor.get());
+    ADD_FAILURE() << "the save was not killed";
+}
+
+TEST_F(ProjectFileTest, SaveKilledBeforeTheRenameLeavesTheOldFile)
+{
+    Append(Doc()->GetSourceLine(), new SourceLineObject(ColorSource::Create(0x00ff00), true), 3000);
+    const std::string file = Path("killed.ctp");
+    KE::ProjectInfo project;
+    project.SetPath(U(file));
+    ASSERT_TRUE(project.Save(editor.get()));
+    const std::string saved = ReadAll(file);
+    const pid_t child =
+        TestSupport::StartSelf("ProjectFileTest.ChildSavesUntilKilled",
+                               {"PROJECT_KILLED_TARGET=" + file, "ORBELLE_KILL_BEFORE_RENAME=killed.ctp"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 120), -1) << "the child was not killed";
+    // The old project is whole; the new one was written beside it and never took its name.
+    EXPECT_EQ(ReadAll(file), saved);
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(scratch.Path())) {
+        if (entry.path().filename() != "killed.ctp") {
+            beside.push_back(ReadAll(entry.path().string()));
+        }
+    }
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_NE(beside[0].find("<Project>"), std::string::npos);
+    EXPECT_NE(beside[0], saved);
 }
 
 TEST_F(ProjectFileTest, AutosaveFilesMoveWithThePathAndCarryADigestOfIt)
