@@ -42,6 +42,9 @@ constexpr char16_t kUnknown[] = u"Unknown";
 constexpr char16_t kDateFormat[] = u"dd/mm/yyyy hh:mm:ss";
 // The height of the project picture in pixels.
 constexpr int kPictureHeight = 128;
+// zlib's fastest level: a project holds a picture of every clip, and saving them at the default
+// level takes most of a save's time for a few per cent of the file's size.
+constexpr int kPictureCompression = 1;
 // Date values of the years 1 to 9999; a stored date outside them is not shown.
 constexpr double kFirstDate = -693593.0;
 constexpr double kLastDate = 2958466.0;
@@ -100,7 +103,7 @@ bool FrameToPng(IUnknown* frame, std::string& png, int& width, int& height)
     }
     std::unique_ptr<TBitmap> bitmap(made);
     long size = 0;
-    std::unique_ptr<unsigned char[]> bytes(REZOVUZI::BitmapToPNG(bitmap.get(), size));
+    std::unique_ptr<unsigned char[]> bytes(REZOVUZI::BitmapToPNG(bitmap.get(), size, kPictureCompression));
     if (!bytes || size <= 0) {
         return false;
     }

@@ -46,19 +46,26 @@ double Seconds(Clock::time_point from)
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// A picture of the editor's thumbnail size (a 16:9 clip 60 pixels high) with a gradient and the
-// clip's number in it, so each compresses like a picture and no two are alike.
+// A picture of the editor's thumbnail size (a 16:9 clip 60 pixels high) whose pixels vary as a
+// video frame's do (a gradient with fine noise), so each compresses as such a picture does and no
+// two are alike.
 Com::ComPtr<IUnknown> Picture(int index)
 {
     TBitmap bitmap(107, 60);
     bitmap.SetPixelFormat(pf32bit);
     TCanvas* canvas = bitmap.Canvas();
-    for (int x = 0; x < 107; ++x) {
-        canvas->Pen()->SetColor(static_cast<TColor>(RGB((x * 2 + index) % 256, (index * 7) % 256, 200 - x)));
-        canvas->MoveTo(x, 0);
-        canvas->LineTo(x, 60);
+    uint32_t noise = 2463534242u + static_cast<uint32_t>(index);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 107; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const int grain = static_cast<int>(noise % 24);
+            canvas->SetPixels(x, y,
+                              static_cast<TColor>(RGB((x * 2 + index + grain) % 256, (y * 4 + grain) % 256,
+                                                      (200 - x + y + grain) % 256)));
+        }
     }
-    canvas->TextOut(4, 20, UnicodeString(std::to_string(index)));
     Com::ComPtr<IUnknown> frame;
     PX3::BitmapToVideoData(&bitmap, frame.Put(), false, false);
     return frame;
@@ -85,7 +92,10 @@ void BM_SaveAndOpenProject(benchmark::State& state)
         auto* clip = new SourceLineObject(VideoSource::FromValues(name.c_str(), 1000, 3000), true);
         clip->Shift(2000.0 * i, true);
         line->AddObject(clip);
-        frames.SetSource(clip, Picture(i).Get());
+        if (state.range(0) != 0 && !frames.SetSource(clip, Picture(i).Get())) {
+            state.SkipWithError("no picture could be made (are the media components built?)");
+            return;
+        }
     }
     const std::string path = Folder() + "/project-bench.ctp";
     const std::string rawPath = Folder() + "/project-bench-raw.ctp";
@@ -132,6 +142,7 @@ void BM_SaveAndOpenProject(benchmark::State& state)
     state.counters["save_ratio"] = save / rawSave;
     state.counters["load_ratio"] = load / rawLoad;
 }
-BENCHMARK(BM_SaveAndOpenProject)->Unit(benchmark::kMillisecond)->Iterations(5);
+// 1: every clip with its picture; 0: the same project without pictures, for comparison.
+BENCHMARK(BM_SaveAndOpenProject)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -1,7 +1,8 @@
 // Opens the input as a project file the way the window does: the summary alone (as the recent
 // list reads it) and then the whole file into a timeline, with the stored clip pictures decoded
-// and handed to a thumbnail store; a load that succeeded is saved again and read back. Every input
-// must end without a crash, a leak or a hang.
+// and handed to a thumbnail store, the disc-menu part and the media library taken over. Every
+// input must end without a crash, a leak or a hang. (Saving is left out: its durable write with
+// fsync would make every run a hundred times slower; the tests save and reopen.)
 
 #include "app/ProjectInfo.h"
 
@@ -52,15 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KE::ProjectInfo project;
     project.SetPath(UnicodeString(file));
     if (project.LoadFrom(&timeline, &frames, UnicodeString(file), false)) {
-        const std::string again = folder + "/again.ctp";
-        if (project.SaveTo(&timeline, &frames, UnicodeString(again))) {
-            TimeLineEditing::TimeLine copy;
-            KE::ProjectInfo reopened;
-            reopened.SetPath(UnicodeString(again));
-            if (!reopened.LoadFrom(&copy, nullptr, UnicodeString(again), false)) {
-                std::abort();
-            }
-        }
+        // What a following save would take over.
+        project.GetMediaLibrary();
+        project.GetVideoMenu()->Reset(false);
     }
     KE::ProjectInfo::ForgetPictures(&timeline, &frames);
     return 0;
