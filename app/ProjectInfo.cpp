@@ -72,14 +72,14 @@ UnicodeString Text(BSTR text)
     return out;
 }
 
-std::string ElementText(const XMLNodeWrapper& node)
+std::u16string ElementText(const XMLNodeWrapper& node)
 {
     BSTR text = nullptr;
     if (!node.GetText(&text)) {
         SysFreeString(text);
         return {};
     }
-    return Text(text).ToUtf8();
+    return Text(text).c_str();
 }
 
 // The element children of node named name, in document order.
@@ -124,13 +124,18 @@ std::string PngOfText(const std::string& text)
     return std::string(reinterpret_cast<const char*>(bytes.get()), length);
 }
 
-// Writes the picture's size and its PNG bytes as Base64 text into the element.
-bool WritePicture(XMLNodeWrapper element, const std::string& png, int width, int height)
+std::u16string Base64Text(const std::string& png)
 {
-    const std::string text =
-        BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size()));
+    return UnicodeString(
+               BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size())))
+        .c_str();
+}
+
+// Writes the picture's size and its Base64 PNG text into the element.
+bool WritePicture(XMLNodeWrapper element, const std::u16string& text, int width, int height)
+{
     return element.SetAttributeValue(u"width", width) && element.SetAttributeValue(u"height", height) &&
-           element.SetText(UnicodeString(text).c_str());
+           element.SetText(text.c_str());
 }
 
 LONG WholeMilliseconds(double ms)
@@ -207,6 +212,7 @@ void ProjectInfo::Clear()
 {
     SetPath(UnicodeString());
     picture_.reset();
+    encoded_.clear();
     projectDocument_.Clear();
     projectNode_ = XMLNodeWrapper();
     untitled_ = true;
@@ -238,14 +244,22 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
         return false;
     }
     XMLNodeWrapper project = root.AppendNode(u"Project");
-    if (!project.IsValid() || !WriteThumbnails(timeline, frames, project) || !WriteInfo(timeline, project) ||
-        !WriteVideoMenu(project) || !WriteMediaLibrary(project)) {
+    encoding_.clear();
+    const bool written = project.IsValid() && WriteThumbnails(timeline, frames, project) &&
+                         WriteInfo(timeline, project) && WriteVideoMenu(project) &&
+                         WriteMediaLibrary(project);
+    if (!written) {
+        encoding_.clear();
         return false;
     }
     XML::RemoveEmptyNodes(document);
     if (!document.Save(path.c_str())) {
+        encoding_.clear();
         return false;
     }
+    // Only the pictures of this save are kept for the next.
+    encoded_ = std::move(encoding_);
+    encoding_.clear();
     SendSaveProgress(100.0);
     return true;
 }
@@ -312,12 +326,9 @@ bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XM
         if (frames) {
             Com::ComPtr<IUnknown> frame;
             *frame.Put() = frames->TakeResult(clip);
-            std::string png;
-            int width = 0;
-            int height = 0;
             // A picture that cannot be converted leaves the clip with its type and time only.
-            if (frame && FrameToPng(frame.Get(), png, width, height) &&
-                !WritePicture(thumbnail, png, width, height)) {
+            const EncodedPicture* picture = frame ? Encode(frame) : nullptr;
+            if (picture && !WritePicture(thumbnail, picture->text, picture->width, picture->height)) {
                 return false;
             }
         }
@@ -325,6 +336,26 @@ bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XM
         SendSaveProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
     }
     return true;
+}
+
+const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknown>& frame)
+{
+    auto found = encoding_.find(frame.Get());
+    if (found != encoding_.end()) {
+        return &found->second;
+    }
+    EncodedPicture entry;
+    if (auto earlier = encoded_.find(frame.Get()); earlier != encoded_.end()) {
+        entry = earlier->second;
+    } else {
+        std::string png;
+        if (!FrameToPng(frame.Get(), png, entry.width, entry.height)) {
+            return nullptr;
+        }
+        entry.frame = frame;
+        entry.text = Base64Text(png);
+    }
+    return &(encoding_[frame.Get()] = std::move(entry));
 }
 
 bool ProjectInfo::WriteInfo(TimeLine* timeline, XMLNodeWrapper project)
@@ -344,7 +375,7 @@ bool ProjectInfo::WriteInfo(TimeLine* timeline, XMLNodeWrapper project)
     int height = 0;
     // Without a picture the summary goes on; the old picture stays.
     if (MakeProjectPicture(timeline, png, width, height)) {
-        if (!WritePicture(info.AppendNode(u"Thumbnail"), png, width, height)) {
+        if (!WritePicture(info.AppendNode(u"Thumbnail"), Base64Text(png), width, height)) {
             return false;
         }
         SetPicture(png);
@@ -464,6 +495,7 @@ bool ProjectInfo::LoadFrom(TimeLine* timeline, TimeLineFrames* frames, const Uni
         return false;
     }
     ForgetPictures(timeline, frames);
+    encoded_.clear();
     if (!timeline->ReadXML(root)) {
         return false;
     }
@@ -541,15 +573,18 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
                         continue;
                     }
                     std::unique_ptr<TBitmap> bitmap;
-                    const std::string png = PngOfText(ElementText(entry));
+                    const std::u16string text = ElementText(entry);
+                    const std::string png = PngOfText(UnicodeString(text).ToUtf8());
                     if (!png.empty()) {
                         bitmap.reset(REZOVUZI::PNGToBitmap(
                             reinterpret_cast<unsigned char*>(const_cast<char*>(png.data())),
                             static_cast<long>(png.size())));
                     }
                     Com::ComPtr<IUnknown> frame;
-                    if (bitmap && frames && PX3::BitmapToVideoData(bitmap.get(), frame.Put(), false, false)) {
-                        frames->SetSource(clip, frame.Get());
+                    if (bitmap && frames && PX3::BitmapToVideoData(bitmap.get(), frame.Put(), false, false) &&
+                        frames->SetSource(clip, frame.Get())) {
+                        encoded_[frame.Get()] =
+                            EncodedPicture{frame, text, bitmap->Width(), bitmap->Height()};
                     }
                 }
                 ++count;
@@ -590,7 +625,7 @@ bool ProjectInfo::ReadInfo()
     }
     XMLNodeWrapper thumbnail = info.GetNode(u"Thumbnail");
     if (thumbnail.IsValid()) {
-        SetPicture(PngOfText(ElementText(thumbnail)));
+        SetPicture(PngOfText(UnicodeString(ElementText(thumbnail)).ToUtf8()));
     }
     return true;
 }

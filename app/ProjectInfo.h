@@ -16,10 +16,13 @@
 
 #include "foundation/XMLDocumentWrapper.h"
 #include "foundation/XMLNodeWrapper.h"
+#include "platform/com/ComPtr.h"
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/UnicodeString.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 class TFrameEditor;
 class TimeLineFrames;
@@ -91,6 +94,18 @@ public:
     static void ForgetPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
 
 private:
+    // A clip picture as the file holds it: its Base64 PNG text and size.
+    struct EncodedPicture
+    {
+        Com::ComPtr<IUnknown> frame;
+        std::u16string text;
+        int width = 0;
+        int height = 0;
+    };
+    // The picture's entry for the save being written: the text of the last save or load when the
+    // store still holds the same picture, else the picture encoded now; null when it cannot be.
+    const EncodedPicture* Encode(const Com::ComPtr<IUnknown>& frame);
+
     // Each appends its element to project; false when a part that exists could not be written.
     bool WriteThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                          XML::XMLNodeWrapper project);
@@ -125,6 +140,10 @@ private:
     XML::XMLNodeWrapper projectNode_;
     std::unique_ptr<VideoMenuInfo> videoMenu_;
     bool untitled_ = true;
+    // The clip pictures of the last save or load, by picture, so a save encodes only the pictures
+    // that changed since; each entry holds its picture, so no other picture can take its address.
+    std::map<IUnknown*, EncodedPicture> encoded_;
+    std::map<IUnknown*, EncodedPicture> encoding_;
 };
 
 } // namespace KE

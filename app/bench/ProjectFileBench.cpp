@@ -1,8 +1,9 @@
 // Saving and opening a project of 1 000 clips, each with its picture in the thumbnail store, as
 // the project commands do (the timeline, the clip pictures as PNG in Base64, the summary and the
 // disc-menu part; opening decodes every picture back into the store), against libxml2 parsing and
-// writing the same file directly. The "save_ratio" and "load_ratio" counters are measured in the
-// same run; the aim is at most 3.
+// writing the same file directly. The "save_ratio" and "load_ratio" counters (wall time) and their
+// "_cpu_" twins (processor time) are measured in the same run; the aim is at most 3. The first save
+// encodes every picture; later saves write again the pictures the store still holds.
 
 #include "app/ProjectInfo.h"
 
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,13 @@ std::string Folder()
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The process's processor time in seconds: the durable save waits for the disc (fsync), which a
+// busy machine stretches, so the ratios are given for processor time too.
+double CpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 // A picture of the editor's thumbnail size (a 16:9 clip 60 pixels high) whose pixels vary as a
@@ -103,16 +112,20 @@ void BM_SaveAndOpenProject(benchmark::State& state)
     KE::ProjectInfo project;
     project.SetPath(widePath);
     double save = 0, load = 0, rawSave = 0, rawLoad = 0;
+    double saveCpu = 0, loadCpu = 0, rawSaveCpu = 0, rawLoadCpu = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        double cpu = CpuSeconds();
         if (!project.SaveTo(&timeline, &frames, widePath)) {
             state.SkipWithError("saving failed");
             return;
         }
         save += Seconds(start);
+        saveCpu += CpuSeconds() - cpu;
         {
             // The opened project is freed before libxml2 parses, so both parse on the same heap.
             start = Clock::now();
+            cpu = CpuSeconds();
             TimeLine opened;
             TimeLineFrames openedFrames;
             KE::ProjectInfo reopened;
@@ -123,14 +136,19 @@ void BM_SaveAndOpenProject(benchmark::State& state)
                 return;
             }
             load += Seconds(start);
+            loadCpu += CpuSeconds() - cpu;
             KE::ProjectInfo::ForgetPictures(&opened, &openedFrames);
         }
         start = Clock::now();
+        cpu = CpuSeconds();
         xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         rawLoad += Seconds(start);
+        rawLoadCpu += CpuSeconds() - cpu;
         start = Clock::now();
+        cpu = CpuSeconds();
         xmlSaveFile(rawPath.c_str(), document);
         rawSave += Seconds(start);
+        rawSaveCpu += CpuSeconds() - cpu;
         xmlFreeDoc(document);
     }
     KE::ProjectInfo::ForgetPictures(&timeline, &frames);
@@ -141,6 +159,8 @@ void BM_SaveAndOpenProject(benchmark::State& state)
     state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
     state.counters["save_ratio"] = save / rawSave;
     state.counters["load_ratio"] = load / rawLoad;
+    state.counters["save_cpu_ratio"] = saveCpu / rawSaveCpu;
+    state.counters["load_cpu_ratio"] = loadCpu / rawLoadCpu;
 }
 // 1: every clip with its picture; 0: the same project without pictures, for comparison.
 BENCHMARK(BM_SaveAndOpenProject)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -322,6 +322,38 @@ TEST_F(ProjectFileTest, SavedMediaProjectPassesOutsideChecksAndReopensTheSame)
     TestSupport::ToolResult guid =
         TestSupport::RunTool({"xmllint", "--xpath", "string(/TimeLine/Project/Info/@guid)", again});
     EXPECT_EQ(guid.out, project.GetGuidText().ToUtf8() + "\n");
+    // The clip pictures it writes are those it read; a picture replaced since is written anew.
+    auto pictures = [&](const std::string& path) {
+        TestSupport::ToolResult listed = TestSupport::RunTool(
+            {"python3", "-c",
+             "import sys, hashlib, xml.etree.ElementTree as E\n"
+             "for t in E.parse(sys.argv[1]).getroot().find('Project/Thumbnails').iter('Thumbnail'):\n"
+             "    print(hashlib.sha1((t.text or '').encode()).hexdigest())\n",
+             path});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        return listed.out;
+    };
+    EXPECT_EQ(pictures(again), pictures(file));
+    TBitmap replacement(8, 6);
+    replacement.SetPixelFormat(pf32bit);
+    Com::ComPtr<IUnknown> frame;
+    ASSERT_TRUE(PX3::BitmapToVideoData(&replacement, frame.Put(), false, false));
+    ASSERT_TRUE(other->GetTimeLineFrames()->SetSource(copies[0], frame.Get()));
+    const std::string third = Path("third.ctp");
+    ASSERT_TRUE(reopened.SaveTo(other.get(), U(third)));
+    std::istringstream before(pictures(file));
+    std::istringstream after(pictures(third));
+    std::vector<std::string> a, b;
+    for (std::string line; std::getline(before, line);) {
+        a.push_back(line);
+    }
+    for (std::string line; std::getline(after, line);) {
+        b.push_back(line);
+    }
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(a[0], b[0]);
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
+              std::vector<std::string>(b.begin() + 1, b.end()));
 }
 
 TEST_F(ProjectFileTest, EmptyTimelineKeepsThumbnailGroupsInfoAndMenu)
