@@ -127,6 +127,20 @@ public:
     // window.
     bool OpenProject(const UnicodeString& fileName);
     bool CloseProject();
+    // The other project commands, through the project commands (false without them).
+    bool SaveProjectTo(const UnicodeString& path);
+    bool SaveProject();
+    bool SaveProjectAs();
+    bool IsProjectModified();
+    // The media analysis made anew from the video files of the main source line's clips, in
+    // order, each once (CollectSourceFiles, letter case ignored), after a project was opened.
+    void AnalyzeProjectFiles();
+    void CollectSourceFiles(TStrings* list);
+    // The "File" menu's project commands.
+    void aNewProjectExecute(TObject* Sender);
+    void aOpenProjectExecute(TObject* Sender);
+    void aSaveProjectExecute(TObject* Sender);
+    void aSaveProjectAsExecute(TObject* Sender);
 
     // Imports one file as one undo step; false when the analysis or the import refused it, or
     // while imports are blocked (no message here). The notify window hears the result.
@@ -326,6 +340,16 @@ public:
     TAction* aEnableVideoMenu = nullptr;
     TAction* aCheckUpdatesOnStart = nullptr;
     TAction* aCheckUpdates = nullptr;
+    TAction* aNewProject = nullptr;
+    TAction* aOpenProject = nullptr;
+    TAction* aSaveProject = nullptr;
+    TAction* aSaveProjectAs = nullptr;
+    TMenuItem* miNewProject = nullptr;
+    TMenuItem* miOpenProject = nullptr;
+    TMenuItem* miSaveProject = nullptr;
+    TMenuItem* miSaveProjectAs = nullptr;
+    TSaveDialog* SaveProjectDialog = nullptr;
+    TOpenDialog* OpenProjectDialog = nullptr;
     TTimer* StartTimer = nullptr;
     TTimer* TimerUpdate = nullptr;
     TOpenDialog* dlgOpenVideo = nullptr;
@@ -461,6 +485,8 @@ private:
     bool shown_ = false;
     void BuildPanels();
     void BuildCommands();
+    // The project actions, their "File" menu items and the two project file dialogs.
+    void BuildProjectCommands();
     void BuildTransitions();
     void TearDownTransitions();
     void ShowFilesView();

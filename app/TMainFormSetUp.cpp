@@ -218,6 +218,7 @@ void TMainForm::BuildCommands()
     miCapture = item(miFile, u"miCapture", u"Capture Video", aCapture);
     item(miFile, u"miFileSeparator", u"-", nullptr);
     miExit = item(miFile, u"miExit", u"Exit", aExit);
+    BuildProjectCommands();
     miEdit = item(nullptr, u"miEdit", u"&Edit", nullptr);
     item(miEdit, u"miSplit", u"Split", aSplit);
     item(miEdit, u"miTrim", u"Trim", aMultiTrim);

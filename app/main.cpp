@@ -3,6 +3,7 @@
 
 #include "app/CutlaneStartUp.h"
 #include "app/ProgramArguments.h"
+#include "app/ProjectCommands.h"
 #include "app/TMainForm.h"
 
 #include "platform/vcl/Forms.h"
@@ -21,5 +22,7 @@ int main(int argc, char** argv)
     return RunCutlane([] {
         InstallMainFormCommands();
         Application->CreateForm(MainForm);
+        // The window owns its project commands; the disc-menu frames are not part of it yet.
+        MainForm->SetProjectCommands(new ProjectCommands(MainForm, *MainForm, nullptr));
     });
 }

@@ -1,5 +1,6 @@
 #include "editor/TFrameEditor.h"
 
+#include "editor/TimeLineFrames.h"
 #include "editor/TimeLineUndoRecorder.h"
 #include "editor/UndoManager.h"
 
@@ -174,6 +175,16 @@ TFrameEditor::~TFrameEditor()
     undoManager_->GetEventsDispatcher()->RemoveReceiver(watcher_.get());
     timeLine_->GetEventsDispatcher()->RemoveReceiver(watcher_.get());
     recorder_.reset();
+    // The store's worker goes before the document whose clips are its keys.
+    frames_.reset();
+}
+
+TimeLineFrames* TFrameEditor::GetTimeLineFrames()
+{
+    if (!frames_) {
+        frames_ = std::make_unique<TimeLineFrames>();
+    }
+    return frames_.get();
 }
 
 // ---- Cursor ----

@@ -33,6 +33,7 @@ namespace Undo {
 class UndoManager;
 }
 
+class TimeLineFrames;
 class TimeLineUndoRecorder;
 
 class TFrameEditor : public TFrame
@@ -57,6 +58,8 @@ public:
     Undo::UndoManager* GetUndoManager() const { return undoManager_.get(); }
     TimeLineTable* GetTimeLineTable() const { return table_.get(); }
     EditorEventsDispatcher* GetEventsDispatcher() { return &eventsDispatcher_; }
+    // The clips' pictures as the editor shows them (its thumbnail store), made on first use.
+    TimeLineFrames* GetTimeLineFrames();
 
     double GetCursorTime() const;
     // Moves the cursor (kept within the ruler's limits) without OnCursorMove; the split action
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<TimeLineUndoRecorder> recorder_;
     std::unique_ptr<TimeLineTable> table_;
     std::unique_ptr<Watcher> watcher_;
+    std::unique_ptr<TimeLineFrames> frames_;
     EditorEventsDispatcher eventsDispatcher_;
     std::unique_ptr<TGraphic> imageA_;
     std::unique_ptr<TGraphic> imageZ_;

@@ -234,7 +234,7 @@ TBitmap* JpegToBitmap(unsigned char* data, long size)
     return GraphicToBitmap<TJPEGImage>(data, size);
 }
 
-unsigned char* BitmapToPNG(TBitmap* bitmap, long& size)
+unsigned char* BitmapToPNG(TBitmap* bitmap, long& size, int compressionLevel)
 {
     if (!bitmap) {
         return nullptr;
@@ -242,6 +242,7 @@ unsigned char* BitmapToPNG(TBitmap* bitmap, long& size)
     try {
         TPngImage png;
         png.Assign(bitmap);
+        png.SetCompressionLevel(compressionLevel);
         TMemoryStream stream;
         png.SaveToStream(&stream);
         return StreamBytes(stream, size);

@@ -38,8 +38,9 @@ TBitmap* SafeArrayToBitmap(SAFEARRAY* image);
 unsigned char* BitmapToJpeg(TBitmap* bitmap, long& size);
 // A new bitmap from the bytes of a JPEG file; null for null or unreadable data.
 TBitmap* JpegToBitmap(unsigned char* data, long size);
-// The bitmap as the bytes of a PNG file; size receives their count.
-unsigned char* BitmapToPNG(TBitmap* bitmap, long& size);
+// The bitmap as the bytes of a PNG file; size receives their count. compressionLevel is zlib's,
+// 0 (none) to 9 (smallest).
+unsigned char* BitmapToPNG(TBitmap* bitmap, long& size, int compressionLevel = 7);
 // A new bitmap from the bytes of a PNG file; null for null or unreadable data.
 TBitmap* PNGToBitmap(unsigned char* data, long size);
 

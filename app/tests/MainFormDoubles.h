@@ -28,6 +28,14 @@ public:
     std::vector<UnicodeString> RecentProjects() override { return recent; }
     void ReopenProject(int index) override { reopened.push_back(index); }
     void ShutDown() override { ++shutDowns; }
+    bool SaveProjectTo(const UnicodeString& path) override
+    {
+        saved.push_back(path.ToUtf8());
+        return true;
+    }
+    bool SaveProject() override { return SaveProjectTo(u"current"); }
+    bool SaveProjectAs() override { return SaveProjectTo(u"chosen"); }
+    bool IsProjectModified() override { return false; }
 
     std::vector<std::string> opened;
     bool allowClose = true;
@@ -35,6 +43,7 @@ public:
     std::vector<UnicodeString> recent;
     std::vector<int> reopened;
     int shutDowns = 0;
+    std::vector<std::string> saved;
 };
 
 class DiscMenu : public IDiscMenuFrames

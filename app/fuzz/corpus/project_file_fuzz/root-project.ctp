@@ -1,0 +1,7 @@
+<Project><Thumbnails><Group id="0"><Line id="0"><Thumbnail type="1" time="0" width="4" height="3">iVBORw0KGgoAAAANSUhEUgAAAAQAAAADCAIAAAA7ljmRAAAAKklEQVR4nA3HMQEAMAzDMAMriMDp&#13;
+aSgBUYCbPgEOLh5CnLjx8lOnbr36AOO3DflsbMvSAAAAAElFTkSuQmCC</Thumbnail><Thumbnail type="1" time="1000" width="4" height="3">iVBORw0KGgoAAAANSUhEUgAAAAQAAAADCAIAAAA7ljmRAAAAKklEQVR4nA3HMQEAMAzDMAMriMDp&#13;
+aSgBUYCbPgEOLh5CnLjx8lOnbr36AOO3DflsbMvSAAAAAElFTkSuQmCC</Thumbnail></Line></Group><Group id="3"><Line id="0"><Thumbnail type="1" time="0" width="8" height="6">iVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAIAAABxZ0isAAAAZElEQVR4nA3JMQEAMQgEQQQhIQUS&#13;
+kBEJKVcCEiiQgLCT8D/tmBnHeMYaMty4xhhmyUlesokST24y+Udzmtdso8ab20z/IY54YoWEiytG&#13;
+fwQneMEGCjy4wcQfxSlesYUKL24xxQdGtELh97q9hAAAAABJRU5ErkJggg==</Thumbnail></Line></Group></Thumbnails><Info guid="{4F0C3A2B-1D2E-4F60-8A9B-0C1D2E3F4A5B}" duration="2500" date="46383.5"><Thumbnail width="8" height="6">iVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAIAAABxZ0isAAAAZElEQVR4nA3JMQEAMQgEQQQhIQUS&#13;
+kBEJKVcCEiiQgLCT8D/tmBnHeMYaMty4xhhmyUlesokST24y+Udzmtdso8ab20z/IY54YoWEiytG&#13;
+fwQneMEGCjy4wcQfxSlesYUKL24xxQdGtELh97q9hAAAAABJRU5ErkJggg==</Thumbnail></Info><VideoMenu enable="1"><Menu style="0"/></VideoMenu><MediaLibrary><Folder path="/m"/></MediaLibrary></Project>

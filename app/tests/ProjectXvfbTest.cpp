@@ -1,0 +1,165 @@
+// Saving and reopening a project as a user does it: the real program on a private X display with
+// two clips from its command line, "Save Project as..." from the keyboard with the name typed into
+// the save dialog, then "Open Project..." with the same name; the window this test owns hears of
+// the two imports and of the opened project, and screenshots are kept as artefacts.
+
+#include "app/TMainForm.h"
+
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TestSupport::ToolOptions On(const std::string& display)
+{
+    TestSupport::ToolOptions options;
+    options.environment = {"DISPLAY=" + display};
+    options.timeLimit = std::chrono::seconds(20);
+    return options;
+}
+
+// The first visible window of the process with the title; empty when none showed in time.
+std::string WaitForWindow(const std::string& display, pid_t pid, const std::string& title)
+{
+    std::string found;
+    TestSupport::PumpUntil(
+        [&] {
+            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible",
+                                                         "--pid", std::to_string(pid), "--name", title},
+                                                        On(display))
+                                       .out);
+            std::getline(ids, found);
+            return !found.empty();
+        },
+        90000);
+    return found;
+}
+
+bool Shoot(const std::string& display, const std::filesystem::path& folder, const std::string& name)
+{
+    const std::string png = (folder / name).string();
+    if (!TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
+        return false;
+    }
+    TestSupport::KeepArtifact(png, name);
+    return true;
+}
+
+// Types the path into the file dialog's name box, which has the focus, and confirms it: real key
+// presses (XTEST) into the activated dialog, as a user's typing arrives.
+void ChooseInDialog(const std::string& display, const std::string& dialog, const std::string& path)
+{
+    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", dialog}, On(display));
+    TestSupport::RunTool({"xdotool", "windowfocus", "--sync", dialog}, On(display));
+    TestSupport::RunTool({"xdotool", "type", "--delay", "20", path}, On(display));
+    TestSupport::RunTool({"xdotool", "key", "Return"}, On(display));
+}
+
+TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    ORBELLE_REQUIRE_TOOL("xmllint");
+    TestSupport::ScratchFolder scratch("project-window");
+    const std::string clip =
+        TestSupport::CachedMedia({"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1", "-f", "lavfi", "-i",
+                                  "sine=f=440:d=1", "-c:v", "mpeg4", "-c:a", "mp2", "-shortest"},
+                                 "project-window.avi");
+    ASSERT_FALSE(clip.empty());
+    std::vector<std::string> files;
+    for (const char* name : {"harbour.avi", "hills.avi"}) {
+        files.push_back((scratch.Path() / name).string());
+        std::filesystem::copy_file(clip, files.back());
+    }
+    const std::string project = (scratch.Path() / "holiday.ctp").string();
+
+    (void)Application;
+    std::vector<WPARAM> told;
+    HWND notify = AllocateHWnd([&](TMessage& message) {
+        if (message.Msg == kImportNotifyMessage) {
+            told.push_back(message.WParam);
+        }
+    });
+    ASSERT_NE(notify, nullptr);
+
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1280x800x24");
+    ASSERT_FALSE(server.Display().empty());
+    const std::string display = server.Display();
+    const std::vector<std::string> argv = {
+        "Cutlane", "-twnd:" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(notify))),
+        files[0], files[1]};
+    const pid_t program = TestSupport::StartProcess(std::string(ORBELLE_BUILD_DIR) + "/bin/Cutlane", argv,
+                                                    {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    ASSERT_GT(program, 0);
+    const std::string window = WaitForWindow(display, program, "Cutlane 7.0");
+    ASSERT_FALSE(window.empty()) << "the main window never showed";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return told.size() == 2; }, 90000))
+        << told.size() << " imports told";
+
+    // Save Project as...: the dialog, the name typed, the file written.
+    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", window}, On(display));
+    TestSupport::RunTool({"xdotool", "key", "--window", window, "shift+ctrl+s"}, On(display));
+    const std::string saveDialog = WaitForWindow(display, program, "Save Project");
+    ASSERT_FALSE(saveDialog.empty()) << "no save dialog";
+    EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-save-dialog.png"));
+    ChooseInDialog(display, saveDialog, project);
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            return std::filesystem::exists(project) &&
+                   TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "Save Project"},
+                                        On(display))
+                       .out.empty();
+        },
+        60000))
+        << "the project was not saved";
+    TestSupport::ToolResult clips = TestSupport::RunTool(
+        {"xmllint", "--xpath", "count(/TimeLine/Project/Thumbnails/Group[@id='0']/Line/Thumbnail)", project});
+    EXPECT_EQ(clips.out, "2\n");
+    EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-saved.png"));
+
+    // Open Project...: the current project closes without a question (it was just saved), the
+    // file opens and the notify window hears of it.
+    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", window}, On(display));
+    TestSupport::RunTool({"xdotool", "key", "--window", window, "ctrl+o"}, On(display));
+    const std::string openDialog = WaitForWindow(display, program, "Open Project");
+    ASSERT_FALSE(openDialog.empty()) << "no open dialog";
+    EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-open-dialog.png"));
+    ChooseInDialog(display, openDialog, project);
+    const bool openTold = TestSupport::PumpUntil([&] { return told.size() == 3; }, 90000);
+    if (!openTold) {
+        Shoot(display, scratch.Path(), "cutlane-project-open-failed.png");
+    }
+    ASSERT_TRUE(openTold) << "the open was not told";
+    EXPECT_EQ(told, (std::vector<WPARAM>{0, 0, 0}));
+    // The reopened timeline is painted once the dialog has gone.
+    TestSupport::PumpUntil(
+        [&] {
+            return TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "Open Project"},
+                                        On(display))
+                .out.empty();
+        },
+        20000);
+    EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-reopened.png"));
+
+    EXPECT_EQ(TestSupport::WaitChild(program, 0), -1) << "the program ended by itself";
+    DeallocateHWnd(notify);
+}
+
+} // namespace
