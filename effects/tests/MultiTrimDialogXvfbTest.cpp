@@ -406,11 +406,15 @@ TEST(ChildProcess, MultiTrimDetectScenes)
                     EXPECT_EQ(d->Scenes().Ranges()[0].start, 1000);
                     EXPECT_EQ(d->Scenes().Ranges()[0].end, 3000);
                     ExpectConsistent(d);
-                    self->Xdotool(ClickOn(d->btnCancel));
+                    // OK after every scene was deleted hands back no range.
+                    d->aDeleteAllScenes->Execute();
+                    EXPECT_TRUE(d->Scenes().Ranges().empty());
+                    ExpectConsistent(d);
+                    self->Xdotool(ClickOn(d->btnOk));
                 }},
            });
     self = &script;
-    EXPECT_EQ(script.Run(), mrCancel);
+    EXPECT_EQ(script.Run(), mrOk);
     EXPECT_EQ(script.Failed(), "");
     EXPECT_TRUE(d->GetResult().empty());
 }
