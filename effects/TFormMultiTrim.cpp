@@ -771,7 +771,8 @@ void TFormMultiTrim::ShowSelection()
 
 void TFormMultiTrim::ListSelectionChange()
 {
-    if (!showing_) {
+    // While a run fills the list its items are not yet the model's scenes.
+    if (!showing_ && !Detecting()) {
         MubSelectedItems* selected = svScenes->GetSelectedItems();
         std::vector<int>& model = scenes_.Selection();
         model.clear();
