@@ -7,6 +7,7 @@
 // list. Screenshots go to the artefact folder. Set-up failures are checked without a display.
 
 #include "effects/TFormMultiTrim.h"
+#include "effects/TrimToolGlyphs.h"
 
 #include "suite/QivAdSpotLib/tests/SceneClips.h"
 
@@ -29,6 +30,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/WinWindows.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +339,42 @@ TEST(ChildProcess, MultiTrimDragARangeEnd)
                     ExpectConsistent(d);
                     d->aRedo->Execute();
                     EXPECT_EQ(d->Scenes().Ranges()[0].end, end);
+                    ExpectConsistent(d);
+                    // Split at the cursor inside the scene: two scenes, the second with its picture.
+                    d->framePlayer->SetPosition(2000);
+                    ASSERT_TRUE(d->aSplit->Enabled());
+                    d->aSplit->Execute();
+                    ASSERT_EQ(d->Scenes().Ranges().size(), 2u);
+                    EXPECT_EQ(d->Scenes().Ranges()[0].end, 2000);
+                    EXPECT_EQ(d->Scenes().Ranges()[1].start, 2000);
+                    EXPECT_NE(ListThumbnail(d, 1), nullptr);
+                    EXPECT_FALSE(d->aSplit->Enabled());
+                    ExpectConsistent(d);
+                    d->aUndo->Execute();
+                    EXPECT_EQ(d->Scenes().Ranges().size(), 1u);
+                    ExpectConsistent(d);
+                    // Mark in and out by their second short cuts, typed in the gap before the scene.
+                    d->framePlayer->SetPosition(500);
+                    SetForegroundWindow(d->Handle());
+                    self->Xdotool({"key", "F3"});
+                }},
+               {"marked in", [d] { return d->Scenes().PendingMark() == 500; },
+                [&] {
+                    EXPECT_EQ(d->btnFadeIn->ImageIndex(), static_cast<int>(tgCancelMarkIn));
+                    EXPECT_EQ(d->aFadeIn->Hint(), UnicodeString(u"Cancel mark in"));
+                    d->framePlayer->SetPosition(900);
+                    EXPECT_TRUE(d->aFadeOut->Enabled());
+                    self->Xdotool({"key", "F4"});
+                }},
+               {"marked out", [d] { return d->Scenes().Ranges().size() == 2; },
+                [&] {
+                    EXPECT_EQ(d->Scenes().Ranges()[0].start, 500);
+                    EXPECT_EQ(d->Scenes().Ranges()[0].end, 900);
+                    EXPECT_EQ(d->Scenes().PendingMark(), -1);
+                    EXPECT_EQ(d->btnFadeIn->ImageIndex(), static_cast<int>(tgMarkIn));
+                    ExpectConsistent(d);
+                    d->aUndo->Execute();
+                    EXPECT_EQ(d->Scenes().Ranges().size(), 1u);
                     ExpectConsistent(d);
                     self->Xdotool(ClickOn(d->btnOk));
                 }},
