@@ -222,7 +222,7 @@ bool DrawText(QPainter& painter, const Command& c)
     return true;
 }
 
-// "ImagePaint-DrawImageFromFileEx" with a destination rectangle in pixels ("dst-x", "dst-y",
+// "ImagePaint-DrawImageFromFileEx" without a box, with a destination rectangle in pixels ("dst-x", "dst-y",
 // "dst-width", "dst-height"): the whole picture of the file "filepath", or without one of the source
 // slot "src-buffer", stretched into it with "alpha". The rectangle may overhang the picture (a
 // cropped thumbnail); what lies outside is cut off.
@@ -252,7 +252,8 @@ bool DrawIntoRectangle(QPainter& painter, const Command& c, const SourcePicture&
 bool PaintOne(QPainter& painter, const Command& c, const StoredPicture& stored, const SourcePicture& sources)
 {
     const std::string& name = c.Name();
-    if (name == "ImagePaint-DrawImageFromFileEx" && c.Number("dst-x")) {
+    // Without a box ("left" ...) the destination rectangle places the picture.
+    if (name == "ImagePaint-DrawImageFromFileEx" && !c.Number("left") && c.Number("dst-x")) {
         return DrawIntoRectangle(painter, c, sources);
     }
     painter.setPen(c.Pen());
