@@ -18,6 +18,7 @@
 #include "timeline/model/Init.h"
 #include "timeline/model/VideoSource.h"
 
+#include "foundation/QivHelp.h"
 #include "foundation/TimeHelpers.h"
 
 #include "platform/skin/TspPngImage.h"
@@ -30,6 +31,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinString.h"
 
@@ -258,6 +260,18 @@ TEST(MultiTrimDialogTest, TakesTheClipsRangeInsideTheWholeFile)
     EXPECT_EQ(dialog.btnDetectScenes->Width(), 114);
     EXPECT_EQ(dialog.pnlScenes->BoundsRect(), TRect(530, 5, 733, 436));
     EXPECT_EQ(dialog.Constraints()->MinWidth(), 738);
+}
+
+TEST(MultiTrimDialogTest, F1IsTakenForTheHelpAndOtherKeysPass)
+{
+    // No help file: the topic cannot open, and the key still counts as handled.
+    QivHelp::Initialize(u"/nonexistent/help.chm", 1);
+    TFormMultiTrim dialog(nullptr);
+    TWMKey f1{WM_KEYDOWN, VK_F1, 0, 0, 0};
+    EXPECT_TRUE(dialog.IsShortCut(f1));
+    TWMKey f2{WM_KEYDOWN, VK_F2, 0, 0, 0};
+    EXPECT_FALSE(dialog.IsShortCut(f2));
+    QivHelp::Deinitialize();
 }
 
 TEST(ChildProcess, MultiTrimOkAtOnce)
