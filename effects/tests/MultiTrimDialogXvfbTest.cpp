@@ -527,6 +527,13 @@ void InterruptDetection(const char* how)
     EXPECT_EQ(script.Failed(), "");
     EXPECT_EQ(script.Done(), kind == "again" ? 3u : 2u);
     EXPECT_FALSE(d->Detecting());
+    // The run was stopped on its way, not at the end of the file.
+    EXPECT_NE(d->lblProgress->Caption(), UnicodeString(u"99%"));
+    if (kind != "again") {
+        // The scenes found so far stay, the last running to the end of the file.
+        ASSERT_FALSE(d->Scenes().Ranges().empty());
+        EXPECT_EQ(d->Scenes().Ranges().back().end, d->Scenes().Maximum());
+    }
     EXPECT_TRUE(d->GetResult().empty());
     ExpectConsistent(d);
     EXPECT_DOUBLE_EQ(d->framePlayer->GetCurrentTime(), cursor);
