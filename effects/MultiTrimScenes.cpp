@@ -35,6 +35,17 @@ MultiTrimScenes::MultiTrimScenes(int maximum, double frameDuration) : maximum_(m
 {
 }
 
+void MultiTrimScenes::Reset(int maximum, double frameDuration)
+{
+    ranges_.clear();
+    selection_.clear();
+    focused_ = -1;
+    mark_ = -1;
+    maximum_ = maximum;
+    frame_ = frameDuration;
+    undo_.Clear();
+}
+
 int MultiTrimScenes::RangeAt(int t, bool forward) const
 {
     const int count = static_cast<int>(ranges_.size());
@@ -244,7 +255,8 @@ bool MultiTrimScenes::Drag(int index, int start, int end)
     return true;
 }
 
-void MultiTrimScenes::DetectScenes(MultiTrimSceneDetect& run, double endOfClip)
+void MultiTrimScenes::DetectScenes(MultiTrimSceneDetect& run, double endOfClip,
+                                   const ThumbnailMaker& thumbnail)
 {
     auto* step = new BaseMultiTrimAction(this, 0);
     step->AddAllItems(false);
@@ -252,7 +264,8 @@ void MultiTrimScenes::DetectScenes(MultiTrimSceneDetect& run, double endOfClip)
     run.DetectScenes(endOfClip);
     ranges_.clear();
     for (const DetectedScene& scene : run.Scenes()) {
-        ranges_.push_back({scene.begin, scene.end, {}});
+        ranges_.push_back({scene.begin, scene.end,
+                           thumbnail && scene.thumbnail ? thumbnail(scene.thumbnail.Get()) : std::string()});
     }
     step->AddAllItems(true);
     Hand(step);

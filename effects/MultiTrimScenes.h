@@ -10,6 +10,7 @@
 
 #include "editor/UndoManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
 
     // A bar over [0, maximum] of a source with the given frame duration.
     MultiTrimScenes(int maximum, double frameDuration);
+
+    // Starts over on another source: no scene, no selection, no pending mark, an empty undo stack.
+    void Reset(int maximum, double frameDuration);
+    double FrameDuration() const { return frame_; }
 
     const std::vector<Range>& Ranges() const { return ranges_; }
     void SetRanges(std::vector<Range> ranges) { ranges_ = std::move(ranges); }
@@ -63,13 +68,16 @@ public:
     // would be shorter than one frame duration.
     bool Drag(int index, int start, int end);
     // Replaces every scene by those the detection run finds (kept also when it is stopped), as
-    // one undo step whose undo restores the scenes from before the run.
-    void DetectScenes(MultiTrimSceneDetect& run, double endOfClip);
+    // one undo step whose undo restores the scenes from before the run. thumbnail, when given,
+    // turns the picture that starts a scene into its PNG thumbnail, which the step records.
+    using ThumbnailMaker = std::function<std::string(IUnknown* frame)>;
+    void DetectScenes(MultiTrimSceneDetect& run, double endOfClip, const ThumbnailMaker& thumbnail = {});
     // Where seeking to the end of the selected scenes lands: the end of the last selected one, one
     // frame duration earlier when that is within a frame of the file's end; -1 without a selection.
     int SeekToSelectionEndTime(int endOfClip) const;
 
     std::vector<int>& Selection() { return selection_; }
+    const std::vector<int>& Selection() const { return selection_; }
 
     // The undo steps' view of the list.
     int SceneCount() override { return static_cast<int>(ranges_.size()); }

@@ -1,9 +1,12 @@
 #include "effects/TFormTransition.h"
 
+#include "effects/TrimToolGlyphs.h"
+
 #include "widgets/controls/Jexmultytrim.h"
 
 #include "platform/com/Com.h"
 #include "platform/vcl/ControlBuilder.h"
+#include "platform/vcl/WinUser.h"
 
 TFormTransition::TFormTransition(TComponent* AOwner) : TForm(AOwner)
 {
@@ -33,7 +36,20 @@ TFormTransition::TFormTransition(TComponent* AOwner) : TForm(AOwner)
     }
 
     pnlAdditionalControls = Make<TspSkinPanel>(this, this, u"pnlAdditionalControls", 130, 447, 335, 26);
+    ilAdditionalControls = Make<TImageList>(this, u"ilAdditionalControls");
+    AddTrimToolGlyphs(ilAdditionalControls, {tgZoomIn, tgZoomOut});
+    ActionList = Make<TActionList>(this, u"ActionList");
+    aZoom = Make<TAction>(this, u"aZoom");
+    aZoom->SetActionList(ActionList);
+    aZoom->SetCaption(u"Zoom");
+    aZoom->SetHint(u"Zoom");
+    aZoom->SetShortCut(ShortCut('Z', TShiftState() << ssCtrl << ssAlt));
+    aZoom->OnExecute = [this](TObject* s) { aZoomExecute(s); };
     btnZoom = Make<TspSkinButton>(this, pnlAdditionalControls, u"btnZoom", 0, 0, 27, 26);
+    btnZoom->SetAction(aZoom);
+    // The button shows its picture only.
+    btnZoom->SetCaption(u"");
+    btnZoom->SetImageList(ilAdditionalControls);
     btnZoom->SetImageIndex(0);
     btnZoom->SetHint(u"Zoom");
     btnZoom->SetShowHint(true);
@@ -57,7 +73,7 @@ TFormTransition::TFormTransition(TComponent* AOwner) : TForm(AOwner)
     msTranDuration->OnChange = [this](TObject* s) { msTranDurationChange(s); };
     crbApplyToAll->OnClick = [this](TObject* s) { crbApplyToAllClick(s); };
     btnOk->OnClick = [this](TObject* s) { btnOkClick(s); };
-    btnZoom->OnClick = [this](TObject* s) { aZoomExecute(s); };
+    OnShortCut = [this](TWMKey& m, bool& h) { FormShortCut(m, h); };
 }
 
 TFormTransition::~TFormTransition()
@@ -98,7 +114,7 @@ bool TFormTransition::LoadPreview()
 void TFormTransition::EnableControls(bool on)
 {
     msTranDuration->SetEnabled(on);
-    btnZoom->SetEnabled(on);
+    aZoom->SetEnabled(on);
     btnOk->SetEnabled(on);
 }
 
@@ -161,15 +177,22 @@ void TFormTransition::ZoomToTransition()
     LocFramePlayer->trPosition->SetViewRange(view.begin, view.end);
 }
 
+void TFormTransition::FormShortCut(TWMKey& Msg, bool& Handled)
+{
+    if (ShortCutFromMessage(TMessage{Msg.Msg, Msg.CharCode, Msg.KeyData, 0}) == ShortCut(VK_F9, {})) {
+        if (aZoom->Enabled()) {
+            aZoom->Execute();
+        }
+        Handled = true;
+    }
+}
+
 void TFormTransition::aZoomExecute(TObject*)
 {
-    if (btnZoom->ImageIndex() != 0) {
-        btnZoom->SetImageIndex(0);
-        btnZoom->SetHint(u"Zoom");
-    } else {
-        btnZoom->SetImageIndex(1);
-        btnZoom->SetHint(u"Cancel zoom");
-    }
+    const UnicodeString hint = btnZoom->ImageIndex() != 0 ? u"Zoom" : u"Cancel zoom";
+    btnZoom->SetImageIndex(btnZoom->ImageIndex() != 0 ? 0 : 1);
+    aZoom->SetHint(hint);
+    btnZoom->SetHint(hint);
     TJEXMultyTrim* bar = LocFramePlayer->trPosition;
     if (!bar || !model_.PreviewTimeLine()) {
         return;

@@ -14,7 +14,9 @@
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinCheckRadioBox.h"
 #include "platform/skin/TspSkinPanel.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 
 class TFormTransition : public TForm
@@ -38,6 +40,10 @@ public:
     TspSkinCheckRadioBox* crbApplyToAll = nullptr;
     TspSkinButton* btnOk = nullptr;
     TspSkinButton* btnCancel = nullptr;
+    // The zoom button's pictures: 0 zoom in, 1 zoom out.
+    TImageList* ilAdditionalControls = nullptr;
+    TActionList* ActionList = nullptr;
+    TAction* aZoom = nullptr;
 
 private:
     void FormShow(TObject* Sender);
@@ -47,6 +53,8 @@ private:
     // The zoom command: shows or hides the zoomed view around the overlap.
     void aZoomExecute(TObject* Sender);
     void ZoomToTransition();
+    // F9, the zoom command's second short cut.
+    void FormShortCut(TWMKey& Msg, bool& Handled);
     // Hands the preview timeline's render text to the player; false when there is none.
     bool LoadPreview();
     void MarkOverlap();

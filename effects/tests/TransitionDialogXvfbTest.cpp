@@ -8,6 +8,7 @@
 
 #include "widgets/controls/Jexmultytrim.h"
 
+#include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/VideoSource.h"
 
@@ -19,6 +20,7 @@
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/testing/XvfbServer.h"
+#include "platform/vcl/WinWindows.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +81,18 @@ TEST(ChildProcess, TransitionDialogOnScreen)
     {
         TimeLine project;
         const std::u16string path = Platform::Utf8ToUtf16(clip);
-        auto* a = new SourceLineObject(VideoSource::FromValues(path.c_str(), 0, 10000), true);
-        auto* b = new SourceLineObject(VideoSource::FromValues(path.c_str(), 0, 12000), true);
+        // Opened through the files cache, as an imported clip is, so the preview shows its pictures.
+        static TimeLineEditing::Init model;
+        auto open = [&](double end) {
+            HRESULT hr = S_OK;
+            VideoSource* source = VideoSource::Create(path.c_str(), hr, 0);
+            EXPECT_NE(source, nullptr) << hr;
+            source->SetSourceBegin(0, true);
+            source->SetSourceEnd(end, true);
+            return source;
+        };
+        auto* a = new SourceLineObject(open(10000), true);
+        auto* b = new SourceLineObject(open(12000), true);
         b->Shift(8000, true);
         ASSERT_TRUE(project.GetSourceLine()->AddObject(a));
         ASSERT_TRUE(project.GetSourceLine()->AddObject(b));
@@ -110,6 +122,18 @@ TEST(ChildProcess, TransitionDialogOnScreen)
         ASSERT_TRUE(Drive(ClickOn(dialog->btnZoom, 3),
                           [&] { return !dialog->LocFramePlayer->trPosition->ShowZoom(); }));
         EXPECT_EQ(dialog->btnZoom->Hint(), u"Zoom");
+        ASSERT_NE(dialog->btnZoom->ImageList(), nullptr);
+        EXPECT_EQ(dialog->btnZoom->ImageList()->Count(), 2);
+        EXPECT_EQ(dialog->btnZoom->ImageIndex(), 0);
+
+        // The zoom command's two short cuts, typed into the dialog.
+        SetForegroundWindow(dialog->Handle());
+        ASSERT_TRUE(
+            Drive({"key", "ctrl+alt+z"}, [&] { return dialog->LocFramePlayer->trPosition->ShowZoom(); }));
+        EXPECT_EQ(dialog->btnZoom->ImageIndex(), 1);
+        EXPECT_EQ(dialog->aZoom->Hint(), u"Cancel zoom");
+        ASSERT_TRUE(Drive({"key", "F9"}, [&] { return !dialog->LocFramePlayer->trPosition->ShowZoom(); }));
+        EXPECT_EQ(dialog->btnZoom->ImageIndex(), 0);
 
         // OK hands back the spin's value.
         dialog->msTranDuration->SetValue(3000);

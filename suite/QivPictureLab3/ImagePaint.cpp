@@ -222,9 +222,40 @@ bool DrawText(QPainter& painter, const Command& c)
     return true;
 }
 
-bool PaintOne(QPainter& painter, const Command& c, const StoredPicture& stored)
+// "ImagePaint-DrawImageFromFileEx" without a box, with a destination rectangle in pixels ("dst-x", "dst-y",
+// "dst-width", "dst-height"): the whole picture of the file "filepath", or without one of the source
+// slot "src-buffer", stretched into it with "alpha". The rectangle may overhang the picture (a
+// cropped thumbnail); what lies outside is cut off.
+bool DrawIntoRectangle(QPainter& painter, const Command& c, const SourcePicture& sources)
+{
+    auto x = c.Number("dst-x"), y = c.Number("dst-y"), w = c.Number("dst-width"), h = c.Number("dst-height");
+    if (!x || !y || !w || !h || *w <= 0 || *h <= 0 || c.NumberOr("dst-metric", 0) != 0) {
+        return false;
+    }
+    const std::string path = c.Text("filepath");
+    QImage picture;
+    if (!path.empty()) {
+        picture = QImage(ToQString(path));
+    } else if (sources) {
+        picture = sources(static_cast<int>(c.NumberOr("src-buffer", -1)));
+    }
+    if (picture.isNull()) {
+        return false;
+    }
+    painter.save();
+    painter.setOpacity(std::clamp(c.NumberOr("alpha", 255), 0.0, 255.0) / 255.0);
+    painter.drawImage(QRectF(*x, *y, *w, *h), picture);
+    painter.restore();
+    return true;
+}
+
+bool PaintOne(QPainter& painter, const Command& c, const StoredPicture& stored, const SourcePicture& sources)
 {
     const std::string& name = c.Name();
+    // Without a box ("left" ...) the destination rectangle places the picture.
+    if (name == "ImagePaint-DrawImageFromFileEx" && !c.Number("left") && c.Number("dst-x")) {
+        return DrawIntoRectangle(painter, c, sources);
+    }
     painter.setPen(c.Pen());
     painter.setBrush(c.Brush());
     if (name == "ImagePaint-DrawLine") {
@@ -279,13 +310,14 @@ bool PaintOne(QPainter& painter, const Command& c, const StoredPicture& stored)
 
 } // namespace
 
-bool PaintCommands(QImage& image, const std::vector<PaintCommand>& commands, const StoredPicture& stored)
+bool PaintCommands(QImage& image, const std::vector<PaintCommand>& commands, const StoredPicture& stored,
+                   const SourcePicture& sources)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PaintCommand& command : commands) {
-        if (!PaintOne(painter, Command(command, image), stored)) {
+        if (!PaintOne(painter, Command(command, image), stored, sources)) {
             return false;
         }
     }

@@ -18,5 +18,9 @@ class QImage;
 // The picture stored under a key of the memory storage; a null picture when there is none.
 using StoredPicture = std::function<QImage(const std::u16string& key)>;
 
+// The caller's source picture of a slot; a null picture when the slot holds none.
+using SourcePicture = std::function<QImage(int index)>;
+
 // False when a command is unknown or lacks what it needs; the commands before it stay drawn.
-bool PaintCommands(QImage& image, const std::vector<PaintCommand>& commands, const StoredPicture& stored);
+bool PaintCommands(QImage& image, const std::vector<PaintCommand>& commands, const StoredPicture& stored,
+                   const SourcePicture& sources = {});

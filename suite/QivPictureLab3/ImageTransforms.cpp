@@ -362,9 +362,16 @@ bool ImageTransforms::Paint(const std::vector<PaintCommand>& commands)
         return false;
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
-    bool ok = PaintCommands(image, commands, [](const std::u16string& key) {
-        return FrameImage(CMemoryStorage::FindObject(key).Get()).convertToFormat(QImage::Format_ARGB32);
-    });
+    bool ok = PaintCommands(
+        image, commands,
+        [](const std::u16string& key) {
+            return FrameImage(CMemoryStorage::FindObject(key).Get()).convertToFormat(QImage::Format_ARGB32);
+        },
+        [this](int index) {
+            return index >= 0 && index < kSlots
+                       ? FrameImage(sources_[index].Get()).convertToFormat(QImage::Format_ARGB32)
+                       : QImage();
+        });
     results_[0] = MakeFrame(image);
     return ok && static_cast<bool>(results_[0]);
 }

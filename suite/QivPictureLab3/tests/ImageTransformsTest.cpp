@@ -337,3 +337,52 @@ TEST_F(ImageTransformsTest, CopiesPicturesBetweenSlots)
     EXPECT_FALSE(Command("<ImageCopy index-from=\"0\" index-to=\"16\"/>"));
     EXPECT_FALSE(Command("<ImageCopy index-from=\"5\" index-to=\"0\"/>"));
 }
+
+namespace {
+
+uint32_t PixelAt(IQivUncompressedVideoFrame* frame, LONG x, LONG y)
+{
+    BYTE* buffer = nullptr;
+    LONG stride = 0;
+    uint32_t pixel = 0;
+    if (frame && SUCCEEDED(frame->get_Buffer(&buffer)) && buffer &&
+        SUCCEEDED(frame->get_Stride(0, &stride))) {
+        std::memcpy(&pixel, buffer + y * stride + x * 4, 4);
+    }
+    return pixel;
+}
+
+} // namespace
+
+// A thumbnail as the multi-trim dialog asks for it: source 1 drawn into a rectangle of source 0 that
+// overhangs it left and right, so the picture fills the height and its sides are cut off.
+TEST_F(ImageTransformsTest, DrawsASourceSlotIntoADestinationRectangle)
+{
+    auto black = SolidFrame(64, 48, 0xFF000000);
+    auto red = SolidFrame(80, 48, 0xFF0000C8);
+    ASSERT_EQ(lab_->SetSource(0, Unknown(black.Get())), S_OK);
+    ASSERT_EQ(lab_->SetSource(1, Unknown(red.Get())), S_OK);
+    auto request = [](int x, int w, int buffer) {
+        return "<transforms><ImagePaint-DrawImageFromFileEx src-metric=\"0\" src-x=\"0\" src-y=\"0\" "
+               "src-width=\"0\" src-height=\"0\" src-colorkey=\"-1\" src-buffer=\"" +
+               std::to_string(buffer) + "\" filepath=\"\" dst-metric=\"0\" dst-x=\"" + std::to_string(x) +
+               "\" dst-y=\"0\" dst-width=\"" + std::to_string(w) +
+               "\" dst-height=\"48\" angle=\"0\" alpha=\"255\" cropscale=\"1\" scaletype=\"4353\">"
+               "</ImagePaint-DrawImageFromFileEx></transforms>";
+    };
+    ASSERT_TRUE(Command(request(-8, 80, 1)));
+    auto frame = Result();
+    ASSERT_TRUE(frame);
+    LONG w = 0, h = 0;
+    frame->get_Width(&w);
+    frame->get_Height(&h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {32, 24}}) {
+        EXPECT_EQ(PixelAt(frame.Get(), x, y), 0xFF0000C8u) << x << "," << y;
+    }
+    // A rectangle of no width, or a slot that holds no picture, is refused.
+    ASSERT_EQ(lab_->SetSource(0, Unknown(black.Get())), S_OK);
+    EXPECT_FALSE(Command(request(0, 0, 1)));
+    EXPECT_FALSE(Command(request(0, 64, 5)));
+}
