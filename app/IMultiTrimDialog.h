@@ -5,6 +5,8 @@
 // makes the dialog through MainFormHooks::MakeMultiTrimDialog, so the program plugs in its dialog
 // and tests a double.
 
+#include "effects/TimeBounds.h"
+
 #include "platform/vcl/Controls.h"
 
 #include <vector>
@@ -12,17 +14,6 @@
 namespace TimeLineEditing {
 class Source;
 }
-
-namespace PX3 {
-
-// A stretch of time in milliseconds.
-struct tagTimeBounds
-{
-    double start = 0;
-    double end = 0;
-};
-
-} // namespace PX3
 
 class IMultiTrimDialog
 {

@@ -9,6 +9,7 @@
 #include "app/TFormSettings.h"
 #include "app/TMainForm.h"
 #include "app/TSaveMovieForm.h"
+#include "effects/TFormMultiTrim.h"
 #include "effects/TFormTransition.h"
 #include "foundation/QivHelp.h"
 
@@ -33,6 +34,23 @@ public:
 
 private:
     TFormTransition* form_;
+};
+
+// The trim command's dialog: the multi-trim dialog, owned by the window while it lives.
+class MultiTrimDialog : public IMultiTrimDialog
+{
+public:
+    explicit MultiTrimDialog(TMainForm& owner) : form_(new TFormMultiTrim(&owner)) {}
+    ~MultiTrimDialog() override { delete form_; }
+    MultiTrimDialog(const MultiTrimDialog&) = delete;
+    MultiTrimDialog& operator=(const MultiTrimDialog&) = delete;
+
+    bool Initialize(TimeLineEditing::Source* source) override { return form_->Initialize(source); }
+    TModalResult ShowModal() override { return form_->ShowModal(); }
+    std::vector<PX3::tagTimeBounds> Result() const override { return form_->GetResult(); }
+
+private:
+    TFormMultiTrim* form_;
 };
 
 } // namespace
@@ -65,5 +83,8 @@ void InstallMainFormCommands()
     };
     hooks.MakeTransitionDialog = [](TMainForm& form) -> std::unique_ptr<ITransitionDialog> {
         return std::make_unique<TransitionDialog>(form);
+    };
+    hooks.MakeMultiTrimDialog = [](TMainForm& form) -> std::unique_ptr<IMultiTrimDialog> {
+        return std::make_unique<MultiTrimDialog>(form);
     };
 }

@@ -671,8 +671,8 @@ TEST_F(MainFormEditingTest, FileListTipStandsBesideItsPicture)
 
 namespace {
 
-// The program's own hooks: the duration dialog is the real one, and a screen recorder that is not
-// installed gets the window's message.
+// The program's own hooks: the duration and multi-trim dialogs are the real ones, and a screen
+// recorder that is not installed gets the window's message.
 TEST_F(MainFormEditingTest, ProgramHooksMakeTheDurationDialogAndReportAMissingRecorder)
 {
     Import({10, 10});
@@ -688,6 +688,12 @@ TEST_F(MainFormEditingTest, ProgramHooksMakeTheDurationDialogAndReportAMissingRe
     EXPECT_EQ(dialog->GetDuration(), 1000) << "the overlap the pair has";
     EXPECT_FALSE(dialog->GetApplyToAll());
     dialog.reset();
+    ASSERT_TRUE(hooks.MakeMultiTrimDialog);
+    std::unique_ptr<IMultiTrimDialog> trim = hooks.MakeMultiTrimDialog(f);
+    ASSERT_NE(trim, nullptr);
+    EXPECT_TRUE(trim->Initialize(static_cast<SourceLineObject*>(clips[0])->GetSource()));
+    EXPECT_TRUE(trim->Result().empty()) << "nothing is handed back before OK";
+    trim.reset();
 
     BoxCloser closer;
     closer.timer.SetEnabled(true);
