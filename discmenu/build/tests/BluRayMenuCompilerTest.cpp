@@ -10,6 +10,7 @@
 
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/vcl/Forms.h"
 #include "timeline/model/DeletionLine.h"
 #include "timeline/model/EffectLine.h"
 #include "timeline/model/EffectLinesGroup.h"
@@ -73,9 +74,10 @@ class BluRayMenuCompilerTest : public BuilderFixture
 protected:
     void SetUp() override
     {
+        // The application object exists before any worker of the menu control draws, as in the
+        // program (the builder's set-up already starts one).
+        Application->ProcessMessages();
         BuilderFixture::SetUp();
-        // The application object exists before the control's worker draws, as in the program.
-        PumpUntil([] { return true; });
         compiler_ = std::make_unique<BluRayMenu::BluRayMenuCompiler>();
         compiler_->GetEvents()->AddReceiver(&receiver_);
     }

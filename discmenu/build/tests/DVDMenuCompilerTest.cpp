@@ -12,6 +12,7 @@
 
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/vcl/Forms.h"
 
 #include <algorithm>
 #include <array>
@@ -51,8 +52,9 @@ class DVDMenuCompilerTest : public BuilderFixture
 protected:
     void SetUp() override
     {
+        // The application object exists before any worker draws, as in the program.
+        Application->ProcessMessages();
         BuilderFixture::SetUp();
-        PumpUntil([] { return true; });
         compiler_ = std::make_unique<DVDMenu::DVDMenuCompiler>();
         compiler_->GetEvents()->AddReceiver(&receiver_);
         compiler_->SetSerializer(&serializer_);
