@@ -384,3 +384,42 @@ TEST_F(FrameUniversalSimpleMenuTest, OpenDiscFolderWaitsForTheBackgroundTasks)
         task->Release();
     }
 }
+
+// While background tasks run, the preview is held and the busy indicator shows over the frame of
+// a visible form; when they end the indicator goes and a preview that played starts again.
+TEST_F(FrameUniversalSimpleMenuTest, BackgroundTasksHoldThePreviewUnderTheBusyIndicator)
+{
+    ASSERT_TRUE(editor_->Attach());
+    AddTitle();
+    form_->Show();
+    TUniversalMenuViewer* viewer = editor_->GetMenuViewer();
+    ASSERT_TRUE(viewer->StartPreview());
+    ASSERT_TRUE(viewer->IsPlaying());
+    SimpleMenu::Builder* builder = editor_->GetBuilder();
+    Tasks::TaskProcessor* tasks = builder->GetTaskProcessor();
+    auto* task = new HeldTask;
+    task->AddRef();
+    builder->AddTask(task, Menu());
+    tasks->Start();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return viewer->IsHeld(); }, 20000));
+    EXPECT_TRUE(editor_->GetProgress()->Active());
+    EXPECT_EQ(editor_->GetProgress()->ControlMessageObserver->Target(), editor_);
+    task->released = true;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !viewer->IsHeld(); }, 20000));
+    EXPECT_FALSE(editor_->GetProgress()->Active());
+    EXPECT_TRUE(viewer->IsPlaying()) << "restarted";
+    viewer->StopPreview();
+    task->Release();
+
+    // Not allowed: the indicator stays hidden.
+    editor_->SetProgressAllowed(false);
+    task = new HeldTask;
+    task->AddRef();
+    builder->AddTask(task, Menu());
+    tasks->Start();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return viewer->IsHeld(); }, 20000));
+    EXPECT_FALSE(editor_->GetProgress()->Active());
+    task->released = true;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !viewer->IsHeld(); }, 20000));
+    task->Release();
+}
