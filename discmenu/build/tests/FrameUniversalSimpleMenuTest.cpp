@@ -339,6 +339,20 @@ TEST_F(FrameUniversalSimpleMenuTest, AnUnreadableDiscFolderStartsNoBuild)
     Application->ProcessMessages();
     EXPECT_EQ(recorder_.Take(), Log{});
     EXPECT_EQ(editor_->GetImportOffset(), 0);
+
+    // A Blu-ray menu on a folder without a readable BDMV tree, and on none at all.
+    Menu()->SetStandard(4);
+    ASSERT_EQ(editor_->GetCurrentCompiler(), editor_->GetBluRayCompiler());
+    const fs::path empty = scratch.Path() / "empty";
+    fs::create_directories(empty / "BDMV");
+    std::ofstream(empty / "BDMV" / "index.bdmv") << "not an index";
+    for (const fs::path& folder : {empty, scratch.Path() / "none"}) {
+        recorder_.Take();
+        EXPECT_FALSE(editor_->OpenDiscFolder(UnicodeString(folder.string().c_str()))) << folder;
+        EXPECT_FALSE(editor_->IsCompiling());
+        Application->ProcessMessages();
+        EXPECT_EQ(recorder_.Take(), Log{}) << "no build began";
+    }
 }
 
 // While background tasks run the request waits and runs when they end; cancelled meanwhile, it is
