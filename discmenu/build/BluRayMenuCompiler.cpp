@@ -56,7 +56,7 @@ std::u16string AttributeText(const std::u16string& text)
 
 BluRayMenuCompiler::BluRayMenuCompiler()
     : notifier(std::make_unique<EditorBase::SafeNotifier>(this)),
-      menuControl(std::make_unique<TCBluRayMenu>()), sealer(std::make_unique<TCQivBdSealer>())
+      menuControl(std::make_unique<TCBluRayMenuHolder>()), sealer(std::make_unique<TCQivBdSealer>())
 {
     menuControl->SetEnableAutoRefresh(false);
     MenuBuild::HandOverSharedStores(*menuControl);

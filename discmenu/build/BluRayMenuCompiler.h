@@ -51,7 +51,7 @@ public:
     // for the project's title sets.
     static std::vector<double> ChapterMarks(MenuBase::MenuProject* project);
 
-    TCBluRayMenu& MenuControl() { return *menuControl; }
+    TCBluRayMenuHolder& MenuControl() { return *menuControl; }
 
     // The notification codes posted to the compiler itself.
     enum Code
@@ -82,7 +82,7 @@ private:
     std::atomic<int32_t> progressBase{0};
     std::atomic<double> phaseDivisor{0};
     UnicodeString buildFolder;
-    std::unique_ptr<TCBluRayMenu> menuControl;
+    std::unique_ptr<TCBluRayMenuHolder> menuControl;
     std::unique_ptr<TCQivBdSealer> sealer;
     MenuBase::MenuProject* project = nullptr;
     MenuBase::MenuSerializer* serializer = nullptr;

@@ -31,7 +31,7 @@ int Argument(const DISPPARAMS& params, UINT position)
 
 } // namespace
 
-TCBluRayMenu::TCBluRayMenu()
+TCBluRayMenuHolder::TCBluRayMenuHolder()
 {
     if (FAILED(CoCreateInstance(CLSID_CBluRayMenu, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBluRayMenu),
                                 control_.PutVoid()))) {
@@ -46,7 +46,7 @@ TCBluRayMenu::TCBluRayMenu()
     }
 }
 
-TCBluRayMenu::~TCBluRayMenu()
+TCBluRayMenuHolder::~TCBluRayMenuHolder()
 {
     if (control_) {
         control_->Stop(nullptr);
@@ -56,7 +56,34 @@ TCBluRayMenu::~TCBluRayMenu()
     }
 }
 
-HRESULT TCBluRayMenu::OnEvent(DISPID id, const DISPPARAMS& params)
+TCBluRayMenu::TCBluRayMenu(TComponent* AOwner)
+    : TOleControl(AOwner, CLSID_CBluRayMenu, BluRayMenu::DIID_IBluRayMenuEvents)
+{
+    control_ = ControlInterface<IBluRayMenu>();
+}
+
+TCBluRayMenu::~TCBluRayMenu()
+{
+    // The handlers belong to the owner, which may be half gone; a last event reaches nobody.
+    OnBuildProgress = nullptr;
+    OnBuildBegin = nullptr;
+    OnBuildEnd = nullptr;
+    OnOpenXMLEnd = nullptr;
+    OnEventMouseMove = nullptr;
+    OnEventLeftMouseButtonDown = nullptr;
+    OnEventCommand = nullptr;
+    if (control_) {
+        control_->Stop(nullptr);
+    }
+    control_ = nullptr;
+}
+
+void TCBluRayMenu::InvokeEvent(DISPID DispId, const DISPPARAMS& Params)
+{
+    OnEvent(DispId, Params);
+}
+
+HRESULT TCBluRayMenuCalls::OnEvent(DISPID id, const DISPPARAMS& params)
 {
     switch (id) {
     case BluRayMenu::DISPID_BuildProgress:
@@ -79,13 +106,30 @@ HRESULT TCBluRayMenu::OnEvent(DISPID id, const DISPPARAMS& params)
             OnOpenXMLEnd(Argument(params, 0));
         }
         break;
+    case BluRayMenu::DISPID_EventMouseMove:
+        if (OnEventMouseMove) {
+            OnEventMouseMove(Argument(params, 0));
+        }
+        break;
+    case BluRayMenu::DISPID_EventLeftMouseButtonDown:
+        if (OnEventLeftMouseButtonDown) {
+            OnEventLeftMouseButtonDown();
+        }
+        break;
+    case BluRayMenu::DISPID_EventCommand:
+        if (OnEventCommand) {
+            std::u16string xml;
+            Com::DispatchParams(&params).GetText(1, &xml);
+            OnEventCommand(Argument(params, 0), xml);
+        }
+        break;
     default:
         break;
     }
     return S_OK;
 }
 
-HRESULT TCBluRayMenu::OpenXml(const std::u16string& xml, long mode, bool* success)
+HRESULT TCBluRayMenuCalls::OpenXml(const std::u16string& xml, long mode, bool* success)
 {
     if (!control_) {
         return S_FALSE;
@@ -99,7 +143,7 @@ HRESULT TCBluRayMenu::OpenXml(const std::u16string& xml, long mode, bool* succes
     return hr;
 }
 
-HRESULT TCBluRayMenu::Build(const std::u16string& folder, long mode)
+HRESULT TCBluRayMenuCalls::Build(const std::u16string& folder, long mode)
 {
     if (!control_) {
         return S_FALSE;
@@ -109,24 +153,24 @@ HRESULT TCBluRayMenu::Build(const std::u16string& folder, long mode)
     return control_->Build(text.get(), mode, &unused);
 }
 
-HRESULT TCBluRayMenu::Stop()
+HRESULT TCBluRayMenuCalls::Stop()
 {
     VARIANT_BOOL unused = VARIANT_FALSE;
     return control_ ? control_->Stop(&unused) : S_FALSE;
 }
 
-HRESULT TCBluRayMenu::Pause()
+HRESULT TCBluRayMenuCalls::Pause()
 {
     VARIANT_BOOL unused = VARIANT_FALSE;
     return control_ ? control_->Pause(&unused) : S_FALSE;
 }
 
-HRESULT TCBluRayMenu::SetEnableAutoRefresh(bool value)
+HRESULT TCBluRayMenuCalls::SetEnableAutoRefresh(bool value)
 {
     return control_ ? control_->put_EnableAutoRefresh(value ? VARIANT_TRUE : VARIANT_FALSE) : S_FALSE;
 }
 
-HRESULT TCBluRayMenu::MenuCommand(const std::u16string& xml)
+HRESULT TCBluRayMenuCalls::MenuCommand(const std::u16string& xml, VARIANT* result)
 {
     if (!control_) {
         return S_FALSE;
@@ -135,11 +179,16 @@ HRESULT TCBluRayMenu::MenuCommand(const std::u16string& xml)
     VARIANT answer;
     VariantInit(&answer);
     const HRESULT hr = control_->MenuCommand(text.get(), &answer);
-    VariantClear(&answer);
+    if (result) {
+        VariantClear(result);
+        *result = answer;
+    } else {
+        VariantClear(&answer);
+    }
     return hr;
 }
 
-HRESULT TCBluRayMenu::SetAdditionalParam(const std::u16string& name, const VARIANT& value)
+HRESULT TCBluRayMenuCalls::SetAdditionalParam(const std::u16string& name, const VARIANT& value)
 {
     if (!control_) {
         return S_FALSE;
@@ -148,7 +197,7 @@ HRESULT TCBluRayMenu::SetAdditionalParam(const std::u16string& name, const VARIA
     return control_->SetAdditionalParam(text.get(), value);
 }
 
-HRESULT TCBluRayMenu::GetAdditionalParam(const std::u16string& name, VARIANT* value)
+HRESULT TCBluRayMenuCalls::GetAdditionalParam(const std::u16string& name, VARIANT* value)
 {
     if (!control_) {
         return S_FALSE;
@@ -159,7 +208,7 @@ HRESULT TCBluRayMenu::GetAdditionalParam(const std::u16string& name, VARIANT* va
 
 TCBluRayMenuPreviewController::TCBluRayMenuPreviewController() = default;
 
-TCBluRayMenuPreviewController::TCBluRayMenuPreviewController(TCBluRayMenu& control)
+TCBluRayMenuPreviewController::TCBluRayMenuPreviewController(TCBluRayMenuCalls& control)
 {
     VARIANT value;
     VariantInit(&value);
@@ -224,6 +273,39 @@ HRESULT TCBluRayMenuPreviewController::OnEvent(DISPID id, const DISPPARAMS& para
         break;
     }
     return S_OK;
+}
+
+HRESULT TCBluRayMenuPreviewController::Start(const std::u16string& folder, double timeMs, double frameRate)
+{
+    if (!controller_) {
+        return S_FALSE;
+    }
+    Bstr text = MakeBstr(folder);
+    return controller_->Start(text.get(), timeMs, frameRate, nullptr);
+}
+
+HRESULT TCBluRayMenuPreviewController::Play()
+{
+    return controller_ ? controller_->Play(nullptr) : S_FALSE;
+}
+
+HRESULT TCBluRayMenuPreviewController::Pause(long value)
+{
+    return controller_ ? controller_->Pause(value, nullptr) : S_FALSE;
+}
+
+HRESULT TCBluRayMenuPreviewController::Seek(double timeMs)
+{
+    return controller_ ? controller_->Seek(timeMs, nullptr) : S_FALSE;
+}
+
+HRESULT TCBluRayMenuPreviewController::SetAdditionalParam(const std::u16string& name, const VARIANT& value)
+{
+    if (!controller_) {
+        return S_FALSE;
+    }
+    Bstr text = MakeBstr(name);
+    return controller_->SetAdditionalParam(text.get(), value);
 }
 
 HRESULT TCBluRayMenuPreviewController::BuildPage(long page, double timeMs)
