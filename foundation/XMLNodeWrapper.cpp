@@ -587,6 +587,11 @@ bool XMLNodeWrapper::IsAttributeName(const WCHAR* name)
     return name && MsXml::IsAttributeName(NameView(name));
 }
 
+std::string_view XMLNodeWrapper::RealDigits(double value, char (&buffer)[1100])
+{
+    return std::isfinite(value) ? PlainDecimal(value, buffer, sizeof buffer) : std::string_view();
+}
+
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
 {
     return SetReal(node_, name, value);

@@ -15,6 +15,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 namespace XML {
 
@@ -100,6 +101,9 @@ public:
     static bool StoredText(const VARIANT& value, std::u16string& text);
     // Whether SetAttributeValue accepts the name.
     static bool IsAttributeName(const WCHAR* name);
+    // The digits SetAttributeValue(name, double) stores for a finite real, in buffer; empty for
+    // infinities and NaN, which are stored as StoredText of the typed value gives them.
+    static std::string_view RealDigits(double value, char (&buffer)[1100]);
 
 private:
     friend class XMLDocumentWrapper;

@@ -239,6 +239,15 @@ xmlDocPtr NewDocument()
 
 } // namespace
 
+HRESULT SaveMarkup(const std::u16string& location, std::string_view bytes)
+{
+    std::string path;
+    if (!FilePathOf(location, &path)) {
+        return E_INVALIDARG;
+    }
+    return WriteFileReplacing(path, bytes);
+}
+
 // ---- CDocument ------------------------------------------------------------------------------
 
 CDocument::CDocument()
@@ -454,12 +463,8 @@ HRESULT CDocument::save(VARIANT destination)
         if (location.empty()) {
             location = state_->url;
         }
-        std::string path;
-        if (!FilePathOf(location, &path)) {
-            return E_INVALIDARG;
-        }
         NodeOps::MarkupBuffer markup(state_->Doc(), state_->DocNode(), NodeOps::MarkupFor::File);
-        return WriteFileReplacing(path, markup.Text());
+        return SaveMarkup(location, markup.Text());
     });
 }
 

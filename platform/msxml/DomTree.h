@@ -140,6 +140,10 @@ IXMLDOMNode* Wrap(DocumentState* state, xmlNodePtr n);
 // The document object of state (made on demand), a new reference.
 IXMLDOMDocument* DocumentObject(DocumentState* state);
 
+// Writes a document's markup to a file name or file URL as save does: E_INVALIDARG for an
+// empty location or another URL; the file is replaced only when complete.
+HRESULT SaveMarkup(const std::u16string& location, std::string_view bytes);
+
 // Texts between BSTR and libxml2's UTF-8.
 std::string ToUtf8(BSTR s);
 std::string ToUtf8(std::u16string_view s);
