@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace XML {
 
@@ -46,6 +47,11 @@ public:
     XMLNodeWrapper GetNode(const WCHAR* name) const;
     XMLNodeWrapper FindNode(const WCHAR* name) const;
     XMLNodeListWrapper FindNodes(const WCHAR* name) const;
+    // The first child node whose qualified name is name (as HasNodeName tests it), found by
+    // walking the children without an XPath query; an empty wrapper when there is none.
+    XMLNodeWrapper GetChildNamed(const WCHAR* name) const;
+    // The child nodes that are elements, in document order.
+    std::vector<XMLNodeWrapper> GetElementChildren() const;
     XMLNodeWrapper GetParent() const;
     XMLNodeWrapper GetPreviousSibling() const;
     XMLNodeWrapper GetNextSibling() const;

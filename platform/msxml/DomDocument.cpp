@@ -293,11 +293,14 @@ HRESULT CDocument::QueryInterface(REFIID riid, void** object)
     }
     *object = nullptr;
     void* found = nullptr;
+    if (riid == NodeIdentityIid()) {
+        // For IdentityOf alone, whose caller holds the object: no reference of its own.
+        *object = static_cast<NodeIdentity*>(this);
+        return S_OK;
+    }
     if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode) ||
         riid == __uuidof(IXMLDOMDocument)) {
         found = static_cast<IXMLDOMDocument*>(this);
-    } else if (riid == NodeIdentityIid()) {
-        found = static_cast<NodeIdentity*>(this);
     }
     if (!found) {
         return E_NOINTERFACE;

@@ -44,6 +44,8 @@ HRESULT get_baseName(NodeIdentity& self, BSTR* nameString);
 
 // Element helpers shared with the attribute map.
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName);
+// Whether the C string (null counts as empty) is exactly the text, without measuring it first.
+bool SameName(const xmlChar* name, std::string_view text);
 std::string QualifiedName(xmlNodePtr n);
 // Whether the text may name an attribute (a non-empty qualified name).
 bool IsAttributeName(const std::string& qualifiedName);

@@ -131,7 +131,8 @@ void FreeTree(xmlNodePtr n);
 void ClearMarks(xmlNodePtr n);
 // Points the objects inside n at state (the tree moved to that document).
 void RebindTree(xmlNodePtr n, DocumentState* state);
-// The interface id under which the objects of this DOM answer with their NodeIdentity.
+// The interface id under which the objects of this DOM answer with their NodeIdentity. Only
+// IdentityOf asks for it, for an object its caller holds: the answer adds no reference.
 const GUID& NodeIdentityIid();
 
 // A new reference to the COM object of n (made on demand); the document object for the
@@ -151,6 +152,8 @@ BSTR ToBstr(const xmlChar* utf8);
 BSTR ToBstr(std::string_view utf8);
 // The same decoding as ToBstr (malformed input gives U+FFFD), into a string.
 std::u16string ToUtf16(std::string_view utf8);
+// The same into *text, reusing its storage.
+void AssignUtf16(std::string_view utf8, std::u16string* text);
 std::u16string BstrText(BSTR s);
 
 // Frees the xmlChar* libxml2 hands out.

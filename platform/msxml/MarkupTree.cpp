@@ -3,6 +3,7 @@
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomTree.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace MsXml {
@@ -120,6 +121,7 @@ void AppendEscapedValue(std::string& out, std::string_view value)
 
 struct MarkupTree::Name
 {
+    std::u16string key;
     std::string utf8;
     // ' name="', the start of the name's attribute markup.
     std::string attributeStart;
@@ -135,6 +137,14 @@ struct MarkupTree::Names
     };
     std::unordered_map<std::u16string, uint32_t, Hash, std::equal_to<>> index;
     std::deque<Name> table;
+    // The names a writer passes again and again are the same few constants: the last index
+    // found for a text at an address, checked against the name's text before use.
+    struct Recent
+    {
+        const char16_t* data = nullptr;
+        uint32_t index = 0;
+    };
+    std::array<Recent, 128> recent;
 };
 
 struct MarkupTree::Element
@@ -156,16 +166,23 @@ MarkupTree::~MarkupTree() = default;
 
 uint32_t MarkupTree::NameIndex(std::u16string_view name)
 {
+    Names::Recent& recent = names_->recent[(reinterpret_cast<uintptr_t>(name.data()) >> 1) % 128];
+    if (recent.data && recent.data == name.data() && names_->table[recent.index].key == name) {
+        return recent.index;
+    }
     if (auto found = names_->index.find(name); found != names_->index.end()) {
+        recent = {name.data(), found->second};
         return found->second;
     }
     Name entry;
+    entry.key = std::u16string(name);
     entry.utf8 = ToUtf8(name);
     entry.valid = NodeOps::IsAttributeName(entry.utf8);
     entry.attributeStart = " " + entry.utf8 + "=\"";
     auto index = static_cast<uint32_t>(names_->table.size());
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
+    recent = {name.data(), index};
     return index;
 }
 

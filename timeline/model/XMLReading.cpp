@@ -73,10 +73,12 @@ template <class F> bool ScanReal(const WCHAR* text, F& value)
         return false;
     }
     const WCHAR* p = SkipBlanks(text);
-    std::string ascii;
-    for (; *p && *p < 0x80 && ascii.size() < 1024; ++p) {
-        ascii.push_back(static_cast<char>(*p));
+    char ascii[1025];
+    size_t length = 0;
+    for (; *p && *p < 0x80 && length < 1024; ++p) {
+        ascii[length++] = static_cast<char>(*p);
     }
+    ascii[length] = '\0';
     locale_t locale = ClassicLocale();
     if (!locale) {
         return false;
@@ -84,11 +86,11 @@ template <class F> bool ScanReal(const WCHAR* text, F& value)
     char* end = nullptr;
     F scanned = 0;
     if constexpr (sizeof(F) == sizeof(float)) {
-        scanned = strtof_l(ascii.c_str(), &end, locale);
+        scanned = strtof_l(ascii, &end, locale);
     } else {
-        scanned = strtod_l(ascii.c_str(), &end, locale);
+        scanned = strtod_l(ascii, &end, locale);
     }
-    if (end == ascii.c_str()) {
+    if (end == ascii) {
         return false;
     }
     value = scanned;
@@ -158,16 +160,28 @@ bool ReadText(const XML::XMLNodeWrapper& node, const WCHAR* name, UnicodeString&
     return true;
 }
 
+namespace {
+
+// The attribute's text in a string the thread keeps for number reads, so scanning a number
+// allocates nothing; null when the attribute is missing.
+const WCHAR* NumberText(const XML::XMLNodeWrapper& node, const WCHAR* name)
+{
+    thread_local std::u16string text;
+    return node.GetAttributeText(name, text) ? text.c_str() : nullptr;
+}
+
+} // namespace
+
 bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)
 {
-    UnicodeString text;
-    return ReadText(node, name, text) && ScanInt(text.c_str(), value);
+    const WCHAR* text = NumberText(node, name);
+    return text && ScanInt(text, value);
 }
 
 bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& value)
 {
-    UnicodeString text;
-    return ReadText(node, name, text) && ScanDouble(text.c_str(), value);
+    const WCHAR* text = NumberText(node, name);
+    return text && ScanDouble(text, value);
 }
 
 bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
@@ -213,13 +227,7 @@ double StoredRealOr(double real, double fallback)
 std::vector<XML::XMLNodeWrapper> ElementChildren(const XML::XMLNodeWrapper& node)
 {
     // A walk along the siblings: selecting "*" would build an XPath node set for every list.
-    std::vector<XML::XMLNodeWrapper> children;
-    for (XML::XMLNodeWrapper child = node.GetNode(0); child.IsValid(); child = child.GetNextSibling()) {
-        if (child.IsElement()) {
-            children.push_back(child);
-        }
-    }
-    return children;
+    return node.GetElementChildren();
 }
 
 } // namespace TimeLineEditing::XMLReading
