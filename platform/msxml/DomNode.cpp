@@ -203,19 +203,6 @@ std::string QualifiedName(xmlNodePtr n)
     return name;
 }
 
-bool SameName(const xmlChar* name, std::string_view text)
-{
-    if (!name) {
-        return text.empty();
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (name[i] == 0 || name[i] != static_cast<unsigned char>(text[i])) {
-            return false;
-        }
-    }
-    return name[text.size()] == 0;
-}
-
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName)
 {
     if (element->type != XML_ELEMENT_NODE) {

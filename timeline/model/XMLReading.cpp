@@ -67,12 +67,73 @@ locale_t ClassicLocale()
     return locale;
 }
 
+// The plain decimals the documents hold ("-12.375", "2000"), read without the C library: with
+// at most 15 significant digits and 22 decimals, the digits and the power of ten are exact
+// doubles, so one division gives the correctly rounded value, which is what strtod gives.
+// False for any other text (exponents, hexadecimal, words, a leading point, long numbers),
+// which the C library reads.
+bool ScanPlainDecimal(const WCHAR* p, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const WCHAR* start = p;
+    bool negative = false;
+    if (*p == u'+' || *p == u'-') {
+        negative = *p == u'-';
+        ++p;
+    }
+    if (*p < u'0' || *p > u'9') {
+        return false;
+    }
+    uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    for (; *p >= u'0' && *p <= u'9'; ++p) {
+        digits = digits * 10 + static_cast<unsigned>(*p - u'0');
+        if (digits != 0 && ++significant > 15) {
+            return false;
+        }
+    }
+    if (*p == u'.') {
+        for (++p; *p >= u'0' && *p <= u'9'; ++p) {
+            digits = digits * 10 + static_cast<unsigned>(*p - u'0');
+            if ((digits != 0 && ++significant > 15) || ++decimals > 22) {
+                return false;
+            }
+        }
+    }
+    // The C library is given at most 1024 characters; long runs of zeros go to it as well.
+    if (p - start > 64) {
+        return false;
+    }
+    switch (*p) {
+    case u'e':
+    case u'E':
+    case u'x':
+    case u'X':
+    case u'p':
+    case u'P':
+        return false;
+    default:
+        break;
+    }
+    double magnitude = static_cast<double>(digits) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 template <class F> bool ScanReal(const WCHAR* text, F& value)
 {
     if (!text) {
         return false;
     }
     const WCHAR* p = SkipBlanks(text);
+    if constexpr (sizeof(F) == sizeof(double)) {
+        if (ScanPlainDecimal(p, value)) {
+            return true;
+        }
+    }
     char ascii[1025];
     size_t length = 0;
     for (; *p && *p < 0x80 && length < 1024; ++p) {
