@@ -248,6 +248,28 @@ HRESULT SaveMarkup(const std::u16string& location, std::string_view bytes)
     return WriteFileReplacing(path, bytes);
 }
 
+HRESULT SaveMarkupPieces(const std::u16string& location,
+                         const std::function<bool(const MarkupSink&)>& produce)
+{
+    std::string path;
+    if (!FilePathOf(location, &path)) {
+        return E_INVALIDARG;
+    }
+    // Through a file beside the target, as WriteFileReplacing: an unfinished or failed write
+    // leaves the old file as it was (the scratch file goes with the object).
+    Platform::AtomicFile file;
+    if (!file.Open(path, Platform::AtomicFile::kDefaultMode)) {
+        return ErrnoResult(file.HostError());
+    }
+    const MarkupSink sink = [&](std::string_view piece) {
+        return file.Write(piece.data(), piece.size()) != FALSE;
+    };
+    if (!produce(sink) || !file.Commit()) {
+        return ErrnoResult(file.HostError());
+    }
+    return S_OK;
+}
+
 // ---- CDocument ------------------------------------------------------------------------------
 
 CDocument::CDocument()

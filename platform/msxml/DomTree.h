@@ -16,6 +16,7 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -144,6 +145,11 @@ IXMLDOMDocument* DocumentObject(DocumentState* state);
 // Writes a document's markup to a file name or file URL as save does: E_INVALIDARG for an
 // empty location or another URL; the file is replaced only when complete.
 HRESULT SaveMarkup(const std::u16string& location, std::string_view bytes);
+// The same for markup made in pieces: produce hands each piece to the sink it is given, which
+// answers false once writing failed; produce answers false when it did not finish.
+using MarkupSink = std::function<bool(std::string_view)>;
+HRESULT SaveMarkupPieces(const std::u16string& location,
+                         const std::function<bool(const MarkupSink&)>& produce);
 
 // Texts between BSTR and libxml2's UTF-8.
 std::string ToUtf8(BSTR s);

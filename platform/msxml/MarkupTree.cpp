@@ -321,8 +321,11 @@ HRESULT MarkupTree::SetAttributeUtf8(Element* element, std::u16string_view name,
     return Guarded([&] { return Store(element, name, utf8); });
 }
 
-void MarkupTree::Write(const Element* element, std::string& out) const
+void MarkupTree::Write(const Element* element, std::string& out, const Flush& flush) const
 {
+    if (flush && out.size() >= kPieceSize) {
+        flush(out);
+    }
     if (element->name == kNoName) {
         out.append(attributes_, element->begin, element->length);
         return;
@@ -337,28 +340,45 @@ void MarkupTree::Write(const Element* element, std::string& out) const
     }
     out.push_back('>');
     for (const Element* child = element->firstChild; child; child = child->next) {
-        Write(child, out);
+        Write(child, out, flush);
     }
     out.append("</");
     out.append(name);
     out.push_back('>');
 }
 
+void MarkupTree::WriteDocument(std::string& out, const Flush& flush) const
+{
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    if (root_) {
+        Write(root_, out, flush);
+        out.append("\r\n");
+    }
+}
+
 std::string MarkupTree::Text() const
 {
     std::string out;
     out.reserve(attributes_.size() + markupEstimate_ + 64);
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
-    if (root_) {
-        Write(root_, out);
-        out.append("\r\n");
-    }
+    WriteDocument(out, nullptr);
     return out;
 }
 
 HRESULT MarkupTree::Save(std::u16string_view location) const
 {
-    return Guarded([&] { return SaveMarkup(std::u16string(location), Text()); });
+    // Written in pieces as it is made: the text of a large project is never held whole.
+    return Guarded([&] {
+        return SaveMarkupPieces(std::u16string(location), [&](const MarkupSink& sink) {
+            std::string piece;
+            piece.reserve(kPieceSize + 4096);
+            bool written = true;
+            WriteDocument(piece, [&](std::string& out) {
+                written = written && sink(out);
+                out.clear();
+            });
+            return written && sink(piece);
+        });
+    });
 }
 
 } // namespace MsXml

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +62,11 @@ private:
     // appended to them.
     void MoveAttributesToEnd(Element* element);
     Element* NewChild(Element* parent);
-    void Write(const Element* element, std::string& out) const;
+    // Hands the text made so far on and empties it (when writing to a file).
+    using Flush = std::function<void(std::string&)>;
+    static constexpr size_t kPieceSize = 1 << 16;
+    void Write(const Element* element, std::string& out, const Flush& flush) const;
+    void WriteDocument(std::string& out, const Flush& flush) const;
 
     struct Names;
     std::unique_ptr<Names> names_;
