@@ -228,6 +228,46 @@ XMLNodeWrapper XMLNodeWrapper::GetNode(const WCHAR* name) const
     return XMLNodeWrapper(SUCCEEDED(hr) ? found : nullptr, false);
 }
 
+XMLNodeWrapper XMLNodeWrapper::GetChildNamed(const WCHAR* name) const
+{
+    // The DOM's direct walk first; the COM walk for a node of another DOM.
+    IXMLDOMNode* found = nullptr;
+    if (HRESULT hr = MsXml::FirstChildNamed(node_, NameView(name), &found); hr != E_NOINTERFACE) {
+        return XMLNodeWrapper(hr == S_OK ? found : nullptr, false);
+    }
+    if (!node_ || GetNodesCount() <= 0) {
+        return {};
+    }
+    for (XMLNodeWrapper child = GetNode(0); child.IsValid(); child = child.GetNextSibling()) {
+        if (child.HasNodeName(name)) {
+            return child;
+        }
+    }
+    return {};
+}
+
+std::vector<XMLNodeWrapper> XMLNodeWrapper::GetElementChildren() const
+{
+    std::vector<XMLNodeWrapper> children;
+    std::vector<IXMLDOMNode*> direct;
+    if (HRESULT hr = MsXml::ElementChildren(node_, &direct); hr != E_NOINTERFACE) {
+        children.reserve(direct.size());
+        for (IXMLDOMNode* child : direct) {
+            children.emplace_back(child, false);
+        }
+        if (FAILED(hr)) {
+            children.clear();
+        }
+        return children;
+    }
+    for (XMLNodeWrapper child = GetNode(0); child.IsValid(); child = child.GetNextSibling()) {
+        if (child.IsElement()) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
 XMLNodeWrapper XMLNodeWrapper::FindNode(const WCHAR* name) const
 {
     return GetNode(name);
@@ -585,6 +625,11 @@ bool XMLNodeWrapper::StoredText(const VARIANT& value, std::u16string& text)
 bool XMLNodeWrapper::IsAttributeName(const WCHAR* name)
 {
     return name && MsXml::IsAttributeName(NameView(name));
+}
+
+std::string_view XMLNodeWrapper::RealDigits(double value, char (&buffer)[1100])
+{
+    return std::isfinite(value) ? PlainDecimal(value, buffer, sizeof buffer) : std::string_view();
 }
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)

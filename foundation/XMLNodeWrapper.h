@@ -15,6 +15,8 @@
 #include "platform/win/WinTypes.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace XML {
 
@@ -45,6 +47,11 @@ public:
     XMLNodeWrapper GetNode(const WCHAR* name) const;
     XMLNodeWrapper FindNode(const WCHAR* name) const;
     XMLNodeListWrapper FindNodes(const WCHAR* name) const;
+    // The first child node whose qualified name is name (as HasNodeName tests it), found by
+    // walking the children without an XPath query; an empty wrapper when there is none.
+    XMLNodeWrapper GetChildNamed(const WCHAR* name) const;
+    // The child nodes that are elements, in document order.
+    std::vector<XMLNodeWrapper> GetElementChildren() const;
     XMLNodeWrapper GetParent() const;
     XMLNodeWrapper GetPreviousSibling() const;
     XMLNodeWrapper GetNextSibling() const;
@@ -100,6 +107,9 @@ public:
     static bool StoredText(const VARIANT& value, std::u16string& text);
     // Whether SetAttributeValue accepts the name.
     static bool IsAttributeName(const WCHAR* name);
+    // The digits SetAttributeValue(name, double) stores for a finite real, in buffer; empty for
+    // infinities and NaN, which are stored as StoredText of the typed value gives them.
+    static std::string_view RealDigits(double value, char (&buffer)[1100]);
 
 private:
     friend class XMLDocumentWrapper;

@@ -112,6 +112,91 @@ HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name)
     });
 }
 
+HRESULT FirstChildNamed(IXMLDOMNode* parent, std::u16string_view name, IXMLDOMNode** found)
+{
+    if (!found) {
+        return E_POINTER;
+    }
+    *found = nullptr;
+    NodeIdentity* self = Identity(parent);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        xmlNodePtr n = self->Node();
+        if (!ChildrenVisible(n)) {
+            return S_FALSE;
+        }
+        const bool ascii = IsAscii(name);
+        // An ASCII name is its own UTF-8, compared with an element's name in place.
+        char bytes[64];
+        const bool plain = ascii && name.size() <= sizeof bytes;
+        if (plain) {
+            for (size_t i = 0; i < name.size(); ++i) {
+                bytes[i] = static_cast<char>(name[i]);
+            }
+        }
+        const std::string_view utf8(bytes, plain ? name.size() : 0);
+        for (xmlNodePtr c = n->children; c; c = c->next) {
+            if (plain && c->type == XML_ELEMENT_NODE && !(c->ns && c->ns->prefix)) {
+                if (NodeOps::SameName(c->name, utf8)) {
+                    *found = Wrap(self->State(), c);
+                    return *found ? S_OK : E_OUTOFMEMORY;
+                }
+                continue;
+            }
+            std::string_view prefix;
+            std::string_view local;
+            NameParts(c, &prefix, &local);
+            bool same = false;
+            if (ascii) {
+                same = AsciiEquals(name, prefix, local);
+            } else {
+                std::string joined =
+                    prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
+                same = ToUtf16(joined) == name;
+            }
+            if (same) {
+                *found = Wrap(self->State(), c);
+                return *found ? S_OK : E_OUTOFMEMORY;
+            }
+        }
+        return S_FALSE;
+    });
+}
+
+HRESULT ElementChildren(IXMLDOMNode* parent, std::vector<IXMLDOMNode*>* children)
+{
+    if (!children) {
+        return E_POINTER;
+    }
+    NodeIdentity* self = Identity(parent);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        xmlNodePtr n = self->Node();
+        if (!ChildrenVisible(n)) {
+            return S_OK;
+        }
+        for (xmlNodePtr c = n->children; c; c = c->next) {
+            if (c->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            // Room first, so the reference is never lost to a failed push_back.
+            if (children->size() == children->capacity()) {
+                children->reserve(children->empty() ? 8 : 2 * children->size());
+            }
+            IXMLDOMNode* child = Wrap(self->State(), c);
+            if (!child) {
+                return E_OUTOFMEMORY;
+            }
+            children->push_back(child);
+        }
+        return S_OK;
+    });
+}
+
 HRESULT SetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string_view text)
 {
     NodeIdentity* self = Identity(element);
@@ -144,11 +229,38 @@ HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u1
         if (self->Node()->type != XML_ELEMENT_NODE) {
             return E_FAIL;
         }
-        std::string content;
-        if (!NodeOps::AttributeContent(self->Node(), ToUtf8(name), &content)) {
+        // An ASCII name is its own UTF-8: looked up without making a string.
+        char ascii[64];
+        std::string converted;
+        std::string_view qualified;
+        size_t copied = 0;
+        if (name.size() <= sizeof ascii) {
+            while (copied < name.size() && name[copied] < 0x80) {
+                ascii[copied] = static_cast<char>(name[copied]);
+                ++copied;
+            }
+        }
+        if (copied == name.size()) {
+            qualified = std::string_view(ascii, name.size());
+        } else {
+            converted = ToUtf8(name);
+            qualified = converted;
+        }
+        xmlAttrPtr a = NodeOps::FindAttribute(self->Node(), qualified);
+        if (!a) {
             return S_FALSE;
         }
-        *text = ToUtf16(content);
+        // A value of one text node (no entity references), as parsed values mostly are, is
+        // read where it stands.
+        xmlNodePtr value = a->children;
+        if (value && !value->next && value->type == XML_TEXT_NODE) {
+            AssignUtf16(value->content ? reinterpret_cast<const char*>(value->content) : "", text);
+            return S_OK;
+        }
+        if (!value) {
+            return S_OK;
+        }
+        AssignUtf16(NodeOps::Content(reinterpret_cast<xmlNodePtr>(a)), text);
         return S_OK;
     });
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace MsXml {
 
@@ -26,6 +27,14 @@ MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view nam
 // Whether the node's name (get_nodeName: the qualified name, or "#text", "#comment" and the
 // like) is the given one: S_OK when it is, S_FALSE when not.
 MSXML_API HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name);
+
+// As walking the child nodes (childNodes' first item, then nextSibling) and testing each with
+// NodeNameIs: S_OK with a new reference to the first child whose name is the given one, S_FALSE
+// (*found null) when there is none. Only the found child gets an object.
+MSXML_API HRESULT FirstChildNamed(IXMLDOMNode* parent, std::u16string_view name, IXMLDOMNode** found);
+// As the same walk keeping the children whose node type is NODE_ELEMENT: a new reference to each,
+// in document order, appended to children.
+MSXML_API HRESULT ElementChildren(IXMLDOMNode* parent, std::vector<IXMLDOMNode*>* children);
 
 // As appendChild of a new element made by createNode(NODE_ELEMENT, name, no namespace), for
 // an element parent: S_OK with the new element in *appended, E_INVALIDARG for a name that is

@@ -239,6 +239,37 @@ xmlDocPtr NewDocument()
 
 } // namespace
 
+HRESULT SaveMarkup(const std::u16string& location, std::string_view bytes)
+{
+    std::string path;
+    if (!FilePathOf(location, &path)) {
+        return E_INVALIDARG;
+    }
+    return WriteFileReplacing(path, bytes);
+}
+
+HRESULT SaveMarkupPieces(const std::u16string& location,
+                         const std::function<bool(const MarkupSink&)>& produce)
+{
+    std::string path;
+    if (!FilePathOf(location, &path)) {
+        return E_INVALIDARG;
+    }
+    // Through a file beside the target, as WriteFileReplacing: an unfinished or failed write
+    // leaves the old file as it was (the scratch file goes with the object).
+    Platform::AtomicFile file;
+    if (!file.Open(path, Platform::AtomicFile::kDefaultMode)) {
+        return ErrnoResult(file.HostError());
+    }
+    const MarkupSink sink = [&](std::string_view piece) {
+        return file.Write(piece.data(), piece.size()) != FALSE;
+    };
+    if (!produce(sink) || !file.Commit()) {
+        return ErrnoResult(file.HostError());
+    }
+    return S_OK;
+}
+
 // ---- CDocument ------------------------------------------------------------------------------
 
 CDocument::CDocument()
@@ -284,11 +315,14 @@ HRESULT CDocument::QueryInterface(REFIID riid, void** object)
     }
     *object = nullptr;
     void* found = nullptr;
+    if (riid == NodeIdentityIid()) {
+        // For IdentityOf alone, whose caller holds the object: no reference of its own.
+        *object = static_cast<NodeIdentity*>(this);
+        return S_OK;
+    }
     if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode) ||
         riid == __uuidof(IXMLDOMDocument)) {
         found = static_cast<IXMLDOMDocument*>(this);
-    } else if (riid == NodeIdentityIid()) {
-        found = static_cast<NodeIdentity*>(this);
     }
     if (!found) {
         return E_NOINTERFACE;
@@ -454,12 +488,8 @@ HRESULT CDocument::save(VARIANT destination)
         if (location.empty()) {
             location = state_->url;
         }
-        std::string path;
-        if (!FilePathOf(location, &path)) {
-            return E_INVALIDARG;
-        }
         NodeOps::MarkupBuffer markup(state_->Doc(), state_->DocNode(), NodeOps::MarkupFor::File);
-        return WriteFileReplacing(path, markup.Text());
+        return SaveMarkup(location, markup.Text());
     });
 }
 

@@ -210,6 +210,12 @@ xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName)
     }
     // Compared piece by piece ("prefix:name"), so a lookup makes no string per attribute.
     for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        if (!(a->ns && a->ns->prefix)) {
+            if (SameName(a->name, qualifiedName)) {
+                return a;
+            }
+            continue;
+        }
         std::string_view name = a->name ? reinterpret_cast<const char*>(a->name) : "";
         std::string_view wanted = qualifiedName;
         if (a->ns && a->ns->prefix) {
@@ -1122,10 +1128,13 @@ HRESULT CNode::QueryInterface(REFIID riid, void** object)
     xmlElementType type = node_->type;
     bool text = type == XML_TEXT_NODE || type == XML_CDATA_SECTION_NODE;
     void* found = nullptr;
-    // The identity first: the DOM's own direct calls ask for it on every node they are given.
+    // The identity first: the DOM's own direct calls ask for it on every node they are given,
+    // through IdentityOf, whose caller holds the object: no reference of its own.
     if (riid == NodeIdentityIid()) {
-        found = static_cast<NodeIdentity*>(this);
-    } else if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode)) {
+        *object = static_cast<NodeIdentity*>(this);
+        return S_OK;
+    }
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IXMLDOMNode)) {
         found = AsNode();
     } else if (riid == __uuidof(IXMLDOMElement)) {
         found = type == XML_ELEMENT_NODE ? static_cast<IXMLDOMElement*>(this) : nullptr;

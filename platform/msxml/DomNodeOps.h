@@ -44,6 +44,19 @@ HRESULT get_baseName(NodeIdentity& self, BSTR* nameString);
 
 // Element helpers shared with the attribute map.
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qualifiedName);
+// Whether the C string (null counts as empty) is exactly the text, without measuring it first.
+inline bool SameName(const xmlChar* name, std::string_view text)
+{
+    if (!name) {
+        return text.empty();
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (name[i] == 0 || name[i] != static_cast<unsigned char>(text[i])) {
+            return false;
+        }
+    }
+    return name[text.size()] == 0;
+}
 std::string QualifiedName(xmlNodePtr n);
 // Whether the text may name an attribute (a non-empty qualified name).
 bool IsAttributeName(const std::string& qualifiedName);

@@ -450,8 +450,7 @@ NodeIdentity* IdentityOf(IUnknown* object)
     if (FAILED(object->QueryInterface(kIidNodeIdentity, &found)) || !found) {
         return nullptr;
     }
-    // The caller holds the object; the reference QueryInterface added is not needed.
-    object->Release();
+    // The caller holds the object; the identity answer added no reference.
     return static_cast<NodeIdentity*>(found);
 }
 
@@ -569,6 +568,22 @@ std::u16string ToUtf16(std::string_view utf8)
     std::u16string text(Utf16Units(utf8), u'\0');
     DecodeInto(utf8, text.data());
     return text;
+}
+
+void AssignUtf16(std::string_view utf8, std::u16string* text)
+{
+    // Into the string's own storage: a reader that keeps one string for its attribute reads
+    // allocates nothing once the string is long enough. ASCII is copied in one pass.
+    text->resize(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) {
+            text->resize(Utf16Units(utf8));
+            DecodeInto(utf8, text->data());
+            return;
+        }
+        (*text)[i] = c;
+    }
 }
 
 BSTR ToBstr(const xmlChar* utf8)

@@ -16,6 +16,7 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -131,7 +132,8 @@ void FreeTree(xmlNodePtr n);
 void ClearMarks(xmlNodePtr n);
 // Points the objects inside n at state (the tree moved to that document).
 void RebindTree(xmlNodePtr n, DocumentState* state);
-// The interface id under which the objects of this DOM answer with their NodeIdentity.
+// The interface id under which the objects of this DOM answer with their NodeIdentity. Only
+// IdentityOf asks for it, for an object its caller holds: the answer adds no reference.
 const GUID& NodeIdentityIid();
 
 // A new reference to the COM object of n (made on demand); the document object for the
@@ -140,6 +142,15 @@ IXMLDOMNode* Wrap(DocumentState* state, xmlNodePtr n);
 // The document object of state (made on demand), a new reference.
 IXMLDOMDocument* DocumentObject(DocumentState* state);
 
+// Writes a document's markup to a file name or file URL as save does: E_INVALIDARG for an
+// empty location or another URL; the file is replaced only when complete.
+HRESULT SaveMarkup(const std::u16string& location, std::string_view bytes);
+// The same for markup made in pieces: produce hands each piece to the sink it is given, which
+// answers false once writing failed; produce answers false when it did not finish.
+using MarkupSink = std::function<bool(std::string_view)>;
+HRESULT SaveMarkupPieces(const std::u16string& location,
+                         const std::function<bool(const MarkupSink&)>& produce);
+
 // Texts between BSTR and libxml2's UTF-8.
 std::string ToUtf8(BSTR s);
 std::string ToUtf8(std::u16string_view s);
@@ -147,6 +158,8 @@ BSTR ToBstr(const xmlChar* utf8);
 BSTR ToBstr(std::string_view utf8);
 // The same decoding as ToBstr (malformed input gives U+FFFD), into a string.
 std::u16string ToUtf16(std::string_view utf8);
+// The same into *text, reusing its storage.
+void AssignUtf16(std::string_view utf8, std::u16string* text);
 std::u16string BstrText(BSTR s);
 
 // Frees the xmlChar* libxml2 hands out.

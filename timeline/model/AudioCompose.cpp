@@ -7,7 +7,7 @@ namespace TimeLineEditing {
 
 AudioCompose::AudioCompose(TimeLineObject* owner) : owner_(owner) {}
 
-bool AudioCompose::WriteXML(XML::XMLNodeWrapper node)
+bool AudioCompose::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;

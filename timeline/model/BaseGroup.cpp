@@ -166,13 +166,13 @@ void BaseGroup::SetEnabled(bool enabled)
     FireGroupChange(false);
 }
 
-bool BaseGroup::WriteXML(XML::XMLNodeWrapper node)
+bool BaseGroup::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
     }
     node.SetAttributeValue(u"enabled", enabled_ ? 1 : 0);
-    XML::XMLNodeWrapper list = node.AppendNode(u"Lines");
+    ElementWriter list = node.AppendNode(u"Lines");
     if (list.IsValid()) {
         for (BaseLine* line : lines_) {
             WriteTo(line, list.AppendNode(u"Line"));

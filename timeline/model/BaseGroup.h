@@ -17,7 +17,7 @@ public:
     explicit BaseGroup(TimeLine* timeLine);
 
     // The base attributes, "enabled" and "Lines" with one "Line" per line.
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Replaces every line by those of "Lines"; a line that fails part-way keeps what it read.
     bool ReadXML(XML::XMLNodeWrapper node) override;
     // Takes other's lines and settings as ReadXML would take other's written element, in

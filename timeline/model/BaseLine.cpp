@@ -646,17 +646,17 @@ void BaseLine::SetLocked(bool locked)
     }
 }
 
-bool BaseLine::WriteXML(XML::XMLNodeWrapper node)
+bool BaseLine::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
     }
     node.SetAttributeValue(u"enabled", enabled_ ? 1 : 0);
     node.SetAttributeValue(u"locked", locked_ ? 1 : 0);
-    XML::XMLNodeWrapper list = node.AppendNode(u"Objects");
+    ElementWriter list = node.AppendNode(u"Objects");
     if (list.IsValid()) {
         for (BaseLineObject* o : objects_) {
-            XML::XMLNodeWrapper child = list.AppendNode(u"Object");
+            ElementWriter child = list.AppendNode(u"Object");
             if (child.IsValid()) {
                 o->WriteXML(child);
             }

@@ -25,7 +25,7 @@ public:
     explicit BaseLine(BaseGroup* group);
 
     // The base attributes, "enabled", "locked" and "Objects" with one "Object" per object.
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Clears the line, then reads "enabled", every "Object" element of "Objects" (other nodes
     // are passed over) and "locked" last. Stops at the first object that fails to read.
     // Objects of equal begins keep their document order.

@@ -45,7 +45,7 @@ TimeLineObject* BaseLineObject::GetParent()
     return line_;
 }
 
-bool BaseLineObject::WriteXML(XML::XMLNodeWrapper node)
+bool BaseLineObject::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;

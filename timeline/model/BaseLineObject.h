@@ -22,7 +22,7 @@ public:
     BaseLineObject() = default;
 
     // The base attributes, then "begin", "end" and "caption".
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // "begin" and "end" when present; an absent "caption" empties the caption. Announced by
     // OnObjectChange around the read.
     bool ReadXML(XML::XMLNodeWrapper node) override;

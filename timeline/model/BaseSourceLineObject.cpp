@@ -154,7 +154,7 @@ HRESULT BaseSourceLineObject::ExportXml(BSTR* out, IXMLBuilder* builder)
     return builder->BuildClipXML(this, out) ? S_OK : E_FAIL;
 }
 
-bool BaseSourceLineObject::WriteXML(XML::XMLNodeWrapper node)
+bool BaseSourceLineObject::WriteXML(ElementWriter node)
 {
     if (!BaseLineObject::WriteXML(node)) {
         return false;
@@ -173,7 +173,7 @@ bool BaseSourceLineObject::WriteXML(XML::XMLNodeWrapper node)
     return true;
 }
 
-void BaseSourceLineObject::WriteSource(XML::XMLNodeWrapper node)
+void BaseSourceLineObject::WriteSource(ElementWriter node)
 {
     if (!node.IsValid() || !source_) {
         return;
@@ -187,7 +187,7 @@ void BaseSourceLineObject::WriteSource(XML::XMLNodeWrapper node)
         node.SetAttributeValue(u"width", image->GetWidth());
         node.SetAttributeValue(u"height", image->GetHeight());
         node.SetAttributeValue(u"color", image->GetBackColor());
-        XML::XMLNodeWrapper rect = node.AppendNode(u"Rect");
+        ElementWriter rect = node.AppendNode(u"Rect");
         if (rect.IsValid()) {
             ImageSource::Rect r = image->GetRect();
             rect.SetAttributeValue(u"left", r.left);

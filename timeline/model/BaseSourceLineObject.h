@@ -25,7 +25,7 @@ public:
 
     // The base object, the six settings elements, "speed", "loop", "loopbegin", "mute" and
     // "Source".
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Replaces the source by the one the "Source" element describes; false when the clip ends
     // without a source.
     bool ReadXML(XML::XMLNodeWrapper node) override;
@@ -63,7 +63,7 @@ protected:
     TimedSource* GetTimedSource() const;
 
 private:
-    void WriteSource(XML::XMLNodeWrapper node);
+    void WriteSource(ElementWriter node);
     // A new source from a "Source" element; null when it describes none.
     static Source* ReadSource(const XML::XMLNodeWrapper& node);
     void SetFlag(bool& field, bool value);

@@ -5,7 +5,7 @@
 
 namespace TimeLineEditing {
 
-bool BaseSourceLinesGroup::WriteXML(XML::XMLNodeWrapper node)
+bool BaseSourceLinesGroup::WriteXML(ElementWriter node)
 {
     if (!BaseGroup::WriteXML(node)) {
         return false;

@@ -13,7 +13,7 @@ public:
     explicit BaseSourceLinesGroup(TimeLine* timeLine) : BaseGroup(timeLine) {}
 
     // The group's XML and "volume".
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // "volume" is read after the lines, whose reading resets it.
     bool ReadXML(XML::XMLNodeWrapper node) override;
     void ReadNative(const BaseGroup& other) override;

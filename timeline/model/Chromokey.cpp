@@ -9,7 +9,7 @@ using namespace XMLReading;
 
 Chromokey::Chromokey(TimeLineObject* owner) : owner_(owner) {}
 
-bool Chromokey::WriteXML(XML::XMLNodeWrapper node)
+bool Chromokey::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;

@@ -16,7 +16,7 @@ public:
     // Colour "0", threshold 0, disabled, edge smoothing 102.
     explicit Chromokey(TimeLineObject* owner);
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // "color" loses its trailing blanks, and an empty one becomes "0"; missing attributes keep
     // their values.
     bool ReadXML(XML::XMLNodeWrapper node) override;

@@ -234,7 +234,7 @@ void Effect::ClearProperties()
     }
 }
 
-bool Effect::WriteXML(XML::XMLNodeWrapper node)
+bool Effect::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
@@ -245,10 +245,10 @@ bool Effect::WriteXML(XML::XMLNodeWrapper node)
     node.SetAttributeValue(u"fadein", fadein_);
     node.SetAttributeValue(u"fadeout", fadeout_);
     node.SetAttributeValue(u"enabled", enabled_ ? 1 : 0);
-    XML::XMLNodeWrapper properties = node.AppendNode(u"Properties");
+    ElementWriter properties = node.AppendNode(u"Properties");
     if (properties.IsValid()) {
         for (const Property& property : properties_) {
-            XML::XMLNodeWrapper child = properties.AppendNode(u"Property");
+            ElementWriter child = properties.AppendNode(u"Property");
             if (!child.IsValid()) {
                 continue;
             }
@@ -258,7 +258,7 @@ bool Effect::WriteXML(XML::XMLNodeWrapper node)
             }
         }
     }
-    XML::XMLNodeWrapper mask = node.AppendNode(u"Mask");
+    ElementWriter mask = node.AppendNode(u"Mask");
     if (mask.IsValid()) {
         mask_.WriteXML(mask);
     }

@@ -21,7 +21,7 @@ public:
     // Id -1 (no effect), begin 0, end 1, fade-in 0, fade-out 1, enabled, a default mask.
     explicit Effect(TimeLineObject* owner);
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.

@@ -4,7 +4,7 @@
 
 namespace TimeLineEditing {
 
-bool EffectLineObject::WriteXML(XML::XMLNodeWrapper node)
+bool EffectLineObject::WriteXML(ElementWriter node)
 {
     if (!BaseLineObject::WriteXML(node)) {
         return false;

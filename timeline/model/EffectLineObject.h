@@ -14,7 +14,7 @@ public:
     EffectLineObject() = default;
 
     // The base XML and a child "Effects".
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
     bool ReadNative(const BaseLineObject& other) override;
     ~EffectLineObject() override = default;

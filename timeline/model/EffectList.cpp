@@ -92,13 +92,13 @@ void EffectList::Clear()
     }
 }
 
-bool EffectList::WriteXML(XML::XMLNodeWrapper node)
+bool EffectList::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
     }
     for (int i = 0; i < GetCount(); ++i) {
-        XML::XMLNodeWrapper child = node.AppendNode(u"Effect");
+        ElementWriter child = node.AppendNode(u"Effect");
         if (child.IsValid()) {
             GetAt(i)->WriteXML(child);
         }

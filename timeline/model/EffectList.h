@@ -16,7 +16,7 @@ public:
     explicit EffectList(TimeLineObject* owner);
 
     // "data" and one "Effect" child per effect, in list order.
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Inside one OnMultiChange bracket: clears the list, then adds one effect per element
     // child, whatever its name, read from that child.
     bool ReadXML(XML::XMLNodeWrapper node) override;

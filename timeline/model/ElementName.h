@@ -7,9 +7,6 @@
 #include "foundation/XMLNodeWrapper.h"
 #include "platform/com/OleAuto.h"
 
-#include <cstring>
-#include <string_view>
-
 namespace TimeLineEditing {
 
 inline bool IsElementNamed(const XML::XMLNodeWrapper& node, const WCHAR* name)
@@ -21,15 +18,7 @@ inline bool IsElementNamed(const XML::XMLNodeWrapper& node, const WCHAR* name)
 // context per call); an empty wrapper when there is none.
 inline XML::XMLNodeWrapper FirstChildNamed(const XML::XMLNodeWrapper& node, const WCHAR* name)
 {
-    if (!node.IsValid() || node.GetNodesCount() <= 0) {
-        return XML::XMLNodeWrapper();
-    }
-    for (XML::XMLNodeWrapper child = node.GetNode(0); child.IsValid(); child = child.GetNextSibling()) {
-        if (IsElementNamed(child, name)) {
-            return child;
-        }
-    }
-    return XML::XMLNodeWrapper();
+    return node.GetChildNamed(name);
 }
 
 } // namespace TimeLineEditing

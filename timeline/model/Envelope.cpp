@@ -86,17 +86,17 @@ void Envelope::SetEnabled(bool enabled)
     }
 }
 
-bool Envelope::WriteXML(XML::XMLNodeWrapper node)
+bool Envelope::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
     }
     node.SetAttributeValue(u"type", type_);
     node.SetAttributeValue(u"enabled", enabled_ ? 1 : 0);
-    XML::XMLNodeWrapper points = node.AppendNode(u"Points");
+    ElementWriter points = node.AppendNode(u"Points");
     if (points.IsValid()) {
         for (int i = 0; i < GetCount(); ++i) {
-            XML::XMLNodeWrapper child = points.AppendNode(u"Point");
+            ElementWriter child = points.AppendNode(u"Point");
             if (child.IsValid()) {
                 child.SetAttributeValue(u"time", GetPoint(i).time);
                 child.SetAttributeValue(u"value", GetPoint(i).value);

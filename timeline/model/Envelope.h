@@ -17,7 +17,7 @@ public:
     // Type 0, disabled, no points.
     explicit Envelope(TimeLineObject* owner);
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Clears the points, then reads "type", "enabled" and one point per element child of
     // "Points", added in time order whatever their order in the document.
     bool ReadXML(XML::XMLNodeWrapper node) override;

@@ -62,7 +62,7 @@ void Marker::Delete()
     delete this;
 }
 
-bool Marker::WriteXML(XML::XMLNodeWrapper node)
+bool Marker::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;

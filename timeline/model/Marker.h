@@ -19,7 +19,7 @@ public:
     explicit Marker(MarkerList* list);
 
     // "data", "time" (a real) and "caption".
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // A missing "time" reads as 0 and a missing "caption" as empty.
     bool ReadXML(XML::XMLNodeWrapper node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the

@@ -152,13 +152,13 @@ bool MarkerList::RemoveSpace(double t, double length)
     return true;
 }
 
-bool MarkerList::WriteXML(XML::XMLNodeWrapper node)
+bool MarkerList::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
     }
     for (Marker* marker : markers_) {
-        XML::XMLNodeWrapper child = node.AppendNode(u"Marker");
+        ElementWriter child = node.AppendNode(u"Marker");
         if (child.IsValid()) {
             marker->WriteXML(child);
         }

@@ -16,7 +16,7 @@ public:
     explicit MarkerList(TimeLine* timeLine);
 
     // "data" and one "Marker" child per marker, in list order.
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Clears the list, then adds one marker per element child, whatever its name, read from
     // that child; equal times keep their document order.
     bool ReadXML(XML::XMLNodeWrapper node) override;

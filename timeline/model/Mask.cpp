@@ -22,23 +22,23 @@ void Mask::Clear()
     }
 }
 
-bool Mask::WriteXML(XML::XMLNodeWrapper node)
+bool Mask::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
     }
     node.SetAttributeValue(u"type", type_);
-    XML::XMLNodeWrapper rect = node.AppendNode(u"Rect");
+    ElementWriter rect = node.AppendNode(u"Rect");
     if (rect.IsValid()) {
         rect.SetAttributeValue(u"left", rect_.left);
         rect.SetAttributeValue(u"top", rect_.top);
         rect.SetAttributeValue(u"right", rect_.right);
         rect.SetAttributeValue(u"bottom", rect_.bottom);
     }
-    XML::XMLNodeWrapper points = node.AppendNode(u"Points");
+    ElementWriter points = node.AppendNode(u"Points");
     if (points.IsValid()) {
         for (const Structures::POINTD& point : points_) {
-            XML::XMLNodeWrapper child = points.AppendNode(u"Point");
+            ElementWriter child = points.AppendNode(u"Point");
             if (child.IsValid()) {
                 child.SetAttributeValue(u"x", point.x);
                 child.SetAttributeValue(u"y", point.y);

@@ -26,7 +26,7 @@ public:
     // Type 0, the rectangle a tenth of the picture in from each edge, no points.
     explicit Mask(TimeLineObject* owner);
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.

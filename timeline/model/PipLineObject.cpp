@@ -51,22 +51,22 @@ void PipLineObject::TakeAspectFromSource()
     trajectory_.SetAspect(ratio);
 }
 
-bool PipLineObject::WriteXML(XML::XMLNodeWrapper node)
+bool PipLineObject::WriteXML(ElementWriter node)
 {
     if (!BaseSourceLineObject::WriteXML(node)) {
         return false;
     }
     WriteTo(&trajectory_, node.AppendNode(u"Trajectory"));
     WriteTo(&chromokey_, node.AppendNode(u"Chromokey"));
-    XML::XMLNodeWrapper begin = node.AppendNode(u"VideoCompose");
+    ElementWriter begin = node.AppendNode(u"VideoCompose");
     if (WriteTo(&beginCompose_, begin)) {
         begin.SetAttributeValue(u"duration", beginComposeDuration_);
     }
-    XML::XMLNodeWrapper end = node.AppendNode(u"VideoCompose");
+    ElementWriter end = node.AppendNode(u"VideoCompose");
     if (WriteTo(&endCompose_, end)) {
         end.SetAttributeValue(u"duration", endComposeDuration_);
     }
-    XML::XMLNodeWrapper transparency = node.AppendNode(u"Transparency");
+    ElementWriter transparency = node.AppendNode(u"Transparency");
     if (transparency.IsValid()) {
         transparency.SetAttributeValue(u"value", transparency_);
     }

@@ -18,7 +18,7 @@ BaseLineObject* SourceLineObject::NewEmpty()
     return new SourceLineObject(nullptr, true);
 }
 
-bool SourceLineObject::WriteXML(XML::XMLNodeWrapper node)
+bool SourceLineObject::WriteXML(ElementWriter node)
 {
     if (!BaseSourceLineObject::WriteXML(node)) {
         return false;

@@ -17,7 +17,7 @@ public:
     SourceLineObject(Source* source, bool wholeMs);
 
     // The clip's XML, then "VideoCompose" and "AudioCompose".
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
     bool ReadNative(const BaseLineObject& other) override;
     ~SourceLineObject() override;

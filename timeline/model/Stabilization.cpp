@@ -15,7 +15,7 @@ Stabilization::~Stabilization()
     parent_ = nullptr;
 }
 
-bool Stabilization::WriteXML(XML::XMLNodeWrapper node)
+bool Stabilization::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;

@@ -14,7 +14,7 @@ public:
     // Disabled, zoom 1.05, level 0.5, the three options off.
     explicit Stabilization(TimeLineObject* parent);
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Missing attributes keep their values.
     bool ReadXML(XML::XMLNodeWrapper node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the

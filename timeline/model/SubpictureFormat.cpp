@@ -6,7 +6,7 @@ namespace TimeLineEditing {
 
 using namespace XMLReading;
 
-bool SubpictureFormat::WriteXML(XML::XMLNodeWrapper node)
+bool SubpictureFormat::WriteXML(ElementWriter node)
 {
     if (!node.IsValid()) {
         return false;

@@ -15,7 +15,7 @@ class SubpictureFormat : public IState
 public:
     SubpictureFormat() = default;
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // A missing "subpicturefontname" empties the font name; the other attributes keep their
     // values when missing or when their text does not scan.
     bool ReadXML(XML::XMLNodeWrapper node) override;

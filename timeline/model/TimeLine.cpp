@@ -184,7 +184,7 @@ bool TimeLine::FormatDocument(IQivMediaFormat* format, const WCHAR* name, XML::X
     return loaded;
 }
 
-void TimeLine::WriteFormat(XML::XMLNodeWrapper node, IQivMediaFormat* format, const WCHAR* name)
+void TimeLine::WriteFormat(ElementWriter node, IQivMediaFormat* format, const WCHAR* name)
 {
     XML::XMLDocumentWrapper document;
     if (FormatDocument(format, name, document)) {
@@ -226,13 +226,13 @@ IQivMediaFormat* TimeLine::ReadFormat(const XML::XMLNodeWrapper& node)
     return result;
 }
 
-bool TimeLine::WriteVersion(XML::XMLNodeWrapper node)
+bool TimeLine::WriteVersion(ElementWriter node)
 {
     node.SetAttributeValue(u"version", 1.0);
     return WriteXML(node);
 }
 
-bool TimeLine::WriteXML(XML::XMLNodeWrapper node)
+bool TimeLine::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
@@ -361,12 +361,14 @@ TimeLine* TimeLine::CloneThroughXML()
 
 bool TimeLine::SaveToFile(const WCHAR* path)
 {
-    XML::XMLDocumentWrapper document;
-    XML::XMLNodeWrapper root = document.AppendNode(u"TimeLine");
+    // Nothing reads the document back: it is written as text, byte for byte what the DOM
+    // would save, without building the DOM's nodes.
+    MsXml::MarkupTree document;
+    ElementWriter root(&document, document.AppendRoot(u"TimeLine"));
     if (!WriteVersion(root)) {
         return false;
     }
-    return document.Save(path);
+    return path && *path && SUCCEEDED(document.Save(path));
 }
 
 bool TimeLine::LoadFromFile(const WCHAR* path)

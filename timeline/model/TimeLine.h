@@ -39,7 +39,7 @@ public:
     // The groups, the markers, the formats (through the format library's serializer), the
     // subtitle settings, "timebinding" and "resizetype". Parts that cannot be written are left
     // out. False only for an empty node.
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Clears the document, then reads every part it knows by name, in any order, passing over
     // children it does not know (a project file's "Project"). False only for an empty node.
     bool ReadXML(XML::XMLNodeWrapper node) override;
@@ -52,7 +52,7 @@ public:
     HRESULT ExportXml(BSTR* out, IXMLBuilder* builder) override;
 
     // "version" 1.0, then WriteXML.
-    bool WriteVersion(XML::XMLNodeWrapper node);
+    bool WriteVersion(ElementWriter node);
     // An independent copy with its own dispatcher without receivers, equal to what writing the
     // document and reading it back gives (the same values, the same file events, the same
     // clips left out), made in memory. The caller owns it.
@@ -98,7 +98,7 @@ public:
     TimeLineEventsDispatcher* GetEventsDispatcher() const { return eventsDispatcher_; }
 
 private:
-    void WriteFormat(XML::XMLNodeWrapper node, IQivMediaFormat* format, const WCHAR* name);
+    void WriteFormat(ElementWriter node, IQivMediaFormat* format, const WCHAR* name);
     static IQivMediaFormat* ReadFormat(const XML::XMLNodeWrapper& node);
     // The format as writing it and reading it back gives; null when it cannot be written.
     static IQivMediaFormat* CopyFormat(IQivMediaFormat* format, const WCHAR* name);

@@ -7,7 +7,7 @@
 
 namespace TimeLineEditing {
 
-bool TimeLineDataObject::WriteXML(XML::XMLNodeWrapper node)
+bool TimeLineDataObject::WriteXML(ElementWriter node)
 {
     if (!node.IsValid()) {
         return false;
@@ -53,7 +53,7 @@ void TimeLineDataObject::CopyThroughXML(IState* target, IState* other)
     }
 }
 
-bool WriteTo(IState* object, XML::XMLNodeWrapper node)
+bool WriteTo(IState* object, ElementWriter node)
 {
     return object && object->WriteXML(node);
 }

@@ -19,7 +19,7 @@ public:
     TimeLineDataObject& operator=(const TimeLineDataObject&) = delete;
 
     // Writes "data" when the text is not empty. Subclasses call this first.
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Sets the text from "data" (empty when absent), announced by OnDataChange before and
     // after. Subclasses call this at the start of their own reading.
     bool ReadXML(XML::XMLNodeWrapper node) override;
@@ -37,7 +37,7 @@ protected:
 };
 
 // Capture and restore an object's state; false for a null object or an empty node.
-bool WriteTo(IState* object, XML::XMLNodeWrapper node);
+bool WriteTo(IState* object, ElementWriter node);
 bool ReadFrom(IState* object, XML::XMLNodeWrapper node);
 
 } // namespace TimeLineEditing

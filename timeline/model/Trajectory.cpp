@@ -86,7 +86,7 @@ void Trajectory::SetAspect(double aspect)
     }
 }
 
-bool Trajectory::WriteXML(XML::XMLNodeWrapper node)
+bool Trajectory::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;
@@ -94,17 +94,17 @@ bool Trajectory::WriteXML(XML::XMLNodeWrapper node)
     node.SetAttributeValue(u"type", type_);
     node.SetAttributeValue(u"aspect", aspect_);
     // The static placement's control points are not written.
-    XML::XMLNodeWrapper placement = node.AppendNode(u"Static");
+    ElementWriter placement = node.AppendNode(u"Static");
     if (placement.IsValid()) {
         placement.SetAttributeValue(u"x", static_.x);
         placement.SetAttributeValue(u"y", static_.y);
         placement.SetAttributeValue(u"scale", static_.scale);
         placement.SetAttributeValue(u"angle", static_.angle);
     }
-    XML::XMLNodeWrapper points = node.AppendNode(u"Points");
+    ElementWriter points = node.AppendNode(u"Points");
     if (points.IsValid()) {
         for (int i = 0; i < GetCount(); ++i) {
-            XML::XMLNodeWrapper child = points.AppendNode(u"Point");
+            ElementWriter child = points.AppendNode(u"Point");
             if (!child.IsValid()) {
                 continue;
             }

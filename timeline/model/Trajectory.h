@@ -16,7 +16,7 @@ public:
     // Type 0, the default static point, aspect 4/3, no keys.
     explicit Trajectory(TimeLineObject* owner);
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     bool ReadXML(XML::XMLNodeWrapper node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.

@@ -39,7 +39,7 @@ void VideoCompose::SetId(int id)
     }
 }
 
-bool VideoCompose::WriteXML(XML::XMLNodeWrapper node)
+bool VideoCompose::WriteXML(ElementWriter node)
 {
     if (!TimeLineDataObject::WriteXML(node)) {
         return false;

@@ -17,7 +17,7 @@ public:
     // same number. The generator is the transition's own: no other code's sequence is touched.
     explicit VideoCompose(TimeLineObject* owner);
 
-    bool WriteXML(XML::XMLNodeWrapper node) override;
+    bool WriteXML(ElementWriter node) override;
     // Attributes that are missing or do not scan keep their values.
     bool ReadXML(XML::XMLNodeWrapper node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the

@@ -67,16 +67,79 @@ locale_t ClassicLocale()
     return locale;
 }
 
+// The plain decimals the documents hold ("-12.375", "2000"), read without the C library: with
+// at most 15 significant digits and 22 decimals, the digits and the power of ten are exact
+// doubles, so one division gives the correctly rounded value, which is what strtod gives.
+// False for any other text (exponents, hexadecimal, words, a leading point, long numbers),
+// which the C library reads.
+bool ScanPlainDecimal(const WCHAR* p, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const WCHAR* start = p;
+    bool negative = false;
+    if (*p == u'+' || *p == u'-') {
+        negative = *p == u'-';
+        ++p;
+    }
+    if (*p < u'0' || *p > u'9') {
+        return false;
+    }
+    uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    for (; *p >= u'0' && *p <= u'9'; ++p) {
+        digits = digits * 10 + static_cast<unsigned>(*p - u'0');
+        if (digits != 0 && ++significant > 15) {
+            return false;
+        }
+    }
+    if (*p == u'.') {
+        for (++p; *p >= u'0' && *p <= u'9'; ++p) {
+            digits = digits * 10 + static_cast<unsigned>(*p - u'0');
+            if ((digits != 0 && ++significant > 15) || ++decimals > 22) {
+                return false;
+            }
+        }
+    }
+    // The C library is given at most 1024 characters; long runs of zeros go to it as well.
+    if (p - start > 64) {
+        return false;
+    }
+    switch (*p) {
+    case u'e':
+    case u'E':
+    case u'x':
+    case u'X':
+    case u'p':
+    case u'P':
+        return false;
+    default:
+        break;
+    }
+    double magnitude = static_cast<double>(digits) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 template <class F> bool ScanReal(const WCHAR* text, F& value)
 {
     if (!text) {
         return false;
     }
     const WCHAR* p = SkipBlanks(text);
-    std::string ascii;
-    for (; *p && *p < 0x80 && ascii.size() < 1024; ++p) {
-        ascii.push_back(static_cast<char>(*p));
+    if constexpr (sizeof(F) == sizeof(double)) {
+        if (ScanPlainDecimal(p, value)) {
+            return true;
+        }
     }
+    char ascii[1025];
+    size_t length = 0;
+    for (; *p && *p < 0x80 && length < 1024; ++p) {
+        ascii[length++] = static_cast<char>(*p);
+    }
+    ascii[length] = '\0';
     locale_t locale = ClassicLocale();
     if (!locale) {
         return false;
@@ -84,11 +147,11 @@ template <class F> bool ScanReal(const WCHAR* text, F& value)
     char* end = nullptr;
     F scanned = 0;
     if constexpr (sizeof(F) == sizeof(float)) {
-        scanned = strtof_l(ascii.c_str(), &end, locale);
+        scanned = strtof_l(ascii, &end, locale);
     } else {
-        scanned = strtod_l(ascii.c_str(), &end, locale);
+        scanned = strtod_l(ascii, &end, locale);
     }
-    if (end == ascii.c_str()) {
+    if (end == ascii) {
         return false;
     }
     value = scanned;
@@ -158,16 +221,28 @@ bool ReadText(const XML::XMLNodeWrapper& node, const WCHAR* name, UnicodeString&
     return true;
 }
 
+namespace {
+
+// The attribute's text in a string the thread keeps for number reads, so scanning a number
+// allocates nothing; null when the attribute is missing.
+const WCHAR* NumberText(const XML::XMLNodeWrapper& node, const WCHAR* name)
+{
+    thread_local std::u16string text;
+    return node.GetAttributeText(name, text) ? text.c_str() : nullptr;
+}
+
+} // namespace
+
 bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)
 {
-    UnicodeString text;
-    return ReadText(node, name, text) && ScanInt(text.c_str(), value);
+    const WCHAR* text = NumberText(node, name);
+    return text && ScanInt(text, value);
 }
 
 bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& value)
 {
-    UnicodeString text;
-    return ReadText(node, name, text) && ScanDouble(text.c_str(), value);
+    const WCHAR* text = NumberText(node, name);
+    return text && ScanDouble(text, value);
 }
 
 bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
@@ -213,13 +288,7 @@ double StoredRealOr(double real, double fallback)
 std::vector<XML::XMLNodeWrapper> ElementChildren(const XML::XMLNodeWrapper& node)
 {
     // A walk along the siblings: selecting "*" would build an XPath node set for every list.
-    std::vector<XML::XMLNodeWrapper> children;
-    for (XML::XMLNodeWrapper child = node.GetNode(0); child.IsValid(); child = child.GetNextSibling()) {
-        if (child.IsElement()) {
-            children.push_back(child);
-        }
-    }
-    return children;
+    return node.GetElementChildren();
 }
 
 } // namespace TimeLineEditing::XMLReading

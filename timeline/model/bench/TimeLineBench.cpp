@@ -39,6 +39,17 @@ void InitialiseCom()
     (void)initialised;
 }
 
+// Lets the C library merge, untimed, the small blocks the steps before freed: it does so at the
+// next request of a large block, which would otherwise fall inside whichever timed step comes
+// next, so each step would pay for its predecessor's frees. The memory stays with the process
+// (nothing is given back to the system that the next step would fault in again).
+void SettleHeap()
+{
+    void* large = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+}
+
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
@@ -72,6 +83,7 @@ void BM_SaveAndLoadProject(benchmark::State& state)
     const std::u16string widePath = Platform::Utf8ToUtf16(path);
     double save = 0, load = 0, rawSave = 0, rawLoad = 0;
     for (auto _ : state) {
+        SettleHeap();
         auto start = Clock::now();
         if (!project->SaveToFile(widePath.c_str())) {
             state.SkipWithError("saving failed");
@@ -81,6 +93,7 @@ void BM_SaveAndLoadProject(benchmark::State& state)
 
         {
             // The loaded project is freed before libxml2 parses, so both parse on the same heap.
+            SettleHeap();
             start = Clock::now();
             TimeLine loaded;
             if (!loaded.LoadFromFile(widePath.c_str()) || loaded.GetSourceLine()->GetCount() != count) {
@@ -90,9 +103,11 @@ void BM_SaveAndLoadProject(benchmark::State& state)
             load += Seconds(start);
         }
 
+        SettleHeap();
         start = Clock::now();
         xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         rawLoad += Seconds(start);
+        SettleHeap();
         start = Clock::now();
         xmlSaveFile(rawPath.c_str(), document);
         rawSave += Seconds(start);

@@ -1,0 +1,84 @@
+#pragma once
+
+// A document that is only built and written, without the DOM: elements and attributes go into a
+// compact tree whose text is exactly the bytes the DOM's save writes for a document built with
+// the same calls (the XML declaration, no indentation, empty elements closed as "<name/>",
+// attribute values escaped as the DOM escapes them, non-ASCII characters of attribute values as
+// character references). The checks and stored texts are those of the DOM's direct calls
+// (AttributeText.h): a name that is no qualified name is refused, a text goes through UTF-8 and
+// is cut at its first NUL, setting an attribute again replaces its value in place.
+// For writers of whole files that never read the tree back: building costs a fraction of the
+// DOM's nodes and attributes, and nothing is freed node by node. One thread at a time.
+
+#include "platform/msxml/Export.h"
+#include "platform/msxml/MsXml.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace MsXml {
+
+class MSXML_API MarkupTree
+{
+public:
+    struct Element;
+
+    MarkupTree();
+    MarkupTree(const MarkupTree&) = delete;
+    MarkupTree& operator=(const MarkupTree&) = delete;
+    ~MarkupTree();
+
+    // The document element; null when the name is no qualified name or there is one already.
+    Element* AppendRoot(std::u16string_view name);
+    // A new element as the last child of parent; null for a null parent, a name that is no
+    // qualified name, or a parent that is a copied fragment.
+    Element* AppendElement(Element* parent, std::u16string_view name);
+    // As SetAttributeText of the DOM: E_FAIL for a null element or a copied fragment,
+    // E_INVALIDARG for a name that is no qualified name, S_OK when set.
+    HRESULT SetAttributeText(Element* element, std::u16string_view name, std::u16string_view text);
+    // The same with the value already in UTF-8 (a number's digits).
+    HRESULT SetAttributeUtf8(Element* element, std::u16string_view name, std::string_view utf8);
+    // Markup the DOM wrote for a node (its xml property, as UTF-16), appended as the last child
+    // as it stands; the fragment takes no attributes or children of its own. Null for a null
+    // parent or a parent that is a copied fragment.
+    Element* AppendMarkup(Element* parent, std::u16string_view markup);
+
+    // The bytes the DOM's save writes for a document holding this tree.
+    std::string Text() const;
+    // As the DOM's save to a file name or file URL: the file is replaced only when complete;
+    // E_INVALIDARG for an empty or other location, and the DOM's errors for a failed write.
+    HRESULT Save(std::u16string_view location) const;
+
+private:
+    struct Name;
+    // The index of the name in the table, made on first use; its check is done once.
+    uint32_t NameIndex(std::u16string_view name);
+    HRESULT Store(Element* element, std::u16string_view name, std::string_view utf8);
+    // Makes the element's attributes the last span of the attribute text, so one more can be
+    // appended to them.
+    void MoveAttributesToEnd(Element* element);
+    Element* NewChild(Element* parent);
+    // Hands the text made so far on and empties it (when writing to a file).
+    using Flush = std::function<void(std::string&)>;
+    static constexpr size_t kPieceSize = 1 << 16;
+    void Write(const Element* element, std::string& out, const Flush& flush) const;
+    void WriteDocument(std::string& out, const Flush& flush) const;
+
+    struct Names;
+    std::unique_ptr<Names> names_;
+    std::deque<Element> elements_;
+    Element* root_ = nullptr;
+    // The attributes of every element as markup (' name="value"' each), one span per element,
+    // and the copied fragments.
+    std::string attributes_;
+    // About the length of the markup of the elements' names and brackets.
+    size_t markupEstimate_ = 0;
+    // The UTF-8 of the last ASCII text set.
+    std::string scratch_;
+};
+
+} // namespace MsXml

@@ -1,0 +1,279 @@
+// The text-only document against the DOM: the same building steps, done through the DOM's direct
+// calls on a new document and on a MarkupTree, give the same answers and save the same bytes.
+
+#include "platform/msxml/MarkupTree.h"
+#include "platform/com/Com.h"
+#include "platform/msxml/AttributeText.h"
+#include "platform/msxml/MsXml.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Com::ComPtr;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One building step: a new element under element `on` (-1: the document element), or an
+// attribute of element `on`, as a UTF-16 text or as UTF-8 bytes.
+struct Step
+{
+    enum Kind
+    {
+        Element,
+        Text,
+        Utf8,
+    } kind;
+    int on;
+    std::u16string name;
+    std::u16string text;
+    std::string bytes;
+};
+
+Step AddElement(int parent, std::u16string name)
+{
+    return {Step::Element, parent, std::move(name), {}, {}};
+}
+Step SetText(int element, std::u16string name, std::u16string text)
+{
+    return {Step::Text, element, std::move(name), std::move(text), {}};
+}
+Step SetUtf8(int element, std::u16string name, std::string bytes)
+{
+    return {Step::Utf8, element, std::move(name), {}, std::move(bytes)};
+}
+
+class MarkupTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+    void TearDown() override { CoUninitialize(); }
+
+    // The answers of the steps on the DOM, saved to domPath: elements as 1 (made) or 0, the
+    // attribute calls as their results.
+    std::vector<HRESULT> BuildDom(const std::vector<Step>& steps, const std::string& path)
+    {
+        ComPtr<IXMLDOMDocument> doc;
+        EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, __uuidof(IXMLDOMDocument),
+                                   doc.PutVoid()),
+                  S_OK);
+        std::vector<ComPtr<IXMLDOMNode>> elements;
+        std::vector<HRESULT> answers;
+        for (const Step& step : steps) {
+            IXMLDOMNode* on = step.on >= 0 && step.on < static_cast<int>(elements.size())
+                                  ? elements[static_cast<size_t>(step.on)].Get()
+                                  : nullptr;
+            switch (step.kind) {
+            case Step::Element: {
+                ComPtr<IXMLDOMNode> made;
+                if (step.on < 0) {
+                    ComPtr<IXMLDOMElement> element;
+                    BSTR name = SysAllocStringLen(step.name.data(), static_cast<UINT>(step.name.size()));
+                    HRESULT hr = doc->createElement(name, element.Put());
+                    SysFreeString(name);
+                    if (SUCCEEDED(hr) && element) {
+                        doc->appendChild(element.Get(), made.Put());
+                    }
+                } else if (on) {
+                    MsXml::AppendElement(on, step.name, made.Put());
+                }
+                answers.push_back(made ? 1 : 0);
+                elements.push_back(made);
+                break;
+            }
+            case Step::Text:
+                answers.push_back(on ? MsXml::SetAttributeText(on, step.name, step.text) : E_FAIL);
+                break;
+            case Step::Utf8:
+                answers.push_back(on ? MsXml::SetAttributeUtf8(on, step.name, step.bytes) : E_FAIL);
+                break;
+            }
+        }
+        VARIANT destination;
+        VariantInit(&destination);
+        destination.vt = VT_BSTR;
+        destination.bstrVal = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+        EXPECT_EQ(doc->save(destination), S_OK);
+        VariantClear(&destination);
+        return answers;
+    }
+
+    std::vector<HRESULT> BuildTree(const std::vector<Step>& steps, const std::string& path)
+    {
+        MsXml::MarkupTree tree;
+        std::vector<MsXml::MarkupTree::Element*> elements;
+        std::vector<HRESULT> answers;
+        for (const Step& step : steps) {
+            MsXml::MarkupTree::Element* on = step.on >= 0 && step.on < static_cast<int>(elements.size())
+                                                 ? elements[static_cast<size_t>(step.on)]
+                                                 : nullptr;
+            switch (step.kind) {
+            case Step::Element: {
+                MsXml::MarkupTree::Element* made =
+                    step.on < 0 ? tree.AppendRoot(step.name) : tree.AppendElement(on, step.name);
+                answers.push_back(made ? 1 : 0);
+                elements.push_back(made);
+                break;
+            }
+            case Step::Text:
+                answers.push_back(tree.SetAttributeText(on, step.name, step.text));
+                break;
+            case Step::Utf8:
+                answers.push_back(tree.SetAttributeUtf8(on, step.name, step.bytes));
+                break;
+            }
+        }
+        EXPECT_EQ(tree.Save(Platform::Utf8ToUtf16(path)), S_OK);
+        EXPECT_EQ(FileBytes(path), tree.Text());
+        return answers;
+    }
+
+    void ExpectSameAsDom(const std::vector<Step>& steps)
+    {
+        std::vector<HRESULT> dom = BuildDom(steps, folder.File("dom.xml"));
+        std::vector<HRESULT> tree = BuildTree(steps, folder.File("tree.xml"));
+        EXPECT_EQ(tree, dom);
+        std::string expected = FileBytes(folder.File("dom.xml"));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(FileBytes(folder.File("tree.xml")), expected);
+    }
+
+    TestSupport::ScratchFolder folder;
+};
+
+// Every character an attribute value can hold, one attribute each: markup characters, white
+// space, control characters, non-ASCII of every UTF-8 length, characters XML does not allow,
+// lone surrogates, a NUL that cuts the text, and empty values.
+TEST_F(MarkupTreeTest, AttributeTextsAreEscapedAsTheDomWritesThem)
+{
+    const std::u16string texts[] = {
+        u"plain",
+        u"",
+        u"<a href=\"x\">&amp;</a>",
+        u"'single' and \"double\"",
+        u"tab\there, line\nfeed, cr\rlf\r\n",
+        u"]]> and %pe; and &#38;",
+        u"caf\u00e9",
+        u"\u4e2d\u6587",
+        u"\U0001F600 four bytes",
+        u"\uFFFD replacement",
+        u"\uFFFE and \uFFFF inside",
+        u"ends with \uFFFF",
+        u"\uFFFF",
+        std::u16string(u"lone \xD800 high"),
+        std::u16string(u"\xDC00 low first"),
+        std::u16string(u"nul \0 cuts", 10),
+        std::u16string(u"\0", 1),
+        u"\x01\x08\x0b\x1f\x7f controls",
+        u"\u0080\u07ff\u0800\ud7ff\ue000",
+    };
+    std::vector<Step> steps = {AddElement(-1, u"Root"), AddElement(0, u"Texts")};
+    int index = 0;
+    for (const std::u16string& text : texts) {
+        steps.push_back(SetText(1, u"t" + Platform::Utf8ToUtf16(std::to_string(index++)), text));
+    }
+    // Bytes that are no UTF-8 at all, as a caller may hand them over.
+    const std::string bytes[] = {"\x80",
+                                 "a\x80",
+                                 "\xc3",
+                                 "\xc3\xa9",
+                                 "\xe2\x82",
+                                 "\xe2\x82\xac",
+                                 "\xf0\x9f\x98",
+                                 "\xf0\x9f\x98\x80",
+                                 "\xf8\x88\x80\x80\x80",
+                                 "\xed\xa0\x80x",
+                                 "\xc0\xafz",
+                                 "\xff\xfe",
+                                 std::string("a\0b", 3)};
+    for (const std::string& b : bytes) {
+        steps.push_back(SetUtf8(1, u"b" + Platform::Utf8ToUtf16(std::to_string(index++)), b));
+    }
+    ExpectSameAsDom(steps);
+}
+
+// Names and structure: non-ASCII and prefixed names, names that are refused, an attribute set
+// again (its value replaced where it stands), attributes set after children and between those
+// of other elements, empty elements and deep nesting.
+TEST_F(MarkupTreeTest, StructureAndNamesAsTheDom)
+{
+    std::vector<Step> steps = {
+        AddElement(-1, u"TimeLine"),
+        SetUtf8(0, u"version", "1"),
+        AddElement(0, u"Empty"),
+        AddElement(0, u"\u00fcml\u00e4ut"),
+        SetText(2, u"ns:prefixed", u"p"),
+        SetText(2, u"\u00e4", u"a"),
+        AddElement(0, u"1bad"),
+        AddElement(0, u"with space"),
+        AddElement(0, u""),
+        SetText(2, u"1bad", u"refused"),
+        SetText(2, u"", u"refused"),
+        SetText(2, u"first", u"1"),
+        SetText(2, u"second", u"2"),
+        SetText(2, u"first", u"replaced, longer than before"),
+        SetText(0, u"late", u"after the children"),
+        AddElement(2, u"Child"),
+        SetText(6, u"a", u"x"),
+        SetText(2, u"third", u"after a child of its own"),
+        SetText(6, u"b", u"y"),
+        SetText(2, u"second", u""),
+        SetText(1, u"empty", u""),
+        SetText(5, u"on", u"an element that was never made"),
+        AddElement(5, u"under nothing"),
+        AddElement(6, u"D1"),
+        AddElement(8, u"D2"),
+        AddElement(9, u"D3"),
+        SetText(10, u"deep", u"3"),
+        SetText(0, u"version", u"2"),
+    };
+    ExpectSameAsDom(steps);
+}
+
+// A fragment of markup takes nothing of its own, and saving fails where the DOM's save fails.
+TEST_F(MarkupTreeTest, FragmentsAndFailedSaves)
+{
+    MsXml::MarkupTree tree;
+    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"R");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(tree.AppendRoot(u"Second"), nullptr);
+    MsXml::MarkupTree::Element* fragment = tree.AppendMarkup(root, u"<F a=\"&#xE9;\"/>");
+    ASSERT_NE(fragment, nullptr);
+    EXPECT_EQ(tree.AppendElement(fragment, u"X"), nullptr);
+    EXPECT_EQ(tree.SetAttributeText(fragment, u"a", u"b"), E_FAIL);
+    EXPECT_EQ(tree.AppendMarkup(nullptr, u"<G/>"), nullptr);
+    EXPECT_EQ(tree.SetAttributeText(root, u"z", u"1"), S_OK);
+    EXPECT_EQ(tree.Text(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<R z=\"1\"><F a=\"&#xE9;\"/></R>\r\n");
+
+    const std::string missing = folder.File("no/such/folder/x.xml");
+    struct Case
+    {
+        std::u16string location;
+        HRESULT expected;
+    } cases[] = {
+        {u"", E_INVALIDARG},
+        {u"http://example.org/x.xml", E_INVALIDARG},
+        {Platform::Utf8ToUtf16(missing), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        {u"file://" + Platform::Utf8ToUtf16(folder.File("url.xml")), S_OK},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tree.Save(c.location), c.expected) << Platform::Utf16ToUtf8(c.location);
+    }
+    EXPECT_EQ(FileBytes(folder.File("url.xml")), tree.Text());
+    MsXml::MarkupTree empty;
+    EXPECT_EQ(empty.Text(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+}
+
+} // namespace
