@@ -2,6 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -9,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -34,6 +41,10 @@ struct Facts
     struct stat target
     {
     };
+    // The entry's own file attributes as statx gave them, and which of them the file system
+    // reports (a bit missing from the mask is unknown).
+    uint64_t attributes = 0;
+    uint64_t attributesMask = 0;
     // access answers by mode (F_OK, X_OK, W_OK, R_OK and their sums): -1 not asked yet, else the
     // errno of the answer (0: allowed).
     int access[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -44,6 +55,19 @@ struct NameHash
 {
     using is_transparent = void;
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+// What a write check (access with W_OK) runs with: the real user and group and the supplementary
+// groups, the capabilities of a real superuser, none for anyone else.
+struct WriteRules
+{
+    // The answer follows from an entry's status for this process (false: always ask the kernel).
+    bool byMode = false;
+    // A real superuser whose checks override the permission bits: every write is allowed.
+    bool overrides = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
 };
 
 } // namespace
@@ -66,6 +90,12 @@ public:
     // The folder's file system decides execute access by the permission bits and ACLs alone,
     // never granting it to a file without an execute bit (not even to root).
     bool execByMode = false;
+    // The folder's file system decides write access by the permission bits and ACLs alone (no
+    // check of its own) and the folder's volume is writable: see WriteByMode.
+    bool writeVolume = false;
+    // The credentials a write check runs with, read at the first write question.
+    bool writeRulesRead = false;
+    WriteRules write;
     Facts own;
     std::vector<std::string> names;
     std::unordered_map<std::string, Facts, NameHash, std::equal_to<>> entries;
@@ -99,6 +129,240 @@ void Unregister(ShellListing* listing)
         --registry.count;
     }
     delete listing;
+}
+
+#ifndef STATX_ATTR_IMMUTABLE
+#define STATX_ATTR_IMMUTABLE 0x00000010
+#endif
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
+
+// Whether the security modules of the running kernel leave a write check to the permission bits,
+// ACLs and capabilities. The ones that judge file access or capabilities themselves (SELinux,
+// Smack, TOMOYO, an AppArmor profile that confines this process) or any module not known here
+// mean the kernel is asked; unknown when the kernel cannot tell, which means the same.
+bool SecurityModulesLeaveWritesToModes()
+{
+    static const bool leave = [] {
+        bool apparmor = false;
+        bool known = false;
+        std::vector<uint64_t> ids(32);
+#if defined(__x86_64__) || defined(__aarch64__)
+        // lsm_list_modules: the active modules' ids (Linux 6.8 and later).
+        uint32_t size = static_cast<uint32_t>(ids.size() * sizeof(uint64_t));
+        const long count = ::syscall(461, ids.data(), &size, 0u);
+        if (count >= 0) {
+            known = true;
+            for (long i = 0; i < count && i < static_cast<long>(ids.size()); ++i) {
+                switch (ids[i]) {
+                case 100: // capability
+                case 105: // Yama
+                case 106: // LoadPin
+                case 107: // SafeSetID
+                case 108: // Lockdown
+                case 109: // BPF
+                case 110: // Landlock: restricts opening, not access checks
+                case 111: // IMA
+                case 112: // EVM
+                case 113: // IPE
+                    break;
+                case 104:
+                    apparmor = true;
+                    break;
+                default:
+                    return false;
+                }
+            }
+        }
+#endif
+        if (!known) {
+            // Older kernels: the list securityfs shows, when it is mounted.
+            if (FILE* list = std::fopen("/sys/kernel/security/lsm", "re")) {
+                char text[512] = {};
+                const size_t read = std::fread(text, 1, sizeof(text) - 1, list);
+                std::fclose(list);
+                std::string_view names(text, read);
+                known = true;
+                while (!names.empty()) {
+                    const size_t comma = names.find(',');
+                    const std::string_view name = names.substr(0, comma);
+                    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+                    if (name == "apparmor") {
+                        apparmor = true;
+                    } else if (name != "capability" && name != "yama" && name != "loadpin" &&
+                               name != "safesetid" && name != "lockdown" && name != "bpf" &&
+                               name != "landlock" && name != "integrity" && name != "ima" && name != "evm" &&
+                               name != "ipe" && !name.empty() && name != "\n") {
+                        return false;
+                    }
+                }
+            }
+        }
+        if (!known) {
+            return false;
+        }
+        if (apparmor) {
+            // Only an unconfined process: a profile may refuse capabilities.
+            FILE* attr = std::fopen("/proc/self/attr/apparmor/current", "re");
+            if (!attr) {
+                attr = std::fopen("/proc/self/attr/current", "re");
+            }
+            if (!attr) {
+                return false;
+            }
+            char text[64] = {};
+            const size_t read = std::fread(text, 1, sizeof(text) - 1, attr);
+            std::fclose(attr);
+            std::string_view label(text, read);
+            while (!label.empty() && (label.back() == '\n' || label.back() == '\0')) {
+                label.remove_suffix(1);
+            }
+            return label == "unconfined";
+        }
+        return true;
+    }();
+    return leave;
+}
+
+// The overflow ids the kernel shows for owners it cannot map: their checks are the kernel's.
+bool UnmappedOwner(const struct stat& info)
+{
+    static const std::pair<long, long> overflow = [] {
+        auto read = [](const char* path) {
+            long value = 65534;
+            if (FILE* file = std::fopen(path, "re")) {
+                if (std::fscanf(file, "%ld", &value) != 1) {
+                    value = 65534;
+                }
+                std::fclose(file);
+            }
+            return value;
+        };
+        return std::pair(read("/proc/sys/kernel/overflowuid"), read("/proc/sys/kernel/overflowgid"));
+    }();
+    return static_cast<long>(info.st_uid) == overflow.first ||
+           static_cast<long>(info.st_gid) == overflow.second;
+}
+
+// The credentials of the calling process as a write check sees them: access checks use the real
+// user and group (and the supplementary groups); a real superuser keeps the permitted
+// capabilities, anyone else has none (unless the process asked otherwise, which the kernel then
+// decides).
+WriteRules ReadWriteRules(bool volume)
+{
+    WriteRules rules;
+    if (!volume || !SecurityModulesLeaveWritesToModes()) {
+        return rules;
+    }
+    const int securebits = ::prctl(PR_GET_SECUREBITS);
+    if (securebits < 0 || (securebits & (1 << 2)) != 0) { // SECURE_NO_SETUID_FIXUP
+        return rules;
+    }
+    rules.uid = ::getuid();
+    rules.gid = ::getgid();
+    if (rules.uid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0 ||
+            (data[0].permitted & (1u << CAP_DAC_OVERRIDE)) == 0) {
+            return rules; // a superuser without the override: left to the kernel
+        }
+        rules.overrides = true;
+        rules.byMode = true;
+        return rules;
+    }
+    const int count = ::getgroups(0, nullptr);
+    if (count < 0) {
+        return rules;
+    }
+    rules.groups.resize(static_cast<size_t>(count));
+    if (count > 0 && ::getgroups(count, rules.groups.data()) != count) {
+        return rules;
+    }
+    rules.byMode = true;
+    return rules;
+}
+
+// The answer of access(W_OK) for an entry of a listing from its status, where the kernel's answer
+// follows from it: 0 (allowed), EACCES, or -1 when only the kernel can tell. The kernel checks in
+// this order: a read-only volume (the listing's volume is writable), an immutable file, owners it
+// cannot map, the file system's own check (none on the volumes chosen), the permission bits with
+// the ACL (the owner's bits decide for the owner; an ACL can matter to anyone else only when the
+// group bits are not all clear), then the override capability, and the security modules.
+int WriteByMode(const WriteRules& rules, const Facts& facts, dev_t volume)
+{
+    if (!rules.byMode || facts.linkError != 0) {
+        return -1;
+    }
+    const struct stat& info = facts.link;
+    if (!(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) || info.st_dev != volume) {
+        return -1; // links, devices, other volumes
+    }
+    constexpr uint64_t kSeen = STATX_ATTR_IMMUTABLE | STATX_ATTR_MOUNT_ROOT;
+    if ((facts.attributesMask & kSeen) != kSeen || (facts.attributes & kSeen) != 0) {
+        return -1; // an immutable file, a mount on the entry, or a file system that does not say
+    }
+    if (UnmappedOwner(info)) {
+        return -1;
+    }
+    if (rules.overrides) {
+        return 0;
+    }
+    if (info.st_uid == rules.uid) {
+        return (info.st_mode & S_IWUSR) ? 0 : EACCES;
+    }
+    if ((info.st_mode & S_IRWXG) != 0) {
+        return -1; // an ACL may decide
+    }
+    // Group bits all clear: a member of the group gets none, anyone else the others' bits.
+    bool member = info.st_gid == rules.gid;
+    for (size_t i = 0; !member && i < rules.groups.size(); ++i) {
+        member = rules.groups[i] == info.st_gid;
+    }
+    return !member && (info.st_mode & S_IWOTH) ? 0 : EACCES;
+}
+
+// The status of an entry without following a link (fstatat with AT_SYMLINK_NOFOLLOW) together with
+// its file attributes, in one call; 0 or errno.
+int StatEntry(int dir, const char* name, Facts& facts)
+{
+    static std::atomic<bool> noStatx{false};
+    if (!noStatx.load(std::memory_order_relaxed)) {
+        struct statx x
+        {
+        };
+        if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &x) == 0) {
+            if ((x.stx_mask & STATX_BASIC_STATS) == STATX_BASIC_STATS) {
+                struct stat& s = facts.link;
+                s = {};
+                s.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+                s.st_ino = x.stx_ino;
+                s.st_nlink = x.stx_nlink;
+                s.st_mode = x.stx_mode;
+                s.st_uid = x.stx_uid;
+                s.st_gid = x.stx_gid;
+                s.st_rdev = makedev(x.stx_rdev_major, x.stx_rdev_minor);
+                s.st_size = static_cast<off_t>(x.stx_size);
+                s.st_blksize = static_cast<blksize_t>(x.stx_blksize);
+                s.st_blocks = static_cast<blkcnt_t>(x.stx_blocks);
+                s.st_atim = {x.stx_atime.tv_sec, x.stx_atime.tv_nsec};
+                s.st_mtim = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
+                s.st_ctim = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
+                facts.attributes = x.stx_attributes;
+                facts.attributesMask = x.stx_attributes_mask;
+                return 0;
+            }
+        } else if (errno == ENOSYS || errno == EPERM) {
+            // A kernel or a filter without statx: the status alone from now on.
+            noStatx.store(true, std::memory_order_relaxed);
+        } else {
+            return errno;
+        }
+    }
+    facts.attributes = 0;
+    facts.attributesMask = 0;
+    return ::fstatat(dir, name, &facts.link, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 // Follows a link's target once the link itself is known.
@@ -189,6 +453,10 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
         constexpr unsigned long kExt = 0xEF53, kTmpfs = 0x01021994, kBtrfs = 0x9123683E, kXfs = 0x58465342;
         const auto type = static_cast<unsigned long>(volume.f_type);
         listing->execByMode = type == kExt || type == kTmpfs || type == kBtrfs || type == kXfs;
+        // Btrfs checks writes itself (read-only snapshots); a read-only volume answers before the
+        // permission bits or after them, so it is left to the kernel as well.
+        listing->writeVolume =
+            (type == kExt || type == kTmpfs || type == kXfs) && (volume.f_flags & ST_RDONLY) == 0;
     }
     // The folder was opened through any links on its path: its own status is the target's; a
     // link's own status is asked of the file system.
@@ -208,9 +476,7 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
             continue;
         }
         Facts facts;
-        if (::fstatat(fd, name, &facts.link, AT_SYMLINK_NOFOLLOW) != 0) {
-            facts.linkError = errno;
-        }
+        facts.linkError = StatEntry(fd, name, facts);
         FillTarget(fd, name, facts);
         listing->names.emplace_back(name);
         listing->entries.emplace(name, facts);
@@ -278,6 +544,13 @@ int ShellAccess(const std::string& path, int mode)
                 facts->linkError == 0 && S_ISREG(facts->link.st_mode) &&
                 facts->link.st_dev == owner->own.target.st_dev && (facts->link.st_mode & 0111) == 0) {
                 answer = EACCES;
+            }
+            if (answer < 0 && mode == W_OK && name && owner->own.targetError == 0) {
+                if (!owner->writeRulesRead) {
+                    owner->write = ReadWriteRules(owner->writeVolume);
+                    owner->writeRulesRead = true;
+                }
+                answer = WriteByMode(owner->write, *facts, owner->own.target.st_dev);
             }
             if (answer < 0) {
                 const int done = !name ? ::access(path.c_str(), mode)
