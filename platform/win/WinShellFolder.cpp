@@ -47,7 +47,7 @@ std::string HostJoin(const std::string& folderHost, const std::vector<std::u16st
     std::string path = folderHost == "/" ? std::string() : folderHost;
     for (const auto& part : parts) {
         path += '/';
-        path += Platform::Utf16ToUtf8(part);
+        Platform::AppendUtf16AsUtf8(path, part);
     }
     return path.empty() ? std::string("/") : path;
 }
@@ -107,6 +107,40 @@ ResolvedMemo& Memo()
     return memo;
 }
 
+bool SameUnits(const std::u16string& a, const std::u16string& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+// Appends the items of a list (its bytes without the terminator, each a valid item as ListBytes
+// found) to a resolved list's paths, each name after a delimiter; false for an item that does not
+// name exactly one entry of its folder.
+bool AppendItems(std::string_view items, Platform::Detail::ResolvedItemList& item)
+{
+    size_t at = 0;
+    while (at < items.size()) {
+        USHORT cb = 0;
+        std::memcpy(&cb, items.data() + at, sizeof(cb));
+        if (cb < 2 || (cb - 2) % 2 != 0 || at + cb > items.size()) {
+            return false;
+        }
+        const size_t units = (cb - 2u) / 2;
+        const size_t from = item.path.size() + 1;
+        item.path.resize(from + units);
+        item.path[from - 1] = u'/';
+        std::memcpy(item.path.data() + from, items.data() + at + 2, cb - 2u);
+        const std::u16string_view name(item.path.data() + from, units);
+        if (name.empty() || name == u"." || name == u".." || name.find(u'/') != std::u16string_view::npos) {
+            return false;
+        }
+        item.host += '/';
+        Platform::AppendUtf16AsUtf8(item.host, name);
+        ++item.count;
+        at += cb;
+    }
+    return true;
+}
+
 // The memo's entry for the list whose items are these bytes (without the terminator); the lock
 // held by the caller.
 std::shared_ptr<const Platform::Detail::ResolvedItemList>
@@ -114,7 +148,7 @@ Remembered(ResolvedMemo& memo, const std::u16string& folder, std::string_view it
 {
     for (auto& slot : memo.slots) {
         if (slot.item && slot.key.size() == items.size() + 2 &&
-            std::memcmp(slot.key.data(), items.data(), items.size()) == 0 && slot.folder == folder) {
+            std::memcmp(slot.key.data(), items.data(), items.size()) == 0 && SameUnits(slot.folder, folder)) {
             slot.used = ++memo.clock;
             return slot.item;
         }
@@ -133,10 +167,13 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
     }
     size_t lastItem = 0;
     const size_t size = ListBytes(list, lastItem);
-    const std::string_view items(reinterpret_cast<const char*>(list), size == 0 ? 0 : size - 2);
+    if (size == 0) {
+        return nullptr; // a damaged list
+    }
+    const std::string_view items(reinterpret_cast<const char*>(list), size - 2);
     ResolvedMemo& memo = Memo();
     std::shared_ptr<const ResolvedItemList> parent;
-    if (size != 0) {
+    {
         std::lock_guard<std::mutex> hold(memo.lock);
         if (auto known = Remembered(memo, folder, items)) {
             return known;
@@ -146,31 +183,29 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
         }
     }
     auto item = std::make_shared<ResolvedItemList>();
-    if (parent) {
-        // The list's folder is known: only its last item is split, joined and converted.
-        std::vector<std::u16string> last;
-        if (!ItemListParts(reinterpret_cast<PCUIDLIST_RELATIVE>(items.data() + lastItem), last) ||
-            last.size() != 1) {
-            return nullptr;
-        }
-        item->parts.reserve(parent->parts.size() + 1);
-        item->parts = parent->parts;
-        item->parts.push_back(last.front());
-        item->path.reserve(parent->path.size() + 1 + last.front().size());
-        item->path = parent->path == u"/" ? std::u16string() : parent->path;
-        item->path += u'/';
-        item->path += last.front();
-        item->host = parent->host == "/" ? std::string() : parent->host;
-        item->host += '/';
-        item->host += Platform::Utf16ToUtf8(last.front());
-    } else {
-        if (!ItemListParts(list, item->parts)) {
-            return nullptr;
-        }
-        item->path = Join(folder, item->parts);
-        item->host = HostJoin(folderHost, item->parts);
+    // When the list's folder is known, only its last item is added to the folder's path.
+    const std::u16string& base = parent ? parent->path : folder;
+    const std::string& baseHost = parent ? parent->host : folderHost;
+    const std::string_view added = parent ? items.substr(lastItem) : items;
+    item->count = parent ? parent->count : 0;
+    item->path.reserve(base.size() + added.size() / 2 + 1);
+    if (base != u"/") {
+        item->path = base;
     }
-    if (size != 0) {
+    item->host.reserve(baseHost.size() + added.size() + 1);
+    if (baseHost != "/") {
+        item->host = baseHost;
+    }
+    if (!AppendItems(added, *item)) {
+        return nullptr;
+    }
+    if (item->path.empty()) {
+        item->path = u"/";
+    }
+    if (item->host.empty()) {
+        item->host = "/";
+    }
+    {
         std::lock_guard<std::mutex> hold(memo.lock);
         ResolvedMemo::Slot* oldest = &memo.slots[0];
         for (auto& slot : memo.slots) {
@@ -354,7 +389,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(parked.lock);
             for (FileSystemFolder*& folder : parked.folders) {
-                if (folder && folder->m_path == path) {
+                if (folder && SameUnits(folder->m_path, path)) {
                     FileSystemFolder* found = folder;
                     folder = nullptr;
                     found->Revive();
@@ -454,7 +489,7 @@ public:
         }
         *object = nullptr;
         const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, item);
-        if (!resolved || resolved->parts.empty()) {
+        if (!resolved || resolved->count == 0) {
             return E_INVALIDARG;
         }
         if (riid != IID_IShellFolder) {
@@ -567,8 +602,8 @@ public:
         if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
             text = resolved->path;
         } else {
-            text = resolved->parts.empty() ? std::u16string_view(m_path).substr(m_path.find_last_of(u'/') + 1)
-                                           : std::u16string_view(resolved->parts.back());
+            text = resolved->count == 0 ? std::u16string_view(m_path).substr(m_path.find_last_of(u'/') + 1)
+                                        : resolved->Last();
             if (text.empty()) {
                 text = u"/";
             }

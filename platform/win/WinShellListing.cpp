@@ -384,7 +384,9 @@ Facts* Find(Registry& registry, std::string_view path, ShellListing** owner = nu
 {
     const auto now = std::chrono::steady_clock::now();
     const std::thread::id self = std::this_thread::get_id();
-    const size_t slash = path.find_last_of('/');
+    const void* lastSlash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+    const size_t slash = lastSlash ? static_cast<size_t>(static_cast<const char*>(lastSlash) - path.data())
+                                   : std::string_view::npos;
     for (auto it = registry.live.rbegin(); it != registry.live.rend(); ++it) {
         ShellListing* listing = *it;
         if (listing->forgotten || listing->thread != self || now - listing->readAt > kFactsLifetime) {
