@@ -98,6 +98,7 @@ struct ResolvedMemo
     };
     std::mutex lock;
     Slot slots[8];
+    size_t last = 0; // the slot that answered last
     unsigned long clock = 0;
 };
 
@@ -146,11 +147,21 @@ bool AppendItems(std::string_view items, Platform::Detail::ResolvedItemList& ite
 std::shared_ptr<const Platform::Detail::ResolvedItemList>
 Remembered(ResolvedMemo& memo, const std::u16string& folder, std::string_view items)
 {
-    for (auto& slot : memo.slots) {
-        if (slot.item && slot.key.size() == items.size() + 2 &&
-            std::memcmp(slot.key.data(), items.data(), items.size()) == 0 && SameUnits(slot.folder, folder)) {
-            slot.used = ++memo.clock;
-            return slot.item;
+    // The slot that answered last first: a caller asks about one entry several times in a row.
+    auto matches = [&](const ResolvedMemo::Slot& slot) {
+        return slot.item && slot.key.size() == items.size() + 2 &&
+               std::memcmp(slot.key.data(), items.data(), items.size()) == 0 &&
+               SameUnits(slot.folder, folder);
+    };
+    if (matches(memo.slots[memo.last])) {
+        memo.slots[memo.last].used = ++memo.clock;
+        return memo.slots[memo.last].item;
+    }
+    for (size_t i = 0; i < std::size(memo.slots); ++i) {
+        if (matches(memo.slots[i])) {
+            memo.slots[i].used = ++memo.clock;
+            memo.last = i;
+            return memo.slots[i].item;
         }
     }
     return nullptr;
@@ -217,6 +228,7 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
         oldest->key.assign(reinterpret_cast<const char*>(list), size);
         oldest->item = item;
         oldest->used = ++memo.clock;
+        memo.last = static_cast<size_t>(oldest - memo.slots);
     }
     return item;
 }

@@ -105,20 +105,36 @@ SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked)
     struct stat s
     {
     };
-    if (host.empty() || Platform::Detail::ShellStat(host, s) != 0) {
+    // The file attributes cost an access check: asked for only when a bit they give is wanted.
+    const bool wantAttributes = (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0;
+    const bool plain = host.find('\0') == std::string::npos;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (host.empty()) {
         return 0;
+    }
+    if (wantAttributes && plain) {
+        // The entry's own status and its target's from one lookup.
+        struct stat link
+        {
+        };
+        int targetError = 0;
+        if (Platform::Detail::ShellStatBoth(host, link, s, targetError) != 0 || targetError != 0) {
+            return 0;
+        }
+        attributes = FileAttributesOfStatus(host, link, s);
+    } else {
+        if (Platform::Detail::ShellStat(host, s) != 0) {
+            return 0;
+        }
+        if (wantAttributes) {
+            attributes = FileAttributesOfHost(host.substr(0, host.find('\0')));
+        }
     }
     const bool folder = S_ISDIR(s.st_mode);
     SFGAOF result = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE;
     if (folder) {
         result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
     }
-    // The file attributes cost an access check: asked for only when a bit they give is wanted.
-    const DWORD attributes =
-        (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
-            ? FileAttributesOfHost(host.find('\0') == std::string::npos ? host
-                                                                        : host.substr(0, host.find('\0')))
-            : INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             result |= SFGAO_LINK;

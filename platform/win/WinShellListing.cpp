@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,7 +86,7 @@ public:
     DIR* dir = nullptr;
     std::string folder;
     std::thread::id thread;
-    std::chrono::steady_clock::time_point readAt;
+    std::chrono::nanoseconds readAt{0}; // CoarseNow() when the folder was read
     bool forgotten = false;
     // The folder's file system decides execute access by the permission bits and ACLs alone,
     // never granting it to a file without an execute bit (not even to root).
@@ -365,6 +366,47 @@ int StatEntry(int dir, const char* name, Facts& facts)
     return ::fstatat(dir, name, &facts.link, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
+// Sorts names in byte order: by their first eight bytes as one number, the rest only for names
+// that share those, so most comparisons of a large folder's names touch no text.
+void SortNames(std::vector<std::string>& names)
+{
+    struct Key
+    {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Key> keys(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        uint64_t prefix = 0;
+        const std::string& name = names[i];
+        for (size_t k = 0; k < 8; ++k) {
+            prefix = (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+        }
+        keys[i] = {prefix, static_cast<uint32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [&names](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        return names[a.index] < names[b.index];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Key& key : keys) {
+        sorted.push_back(std::move(names[key.index]));
+    }
+    names.swap(sorted);
+}
+
+// The monotonic clock at the kernel's tick: every shell call about a listed entry asks the age of
+// the listing, and a lifetime of seconds needs no finer clock.
+std::chrono::nanoseconds CoarseNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // Follows a link's target once the link itself is known.
 void FillTarget(int dir, const char* name, Facts& facts)
 {
@@ -382,7 +424,7 @@ void FillTarget(int dir, const char* name, Facts& facts)
 Facts* Find(Registry& registry, std::string_view path, ShellListing** owner = nullptr,
             const std::string** name = nullptr)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds now = CoarseNow();
     const std::thread::id self = std::this_thread::get_id();
     const void* lastSlash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
     const size_t slash = lastSlash ? static_cast<size_t>(static_cast<const char*>(lastSlash) - path.data())
@@ -484,8 +526,8 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
         listing->entries.emplace(name, facts);
     }
     listing->dir = dir;
-    std::sort(listing->names.begin(), listing->names.end());
-    listing->readAt = std::chrono::steady_clock::now();
+    SortNames(listing->names);
+    listing->readAt = CoarseNow();
     Registry& registry = Listings();
     {
         std::lock_guard<std::mutex> hold(registry.lock);
@@ -528,6 +570,36 @@ int ShellStat(const std::string& path, struct stat& info, bool Follow)
         }
     }
     return Follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+}
+
+int ShellStatBoth(const std::string& path, struct stat& link, struct stat& target, int& targetError)
+{
+    Registry& registry = Listings();
+    if (registry.count.load(std::memory_order_relaxed) > 0) {
+        std::lock_guard<std::mutex> hold(registry.lock);
+        if (const Facts* facts = Find(registry, path)) {
+            if (facts->linkError != 0) {
+                targetError = facts->linkError;
+                errno = facts->linkError;
+                return -1;
+            }
+            link = facts->link;
+            target = facts->target;
+            targetError = facts->targetError;
+            return 0;
+        }
+    }
+    if (::lstat(path.c_str(), &link) != 0) {
+        targetError = errno;
+        return -1;
+    }
+    targetError = 0;
+    if (!S_ISLNK(link.st_mode)) {
+        target = link;
+    } else if (::stat(path.c_str(), &target) != 0) {
+        targetError = errno;
+    }
+    return 0;
 }
 
 int ShellAccess(const std::string& path, int mode)

@@ -32,6 +32,10 @@ const std::vector<std::string>& ShellListingNames(const ShellListing& listing);
 // listed folder or one of its entries, else from the file system. 0 or -1 with errno, as the
 // system calls answer.
 int ShellStat(const std::string& path, struct stat& info, bool Follow = true);
+// lstat and stat of a host path at once, from one lookup: lstat's answer (0 or -1 with errno);
+// targetError is stat's errno (0 when it succeeded; the target is the entry itself when it is no
+// link).
+int ShellStatBoth(const std::string& path, struct stat& link, struct stat& target, int& targetError);
 // access(path, mode) likewise: the first answer for an entry of a live listing is kept for the
 // listing's lifetime.
 int ShellAccess(const std::string& path, int mode);
@@ -39,6 +43,8 @@ int ShellAccess(const std::string& path, int mode);
 // GetFileAttributesW of a host path (the last error set on failure), for the shell calls that
 // already hold the path in host form.
 uint32_t FileAttributesOfHost(const std::string& path);
+// The same from the path's status as the caller found it (lstat and, for a link, stat).
+uint32_t FileAttributesOfStatus(const std::string& path, const struct stat& link, const struct stat& target);
 
 // The process changed the file system (a file deleted, moved, copied, a folder made or removed):
 // the live listings answer nothing more, so no caller sees the state before its own change.
