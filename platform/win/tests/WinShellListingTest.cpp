@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -311,4 +312,47 @@ TEST(ShellListingTest, ImmutableFilesAndReadOnlyMountsAreReadOnlyForEveryone)
             EXPECT_TRUE(s.readOnly) << who << ": " << s.name;
         }
     }
+}
+
+// Names that share their first bytes, or are the start of another, and bytes beyond ASCII: the
+// listing gives them in the byte order of their names.
+TEST(ShellListingTest, EntriesComeInTheByteOrderOfTheirNames)
+{
+    TestSupport::ScratchFolder scratch("shell-listing-order");
+    std::vector<std::string> names = {
+        "file10",   "file1",    "file1.txt", "filename-longer-b", "filename-longer-a",
+        "filename", "Z",        "z",         "\xC3\xA9t\xC3\xA9", "a",
+        "ab",       "abcdefgh", "abcdefgh1", "abcdefgg",          "~"};
+    for (const auto& name : names) {
+        std::ofstream(scratch.Path() / name) << "x";
+    }
+    std::sort(names.begin(), names.end());
+    IShellFolder* desktop = nullptr;
+    ASSERT_HRESULT(S_OK, SHGetDesktopFolder(&desktop));
+    std::u16string path = Platform::Utf8ToUtf16(scratch.Path().string());
+    ITEMIDLIST* list = nullptr;
+    ULONG eaten = 0;
+    ASSERT_HRESULT(S_OK, desktop->ParseDisplayName(nullptr, nullptr, path.data(), &eaten, &list, nullptr));
+    IShellFolder* folder = nullptr;
+    ASSERT_HRESULT(S_OK,
+                   desktop->BindToObject(list, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder)));
+    ILFree(list);
+    desktop->Release();
+    IEnumIDList* items = nullptr;
+    ASSERT_HRESULT(S_OK, folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &items));
+    std::vector<std::string> listed;
+    PITEMID_CHILD item = nullptr;
+    ULONG fetched = 0;
+    while (items->Next(1, &item, &fetched) == S_OK) {
+        STRRET name{};
+        EXPECT_HRESULT(S_OK, folder->GetDisplayNameOf(item, SHGDN_NORMAL, &name));
+        listed.push_back(Platform::Utf16ToUtf8(name.pOleStr));
+        IMalloc* allocator = nullptr;
+        SHGetMalloc(&allocator);
+        allocator->Free(name.pOleStr);
+        ILFree(item);
+    }
+    items->Release();
+    folder->Release();
+    EXPECT_EQ(listed, names);
 }
