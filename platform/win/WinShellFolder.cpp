@@ -466,25 +466,32 @@ public:
         if (!listing) {
             return ErrorFromErrno();
         }
-        const std::vector<std::string>& names = Platform::Detail::ShellListingNames(*listing);
+        const size_t count = Platform::Detail::ShellListingCount(*listing);
         std::vector<std::u16string> chosen;
-        chosen.reserve(names.size());
+        chosen.reserve(count);
         const std::string base = m_host == "/" ? std::string() : m_host;
         std::string host;
-        for (const auto& name : names) {
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& name = Platform::Detail::ShellListingName(*listing, i);
             if (name[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN)) {
                 continue;
             }
             std::u16string wide = Platform::Utf8ToUtf16(name);
-            // The entry's path as the item names it: a name that is not valid UTF-8 goes through
-            // its UTF-16 form, as every later call naming the item will.
-            host.assign(base);
-            host += '/';
-            host += IsAscii(name) ? name : Platform::Utf16ToUtf8(wide);
             struct stat info
             {
             };
-            const bool folder = Platform::Detail::ShellStat(host, info) == 0 && S_ISDIR(info.st_mode);
+            bool folder = false;
+            if (IsAscii(name)) {
+                // The entry as the listing read it: what its path answers while the listing lives.
+                folder = Platform::Detail::ShellListingStat(*listing, i, info) == 0 && S_ISDIR(info.st_mode);
+            } else {
+                // The entry's path as the item names it: a name that is not valid UTF-8 goes through
+                // its UTF-16 form, as every later call naming the item will.
+                host.assign(base);
+                host += '/';
+                Platform::AppendUtf16AsUtf8(host, wide);
+                folder = Platform::Detail::ShellStat(host, info) == 0 && S_ISDIR(info.st_mode);
+            }
             if (folder ? (flags & SHCONTF_FOLDERS) : (flags & SHCONTF_NONFOLDERS)) {
                 chosen.push_back(std::move(wide));
             }

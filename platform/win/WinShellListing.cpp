@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace Platform::Detail {
@@ -39,9 +39,8 @@ struct Facts
     {
     };
     int targetError = 0; // stat's errno
-    struct stat target
-    {
-    };
+    // stat's answer where it differs from lstat's (a link); Target() gives the one that holds.
+    std::unique_ptr<struct stat> linkTarget;
     // The entry's own file attributes as statx gave them, and which of them the file system
     // reports (a bit missing from the mask is unknown).
     uint64_t attributes = 0;
@@ -51,11 +50,15 @@ struct Facts
     int access[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-// Entry names looked up by view: the path's last part is found without copying it.
-struct NameHash
+const struct stat& Target(const Facts& facts)
 {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    return facts.linkTarget ? *facts.linkTarget : facts.link;
+}
+
+struct Entry
+{
+    std::string name;
+    Facts facts;
 };
 
 // What a write check (access with W_OK) runs with: the real user and group and the supplementary
@@ -98,11 +101,30 @@ public:
     bool writeRulesRead = false;
     WriteRules write;
     Facts own;
-    std::vector<std::string> names;
-    std::unordered_map<std::string, Facts, NameHash, std::equal_to<>> entries;
-    // The entry asked about last: the shell asks several questions of one entry in a row.
-    const std::string* lastName = nullptr;
-    Facts* lastFacts = nullptr;
+    // In the byte order of their names.
+    std::vector<Entry> entries;
+    // The entry asked about last: the shell asks several questions of one entry in a row, and of
+    // the entries in their order.
+    size_t last = 0;
+
+    // The entry of a name, or null.
+    Entry* Lookup(std::string_view name)
+    {
+        if (last < entries.size() && entries[last].name == name) {
+            return &entries[last];
+        }
+        if (last + 1 < entries.size() && entries[last + 1].name == name) {
+            return &entries[++last];
+        }
+        const auto at =
+            std::lower_bound(entries.begin(), entries.end(), name,
+                             [](const Entry& entry, std::string_view key) { return entry.name < key; });
+        if (at == entries.end() || at->name != name) {
+            return nullptr;
+        }
+        last = static_cast<size_t>(at - entries.begin());
+        return &*at;
+    }
 };
 
 namespace {
@@ -366,36 +388,37 @@ int StatEntry(int dir, const char* name, Facts& facts)
     return ::fstatat(dir, name, &facts.link, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-// Sorts names in byte order: by their first eight bytes as one number, the rest only for names
-// that share those, so most comparisons of a large folder's names touch no text.
-void SortNames(std::vector<std::string>& names)
+// Sorts entries in the byte order of their names: by their first eight bytes as one number, the
+// rest only for names that share those, so most comparisons of a large folder's names touch no
+// text.
+void SortEntries(std::vector<Entry>& entries)
 {
     struct Key
     {
         uint64_t prefix;
         uint32_t index;
     };
-    std::vector<Key> keys(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
+    std::vector<Key> keys(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
         uint64_t prefix = 0;
-        const std::string& name = names[i];
+        const std::string& name = entries[i].name;
         for (size_t k = 0; k < 8; ++k) {
             prefix = (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
         }
         keys[i] = {prefix, static_cast<uint32_t>(i)};
     }
-    std::sort(keys.begin(), keys.end(), [&names](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
         if (a.prefix != b.prefix) {
             return a.prefix < b.prefix;
         }
-        return names[a.index] < names[b.index];
+        return entries[a.index].name < entries[b.index].name;
     });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
     for (const Key& key : keys) {
-        sorted.push_back(std::move(names[key.index]));
+        sorted.push_back(std::move(entries[key.index]));
     }
-    names.swap(sorted);
+    entries.swap(sorted);
 }
 
 // The monotonic clock at the kernel's tick: every shell call about a listed entry asks the age of
@@ -412,10 +435,11 @@ void FillTarget(int dir, const char* name, Facts& facts)
 {
     if (facts.linkError != 0) {
         facts.targetError = facts.linkError;
-    } else if (!S_ISLNK(facts.link.st_mode)) {
-        facts.target = facts.link;
-    } else if (::fstatat(dir, name, &facts.target, 0) != 0) {
-        facts.targetError = errno;
+    } else if (S_ISLNK(facts.link.st_mode)) {
+        facts.linkTarget = std::make_unique<struct stat>();
+        if (::fstatat(dir, name, facts.linkTarget.get(), 0) != 0) {
+            facts.targetError = errno;
+        }
     }
 }
 
@@ -450,24 +474,15 @@ Facts* Find(Registry& registry, std::string_view path, ShellListing** owner = nu
         if (!inFolder) {
             continue;
         }
-        const std::string_view last = path.substr(slash + 1);
-        Facts* facts = nullptr;
-        if (listing->lastName && *listing->lastName == last) {
-            facts = listing->lastFacts;
-        } else {
-            auto entry = listing->entries.find(last);
-            if (entry == listing->entries.end()) {
-                continue;
-            }
-            listing->lastName = &entry->first;
-            listing->lastFacts = &entry->second;
-            facts = &entry->second;
+        Entry* entry = listing->Lookup(path.substr(slash + 1));
+        if (!entry) {
+            continue;
         }
         if (owner) {
             *owner = listing;
-            *name = listing->lastName;
+            *name = &entry->name;
         }
-        return facts;
+        return &entry->facts;
     }
     return nullptr;
 }
@@ -504,7 +519,7 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
     }
     // The folder was opened through any links on its path: its own status is the target's; a
     // link's own status is asked of the file system.
-    listing->own.target = listing->own.link;
+    listing->own.linkTarget = std::make_unique<struct stat>(listing->own.link);
     listing->own.targetError = listing->own.linkError;
     struct stat link
     {
@@ -522,11 +537,10 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
         Facts facts;
         facts.linkError = StatEntry(fd, name, facts);
         FillTarget(fd, name, facts);
-        listing->names.emplace_back(name);
-        listing->entries.emplace(name, facts);
+        listing->entries.push_back({name, std::move(facts)});
     }
     listing->dir = dir;
-    SortNames(listing->names);
+    SortEntries(listing->entries);
     listing->readAt = CoarseNow();
     Registry& registry = Listings();
     {
@@ -537,9 +551,25 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
     return std::shared_ptr<ShellListing>(listing, Unregister);
 }
 
-const std::vector<std::string>& ShellListingNames(const ShellListing& listing)
+size_t ShellListingCount(const ShellListing& listing)
 {
-    return listing.names;
+    return listing.entries.size();
+}
+
+const std::string& ShellListingName(const ShellListing& listing, size_t index)
+{
+    return listing.entries[index].name;
+}
+
+int ShellListingStat(const ShellListing& listing, size_t index, struct stat& target)
+{
+    const Facts& facts = listing.entries[index].facts;
+    if (facts.targetError != 0) {
+        errno = facts.targetError;
+        return -1;
+    }
+    target = Target(facts);
+    return 0;
 }
 
 void ForgetShellListings()
@@ -565,7 +595,7 @@ int ShellStat(const std::string& path, struct stat& info, bool Follow)
                 errno = error;
                 return -1;
             }
-            info = Follow ? facts->target : facts->link;
+            info = Follow ? Target(*facts) : facts->link;
             return 0;
         }
     }
@@ -584,7 +614,7 @@ int ShellStatBoth(const std::string& path, struct stat& link, struct stat& targe
                 return -1;
             }
             link = facts->link;
-            target = facts->target;
+            target = Target(*facts);
             targetError = facts->targetError;
             return 0;
         }
@@ -616,7 +646,7 @@ int ShellAccess(const std::string& path, int mode)
             // the answer the system call would give, without asking it.
             if (answer < 0 && mode == X_OK && name && owner->execByMode && owner->own.targetError == 0 &&
                 facts->linkError == 0 && S_ISREG(facts->link.st_mode) &&
-                facts->link.st_dev == owner->own.target.st_dev && (facts->link.st_mode & 0111) == 0) {
+                facts->link.st_dev == Target(owner->own).st_dev && (facts->link.st_mode & 0111) == 0) {
                 answer = EACCES;
             }
             if (answer < 0 && mode == W_OK && name && owner->own.targetError == 0) {
@@ -624,7 +654,7 @@ int ShellAccess(const std::string& path, int mode)
                     owner->write = ReadWriteRules(owner->writeVolume);
                     owner->writeRulesRead = true;
                 }
-                answer = WriteByMode(owner->write, *facts, owner->own.target.st_dev);
+                answer = WriteByMode(owner->write, *facts, Target(owner->own).st_dev);
             }
             if (answer < 0) {
                 const int done = !name ? ::access(path.c_str(), mode)

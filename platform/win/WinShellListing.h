@@ -25,8 +25,13 @@ class ShellListing;
 // The result answers the lookups below from the moment it is made until it is released.
 std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder);
 
-// The sorted entry names of a listing (UTF-8, as the directory gave them).
-const std::vector<std::string>& ShellListingNames(const ShellListing& listing);
+// The entries of a listing in the byte order of their names (UTF-8, as the directory gave them).
+size_t ShellListingCount(const ShellListing& listing);
+const std::string& ShellListingName(const ShellListing& listing, size_t index);
+
+// stat of an entry of a listing (the answer ShellStat gives for its path while the listing
+// lives): 0 or -1 with errno. Only for the thread that read it.
+int ShellListingStat(const ShellListing& listing, size_t index, struct stat& target);
 
 // stat (Follow) or lstat of a host path: from a live listing of this thread when it names the
 // listed folder or one of its entries, else from the file system. 0 or -1 with errno, as the
