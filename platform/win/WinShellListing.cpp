@@ -184,7 +184,8 @@ bool SecurityModulesLeaveWritesToModes()
                 case 106: // LoadPin
                 case 107: // SafeSetID
                 case 108: // Lockdown
-                case 109: // BPF
+                case 109: // BPF: its programs are the administrator's; one that refuses writes
+                          // on the permission hook is not seen here
                 case 110: // Landlock: restricts opening, not access checks
                 case 111: // IMA
                 case 112: // EVM

@@ -3,8 +3,9 @@
 // What one folder listing of the shell learned from the directory read, kept while its
 // enumerator lives. The shell's own item lists carry the find data of the directory read, so a
 // caller that walks a listing and asks each entry's attributes, type or display name sees them as
-// the listing found them; here the file system is asked once per entry (one lstat through the
-// open directory, a second stat only for a link) and the shell calls of the same thread that name
+// the listing found them; here the file system is asked once per entry (one statx without
+// following links through the open directory, giving the status and the file attributes; a
+// second stat only for a link) and the shell calls of the same thread that name
 // the folder or one of its entries answer from that, instead of walking the full path again for
 // each call. Other threads, other paths and a listing older than a few seconds go to the file
 // system as before. Internal to platform/win.
@@ -42,7 +43,9 @@ int ShellStat(const std::string& path, struct stat& info, bool Follow = true);
 // link).
 int ShellStatBoth(const std::string& path, struct stat& link, struct stat& target, int& targetError);
 // access(path, mode) likewise: the first answer for an entry of a live listing is kept for the
-// listing's lifetime.
+// listing's lifetime. For an entry of a live listing, the execute and write checks are answered
+// from the entry's status where that is what the kernel would answer (see WriteByMode), without
+// the system call.
 int ShellAccess(const std::string& path, int mode);
 
 // GetFileAttributesW of a host path (the last error set on failure), for the shell calls that
