@@ -93,11 +93,14 @@ struct ResolvedMemo
     {
         std::u16string folder;
         std::string key; // the list's bytes with its terminator
-        std::shared_ptr<const Platform::Detail::ResolvedItemList> item;
+        std::shared_ptr<Platform::Detail::ResolvedItemList> item;
         unsigned long used = 0;
     };
     std::mutex lock;
     Slot slots[8];
+    // A list dropped from the slots that nobody else held, kept to be filled anew: its texts keep
+    // their room, so a new entry's paths need no allocation.
+    std::shared_ptr<Platform::Detail::ResolvedItemList> spare;
     size_t last = 0; // the slot that answered last
     unsigned long clock = 0;
 };
@@ -184,6 +187,7 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
     const std::string_view items(reinterpret_cast<const char*>(list), size - 2);
     ResolvedMemo& memo = Memo();
     std::shared_ptr<const ResolvedItemList> parent;
+    std::shared_ptr<ResolvedItemList> item;
     {
         std::lock_guard<std::mutex> hold(memo.lock);
         if (auto known = Remembered(memo, folder, items)) {
@@ -192,8 +196,15 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
         if (lastItem > 0) {
             parent = Remembered(memo, folder, items.substr(0, lastItem));
         }
+        item = std::move(memo.spare);
     }
-    auto item = std::make_shared<ResolvedItemList>();
+    if (item) {
+        item->count = 0;
+        item->path.clear();
+        item->host.clear();
+    } else {
+        item = std::make_shared<ResolvedItemList>();
+    }
     // When the list's folder is known, only its last item is added to the folder's path.
     const std::u16string& base = parent ? parent->path : folder;
     const std::string& baseHost = parent ? parent->host : folderHost;
@@ -226,7 +237,12 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
         }
         oldest->folder = folder;
         oldest->key.assign(reinterpret_cast<const char*>(list), size);
-        oldest->item = item;
+        std::swap(oldest->item, item);
+        // The list dropped: nobody but the memo can reach it when it holds the only reference.
+        if (item && item.use_count() == 1 && !memo.spare) {
+            memo.spare = std::move(item);
+        }
+        item = oldest->item;
         oldest->used = ++memo.clock;
         memo.last = static_cast<size_t>(oldest - memo.slots);
     }
