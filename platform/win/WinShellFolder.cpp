@@ -603,13 +603,18 @@ public:
             if (!resolved) {
                 return E_INVALIDARG;
             }
-            struct stat info
+            struct stat link
             {
             };
-            if (Platform::Detail::ShellStat(resolved->host, info, false) != 0) {
+            struct stat target
+            {
+            };
+            int targetError = 0;
+            if (Platform::Detail::ShellStatBoth(resolved->host, link, target, targetError) != 0) {
                 return ErrorFromErrno();
             }
-            common &= Platform::Detail::ShellAttributesOf(resolved->host, *attributes);
+            common &= Platform::Detail::ShellAttributesOfStatus(resolved->host, *attributes, link, target,
+                                                                targetError);
         }
         *attributes = common;
         return S_OK;

@@ -178,6 +178,8 @@ namespace Platform {
 PLATFORM_API HIMAGELIST SystemImageList(bool small);
 } // namespace Platform
 
+struct stat;
+
 namespace Platform::Detail {
 // The names of a list's items, in order; false for a damaged list.
 bool ItemListParts(PCUIDLIST_RELATIVE list, std::vector<std::u16string>& parts);
@@ -206,4 +208,8 @@ ResolveItemList(const std::u16string& folder, const std::string& folderHost, PCU
 SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked);
 // The same of a host (UTF-8) path.
 SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked);
+// The same of a host path whose status the caller has found (ShellStatBoth: lstat's and stat's
+// answers, targetError stat's errno).
+SFGAOF ShellAttributesOfStatus(const std::string& host, SFGAOF asked, const struct stat& link,
+                               const struct stat& target, int targetError);
 } // namespace Platform::Detail
