@@ -22,6 +22,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -53,13 +54,18 @@ FILETIME FileTimeOf(const timespec& t)
     return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
-DWORD AttributesOf(const std::string& path, const std::string& name, const struct stat& link)
+// The attributes of an entry from its own status; a link's target is asked for unless the caller
+// knows it already (knownTarget, the link itself for a dangling one).
+DWORD AttributesOf(const std::string& path, std::string_view name, const struct stat& link,
+                   const struct stat* knownTarget = nullptr)
 {
     DWORD attributes = 0;
     struct stat target = link;
     if (S_ISLNK(link.st_mode)) {
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-        if (Platform::Detail::ShellStat(path, target) != 0) {
+        if (knownTarget) {
+            target = *knownTarget;
+        } else if (Platform::Detail::ShellStat(path, target) != 0) {
             target = link; // a dangling link shows as a file
         }
     }
@@ -483,6 +489,22 @@ BOOL FindClose(HANDLE findFile)
     return TRUE;
 }
 
+namespace {
+
+// The last part of a path, without the delimiters that end it.
+std::string_view EntryName(const std::string& path)
+{
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') {
+        --end;
+    }
+    const size_t slash = path.find_last_of('/', end - 1);
+    return slash == std::string::npos ? std::string_view(path).substr(0, end)
+                                      : std::string_view(path).substr(slash + 1, end - slash - 1);
+}
+
+} // namespace
+
 DWORD Platform::Detail::FileAttributesOfHost(const std::string& path)
 {
     struct stat link
@@ -492,14 +514,13 @@ DWORD Platform::Detail::FileAttributesOfHost(const std::string& path)
         SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : Platform::Win32ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
-    size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') {
-        --end;
-    }
-    const size_t slash = path.find_last_of('/', end - 1);
-    const std::string name =
-        slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
-    return AttributesOf(path, name, link);
+    return AttributesOf(path, EntryName(path), link);
+}
+
+DWORD Platform::Detail::FileAttributesOfStatus(const std::string& path, const struct stat& link,
+                                               const struct stat& target)
+{
+    return AttributesOf(path, EntryName(path), link, &target);
 }
 
 DWORD GetFileAttributesW(LPCWSTR fileName)

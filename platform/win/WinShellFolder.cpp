@@ -47,7 +47,7 @@ std::string HostJoin(const std::string& folderHost, const std::vector<std::u16st
     std::string path = folderHost == "/" ? std::string() : folderHost;
     for (const auto& part : parts) {
         path += '/';
-        path += Platform::Utf16ToUtf8(part);
+        Platform::AppendUtf16AsUtf8(path, part);
     }
     return path.empty() ? std::string("/") : path;
 }
@@ -93,11 +93,15 @@ struct ResolvedMemo
     {
         std::u16string folder;
         std::string key; // the list's bytes with its terminator
-        std::shared_ptr<const Platform::Detail::ResolvedItemList> item;
+        std::shared_ptr<Platform::Detail::ResolvedItemList> item;
         unsigned long used = 0;
     };
     std::mutex lock;
     Slot slots[8];
+    // A list dropped from the slots that nobody else held, kept to be filled anew: its texts keep
+    // their room, so a new entry's paths need no allocation.
+    std::shared_ptr<Platform::Detail::ResolvedItemList> spare;
+    size_t last = 0; // the slot that answered last
     unsigned long clock = 0;
 };
 
@@ -107,16 +111,60 @@ ResolvedMemo& Memo()
     return memo;
 }
 
+bool SameUnits(const std::u16string& a, const std::u16string& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+// Appends the items of a list (its bytes without the terminator, each a valid item as ListBytes
+// found) to a resolved list's paths, each name after a delimiter; false for an item that does not
+// name exactly one entry of its folder.
+bool AppendItems(std::string_view items, Platform::Detail::ResolvedItemList& item)
+{
+    size_t at = 0;
+    while (at < items.size()) {
+        USHORT cb = 0;
+        std::memcpy(&cb, items.data() + at, sizeof(cb));
+        if (cb < 2 || (cb - 2) % 2 != 0 || at + cb > items.size()) {
+            return false;
+        }
+        const size_t units = (cb - 2u) / 2;
+        const size_t from = item.path.size() + 1;
+        item.path.resize(from + units);
+        item.path[from - 1] = u'/';
+        std::memcpy(item.path.data() + from, items.data() + at + 2, cb - 2u);
+        const std::u16string_view name(item.path.data() + from, units);
+        if (name.empty() || name == u"." || name == u".." || name.find(u'/') != std::u16string_view::npos) {
+            return false;
+        }
+        item.host += '/';
+        Platform::AppendUtf16AsUtf8(item.host, name);
+        ++item.count;
+        at += cb;
+    }
+    return true;
+}
+
 // The memo's entry for the list whose items are these bytes (without the terminator); the lock
 // held by the caller.
 std::shared_ptr<const Platform::Detail::ResolvedItemList>
 Remembered(ResolvedMemo& memo, const std::u16string& folder, std::string_view items)
 {
-    for (auto& slot : memo.slots) {
-        if (slot.item && slot.key.size() == items.size() + 2 &&
-            std::memcmp(slot.key.data(), items.data(), items.size()) == 0 && slot.folder == folder) {
-            slot.used = ++memo.clock;
-            return slot.item;
+    // The slot that answered last first: a caller asks about one entry several times in a row.
+    auto matches = [&](const ResolvedMemo::Slot& slot) {
+        return slot.item && slot.key.size() == items.size() + 2 &&
+               std::memcmp(slot.key.data(), items.data(), items.size()) == 0 &&
+               SameUnits(slot.folder, folder);
+    };
+    if (matches(memo.slots[memo.last])) {
+        memo.slots[memo.last].used = ++memo.clock;
+        return memo.slots[memo.last].item;
+    }
+    for (size_t i = 0; i < std::size(memo.slots); ++i) {
+        if (matches(memo.slots[i])) {
+            memo.slots[i].used = ++memo.clock;
+            memo.last = i;
+            return memo.slots[i].item;
         }
     }
     return nullptr;
@@ -133,10 +181,14 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
     }
     size_t lastItem = 0;
     const size_t size = ListBytes(list, lastItem);
-    const std::string_view items(reinterpret_cast<const char*>(list), size == 0 ? 0 : size - 2);
+    if (size == 0) {
+        return nullptr; // a damaged list
+    }
+    const std::string_view items(reinterpret_cast<const char*>(list), size - 2);
     ResolvedMemo& memo = Memo();
     std::shared_ptr<const ResolvedItemList> parent;
-    if (size != 0) {
+    std::shared_ptr<ResolvedItemList> item;
+    {
         std::lock_guard<std::mutex> hold(memo.lock);
         if (auto known = Remembered(memo, folder, items)) {
             return known;
@@ -144,33 +196,38 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
         if (lastItem > 0) {
             parent = Remembered(memo, folder, items.substr(0, lastItem));
         }
+        item = std::move(memo.spare);
     }
-    auto item = std::make_shared<ResolvedItemList>();
-    if (parent) {
-        // The list's folder is known: only its last item is split, joined and converted.
-        std::vector<std::u16string> last;
-        if (!ItemListParts(reinterpret_cast<PCUIDLIST_RELATIVE>(items.data() + lastItem), last) ||
-            last.size() != 1) {
-            return nullptr;
-        }
-        item->parts.reserve(parent->parts.size() + 1);
-        item->parts = parent->parts;
-        item->parts.push_back(last.front());
-        item->path.reserve(parent->path.size() + 1 + last.front().size());
-        item->path = parent->path == u"/" ? std::u16string() : parent->path;
-        item->path += u'/';
-        item->path += last.front();
-        item->host = parent->host == "/" ? std::string() : parent->host;
-        item->host += '/';
-        item->host += Platform::Utf16ToUtf8(last.front());
+    if (item) {
+        item->count = 0;
+        item->path.clear();
+        item->host.clear();
     } else {
-        if (!ItemListParts(list, item->parts)) {
-            return nullptr;
-        }
-        item->path = Join(folder, item->parts);
-        item->host = HostJoin(folderHost, item->parts);
+        item = std::make_shared<ResolvedItemList>();
     }
-    if (size != 0) {
+    // When the list's folder is known, only its last item is added to the folder's path.
+    const std::u16string& base = parent ? parent->path : folder;
+    const std::string& baseHost = parent ? parent->host : folderHost;
+    const std::string_view added = parent ? items.substr(lastItem) : items;
+    item->count = parent ? parent->count : 0;
+    item->path.reserve(base.size() + added.size() / 2 + 1);
+    if (base != u"/") {
+        item->path = base;
+    }
+    item->host.reserve(baseHost.size() + added.size() + 1);
+    if (baseHost != "/") {
+        item->host = baseHost;
+    }
+    if (!AppendItems(added, *item)) {
+        return nullptr;
+    }
+    if (item->path.empty()) {
+        item->path = u"/";
+    }
+    if (item->host.empty()) {
+        item->host = "/";
+    }
+    {
         std::lock_guard<std::mutex> hold(memo.lock);
         ResolvedMemo::Slot* oldest = &memo.slots[0];
         for (auto& slot : memo.slots) {
@@ -180,8 +237,14 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
         }
         oldest->folder = folder;
         oldest->key.assign(reinterpret_cast<const char*>(list), size);
-        oldest->item = item;
+        std::swap(oldest->item, item);
+        // The list dropped: nobody but the memo can reach it when it holds the only reference.
+        if (item && item.use_count() == 1 && !memo.spare) {
+            memo.spare = std::move(item);
+        }
+        item = oldest->item;
         oldest->used = ++memo.clock;
+        memo.last = static_cast<size_t>(oldest - memo.slots);
     }
     return item;
 }
@@ -354,7 +417,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(parked.lock);
             for (FileSystemFolder*& folder : parked.folders) {
-                if (folder && folder->m_path == path) {
+                if (folder && SameUnits(folder->m_path, path)) {
                     FileSystemFolder* found = folder;
                     folder = nullptr;
                     found->Revive();
@@ -419,25 +482,32 @@ public:
         if (!listing) {
             return ErrorFromErrno();
         }
-        const std::vector<std::string>& names = Platform::Detail::ShellListingNames(*listing);
+        const size_t count = Platform::Detail::ShellListingCount(*listing);
         std::vector<std::u16string> chosen;
-        chosen.reserve(names.size());
+        chosen.reserve(count);
         const std::string base = m_host == "/" ? std::string() : m_host;
         std::string host;
-        for (const auto& name : names) {
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& name = Platform::Detail::ShellListingName(*listing, i);
             if (name[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN)) {
                 continue;
             }
             std::u16string wide = Platform::Utf8ToUtf16(name);
-            // The entry's path as the item names it: a name that is not valid UTF-8 goes through
-            // its UTF-16 form, as every later call naming the item will.
-            host.assign(base);
-            host += '/';
-            host += IsAscii(name) ? name : Platform::Utf16ToUtf8(wide);
             struct stat info
             {
             };
-            const bool folder = Platform::Detail::ShellStat(host, info) == 0 && S_ISDIR(info.st_mode);
+            bool folder = false;
+            if (IsAscii(name)) {
+                // The entry as the listing read it: what its path answers while the listing lives.
+                folder = Platform::Detail::ShellListingStat(*listing, i, info) == 0 && S_ISDIR(info.st_mode);
+            } else {
+                // The entry's path as the item names it: a name that is not valid UTF-8 goes through
+                // its UTF-16 form, as every later call naming the item will.
+                host.assign(base);
+                host += '/';
+                Platform::AppendUtf16AsUtf8(host, wide);
+                folder = Platform::Detail::ShellStat(host, info) == 0 && S_ISDIR(info.st_mode);
+            }
             if (folder ? (flags & SHCONTF_FOLDERS) : (flags & SHCONTF_NONFOLDERS)) {
                 chosen.push_back(std::move(wide));
             }
@@ -454,7 +524,7 @@ public:
         }
         *object = nullptr;
         const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, item);
-        if (!resolved || resolved->parts.empty()) {
+        if (!resolved || resolved->count == 0) {
             return E_INVALIDARG;
         }
         if (riid != IID_IShellFolder) {
@@ -533,13 +603,18 @@ public:
             if (!resolved) {
                 return E_INVALIDARG;
             }
-            struct stat info
+            struct stat link
             {
             };
-            if (Platform::Detail::ShellStat(resolved->host, info, false) != 0) {
+            struct stat target
+            {
+            };
+            int targetError = 0;
+            if (Platform::Detail::ShellStatBoth(resolved->host, link, target, targetError) != 0) {
                 return ErrorFromErrno();
             }
-            common &= Platform::Detail::ShellAttributesOf(resolved->host, *attributes);
+            common &= Platform::Detail::ShellAttributesOfStatus(resolved->host, *attributes, link, target,
+                                                                targetError);
         }
         *attributes = common;
         return S_OK;
@@ -567,8 +642,8 @@ public:
         if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
             text = resolved->path;
         } else {
-            text = resolved->parts.empty() ? std::u16string_view(m_path).substr(m_path.find_last_of(u'/') + 1)
-                                           : std::u16string_view(resolved->parts.back());
+            text = resolved->count == 0 ? std::u16string_view(m_path).substr(m_path.find_last_of(u'/') + 1)
+                                        : resolved->Last();
             if (text.empty()) {
                 text = u"/";
             }

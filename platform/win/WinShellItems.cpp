@@ -100,25 +100,17 @@ SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked)
     return ShellAttributesOf(Platform::Utf16ToUtf8(path), asked);
 }
 
-SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked)
+namespace {
+
+// The SFGAO_ bits of an entry whose status (s, followed; link, its own) is known; attributes
+// are its file attributes, INVALID_FILE_ATTRIBUTES when not asked for.
+SFGAOF AttributesFromStatus(const std::string& host, SFGAOF asked, const struct stat& s, DWORD attributes)
 {
-    struct stat s
-    {
-    };
-    if (host.empty() || Platform::Detail::ShellStat(host, s) != 0) {
-        return 0;
-    }
     const bool folder = S_ISDIR(s.st_mode);
     SFGAOF result = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE;
     if (folder) {
         result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
     }
-    // The file attributes cost an access check: asked for only when a bit they give is wanted.
-    const DWORD attributes =
-        (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
-            ? FileAttributesOfHost(host.find('\0') == std::string::npos ? host
-                                                                        : host.substr(0, host.find('\0')))
-            : INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             result |= SFGAO_LINK;
@@ -161,6 +153,53 @@ SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked)
         }
     }
     return result;
+}
+
+} // namespace
+
+SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked)
+{
+    if (host.empty()) {
+        return 0;
+    }
+    struct stat link
+    {
+    };
+    struct stat s
+    {
+    };
+    int targetError = 0;
+    if (host.find('\0') != std::string::npos) {
+        // The file system sees the path up to its first zero.
+        if (Platform::Detail::ShellStat(host, s) != 0) {
+            return 0;
+        }
+        const DWORD attributes = (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
+                                     ? FileAttributesOfHost(host.substr(0, host.find('\0')))
+                                     : INVALID_FILE_ATTRIBUTES;
+        return AttributesFromStatus(host, asked, s, attributes);
+    }
+    // The entry's own status and its target's from one lookup.
+    if (Platform::Detail::ShellStatBoth(host, link, s, targetError) != 0) {
+        return 0;
+    }
+    return ShellAttributesOfStatus(host, asked, link, s, targetError);
+}
+
+SFGAOF ShellAttributesOfStatus(const std::string& host, SFGAOF asked, const struct stat& link,
+                               const struct stat& target, int targetError)
+{
+    if (host.empty() || host.find('\0') != std::string::npos) {
+        return ShellAttributesOf(host, asked);
+    }
+    if (targetError != 0) {
+        return 0;
+    }
+    // The file attributes cost an access check: asked for only when a bit they give is wanted.
+    const DWORD attributes = (asked & (SFGAO_LINK | SFGAO_READONLY | SFGAO_HIDDEN)) != 0
+                                 ? FileAttributesOfStatus(host, link, target)
+                                 : INVALID_FILE_ATTRIBUTES;
+    return AttributesFromStatus(host, asked, target, attributes);
 }
 
 PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts)

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -177,19 +178,26 @@ namespace Platform {
 PLATFORM_API HIMAGELIST SystemImageList(bool small);
 } // namespace Platform
 
+struct stat;
+
 namespace Platform::Detail {
 // The names of a list's items, in order; false for a damaged list.
 bool ItemListParts(PCUIDLIST_RELATIVE list, std::vector<std::u16string>& parts);
 // A new list (shell allocator) of items with these names; null when a name is too long.
 PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts);
 PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count);
-// What an item-id list names below a folder: its items' names and the full path, in UTF-16 and
-// in host form.
+// What an item-id list names below a folder: how many items it has and the full path, in UTF-16
+// and in host form.
 struct ResolvedItemList
 {
-    std::vector<std::u16string> parts;
+    size_t count = 0;
     std::u16string path;
     std::string host;
+    // The last item's name; empty for the empty list.
+    std::u16string_view Last() const
+    {
+        return count == 0 ? std::u16string_view() : std::u16string_view(path).substr(path.rfind(u'/') + 1);
+    }
 };
 // The names and paths of a list below a folder (path and host form), null for a damaged list;
 // the last lists asked about are answered without splitting and converting them again.
@@ -200,4 +208,8 @@ ResolveItemList(const std::u16string& folder, const std::string& folderHost, PCU
 SFGAOF ShellAttributesOf(const std::u16string& path, SFGAOF asked);
 // The same of a host (UTF-8) path.
 SFGAOF ShellAttributesOf(const std::string& host, SFGAOF asked);
+// The same of a host path whose status the caller has found (ShellStatBoth: lstat's and stat's
+// answers, targetError stat's errno).
+SFGAOF ShellAttributesOfStatus(const std::string& host, SFGAOF asked, const struct stat& link,
+                               const struct stat& target, int targetError);
 } // namespace Platform::Detail

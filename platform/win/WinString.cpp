@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <clocale>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <locale.h>
 #include <system_error>
@@ -294,15 +296,34 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 std::u16string Utf8ToUtf16(std::string_view utf8)
 {
+    // Written through a pointer into room for the longest result (one unit per byte), then cut to
+    // what was written: a path converts without growing the text character by character.
     std::u16string out;
-    out.reserve(utf8.size());
+    out.resize(utf8.size());
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const size_t n = utf8.size();
+    char16_t* to = out.data();
     size_t i = 0;
     while (i < n) {
+        // A run of ASCII, the common case of file names, eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t block = 0;
+            std::memcpy(&block, p + i, sizeof(block));
+            if (block & 0x8080808080808080ull) {
+                break;
+            }
+            for (int k = 0; k < 8; ++k) {
+                to[k] = p[i + k];
+            }
+            to += 8;
+            i += 8;
+        }
+        if (i >= n) {
+            break;
+        }
         unsigned char b = p[i];
         if (b < 0x80) {
-            out.push_back(b);
+            *to++ = b;
             ++i;
             continue;
         }
@@ -326,7 +347,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
             low = b == 0xF0 ? 0x90 : 0x80;
             high = b == 0xF4 ? 0x8F : 0xBF;
         } else {
-            out.push_back(kReplacement);
+            *to++ = kReplacement;
             ++i;
             continue;
         }
@@ -341,33 +362,87 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
             }
             cp = (cp << 6) | (p[j] & 0x3F);
         }
-        if (complete) {
-            AppendUtf16(out, cp);
-        } else {
+        if (!complete) {
             // One replacement for the longest valid start of a sequence.
-            out.push_back(kReplacement);
+            *to++ = kReplacement;
+        } else if (cp < 0x10000) {
+            *to++ = static_cast<char16_t>(cp);
+        } else {
+            // Four bytes become two units: never more units than bytes.
+            cp -= 0x10000;
+            *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         }
         i = j;
     }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16)
+{
+    // Room for the longest result (three bytes per unit; a pair of units gives four), written
+    // through a pointer and cut to what was written.
+    const size_t start = out.size();
+    out.resize(start + utf16.size() * 3);
+    char* to = out.data() + start;
+    const char16_t* p = utf16.data();
+    const size_t n = utf16.size();
+    size_t i = 0;
+    while (i < n) {
+        // A run of ASCII, four units at a time.
+        while (i + 4 <= n) {
+            uint64_t block = 0;
+            std::memcpy(&block, p + i, sizeof(block));
+            if (block & 0xFF80FF80FF80FF80ull) {
+                break;
+            }
+            to[0] = static_cast<char>(p[i]);
+            to[1] = static_cast<char>(p[i + 1]);
+            to[2] = static_cast<char>(p[i + 2]);
+            to[3] = static_cast<char>(p[i + 3]);
+            to += 4;
+            i += 4;
+        }
+        if (i >= n) {
+            break;
+        }
+        const char16_t c = p[i];
+        char32_t cp = c;
+        if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(p[i + 1])) {
+            cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                 (static_cast<char32_t>(p[i + 1]) - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            cp = kReplacement;
+        }
+        ++i;
+        if (cp < 0x80) {
+            *to++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *to++ = static_cast<char>(0xC0 | (cp >> 6));
+            *to++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *to++ = static_cast<char>(0xE0 | (cp >> 12));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *to++ = static_cast<char>(0xF0 | (cp >> 18));
+            *to++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16)
 {
     std::string out;
-    out.reserve(utf16.size() * 3 / 2);
-    for (size_t i = 0; i < utf16.size(); ++i) {
-        char16_t c = utf16[i];
-        if (IsHighSurrogate(c) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
-            char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                          (static_cast<char32_t>(utf16[i + 1]) - 0xDC00);
-            AppendUtf8(out, cp);
-            ++i;
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            AppendUtf8(out, kReplacement);
-        } else {
-            AppendUtf8(out, c);
-        }
+    AppendUtf16AsUtf8(out, utf16);
+    // A long text keeps no more than it needs: the room was made for three bytes per unit.
+    if (out.capacity() > 256 && out.capacity() > out.size() * 2) {
+        out.shrink_to_fit();
     }
     return out;
 }

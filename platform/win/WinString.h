@@ -15,6 +15,9 @@ namespace Platform {
 // Invalid input (unpaired surrogates, malformed UTF-8) becomes U+FFFD; never throws.
 PLATFORM_API std::u16string Utf8ToUtf16(std::string_view utf8);
 PLATFORM_API std::string Utf16ToUtf8(std::u16string_view utf16);
+// Utf16ToUtf8 appended to a text the caller keeps, so that a buffer reused for many paths is not
+// made anew for each.
+PLATFORM_API void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);
 // Appends one code point (at most U+10FFFF, not a surrogate) in UTF-16 or UTF-8.
 PLATFORM_API void AppendUtf16(std::u16string& out, char32_t cp);
 PLATFORM_API void AppendUtf8(std::string& out, char32_t cp);

@@ -8,6 +8,8 @@
 #include "platform/win/WinShellFolder.h"
 
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -18,16 +20,18 @@ bool IsEmptyList(ITEMIDLIST* list)
     return list && list->mkid.cb == 0;
 }
 
-// The extension of a name without its dot, "" when it has none.
-UnicodeString ExtensionOf(const UnicodeString& name)
+// The extension of a name without its dot (what ExtractFileExt gives, less the dot), "" when it
+// has none; a view of the name, since each listed entry's name is looked at.
+std::u16string_view ExtensionOf(const UnicodeString& name)
 {
-    UnicodeString extension = ExtractFileExt(name);
-    return extension.IsEmpty() ? extension : extension.SubString(2, extension.Length() - 1);
+    const std::u16string_view text(name.c_str(), static_cast<size_t>(name.Length()));
+    const size_t at = text.find_last_of(u"./");
+    return at == std::u16string_view::npos || text[at] != u'.' ? std::u16string_view() : text.substr(at + 1);
 }
 
 // SameText without its two upper-case copies: the texts are equal once ASCII letters are
 // upper-cased. Listing a large folder compares each entry's extension with every listed one.
-bool SameExtension(const std::u16string& a, const std::u16string& b)
+bool SameExtension(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size()) {
         return false;
@@ -45,19 +49,21 @@ bool SameExtension(const std::u16string& a, const std::u16string& b)
 // An empty list, or one whose first entry is "*", takes every extension.
 bool ExtensionListed(TStringList* list, const UnicodeString& name, bool emptyTakesAll)
 {
-    if (list->Count() == 0) {
+    const int count = list->Count();
+    if (count == 0) {
         return emptyTakesAll;
     }
     if (list->Strings(0) == u"*") {
         return true;
     }
-    const UnicodeString extension = ExtensionOf(name);
-    if (extension.IsEmpty()) {
+    const std::u16string_view extension = ExtensionOf(name);
+    if (extension.empty()) {
         return false;
     }
-    for (int i = 0, count = list->Count(); i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const UnicodeString listed = list->Strings(i);
-        if (listed == u"*" || SameExtension(listed.Std(), extension.Std())) {
+        const std::u16string_view text(listed.c_str(), static_cast<size_t>(listed.Length()));
+        if (text == u"*" || SameExtension(text, extension)) {
             return true;
         }
     }
@@ -71,7 +77,21 @@ SFGAOF MubShellAttributes(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask)
     if (!Desktop || !Pidl || IsEmptyList(Pidl)) {
         return 0;
     }
-    ITEMIDLIST* parent = MubFileCollection::GetParentPidl(Pidl);
+    // The parent's list is the list without its last item: copied with its terminator into a
+    // buffer of this call (the heap only for a very long list), since every listed entry is asked.
+    const ITEMIDLIST* last = REZOVUZI::StripLastID(Pidl);
+    const size_t parentBytes =
+        static_cast<size_t>(reinterpret_cast<const BYTE*>(last) - reinterpret_cast<const BYTE*>(Pidl));
+    BYTE small[512];
+    std::unique_ptr<BYTE[]> large;
+    BYTE* buffer = small;
+    if (parentBytes + 2 > sizeof(small)) {
+        large = std::make_unique<BYTE[]>(parentBytes + 2);
+        buffer = large.get();
+    }
+    std::memcpy(buffer, Pidl, parentBytes);
+    std::memset(buffer + parentBytes, 0, 2);
+    auto* parent = reinterpret_cast<ITEMIDLIST*>(buffer);
     IShellFolder* folder = nullptr;
     if (IsEmptyList(parent)) {
         folder = Desktop;
@@ -80,11 +100,9 @@ SFGAOF MubShellAttributes(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask)
                                             reinterpret_cast<void**>(&folder)))) {
         folder = nullptr;
     }
-    REZOVUZI::DisposePIDL(parent);
     if (!folder) {
         return 0;
     }
-    const ITEMIDLIST* last = REZOVUZI::StripLastID(Pidl);
     SFGAOF attributes = Mask;
     const HRESULT hr = folder->GetAttributesOf(1, &last, &attributes);
     folder->Release();

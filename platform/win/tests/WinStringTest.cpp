@@ -89,6 +89,56 @@ TEST(WinStringTest, UnpairedSurrogatesBecomeReplacementCharacters)
     }
 }
 
+// Long ASCII runs are converted in blocks: whatever stands at any place in a run, before, inside or
+// after a block, converts as it does alone, and the run around it stays as it was.
+TEST(WinStringTest, ConversionsKeepEveryPlaceInALongAsciiRun)
+{
+    struct Piece
+    {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Piece pieces[] = {
+        {"\xC3\xA9", u"\u00E9"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9F\x8E\xAC", u"\U0001F3AC"},
+        {"\x7F", u"\x7F"},
+    };
+    const std::string run = "abcdefghijklmnopqrstu";
+    for (const auto& piece : pieces) {
+        for (size_t at = 0; at <= run.size(); ++at) {
+            const std::string utf8 = run.substr(0, at) + piece.utf8 + run.substr(at);
+            const std::u16string utf16 =
+                Utf8ToUtf16(run.substr(0, at)) + piece.utf16 + Utf8ToUtf16(run.substr(at));
+            EXPECT_EQ(Utf8ToUtf16(utf8), utf16) << at;
+            EXPECT_EQ(Utf16ToUtf8(utf16), utf8) << at;
+        }
+    }
+    // Malformed pieces inside a run: UTF-8 bytes that begin no sequence, a sequence cut short by
+    // ASCII, an unpaired surrogate.
+    for (size_t at = 0; at <= run.size(); ++at) {
+        const std::u16string before = Utf8ToUtf16(run.substr(0, at));
+        const std::u16string after = Utf8ToUtf16(run.substr(at));
+        EXPECT_EQ(Utf8ToUtf16(run.substr(0, at) + "\xFF" + run.substr(at)), before + u"\uFFFD" + after);
+        EXPECT_EQ(Utf8ToUtf16(run.substr(0, at) + "\xE2\x82" + run.substr(at)), before + u"\uFFFD" + after);
+        EXPECT_EQ(Utf16ToUtf8(before + char16_t(0xD83C) + after),
+                  run.substr(0, at) + "\xEF\xBF\xBD" + run.substr(at));
+    }
+}
+
+TEST(WinStringTest, AppendUtf16AsUtf8KeepsWhatTheTextHeld)
+{
+    std::string path = "/tmp/caf\xC3\xA9";
+    AppendUtf16AsUtf8(path, u"/\u65E5\u672C.txt");
+    EXPECT_EQ(path, "/tmp/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC.txt");
+    AppendUtf16AsUtf8(path, u"");
+    EXPECT_EQ(path, "/tmp/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC.txt");
+    // A long text converted whole keeps no more room than it needs.
+    const std::string long8 = Utf16ToUtf8(std::u16string(4000, u'a'));
+    EXPECT_EQ(long8, std::string(4000, 'a'));
+    EXPECT_LE(long8.capacity(), 8000u);
+}
+
 TEST(WinStringTest, WideLengthCountsToTheTerminator)
 {
     EXPECT_EQ(WideLength(nullptr), 0u);
