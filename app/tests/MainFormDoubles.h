@@ -1,19 +1,59 @@
 #pragma once
 
 // Test doubles of the main window's plug-ins: project commands and disc-menu frames that record
-// what the window asks of them and answer as the test sets them; and a closer of the message
-// boxes the window shows.
+// what the window asks of them and answer as the test sets them; a closer of the message boxes
+// the window shows; and the program's globals a window needs.
 
 #include "app/IDiscMenuFrames.h"
 #include "app/IProjectCommands.h"
+#include "app/TMediaAnalyzer.h"
+#include "app/TPCConfigData.h"
 #include "foundation/TFormMessageDlg.h"
+#include "platform/com/ComRuntime.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "timeline/model/Init.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
 
 namespace MainFormTesting {
+
+// The program's globals a main window needs, made in this order and gone in the reverse: the
+// application object, COM, the timeline model's caches, the hardware data and the media analyzer.
+// A fixture holds one as its first member, so that its window goes before them.
+class ProgramGlobals
+{
+public:
+    ProgramGlobals()
+    {
+        (void)Application;
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        init_ = std::make_unique<TimeLineEditing::Init>();
+        config_ = std::make_unique<TPCConfigData>(nullptr);
+        PCConfigData = config_.get();
+        analyzer_ = std::make_unique<TMediaAnalyzer>(nullptr);
+        MediaAnalyzer = analyzer_.get();
+    }
+    ~ProgramGlobals()
+    {
+        MediaAnalyzer = nullptr;
+        analyzer_.reset();
+        PCConfigData = nullptr;
+        config_.reset();
+        init_.reset();
+        CoUninitialize();
+    }
+    ProgramGlobals(const ProgramGlobals&) = delete;
+    ProgramGlobals& operator=(const ProgramGlobals&) = delete;
+
+private:
+    std::unique_ptr<TimeLineEditing::Init> init_;
+    std::unique_ptr<TPCConfigData> config_;
+    std::unique_ptr<TMediaAnalyzer> analyzer_;
+};
 
 class Projects : public IProjectCommands
 {

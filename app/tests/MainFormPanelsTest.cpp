@@ -51,27 +51,14 @@ std::string ShortClip()
 class MainFormPanelsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        (void)Application;
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        init = std::make_unique<Init>();
-        config = std::make_unique<TPCConfigData>(nullptr);
-        PCConfigData = config.get();
-        analyzer = std::make_unique<TMediaAnalyzer>(nullptr);
-        MediaAnalyzer = analyzer.get();
-        GetMainFormHooks() = MainFormHooks{};
-    }
+    // First, so that the window goes before the program's globals.
+    MainFormTesting::ProgramGlobals globals;
+
+    void SetUp() override { GetMainFormHooks() = MainFormHooks{}; }
     void TearDown() override
     {
         form.reset();
         GetMainFormHooks() = MainFormHooks{};
-        MediaAnalyzer = nullptr;
-        analyzer.reset();
-        PCConfigData = nullptr;
-        config.reset();
-        init.reset();
-        CoUninitialize();
     }
     TMainForm& Form()
     {
@@ -91,9 +78,6 @@ protected:
         }
     }
 
-    std::unique_ptr<Init> init;
-    std::unique_ptr<TPCConfigData> config;
-    std::unique_ptr<TMediaAnalyzer> analyzer;
     std::unique_ptr<TMainForm> form;
     Projects projects;
     DiscMenu discMenu;

@@ -6,6 +6,7 @@
 #include "app/TMainForm.h"
 #include "app/TMediaAnalyzer.h"
 #include "app/TPCConfigData.h"
+#include "app/tests/MainFormDoubles.h"
 
 #include "editor/UndoManager.h"
 #include "effects/BaseEffectItem.h"
@@ -67,15 +68,11 @@ public:
 class MainFormTransitionsTest : public ::testing::Test
 {
 protected:
+    // First, so that the window goes before the program's globals.
+    MainFormTesting::ProgramGlobals globals;
+
     void SetUp() override
     {
-        (void)Application;
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        init = std::make_unique<Init>();
-        config = std::make_unique<TPCConfigData>(nullptr);
-        PCConfigData = config.get();
-        analyzer = std::make_unique<TMediaAnalyzer>(nullptr);
-        MediaAnalyzer = analyzer.get();
         names = std::make_unique<TListTranslationData>(nullptr);
         ListTranslationData = names.get();
         form = std::make_unique<TMainForm>(nullptr);
@@ -85,12 +82,6 @@ protected:
         form.reset();
         ListTranslationData = nullptr;
         names.reset();
-        MediaAnalyzer = nullptr;
-        analyzer.reset();
-        PCConfigData = nullptr;
-        config.reset();
-        init.reset();
-        CoUninitialize();
     }
     SourceLine* Line() { return form->EditorFrame->GetTimeLine()->GetSourceLine(); }
     std::vector<BaseLineObject*> Clips()
@@ -124,9 +115,6 @@ protected:
         return static_cast<SourceLineObject*>(clip)->GetVideoCompose()->GetId();
     }
 
-    std::unique_ptr<Init> init;
-    std::unique_ptr<TPCConfigData> config;
-    std::unique_ptr<TMediaAnalyzer> analyzer;
     std::unique_ptr<TListTranslationData> names;
     std::unique_ptr<TMainForm> form;
 };

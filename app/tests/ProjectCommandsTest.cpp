@@ -8,6 +8,7 @@
 #include "app/TMainForm.h"
 #include "app/TMediaAnalyzer.h"
 #include "app/TPCConfigData.h"
+#include "app/tests/MainFormDoubles.h"
 
 #include "editor/UndoManager.h"
 #include "foundation/TFormMessageDlg.h"
@@ -172,15 +173,11 @@ constexpr char kCannotLoad[] = "Cannot load project. It can be missing or corrup
 class ProjectCommandsTest : public ::testing::Test
 {
 protected:
+    // First, so that the window goes before the program's globals.
+    MainFormTesting::ProgramGlobals globals;
+
     void SetUp() override
     {
-        (void)Application;
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        init = std::make_unique<Init>();
-        config = std::make_unique<TPCConfigData>(nullptr);
-        PCConfigData = config.get();
-        analyzer = std::make_unique<TMediaAnalyzer>(nullptr);
-        MediaAnalyzer = analyzer.get();
         KE::GetProjectManager()->Clear();
         NewForm();
     }
@@ -188,12 +185,6 @@ protected:
     {
         form.reset();
         KE::GetProjectManager()->Clear();
-        MediaAnalyzer = nullptr;
-        analyzer.reset();
-        PCConfigData = nullptr;
-        config.reset();
-        init.reset();
-        CoUninitialize();
     }
 
     // A new window with its project commands, as the program makes it; the old window writes the
@@ -224,9 +215,6 @@ protected:
     KE::ProjectInfo* Current() { return KE::GetProjectManager()->GetCurrentProject(); }
 
     TestSupport::ScratchFolder scratch{"project-commands"};
-    std::unique_ptr<Init> init;
-    std::unique_ptr<TPCConfigData> config;
-    std::unique_ptr<TMediaAnalyzer> analyzer;
     MenuFrames menu;
     FileDialogs dialogs;
     MessageBoxes boxes;
