@@ -9,6 +9,7 @@
 
 #include <libburn/libburn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -326,7 +327,8 @@ CDataWriter4::Outcome CDataWriter4::RunErase(bool quick)
         if (status == BURN_DRIVE_IDLE) {
             break;
         }
-        sectorsWritten_ = progress.sector;
+        // The drive's count can read 0 for a moment between its steps; what was written stays.
+        sectorsWritten_ = std::max<LONG>(sectorsWritten_.load(), progress.sector);
         std::this_thread::sleep_for(kPoll);
     }
     bool ok = burn_drive_wrote_well(d);
@@ -480,7 +482,8 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
             burn_drive_cancel(d);
         }
         if (!cancelled && status == BURN_DRIVE_WRITING) {
-            sectorsWritten_ = progress.sector;
+            // The drive's count can read 0 for a moment between its steps; what was written stays.
+            sectorsWritten_ = std::max<LONG>(sectorsWritten_.load(), progress.sector);
             int64_t at = progress.sector - dataStart;
             std::string path;
             for (const auto& [end, file] : fileEnds) {
