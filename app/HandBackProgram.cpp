@@ -119,9 +119,9 @@ bool HandBackProgram::RunAndWait(const UnicodeString& commandLine)
                      u" cannot be started (error " + IntToStr(static_cast<int>(error)) + u").";
         return false;
     }
-    // Until the program shows its window the editor keeps answering; a program that ends
-    // without one ends this wait as well.
-    while (WaitForInputIdle(process.hProcess, 0) == WAIT_TIMEOUT) {
+    // Until the program shows its window the editor keeps answering (every 50 ms, without spinning
+    // a processor); a program that ends without one ends this wait as well.
+    while (WaitForInputIdle(process.hProcess, 50) == WAIT_TIMEOUT) {
         Application->ProcessMessages();
     }
     TCustomForm* mainForm = Application->MainForm();

@@ -167,13 +167,6 @@ void Settings::SetAmdCodec(int value)
     WriteCommonInteger(u"AmdCodec", value);
 }
 
-UnicodeString Settings::ProgramPath()
-{
-    WCHAR path[4096] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
-    return UnicodeString(std::u16string(path, length));
-}
-
 void WriteOverlayCompatibility(const UnicodeString& program)
 {
     if (program.IsEmpty()) {

@@ -33,9 +33,6 @@ public:
     void SetNvidiaCodec(int value);
     void SetAmdCodec(int value);
 
-    // The running program's full path, as the overlay compatibility value names it.
-    static UnicodeString ProgramPath();
-
     int GetVideoOutputMethod() const { return VideoOutputMethod; }
     int GetIntelMedia() const { return IntelMedia; }
     int GetNvidiaCodec() const { return NvidiaCodec; }

@@ -91,7 +91,7 @@ TFileCollectionFrame::TFileCollectionFrame(TComponent* AOwner) : TFrame(AOwner)
     lvFiles->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { lvFilesKeyDown(s, k, sh); };
     // Last, so the skin frame binds the skinned list made above to the suite's skin.
     SkinFrame = Make<TspSkinFrame>(this, u"SkinFrame");
-    SkinFrame->SetSkinData(SkinData ? SkinData->GlobalSkinData : nullptr);
+    SkinFrame->SetSkinData(GlobalSkin());
 }
 
 TFileCollectionFrame::~TFileCollectionFrame()

@@ -7,11 +7,6 @@
 
 namespace {
 
-TspSkinData* GlobalSkin()
-{
-    return SkinData ? SkinData->GlobalSkinData : nullptr;
-}
-
 void Centre(TLabel* label, int clientWidth)
 {
     label->SetLeft(clientWidth / 2 - label->Width() / 2);

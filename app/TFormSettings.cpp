@@ -33,11 +33,6 @@ StartValues& Start()
     return values;
 }
 
-TspSkinData* GlobalSkin()
-{
-    return SkinData ? SkinData->GlobalSkinData : nullptr;
-}
-
 TObject* Number(int value)
 {
     return reinterpret_cast<TObject*>(static_cast<intptr_t>(value));
@@ -735,7 +730,7 @@ void TFormSettings::aOKExecute(TObject*)
         FSettings->SetVideoOutputMethod(SelectedVideoOutputMethod());
     }
     if (Flag(&TPCConfigData::IsWindows8OrLater) && FSettings->GetVideoOutputMethod() == 0) {
-        WriteOverlayCompatibility(Settings::ProgramPath());
+        WriteOverlayCompatibility(Application->ExeName());
     }
     if (cmbIntelMediaType->ItemIndex() >= 0) {
         FSettings->SetIntelMedia(SelectedIntelMedia());

@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kHeaderHeight = 18;
 
-TspSkinData* GlobalSkin()
-{
-    return SkinData ? SkinData->GlobalSkinData : nullptr;
-}
-
 } // namespace
 
 TImportVideoForm::TImportVideoForm(TComponent* AOwner) : TForm(AOwner)

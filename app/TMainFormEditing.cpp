@@ -64,6 +64,14 @@ bool HasTransition(BaseLineObject* clip)
     return source && source->GetVideoCompose() && source->GetVideoCompose()->GetId() > 0;
 }
 
+// Whether a transition lies between clip x and the next clip y: x carries one and the two overlap,
+// or they are the pair (a, b) the command was asked for. The limit and the moves of "Apply to
+// all" both count transitions so.
+bool EndsInTransition(BaseLineObject* x, BaseLineObject* y, BaseLineObject* a, BaseLineObject* b)
+{
+    return HasTransition(x) && (x->GetEnd() > y->GetBegin() || (x == a && y == b));
+}
+
 } // namespace
 
 void TMainForm::aExitExecute(TObject*)
@@ -213,8 +221,7 @@ int TMainForm::TransitionApplyToAllLimit(BaseLine* line, BaseLineObject* a, Base
         BaseLineObject* clip = clips[i];
         BaseLineObject* next = i + 1 < clips.size() ? clips[i + 1] : nullptr;
         const int length = static_cast<int>(std::lround(clip->GetEnd() - clip->GetBegin()));
-        const bool endsInTransition =
-            next && HasTransition(clip) && (clip->GetEnd() > next->GetBegin() || (clip == a && next == b));
+        const bool endsInTransition = next && EndsInTransition(clip, next, a, b);
         if (endsInTransition) {
             ++count;
             if (i == 0) {
@@ -267,7 +274,7 @@ void TMainForm::aSetTransitionDurationExecute(TObject*)
             for (size_t i = 0; i + 1 < clips.size(); ++i) {
                 BaseLineObject* x = clips[i];
                 BaseLineObject* y = clips[i + 1];
-                if (HasTransition(x) && (x->GetEnd() > y->GetBegin() || (x == a && y == b))) {
+                if (EndsInTransition(x, y, a, b)) {
                     y->Move(x->GetEnd() - duration - y->GetBegin(), true);
                 }
             }

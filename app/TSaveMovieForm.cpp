@@ -28,11 +28,6 @@ namespace {
 constexpr int kConfirmation = 3;
 constexpr int kResultYes = 6;
 
-TspSkinData* GlobalSkin()
-{
-    return SkinData ? SkinData->GlobalSkinData : nullptr;
-}
-
 struct FileTypeEntry
 {
     int id;

@@ -12,11 +12,6 @@ namespace {
 
 constexpr TColor kMaskColor = 0xFF00FF;
 
-TspSkinData* GlobalSkin()
-{
-    return SkinData ? SkinData->GlobalSkinData : nullptr;
-}
-
 // The pictures of ilIcons, in order: 0 error (a red stop sign), 1 question (a blue "?"), 2 and 3
 // information (a blue "i"), 4 and 5 warning (a yellow triangle with "!").
 enum class Shape

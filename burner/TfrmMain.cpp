@@ -143,7 +143,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     Font()->SetName(u"Tahoma");
     Font()->SetHeight(-11);
 
-    TspSkinData* skin = SkinData ? SkinData->GlobalSkinData : nullptr;
+    TspSkinData* skin = GlobalSkin();
     spDynamicSkinForm1 = Make<TspDynamicSkinForm>(this, u"spDynamicSkinForm1");
     spDynamicSkinForm1->Sizeable = false;
     spDynamicSkinForm1->MaximizeButton = false;

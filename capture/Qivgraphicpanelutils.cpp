@@ -1,5 +1,7 @@
 #include "capture/Qivgraphicpanelutils.h"
 
+#include "platform/vcl/Graphics.h"
+
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComStream.h"
 #include "platform/skin/TspPngImageList.h"
@@ -55,7 +57,8 @@ std::unique_ptr<Gdiplus::Bitmap> TGraphicToBitmap(TCustomImageList* ImageList, i
 
 uint32_t TColorToColor(TColor Color)
 {
-    const auto c = static_cast<uint32_t>(Color);
+    // System colours (clBtnFace ...) are the user's colours, not literal values.
+    const auto c = static_cast<uint32_t>(ColorToRGB(Color));
     const uint32_t r = c & 0xFF;
     const uint32_t g = (c >> 8) & 0xFF;
     const uint32_t b = (c >> 16) & 0xFF;

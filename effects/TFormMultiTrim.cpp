@@ -278,7 +278,7 @@ void TFormMultiTrim::BuildSceneList()
     conScenes->SetCollection(colScenes);
     // The items paint from the suite's skin; without one from an empty skin, whose plain look still
     // lays out the thumbnail beside the times.
-    TspSkinData* skin = SkinData ? SkinData->GlobalSkinData : nullptr;
+    TspSkinData* skin = GlobalSkin();
     if (!skin) {
         ownSkin_ = std::make_unique<TspSkinData>(nullptr);
         skin = ownSkin_.get();

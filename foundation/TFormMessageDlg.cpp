@@ -62,11 +62,6 @@ const KindTitle kTitles[] = {{u"IDS_33", u"Warning"},
                              {u"IDS_35", u"Information"},
                              {u"IDS_36", u"Confirmation"}};
 
-TspSkinData* GlobalSkin()
-{
-    return SkinData ? SkinData->GlobalSkinData : nullptr;
-}
-
 // The 48 x 48 icon of a kind: a triangle with "!" (warning), a circle with a cross (error), with
 // "i" (information) or with "?" (confirmation), on a transparent (magenta) ground.
 void DrawKindIcon(TImage* image, int kind)

@@ -29,7 +29,7 @@ TFormProgress::TFormProgress(TComponent* AOwner) : TForm(AOwner)
     SetClientWidth(401);
     SetClientHeight(65);
 
-    TspSkinData* skin = SkinData ? SkinData->GlobalSkinData : nullptr;
+    TspSkinData* skin = GlobalSkin();
     SkinForm = Make<TspDynamicSkinForm>(this, u"SkinForm").Set(&TspDynamicSkinForm::SetSkinData, skin);
 
     sgProgress = Make<TspSkinGauge>(this, this, u"sgProgress", 5, 5, 391, 18)

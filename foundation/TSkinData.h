@@ -31,3 +31,9 @@ private:
 };
 
 extern TSkinData* SkinData;
+
+// The program's global skin, or null before the skin module exists.
+inline TspSkinData* GlobalSkin()
+{
+    return SkinData ? SkinData->GlobalSkinData : nullptr;
+}

@@ -1,5 +1,7 @@
 #include "screenrec/DataModuleQIVPCCommon.h"
 
+#include "foundation/FileHelpers.h"
+
 #include "screenrec/Messagedialog.h"
 #include "screenrec/TSettings.h"
 
@@ -59,13 +61,7 @@ UnicodeString MakeTempFileName(const UnicodeString& folder, const UnicodeString&
 
 int64_t GetFileSize64(const UnicodeString& path)
 {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return 0;
-    }
-    FindClose(search);
-    return (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    return REZOVUZI::FileSize(path);
 }
 
 UnicodeString GetSpecialFolder(int folderId, bool create)

@@ -41,11 +41,6 @@ const UnicodeString DashLine = u"---------------------------";
 // The owner window the dialog's window is made with; set only while ShowMessageDialog lays out.
 HWND gParentWindow = nullptr;
 
-TspSkinData* GlobalSkin()
-{
-    return SkinData ? SkinData->GlobalSkinData : nullptr;
-}
-
 } // namespace
 
 namespace Messagedialog {

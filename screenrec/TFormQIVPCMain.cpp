@@ -146,7 +146,7 @@ void TFormQIVPCMain::BuildControls()
     CsknForm->MaximizeButton = false;
     CsknForm->ShowSystemMenu = true;
     CsknForm->SetShowTrayButton(true);
-    CsknForm->SetSkinData(SkinData ? SkinData->GlobalSkinData : nullptr);
+    CsknForm->SetSkinData(GlobalSkin());
     CsknForm->OnMouseUpEvent = [this](const UnicodeString& IDName, int, int, TObject*, TMouseButton) {
         if (IDName == u"traybutton") {
             Call(MainWindowHooks().HideToTray, *this);

@@ -19,11 +19,6 @@ namespace BluRayMenu {
 
 namespace {
 
-std::u16string Text(const UnicodeString& text)
-{
-    return std::u16string(text.c_str(), static_cast<size_t>(text.Length()));
-}
-
 // The text as an XML attribute value between double quotes.
 std::u16string AttributeText(const std::u16string& text)
 {
@@ -150,7 +145,7 @@ bool BluRayMenuCompiler::StartBuild(MenuBase::MenuProject* value, const UnicodeS
     }
     active.store(true);
     bool loading = false;
-    if (FAILED(menuControl->OpenXml(Text(text), 1, &loading)) || !loading) {
+    if (FAILED(menuControl->OpenXml(text.Std(), 1, &loading)) || !loading) {
         // The control refused the load: no event will come.
         active.store(false);
         return false;
@@ -262,7 +257,7 @@ void BluRayMenuCompiler::OnNotify(int code, INT_PTR param)
         MenuBase::Menu* menu = project ? project->GetMenu() : nullptr;
         pageCount.store(menu ? menu->CountVisiblePages() : 0);
         menuControl->Stop();
-        if (FAILED(menuControl->Build(Text(buildFolder), 1))) {
+        if (FAILED(menuControl->Build(buildFolder.Std(), 1))) {
             Reset();
             GetEvents()->OnBuildFailed(this);
         }
@@ -271,7 +266,7 @@ void BluRayMenuCompiler::OnNotify(int code, INT_PTR param)
     case kMenuBuilt: {
         const UnicodeString xml = BuildSealerXml(project, buildFolder);
         // The finalizer's answer is checked: a structure it could not write fails the compile.
-        if (xml.IsEmpty() || FAILED(sealer->Build(Text(xml)))) {
+        if (xml.IsEmpty() || FAILED(sealer->Build(xml.Std()))) {
             if (!stopped.load() && active.load()) {
                 Reset();
                 GetEvents()->OnBuildFailed(this);
@@ -350,10 +345,10 @@ UnicodeString BluRayMenuCompiler::BuildSealerXml(MenuBase::MenuProject* value, c
         return UnicodeString();
     }
     files->Sort();
-    std::u16string xml = u"<BluRay folder=\"" + AttributeText(Text(folder)) + u"\"><VideoFile Filename=\"" +
-                         AttributeText(Text(files->Strings(0))) + u"\" Copy=\"1\"><HighSegments/><Chapters>";
+    std::u16string xml = u"<BluRay folder=\"" + AttributeText(folder.Std()) + u"\"><VideoFile Filename=\"" +
+                         AttributeText(files->Strings(0).Std()) + u"\" Copy=\"1\"><HighSegments/><Chapters>";
     for (double mark : ChapterMarks(value)) {
-        xml += u"<Chapter>" + Text(FloatToStr(mark)) + u"</Chapter>";
+        xml += u"<Chapter>" + FloatToStr(mark).Std() + u"</Chapter>";
     }
     xml += u"</Chapters></VideoFile></BluRay>";
     return UnicodeString(xml);

@@ -12,11 +12,6 @@ namespace DVDMenu {
 
 namespace {
 
-std::u16string Text(const UnicodeString& text)
-{
-    return std::u16string(text.c_str(), static_cast<size_t>(text.Length()));
-}
-
 } // namespace
 
 DVDMenuCompiler::DVDMenuCompiler()
@@ -130,7 +125,7 @@ bool DVDMenuCompiler::StartBuild(MenuBase::MenuProject* value, const UnicodeStri
         return false;
     }
     active.store(true);
-    if (scriptedMenu->OpenXML(Text(text), 1) != S_OK) {
+    if (scriptedMenu->OpenXML(text.Std(), 1) != S_OK) {
         active.store(false);
         return false;
     }
@@ -198,7 +193,7 @@ void DVDMenuCompiler::OnNotify(int code, INT_PTR param)
         MenuBase::Menu* menu = project ? project->GetMenu() : nullptr;
         pageCount.store(menu ? menu->CountVisiblePages() : 0);
         scriptedMenu->Stop();
-        scriptedMenu->Build(Text(buildFolder), 1);
+        scriptedMenu->Build(buildFolder.Std(), 1);
         break;
     }
     default:

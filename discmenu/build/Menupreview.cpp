@@ -22,17 +22,8 @@ enum NotifyCode
 // i of the previews is the menu's i-th visible page.
 MenuBase::Page* VisiblePage(MenuBase::Menu* menu, int index)
 {
-    MenuBase::PageList* list = menu ? menu->GetPages() : nullptr;
-    for (int i = 0, visible = 0; list && i < list->Count(); ++i) {
-        MenuBase::Page* page = list->GetAt(i);
-        if (page && page->IsVisible()) {
-            if (visible == index) {
-                return page;
-            }
-            ++visible;
-        }
-    }
-    return nullptr;
+    const int page = MenuViewerBase::PageAtVisiblePosition(menu, index);
+    return page >= 0 ? menu->GetPages()->GetAt(page) : nullptr;
 }
 
 } // namespace

@@ -520,21 +520,16 @@ void HooksOnly(TControl* control, UINT msg, WPARAM wParam, LPARAM lParam)
     GuardEvent([&] { WindowTableInternal::RunSentMessage(wc->Handle(), message, false, [] {}); });
 }
 
-LPARAM PackPoint(int x, int y)
-{
-    return static_cast<LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
-}
-
 } // namespace
 
 void ControlAccess::MovedForHooks(TControl* control, QWidget* widget)
 {
-    HooksOnly(control, WM_MOVE, 0, PackPoint(widget->x(), widget->y()));
+    HooksOnly(control, WM_MOVE, 0, MAKELPARAM(widget->x(), widget->y()));
 }
 
 void ControlAccess::SizedForHooks(TControl* control, QWidget* widget)
 {
-    HooksOnly(control, WM_SIZE, 0, PackPoint(widget->width(), widget->height()));
+    HooksOnly(control, WM_SIZE, 0, MAKELPARAM(widget->width(), widget->height()));
 }
 
 void ControlAccess::ShownForHooks(TControl* control, bool shown)

@@ -56,10 +56,17 @@ std::vector<uint32_t> Items(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
     return items;
 }
 
+// The window manager's stacking list property, interned once for the session's connection.
+xcb_atom_t StackingAtom(xcb_connection_t* c)
+{
+    static const xcb_atom_t atom = Atom(c, "_NET_CLIENT_LIST_STACKING");
+    return atom;
+}
+
 // The top-level windows, lowest first.
 std::vector<xcb_window_t> Stacking(xcb_connection_t* c, xcb_window_t root)
 {
-    std::vector<uint32_t> list = Items(c, root, Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    std::vector<uint32_t> list = Items(c, root, StackingAtom(c), XCB_ATOM_WINDOW);
     if (!list.empty()) {
         return {list.begin(), list.end()};
     }
@@ -272,14 +279,15 @@ bool PlaceBelow(HWND window, HWND above)
         return false;
     }
     const xcb_window_t root = Platform::X11::Root();
-    if (!Items(c, root, Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW).empty()) {
+    if (!Items(c, root, StackingAtom(c), XCB_ATOM_WINDOW).empty()) {
         // A window manager restacks its clients itself: ask it (source indication 2, a pager's
         // request, which window managers follow without focus-stealing rules).
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = lowerWindow;
-        event.type = Atom(c, "_NET_RESTACK_WINDOW");
+        static const xcb_atom_t restack = Atom(c, "_NET_RESTACK_WINDOW");
+        event.type = restack;
         event.data.data32[0] = 2;
         event.data.data32[1] = upperWindow;
         event.data.data32[2] = XCB_STACK_MODE_BELOW;

@@ -333,17 +333,16 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
     }
     bool folder = S_ISDIR(s.st_mode);
     // The icon costs a mount-point or access check: made only when asked for.
-    int icon = 0;
-    if (!(flags & SHGFI_SYSICONINDEX)) {
-    } else if (folder) {
-        icon = (flags & SHGFI_OPENICON) ? 4 : 3;
-        if (host[0] == '/' && Platform::MountPointOf(text) == text) {
-            icon = 8;
-        }
-    } else if (Platform::Detail::ShellAccess(host, X_OK) == 0) {
-        icon = 2;
-    }
     if (flags & SHGFI_SYSICONINDEX) {
+        int icon = 0;
+        if (folder) {
+            icon = (flags & SHGFI_OPENICON) ? 4 : 3;
+            if (host[0] == '/' && Platform::MountPointOf(text) == text) {
+                icon = 8;
+            }
+        } else if (Platform::Detail::ShellAccess(host, X_OK) == 0) {
+            icon = 2;
+        }
         info->iIcon = icon;
     }
     if (flags & SHGFI_DISPLAYNAME) {
