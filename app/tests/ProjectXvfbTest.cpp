@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,14 +61,35 @@ bool Shoot(const std::string& display, const std::filesystem::path& folder, cons
     return true;
 }
 
-// Types the path into the file dialog's name box, which has the focus, and confirms it: real key
-// presses (XTEST) into the activated dialog, as a user's typing arrives.
-void ChooseInDialog(const std::string& display, const std::string& dialog, const std::string& path)
+bool Showing(const std::string& display, pid_t pid, const std::string& title)
 {
-    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", dialog}, On(display));
-    TestSupport::RunTool({"xdotool", "windowfocus", "--sync", dialog}, On(display));
-    TestSupport::RunTool({"xdotool", "type", "--delay", "20", path}, On(display));
-    TestSupport::RunTool({"xdotool", "key", "Return"}, On(display));
+    return !TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
+                                  "--name", title},
+                                 On(display))
+                .out.empty();
+}
+
+// Types the path into the file dialog's name box, which has the focus, and confirms it: real key
+// presses (XTEST) into the activated dialog, as a user's typing arrives. Under a loaded machine a
+// key can land before the box has the focus, or Return can go to the name completer's list and
+// leave the dialog open; while the dialog stays, the box is emptied and the path typed again.
+// True once `done` holds.
+bool ChooseInDialog(const std::string& display, pid_t pid, const std::string& title,
+                    const std::string& dialog, const std::string& path, const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 3 && Showing(display, pid, title); ++attempt) {
+        TestSupport::RunTool({"xdotool", "windowactivate", "--sync", dialog}, On(display));
+        TestSupport::RunTool({"xdotool", "windowfocus", "--sync", dialog}, On(display));
+        TestSupport::RunTool({"xdotool", "key", "ctrl+a"}, On(display));
+        TestSupport::RunTool({"xdotool", "type", "--delay", "20", path}, On(display));
+        TestSupport::RunTool({"xdotool", "key", "Return"}, On(display));
+        if (TestSupport::PumpUntil([&] { return done() || !Showing(display, pid, title); }, 30000) &&
+            !Showing(display, pid, title)) {
+            break;
+        }
+    }
+    // Once the dialog has gone the program does the work; it is given time to finish it.
+    return TestSupport::PumpUntil(done, 60000);
 }
 
 TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
@@ -119,16 +141,9 @@ TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
     const std::string saveDialog = WaitForWindow(display, program, "Save Project");
     ASSERT_FALSE(saveDialog.empty()) << "no save dialog";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-save-dialog.png"));
-    ChooseInDialog(display, saveDialog, project);
-    ASSERT_TRUE(TestSupport::PumpUntil(
-        [&] {
-            return std::filesystem::exists(project) &&
-                   TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "Save Project"},
-                                        On(display))
-                       .out.empty();
-        },
-        60000))
-        << "the project was not saved";
+    ASSERT_TRUE(ChooseInDialog(display, program, "Save Project", saveDialog, project, [&] {
+        return std::filesystem::exists(project) && !Showing(display, program, "Save Project");
+    })) << "the project was not saved";
     TestSupport::ToolResult clips = TestSupport::RunTool(
         {"xmllint", "--xpath", "count(/TimeLine/Project/Thumbnails/Group[@id='0']/Line/Thumbnail)", project});
     EXPECT_EQ(clips.out, "2\n");
@@ -141,8 +156,8 @@ TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
     const std::string openDialog = WaitForWindow(display, program, "Open Project");
     ASSERT_FALSE(openDialog.empty()) << "no open dialog";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-open-dialog.png"));
-    ChooseInDialog(display, openDialog, project);
-    const bool openTold = TestSupport::PumpUntil([&] { return told.size() == 3; }, 90000);
+    const bool openTold = ChooseInDialog(display, program, "Open Project", openDialog, project,
+                                         [&] { return told.size() == 3; });
     if (!openTold) {
         Shoot(display, scratch.Path(), "cutlane-project-open-failed.png");
     }
