@@ -288,7 +288,10 @@ TEST_F(SnapshotsFixture, XvfbChildHotKeysAndWrittenFiles)
     ORBELLE_REQUIRE_TOOL("identify");
     TFormQIVPCMain& window = ShownWindow();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.Visible(); }));
-    window.Selection()->SetBoundsRect(TRect(100, 80, 300, 230));
+    // The area over the tool bar, so that the pictures show it.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(window.Widget()); }, 20000));
+    const TRect bar = window.BoundsRect();
+    window.Selection()->SetBoundsRect(TRect(bar.left, bar.top, bar.left + 200, bar.top + 150));
 
     // Idle: stop and pause are not registered and do nothing; the snapshot hotkey takes one.
     ASSERT_TRUE(Xdotool({"key", "ctrl+F10", "ctrl+F11", "ctrl+F12"}));
