@@ -13,6 +13,7 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/testing/WaitFor.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -344,4 +347,53 @@ TEST(SnapshotsXvfbTest, HotKeysAndWrittenFiles)
 {
     EXPECT_EQ(0, TestSupport::RunChildOnXvfb("SnapshotsFixture.XvfbChildHotKeysAndWrittenFiles",
                                              {std::string(kChild) + "=1"}, "1024x768x24", 120, 130));
+}
+
+// The program itself: the snapshot hotkey pressed with xdotool while another window of the
+// display has the focus reaches the running Panecast, which writes the next snapshot of its
+// initial area into the stored snapshot folder.
+TEST(PanecastProcessSnapshot, TheSnapshotHotKeyReachesTheProgram)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("pngcheck");
+    TestSupport::ScratchFolder scratch("panecast-hotkey");
+    const fs::path folder = scratch.Path() / "shots";
+    fs::create_directories(folder);
+    Touch((folder / "Snapshot_1.jpg").string());
+    {
+        TSettings stored;
+        stored.SnapshotDir = UnicodeString(folder.string()) + u"/";
+        stored.SnapshotAsk = false;
+        stored.SnapshotF = 4;
+    }
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
+    ASSERT_FALSE(server.Display().empty());
+    const std::vector<std::string> env = {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"};
+    const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"}, env);
+    ASSERT_GT(program, 0);
+    TestSupport::ToolOptions options;
+    options.environment = env;
+    options.timeLimit = std::chrono::seconds(10);
+    const auto shown = [&] {
+        return TestSupport::RunTool({"xdotool", "search", "--name", "^Qiv Panecast$"}, options).exitCode == 0;
+    };
+    ASSERT_TRUE(TestSupport::WaitFor(shown, std::chrono::seconds(60))) << "the tool window never showed";
+    const std::string shot = (folder / "Snapshot_2.png").string();
+    // The hotkey is registered once the window has validated its settings; press until it lands.
+    const bool written = TestSupport::WaitFor(
+        [&] {
+            TestSupport::WaitChild(TestSupport::StartXdotool({"key", "ctrl+F12"}, env), 30);
+            return TestSupport::WaitFor([&] { return fs::exists(shot); }, std::chrono::seconds(3));
+        },
+        std::chrono::seconds(60));
+    kill(program, SIGTERM);
+    TestSupport::WaitChild(program, 20);
+    ASSERT_TRUE(written) << "no snapshot after the hotkey";
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            return TestSupport::RunTool({"pngcheck", shot}).exitCode == 0;
+        },
+        std::chrono::seconds(10)))
+        << "the snapshot is no complete PNG";
 }
