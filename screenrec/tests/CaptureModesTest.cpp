@@ -155,6 +155,37 @@ TEST_F(CaptureModes, SelectedAreaAfterFullScreenGivesACentredArea)
     EXPECT_FALSE(window.CbtnSelectArea->Down());
 }
 
+// Full screen puts an open area panel aside and folds the window; "Selected Area" brings the
+// panel back. A press on "Selected Area" while it is down toggles the area panel; one while
+// "Full Screen" and "Drawing" are down gives the panel up.
+TEST_F(CaptureModes, FullScreenPutsTheAreaPanelAside)
+{
+    TFormQIVPCMain& window = ShownWindow();
+    window.FAreaPanelWanted = true;
+    window.CpnlDraw->Hide();
+    window.CpnlArea->Show();
+    window.SetClientHeight(99);
+    const int toggles = areaToggles;
+
+    Click(window.CbtnSelectScreen, true);
+    EXPECT_FALSE(window.CpnlArea->Visible());
+    EXPECT_FALSE(window.CpnlDraw->Visible());
+    EXPECT_EQ(64, window.ClientHeight()) << "folded";
+    EXPECT_TRUE(window.FAreaPanelSuppressed);
+
+    Click(window.CbtnSelectArea, true);
+    EXPECT_EQ(toggles + 1, areaToggles) << "the area panel opens again";
+
+    window.CbtnSelectArea->OnMouseDown(window.CbtnSelectArea, mbLeft, TShiftState{}, 1, 1);
+    EXPECT_EQ(toggles + 2, areaToggles) << "pressed while down";
+
+    window.CbtnSelectScreen->SetDown(true);
+    window.CbtnDrawing->SetDown(true);
+    window.CbtnSelectArea->OnMouseDown(window.CbtnSelectArea, mbLeft, TShiftState{}, 1, 1);
+    EXPECT_FALSE(window.FAreaPanelWanted);
+    EXPECT_EQ(toggles + 2, areaToggles);
+}
+
 // The events of the selection keep the buttons in step: a picked window hides the main window
 // until the pick ends; an area dragged to the whole monitor presses "Full Screen"; an area no
 // window follows raises "Selected Window".
