@@ -517,7 +517,9 @@ void TFormQIVPCMain::WakeUp()
     if (Recording()) {
         return;
     }
-    if (FHiddenToTray && MainWindowHooks().RestoreFromTray) {
+    // The tray's restore brings back a window hidden there and otherwise a minimised or covered
+    // one.
+    if (MainWindowHooks().RestoreFromTray) {
         MainWindowHooks().RestoreFromTray(*this);
         return;
     }

@@ -651,6 +651,12 @@ TEST_F(CaptureModes, TheTrayHidesAndRestoresTheIdleWindow)
     EXPECT_FALSE(window.FHiddenToTray);
     EXPECT_EQ(smArea, selection->Mode());
 
+    // Not hidden to the tray, a wake-up brings a minimised window back.
+    window.SetWindowState(wsMinimized);
+    window.Perform(WakeUpMessage, 0, 0);
+    EXPECT_EQ(wsNormal, window.WindowState());
+    EXPECT_TRUE(window.Visible());
+
     std::vector<bool> finishes;
     MainWindowHooks().FinishCapture = [&](TFormQIVPCMain&, bool viewer) { finishes.push_back(viewer); };
     window.CbtnCapture->SetDown(true);
