@@ -7,6 +7,7 @@
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainModes.h"
 #include "screenrec/TSettings.h"
+#include "screenrec/tests/FakeSelection.h"
 
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
@@ -20,52 +21,6 @@
 #include <vector>
 
 namespace {
-
-class FakeSelection final : public IPanecastSelection
-{
-public:
-    TRect BoundsRect() const override { return rect; }
-    void SetBoundsRect(const TRect& Rect) override
-    {
-        if (mode == smWindow || Rect == rect) {
-            return;
-        }
-        rect = Rect;
-        if (OnRectChange) {
-            OnRectChange();
-        }
-    }
-    TSize MinSize() const override { return TSize(36, 36); }
-    void SetPickCursor(TCursor) override {}
-    TJEXSelectionMode Mode() const override { return mode; }
-    void SetMode(TJEXSelectionMode Mode) override
-    {
-        if (Mode == mode) {
-            return;
-        }
-        modes.push_back(Mode);
-        if (OnModeChanging) {
-            OnModeChanging(Mode);
-        }
-        mode = Mode;
-        if (OnModeChange) {
-            OnModeChange();
-        }
-    }
-    HMONITOR GetMonitor() const override { return MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST); }
-    HWND HoveredWindow() const override { return hovered; }
-    bool EditVisible() const override { return true; }
-    void SetEditVisible(bool) override {}
-    TRect GetPositionHintRect() const override { return hints[0]; }
-    TRect GetWidthHintRect() const override { return hints[1]; }
-    TRect GetHeightHintRect() const override { return hints[2]; }
-
-    TRect rect;
-    TJEXSelectionMode mode = smNone;
-    HWND hovered = nullptr;
-    TRect hints[3];
-    std::vector<TJEXSelectionMode> modes;
-};
 
 class CaptureModes : public ::testing::Test
 {

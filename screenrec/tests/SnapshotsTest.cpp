@@ -6,6 +6,7 @@
 #include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TSettings.h"
+#include "screenrec/tests/FakeSelection.h"
 
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/ChildProcess.h"
@@ -232,6 +233,29 @@ TEST_F(SnapshotsFixture, AFolderThatCannotBeMadeFallsBackToPictures)
     EXPECT_TRUE(folder.Pos(u"a-file") == 0) << folder.ToUtf8();
     EXPECT_EQ(u'/', folder[folder.Length()]) << "kept with its trailing delimiter";
     EXPECT_TRUE(DirectoryExists(folder)) << folder.ToUtf8();
+}
+
+// The rectangle window and the hints are hidden for the grab and shown again after it; while a
+// recording runs they are hidden already and nothing changes them.
+TEST_F(SnapshotsFixture, TheEditingVisualsStayOutOfTheGrab)
+{
+    FakeSelection* selection = nullptr;
+    MainWindowHooks().MakeSelection = [&](TFormQIVPCMain&) {
+        auto made = std::make_unique<FakeSelection>();
+        selection = made.get();
+        return made;
+    };
+    TFormQIVPCMain& window = ShownWindow();
+    ASSERT_NE(selection, nullptr);
+    selection->SetMode(smArea);
+    window.CbtnSnapshot->OnClick(window.CbtnSnapshot);
+    EXPECT_EQ((std::vector<bool>{false, true}), selection->editVisibleCalls);
+
+    selection->editVisibleCalls.clear();
+    selection->editVisible = false;
+    selection->SetMode(smNone);
+    window.CbtnSnapshot->OnClick(window.CbtnSnapshot);
+    EXPECT_TRUE(selection->editVisibleCalls.empty());
 }
 
 // The snapshot hotkey is registered at the first show with its shortcut in the button's hint and
