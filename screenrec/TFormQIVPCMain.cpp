@@ -12,6 +12,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/WinHotKeys.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinVersion.h"
 
@@ -37,17 +38,49 @@ constexpr uint32_t DrawColors[40] = {
     0x993366, 0xC0C0C0, 0xFF99CC, 0xFFCC99, 0xFFFF99, 0xCCFFCC, 0xCCFFFF, 0x99CCFF, 0xCC00FF, 0xFEFFFF,
 };
 
-// The selection controller until the screen selection exists: it only keeps the rectangle.
+// The selection controller until the screen selection exists: it keeps the rectangle and the
+// mode and tells the owner of their changes, but shows nothing.
 class TPlainSelection final : public IPanecastSelection
 {
 public:
     TRect BoundsRect() const override { return rect_; }
-    void SetBoundsRect(const TRect& Rect) override { rect_ = Rect; }
+    void SetBoundsRect(const TRect& Rect) override
+    {
+        if (mode_ == smWindow || Rect == rect_) {
+            return;
+        }
+        rect_ = Rect;
+        if (OnRectChange) {
+            OnRectChange();
+        }
+    }
     TSize MinSize() const override { return TSize(16, 16); }
     void SetPickCursor(TCursor) override {}
+    TJEXSelectionMode Mode() const override { return mode_; }
+    void SetMode(TJEXSelectionMode Mode) override
+    {
+        if (Mode == mode_) {
+            return;
+        }
+        if (OnModeChanging) {
+            OnModeChanging(Mode);
+        }
+        mode_ = Mode;
+        if (OnModeChange) {
+            OnModeChange();
+        }
+    }
+    HMONITOR GetMonitor() const override { return MonitorFromRect(&rect_, MONITOR_DEFAULTTONEAREST); }
+    HWND HoveredWindow() const override { return nullptr; }
+    bool EditVisible() const override { return false; }
+    void SetEditVisible(bool) override {}
+    TRect GetPositionHintRect() const override { return TRect(); }
+    TRect GetWidthHintRect() const override { return TRect(); }
+    TRect GetHeightHintRect() const override { return TRect(); }
 
 private:
     TRect rect_;
+    TJEXSelectionMode mode_ = smNone;
 };
 
 template <class F, class... Args> void Call(const F& hook, Args&&... args)
@@ -218,6 +251,9 @@ void TFormQIVPCMain::BuildControls()
     CbtnSnapshot->OnClick = [this](TObject*) { Call(MainWindowHooks().TakeSnapshot, *this); };
     CbtnSelectScreen->OnClick = [this](TObject*) { Call(MainWindowHooks().SelectScreen, *this); };
     CbtnSelectArea->OnClick = [this](TObject*) { Call(MainWindowHooks().SelectArea, *this); };
+    CbtnSelectArea->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        Call(MainWindowHooks().SelectAreaMouseDown, *this);
+    };
     CbtnSelectWindow->OnClick = [this](TObject*) { Call(MainWindowHooks().SelectWindow, *this); };
     CbtnDrawing->OnClick = [this](TObject*) { Call(MainWindowHooks().ToggleDrawing, *this); };
     CbtnSettings->OnClick = [this](TObject*) { Call(MainWindowHooks().OpenSettings, *this); };
@@ -353,6 +389,7 @@ void TFormQIVPCMain::ValidateSettings()
     if (Settings != nullptr) {
         ValidateSettingsValues(*Settings, MarkerImageCount, ApplicationTitle);
     }
+    Call(MainWindowHooks().RegisterSnapshotHotkey, *this);
 }
 
 TRect TFormQIVPCMain::InitialArea(bool keepAreaSize, int keptWidth, int keptHeight, int windowWidth,
@@ -391,6 +428,11 @@ void TFormQIVPCMain::FormShow(TObject*)
         if (!FSelection) {
             FSelection = std::make_unique<TPlainSelection>();
         }
+        FSelection->OnModeChanging = [this](TJEXSelectionMode mode) {
+            Call(MainWindowHooks().SelectionModeChanging, *this, mode);
+        };
+        FSelection->OnModeChange = [this] { Call(MainWindowHooks().SelectionModeChanged, *this); };
+        FSelection->OnRectChange = [this] { Call(MainWindowHooks().SelectionRectChanged, *this); };
         if (CpnlArea->Enabled()) {
             CedtAreaWidth->SetMinValue(FSelection->MinSize().cx);
             CedtAreaHeight->SetMinValue(FSelection->MinSize().cy);
@@ -475,7 +517,9 @@ void TFormQIVPCMain::WakeUp()
     if (Recording()) {
         return;
     }
-    if (FHiddenToTray && MainWindowHooks().RestoreFromTray) {
+    // The tray's restore brings back a window hidden there and otherwise a minimised or covered
+    // one.
+    if (MainWindowHooks().RestoreFromTray) {
         MainWindowHooks().RestoreFromTray(*this);
         return;
     }
@@ -508,6 +552,9 @@ void TFormQIVPCMain::WndProc(TMessage& Message)
         EndSessionDuringCapture();
         Message.Result = TRUE;
         return;
+    }
+    if (Message.Msg == WM_HOTKEY) {
+        Call(MainWindowHooks().HotKey, *this, Message.WParam);
     }
     TForm::WndProc(Message);
 }

@@ -106,6 +106,10 @@ public:
     bool FStartedByMain = false;
     // Times the running copy was woken by a second start.
     int WakeUps = 0;
+    // The identifiers of the registered global hotkeys (0 while a hotkey is not registered).
+    ATOM FStopHotKeyAtom = 0;
+    ATOM FPauseHotKeyAtom = 0;
+    ATOM FSnapshotHotKeyAtom = 0;
 
 protected:
     void WndProc(TMessage& Message) override;

@@ -1,7 +1,9 @@
 // The entry function of Panecast: the start-up with the program's main window.
 
 #include "screenrec/PanecastStartUp.h"
+#include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainModes.h"
 
 #include "platform/vcl/Forms.h"
 
@@ -13,5 +15,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
     }
-    return RunPanecast(arguments, [] { Application->CreateForm(FormQIVPCMain); });
+    return RunPanecast(arguments, [] {
+        PanecastMainHooks& hooks = MainWindowHooks();
+        InstallModeHooks(hooks);
+        InstallSnapshotHooks(hooks);
+        Application->CreateForm(FormQIVPCMain);
+    });
 }

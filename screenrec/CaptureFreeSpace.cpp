@@ -1,0 +1,48 @@
+#include "screenrec/CaptureFreeSpace.h"
+
+#include "screenrec/DataModuleQIVPCCommon.h"
+#include "screenrec/TFormQIVPCMain.h"
+
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/WinDisk.h"
+
+namespace {
+
+constexpr int64_t Megabyte = 1048576;
+
+UnicodeString DriveShown(const UnicodeString& tempDir)
+{
+    return ExtractFileDrive(tempDir).IsEmpty() ? ExcludeTrailingPathDelimiter(tempDir)
+                                               : tempDir.SubString(1, 1);
+}
+
+} // namespace
+
+int64_t CaptureStartBytes(int Format)
+{
+    return Format == 2 ? 200 * Megabyte : 100 * Megabyte;
+}
+
+int64_t DiskFreeBytesAvailable(const UnicodeString& Folder)
+{
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(Folder.c_str(), &available, nullptr, nullptr)) {
+        return 0;
+    }
+    return static_cast<int64_t>(available.QuadPart);
+}
+
+int CheckCaptureFreeSpace(TFormQIVPCMain& Form, const UnicodeString& TempDir, int Format,
+                          const FreeBytesQuery& Query)
+{
+    const UnicodeString drive = ExtractFileDrive(TempDir);
+    Form.FCaptureRoot = IncludeTrailingPathDelimiter(drive.IsEmpty() ? TempDir : drive);
+    Form.FFreeBytes = Query ? Query(Form.FCaptureRoot) : DiskFreeBytesAvailable(Form.FCaptureRoot);
+    return CaptureStartBytes(Format) > Form.FFreeBytes ? -6 : 0;
+}
+
+UnicodeString CaptureFreeSpaceMessage(const TFormQIVPCMain& Form, const UnicodeString& TempDir, int Format)
+{
+    const int64_t missing = (CaptureStartBytes(Format) - Form.FFreeBytes) / Megabyte + 1;
+    return SafeFormat(Form.msgErrDiskSpace, DriveShown(TempDir), static_cast<int>(missing));
+}

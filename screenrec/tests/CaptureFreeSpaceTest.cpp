@@ -1,0 +1,60 @@
+// The free space a take needs before it starts, with the volume's free bytes given through the
+// query: 150 MB start FLV and MJPEG takes and refuse a lossless one, whose message asks for the
+// megabytes missing.
+
+#include "screenrec/CaptureFreeSpace.h"
+#include "screenrec/PanecastStartUp.h"
+#include "screenrec/TFormQIVPCMain.h"
+
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/VclPrinters.h"
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+TEST(CaptureFreeSpace, TheStartNeedsRoomForTheFormat)
+{
+    Application->Initialize();
+    SetPanecastArguments({});
+    TFormQIVPCMain form(nullptr);
+    constexpr int64_t MB = 1048576;
+    struct Case
+    {
+        int64_t free;
+        int format;
+        int code;
+        int missingMegabytes;
+    };
+    const Case cases[] = {
+        {150 * MB, 0, 0, 0},      {150 * MB, 1, 0, 0}, {150 * MB, 2, -6, 51}, {100 * MB, 0, 0, 0},
+        {100 * MB - 1, 0, -6, 1}, {200 * MB, 2, 0, 0}, {0, 1, -6, 101},
+    };
+    const UnicodeString folder = u"/media/takes/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.free << " bytes, format " << c.format);
+        UnicodeString asked;
+        const int code = CheckCaptureFreeSpace(form, folder, c.format, [&](const UnicodeString& root) {
+            asked = root;
+            return c.free;
+        });
+        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(folder, asked) << "the volume of the temporary folder";
+        EXPECT_EQ(folder, form.FCaptureRoot);
+        EXPECT_EQ(c.free, form.FFreeBytes);
+        if (c.code != 0) {
+            EXPECT_EQ(u"There is not enough free space on drive /media/takes. Please free at least " +
+                          IntToStr(c.missingMegabytes) +
+                          u" megabytes of disk space or use 'Settings' to select another disk to save your "
+                          u"video file.",
+                      CaptureFreeSpaceMessage(form, folder, c.format));
+        }
+    }
+}
+
+TEST(CaptureFreeSpace, TheDiskIsAskedWithoutAQuery)
+{
+    TestSupport::ScratchFolder scratch("free-space");
+    const UnicodeString folder = UnicodeString(scratch.Path().string()) + u"/";
+    EXPECT_GT(DiskFreeBytesAvailable(folder), 0);
+    EXPECT_EQ(0, DiskFreeBytesAvailable(folder + u"missing/"));
+}
