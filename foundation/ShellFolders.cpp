@@ -4,6 +4,7 @@
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinString.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -196,25 +197,93 @@ UnicodeString DisplayName(IShellFolder* parent, ITEMIDLIST* item, bool forParsin
     }
 }
 
+namespace {
+
+ParentFolderScope*& InnermostScope()
+{
+    thread_local ParentFolderScope* innermost = nullptr;
+    return innermost;
+}
+
+} // namespace
+
+ParentFolderScope::ParentFolderScope(IShellFolder* desktop, const ITEMIDLIST* parent, IShellFolder* folder)
+    : m_desktop(desktop), m_folder(folder), m_outer(InnermostScope())
+{
+    if (parent) {
+        const int size = PIDLSize(const_cast<ITEMIDLIST*>(parent));
+        const auto* bytes = reinterpret_cast<const BYTE*>(parent);
+        m_parent.assign(bytes, bytes + (size >= 2 ? size - 2 : 0));
+    }
+    if (m_folder) {
+        m_folder->AddRef();
+    }
+    InnermostScope() = this;
+}
+
+ParentFolderScope::~ParentFolderScope()
+{
+    InnermostScope() = m_outer;
+    if (m_folder) {
+        m_folder->Release();
+    }
+}
+
+IShellFolder* ParentFolderScope::Find(IShellFolder* desktop, const BYTE* parent, size_t bytes)
+{
+    for (ParentFolderScope* scope = InnermostScope(); scope; scope = scope->m_outer) {
+        if (scope->m_folder && scope->m_desktop == desktop && scope->m_parent.size() == bytes &&
+            std::equal(parent, parent + bytes, scope->m_parent.begin())) {
+            return scope->m_folder;
+        }
+    }
+    return nullptr;
+}
+
+IShellFolder* BindParentFolder(IShellFolder* desktop, const ITEMIDLIST* absolute)
+{
+    if (!desktop || !absolute) {
+        return nullptr;
+    }
+    const ITEMIDLIST* last = StripLastID(const_cast<ITEMIDLIST*>(absolute));
+    if (!last || last == absolute) {
+        desktop->AddRef();
+        return desktop;
+    }
+    const auto* begin = reinterpret_cast<const BYTE*>(absolute);
+    const size_t bytes = static_cast<size_t>(reinterpret_cast<const BYTE*>(last) - begin);
+    if (IShellFolder* held = ParentFolderScope::Find(desktop, begin, bytes)) {
+        held->AddRef();
+        return held;
+    }
+    // The parent's list: the bytes before the last item and a terminator, in a buffer of this
+    // call (the heap only for a very long list).
+    BYTE small[512];
+    std::vector<BYTE> large;
+    BYTE* buffer = small;
+    if (bytes + sizeof(USHORT) > sizeof(small)) {
+        large.resize(bytes + sizeof(USHORT));
+        buffer = large.data();
+    }
+    std::memcpy(buffer, begin, bytes);
+    std::memset(buffer + bytes, 0, sizeof(USHORT));
+    IShellFolder* folder = nullptr;
+    if (FAILED(desktop->BindToObject(reinterpret_cast<ITEMIDLIST*>(buffer), nullptr, IID_IShellFolder,
+                                     reinterpret_cast<void**>(&folder)))) {
+        return nullptr;
+    }
+    return folder;
+}
+
 UnicodeString DisplayNameABS(IShellFolder* desktop, ITEMIDLIST* absolute, bool forParsing)
 {
     ITEMIDLIST* last = StripLastID(absolute);
-    IShellFolder* folder = nullptr;
     if (desktop && last && last != absolute) {
-        USHORT saved = ByteCount(last);
-        USHORT zero = 0;
-        std::memcpy(last, &zero, sizeof(zero));
-        HRESULT hr =
-            desktop->BindToObject(absolute, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder));
-        std::memcpy(last, &saved, sizeof(saved));
-        if (FAILED(hr)) {
-            folder = nullptr;
+        if (IShellFolder* folder = BindParentFolder(desktop, absolute)) {
+            UnicodeString name = DisplayName(folder, last, forParsing);
+            folder->Release();
+            return name;
         }
-    }
-    if (folder) {
-        UnicodeString name = DisplayName(folder, last, forParsing);
-        folder->Release();
-        return name;
     }
     return DisplayName(desktop, absolute, forParsing);
 }

@@ -10,6 +10,8 @@
 #include "platform/win/WinShellItems.h"
 #include "platform/win/WinTypes.h"
 
+#include <vector>
+
 // The exclusions of the folder browser; member n is bit n of the set.
 enum QivSelDirParam
 {
@@ -49,6 +51,31 @@ bool IsFolder(IShellFolder* parent, ITEMIDLIST* item);
 bool HasChildrenFolders(IShellFolder* parent, ITEMIDLIST* item);
 // The item's display name (the parsing form when forParsing); "0" when the folder cannot name it.
 UnicodeString DisplayName(IShellFolder* parent, ITEMIDLIST* item, bool forParsing);
+// The folder holding the last item of an absolute list, bound from the desktop (the desktop itself
+// for a one-item list); null when it cannot be bound. The caller releases it.
+IShellFolder* BindParentFolder(IShellFolder* desktop, const ITEMIDLIST* absolute);
+
+// While one lives on a thread, BindParentFolder gives its folder for its parent list and desktop
+// instead of binding again: a listing asks for the parent of every entry of the one folder it
+// lists, which it has already bound. Scopes nest; the folder is held until the scope ends.
+class ParentFolderScope
+{
+public:
+    ParentFolderScope(IShellFolder* desktop, const ITEMIDLIST* parent, IShellFolder* folder);
+    ~ParentFolderScope();
+    ParentFolderScope(const ParentFolderScope&) = delete;
+    ParentFolderScope& operator=(const ParentFolderScope&) = delete;
+
+    // The folder when this scope or an outer one on the thread holds the parent list.
+    static IShellFolder* Find(IShellFolder* desktop, const BYTE* parent, size_t bytes);
+
+private:
+    IShellFolder* m_desktop;
+    std::vector<BYTE> m_parent; // the parent's list without its terminator
+    IShellFolder* m_folder;
+    ParentFolderScope* m_outer;
+};
+
 // The name of an item given by its absolute list, asked of its parent folder.
 UnicodeString DisplayNameABS(IShellFolder* desktop, ITEMIDLIST* absolute, bool forParsing);
 

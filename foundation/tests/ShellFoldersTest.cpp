@@ -244,6 +244,55 @@ TEST(ShellFoldersTest, AbsoluteNamesAreAskedOfTheParentFolder)
     EXPECT_EQ(absolute, List({10, 8, 6}));
 }
 
+// A listing holds the folder it lists: while its scope lives, the parent of every entry of that
+// folder is the held folder, not a new bind; another parent, another desktop or a question after
+// the scope binds as before, and the held folder's reference goes with the scope.
+TEST(ShellFoldersTest, AListingsFolderAnswersForItsEntries)
+{
+    FakeFolder listed;
+    listed.answer.uType = STRRET_WSTR;
+    listed.wide = u"held";
+    FakeFolder bound;
+    bound.answer.uType = STRRET_WSTR;
+    bound.wide = u"bound";
+    FakeFolder desktop;
+    desktop.child = &bound;
+    FakeFolder otherDesktop;
+    otherDesktop.child = &bound;
+
+    std::vector<BYTE> folder = List({10, 8});
+    std::vector<BYTE> entry = List({10, 8, 6});
+    std::vector<BYTE> elsewhere = List({10, 12, 6});
+    {
+        const REZOVUZI::ParentFolderScope scope(&desktop, P(folder), &listed);
+        EXPECT_EQ(listed.refs, 2u);
+        EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(entry), true), u"held");
+        EXPECT_EQ(desktop.boundSize, -1);
+        IShellFolder* parent = REZOVUZI::BindParentFolder(&desktop, P(entry));
+        EXPECT_EQ(parent, &listed);
+        parent->Release();
+        EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(elsewhere), true), u"bound");
+        EXPECT_EQ(desktop.boundSize, 10 + 12 + 2);
+        EXPECT_EQ(REZOVUZI::DisplayNameABS(&otherDesktop, P(entry), true), u"bound");
+        {
+            // A listing inside the first one's handling: its folder first, the outer one still held.
+            FakeFolder inner;
+            inner.answer.uType = STRRET_WSTR;
+            inner.wide = u"inner";
+            std::vector<BYTE> innerFolder = List({10, 12});
+            const REZOVUZI::ParentFolderScope nested(&desktop, P(innerFolder), &inner);
+            EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(elsewhere), true), u"inner");
+            EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(entry), true), u"held");
+        }
+        EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(elsewhere), true), u"bound");
+    }
+    EXPECT_EQ(listed.refs, 1u);
+    EXPECT_EQ(bound.refs, 1u);
+    desktop.boundSize = -1;
+    EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(entry), true), u"bound");
+    EXPECT_EQ(desktop.boundSize, 10 + 8 + 2);
+}
+
 TEST(ShellFoldersTest, ImageIndexesOfTheSystemList)
 {
     const char* tmp = std::getenv("TMPDIR");

@@ -77,29 +77,8 @@ SFGAOF MubShellAttributes(IShellFolder* Desktop, ITEMIDLIST* Pidl, SFGAOF Mask)
     if (!Desktop || !Pidl || IsEmptyList(Pidl)) {
         return 0;
     }
-    // The parent's list is the list without its last item: copied with its terminator into a
-    // buffer of this call (the heap only for a very long list), since every listed entry is asked.
     const ITEMIDLIST* last = REZOVUZI::StripLastID(Pidl);
-    const size_t parentBytes =
-        static_cast<size_t>(reinterpret_cast<const BYTE*>(last) - reinterpret_cast<const BYTE*>(Pidl));
-    BYTE small[512];
-    std::unique_ptr<BYTE[]> large;
-    BYTE* buffer = small;
-    if (parentBytes + 2 > sizeof(small)) {
-        large = std::make_unique<BYTE[]>(parentBytes + 2);
-        buffer = large.get();
-    }
-    std::memcpy(buffer, Pidl, parentBytes);
-    std::memset(buffer + parentBytes, 0, 2);
-    auto* parent = reinterpret_cast<ITEMIDLIST*>(buffer);
-    IShellFolder* folder = nullptr;
-    if (IsEmptyList(parent)) {
-        folder = Desktop;
-        folder->AddRef();
-    } else if (FAILED(Desktop->BindToObject(parent, nullptr, __uuidof(IShellFolder),
-                                            reinterpret_cast<void**>(&folder)))) {
-        folder = nullptr;
-    }
+    IShellFolder* folder = REZOVUZI::BindParentFolder(Desktop, Pidl);
     if (!folder) {
         return 0;
     }

@@ -418,6 +418,8 @@ void MubFileController::CheckDirectory(ITEMIDLIST* P)
                                                   SHCONTF_INIT_ON_FIRST_NEXT,
                                               &children)) &&
         children) {
+        // Every entry's questions go to the folder bound here.
+        const REZOVUZI::ParentFolderScope scope(FDesktop, P, FCurrentFolder);
         PITEMID_CHILD child = nullptr;
         ULONG fetched = 0;
         while (children->Next(1, &child, &fetched) == S_OK && fetched == 1) {
