@@ -85,15 +85,17 @@ TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
     ASSERT_TRUE(PumpUntil(
         [&] {
             std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
-                                                         std::to_string(program), "--name", "^Qiv Capstow$"},
+                                                         std::to_string(program), "--name", "^Qiv Capstow"},
                                                         On(display))
                                        .out);
             std::getline(ids, window);
             return !window.empty();
         },
         90000));
-    EXPECT_EQ(Trimmed(TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display)).out),
-              "Qiv Capstow");
+    // The one device of the machine (the virtual camera) is connected at the start and named.
+    EXPECT_EQ(Trimmed(TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display)).out)
+                  .rfind("Qiv Capstow", 0),
+              0u);
     EXPECT_TRUE(Shoot(display, "capstow-main-window.png"));
     const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
     ASSERT_NE(application, nullptr);
