@@ -260,8 +260,13 @@ void StopCapture(TCapstowMainForm& form)
     if (!failure && Hooks().RunFinalAction) {
         Keep(failure, [&] { Hooks().RunFinalAction(form); });
     }
+    const bool stopFailed = static_cast<bool>(failure);
     // The file goes to the history and the hand-back also when stopping failed: it exists.
     Keep(failure, [&] { AddFilmToHistory(form, form.CurrentFile); });
+    if (stopFailed) {
+        // The device must be chosen again: its list stays in front.
+        ShowPanel(form, 0);
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
