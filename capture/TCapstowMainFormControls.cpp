@@ -178,6 +178,8 @@ void TCapstowMainForm::BuildPages()
         Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskFree", 100, 20, 16, 16);
     PanelDescriptionDiskUsage =
         Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskUsage", 100, 52, 16, 16);
+    PanelDescriptionDiskFree->SetBevelOuter(bvNone);
+    PanelDescriptionDiskUsage->SetBevelOuter(bvNone);
     GroupBoxQuality = Make<TGroupBox>(this, TabSheetCapture, u"GroupBoxQuality", 12, 216, 384, 160);
     GroupBoxQuality->SetCaption(u"Quality");
     RadioBoxPresetDefault =
