@@ -7,6 +7,7 @@
 
 #include "capture/CapstowCaptureHandlers.h"
 #include "capture/CapstowMainFormHooks.h"
+#include "capture/CapstowStartUp.h"
 #include "capture/TCapstowMainForm.h"
 #include "capture/XUQivUseful.h"
 
@@ -15,12 +16,15 @@
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinWindows.h"
 
 #include "platform/testing/EventPump.h"
 #include "platform/testing/VclPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +269,112 @@ TEST_F(CapstowDeviceConnectionTest, ParameterListsFollowTheEngineAndAnEmptyListS
     EXPECT_EQ(form.ComboBoxVideoFormatNative->Tag(), 1);
     EXPECT_FALSE(form.ComboBoxVideoFormatNative->Enabled());
     EXPECT_GT(form.ComboBoxVideoFormatNative->Items()->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CapstowDeviceConnectionTest, OnlyTheSecondStartsRequestIsAnsweredWithTheApplicationWindow)
+{
+    TCapstowMainForm& form = Start(kDeskCam);
+    const struct
+    {
+        WPARAM wParam;
+        LPARAM lParam;
+        bool answered;
+    } cases[] = {{1000, 1000, true}, {1000, 1, false}, {1, 1000, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        const LRESULT reply = SendMessageW(form.Handle(), WM_CAPSTOW_BRING_TO_FRONT, c.wParam, c.lParam);
+        EXPECT_EQ(reply == LRESULT(Application->Handle()), c.answered) << c.wParam << " " << c.lParam;
+    }
+}
+
+TEST_F(CapstowDeviceConnectionTest, AGuardedControlIsEnabledOnlyWhileItsGuardIsCheckedAndEnabled)
+{
+    TCapstowMainForm& form = Start(kDeskCam);
+    const struct
+    {
+        bool split;
+        bool byTime;
+        bool enable;
+        bool radioTime;
+        bool timeEdit;
+        bool sizeEdit;
+    } cases[] = {
+        {false, true, true, false, false, false},
+        {true, true, true, true, true, false},
+        {true, false, true, true, false, true},
+        {true, true, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.split << c.byTime << c.enable);
+        form.CheckBoxSplit->SetChecked(c.split);
+        (c.byTime ? form.RadioBoxSplitTime : form.RadioBoxSplitSize)->SetChecked(true);
+        CapstowCapture::EnableSettingsControls(form, c.enable);
+        EXPECT_EQ(form.CheckBoxSplit->Enabled(), c.enable);
+        EXPECT_EQ(form.RadioBoxSplitTime->Enabled(), c.radioTime);
+        EXPECT_EQ(form.TimeEditSplitTime->Enabled(), c.timeEdit);
+        EXPECT_EQ(form.SpinEditSplitSize->Enabled(), c.sizeEdit);
+    }
+}
+
+TEST_F(CapstowDeviceConnectionTest, TheSharedAudioListSetsTheBitrateAndThenTheSampleSize)
+{
+    CapstowArguments() = {u"-log"};
+    TCapstowMainForm& form = Start(kDeskCam);
+    TComboBox* shared = form.cbAudioBitRateOrSampleSize;
+    ASSERT_GT(shared->Items()->Count(), 0);
+    shared->SetItemIndex(0);
+    CapstowCapture::cbCaptureParameterClick(form, shared);
+    // Anything but a list is no choice.
+    CapstowCapture::cbCaptureParameterClick(form, form.ButtonStartStopCapture);
+    std::ifstream in((GetLogFolder() + u"/Capstow.log").ToUtf8(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bitrate = "Set parameter.\r\n\ttype: 8\r\n\tnumber: 0\r\n";
+    const std::string sampleSize = "Set parameter.\r\n\ttype: 9\r\n\tnumber: 0\r\n";
+    const size_t first = log.find(bitrate);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(sampleSize, first), std::string::npos) << log;
+    EXPECT_EQ(log.find("type: 9", first + bitrate.size()), log.rfind("type: 9"));
+    EXPECT_TRUE(form.SampleRateNoticeSuppressed) << "a choice other than the sample rate";
+}
+
+TEST_F(CapstowDeviceConnectionTest, TheSupportReportNamesTheSystemDeviceAndFormats)
+{
+    TCapstowMainForm& form = Start(kDeskCam);
+    const std::string report = CapstowCapture::SupportReport(form, u"It broke ErrorId: 5").ToUtf8();
+    const std::string video = form.Parameters()->GetVideoFormatName().ToUtf8();
+    EXPECT_EQ(report.rfind("Error: It broke ErrorId: 5\n\nOS: ", 0), 0u) << report;
+    EXPECT_NE(report.find("\nDevice: Web Cam - Desk Cam\nVideo format: " + video + "\nAudio format: "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nNative formats:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nDefault format:"), std::string::npos) << report;
+}
+
+TEST_F(CapstowDeviceConnectionTest, TheCapturingNoticeShowsOnlyItsIconAndLetters)
+{
+    TCapstowMainForm& form = Start(kDeskCam);
+    CapstowCapture::ShowCapturingMessage(form, u"Capturing", true);
+    EXPECT_TRUE(form.PanelMessage->Visible());
+    TBitmap* picture = form.ImageMessage->Picture()->Bitmap();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), form.PanelMessage->Width());
+    // The red dot, the red letters after it, and the panel's white elsewhere.
+    const int dotX = (form.PanelMessage->Height() - form.ImageListRecord->Height()) / 2 + 8;
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixels(dotX, 8)), clRed);
+    bool redLetters = false;
+    for (int x = form.ImageListRecord->Width() + 10; x < picture->Width() && !redLetters; ++x) {
+        for (int y = 0; y < picture->Height() && !redLetters; ++y) {
+            const TColor c = ColorToRGB(picture->Canvas()->Pixels(x, y));
+            redLetters = (c & 0xFF) > 150 && ((c >> 8) & 0xFF) < 100;
+        }
+    }
+    EXPECT_TRUE(redLetters);
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixels(picture->Width() - 1, picture->Height() - 1)), clWhite);
+    CapstowCapture::ShowCapturingMessage(form, UnicodeString(), false);
+    EXPECT_FALSE(form.PanelMessage->Visible());
 }
 
 } // namespace
