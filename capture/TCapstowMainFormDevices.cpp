@@ -113,6 +113,22 @@ UnicodeString DeviceNameAt(TCapstowMainForm& form, int32_t index)
     return index >= 0 && size_t(index) < devices.size() ? devices[size_t(index)].Name : UnicodeString();
 }
 
+// The engine's words for a device type, as GetDeviceTypeName gives them for the selected one; a
+// camcorder not yet selected is not known to be DV or HDV.
+UnicodeString DeviceKindName(int32_t deviceType)
+{
+    switch (deviceType) {
+    case QivDeviceDV:
+        return u"DV/HDV Cam";
+    case QivDeviceWebCam:
+        return u"Web Cam";
+    case QivDeviceAVInput:
+        return u"AV In";
+    default:
+        return u"UNKNOWN";
+    }
+}
+
 // The camcorder's status bar and buttons are there only for a DV device with a tape in.
 void ShowDVControls(TCapstowMainForm& form)
 {
@@ -230,7 +246,7 @@ void OnParameterListChanged(TCapstowMainForm& form, ParametersType type, const U
             if (hooks.DevicePanelAddDevice) {
                 hooks.DevicePanelAddDevice(form, deviceType, names[i]);
             }
-            Log(form.Parameters()->GetDeviceTypeName() + u" - " + names[i]);
+            Log(DeviceKindName(deviceType) + u" - " + names[i]);
         }
         if (hooks.DevicePanelRefresh) {
             hooks.DevicePanelRefresh(form);
