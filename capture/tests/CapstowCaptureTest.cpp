@@ -274,6 +274,9 @@ TEST_F(CapstowCaptureTest, AFileThatCannotBeReadAtTheStopStillEndsTheCapture)
     EXPECT_TRUE(form.PanelStopCapture->Visible());
     EXPECT_EQ(handedBack_, std::vector<std::string>{broken.ToUtf8()});
     EXPECT_EQ(history_, std::vector<std::string>{broken.ToUtf8()});
+    // The stop itself went through: the file is in the totals and the preview keeps its state.
+    EXPECT_EQ(form.CapturedFilesCount, 1);
+    EXPECT_EQ(form.PanelKind, 1);
 }
 
 TEST_F(CapstowCaptureTest, TheDiskNoteWithoutAVideoFormatDoesNotBreakTheStop)

@@ -11,6 +11,8 @@
 #include "capture/TCapstowMainForm.h"
 #include "capture/XUQivUseful.h"
 
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
 
@@ -60,6 +62,9 @@ public:
                     seen.buttons.push_back(box->Buttons(b)->Caption().ToUtf8());
                 }
                 boxes.push_back(seen);
+                if (tick && box->chbCheck->Visible()) {
+                    box->chbCheck->SetChecked(true);
+                }
                 box->Buttons(0)->OnClick(box->Buttons(0));
             }
         });
@@ -67,6 +72,8 @@ public:
     }
 
     std::vector<Box> boxes;
+    // Ticks a box's check box before closing it.
+    bool tick = false;
 
 private:
     TTimer timer_;
@@ -375,6 +382,45 @@ TEST_F(CapstowDeviceConnectionTest, TheCapturingNoticeShowsOnlyItsIconAndLetters
     EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixels(picture->Width() - 1, picture->Height() - 1)), clWhite);
     CapstowCapture::ShowCapturingMessage(form, UnicodeString(), false);
     EXPECT_FALSE(form.PanelMessage->Visible());
+}
+
+TEST_F(CapstowDeviceConnectionTest, TheEnginesOwnSampleRateChangeIsToldOnlyAfterTheUserPickedARate)
+{
+    TCapstowMainForm& form = Start(kDeskCam);
+    QivRegistry program(HKEY_CURRENT_USER, CapstowRegistryKey);
+    const struct
+    {
+        bool suppressed;
+        bool doNotShow;
+        bool engineChanged;
+        size_t boxes;
+    } cases[] = {
+        {true, false, true, 0},   // after the user picked an audio format
+        {false, true, true, 0},   // the user asked not to be told
+        {false, false, false, 0}, // the user's own choice
+        {false, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.suppressed << c.doNotShow << c.engineChanged);
+        program.WriteBool(u"DoNotShowChangeSampleRate", c.doNotShow);
+        form.SampleRateNoticeSuppressed = c.suppressed;
+        form.Parameters()->InSampleRateCheck = c.engineChanged;
+        form.LabelAudioFormat->SetCaption(u"");
+        BoxWatcher watcher;
+        watcher.tick = true;
+        CapstowCapture::OnParameterSelected(form, ptSampleRate, 0);
+        form.Parameters()->InSampleRateCheck = false;
+        ASSERT_EQ(watcher.boxes.size(), c.boxes);
+        if (c.boxes == 1) {
+            EXPECT_EQ(watcher.boxes[0].text,
+                      "Your device does not support this sample rate. Sample rate has been "
+                      "changed automatically.");
+            EXPECT_TRUE(program.ReadBool(u"DoNotShowChangeSampleRate", false)) << "the ticked box is kept";
+        }
+        if (c.engineChanged) {
+            EXPECT_EQ(form.LabelAudioFormat->Caption(), form.Parameters()->GetAudioFormatDescription());
+        }
+    }
 }
 
 } // namespace
