@@ -146,6 +146,12 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
 
 TCapstowMainForm::~TCapstowMainForm()
 {
+    // A snapshot still being fetched reads the capture control: it ends first. The thread's
+    // object may only go once its work has returned.
+    if (SnapshotThread) {
+        SnapshotThread->WaitFor();
+        SnapshotThread.reset();
+    }
     lineMutes_.GiveBack();
     Application->OnException = nullptr;
     Application->OnMessage = nullptr;

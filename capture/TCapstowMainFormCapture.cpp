@@ -376,7 +376,10 @@ void SetPreview(TCapstowMainForm& form, bool on)
                 Hooks().CaptureHistorySetBackground(form, nullptr);
             }
             // The last picture of the preview becomes the history's background when it comes.
-            form.SnapshotThread.reset();
+            if (form.SnapshotThread) {
+                form.SnapshotThread->WaitFor();
+                form.SnapshotThread.reset();
+            }
             form.SnapshotThread = std::make_unique<TSnapShotThread>(true, form.CVideoDxCapture4);
             TSnapShotThread* snapshot = form.SnapshotThread.get();
             TCapstowMainForm* window = &form;
