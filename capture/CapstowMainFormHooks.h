@@ -12,6 +12,7 @@
 #include "capture/VideoCaptureParameters.h"
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/UnicodeString.h"
 
 #include <cstdint>
@@ -71,6 +72,42 @@ struct CapstowMainFormHooks
     std::function<bool(TCapstowMainForm& form)> IsFullScreen;
     // The full-screen command: enters or leaves the full-screen preview.
     std::function<void(TCapstowMainForm& form)> FullScreenCommand;
+
+    // ---- the controls' events, bound by the constructor ----
+    // The start/stop button and ActionCapture.
+    std::function<void(TCapstowMainForm& form, TObject* sender)> ButtonStartStopCaptureClick;
+    // A choice made in one of the parameter lists.
+    std::function<void(TCapstowMainForm& form, TObject* sender)> cbCaptureParameterClick;
+    // ActionPreview: the preview on or off.
+    std::function<void(TCapstowMainForm& form)> ActionPreviewExecute;
+
+    // ---- what device connection and capture ask of the other units ----
+    // The device panel's list: emptied (back on its first page), one device appended, the
+    // current page shown; its count and the name at an index (empty out of range). Without
+    // the count and name hooks the engine's own device list answers.
+    std::function<void(TCapstowMainForm& form)> DevicePanelClear;
+    std::function<void(TCapstowMainForm& form, int32_t deviceType, const UnicodeString& name)>
+        DevicePanelAddDevice;
+    std::function<void(TCapstowMainForm& form)> DevicePanelRefresh;
+    std::function<int32_t(TCapstowMainForm& form)> DevicePanelDeviceCount;
+    std::function<UnicodeString(TCapstowMainForm& form, int32_t index)> DevicePanelDeviceName;
+    // The capture history: a finished file is added (raises when it cannot be read as a video),
+    // its last page shown, its background set (null: none) or its current page shown again.
+    std::function<void(TCapstowMainForm& form, const UnicodeString& file)> CaptureHistoryAddFilm;
+    std::function<void(TCapstowMainForm& form)> CaptureHistoryShowLast;
+    std::function<void(TCapstowMainForm& form, TBitmap* background)> CaptureHistorySetBackground;
+    std::function<void(TCapstowMainForm& form)> CaptureHistoryRefresh;
+    // Every capture that was stopped, with its file, before the history reads it: the list the
+    // calling program is handed at the end.
+    std::function<void(TCapstowMainForm& form, const UnicodeString& file)> FileCaptured;
+    // The scheduler's final action after a stop it caused.
+    std::function<void(TCapstowMainForm& form)> RunFinalAction;
+    // The camcorder's buttons follow the window's enabled state.
+    std::function<void(TCapstowMainForm& form, bool enabled)> UpdateDVControls;
+    // Whether full screen may hide the idle cursor: only over the video.
+    std::function<void(TCapstowMainForm& form, bool hide)> FullScreenSetHideCursor;
+    // The mute command; without it the engine's sound is switched back on directly.
+    std::function<void(TCapstowMainForm& form)> ActionMuteExecute;
 };
 
 CapstowMainFormHooks& GetCapstowMainFormHooks();

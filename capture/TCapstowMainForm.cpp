@@ -146,6 +146,12 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
 
 TCapstowMainForm::~TCapstowMainForm()
 {
+    // A snapshot still being fetched reads the capture control: it ends first. The thread's
+    // object may only go once its work has returned.
+    if (SnapshotThread) {
+        SnapshotThread->WaitFor();
+        SnapshotThread.reset();
+    }
     lineMutes_.GiveBack();
     Application->OnException = nullptr;
     Application->OnMessage = nullptr;
@@ -387,8 +393,9 @@ void TCapstowMainForm::FilesDroppedOnPath(TStrings* Files)
 
 void TCapstowMainForm::WndProc(TMessage& Message)
 {
-    lineMutes_.HandleMessage(Message);
-    if (Message.Msg == WM_CAPSTOW_BRING_TO_FRONT) {
+    // Only the second start's own request (both parameters 1000) is answered here; the same
+    // number with other parameters is an ordinary message.
+    if (Message.Msg == WM_CAPSTOW_BRING_TO_FRONT && Message.WParam == 1000 && Message.LParam == 1000) {
         Message.Result = LRESULT(Application->Handle());
         if (WindowState() == wsMinimized) {
             SetWindowState(wsNormal);
@@ -397,5 +404,6 @@ void TCapstowMainForm::WndProc(TMessage& Message)
         SetForegroundWindow(Handle());
         return;
     }
+    lineMutes_.HandleMessage(Message);
     TForm::WndProc(Message);
 }

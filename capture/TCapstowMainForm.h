@@ -21,6 +21,7 @@
 #include "capture/Scheduler.h"
 #include "capture/TDropFilesOnEdit.h"
 #include "capture/TQivGraphicPanel.h"
+#include "capture/TSnapShotThread.h"
 #include "capture/VideoCaptureParameters.h"
 
 #include "suite/QivDxGrab4/TCVideoDxCapture4.h"
@@ -37,7 +38,10 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SyncObjs.h"
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 // Sent by a second start to the running instance's main window: wParam and lParam 1000; the
@@ -143,6 +147,25 @@ public:
     TRadioButton* RadioBoxSleep = nullptr;
     TGroupBox* GroupBoxDeviceSettings = nullptr;
     TGroupBox* GroupBoxAudioParameters = nullptr;
+    // The capture parameters' lists; a list whose Tag is 1 stays disabled.
+    TComboBox* cbVideoDeviceInput = nullptr;
+    TComboBox* cbVideoDeviceStandard = nullptr;
+    TComboBox* cbAudioDevice = nullptr;
+    TComboBox* cbAudioDeviceInput = nullptr;
+    TComboBox* cbAudioFormat = nullptr;
+    TComboBox* cbAudioBitRateOrSampleSize = nullptr;
+    TComboBox* cbAudioSampleRate = nullptr;
+    TComboBox* cbAudioChannels = nullptr;
+    TLabel* LabelSampleSizeOrBitRate = nullptr;
+    // While capturing: the capture information and the disk chart's place.
+    TPanel* PanelStartCapture = nullptr;
+    TPanel* PanelForChart = nullptr;
+    TPanel* PanelDescriptionDiskFree = nullptr;
+    TPanel* PanelDescriptionDiskUsage = nullptr;
+    // Otherwise: the totals of the files captured since the start.
+    TLabel* LabelSummaryVideoDuration = nullptr;
+    TLabel* LabelSummaryVideoSize = nullptr;
+    TLabel* LabelSummaryFilesCount = nullptr;
     // ---- the video area ----
     TPanel* PanelFullScreen = nullptr;
     TCVideoDxCapture4* CVideoDxCapture4 = nullptr;
@@ -152,6 +175,8 @@ public:
     TPanel* PanelDVCamStatus = nullptr;
     TPanel* PanelDVCameraControls = nullptr;
     TPanel* PanelMessage = nullptr;
+    TImage* ImageMessage = nullptr;
+    TImageList* ImageListRecord = nullptr;
     TPanel* PanelPreviewMute = nullptr;
     TButton* ButtonPreview = nullptr;
     TButton* ButtonMute = nullptr;
@@ -160,6 +185,8 @@ public:
     // ---- non-visual ----
     TActionList* ActionList = nullptr;
     TAction* ActionExit = nullptr;
+    TAction* ActionCapture = nullptr;
+    TAction* ActionPreview = nullptr;
     TspSkinPopupMenu* PopupMenu = nullptr;
     TsiLang* siLang = nullptr;
     TTimer* TimerShowForm = nullptr;
@@ -183,6 +210,30 @@ public:
     int64_t CapturedFilesSize = 0;
     double CapturedFilesDuration = 0;
 
+    // The capture state: the output file of the running or of the last capture (full path),
+    // whether the scheduler stopped it, the visible panel (0 device list, 1 video, 2 history).
+    UnicodeString CurrentFile;
+    bool StoppedByScheduler = false;
+    int32_t PanelKind = 0;
+    // The engine was told to capture into CurrentFile: only such a file joins the totals.
+    bool DeviceCaptureStarted = false;
+    // The files in the totals; a file is counted once, however many stop steps hand it in.
+    std::set<std::u16string> CountedFiles;
+    // A film was added to the history since it was last shown.
+    bool HistoryChanged = false;
+    // The last preview picture being fetched for the history's background; waited for before
+    // the capture control goes.
+    std::unique_ptr<TSnapShotThread> SnapshotThread;
+    // The control that shows each parameter type (Qiv_VideoCapture::ParametersType).
+    std::map<int32_t, TControl*> TypeToControl;
+    // Disabled while capturing, in this order.
+    std::vector<TControl*> SettingsLockList;
+    // A guarded control is enabled only while its guard box is checked and enabled.
+    std::map<TControl*, TControl*> GuardMap;
+    // The string id whose translation is a component's caption or hint, set at run time.
+    std::map<TComponent*, UnicodeString> CaptionKeys;
+    std::map<TComponent*, UnicodeString> HintKeys;
+
     Qiv_VideoCapture::VideoCaptureParameters* Parameters() const { return parameters_.get(); }
     TScheduler* Scheduler() const { return scheduler_.get(); }
     CProcInfo* ProcInfo() const { return procInfo_.get(); }
@@ -201,6 +252,8 @@ private:
     void BuildPages();
     void BuildVideoArea();
     void BuildNonVisual();
+    void BuildParameterLists();
+    void BuildLookupTables();
     bool FullScreenShown();
 
     CapstowOptions options_;

@@ -36,6 +36,7 @@ void TCapstowMainForm::BuildControls()
     BuildVideoArea();
     BuildPages();
     BuildBottomBar();
+    BuildLookupTables();
 }
 
 void TCapstowMainForm::BuildNonVisual()
@@ -47,6 +48,40 @@ void TCapstowMainForm::BuildNonVisual()
     ActionExit->SetActionList(ActionList);
     ActionExit->SetCaption(u"Exit");
     ActionExit->OnExecute = [this](TObject*) { Close(); };
+    ActionCapture = Make<TAction>(this, u"ActionCapture");
+    ActionCapture->SetActionList(ActionList);
+    ActionCapture->SetCaption(u"Start Capture");
+    ActionCapture->SetShortCut(ShortCut(u'C', TShiftState{ssAlt}));
+    // The action runs the button's handler with the button as sender, as its shortcut does.
+    ActionCapture->OnExecute = [this](TObject*) {
+        if (GetCapstowMainFormHooks().ButtonStartStopCaptureClick) {
+            GetCapstowMainFormHooks().ButtonStartStopCaptureClick(*this, ButtonStartStopCapture);
+        }
+    };
+    ActionPreview = Make<TAction>(this, u"ActionPreview");
+    ActionPreview->SetActionList(ActionList);
+    ActionPreview->SetCaption(u"Show capturing history");
+    ActionPreview->SetShortCut(ShortCut(u'P', TShiftState{ssAlt}));
+    ActionPreview->OnExecute = [this](TObject*) {
+        if (GetCapstowMainFormHooks().ActionPreviewExecute) {
+            GetCapstowMainFormHooks().ActionPreviewExecute(*this);
+        }
+    };
+    // The preview command needs a device: it is off while the device list is in front.
+    ActionPreview->OnUpdate = [this](TObject*) { ActionPreview->SetEnabled(PanelKind != 0); };
+    // The red dot of the capturing notice.
+    ImageListRecord = Make<TImageList>(this, u"ImageListRecord");
+    ImageListRecord->SetSize(16, 16);
+    {
+        TBitmap dot;
+        dot.SetSize(16, 16);
+        dot.Canvas()->Brush()->SetColor(clWhite);
+        dot.Canvas()->FillRect(TRect(0, 0, 16, 16));
+        dot.Canvas()->Brush()->SetColor(clRed);
+        dot.Canvas()->Pen()->SetColor(clRed);
+        dot.Canvas()->Ellipse(2, 2, 14, 14);
+        ImageListRecord->AddMasked(&dot, clWhite);
+    }
     PopupMenu = Make<TspSkinPopupMenu>(this, u"PopupMenu");
     // The device and error timers are switched on by the units that use them.
     const auto timer = [this](TTimer*& field, const char16_t* name, unsigned interval) {
@@ -86,8 +121,15 @@ void TCapstowMainForm::BuildVideoArea()
     panel(QivGraphicPanelDivecesList, u"QivGraphicPanelDivecesList");
     panel(QivGraphicPanelCaptureHistory, u"QivGraphicPanelCaptureHistory");
     QivGraphicPanelCaptureHistory->SetVisible(false);
-    PanelMessage = Make<TPanel>(this, PanelFullScreen, u"PanelMessage", 0, 0, kVideoWidth, kVideoHeight);
+    // The capturing notice: its picture is cut to the icon and the letters (a window region).
+    PanelMessage = Make<TPanel>(this, PanelFullScreen, u"PanelMessage", 8, 8, 240, 24);
+    PanelMessage->SetBevelOuter(bvNone);
+    PanelMessage->SetColor(clWhite);
+    PanelMessage->Font()->SetColor(clRed);
+    PanelMessage->Font()->SetStyle(TFontStyles{fsBold});
+    PanelMessage->Font()->SetHeight(-16);
     PanelMessage->SetVisible(false);
+    ImageMessage = Make<TImage>(this, PanelMessage, u"ImageMessage", 0, 0, 240, 24);
     PanelDVCamStatus =
         Make<TPanel>(this, PanelFullScreen, u"PanelDVCamStatus", 0, kVideoHeight, kVideoWidth, 24);
     PanelDVCameraControls =
@@ -102,6 +144,7 @@ void TCapstowMainForm::BuildVideoArea()
     button(ButtonMute, u"ButtonMute", 136, u"Mute");
     button(ButtonSnapShot, u"ButtonSnapShot", 264, u"Snapshot");
     button(ButtonFullScreen, u"ButtonFullScreen", 432, u"Full Screen");
+    ButtonPreview->SetAction(ActionPreview);
 }
 
 void TCapstowMainForm::BuildPages()
@@ -118,10 +161,26 @@ void TCapstowMainForm::BuildPages()
     EditFilePath = Make<TspSkinEdit>(this, TabSheetCapture, u"EditFilePath", 12, 92, 300, 22);
     ButtonBrowse = Make<TButton>(this, TabSheetCapture, u"ButtonBrowse", 320, 91, 76, 24);
     ButtonBrowse->SetCaption(u"Browse...");
-    PanelStopCapture = Make<TPanel>(this, TabSheetCapture, u"PanelStopCapture", 12, 120, 384, 24);
+    // Between captures: the free space and the totals; during one: the capture information.
+    PanelStopCapture = Make<TPanel>(this, TabSheetCapture, u"PanelStopCapture", 12, 120, 384, 88);
     PanelStopCapture->SetBevelOuter(bvNone);
     LabelDiskNote = Make<TLabel>(this, PanelStopCapture, u"LabelDiskNote", 0, 4, 384, 16);
-    GroupBoxQuality = Make<TGroupBox>(this, TabSheetCapture, u"GroupBoxQuality", 12, 156, 384, 160);
+    LabelSummaryVideoDuration =
+        Make<TLabel>(this, PanelStopCapture, u"LabelSummaryVideoDuration", 0, 26, 384, 16);
+    LabelSummaryVideoSize = Make<TLabel>(this, PanelStopCapture, u"LabelSummaryVideoSize", 0, 46, 384, 16);
+    LabelSummaryFilesCount = Make<TLabel>(this, PanelStopCapture, u"LabelSummaryFilesCount", 0, 66, 384, 16);
+    PanelStartCapture = Make<TPanel>(this, TabSheetCapture, u"PanelStartCapture", 12, 120, 384, 88);
+    PanelStartCapture->SetBevelOuter(bvNone);
+    PanelStartCapture->SetVisible(false);
+    PanelForChart = Make<TPanel>(this, PanelStartCapture, u"PanelForChart", 0, 0, 88, 88);
+    PanelForChart->SetBevelOuter(bvNone);
+    PanelDescriptionDiskFree =
+        Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskFree", 100, 20, 16, 16);
+    PanelDescriptionDiskUsage =
+        Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskUsage", 100, 52, 16, 16);
+    PanelDescriptionDiskFree->SetBevelOuter(bvNone);
+    PanelDescriptionDiskUsage->SetBevelOuter(bvNone);
+    GroupBoxQuality = Make<TGroupBox>(this, TabSheetCapture, u"GroupBoxQuality", 12, 216, 384, 160);
     GroupBoxQuality->SetCaption(u"Quality");
     RadioBoxPresetDefault =
         Make<TRadioButton>(this, GroupBoxQuality, u"RadioBoxPresetDefault", 12, 24, 360, 20);
@@ -177,6 +236,76 @@ void TCapstowMainForm::BuildPages()
     GroupBoxAudioParameters =
         Make<TGroupBox>(this, TabSheetParameters, u"GroupBoxAudioParameters", 12, 244, 384, 220);
     GroupBoxAudioParameters->SetCaption(u"Audio");
+    BuildParameterLists();
+}
+
+void TCapstowMainForm::BuildParameterLists()
+{
+    const auto list = [this](TComboBox*& field, TGroupBox* parent, const char16_t* name, int top,
+                             const char16_t* labelName, const char16_t* caption) -> TLabel* {
+        TLabel* label = Make<TLabel>(this, parent, labelName, 12, top + 3, 120, 16);
+        label->SetCaption(caption);
+        field = Make<TComboBox>(this, parent, name, 140, top, 232, 22);
+        field->SetStyle(csDropDownList);
+        field->OnClick = [this](TObject* sender) {
+            if (GetCapstowMainFormHooks().cbCaptureParameterClick) {
+                GetCapstowMainFormHooks().cbCaptureParameterClick(*this, sender);
+            }
+        };
+        return label;
+    };
+    list(cbVideoDeviceInput, GroupBoxDeviceSettings, u"cbVideoDeviceInput", 24, u"LabelVideoInput",
+         u"Video input");
+    list(cbVideoDeviceStandard, GroupBoxDeviceSettings, u"cbVideoDeviceStandard", 56, u"LabelVideoStandard",
+         u"Video standard");
+    list(cbAudioDevice, GroupBoxAudioParameters, u"cbAudioDevice", 24, u"LabelAudioDevice", u"Audio device");
+    list(cbAudioDeviceInput, GroupBoxAudioParameters, u"cbAudioDeviceInput", 56, u"LabelAudioInput",
+         u"Audio input");
+    list(cbAudioFormat, GroupBoxAudioParameters, u"cbAudioFormat", 88, u"LabelAudioCodec", u"Audio format");
+    LabelSampleSizeOrBitRate =
+        list(cbAudioBitRateOrSampleSize, GroupBoxAudioParameters, u"cbAudioBitRateOrSampleSize", 120,
+             u"LabelSampleSizeOrBitRate", u"Bit Rate");
+    list(cbAudioSampleRate, GroupBoxAudioParameters, u"cbAudioSampleRate", 152, u"LabelSampleRate",
+         u"Sample rate");
+    list(cbAudioChannels, GroupBoxAudioParameters, u"cbAudioChannels", 184, u"LabelChannels", u"Channels");
+    // The two preset format lists report their choices like the others.
+    for (TComboBox* presetList : {ComboBoxVideoFormatNative, ComboBoxVideoFormatMPEG2}) {
+        presetList->SetStyle(csDropDownList);
+        presetList->OnClick = [this](TObject* sender) {
+            if (GetCapstowMainFormHooks().cbCaptureParameterClick) {
+                GetCapstowMainFormHooks().cbCaptureParameterClick(*this, sender);
+            }
+        };
+    }
+}
+
+void TCapstowMainForm::BuildLookupTables()
+{
+    using namespace Qiv_VideoCapture;
+    // The video format has no list with the recommended preset; the preset's handler puts the
+    // chosen preset's list in.
+    TypeToControl = {{ptVideoInput, cbVideoDeviceInput},
+                     {ptVideoStandard, cbVideoDeviceStandard},
+                     {ptAudioInput, cbAudioDevice},
+                     {ptAudioSource, cbAudioDeviceInput},
+                     {ptAudioFormat, cbAudioFormat},
+                     {ptAudioBitrate, cbAudioBitRateOrSampleSize},
+                     {ptSampleSize, cbAudioBitRateOrSampleSize},
+                     {ptSampleRate, cbAudioSampleRate},
+                     {ptChannels, cbAudioChannels}};
+    SettingsLockList = {TabSheetParameters,     GroupBoxAutoSplit,       GroupBoxAutoStop, GroupBoxQuality,
+                        GroupBoxDeviceSettings, GroupBoxAudioParameters, EditFilePath};
+    GuardMap = {{RadioBoxSplitTime, CheckBoxSplit},
+                {TimeEditSplitTime, RadioBoxSplitTime},
+                {RadioBoxSplitSize, CheckBoxSplit},
+                {SpinEditSplitSize, RadioBoxSplitSize},
+                {RadioBoxStopCaptureTime, CheckBoxStopCapture},
+                {TimeEditStopTime, RadioBoxStopCaptureTime},
+                {RadioBoxStopCaptureSize, CheckBoxStopCapture},
+                {SpinEditStopSize, RadioBoxStopCaptureSize},
+                {CheckBoxAfterCapture, CheckBoxStopCapture},
+                {RadioBoxShutdown, CheckBoxAfterCapture},
+                {RadioBoxSleep, CheckBoxAfterCapture}};
 }
 
 void TCapstowMainForm::BuildBottomBar()
@@ -191,6 +320,11 @@ void TCapstowMainForm::BuildBottomBar()
     ButtonStartStopCapture =
         Make<TButton>(this, PanelStartStopButton, u"ButtonStartStopCapture", 8, 8, 184, 32);
     ButtonStartStopCapture->SetCaption(u"Start Capture");
+    ButtonStartStopCapture->OnClick = [this](TObject* sender) {
+        if (GetCapstowMainFormHooks().ButtonStartStopCaptureClick) {
+            GetCapstowMainFormHooks().ButtonStartStopCaptureClick(*this, sender);
+        }
+    };
     PanelForeignButtons = Make<TPanel>(this, PanelBottom, u"PanelForeignButtons", 792, 2, 200, 48);
     PanelForeignButtons->SetBevelOuter(bvNone);
     PanelForeignButtons->SetVisible(false);

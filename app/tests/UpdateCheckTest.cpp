@@ -465,7 +465,8 @@ TEST_F(ProxyTest, BasicAuthenticationAtTheProxyAndNoneForABlankUser)
 
 TEST(ShellFolderTest, ValueWithATrailingBackslash)
 {
-    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Personal"), u"");
+    // Before anything is stored the user's own folder answers.
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"Personal"), UnicodeString(std::getenv("HOME")) + u"/Documents\\");
     QivRegistry folders(HKEY_CURRENT_USER,
                         u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
     folders.WriteString(u"Personal", u"C:\\Users\\me\\Documents");

@@ -181,7 +181,7 @@ TEST_F(CapstowMainFormSetUpTest, TheComponentsStandAtTheirPlacesOnTheirParents)
         {u"PanelPreviewMute", u"PanelFullScreen", TRect(0, 488, 560, 536)},
         {u"PageControl", u"CapstowMainForm", TRect(576, 8, 992, 544)},
         {u"EditFilePath", u"TabSheetCapture", TRect(12, 92, 312, 114)},
-        {u"GroupBoxQuality", u"TabSheetCapture", TRect(12, 156, 396, 316)},
+        {u"GroupBoxQuality", u"TabSheetCapture", TRect(12, 216, 396, 376)},
         {u"CheckBoxScreenSave", u"TabSheetSheduller", TRect(12, 12, 396, 32)},
         {u"GroupBoxAfterCapture", u"TabSheetSheduller", TRect(12, 280, 396, 392)},
         {u"GroupBoxAudioParameters", u"TabSheetParameters", TRect(12, 244, 396, 464)},

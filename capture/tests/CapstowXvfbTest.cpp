@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -85,15 +88,17 @@ TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
     ASSERT_TRUE(PumpUntil(
         [&] {
             std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
-                                                         std::to_string(program), "--name", "^Qiv Capstow$"},
+                                                         std::to_string(program), "--name", "^Qiv Capstow"},
                                                         On(display))
                                        .out);
             std::getline(ids, window);
             return !window.empty();
         },
         90000));
-    EXPECT_EQ(Trimmed(TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display)).out),
-              "Qiv Capstow");
+    // The one device of the machine (the virtual camera) is connected at the start and named.
+    EXPECT_EQ(Trimmed(TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display)).out)
+                  .rfind("Qiv Capstow", 0),
+              0u);
     EXPECT_TRUE(Shoot(display, "capstow-main-window.png"));
     const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
     ASSERT_NE(application, nullptr);
@@ -362,3 +367,163 @@ TEST(CapstowXvfbTest, ImageListSwapsAndAddedItemsReachTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+bool Reddish(const std::string& pixel)
+{
+    int r = 0, g = 0, b = 0;
+    return std::sscanf(pixel.c_str(), "srgb(%d,%d,%d)", &r, &g, &b) == 3 && r > 150 && g < 100 && b < 100;
+}
+
+bool Black(const std::string& pixel)
+{
+    return pixel == "black" || pixel == "srgb(0,0,0)";
+}
+
+// Fields of one stream: codec, type, width, height, rate; and the video's frame count.
+std::vector<std::string> StreamFields(const std::string& path, const std::string& stream)
+{
+    const auto probe = TestSupport::RunTool(
+        {"ffprobe", "-v", "error", "-select_streams", stream, "-count_frames", "-show_entries",
+         "stream=codec_name,codec_type,width,height,r_frame_rate,nb_read_frames", "-of", "compact=p=0:nk=1",
+         path});
+    std::vector<std::string> fields;
+    std::istringstream line(Trimmed(probe.out));
+    for (std::string field; std::getline(line, field, '|');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+} // namespace
+
+// A user's capture with the real program: the one device (the virtual camera) is connected at the
+// start; the output path is typed, the preview switched on, a capture started with the button,
+// stopped about three seconds later, and a second one made.
+TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
+    ASSERT_FALSE(server.Display().empty());
+    const std::string display = server.Display();
+    TestSupport::ScratchFolder output("capstow-output");
+    const pid_t program = TestSupport::StartProcess(
+        CAPSTOW_PATH, {"Capstow"},
+        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "ORBELLE_SOUND_BACKEND=fake"});
+    ASSERT_GT(program, 0);
+    std::string window;
+    std::string caption;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
+                                                         std::to_string(program), "--name", "^Qiv Capstow"},
+                                                        On(display))
+                                       .out);
+            std::getline(ids, window);
+            caption =
+                window.empty()
+                    ? ""
+                    : Trimmed(TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display)).out);
+            return caption.find("Virtual Camera") != std::string::npos;
+        },
+        90000))
+        << caption;
+    EXPECT_EQ(caption, "Qiv Capstow (Web Cam - Virtual Camera (test picture and tone))");
+    const auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return TestSupport::RunTool(args, On(display)).Succeeded();
+    };
+
+    // The output path: the name before its first dot, numbered, with the profile's extension.
+    const std::string typed = output.Path().string() + "/trip.day.avi";
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, "742", "138", "click", "1"}));
+    ASSERT_TRUE(xdotool({"key", "--window", window, "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(xdotool({"type", "--window", window, "--delay", "20", typed}));
+
+    // The preview on (Alt+P): the test picture fills the video.
+    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
+    ASSERT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 210)); }, 30000));
+    EXPECT_TRUE(Shoot(display, "capstow-preview.png"));
+
+    const auto captureAbout3Seconds = [&](const std::string& file) {
+        using Clock = std::chrono::steady_clock;
+        // The start/stop button; the capture runs from the click that starts it to the one that
+        // stops it.
+        EXPECT_TRUE(xdotool({"mousemove", "--window", window, "676", "574"}));
+        EXPECT_TRUE(xdotool({"click", "1"}));
+        const Clock::time_point started = Clock::now();
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                std::error_code ec;
+                return std::filesystem::file_size(file, ec) > 0 && !ec;
+            },
+            30000))
+            << file;
+        // The red notice over the video while it captures.
+        EXPECT_TRUE(
+            PumpUntil([&] { return Reddish(WindowPixel(display, window, 8 + 8 + 12, 8 + 8 + 8)); }, 30000));
+        EXPECT_TRUE(Shoot(display, "capstow-capturing.png"));
+        PumpUntil([&] { return Clock::now() - started >= std::chrono::seconds(3); }, 10000);
+        EXPECT_TRUE(xdotool({"click", "1"}));
+        const Clock::time_point stopped = Clock::now();
+        // Stopped: the notice goes and the file stops growing.
+        uintmax_t last = 0;
+        Clock::time_point grown = stopped;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                std::error_code ec;
+                const uintmax_t size = std::filesystem::file_size(file, ec);
+                const auto now = Clock::now();
+                if (size != last) {
+                    last = size;
+                    grown = now;
+                }
+                return now - grown > std::chrono::seconds(1) &&
+                       !Reddish(WindowPixel(display, window, 8 + 8 + 12, 8 + 8 + 8));
+            },
+            30000));
+        return std::chrono::duration<double>(stopped - started).count();
+    };
+
+    const std::string first = output.Path().string() + "/trip_001.mpg";
+    const double ran = captureAbout3Seconds(first);
+    EXPECT_TRUE(Shoot(display, "capstow-stopped.png"));
+    ASSERT_TRUE(std::filesystem::exists(first)) << "files: " << [&] {
+        std::string names;
+        for (const auto& entry : std::filesystem::directory_iterator(output.Path())) {
+            names += entry.path().filename().string() + " ";
+        }
+        return names;
+    }();
+    // The recommended format of the virtual camera: the MPEG-2 profile at the camera's size.
+    const auto video = StreamFields(first, "v:0");
+    ASSERT_EQ(video.size(), 6u) << testing::PrintToString(video);
+    EXPECT_EQ(video[0], "mpeg2video");
+    EXPECT_EQ(video[1], "video");
+    EXPECT_EQ(video[2], "640");
+    EXPECT_EQ(video[3], "480");
+    EXPECT_EQ(video[4], "25/1");
+    const double seconds = std::stod(video[5]) / 25.0;
+    std::printf("first capture: %s frames (%.3f s), %.3f s between the clicks\n", video[5].c_str(), seconds,
+                ran);
+    EXPECT_NEAR(seconds, ran, 1.0 / 25) << "frames " << video[5] << ", measured " << ran;
+    const auto sound = StreamFields(first, "a:0");
+    ASSERT_GE(sound.size(), 2u) << "no sound in " << first;
+    EXPECT_EQ(sound[0], "mp2");
+    EXPECT_EQ(sound[1], "audio");
+
+    const std::string second = output.Path().string() + "/trip_002.mpg";
+    captureAbout3Seconds(second);
+    EXPECT_TRUE(std::filesystem::exists(second));
+
+    HWND main = FindWindowW(kCapstowMainWindowClass, nullptr);
+    ASSERT_NE(main, nullptr);
+    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
+    ASSERT_NE(application, nullptr);
+    PostMessageW(application, WM_CLOSE, 0, 0);
+    EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+}

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,7 +106,8 @@ TEST(CaptureUsefulTest, FileSizeOfTheFirstMatch)
 
 TEST(CaptureUsefulTest, ShellFolderGetsOneTrailingDelimiter)
 {
-    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"My Video"), u"");
+    // Before anything is stored the user's own folder answers.
+    EXPECT_EQ(XU_Useful::AxGetShellFolder(u"My Video"), UnicodeString(std::getenv("HOME")) + u"/Videos/");
     QivRegistry folders(HKEY_CURRENT_USER, kShellFolders);
     folders.WriteString(u"My Video", u"/home/me/Videos");
     folders.WriteString(u"My Pictures", u"/home/me/Pictures\\");

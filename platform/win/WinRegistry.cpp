@@ -1,6 +1,7 @@
 #include "platform/win/WinRegistry.h"
 
 #include "platform/win/RegistryHive.h"
+#include "platform/win/WinShell.h"
 #include "platform/win/WinString.h"
 
 #include <cerrno>
@@ -389,6 +390,69 @@ LSTATUS NewHandle(const Target& target, const std::u16string& path, REGSAM desir
     return ERROR_SUCCESS;
 }
 
+// The user's shell folders. Windows keeps them under these two keys of HKEY_CURRENT_USER from
+// the profile's creation on, and programs read them there; a hive of ours starts empty, so a
+// value the hive does not hold is answered from the folders SHGetFolderPathW knows. A value
+// written there is kept and read back as written.
+bool IsShellFoldersKey(HKEY root, const std::u16string& path)
+{
+    if (root != HKEY_CURRENT_USER) {
+        return false;
+    }
+    std::u16string lower;
+    for (char16_t c : path) {
+        lower += (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+    }
+    return lower == u"software\\microsoft\\windows\\currentversion\\explorer\\shell folders" ||
+           lower == u"software\\microsoft\\windows\\currentversion\\explorer\\user shell folders";
+}
+
+bool ShellFolderValue(const std::u16string& name, RegistryHive::Value& value)
+{
+    static const struct
+    {
+        const char16_t* name;
+        int folder;
+    } kFolders[] = {
+        {u"Personal", CSIDL_PERSONAL},
+        {u"My Video", CSIDL_MYVIDEO},
+        {u"My Music", CSIDL_MYMUSIC},
+        {u"My Pictures", CSIDL_MYPICTURES},
+        {u"Desktop", CSIDL_DESKTOPDIRECTORY},
+        {u"Templates", CSIDL_TEMPLATES},
+        {u"AppData", CSIDL_APPDATA},
+        {u"Local AppData", CSIDL_LOCAL_APPDATA},
+        {u"Fonts", CSIDL_FONTS},
+        {u"Cache", CSIDL_INTERNET_CACHE},
+    };
+    const auto same = [](const std::u16string& a, const char16_t* b) {
+        const std::u16string other(b);
+        if (a.size() != other.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            const auto fold = [](char16_t c) {
+                return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+            };
+            if (fold(a[i]) != fold(other[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& entry : kFolders) {
+        std::u16string path;
+        if (same(name, entry.name) && Platform::UserShellFolderPath(entry.folder, path)) {
+            value.name = entry.name;
+            value.type = REG_SZ;
+            const auto* bytes = reinterpret_cast<const BYTE*>(path.c_str());
+            value.data.assign(bytes, bytes + (path.size() + 1) * sizeof(char16_t));
+            return true;
+        }
+    }
+    return false;
+}
+
 FILETIME FileTimeOf(const CachedHive& cached)
 {
     FILETIME ft{0, 0};
@@ -466,7 +530,7 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM desire
         if (!base) {
             return ERROR_KEY_DELETED;
         }
-        if (!base->FindPath(sub)) {
+        if (!base->FindPath(sub) && !IsShellFoldersKey(target.root, JoinPath(target.path, sub))) {
             return ERROR_FILE_NOT_FOUND;
         }
         return NewHandle(target, JoinPath(target.path, sub), desired, result);
@@ -571,10 +635,15 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD /*reserved*/, LPDW
     const std::u16string name = valueName ? std::u16string(valueName) : std::u16string();
     return ReadHive(target.root, [&](RegistryHive::Key& rootKey, const CachedHive&) -> LSTATUS {
         RegistryHive::Key* k = rootKey.FindPath(target.path);
+        const RegistryHive::Value* value = k ? k->FindValue(name) : nullptr;
+        if (!value && IsShellFoldersKey(target.root, target.path)) {
+            RegistryHive::Value folder;
+            return ShellFolderValue(name, folder) ? CopyData(folder, type, data, dataSize)
+                                                  : ERROR_FILE_NOT_FOUND;
+        }
         if (!k) {
             return ERROR_KEY_DELETED;
         }
-        const RegistryHive::Value* value = k->FindValue(name);
         if (!value) {
             return ERROR_FILE_NOT_FOUND;
         }

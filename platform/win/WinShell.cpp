@@ -234,6 +234,16 @@ PowerCommandRunner SetPowerCommandRunner(PowerCommandRunner runner)
     return runner;
 }
 
+bool UserShellFolderPath(int folder, std::u16string& path)
+{
+    std::string found;
+    if (!FolderFor(folder & ~CSIDL_FLAG_MASK, found)) {
+        return false;
+    }
+    path = Utf8ToUtf16(found);
+    return true;
+}
+
 std::vector<std::u16string> SplitCommandLine(std::u16string_view text)
 {
     std::vector<std::u16string> args;

@@ -109,4 +109,8 @@ PLATFORM_API PowerCommandRunner SetPowerCommandRunner(PowerCommandRunner runner)
 // backslashes), without a program name in front.
 PLATFORM_API std::vector<std::u16string> SplitCommandLine(std::u16string_view parameters);
 
+// The folder a user's shell-folder id stands for (CSIDL_MYVIDEO ...), whether it exists or not;
+// false for an id without a meaning here.
+PLATFORM_API bool UserShellFolderPath(int folder, std::u16string& path);
+
 } // namespace Platform

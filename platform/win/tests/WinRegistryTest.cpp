@@ -706,6 +706,53 @@ TEST_F(WinRegistryTest, MissingHiveIsEmptyAndIsCreatedOnWrite)
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(WinRegistryTest, ShellFolderValuesComeFromTheUsersFoldersUntilOneIsWritten)
+{
+    const std::string home = std::getenv("HOME");
+    const auto text = [](const std::optional<Stored>& stored) {
+        if (!stored || stored->type != REG_SZ || stored->data.size() < 2) {
+            return std::string("<none>");
+        }
+        std::u16string wide(reinterpret_cast<const char16_t*>(stored->data.data()), stored->data.size() / 2);
+        wide.pop_back(); // the terminating zero
+        return Platform::Utf16ToUtf8(wide);
+    };
+    struct Case
+    {
+        const char16_t* key;
+        const char16_t* value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", u"My Video",
+         home + "/Videos"},
+        {u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", u"personal",
+         home + "/Documents"},
+        {u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", u"My Pictures",
+         home + "/Pictures"},
+        {u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", u"No Such Folder",
+         "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Platform::Utf16ToUtf8(c.value));
+        HKEY key = nullptr;
+        ASSERT_EQ(Open(HKEY_CURRENT_USER, c.key, key, KEY_READ), ERROR_SUCCESS) << "opens on an empty hive";
+        EXPECT_EQ(text(Query(key, c.value)), c.expected);
+        RegCloseKey(key);
+    }
+    EXPECT_FALSE(fs::exists(UserHive())) << "reading writes nothing";
+    // Only the user's keys answer.
+    HKEY machine = nullptr;
+    EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, cases[0].key, machine, KEY_READ), ERROR_FILE_NOT_FOUND);
+
+    // A stored value is what is read, also after the key exists in the hive.
+    HKEY key = Create(HKEY_CURRENT_USER, cases[0].key);
+    ASSERT_EQ(Set(key, u"My Video", REG_SZ, Utf16Data(u"/srv/video")), ERROR_SUCCESS);
+    EXPECT_EQ(text(Query(key, u"My Video")), "/srv/video");
+    EXPECT_EQ(text(Query(key, u"Personal")), home + "/Documents");
+    RegCloseKey(key);
+}
+
 TEST_F(WinRegistryTest, ThreadsOfOneProcessShareTheStore)
 {
     std::vector<std::thread> threads;
