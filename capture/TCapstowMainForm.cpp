@@ -2,6 +2,8 @@
 
 #include "capture/CapstowStartUp.h"
 #include "capture/CaptureUseful.h"
+#include "capture/CapturedFilmList.h"
+#include "capture/HandBackCapturedFiles.h"
 #include "capture/VideoCaptureBase.h"
 #include "capture/XUQivUseful.h"
 
@@ -124,6 +126,7 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     if (hooks.MakeFullScreen) {
         fullScreen_ = hooks.MakeFullScreen(*this, kFullScreenCursorHideSeconds, true);
     }
+    shutdownReady_ = true;
     // 19. Help, from the machine's settings.
     {
         QivRegistry machine(HKEY_LOCAL_MACHINE, CapstowRegistryKey);
@@ -146,16 +149,65 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
 
 TCapstowMainForm::~TCapstowMainForm()
 {
-    lineMutes_.GiveBack();
+    if (shutdownReady_) {
+        // 1. The full-screen preview is left first: it covers the screen the user returns to.
+        if (FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
+            GetCapstowMainFormHooks().FullScreenCommand(*this);
+        }
+        // 2. A running capture is ended, so its file is complete and reaches the hand-back.
+        if (Capturing) {
+            if (XUQivUseful) {
+                XUQivUseful->AddLog(u"~TCapstowMainForm - StopCapture()");
+            }
+            if (GetCapstowMainFormHooks().StopCapture) {
+                GetCapstowMainFormHooks().StopCapture(*this);
+            }
+        }
+        // 3. The recording lines the program muted, unless the user changed them meanwhile.
+        lineMutes_.GiveBack();
+        // 4.
+        deviceErrorLock_.reset();
+        // 5. The output path for the next start; a network path is not kept, and an empty one
+        // (the engine never started) keeps what the last run stored.
+        const UnicodeString path = EditFilePath->Text();
+        if (!path.IsEmpty() && !XU_Useful::IsNetworkPath(path)) {
+            QivRegistry program(HKEY_CURRENT_USER, CapstowRegistryKey);
+            program.WriteString(u"InitCaptureDir", IncludeTrailingPathDelimiter(ExtractFilePath(path)));
+            program.WriteString(u"InitCaptureFile", ExtractFileName(path));
+        }
+        // 6. The captured files for the program that started this one.
+        HandBackCapturedFiles(CapstowArguments(), CapturedFilmsOf(*this));
+        // 7., 8.
+        QivHelp::Deinitialize();
+        parameters_.reset();
+        // 9. The capture control is a COM control: it goes before COM is closed, and the form
+        // must not free it a second time.
+        delete CVideoDxCapture4;
+        CVideoDxCapture4 = nullptr;
+        // 10.
+        if (comInitialized_) {
+            CoUninitialize();
+            comInitialized_ = false;
+        }
+        // 11.
+        if (XUQivUseful) {
+            XUQivUseful->AddLog(u"\r\nLog closed at: " + DateTimeToStr(Now()));
+        }
+    }
+    // 12. The owned objects, in the reverse of their making.
     Application->OnException = nullptr;
     Application->OnMessage = nullptr;
-    pathDropTarget_.reset();
-    fullScreen_.reset();
-    captureHistory_.reset();
-    devicePanel_.reset();
+    deviceErrorText_ = UnicodeString();
+    DeviceName = UnicodeString();
     scheduler_.reset();
     procInfo_.reset();
     parameters_.reset();
+    captureHistory_.reset();
+    devicePanel_.reset();
+    fullScreen_.reset();
+    lineMutes_.GiveBack();
+    pathDropTarget_.reset();
+    deviceErrorLock_.reset();
     if (comInitialized_) {
         CoUninitialize();
     }

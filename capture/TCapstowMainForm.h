@@ -216,6 +216,9 @@ private:
     UnicodeString deviceErrorText_;
     TCaptureLineMutes lineMutes_;
     bool comInitialized_ = false;
+    // The constructor got as far as the full-screen controller: the destructor's shutdown steps
+    // (stop, hand-back, closing the engine) run only then.
+    bool shutdownReady_ = false;
 };
 
 extern TCapstowMainForm* CapstowMainForm;
