@@ -45,7 +45,16 @@ struct CapstowMainFormHooks
                                                     bool hideCursor)>
         MakeFullScreen;
 
+    // The camcorder's transport bar over PanelDVCamStatus and its commands; made with the
+    // camcorder's events.
+    std::function<std::unique_ptr<CapstowOwnedPart>(TCapstowMainForm& form)> MakeDVTransportPanel;
+
     // ---- the window's handlers that other units carry out ----
+    // A device tile was clicked: connect that device of the engine's list, with error messages.
+    std::function<void(TCapstowMainForm& form, int32_t deviceIndex)> OnDeviceTileSelected;
+    // The camcorder's buttons, menu and status text brought up to date; enable is false while
+    // the settings are locked around a capture.
+    std::function<void(TCapstowMainForm& form, bool enable)> UpdateDVControls;
     std::function<void(TCapstowMainForm& form, bool enable)> EnableMainControls;
     std::function<void(TCapstowMainForm& form, bool capturing)> SetCapturingPanels;
     std::function<void(TCapstowMainForm& form, TSchedulerOperationType operation)> SchedulerOperateMessage;

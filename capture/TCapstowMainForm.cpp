@@ -121,6 +121,9 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     parameters_->OnCaptureError = [this](int32_t code, const UnicodeString& text) {
         return OnCaptureError(code, text);
     };
+    if (hooks.MakeDVTransportPanel) {
+        dvTransport_ = hooks.MakeDVTransportPanel(*this);
+    }
     PanelDVCamStatus->SetVisible(false);
     // 18. The full-screen preview.
     if (hooks.MakeFullScreen) {
@@ -205,6 +208,7 @@ TCapstowMainForm::~TCapstowMainForm()
     captureHistory_.reset();
     devicePanel_.reset();
     fullScreen_.reset();
+    dvTransport_.reset();
     lineMutes_.GiveBack();
     pathDropTarget_.reset();
     deviceErrorLock_.reset();
@@ -406,6 +410,13 @@ void TCapstowMainForm::DVCamStatusChange(int32_t Status)
 {
     if (GetCapstowMainFormHooks().DVCamStatusChange) {
         GetCapstowMainFormHooks().DVCamStatusChange(*this, Status);
+    }
+}
+
+void TCapstowMainForm::UpdateDVControls(bool Enable)
+{
+    if (GetCapstowMainFormHooks().UpdateDVControls) {
+        GetCapstowMainFormHooks().UpdateDVControls(*this, Enable);
     }
 }
 

@@ -1,6 +1,7 @@
 // The entry function of Capstow: the start-up sequence with the program's main window, over which
 // the message loop runs.
 
+#include "capture/CapstowPanelHooks.h"
 #include "capture/CapstowStartUp.h"
 #include "capture/TCapstowMainForm.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         CapstowArguments().push_back(UnicodeString(Platform::Utf8ToUtf16(argv[i])));
     }
+    InstallCapstowPanelHooks(GetCapstowMainFormHooks());
     return RunCapstow();
 }

@@ -1,0 +1,31 @@
+#include "capture/CapstowPanelHooks.h"
+
+#include "capture/CapturedFilmList.h"
+#include "capture/DevicePanelItems.h"
+#include "capture/DevicePanelManager.h"
+#include "capture/TCapstowMainForm.h"
+
+void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
+{
+    Hooks.MakeDevicePanelManager = [](TCapstowMainForm& form) -> std::unique_ptr<CapstowOwnedPart> {
+        if (form.PILDevices && form.PILDevices->Count() == 0) {
+            AddDevicePictures(form.PILDevices);
+        }
+        AddDevicePanelItems(form.QivGraphicPanelDivecesList, form.PILDevices);
+        auto manager = std::make_unique<DevicePanelManager>(form.QivGraphicPanelDivecesList, form.PILDevices);
+        TCapstowMainForm* window = &form;
+        manager->OnTranslate = [window](const UnicodeString& id) { return window->siLang->GetText(id); };
+        manager->OnDeviceSelect = [window](int32_t index) {
+            if (GetCapstowMainFormHooks().OnDeviceTileSelected) {
+                GetCapstowMainFormHooks().OnDeviceTileSelected(*window, index);
+            }
+        };
+        return manager;
+    };
+    // The captured files, for the hand-back at the end of the run.
+    if (!Hooks.MakeCaptureHistoryManager) {
+        Hooks.MakeCaptureHistoryManager = [](TCapstowMainForm&, bool) -> std::unique_ptr<CapstowOwnedPart> {
+            return std::make_unique<CapturedFilmList>();
+        };
+    }
+}
