@@ -1,6 +1,7 @@
 #include "capture/CapstowPanelHooks.h"
 
 #include "capture/CapturedFilmList.h"
+#include "capture/DVTransportPanel.h"
 #include "capture/DevicePanelItems.h"
 #include "capture/DevicePanelManager.h"
 #include "capture/TCapstowMainForm.h"
@@ -28,4 +29,22 @@ void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
             return std::make_unique<CapturedFilmList>();
         };
     }
+    Hooks.MakeDVTransportPanel = [](TCapstowMainForm& form) -> std::unique_ptr<CapstowOwnedPart> {
+        return std::make_unique<DVTransportPanel>(form);
+    };
+    Hooks.DVCamStatusChange = [](TCapstowMainForm& form, int32_t status) {
+        if (DVTransportPanel* bar = DVTransportPanelOf(form)) {
+            bar->DVCamStatusChange(status);
+        }
+    };
+    Hooks.ShowDVTime = [](TCapstowMainForm& form, uint32_t hour, uint32_t minute, uint32_t second) {
+        if (DVTransportPanel* bar = DVTransportPanelOf(form)) {
+            bar->ShowDVTime(hour, minute, second);
+        }
+    };
+    Hooks.UpdateDVControls = [](TCapstowMainForm& form, bool enable) {
+        if (DVTransportPanel* bar = DVTransportPanelOf(form)) {
+            bar->UpdateDVControls(enable);
+        }
+    };
 }
