@@ -77,8 +77,9 @@ void AddGlyphs(TImageList* list)
         TCanvas* c = bitmap.Canvas();
         c->Brush()->SetColor(clFuchsia);
         c->FillRect(TRect(0, 0, kGlyphSize, kGlyphSize));
-        c->Brush()->SetColor(clWhite);
-        c->Pen()->SetColor(clWhite);
+        // Dark on the buttons' light face.
+        c->Brush()->SetColor(TColor(0x303030));
+        c->Pen()->SetColor(TColor(0x303030));
         DrawGlyph(c, i);
         list->AddMasked(&bitmap, clFuchsia);
     }

@@ -18,15 +18,21 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/testing/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,6 +291,95 @@ TEST_F(DVTransportPanelTest, TheTapeEndsACaptureUnlessItPlaysOrIsUnknownOnce)
     EXPECT_NE(log.find("DVCamStatusChange - StopCapture(): status = DV_STATUS_UNKNOWN\r\n"),
               std::string::npos);
     EXPECT_EQ(log.find("DV_STATUS = 1\r\n"), std::string::npos) << "play is never logged";
+}
+
+// ---- under a private X display ----
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+TestSupport::ToolOptions On(const std::string& display)
+{
+    TestSupport::ToolOptions options;
+    options.environment = {"DISPLAY=" + display};
+    options.timeLimit = std::chrono::seconds(20);
+    return options;
+}
+
+// A control's place in its form's client area.
+TPoint InForm(TControl* control)
+{
+    TPoint at(0, 0);
+    for (TControl* c = control; c && !dynamic_cast<TForm*>(c); c = c->Parent()) {
+        at.x += c->Left();
+        at.y += c->Top();
+    }
+    return at;
+}
+
+TEST_F(DVTransportPanelTest, ChildOnDisplay)
+{
+    if (Env("DV_BAR_CHILD") != "run") {
+        GTEST_SKIP() << "run by TheUserPlaysTheTapeWithTheMiddleButton";
+    }
+    const std::string display = Env("DISPLAY");
+    std::ofstream report(Env("DV_BAR_REPORT"));
+    form->PanelDVCamStatus->SetVisible(true);
+    form->PanelDVCamStatus->BringToFront();
+    form->Show();
+    ConnectTape();
+    form->ShowDVTime(0, 12, 34);
+    std::string window;
+    PumpUntil(
+        [&] {
+            std::istringstream ids(
+                TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Qiv Capstow$"},
+                                     On(display))
+                    .out);
+            std::getline(ids, window);
+            return !window.empty();
+        },
+        20000);
+    report << "window " << !window.empty() << "\n";
+    const auto shoot = [&](const std::string& name) {
+        TestSupport::ScratchFolder scratch("dv-bar-shot");
+        const std::string png = scratch.File(name);
+        if (TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
+            TestSupport::KeepArtifact(png, name);
+        }
+    };
+    report << "stopped, middle play " << (bar->ButtonDVPlay->Action() == bar->DVCamPlayWithOutCaption)
+           << "\n";
+    Application->ProcessMessages();
+    shoot("capstow-dv-bar-stopped.png");
+    const TPoint button = InForm(bar->ButtonDVPlay);
+    TestSupport::RunTool({"xdotool", "mousemove", "--window", window, std::to_string(button.x + 12),
+                          std::to_string(button.y + 12)},
+                         On(display));
+    TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
+    report << "playing " << PumpUntil([&] { return bar->LabelDVCommand->Caption() == u"Play"; }, 20000)
+           << "\n";
+    report << "middle pause " << (bar->ButtonDVPlay->Action() == bar->DVCamPauseWithOutCaption) << "\n";
+    Application->ProcessMessages();
+    shoot("capstow-dv-bar-playing.png");
+}
+
+TEST(DVTransportPanelOnDisplayTest, TheUserPlaysTheTapeWithTheMiddleButton)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::ScratchFolder scratch("dv-bar");
+    const std::string report = scratch.File("report.txt");
+    ASSERT_EQ(TestSupport::RunChildOnXvfb("DVTransportPanelTest.ChildOnDisplay",
+                                          {"DV_BAR_CHILD=run", "DV_BAR_REPORT=" + report}),
+              0);
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "window 1\nstopped, middle play 1\nplaying 1\nmiddle pause 1\n");
 }
 
 } // namespace
