@@ -55,6 +55,20 @@ struct CapstowMainFormHooks
     // The camcorder's buttons, menu and status text brought up to date; enable is false while
     // the settings are locked around a capture.
     std::function<void(TCapstowMainForm& form, bool enable)> UpdateDVControls;
+
+    // ---- what device connection and capture ask of the device panel and the hand-back ----
+    // The device panel's list: emptied (back on its first page), one device appended, the
+    // current page shown; its count and the name at an index (empty out of range). Without
+    // the count and name hooks the engine's own device list answers.
+    std::function<void(TCapstowMainForm& form)> DevicePanelClear;
+    std::function<void(TCapstowMainForm& form, int32_t deviceType, const UnicodeString& name)>
+        DevicePanelAddDevice;
+    std::function<void(TCapstowMainForm& form)> DevicePanelRefresh;
+    std::function<int32_t(TCapstowMainForm& form)> DevicePanelDeviceCount;
+    std::function<UnicodeString(TCapstowMainForm& form, int32_t index)> DevicePanelDeviceName;
+    // Every capture that was stopped, with its file, before the history reads it: the list the
+    // calling program is handed at the end.
+    std::function<void(TCapstowMainForm& form, const UnicodeString& file)> FileCaptured;
     std::function<void(TCapstowMainForm& form, bool enable)> EnableMainControls;
     std::function<void(TCapstowMainForm& form, bool capturing)> SetCapturingPanels;
     std::function<void(TCapstowMainForm& form, TSchedulerOperationType operation)> SchedulerOperateMessage;

@@ -23,12 +23,41 @@ void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
         };
         return manager;
     };
-    // The captured files, for the hand-back at the end of the run.
+    // The device list that device connection fills and reads.
+    Hooks.DevicePanelClear = [](TCapstowMainForm& form) {
+        if (DevicePanelManager* manager = DevicePanelManagerOf(form)) {
+            manager->Clear();
+        }
+    };
+    Hooks.DevicePanelAddDevice = [](TCapstowMainForm& form, int32_t type, const UnicodeString& name) {
+        if (DevicePanelManager* manager = DevicePanelManagerOf(form)) {
+            manager->AddDevice(type, name);
+        }
+    };
+    Hooks.DevicePanelRefresh = [](TCapstowMainForm& form) {
+        if (DevicePanelManager* manager = DevicePanelManagerOf(form)) {
+            manager->Refresh();
+        }
+    };
+    Hooks.DevicePanelDeviceCount = [](TCapstowMainForm& form) {
+        DevicePanelManager* manager = DevicePanelManagerOf(form);
+        return manager ? manager->GetDeviceCount() : 0;
+    };
+    Hooks.DevicePanelDeviceName = [](TCapstowMainForm& form, int32_t index) {
+        DevicePanelManager* manager = DevicePanelManagerOf(form);
+        return manager ? manager->GetDeviceName(index) : UnicodeString();
+    };
+    // The captured files, kept as the window's history for the hand-back at the end of the run.
     if (!Hooks.MakeCaptureHistoryManager) {
         Hooks.MakeCaptureHistoryManager = [](TCapstowMainForm&, bool) -> std::unique_ptr<CapstowOwnedPart> {
             return std::make_unique<CapturedFilmList>();
         };
     }
+    Hooks.FileCaptured = [](TCapstowMainForm& form, const UnicodeString& file) {
+        if (CapturedFilmList* films = CapturedFilmsOf(form)) {
+            films->AddFilm(file);
+        }
+    };
     Hooks.MakeDVTransportPanel = [](TCapstowMainForm& form) -> std::unique_ptr<CapstowOwnedPart> {
         return std::make_unique<DVTransportPanel>(form);
     };

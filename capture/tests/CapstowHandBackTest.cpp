@@ -5,6 +5,7 @@
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowMainFormHooks.h"
+#include "capture/CapstowPanelHooks.h"
 #include "capture/CapstowStartUp.h"
 #include "capture/CapturedFilmList.h"
 #include "capture/HandBackCapturedFiles.h"
@@ -280,13 +281,11 @@ TEST_F(CapstowHandBackTest, TheWindowsEndStopsHandsBackStoresThePathAndClosesThe
     UseTable("device Desk Cam\n  type 2\n  output YUY2 640x480 30\n");
     std::vector<std::string> events;
     CapstowMainFormHooks& hooks = GetCapstowMainFormHooks();
-    hooks.MakeCaptureHistoryManager = [](TCapstowMainForm&, bool) {
-        return std::make_unique<CapturedFilmList>();
-    };
+    InstallCapstowPanelHooks(hooks);
     hooks.StopCapture = [&](TCapstowMainForm& form) {
         events.push_back("stop");
-        // The stop of the running capture adds its file before the hand-back reads the list.
-        CapturedFilmsOf(form)->AddFilm(Capture("last_002.avi"));
+        // The stop of the running capture hands its file on before the hand-back reads the list.
+        GetCapstowMainFormHooks().FileCaptured(form, Capture("last_002.avi"));
     };
     Mapping mapping(mappingName_, kHandBackMappingBytes, 0);
     CapstowArguments() = {u"-noactions", u"-sharememory:" + mappingName_};
@@ -294,7 +293,7 @@ TEST_F(CapstowHandBackTest, TheWindowsEndStopsHandsBackStoresThePathAndClosesThe
     {
         auto form = std::make_unique<TCapstowMainForm>(nullptr);
         ASSERT_NE(CapturedFilmsOf(*form), nullptr);
-        CapturedFilmsOf(*form)->AddFilm(first);
+        hooks.FileCaptured(*form, first);
         form->EditFilePath->SetText(u"/media/videos/holiday.trip.avi");
         form->Capturing = true;
     }

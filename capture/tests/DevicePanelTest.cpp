@@ -340,10 +340,17 @@ TEST_F(DevicePanelOnWindowTest, TheProgramsHooksPutThePanelOnTheWindowAndForward
     EXPECT_TRUE(item(u"NOTDEVICES")->Visible()) << "an empty list until the engine reports one";
     EXPECT_EQ(item(u"NOTDEVICES")->Caption(), u"There are no capture devices. Please plug a device.");
 
-    manager->Clear();
-    manager->AddDevice(kDeviceTypeWebCamera, u"Desk Cam");
-    manager->AddDevice(kDeviceTypeDVCamera, u"Camcorder");
-    manager->Refresh();
+    // Device connection fills the list through the window's hooks.
+    const CapstowMainFormHooks& hooks = GetCapstowMainFormHooks();
+    hooks.DevicePanelClear(*form);
+    hooks.DevicePanelAddDevice(*form, kDeviceTypeWebCamera, u"Desk Cam");
+    hooks.DevicePanelAddDevice(*form, kDeviceTypeDVCamera, u"Camcorder");
+    EXPECT_FALSE(item(u"DEVICE_0")->Visible()) << "shown only at the refresh";
+    hooks.DevicePanelRefresh(*form);
+    EXPECT_TRUE(item(u"DEVICE_1")->Visible());
+    EXPECT_EQ(hooks.DevicePanelDeviceCount(*form), 2);
+    EXPECT_EQ(hooks.DevicePanelDeviceName(*form, 1), u"Camcorder");
+    EXPECT_EQ(hooks.DevicePanelDeviceName(*form, 2), u"");
     TBitmap shot(panel->ClientWidth(), panel->ClientHeight());
     panel->GetSnapShot(&shot);
     const Gdiplus::RectF& picture = item(u"DEVICE_1")->IconRect;
