@@ -282,6 +282,12 @@ TEST_F(CapstowHandBackTest, TheWindowsEndStopsHandsBackStoresThePathAndClosesThe
     std::vector<std::string> events;
     CapstowMainFormHooks& hooks = GetCapstowMainFormHooks();
     InstallCapstowPanelHooks(hooks);
+    bool fullScreen = true;
+    hooks.IsFullScreen = [&](TCapstowMainForm&) { return fullScreen; };
+    hooks.FullScreenCommand = [&](TCapstowMainForm&) {
+        events.push_back("leave full screen");
+        fullScreen = false;
+    };
     hooks.StopCapture = [&](TCapstowMainForm& form) {
         events.push_back("stop");
         // The stop of the running capture hands its file on before the hand-back reads the list.
@@ -297,7 +303,7 @@ TEST_F(CapstowHandBackTest, TheWindowsEndStopsHandsBackStoresThePathAndClosesThe
         form->EditFilePath->SetText(u"/media/videos/holiday.trip.avi");
         form->Capturing = true;
     }
-    EXPECT_EQ(events, std::vector<std::string>{"stop"});
+    EXPECT_EQ(events, (std::vector<std::string>{"leave full screen", "stop"}));
     bool nul = false;
     EXPECT_EQ(UnicodeString(TextUpToNul(mapping.Bytes(), nul)),
               first + u"\n" + UnicodeString((scratch_.Path() / "last_002.avi").string()));
