@@ -207,6 +207,11 @@ TEST(DevicePanelTest, TheTextsComeFromTheWindowsStore)
     for (const auto& c : cases) {
         EXPECT_EQ(p.Item(c.item)->Caption(), c.text);
     }
+    // Another language of the store, after a language change.
+    p.store->SetActiveLanguage(3);
+    p.manager->Translate();
+    EXPECT_EQ(p.Item(u"TITLE")->Caption(), u"Bitte wählen Sie ein Aufnahmegerät");
+    EXPECT_EQ(p.Item(u"BOTTOMBUTTON_3")->Caption(), u"nächste Seite");
     // Without a translation event the captions stay.
     p.manager->OnTranslate = nullptr;
     p.Item(u"TITLE")->SetCaption(u"kept");
