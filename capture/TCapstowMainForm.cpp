@@ -168,8 +168,8 @@ TCapstowMainForm::~TCapstowMainForm()
         }
         // 3. The recording lines the program muted, unless the user changed them meanwhile.
         lineMutes_.GiveBack();
-        // 4.
-        deviceErrorLock_.reset();
+        // 4. The stored device error's lock stays until the parameter model is gone (step 12):
+        // the model's error callback takes it until then.
         // 5. The output path for the next start; a network path is not kept, and an empty one
         // (the engine never started) keeps what the last run stored.
         const UnicodeString path = EditFilePath->Text();
