@@ -46,7 +46,14 @@ struct CapstowMainFormHooks
                                                     bool hideCursor)>
         MakeFullScreen;
 
+    // The camcorder's transport bar over PanelDVCamStatus and its commands; made with the
+    // camcorder's events.
+    std::function<std::unique_ptr<CapstowOwnedPart>(TCapstowMainForm& form)> MakeDVTransportPanel;
+
     // ---- the window's handlers that other units carry out ----
+    // A device tile was clicked: connect that device of the engine's list, with error messages.
+    std::function<void(TCapstowMainForm& form, int32_t deviceIndex)> OnDeviceTileSelected;
+
     std::function<void(TCapstowMainForm& form, bool enable)> EnableMainControls;
     std::function<void(TCapstowMainForm& form, bool capturing)> SetCapturingPanels;
     std::function<void(TCapstowMainForm& form, TSchedulerOperationType operation)> SchedulerOperateMessage;
@@ -102,7 +109,8 @@ struct CapstowMainFormHooks
     std::function<void(TCapstowMainForm& form, const UnicodeString& file)> FileCaptured;
     // The scheduler's final action after a stop it caused.
     std::function<void(TCapstowMainForm& form)> RunFinalAction;
-    // The camcorder's buttons follow the window's enabled state.
+    // The camcorder's buttons, menu and status text brought up to date; enabled is false while
+    // the settings are locked around a capture.
     std::function<void(TCapstowMainForm& form, bool enabled)> UpdateDVControls;
     // Whether full screen may hide the idle cursor: only over the video.
     std::function<void(TCapstowMainForm& form, bool hide)> FullScreenSetHideCursor;

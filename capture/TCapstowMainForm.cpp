@@ -2,6 +2,8 @@
 
 #include "capture/CapstowStartUp.h"
 #include "capture/CaptureUseful.h"
+#include "capture/CapturedFilmList.h"
+#include "capture/HandBackCapturedFiles.h"
 #include "capture/VideoCaptureBase.h"
 #include "capture/XUQivUseful.h"
 
@@ -119,11 +121,15 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     parameters_->OnCaptureError = [this](int32_t code, const UnicodeString& text) {
         return OnCaptureError(code, text);
     };
+    if (hooks.MakeDVTransportPanel) {
+        dvTransport_ = hooks.MakeDVTransportPanel(*this);
+    }
     PanelDVCamStatus->SetVisible(false);
     // 18. The full-screen preview.
     if (hooks.MakeFullScreen) {
         fullScreen_ = hooks.MakeFullScreen(*this, kFullScreenCursorHideSeconds, true);
     }
+    shutdownReady_ = true;
     // 19. Help, from the machine's settings.
     {
         QivRegistry machine(HKEY_LOCAL_MACHINE, CapstowRegistryKey);
@@ -152,16 +158,66 @@ TCapstowMainForm::~TCapstowMainForm()
         SnapshotThread->WaitFor();
         SnapshotThread.reset();
     }
-    lineMutes_.GiveBack();
+    if (shutdownReady_) {
+        // 1. The full-screen preview is left first: it covers the screen the user returns to.
+        if (FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
+            GetCapstowMainFormHooks().FullScreenCommand(*this);
+        }
+        // 2. A running capture is ended, so its file is complete and reaches the hand-back.
+        if (Capturing) {
+            if (XUQivUseful) {
+                XUQivUseful->AddLog(u"~TCapstowMainForm - StopCapture()");
+            }
+            if (GetCapstowMainFormHooks().StopCapture) {
+                GetCapstowMainFormHooks().StopCapture(*this);
+            }
+        }
+        // 3. The recording lines the program muted, unless the user changed them meanwhile.
+        lineMutes_.GiveBack();
+        // 4. The stored device error's lock stays until the parameter model is gone (step 12):
+        // the model's error callback takes it until then.
+        // 5. The output path for the next start; a network path is not kept, and an empty one
+        // (the engine never started) keeps what the last run stored.
+        const UnicodeString path = EditFilePath->Text();
+        if (!path.IsEmpty() && !XU_Useful::IsNetworkPath(path)) {
+            QivRegistry program(HKEY_CURRENT_USER, CapstowRegistryKey);
+            program.WriteString(u"InitCaptureDir", IncludeTrailingPathDelimiter(ExtractFilePath(path)));
+            program.WriteString(u"InitCaptureFile", ExtractFileName(path));
+        }
+        // 6. The captured files for the program that started this one.
+        HandBackCapturedFiles(CapstowArguments(), CapturedFilmsOf(*this));
+        // 7., 8.
+        QivHelp::Deinitialize();
+        parameters_.reset();
+        // 9. The capture control is a COM control: it goes before COM is closed, and the form
+        // must not free it a second time.
+        delete CVideoDxCapture4;
+        CVideoDxCapture4 = nullptr;
+        // 10.
+        if (comInitialized_) {
+            CoUninitialize();
+            comInitialized_ = false;
+        }
+        // 11.
+        if (XUQivUseful) {
+            XUQivUseful->AddLog(u"\r\nLog closed at: " + DateTimeToStr(Now()));
+        }
+    }
+    // 12. The owned objects, in the reverse of their making.
     Application->OnException = nullptr;
     Application->OnMessage = nullptr;
-    pathDropTarget_.reset();
-    fullScreen_.reset();
-    captureHistory_.reset();
-    devicePanel_.reset();
+    deviceErrorText_ = UnicodeString();
+    DeviceName = UnicodeString();
     scheduler_.reset();
     procInfo_.reset();
     parameters_.reset();
+    captureHistory_.reset();
+    devicePanel_.reset();
+    fullScreen_.reset();
+    dvTransport_.reset();
+    lineMutes_.GiveBack();
+    pathDropTarget_.reset();
+    deviceErrorLock_.reset();
     if (comInitialized_) {
         CoUninitialize();
     }
@@ -360,6 +416,13 @@ void TCapstowMainForm::DVCamStatusChange(int32_t Status)
 {
     if (GetCapstowMainFormHooks().DVCamStatusChange) {
         GetCapstowMainFormHooks().DVCamStatusChange(*this, Status);
+    }
+}
+
+void TCapstowMainForm::UpdateDVControls(bool Enable)
+{
+    if (GetCapstowMainFormHooks().UpdateDVControls) {
+        GetCapstowMainFormHooks().UpdateDVControls(*this, Enable);
     }
 }
 

@@ -97,6 +97,9 @@ public:
     void SchedulerOperateMessage(TSchedulerOperationType Operation);
     void GetCurrentFileSize(TObject* Sender, int64_t& Size);
     void DVCamStatusChange(int32_t Status);
+    // The camcorder's buttons, menu and status text; Enable is false while a capture locks the
+    // settings.
+    void UpdateDVControls(bool Enable);
     void ShowDVTime(uint32_t Hour, uint32_t Minute, uint32_t Second);
     void RestartSchedulerClock();
     void UpdateDiskNote();
@@ -241,6 +244,7 @@ public:
     CapstowOwnedPart* DevicePanelManager() const { return devicePanel_.get(); }
     CapstowOwnedPart* CaptureHistoryManager() const { return captureHistory_.get(); }
     CapstowOwnedPart* FullScreen() const { return fullScreen_.get(); }
+    CapstowOwnedPart* DVTransportPanel() const { return dvTransport_.get(); }
     XU_Useful::TDropFilesOnEdit* PathDropTarget() const { return pathDropTarget_.get(); }
 
 protected:
@@ -263,12 +267,16 @@ private:
     std::unique_ptr<CapstowOwnedPart> devicePanel_;
     std::unique_ptr<CapstowOwnedPart> captureHistory_;
     std::unique_ptr<CapstowOwnedPart> fullScreen_;
+    std::unique_ptr<CapstowOwnedPart> dvTransport_;
     std::unique_ptr<XU_Useful::TDropFilesOnEdit> pathDropTarget_;
     std::unique_ptr<TCriticalSection> deviceErrorLock_;
     int32_t deviceErrorCode_ = 0;
     UnicodeString deviceErrorText_;
     TCaptureLineMutes lineMutes_;
     bool comInitialized_ = false;
+    // The constructor got as far as the full-screen controller: the destructor's shutdown steps
+    // (stop, hand-back, closing the engine) run only then.
+    bool shutdownReady_ = false;
 };
 
 extern TCapstowMainForm* CapstowMainForm;

@@ -616,6 +616,9 @@ void InstallCapstowCaptureHooks(CapstowMainFormHooks& hooks)
         ShowDevicesOrConnect(form, connect, showErrors);
     };
     hooks.StopCapture = [](TCapstowMainForm& form) { StopCapture(form); };
+    hooks.OnDeviceTileSelected = [](TCapstowMainForm& form, int32_t index) {
+        OnDeviceTileSelected(form, index);
+    };
     hooks.ButtonStartStopCaptureClick = [](TCapstowMainForm& form, TObject* sender) {
         ButtonStartStopCaptureClick(form, sender);
     };

@@ -2,6 +2,7 @@
 // the message loop runs.
 
 #include "capture/CapstowCaptureHandlers.h"
+#include "capture/CapstowPanelHooks.h"
 #include "capture/CapstowStartUp.h"
 #include "capture/TCapstowMainForm.h"
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
         CapstowArguments().push_back(UnicodeString(Platform::Utf8ToUtf16(argv[i])));
     }
     InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
+    InstallCapstowPanelHooks(GetCapstowMainFormHooks());
     return RunCapstow();
 }

@@ -160,7 +160,7 @@ TEST_F(CapstowMainFormSetUpTest, TheConstructorMakesItsPartsInOrderAndTheDestruc
 
     events_.clear();
     form_.reset();
-    const std::vector<std::string> freed = {"free full screen", "free history", "free devices"};
+    const std::vector<std::string> freed = {"free history", "free devices", "free full screen"};
     EXPECT_EQ(events_, freed);
 }
 

@@ -1,0 +1,79 @@
+#include "capture/CapstowPanelHooks.h"
+
+#include "capture/CapturedFilmList.h"
+#include "capture/DVTransportPanel.h"
+#include "capture/DevicePanelItems.h"
+#include "capture/DevicePanelManager.h"
+#include "capture/TCapstowMainForm.h"
+
+void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
+{
+    Hooks.MakeDevicePanelManager = [](TCapstowMainForm& form) -> std::unique_ptr<CapstowOwnedPart> {
+        if (form.PILDevices && form.PILDevices->Count() == 0) {
+            AddDevicePictures(form.PILDevices);
+        }
+        AddDevicePanelItems(form.QivGraphicPanelDivecesList, form.PILDevices);
+        auto manager = std::make_unique<DevicePanelManager>(form.QivGraphicPanelDivecesList, form.PILDevices);
+        TCapstowMainForm* window = &form;
+        manager->OnTranslate = [window](const UnicodeString& id) { return window->siLang->GetText(id); };
+        manager->OnDeviceSelect = [window](int32_t index) {
+            if (GetCapstowMainFormHooks().OnDeviceTileSelected) {
+                GetCapstowMainFormHooks().OnDeviceTileSelected(*window, index);
+            }
+        };
+        return manager;
+    };
+    // The device list that device connection fills and reads.
+    Hooks.DevicePanelClear = [](TCapstowMainForm& form) {
+        if (DevicePanelManager* manager = DevicePanelManagerOf(form)) {
+            manager->Clear();
+        }
+    };
+    Hooks.DevicePanelAddDevice = [](TCapstowMainForm& form, int32_t type, const UnicodeString& name) {
+        if (DevicePanelManager* manager = DevicePanelManagerOf(form)) {
+            manager->AddDevice(type, name);
+        }
+    };
+    Hooks.DevicePanelRefresh = [](TCapstowMainForm& form) {
+        if (DevicePanelManager* manager = DevicePanelManagerOf(form)) {
+            manager->Refresh();
+        }
+    };
+    Hooks.DevicePanelDeviceCount = [](TCapstowMainForm& form) {
+        DevicePanelManager* manager = DevicePanelManagerOf(form);
+        return manager ? manager->GetDeviceCount() : 0;
+    };
+    Hooks.DevicePanelDeviceName = [](TCapstowMainForm& form, int32_t index) {
+        DevicePanelManager* manager = DevicePanelManagerOf(form);
+        return manager ? manager->GetDeviceName(index) : UnicodeString();
+    };
+    // The captured files, kept as the window's history for the hand-back at the end of the run.
+    if (!Hooks.MakeCaptureHistoryManager) {
+        Hooks.MakeCaptureHistoryManager = [](TCapstowMainForm&, bool) -> std::unique_ptr<CapstowOwnedPart> {
+            return std::make_unique<CapturedFilmList>();
+        };
+    }
+    Hooks.FileCaptured = [](TCapstowMainForm& form, const UnicodeString& file) {
+        if (CapturedFilmList* films = CapturedFilmsOf(form)) {
+            films->AddFilm(file);
+        }
+    };
+    Hooks.MakeDVTransportPanel = [](TCapstowMainForm& form) -> std::unique_ptr<CapstowOwnedPart> {
+        return std::make_unique<DVTransportPanel>(form);
+    };
+    Hooks.DVCamStatusChange = [](TCapstowMainForm& form, int32_t status) {
+        if (DVTransportPanel* bar = DVTransportPanelOf(form)) {
+            bar->DVCamStatusChange(status);
+        }
+    };
+    Hooks.ShowDVTime = [](TCapstowMainForm& form, uint32_t hour, uint32_t minute, uint32_t second) {
+        if (DVTransportPanel* bar = DVTransportPanelOf(form)) {
+            bar->ShowDVTime(hour, minute, second);
+        }
+    };
+    Hooks.UpdateDVControls = [](TCapstowMainForm& form, bool enable) {
+        if (DVTransportPanel* bar = DVTransportPanelOf(form)) {
+            bar->UpdateDVControls(enable);
+        }
+    };
+}
