@@ -239,8 +239,6 @@ TFrameChapters::TFrameChapters(TComponent* AOwner) : TFrame(AOwner)
     frames_ = std::make_unique<TimeLineFrames>();
     frames_->SetThumbnailSize(-1);
     frames_->OnFrameReady = [this](TimeLineObject* object) { OnChapterFrameReady(object); };
-    // The hint of an empty list lies inside the list.
-    lblDescription->SetParent(conChapters);
     UpdateActions();
 }
 
@@ -369,16 +367,19 @@ void TFrameChapters::BuildList()
     ivChapters->OnCaptionEdited = [this](TObject*, ExtendedListItem*) { ivChaptersCaptionEdited(); };
     conChapters->OnKeyDown = [this](TObject*, WORD& key, TShiftState) { conChaptersKeyDown(key); };
 
-    lblDescription = Make<TLabel>(this, this, u"lblDescription", 10, 60, Width() - 20, 80)
-                         .Caption(u"Click the \"Add Chapter\" button to add chapter at current position.");
+    // The hint of an empty list lies inside the list. Light grey rather than the designed mid
+    // grey: the list's own background here is mid grey, on which mid-grey text cannot be read.
+    lblDescription = Make<TLabel>(this, conChapters, u"lblDescription", 10, 60, Width() - 20, 80);
     lblDescription->SetAutoSize(false);
+    lblDescription->SetBounds(10, 60, Width() - 20, 80);
     lblDescription->SetAlignment(taCenter);
     lblDescription->SetLayout(tlCenter);
     lblDescription->SetWordWrap(true);
     lblDescription->SetTransparent(true);
     lblDescription->SetAnchors(TAnchors() << akLeft << akTop << akRight);
-    lblDescription->Font()->SetColor(clGray);
+    lblDescription->Font()->SetColor(clSilver);
     lblDescription->Font()->SetHeight(-16);
+    lblDescription->SetCaption(u"Click the \"Add Chapter\" button to add chapter at current position.");
     lblDescription->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int, int) {
         if (button == mbRight) {
             POINT at{};

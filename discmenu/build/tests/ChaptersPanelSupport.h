@@ -147,13 +147,14 @@ protected:
         CoUninitialize();
     }
 
-    // Colour clips of these lengths one after the other on the source line.
-    void AddClips(const std::vector<double>& lengths)
+    // Colour clips of these lengths (and of the colour) one after the other on the source line.
+    void AddClips(const std::vector<double>& lengths, int color = 0)
     {
         TimeLineEditing::SourceLine* line = timeLine_->GetSourceLine();
         double begin = line->GetLast() ? line->GetLast()->GetEnd() : 0;
         for (double length : lengths) {
-            auto* clip = new TimeLineEditing::SourceLineObject(TimeLineEditing::ColorSource::Create(0), true);
+            auto* clip =
+                new TimeLineEditing::SourceLineObject(TimeLineEditing::ColorSource::Create(color), true);
             clip->SetBeginRaw(begin, true);
             clip->SetEndRaw(begin + length, true);
             ASSERT_TRUE(line->AddObject(clip));
