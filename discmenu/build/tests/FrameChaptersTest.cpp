@@ -187,6 +187,8 @@ TEST_F(FrameChaptersTest, AtTheBeginningOfEachClipSkipsClipsWithinASecond)
 
 TEST_F(FrameChaptersTest, NamesCountOnAfterRemovalsAndStartAgainWhenTheListEmpties)
 {
+    // The names come from the panel's translation store.
+    EXPECT_EQ(u"Chapter", panel_->siLang->GetText(u"IDS_4"));
     AddClips({60000});
     ASSERT_TRUE(panel_->AddChapterAt(0));
     ASSERT_TRUE(panel_->AddChapterAt(2000));
