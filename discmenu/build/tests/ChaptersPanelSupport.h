@@ -90,6 +90,7 @@ struct AnsweringDialog : IChapterIntervalDialog
         int minimum = 0;
         UnicodeString caption;
         int shown = 0;
+        TPoint place{-1, -1};
     };
     AnsweringDialog(TComponent* owner, int result, int value, Note* note)
         : form(new TForm(owner)), value_(value), note_(note)
@@ -98,6 +99,7 @@ struct AnsweringDialog : IChapterIntervalDialog
         form->OnShow = [this, result](TObject*) {
             ++note_->shown;
             note_->caption = form->Caption();
+            note_->place = TPoint(form->Left(), form->Top());
             form->SetModalResult(result);
         };
     }

@@ -4,7 +4,9 @@
 
 #include "ChaptersPanelSupport.h"
 
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinInput.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,24 @@ TEST_F(FrameChaptersTest, AtATimeIntervalIsOneUndoStepAndCancelChangesNothing)
     AnswerIntervalWith(mrCancel, 0);
     panel_->aAddByTime->Execute();
     EXPECT_EQ(240000, dialogNote_.setupValue);
+}
+
+TEST_F(FrameChaptersTest, TheIntervalDialogGoesToTheAnchorOrUnderTheMouse)
+{
+    AddClips({60000});
+    AnswerIntervalWith(mrCancel, 0);
+    // Not from a menu: the dialog's top-right corner at the anchor.
+    panel_->SetAnchor(TPoint(700, 120));
+    panel_->aAddByTime->Execute();
+    EXPECT_EQ(TPoint(700 - 187, 120), dialogNote_.place);
+    // From a menu item: centred on the mouse.
+    TMenuItem* item = panel_->pmAutoSetChapters->Items()->Items(1);
+    ASSERT_EQ(panel_->aAddByTime, item->Action());
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    item->Click();
+    EXPECT_EQ(TPoint(cursor.x - 187 / 2, cursor.y - 109 / 2), dialogNote_.place);
+    EXPECT_EQ(2, dialogNote_.shown);
 }
 
 TEST_F(FrameChaptersTest, AtTheBeginningOfEachClipSkipsClipsWithinASecond)
