@@ -4,6 +4,9 @@
 
 #include "ChaptersPanelSupport.h"
 
+#include "foundation/TFormProgress.h"
+#include "timeline/model/TimeLineEventsDispatcher.h"
+
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/win/WinInput.h"
@@ -179,6 +182,45 @@ TEST_F(FrameChaptersTest, TheIntervalDialogGoesToTheAnchorOrUnderTheMouse)
     item->Click();
     EXPECT_EQ(TPoint(cursor.x - 187 / 2, cursor.y - 109 / 2), dialogNote_.place);
     EXPECT_EQ(2, dialogNote_.shown);
+}
+
+// Presses Cancel of the progress window once the given number of chapters has its name.
+class CancelAfter : public NullTimeLineEventsReceiver
+{
+public:
+    explicit CancelAfter(int chapters) : left_(chapters) {}
+    void OnMarkerChange(TimeLineObject* marker, bool before) override
+    {
+        auto* m = dynamic_cast<TimeLineEditing::Marker*>(marker);
+        if (!before && m && !m->GetCaption().IsEmpty() && --left_ == 0 && FormProgress) {
+            FormProgress->btnCancelClick(nullptr);
+        }
+    }
+
+private:
+    int left_;
+};
+
+TEST_F(FrameChaptersTest, CancelEndsAnAutomaticSettingAfterTheChapterJustAdded)
+{
+    AddClips({2000, 2000, 2000, 2000, 2000, 2000});
+    ASSERT_TRUE(panel_->AddChapterAt(5500));
+    AnswerIntervalWith(mrOk, 1000);
+    for (TAction* action : {panel_->aAddByScene, panel_->aAddByTime}) {
+        SCOPED_TRACE(Utf8(action->Name()));
+        const int steps = undo_.GetCount();
+        CancelAfter cancel(2);
+        timeLine_->GetEventsDispatcher()->AddReceiver(&cancel);
+        noted_.events.clear();
+        action->Execute();
+        timeLine_->GetEventsDispatcher()->RemoveReceiver(&cancel);
+        EXPECT_EQ(action == panel_->aAddByScene ? std::vector<double>({0, 2000})
+                                                : std::vector<double>({0, 1000}),
+                  MarkerTimes());
+        EXPECT_EQ(std::vector<std::string>({"AutoSet(1)", "AutoSet(0)"}), noted_.events);
+        EXPECT_EQ(steps + 1, undo_.GetCount()) << "the removal and what was added are one step";
+        EXPECT_EQ(nullptr, FormProgress) << "the progress window is gone";
+    }
 }
 
 TEST_F(FrameChaptersTest, AtTheBeginningOfEachClipSkipsClipsWithinASecond)
