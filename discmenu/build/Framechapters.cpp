@@ -95,9 +95,23 @@ void Polygon(TCanvas* c, std::initializer_list<TPoint> points)
     c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
 }
 
-// The tool and menu pictures, drawn at size s: a flag for a chapter, a cross, a double cross,
-// a magic flag, arrows, a pencil and a circular arrow.
-void DrawPicture(TCanvas* c, int picture, int s, bool menu)
+// The shapes of the tool and menu pictures.
+enum Shape
+{
+    shPlus,
+    shFlag,
+    shCross,
+    shDoubleCross,
+    shAutoFlag,
+    shNext,
+    shPrev,
+    shPencil,
+    shRefresh,
+};
+
+// One shape drawn at size s: a flag for a chapter, crosses for removals, arrows, a pencil and a
+// circular arrow.
+void DrawShape(TCanvas* c, Shape shape, int s)
 {
     const int m = s / 8;
     auto flag = [&](TColor colour) {
@@ -115,74 +129,59 @@ void DrawPicture(TCanvas* c, int picture, int s, bool menu)
         c->LineTo(left, top + size);
         c->Pen()->SetWidth(1);
     };
-    if (menu) {
-        switch (picture) {
-        case miNewItem:
-            c->FillRect(TRect(s / 2 - 1, m, s / 2 + 1, s - m));
-            c->FillRect(TRect(m, s / 2 - 1, s - m, s / 2 + 1));
-            break;
-        case miDelete:
-            cross(m * 2, m * 2, s - m * 4);
-            break;
-        case miDeleteAll:
-            cross(m, m, s / 2);
-            cross(s / 2 - m, s / 2 - m, s / 2);
-            break;
-        case miRename:
-            Polygon(c, {TPoint(m, s - m), TPoint(m, s - m * 3), TPoint(s - m * 3, m), TPoint(s - m, m * 3),
-                        TPoint(m * 3, s - m)});
-            break;
-        case miRefresh:
-            c->Pen()->SetWidth(2);
-            c->Brush()->SetStyle(bsClear);
-            c->Ellipse(m * 2, m * 2, s - m * 2, s - m * 2);
-            c->Brush()->SetStyle(bsSolid);
-            c->Pen()->SetWidth(1);
-            Polygon(c, {TPoint(s - m * 4, m), TPoint(s - m, m * 2), TPoint(s - m * 4, m * 4)});
-            break;
-        }
-        return;
-    }
-    switch (picture) {
-    case tiAddChapter:
+    switch (shape) {
+    case shPlus:
+        c->FillRect(TRect(s / 2 - 1, m, s / 2 + 1, s - m));
+        c->FillRect(TRect(m, s / 2 - 1, s - m, s / 2 + 1));
+        break;
+    case shFlag:
         flag(TColor(0x30A030));
         break;
-    case tiDelete:
+    case shCross:
         cross(m * 2, m * 2, s - m * 4);
         break;
-    case tiDeleteAll:
+    case shDoubleCross:
         cross(m, m, s / 2);
         cross(s / 2 - m, s / 2 - m, s / 2);
         break;
-    case tiAutoSetChapters:
+    case shAutoFlag:
         flag(TColor(0x00A0E0));
         c->Brush()->SetColor(TColor(0x303030));
         c->FillRect(TRect(s / 2, s - m * 3, s - m, s - m * 2));
         break;
-    case tiNext:
+    case shNext:
         Polygon(c, {TPoint(m * 2, m * 2), TPoint(s - m * 2, s / 2), TPoint(m * 2, s - m * 2)});
         break;
-    case tiPrev:
+    case shPrev:
         Polygon(c, {TPoint(s - m * 2, m * 2), TPoint(m * 2, s / 2), TPoint(s - m * 2, s - m * 2)});
         break;
-    case tiRename:
+    case shPencil:
         Polygon(c, {TPoint(m, s - m), TPoint(m, s - m * 3), TPoint(s - m * 3, m), TPoint(s - m, m * 3),
                     TPoint(m * 3, s - m)});
+        break;
+    case shRefresh:
+        c->Pen()->SetWidth(2);
+        c->Brush()->SetStyle(bsClear);
+        c->Ellipse(m * 2, m * 2, s - m * 2, s - m * 2);
+        c->Brush()->SetStyle(bsSolid);
+        c->Pen()->SetWidth(1);
+        Polygon(c, {TPoint(s - m * 4, m), TPoint(s - m, m * 2), TPoint(s - m * 4, m * 4)});
         break;
     }
 }
 
-void AddPictures(TCustomImageList* list, int size, int count, bool menu)
+// The shapes in list order, each drawn at size on a masked background.
+void AddPictures(TCustomImageList* list, int size, std::initializer_list<Shape> shapes)
 {
     list->SetSize(size, size);
-    for (int i = 0; i < count; ++i) {
+    for (Shape shape : shapes) {
         TBitmap bitmap(size, size);
         TCanvas* c = bitmap.Canvas();
         c->Brush()->SetColor(clFuchsia);
         c->FillRect(TRect(0, 0, size, size));
         c->Brush()->SetColor(TColor(0x303030));
         c->Pen()->SetColor(TColor(0x303030));
-        DrawPicture(c, i, size, menu);
+        DrawShape(c, shape, size);
         list->AddMasked(&bitmap, clFuchsia);
     }
 }
@@ -264,9 +263,9 @@ UnicodeString TFrameChapters::Text(const char16_t* key, const char16_t* english)
 void TFrameChapters::BuildImages()
 {
     il24x24 = Make<TImageList>(this, u"il24x24");
-    AddPictures(il24x24, 24, tiRename + 1, false);
+    AddPictures(il24x24, 24, {shFlag, shCross, shDoubleCross, shAutoFlag, shNext, shPrev, shPencil});
     il16x16 = Make<TImageList>(this, u"il16x16");
-    AddPictures(il16x16, 16, miRefresh + 1, true);
+    AddPictures(il16x16, 16, {shPlus, shCross, shDoubleCross, shPencil, shRefresh});
     // The placeholder of a chapter whose thumbnail is not made yet.
     ilBigImages = Make<TImageList>(this, u"ilBigImages");
     ilBigImages->SetSize(kThumbWidth, kThumbHeight);
