@@ -1,5 +1,10 @@
 #include "suite/QivAnyClipConverter/CQivVideoFile.h"
 
+#include "suite/QivClipIO3/QivClipIO3.h"
+
+#include "platform/com/ComRuntime.h"
+#include "platform/com/OleAuto.h"
+
 #include <utility>
 
 namespace {
@@ -16,6 +21,30 @@ CQivVideoFile::CQivVideoFile(std::shared_ptr<const ProbedFile> file) : file_(std
 {
     videoTrack_ = file_->titles.empty() ? -1 : 0;
     audioTrack_ = CurrentAudio().empty() ? -1 : 0;
+}
+
+HRESULT CQivVideoFile::QueryInterface(REFIID riid, void** object)
+{
+    if (!object || riid != __uuidof(IQivVideoFileTemplate)) {
+        return ComObject::QueryInterface(riid, object);
+    }
+    *object = nullptr;
+    if (!fileTemplate_) {
+        Com::ComPtr<IQivVideoFileTemplate> made;
+        if (FAILED(CoCreateInstance(CLSID_CVideoFile3, nullptr, CLSCTX_INPROC_SERVER,
+                                    __uuidof(IQivVideoFileTemplate), made.PutVoid())) ||
+            !made) {
+            return E_NOINTERFACE;
+        }
+        BSTR name = SysAllocStringLen(file_->fileName.data(), static_cast<UINT>(file_->fileName.size()));
+        const HRESULT opened = name ? made->OpenFile(name) : E_OUTOFMEMORY;
+        SysFreeString(name);
+        if (FAILED(opened)) {
+            return E_NOINTERFACE;
+        }
+        fileTemplate_ = made;
+    }
+    return fileTemplate_->QueryInterface(riid, object);
 }
 
 const std::vector<ProbedStream>& CQivVideoFile::CurrentAudio() const

@@ -3,11 +3,19 @@
 // The file object the video files cache hands out: an opened file with its current video and
 // audio track. The parsed data is shared with the cache; the track selection is the object's
 // own. One caller at a time (the cache's users hold its lock).
+//
+// Asked for IQivVideoFileTemplate, it answers with the file template of a video-file object of the
+// file-I/O component opened on the same file (made at the first such query and kept with this
+// object), through which callers read the file's extra data, its chapters. That interface's
+// IUnknown is the video-file object's; a file that object cannot open gives E_NOINTERFACE.
 
 #include "suite/QivAnyClipConverter/MediaFileProbe.h"
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 
+#include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
+
 #include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/DispatchImpl.h"
 
 #include <memory>
@@ -16,6 +24,8 @@ class CQivVideoFile : public Com::ComObject<Com::DispatchImpl<IVideoFile3>, IQiv
 {
 public:
     explicit CQivVideoFile(std::shared_ptr<const ProbedFile> file);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
     HRESULT STDMETHODCALLTYPE get_FileName(BSTR* pVal) override;
     HRESULT STDMETHODCALLTYPE get_videoTracksCount(LONG* pVal) override;
@@ -45,4 +55,5 @@ private:
     std::shared_ptr<const ProbedFile> file_;
     LONG videoTrack_;
     LONG audioTrack_;
+    Com::ComPtr<IQivVideoFileTemplate> fileTemplate_;
 };

@@ -5,6 +5,8 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OleAuto.h"
 
@@ -330,4 +332,34 @@ HRESULT CVideoFile3Template::get_availableAudioFormatsCount(LONG* pVal)
 HRESULT CVideoFile3Template::availableAudioFormat(LONG Index, IUnknown** pVal)
 {
     return owner_.get_availableAudioFormat(Index, pVal);
+}
+
+HRESULT CVideoFile3Template::OpenFile(BSTR fileName)
+{
+    return owner_.OpenFile(fileName);
+}
+
+HRESULT CVideoFile3Template::get_ExtraData(IUnknown** pVal)
+{
+    if (!pVal) {
+        return E_POINTER;
+    }
+    *pVal = nullptr;
+    Com::ComPtr<IQivExtraData> extra;
+    HRESULT hr = CoCreateInstance(CLSID_CQivExtraData, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IQivExtraData),
+                                  extra.PutVoid());
+    if (FAILED(hr) || !extra) {
+        return Fail(FAILED(hr) ? hr : E_FAIL, u"The extra data object cannot be created.");
+    }
+    for (const FrameFileReader::Chapter& chapter : owner_.reader_.Chapters()) {
+        BSTR name = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(chapter.title.data()),
+                                      static_cast<UINT>(chapter.title.size()));
+        hr = extra->AddMarker(chapter.startMs, chapter.durationMs, name, nullptr);
+        SysFreeString(name);
+        if (FAILED(hr)) {
+            return Fail(hr, u"A chapter of the file cannot be kept.");
+        }
+    }
+    *pVal = extra.Detach();
+    return S_OK;
 }

@@ -5,7 +5,10 @@
 // picture starts it at that picture's size with the video format's frame rate and the audio
 // format's sound, and CloseFile finishes it. Pictures are 32-bit BGRA (top row first, or bottom
 // row first with the bottom-up flag) stamped in milliseconds; sound blocks are 16-bit PCM of the
-// audio format's rate and channels. Reading, seeking and data tracks are not offered.
+// audio format's rate and channels. OpenFile opens a file for reading through the object's reader
+// (IVideoFile3Reader), and ExtraData hands out that file's chapters as the markers of an
+// IQivExtraData object of the media-data component. Reading pictures through this interface,
+// seeking and data tracks are not offered.
 //
 // Part of the video-file object: its unknown is the object's. Pictures and sound may come from
 // another thread than the settings.
@@ -32,7 +35,8 @@ public:
 
     // 1 while a file is named or written, 0 otherwise.
     HRESULT STDMETHODCALLTYPE get_Status(LONG* pVal) override;
-    HRESULT STDMETHODCALLTYPE OpenFile(BSTR) override { return E_NOTIMPL; }
+    // IVideoFile3Reader's OpenFile: the file becomes the one ExtraData describes.
+    HRESULT STDMETHODCALLTYPE OpenFile(BSTR fileName) override;
     // Names the file; it is made with the first picture. A file being written is finished first.
     HRESULT STDMETHODCALLTYPE CreateVideoFile(BSTR fileName) override;
     // Finishes the file being written; S_OK also when none is.
@@ -96,7 +100,10 @@ public:
     HRESULT STDMETHODCALLTYPE get_availableDataFormatsCount(LONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE availableDataFormat(LONG, IUnknown**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_VideoFrameTrasformFilter(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_ExtraData(IUnknown**) override { return E_NOTIMPL; }
+    // A new IQivExtraData object with one marker per chapter of the file opened for reading (time,
+    // duration, the chapter's title as name, no description); without an opened file it has none.
+    // The failure of creating the object otherwise.
+    HRESULT STDMETHODCALLTYPE get_ExtraData(IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE put_ExtraData(IUnknown*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_ExtraDataEnabled(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_ExtraDataEnabled(VARIANT_BOOL) override { return E_NOTIMPL; }

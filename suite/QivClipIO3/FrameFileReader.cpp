@@ -31,6 +31,7 @@ void FrameFileReader::Close()
     durationMs_ = currentMs_ = 0;
     skipBeforeMs_ = -1;
     drained_ = false;
+    chapters_.clear();
 }
 
 bool FrameFileReader::Open(const std::u16string& path, std::u16string& error)
@@ -88,7 +89,31 @@ bool FrameFileReader::Open(const std::u16string& path, std::u16string& error)
         error = u"Out of memory.";
         return false;
     }
+    ReadChapters();
     return true;
+}
+
+void FrameFileReader::ReadChapters()
+{
+    chapters_.clear();
+    for (unsigned i = 0; i < format_->nb_chapters && format_->chapters; ++i) {
+        const AVChapter* chapter = format_->chapters[i];
+        if (!chapter || chapter->time_base.num <= 0 || chapter->time_base.den <= 0 || chapter->start < 0) {
+            continue;
+        }
+        const double unit = av_q2d(chapter->time_base) * 1000.0;
+        Chapter made;
+        made.startMs = static_cast<double>(chapter->start) * unit;
+        if (chapter->end > chapter->start) {
+            made.durationMs = static_cast<double>(chapter->end - chapter->start) * unit;
+        }
+        if (const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0)) {
+            made.title = Platform::Utf8ToUtf16(title->value);
+        }
+        if (std::isfinite(made.startMs) && std::isfinite(made.durationMs)) {
+            chapters_.push_back(std::move(made));
+        }
+    }
 }
 
 bool FrameFileReader::Decode()

@@ -1,7 +1,8 @@
 #pragma once
 
 // Decodes the first video stream of a file into 32-bit BGRA pictures, top row first, one frame
-// after the other, with seeking to a time. One caller at a time.
+// after the other, with seeking to a time; keeps the file's chapters as libavformat reads them.
+// One caller at a time.
 
 #include <string>
 #include <vector>
@@ -15,6 +16,15 @@ struct SwsContext;
 class FrameFileReader
 {
 public:
+    // A chapter of the opened file: its start and length in milliseconds (0 for one that ends
+    // before it starts) and its "title" tag.
+    struct Chapter
+    {
+        double startMs = 0;
+        double durationMs = 0;
+        std::u16string title;
+    };
+
     FrameFileReader() = default;
     ~FrameFileReader();
     FrameFileReader(const FrameFileReader&) = delete;
@@ -33,9 +43,13 @@ public:
     int Height() const { return height_; }
     double DurationMs() const { return durationMs_; }
     double CurrentMs() const { return currentMs_; }
+    // In the container's order; empty without an opened file. Chapters with a time base that is
+    // no positive fraction, or that start before the file, are left out.
+    const std::vector<Chapter>& Chapters() const { return chapters_; }
 
 private:
     bool Decode();
+    void ReadChapters();
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
@@ -51,4 +65,5 @@ private:
     double currentMs_ = 0;
     double skipBeforeMs_ = -1;
     bool drained_ = false;
+    std::vector<Chapter> chapters_;
 };

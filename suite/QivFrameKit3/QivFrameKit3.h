@@ -1,9 +1,10 @@
 #pragma once
 
 // The media frame objects of the media-data component: uncompressed pictures, coded pictures,
-// audio data, the audio buffer and the frame transform. Components create them in-process with
-// CoCreateInstance and pass them as IUnknown. Every interface is dual: its own methods follow
-// the seven IUnknown/IDispatch methods, getter before putter. Times are milliseconds.
+// audio data, the audio buffer, the frame transform and a file's extra data. Components create
+// them in-process with CoCreateInstance and pass them as IUnknown. Every interface is dual: its
+// own methods follow the seven IUnknown/IDispatch methods, getter before putter. Times are
+// milliseconds.
 //
 // Ownership: objects handed out through an out-parameter carry one reference for the caller.
 // Pointers into a buffer (Buffer, Plane) stay valid while the object is held and until its
@@ -200,6 +201,24 @@ struct IQivVideoFrameTransform : IDispatch
 };
 COM_INTERFACE_IID(IQivVideoFrameTransform, "{DEA8B89A-6350-49E0-890A-84377006633C}")
 
+// What a file carries besides its pictures and sound: its markers (a container's chapters), in
+// the order they were added. Times and durations are milliseconds from the start of the file.
+// Safe to use from several threads.
+struct IQivExtraData : IDispatch
+{
+    virtual HRESULT STDMETHODCALLTYPE get_MarkerCount(LONG* pVal) = 0;
+    // E_INVALIDARG for an index outside 0 ... count - 1. name and description are new strings for
+    // the caller (empty when the marker has none); null out-pointers are left alone.
+    virtual HRESULT STDMETHODCALLTYPE GetMarker(LONG index, DOUBLE* time, DOUBLE* duration, BSTR* name,
+                                                BSTR* description) = 0;
+    // Appends a marker; a negative or non-finite time or duration is E_INVALIDARG.
+    virtual HRESULT STDMETHODCALLTYPE AddMarker(DOUBLE time, DOUBLE duration, BSTR name,
+                                                BSTR description) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ClearMarkers() = 0;
+};
+// Our identifier.
+COM_INTERFACE_IID(IQivExtraData, "{9B3F6C21-47D8-4E0A-B5C2-8E1D7A64F3B9}")
+
 inline constexpr CLSID CLSID_CQivUncompressedVideoFrame =
     Platform::GuidLiteral("{AA742621-AE1E-41BA-B577-4A1F3D1B3417}");
 inline constexpr CLSID CLSID_CQivCompressedVideoFrame =
@@ -209,3 +228,5 @@ inline constexpr CLSID CLSID_CQivAudioBuffer =
     Platform::GuidLiteral("{7F8D7AC7-C05E-4986-9C31-DFEF2B7298CC}");
 inline constexpr CLSID CLSID_CQivVideoFrameTransform =
     Platform::GuidLiteral("{E093D454-88E3-44B2-84DC-F4270861298D}");
+// Ours: no identifier is given for this class.
+inline constexpr CLSID CLSID_CQivExtraData = Platform::GuidLiteral("{3E7A9D15-C260-4B8F-A1E4-5D92B07C6F38}");

@@ -3,6 +3,7 @@
 #include "suite/QivFrameKit3/CQivAudioBuffer.h"
 #include "suite/QivFrameKit3/CQivAudioData.h"
 #include "suite/QivFrameKit3/CQivCompressedVideoFrame.h"
+#include "suite/QivFrameKit3/CQivExtraData.h"
 #include "suite/QivFrameKit3/CQivUncompressedVideoFrame.h"
 #include "suite/QivFrameKit3/CQivVideoFrameTransform.h"
 
@@ -18,4 +19,6 @@ COM_SERVER_CLASSES({&CLSID_CQivUncompressedVideoFrame, u"QivFrameKit3.CQivUncomp
                    {&CLSID_CQivAudioBuffer, u"QivFrameKit3.CQivAudioBuffer", u"CQivAudioBuffer Class",
                     u"Both", &Com::CreateObject<CQivAudioBuffer>},
                    {&CLSID_CQivVideoFrameTransform, u"QivFrameKit3.CQivVideoFrameTransform",
-                    u"CQivVideoFrameTransform Class", u"Both", &Com::CreateObject<CQivVideoFrameTransform>})
+                    u"CQivVideoFrameTransform Class", u"Both", &Com::CreateObject<CQivVideoFrameTransform>},
+                   {&CLSID_CQivExtraData, u"QivFrameKit3.CQivExtraData", u"CQivExtraData Class", u"Both",
+                    &Com::CreateObject<CQivExtraData>})
