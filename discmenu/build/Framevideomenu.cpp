@@ -37,9 +37,9 @@ void DrawControlImages(TImageList* images)
         TCanvas* c = bitmap.Canvas();
         c->Brush()->SetColor(clFuchsia);
         c->FillRect(TRect(0, 0, kGlyphWidth, kGlyphHeight));
-        const TColor ink = TColor(0xE0E0E0);
-        c->Brush()->SetColor(ink);
-        c->Pen()->SetColor(ink);
+        // Light shapes with a dark rim read on the skin's dark bar and on the plain light one.
+        c->Brush()->SetColor(TColor(0xE8E8E8));
+        c->Pen()->SetColor(TColor(0x202020));
         auto shape = [c](std::initializer_list<TPoint> points) {
             std::vector<TPoint> p(points);
             c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
@@ -50,11 +50,11 @@ void DrawControlImages(TImageList* images)
             shape({{6, 2}, {15, 8}, {6, 14}});
             break;
         case Img::imgPause:
-            c->FillRect(TRect(6, 3, 9, 14));
-            c->FillRect(TRect(11, 3, 14, 14));
+            c->Rectangle(6, 3, 9, 14);
+            c->Rectangle(11, 3, 14, 14);
             break;
         case Img::imgStop:
-            c->FillRect(TRect(5, 3, 15, 13));
+            c->Rectangle(5, 3, 15, 13);
             break;
         case Img::imgFullScreen:
         case Img::imgExitFullScreen:
@@ -68,8 +68,8 @@ void DrawControlImages(TImageList* images)
             }
             break;
         case Img::imgSnapshot:
-            c->FillRect(TRect(3, 5, 17, 14));
-            c->FillRect(TRect(7, 3, 12, 5));
+            c->Rectangle(3, 5, 17, 14);
+            c->Rectangle(7, 3, 12, 6);
             break;
         case Img::imgMute:
             speaker();
@@ -86,8 +86,9 @@ void DrawControlImages(TImageList* images)
             // One arc line per level.
             for (int wave = 0; wave < glyph - Img::imgSoundNone; ++wave) {
                 const int x = 12 + wave * 3;
-                c->MoveTo(x, 6 - wave * 2);
-                c->LineTo(x, 11 + wave * 2);
+                c->FillRect(TRect(x, 6 - wave * 2, x + 2, 11 + wave * 2));
+                c->MoveTo(x - 1, 5 - wave * 2);
+                c->LineTo(x - 1, 12 + wave * 2);
             }
             break;
         case Img::imgVolume:
@@ -98,7 +99,7 @@ void DrawControlImages(TImageList* images)
             break;
         case Img::imgRootPage:
             shape({{10, 2}, {17, 8}, {3, 8}});
-            c->FillRect(TRect(5, 8, 15, 15));
+            c->Rectangle(5, 8, 15, 15);
             break;
         case Img::imgNextPage:
             shape({{6, 2}, {14, 8}, {6, 14}});
