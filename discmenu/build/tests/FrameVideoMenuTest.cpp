@@ -7,6 +7,7 @@
 #include "SimpleMenuBuilderFixture.h"
 
 #include "discmenu/build/Framevideomenu.h"
+#include "discmenu/build/FramevideomenuProject.h"
 #include "discmenu/build/SimpleMenuObjects.h"
 #include "discmenu/model/MenuDocument.h"
 
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,6 +236,14 @@ TEST_F(FrameVideoMenuTest, NavigationAtTheEndsAndToTheMainPage)
     EXPECT_EQ(Viewer()->GetCurrentPage(), last);
     frame_->aMainPage->Execute();
     EXPECT_EQ(Viewer()->GetCurrentPage(), 0);
+
+    // The navigation buttons stay centred at the bar's bottom.
+    const int width = frame_->pnlControls->Width();
+    EXPECT_EQ(frame_->pnlNavButtons->Left(), (width - 103) / 2);
+    EXPECT_EQ(frame_->pnlNavButtons->Top(), 61 - 31 + 1);
+    forms_[0]->SetClientWidth(601);
+    ASSERT_EQ(frame_->pnlControls->Width(), 601);
+    EXPECT_EQ(frame_->pnlNavButtons->Left(), (601 - 103) / 2);
     ASSERT_NE(dynamic_cast<SimpleMenu::MainPage*>(Menu()->GetPages()->GetAt(0)), nullptr);
 }
 
@@ -320,8 +330,32 @@ TEST_F(FrameVideoMenuTest, PlayWaitsForTasksAndForTheEditingView)
     EXPECT_FALSE(frame_->aPlay->Enabled());
     frame_->OnPreviewPageReady(page + 1);
     EXPECT_FALSE(frame_->aPlay->Enabled()) << "another page";
+    // From another thread: ignored.
+    std::thread([&] { frame_->OnPreviewPageFailed(page, 2); }).join();
+    EXPECT_FALSE(frame_->aPlay->Enabled());
     frame_->OnPreviewPageFailed(page + 1, 2);
     EXPECT_TRUE(frame_->aPlay->Enabled());
+
+    // Progress of the page on screen shows the busy indicator with ten spokes; its page ready
+    // hides it.
+    EXPECT_EQ(frame_->GetBuildProgress(), nullptr);
+    forms_[0]->Show();
+    frame_->OnPreviewPageProgress(page + 1, 50, 20);
+    EXPECT_EQ(frame_->GetBuildProgress(), nullptr) << "another page";
+    frame_->OnPreviewPageProgress(page, 50, 20);
+    ASSERT_NE(frame_->GetBuildProgress(), nullptr);
+    EXPECT_EQ(frame_->GetBuildProgress()->SpokeCount(), 10);
+    EXPECT_TRUE(frame_->GetBuildProgress()->Active());
+    frame_->OnPreviewPageReady(page);
+    EXPECT_FALSE(frame_->GetBuildProgress()->Active());
+    EXPECT_TRUE(frame_->aPlay->Enabled());
+
+    // Finalised, the frame hears nothing more and frees the indicator.
+    frame_->Finalize();
+    EXPECT_EQ(frame_->GetBuildProgress(), nullptr);
+    tasks->GetEvents()->OnProcessingStarted(tasks);
+    EXPECT_FALSE(frame_->IsBusy());
+    tasks->GetEvents()->OnProcessingFinished(tasks);
 }
 
 // The menu goes into the project's element and comes back in a new frame; a menu that cannot be
@@ -473,4 +507,65 @@ TEST_F(FrameVideoMenuTest, TheVolumePopUpOpensAndClosesOverItsButton)
     EXPECT_EQ(volume.TrackBar()->Value(), 5);
     EXPECT_EQ(frame_->GetVolume(), 5);
     frame_->btnVolumeClick(frame_->btnVolume);
+}
+
+// The project commands' view of the frames: nested update batches rebuild the page buttons once,
+// when the outermost ends; the menu goes into the project's "VideoMenu" element and comes back
+// in another frame; the work areas' and chapters' parts go to their hooks when given.
+TEST_F(FrameVideoMenuTest, TheProjectCommandsReachTheFrameThroughTheirInterface)
+{
+    Start(frame_, 20);
+    Idle();
+    TVideoMenuProjectFrames frames(frame_);
+    ASSERT_EQ(Crumbs().size(), 5u);
+    frames.BeginUpdate();
+    frames.BeginUpdate();
+    Menu()->GetPages()->GetAt(4)->SetVisible(false);
+    frames.EndUpdate();
+    Idle();
+    EXPECT_EQ(Crumbs().size(), 5u) << "an inner batch ends";
+    frames.EndUpdate();
+    Idle();
+    EXPECT_EQ(Crumbs().size(), 4u) << "the outermost ends";
+    frames.EndUpdate();
+    EXPECT_EQ(frames.GetUpdateDepth(), 0) << "an unpaired end is ignored";
+
+    EXPECT_TRUE(frames.IsMenuEnabled());
+    frames.SetMenuEnabled(false);
+    EXPECT_FALSE(frames.IsMenuEnabled());
+
+    ASSERT_TRUE(Builder()->SetPageTitle(1, u"Trip", SimpleMenu::Builder::kScopePage));
+    frame_->SetModified(true);
+    EXPECT_TRUE(frames.GetProjectState());
+    XML::XMLDocumentWrapper document;
+    XML::XMLNodeWrapper element = document.AppendNode(u"VideoMenu");
+    ASSERT_TRUE(frames.SaveToProject(element));
+    EXPECT_FALSE(frames.GetProjectState());
+
+    TFrameVideoMenu* other = MakeFrame();
+    Start(other, 20);
+    Idle(other);
+    std::vector<std::string> calls;
+    TVideoMenuProjectFrames::Hooks hooks;
+    hooks.beginUpdate = [&] { calls.push_back("begin"); };
+    hooks.endUpdate = [&] { calls.push_back("end"); };
+    hooks.isMenuEnabled = [&] { return false; };
+    hooks.setMenuEnabled = [&](bool on) { calls.push_back(on ? "enable" : "disable"); };
+    hooks.setMenuStandard = [&](TimeLineEditing::TimeLine* t) { calls.push_back(t ? "standard" : "none"); };
+    hooks.updateChapterImages = [&] { calls.push_back("chapters"); };
+    TVideoMenuProjectFrames loading(other, hooks);
+    loading.BeginUpdate();
+    loading.SetMenuStandard(timelines_.back().get());
+    loading.LoadFromProject(element);
+    loading.SetMenuEnabled(true);
+    loading.EndUpdate();
+    loading.UpdateChapterImages();
+    Idle(other);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "standard", "enable", "end", "chapters"}));
+    EXPECT_FALSE(loading.IsMenuEnabled()) << "the work areas' switch";
+    EXPECT_EQ(Builder(other)->GetPageTitle(1), UnicodeString(u"Trip"));
+    EXPECT_FALSE(Menu(other)->GetPages()->GetAt(4)->IsVisible());
+    EXPECT_EQ(other->MenuCrumbs->GetCount(), 4);
+    loading.ShowFirstPage();
+    EXPECT_EQ(other->GetMenuEditor()->GetMenuViewer()->GetCurrentPage(), 0);
 }
