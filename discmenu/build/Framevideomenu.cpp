@@ -233,7 +233,9 @@ TFrameVideoMenu::TFrameVideoMenu(TComponent* AOwner, int processors) : TFrame(AO
 
 TFrameVideoMenu::~TFrameVideoMenu()
 {
-    TFrameMenuVolume::Instance().Forget(this);
+    if (TFrameMenuVolume* volume = TFrameMenuVolume::Existing()) {
+        volume->Forget(this);
+    }
     Finalize();
     pathConverter.reset();
 }
@@ -643,7 +645,9 @@ void TFrameVideoMenu::SetVolume(int percent)
 {
     Viewer()->SetVolume(percent);
     UpdateControls();
-    TFrameMenuVolume::Instance().Refresh(this);
+    if (TFrameMenuVolume* volume = TFrameMenuVolume::Existing()) {
+        volume->Refresh(this);
+    }
 }
 
 // ---- Build progress ----
@@ -764,11 +768,25 @@ void TFrameVideoMenu::OnProcessingFinished(Tasks::TaskProcessor*)
 
 // ---- The volume pop-up ----
 
+TFrameMenuVolume*& TFrameMenuVolume::Slot()
+{
+    static TFrameMenuVolume* instance = nullptr;
+    return instance;
+}
+
 TFrameMenuVolume& TFrameMenuVolume::Instance()
 {
     // Made on first use and kept for the process: the application object frees its form.
-    static TFrameMenuVolume* instance = new TFrameMenuVolume();
+    TFrameMenuVolume*& instance = Slot();
+    if (!instance) {
+        instance = new TFrameMenuVolume();
+    }
     return *instance;
+}
+
+TFrameMenuVolume* TFrameMenuVolume::Existing()
+{
+    return Slot();
 }
 
 TFrameMenuVolume::TFrameMenuVolume()

@@ -253,6 +253,8 @@ class TFrameMenuVolume
 public:
     // Made on first use, owned by the application object.
     static TFrameMenuVolume& Instance();
+    // The pop-up when one was made; null otherwise.
+    static TFrameMenuVolume* Existing();
     ~TFrameMenuVolume();
 
     // The volume button's click: a second click on the same frame closes the pop-up; otherwise
@@ -276,6 +278,7 @@ public:
 
 private:
     TFrameMenuVolume();
+    static TFrameMenuVolume*& Slot();
     void Hide();
 
     TFrameVideoMenu* bound = nullptr;
