@@ -10,10 +10,13 @@
 #include "discmenu/build/FramevideomenuProject.h"
 #include "discmenu/build/SimpleMenuObjects.h"
 #include "discmenu/model/MenuDocument.h"
+#include "discmenu/model/MenuWorkAreas.h"
 
 #include "foundation/XMLDocumentWrapper.h"
 
 #include "platform/testing/EventPump.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -293,7 +296,24 @@ TEST_F(FrameVideoMenuTest, PlayWaitsForTasksAndForTheEditingView)
 {
     Start(frame_, 3);
     Idle();
+    // The page previews are serialized in the background at first; Play waits for the editing view.
+    MenuBase::MenuSerializer* serializer = Viewer()->GetSerializer();
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return serializer->GetMode() == MenuBase::MenuSerializer::kEditing && !frame_->IsBusy(); },
+        20000));
     frame_->UpdateControls();
+    EXPECT_TRUE(frame_->aPlay->Enabled());
+
+    // Play starts the preview and waits for its end; Stop and a play button of the preview end it.
+    frame_->aPlay->Execute();
+    EXPECT_TRUE(Viewer()->IsPlaying());
+    EXPECT_FALSE(frame_->aPlay->Enabled());
+    frame_->aStop->Execute();
+    EXPECT_FALSE(Viewer()->IsPlaying());
+    EXPECT_TRUE(frame_->aPlay->Enabled());
+    frame_->aPlay->Execute();
+    frame_->GetMenuEditor()->GetEventsDispatcher()->OnPlayTitle(frame_->GetMenuEditor(), 0, 1);
+    EXPECT_FALSE(Viewer()->IsPlaying());
     EXPECT_TRUE(frame_->aPlay->Enabled());
 
     Tasks::TaskProcessor* tasks = Builder()->GetTaskProcessor();
@@ -315,7 +335,6 @@ TEST_F(FrameVideoMenuTest, PlayWaitsForTasksAndForTheEditingView)
     EXPECT_TRUE(frame_->aPlay->Enabled());
     EXPECT_EQ(frame_->RefreshChapterImages(), 0);
 
-    MenuBase::MenuSerializer* serializer = Viewer()->GetSerializer();
     serializer->SetMode(MenuBase::MenuSerializer::kBuild);
     frame_->UpdateControls();
     EXPECT_FALSE(frame_->aPlay->Enabled());
@@ -449,6 +468,21 @@ TEST_F(FrameVideoMenuTest, DragsAreRefusedAndADoubleClickLoadsAWorkArea)
             EXPECT_EQ(dialogs.titles.at(0), UnicodeString(u"Load Media"));
         }
     }
+
+    // A picture chosen in "Load Media" goes into the work area.
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const std::string picture = scratch_.File("still.png");
+    ASSERT_TRUE(
+        TestSupport::MakeMedia({"-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1"}, picture));
+    dialogs.file = UnicodeString(Platform::Utf8ToUtf16(picture).c_str());
+    frame_->SetModified(false);
+    frame_->OnDoubleClick(x, y);
+    Idle();
+    EXPECT_TRUE(frame_->GetProjectState());
+    auto* area = dynamic_cast<MenuWorkAreas::WorkArea*>(
+        Menu()->GetPages()->GetAt(0)->GetObjects()->FindByName(u"SimpleMenu.WorkArea1"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->GetFilePath(), dialogs.file);
 }
 
 // The volume button opens the pop-up over itself and a second click closes it; the slider shows

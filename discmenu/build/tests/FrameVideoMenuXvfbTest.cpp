@@ -1,6 +1,7 @@
 // The video menu frame as a user meets it on a private X display: a menu of a main page and three
 // chapters pages with its page buttons under the live preview, a page button clicked with
-// xdotool opening its page, and the volume pop-up opened and closed by two clicks on its button.
+// xdotool opening its page, and the volume pop-up opened and closed by two clicks on its button
+// and closed by a click elsewhere.
 // Screenshots of each state are kept as test artefacts.
 
 #include "SimpleMenuTestSupport.h"
@@ -120,6 +121,16 @@ TEST(FrameVideoMenuXvfbChild, PageButtonsAndTheVolumePopUp)
         const std::string closed = base + "-volume-closed.png";
         ASSERT_TRUE(Grab(closed));
         TestSupport::KeepArtifact(closed, "video-menu-frame-volume-closed.png");
+
+        // Open again, then a click elsewhere takes the focus from the pop-up and closes it.
+        ASSERT_TRUE(ClickOn(frame->btnVolume, [&] {
+            return volume.BoundFrame() == frame && TestSupport::Exposed(volume.PopupForm()->Widget());
+        }));
+        ASSERT_TRUE(ClickOn(viewer, [&] {
+            return volume.BoundFrame() == nullptr && !volume.PopupForm()->Visible();
+        })) << "a click on the preview closes the pop-up";
+        EXPECT_FALSE(volume.ReopenGuard());
+        EXPECT_FALSE(frame->btnVolume->Down());
 
         frame->Finalize();
         form.reset();
