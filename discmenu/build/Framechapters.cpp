@@ -2,6 +2,8 @@
 
 #include "discmenu/build/Framechapters.h"
 
+#include "discmenu/build/Formduration.h"
+
 #include "foundation/MediaFrameHelpers.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TFormProgress.h"
@@ -78,9 +80,30 @@ int& ChapterNameCounter()
     return counter;
 }
 
+// The duration dialog as the panel asks its interval.
+class DurationIntervalDialog final : public IChapterIntervalDialog
+{
+public:
+    explicit DurationIntervalDialog(TComponent* owner) : form_(new TFormDuration(owner)) {}
+    ~DurationIntervalDialog() override { delete form_; }
+    DurationIntervalDialog(const DurationIntervalDialog&) = delete;
+    DurationIntervalDialog& operator=(const DurationIntervalDialog&) = delete;
+
+    TForm* GetForm() override { return form_; }
+    bool Setup(int value, bool showApplyToAll) override { return form_->Setup(value, showApplyToAll); }
+    void SetMinimum(int ms) override { form_->TimeEdit->SetMinValue(ms); }
+    int GetValue() override { return form_->Value; }
+
+private:
+    TFormDuration* form_;
+};
+
 ChapterIntervalDialogFactory& IntervalDialogFactory()
 {
-    static ChapterIntervalDialogFactory factory;
+    static ChapterIntervalDialogFactory factory =
+        [](TComponent* owner) -> std::unique_ptr<IChapterIntervalDialog> {
+        return std::make_unique<DurationIntervalDialog>(owner);
+    };
     return factory;
 }
 

@@ -92,8 +92,8 @@ public:
 };
 using ChapterIntervalDialogFactory =
     std::function<std::unique_ptr<IChapterIntervalDialog>(TComponent* owner)>;
-// Process-wide: how every panel makes its interval dialog. Without one (empty function) "At a Time
-// Interval" asks nothing and changes nothing.
+// Process-wide: how every panel makes its interval dialog; the duration dialog unless another
+// factory is set. With an empty function "At a Time Interval" asks nothing and changes nothing.
 void SetChapterIntervalDialogFactory(ChapterIntervalDialogFactory factory);
 
 // BeginUpdate on construction, EndUpdate on destruction; a null frame does nothing.

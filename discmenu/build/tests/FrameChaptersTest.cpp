@@ -4,6 +4,8 @@
 
 #include "ChaptersPanelSupport.h"
 
+#include "discmenu/build/Formduration.h"
+
 #include "foundation/TFormProgress.h"
 #include "timeline/model/TimeLineEventsDispatcher.h"
 
@@ -138,6 +140,36 @@ TEST_F(FrameChaptersTest, AtATimeIntervalSetsChaptersFromZero)
     EXPECT_EQ(1000, dialogNote_.minimum);
     EXPECT_FALSE(dialogNote_.showApplyToAll);
     EXPECT_EQ(u"Interval", dialogNote_.caption);
+}
+
+// Without a factory of its own the panel asks through the duration dialog: it shows the last
+// interval, refuses less than a second and its OK gives the chapters.
+TEST_F(FrameChaptersTest, TheDurationDialogAsksTheInterval)
+{
+    AddClips({12 * 60000.0});
+    int shown = -1;
+    int least = -1;
+    UnicodeString caption;
+    TTimer answer(nullptr);
+    answer.SetInterval(20);
+    answer.SetOnTimer([&](TObject*) {
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            auto* dialog = dynamic_cast<TFormDuration*>(Screen->Forms(i));
+            if (dialog && dialog->Visible() && dialog->ModalResult() == 0) {
+                shown = dialog->TimeEdit->GetValue();
+                least = dialog->TimeEdit->MinValue();
+                caption = dialog->Caption();
+                dialog->TimeEdit->SetValue(240000);
+                dialog->OkButtonClick(dialog->OkButton);
+            }
+        }
+    });
+    panel_->aAddByTime->Execute();
+    EXPECT_EQ(panel_->GetInterval(), 240000);
+    EXPECT_EQ(shown, 300000) << "the first use offers five minutes";
+    EXPECT_EQ(least, 1000);
+    EXPECT_EQ(caption, u"Interval");
+    EXPECT_EQ(MarkerTimes(), (std::vector<double>{0, 240000, 480000}));
 }
 
 TEST_F(FrameChaptersTest, AtATimeIntervalIsOneUndoStepAndCancelChangesNothing)
