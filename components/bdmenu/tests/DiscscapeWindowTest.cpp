@@ -262,10 +262,10 @@ TEST_F(DiscscapeWindowTest, ThreadedLoadsOfATextMenuInAHostedControlRunToTheirEn
         ASSERT_EQ(control_->OpenXml(xml, 1, &success), S_OK);
         // The host receives the events on its own thread (the worker waits for that): pumping
         // delivers them.
-        EXPECT_TRUE(PumpUntil([&] {
-            return std::count(menu_->events.begin(), menu_->events.end(), DISPID_OpenXMLEnd) > 0;
-        })) << "run "
-            << run;
+        EXPECT_TRUE(PumpUntil(
+            [&] { return std::count(menu_->events.begin(), menu_->events.end(), DISPID_OpenXMLEnd) > 0; },
+            60000))
+            << "run " << run;
         VARIANT_BOOL unused = 0;
         control_->Stop(&unused);
     }

@@ -305,8 +305,9 @@ TEST_F(BDMENU_MANAGER_SUITE, ThreadedAndInlineBuildsWriteTheSameFiles)
     ScratchFolder threaded("bdmenu-threaded");
     ScratchFolder inlined("bdmenu-inline");
     ASSERT_TRUE(manager_->StartBuild(Folder(threaded)));
+    // The worker announces the end before it lets the job go: the manager is free a moment later.
     ASSERT_TRUE(WaitFor([&] { return events_.Log().size() == 2; }, 60000ms));
-    EXPECT_FALSE(manager_->IsBusy());
+    ASSERT_TRUE(WaitFor([&] { return !manager_->IsBusy(); }, 20000ms));
     ASSERT_TRUE(manager_->BuildInline(Folder(inlined)));
     EXPECT_EQ(events_.Log(),
               (std::vector<std::string>{"build-begin 1", "build-end 1", "build-begin 1", "build-end 1"}));

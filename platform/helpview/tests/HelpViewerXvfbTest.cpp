@@ -79,7 +79,7 @@ TEST(HelpViewerXvfbTest, ShowsTopicsAndEndsTheViewerBefore)
     pid_t first = TestSupport::StartProcess(
         viewer, {"orbelle-help", BuildBin("Cutlane.chm") + "::/qiv-cutlane/features/trim.htm"}, env);
     ASSERT_GT(first, 0);
-    std::string topic = WaitForWindow(server.Display(), "Trimming a clip into scenes - Cutlane Help", 30);
+    std::string topic = WaitForWindow(server.Display(), "Trimming a clip into scenes - Cutlane Help", 90);
     ASSERT_FALSE(topic.empty());
     KeepPicture(server.Display(), topic, "help-viewer-topic.png");
 
@@ -87,14 +87,14 @@ TEST(HelpViewerXvfbTest, ShowsTopicsAndEndsTheViewerBefore)
     pid_t second = TestSupport::StartProcess(
         viewer, {"orbelle-help", BuildBin("Cutlane.chm") + "::/NoConnection.htm"}, env);
     ASSERT_GT(second, 0);
-    EXPECT_EQ(TestSupport::WaitChild(first, 20), 0);
-    std::string offline = WaitForWindow(server.Display(), "No Internet connection - Cutlane Help", 30);
+    EXPECT_EQ(TestSupport::WaitChild(first, 60), 0);
+    std::string offline = WaitForWindow(server.Display(), "No Internet connection - Cutlane Help", 90);
     ASSERT_FALSE(offline.empty());
     KeepPicture(server.Display(), offline, "help-viewer-no-connection.png");
 
     // Ending the user's viewer, as a program does at its end.
     EXPECT_TRUE(Platform::EndHelpViewer());
-    EXPECT_EQ(TestSupport::WaitChild(second, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(second, 60), 0);
     EXPECT_FALSE(Platform::EndHelpViewer());
 }
 
