@@ -667,12 +667,12 @@ TEST(DesktopXvfbChild, PointerPlacedClippedAndMovedBySyntheticInput)
     EXPECT_EQ(pos.x, 200);
     EXPECT_EQ(pos.y, 279);
     ASSERT_TRUE(Xdotool({"mousemove", "900", "100"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 299 && pos.y == 200; }),
-                30000);
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 299 && pos.y == 200; }, 30000));
     ASSERT_TRUE(ClipCursor(nullptr));
     ASSERT_TRUE(Xdotool({"mousemove", "900", "100"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 900 && pos.y == 100; }),
-                30000);
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 900 && pos.y == 100; }, 30000));
 
     // SendInput: an absolute move in 0..65535 across the screen, then a relative one.
     INPUT moves[2]{};
@@ -685,11 +685,11 @@ TEST(DesktopXvfbChild, PointerPlacedClippedAndMovedBySyntheticInput)
     moves[1].mi.dy = 5;
     moves[1].mi.dwFlags = MOUSEEVENTF_MOVE;
     ASSERT_EQ(SendInput(1, moves, sizeof(INPUT)), 1u);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 512 && pos.y == 192; }),
-                30000);
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 512 && pos.y == 192; }, 30000));
     ASSERT_EQ(SendInput(1, moves + 1, sizeof(INPUT)), 1u);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 500 && pos.y == 197; }),
-                30000);
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == 500 && pos.y == 197; }, 30000));
     // A wrong size is refused; an input that cannot be played stops the batch there.
     EXPECT_EQ(SendInput(1, moves, sizeof(INPUT) - 1), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
