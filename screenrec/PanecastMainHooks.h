@@ -15,9 +15,28 @@
 
 class TFormQIVPCMain;
 
+// The selection's modes: nothing shown, an editable area, or a window picked under the mouse.
+enum TJEXSelectionMode
+{
+    smNone = 0,
+    smArea = 1,
+    smWindow = 2,
+};
+
+// The recording-area marker: hidden, steady, flashing (while recording) or pulsing.
+enum TJEXHaloMode
+{
+    hmHidden = 0,
+    hmSteady = 1,
+    hmFlash = 2,
+    hmPulse = 3,
+};
+
 // The screen selection controller as the main window uses it: the rectangle to record, the
-// least size of an area and the cursor shown while a window is picked. Owned by the main window
-// from its first show to its destruction.
+// least size of an area, the cursor shown while a window is picked, the mode, the look of the
+// area while recording, and the events through which it tells the window. Owned by the main
+// window from its first show to its destruction. Calls the plain holder of the rectangle does
+// not serve do nothing.
 class IPanecastSelection
 {
 public:
@@ -26,6 +45,30 @@ public:
     virtual void SetBoundsRect(const TRect& Rect) = 0;
     virtual TSize MinSize() const = 0;
     virtual void SetPickCursor(TCursor Cursor) = 0;
+
+    virtual TJEXSelectionMode Mode() const { return smNone; }
+    virtual void SetMode(TJEXSelectionMode) {}
+    // The middle of the area.
+    virtual TPoint GetCenter() const
+    {
+        const TRect r = BoundsRect();
+        return TPoint((r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top);
+    }
+    // Whether the area's frame and its hints show, and whether the user may move or size it.
+    virtual void SetEditVisible(bool) {}
+    virtual bool Movable() const { return true; }
+    virtual void SetMovable(bool) {}
+    virtual bool Resizable() const { return true; }
+    virtual void SetResizable(bool) {}
+    virtual void SetHaloMode(TJEXHaloMode) {}
+
+    // The mode is about to change (to the mode given), has changed; the rectangle has changed;
+    // the pointer entered or left the area's frame.
+    std::function<void(TObject* Sender, TJEXSelectionMode Mode)> OnModeChanging;
+    TNotifyEvent OnModeChange;
+    TNotifyEvent OnRectChange;
+    TNotifyEvent OnRectMouseEnter;
+    TNotifyEvent OnRectMouseLeave;
 };
 
 struct PanecastMainHooks
