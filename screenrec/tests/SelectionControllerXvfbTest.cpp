@@ -16,6 +16,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/WinWindows.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,12 @@ TEST(SelectionControllerXvfbTest, PicksAndFollowsAWindow)
 {
     ORBELLE_REQUIRE_TOOL("xdotool");
     EXPECT_EQ(RunChild("PicksAndFollowsAWindow"), 0);
+}
+
+TEST(SelectionControllerXvfbTest, FollowingEndsAsTheAreaAllows)
+{
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    EXPECT_EQ(RunChild("FollowingEndsAsTheAreaAllows"), 0);
 }
 
 TEST(SelectionControllerXvfbTest, AreaDraggedWithTheMouse)
@@ -143,10 +150,71 @@ TEST(SelectionControllerXvfbChild, PicksAndFollowsAWindow)
     KeepScreen("selection-marker.png");
     s.SetHaloMode(hmHidden);
 
+    // Hidden, the window's news change nothing; other system commands than closing neither.
+    const UINT news = HookMessages().Window;
+    target->Hide();
+    c.owner->Perform(news, WM_MOVE, 0);
+    c.owner->Perform(news, WM_SYSCOMMAND, 0xF060);
+    EXPECT_EQ(s.HoveredWindow(), target->Handle());
+    target->Show();
+    c.owner->Perform(news, WM_SYSCOMMAND, 0xF020);
+    EXPECT_EQ(s.HoveredWindow(), target->Handle());
+
     // Gone, the area stays where the window was and nothing is followed.
     target.reset();
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return s.HoveredWindow() == nullptr; }, 10000));
     EXPECT_EQ(s.BoundsRect(), moved);
+}
+
+// A followed window is let go when it is closed from its system menu, or when it changes its size
+// while the area may not be resized (or moves while it may not be moved); the area stays.
+TEST(SelectionControllerXvfbChild, FollowingEndsAsTheAreaAllows)
+{
+    SKIP_UNLESS_CHILD();
+    Controller c;
+    TJEXScreenSelection& s = *c.s;
+    auto target = std::make_unique<TForm>(nullptr);
+    target->SetBorderStyle(bsNone);
+    target->SetBounds(200, 200, 300, 200);
+    target->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(target->Widget()); }));
+    const TRect at(200, 200, 500, 400);
+    const UINT news = HookMessages().Window;
+    int rectChanges = 0;
+    s.OnRectChange = [&](TObject*) { ++rectChanges; };
+    auto pick = [&] {
+        s.SetMode(smWindow);
+        return Drive({"mousemove", "350", "300"}, [&] { return s.HoveredWindow() == target->Handle(); }) &&
+               Drive({"click", "1"}, [&] { return s.Mode() == smArea; });
+    };
+
+    ASSERT_TRUE(pick());
+    rectChanges = 0;
+    c.owner->Perform(news, WM_SYSCOMMAND, 0xF060);
+    EXPECT_EQ(s.HoveredWindow(), nullptr);
+    EXPECT_EQ(rectChanges, 1);
+    EXPECT_EQ(s.BoundsRect(), at);
+
+    struct Case
+    {
+        const char* what;
+        bool resizable, movable;
+        TRect next;
+    };
+    const Case cases[] = {{"resized, not resizable", false, true, TRect(200, 200, 520, 400)},
+                          {"moved, not movable", true, false, TRect(210, 200, 510, 400)}};
+    for (const Case& k : cases) {
+        target->SetBounds(at.left, at.top, at.Width(), at.Height());
+        s.SetBoundsRect(TRect(0, 0, 100, 100));
+        ASSERT_TRUE(pick()) << k.what;
+        s.SetResizable(k.resizable);
+        s.SetMovable(k.movable);
+        target->SetBounds(k.next.left, k.next.top, k.next.Width(), k.next.Height());
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return s.HoveredWindow() == nullptr; }, 10000)) << k.what;
+        EXPECT_EQ(s.BoundsRect(), at) << k.what;
+        s.SetResizable(true);
+        s.SetMovable(true);
+    }
 }
 
 // The area's frame dragged with the mouse: the controller takes the rectangle the user makes, the
