@@ -8,6 +8,7 @@
 
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/WinWindows.h"
 
 #include <gtest/gtest.h>
@@ -286,4 +287,37 @@ TEST(SelectionControllerTest, GrabberRectIsEvenAfterScaling)
         EXPECT_EQ(r.Width() % 2, 0) << c.what;
         EXPECT_EQ(r.Height() % 2, 0) << c.what;
     }
+}
+
+// The hook library's pointer positions (signed 16-bit x and y) are kept on the desktop during a
+// pick: left of it at its left edge, right of it one pixel inside its right edge; the crosshair
+// lines go there. Outside a pick they are ignored.
+TEST(SelectionControllerTest, PickPointsAreKeptOnTheDesktop)
+{
+    (void)Application;
+    Selection sel;
+    TJEXScreenSelection& s = *sel.s;
+    const UINT mouse = HookMessages().Mouse;
+    auto at = [](int x, int y) {
+        return static_cast<LPARAM>(
+            static_cast<uint16_t>(static_cast<int16_t>(x)) |
+            (static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(y))) << 16));
+    };
+    const TRect d = sel.desk;
+    s.SetMode(smWindow);
+    struct Case
+    {
+        int x, y, lineX, lineY;
+    };
+    const Case cases[] = {{d.left - 5, d.top + 10, d.left, d.top + 10},
+                          {d.right + 40, d.bottom + 3, d.right - 1, d.bottom - 1},
+                          {d.left + 100, d.top - 200, d.left + 100, d.top}};
+    for (const Case& c : cases) {
+        sel.owner->Perform(mouse, WM_MOUSEMOVE, at(c.x, c.y));
+        EXPECT_EQ(s.VerticalLine()->Left(), c.lineX) << c.x << "," << c.y;
+        EXPECT_EQ(s.HorizontalLine()->Top(), c.lineY) << c.x << "," << c.y;
+    }
+    s.SetMode(smArea);
+    sel.owner->Perform(mouse, WM_MOUSEMOVE, at(d.left + 300, d.top + 300));
+    EXPECT_EQ(s.VerticalLine()->Left(), d.left + 100);
 }
