@@ -174,6 +174,12 @@ TJEXScreenSelection::~TJEXScreenSelection()
     SetMode(smNone);
     StopFollowing();
     owner_->WindowProc = previousProc_;
+    // The overlays go with the component after this body: nothing they announce on the way may
+    // reach the controller any more.
+    rect_->OnChange = nullptr;
+    rect_->OnAfterPaint = nullptr;
+    rect_->Surface->OnMouseEnter = nullptr;
+    rect_->Surface->OnMouseLeave = nullptr;
 }
 
 // ---- the rectangle ---------------------------------------------------------------------------
