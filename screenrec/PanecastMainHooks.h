@@ -6,6 +6,7 @@
 // with doubles. An empty hook does nothing (a question hook answers false, a query its default).
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Types.h"
 #include "platform/vcl/UnicodeString.h"
@@ -18,18 +19,40 @@
 class TFormQIVPCMain;
 class IPanecastSettingsDialog;
 
-// What the screen selection offers: nothing shown, an editable area, or picking a window.
+// The selection's modes: nothing shown, an editable area, or a window picked under the mouse.
 enum TJEXSelectionMode : int
 {
     smNone = 0,
     smArea = 1,
-    smWindow = 2
+    smWindow = 2,
 };
+
+// The recording-area marker: hidden, steady, flashing (while recording) or pulsing.
+enum TJEXHaloMode
+{
+    hmHidden = 0,
+    hmSteady = 1,
+    hmFlash = 2,
+    hmPulse = 3,
+};
+
+// The monitor that holds the middle of an area; the primary one when none does.
+inline TMonitor* MonitorOfArea(const TRect& Area)
+{
+    const TPoint middle(Area.Left() + Area.Width() / 2, Area.Top() + Area.Height() / 2);
+    for (int i = 0; i < Screen->MonitorCount(); ++i) {
+        if (Screen->Monitors(i)->BoundsRect().Contains(middle)) {
+            return Screen->Monitors(i);
+        }
+    }
+    return Screen->PrimaryMonitor();
+}
 
 // The screen selection controller as the main window uses it: the rectangle to record, the
 // least size of an area, the cursor shown while a window is picked, the mode, the monitor that
-// holds the area, the window the area follows, the on-screen editing visuals and the bounds of
-// the three measurement hints. Owned by the main window from its first show to its destruction.
+// holds the area, the window the area follows, the on-screen editing visuals, the bounds of the
+// three measurement hints, the look of the area while recording, and the events through which it
+// tells the window. Owned by the main window from its first show to its destruction.
 class IPanecastSelection
 {
 public:
@@ -40,21 +63,38 @@ public:
     virtual void SetPickCursor(TCursor Cursor) = 0;
     virtual TJEXSelectionMode Mode() const = 0;
     virtual void SetMode(TJEXSelectionMode Mode) = 0;
-    virtual HMONITOR GetMonitor() const = 0;
+    // The monitor that holds the area.
+    virtual TMonitor* GetMonitor() const = 0;
     // The window whose rectangle the area follows after a pick; null when none is followed.
     virtual HWND HoveredWindow() const = 0;
-    // Whether the rectangle window and the hints are shown in area mode.
+    // Whether the area's frame and its hints show in area mode.
     virtual bool EditVisible() const = 0;
     virtual void SetEditVisible(bool Visible) = 0;
     virtual TRect GetPositionHintRect() const = 0;
     virtual TRect GetWidthHintRect() const = 0;
     virtual TRect GetHeightHintRect() const = 0;
+    // The middle of the area.
+    virtual TPoint GetCenter() const
+    {
+        const TRect r = BoundsRect();
+        return TPoint((r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top);
+    }
+    // Whether the user may move or size the area, and the marker's look; a holder that shows
+    // nothing ignores them.
+    virtual bool Movable() const { return true; }
+    virtual void SetMovable(bool) {}
+    virtual bool Resizable() const { return true; }
+    virtual void SetResizable(bool) {}
+    virtual void SetHaloMode(TJEXHaloMode) {}
 
-    // The owner's handlers: before a mode change (with the new mode), after it, and after the
-    // rectangle changed. The main window sets them when it makes the controller.
-    std::function<void(TJEXSelectionMode NewMode)> OnModeChanging;
-    std::function<void()> OnModeChange;
-    std::function<void()> OnRectChange;
+    // The mode is about to change (to the mode given), has changed; the rectangle has changed;
+    // the pointer entered or left the area's frame. The main window sets them when it makes the
+    // controller.
+    std::function<void(TObject* Sender, TJEXSelectionMode Mode)> OnModeChanging;
+    TNotifyEvent OnModeChange;
+    TNotifyEvent OnRectChange;
+    TNotifyEvent OnRectMouseEnter;
+    TNotifyEvent OnRectMouseLeave;
 };
 
 struct PanecastMainHooks

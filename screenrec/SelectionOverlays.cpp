@@ -1,6 +1,7 @@
 #include "screenrec/SelectionOverlays.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/gdi/WinGdi.h"
@@ -11,24 +12,6 @@ namespace {
 
 constexpr TColor kKey = clFuchsia;
 constexpr TColor kLineColour = static_cast<TColor>(0xFF4000); // RGB (0, 64, 255)
-
-// What every overlay shares: no border, on top, placed by the program, the application's title as
-// caption, and Alt+F4 closing the main window.
-void SetUpOverlay(TForm* form)
-{
-    form->SetBorderStyle(bsNone);
-    form->SetFormStyle(fsStayOnTop);
-    form->SetPosition(poDesigned);
-    form->SetCaption(Application->Title());
-    form->OnShortCut = [](TWMKey& Msg, bool& Handled) {
-        if (Msg.CharCode == VK_F4 && (Msg.KeyData & (1 << 29))) {
-            Handled = true;
-            if (TCustomForm* main = Application->MainForm()) {
-                main->Close();
-            }
-        }
-    };
-}
 
 // The region of the whole window with one rectangle (client coordinates) left out.
 HRGN WindowWithout(int width, int height, const TRect& hole)
@@ -84,12 +67,40 @@ void DrawCenter(TCanvas* canvas, int w, int h, int)
 
 } // namespace
 
+// What every overlay shares: no border, on top, placed by the program, the application's title as
+// caption, and Alt+F4 closing the main window.
+void SetUpSelectionOverlay(TForm* form)
+{
+    form->SetBorderStyle(bsNone);
+    form->SetFormStyle(fsStayOnTop);
+    form->SetPosition(poDesigned);
+    form->SetCaption(Application->Title());
+    form->OnShortCut = [](TWMKey& Msg, bool& Handled) {
+        if (Msg.CharCode == VK_F4 && (Msg.KeyData & (1 << 29))) {
+            Handled = true;
+            if (TCustomForm* main = Application->MainForm()) {
+                main->Close();
+            }
+        }
+    };
+}
+
+void NameSelectionOverlay(TForm* form, const UnicodeString& name)
+{
+    UnicodeString unique = name;
+    TComponent* owner = form->Owner();
+    for (int n = 1; owner && owner->FindComponent(unique); ++n) {
+        unique = name + u"_" + IntToStr(n);
+    }
+    form->SetName(unique);
+}
+
 // ---- the dimming layer -----------------------------------------------------------------------
 
 TFormQIVPCShadowing::TFormQIVPCShadowing(TComponent* AOwner) : TForm(AOwner)
 {
-    SetName(u"FormQIVPCShadowing");
-    SetUpOverlay(this);
+    NameSelectionOverlay(this, u"FormQIVPCShadowing");
+    SetUpSelectionOverlay(this);
     SetColor(clBlack);
     SetAlphaBlend(true);
     SetAlphaBlendValue(63);
@@ -117,8 +128,8 @@ void TFormQIVPCShadowing::ClearHole(bool redraw)
 
 TFormQIVPCLine::TFormQIVPCLine(TComponent* AOwner) : TForm(AOwner)
 {
-    SetName(u"FormQIVPCLine");
-    SetUpOverlay(this);
+    NameSelectionOverlay(this, u"FormQIVPCLine");
+    SetUpSelectionOverlay(this);
     SetColor(kLineColour);
     SetAlphaBlend(true);
     SetAlphaBlendValue(200);
@@ -184,8 +195,8 @@ void TQIVPCRectSurface::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 
 TFormQIVPCRect::TFormQIVPCRect(TComponent* AOwner) : TForm(AOwner)
 {
-    SetName(u"FormQIVPCRect");
-    SetUpOverlay(this);
+    NameSelectionOverlay(this, u"FormQIVPCRect");
+    SetUpSelectionOverlay(this);
     SetColor(kKey);
     SetTransparentColorValue(kKey);
     SetTransparentColor(true);

@@ -14,6 +14,14 @@
 
 #include <array>
 
+// What every overlay of the selection shares: no border, on top, placed by the program, the
+// application's title as caption, and Alt+F4 closing the main window.
+void SetUpSelectionOverlay(TForm* form);
+// Names the form after its kind; a second form of the same kind under one owner (the two lines,
+// the three hints) takes the kind's name with "_1", "_2" ... as the class library names forms
+// made again from one design.
+void NameSelectionOverlay(TForm* form, const UnicodeString& name);
+
 // The dimming layer: black at opacity 63 over the desktop, never taking the mouse.
 class TFormQIVPCShadowing : public TForm
 {

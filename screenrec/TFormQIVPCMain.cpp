@@ -51,7 +51,7 @@ public:
         }
         rect_ = Rect;
         if (OnRectChange) {
-            OnRectChange();
+            OnRectChange(nullptr);
         }
     }
     TSize MinSize() const override { return TSize(16, 16); }
@@ -63,14 +63,14 @@ public:
             return;
         }
         if (OnModeChanging) {
-            OnModeChanging(Mode);
+            OnModeChanging(nullptr, Mode);
         }
         mode_ = Mode;
         if (OnModeChange) {
-            OnModeChange();
+            OnModeChange(nullptr);
         }
     }
-    HMONITOR GetMonitor() const override { return MonitorFromRect(&rect_, MONITOR_DEFAULTTONEAREST); }
+    TMonitor* GetMonitor() const override { return MonitorOfArea(rect_); }
     HWND HoveredWindow() const override { return nullptr; }
     bool EditVisible() const override { return false; }
     void SetEditVisible(bool) override {}
@@ -428,11 +428,11 @@ void TFormQIVPCMain::FormShow(TObject*)
         if (!FSelection) {
             FSelection = std::make_unique<TPlainSelection>();
         }
-        FSelection->OnModeChanging = [this](TJEXSelectionMode mode) {
+        FSelection->OnModeChanging = [this](TObject*, TJEXSelectionMode mode) {
             Call(MainWindowHooks().SelectionModeChanging, *this, mode);
         };
-        FSelection->OnModeChange = [this] { Call(MainWindowHooks().SelectionModeChanged, *this); };
-        FSelection->OnRectChange = [this] { Call(MainWindowHooks().SelectionRectChanged, *this); };
+        FSelection->OnModeChange = [this](TObject*) { Call(MainWindowHooks().SelectionModeChanged, *this); };
+        FSelection->OnRectChange = [this](TObject*) { Call(MainWindowHooks().SelectionRectChanged, *this); };
         if (CpnlArea->Enabled()) {
             CedtAreaWidth->SetMinValue(FSelection->MinSize().cx);
             CedtAreaHeight->SetMinValue(FSelection->MinSize().cy);

@@ -36,14 +36,12 @@ bool Intersects(const TRect& a, const TRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-TRect MonitorBounds(HMONITOR monitor)
+TRect MonitorBounds(const TMonitor* monitor)
 {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+    if (monitor == nullptr) {
         return Screen->PrimaryMonitor() ? Screen->PrimaryMonitor()->BoundsRect() : TRect();
     }
-    return TRect(info.rcMonitor);
+    return monitor->BoundsRect();
 }
 
 // Whether the area is the whole of its monitor (full-screen recording).

@@ -1,12 +1,15 @@
 // The entry function of Panecast: the start-up with the program's main window.
 
 #include "screenrec/PanecastStartUp.h"
+#include "screenrec/SelectionController.h"
 #include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainModes.h"
 
 #include "platform/vcl/Forms.h"
 
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -15,8 +18,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
     }
+    // The screen selection: its messages are registered before any window exists; the hook
+    // library it needs is imported at start.
+    HookMessages();
+    if (!SelectionHooksAvailable()) {
+        std::fprintf(stderr, "Panecast: the hook library QivPanecastApp.so cannot be loaded.\n");
+        return 1;
+    }
     return RunPanecast(arguments, [] {
         PanecastMainHooks& hooks = MainWindowHooks();
+        hooks.MakeSelection = [](TFormQIVPCMain& Form) -> std::unique_ptr<IPanecastSelection> {
+            return std::make_unique<TJEXScreenSelection>(&Form);
+        };
         InstallModeHooks(hooks);
         InstallSnapshotHooks(hooks);
         Application->CreateForm(FormQIVPCMain);

@@ -3,10 +3,12 @@
 #include "platform/vcl/WinDesktopWindows.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinWindows.h"
 #include "platform/vcl/WindowTable.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinX11Session.h"
+#include "platform/win/gdi/WinGdi.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -132,6 +134,43 @@ HWND OwnForm(xcb_window_t window)
     return nullptr;
 }
 
+// The deepest shown windowed control of this process's form under the screen point (the form
+// itself when no child is there).
+HWND OwnWindowAt(TWinControl* control, const TPoint& screenPoint)
+{
+    for (int i = control->ControlCount() - 1; i >= 0; --i) {
+        auto* child = dynamic_cast<TWinControl*>(control->Controls(i));
+        if (!child || !child->Showing()) {
+            continue;
+        }
+        const TPoint at = child->ScreenToClient(screenPoint);
+        if (at.x >= 0 && at.y >= 0 && at.x < child->Width() && at.y < child->Height()) {
+            return OwnWindowAt(child, screenPoint);
+        }
+    }
+    return control->Handle();
+}
+
+// Whether this process's form takes the mouse at the screen point, as the system's hit test sees
+// it: not when it is hidden, lets the mouse through (layered and transparent) or leaves the point
+// out of its shape. Its own state is asked, not the display's, which may not have heard of a
+// change made a moment ago.
+bool OwnFormTakesPoint(HWND form, const RECT& rect, const POINT& point)
+{
+    if (!IsWindowVisible(form)) {
+        return false;
+    }
+    const LONG_PTR style = GetWindowLongPtrW(form, GWL_EXSTYLE);
+    if ((style & WS_EX_TRANSPARENT) && (style & WS_EX_LAYERED)) {
+        return false;
+    }
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    const bool outside =
+        GetWindowRgn(form, shape) != ERROR && !PtInRegion(shape, point.x - rect.left, point.y - rect.top);
+    DeleteObject(shape);
+    return !outside;
+}
+
 HWND HandleOf(xcb_window_t window)
 {
     if (HWND own = OwnForm(window)) {
@@ -186,9 +225,17 @@ HWND WindowFromPoint(POINT Point)
     const std::vector<xcb_window_t> windows = Stacking(c, root);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         RECT r{};
-        if (Viewable(c, *it) && FrameRect(c, root, *it, r) && Point.x >= r.left && Point.x < r.right &&
-            Point.y >= r.top && Point.y < r.bottom) {
+        const HWND own = OwnForm(*it);
+        if (!(own ? IsWindowVisible(own) : Viewable(c, *it)) || !FrameRect(c, root, *it, r) ||
+            Point.x < r.left || Point.x >= r.right || Point.y < r.top || Point.y >= r.bottom) {
+            continue;
+        }
+        if (!own) {
             return HandleOf(*it);
+        }
+        if (OwnFormTakesPoint(own, r, Point)) {
+            TWinControl* form = FindControl(own);
+            return form ? OwnWindowAt(form, TPoint(Point.x, Point.y)) : own;
         }
     }
     return GetDesktopWindow();

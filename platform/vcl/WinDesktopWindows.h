@@ -16,8 +16,10 @@
 
 #include <vector>
 
-// The top-level window under the point, the desktop window over none; null with
-// ERROR_ACCESS_DENIED without an X11 session.
+// The window under the point: another program's top-level window, or of this process's forms
+// the deepest shown windowed control there; forms that let the mouse through (layered and
+// transparent) or whose shape leaves the point out are passed over, as the system's hit test
+// does. The desktop window over none; null with ERROR_ACCESS_DENIED without an X11 session.
 PLATFORM_API HWND WindowFromPoint(POINT Point);
 
 namespace Platform::DesktopWindows {

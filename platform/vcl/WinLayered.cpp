@@ -179,6 +179,13 @@ DWORD ExStyleOf(HWND hwnd)
     }
     State* state = FindState(hwnd);
     DWORD style = state ? state->exStyle : 0;
+    // A form drawn with constant opacity or a colour key is a layered window, as the class
+    // library makes it; with WS_EX_TRANSPARENT the mouse then goes through it.
+    if (auto* form = dynamic_cast<TCustomForm*>(FindControl(hwnd))) {
+        if (form->AlphaBlend() || form->TransparentColor()) {
+            style |= WS_EX_LAYERED;
+        }
+    }
     QWidget* window = widget->isWindow() ? widget : nullptr;
     if (window) {
         Qt::WindowFlags flags =

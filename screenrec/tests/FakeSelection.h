@@ -22,7 +22,7 @@ public:
         }
         rect = Rect;
         if (OnRectChange) {
-            OnRectChange();
+            OnRectChange(nullptr);
         }
     }
     TSize MinSize() const override { return TSize(36, 36); }
@@ -35,14 +35,14 @@ public:
         }
         modes.push_back(Mode);
         if (OnModeChanging) {
-            OnModeChanging(Mode);
+            OnModeChanging(nullptr, Mode);
         }
         mode = Mode;
         if (OnModeChange) {
-            OnModeChange();
+            OnModeChange(nullptr);
         }
     }
-    HMONITOR GetMonitor() const override { return MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST); }
+    TMonitor* GetMonitor() const override { return MonitorOfArea(rect); }
     HWND HoveredWindow() const override { return hovered; }
     bool EditVisible() const override { return editVisible; }
     void SetEditVisible(bool Visible) override

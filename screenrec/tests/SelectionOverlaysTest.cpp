@@ -4,6 +4,7 @@
 // the change events, and the shapes of the dimming layer and a crosshair line.
 
 #include "screenrec/SelectionOverlays.h"
+#include "screenrec/tests/PointerDriver.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
@@ -38,37 +39,13 @@ int RunChild(const std::string& test)
                                        "1024x768x24", 120, 150);
 }
 
-std::string N(int v)
-{
-    return std::to_string(v);
-}
+using ScreenRecTests::DragArgs;
+using ScreenRecTests::Drive;
+using ScreenRecTests::N;
 
 std::string Text(const TRect& r)
 {
     return testing::PrintToString(r);
-}
-
-// Runs xdotool and waits for what it should bring about.
-bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done, int timeout = 10000)
-{
-    const pid_t pid = TestSupport::StartXdotool(args);
-    if (pid <= 0) {
-        return false;
-    }
-    const bool reached = TestSupport::PumpUntil(done, timeout);
-    TestSupport::WaitChild(pid, 10);
-    return reached;
-}
-
-// A press at (x, y), the pointer carried to (toX, toY) in steps, and the release.
-std::vector<std::string> DragArgs(int x, int y, int toX, int toY)
-{
-    std::vector<std::string> args = {"mousemove", N(x), N(y), "mousedown", "1"};
-    for (int step = 1; step <= 8; ++step) {
-        args.insert(args.end(), {"mousemove", N(x + (toX - x) * step / 8), N(y + (toY - y) * step / 8)});
-    }
-    args.insert(args.end(), {"mouseup", "1"});
-    return args;
 }
 
 struct RectWindow

@@ -10,6 +10,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Cursors.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinInput.h"
@@ -909,4 +910,71 @@ TEST(DesktopTest, IconsTakenApartAndDrawn)
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteObject(dib);
+}
+
+// This process's forms under a point as the system's hit test finds them: the deepest windowed
+// control, a form passed over when it is hidden, when it lets the mouse through (drawn with
+// opacity, so layered, and transparent) or when its shape leaves the point out; the mouse itself
+// goes through such a form to the one beneath.
+TEST(DesktopXvfbChild, OwnFormsUnderThePointAsTheHitTestSeesThem)
+{
+    SKIP_UNLESS_CHILD();
+    (void)Application;
+    auto* back = new TForm(nullptr);
+    back->SetBorderStyle(bsNone);
+    back->SetBounds(100, 100, 300, 200);
+    auto* panel = new TPanel(back);
+    panel->SetParent(back);
+    panel->SetBounds(20, 20, 60, 40);
+    int presses = 0;
+    back->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+    back->Show();
+    auto* over = new TForm(nullptr);
+    over->SetBorderStyle(bsNone);
+    over->SetBounds(200, 150, 300, 200);
+    over->SetAlphaBlend(true);
+    over->SetAlphaBlendValue(120);
+    over->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return TestSupport::Exposed(back->Widget()) && TestSupport::Exposed(over->Widget()); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowFromPoint(POINT{300, 250}) == over->Handle(); }));
+    EXPECT_EQ(WindowFromPoint(POINT{130, 130}), panel->Handle());
+    EXPECT_EQ(WindowFromPoint(POINT{150, 260}), back->Handle());
+    EXPECT_NE(GetWindowLongPtrW(over->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+
+    // Transparent: the point finds the form beneath, and a press there reaches it.
+    SetWindowLongPtrW(over->Handle(), GWL_EXSTYLE,
+                      GetWindowLongPtrW(over->Handle(), GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+    EXPECT_EQ(WindowFromPoint(POINT{300, 250}), back->Handle());
+    ASSERT_TRUE(SetCursorPos(300, 250));
+    INPUT click[2]{};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return presses > 0; }));
+
+    // A shape with a hole: the hole shows the form beneath; hidden, the form is passed over.
+    auto* shaped = new TForm(nullptr);
+    shaped->SetBorderStyle(bsNone);
+    shaped->SetBounds(200, 150, 300, 200);
+    shaped->Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowFromPoint(POINT{300, 250}) == shaped->Handle(); }));
+    HRGN shape = CreateRectRgn(0, 0, 300, 200);
+    HRGN hole = CreateRectRgn(50, 50, 150, 150);
+    CombineRgn(shape, shape, hole, RGN_DIFF);
+    DeleteObject(hole);
+    SetWindowRgn(shaped->Handle(), shape, TRUE);
+    EXPECT_EQ(WindowFromPoint(POINT{300, 250}), back->Handle());
+    EXPECT_EQ(WindowFromPoint(POINT{220, 170}), shaped->Handle());
+    shaped->Hide();
+    EXPECT_EQ(WindowFromPoint(POINT{220, 170}), back->Handle());
+    delete shaped;
+    delete over;
+    delete back;
+}
+
+TEST(DesktopXvfbTest, OwnFormsUnderThePointAsTheHitTestSeesThem)
+{
+    EXPECT_EQ(RunChild("OwnFormsUnderThePointAsTheHitTestSeesThem"), 0);
 }

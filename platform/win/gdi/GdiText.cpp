@@ -572,7 +572,16 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
         } else if (format & DT_RIGHT) {
             x = lprc->right - w;
         }
-        if (!(format & DT_EXPANDTABS) || !line.text.contains(u'\t')) {
+        const LONG escapement = dc->state.font ? dc->state.font->lf.lfEscapement : 0;
+        if (escapement != 0) {
+            // A turned font turns each line around its start, as ExtTextOutW does; the lines
+            // keep their unturned places.
+            p->save();
+            p->translate(x, y);
+            p->rotate(-escapement / 10.0);
+            DrawRun(dc, p, 0, 0, line.text, font, tm, w, nullptr);
+            p->restore();
+        } else if (!(format & DT_EXPANDTABS) || !line.text.contains(u'\t')) {
             DrawRun(dc, p, x, y, line.text, font, tm, w, nullptr);
         } else {
             const QStringList parts = line.text.split(u'\t');

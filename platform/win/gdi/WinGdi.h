@@ -550,7 +550,8 @@ PLATFORM_API COLORREF GetPixel(HDC hdc, int x, int y);
 PLATFORM_API BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                               UINT c, const INT* lpDx);
 PLATFORM_API BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
-// cchText -1: the text ends at its null character. Returns the height of the text, 0 on error.
+// cchText -1: the text ends at its null character. Returns the height of the text, 0 on error. With a
+// turned font (lfEscapement) each line is turned around its start, in its unturned place.
 PLATFORM_API int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 PLATFORM_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
 PLATFORM_API BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm);

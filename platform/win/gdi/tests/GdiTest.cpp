@@ -330,6 +330,20 @@ TEST(GdiTextTest, EscapementTurnsTheText)
     EXPECT_GT(s.CountNot(kWhite, RECT{10, 30, 24, 70}), 20);
     EXPECT_EQ(s.CountNot(kWhite, RECT{0, 71, 40, 80}), 0);
     EXPECT_EQ(s.CountNot(kWhite, RECT{25, 0, 40, 80}), 0);
+
+    // -90 degrees through DrawTextW: the line runs downwards from the rectangle's corner, to the
+    // left of it.
+    Surface d(40, 80);
+    lf.lfEscapement = -900;
+    HFONT down = CreateFontIndirectW(&lf);
+    SelectObject(d.dc, down);
+    SetBkMode(d.dc, TRANSPARENT);
+    RECT r{30, 5, 60, 40};
+    DrawTextW(d.dc, u"Hello", -1, &r, DT_NOCLIP);
+    EXPECT_GT(d.CountNot(kWhite, RECT{16, 5, 30, 45}), 20);
+    EXPECT_EQ(d.CountNot(kWhite, RECT{31, 0, 40, 80}), 0);
+    EXPECT_EQ(d.CountNot(kWhite, RECT{0, 0, 40, 4}), 0);
+    DeleteObject(down);
     DeleteObject(font);
 }
 
