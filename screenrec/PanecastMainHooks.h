@@ -39,7 +39,7 @@ enum TJEXHaloMode
 // The monitor that holds the middle of an area; the primary one when none does.
 inline TMonitor* MonitorOfArea(const TRect& Area)
 {
-    const TPoint middle(Area.Left() + Area.Width() / 2, Area.Top() + Area.Height() / 2);
+    const TPoint middle(Area.left + Area.Width() / 2, Area.top + Area.Height() / 2);
     for (int i = 0; i < Screen->MonitorCount(); ++i) {
         if (Screen->Monitors(i)->BoundsRect().Contains(middle)) {
             return Screen->Monitors(i);

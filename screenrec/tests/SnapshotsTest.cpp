@@ -411,13 +411,14 @@ TEST(PanecastProcessSnapshot, TheSnapshotHotKeyReachesTheProgram)
             return TestSupport::WaitFor([&] { return fs::exists(shot); }, std::chrono::seconds(3));
         },
         std::chrono::seconds(60));
+    // The program is ended only once the picture is whole: it may still be writing it.
+    const bool whole = written && TestSupport::WaitFor(
+                                      [&] {
+                                          return TestSupport::RunTool({"pngcheck", shot}).exitCode == 0;
+                                      },
+                                      std::chrono::seconds(30));
     kill(program, SIGTERM);
     TestSupport::WaitChild(program, 20);
     ASSERT_TRUE(written) << "no snapshot after the hotkey";
-    ASSERT_TRUE(TestSupport::WaitFor(
-        [&] {
-            return TestSupport::RunTool({"pngcheck", shot}).exitCode == 0;
-        },
-        std::chrono::seconds(10)))
-        << "the snapshot is no complete PNG";
+    EXPECT_TRUE(whole) << "the snapshot is no complete PNG";
 }
