@@ -17,6 +17,7 @@
 #include "foundation/SuiteConstants.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
+#include "foundation/TSkinData.h"
 #include "foundation/XMLDocumentWrapper.h"
 
 #include "platform/lang/TsiLang.h"
@@ -113,6 +114,12 @@ TFrameMenuPresets::TFrameMenuPresets(TComponent* AOwner) : TFrame(AOwner)
     conPresets->SetView(wlvPresets.get());
     conPresets->SetItemView(ivPresets.get());
     conPresets->SetCollection(colPresets.get());
+    // The program's skin paints the tiles; without one the plain list look stands.
+    if (TspSkinData* skin = GlobalSkin()) {
+        conPresets->SetSkinData(skin);
+        wlvPresets->SetSkinData(skin);
+        ivPresets->SetSkinData(skin);
+    }
 
     siLang = Make<TsiLang>(this, u"siLang");
     SetUpTranslationStore(siLang, u"FrameMenuPresets.siLang");
