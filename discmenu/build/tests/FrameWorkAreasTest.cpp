@@ -7,6 +7,8 @@
 #include "WorkAreasPanelSupport.h"
 
 #include "discmenu/build/SimpleMenuBuilder.h"
+#include "discmenu/model/Images.h"
+#include "discmenu/model/MenuObjects.h"
 #include "discmenu/model/MenuWorkAreas.h"
 
 #include "app/TPCConfigData.h"
@@ -178,6 +180,17 @@ TEST_F(FrameWorkAreasTest, AWorkAreaFilePassesAtMostItsFirstThirtySeconds)
         const std::string name = std::to_string(c.index) + " " + SimpleMenuTest::Utf8(c.path);
         EXPECT_EQ(events_.Take(), (std::vector<std::string>{"area+ " + name, "area- " + name}));
     }
+
+    // A video's area shows the picture of its preview image, whatever the builder has ready yet.
+    auto* menu = dynamic_cast<SimpleMenu::UserMenu*>(Menu());
+    ASSERT_NE(menu, nullptr);
+    auto* video = dynamic_cast<MenuBase::VideoContent*>(menu->GetWorkArea(0)->GetContent());
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel_->TimerTheamTitle->Enabled(); }, 5000));
+    panel_->EndUpdate();
+    const bool hasPreview = video->GetPreviewImage() && video->GetPreviewImage()->GetImage();
+    EXPECT_EQ(panel_->ivWorkAreaPreview[0]->Picture()->Graphic() != nullptr, hasPreview);
+    EXPECT_EQ(panel_->imgAddWA[0]->Visible(), !hasPreview);
 
     // Files of other kinds are ignored without a word; clearing passes an empty name.
     Recorded().calls.clear();
