@@ -87,6 +87,11 @@ std::unique_ptr<TBitmap> AddPicture()
     return bitmap;
 }
 
+using PreviewClick = void (TFrameWorkAreas::*)(TObject*);
+constexpr PreviewClick kPreviewClicks[3] = {&TFrameWorkAreas::ivWorkAreaPreview1Click,
+                                            &TFrameWorkAreas::ivWorkAreaPreview2Click,
+                                            &TFrameWorkAreas::ivWorkAreaPreview3Click};
+
 } // namespace
 
 TFrameWorkAreas::TFrameWorkAreas(TComponent* AOwner) : TFrame(AOwner)
@@ -173,23 +178,35 @@ TFrameWorkAreas::TFrameWorkAreas(TComponent* AOwner) : TFrame(AOwner)
                 .Set(&TImage::SetStretch, true)
                 .Set(&TImage::SetCenter, true)
                 .Set(&TControl::SetPopupMenu, mnuWorkArea);
-        ivWorkAreaPreview[i]->OnClick = [this](TObject* sender) { ivWorkAreaPreviewClick(sender); };
+        ivWorkAreaPreview[i]->OnClick = [this, i](TObject* sender) { (this->*kPreviewClicks[i])(sender); };
         imgAddWA[i] = Make<TImage>(this, pnlWorkArea[i], u"imgAddWA" + n, 0, 0, kAreaWidth,
                                    kAreaHeight - kAddImageBottomMargin)
                           .Set(&TImage::SetCenter, true)
                           .Set(&TImage::SetTransparent, true);
         imgAddWA[i]->Picture()->SetBitmap(add.get());
         // A click on the add picture or the text is a click on the area.
-        imgAddWA[i]->OnClick = [this, i](TObject*) { ivWorkAreaPreviewClick(ivWorkAreaPreview[i]); };
+        imgAddWA[i]->OnClick = [this, i](TObject*) { (this->*kPreviewClicks[i])(ivWorkAreaPreview[i]); };
         txtWorkArea[i] = Make<TLabel>(this, pnlWorkArea[i], u"txtWorkArea" + n, 0, kEnabledLabelMargin,
                                       kAreaWidth, kAreaHeight - kEnabledLabelMargin)
                              .Caption(u"Working Area " + n)
                              .Set(&TLabel::SetAlignment, taCenter)
                              .Set(&TLabel::SetWordWrap, true)
                              .Set(&TLabel::SetTransparent, true);
-        txtWorkArea[i]->OnClick = [this, i](TObject*) { ivWorkAreaPreviewClick(ivWorkAreaPreview[i]); };
+        txtWorkArea[i]->OnClick = [this, i](TObject*) { (this->*kPreviewClicks[i])(ivWorkAreaPreview[i]); };
         pnlWorkArea[i]->OnResize = [this, i](TObject*) { LayOutWorkArea(i); };
     }
+    pnlWorkArea1 = pnlWorkArea[0];
+    pnlWorkArea2 = pnlWorkArea[1];
+    pnlWorkArea3 = pnlWorkArea[2];
+    ivWorkAreaPreview1 = ivWorkAreaPreview[0];
+    ivWorkAreaPreview2 = ivWorkAreaPreview[1];
+    ivWorkAreaPreview3 = ivWorkAreaPreview[2];
+    imgAddWA1 = imgAddWA[0];
+    imgAddWA2 = imgAddWA[1];
+    imgAddWA3 = imgAddWA[2];
+    txtWorkArea1 = txtWorkArea[0];
+    txtWorkArea2 = txtWorkArea[1];
+    txtWorkArea3 = txtWorkArea[2];
     imgInfoIcon = Make<TImage>(this, pnlAreasBack, u"imgInfoIcon", 4, 4, 16, 16).Visible(false);
     llVideoGuide = Make<TLabel>(this, pnlAreasBack, u"llVideoGuide", 24, 4, 300, 14)
                        .Caption(u"Watch our online tutorial on how to create a disc menu")
@@ -429,14 +446,19 @@ UnicodeString TFrameWorkAreas::ShortMusicName(const UnicodeString& fileName) con
     return MinimizeName(fileName, canvas, ebBGMusic->Width() - 10);
 }
 
-void TFrameWorkAreas::ivWorkAreaPreviewClick(TObject* Sender)
+void TFrameWorkAreas::ivWorkAreaPreview1Click(TObject*)
 {
-    for (int i = 0; i < 3; ++i) {
-        if (Sender == ivWorkAreaPreview[i]) {
-            PickWorkAreaFile(i);
-            return;
-        }
-    }
+    PickWorkAreaFile(0);
+}
+
+void TFrameWorkAreas::ivWorkAreaPreview2Click(TObject*)
+{
+    PickWorkAreaFile(1);
+}
+
+void TFrameWorkAreas::ivWorkAreaPreview3Click(TObject*)
+{
+    PickWorkAreaFile(2);
 }
 
 void TFrameWorkAreas::mnuClearWorkAreaClick(TObject*)

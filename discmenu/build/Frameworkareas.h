@@ -131,7 +131,9 @@ public:
     void OnEndChanges() override;
 
     // Form handlers.
-    void ivWorkAreaPreviewClick(TObject* Sender);
+    void ivWorkAreaPreview1Click(TObject* Sender);
+    void ivWorkAreaPreview2Click(TObject* Sender);
+    void ivWorkAreaPreview3Click(TObject* Sender);
     void mnuClearWorkAreaClick(TObject* Sender);
     void btnMusicBrowseClick(TObject* Sender);
     void miClearBgMusicClick(TObject* Sender);
@@ -145,10 +147,18 @@ public:
     TspSkinPanel* pnlAreasBack = nullptr;
     TspSkinPanel* pnlAreas = nullptr;
     TLabel* lblWorkAreasCaption = nullptr;
-    TspSkinPanel* pnlWorkArea[3] = {};
-    TImage* ivWorkAreaPreview[3] = {};
-    TImage* imgAddWA[3] = {};
-    TLabel* txtWorkArea[3] = {};
+    TspSkinPanel* pnlWorkArea1 = nullptr;
+    TImage* ivWorkAreaPreview1 = nullptr;
+    TImage* imgAddWA1 = nullptr;
+    TLabel* txtWorkArea1 = nullptr;
+    TspSkinPanel* pnlWorkArea2 = nullptr;
+    TImage* ivWorkAreaPreview2 = nullptr;
+    TImage* imgAddWA2 = nullptr;
+    TLabel* txtWorkArea2 = nullptr;
+    TspSkinPanel* pnlWorkArea3 = nullptr;
+    TImage* ivWorkAreaPreview3 = nullptr;
+    TImage* imgAddWA3 = nullptr;
+    TLabel* txtWorkArea3 = nullptr;
     TImage* imgInfoIcon = nullptr;
     TLabel* llVideoGuide = nullptr;
     TspSkinPanel* pnlSettings = nullptr;
@@ -200,4 +210,9 @@ private:
     // The document the panel listens to, held so that it can always be left.
     MenuBase::MenuProject* listenedProject = nullptr;
     int labelTopMargin[3] = {40, 40, 40};
+    // The three areas' controls by index (the fields above), for the code that treats them alike.
+    TspSkinPanel* pnlWorkArea[3] = {};
+    TImage* ivWorkAreaPreview[3] = {};
+    TImage* imgAddWA[3] = {};
+    TLabel* txtWorkArea[3] = {};
 };

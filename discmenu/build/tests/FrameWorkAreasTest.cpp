@@ -123,16 +123,16 @@ TEST_F(FrameWorkAreasTest, TheStylesWorkAreasAreEnabledAndTheOthersGreyWithTheTh
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             const Expect& e = expected[size_t(i)];
-            EXPECT_EQ(panel_->pnlWorkArea[i]->Enabled(), e.enabled);
-            EXPECT_EQ(panel_->txtWorkArea[i]->Caption(), e.caption);
-            EXPECT_EQ(panel_->txtWorkArea[i]->Font()->Color(), e.color);
-            EXPECT_EQ(panel_->txtWorkArea[i]->Font()->Size(), 10);
-            EXPECT_EQ(panel_->txtWorkArea[i]->Font()->Style().Contains(fsBold), e.bold);
+            EXPECT_EQ(AreaPanel(panel_, i)->Enabled(), e.enabled);
+            EXPECT_EQ(AreaText(panel_, i)->Caption(), e.caption);
+            EXPECT_EQ(AreaText(panel_, i)->Font()->Color(), e.color);
+            EXPECT_EQ(AreaText(panel_, i)->Font()->Size(), 10);
+            EXPECT_EQ(AreaText(panel_, i)->Font()->Style().Contains(fsBold), e.bold);
             EXPECT_EQ(panel_->GetLabelTopMargin(i), e.margin);
-            EXPECT_EQ(panel_->txtWorkArea[i]->Top(), e.margin);
-            EXPECT_EQ(panel_->imgAddWA[i]->Visible(), e.enabled);
-            EXPECT_TRUE(panel_->txtWorkArea[i]->Visible());
-            EXPECT_EQ(panel_->pnlWorkArea[i]->SkinDataName(), UnicodeString(e.skin));
+            EXPECT_EQ(AreaText(panel_, i)->Top(), e.margin);
+            EXPECT_EQ(AreaAddImage(panel_, i)->Visible(), e.enabled);
+            EXPECT_TRUE(AreaText(panel_, i)->Visible());
+            EXPECT_EQ(AreaPanel(panel_, i)->SkinDataName(), UnicodeString(e.skin));
         }
     };
     const Expect grey{false, kNotAvailable, static_cast<TColor>(0x969696), false, 0, u"ke_workarea_panel_f"};
@@ -189,8 +189,8 @@ TEST_F(FrameWorkAreasTest, AWorkAreaFilePassesAtMostItsFirstThirtySeconds)
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel_->TimerTheamTitle->Enabled(); }, 5000));
     panel_->EndUpdate();
     const bool hasPreview = video->GetPreviewImage() && video->GetPreviewImage()->GetImage();
-    EXPECT_EQ(panel_->ivWorkAreaPreview[0]->Picture()->Graphic() != nullptr, hasPreview);
-    EXPECT_EQ(panel_->imgAddWA[0]->Visible(), !hasPreview);
+    EXPECT_EQ(AreaPreview(panel_, 0)->Picture()->Graphic() != nullptr, hasPreview);
+    EXPECT_EQ(AreaAddImage(panel_, 0)->Visible(), !hasPreview);
 
     // Files of other kinds are ignored without a word; clearing passes an empty name.
     Recorded().calls.clear();
@@ -385,52 +385,52 @@ TEST_F(FrameWorkAreasTest, APictureChangedInTheDocumentShowsItsPreviewOnceTheBat
     still.container = ".png";
     const UnicodeString picture = Wide(TestSupport::CachedClip(still, "area-picture"));
     ASSERT_FALSE(picture.IsEmpty());
-    EXPECT_EQ(panel_->ivWorkAreaPreview[1]->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(AreaPreview(panel_, 1)->Picture()->Graphic(), nullptr);
 
     // Inside the panel's update bracket nothing is refreshed; its end shows the preview.
     {
         auto_update<TFrameWorkAreas> update(panel_);
         ASSERT_TRUE(builder_->SetWorkAreaFile(1, picture, nullptr));
-        EXPECT_EQ(panel_->ivWorkAreaPreview[1]->Picture()->Graphic(), nullptr);
+        EXPECT_EQ(AreaPreview(panel_, 1)->Picture()->Graphic(), nullptr);
     }
-    TGraphic* shown = panel_->ivWorkAreaPreview[1]->Picture()->Graphic();
+    TGraphic* shown = AreaPreview(panel_, 1)->Picture()->Graphic();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->Width(), panel_->ivWorkAreaPreview[1]->Width());
-    EXPECT_EQ(shown->Height(), panel_->ivWorkAreaPreview[1]->Height());
-    EXPECT_FALSE(panel_->imgAddWA[1]->Visible());
-    EXPECT_FALSE(panel_->txtWorkArea[1]->Visible());
+    EXPECT_EQ(shown->Width(), AreaPreview(panel_, 1)->Width());
+    EXPECT_EQ(shown->Height(), AreaPreview(panel_, 1)->Height());
+    EXPECT_FALSE(AreaAddImage(panel_, 1)->Visible());
+    EXPECT_FALSE(AreaText(panel_, 1)->Visible());
 
     // A change made by the builder alone (no bracket of the panel) reaches it through the
     // document's node events: cleared, the area shows the add picture again.
     ASSERT_TRUE(builder_->SetWorkAreaFile(1, UnicodeString(), nullptr));
-    EXPECT_EQ(panel_->ivWorkAreaPreview[1]->Picture()->Graphic(), nullptr);
-    EXPECT_TRUE(panel_->imgAddWA[1]->Visible());
-    EXPECT_TRUE(panel_->txtWorkArea[1]->Visible());
+    EXPECT_EQ(AreaPreview(panel_, 1)->Picture()->Graphic(), nullptr);
+    EXPECT_TRUE(AreaAddImage(panel_, 1)->Visible());
+    EXPECT_TRUE(AreaText(panel_, 1)->Visible());
 
     // A picture that cannot be read keeps the add picture.
     builder_->SetWorkAreaFile(0, u"/nowhere/missing.png", nullptr);
-    EXPECT_TRUE(panel_->imgAddWA[0]->Visible());
+    EXPECT_TRUE(AreaAddImage(panel_, 0)->Visible());
 
     // A click on the preview opens the media dialog; its answer goes into that area.
     AnsweringDialogs dialogs;
     dialogs.answers = {picture};
     Recorded().calls.clear();
-    panel_->ivWorkAreaPreview[0]->OnClick(panel_->ivWorkAreaPreview[0]);
+    AreaPreview(panel_, 0)->OnClick(AreaPreview(panel_, 0));
     ASSERT_EQ(Recorded().calls.size(), 1u);
     EXPECT_EQ(Recorded().calls[0].index, 0);
     EXPECT_EQ(Recorded().calls[0].path, picture);
     EXPECT_EQ(dialogs.titles, std::vector<UnicodeString>{u"Load Media"});
-    EXPECT_NE(panel_->ivWorkAreaPreview[0]->Picture()->Graphic(), nullptr);
+    EXPECT_NE(AreaPreview(panel_, 0)->Picture()->Graphic(), nullptr);
     // Its pop-up menu clears the area it was opened on.
     Recorded().calls.clear();
-    panel_->mnuWorkArea->SetPopupComponent(panel_->ivWorkAreaPreview[0]);
+    panel_->mnuWorkArea->SetPopupComponent(AreaPreview(panel_, 0));
     panel_->mnuClearWorkArea->OnClick(panel_->mnuClearWorkArea);
     ASSERT_EQ(Recorded().calls.size(), 1u);
     EXPECT_EQ(Recorded().calls[0].index, 0);
     EXPECT_EQ(Recorded().calls[0].path, UnicodeString());
     // A cancelled dialog changes nothing.
     Recorded().calls.clear();
-    panel_->ivWorkAreaPreview[2]->OnClick(panel_->ivWorkAreaPreview[2]);
+    AreaPreview(panel_, 2)->OnClick(AreaPreview(panel_, 2));
     EXPECT_TRUE(Recorded().calls.empty());
 }
 

@@ -135,4 +135,26 @@ inline const char* TitleObject()
            "y2=\"60\"/></SimpleMenu.PageTitle>";
 }
 
+// The controls of work area index (0 .. 2) of the panel.
+inline TspSkinPanel* AreaPanel(TFrameWorkAreas* p, int i)
+{
+    TspSkinPanel* all[] = {p->pnlWorkArea1, p->pnlWorkArea2, p->pnlWorkArea3};
+    return all[i];
+}
+inline TImage* AreaPreview(TFrameWorkAreas* p, int i)
+{
+    TImage* all[] = {p->ivWorkAreaPreview1, p->ivWorkAreaPreview2, p->ivWorkAreaPreview3};
+    return all[i];
+}
+inline TImage* AreaAddImage(TFrameWorkAreas* p, int i)
+{
+    TImage* all[] = {p->imgAddWA1, p->imgAddWA2, p->imgAddWA3};
+    return all[i];
+}
+inline TLabel* AreaText(TFrameWorkAreas* p, int i)
+{
+    TLabel* all[] = {p->txtWorkArea1, p->txtWorkArea2, p->txtWorkArea3};
+    return all[i];
+}
+
 } // namespace WorkAreasTest

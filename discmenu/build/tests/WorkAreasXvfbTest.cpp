@@ -133,16 +133,16 @@ TEST_F(WorkAreasChild, UnderRealInput)
         ASSERT_TRUE(builder_->ApplyPreset(Preset({1, 2}, objects), nullptr));
     }
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel->TimerTheamTitle->Enabled(); }, 5000));
-    ASSERT_TRUE(panel->pnlWorkArea[2]->Enabled());
+    ASSERT_TRUE(AreaPanel(panel, 2)->Enabled());
 
     // A click on the second area opens the media dialog; the picture chosen there is shown.
     AnsweringDialogs dialogs;
     dialogs.answers = {picture};
-    ASSERT_TRUE(Drive(ClickAt(CentreOf(panel->ivWorkAreaPreview[1])), [&] {
-        return panel->ivWorkAreaPreview[1]->Picture()->Graphic() != nullptr;
+    ASSERT_TRUE(Drive(ClickAt(CentreOf(AreaPreview(panel, 1))), [&] {
+        return AreaPreview(panel, 1)->Picture()->Graphic() != nullptr;
     })) << "no preview after the click";
     EXPECT_EQ(dialogs.titles, std::vector<UnicodeString>{u"Load Media"});
-    EXPECT_FALSE(panel->imgAddWA[1]->Visible());
+    EXPECT_FALSE(AreaAddImage(panel, 1)->Visible());
 
     // A title typed into the edit reaches the menu a second after the last key.
     ASSERT_TRUE(
