@@ -106,6 +106,54 @@ PaintCommand ReadPaint(xmlNode* node)
     return paint;
 }
 
+bool IsStepName(const char* name)
+{
+    return std::strcmp(name, "ImageFile-LoadImage") == 0 ||
+           std::strcmp(name, "ImageTransform-TransformResize") == 0;
+}
+
+// A "transforms" element whose first element child is a load or a resize: a chain of steps.
+bool IsStepList(xmlNode* root)
+{
+    for (xmlNode* child = root->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            return IsStepName(reinterpret_cast<const char*>(child->name));
+        }
+    }
+    return false;
+}
+
+// One load ("sourcepath", an optional "frame") or resize ("width" and "height" above 0; the
+// other attributes of a resize are accepted and not used); empty for anything else.
+std::optional<ImageCommand> ReadStep(xmlNode* node)
+{
+    const char* name = reinterpret_cast<const char*>(node->name);
+    ImageCommand command;
+    if (std::strcmp(name, "ImageFile-LoadImage") == 0) {
+        auto path = Attribute(node, "sourcepath");
+        auto frame = Number(node, "frame");
+        if (!path) {
+            return std::nullopt;
+        }
+        command.kind = ImageCommand::LoadImage;
+        command.sourcePath = Platform::Utf8ToUtf16(*path);
+        command.frame = frame.value_or(0);
+        return command;
+    }
+    if (std::strcmp(name, "ImageTransform-TransformResize") == 0) {
+        auto width = Number(node, "width");
+        auto height = Number(node, "height");
+        if (!width || !height || *width <= 0 || *height <= 0) {
+            return std::nullopt;
+        }
+        command.kind = ImageCommand::Resize;
+        command.width = *width;
+        command.height = *height;
+        return command;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
@@ -123,28 +171,24 @@ std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
     }
     const char* name = reinterpret_cast<const char*>(root->name);
     ImageCommand command;
-    if (std::strcmp(name, "ImageFile-LoadImage") == 0) {
-        auto path = Attribute(root, "sourcepath");
-        auto frame = Number(root, "frame");
-        if (!path) {
-            return std::nullopt;
-        }
-        command.kind = ImageCommand::LoadImage;
-        command.sourcePath = Platform::Utf8ToUtf16(*path);
-        command.frame = frame.value_or(0);
-    } else if (std::strcmp(name, "ImageTransform-TransformResize") == 0) {
-        auto width = Number(root, "width");
-        auto height = Number(root, "height");
-        if (!width || !height || *width <= 0 || *height <= 0) {
-            return std::nullopt;
-        }
-        command.kind = ImageCommand::Resize;
-        command.width = *width;
-        command.height = *height;
+    if (IsStepName(name)) {
+        return ReadStep(root);
     } else if (std::strcmp(name, "ImageCompose-Render") == 0) {
         return ReadCompose(root);
     } else if (std::strcmp(name, "transforms") == 0 && FirstElement(root, "ImageCompose-Render")) {
         return ReadCompose(FirstElement(root, "ImageCompose-Render"));
+    } else if (std::strcmp(name, "transforms") == 0 && IsStepList(root)) {
+        command.kind = ImageCommand::Chain;
+        for (xmlNode* child = root->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            auto step = ReadStep(child);
+            if (!step) {
+                return std::nullopt;
+            }
+            command.steps.push_back(std::move(*step));
+        }
     } else if (std::strcmp(name, "transforms") == 0 || IsPaintName(name)) {
         command.kind = ImageCommand::Paint;
         if (IsPaintName(name)) {

@@ -26,6 +26,9 @@ struct ImageCommand
         Paint,
         Compose,
         Copy,
+        // A "transforms" list of loads and resizes: each step works on the picture the step
+        // before it made.
+        Chain,
     };
     Kind kind = Clear;
     std::u16string sourcePath;
@@ -44,6 +47,8 @@ struct ImageCommand
     double begin = 0;
     double end = 0;
     double fadeIn = 0;
+    // Chain: the steps in document order.
+    std::vector<ImageCommand> steps;
 };
 
 // Empty for text that is no well-formed command of the vocabulary or lacks a needed attribute.

@@ -256,6 +256,8 @@ bool ImageTransforms::Run(const ImageCommand& command)
             return Compose(command);
         case ImageCommand::Copy:
             return Copy(command.indexFrom, command.index, command.maskType);
+        case ImageCommand::Chain:
+            return RunChain(command.steps);
         case ImageCommand::Clear:
             if (command.index < 0 || command.index >= kSlots) {
                 return false;
@@ -344,9 +346,30 @@ QImage ImageTransforms::FrameImage(IUnknown* object)
     return source.copy();
 }
 
+bool ImageTransforms::RunChain(const std::vector<ImageCommand>& steps)
+{
+    // The first step works on the sources; a resize after it scales the picture the step before
+    // it left in result 0. A failing step ends the chain.
+    bool chained = false;
+    for (const ImageCommand& step : steps) {
+        const bool ok = chained && step.kind == ImageCommand::Resize
+                            ? ResizeImage(FrameImage(results_[0].Get()), step.width, step.height)
+                            : Run(step);
+        if (!ok) {
+            return false;
+        }
+        chained = true;
+    }
+    return chained;
+}
+
 bool ImageTransforms::Resize(long width, long height)
 {
-    QImage source = SourceImage();
+    return ResizeImage(SourceImage(), width, height);
+}
+
+bool ImageTransforms::ResizeImage(const QImage& source, long width, long height)
+{
     if (source.isNull()) {
         return false;
     }

@@ -43,7 +43,9 @@ private:
 
     bool Run(const ImageCommand& command);
     bool Load(const std::u16string& path, long frame);
+    bool RunChain(const std::vector<ImageCommand>& steps);
     bool Resize(long width, long height);
+    bool ResizeImage(const QImage& source, long width, long height);
     bool Paint(const std::vector<PaintCommand>& commands);
     bool Compose(const ImageCommand& command);
     bool Copy(long from, long to, long maskType);

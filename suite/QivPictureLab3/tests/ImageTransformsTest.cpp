@@ -148,6 +148,71 @@ TEST_F(ImageTransformsTest, AnimatedGifReportsItsFramesAndDelays)
     EXPECT_FALSE(Result());
 }
 
+TEST_F(ImageTransformsTest, ALoadAndResizeListScalesTheLoadedPictureNotSourceZero)
+{
+    // A picture of 64 x 32 with a red left half and a blue right half; source 0 is a green
+    // 8 x 8 frame the list must not touch.
+    std::string path = folder_ + "/halves.png";
+    ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=red:size=32x32", "-f", "lavfi",
+                       "-i", "color=blue:size=32x32", "-filter_complex", "hstack", "-frames:v", "1", path}),
+              0);
+    auto list = [&](const std::string& source) {
+        return "<transforms><ImageFile-LoadImage sourcepath=\"" + source +
+               "\"/><ImageTransform-TransformResize width=\"16\" height=\"10\" type=\"4368\" metric=\"0\" "
+               "backalpha=\"0\" cropzoom=\"0\"/></transforms>";
+    };
+    auto parsed = ParseImageCommand(Platform::Utf8ToUtf16(list(path)));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->kind, ImageCommand::Chain);
+    ASSERT_EQ(parsed->steps.size(), 2u);
+    EXPECT_EQ(parsed->steps[1].width, 16);
+
+    Com::ComPtr<IQivUncompressedVideoFrame> green;
+    {
+        std::string greenPath = folder_ + "/green.png";
+        ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=green:size=8x8", "-frames:v",
+                           "1", greenPath}),
+                  0);
+        ASSERT_TRUE(Command("<ImageFile-LoadImage sourcepath=\"" + greenPath + "\"/>"));
+        green = Result();
+        ASSERT_TRUE(green);
+    }
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_UNKNOWN;
+    source.punkVal = green.Get();
+    ASSERT_EQ(lab_->SetSource(0, source), S_OK);
+
+    ASSERT_TRUE(Command(list(path)));
+    auto frame = Result();
+    ASSERT_TRUE(frame);
+    LONG w = 0, h = 0, stride = 0;
+    BYTE* bytes = nullptr;
+    frame->get_Width(&w);
+    frame->get_Height(&h);
+    frame->get_Stride(0, &stride);
+    frame->get_Buffer(&bytes);
+    ASSERT_EQ(w, 16);
+    ASSERT_EQ(h, 10);
+    ASSERT_NE(bytes, nullptr);
+    // Blue, green, red, alpha: red at the left, blue at the right of a middle row.
+    const BYTE* row = bytes + stride * 5;
+    EXPECT_GT(row[2], 200);
+    EXPECT_LT(row[0], 50);
+    EXPECT_GT(row[15 * 4 + 0], 200);
+    EXPECT_LT(row[15 * 4 + 2], 50);
+
+    // A list whose picture does not load fails as a whole and leaves no result; a list with a
+    // step of another vocabulary is refused.
+    EXPECT_FALSE(Command(list(folder_ + "/none.png")));
+    EXPECT_FALSE(Result());
+    EXPECT_FALSE(ParseImageCommand(
+        u"<transforms><ImageFile-LoadImage sourcepath=\"a.png\"/><ImageClear/></transforms>"));
+    EXPECT_FALSE(ParseImageCommand(
+        u"<transforms><ImageFile-LoadImage sourcepath=\"a.png\"/><ImageTransform-TransformResize width=\"0\" "
+        u"height=\"4\"/></transforms>"));
+}
+
 TEST_F(ImageTransformsTest, StillPictureHasNoFrameCountAndEveryFrameIsThePicture)
 {
     std::string path = folder_ + "/s.png";
