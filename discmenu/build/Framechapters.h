@@ -11,6 +11,8 @@
 // Times are milliseconds in doubles, as the timeline keeps them; marker times are whole numbers.
 // User-interface thread only; the thumbnail thread hands its pictures over on that thread.
 
+#include "discmenu/build/AutoUpdate.h"
+
 #include "editor/TimeLineFrames.h"
 #include "editor/UndoManager.h"
 
@@ -95,29 +97,6 @@ using ChapterIntervalDialogFactory =
 // Process-wide: how every panel makes its interval dialog; the duration dialog unless another
 // factory is set. With an empty function "At a Time Interval" asks nothing and changes nothing.
 void SetChapterIntervalDialogFactory(ChapterIntervalDialogFactory factory);
-
-// BeginUpdate on construction, EndUpdate on destruction; a null frame does nothing.
-template <class T> class auto_update
-{
-public:
-    explicit auto_update(T* frame) : frame_(frame)
-    {
-        if (frame_) {
-            frame_->BeginUpdate();
-        }
-    }
-    ~auto_update()
-    {
-        if (frame_) {
-            frame_->EndUpdate();
-        }
-    }
-    auto_update(const auto_update&) = delete;
-    auto_update& operator=(const auto_update&) = delete;
-
-private:
-    T* frame_;
-};
 
 class TFrameChapters : public TFrame, public NullTimeLineEventsReceiver
 {

@@ -935,3 +935,20 @@ void TFrameMenuVolume::FormMouseWheel(TObject*, TShiftState, int WheelDelta, TPo
         Handled = true;
     }
 }
+
+int TFrameVideoMenu::GetCurrentPageIndex()
+{
+    return Viewer() ? Viewer()->GetCurrentPage() : -1;
+}
+
+MenuBase::Menu* TFrameVideoMenu::GetCurrentMenu()
+{
+    return Viewer() ? Viewer()->GetMenu() : nullptr;
+}
+
+void TFrameVideoMenu::SetOpenDialogFilter(const UnicodeString& filter)
+{
+    if (OpenDialog) {
+        OpenDialog->SetFilter(filter);
+    }
+}

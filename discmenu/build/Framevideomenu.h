@@ -12,8 +12,10 @@
 //
 // User-interface thread; preview events that arrive on another thread are ignored.
 
+#include "discmenu/build/AutoUpdate.h"
 #include "discmenu/build/Formanimatedprogress.h"
 #include "discmenu/build/Frameuniversalsimplemenu.h"
+#include "discmenu/build/Frameworkareas.h"
 #include "discmenu/model/PathConverter.h"
 #include "discmenu/model/PresetCollection.h"
 
@@ -57,7 +59,8 @@ class TFrameVideoMenu : public TFrame,
                         public MenuViewerBase::IPreviewEventsReceiver,
                         public MenuViewerBase::IMenuViewerEventsReceiver,
                         public MenuBase::IMenuSerializerEventsReceiver,
-                        public Tasks::ITaskProcessorEventsReceiver
+                        public Tasks::ITaskProcessorEventsReceiver,
+                        public IWorkAreasMenuFrame
 {
 public:
     // processors: handed to the editor's preview manager (0: the machine's count).
@@ -68,6 +71,12 @@ public:
     bool Initialize();
     void Finalize();
     TUniversalSimpleMenuEditor* GetMenuEditor() const { return UniversalSimpleMenuEditor; }
+    // What the work areas panel asks of the frame: the builder, the viewer's current page and
+    // menu, and the filter of the frame's file dialog.
+    SimpleMenu::Builder* GetBuilder() override { return Builder(); }
+    int GetCurrentPageIndex() override;
+    MenuBase::Menu* GetCurrentMenu() override;
+    void SetOpenDialogFilter(const UnicodeString& filter) override;
     // False while not initialised. A menu that cannot be read gives way to the default preset.
     bool LoadFromProject(const XML::XMLNodeWrapper& node);
     bool SaveToProject(const XML::XMLNodeWrapper& node);
@@ -223,27 +232,28 @@ private:
     std::vector<int> crumbPages;
 };
 
-// Brackets a menu-wide change of the frame: BeginMenuChange now, EndMenuChange when it goes.
-template <class T> class auto_update
+// The frame's update bracket is a menu-wide change: BeginMenuChange now, EndMenuChange when it
+// goes.
+template <> class auto_update<TFrameVideoMenu>
 {
 public:
-    explicit auto_update(T* frame) : frame(frame)
+    explicit auto_update(TFrameVideoMenu* frame) : frame_(frame)
     {
-        if (frame) {
-            frame->BeginMenuChange();
+        if (frame_) {
+            frame_->BeginMenuChange();
         }
     }
     ~auto_update()
     {
-        if (frame) {
-            frame->EndMenuChange();
+        if (frame_) {
+            frame_->EndMenuChange();
         }
     }
     auto_update(const auto_update&) = delete;
     auto_update& operator=(const auto_update&) = delete;
 
 private:
-    T* frame;
+    TFrameVideoMenu* frame_;
 };
 
 // The volume pop-up, one for the process, shared by every video-menu frame: a small borderless

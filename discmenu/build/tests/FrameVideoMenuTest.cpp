@@ -8,12 +8,14 @@
 
 #include "discmenu/build/Framevideomenu.h"
 #include "discmenu/build/FramevideomenuProject.h"
+#include "discmenu/build/Frameworkareas.h"
 #include "discmenu/build/SimpleMenuObjects.h"
 #include "discmenu/model/MenuDocument.h"
 #include "discmenu/model/MenuWorkAreas.h"
 
 #include "foundation/XMLDocumentWrapper.h"
 
+#include "platform/skin/TspSkinEdit.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ToolRun.h"
@@ -602,4 +604,30 @@ TEST_F(FrameVideoMenuTest, TheProjectCommandsReachTheFrameThroughTheirInterface)
     EXPECT_EQ(other->MenuCrumbs->GetCount(), 4);
     loading.ShowFirstPage();
     EXPECT_EQ(other->GetMenuEditor()->GetMenuViewer()->GetCurrentPage(), 0);
+}
+
+// The work areas panel bound to the frame itself: it reads the frame's builder, its current page
+// and menu, sets the filter of the frame's file dialog, and a title typed in the panel reaches
+// the builder's pages a second after the last key.
+TEST_F(FrameVideoMenuTest, TheWorkAreasPanelWorksOnTheFrame)
+{
+    Start(frame_, 4);
+    Idle();
+    EXPECT_EQ(frame_->GetBuilder(), Builder());
+    EXPECT_EQ(frame_->GetCurrentMenu(), Viewer()->GetMenu());
+    EXPECT_EQ(frame_->GetCurrentPageIndex(), Viewer()->GetCurrentPage());
+    frame_->SetOpenDialogFilter(u"Pictures|*.png");
+    EXPECT_EQ(frame_->OpenDialog->Filter(), UnicodeString(u"Pictures|*.png"));
+
+    auto* panel = new TFrameWorkAreas(forms_.front().get());
+    panel->SetParent(forms_.front().get());
+    {
+        auto_update<TFrameWorkAreas> update(panel);
+        ASSERT_EQ(panel->Initialize(frame_), 1);
+    }
+    panel->ebTheamTitle->SetText(u"Our holiday");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel->TimerTheamTitle->Enabled(); }, 10000));
+    Idle();
+    EXPECT_EQ(Builder()->GetPageTitle(Viewer()->GetCurrentPage()), UnicodeString(u"Our holiday"));
+    delete panel;
 }
