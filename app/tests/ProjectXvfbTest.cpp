@@ -69,25 +69,31 @@ bool Showing(const std::string& display, pid_t pid, const std::string& title)
                 .out.empty();
 }
 
+// The text of the focused name box, read back through the clipboard (selected and copied).
+std::string TypedText(const std::string& display)
+{
+    TestSupport::RunTool({"xdotool", "key", "ctrl+a"}, On(display));
+    TestSupport::RunTool({"xdotool", "key", "ctrl+c"}, On(display));
+    return TestSupport::RunTool({"xclip", "-o", "-selection", "clipboard"}, On(display)).out;
+}
+
 // Types the path into the file dialog's name box, which has the focus, and confirms it: real key
-// presses (XTEST) into the activated dialog, as a user's typing arrives. Under a loaded machine a
-// key can land before the box has the focus, or Return can go to the name completer's list and
-// leave the dialog open; while the dialog stays, the box is emptied and the path typed again.
-// True once `done` holds.
+// presses (XTEST) into the activated dialog, as a user's typing arrives. The name box's completer
+// list can take a key that arrives while it opens, so the box is read back and the path typed
+// again (over the selected text) until it stands there whole; then Return. True once `done` holds.
 bool ChooseInDialog(const std::string& display, pid_t pid, const std::string& title,
                     const std::string& dialog, const std::string& path, const std::function<bool()>& done)
 {
-    for (int attempt = 0; attempt < 3 && Showing(display, pid, title); ++attempt) {
-        TestSupport::RunTool({"xdotool", "windowactivate", "--sync", dialog}, On(display));
-        TestSupport::RunTool({"xdotool", "windowfocus", "--sync", dialog}, On(display));
+    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", dialog}, On(display));
+    TestSupport::RunTool({"xdotool", "windowfocus", "--sync", dialog}, On(display));
+    bool whole = false;
+    for (int attempt = 0; attempt < 6 && !whole && Showing(display, pid, title); ++attempt) {
         TestSupport::RunTool({"xdotool", "key", "ctrl+a"}, On(display));
-        TestSupport::RunTool({"xdotool", "type", "--delay", "20", path}, On(display));
-        TestSupport::RunTool({"xdotool", "key", "Return"}, On(display));
-        if (TestSupport::PumpUntil([&] { return done() || !Showing(display, pid, title); }, 30000) &&
-            !Showing(display, pid, title)) {
-            break;
-        }
+        TestSupport::RunTool({"xdotool", "type", "--delay", "40", path}, On(display));
+        whole = TestSupport::PumpUntil([&] { return TypedText(display) == path; }, 3000);
     }
+    EXPECT_TRUE(whole) << "the name box never held " << path;
+    TestSupport::RunTool({"xdotool", "key", "Return"}, On(display));
     // Once the dialog has gone the program does the work; it is given time to finish it.
     return TestSupport::PumpUntil(done, 60000);
 }
@@ -96,6 +102,7 @@ TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("xclip");
     ORBELLE_REQUIRE_TOOL("import");
     ORBELLE_REQUIRE_TOOL("ffmpeg");
     ORBELLE_REQUIRE_TOOL("xmllint");
