@@ -2,6 +2,7 @@
 
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainRecording.h"
 
 #include "platform/vcl/Forms.h"
 
@@ -13,5 +14,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
     }
-    return RunPanecast(arguments, [] { Application->CreateForm(FormQIVPCMain); });
+    return RunPanecast(arguments, [] {
+        // The units beside the main window plug in before it is made.
+        InstallRecordingHooks(MainWindowHooks());
+        Application->CreateForm(FormQIVPCMain);
+    });
 }
