@@ -352,7 +352,8 @@ int StartCapture(TFormQIVPCMain& form)
         code = StartOutputRefused;
         ISnapwell3* grabber = Grabber();
         VARIANT_BOOL success = VARIANT_FALSE;
-        CheckBool(grabber->SetOutput(file.DefaultInterface(), &success), success);
+        const HRESULT taken = grabber->SetOutput(file.DefaultInterface(), &success);
+        CheckBool(taken, success);
         // 8. Sound: the device's, or silence under the click sounds alone.
         code = StartInitError;
         const bool grabSound = Settings != nullptr && Settings->GrabSound != 0;
