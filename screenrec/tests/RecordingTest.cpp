@@ -317,6 +317,7 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
     const fs::path saved = scratch.Path() / "videos" / "take.avi";
     fs::create_directories(saved.parent_path());
     std::string take;
+    DOUBLE recordedMs = 0;
     {
         TSettings settings;
         Settings = &settings;
@@ -377,6 +378,35 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
             },
             60000));
 
+        // The drive running out of room: the watch pauses the take and says why; resuming with
+        // 1 MB free is refused with the same text and the take stays paused.
+        RecordingFreeSpace() = [](const UnicodeString&) { return MB; };
+        const UnicodeString lowSpace = SafeFormat(form.msgFreeDiskSpace, form.FCaptureRoot);
+        UnicodeString told;
+        ScreenRecTests::Drive<bool>(
+            [&] { return TestSupport::PumpUntil([&] { return CapturePaused() && !told.IsEmpty(); }, 20000); },
+            [&](TFormMessageDialog* dialog) {
+                told = dialog->ClblText->Caption();
+                dialog->SetModalResult(1);
+            });
+        EXPECT_EQ(lowSpace, told);
+        EXPECT_TRUE(CapturePaused());
+        EXPECT_EQ(form.cptContinue, form.CbtnPause->Caption());
+        told = UnicodeString();
+        ScreenRecTests::Drive<int>(
+            [&] {
+                form.CbtnPause->OnClick(form.CbtnPause);
+                return 0;
+            },
+            [&](TFormMessageDialog* dialog) {
+                told = dialog->ClblText->Caption();
+                dialog->SetModalResult(1);
+            });
+        EXPECT_EQ(lowSpace, told);
+        EXPECT_TRUE(CapturePaused()) << "stays paused";
+        RecordingFreeSpace() = nullptr;
+        output->get_videoCurrentTime(&recordedMs);
+
         // Stopped with the stop button; the viewer saves the take through its dialog.
         ChosenName host(UnicodeString(saved.string()));
         Platform::TDialogHost* previous = Platform::SetDialogHost(&host);
@@ -428,8 +458,10 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
     EXPECT_EQ(202, width);
     EXPECT_EQ(152, height);
     EXPECT_EQ(15.0, double(num) / den);
-    EXPECT_GE(frames, 45) << probe.out;
-    EXPECT_LE(frames, 46) << probe.out;
+    // As long as the grabber recorded (three seconds and what ran until the pause), within one
+    // frame.
+    EXPECT_GE(recordedMs, 3000.0);
+    EXPECT_NEAR(recordedMs * 15 / 1000, frames, 1.0) << probe.out;
     // Sound: the tone of the sink.
     const std::string raw = scratch.File("sound.raw");
     auto decoded = TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", saved.string(), "-map", "0:a",

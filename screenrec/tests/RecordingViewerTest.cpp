@@ -57,7 +57,8 @@ protected:
 };
 
 // Runs the viewer modally while the steps run one after the other from a timer; a step answers
-// true when it is done. Whatever is still open 30 seconds on is closed so a fault never hangs.
+// true when it is done. Whatever is still open 30 seconds on is closed so a fault never hangs
+// (the steps left undone report it).
 class Script
 {
 public:
@@ -68,10 +69,12 @@ public:
         const auto start = std::chrono::steady_clock::now();
         const auto tick = [&](TObject*) {
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
+                // No to a question and a result the close takes without asking: the window goes.
                 if (TFormMessageDialog* dialog = OpenDialog()) {
-                    dialog->SetModalResult(999);
+                    dialog->SetModalResult(7);
+                } else {
+                    viewer.SetModalResult(1);
                 }
-                viewer.SetModalResult(999);
                 return;
             }
             // The next step may run while this one waits in a modal window it opened (a
@@ -117,6 +120,10 @@ Script::Step Answer(int result, UnicodeString* text = nullptr)
 Script::Step Escape(TFormQIVPCViewer& viewer)
 {
     return [&viewer] {
+        // Keys reach the viewer only while no question of its own is open.
+        if (OpenDialog()) {
+            return false;
+        }
         TWMKey key{WM_KEYDOWN, 27, 0, 0, 0};
         bool handled = false;
         viewer.CsknFormShortCut(key, handled);
@@ -381,6 +388,9 @@ TEST_F(RecordingViewer, TheTakeIsRemovedOnlyWhenTheUserAsks)
              return std::vector<Script::Step>{Click(v.CbtnDelete),
                                               Answer(7),
                                               [&v] {
+                                                  if (OpenDialog()) {
+                                                      return false;
+                                                  }
                                                   v.Close();
                                                   return true;
                                               },
