@@ -17,9 +17,11 @@ void TCVideoFile3::Connect()
     OleRun(object.Get());
     file_ = object.As<IVideoFile3>();
     writer_ = object.As<IVideoFile3Writer>();
-    if (!file_ || !writer_) {
+    template_ = object.As<IQivVideoFileTemplate>();
+    if (!file_ || !writer_ || !template_) {
         file_.Reset();
         writer_.Reset();
+        template_.Reset();
         OLE_CHECK(E_NOINTERFACE);
     }
 }
@@ -88,4 +90,67 @@ void TCVideoFile3::dataTracksCount(LONG count)
 void TCVideoFile3::CompressedVideo(bool compressed)
 {
     OLE_CHECK(Writer()->put_CompressedVideo(compressed ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+namespace {
+
+BSTR AllocText(const UnicodeString& text)
+{
+    return SysAllocStringLen(text.c_str(), static_cast<UINT>(text.Length()));
+}
+
+} // namespace
+
+void TCVideoFile3::CreateVideoFile(const UnicodeString& name)
+{
+    Connect();
+    BSTR text = AllocText(name);
+    const HRESULT hr = template_->CreateVideoFile(text);
+    SysFreeString(text);
+    OLE_CHECK(hr);
+}
+
+void TCVideoFile3::OpenFile(const UnicodeString& name)
+{
+    Connect();
+    BSTR text = AllocText(name);
+    const HRESULT hr = template_->OpenFile(text);
+    SysFreeString(text);
+    OLE_CHECK(hr);
+}
+
+LONG TCVideoFile3::Status()
+{
+    Connect();
+    LONG status = 0;
+    OLE_CHECK(template_->get_Status(&status));
+    return status;
+}
+
+double TCVideoFile3::audioDuration()
+{
+    Connect();
+    DOUBLE duration = 0;
+    OLE_CHECK(template_->get_audioDuration(&duration));
+    return duration;
+}
+
+Com::ComPtr<IUnknown> TCVideoFile3::ReadAudio(double duration)
+{
+    Connect();
+    Com::ComPtr<IUnknown> audio;
+    OLE_CHECK(template_->ReadAudio(duration, audio.Put()));
+    return audio;
+}
+
+void TCVideoFile3::CloseFile()
+{
+    Connect();
+    OLE_CHECK(template_->CloseFile());
+}
+
+IUnknown* TCVideoFile3::DefaultInterface()
+{
+    Connect();
+    return template_.Get();
 }

@@ -5,6 +5,7 @@
 // COM call (a failure is reported and raises Com::ComError). The calls are virtual so that a
 // test can watch what the program hands over.
 
+#include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 
 #include "platform/com/ComPtr.h"
@@ -32,6 +33,18 @@ public:
     virtual void dataTracksCount(LONG count);
     virtual void CompressedVideo(bool compressed);
 
+    // A recording's output file and the reading of a sound file: create the file by name, open
+    // a file by name, its open status (non-zero while open), its audio duration in milliseconds,
+    // its audio for a duration from the current place (null when there is none), and close.
+    virtual void CreateVideoFile(const UnicodeString& name);
+    virtual void OpenFile(const UnicodeString& name);
+    virtual LONG Status();
+    virtual double audioDuration();
+    virtual Com::ComPtr<IUnknown> ReadAudio(double duration);
+    virtual void CloseFile();
+    // The object's default interface, as the screen grabber takes its output.
+    virtual IUnknown* DefaultInterface();
+
     // The connected object (connecting first); raises Com::ComError when it cannot be made.
     IVideoFile3* File();
     IVideoFile3Writer* Writer();
@@ -41,5 +54,6 @@ private:
 
     Com::ComPtr<IVideoFile3> file_;
     Com::ComPtr<IVideoFile3Writer> writer_;
+    Com::ComPtr<IQivVideoFileTemplate> template_;
     LONG dataTracks_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainModes.h"
+#include "screenrec/TFormQIVPCMainRecording.h"
 
 #include "platform/vcl/Forms.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
         };
         InstallModeHooks(hooks);
         InstallSnapshotHooks(hooks);
+        InstallRecordingHooks(hooks);
         Application->CreateForm(FormQIVPCMain);
     });
 }

@@ -306,6 +306,11 @@ HRESULT CVideoFile3::SetAdditionalParam(BSTR name, VARIANT value)
 {
     const std::u16string_view key =
         name ? std::u16string_view(name, SysStringLen(name)) : std::u16string_view();
+    // The switch of the outside codecs is taken and changes nothing: the file is always coded
+    // with the codecs built in.
+    if (key == u"IsLoadExternalCodecs" && value.vt == VT_BOOL) {
+        return S_OK;
+    }
     if (key != u"CaptureFileName" || value.vt != VT_BSTR || !value.bstrVal) {
         Com::SetErrorDescription(u"QivClipIO3", u"The video file has no settable parameter of that name.");
         return E_INVALIDARG;

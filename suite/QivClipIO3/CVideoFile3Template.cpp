@@ -10,6 +10,9 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OleAuto.h"
 
+#include "platform/win/WinString.h"
+
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -63,8 +66,16 @@ HRESULT CVideoFile3Template::CreateVideoFile(BSTR fileName)
         return Fail(E_INVALIDARG, u"No file name is given.");
     }
     CloseFile();
+    // The file is made (empty) at once, as the component does, so a caller can see that the
+    // name is usable before the first frame arrives; the writer replaces it when it begins.
+    const std::u16string name(fileName, SysStringLen(fileName));
+    std::FILE* made = std::fopen(Platform::Utf16ToUtf8(name).c_str(), "wb");
+    if (made == nullptr) {
+        return Fail(E_FAIL, u"The file cannot be created.");
+    }
+    std::fclose(made);
     std::lock_guard lock(mutex_);
-    fileName_.assign(fileName, SysStringLen(fileName));
+    fileName_ = name;
     videoEnd_ = audioEnd_ = 0;
     return S_OK;
 }

@@ -325,6 +325,7 @@ void CVideoFilePlayerCtrl::RunPlayback(double startMs, bool startPaused)
         sound.Open();
     }
     SwsContext* sws = nullptr;
+    std::vector<uint8_t> scaled;
     double playedMs = 0; // picture clock since startMs, without the paused time
     double soundMs = 0;  // sound written since startMs
     bool paused = startPaused;
@@ -362,11 +363,16 @@ void CVideoFilePlayerCtrl::RunPlayback(double startMs, bool startPaused)
                                            width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                            nullptr);
                 if (sws) {
+                    // The scaler's vector code may write a little past the last row's end when a
+                    // row is not a multiple of its block, so it writes into a padded buffer.
+                    const size_t size = size_t(width) * height * 4;
+                    scaled.resize(size + 64);
+                    uint8_t* planes[1] = {scaled.data()};
+                    int strides[1] = {width * 4};
+                    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
                     std::lock_guard lock(mutex_);
-                    if (picture_.size() == size_t(width) * height * 4) {
-                        uint8_t* planes[1] = {picture_.data()};
-                        int strides[1] = {width * 4};
-                        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                    if (picture_.size() == size) {
+                        std::copy(scaled.begin(), scaled.begin() + std::ptrdiff_t(size), picture_.begin());
                     }
                 }
                 drawnOnce = true;
