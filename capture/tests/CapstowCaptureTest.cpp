@@ -1,6 +1,7 @@
 // Capstow's main window capturing from a scripted device: the output file's name, the states of
 // a start and a stop with their totals and panels, and the stops and starts that fail on the way.
 
+#include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowCaptureHandlers.h"
@@ -37,14 +38,7 @@ protected:
     void SetUp() override
     {
         ScriptedDevicesTest::SetUp();
-        if (!LanguageData) {
-            Application->CreateForm(LanguageData);
-        }
-        if (!XUQivUseful) {
-            Application->CreateForm(XUQivUseful);
-        }
-        CapstowArguments().clear();
-        GetCapstowMainFormHooks() = {};
+        CaptureTests::StartCapstowModules();
         CapstowMainFormHooks& hooks = GetCapstowMainFormHooks();
         InstallCapstowCaptureHooks(hooks);
         hooks.FileCaptured = [this](TCapstowMainForm&, const UnicodeString& file) {

@@ -3,6 +3,7 @@
 // support, the engine's errors reported once per burst, and the parameter lists that follow the
 // engine.
 
+#include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowCaptureHandlers.h"
@@ -85,14 +86,7 @@ protected:
     void SetUp() override
     {
         ScriptedDevicesTest::SetUp();
-        if (!LanguageData) {
-            Application->CreateForm(LanguageData);
-        }
-        if (!XUQivUseful) {
-            Application->CreateForm(XUQivUseful);
-        }
-        CapstowArguments().clear();
-        GetCapstowMainFormHooks() = {};
+        CaptureTests::StartCapstowModules();
         InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
     }
     void TearDown() override

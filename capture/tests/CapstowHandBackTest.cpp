@@ -2,6 +2,7 @@
 // named file mapping (as Cutlane creates and reads it), the output path kept for the next start,
 // and the log of the shutdown.
 
+#include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowMainFormHooks.h"
@@ -92,14 +93,7 @@ protected:
     void SetUp() override
     {
         ScriptedDevicesTest::SetUp();
-        if (!LanguageData) {
-            Application->CreateForm(LanguageData);
-        }
-        if (!XUQivUseful) {
-            Application->CreateForm(XUQivUseful);
-        }
-        CapstowArguments().clear();
-        GetCapstowMainFormHooks() = {};
+        CaptureTests::StartCapstowModules();
         XUQivUseful->CreateLog(UnicodeString((scratch_.Path() / "Capstow.log").string()));
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // settings, the application's exception and message events, and the capture start over the
 // scripted capture devices.
 
+#include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowMainFormHooks.h"
@@ -45,14 +46,7 @@ protected:
     void SetUp() override
     {
         ScriptedDevicesTest::SetUp();
-        if (!LanguageData) {
-            Application->CreateForm(LanguageData);
-        }
-        if (!XUQivUseful) {
-            Application->CreateForm(XUQivUseful);
-        }
-        CapstowArguments().clear();
-        GetCapstowMainFormHooks() = {};
+        CaptureTests::StartCapstowModules();
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 // tape accepts, the status texts and the time code, the bar's layout, and the captures the tape
 // ends by itself.
 
+#include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowMainFormHooks.h"
@@ -48,15 +49,8 @@ protected:
     void SetUp() override
     {
         ScriptedDevicesTest::SetUp();
-        if (!LanguageData) {
-            Application->CreateForm(LanguageData);
-        }
-        if (!XUQivUseful) {
-            Application->CreateForm(XUQivUseful);
-        }
+        CaptureTests::StartCapstowModules();
         XUQivUseful->CreateLog(UnicodeString((scratch_.Path() / "Capstow.log").string()));
-        CapstowArguments().clear();
-        GetCapstowMainFormHooks() = {};
         InstallCapstowPanelHooks(GetCapstowMainFormHooks());
         GetCapstowMainFormHooks().StopCapture = [this](TCapstowMainForm&) { ++stops; };
         UseTable(kTapeDeck);

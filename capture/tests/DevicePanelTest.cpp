@@ -3,6 +3,7 @@
 // over their picture or their name, the translated texts; under a private X display the panel as
 // a user meets it, screenshotted.
 
+#include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowMainFormHooks.h"
@@ -304,14 +305,7 @@ protected:
     void SetUp() override
     {
         ScriptedDevicesTest::SetUp();
-        if (!LanguageData) {
-            Application->CreateForm(LanguageData);
-        }
-        if (!XUQivUseful) {
-            Application->CreateForm(XUQivUseful);
-        }
-        CapstowArguments().clear();
-        GetCapstowMainFormHooks() = {};
+        CaptureTests::StartCapstowModules();
     }
     void TearDown() override
     {
