@@ -71,6 +71,14 @@ int Format()
     return Settings != nullptr ? Settings->Format : 0;
 }
 
+// A hook of the main window, when one is set.
+void RunHook(const std::function<void(TFormQIVPCMain&)>& hook, TFormQIVPCMain& form)
+{
+    if (hook) {
+        hook(form);
+    }
+}
+
 void StartWatch(TFormQIVPCMain& form, bool on)
 {
     RecordingState& state = State();
@@ -345,6 +353,9 @@ int StartCapture(TFormQIVPCMain& form)
                 r.top < window.bottom) {
                 HideMainWindow(form);
             }
+            form.Selection()->SetMovable(false);
+            form.Selection()->SetResizable(false);
+            form.Selection()->SetEditVisible(false);
             Screen->SetCursor(state.savedCursor);
             form.Selection()->SetBoundsRect(r);
             Application->ProcessMessages();
@@ -368,6 +379,10 @@ int StartCapture(TFormQIVPCMain& form)
         state.paused = false;
         StartWatch(form, true);
         form.SetRecordingControls(true);
+        form.Selection()->SetMode(smNone);
+        RunHook(MainWindowHooks().RegisterPauseHotkey, form);
+        RunHook(MainWindowHooks().RegisterStopHotkey, form);
+        form.Selection()->SetHaloMode(hmFlash);
         return code;
     }
     // 16. Nothing of the attempt stays.
@@ -431,6 +446,7 @@ void TogglePause(TFormQIVPCMain& form)
         OLE_CHECK(state.grabber->put_RecordPause(VARIANT_TRUE));
         state.paused = true;
         StartWatch(form, false);
+        form.Selection()->SetHaloMode(hmSteady);
         form.CbtnPause->SetCaption(form.cptContinue);
         form.CbtnPause->SetHint(form.cptHintContinue + u" (" + pauseKey + u")");
         return;
@@ -442,6 +458,7 @@ void TogglePause(TFormQIVPCMain& form)
     OLE_CHECK(state.grabber->put_RecordPause(VARIANT_FALSE));
     state.paused = false;
     StartWatch(form, true);
+    form.Selection()->SetHaloMode(hmFlash);
     form.CbtnPause->SetCaption(form.cptPause);
     form.CbtnPause->SetHint(form.hntPause + u" (" + pauseKey + u")");
 }
@@ -452,6 +469,8 @@ void StopRecording(TFormQIVPCMain& form)
     if (state.watch) {
         state.watch->SetEnabled(false);
     }
+    RunHook(MainWindowHooks().UnregisterStopHotkey, form);
+    RunHook(MainWindowHooks().UnregisterPauseHotkey, form);
     if (state.grabber) {
         VARIANT_BOOL success = VARIANT_FALSE;
         state.grabber->StopCaptureVideo(&success);
@@ -466,6 +485,11 @@ void StopRecording(TFormQIVPCMain& form)
         }
     }
     form.CbtnCapture->SetDown(false);
+    if (IPanecastSelection* selection = form.Selection()) {
+        selection->SetEditVisible(true);
+        selection->SetMovable(true);
+        selection->SetResizable(true);
+    }
     form.SetRecordingControls(false);
 }
 
@@ -474,6 +498,9 @@ int FinishCapture(TFormQIVPCMain& form, bool showViewer)
     // 1. The take ends.
     form.CbtnCapture->SetDown(false);
     StopRecording(form);
+    if (IPanecastSelection* selection = form.Selection()) {
+        selection->SetHaloMode(hmHidden);
+    }
     if (!showViewer) {
         DeleteFile(form.FTempFileName);
         return 0;

@@ -334,6 +334,12 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
         DataModuleQIVPCCommon = &common;
         SetPanecastArguments({});
         InstallRecordingHooks(MainWindowHooks());
+        // The pause and stop hotkeys are held only while a take runs.
+        std::vector<std::string> hotkeys;
+        MainWindowHooks().RegisterPauseHotkey = [&](TFormQIVPCMain&) { hotkeys.push_back("pause on"); };
+        MainWindowHooks().RegisterStopHotkey = [&](TFormQIVPCMain&) { hotkeys.push_back("stop on"); };
+        MainWindowHooks().UnregisterStopHotkey = [&](TFormQIVPCMain&) { hotkeys.push_back("stop off"); };
+        MainWindowHooks().UnregisterPauseHotkey = [&](TFormQIVPCMain&) { hotkeys.push_back("pause off"); };
         // The null sink's monitor as the recording device.
         LONG devices = 0;
         Grabber()->get_DevicesCount(&devices);
@@ -369,6 +375,7 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
             << question.ToUtf8();
         ASSERT_TRUE(form.Recording());
         EXPECT_FALSE(CapturePaused());
+        EXPECT_EQ(hotkeys, (std::vector<std::string>{"pause on", "stop on"}));
         take = Platform::Utf16ToUtf8(std::u16string(form.FTempFileName.c_str()));
         auto* output = static_cast<IQivVideoFileTemplate*>(common.CvidFile().DefaultInterface());
         ASSERT_TRUE(TestSupport::PumpUntil(
@@ -434,6 +441,7 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
         Platform::SetDialogHost(previous);
         EXPECT_TRUE(shot) << "the viewer showed the take";
         EXPECT_FALSE(form.Recording());
+        EXPECT_EQ(hotkeys, (std::vector<std::string>{"pause on", "stop on", "stop off", "pause off"}));
         ASSERT_EQ(1u, form.FSavedFiles.size());
         EXPECT_EQ(UnicodeString(saved.string()), form.FSavedFiles[0]);
         MainWindowHooks() = PanecastMainHooks();
