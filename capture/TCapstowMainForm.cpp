@@ -160,16 +160,23 @@ TCapstowMainForm::~TCapstowMainForm()
     }
     if (shutdownReady_) {
         // 1. The full-screen preview is left first: it covers the screen the user returns to.
-        if (FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
-            GetCapstowMainFormHooks().FullScreenCommand(*this);
-        }
-        // 2. A running capture is ended, so its file is complete and reaches the hand-back.
-        if (Capturing) {
-            if (XUQivUseful) {
-                XUQivUseful->AddLog(u"~TCapstowMainForm - StopCapture()");
+        // 2. A running capture is ended, so its file is complete and reaches the hand-back. A
+        // failure of either is logged: the steps after them still run.
+        try {
+            if (FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
+                GetCapstowMainFormHooks().FullScreenCommand(*this);
             }
-            if (GetCapstowMainFormHooks().StopCapture) {
-                GetCapstowMainFormHooks().StopCapture(*this);
+            if (Capturing) {
+                if (XUQivUseful) {
+                    XUQivUseful->AddLog(u"~TCapstowMainForm - StopCapture()");
+                }
+                if (GetCapstowMainFormHooks().StopCapture) {
+                    GetCapstowMainFormHooks().StopCapture(*this);
+                }
+            }
+        } catch (...) {
+            if (XUQivUseful) {
+                XUQivUseful->AddLog(u"[ERROR] ~TCapstowMainForm - the capture did not stop cleanly.");
             }
         }
         // 3. The recording lines the program muted, unless the user changed them meanwhile.
@@ -190,7 +197,12 @@ TCapstowMainForm::~TCapstowMainForm()
         QivHelp::Deinitialize();
         parameters_.reset();
         // 9. The capture control is a COM control: it goes before COM is closed, and the form
-        // must not free it a second time.
+        // must not free it a second time. Stopping the capture above ends the preview, which
+        // fetches a last picture on a thread of its own: that thread goes first.
+        if (SnapshotThread) {
+            SnapshotThread->WaitFor();
+            SnapshotThread.reset();
+        }
         delete CVideoDxCapture4;
         CVideoDxCapture4 = nullptr;
         // 10.

@@ -151,6 +151,14 @@ void StartCapture(TCapstowMainForm& form)
             GeneralStopCapture(form);
         } catch (...) {
         }
+        // A file the engine began to write is the user's: it reaches the history and the
+        // hand-back like any stopped capture.
+        if (form.DeviceCaptureStarted && FileExists(form.CurrentFile)) {
+            try {
+                AddFilmToHistory(form, form.CurrentFile);
+            } catch (...) {
+            }
+        }
         throw;
     }
 }

@@ -421,7 +421,12 @@ void TimerDeviceErrorTimer(TCapstowMainForm& form)
     Log(u"[ERROR] DXCaptureError:" + text + u" ErrorId: " + IntToStr(code));
     if (form.Capturing) {
         Log(u"TimerDeviceErrorTimer - StopCapture()");
-        StopCapture(form);
+        // A lost device often fails to stop as well; the error is still reported below.
+        try {
+            StopCapture(form);
+        } catch (...) {
+            Log(u"[ERROR] TimerDeviceErrorTimer - StopCapture() failed.");
+        }
     }
     if (code == -3 || code == -4) {
         ShowErrorMessage(form,

@@ -63,15 +63,18 @@ bool Shoot(const std::string& display, const std::filesystem::path& folder, cons
 
 bool Showing(const std::string& display, pid_t pid, const std::string& title)
 {
-    return !TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
-                                  "--name", title},
-                                 On(display))
-                .out.empty();
+    const TestSupport::ToolResult found = TestSupport::RunTool(
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title},
+        On(display));
+    // A search that did not end in time says nothing: the window counts as still there.
+    return found.timedOut || !found.out.empty();
 }
 
 // The text of the focused name box, read back through the clipboard (selected and copied).
 std::string TypedText(const std::string& display)
 {
+    // The clipboard is emptied first, so that an earlier copy never stands for this one.
+    TestSupport::RunTool({"xclip", "-selection", "clipboard", "-i", "/dev/null"}, On(display));
     TestSupport::RunTool({"xdotool", "key", "ctrl+a"}, On(display));
     TestSupport::RunTool({"xdotool", "key", "ctrl+c"}, On(display));
     return TestSupport::RunTool({"xclip", "-o", "-selection", "clipboard"}, On(display)).out;
@@ -82,7 +85,8 @@ std::string TypedText(const std::string& display)
 // list can take a key that arrives while it opens, so the box is read back and the path typed
 // again (over the selected text) until it stands there whole; then Return. True once `done` holds.
 bool ChooseInDialog(const std::string& display, pid_t pid, const std::string& title,
-                    const std::string& dialog, const std::string& path, const std::function<bool()>& done)
+                    const std::string& dialog, const std::string& path, const std::function<bool()>& done,
+                    int milliseconds)
 {
     TestSupport::RunTool({"xdotool", "windowactivate", "--sync", dialog}, On(display));
     TestSupport::RunTool({"xdotool", "windowfocus", "--sync", dialog}, On(display));
@@ -92,10 +96,13 @@ bool ChooseInDialog(const std::string& display, pid_t pid, const std::string& ti
         TestSupport::RunTool({"xdotool", "type", "--delay", "40", path}, On(display));
         whole = TestSupport::PumpUntil([&] { return TypedText(display) == path; }, 3000);
     }
-    EXPECT_TRUE(whole) << "the name box never held " << path;
+    if (!whole) {
+        ADD_FAILURE() << "the name box never held " << path;
+        return false;
+    }
     TestSupport::RunTool({"xdotool", "key", "Return"}, On(display));
     // Once the dialog has gone the program does the work; it is given time to finish it.
-    return TestSupport::PumpUntil(done, 60000);
+    return TestSupport::PumpUntil(done, milliseconds);
 }
 
 TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
@@ -148,9 +155,11 @@ TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
     const std::string saveDialog = WaitForWindow(display, program, "Save Project");
     ASSERT_FALSE(saveDialog.empty()) << "no save dialog";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-save-dialog.png"));
-    ASSERT_TRUE(ChooseInDialog(display, program, "Save Project", saveDialog, project, [&] {
-        return std::filesystem::exists(project) && !Showing(display, program, "Save Project");
-    })) << "the project was not saved";
+    ASSERT_TRUE(ChooseInDialog(
+        display, program, "Save Project", saveDialog, project,
+        [&] { return std::filesystem::exists(project) && !Showing(display, program, "Save Project"); },
+        60000))
+        << "the project was not saved";
     TestSupport::ToolResult clips = TestSupport::RunTool(
         {"xmllint", "--xpath", "count(/TimeLine/Project/Thumbnails/Group[@id='0']/Line/Thumbnail)", project});
     EXPECT_EQ(clips.out, "2\n");
@@ -163,8 +172,8 @@ TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
     const std::string openDialog = WaitForWindow(display, program, "Open Project");
     ASSERT_FALSE(openDialog.empty()) << "no open dialog";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-open-dialog.png"));
-    const bool openTold = ChooseInDialog(display, program, "Open Project", openDialog, project,
-                                         [&] { return told.size() == 3; });
+    const bool openTold = ChooseInDialog(
+        display, program, "Open Project", openDialog, project, [&] { return told.size() == 3; }, 90000);
     if (!openTold) {
         Shoot(display, scratch.Path(), "cutlane-project-open-failed.png");
     }

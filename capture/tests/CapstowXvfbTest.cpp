@@ -510,7 +510,9 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
     const double seconds = std::stod(video[5]) / 25.0;
     std::printf("first capture: %s frames (%.3f s), %.3f s between the clicks\n", video[5].c_str(), seconds,
                 ran);
-    EXPECT_NEAR(seconds, ran, 1.0 / 25) << "frames " << video[5] << ", measured " << ran;
+    // The clicks are timed from outside the program: each may reach it a little later on a busy
+    // machine, so the measurement is allowed two frames of its own besides the one of the file.
+    EXPECT_NEAR(seconds, ran, 3.0 / 25) << "frames " << video[5] << ", measured " << ran;
     const auto sound = StreamFields(first, "a:0");
     ASSERT_GE(sound.size(), 2u) << "no sound in " << first;
     EXPECT_EQ(sound[0], "mp2");

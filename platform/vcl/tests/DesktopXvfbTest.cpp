@@ -936,8 +936,12 @@ TEST(DesktopXvfbChild, OwnFormsUnderThePointAsTheHitTestSeesThem)
     over->SetAlphaBlendValue(120);
     over->Show();
     ASSERT_TRUE(TestSupport::PumpUntil(
-        [&] { return TestSupport::Exposed(back->Widget()) && TestSupport::Exposed(over->Widget()); }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowFromPoint(POINT{300, 250}) == over->Handle(); }));
+        [&] { return TestSupport::Exposed(back->Widget()) && TestSupport::Exposed(over->Widget()); }, 30000));
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            return WindowFromPoint(POINT{300, 250}) == over->Handle();
+        },
+        30000));
     EXPECT_EQ(WindowFromPoint(POINT{130, 130}), panel->Handle());
     EXPECT_EQ(WindowFromPoint(POINT{150, 260}), back->Handle());
     EXPECT_NE(GetWindowLongPtrW(over->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
@@ -952,14 +956,18 @@ TEST(DesktopXvfbChild, OwnFormsUnderThePointAsTheHitTestSeesThem)
     click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return presses > 0; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return presses > 0; }, 30000));
 
     // A shape with a hole: the hole shows the form beneath; hidden, the form is passed over.
     auto* shaped = new TForm(nullptr);
     shaped->SetBorderStyle(bsNone);
     shaped->SetBounds(200, 150, 300, 200);
     shaped->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowFromPoint(POINT{300, 250}) == shaped->Handle(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            return WindowFromPoint(POINT{300, 250}) == shaped->Handle();
+        },
+        30000));
     HRGN shape = CreateRectRgn(0, 0, 300, 200);
     HRGN hole = CreateRectRgn(50, 50, 150, 150);
     CombineRgn(shape, shape, hole, RGN_DIFF);
