@@ -88,12 +88,17 @@ void StartWatch(TFormQIVPCMain& form, bool on)
         state.watch->SetEnabled(false);
     }
     state.watch->SetOnTimer([&form](TObject*) {
-        if (!HasEnoughFreeSpace(form)) {
+        if (HasEnoughFreeSpace(form)) {
+            return;
+        }
+        try {
             if (!State().paused) {
                 TogglePause(form);
             }
-            ShowBox(form, SafeFormat(form.msgFreeDiskSpace, form.FCaptureRoot), IconWarning);
+        } catch (const Exception&) {
+            // A grabber that will not pause: the user is still told why it should.
         }
+        ShowBox(form, SafeFormat(form.msgFreeDiskSpace, form.FCaptureRoot), IconWarning);
     });
     state.watch->SetEnabled(on);
 }
@@ -276,6 +281,9 @@ int StartCapture(TFormQIVPCMain& form)
     if (CheckCaptureFreeSpace(form, tempDir, Format(), RecordingFreeSpace()) != 0) {
         return StartDiskSpace;
     }
+    // The name of this attempt's take is set when its file is made: a failure before that must
+    // not delete an earlier take that was kept under the old name.
+    form.FTempFileName = UnicodeString();
     RecordingState& state = State();
     int code = StartInitError;
     try {

@@ -38,6 +38,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 using TimeLineEditing::Marker;
@@ -858,6 +859,18 @@ std::vector<double> TFrameChapters::ReadFileMarkers(const UnicodeString& fileNam
     if (FAILED(opened) || !file) {
         return times;
     }
+    // The file goes back to the cache on every road out too, before the cache is unlocked.
+    struct GiveBack
+    {
+        IQivVideoFilesCache* component;
+        Com::ComPtr<IUnknown>& file;
+        ~GiveBack()
+        {
+            if (file) {
+                component->ReleaseFile(file.Detach());
+            }
+        }
+    } giveBack{component, file};
     Com::ComPtr<IQivVideoFileTemplate> fileTemplate = file.As<IQivVideoFileTemplate>();
     Com::ComPtr<IUnknown> extra;
     if (fileTemplate && SUCCEEDED(fileTemplate->get_ExtraData(extra.Put())) && extra) {
@@ -886,7 +899,6 @@ std::vector<double> TFrameChapters::ReadFileMarkers(const UnicodeString& fileNam
     }
     extra.Reset();
     fileTemplate.Reset();
-    component->ReleaseFile(file.Detach());
     return times;
 }
 
@@ -900,6 +912,9 @@ void TFrameChapters::aAddBySourceExecute()
     dispatcher_.OnAutoSetChapters(this, true);
     colChapters->Clear();
     markers_->Clear();
+    // The clips' files and places are taken first: handling messages between the chapters may
+    // change the line, which is not walked again afterwards.
+    std::vector<std::pair<UnicodeString, double>> clips;
     TimeLineEditing::SourceLine* line = timeLine_->GetSourceLine();
     for (TimeLineEditing::SourceLineObject* object = line ? line->GetFirst() : nullptr; object;
          object = line->GetNext(object)) {
@@ -912,13 +927,14 @@ void TFrameChapters::aAddBySourceExecute()
         const UnicodeString fileName(name ? reinterpret_cast<const char16_t*>(name) : u"",
                                      name ? static_cast<int>(SysStringLen(name)) : 0);
         SysFreeString(name);
-        if (fileName.IsEmpty()) {
-            continue;
+        if (!fileName.IsEmpty()) {
+            clips.emplace_back(fileName, object->GetBegin());
         }
+    }
+    for (const auto& [fileName, begin] : clips) {
         // The file's markers are read under the cache's lock; the chapters are added, and the
         // messages handled, after it is released.
         const std::vector<double> times = ReadFileMarkers(fileName);
-        const double begin = object->GetBegin();
         for (double time : times) {
             if (!CheckChapterLimit()) {
                 break;

@@ -435,7 +435,8 @@ TEST_F(RecordingViewer, AnOpeningThatNeverFinishesEndsAndEscapeWaitsForIt)
 {
     ViewerPlayerFactory() = [](TComponent* owner) {
         auto* player = new StuckPlayer(owner);
-        player->OpenTimeoutMs = 1500;
+        // Long enough that Escape lands while the opening still waits, also on a busy machine.
+        player->OpenTimeoutMs = 4000;
         return player;
     };
     const std::string take = Playable("~QIVPC6.avi");
@@ -455,7 +456,7 @@ TEST_F(RecordingViewer, AnOpeningThatNeverFinishesEndsAndEscapeWaitsForIt)
                                                      return false;
                                                  }
                                                  EXPECT_GE(std::chrono::steady_clock::now() - opened,
-                                                           std::chrono::milliseconds(1400));
+                                                           std::chrono::milliseconds(3900));
                                                  EXPECT_FALSE(viewer.Busy());
                                                  EXPECT_FALSE(viewer.CfrmPlayer->IsOpened());
                                                  EXPECT_TRUE(viewer.CbtnDelete->Enabled());
