@@ -107,6 +107,8 @@ public:
     // In client coordinates.
     const TRect& Selection() const { return selection_; }
     const TRect& HandleRect(int handle) const { return handles_[static_cast<size_t>(handle)]; }
+    // Whether a press on the area or a handle is being dragged (until its button is released).
+    bool Dragging() const { return moving_ || activeHandle_ != 0; }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnAfterPaint;

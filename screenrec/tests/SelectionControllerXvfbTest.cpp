@@ -239,6 +239,8 @@ TEST(SelectionControllerXvfbChild, AreaDraggedWithTheMouse)
         << testing::PrintToString(s.BoundsRect());
     EXPECT_GT(changes, 0);
     EXPECT_EQ(s.WidthHint()->HintText(), UnicodeString(u"36 px"));
+    // The drag's release may still be on its way: the next area is set once it has arrived.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !frame.Dragging(); }, 10000));
 
     s.SetBoundsRect(TRect(200, 200, 400, 350));
     const TRect left = frame.HandleRect(TFormQIVPCRect::hLeft);
