@@ -5,6 +5,7 @@
 #include "capture/CapstowStartUp.h"
 #include "capture/TCapstowMainForm.h"
 #include "capture/TQivGraphicPanel.h"
+#include "capture/tests/DisplayTools.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -32,19 +33,8 @@ namespace {
 
 using TestSupport::PumpUntil;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-TestSupport::ToolOptions On(const std::string& display)
-{
-    TestSupport::ToolOptions options;
-    options.environment = {"DISPLAY=" + display};
-    options.timeLimit = std::chrono::seconds(20);
-    return options;
-}
+using CaptureTests::Env;
+using CaptureTests::On;
 
 bool Shoot(const std::string& display, const std::string& name)
 {

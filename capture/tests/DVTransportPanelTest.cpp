@@ -5,6 +5,7 @@
 
 #include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
+#include "capture/tests/DisplayTools.h"
 
 #include "capture/CapstowMainFormHooks.h"
 #include "capture/CapstowPanelHooks.h"
@@ -289,19 +290,8 @@ TEST_F(DVTransportPanelTest, TheTapeEndsACaptureUnlessItPlaysOrIsUnknownOnce)
 
 // ---- under a private X display ----
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-TestSupport::ToolOptions On(const std::string& display)
-{
-    TestSupport::ToolOptions options;
-    options.environment = {"DISPLAY=" + display};
-    options.timeLimit = std::chrono::seconds(20);
-    return options;
-}
+using CaptureTests::Env;
+using CaptureTests::On;
 
 // A control's place in its form's client area.
 TPoint InForm(TControl* control)
