@@ -4,6 +4,7 @@
 #include "platform/skin/SkinProperties.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinUser.h"
 
 #include <algorithm>
 
@@ -260,4 +261,12 @@ void TspSkinButton::Click()
         }
     }
     TspSkinControl::Click();
+}
+
+void TspSkinButton::KeyUp(WORD& Key, TShiftState Shift)
+{
+    TspSkinControl::KeyUp(Key, Shift);
+    if (Key == VK_SPACE && Shift.Empty() && Enabled()) {
+        Click();
+    }
 }

@@ -21,7 +21,7 @@ enum TspButtonLayout : uint8_t
     blGlyphBottom
 };
 
-class PLATFORM_API TspSkinButton : public TspSkinControl
+class PLATFORM_API TspSkinButton : public TspSkinControl, public TDialogKeyButton
 {
 public:
     explicit TspSkinButton(TComponent* AOwner);
@@ -29,10 +29,12 @@ public:
 
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult Value) { modalResult_ = Value; }
-    bool Cancel() const { return cancel_; }
+    bool Cancel() const override { return cancel_; }
     void SetCancel(bool Value) { cancel_ = Value; }
-    bool Default() const { return default_; }
+    bool Default() const override { return default_; }
     void SetDefault(bool Value) { default_ = Value; }
+    // Enter on the form reaches the default (or focused) button, Escape the cancel button.
+    void DialogKeyClick() override { Click(); }
 
     // The face the button shows now: 0 normal, 1 hot, 2 pressed (or down), 3 disabled.
     int State() const;
@@ -67,6 +69,8 @@ protected:
     void Click() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Space released on the focused button clicks it, as on a push button of the system.
+    void KeyUp(WORD& Key, TShiftState Shift) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

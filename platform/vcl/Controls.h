@@ -499,6 +499,17 @@ private:
     TCursor dragCursor_ = crDrag;   // drag and drop
 };
 
+// A push button as Enter and Escape find it through its form (the class library's button and the
+// skinned one): whether it is the form's default or cancel button, and its click.
+class PLATFORM_API TDialogKeyButton
+{
+public:
+    virtual ~TDialogKeyButton() = default;
+    virtual bool Default() const = 0;
+    virtual bool Cancel() const = 0;
+    virtual void DialogKeyClick() = 0;
+};
+
 class PLATFORM_API TWinControl : public TControl
 {
 public:

@@ -43,14 +43,15 @@ bool FormExists(TCustomForm* form)
 }
 
 // Every button of a control tree, in the order of the tree.
-void CollectButtons(TWinControl* parent, std::vector<TButton*>& out)
+void CollectButtons(TWinControl* parent, std::vector<TWinControl*>& out)
 {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* c = parent->Controls(i);
-        if (auto* b = dynamic_cast<TButton*>(c)) {
-            out.push_back(b);
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w && dynamic_cast<TDialogKeyButton*>(c)) {
+            out.push_back(w);
         }
-        if (auto* w = dynamic_cast<TWinControl*>(c)) {
+        if (w) {
             CollectButtons(w, out);
         }
     }
@@ -482,27 +483,28 @@ bool TCustomForm::DialogKey(WORD Key, TShiftState Shift)
     if (!Shift.Empty() || (Key != VK_RETURN && Key != VK_ESCAPE)) {
         return false;
     }
-    std::vector<TButton*> buttons;
+    std::vector<TWinControl*> buttons;
     CollectButtons(this, buttons);
-    TButton* target = nullptr;
+    const auto button = [](TWinControl* control) { return dynamic_cast<TDialogKeyButton*>(control); };
+    TWinControl* target = nullptr;
     if (Key == VK_ESCAPE) {
-        for (TButton* b : buttons) {
-            if (b->Cancel() && b->CanFocus()) {
+        for (TWinControl* b : buttons) {
+            if (button(b)->Cancel() && b->CanFocus()) {
                 target = b;
                 break;
             }
         }
     } else {
         // A focused button answers Enter itself; otherwise the default button does.
-        for (TButton* b : buttons) {
+        for (TWinControl* b : buttons) {
             if (b->Focused() && b->CanFocus()) {
                 target = b;
                 break;
             }
         }
         if (!target) {
-            for (TButton* b : buttons) {
-                if (b->Default() && b->CanFocus()) {
+            for (TWinControl* b : buttons) {
+                if (button(b)->Default() && b->CanFocus()) {
                     target = b;
                     break;
                 }
@@ -512,7 +514,7 @@ bool TCustomForm::DialogKey(WORD Key, TShiftState Shift)
     if (!target) {
         return false;
     }
-    target->Click();
+    button(target)->DialogKeyClick();
     return true;
 }
 

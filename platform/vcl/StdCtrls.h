@@ -60,19 +60,20 @@ private:
 
 // A push button. A click sets the form's ModalResult to the button's (a modal form then
 // closes) and runs OnClick. The Default button answers Enter, the Cancel button Escape.
-class PLATFORM_API TButton : public TWinControl
+class PLATFORM_API TButton : public TWinControl, public TDialogKeyButton
 {
 public:
     explicit TButton(TComponent* AOwner);
 
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult Value) { modalResult_ = Value; }
-    bool Default() const { return default_; }
+    bool Default() const override { return default_; }
     void SetDefault(bool Value);
-    bool Cancel() const { return cancel_; }
+    bool Cancel() const override { return cancel_; }
     void SetCancel(bool Value) { cancel_ = Value; }
     // Runs the button's click as if the user pressed it.
     void Click() override;
+    void DialogKeyClick() override { Click(); }
 
 protected:
     void TextChanged() override;

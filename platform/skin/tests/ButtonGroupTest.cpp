@@ -6,11 +6,13 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -30,6 +32,14 @@ void ClickOn(TControl* control)
                         Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
     QCoreApplication::sendEvent(w, &release);
+}
+
+void PressKey(TControl* control, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(control->Widget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(control->Widget(), &release);
 }
 
 class SkinButtonExtrasTest : public ::testing::Test
@@ -188,6 +198,49 @@ TEST_F(SkinButtonExtrasTest, ADownButtonShowsTheSkinsPressedFace)
     b->SetDown(true);
     const QImage down = b->Widget()->grab().toImage();
     EXPECT_NE(up.pixelColor(40, 25), down.pixelColor(40, 25));
+}
+
+// Enter and Escape on a dialog reach its skinned buttons as they reach the class library's: Enter
+// the focused button, else the default one; Escape the cancel button; Space clicks the focused one.
+TEST_F(SkinButtonExtrasTest, EnterEscapeAndSpaceReachTheDialogsButtons)
+{
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 70, 100, 21);
+    TspSkinButton* start = NewButton(120);
+    start->SetDefault(true);
+    start->SetModalResult(1);
+    TspSkinButton* cancel = NewButton(210);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(2);
+    // The focus moves between the form's controls only while the form is the active window.
+    form->Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    std::string clicked;
+    start->OnClick = [&](TObject*) { clicked += "start "; };
+    cancel->OnClick = [&](TObject*) { clicked += "cancel "; };
+    struct Case
+    {
+        TWinControl* focused;
+        int key;
+        const char* text;
+        const char* clicks;
+        TModalResult result;
+    };
+    const Case cases[] = {
+        {edit, Qt::Key_Return, "\r", "start ", 1},    {edit, Qt::Key_Escape, "\x1b", "cancel ", 2},
+        {cancel, Qt::Key_Return, "\r", "cancel ", 2}, {start, Qt::Key_Escape, "\x1b", "cancel ", 2},
+        {start, Qt::Key_Space, " ", "start ", 1},     {edit, Qt::Key_Space, " ", "", 0},
+    };
+    for (const Case& c : cases) {
+        clicked.clear();
+        form->SetModalResult(0);
+        c.focused->SetFocus();
+        ASSERT_TRUE(c.focused->Focused());
+        PressKey(c.focused, c.key, QString::fromLatin1(c.text));
+        EXPECT_EQ(c.clicks, clicked) << c.key;
+        EXPECT_EQ(c.result, form->ModalResult()) << c.key;
+    }
 }
 
 } // namespace
