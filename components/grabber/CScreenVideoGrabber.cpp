@@ -348,7 +348,11 @@ DWORD CScreenVideoGrabber::ThreadProc()
     }
     running_ = false;
     buffer_.Stop();
-    sound_.Stop();
+    sound_.Stop(true);
+    if (grabSound_ && !silentAudio_ && !paused_) {
+        DrainAudio();
+    }
+    sound_.Discard();
     CoUninitialize();
     if (log_) {
         log_->WriteTimed("ThreadProc - end.\n");
@@ -440,6 +444,32 @@ bool CScreenVideoGrabber::DumpVideo(float t, bool due)
     }
     videoTime_ += a;
     return true;
+}
+
+void CScreenVideoGrabber::DrainAudio()
+{
+    const double pictures = videoTime_ - videoPausedTime_;
+    const double rate = double(sound_.waveFormat.nSamplesPerSec);
+    while (rate > 0) {
+        const double missing = pictures - (audioTime_ - audioPausedTime_);
+        if (missing < 1.0) {
+            break;
+        }
+        LONG taken = 0;
+        Com::ComPtr<IQivAudioData> block =
+            sound_.TakeBlock(std::min(audioBlockDuration_, missing), true, &taken);
+        if (!block || taken <= 0) {
+            break;
+        }
+        const double duration = taken * 1000.0 / rate;
+        block->put_Duration(duration);
+        block->put_TimeStamp(audioTime_ - audioPausedTime_);
+        clickSounds_.MixClickSounds(block.Get());
+        output_->WriteAudio(block.Get());
+        ++audioBlocksWritten_;
+        LogDump("DumpAudio", audioBlocksWritten_, audioTime_ - audioPausedTime_, duration);
+        audioTime_ += duration;
+    }
 }
 
 bool CScreenVideoGrabber::DumpAudio()

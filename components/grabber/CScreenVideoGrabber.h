@@ -114,6 +114,9 @@ protected:
 private:
     bool DumpVideo(float t, bool due);
     bool DumpRealFrame(float t);
+    // After the stop: the recorded sound the loop had not written yet, up to the pictures'
+    // length, so that a take's sound ends with its pictures.
+    void DrainAudio();
     bool DumpAudio();
     bool StopRequested() const { return stopRequest_ != 0 || !IsRunning(); }
     void LogDump(const char* what, int32_t count, double ts, double d);

@@ -4,6 +4,7 @@
 
 #include "platform/com/ComRuntime.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -196,7 +197,7 @@ bool SoundGrabber::Start()
     }
     stopFlag_ = 0;
     dataFlag_ = 0;
-    audioBuffer_->ClearBuffer();
+    Discard();
     startedEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     doneEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     started_ = false;
@@ -313,6 +314,15 @@ void CALLBACK SoundGrabber::WaveInProc(void* wave, UINT message, DWORD_PTR insta
     }
     auto* self = reinterpret_cast<SoundGrabber*>(instance);
     auto* header = reinterpret_cast<WAVEHDR*>(param1);
+    // What was recorded into the buffer is kept, also from the buffer that sees the stop and from
+    // those the reset hands back early (holding less than their length): the sound recorded up to
+    // the stop belongs to the take.
+    if (header->dwBytesRecorded > 0) {
+        RawBlock block;
+        block.bytes.assign(header->lpData, header->lpData + header->dwBytesRecorded);
+        std::lock_guard lock(self->lock_);
+        self->captured_.push_back(std::move(block));
+    }
     int32_t expected = 1;
     if (self->stopFlag_.compare_exchange_strong(expected, 2)) {
         SetEvent(self->doneEvent_);
@@ -321,18 +331,11 @@ void CALLBACK SoundGrabber::WaveInProc(void* wave, UINT message, DWORD_PTR insta
     if (expected != 0) {
         return;
     }
-    // What was recorded into the buffer: a buffer handed back early holds less than its length.
-    RawBlock block;
-    block.bytes.assign(header->lpData, header->lpData + header->dwBytesRecorded);
-    {
-        std::lock_guard lock(self->lock_);
-        self->captured_.push_back(std::move(block));
-    }
     waveInAddBuffer(static_cast<HWAVEIN>(wave), header, sizeof(WAVEHDR));
     self->dataFlag_ = 1;
 }
 
-void SoundGrabber::Stop()
+void SoundGrabber::Stop(bool keepRecorded)
 {
     if (!started_ || !running_) {
         return;
@@ -344,10 +347,19 @@ void SoundGrabber::Stop()
     startedEvent_ = doneEvent_ = nullptr;
     running_ = false;
     started_ = false;
+    if (!keepRecorded) {
+        Discard();
+    }
+    dataFlag_ = 0;
+}
+
+void SoundGrabber::Discard()
+{
     if (audioBuffer_) {
         audioBuffer_->ClearBuffer();
     }
-    dataFlag_ = 0;
+    std::lock_guard lock(lock_);
+    captured_.clear();
 }
 
 Com::ComPtr<IQivAudioData> SoundGrabber::MakeAudioData(const std::vector<uint8_t>& bytes) const
@@ -364,7 +376,7 @@ Com::ComPtr<IQivAudioData> SoundGrabber::MakeAudioData(const std::vector<uint8_t
     return data;
 }
 
-Com::ComPtr<IQivAudioData> SoundGrabber::TakeBlock(double durationMs)
+Com::ComPtr<IQivAudioData> SoundGrabber::TakeBlock(double durationMs, bool shortAllowed, LONG* taken)
 {
     if (!audioBuffer_) {
         return nullptr;
@@ -384,9 +396,15 @@ Com::ComPtr<IQivAudioData> SoundGrabber::TakeBlock(double durationMs)
         return nullptr;
     }
     LONG samples = LONG(durationMs * waveFormat.nSamplesPerSec / 1000.0 + 0.5);
+    if (shortAllowed) {
+        samples = std::min(samples, held);
+    }
     Com::ComPtr<IUnknown> block;
-    if (audioBuffer_->GetData(samples, block.Put()) != S_OK || !block) {
+    if (samples <= 0 || audioBuffer_->GetData(samples, block.Put()) != S_OK || !block) {
         return nullptr;
+    }
+    if (taken) {
+        *taken = samples;
     }
     return block.As<IQivAudioData>();
 }

@@ -71,9 +71,14 @@ public:
     // Starts recording on the capture thread and waits until it runs; false without a device
     // or when it cannot be opened or started (the engine then records silence).
     bool Start();
-    void Stop();
-    // The next block of `durationMs` of recorded sound, or null while less has been recorded.
-    Com::ComPtr<IQivAudioData> TakeBlock(double durationMs);
+    // Ends the recording; what was recorded and not taken is dropped, or with keepRecorded stays
+    // to be taken (up to Discard or the next Start).
+    void Stop(bool keepRecorded = false);
+    void Discard();
+    // The next block of `durationMs` of recorded sound, or null while less has been recorded;
+    // with shortAllowed what is left when that is less (after the stop), null when nothing is.
+    // taken, when given, receives the block's number of samples.
+    Com::ComPtr<IQivAudioData> TakeBlock(double durationMs, bool shortAllowed = false, LONG* taken = nullptr);
     void SetFormat(int channels, int bitsPerSample, int sampleRate);
 
     bool keepFormat = false;

@@ -120,8 +120,10 @@ Script::Step Answer(int result, UnicodeString* text = nullptr)
 Script::Step Escape(TFormQIVPCViewer& viewer)
 {
     return [&viewer] {
-        // Keys reach the viewer only while no question of its own is open.
-        if (OpenDialog()) {
+        // Keys reach the viewer only while no question of its own is open, and once the close
+        // a question refused has ended (its result cleared): an Escape that arrived before would
+        // be cleared with it.
+        if (OpenDialog() || viewer.ModalResult() != mrNone) {
             return false;
         }
         TWMKey key{WM_KEYDOWN, 27, 0, 0, 0};

@@ -1,0 +1,474 @@
+// A take made as a user makes one, through the running program: on a private X display with a
+// compositor and a private sound server, Panecast's tool window is found, "Full Screen" and then
+// "Selected Area" are chosen, the area's corner is dragged over a window that changes colour every
+// frame, the capture is started with the button and its question answered with Enter, paused,
+// resumed and stopped with the global hotkeys, and the take is saved from the viewer into a
+// folder. ffprobe and ffmpeg read the saved file back.
+
+#include "screenrec/TSettings.h"
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/SoundServer.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/WaitFor.h"
+#include "platform/testing/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kChild = "ORBELLE_PANECAST_PROGRAM_TAKE_CHILD";
+
+// The tool window's row of buttons: slot i starts 2 + 88 * i pixels from its left, 2 from its top,
+// and is 86 x 60; the row is 618 pixels wide.
+constexpr int kSlotWidth = 88;
+constexpr int kToolWidth = 618;
+enum Slot
+{
+    StartCaptureSlot = 0,
+    FullScreenSlot = 2,
+    SelectedAreaSlot = 3,
+};
+
+struct Window
+{
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The visible windows of the program, as xdotool reports them.
+std::vector<Window> WindowsOf(pid_t pid, const std::string& name = ".*")
+{
+    TestSupport::ToolOptions options;
+    options.timeLimit = std::chrono::seconds(10);
+    const TestSupport::ToolResult found =
+        TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
+                              "--name", name, "getwindowgeometry", "--shell", "%@"},
+                             options);
+    std::vector<Window> windows;
+    std::istringstream lines(found.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (key == "WINDOW") {
+            windows.push_back(Window{value});
+        } else if (!windows.empty()) {
+            Window& w = windows.back();
+            const int v = std::atoi(value.c_str());
+            if (key == "X") {
+                w.x = v;
+            } else if (key == "Y") {
+                w.y = v;
+            } else if (key == "WIDTH") {
+                w.width = v;
+            } else if (key == "HEIGHT") {
+                w.height = v;
+            }
+        }
+    }
+    return windows;
+}
+
+bool FindWindow(pid_t pid, const std::function<bool(const Window&)>& wanted, Window& found,
+                const std::string& name = ".*")
+{
+    for (const Window& w : WindowsOf(pid, name)) {
+        if (wanted(w)) {
+            found = w;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits, keeping this process's windows alive, until the program shows a window that wanted picks.
+bool WaitForWindow(pid_t pid, const std::function<bool(const Window&)>& wanted, Window& found,
+                   int milliseconds = 60000, const std::string& name = ".*")
+{
+    return TestSupport::PumpUntil([&] { return FindWindow(pid, wanted, found, name); }, milliseconds);
+}
+
+bool IsToolWindow(const Window& w)
+{
+    return w.width == kToolWidth;
+}
+
+bool Xdotool(const std::vector<std::string>& args)
+{
+    return TestSupport::RunTool([&] {
+               std::vector<std::string> all = {"xdotool"};
+               all.insert(all.end(), args.begin(), args.end());
+               return all;
+           }())
+        .Succeeded();
+}
+
+void ClickSlot(const Window& tool, Slot slot)
+{
+    Xdotool({"mousemove", std::to_string(tool.x + 2 + slot * kSlotWidth + 43), std::to_string(tool.y + 32),
+             "click", "1"});
+}
+
+// A press at (x, y), the pointer carried to (toX, toY) in steps, and the release.
+void Drag(int x, int y, int toX, int toY)
+{
+    std::vector<std::string> args = {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+    for (int step = 1; step <= 8; ++step) {
+        args.insert(args.end(), {"mousemove", std::to_string(x + (toX - x) * step / 8),
+                                 std::to_string(y + (toY - y) * step / 8)});
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    Xdotool(args);
+}
+
+// The colour of one screen pixel as 0xRRGGBB, -1 when it cannot be read.
+long PixelAt(int x, int y)
+{
+    const TestSupport::ToolResult r = TestSupport::RunTool(
+        {"import", "-window", "root", "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y),
+         "+repage", "-depth", "8", "rgb:-"});
+    if (!r.Succeeded() || r.out.size() < 3) {
+        return -1;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(r.out.data());
+    return (long(p[0]) << 16) | (long(p[1]) << 8) | long(p[2]);
+}
+
+// The marker's colours: light grey while recording, green while paused.
+bool Light(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) > 0xC0 && ((colour >> 8) & 0xFF) > 0xC0 &&
+           (colour & 0xFF) > 0xC0;
+}
+
+bool Green(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) < 0x40 && ((colour >> 8) & 0xFF) > 0xC0 &&
+           (colour & 0xFF) < 0x40;
+}
+
+void Screenshot(const std::string& name)
+{
+    const std::string shot = (TestSupport::ScratchFolder::TempRoot() / name).string();
+    if (TestSupport::RunTool({"import", "-window", "root", shot}).Succeeded()) {
+        TestSupport::KeepArtifact(shot, name);
+    }
+}
+
+// A borderless window whose colour changes fifteen times a second.
+class TColourWindow : public TForm
+{
+public:
+    static constexpr TColor Colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00};
+    TColourWindow(int left, int top, int width, int height) : TForm(nullptr), timer_(nullptr)
+    {
+        SetBorderStyle(bsNone);
+        SetBounds(left, top, width, height);
+        SetColor(Colours[0]);
+        timer_.SetInterval(1000 / 15);
+        timer_.SetOnTimer([this](TObject*) {
+            index_ = (index_ + 1) % 5;
+            SetColor(Colours[index_]);
+        });
+        Show();
+    }
+
+private:
+    TTimer timer_;
+    int index_ = 0;
+};
+
+double Frequency(const std::vector<int16_t>& samples, int rate)
+{
+    size_t crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) {
+            ++crossings;
+        }
+    }
+    return samples.empty() ? 0 : double(crossings) / 2.0 / (double(samples.size()) / rate);
+}
+
+std::vector<char> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFromTheViewer)
+{
+    if (std::getenv(kChild) == nullptr) {
+        GTEST_SKIP() << "runs only as the child of PanecastProgramTake";
+    }
+    TestSupport::SoundServer sound;
+    ORBELLE_REQUIRE_SOUND_SERVER(sound);
+    for (const char* tool : {"xdotool", "xcompmgr", "import", "ffprobe", "ffmpeg", "pacat"}) {
+        ORBELLE_REQUIRE_TOOL(tool);
+    }
+    Application->Initialize();
+    TestSupport::ScratchFolder scratch("program-take");
+    const fs::path temp = scratch.Path() / "temp", videos = scratch.Path() / "videos";
+    fs::create_directories(temp);
+    fs::create_directories(videos);
+    {
+        // What the user chose earlier: MJPEG in AVI, sound without click sounds, no cursor, the
+        // folder the viewer saves into.
+        TSettings stored;
+        stored.TempDir = UnicodeString(temp.string() + "/");
+        stored.SaveDir = UnicodeString(videos.string());
+        stored.Format = 1;
+        stored.Quality = 1;
+        stored.GrabSound = -1;
+        stored.AddClicks = 0;
+        stored.GrabCursor = 0;
+    }
+
+    // The sound the take records: a tone played into the null sink, whose monitor is the default
+    // source.
+    ASSERT_EQ(0, sound.Pactl({"set-default-source", "orbelle_null.monitor"}).exitCode);
+    const std::string sine = scratch.File("sine.raw");
+    ASSERT_TRUE(TestSupport::MakeMedia(
+        {"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=90", "-ac", "2", "-f", "s16le"},
+        sine));
+    const std::vector<std::string> env = {"PULSE_SERVER=" + sound.ServerAddress()};
+    const pid_t player = TestSupport::StartProcess(TestSupport::FindProgram("pacat"),
+                                                   {"pacat", "--playback", "--device=orbelle_null",
+                                                    "--format=s16le", "--rate=44100", "--channels=2", sine},
+                                                   env);
+    ASSERT_GT(player, 0);
+    const pid_t compositor =
+        TestSupport::StartProcess(TestSupport::FindProgram("xcompmgr"), {"xcompmgr", "-n"});
+    ASSERT_GT(compositor, 0);
+
+    TColourWindow colours(150, 100, 400, 300);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return colours.Visible(); }));
+    const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"}, env);
+    ASSERT_GT(program, 0);
+    const auto end = [&] {
+        kill(program, SIGTERM);
+        TestSupport::WaitChild(program, 30);
+        kill(compositor, SIGTERM);
+        TestSupport::WaitChild(compositor, 10);
+        kill(player, SIGTERM);
+        TestSupport::WaitChild(player, 10);
+    };
+
+    Window tool;
+    bool ok = WaitForWindow(program, IsToolWindow, tool, 90000);
+    EXPECT_TRUE(ok) << "the tool window never showed";
+
+    // "Full Screen", then "Selected Area": a 640 x 480 area centred on the 1024 x 768 screen,
+    // (192, 144) to (832, 624); its position hint stands 6 pixels inside its top left corner.
+    Window hint;
+    if (ok) {
+        ClickSlot(tool, FullScreenSlot);
+        ok = WaitForWindow(
+            program, [](const Window& w) { return w.x == 6 && w.y == 6 && w.width < 60; }, hint);
+        EXPECT_TRUE(ok) << "no full-screen area";
+    }
+    if (ok) {
+        ok = WaitForWindow(program, IsToolWindow, tool);
+        ClickSlot(tool, SelectedAreaSlot);
+        ok = ok &&
+             WaitForWindow(
+                 program, [](const Window& w) { return w.x == 198 && w.y == 150 && w.width < 60; }, hint);
+        EXPECT_TRUE(ok) << "no centred area";
+        Screenshot("program-take-selection.png");
+    }
+    // The bottom right corner dragged up and left by (383, 287): 257 x 193 over the colour window.
+    // The tool window follows the area and stands 10 pixels under it.
+    if (ok) {
+        Drag(830, 622, 447, 335);
+        ok = WaitForWindow(
+            program, [](const Window& w) { return IsToolWindow(w) && w.y == 337 + 10; }, tool);
+        EXPECT_TRUE(ok) << "the corner drag did not give the area";
+    }
+
+    // Started with the button; the question answered with Enter.
+    std::chrono::steady_clock::time_point started;
+    if (ok) {
+        ClickSlot(tool, StartCaptureSlot);
+        Window question;
+        ok = WaitForWindow(
+            program, [](const Window& w) { return !IsToolWindow(w) && w.width > 300 && w.height < 300; },
+            question);
+        EXPECT_TRUE(ok) << "no start question";
+        if (ok) {
+            Xdotool({"windowfocus", "--sync", question.id});
+            Xdotool({"key", "Return"});
+            ok = TestSupport::PumpUntil(
+                [&] {
+                    return !FindWindow(
+                        program, [&](const Window& w) { return w.id == question.id; }, question);
+                },
+                30000);
+            EXPECT_TRUE(ok) << "Enter did not answer the question";
+            started = std::chrono::steady_clock::now();
+        }
+    }
+    // The recording-area marker's brackets stand 8 pixels outside the area.
+    const int markerX = 192 - 5, markerY = 144 - 5;
+    if (ok) {
+        ok = TestSupport::PumpUntil([&] { return Light(PixelAt(markerX, markerY)); }, 30000);
+        EXPECT_TRUE(ok) << "no recording marker";
+        Screenshot("program-take-recording.png");
+    }
+    double pausedSeconds = 0;
+    if (ok) {
+        // Three seconds of recording, then paused and resumed with the pause hotkey.
+        TestSupport::PumpUntil([] { return false; }, 3000);
+        const auto pausing = std::chrono::steady_clock::now();
+        Xdotool({"key", "ctrl+F11"});
+        ok = TestSupport::PumpUntil([&] { return Green(PixelAt(markerX, markerY)); }, 30000);
+        EXPECT_TRUE(ok) << "the pause hotkey did not pause";
+        Xdotool({"key", "ctrl+F11"});
+        ok = ok && TestSupport::PumpUntil([&] { return Light(PixelAt(markerX, markerY)); }, 30000);
+        EXPECT_TRUE(ok) << "the pause hotkey did not resume";
+        pausedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pausing).count();
+        TestSupport::PumpUntil([] { return false; }, 1000);
+    }
+    // Stopped with the stop hotkey: the viewer opens the take.
+    Window viewer;
+    double recordedAtMost = 0;
+    if (ok) {
+        Xdotool({"key", "ctrl+F10"});
+        ok = WaitForWindow(
+            program, [](const Window&) { return true; }, viewer, 60000, "^Viewer");
+        recordedAtMost = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_TRUE(ok) << "the stop hotkey did not open the viewer";
+    }
+    // "Save Video" sits 290 pixels into the viewer's bottom bar and 18 above the window's bottom;
+    // it is enabled once the take is open, so it is clicked until the save dialog comes.
+    Window saveAs;
+    if (ok) {
+        ok = TestSupport::PumpUntil(
+            [&] {
+                Xdotool({"mousemove", std::to_string(viewer.x + 290 + 52),
+                         std::to_string(viewer.y + viewer.height - 18), "click", "1"});
+                return TestSupport::PumpUntil(
+                    [&] {
+                        return FindWindow(
+                            program, [](const Window&) { return true; }, saveAs, "^Save As$");
+                    },
+                    3000);
+            },
+            60000);
+        EXPECT_TRUE(ok) << "no save dialog";
+        Screenshot("program-take-viewer.png");
+    }
+    // The dialog opens in the stored folder with the next free name; Enter takes it.
+    const fs::path saved = videos / "Panecast_1.avi";
+    if (ok) {
+        Xdotool({"windowfocus", "--sync", saveAs.id});
+        Xdotool({"key", "Return"});
+        ok = TestSupport::PumpUntil(
+            [&] {
+                return fs::exists(saved) &&
+                       !FindWindow(
+                           program, [](const Window&) { return true; }, viewer, "^Viewer");
+            },
+            60000);
+        EXPECT_TRUE(ok) << "the take was not saved";
+    }
+    end();
+    ASSERT_TRUE(ok);
+
+    // The area made even (257 x 193 records 258 x 194), the profile's codec and rate.
+    auto probe = TestSupport::RunTool(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+         "stream=codec_name,width,height,avg_frame_rate,nb_read_frames", "-of", "csv=p=0", saved.string()});
+    ASSERT_EQ(0, probe.exitCode) << probe.err;
+    char codec[32] = {};
+    int width = 0, height = 0, num = 0, den = 1, frames = 0;
+    ASSERT_EQ(6, std::sscanf(probe.out.c_str(), "%31[^,],%d,%d,%d/%d,%d", codec, &width, &height, &num, &den,
+                             &frames))
+        << probe.out;
+    EXPECT_STREQ("mjpeg", codec);
+    EXPECT_EQ(258, width);
+    EXPECT_EQ(194, height);
+    EXPECT_EQ(15.0, double(num) / den);
+    // Four seconds were recorded around the pause; the take is no longer than the time from the
+    // start to the stop less the pause.
+    const double seconds = frames / 15.0;
+    EXPECT_GE(seconds, 4.0 - 1.0 / 15) << probe.out;
+    EXPECT_LE(seconds, recordedAtMost - pausedSeconds + 1.0 / 15 + 1.0) << probe.out;
+
+    // Sound: the tone of the sink.
+    const std::string raw = scratch.File("sound.raw");
+    auto decoded = TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", saved.string(), "-map", "0:a",
+                                         "-ac", "1", "-ar", "44100", "-f", "s16le", raw});
+    ASSERT_EQ(0, decoded.exitCode) << decoded.err;
+    const std::vector<char> bytes = ReadAll(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    ASSERT_GE(samples.size(), size_t(44100)) << "a sound stream of the take";
+    // The sound reaches the end of the pictures and never outlasts them. The sound server's
+    // stream starts delivering a little after the pictures' clock has started, so the sound may
+    // be up to three quarters of a second shorter.
+    const double soundSeconds = samples.size() / 44100.0;
+    EXPECT_LE(soundSeconds, seconds + 1.0 / 15);
+    EXPECT_GE(soundSeconds, seconds - 0.75);
+    samples = std::vector<int16_t>(samples.begin() + 4410, samples.end() - 4410);
+    EXPECT_NEAR(660.0, Frequency(samples, 44100), 10.0);
+
+    // A frame from the middle shows one of the window's colours all over.
+    const std::string picture = scratch.File("frame.raw");
+    auto frame =
+        TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", saved.string(), "-vf", "select=eq(n\\,30)",
+                              "-vframes", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", picture});
+    ASSERT_EQ(0, frame.exitCode) << frame.err;
+    const std::vector<char> rgb = ReadAll(picture);
+    ASSERT_EQ(size_t(258 * 194 * 3), rgb.size());
+    const auto colourAt = [&](int x, int y) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (y * 258 + x) * 3;
+        for (int i = 0; i < 5; ++i) {
+            const uint32_t c = static_cast<uint32_t>(TColourWindow::Colours[i]);
+            const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+            if (std::abs(p[0] - r) < 48 && std::abs(p[1] - g) < 48 && std::abs(p[2] - b) < 48) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const int centre = colourAt(129, 97);
+    EXPECT_GE(centre, 0) << "the centre shows one of the window's colours";
+    for (const auto& [x, y] : {std::pair{10, 10}, {247, 10}, {10, 183}, {247, 183}}) {
+        EXPECT_GE(colourAt(x, y), 0) << x << "," << y;
+    }
+    TestSupport::KeepArtifact(saved.string(), "program-take.avi");
+}
+
+TEST(PanecastProgramTake, SelectedAreaDraggedRecordedWithHotkeysAndSavedFromTheViewer)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    EXPECT_EQ(0, TestSupport::RunChildOnXvfb(
+                     "PanecastProgramTakeChild.SelectedAreaDraggedRecordedWithHotkeysAndSavedFromTheViewer",
+                     {std::string(kChild) + "=1"}, "1024x768x24", 300, 330));
+}
