@@ -11,6 +11,7 @@
 #include "capture/CapstowSchedulerHandlers.h"
 #include "capture/CaptureFileNames.h"
 #include "capture/TCapstowMainForm.h"
+#include "capture/VideoCaptureDVControl.h"
 
 #include "foundation/TFormMessageDlg.h"
 
@@ -345,6 +346,41 @@ TEST_F(CapstowSchedulerTest, ASplitBySizeContinuesInTheNextNumberedFile)
     EXPECT_EQ(history_, (std::vector<std::string>{first, second}));
     EXPECT_EQ(handedBack_, (std::vector<std::string>{first, second}));
     EXPECT_EQ(form.CapturedFilesCount, 2);
+}
+
+TEST_F(CapstowSchedulerTest, ATapeTheCaptureStartedShowsNoDurationUntilItMoves)
+{
+    UseTable("device Tape Deck\n  type 1\n  output dvsd 720x576 25\n  cassette\n");
+    form_ = std::make_unique<TCapstowMainForm>(nullptr);
+    form_->InitializeCapture();
+    TCapstowMainForm& form = *form_;
+    ASSERT_GE(form.Parameters()->GetSelectedDeviceIndex(), 0);
+    VideoCaptureDVControl* dv = form.Parameters()->GetDVControl();
+    ASSERT_NE(dv, nullptr);
+    TScheduler& scheduler = *form.Scheduler();
+    scheduler.Clock = [this] { return now_; };
+    form.CurrentFile = Path("tape_002.avi");
+    form.CapturedFilesDuration = 60000;
+    scheduler.Start();
+    form.LabelTotalVideoDuration->SetCaption(u"00:01:00");
+    // As a split leaves a tape it started again.
+    dv->PlayStartedByCapture = true;
+    dv->FirstTimeCodePending = true;
+    now_ += 5 * kSecond;
+    scheduler.FOnOperateNow = now_;
+    CapstowScheduler::SchedulerOperateMessage(form, sotUpdate);
+    EXPECT_EQ(form.LabdelVideoDuration->Caption(), u"00:00:00");
+    EXPECT_EQ(form.LabelTotalVideoDuration->Caption(), u"00:01:00") << "kept";
+
+    // The first time code: the clock counts from one second.
+    dv->FirstTimeCodePending = false;
+    CapstowScheduler::RestartSchedulerClock(form);
+    now_ += 2 * kSecond;
+    scheduler.FOnOperateNow = now_;
+    CapstowScheduler::SchedulerOperateMessage(form, sotUpdate);
+    EXPECT_EQ(form.LabdelVideoDuration->Caption(), u"00:00:03");
+    EXPECT_EQ(form.LabelTotalVideoDuration->Caption(), u"00:01:03");
+    scheduler.Stop();
 }
 
 TEST_F(CapstowSchedulerTest, AFailedSplitStopsAndRecordsTheFinishedFileOnce)
