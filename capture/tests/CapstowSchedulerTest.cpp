@@ -4,6 +4,7 @@
 // request it makes through a recording runner.
 
 #include "CapstowModules.h"
+#include "MessageBoxAnswers.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowCaptureHandlers.h"
@@ -40,60 +41,8 @@ const std::string kDeskCam = "device Desk Cam\n  type 2\n  output YUY2 320x240 2
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr int64_t kMiB = 1048576;
 
-// Answers every message box the program shows with the test's answer, noting what it showed.
-class MessageBoxAnswers
-{
-public:
-    struct Box
-    {
-        std::string text;
-        std::vector<std::string> buttons;
-        std::vector<int> widths;
-        int countdown = 0;
-        // Films in the history when the box came.
-        size_t filmsBefore = 0;
-    };
-    using Answer = std::function<void(TFormMessageDlg& box)>;
-
-    MessageBoxAnswers(Answer answer, const std::vector<std::string>& films)
-        : answer_(std::move(answer)), films_(films), timer_(nullptr)
-    {
-        timer_.SetInterval(5);
-        timer_.SetOnTimer([this](TObject*) {
-            for (int i = 0; i < Screen->FormCount(); ++i) {
-                auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
-                if (!box || !box->Visible() || box->ModalResult() != 0 || box == answered_) {
-                    continue;
-                }
-                Box seen;
-                seen.text = box->edMsg->Text().ToUtf8();
-                for (int b = 0; b < box->ButtonCount(); ++b) {
-                    seen.buttons.push_back(box->Buttons(b)->Caption().ToUtf8());
-                    seen.widths.push_back(box->Buttons(b)->Width());
-                }
-                seen.countdown = box->Countdown();
-                seen.filmsBefore = films_.size();
-                boxes.push_back(seen);
-                answered_ = box;
-                answer_(*box);
-            }
-        });
-        timer_.SetEnabled(true);
-    }
-
-    std::vector<Box> boxes;
-
-private:
-    Answer answer_;
-    const std::vector<std::string>& films_;
-    TFormMessageDlg* answered_ = nullptr;
-    TTimer timer_;
-};
-
-void FirstButton(TFormMessageDlg& box)
-{
-    box.Buttons(0)->OnClick(box.Buttons(0));
-}
+using CaptureTests::MessageBoxAnswers;
+constexpr auto FirstButton = MessageBoxAnswers::FirstButton;
 
 class CapstowSchedulerTest : public CaptureTests::ScriptedDevicesTest
 {
@@ -191,7 +140,7 @@ TEST_F(CapstowSchedulerTest, TheCaptureStopsWhenLessThanFiftyMebibytesAreFree)
     form.TimeEditStopTime->SetText(u"10:00:00");
     form.CheckBoxAfterCapture->SetChecked(true);
     form.RadioBoxShutdown->SetChecked(true);
-    MessageBoxAnswers answers(FirstButton, history_);
+    MessageBoxAnswers answers(FirstButton);
     StartAndWrite(form);
     EXPECT_EQ(drivesAsked_.back(), UnicodeString(Platform::MountPointOf(form.CurrentFile.Std())).ToUtf8())
         << "the drive is the mount that holds the file";
@@ -297,7 +246,7 @@ TEST_F(CapstowSchedulerTest, APathWithoutADriveShowsNoSpaceAndNeverStops)
     EXPECT_FALSE(CapstowScheduler::DriveOf(Path("take.avi")).IsEmpty());
 
     TCapstowMainForm& form = Connected();
-    MessageBoxAnswers answers(FirstButton, history_);
+    MessageBoxAnswers answers(FirstButton);
     form.CurrentFile = u"clip.avi";
     free_ = 0;
     CapstowScheduler::SchedulerOperateMessage(form, sotUpdate);
@@ -395,7 +344,7 @@ TEST_F(CapstowSchedulerTest, AFailedSplitStopsAndRecordsTheFinishedFileOnce)
     form.SpinEditStopSize->SetText(u"5000");
     form.CheckBoxAfterCapture->SetChecked(true);
     form.RadioBoxShutdown->SetChecked(true);
-    MessageBoxAnswers answers(FirstButton, history_);
+    MessageBoxAnswers answers(FirstButton);
     StartAndWrite(form);
     const std::string first = form.CurrentFile.ToUtf8();
     // The next name cannot be made: the output folder is gone.
@@ -471,7 +420,11 @@ TEST_F(CapstowSchedulerTest, TheFinalActionRunsOnlyOnTheFirstButtonOrTheCountdow
         history_.clear();
         form.CheckBoxAfterCapture->SetChecked(c.afterCapture);
         (c.sleep ? form.RadioBoxSleep : form.RadioBoxShutdown)->SetChecked(true);
-        MessageBoxAnswers answers(c.answer, history_);
+        size_t filmsAtQuestion = 0;
+        MessageBoxAnswers answers([&](TFormMessageDlg& box) {
+            filmsAtQuestion = history_.size();
+            c.answer(box);
+        });
         StartAndWrite(form);
         Tick(form, 29);
         EXPECT_TRUE(form.Capturing);
@@ -489,7 +442,7 @@ TEST_F(CapstowSchedulerTest, TheFinalActionRunsOnlyOnTheFirstButtonOrTheCountdow
                                            : (std::vector<std::string>{"Shutdown now", "Does not shutdown"}));
             EXPECT_EQ(box.widths, (std::vector<int>{100, 100}));
             EXPECT_EQ(box.countdown, 20);
-            EXPECT_EQ(box.filmsBefore, 1u) << "the film is in the history before the question";
+            EXPECT_EQ(filmsAtQuestion, 1u) << "the film is in the history before the question";
         }
         EXPECT_EQ(MsgDlgCustomButtonWidth, 80) << "the width is restored";
         EXPECT_EQ(powerRequests_,
