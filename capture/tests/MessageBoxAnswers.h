@@ -1,8 +1,9 @@
 #pragma once
 
-// Answers every message box the program shows while it lives: a timer finds each shown box, notes
-// its text, buttons, button widths and countdown, and hands the box to the test's answer once
-// (which clicks a button, presses Escape, closes it or lets its countdown run out).
+// Answers every message box the program shows while it lives: a timer finds each shown box that
+// has no result yet, notes its text, buttons, button widths and countdown, and hands it to the
+// test's answer, which gives it a result (a button, Escape, the close box or the countdown running
+// out).
 
 #include "foundation/TFormMessageDlg.h"
 
@@ -34,7 +35,7 @@ public:
         timer_.SetOnTimer([this](TObject*) {
             for (int i = 0; i < Screen->FormCount(); ++i) {
                 auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
-                if (!box || !box->Visible() || box->ModalResult() != 0 || box == answered_) {
+                if (!box || !box->Visible() || box->ModalResult() != 0) {
                     continue;
                 }
                 Box seen;
@@ -45,7 +46,6 @@ public:
                 }
                 seen.countdown = box->Countdown();
                 boxes.push_back(seen);
-                answered_ = box;
                 answer_(*box);
             }
         });
@@ -59,7 +59,6 @@ public:
 
 private:
     Answer answer_;
-    TFormMessageDlg* answered_ = nullptr;
     TTimer timer_;
 };
 
