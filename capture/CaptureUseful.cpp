@@ -132,7 +132,8 @@ bool ShutdownComputer()
     if (!EnableShutdownPrivilege(token)) {
         return false;
     }
-    const bool requested = ExitWindowsEx(EWX_SHUTDOWN | EWX_FORCE, 0) != FALSE;
+    // Not forced: a program with unsaved work may still hold the shutdown off.
+    const bool requested = ExitWindowsEx(EWX_SHUTDOWN, 0) != FALSE;
     CloseHandle(token);
     return requested;
 }

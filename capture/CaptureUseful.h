@@ -30,7 +30,7 @@ int64_t DiskTotalBytes(const UnicodeString& path);
 UnicodeString MillisecondsToTimeText(double milliseconds);
 // Bytes of the first file the path (wildcards allowed in its last part) finds, 0 when none.
 uint64_t FileSize64(const UnicodeString& path);
-// True when the machine's power-off (forced) was requested.
+// True when the machine's power-off was requested (not forced: programs may hold it off).
 bool ShutdownComputer();
 // True when the machine's suspend was requested.
 bool SleepComputer();

@@ -10,14 +10,9 @@ namespace {
 
 constexpr double kMillisecondsPerDay = 86400000.0;
 
-// The time of day of a date-time in whole milliseconds (0 to 86,399,999), as the class
-// library's time stamp counts it: whole days are ignored.
 int64_t TimeStampMs(TDateTime value)
 {
-    int64_t ms = std::llround(value * kMillisecondsPerDay);
-    int64_t day = static_cast<int64_t>(kMillisecondsPerDay);
-    int64_t rest = ms % day;
-    return rest < 0 ? rest + day : rest;
+    return SchedulerTimeOfDayMs(value);
 }
 
 int64_t WholeDays(TDateTime value)
@@ -39,6 +34,15 @@ UnicodeString IntText(int64_t value)
 }
 
 } // namespace
+
+// As the class library's time stamp counts it.
+int64_t SchedulerTimeOfDayMs(TDateTime value)
+{
+    int64_t ms = std::llround(value * kMillisecondsPerDay);
+    int64_t day = static_cast<int64_t>(kMillisecondsPerDay);
+    int64_t rest = ms % day;
+    return rest < 0 ? rest + day : rest;
+}
 
 TScheduler::TScheduler() : Clock([] { return Now(); }), timer_(std::make_unique<TTimer>(nullptr))
 {

@@ -29,6 +29,10 @@ using TSchedulerOperateEvent = std::function<void(TSchedulerOperationType Operat
 // Fills in the size of the file being written; left at -1 the scheduler reads FileName itself.
 using TSchedulerFileSizeEvent = std::function<void(TObject* Sender, int64_t& Size)>;
 
+// The time of day of a date-time in whole milliseconds (0 to 86,399,999): whole days are
+// ignored, as the scheduler compares its times.
+int64_t SchedulerTimeOfDayMs(TDateTime value);
+
 class TScheduler : public TObject
 {
 public:

@@ -19,6 +19,7 @@
 #include "capture/CapstowSettings.h"
 #include "capture/CaptureLineMutes.h"
 #include "capture/Scheduler.h"
+#include "capture/Skinchart.h"
 #include "capture/TDropFilesOnEdit.h"
 #include "capture/TQivGraphicPanel.h"
 #include "capture/TSnapShotThread.h"
@@ -165,6 +166,20 @@ public:
     TPanel* PanelForChart = nullptr;
     TPanel* PanelDescriptionDiskFree = nullptr;
     TPanel* PanelDescriptionDiskUsage = nullptr;
+    TLabel* LabelCurrentFileName = nullptr;
+    TLabel* LabdelVideoDuration = nullptr;
+    TLabel* LabelTotalVideoDuration = nullptr;
+    TLabel* LabelVideoSize = nullptr;
+    TLabel* LabelTotalVideoSize = nullptr;
+    TLabel* LabelFilesCount = nullptr;
+    TLabel* LabelDroppedFrames = nullptr;
+    TLabel* LabelDiskFreeSpace = nullptr;
+    TLabel* LabelDiskUsage = nullptr;
+    // The disk chart and its legend swatches, made at the first capture start; owned by the
+    // window as components.
+    TSkinChartDiskSpace* DiskChart = nullptr;
+    TBackgroundPanel* DiskFreeLegend = nullptr;
+    TBackgroundPanel* DiskUsageLegend = nullptr;
     // Otherwise: the totals of the files captured since the start.
     TLabel* LabelSummaryVideoDuration = nullptr;
     TLabel* LabelSummaryVideoSize = nullptr;
@@ -217,6 +232,9 @@ public:
     // whether the scheduler stopped it, the visible panel (0 device list, 1 video, 2 history).
     UnicodeString CurrentFile;
     bool StoppedByScheduler = false;
+    // The file a split has already handed to the history and the caller: a stop that follows a
+    // failed split does not hand it in again.
+    UnicodeString SplitRecordedFile;
     int32_t PanelKind = 0;
     // The engine was told to capture into CurrentFile: only such a file joins the totals.
     bool DeviceCaptureStarted = false;

@@ -4,6 +4,7 @@
 
 #include "capture/CapstowCaptureHandlers.h"
 
+#include "capture/CapstowSchedulerHandlers.h"
 #include "capture/CaptureFileNames.h"
 #include "capture/CaptureUseful.h"
 #include "capture/TCapstowMainForm.h"
@@ -136,6 +137,7 @@ void StartCapture(TCapstowMainForm& form)
 {
     form.StoppedByScheduler = false;
     form.DeviceCaptureStarted = false;
+    form.SplitRecordedFile = UnicodeString();
     try {
         PrepareCapture(form);
         StartDeviceCapture(form, true);
@@ -212,6 +214,7 @@ void StartDeviceCapture(TCapstowMainForm& form, bool applyParameters)
 
 void StartCaptureMonitoring(TCapstowMainForm& form)
 {
+    CapstowScheduler::MakeDiskChart(form);
     if (CProcInfo* meter = form.ProcInfo()) {
         meter->Start();
     }
@@ -265,15 +268,15 @@ void StopCapture(TCapstowMainForm& form)
     Keep(failure, [&] { GeneralStopCapture(form); });
     ShowCapturingMessage(form, UnicodeString(), false);
     form.Capturing = false;
-    if (!failure && Hooks().RunFinalAction) {
-        Keep(failure, [&] { Hooks().RunFinalAction(form); });
-    }
     const bool stopFailed = static_cast<bool>(failure);
-    // The file goes to the history and the hand-back also when stopping failed: it exists.
+    // The file goes to the history and the hand-back also when stopping failed: it exists. It
+    // is there before the final action may end the session.
     Keep(failure, [&] { AddFilmToHistory(form, form.CurrentFile); });
     if (stopFailed) {
         // The device must be chosen again: its list stays in front.
         ShowPanel(form, 0);
+    } else if (Hooks().RunFinalAction) {
+        Keep(failure, [&] { Hooks().RunFinalAction(form); });
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -356,13 +359,16 @@ uint64_t AddFileToTotals(TCapstowMainForm& form, const UnicodeString& file)
 
 void AddFilmToHistory(TCapstowMainForm& form, const UnicodeString& file)
 {
+    // A file that a split already recorded (the split failed before the next file began) is
+    // not handed in again.
+    const bool recorded = !file.IsEmpty() && file == form.SplitRecordedFile;
     // The calling program is handed every stopped capture, also one the history cannot read.
-    if (Hooks().FileCaptured) {
+    if (Hooks().FileCaptured && !recorded) {
         Hooks().FileCaptured(form, file);
     }
     Log(u"Add film in capture history.");
     Log(u"\tbegin time: " + TimeNow());
-    if (Hooks().CaptureHistoryAddFilm) {
+    if (Hooks().CaptureHistoryAddFilm && !recorded) {
         Hooks().CaptureHistoryAddFilm(form, file);
     }
     form.HistoryChanged = true;

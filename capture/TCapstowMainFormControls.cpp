@@ -172,14 +172,26 @@ void TCapstowMainForm::BuildPages()
     PanelStartCapture = Make<TPanel>(this, TabSheetCapture, u"PanelStartCapture", 12, 120, 384, 88);
     PanelStartCapture->SetBevelOuter(bvNone);
     PanelStartCapture->SetVisible(false);
-    PanelForChart = Make<TPanel>(this, PanelStartCapture, u"PanelForChart", 0, 0, 88, 88);
+    PanelForChart = Make<TPanel>(this, PanelStartCapture, u"PanelForChart", 0, 0, 65, 65);
     PanelForChart->SetBevelOuter(bvNone);
     PanelDescriptionDiskFree =
-        Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskFree", 100, 20, 16, 16);
+        Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskFree", 72, 8, 17, 17);
     PanelDescriptionDiskUsage =
-        Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskUsage", 100, 52, 16, 16);
+        Make<TPanel>(this, PanelStartCapture, u"PanelDescriptionDiskUsage", 72, 40, 17, 17);
     PanelDescriptionDiskFree->SetBevelOuter(bvNone);
     PanelDescriptionDiskUsage->SetBevelOuter(bvNone);
+    LabelDiskFreeSpace = Make<TLabel>(this, PanelStartCapture, u"LabelDiskFreeSpace", 94, 8, 90, 16);
+    LabelDiskUsage = Make<TLabel>(this, PanelStartCapture, u"LabelDiskUsage", 94, 40, 90, 16);
+    // The file being written: its name, its duration and size with the capture's totals, the
+    // files finished and the frames the device dropped.
+    LabelCurrentFileName = Make<TLabel>(this, PanelStartCapture, u"LabelCurrentFileName", 190, 0, 194, 16);
+    LabdelVideoDuration = Make<TLabel>(this, PanelStartCapture, u"LabdelVideoDuration", 190, 18, 90, 16);
+    LabelTotalVideoDuration =
+        Make<TLabel>(this, PanelStartCapture, u"LabelTotalVideoDuration", 290, 18, 94, 16);
+    LabelVideoSize = Make<TLabel>(this, PanelStartCapture, u"LabelVideoSize", 190, 36, 90, 16);
+    LabelTotalVideoSize = Make<TLabel>(this, PanelStartCapture, u"LabelTotalVideoSize", 290, 36, 94, 16);
+    LabelFilesCount = Make<TLabel>(this, PanelStartCapture, u"LabelFilesCount", 190, 54, 194, 16);
+    LabelDroppedFrames = Make<TLabel>(this, PanelStartCapture, u"LabelDroppedFrames", 190, 72, 194, 16);
     GroupBoxQuality = Make<TGroupBox>(this, TabSheetCapture, u"GroupBoxQuality", 12, 216, 384, 160);
     GroupBoxQuality->SetCaption(u"Quality");
     RadioBoxPresetDefault =

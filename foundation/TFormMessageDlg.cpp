@@ -94,6 +94,8 @@ void DrawKindIcon(TImage* image, int kind)
 
 } // namespace
 
+uint16_t MsgDlgCustomButtonWidth = kButtonWidth;
+
 tagTQivMsgDlgParams::tagTQivMsgDlgParams() : ButtonCaptions(new TStringList) {}
 
 tagTQivMsgDlgParams::~tagTQivMsgDlgParams()
@@ -295,7 +297,7 @@ void TFormMessageDlg::AddStandardButtons(MsgDlgStdButtons Buttons, bool English)
 }
 
 void TFormMessageDlg::AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Captions, bool English,
-                                         int DefaultButton)
+                                         int DefaultButton, int CancelButton)
 {
     const bool okAlone = Buttons == MsgDlgBit(qmbOK);
     for (const ButtonInfo* b : kExtendedOrder) {
@@ -306,7 +308,7 @@ void TFormMessageDlg::AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Capt
     }
     if (Captions) {
         for (int i = 0; i < Captions->Count(); ++i) {
-            AddButton(Captions->Strings(i), 20 + i, false);
+            AddButton(Captions->Strings(i), 20 + i, i == CancelButton, MsgDlgCustomButtonWidth);
         }
     }
     if (!buttons_.empty()) {
@@ -317,17 +319,16 @@ void TFormMessageDlg::AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Capt
     pnlBtnsResize(pnlBtns);
 }
 
-TspSkinButton* TFormMessageDlg::AddButton(const UnicodeString& Caption, int Result, bool IsCancel)
+TspSkinButton* TFormMessageDlg::AddButton(const UnicodeString& Caption, int Result, bool IsCancel, int Width)
 {
-    TspSkinButton* button =
-        Make<TspSkinButton>(this, pnlBtns, UnicodeString(), 0, (pnlBtns->Height() - kButtonHeight) / 2,
-                            kButtonWidth, kButtonHeight)
-            .Set(&TspSkinButton::SetSkinDataName, u"resizebutton")
-            .Set(&TspSkinButton::SetSkinData, GlobalSkin())
-            .TabStop(true)
-            .Tag(Result)
-            .Set(&TspSkinButton::SetCancel, IsCancel)
-            .Caption(Caption);
+    TspSkinButton* button = Make<TspSkinButton>(this, pnlBtns, UnicodeString(), 0,
+                                                (pnlBtns->Height() - kButtonHeight) / 2, Width, kButtonHeight)
+                                .Set(&TspSkinButton::SetSkinDataName, u"resizebutton")
+                                .Set(&TspSkinButton::SetSkinData, GlobalSkin())
+                                .TabStop(true)
+                                .Tag(Result)
+                                .Set(&TspSkinButton::SetCancel, IsCancel)
+                                .Caption(Caption);
     button->OnClick = [this](TObject* Sender) { ButtonClick(Sender); };
     buttons_.push_back(button);
     return button;
@@ -335,13 +336,17 @@ TspSkinButton* TFormMessageDlg::AddButton(const UnicodeString& Caption, int Resu
 
 void TFormMessageDlg::pnlBtnsResize(TObject* /*Sender*/)
 {
-    const int step = kButtonWidth + kMargin;
-    const int total = kMargin + step * ButtonCount();
+    int total = kMargin;
+    for (TspSkinButton* button : buttons_) {
+        total += button->Width() + kMargin;
+    }
     if (ClientWidth() < total) {
         SetClientWidth(total);
     }
-    for (int i = 0; i < ButtonCount(); ++i) {
-        buttons_[static_cast<size_t>(i)]->SetLeft((ClientWidth() - total) / 2 + step * i + kMargin);
+    int left = (ClientWidth() - total) / 2 + kMargin;
+    for (TspSkinButton* button : buttons_) {
+        button->SetLeft(left);
+        left += button->Width() + kMargin;
     }
 }
 
@@ -384,6 +389,7 @@ void TFormMessageDlg::TimerTimer(TObject* /*Sender*/)
     --countdown_;
     if (countdown_ <= 0) {
         Timer->SetEnabled(false);
+        timedOut_ = true;
         SetModalResult(2);
     }
     UpdateCaption(english_);
@@ -461,13 +467,14 @@ int ShowMessageDlgEx(const UnicodeString& Text, int Kind, MsgDlgExButtons Button
     form->SetMessage(Text);
     form->SetKind(Kind, EnglishCaptions);
     form->AddExtendedButtons(Buttons, Params ? Params->ButtonCaptions : nullptr, EnglishCaptions,
-                             Params ? Params->DefaultButton : 0);
+                             Params ? Params->DefaultButton : 0, Params ? Params->CancelButton : -1);
     if (WindowHandle) {
         *WindowHandle = form->Handle();
     }
     const int result = form->ShowModal();
     if (Params) {
         Params->CheckBoxChecked = form->chbCheck->Checked();
+        Params->TimedOut = form->TimedOut();
     }
     return result;
 }

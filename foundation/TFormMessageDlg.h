@@ -67,7 +67,16 @@ struct tagTQivMsgDlgParams
     TStringList* ButtonCaptions = nullptr;
     // Index, in order of creation, of the button that has the focus.
     int32_t DefaultButton = 0;
+    // Index of the custom button that Escape clicks; -1: Escape clicks the standard Cancel
+    // button if there is one.
+    int32_t CancelButton = -1;
+    // Written back: the countdown closed the box (its result is then 2, as from the close box).
+    bool TimedOut = false;
 };
+
+// Width in pixels of each custom button, 80 at start; a caller may change it around one call and
+// restore it afterwards.
+extern uint16_t MsgDlgCustomButtonWidth;
 
 class TFormMessageDlg : public TForm
 {
@@ -79,13 +88,16 @@ public:
     // 0 warning, 1 error, 2 information, 3 confirmation; anything else: no icon (kind 4).
     void SetKind(int Kind, bool English);
     void AddStandardButtons(MsgDlgStdButtons Buttons, bool English);
-    void AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Captions, bool English, int DefaultButton);
-    TspSkinButton* AddButton(const UnicodeString& Caption, int Result, bool IsCancel);
+    void AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Captions, bool English, int DefaultButton,
+                            int CancelButton = -1);
+    TspSkinButton* AddButton(const UnicodeString& Caption, int Result, bool IsCancel, int Width = 80);
     void SetCountdown(int Seconds);
     void UpdateCaption(bool English);
 
     uint8_t Kind() const { return kind_; }
     int Countdown() const { return countdown_; }
+    // The countdown ran out and closed the box.
+    bool TimedOut() const { return timedOut_; }
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
     TspSkinButton* Buttons(int Index) const { return buttons_[static_cast<size_t>(Index)]; }
 
@@ -125,6 +137,7 @@ private:
 
     uint8_t kind_ = 4;
     int32_t countdown_ = 0;
+    bool timedOut_ = false;
     bool english_ = false;
     std::vector<TspSkinButton*> buttons_;
     TspSkinButton* focusButton_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "capture/CapstowCaptureHandlers.h"
 #include "capture/CapstowPanelHooks.h"
+#include "capture/CapstowSchedulerHandlers.h"
 #include "capture/CapstowStartUp.h"
 #include "capture/TCapstowMainForm.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     }
     InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
     InstallCapstowPanelHooks(GetCapstowMainFormHooks());
+    InstallCapstowSchedulerHooks(GetCapstowMainFormHooks());
     return RunCapstow();
 }

@@ -156,7 +156,8 @@ TEST(CaptureUsefulTest, PowerRequestsGoThroughTheRunner)
     EXPECT_FALSE(XU_Useful::SleepComputer());
     Platform::SetPowerCommandRunner(previous);
     ASSERT_EQ(runs.size(), 4u);
-    EXPECT_EQ(runs[0], (std::vector<std::u16string>{u"systemctl", u"poweroff", u"--ignore-inhibitors"}));
+    // The shutdown is not forced past the programs that hold it off.
+    EXPECT_EQ(runs[0], (std::vector<std::u16string>{u"systemctl", u"poweroff"}));
     EXPECT_EQ(runs[1].at(1), u"hibernate");
 }
 

@@ -14,7 +14,21 @@ TspSkinPanel::~TspSkinPanel() = default;
 
 void TspSkinPanel::Paint()
 {
-    TCanvas* canvas = Canvas();
+    PaintPanel(Canvas());
+}
+
+void TspSkinPanel::PaintWindow(HDC DC)
+{
+    TCanvas canvas;
+    canvas.SetHandle(DC);
+    canvas.Font()->Assign(Font());
+    PaintPanel(&canvas);
+    // The DC is the caller's: it goes back without the canvas's objects in it.
+    canvas.SetHandle(nullptr);
+}
+
+void TspSkinPanel::PaintPanel(TCanvas* canvas)
+{
     const TRect client = ClientRect();
     const TspSkinColors colors = SkinColors();
     auto* entry = SkinEntry<TspDataSkinPanelControl>();

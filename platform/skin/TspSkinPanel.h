@@ -14,4 +14,10 @@ public:
 
 protected:
     void Paint() override;
+    // Paints the panel into the DC as Paint paints it on the control's canvas: a control that
+    // composes its picture off screen hands the DC of its buffer.
+    virtual void PaintWindow(HDC DC);
+
+private:
+    void PaintPanel(TCanvas* Target);
 };
