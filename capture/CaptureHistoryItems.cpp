@@ -179,6 +179,8 @@ void AddCaptureHistoryItems(TQivGraphicPanel* Panel, TCustomImageList* TopButton
             AddItem(Panel, u"FILMINFO_" + UnicodeString(char16_t(u'0' + n)), 80, top, 1120, 250, 33, false);
         info->TextStartRect()->SetBounds(330, 80, 620, 150);
         info->SetAlign(0, Gdiplus::StringAlignmentNear);
+        // The details lie over their film and take no pointer, so a click on them is the film's.
+        info->SetEnabled(false);
     }
     TQivGraphicControl* none = AddItem(Panel, u"NOTFILES", 80, 365, 1120, 230, 40, true);
     none->SetCaption(u"There are no captured files");
