@@ -55,7 +55,7 @@ void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
     if (!Hooks.MakeCaptureHistoryManager) {
         Hooks.MakeCaptureHistoryManager = [](TCapstowMainForm& form,
                                              bool twoPerPage) -> std::unique_ptr<CapstowOwnedPart> {
-            auto* pictures = new TImageList(&form);
+            auto* pictures = new TspPngImageList(&form);
             pictures->SetName(u"PILTopButtons");
             AddTopButtonPictures(pictures);
             AddCaptureHistoryItems(form.QivGraphicPanelCaptureHistory, pictures);

@@ -1,5 +1,6 @@
 #include "capture/CaptureHistoryItems.h"
 
+#include "platform/skin/TspPngImage.h"
 #include "platform/vcl/Graphics.h"
 
 #include <initializer_list>
@@ -131,7 +132,7 @@ void DrawPlay(TCanvas* c, bool lit)
 
 } // namespace
 
-void AddTopButtonPictures(TCustomImageList* TopButtons)
+void AddTopButtonPictures(TspPngImageList* TopButtons)
 {
     if (!TopButtons) {
         return;
@@ -141,11 +142,28 @@ void AddTopButtonPictures(TCustomImageList* TopButtons)
     for (auto* picture : draw) {
         for (bool lit : {false, true}) {
             TBitmap bitmap(kPictureWidth, kPictureHeight);
+            bitmap.SetPixelFormat(pf32bit);
             TCanvas* c = bitmap.Canvas();
             c->Brush()->SetColor(kMaskColor);
             c->FillRect(TRect(0, 0, kPictureWidth, kPictureHeight));
             picture(c, lit);
-            TopButtons->AddMasked(&bitmap, kMaskColor);
+            // The mask colour becomes transparent, so the panel's background shows around the tile.
+            for (int y = 0; y < kPictureHeight; ++y) {
+                auto* row = static_cast<uint8_t*>(bitmap.ScanLine(y));
+                for (int x = 0; x < kPictureWidth; ++x) {
+                    uint8_t* pixel = row + 4 * x;
+                    const bool masked = pixel[0] == 0xFF && pixel[1] == 0x00 && pixel[2] == 0xFF;
+                    if (masked) {
+                        pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+                    } else {
+                        pixel[3] = 0xFF;
+                    }
+                }
+            }
+            bitmap.SetAlphaFormat(afPremultiplied);
+            TspPngImage png;
+            png.Assign(&bitmap);
+            TopButtons->AddPng(&png);
         }
     }
 }

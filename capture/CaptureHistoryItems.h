@@ -7,10 +7,12 @@
 
 #include "capture/TQivGraphicPanel.h"
 
+#include "platform/skin/TspPngImageList.h"
 #include "platform/vcl/ImgList.h"
 
 // Adds TOPBUTTON_0 to TOPBUTTON_5 (their icons from TopButtons), FILM_0, FILM_1, FILMINFO_0,
 // FILMINFO_1, NOTFILES and BOTTOMBUTTON_0 to BOTTOMBUTTON_3 in the design space of 1280 x 960.
 void AddCaptureHistoryItems(TQivGraphicPanel* Panel, TCustomImageList* TopButtons);
-// Makes the list 150 x 200 and appends the six pictures, each plain and then lit.
-void AddTopButtonPictures(TCustomImageList* TopButtons);
+// Makes the list 150 x 200 and appends the six pictures, each plain and then lit, transparent
+// around their round tiles.
+void AddTopButtonPictures(TspPngImageList* TopButtons);

@@ -16,6 +16,7 @@
 #include "capture/CaptureHistoryManager.h"
 #include "capture/CapturedFilmList.h"
 #include "capture/CompanionPrograms.h"
+#include "capture/Qivgraphicpanelutils.h"
 #include "capture/TCapstowMainForm.h"
 
 #include "foundation/QivRegistry.h"
@@ -102,7 +103,7 @@ struct HistoryPanel
     explicit HistoryPanel(bool twoPerPage, TComponent* owner = nullptr)
     {
         (void)Application;
-        pictures = new TImageList(owner);
+        pictures = new TspPngImageList(owner);
         AddTopButtonPictures(pictures);
         panel = new TQivGraphicPanel(owner);
         panel->SetBounds(0, 0, 640, 480);
@@ -174,7 +175,7 @@ struct HistoryPanel
         Click(p.x, p.y);
     }
 
-    TImageList* pictures = nullptr;
+    TspPngImageList* pictures = nullptr;
     TQivGraphicPanel* panel = nullptr;
     TsiLang* store = nullptr;
     std::unique_ptr<CaptureHistoryManager> manager;
@@ -230,6 +231,25 @@ TEST(CaptureHistoryPicturesTest, FramesAreLetterboxedToFourThreeOnBlack)
         EXPECT_EQ(boxed->Canvas()->Pixels(c.wantWidth - 1 - c.inside.x, c.wantHeight - 1 - c.inside.y), kRed);
     }
     EXPECT_FALSE(MakeLetterboxedBitmap(nullptr, 0.75, 192, clBlack));
+}
+
+TEST(CaptureHistoryPicturesTest, TheTopButtonPicturesComeInPairsTransparentAroundTheirTiles)
+{
+    (void)Application;
+    TspPngImageList pictures(nullptr);
+    AddTopButtonPictures(&pictures);
+    ASSERT_EQ(pictures.Count(), 12);
+    EXPECT_EQ(pictures.Width(), 150);
+    EXPECT_EQ(pictures.Height(), 200);
+    for (int i = 0; i < pictures.Count(); ++i) {
+        std::unique_ptr<Gdiplus::Bitmap> picture = TGraphicToBitmap(&pictures, i);
+        ASSERT_TRUE(picture) << i;
+        Gdiplus::Color corner, centre;
+        picture->GetPixel(2, 2, &corner);
+        picture->GetPixel(20, 100, &centre);
+        EXPECT_EQ(corner.GetAlpha(), 0) << i << ": the panel shows around the tile";
+        EXPECT_EQ(centre.GetAlpha(), 255) << i;
+    }
 }
 
 // 10 pixels a character.
