@@ -408,6 +408,22 @@ TEST_F(CaptureHistoryPagesTest, PagesShowTheirFilmsAndThePagingItemsInTheirActiv
     }
 }
 
+TEST_F(CaptureHistoryPagesTest, TheDetailsOfTheSecondOfFiveFilmsReadAsTheUserSeesThem)
+{
+    // A capture of 1:05 grown to 12.34 MB (12,939,428 bytes) with data after its end.
+    TestSupport::ScratchFolder scratch("history-long");
+    const std::string grown = scratch.File("long_001.avi");
+    std::filesystem::copy_file(Capture("gray", 64, 48, 65, "history-long.avi").ToUtf8(), grown);
+    std::filesystem::resize_file(grown, 12939428);
+    HistoryPanel p(false);
+    for (const UnicodeString& file : {clips_[0], UnicodeString(grown), clips_[0], clips_[1], clips_[2]}) {
+        p.manager->AddFilm(file);
+    }
+    p.manager->ShowPage(1);
+    EXPECT_EQ(p.Item(u"FILMINFO_1")->Caption(),
+              u"File Size:  12.34 MB\r\nDuration:  00:01:05\r\nFile Number:  2 / 5");
+}
+
 TEST_F(CaptureHistoryPagesTest, FilmsReadTheirCapturesThumbnailDurationAndSize)
 {
     HistoryPanel p(false);
