@@ -13,6 +13,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -296,10 +297,15 @@ UnicodeString CaptureHistoryManager::FilmCaption(const TFilm* Film) const
         return UnicodeString();
     }
     const int width = int(measured->TextRect.Width);
-    return FitPathToWidth(Film->FileName, width - width / 10, [this, measured](const UnicodeString& text) {
+    // Measured as the item draws it, in its caption rectangle: a text that wraps there (at a blank
+    // of a folder's name) does not fit however narrow its lines are.
+    Gdiplus::Bitmap scratch(1, 1, Gdiplus::PixelFormat32bppPARGB);
+    Gdiplus::Graphics graphics(&scratch);
+    return FitPathToWidth(Film->FileName, width - width / 10, [&](const UnicodeString& text) {
         Gdiplus::RectF bounds;
-        panel_->NeedTextRect(measured, text, bounds);
-        return bounds.Width;
+        int lines = 0;
+        measured->NeedTextRect(&graphics, text, bounds, nullptr, &lines);
+        return lines > 1 ? std::numeric_limits<float>::max() : bounds.Width;
     });
 }
 

@@ -424,6 +424,31 @@ TEST_F(CaptureHistoryPagesTest, TheDetailsOfTheSecondOfFiveFilmsReadAsTheUserSee
               u"File Size:  12.34 MB\r\nDuration:  00:01:05\r\nFile Number:  2 / 5");
 }
 
+TEST_F(CaptureHistoryPagesTest, ThePathIsShortenedUntilItFitsOnOneLine)
+{
+    TestSupport::ScratchFolder scratch("history-path");
+    // Shortened to "/.../Our summer holidays/sea_001.avi" the path breaks at a blank into two lines
+    // narrower than the limit; it is shortened once more instead.
+    const std::filesystem::path folder = scratch.Path() / "Our summer holidays";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "sea_001.avi").string();
+    std::filesystem::copy_file(clips_[0].ToUtf8(), file);
+    HistoryPanel p(false);
+    p.manager->AddFilm(UnicodeString(file));
+    p.manager->ShowPage(0);
+    TQivGraphicControl* film = p.Item(u"FILM_1");
+    const std::string caption = film->Caption().ToUtf8();
+    EXPECT_NE(caption.find("/.../"), std::string::npos) << caption;
+    EXPECT_EQ(caption.substr(caption.size() - std::string("sea_001.avi").size()), "sea_001.avi");
+    Gdiplus::Bitmap scratchBitmap(1, 1, Gdiplus::PixelFormat32bppPARGB);
+    Gdiplus::Graphics graphics(&scratchBitmap);
+    Gdiplus::RectF bounds;
+    int lines = 0;
+    film->NeedTextRect(&graphics, film->Caption(), bounds, nullptr, &lines);
+    EXPECT_EQ(lines, 1) << caption;
+    EXPECT_LE(bounds.Width, film->TextRect.Width * 0.9f) << caption;
+}
+
 TEST_F(CaptureHistoryPagesTest, FilmsReadTheirCapturesThumbnailDurationAndSize)
 {
     HistoryPanel p(false);
