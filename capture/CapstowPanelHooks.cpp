@@ -1,6 +1,9 @@
 #include "capture/CapstowPanelHooks.h"
 
+#include "capture/CaptureHistoryItems.h"
+#include "capture/CaptureHistoryManager.h"
 #include "capture/CapturedFilmList.h"
+#include "capture/CompanionPrograms.h"
 #include "capture/DVTransportPanel.h"
 #include "capture/DevicePanelItems.h"
 #include "capture/DevicePanelManager.h"
@@ -47,12 +50,57 @@ void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
         DevicePanelManager* manager = DevicePanelManagerOf(form);
         return manager ? manager->GetDeviceName(index) : UnicodeString();
     };
-    // The captured files, kept as the window's history for the hand-back at the end of the run.
+    // The capture history over its panel; it keeps the captured files for the hand-back at the end
+    // of the run too.
     if (!Hooks.MakeCaptureHistoryManager) {
-        Hooks.MakeCaptureHistoryManager = [](TCapstowMainForm&, bool) -> std::unique_ptr<CapstowOwnedPart> {
-            return std::make_unique<CapturedFilmList>();
+        Hooks.MakeCaptureHistoryManager = [](TCapstowMainForm& form,
+                                             bool twoPerPage) -> std::unique_ptr<CapstowOwnedPart> {
+            auto* pictures = new TspPngImageList(&form);
+            pictures->SetName(u"PILTopButtons");
+            AddTopButtonPictures(pictures);
+            AddCaptureHistoryItems(form.QivGraphicPanelCaptureHistory, pictures);
+            auto manager =
+                std::make_unique<CaptureHistoryManager>(form.QivGraphicPanelCaptureHistory, twoPerPage);
+            TCapstowMainForm* window = &form;
+            CaptureHistoryManager* history = manager.get();
+            manager->OnTranslate = [window](const UnicodeString& id) { return window->siLang->GetText(id); };
+            manager->OnTopButton = [window, history](int32_t button) {
+                CompanionProgramHost host;
+                host.Translate = [window](const UnicodeString& id) { return window->siLang->GetText(id); };
+                host.HideWindow = [window] { window->Hide(); };
+                host.CloseWindow = [window] { window->Close(); };
+                RunCompanionProgram(*history, button, host);
+            };
+            // A film's click does nothing in Capstow.
+            manager->OnFilmClick = [](const UnicodeString&) {};
+            return manager;
         };
     }
+    const auto setHook = [](auto& hook, auto function) {
+        if (!hook) {
+            hook = function;
+        }
+    };
+    setHook(Hooks.CaptureHistoryAddFilm, [](TCapstowMainForm& form, const UnicodeString& file) {
+        if (CaptureHistoryManager* history = CaptureHistoryManagerOf(form)) {
+            history->AddFilm(file);
+        }
+    });
+    setHook(Hooks.CaptureHistoryShowLast, [](TCapstowMainForm& form) {
+        if (CaptureHistoryManager* history = CaptureHistoryManagerOf(form)) {
+            history->ShowLast();
+        }
+    });
+    setHook(Hooks.CaptureHistorySetBackground, [](TCapstowMainForm& form, TBitmap* background) {
+        if (CaptureHistoryManager* history = CaptureHistoryManagerOf(form)) {
+            history->SetBackground(background);
+        }
+    });
+    setHook(Hooks.CaptureHistoryRefresh, [](TCapstowMainForm& form) {
+        if (CaptureHistoryManager* history = CaptureHistoryManagerOf(form)) {
+            history->Refresh();
+        }
+    });
     Hooks.FileCaptured = [](TCapstowMainForm& form, const UnicodeString& file) {
         if (CapturedFilmList* films = CapturedFilmsOf(form)) {
             films->AddFilm(file);

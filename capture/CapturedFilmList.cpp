@@ -1,5 +1,6 @@
 #include "capture/CapturedFilmList.h"
 
+#include "capture/CaptureHistoryManager.h"
 #include "capture/TCapstowMainForm.h"
 
 void CapturedFilmList::AddFilm(const UnicodeString& FileName)
@@ -17,5 +18,10 @@ UnicodeString CapturedFilmList::GetFilmFileName(int32_t Index) const
 
 CapturedFilmList* CapturedFilmsOf(TCapstowMainForm& Form)
 {
-    return dynamic_cast<CapturedFilmList*>(Form.CaptureHistoryManager());
+    CapstowOwnedPart* history = Form.CaptureHistoryManager();
+    // The history panel's manager keeps the list beside the films it shows.
+    if (auto* manager = dynamic_cast<CaptureHistoryManager*>(history)) {
+        return &manager->CapturedFiles();
+    }
+    return dynamic_cast<CapturedFilmList*>(history);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The files captured since the program started, in capture order: what the capture history
-// shows and what a calling program gets back when Capstow ends. The history's panel builds on
-// this list; until it exists the program keeps the plain list as its history. No file is ever
-// removed from it. User-interface thread only.
+// shows and what a calling program gets back when Capstow ends. The history panel's manager
+// (CaptureHistoryManager) keeps one; a window without that panel keeps the plain list as its
+// history. No file is ever removed from it. User-interface thread only.
 
 #include "capture/CapstowMainFormHooks.h"
 
