@@ -259,7 +259,7 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
         sine));
     const std::vector<std::string> env = {"PULSE_SERVER=" + sound.ServerAddress()};
     const pid_t player = TestSupport::StartProcess(TestSupport::FindProgram("pacat"),
-                                                   {"pacat", "--playback", "--device=orbelle_null",
+                                                   {"pacat", "--playback", "--device=orbelle_null", "--latency-msec=50",
                                                     "--format=s16le", "--rate=44100", "--channels=2", sine},
                                                    env);
     ASSERT_GT(player, 0);
@@ -429,12 +429,12 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     ASSERT_GE(samples.size(), size_t(44100)) << "a sound stream of the take";
-    // The sound reaches the end of the pictures and never outlasts them. The sound server's
-    // stream starts delivering a little after the pictures' clock has started, so the sound may
-    // be up to three quarters of a second shorter.
+    // The sound reaches the end of the pictures and never outlasts them. The null sink's monitor
+    // begins to deliver about three quarters of a second after a stream starts (a microphone
+    // within milliseconds), so the sound may be up to a second shorter.
     const double soundSeconds = samples.size() / 44100.0;
     EXPECT_LE(soundSeconds, seconds + 1.0 / 15);
-    EXPECT_GE(soundSeconds, seconds - 0.75);
+    EXPECT_GE(soundSeconds, seconds - 1.0);
     samples = std::vector<int16_t>(samples.begin() + 4410, samples.end() - 4410);
     EXPECT_NEAR(660.0, Frequency(samples, 44100), 10.0);
 
