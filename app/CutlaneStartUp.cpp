@@ -13,6 +13,8 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/WinKernel.h"
 
+#include <exception>
+
 void WriteFirstRunDefault()
 {
     QivRegistry program(HKEY_CURRENT_USER, CutlaneRegistryKey);
@@ -52,6 +54,11 @@ int RunCutlane(const MainFormMaker& makeMainForm)
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(&e);
+        return 1;
+    } catch (const std::exception& e) {
+        // A failed system call (a server that is not registered ...) says what failed.
+        const Exception failure(UnicodeString(e.what()));
+        Application->ShowException(&failure);
         return 1;
     } catch (...) {
         // Anything else is shown as an exception without a message.

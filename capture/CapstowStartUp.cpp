@@ -18,6 +18,7 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -152,6 +153,10 @@ int RunCapstow(const CapstowStartUpCalls& calls)
         code = kCapstowExitFailed;
     } catch (const Exception& e) {
         showError(e.Message(), false, 0);
+        code = kCapstowExitFailed;
+    } catch (const std::exception& e) {
+        // A failed system call (a server that is not registered ...) says what failed.
+        showError(UnicodeString(e.what()), false, 0);
         code = kCapstowExitFailed;
     } catch (...) {
         showError(UnicodeString(), false, 0);

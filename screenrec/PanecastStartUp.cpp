@@ -18,6 +18,7 @@
 #include "platform/win/WinShell.h"
 #include "platform/win/WinSystemInfo.h"
 
+#include <exception>
 #include <memory>
 
 bool LogRequested = false;
@@ -184,6 +185,11 @@ int RunPanecast(const std::vector<UnicodeString>& arguments, const std::function
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(&e);
+        exitCode = started ? 0 : 1;
+    } catch (const std::exception& e) {
+        // A failed system call (a server that is not registered ...) says what failed.
+        const Exception failure(UnicodeString(e.what()));
+        Application->ShowException(&failure);
         exitCode = started ? 0 : 1;
     } catch (...) {
         const Exception plain(u"");

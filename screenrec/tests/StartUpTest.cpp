@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -187,6 +189,17 @@ TEST(PanecastStartUp, AFailureBeforeTheMessageLoopEndsWithANonZeroCodeAndStillSa
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, PanecastRegistryKey, 0, KEY_READ, &key))
         << "the options are written back after a failed start too";
     RegCloseKey(key);
+}
+
+// A failed system call before the loop (a server that is not registered) is shown with what
+// failed, not as an empty box.
+TEST(PanecastStartUp, AFailedSystemCallIsShownWithItsText)
+{
+    testing::internal::CaptureStderr();
+    const int code = RunPanecast({}, [] { throw std::runtime_error("the grabber is not registered"); });
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, code);
+    EXPECT_NE(std::string::npos, told.find(": the grabber is not registered")) << told;
 }
 
 TEST(PanecastHelpConsole, EnterEndsOnlyOnKeyDownWhileEscAndSpaceEndAlsoReleased)
