@@ -258,10 +258,11 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
         {"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=90", "-ac", "2", "-f", "s16le"},
         sine));
     const std::vector<std::string> env = {"PULSE_SERVER=" + sound.ServerAddress()};
-    const pid_t player = TestSupport::StartProcess(TestSupport::FindProgram("pacat"),
-                                                   {"pacat", "--playback", "--device=orbelle_null", "--latency-msec=50",
-                                                    "--format=s16le", "--rate=44100", "--channels=2", sine},
-                                                   env);
+    const pid_t player =
+        TestSupport::StartProcess(TestSupport::FindProgram("pacat"),
+                                  {"pacat", "--playback", "--device=orbelle_null", "--latency-msec=50",
+                                   "--format=s16le", "--rate=44100", "--channels=2", sine},
+                                  env);
     ASSERT_GT(player, 0);
     const pid_t compositor =
         TestSupport::StartProcess(TestSupport::FindProgram("xcompmgr"), {"xcompmgr", "-n"});
@@ -368,8 +369,13 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
     // it is enabled once the take is open, so it is clicked until the save dialog comes.
     Window saveAs;
     if (ok) {
+        bool shot = false;
         ok = TestSupport::PumpUntil(
             [&] {
+                if (!shot) {
+                    shot = true;
+                    Screenshot("program-take-viewer.png");
+                }
                 Xdotool({"mousemove", std::to_string(viewer.x + 290 + 52),
                          std::to_string(viewer.y + viewer.height - 18), "click", "1"});
                 return TestSupport::PumpUntil(
@@ -381,7 +387,7 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
             },
             60000);
         EXPECT_TRUE(ok) << "no save dialog";
-        Screenshot("program-take-viewer.png");
+        Screenshot("program-take-save.png");
     }
     // The dialog opens in the stored folder with the next free name; Enter takes it.
     const fs::path saved = videos / "Panecast_1.avi";
@@ -396,6 +402,9 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
             },
             60000);
         EXPECT_TRUE(ok) << "the take was not saved";
+    }
+    if (!ok) {
+        Screenshot("program-take-failed.png");
     }
     end();
     ASSERT_TRUE(ok);
