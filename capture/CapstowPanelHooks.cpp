@@ -1,5 +1,6 @@
 #include "capture/CapstowPanelHooks.h"
 
+#include "capture/CFullScreen.h"
 #include "capture/CapturedFilmList.h"
 #include "capture/DVTransportPanel.h"
 #include "capture/DevicePanelItems.h"
@@ -8,6 +9,7 @@
 
 void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
 {
+    InstallCapstowFullScreenHooks(Hooks);
     Hooks.MakeDevicePanelManager = [](TCapstowMainForm& form) -> std::unique_ptr<CapstowOwnedPart> {
         if (form.PILDevices && form.PILDevices->Count() == 0) {
             AddDevicePictures(form.PILDevices);
