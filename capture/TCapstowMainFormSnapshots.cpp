@@ -20,6 +20,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -51,6 +52,17 @@ private:
 
 void TCapstowMainForm::BuildViewActions()
 {
+    // In full screen PanelFullScreen takes the monitor's size: the video and the panels over it
+    // grow with it, the bars below it stay along its bottom.
+    const TAnchors all{akLeft, akTop, akRight, akBottom};
+    for (TControl* video : std::initializer_list<TControl*>{CVideoDxCapture4, QivGraphicPanelDivecesList,
+                                                            QivGraphicPanelCaptureHistory}) {
+        video->SetAnchors(all);
+    }
+    for (TControl* bar :
+         std::initializer_list<TControl*>{PanelDVCamStatus, PanelDVCameraControls, PanelPreviewMute}) {
+        bar->SetAnchors(TAnchors{akLeft, akRight, akBottom});
+    }
     const auto action = [this](TAction*& field, const char16_t* name, const char16_t* caption,
                                const char16_t* hint) {
         field = Make<TAction>(this, name);

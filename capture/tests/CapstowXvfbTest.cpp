@@ -33,27 +33,12 @@ namespace {
 
 using TestSupport::PumpUntil;
 
+using CaptureTests::Black;
 using CaptureTests::Env;
 using CaptureTests::On;
-
-bool Shoot(const std::string& display, const std::string& name)
-{
-    TestSupport::ScratchFolder scratch("capstow-shot");
-    const std::string png = scratch.File(name);
-    if (!TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
-        return false;
-    }
-    TestSupport::KeepArtifact(png, name);
-    return true;
-}
-
-std::string Trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return text;
-}
+using CaptureTests::Shoot;
+using CaptureTests::Trimmed;
+using CaptureTests::WindowPixel;
 
 TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
 {
@@ -244,20 +229,6 @@ TEST(CapstowXvfbTest, APanelItemIsHoveredAndClicked)
 }
 
 // The colour of one pixel of a window on the display, as import and convert read it.
-std::string WindowPixel(const std::string& display, const std::string& window, int x, int y)
-{
-    TestSupport::ScratchFolder scratch("capstow-window");
-    const std::string png = scratch.File("window.png");
-    if (!TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
-        return "";
-    }
-    return Trimmed(
-        TestSupport::RunTool({"convert", png, "-format",
-                              "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"},
-                             On(display))
-            .out);
-}
-
 // The child of the link case: an item whose owner swaps its image list while it is hot, and an
 // item added while the panel shows.
 TEST(CapstowXvfbTest, ChildLinks)
@@ -364,11 +335,6 @@ bool Reddish(const std::string& pixel)
 {
     int r = 0, g = 0, b = 0;
     return std::sscanf(pixel.c_str(), "srgb(%d,%d,%d)", &r, &g, &b) == 3 && r > 150 && g < 100 && b < 100;
-}
-
-bool Black(const std::string& pixel)
-{
-    return pixel == "black" || pixel == "srgb(0,0,0)";
 }
 
 // Fields of one stream: codec, type, width, height, rate; and the video's frame count.
