@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,7 +321,78 @@ TEST(FullScreenTargetTest, TheMainWindowsMonitorDecidesWithTwoMonitors)
     }
 }
 
-// A window of the taskbar's class, as the shell's would be, made in this process.
+// A shown window of the taskbar's class, as the shell's would be, made in this process.
+struct FakeTaskbar
+{
+    FakeTaskbar()
+    {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+            return DefWindowProcW(hwnd, message, w, l);
+        };
+        windowClass.lpszClassName = u"Shell_TrayWnd";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, u"Shell_TrayWnd", u"", WS_VISIBLE, 0, 1040, 1920, 40, nullptr, nullptr,
+                                 nullptr, nullptr);
+    }
+    ~FakeTaskbar()
+    {
+        DestroyWindow(window);
+        UnregisterClassW(u"Shell_TrayWnd", nullptr);
+    }
+    FakeTaskbar(const FakeTaskbar&) = delete;
+    FakeTaskbar& operator=(const FakeTaskbar&) = delete;
+
+    HWND window = nullptr;
+};
+
+TEST_F(CapstowSnapshotTest, TheTaskbarComesBackOnEveryWayOutOfTheWindowsFullScreen)
+{
+    FakeTaskbar taskbar;
+    ASSERT_NE(taskbar.window, nullptr);
+    const struct
+    {
+        const char* way;
+        std::function<void(std::unique_ptr<TCapstowMainForm>&)> leave;
+    } ways[] = {
+        {"Escape",
+         [](std::unique_ptr<TCapstowMainForm>& form) {
+             MSG key{};
+             key.message = kKeyDownMessage;
+             key.wParam = kEscapeKey;
+             bool handled = false;
+             form->AppMessage(key, handled);
+         }},
+        {"the command", [](std::unique_ptr<TCapstowMainForm>& form) { form->ActionFullScreen->Execute(); }},
+        {"a message box over it",
+         [](std::unique_ptr<TCapstowMainForm>&) {
+             TForm box(nullptr);
+             box.Show();
+         }},
+        {"the window closing", [](std::unique_ptr<TCapstowMainForm>& form) { form.reset(); }},
+    };
+    for (const auto& w : ways) {
+        form_ = std::make_unique<TCapstowMainForm>(nullptr);
+        form_->Show();
+        form_->ActionFullScreen->Execute();
+        ASSERT_NE(FullScreenOf(*form_), nullptr);
+        EXPECT_TRUE(FullScreenOf(*form_)->FullScreen()) << w.way;
+        EXPECT_TRUE(form_->ActionFullScreen->Checked()) << w.way;
+        EXPECT_EQ(form_->ActionFullScreen->ImageIndex(), 20) << w.way;
+        EXPECT_TRUE(form_->CoversPrimaryMonitor) << w.way;
+        EXPECT_FALSE(IsWindowVisible(taskbar.window)) << w.way;
+        w.leave(form_);
+        EXPECT_TRUE(IsWindowVisible(taskbar.window)) << w.way;
+        if (form_) {
+            EXPECT_FALSE(FullScreenOf(*form_)->FullScreen()) << w.way;
+            EXPECT_FALSE(form_->ActionFullScreen->Checked()) << w.way;
+            EXPECT_EQ(form_->ActionFullScreen->ImageIndex(), 19) << w.way;
+            EXPECT_EQ(form_->PanelFullScreen->Parent(), form_.get()) << w.way;
+        }
+        form_.reset();
+    }
+}
+
 class FullScreenControllerTest : public ::testing::Test
 {
 public:
@@ -335,21 +407,11 @@ public:
         panel_->SetBounds(8, 8, 200, 150);
         panel_->SetAlign(alLeft);
         form_->Show();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM w, LPARAM l) -> LRESULT {
-            return DefWindowProcW(hwnd, message, w, l);
-        };
-        windowClass.lpszClassName = u"Shell_TrayWnd";
-        RegisterClassW(&windowClass);
-        taskbar_ = CreateWindowExW(0, u"Shell_TrayWnd", u"", WS_VISIBLE, 0, 1040, 1920, 40, nullptr, nullptr,
-                                   nullptr, nullptr);
         ASSERT_NE(taskbar_, nullptr);
     }
     void TearDown() override
     {
         controller_.reset();
-        DestroyWindow(taskbar_);
-        UnregisterClassW(u"Shell_TrayWnd", nullptr);
         form_.reset();
     }
 
@@ -364,7 +426,8 @@ public:
 
     std::unique_ptr<TForm> form_;
     TPanel* panel_ = nullptr;
-    HWND taskbar_ = nullptr;
+    FakeTaskbar fakeTaskbar_;
+    HWND taskbar_ = fakeTaskbar_.window;
     bool coversPrimary_ = true;
     std::unique_ptr<CFullScreen> controller_;
 };
