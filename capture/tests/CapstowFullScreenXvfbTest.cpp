@@ -130,10 +130,7 @@ TEST(CapstowFullScreenXvfbTest, TheRealProgramsPreviewCoversItsMonitorAndComesBa
     ASSERT_TRUE(PumpUntil([&] { return XShowsWindowOfSize(display + ".0", 1024, 768); }, 30000));
     HWND main = FindWindowW(kCapstowMainWindowClass, nullptr);
     ASSERT_NE(main, nullptr);
-    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
-    ASSERT_NE(application, nullptr);
-    PostMessageW(application, WM_CLOSE, 0, 0);
-    EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+    EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
 }
 
 // The child of the second-monitor case: the window with the program's hooks on X screen 1.

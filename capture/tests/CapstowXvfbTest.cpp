@@ -75,10 +75,7 @@ TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
                   .rfind("Qiv Capstow", 0),
               0u);
     EXPECT_TRUE(Shoot(display, "capstow-main-window.png"));
-    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
-    ASSERT_NE(application, nullptr);
-    PostMessageW(application, WM_CLOSE, 0, 0);
-    EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+    EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
 }
 
 // The child of the splash case: the start on the display, a screenshot while the splash shows 60.
@@ -480,8 +477,5 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
 
     HWND main = FindWindowW(kCapstowMainWindowClass, nullptr);
     ASSERT_NE(main, nullptr);
-    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
-    ASSERT_NE(application, nullptr);
-    PostMessageW(application, WM_CLOSE, 0, 0);
-    EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+    EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
 }

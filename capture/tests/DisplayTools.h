@@ -1,9 +1,15 @@
 #pragma once
 
 // What the capture tests under a private X display share: an environment value (empty when
-// unset), the options that run a tool on the display, a screenshot kept as an artefact and the
-// colour of one pixel of a window.
+// unset), the options that run a tool on the display, a screenshot kept as an artefact, the
+// colour of one pixel of a window, and closing the real program as the user's close would.
 
+#include "capture/CapstowStartUp.h"
+#include "capture/TCapstowMainForm.h"
+
+#include "platform/vcl/WinWindows.h"
+
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 
@@ -73,6 +79,18 @@ inline bool Black(const std::string& pixel)
 inline bool White(const std::string& pixel)
 {
     return pixel == "white" || pixel == "srgb(255,255,255)" || pixel == "gray(255)";
+}
+
+// Asks the running program's main window (main) for its application window, closes that and
+// waits for the program to end; its exit code (-1 without an application window).
+inline int CloseCapstow(HWND main, pid_t program)
+{
+    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
+    if (!application) {
+        return -1;
+    }
+    PostMessageW(application, WM_CLOSE, 0, 0);
+    return TestSupport::WaitChild(program, 60);
 }
 
 } // namespace CaptureTests
