@@ -1,5 +1,6 @@
 #include "capture/CapstowPanelHooks.h"
 
+#include "capture/CFullScreen.h"
 #include "capture/CaptureHistoryItems.h"
 #include "capture/CaptureHistoryManager.h"
 #include "capture/CapturedFilmList.h"
@@ -11,6 +12,7 @@
 
 void InstallCapstowPanelHooks(CapstowMainFormHooks& Hooks)
 {
+    InstallCapstowFullScreenHooks(Hooks);
     Hooks.MakeDevicePanelManager = [](TCapstowMainForm& form) -> std::unique_ptr<CapstowOwnedPart> {
         if (form.PILDevices && form.PILDevices->Count() == 0) {
             AddDevicePictures(form.PILDevices);

@@ -106,6 +106,25 @@ public:
     void UpdateDiskNote();
     void FilesDroppedOnPath(TStrings* Files);
 
+    // Snapshots and the full-screen preview (TCapstowMainFormSnapshots.cpp).
+    void ActionSnapShotUpdate(TObject* Sender);
+    // Saves the current frame as a numbered bitmap where the user chooses.
+    void ActionSnapShotExecute(TObject* Sender);
+    // The snapshot's last steps for the path the user chose: the stored folder and name (not for
+    // a network path) and the numbered file the bitmap is saved to.
+    void SaveSnapShot(TBitmap* Bitmap, const UnicodeString& Chosen);
+    void ActionFullScreenExecute(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    void spSkinPopupMenuPopup(TObject* Sender);
+    void spSkinPopupMenuMenuClose(TObject* Sender);
+    void CVideoDxCapture4MouseMove(TObject* Sender, int X, int Y);
+    void FullScreenMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void CVideoDxCapture4LButtonDown(TObject* Sender, int Button, int X, int Y);
+    void FullScreenMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CVideoDxCapture4LButtonDblClk(TObject* Sender, int X, int Y);
+    void QivGraphicPanelDblClick(TObject* Sender);
+
     // ---- bottom bar ----
     TPanel* PanelBottom = nullptr;
     TPanel* PanelStartStopButton = nullptr;
@@ -205,6 +224,12 @@ public:
     TAction* ActionExit = nullptr;
     TAction* ActionCapture = nullptr;
     TAction* ActionPreview = nullptr;
+    // The snapshot (Alt+S), its captionless twin, and the full-screen preview (Alt+Enter).
+    TAction* ActionSnapShot = nullptr;
+    TAction* ActionSnapShotWithOutCaption = nullptr;
+    TAction* ActionFullScreen = nullptr;
+    TMenuItem* MenuSnapShot = nullptr;
+    TMenuItem* MenuFullScreen = nullptr;
     TspSkinPopupMenu* PopupMenu = nullptr;
     TsiLang* siLang = nullptr;
     TTimer* TimerShowForm = nullptr;
@@ -276,6 +301,7 @@ private:
     void BuildNonVisual();
     void BuildParameterLists();
     void BuildLookupTables();
+    void BuildViewActions();
     bool FullScreenShown();
 
     CapstowOptions options_;

@@ -145,6 +145,7 @@ void TCapstowMainForm::BuildVideoArea()
     button(ButtonSnapShot, u"ButtonSnapShot", 264, u"Snapshot");
     button(ButtonFullScreen, u"ButtonFullScreen", 432, u"Full Screen");
     ButtonPreview->SetAction(ActionPreview);
+    BuildViewActions();
 }
 
 void TCapstowMainForm::BuildPages()

@@ -33,27 +33,12 @@ namespace {
 
 using TestSupport::PumpUntil;
 
+using CaptureTests::Black;
 using CaptureTests::Env;
 using CaptureTests::On;
-
-bool Shoot(const std::string& display, const std::string& name)
-{
-    TestSupport::ScratchFolder scratch("capstow-shot");
-    const std::string png = scratch.File(name);
-    if (!TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
-        return false;
-    }
-    TestSupport::KeepArtifact(png, name);
-    return true;
-}
-
-std::string Trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return text;
-}
+using CaptureTests::Shoot;
+using CaptureTests::Trimmed;
+using CaptureTests::WindowPixel;
 
 TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
 {
@@ -90,10 +75,7 @@ TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
                   .rfind("Qiv Capstow", 0),
               0u);
     EXPECT_TRUE(Shoot(display, "capstow-main-window.png"));
-    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
-    ASSERT_NE(application, nullptr);
-    PostMessageW(application, WM_CLOSE, 0, 0);
-    EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+    EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
 }
 
 // The child of the splash case: the start on the display, a screenshot while the splash shows 60.
@@ -244,20 +226,6 @@ TEST(CapstowXvfbTest, APanelItemIsHoveredAndClicked)
 }
 
 // The colour of one pixel of a window on the display, as import and convert read it.
-std::string WindowPixel(const std::string& display, const std::string& window, int x, int y)
-{
-    TestSupport::ScratchFolder scratch("capstow-window");
-    const std::string png = scratch.File("window.png");
-    if (!TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
-        return "";
-    }
-    return Trimmed(
-        TestSupport::RunTool({"convert", png, "-format",
-                              "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"},
-                             On(display))
-            .out);
-}
-
 // The child of the link case: an item whose owner swaps its image list while it is hot, and an
 // item added while the panel shows.
 TEST(CapstowXvfbTest, ChildLinks)
@@ -364,11 +332,6 @@ bool Reddish(const std::string& pixel)
 {
     int r = 0, g = 0, b = 0;
     return std::sscanf(pixel.c_str(), "srgb(%d,%d,%d)", &r, &g, &b) == 3 && r > 150 && g < 100 && b < 100;
-}
-
-bool Black(const std::string& pixel)
-{
-    return pixel == "black" || pixel == "srgb(0,0,0)";
 }
 
 // Fields of one stream: codec, type, width, height, rate; and the video's frame count.
@@ -514,8 +477,5 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
 
     HWND main = FindWindowW(kCapstowMainWindowClass, nullptr);
     ASSERT_NE(main, nullptr);
-    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
-    ASSERT_NE(application, nullptr);
-    PostMessageW(application, WM_CLOSE, 0, 0);
-    EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+    EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
 }

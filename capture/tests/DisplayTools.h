@@ -1,8 +1,16 @@
 #pragma once
 
 // What the capture tests under a private X display share: an environment value (empty when
-// unset) and the options that run a tool on the display.
+// unset), the options that run a tool on the display, a screenshot kept as an artefact, the
+// colour of one pixel of a window, and closing the real program as the user's close would.
 
+#include "capture/CapstowStartUp.h"
+#include "capture/TCapstowMainForm.h"
+
+#include "platform/vcl/WinWindows.h"
+
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 
 #include <chrono>
@@ -23,6 +31,66 @@ inline TestSupport::ToolOptions On(const std::string& display)
     options.environment = {"DISPLAY=" + display};
     options.timeLimit = std::chrono::seconds(20);
     return options;
+}
+
+// The text without its line ends.
+inline std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// A screenshot of the display's (or one X screen's) root window kept as an artefact by that name.
+inline bool Shoot(const std::string& display, const std::string& name)
+{
+    TestSupport::ScratchFolder scratch("capstow-shot");
+    const std::string png = scratch.File(name);
+    if (!TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
+        return false;
+    }
+    TestSupport::KeepArtifact(png, name);
+    return true;
+}
+
+// The colour at (x, y) of a window ("root" for the whole screen) as ImageMagick writes it
+// ("srgb(0,0,0)"); empty when the window could not be read.
+inline std::string WindowPixel(const std::string& display, const std::string& window, int x, int y)
+{
+    TestSupport::ScratchFolder scratch("capstow-window");
+    const std::string png = scratch.File("window.png");
+    if (!TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
+        return "";
+    }
+    return Trimmed(
+        TestSupport::RunTool({"convert", png, "-format",
+                              "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"},
+                             On(display))
+            .out);
+}
+
+// ImageMagick names a pixel of a picture it finds grey by its grey level.
+inline bool Black(const std::string& pixel)
+{
+    return pixel == "black" || pixel == "srgb(0,0,0)" || pixel == "gray(0)";
+}
+
+inline bool White(const std::string& pixel)
+{
+    return pixel == "white" || pixel == "srgb(255,255,255)" || pixel == "gray(255)";
+}
+
+// Asks the running program's main window (main) for its application window, closes that and
+// waits for the program to end; its exit code (-1 without an application window).
+inline int CloseCapstow(HWND main, pid_t program)
+{
+    const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
+    if (!application) {
+        return -1;
+    }
+    PostMessageW(application, WM_CLOSE, 0, 0);
+    return TestSupport::WaitChild(program, 60);
 }
 
 } // namespace CaptureTests

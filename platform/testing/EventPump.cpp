@@ -2,6 +2,8 @@
 
 #include "platform/vcl/Forms.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,6 +29,16 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
 bool Exposed(QWidget* w)
 {
     return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+bool PlaceOnScreen(QWidget* w, int index)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (!w || index < 0 || index >= screens.size()) {
+        return false;
+    }
+    w->setScreen(screens.at(index));
+    return true;
 }
 
 } // namespace TestSupport

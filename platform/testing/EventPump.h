@@ -17,4 +17,9 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 // Whether the widget is shown and its window exposed on the display (false for null).
 bool Exposed(QWidget* w);
 
+// Puts a window (a form's widget, before it is shown) on Qt's screen number index, for tests on a
+// display of several X screens, whose screens all start at 0, 0 so that a place names none; false
+// when there is no such screen.
+bool PlaceOnScreen(QWidget* w, int index);
+
 } // namespace TestSupport

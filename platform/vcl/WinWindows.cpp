@@ -7,11 +7,13 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinWindowsInternal.h"
 #include "platform/vcl/WindowTableInternal.h"
+#include "platform/win/WinInput.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -788,11 +790,17 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
         return nullptr;
     }
     QWidget* widget = control->Widget();
-    if (!hWndNewParent) {
-        // A window of its own at the same place on the screen.
+    if (!hWndNewParent || hWndNewParent == GetDesktopWindow()) {
+        // A window of its own at the same place on the screen; the desktop window as the parent
+        // means the same. It stays on the X screen its window was on (screens of a display with
+        // several X screens all start at 0, 0, so the place alone does not name one).
         QPoint at = widget->mapToGlobal(QPoint(0, 0));
+        QScreen* screen = widget->window()->screen();
         bool shown = widget->isVisible();
         widget->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        if (screen) {
+            widget->setScreen(screen);
+        }
         widget->move(at);
         widget->setVisible(shown);
         return old;

@@ -67,8 +67,8 @@ PLATFORM_API BOOL SetForegroundWindow(HWND hWnd);
 PLATFORM_API HWND GetForegroundWindow();
 
 // Another windowed control becomes the parent (its client coordinates keep the window's left
-// and top); null makes the window a top-level window of its own at the same place on the
-// screen. The previous parent, or null.
+// and top); null or the desktop window (GetDesktopWindow) makes the window a top-level window of
+// its own at the same place on the same screen. The previous parent, or null.
 PLATFORM_API HWND SetParent(HWND hWndChild, HWND hWndNewParent);
 // The parent of a child window, the owner of a top-level one; null for none.
 PLATFORM_API HWND GetParent(HWND hWnd);

@@ -8,11 +8,13 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinWindowsInternal.h"
+#include "platform/win/WinInput.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include "platform/testing/EventPump.h"
 #include "platform/testing/VclPrinters.h"
 
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -520,6 +522,14 @@ TEST(WinPlacementTest, PositionSizeVisibilityAndTree)
     EXPECT_EQ(SetParent(ha, form.Handle()), nullptr);
     EXPECT_FALSE(a->Widget()->isWindow());
     EXPECT_EQ(a->Widget()->parentWidget(), form.Widget());
+    // The desktop window as the parent means the same as none.
+    before = a->Widget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(SetParent(ha, GetDesktopWindow()), form.Handle());
+    EXPECT_TRUE(a->Widget()->isWindow());
+    EXPECT_EQ(a->Widget()->pos(), before);
+    EXPECT_EQ(a->Widget()->screen(), form.Widget()->screen());
+    EXPECT_EQ(SetParent(ha, form.Handle()), nullptr);
+    EXPECT_FALSE(a->Widget()->isWindow());
 
     // One window locked at a time.
     EXPECT_TRUE(LockWindowUpdate(form.Handle()));
