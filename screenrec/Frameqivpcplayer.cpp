@@ -31,11 +31,13 @@ const char16_t* const kImageNames[] = {u"Play",     u"Pause",     u"Stop", u"Fit
 // colour of the bottom-left pixel).
 constexpr TColor GlyphBack = clFuchsia;
 
+// A triangle pointing right, filled column by column in the brush colour.
 void Triangle(TCanvas* c, int left, int top, int width, int height)
 {
-    const TPoint points[] = {TPoint(left, top), TPoint(left + width, top + height / 2),
-                             TPoint(left, top + height)};
-    c->Polygon(points, 3);
+    for (int x = 0; x < width; ++x) {
+        const int inset = x * height / (2 * width);
+        c->FillRect(TRect(left + x, top + inset, left + x + 1, top + height - inset));
+    }
 }
 
 void Speaker(TCanvas* c)
@@ -141,8 +143,11 @@ TLabel* StatusLabel(TFrameQIVPCPlayer* frame, TPanel* parent, const char16_t* na
     label->Font()->SetColor(clWhite);
     label->Font()->SetStyle(TFontStyles{fsBold});
     if (right) {
+        // The text fits whatever the font makes of it; the right edge stays where it was designed.
         label->SetAlignment(taRightJustify);
         label->SetAnchors(TAnchors{akTop, akRight});
+        label->SetAutoSize(true);
+        label->SetLeft(left + width - label->Width());
     }
     return label;
 }
@@ -337,6 +342,8 @@ TFrameQIVPCPlayer::TFrameQIVPCPlayer(TComponent* AOwner) : TFrame(AOwner)
 
     ShowStatus(NoVideoText, nullptr);
     SetControlsEnabled(false);
+    // The seek bar's range follows its length from the start, not only after a resize.
+    sldPosResize(sldPos);
 }
 
 TFrameQIVPCPlayer::~TFrameQIVPCPlayer()
@@ -731,7 +738,11 @@ void TFrameQIVPCPlayer::ShowStatus(const UnicodeString& text, TImage* icon)
 
 void TFrameQIVPCPlayer::SetLabelText(TLabel* label, const UnicodeString& text)
 {
+    const int right = label->Left() + label->Width();
     label->SetCaption(text);
+    if (label->Alignment() == taRightJustify && label->AutoSize()) {
+        label->SetLeft(right - label->Width());
+    }
     if (TLabel* shadow = Shadow(label)) {
         shadow->SetCaption(text);
         shadow->SetWidth(label->Width());
