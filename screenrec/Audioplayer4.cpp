@@ -26,6 +26,12 @@ template <class F> void Swallow(F&& step)
     }
 }
 
+bool Started(TAudioVisualization* control)
+{
+    VARIANT_BOOL started = VARIANT_FALSE;
+    return SUCCEEDED(control->IsStarted(&started)) && started != VARIANT_FALSE;
+}
+
 VARIANT LongVariant(LONG value)
 {
     VARIANT v;
@@ -169,7 +175,7 @@ void TAudioPlayer4::Timer(TObject* Sender)
                 SafeArrayDestroy(samples);
             }
         }
-        if (visualization1_ && !visualization1_->IsStarted()) {
+        if (visualization1_ && !Started(visualization1_)) {
             visualization1_->Start();
         }
         if (OnChangePlayPos) {
@@ -196,7 +202,7 @@ void TAudioPlayer4::Pause()
             output_->Pause();
             status_ = plstPause;
             RestartPending = false;
-            if (visualization1_ && visualization1_->IsStarted()) {
+            if (visualization1_ && Started(visualization1_)) {
                 visualization1_->Stop();
             }
         });

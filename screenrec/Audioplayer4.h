@@ -11,6 +11,8 @@
 #include "screenrec/TCVideoFile3.h"
 
 #include "suite/QivDxSound4Lib/TAudioDxPlayer4.h"
+#include "suite/QivSoundScope/QivSoundScope.h"
+#include "suite/QivSoundScope3Lib/QivSoundScope3Lib.h"
 
 #include "platform/vcl/Classes.h"
 
@@ -18,25 +20,11 @@
 #include <functional>
 #include <memory>
 
-// The audio visualization control that draws the current samples: it receives the output's
-// current sample array on every tick (null when playback stops). The array stays the caller's.
-class TAudioVisualization3Type2
-{
-public:
-    virtual ~TAudioVisualization3Type2() = default;
-    virtual void SendAudioArray(SAFEARRAY* samples) = 0;
-};
-
-// The audio visualization control that runs on its own: started while the player plays,
-// stopped on pause and stop.
-class TAudioVisualization
-{
-public:
-    virtual ~TAudioVisualization() = default;
-    virtual bool IsStarted() = 0;
-    virtual void Start() = 0;
-    virtual void Stop() = 0;
-};
+// The two audio visualization controls the player can feed: the one that draws the samples it is
+// handed on every tick (null when playback stops), and the one that runs on its own while the
+// player plays.
+using TAudioVisualization3Type2 = IAudioVisualization3Type2;
+using TAudioVisualization = IAudioVisualization;
 
 enum TPlayerStatus
 {

@@ -5,7 +5,9 @@
 
 #include "screenrec/Audioplayer4.h"
 
+#include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/com/DispatchImpl.h"
 #include "platform/vcl/Forms.h"
 
 #include "platform/testing/ChildProcess.h"
@@ -328,6 +330,74 @@ TEST_F(AudioPlayer4Test, SettingsReachTheOutput)
     EXPECT_DOUBLE_EQ(0.0, player_->Elapsed);
     EXPECT_DOUBLE_EQ(at, player_->StartOffset);
     EXPECT_EQ(1234, player_->Output().GetVolume());
+}
+
+// The two visualization controls, noting what the player hands them.
+class Scope : public Com::ComObject<Com::DispatchImpl<IAudioVisualization3Type2>>
+{
+public:
+    HRESULT STDMETHODCALLTYPE SendAudioArray(SAFEARRAY* samples) override
+    {
+        if (!samples) {
+            ++nulls;
+            return S_OK;
+        }
+        arrays.push_back(samples->rgsabound[0].cElements);
+        return S_OK;
+    }
+    std::vector<ULONG> arrays;
+    int nulls = 0;
+
+protected:
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+};
+
+class Runner : public Com::ComObject<Com::DispatchImpl<IAudioVisualization>>
+{
+public:
+    HRESULT STDMETHODCALLTYPE IsStarted(VARIANT_BOOL* value) override
+    {
+        *value = started ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Start() override
+    {
+        started = true;
+        ++starts;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override
+    {
+        started = false;
+        return S_OK;
+    }
+    bool started = false;
+    int starts = 0;
+
+protected:
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+};
+
+TEST_F(AudioPlayer4Test, TheVisualizationsFollowPlayback)
+{
+    auto scope = Com::ComPtr<Scope>::Adopt(new Scope);
+    auto runner = Com::ComPtr<Runner>::Adopt(new Runner);
+    player_->SetVisualization(scope.Get());
+    player_->SetVisualization1(runner.Get());
+    player_->SetFileName(UnicodeString(Tone("tone.wav", 10)));
+    player_->Play(0);
+    ASSERT_TRUE(PumpUntil([&] { return scope->arrays.size() >= 3 && runner->started; }));
+    EXPECT_EQ(4096u, scope->arrays.front()) << "the current samples are not handed on";
+    player_->Pause();
+    EXPECT_FALSE(runner->started);
+    player_->Pause();
+    ASSERT_TRUE(PumpUntil([&] { return runner->started; }));
+    EXPECT_EQ(2, runner->starts);
+    player_->Stop();
+    EXPECT_FALSE(runner->started);
+    EXPECT_EQ(1, scope->nulls);
+    player_->SetVisualization(nullptr);
+    player_->SetVisualization1(nullptr);
 }
 
 // The average level and the length of the loud part of 16-bit mono samples.
