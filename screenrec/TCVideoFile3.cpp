@@ -143,6 +143,26 @@ Com::ComPtr<IUnknown> TCVideoFile3::ReadAudio(double duration)
     return audio;
 }
 
+Com::ComPtr<IUnknown> TCVideoFile3::audioFormat()
+{
+    Connect();
+    Com::ComPtr<IUnknown> format;
+    OLE_CHECK(template_->get_audioFormat(format.Put()));
+    return format;
+}
+
+void TCVideoFile3::Seek(double time)
+{
+    Connect();
+    OLE_CHECK(template_->Seek(time));
+}
+
+void TCVideoFile3::SeekMode(LONG mode)
+{
+    Connect();
+    OLE_CHECK(template_->put_SeekMode(mode));
+}
+
 void TCVideoFile3::CloseFile()
 {
     Connect();

@@ -41,6 +41,11 @@ public:
     virtual LONG Status();
     virtual double audioDuration();
     virtual Com::ComPtr<IUnknown> ReadAudio(double duration);
+    // The opened file's decoded audio format (an IQivAudioFormat), null when it has no audio.
+    virtual Com::ComPtr<IUnknown> audioFormat();
+    // Where the next reads start, in milliseconds, and how a seek lands (QivXMLSeekMode).
+    virtual void Seek(double time);
+    virtual void SeekMode(LONG mode);
     virtual void CloseFile();
     // The object's default interface, as the screen grabber takes its output.
     virtual IUnknown* DefaultInterface();

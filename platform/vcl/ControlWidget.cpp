@@ -298,6 +298,18 @@ bool DeliverInput(TControl* control, TMessage& message)
         if (FilterMessage(wc->Handle(), message)) {
             return false;
         }
+    } else if (TWinControl* parent = control->Parent();
+               parent && message.Msg >= WM_MOUSEMOVE && message.Msg <= WM_MBUTTONDBLCLK) {
+        // A control without a window of its own: the system gives its mouse messages to the
+        // parent's window at the parent's client point, and the application's hook sees them
+        // there (a hook that takes one keeps it from the control).
+        TMessage atParent = message;
+        atParent.LParam =
+            MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(LOWORD(message.LParam)) + control->Left()),
+                       static_cast<WORD>(static_cast<int16_t>(HIWORD(message.LParam)) + control->Top()));
+        if (FilterMessage(parent->Handle(), atParent)) {
+            return false;
+        }
     }
     Run(control, message);
     return true;

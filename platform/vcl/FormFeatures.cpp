@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 using namespace Platform;
 
@@ -202,13 +203,22 @@ bool TCustomForm::IsShortCut(TWMKey& Message)
         return true;
     }
     TShortCut shortCut = ShortCutFromMessage(TMessage{Message.Msg, Message.CharCode, Message.KeyData, 0});
-    for (int i = 0; i < ComponentCount(); ++i) {
-        auto* list = dynamic_cast<TCustomActionList*>(Components(i));
-        if (list && list->ExecuteShortCut(shortCut)) {
-            return true;
+    // The form's action lists, and those of the frames it holds (a frame's actions answer the
+    // keys of the form it sits on).
+    const std::function<bool(TComponent*)> walk = [&](TComponent* owner) {
+        for (int i = 0; i < owner->ComponentCount(); ++i) {
+            TComponent* component = owner->Components(i);
+            auto* list = dynamic_cast<TCustomActionList*>(component);
+            if (list && list->ExecuteShortCut(shortCut)) {
+                return true;
+            }
+            if (dynamic_cast<TFrame*>(component) && walk(component)) {
+                return true;
+            }
         }
-    }
-    return false;
+        return false;
+    };
+    return walk(this);
 }
 
 void TCustomForm::SetParentWindow(HWND Value)

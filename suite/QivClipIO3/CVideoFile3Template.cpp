@@ -57,7 +57,7 @@ HRESULT CVideoFile3Template::Fail(HRESULT hr, const char16_t* text)
 HRESULT CVideoFile3Template::get_Status(LONG* pVal)
 {
     std::lock_guard lock(mutex_);
-    return Answer<LONG>(pVal, writing_ || !fileName_.empty() ? 1 : 0);
+    return Answer<LONG>(pVal, writing_ || !fileName_.empty() || sound_.IsOpen() ? 1 : 0);
 }
 
 HRESULT CVideoFile3Template::CreateVideoFile(BSTR fileName)
@@ -83,6 +83,11 @@ HRESULT CVideoFile3Template::CreateVideoFile(BSTR fileName)
 HRESULT CVideoFile3Template::CloseFile()
 {
     std::lock_guard lock(mutex_);
+    if (reading_) {
+        reading_ = false;
+        sound_.Close();
+        owner_.CloseFile();
+    }
     fileName_.clear();
     if (!writing_) {
         return S_OK;
@@ -215,7 +220,99 @@ HRESULT CVideoFile3Template::WriteAudio(IUnknown* pAudio)
 
 HRESULT CVideoFile3Template::get_SeekEnabled(VARIANT_BOOL* pVal)
 {
-    return Answer<VARIANT_BOOL>(pVal, VARIANT_FALSE);
+    std::lock_guard lock(mutex_);
+    return Answer<VARIANT_BOOL>(pVal, reading_ ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT CVideoFile3Template::get_SeekMode(LONG* pVal)
+{
+    std::lock_guard lock(mutex_);
+    return Answer<LONG>(pVal, seekMode_);
+}
+
+HRESULT CVideoFile3Template::put_SeekMode(LONG newVal)
+{
+    if (newVal < QivXMLSeekExact || newVal > QivXMLSeekKeyAfter) {
+        return E_INVALIDARG;
+    }
+    std::lock_guard lock(mutex_);
+    seekMode_ = newVal;
+    return S_OK;
+}
+
+HRESULT CVideoFile3Template::Seek(DOUBLE nVal)
+{
+    std::lock_guard lock(mutex_);
+    if (!reading_) {
+        return Fail(E_UNEXPECTED, u"No file is open for reading.");
+    }
+    bool moved = false;
+    if (sound_.IsOpen()) {
+        moved = sound_.Seek(nVal);
+    }
+    if (owner_.reader_.IsOpen()) {
+        moved = owner_.reader_.Seek(nVal) || moved;
+    }
+    return moved ? S_OK : Fail(E_FAIL, u"The file cannot be sought.");
+}
+
+HRESULT CVideoFile3Template::get_audioDuration(DOUBLE* pVal)
+{
+    std::lock_guard lock(mutex_);
+    return Answer<DOUBLE>(pVal, sound_.IsOpen() ? sound_.DurationMs() : 0.0);
+}
+
+HRESULT CVideoFile3Template::ReadAudio(DOUBLE Duration, IUnknown** pAudio)
+{
+    if (!pAudio) {
+        return E_POINTER;
+    }
+    *pAudio = nullptr;
+    std::lock_guard lock(mutex_);
+    if (!sound_.IsOpen()) {
+        return Fail(E_UNEXPECTED, u"No file with sound is open for reading.");
+    }
+    if (!(Duration > 0)) {
+        return Fail(E_INVALIDARG, u"The duration to read is not positive.");
+    }
+    const double stamp = sound_.CurrentMs();
+    const size_t frames = sound_.Read(Duration, samples_);
+    if (frames == 0) {
+        return S_FALSE;
+    }
+    const LONG channels = sound_.Channels();
+    const LONG rate = sound_.SampleRate();
+    const LONG align = channels * 2;
+    const size_t bytes = samples_.size() * sizeof(int16_t);
+    Com::ComPtr<IQivAudioData> block;
+    HRESULT hr = CoCreateInstance(CLSID_CQivAudioData, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IQivAudioData),
+                                  block.PutVoid());
+    if (FAILED(hr) || !block) {
+        return Fail(FAILED(hr) ? hr : E_FAIL, u"The audio data object cannot be created.");
+    }
+    const LONG size = LONG(18 + bytes);
+    BYTE* buffer = nullptr;
+    if (FAILED(block->AllocateBuffer(size)) || FAILED(block->get_Buffer(&buffer)) || !buffer) {
+        return E_OUTOFMEMORY;
+    }
+    // The WAVEFORMATEX of 16-bit PCM, little-endian, without extra bytes.
+    const uint16_t header[9] = {1,
+                                uint16_t(channels),
+                                uint16_t(uint32_t(rate) & 0xFFFF),
+                                uint16_t(uint32_t(rate) >> 16),
+                                uint16_t(uint32_t(rate * align) & 0xFFFF),
+                                uint16_t(uint32_t(rate * align) >> 16),
+                                uint16_t(align),
+                                16,
+                                0};
+    std::memcpy(buffer, header, 18);
+    std::memcpy(buffer + 18, samples_.data(), bytes);
+    block->put_DataSize(size);
+    block->put_ChannelsMask(LONG(sound_.ChannelMask()));
+    block->put_TimeStamp(stamp);
+    block->put_Duration(double(frames) * 1000.0 / rate);
+    *pAudio = block.Detach();
+    return S_OK;
 }
 
 HRESULT CVideoFile3Template::get_CompressedVideo(VARIANT_BOOL* pVal)
@@ -261,6 +358,31 @@ HRESULT CVideoFile3Template::get_audioFormat(IUnknown** pVal)
     if (!pVal) {
         return E_POINTER;
     }
+    std::unique_lock lock(mutex_);
+    if (reading_) {
+        *pVal = nullptr;
+        if (!sound_.IsOpen()) {
+            return S_OK;
+        }
+        Com::ComPtr<IQivAudioFormat> format;
+        HRESULT hr = CoCreateInstance(CLSID_CQivAudioFormat, nullptr, CLSCTX_INPROC_SERVER,
+                                      __uuidof(IQivAudioFormat), format.PutVoid());
+        if (FAILED(hr) || !format) {
+            return Fail(FAILED(hr) ? hr : E_FAIL, u"The audio format object cannot be created.");
+        }
+        const LONG channels = sound_.Channels();
+        const LONG rate = sound_.SampleRate();
+        format->put_FormatTag(1);
+        format->put_SampleRate(rate);
+        format->put_Channels(channels);
+        format->put_SampleSize(16);
+        format->put_BlockAlign(channels * 2);
+        format->put_Bitrate(rate * channels * 16);
+        format->put_ChannelsMask(LONG(sound_.ChannelMask()));
+        *pVal = format.Detach();
+        return S_OK;
+    }
+    lock.unlock();
     *pVal = owner_.outAudioFormat_.Get();
     if (*pVal) {
         (*pVal)->AddRef();
@@ -347,7 +469,23 @@ HRESULT CVideoFile3Template::availableAudioFormat(LONG Index, IUnknown** pVal)
 
 HRESULT CVideoFile3Template::OpenFile(BSTR fileName)
 {
-    return owner_.OpenFile(fileName);
+    const std::u16string path =
+        fileName ? std::u16string(reinterpret_cast<const char16_t*>(fileName), SysStringLen(fileName))
+                 : std::u16string();
+    std::u16string reason;
+    std::lock_guard lock(mutex_);
+    reading_ = false;
+    const bool sound = sound_.Open(path, reason);
+    const HRESULT pictures = owner_.OpenFile(fileName);
+    if (FAILED(pictures) && !sound) {
+        return pictures;
+    }
+    if (FAILED(pictures)) {
+        // A sound file: the pictures' failure is no failure of the opening.
+        Com::TakeErrorDescription();
+    }
+    reading_ = true;
+    return S_OK;
 }
 
 HRESULT CVideoFile3Template::get_ExtraData(IUnknown** pVal)

@@ -6,19 +6,24 @@
 // format's sound, and CloseFile finishes it. Pictures are 32-bit BGRA (top row first, or bottom
 // row first with the bottom-up flag) stamped in milliseconds; sound blocks are 16-bit PCM of the
 // audio format's rate and channels. OpenFile opens a file for reading through the object's reader
-// (IVideoFile3Reader), and ExtraData hands out that file's chapters as the markers of an
-// IQivExtraData object of the media-data component. Reading pictures through this interface,
-// seeking and data tracks are not offered.
+// (IVideoFile3Reader) and its sound through an audio reader of its own, so a sound file without
+// pictures opens too: the sound is handed out as decoded 16-bit PCM blocks of the audio data
+// component, with seeking. ExtraData hands out the file's chapters as the markers of an
+// IQivExtraData object of the media-data component. Reading pictures through this interface and
+// data tracks are not offered.
 //
 // Part of the video-file object: its unknown is the object's. Pictures and sound may come from
 // another thread than the settings.
 
 #include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
 
+#include "suite/QivClipIO3/AudioFileReader.h"
+
 #include "platform/com/DispatchImpl.h"
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CVideoFile3;
 
@@ -33,18 +38,21 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
-    // 1 while a file is named or written, 0 otherwise.
+    // 1 while a file is named or written or a file with sound is open for reading, 0 otherwise.
     HRESULT STDMETHODCALLTYPE get_Status(LONG* pVal) override;
-    // IVideoFile3Reader's OpenFile: the file becomes the one ExtraData describes.
+    // Opens the file's pictures (IVideoFile3Reader's OpenFile: the file becomes the one ExtraData
+    // describes) and its sound; fails when it has neither.
     HRESULT STDMETHODCALLTYPE OpenFile(BSTR fileName) override;
     // Names the file; it is made with the first picture. A file being written is finished first.
     HRESULT STDMETHODCALLTYPE CreateVideoFile(BSTR fileName) override;
-    // Finishes the file being written; S_OK also when none is.
+    // Finishes the file being written and closes a file opened for reading; S_OK also when none is.
     HRESULT STDMETHODCALLTYPE CloseFile() override;
     HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR ParamName, VARIANT ParamValue) override;
     HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR ParamName, VARIANT* ParamValue) override;
     HRESULT STDMETHODCALLTYPE ReadVideo(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ReadAudio(DOUBLE, IUnknown**) override { return E_NOTIMPL; }
+    // Up to Duration ms of the opened file's sound from the current place, as an IQivAudioData block
+    // stamped with its time; S_FALSE and null at the end, E_UNEXPECTED without sound to read.
+    HRESULT STDMETHODCALLTYPE ReadAudio(DOUBLE Duration, IUnknown** pAudio) override;
     HRESULT STDMETHODCALLTYPE ReadAudioSamples(LONG, IUnknown**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ReadData(IUnknown**) override { return E_NOTIMPL; }
     // E_UNEXPECTED without a named file, E_INVALIDARG for a picture of another kind or size than
@@ -55,9 +63,11 @@ public:
     HRESULT STDMETHODCALLTYPE WriteAudio(IUnknown* pAudio) override;
     HRESULT STDMETHODCALLTYPE WriteData(IUnknown*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_SeekEnabled(VARIANT_BOOL* pVal) override;
-    HRESULT STDMETHODCALLTYPE get_SeekMode(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_SeekMode(LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Seek(DOUBLE) override { return E_NOTIMPL; }
+    // QivXMLSeekMode; sound is always sought to the sample.
+    HRESULT STDMETHODCALLTYPE get_SeekMode(LONG* pVal) override;
+    HRESULT STDMETHODCALLTYPE put_SeekMode(LONG newVal) override;
+    // The next reads of the opened file start at that time; E_UNEXPECTED without an opened file.
+    HRESULT STDMETHODCALLTYPE Seek(DOUBLE nVal) override;
     HRESULT STDMETHODCALLTYPE SkipVideo(DOUBLE) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SkipAudio(DOUBLE) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SkipData(DOUBLE) override { return E_NOTIMPL; }
@@ -69,6 +79,8 @@ public:
     HRESULT STDMETHODCALLTYPE put_CompressedData(VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_videoFormat(IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE put_videoFormat(IUnknown* newVal) override;
+    // With a file open for reading: a new format object describing its decoded sound (PCM, 16 bits),
+    // null when it has none. Otherwise the format given for writing.
     HRESULT STDMETHODCALLTYPE get_audioFormat(IUnknown** pVal) override;
     HRESULT STDMETHODCALLTYPE put_audioFormat(IUnknown* newVal) override;
     HRESULT STDMETHODCALLTYPE get_dataFormat(IUnknown**) override { return E_NOTIMPL; }
@@ -78,7 +90,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_audioCurrentTime(DOUBLE* pVal) override;
     HRESULT STDMETHODCALLTYPE get_dataCurrentTime(DOUBLE*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_audioDuration(DOUBLE*) override { return E_NOTIMPL; }
+    // The opened file's sound length; 0 without one.
+    HRESULT STDMETHODCALLTYPE get_audioDuration(DOUBLE* pVal) override;
     HRESULT STDMETHODCALLTYPE get_dataDuration(DOUBLE*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_videoTracksCount(LONG* pVal) override;
     HRESULT STDMETHODCALLTYPE put_videoTracksCount(LONG newVal) override;
@@ -124,5 +137,9 @@ private:
     LONG channels_ = 0;
     double videoEnd_ = 0;
     double audioEnd_ = 0;
+    LONG seekMode_ = 0;
+    bool reading_ = false;
+    AudioFileReader sound_;
+    std::vector<int16_t> samples_;
     std::basic_string<unsigned char> rows_;
 };

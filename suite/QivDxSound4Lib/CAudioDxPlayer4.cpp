@@ -59,6 +59,26 @@ void CAudioDxPlayer4::RunEvents()
     }
 }
 
+namespace {
+
+// Interleaved 16-bit frames of one channel count as another: a single channel is copied to
+// every channel, the channels beyond those of the output are dropped, and an output wider than
+// the sound repeats its last channel, so that a mono sound plays on both sides of a stereo device.
+std::vector<unsigned char> RemapChannels(const BYTE* data, size_t bytes, WORD from, WORD to)
+{
+    const size_t frames = bytes / (size_t(from) * 2);
+    std::vector<unsigned char> out(frames * size_t(to) * 2);
+    for (size_t f = 0; f < frames; ++f) {
+        for (WORD c = 0; c < to; ++c) {
+            const WORD source = std::min<WORD>(c, WORD(from - 1));
+            std::memcpy(out.data() + (f * to + c) * 2, data + (f * from + source) * 2, 2);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void CALLBACK CAudioDxPlayer4::WaveDone(void*, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR)
 {
     if (message == WOM_DONE) {
@@ -175,6 +195,7 @@ HRESULT CAudioDxPlayer4::SendAudioArray2(IUnknown* audio)
     WAVEFORMATEX header{};
     std::memcpy(&header, buffer, 18);
     LONG offset = 18 + header.cbSize;
+    WORD outChannels = 0;
     std::vector<std::unique_ptr<Block>> done;
     HWAVEOUT wave;
     {
@@ -185,11 +206,14 @@ HRESULT CAudioDxPlayer4::SendAudioArray2(IUnknown* audio)
         if (failed_) {
             return E_FAIL;
         }
-        if (header.wFormatTag != WAVE_FORMAT_PCM || header.nChannels != format_.nChannels ||
-            header.nSamplesPerSec != format_.nSamplesPerSec ||
+        // 16-bit sound of another channel count is mapped onto the started channels.
+        const bool remap = header.nChannels != format_.nChannels && header.wBitsPerSample == 16;
+        if (header.wFormatTag != WAVE_FORMAT_PCM || (header.nChannels != format_.nChannels && !remap) ||
+            header.nChannels == 0 || header.nSamplesPerSec != format_.nSamplesPerSec ||
             header.wBitsPerSample != format_.wBitsPerSample || offset > size) {
             return E_INVALIDARG;
         }
+        outChannels = format_.nChannels;
         done.swap(finished_);
         wave = wave_;
     }
@@ -197,7 +221,11 @@ HRESULT CAudioDxPlayer4::SendAudioArray2(IUnknown* audio)
         waveOutUnprepareHeader(wave, &b->header, sizeof(WAVEHDR));
     }
     auto block = std::make_unique<Block>();
-    block->bytes.assign(buffer + offset, buffer + size);
+    if (header.nChannels == outChannels) {
+        block->bytes.assign(buffer + offset, buffer + size);
+    } else {
+        block->bytes = RemapChannels(buffer + offset, size_t(size - offset), header.nChannels, outChannels);
+    }
     block->header.lpData = reinterpret_cast<LPSTR>(block->bytes.data());
     block->header.dwBufferLength = DWORD(block->bytes.size());
     waveOutPrepareHeader(wave, &block->header, sizeof(WAVEHDR));

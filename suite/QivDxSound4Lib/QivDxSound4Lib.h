@@ -4,7 +4,8 @@
 // calls' default playback device and asks for more as they are played.
 //
 //   player.Start(rate, channels, bits, mask)    opens the device and starts the position clock
-//   player.SendAudioArray2(block) ...           queues a block (its format must be the started one)
+//   player.SendAudioArray2(block) ...           queues a block (of the started rate and sample size;
+//                                               16-bit sound of other channels is mapped onto them)
 //   OnEndArrayPlay                              a block has been played
 //   OnRequestOnLoadArray                        fewer than two blocks are left: send the next
 //   OnEndPlay                                   everything sent has been played

@@ -1,5 +1,5 @@
 // The files cache's file objects as file templates: a clip's chapters come out as the markers of
-// its extra data, and a file the template cannot open (sound only) answers no template.
+// its extra data, and a sound-only file answers a template that reads its sound and has none.
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
@@ -83,14 +83,24 @@ TEST_F(FileChaptersTest, AFilesChaptersAreTheMarkersOfItsTemplatesExtraData)
     EXPECT_EQ(S_OK, cache_->ReleaseFile(file.Detach()));
 }
 
-TEST_F(FileChaptersTest, ASoundOnlyFileAnswersNoTemplate)
+TEST_F(FileChaptersTest, ASoundOnlyFileAnswersATemplateWithItsSoundAndNoChapters)
 {
     ORBELLE_REQUIRE_TOOL("ffmpeg");
     ComPtr<IUnknown> file = GetFile(MediaFixtures::Path16("wav"));
     ASSERT_TRUE(file);
     ComPtr<IQivVideoFileTemplate> fileTemplate;
-    EXPECT_EQ(E_NOINTERFACE, file.As(&fileTemplate));
-    EXPECT_FALSE(fileTemplate);
+    ASSERT_EQ(S_OK, file.As(&fileTemplate));
+    DOUBLE duration = 0;
+    ASSERT_EQ(S_OK, fileTemplate->get_audioDuration(&duration));
+    EXPECT_NEAR(500.0, duration, 30.0);
+    ComPtr<IUnknown> extra;
+    ASSERT_EQ(S_OK, fileTemplate->get_ExtraData(extra.Put()));
+    ComPtr<IQivExtraData> data;
+    ASSERT_EQ(S_OK, extra.As(&data));
+    LONG count = -1;
+    ASSERT_EQ(S_OK, data->get_MarkerCount(&count));
+    EXPECT_EQ(0, count);
+    fileTemplate.Reset();
     EXPECT_EQ(S_OK, cache_->ReleaseFile(file.Detach()));
 }
 

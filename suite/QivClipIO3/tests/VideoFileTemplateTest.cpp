@@ -168,3 +168,68 @@ TEST_F(VideoFileTemplateTest, RefusesWhatItCannotWrite)
 }
 
 } // namespace
+
+// A sound file opened for reading: its decoded format and length, one-second blocks stamped with
+// their time, a seek to the sample, the short last block and the end.
+TEST_F(VideoFileTemplateTest, ASoundFileIsReadInBlocksAndSought)
+{
+    ORBELLE_REQUIRE_TOOL("sox");
+    TestSupport::ScratchFolder scratch("soundread");
+    const std::string wav = scratch.File("tone.wav");
+    ASSERT_TRUE(TestSupport::RunTool(
+                    {"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", wav, "synth", "10", "sine", "440"})
+                    .Succeeded());
+    BSTR name = SysAllocString(Platform::Utf8ToUtf16(wav).c_str());
+    ASSERT_EQ(S_OK, output_->OpenFile(name));
+    SysFreeString(name);
+    LONG status = 0;
+    output_->get_Status(&status);
+    EXPECT_EQ(1, status);
+    DOUBLE duration = 0;
+    ASSERT_EQ(S_OK, output_->get_audioDuration(&duration));
+    EXPECT_DOUBLE_EQ(10000.0, duration);
+    Com::ComPtr<IUnknown> format;
+    ASSERT_EQ(S_OK, output_->get_audioFormat(format.Put()));
+    auto audio = format.As<IQivAudioFormat>();
+    ASSERT_TRUE(audio);
+    LONG rate = 0, channels = 0, bits = 0;
+    audio->get_SampleRate(&rate);
+    audio->get_Channels(&channels);
+    audio->get_SampleSize(&bits);
+    EXPECT_EQ(8000, rate);
+    EXPECT_EQ(1, channels);
+    EXPECT_EQ(16, bits);
+
+    auto read = [&](double& stamp) {
+        Com::ComPtr<IUnknown> block;
+        const HRESULT hr = output_->ReadAudio(1000.0, block.Put());
+        if (hr != S_OK) {
+            EXPECT_EQ(S_FALSE, hr);
+            EXPECT_FALSE(block);
+            return LONG(-1);
+        }
+        auto data = block.As<IQivAudioData>();
+        LONG size = 0, blockRate = 0;
+        data->get_DataSize(&size);
+        data->get_SampleRate(&blockRate);
+        EXPECT_EQ(8000, blockRate);
+        data->get_TimeStamp(&stamp);
+        return (size - 18) / 2;
+    };
+    double stamp = -1;
+    EXPECT_EQ(8000, read(stamp));
+    EXPECT_DOUBLE_EQ(0.0, stamp);
+    EXPECT_EQ(8000, read(stamp));
+    EXPECT_DOUBLE_EQ(1000.0, stamp);
+    ASSERT_EQ(S_OK, output_->Seek(9500.0));
+    EXPECT_EQ(4000, read(stamp));
+    EXPECT_DOUBLE_EQ(9500.0, stamp);
+    EXPECT_EQ(-1, read(stamp));
+
+    ASSERT_EQ(S_OK, output_->CloseFile());
+    output_->get_Status(&status);
+    EXPECT_EQ(0, status);
+    Com::ComPtr<IUnknown> none;
+    EXPECT_EQ(E_UNEXPECTED, output_->ReadAudio(1000.0, none.Put()));
+    EXPECT_EQ(E_UNEXPECTED, output_->Seek(0));
+}

@@ -98,6 +98,26 @@ TEST_F(AudioDxPlayer4Test, BlocksPlayInOrderAndTheComponentAsksForMore)
     EXPECT_EQ(E_INVALIDARG, player_->SendAudioArray2(Block(800, 1).Get()));
 }
 
+TEST_F(AudioDxPlayer4Test, MonoSoundPlaysOnEveryChannelOfAWiderOutput)
+{
+    // A click sound is mono; the player starts the output with two channels for it.
+    ASSERT_EQ(S_OK, player_->Start(8000, 2, 16, -1));
+    const uint64_t before = Sound::Fake::PlayedBytes("fake-sink");
+    ASSERT_EQ(S_OK, player_->SendAudioArray2(Block(800, 1234).Get()));
+    ASSERT_TRUE(PumpUntil([&] { return heard_.find('e') != std::string::npos; }));
+    EXPECT_EQ(3200u, Sound::Fake::PlayedBytes("fake-sink") - before);
+    EXPECT_NEAR(100.0, player_->CurrentTime(), 1.0);
+    SAFEARRAY* samples = player_->GetCurrentArray(1600);
+    ASSERT_TRUE(samples);
+    int16_t* data = nullptr;
+    SafeArrayAccessData(samples, reinterpret_cast<void**>(&data));
+    EXPECT_EQ(1234, data[0]);
+    EXPECT_EQ(1234, data[1]);
+    EXPECT_EQ(1234, data[1599]);
+    SafeArrayUnaccessData(samples);
+    SafeArrayDestroy(samples);
+}
+
 TEST_F(AudioDxPlayer4Test, PauseHoldsTheClockAndSettingsAreKept)
 {
     ASSERT_EQ(S_OK, player_->Start(8000, 1, 16, -1));
