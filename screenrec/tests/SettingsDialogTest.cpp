@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -544,5 +545,193 @@ TEST(SettingsDialogTexts, TheDialogIsPlacedAwayFromTheWindow)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, SettingsDialogPlace(c.point, size, c.avoid, desktop)) << c.what;
+    }
+}
+
+namespace {
+
+// Types a folder into the folder browser of the title while it is open and confirms it: keys sent
+// before the browser took the focus are lost, so another xdotool follows each that ended.
+class FolderTyper
+{
+public:
+    FolderTyper(const char* title, std::string folder)
+        : title_(title), folder_(std::move(folder)), timer_(nullptr)
+    {
+        timer_.SetInterval(300);
+        timer_.SetOnTimer([this](TObject*) { Tick(); });
+        timer_.SetEnabled(true);
+    }
+    ~FolderTyper()
+    {
+        timer_.SetEnabled(false);
+        if (pid_ > 0) {
+            TestSupport::WaitChild(pid_, 10);
+        }
+    }
+
+private:
+    void Tick()
+    {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0) {
+            return; // still busy
+        }
+        // The folder typed, then Return on its own once the completion list has had time to close;
+        // while the browser stays open the two take turns.
+        typing_ = !typing_;
+        if (typing_) {
+            pid_ = TestSupport::StartXdotool({"search", "--onlyvisible", "--name", title_, "windowfocus",
+                                              "--sync", "key", "--clearmodifiers", "ctrl+a", "type",
+                                              "--delay", "20", folder_});
+        } else {
+            pid_ = TestSupport::StartXdotool({"search", "--onlyvisible", "--name", title_, "windowfocus",
+                                              "--sync", "sleep", "0.5", "key", "--clearmodifiers", "Return"});
+        }
+    }
+
+    const char* title_;
+    std::string folder_;
+    TTimer timer_;
+    pid_t pid_ = -1;
+    bool typing_ = false;
+};
+
+// The client area of the form as a picture at path.
+bool PictureOfClientArea(TForm& form, const std::string& path)
+{
+    const TPoint origin = form.ClientToScreen(TPoint(0, 0));
+    const std::string geometry = std::to_string(form.ClientWidth()) + "x" +
+                                 std::to_string(form.ClientHeight()) + "+" + std::to_string(origin.x) + "+" +
+                                 std::to_string(origin.y);
+    return TestSupport::RunTool({"import", "-window", "root", "-crop", geometry, "+repage", path})
+        .Succeeded();
+}
+
+} // namespace
+
+TEST(SettingsDialogChild, ShowsEveryPageAndBrowsesForAFolder)
+{
+    const char* out = std::getenv("PANECAST_SETTINGS_CHILD");
+    if (out == nullptr) {
+        GTEST_SKIP() << "runs as the child of SettingsDialogOnXvfb";
+    }
+    Application->Initialize();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TDataModuleQIVPCCommon common;
+    DataModuleQIVPCCommon = &common;
+    common.ProfileFolder =
+        UnicodeString((std::filesystem::path(PANECAST_PATH).parent_path() / "profiles/").string());
+    TSettings settings;
+    Settings = &settings;
+    settings.ShortCutStop = DefaultShortCutStop;
+    settings.ShortCutPause = DefaultShortCutPause;
+    settings.ShortCutSnapshot = DefaultShortCutSnapshot;
+    settings.TempDir = UnicodeString(std::getenv("PANECAST_SETTINGS_START"));
+    settings.Format = 1;
+    settings.Quality = 0;
+    settings.GrabCursor = -1;
+    settings.HighlightCursor = -1;
+    settings.HighlightClicks = -1;
+    settings.AddClicks = -1;
+    settings.AudioDeviceIndex = 0;
+    settings.AudioSourceIndex = 0;
+    const std::string pick = std::getenv("PANECAST_SETTINGS_PICK");
+    std::ofstream notes(std::string(out) + "/notes.txt");
+    {
+        TFormQIVPCSettings dialog(nullptr);
+        dialog.Values().CcmbDevice = {{u"Speakers monitor", u"Microphone"}, {}, 0};
+        dialog.Values().CcmbInput = {{u"Master"}, {}, 0};
+        CopySettingsToDialog(settings, dialog.Values());
+        settings.GrabSound = -1;
+        dialog.Values().CchbGrabSound = true;
+        const TRect selection(100, 100, 741, 581);
+        dialog.SetSelectionRect(selection);
+        const int result = WhileShown(
+            dialog, [&] { return dialog.ShowModalBeside(selection, TRect(0, 0, 10, 10)); },
+            [&] {
+                ASSERT_TRUE(
+                    TestSupport::PumpUntil([&] { return TestSupport::Exposed(dialog.Widget()); }, 30000));
+                notes << "client " << dialog.ClientWidth() << "x" << dialog.ClientHeight() << "\n";
+                notes << "video " << dialog.ClblVideoParameters->Caption().ToUtf8() << "\n";
+                notes << "audio " << dialog.ClblAudioParameters->Caption().ToUtf8() << "\n";
+                notes << "free " << dialog.ClblFreeSpace->Caption().ToUtf8() << "\n";
+                for (int page = 0; page < dialog.CpgcSettings->PageCount(); ++page) {
+                    dialog.CpgcSettings->SetActivePageIndex(page);
+                    // Lets the page's paint reach the screen before the picture is taken.
+                    TestSupport::PumpUntil([] { return false; }, 400);
+                    PictureOfClientArea(dialog, std::string(out) + "/page" + std::to_string(page) + ".png");
+                }
+                dialog.CpgcSettings->SetActivePageIndex(0);
+                TestSupport::PumpUntil([] { return false; }, 200);
+                // "Browse..." clicked with the pointer; the folder typed into the browser.
+                FolderTyper typer("Select the temporary folder", pick);
+                const TPoint button = dialog.CbtnBrowse->ClientToScreen(
+                    TPoint(dialog.CbtnBrowse->Width() / 2, dialog.CbtnBrowse->Height() / 2));
+                const pid_t click = TestSupport::StartXdotool(
+                    {"mousemove", std::to_string(button.x), std::to_string(button.y), "click", "1"});
+                const bool chosen = TestSupport::PumpUntil(
+                    [&] { return dialog.CedtDir->Text() == UnicodeString(pick); }, 90000);
+                TestSupport::WaitChild(click, 10);
+                notes << "chosen " << (chosen ? "yes" : "no") << " " << dialog.CedtDir->Text().ToUtf8()
+                      << "\n";
+                notes << "hint " << dialog.CedtDir->Hint().ToUtf8() << "\n";
+                TestSupport::PumpUntil([] { return false; }, 300);
+                PictureOfClientArea(dialog, std::string(out) + "/chosen.png");
+                dialog.CbtnOk->OnClick(dialog.CbtnOk);
+            });
+        notes << "result " << result << "\n";
+        CopySettingsFromDialog(dialog.Values(), settings);
+        notes << "stored " << settings.TempDir.ToUtf8() << "\n";
+    }
+    Settings = nullptr;
+    DataModuleQIVPCCommon = nullptr;
+}
+
+// Under a private display: every page pictured (kept as artefacts), the parameters of the MJPEG
+// profile for a 641 x 481 selection (recorded as 642 x 482), and a folder chosen in the folder browser,
+// opened by a click on "Browse..." and confirmed with typed keys, that reaches the settings on OK.
+TEST(SettingsDialogOnXvfb, EveryPagePicturedAndAFolderChosenInTheBrowser)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::ScratchFolder scratch("settings-xvfb");
+    const std::filesystem::path start = scratch.Path() / "Start";
+    const std::filesystem::path pick = scratch.Path() / "Chosen";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(pick);
+    ASSERT_EQ(0, TestSupport::RunChildOnXvfb("SettingsDialogChild.ShowsEveryPageAndBrowsesForAFolder",
+                                             {"PANECAST_SETTINGS_CHILD=" + scratch.Path().string(),
+                                              "PANECAST_SETTINGS_START=" + start.string(),
+                                              "PANECAST_SETTINGS_PICK=" + pick.string()},
+                                             "1024x768x24", 240));
+    std::ifstream in(scratch.Path() / "notes.txt");
+    std::map<std::string, std::string> notes;
+    for (std::string line; std::getline(in, line);) {
+        const size_t blank = line.find(' ');
+        notes[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+    }
+    EXPECT_EQ("420x448", notes["client"]);
+    EXPECT_NE(std::string::npos, notes["video"].find(", 642x482, ")) << notes["video"];
+    EXPECT_NE(std::string::npos, notes["video"].find(" fps")) << notes["video"];
+    EXPECT_FALSE(notes["audio"].empty());
+    EXPECT_NE(std::string::npos, notes["free"].find("B")) << notes["free"];
+    EXPECT_EQ("yes " + pick.string(), notes["chosen"]);
+    EXPECT_EQ(pick.string(), notes["hint"]);
+    EXPECT_EQ("1", notes["result"]);
+    EXPECT_TRUE(notes["stored"] == pick.string() || notes["stored"] == pick.string() + "/")
+        << notes["stored"];
+    const char* names[] = {"general", "video", "sound", "cursor", "snapshots"};
+    for (int page = 0; page < 5; ++page) {
+        const auto shot = scratch.Path() / ("page" + std::to_string(page) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(shot)) << names[page];
+        const auto size = TestSupport::RunTool({"identify", "-format", "%wx%h", shot.string()});
+        EXPECT_EQ("420x448", size.out) << names[page];
+        TestSupport::KeepArtifact(shot.string(), std::string("panecast-settings-") + names[page] + ".png");
+    }
+    if (std::filesystem::exists(scratch.Path() / "chosen.png")) {
+        TestSupport::KeepArtifact((scratch.Path() / "chosen.png").string(),
+                                  "panecast-settings-folder-chosen.png");
     }
 }
