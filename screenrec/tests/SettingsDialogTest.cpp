@@ -473,6 +473,48 @@ TEST_F(SettingsDialog, ClickSoundsByShortNameAndOnePreviewAtATime)
     EXPECT_EQ(UnicodeString(ClickUpSoundFile), dialog->CedtButtonUpSound->Text());
 }
 
+// A device chosen in the dialog runs the sound input's refresh at once and shows the new inputs;
+// without a device "Record sound" is cleared and cannot be ticked.
+TEST_F(SettingsDialog, TheDeviceListRefreshesTheInputsAndNoDeviceLocksSound)
+{
+    std::vector<int> refreshed;
+    dialog->DeviceChanged = [&](TSettingsDialogValues& values) {
+        refreshed.push_back(values.CcmbDevice.ItemIndex);
+        values.CcmbInput = {{u"Line " + IntToStr(values.CcmbDevice.ItemIndex)}, {}, 0};
+    };
+    dialog->Values().CcmbDevice = {{u"A", u"B"}, {}, 0};
+    dialog->Values().CcmbInput = {{u"Mic"}, {}, 0};
+    dialog->Values().CchbGrabSound = true;
+    UnicodeString input;
+    bool enabled = false;
+    WhileShown(
+        *dialog, [&] { return dialog->ShowModalBeside(TRect(300, 200, 500, 400), TRect(0, 0, 10, 10)); },
+        [&] {
+            TFormQIVPCSettings& d = *dialog;
+            enabled = d.CchbGrabSound->Enabled() && d.CcmbInput->Enabled();
+            d.CcmbDevice->SetItemIndex(1);
+            d.CcmbDevice->OnChange(d.CcmbDevice);
+            input = d.CcmbInput->Text();
+            Click(d.CbtnOk);
+        });
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(std::vector<int>{1}, refreshed);
+    EXPECT_EQ(u"Line 1", input);
+    EXPECT_EQ(u"Line 1", dialog->Values().CcmbInput.Text());
+
+    dialog->Values().CcmbDevice = TSettingsDialogList();
+    dialog->Values().CcmbInput = TSettingsDialogList();
+    dialog->Values().CchbGrabSound = true;
+    WhileShown(
+        *dialog, [&] { return dialog->ShowModalBeside(TRect(300, 200, 500, 400), TRect(0, 0, 10, 10)); },
+        [&] {
+            enabled = dialog->CchbGrabSound->Enabled();
+            Click(dialog->CbtnOk);
+        });
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(dialog->Values().CchbGrabSound);
+}
+
 TEST(SettingsDialogTexts, FreeSpaceInTheLargestUnitBelowTheValue)
 {
     const std::vector<std::pair<uint64_t, const char16_t*>> cases = {
