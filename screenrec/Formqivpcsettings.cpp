@@ -11,6 +11,7 @@
 #include "foundation/TSkinData.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/ControlBuilder.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinDisk.h"
@@ -316,6 +317,22 @@ TFormQIVPCSettings::TFormQIVPCSettings(TComponent* AOwner) : TForm(AOwner)
         }
     }
 
+    // After every paint of a surface its preview is drawn again, so a repaint never leaves it blank.
+    FClickLeftSurfaceProc = CpnlClickLeftSurface->WindowProc;
+    CpnlClickLeftSurface->WindowProc = [this](TMessage& Message) {
+        FClickLeftSurfaceProc(Message);
+        if (Message.Msg == WM_PAINT) {
+            RefreshClickPreview(true);
+        }
+    };
+    FClickRightSurfaceProc = CpnlClickRightSurface->WindowProc;
+    CpnlClickRightSurface->WindowProc = [this](TMessage& Message) {
+        FClickRightSurfaceProc(Message);
+        if (Message.Msg == WM_PAINT) {
+            RefreshClickPreview(false);
+        }
+    };
+
     OnHide = [this](TObject*) {
         StopPreviews();
         if (ModalResult() == mrNone) {
@@ -329,6 +346,8 @@ TFormQIVPCSettings::TFormQIVPCSettings(TComponent* AOwner) : TForm(AOwner)
 
 TFormQIVPCSettings::~TFormQIVPCSettings()
 {
+    CpnlClickLeftSurface->WindowProc = FClickLeftSurfaceProc;
+    CpnlClickRightSurface->WindowProc = FClickRightSurfaceProc;
     for (ISurfaceAnimate* animation : {CsanClickLeft.Get(), CsanClickRight.Get()}) {
         if (animation != nullptr) {
             animation->Stop();

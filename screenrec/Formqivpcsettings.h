@@ -200,6 +200,8 @@ public:
     TColor FClickLeftColor = 0, FClickRightColor = 0;
     std::unique_ptr<IPanecastClickPlayer> FPlayer;
     Com::ComPtr<ISurfaceAnimate> CsanClickLeft, CsanClickRight;
+    // The surfaces' own message handling, wrapped while the dialog lives.
+    TWndMethod FClickLeftSurfaceProc, FClickRightSurfaceProc;
 
 private:
     void BuildGeneral();
