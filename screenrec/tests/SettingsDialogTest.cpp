@@ -515,6 +515,40 @@ TEST_F(SettingsDialog, TheDeviceListRefreshesTheInputsAndNoDeviceLocksSound)
     EXPECT_FALSE(dialog->Values().CchbGrabSound);
 }
 
+// Without a readable profile both parameter labels are empty and the dialog still works; an empty
+// selection leaves the labels as they were.
+TEST_F(SettingsDialog, WithoutAProfileTheParametersAreEmpty)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TestSupport::ScratchFolder scratch("no-profiles");
+    TDataModuleQIVPCCommon common;
+    common.ProfileFolder = UnicodeString(scratch.Path().string() + "/");
+    DataModuleQIVPCCommon = &common;
+    struct Case
+    {
+        TRect selection;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{TRect(100, 100, 100, 300), u"-"}, Case{TRect(100, 100, 741, 581), u""}}) {
+        UnicodeString video, audio;
+        const int result = WhileShown(
+            *dialog,
+            [&] {
+                dialog->SetSelectionRect(c.selection);
+                return dialog->ShowModalBeside(c.selection, TRect(0, 0, 10, 10));
+            },
+            [&] {
+                video = dialog->ClblVideoParameters->Caption();
+                audio = dialog->ClblAudioParameters->Caption();
+                Click(dialog->CbtnOk);
+            });
+        EXPECT_EQ(UnicodeString(c.shown), video) << c.selection.Width();
+        EXPECT_EQ(UnicodeString(c.shown), audio) << c.selection.Width();
+        EXPECT_EQ(mrOk, result);
+    }
+    DataModuleQIVPCCommon = nullptr;
+}
+
 TEST(SettingsDialogTexts, FreeSpaceInTheLargestUnitBelowTheValue)
 {
     const std::vector<std::pair<uint64_t, const char16_t*>> cases = {
