@@ -41,11 +41,13 @@ IVideoFile3Writer* TCVideoFile3::Writer()
 void TCVideoFile3::videoFormat(IUnknown* format)
 {
     OLE_CHECK(Writer()->put_videoFormat(format));
+    videoFormat_ = Com::ComPtr<IUnknown>(format);
 }
 
 void TCVideoFile3::audioFormat(IUnknown* format)
 {
     OLE_CHECK(Writer()->put_audioFormat(format));
+    audioFormat_ = Com::ComPtr<IUnknown>(format);
 }
 
 void TCVideoFile3::VideoFileType(LONG type)

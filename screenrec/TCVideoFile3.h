@@ -49,6 +49,9 @@ public:
     virtual void CloseFile();
     // The object's default interface, as the screen grabber takes its output.
     virtual IUnknown* DefaultInterface();
+    // The formats set last (null when none was set or it was cleared), for showing them.
+    IUnknown* CurrentVideoFormat() const { return videoFormat_.Get(); }
+    IUnknown* CurrentAudioFormat() const { return audioFormat_.Get(); }
 
     // The connected object (connecting first); raises Com::ComError when it cannot be made.
     IVideoFile3* File();
@@ -60,5 +63,6 @@ private:
     Com::ComPtr<IVideoFile3> file_;
     Com::ComPtr<IVideoFile3Writer> writer_;
     Com::ComPtr<IQivVideoFileTemplate> template_;
+    Com::ComPtr<IUnknown> videoFormat_, audioFormat_;
     LONG dataTracks_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "screenrec/SettingsValidation.h"
 #include "screenrec/TSettings.h"
 
+#include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlBuilder.h"
@@ -186,6 +187,7 @@ void TFormQIVPCMain::BuildControls()
         }
     };
     CsiLang = Make<TsiLang>(this, u"CsiLang");
+    SetUpTranslationStore(CsiLang, u"FormQIVPCMain.CsiLang");
     CapeEvents = Make<TApplicationEvents>(this, u"CapeEvents");
     CapeEvents->OnMessage = [this](MSG& Msg, bool& Handled) { CapeEventsMessage(Msg, Handled); };
 

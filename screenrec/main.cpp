@@ -1,5 +1,6 @@
 // The entry function of Panecast: the start-up with the program's main window.
 
+#include "screenrec/Formqivpcsettings.h"
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/SelectionController.h"
 #include "screenrec/Snapshots.h"
@@ -34,6 +35,10 @@ int main(int argc, char** argv)
         InstallModeHooks(hooks);
         InstallSnapshotHooks(hooks);
         InstallRecordingHooks(hooks);
+        InstallSettingsDialogHooks(hooks);
         Application->CreateForm(FormQIVPCMain);
+        if (FormQIVPCSettings == nullptr) {
+            Application->CreateForm(FormQIVPCSettings);
+        }
     });
 }

@@ -109,7 +109,7 @@ void TspSkinCheckRadioBox::Paint()
         if (checked_ && !Radio()) {
             canvas->Pen()->SetColor(colors.cHighLight);
             const TPoint tick[3] = {TPoint(3, top + 6), TPoint(5, top + 9), TPoint(10, top + 3)};
-            canvas->Polyline(tick, 3);
+            canvas->Polyline(tick, 2);
         }
     }
     canvas->Brush()->SetStyle(bsClear);

@@ -185,6 +185,26 @@ TEST_F(SkinnedControlsTest, PanelCheckBoxGaugeAndBevelPaintFromTheSkin)
     EXPECT_EQ(At(bevel, 5, 0), QColor(255, 0, 0)); // the skin's shadow colour without an entry
 }
 
+// Without a skin entry a checked box draws its tick inside the 13-pixel box and nowhere else.
+TEST_F(SkinnedControlsTest, ThePlainTickStaysInsideItsBox)
+{
+    auto* check = new TspSkinCheckRadioBox(&owner);
+    check->SetBounds(0, 0, 80, 20);
+    check->SetChecked(true);
+    const QImage picture = check->Widget()->grab().toImage();
+    const QColor background = picture.pixelColor(79, 0);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y) != background) {
+                ++(x < 14 ? inside : outside);
+            }
+        }
+    }
+    EXPECT_GT(inside, 0) << "the box and its tick";
+    EXPECT_EQ(0, outside);
+}
+
 TEST_F(SkinnedControlsTest, TheFormSkinnerGivesTheFormTheSkinColoursAndForgetsAFreedSkin)
 {
     TForm form(nullptr);
