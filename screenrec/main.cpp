@@ -4,8 +4,10 @@
 #include "screenrec/SelectionController.h"
 #include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainAreaSize.h"
 #include "screenrec/TFormQIVPCMainModes.h"
 #include "screenrec/TFormQIVPCMainRecording.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 
 #include "platform/vcl/Forms.h"
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
             return std::make_unique<TJEXScreenSelection>(&Form);
         };
         InstallModeHooks(hooks);
+        InstallTrayHooks(hooks);
+        InstallAreaSizeHooks(hooks);
         InstallSnapshotHooks(hooks);
         InstallRecordingHooks(hooks);
         Application->CreateForm(FormQIVPCMain);
