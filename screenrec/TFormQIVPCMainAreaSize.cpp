@@ -217,9 +217,9 @@ void ToggleAreaPanel(TFormQIVPCMain& Form)
                 Form.SetTop(Screen->Height() + Form.ClientHeight() - Form.Height() - OpenClientHeight);
             }
             LockWindowUpdate(Form.Handle());
-            while (Form.ClientHeight() < OpenClientHeight) {
-                Form.SetClientHeight(
-                    std::min(Form.ClientHeight() + TFormQIVPCMain::LowerPanelHeight, OpenClientHeight));
+            for (int height = Form.ClientHeight(); height < OpenClientHeight;) {
+                height = std::min(height + TFormQIVPCMain::LowerPanelHeight, OpenClientHeight);
+                Form.SetClientHeight(height);
             }
             LockWindowUpdate(nullptr);
         } else if (Form.CbtnDrawing->Down()) {
@@ -232,10 +232,10 @@ void ToggleAreaPanel(TFormQIVPCMain& Form)
     }
     // Fold.
     if (!Form.FDrawPanelOpen) {
-        while (Form.ClientHeight() > FoldedClientHeight) {
-            const int height = Form.ClientHeight();
-            Form.SetClientHeight(height < OpenClientHeight ? FoldedClientHeight
-                                                           : height - TFormQIVPCMain::LowerPanelHeight);
+        for (int height = Form.ClientHeight(); height > FoldedClientHeight;) {
+            height =
+                height < OpenClientHeight ? FoldedClientHeight : height - TFormQIVPCMain::LowerPanelHeight;
+            Form.SetClientHeight(height);
         }
         Form.CpnlArea->Hide();
         Form.CpnlDraw->Show();
