@@ -6,6 +6,7 @@
 // query fails, and stops itself when no take runs.
 
 #include "screenrec/DataModuleQIVPCCommon.h"
+#include "screenrec/Formrecordingviewer.h"
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainModes.h"
@@ -14,15 +15,28 @@
 #include "screenrec/TSettings.h"
 #include "screenrec/tests/DialogDriver.h"
 #include "screenrec/tests/FakeSelection.h"
+#include "screenrec/tests/PointerDriver.h"
 
+#include "platform/com/ComRuntime.h"
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/WinTray.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -293,4 +307,253 @@ TEST_F(Tray, TheWatchingTimerTicksWhileATakeRuns)
     EXPECT_EQ(1u, texts.size());
     EXPECT_EQ(1, pauses);
     EXPECT_FALSE(form->CtmrWatching->Enabled());
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using ScreenRecTests::N;
+
+constexpr const char* kTrayChild = "ORBELLE_PANECAST_TRAY_CHILD";
+// The tray icon's background colour as ImageMagick writes it, in 8 or 16 bits a channel.
+constexpr const char* kTrayPixels[] = {"#182858 ", "#181828285858"};
+
+// The centre of the tray icon's pixels in the tray host's strip, when it shows.
+bool FindTrayIcon(TPoint& at)
+{
+    const auto pixels = TestSupport::RunTool({"import", "-window", "root", "-crop", "200x40+0+0", "txt:-"});
+    long sx = 0, sy = 0, n = 0;
+    std::istringstream lines(pixels.out);
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0;
+        const bool icon =
+            line.find(kTrayPixels[0]) != std::string::npos || line.find(kTrayPixels[1]) != std::string::npos;
+        if (icon && std::sscanf(line.c_str(), "%d,%d:", &x, &y) == 2) {
+            sx += x;
+            sy += y;
+            ++n;
+        }
+    }
+    if (n < 20) {
+        return false;
+    }
+    at = TPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
+    return true;
+}
+
+// Whether the tray menu shows below the tray host's strip (the desktop there is black).
+bool TrayMenuShown()
+{
+    const auto pixels = TestSupport::RunTool({"import", "-window", "root", "-crop", "100x60+10+40", "txt:-"});
+    std::istringstream lines(pixels.out);
+    int painted = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(": (") != std::string::npos && line.find("#000000") == std::string::npos) {
+            ++painted;
+        }
+    }
+    return painted > 3000;
+}
+
+void KeepScreen(const std::string& name)
+{
+    const std::string shot = (TestSupport::ScratchFolder::TempRoot() / name).string();
+    if (TestSupport::RunTool({"import", "-window", "root", shot}).Succeeded()) {
+        TestSupport::KeepArtifact(shot, name);
+    }
+}
+
+// Answers the viewer's save dialog with a name.
+class SaveAs : public Platform::TDialogHost
+{
+public:
+    explicit SaveAs(UnicodeString name) : name_(std::move(name)) {}
+    bool RunFileDialog(const Platform::TFileDialogRequest&, Platform::TFileDialogAnswer& answer) override
+    {
+        answer.Files = {name_};
+        return true;
+    }
+    bool RunColorDialog(const Platform::TColorDialogRequest&, Platform::TColorDialogAnswer&) override
+    {
+        return false;
+    }
+    bool Ask(Platform::TDialogMessageKind, const UnicodeString&, const UnicodeString&) override
+    {
+        return true;
+    }
+
+private:
+    UnicodeString name_;
+};
+
+} // namespace
+
+// Under a tray host the test starts, the tray icon's menu (opened with a right click, its items
+// chosen with the keys) starts a take, pauses it, continues it and stops it; the take is saved
+// from the viewer and read back.
+TEST(TrayXvfbChild, TheTrayMenuStartsPausesAndStopsATake)
+{
+    if (std::getenv(kTrayChild) == nullptr) {
+        GTEST_SKIP() << "runs only as the child of TrayXvfbTest";
+    }
+    ORBELLE_REQUIRE_TOOL("trayer");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    Application->Initialize();
+    TestSupport::ScratchFolder scratch("traytake");
+    const pid_t tray =
+        TestSupport::StartProcess(TestSupport::FindProgram("trayer"),
+                                  {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel",
+                                   "--width", "120", "--heighttype", "pixel", "--height", "32"});
+    ASSERT_GT(tray, 0);
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return TrayAvailable(); }, 15000))
+        << "trayer did not take the tray";
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    const fs::path saved = scratch.Path() / "videos" / "tray.avi";
+    fs::create_directories(saved.parent_path());
+    {
+        TSettings settings;
+        Settings = &settings;
+        settings.TempDir = UnicodeString((scratch.Path() / "temp").string());
+        fs::create_directories(scratch.Path() / "temp");
+        settings.Format = 1;
+        settings.Quality = 1;
+        settings.GrabSound = 0;
+        settings.AddClicks = 0;
+        settings.GrabCursor = 0;
+        TDataModuleQIVPCCommon common;
+        common.ProfileFolder =
+            UnicodeString((fs::path(PANECAST_PATH).parent_path() / "profiles").string() + "/");
+        DataModuleQIVPCCommon = &common;
+        SetPanecastArguments({});
+        auto& hooks = MainWindowHooks();
+        InstallModeHooks(hooks);
+        InstallTrayHooks(hooks);
+        InstallRecordingHooks(hooks);
+        {
+            TFormQIVPCMain form(nullptr);
+            Application->SetMainForm(&form);
+            form.Show();
+            form.SetBounds(300, 768 - form.Height() - 10, form.Width(), form.Height());
+            form.Selection()->SetBoundsRect(TRect(300, 200, 501, 351));
+            ASSERT_TRUE(form.CicnTray->InTray());
+            TPoint icon;
+            ASSERT_TRUE(TestSupport::PumpUntil([&] { return FindTrayIcon(icon); }, 15000)) << "no tray icon";
+
+            // The menu is driven from a timer inside its own loop: once it shows, the screenshot,
+            // then the keys. The timer also answers the start dialog and saves from the viewer.
+            bool opened = false;
+            int menus = 0;
+            pid_t typing = -1;
+            bool viewerSeen = false;
+            std::vector<std::string> told;
+            std::vector<std::string> keys;
+            std::string shot;
+            const TNotifyEvent popup = form.CpumTray->OnPopup;
+            form.CpumTray->OnPopup = [&](TObject* sender) {
+                popup(sender);
+                opened = true;
+            };
+            SaveAs host(UnicodeString(saved.string()));
+            Platform::TDialogHost* previous = Platform::SetDialogHost(&host);
+            TTimer driver(nullptr);
+            driver.SetInterval(50);
+            driver.SetOnTimer([&](TObject*) {
+                if (TFormMessageDialog* dialog = ScreenRecTests::OpenDialog()) {
+                    told.push_back(dialog->ClblText->Caption().ToUtf8());
+                    dialog->SetModalResult(1);
+                    return;
+                }
+                TFormQIVPCViewer* viewer = FormQIVPCViewer;
+                viewerSeen = viewerSeen || viewer != nullptr;
+                if (viewer != nullptr && viewer->Visible() && viewer->CbtnSave->Enabled() &&
+                    !viewer->Busy()) {
+                    viewer->CbtnSave->OnClick(viewer->CbtnSave);
+                    return;
+                }
+                if (!opened || !TrayMenuShown()) {
+                    return;
+                }
+                opened = false;
+                ++menus;
+                if (!shot.empty()) {
+                    KeepScreen(shot);
+                }
+                std::vector<std::string> args{"key", "--delay", "100"};
+                args.insert(args.end(), keys.begin(), keys.end());
+                typing = TestSupport::StartXdotool(args);
+            });
+            const auto choose = [&](std::vector<std::string> downs, std::string screenshot,
+                                    const std::function<bool()>& done) {
+                keys = std::move(downs);
+                keys.push_back("Return");
+                shot = std::move(screenshot);
+                // The keys of the last menu are all sent first; a right click the closing menu
+                // swallowed is made again.
+                if (typing > 0) {
+                    TestSupport::WaitChild(typing, 10);
+                    typing = -1;
+                }
+                const int shown = menus;
+                for (int attempt = 0; attempt < 3 && menus == shown; ++attempt) {
+                    ScreenRecTests::Drive(
+                        {"mousemove", N(icon.x), N(icon.y), "click", "3"}, [&] { return menus > shown; },
+                        5000);
+                }
+                return TestSupport::PumpUntil(done, 60000);
+            };
+
+            // Idle: "Start Capture" is the first item.
+            ASSERT_TRUE(choose({"Down"}, "tray-menu-idle.png", [&] { return form.Recording(); }));
+            EXPECT_FALSE(CapturePaused());
+            EXPECT_TRUE(form.CicnTray->Animated()) << "the icon cycles while recording";
+            auto* output = static_cast<IQivVideoFileTemplate*>(common.CvidFile().DefaultInterface());
+            ASSERT_TRUE(TestSupport::PumpUntil(
+                [&] {
+                    DOUBLE end = 0;
+                    output->get_videoCurrentTime(&end);
+                    return end >= 1000.0;
+                },
+                60000));
+            // Out of sight while recording: "Show", "Pause Capture", "Stop Capture".
+            CsknFormMouseUpEvent(form, u"traybutton");
+            ASSERT_FALSE(form.Visible());
+            ASSERT_TRUE(choose({"Down", "Down"}, "tray-menu-recording.png", [&] { return CapturePaused(); }));
+            EXPECT_FALSE(form.CicnTray->Animated());
+            EXPECT_TRUE(form.CpmiTrayContinue->Visible());
+            ASSERT_TRUE(choose({"Down", "Down"}, "", [&] { return !CapturePaused(); }))
+                << menus << " menus; told: " << testing::PrintToString(told);
+            EXPECT_TRUE(form.CicnTray->Animated());
+            ASSERT_TRUE(choose({"Down", "Down", "Down"}, "", [&] { return !form.FSavedFiles.empty(); }))
+                << menus << " menus; viewer " << viewerSeen << "; recording " << form.Recording()
+                << "; told: " << testing::PrintToString(told);
+            driver.SetEnabled(false);
+            Platform::SetDialogHost(previous);
+            EXPECT_FALSE(form.Recording());
+            EXPECT_TRUE(form.CpmiTrayStart->Visible());
+            EXPECT_FALSE(form.CpmiTrayStop->Visible());
+            Application->SetMainForm(nullptr);
+        }
+        MainWindowHooks() = PanecastMainHooks();
+        DataModuleQIVPCCommon = nullptr;
+        Settings = nullptr;
+    }
+    CoUninitialize();
+    kill(tray, SIGTERM);
+    TestSupport::WaitChild(tray, 10);
+
+    ASSERT_TRUE(fs::exists(saved));
+    const auto probe =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                              "stream=codec_name,width,height", "-of", "csv=p=0", saved.string()});
+    EXPECT_EQ("mjpeg,202,152", probe.out.substr(0, probe.out.find_last_not_of("\n") + 1)) << probe.err;
+    TestSupport::KeepArtifact(saved.string(), "tray-take.avi");
+}
+
+TEST(TrayXvfbTest, TheTrayMenuStartsPausesAndStopsATake)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    EXPECT_EQ(0, TestSupport::RunChildOnXvfb("TrayXvfbChild.TheTrayMenuStartsPausesAndStopsATake",
+                                             {std::string(kTrayChild) + "=1"}, "1024x768x24", 240, 330));
 }
