@@ -84,15 +84,6 @@ void StartWatch(TFormQIVPCMain& form, bool on)
     form.CtmrWatching->SetEnabled(on);
 }
 
-void HideMainWindow(TFormQIVPCMain& form)
-{
-    if (MainWindowHooks().HideToTray) {
-        MainWindowHooks().HideToTray(form);
-    } else {
-        form.SetVisible(false);
-    }
-}
-
 void ShowMainWindow(TFormQIVPCMain& form)
 {
     if (form.Visible()) {
@@ -335,7 +326,7 @@ int StartCapture(TFormQIVPCMain& form)
             const TRect window = form.BoundsRect();
             if (window.left < r.right && r.left < window.right && window.top < r.bottom &&
                 r.top < window.bottom) {
-                HideMainWindow(form);
+                HideWhileRecording(form);
             }
             form.Selection()->SetMovable(false);
             form.Selection()->SetResizable(false);

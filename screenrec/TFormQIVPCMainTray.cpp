@@ -96,14 +96,6 @@ void ShowThroughTray(TFormQIVPCMain& Form)
     }
 }
 
-// While a take runs the window only hides and shows; "Show" is offered while it is hidden.
-void HideWhileRecording(TFormQIVPCMain& Form)
-{
-    AnimateTrayTransition(true, Form);
-    HideThroughTray(Form);
-    Form.CpmiTrayShow->SetEnabled(!Form.Visible());
-}
-
 void ShowWhileRecording(TFormQIVPCMain& Form)
 {
     if (!Form.Visible()) {
@@ -114,6 +106,13 @@ void ShowWhileRecording(TFormQIVPCMain& Form)
 }
 
 } // namespace
+
+void HideWhileRecording(TFormQIVPCMain& Form)
+{
+    AnimateTrayTransition(true, Form);
+    HideThroughTray(Form);
+    Form.CpmiTrayShow->SetEnabled(!Form.Visible());
+}
 
 void BuildTrayControls(TFormQIVPCMain& Form)
 {

@@ -55,6 +55,9 @@ bool HasEnoughFreeSpace(TFormQIVPCMain& Form);
 // The free-space warning: the take was paused for lack of room on its drive.
 void ShowFreeSpaceMessage(TFormQIVPCMain& Form);
 
+// While a take runs the window only flies to the tray and hides there (the selection stays as it
+// is); "Show" is offered while it is hidden.
+void HideWhileRecording(TFormQIVPCMain& Form);
 // The idle window to the tray and back; the tray icon's clicks.
 void HideToTray(TFormQIVPCMain& Form);
 void RestoreFromTray(TFormQIVPCMain& Form);

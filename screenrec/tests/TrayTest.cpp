@@ -229,6 +229,29 @@ TEST_F(Tray, TheTrayButtonHidesTheWindow)
     EXPECT_FALSE(form->CpmiTrayShow->Enabled());
 }
 
+// The capture button shows its second picture under the mouse while it is enabled, its first
+// otherwise.
+TEST_F(Tray, TheCaptureButtonLightsUpUnderTheMouse)
+{
+    const auto centre = [this] {
+        TBitmap* glyph = form->CbtnCapture->Glyph();
+        return glyph->Canvas()->Pixels(glyph->Width() / 2, glyph->Height() / 2);
+    };
+    TBitmap normal, hot;
+    ASSERT_TRUE(form->CimlCapture->GetBitmap(0, &normal));
+    ASSERT_TRUE(form->CimlCapture->GetBitmap(1, &hot));
+    const TColor normalColour = normal.Canvas()->Pixels(8, 8), hotColour = hot.Canvas()->Pixels(8, 8);
+    ASSERT_NE(normalColour, hotColour);
+    EXPECT_EQ(normalColour, centre()) << "at load";
+    form->CbtnCapture->OnMouseEnter(form->CbtnCapture);
+    EXPECT_EQ(hotColour, centre());
+    form->CbtnCapture->OnMouseLeave(form->CbtnCapture);
+    EXPECT_EQ(normalColour, centre());
+    Record(true);
+    form->CbtnCapture->OnMouseEnter(form->CbtnCapture);
+    EXPECT_EQ(normalColour, centre()) << "disabled while recording";
+}
+
 // At or below the threshold (1 MiB, 20 MiB for lossless) the take pauses and the user is told
 // with the drive's name; above it nothing happens. Once paused the timer stays off.
 TEST_F(Tray, TheWatchingTimerPausesATakeShortOfRoom)
