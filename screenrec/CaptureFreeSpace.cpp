@@ -10,13 +10,12 @@ namespace {
 
 constexpr int64_t Megabyte = 1048576;
 
-UnicodeString DriveShown(const UnicodeString& tempDir)
-{
-    return ExtractFileDrive(tempDir).IsEmpty() ? ExcludeTrailingPathDelimiter(tempDir)
-                                               : tempDir.SubString(1, 1);
-}
-
 } // namespace
+
+UnicodeString CaptureDriveShown(const UnicodeString& Folder)
+{
+    return ExtractFileDrive(Folder).IsEmpty() ? ExcludeTrailingPathDelimiter(Folder) : Folder.SubString(1, 1);
+}
 
 int64_t CaptureStartBytes(int Format)
 {
@@ -44,5 +43,5 @@ int CheckCaptureFreeSpace(TFormQIVPCMain& Form, const UnicodeString& TempDir, in
 UnicodeString CaptureFreeSpaceMessage(const TFormQIVPCMain& Form, const UnicodeString& TempDir, int Format)
 {
     const int64_t missing = (CaptureStartBytes(Format) - Form.FFreeBytes) / Megabyte + 1;
-    return SafeFormat(Form.msgErrDiskSpace, DriveShown(TempDir), static_cast<int>(missing));
+    return SafeFormat(Form.msgErrDiskSpace, CaptureDriveShown(TempDir), static_cast<int>(missing));
 }

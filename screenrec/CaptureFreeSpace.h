@@ -26,6 +26,10 @@ int64_t DiskFreeBytesAvailable(const UnicodeString& Folder);
 int CheckCaptureFreeSpace(TFormQIVPCMain& Form, const UnicodeString& TempDir, int Format,
                           const FreeBytesQuery& Query = nullptr);
 
+// The drive as the disk messages name it: its letter, or on a path without a drive the folder
+// without its trailing delimiter.
+UnicodeString CaptureDriveShown(const UnicodeString& Folder);
+
 // The window's msgErrDiskSpace for a take of the format that did not fit: the drive letter (the
 // folder on a path without a drive) and the megabytes missing, rounded up past the next whole one.
 UnicodeString CaptureFreeSpaceMessage(const TFormQIVPCMain& Form, const UnicodeString& TempDir, int Format);

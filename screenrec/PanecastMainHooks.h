@@ -142,12 +142,13 @@ struct PanecastMainHooks
     std::function<void(TFormQIVPCMain& Form)> SelectionModeChanged;
     std::function<void(TFormQIVPCMain& Form)> SelectionRectChanged;
 
-    // The area-size panel and the display scale factor (1.0 when empty).
+    // The area-size panel and the display scale factor on an older or a newer system (1.0 when
+    // empty).
     std::function<void(TFormQIVPCMain& Form)> UpdateAreaSizePresets;
     std::function<void(TFormQIVPCMain& Form)> ToggleAreaPanel;
     // Ticks the area-size preset of that size in the area-size menu.
     std::function<void(TFormQIVPCMain& Form, int Width, int Height)> CheckAreaSizePreset;
-    std::function<double()> GetDpiScale;
+    std::function<double(bool VistaOrLater)> GetDpiScale;
 
     // The drawing tools show the pen of the settings (its width and colour) and tick the
     // matching width and colour actions.

@@ -6,6 +6,8 @@
 #include "screenrec/Messagedialog.h"
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/SettingsValidation.h"
+#include "screenrec/TFormQIVPCMainAreaSize.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 #include "screenrec/TSettings.h"
 
 #include "foundation/TLanguageData.h"
@@ -131,6 +133,7 @@ TFormQIVPCMain::TFormQIVPCMain(TComponent* AOwner) : TForm(AOwner)
 
     // 5. The capture button over the place of pause and stop; the idle controls.
     CbtnCapture->SetTop(CbtnPause->Top());
+    CicnTray->SetHint(ApplicationTitle);
     SetRecordingControls(false);
 
     // 6. The command line.
@@ -181,11 +184,6 @@ void TFormQIVPCMain::BuildControls()
     CsknForm->ShowSystemMenu = true;
     CsknForm->SetShowTrayButton(true);
     CsknForm->SetSkinData(GlobalSkin());
-    CsknForm->OnMouseUpEvent = [this](const UnicodeString& IDName, int, int, TObject*, TMouseButton) {
-        if (IDName == u"traybutton") {
-            Call(MainWindowHooks().HideToTray, *this);
-        }
-    };
     CsiLang = Make<TsiLang>(this, u"CsiLang");
     SetUpTranslationStore(CsiLang, u"FormQIVPCMain.CsiLang");
     CapeEvents = Make<TApplicationEvents>(this, u"CapeEvents");
@@ -232,9 +230,8 @@ void TFormQIVPCMain::BuildControls()
         Make<TspSkinPanel>(this, this, u"CpnlArea", 0, ButtonRowHeight, ButtonRowWidth, LowerPanelHeight);
     CedtAreaWidth = Make<TspSkinSpinEdit>(this, CpnlArea, u"CedtAreaWidth", 8, 7, 70, 21);
     CedtAreaHeight = Make<TspSkinSpinEdit>(this, CpnlArea, u"CedtAreaHeight", 86, 7, 70, 21);
-    for (TspSkinSpinEdit* edit : {CedtAreaWidth, CedtAreaHeight}) {
-        edit->Edit()->SetMaxLength(5);
-    }
+    BuildAreaSizeControls(*this);
+    BuildTrayControls(*this);
 
     CbtnCapture->OnClick = [this](TObject*) {
         if (CbtnCapture->Down()) {
@@ -363,7 +360,7 @@ TRect TFormQIVPCMain::SelectionRect() const
 double TFormQIVPCMain::DpiScale() const
 {
     const auto& hook = MainWindowHooks().GetDpiScale;
-    return hook ? std::max(1.0, hook()) : 1.0;
+    return hook ? std::max(1.0, hook(FNewerSystem)) : 1.0;
 }
 
 void TFormQIVPCMain::SetRecordingControls(bool recording)

@@ -12,10 +12,14 @@
 
 #include "platform/lang/TsiLang.h"
 #include "platform/skin/TspDynamicSkinForm.h"
+#include "platform/skin/TspSkinMenuSpeedButton.h"
 #include "platform/skin/TspSkinPanel.h"
+#include "platform/skin/TspSkinPopupMenu.h"
 #include "platform/skin/TspSkinSpeedButton.h"
 #include "platform/skin/TspSkinSpinEdit.h"
+#include "platform/skin/TspSkinTrayIcon.h"
 #include "platform/vcl/AppEvnts.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Types.h"
@@ -73,6 +77,23 @@ public:
     TspSkinPanel* CpnlArea;
     TspSkinSpinEdit* CedtAreaWidth;
     TspSkinSpinEdit* CedtAreaHeight;
+    // The area-size presets: the button that shows the chosen one and its menu ("Custom..."
+    // first, then the sizes, small to large).
+    TspSkinMenuSpeedButton* CbtnAreaSize;
+    TspSkinPopupMenu* CpumAreaSize;
+    TMenuItem* MenuItemCustom;
+    // The tray icon with its pictures (the first idle, all of them cycled while recording), its
+    // menu, and the timer that watches the free space while a take runs.
+    TspSkinTrayIcon* CicnTray;
+    TImageList* CimlTray;
+    TspSkinPopupMenu* CpumTray;
+    TMenuItem *CpmiTrayShow, *CpmiTrayStart, *CpmiTrayPause, *CpmiTrayContinue, *CpmiTrayStop;
+    TMenuItem *CpmiTraySound, *CpmiTraySoundAudio, *CpmiTraySoundClicks;
+    TMenuItem *CpmiTrayMouse, *CpmiTrayMouseCursor, *CpmiTrayMouseHighlight, *CpmiTrayMouseClicks;
+    TMenuItem* CpmiTrayDrawing;
+    TTimer* CtmrWatching;
+    // The capture button's pictures: 0 normal, 1 under the mouse.
+    TImageList* CimlCapture;
     // The 40 colour swatches of the drawing colour menu, 12 x 12 each.
     TImageList* CimlDrawColors;
     TApplicationEvents* CapeEvents;

@@ -1,6 +1,7 @@
 #include "screenrec/TFormQIVPCMainModes.h"
 
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
@@ -381,7 +382,9 @@ int ShowSettingsDialog(TFormQIVPCMain& Form, IPanecastSettingsDialog& Dialog)
     if (Form.Selection()) {
         Form.Selection()->SetMode(smNone);
     }
+    DetachTrayMenu(Form);
     const int result = Dialog.ShowModalBeside(selection, Form.BoundsRect());
+    AttachTrayMenu(Form);
     if (Form.Selection()) {
         Form.Selection()->SetMode(smArea);
     }
@@ -570,14 +573,6 @@ void PlaceBesideSelection(TFormQIVPCMain& Form)
     Form.FMoving = false;
 }
 
-// ---- The tray ------------------------------------------------------------------------------------
-
-void AnimateTrayTransition(bool, TFormQIVPCMain&)
-{
-    // The desktop draws no caption animation between a window and the tray and has no setting
-    // for one, so the window goes to the tray and comes back from it at once.
-}
-
 TRect TaskbarStrip(const TRect& Bounds, const TRect& WorkArea)
 {
     if (WorkArea.bottom < Bounds.bottom) {
@@ -593,86 +588,6 @@ TRect TaskbarStrip(const TRect& Bounds, const TRect& WorkArea)
         return TRect(WorkArea.right, Bounds.top, Bounds.right, Bounds.bottom);
     }
     return TRect();
-}
-
-TRect TrayAreaRect()
-{
-    HWND taskbar = FindWindowW(u"Shell_TrayWnd", nullptr);
-    RECT r{};
-    if (taskbar != nullptr) {
-        if (HWND notify = FindWindowExW(taskbar, nullptr, u"TrayNotifyWnd", nullptr)) {
-            if (GetWindowRect(notify, &r)) {
-                return TRect(r);
-            }
-        }
-    }
-    APPBARDATA bar{};
-    bar.cbSize = sizeof(bar);
-    if (SHAppBarMessage(ABM_GETTASKBARPOS, &bar)) {
-        const TRect t(bar.rc);
-        if (bar.uEdge == ABE_LEFT || bar.uEdge == ABE_RIGHT) {
-            return TRect(t.left, t.bottom - 100, t.right, t.bottom - 16);
-        }
-        return TRect(t.right - 100, t.top, t.right - 16, t.bottom);
-    }
-    if (taskbar != nullptr && GetWindowRect(taskbar, &r)) {
-        const TRect t(r);
-        return TRect(std::max(t.left, t.right - 150), std::max(t.top, t.bottom - 30), t.right, t.bottom);
-    }
-    const TRect work = Screen->WorkAreaRect();
-    return TRect(work.right - 150, work.bottom - 30, work.right, work.bottom);
-}
-
-void HideToTray(TFormQIVPCMain& Form)
-{
-    if (Form.FHiddenToTray) {
-        return;
-    }
-    AnimateTrayTransition(true, Form);
-    if (Form.Selection()) {
-        Form.Selection()->SetMode(smNone);
-    }
-    Form.Hide();
-    Form.FHiddenToTray = true;
-}
-
-void RestoreFromTray(TFormQIVPCMain& Form)
-{
-    if (Form.FHiddenToTray) {
-        AnimateTrayTransition(false, Form);
-        if (Form.Selection()) {
-            Form.Selection()->SetMode(smArea);
-        }
-        Form.Show();
-        Form.FHiddenToTray = false;
-        return;
-    }
-    if (Form.WindowState() == wsMinimized) {
-        Form.SetWindowState(wsNormal);
-    }
-    Form.Show();
-    Activate(Form);
-}
-
-void CicnTrayClick(TFormQIVPCMain& Form)
-{
-    if (Form.Recording()) {
-        Call(MainWindowHooks().FinishCapture, Form, true);
-        return;
-    }
-    RestoreFromTray(Form);
-}
-
-void CicnTrayDblClick(TFormQIVPCMain& Form)
-{
-    if (Form.Recording()) {
-        if (!Form.Visible()) {
-            AnimateTrayTransition(false, Form);
-            Form.Show();
-        }
-        return;
-    }
-    RestoreFromTray(Form);
 }
 
 void InstallModeHooks(PanecastMainHooks& Hooks)
@@ -691,6 +606,4 @@ void InstallModeHooks(PanecastMainHooks& Hooks)
     Hooks.SelectionModeChanging = SelectionModeChanging;
     Hooks.SelectionModeChanged = SelectionModeChanged;
     Hooks.SelectionRectChanged = SelectionRectChanged;
-    Hooks.HideToTray = HideToTray;
-    Hooks.RestoreFromTray = RestoreFromTray;
 }

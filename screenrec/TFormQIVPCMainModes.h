@@ -2,9 +2,8 @@
 
 // What the screen recorder's main window does between recordings: the three capture-mode buttons
 // and the selection controller's events, the placement of the window beside the selection so
-// that it does not cover it, the lower panel (drawing tools or area size), the settings command
-// with the copy of every setting into and out of the settings dialog, and the hide to and the
-// restore from the tray while idle.
+// that it does not cover it, the lower panel (drawing tools or area size), and the settings
+// command with the copy of every setting into and out of the settings dialog.
 
 #include "screenrec/PanecastMainHooks.h"
 #include "screenrec/TSettings.h"
@@ -103,20 +102,10 @@ void PlaceBesideSelection(TFormQIVPCMain& Form);
 TPoint BesideSelectionPlace(const TRect& S, const TRect& W, const TRect& PositionHint, const TRect& WidthHint,
                             const TRect& HeightHint, const TRect& B, int& Placement);
 
-// The tray while idle, and the tray icon's clicks.
-void HideToTray(TFormQIVPCMain& Form);
-void RestoreFromTray(TFormQIVPCMain& Form);
-void CicnTrayClick(TFormQIVPCMain& Form);
-void CicnTrayDblClick(TFormQIVPCMain& Form);
-// The flight of the window's caption to the tray (ToTray) or back.
-void AnimateTrayTransition(bool ToTray, TFormQIVPCMain& Form);
-// The rectangle of the notification area the window flies to.
-TRect TrayAreaRect();
-
 // The part of a monitor's bounds outside its work area (the taskbar's strip); empty when the
 // work area is the whole monitor.
 TRect TaskbarStrip(const TRect& Bounds, const TRect& WorkArea);
 
-// Fills the hooks of the capture modes, the drawing panel, the settings command, the selection's
-// events and the tray.
+// Fills the hooks of the capture modes, the drawing panel, the settings command and the
+// selection's events.
 void InstallModeHooks(PanecastMainHooks& Hooks);

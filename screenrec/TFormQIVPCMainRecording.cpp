@@ -7,6 +7,7 @@
 #include "screenrec/Formrecordingviewer.h"
 #include "screenrec/Messagedialog.h"
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 #include "screenrec/TSettings.h"
 
 #include "foundation/MediaFrameHelpers.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int64_t MegaByte = 1048576;
 constexpr int IconInfo = 0;
-constexpr int IconWarning = 1;
 constexpr int IconError = 2;
 // The grabber's ids of the mouse buttons.
 constexpr LONG LeftDown = 513, LeftUp = 514, RightDown = 516, RightUp = 517;
@@ -37,7 +37,6 @@ struct RecordingState
 {
     Com::ComPtr<ISnapwell3> grabber;
     bool paused = false;
-    TTimer* watch = nullptr;
     TCursor savedCursor = crDefault;
 };
 
@@ -79,37 +78,10 @@ void RunHook(const std::function<void(TFormQIVPCMain&)>& hook, TFormQIVPCMain& f
     }
 }
 
+// The window's watching timer runs while a take runs and is not paused.
 void StartWatch(TFormQIVPCMain& form, bool on)
 {
-    RecordingState& state = State();
-    if (!state.watch) {
-        state.watch = new TTimer(nullptr);
-        state.watch->SetInterval(1000);
-        state.watch->SetEnabled(false);
-    }
-    state.watch->SetOnTimer([&form](TObject*) {
-        if (HasEnoughFreeSpace(form)) {
-            return;
-        }
-        try {
-            if (!State().paused) {
-                TogglePause(form);
-            }
-        } catch (const Exception&) {
-            // A grabber that will not pause: the user is still told why it should.
-        }
-        ShowBox(form, SafeFormat(form.msgFreeDiskSpace, form.FCaptureRoot), IconWarning);
-    });
-    state.watch->SetEnabled(on);
-}
-
-void HideMainWindow(TFormQIVPCMain& form)
-{
-    if (MainWindowHooks().HideToTray) {
-        MainWindowHooks().HideToTray(form);
-    } else {
-        form.SetVisible(false);
-    }
+    form.CtmrWatching->SetEnabled(on);
 }
 
 void ShowMainWindow(TFormQIVPCMain& form)
@@ -263,13 +235,6 @@ std::unique_ptr<TMemoryStream> PngToBgraStream(TspPngImage* picture)
     return stream;
 }
 
-bool HasEnoughFreeSpace(TFormQIVPCMain& form)
-{
-    const auto& query = RecordingFreeSpace();
-    form.FFreeBytes = query ? query(form.FCaptureRoot) : DiskFreeBytesAvailable(form.FCaptureRoot);
-    return form.FFreeBytes > RunningFreeBytesNeeded(Format());
-}
-
 int StartCapture(TFormQIVPCMain& form)
 {
     // 1. An area to record.
@@ -345,11 +310,13 @@ int StartCapture(TFormQIVPCMain& form)
         form.FCaptureRect = form.SelectionRect();
         const UnicodeString stopKey = Settings ? ShortCutToText(Settings->ShortCutStop) : UnicodeString();
         Messagedialog::TMessageButtons buttons(2, &form.cptStart, 1, &ButtonCaptionCancel, 2);
+        DetachTrayMenu(form);
         const int answer =
             ShowMessageDialog(&form, SafeFormat(form.msgStartCapture, stopKey, Application->Title()),
                               IconInfo, buttons, DialogAt(form.FCaptureRect, form.Handle()),
                               DefaultDialogCaption)
                 .ModalResult;
+        AttachTrayMenu(form);
         // 12. Cancelled.
         if (answer != 1) {
             code = StartCancelled;
@@ -359,7 +326,7 @@ int StartCapture(TFormQIVPCMain& form)
             const TRect window = form.BoundsRect();
             if (window.left < r.right && r.left < window.right && window.top < r.bottom &&
                 r.top < window.bottom) {
-                HideMainWindow(form);
+                HideWhileRecording(form);
             }
             form.Selection()->SetMovable(false);
             form.Selection()->SetResizable(false);
@@ -391,6 +358,7 @@ int StartCapture(TFormQIVPCMain& form)
         RunHook(MainWindowHooks().RegisterPauseHotkey, form);
         RunHook(MainWindowHooks().RegisterStopHotkey, form);
         form.Selection()->SetHaloMode(hmFlash);
+        ShowTrayState(form);
         return code;
     }
     // 16. Nothing of the attempt stays.
@@ -457,10 +425,11 @@ void TogglePause(TFormQIVPCMain& form)
         form.Selection()->SetHaloMode(hmSteady);
         form.CbtnPause->SetCaption(form.cptContinue);
         form.CbtnPause->SetHint(form.cptHintContinue + u" (" + pauseKey + u")");
+        ShowTrayState(form);
         return;
     }
     if (!HasEnoughFreeSpace(form)) {
-        ShowBox(form, SafeFormat(form.msgFreeDiskSpace, form.FCaptureRoot), IconWarning);
+        ShowFreeSpaceMessage(form);
         return;
     }
     OLE_CHECK(state.grabber->put_RecordPause(VARIANT_FALSE));
@@ -469,14 +438,13 @@ void TogglePause(TFormQIVPCMain& form)
     form.Selection()->SetHaloMode(hmFlash);
     form.CbtnPause->SetCaption(form.cptPause);
     form.CbtnPause->SetHint(form.hntPause + u" (" + pauseKey + u")");
+    ShowTrayState(form);
 }
 
 void StopRecording(TFormQIVPCMain& form)
 {
     RecordingState& state = State();
-    if (state.watch) {
-        state.watch->SetEnabled(false);
-    }
+    StartWatch(form, false);
     RunHook(MainWindowHooks().UnregisterStopHotkey, form);
     RunHook(MainWindowHooks().UnregisterPauseHotkey, form);
     if (state.grabber) {
@@ -499,6 +467,7 @@ void StopRecording(TFormQIVPCMain& form)
         selection->SetResizable(true);
     }
     form.SetRecordingControls(false);
+    ShowTrayState(form);
 }
 
 int FinishCapture(TFormQIVPCMain& form, bool showViewer)
@@ -537,7 +506,9 @@ int FinishCapture(TFormQIVPCMain& form, bool showViewer)
     // 4. The main window comes back from the tray.
     ShowMainWindow(form);
     // 6. The user decides.
+    DetachTrayMenu(form);
     const int result = viewer->ShowModalAt(centre);
+    AttachTrayMenu(form);
     if (result == 1) {
         form.AddSavedFile(viewer->RecordingFile);
         if (form.FStartedByMain) {

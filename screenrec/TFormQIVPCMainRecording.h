@@ -3,9 +3,9 @@
 // One take of the screen recorder on the screen grabber component: the checks and the set-up of
 // the grabber (free space, the even capture rectangle, the capture profile, the output file,
 // sound, click sounds, cursor and click highlights), the start dialog, pausing and resuming with
-// the free-space watch, stopping, and the end of the take in the recording viewer. The main
-// window reaches it through PanecastMainHooks (InstallRecordingHooks fills them); the grabber
-// object lives from the first use to the end of the process.
+// the free-space watch (the window's watching timer), stopping, and the end of the take in the recording
+// viewer. The main window reaches it through PanecastMainHooks (InstallRecordingHooks fills them); the
+// grabber object lives from the first use to the end of the process.
 
 #include "screenrec/PanecastMainHooks.h"
 
@@ -55,8 +55,6 @@ int StartCapture(TFormQIVPCMain& form);
 void CbtnCaptureClick(TFormQIVPCMain& form);
 void TogglePause(TFormQIVPCMain& form);
 bool CapturePaused();
-// Whether the drive of the take has more room than the running threshold (a new query).
-bool HasEnoughFreeSpace(TFormQIVPCMain& form);
 void StopRecording(TFormQIVPCMain& form);
 // Ends the take; with the viewer the user saves or discards it, without it it is deleted.
 // Returns the viewer's result (0 without the viewer).
@@ -70,8 +68,8 @@ ISnapwell3* Grabber();
 void InstallRecordingHooks(PanecastMainHooks& hooks);
 
 // Seams of the recording: the free bytes available to the user at a folder (the system's query
-// by default), the marker picture of the settings dialog's lists by size code and type (none by
-// default), and the grabber's creation.
+// by default; a negative answer is a query that failed), the marker picture of the settings dialog's lists by
+// size code and type (none by default), and the grabber's creation.
 std::function<int64_t(const UnicodeString& root)>& RecordingFreeSpace();
 std::function<TspPngImage*(int markerSize, int markerType)>& MarkerPictureSource();
 std::function<Com::ComPtr<ISnapwell3>()>& GrabberFactory();

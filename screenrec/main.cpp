@@ -5,8 +5,10 @@
 #include "screenrec/SelectionController.h"
 #include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainAreaSize.h"
 #include "screenrec/TFormQIVPCMainModes.h"
 #include "screenrec/TFormQIVPCMainRecording.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 
 #include "platform/vcl/Forms.h"
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
             return std::make_unique<TJEXScreenSelection>(&Form);
         };
         InstallModeHooks(hooks);
+        InstallTrayHooks(hooks);
+        InstallAreaSizeHooks(hooks);
         InstallSnapshotHooks(hooks);
         InstallRecordingHooks(hooks);
         InstallSettingsDialogHooks(hooks);

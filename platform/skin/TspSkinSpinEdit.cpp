@@ -28,9 +28,21 @@ TspSkinSpinEdit::TspSkinSpinEdit(TComponent* AOwner) : TspSkinControl(AOwner, u"
     // The up-down only reports the direction; the spin edit keeps the value.
     buttons_->OnClick = [this](TObject*, TUDBtnType Button) {
         buttons_->SetPosition(0);
+        const TNotifyEvent& pressed = Button == btNext ? OnUpButtonClick : OnDownButtonClick;
+        if (pressed) {
+            pressed(this);
+        }
         Step(Button == btNext ? 1 : -1);
     };
-    edit_->OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
+    edit_->OnEnter = [this](TObject*) {
+        if (OnEditEnter) {
+            OnEditEnter(this);
+        }
+    };
+    edit_->OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) {
+        if (OnEditKeyDown) {
+            OnEditKeyDown(this, Key, Shift);
+        }
         if (Key == VK_UP || Key == VK_DOWN) {
             TakeText();
             Step(Key == VK_UP ? 1 : -1);
@@ -39,7 +51,12 @@ TspSkinSpinEdit::TspSkinSpinEdit(TComponent* AOwner) : TspSkinControl(AOwner, u"
             TakeText();
         }
     };
-    edit_->OnExit = [this](TObject*) { TakeText(); };
+    edit_->OnExit = [this](TObject*) {
+        TakeText();
+        if (OnEditExit) {
+            OnEditExit(this);
+        }
+    };
     edit_->OnMouseWheel = [this](TObject*, TShiftState, int WheelDelta, TPoint, bool& Handled) {
         TakeText();
         Step(WheelDelta > 0 ? 1 : -1);

@@ -4,7 +4,10 @@
 // up-down, the Up and Down keys and the mouse wheel step Value by Increment; typed text is taken
 // over when the edit loses the focus or on Enter. Value stays within MinValue ... MaxValue
 // unless both are 0 (no bounds); it is shown with Decimal digits after the point. OnChange
-// follows every change of Value.
+// follows every change of Value. The owner hears of the edit's focus (OnEditEnter; OnEditExit
+// after the text was taken over), of its keys (OnEditKeyDown, before the spin edit handles them;
+// a key set to 0 is not handled further) and of a press on the up or down button
+// (OnUpButtonClick, OnDownButtonClick, before the value steps).
 
 #include "platform/skin/TspSkinControl.h"
 #include "platform/skin/TspSkinEdit.h"
@@ -41,6 +44,11 @@ public:
     TspSkinUpDown* Buttons() const { return buttons_; }
 
     TNotifyEvent OnChange;
+    TNotifyEvent OnEditEnter;
+    TNotifyEvent OnEditExit;
+    TKeyEvent OnEditKeyDown;
+    TNotifyEvent OnUpButtonClick;
+    TNotifyEvent OnDownButtonClick;
 
 protected:
     void BoundsChanged(bool SizeChanged) override;

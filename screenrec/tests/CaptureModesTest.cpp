@@ -6,6 +6,7 @@
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainModes.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 #include "screenrec/TSettings.h"
 #include "screenrec/tests/FakeSelection.h"
 
@@ -33,6 +34,7 @@ protected:
         SetPanecastArguments({});
         auto& hooks = MainWindowHooks();
         InstallModeHooks(hooks);
+        InstallTrayHooks(hooks);
         hooks.MakeSelection = [this](TFormQIVPCMain&) {
             auto made = std::make_unique<FakeSelection>();
             selection = made.get();

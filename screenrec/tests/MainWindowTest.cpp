@@ -138,7 +138,7 @@ TEST_F(MainWindow, TheRecordingControlsSwitchWithTheShortcutsInTheHints)
         {false, 1.25, false, true, false}, // the window mode needs an unscaled display
     };
     for (const Case& c : cases) {
-        MainWindowHooks().GetDpiScale = [&] { return c.scale; };
+        MainWindowHooks().GetDpiScale = [&](bool) { return c.scale; };
         TFormQIVPCMain form(nullptr);
         form.SetRecordingControls(c.recording);
         EXPECT_EQ(c.pauseStopShown, form.CbtnPause->Visible());

@@ -389,7 +389,8 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
         // The drive running out of room: the watch pauses the take and says why; resuming with
         // 1 MB free is refused with the same text and the take stays paused.
         RecordingFreeSpace() = [](const UnicodeString&) { return MB; };
-        const UnicodeString lowSpace = SafeFormat(form.msgFreeDiskSpace, form.FCaptureRoot);
+        const UnicodeString lowSpace =
+            SafeFormat(form.msgFreeDiskSpace, ExcludeTrailingPathDelimiter(form.FCaptureRoot));
         UnicodeString told;
         ScreenRecTests::Drive<bool>(
             [&] { return TestSupport::PumpUntil([&] { return CapturePaused() && !told.IsEmpty(); }, 20000); },

@@ -181,6 +181,34 @@ TEST_F(SkinSpinEditTest, TypedTextIsTakenOverClampedOnEnterAndGarbageIsUndone)
     EXPECT_EQ(spin->Edit()->Text(), u"-2.75");
 }
 
+// The owner hears of the buttons before the value steps, of the keys before the spin edit takes
+// them (a key it clears is not taken), and of leaving after the typed text was taken over.
+TEST_F(SkinSpinEditTest, TheOwnerHearsOfButtonsKeysAndFocusFirst)
+{
+    std::vector<std::string> heard;
+    spin->OnUpButtonClick = [&](TObject*) { heard.push_back("up at " + std::to_string(int(spin->Value()))); };
+    spin->OnDownButtonClick = [&](TObject*) {
+        heard.push_back("down at " + std::to_string(int(spin->Value())));
+    };
+    spin->OnEditKeyDown = [&](TObject*, WORD& Key, TShiftState) {
+        heard.push_back("key " + std::to_string(Key));
+        if (Key == VK_DOWN) {
+            Key = 0;
+        }
+    };
+    spin->OnEditExit = [&](TObject*) { heard.push_back("exit at " + std::to_string(int(spin->Value()))); };
+    spin->SetValue(4);
+    spin->Buttons()->Press(btNext);
+    spin->Buttons()->Press(btPrev);
+    QWidget* edit = spin->Edit()->Widget();
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(spin->Value(), 4) << "the owner kept the key";
+    spin->Edit()->SelectAll();
+    QTest::keyClicks(edit, "9");
+    spin->Edit()->OnExit(spin->Edit());
+    EXPECT_EQ(heard, (std::vector<std::string>{"up at 4", "down at 7", "key 40", "key 57", "exit at 9"}));
+}
+
 } // namespace
 
 #include "platform/skin/TspSkinTimeEdit.h"
