@@ -1,5 +1,6 @@
 #include "screenrec/Formqivpcsettings.h"
 
+#include "screenrec/Audioplayer4.h"
 #include "screenrec/BrowseForFolder.h"
 #include "screenrec/DataModuleQIVPCCommon.h"
 #include "screenrec/Messagedialog.h"
@@ -99,9 +100,50 @@ UnicodeString GroupedTwoDecimals(double value)
 
 } // namespace
 
+namespace {
+
+// The preview player: the program's click-sound player, owned by the dialog through this.
+class ClickSoundPreview final : public IPanecastClickPlayer
+{
+public:
+    explicit ClickSoundPreview(TComponent* Owner) : player_(new TAudioPlayer4(Owner))
+    {
+        player_->OnStopPlay = [this](TObject* Sender) {
+            if (OnStopPlay) {
+                OnStopPlay(Sender);
+            }
+        };
+        player_->OnNotLoad = [this](TObject* Sender, const UnicodeString& FileName) {
+            if (OnNotLoad) {
+                OnNotLoad(Sender, FileName);
+            }
+        };
+    }
+    ~ClickSoundPreview() override
+    {
+        player_->OnStopPlay = nullptr;
+        player_->OnNotLoad = nullptr;
+    }
+    void SetFileName(const UnicodeString& FileName) override { player_->SetFileName(FileName); }
+    void SetAudioSetting(int Channels, int ChannelMask) override
+    {
+        player_->SetAudioSetting(Channels, ChannelMask);
+    }
+    void Play(int Position) override { player_->Play(Position); }
+    void Stop() override { player_->Stop(); }
+
+private:
+    // Owned by the dialog as its component, freed with it.
+    TAudioPlayer4* player_;
+};
+
+} // namespace
+
 std::function<std::unique_ptr<IPanecastClickPlayer>(TComponent* Owner)>& ClickPlayerFactory()
 {
-    static std::function<std::unique_ptr<IPanecastClickPlayer>(TComponent*)> factory;
+    static std::function<std::unique_ptr<IPanecastClickPlayer>(TComponent*)> factory = [](TComponent* Owner) {
+        return std::make_unique<ClickSoundPreview>(Owner);
+    };
     return factory;
 }
 

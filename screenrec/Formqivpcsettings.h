@@ -33,7 +33,7 @@
 #include <memory>
 
 // The click-sound player as the dialog uses it: the file, two channels with the file's own
-// channel mask, playing from a position in milliseconds, stopping; OnStopPlay after every stop,
+// channel mask, playing from a position in thousandths of its length, stopping; OnStopPlay after every stop,
 // OnNotLoad when the file cannot be opened.
 class IPanecastClickPlayer
 {
@@ -41,13 +41,15 @@ public:
     virtual ~IPanecastClickPlayer() = default;
     virtual void SetFileName(const UnicodeString& FileName) = 0;
     virtual void SetAudioSetting(int Channels, int ChannelMask) = 0;
-    virtual void Play(double FromMs) = 0;
+    // Position in thousandths of the file's length.
+    virtual void Play(int Position) = 0;
     virtual void Stop() = 0;
     TNotifyEvent OnStopPlay;
     std::function<void(TObject* Sender, const UnicodeString& FileName)> OnNotLoad;
 };
 
-// Makes the dialog's click-sound player; the program sets it at start-up. Empty: no preview.
+// Makes the dialog's click-sound player: the program's click-sound player unless a test sets
+// another. Empty: no preview.
 std::function<std::unique_ptr<IPanecastClickPlayer>(TComponent* Owner)>& ClickPlayerFactory();
 
 // The warning the dialog shows for two identical hotkeys; tests replace it. The default is the

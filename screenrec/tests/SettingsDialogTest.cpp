@@ -79,7 +79,7 @@ public:
     {
         calls_.push_back("setting " + std::to_string(Channels) + " " + std::to_string(Mask));
     }
-    void Play(double From) override { calls_.push_back("play " + std::to_string(static_cast<int>(From))); }
+    void Play(int From) override { calls_.push_back("play " + std::to_string(From)); }
     void Stop() override
     {
         calls_.push_back("stop");
@@ -110,6 +110,7 @@ protected:
     {
         settings = std::make_unique<TSettings>();
         Settings = settings.get();
+        programPlayer = ClickPlayerFactory();
         ClickPlayerFactory() = [this](TComponent*) {
             auto made = std::make_unique<FakeClickPlayer>(calls);
             player = made.get();
@@ -129,7 +130,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        ClickPlayerFactory() = nullptr;
+        ClickPlayerFactory() = programPlayer;
         Settings = nullptr;
         settings.reset();
     }
@@ -149,6 +150,7 @@ protected:
 
     std::unique_ptr<TSettings> settings;
     std::unique_ptr<TFormQIVPCSettings> dialog;
+    std::function<std::unique_ptr<IPanecastClickPlayer>(TComponent*)> programPlayer;
     std::vector<std::string> calls;
     FakeClickPlayer* player = nullptr;
     std::vector<UnicodeString> warnings;
@@ -471,6 +473,42 @@ TEST_F(SettingsDialog, ClickSoundsByShortNameAndOnePreviewAtATime)
     Click(dialog->CbtnClicksDefault);
     EXPECT_EQ(UnicodeString(ClickDownSoundFile), dialog->CedtButtonDownSound->Text());
     EXPECT_EQ(UnicodeString(ClickUpSoundFile), dialog->CedtButtonUpSound->Text());
+}
+
+// The program's own preview player: a real click sound plays to its end, and the end puts the
+// play button back.
+TEST_F(SettingsDialog, TheProgramsPlayerPlaysAClickSoundToItsEnd)
+{
+    if (std::getenv("ORBELLE_SOUND_BACKEND") == nullptr) {
+        setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
+    }
+    ORBELLE_REQUIRE_TOOL("sox");
+    TestSupport::ScratchFolder scratch("click-preview");
+    const std::string wav = (scratch.Path() / "click.wav").string();
+    ASSERT_TRUE(TestSupport::RunTool(
+                    {"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.3", "sine", "880"})
+                    .Succeeded());
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    dialog.reset();
+    ClickPlayerFactory() = programPlayer;
+    dialog = std::make_unique<TFormQIVPCSettings>(nullptr);
+    CopyIn();
+    dialog->Values().CedtButtonDownSound = UnicodeString(wav);
+    dialog->Values().CchbClicks = true;
+    bool played = false, ended = false;
+    WhileShown(
+        *dialog, [&] { return dialog->ShowModalBeside(TRect(300, 200, 500, 400), TRect(0, 0, 10, 10)); },
+        [&] {
+            TFormQIVPCSettings& d = *dialog;
+            Click(d.CbtnButtonDownPlay);
+            played = d.CbtnButtonDownPlay->ImageIndex() != 0;
+            ended = TestSupport::PumpUntil([&] { return d.CbtnButtonDownPlay->ImageIndex() == 0; }, 20000);
+            Click(d.CbtnOk);
+        });
+    EXPECT_TRUE(played) << "the preview started";
+    EXPECT_TRUE(ended) << "its end put the play button back";
+    dialog.reset();
+    CoUninitialize();
 }
 
 // A device chosen in the dialog runs the sound input's refresh at once and shows the new inputs;
