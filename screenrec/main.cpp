@@ -4,6 +4,7 @@
 #include "screenrec/SelectionController.h"
 #include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainDrawing.h"
 #include "screenrec/TFormQIVPCMainModes.h"
 #include "screenrec/TFormQIVPCMainRecording.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         InstallModeHooks(hooks);
         InstallSnapshotHooks(hooks);
         InstallRecordingHooks(hooks);
+        InstallDrawingHooks(hooks);
         Application->CreateForm(FormQIVPCMain);
     });
 }
