@@ -15,6 +15,7 @@
 
 #include "platform/testing/EventPump.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
@@ -561,4 +562,31 @@ TEST_F(Drawing, AltF4OnTheSurfaceClosesTheMainWindow)
     s->FormShortCut(altF4, handled);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(closing);
+}
+
+TEST_F(Drawing, ThePresetMenuOpensOnThePenColourAndReleasesItsButton)
+{
+    auto form = RecordingWindow();
+    TPanecastDrawing* d = DrawingOf(*form);
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(40, d->CpumDrawColors->Count());
+    EXPECT_EQ(118, d->CpumDrawColors->PopupSize().cy) << "the height the placement reckons with";
+    const std::pair<TColor, int> cases[] = {{Red, 16}, {0x00FFFFFE, 39}, {0x00123456, -1}};
+    for (auto [colour, index] : cases) {
+        settings->DrawLineColor = colour;
+        int shownIndex = -2;
+        TTimer close(nullptr);
+        close.SetInterval(10);
+        close.SetOnTimer([&](TObject*) {
+            if (d->CpumDrawColors->Opened()) {
+                shownIndex = d->CpumDrawColors->ItemIndex();
+                d->CpumDrawColors->CloseMenu();
+            }
+        });
+        d->CbtnDrawColorPresets->SetDown(true);
+        d->CbtnDrawColorPresets->OnClick(d->CbtnDrawColorPresets);
+        EXPECT_EQ(index, shownIndex) << std::hex << colour;
+        EXPECT_FALSE(d->CbtnDrawColorPresets->Down());
+        EXPECT_EQ(colour, settings->DrawLineColor) << "closing chooses nothing";
+    }
 }

@@ -15,6 +15,7 @@
 #include "screenrec/tests/DialogDriver.h"
 
 #include "platform/com/ComRuntime.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinString.h"
@@ -203,6 +204,35 @@ TEST(DrawingXvfbChild, StrokesDrawnWithThePointerAppearInTheTake)
         EXPECT_TRUE(red(picture->Pixels(270 - 3, 130 - 15)));
         EXPECT_TRUE(red(picture->Pixels(270 + 3, 130 - 15)));
         EXPECT_FALSE(red(picture->Pixels(270, 130 + 6))) << "nothing past the tip";
+
+        // A right click opens the drawing menu, which holds the take paused until it closes.
+        const int inkedBefore = inked();
+        bool pausedWhileOpen = false;
+        int closed = 0;
+        pid_t escape = -1;
+        const TNotifyEvent onClose = d->CpumDrawing->OnClose;
+        d->CpumDrawing->OnClose = [&](TObject* sender) {
+            onClose(sender);
+            ++closed;
+        };
+        TTimer watch(nullptr);
+        watch.SetInterval(20);
+        watch.SetOnTimer([&](TObject*) {
+            if (escape < 0 && CapturePaused() && d->MenuPaused) {
+                pausedWhileOpen = true;
+                KeepScreen("drawing-menu.png");
+                escape = TestSupport::StartXdotool({"key", "Escape"});
+            }
+        });
+        ASSERT_TRUE(Pointer({"mousemove", "200", "200", "click", "3"}));
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return closed > 0; }, 20000))
+            << "the menu opened and closed";
+        watch.SetEnabled(false);
+        TestSupport::WaitChild(escape, 30);
+        EXPECT_TRUE(pausedWhileOpen);
+        EXPECT_FALSE(CapturePaused()) << "resumed when the menu closed";
+        EXPECT_EQ(inkedBefore, inked()) << "the right button drew nothing";
+        EXPECT_FALSE(surface->Drawing());
 
         // The grabber records the window: wait a second and a half of take, then keep the file.
         auto* output = static_cast<IQivVideoFileTemplate*>(common.CvidFile().DefaultInterface());
