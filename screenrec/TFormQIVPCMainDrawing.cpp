@@ -145,6 +145,14 @@ TPanecastDrawing::TPanecastDrawing(TFormQIVPCMain& Form) : TComponent(&Form), Fo
 
 TPanecastDrawing::~TPanecastDrawing() = default;
 
+void TPanecastDrawing::DestroySurface()
+{
+    // "Stop Drawing" and the tools of the surface's own menu close it from inside its events, so
+    // the window is hidden now and freed once they have returned.
+    FSurface->Hide();
+    FSurface.release()->Release();
+}
+
 std::array<TPanecastDrawing::TToolButton, 5> TPanecastDrawing::ToolButtons() const
 {
     return {{{CbtnDrawEllipse, dtEllipse, CactDrawingToolEllipse},
@@ -401,8 +409,7 @@ void CloseDrawingSurface(TFormQIVPCMain& Form)
     }
     ReleaseToolButtons(Form);
     if (d->FSurface) {
-        d->FSurface->Hide();
-        d->FSurface.reset();
+        d->DestroySurface();
         d->CactDrawingStop->SetEnabled(false);
         d->CactDrawingClear->SetEnabled(false);
     }
@@ -454,8 +461,7 @@ void EnableDrawingTools(TFormQIVPCMain& Form, bool Enabled)
         // The take has ended: no button stays pressed and the surface goes with it.
         ReleaseOtherToolButtons(Form, nullptr);
         if (d->FSurface) {
-            d->FSurface->Hide();
-            d->FSurface.reset();
+            d->DestroySurface();
         }
         d->CactDrawingStop->SetEnabled(false);
         d->CactDrawingClear->SetEnabled(false);

@@ -94,6 +94,7 @@ private:
     friend void EnableDrawingTools(TFormQIVPCMain& Form, bool Enabled);
 
     void BuildControls();
+    void DestroySurface();
     void BuildActions();
     void BuildMenus();
 

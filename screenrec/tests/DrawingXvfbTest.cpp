@@ -77,6 +77,7 @@ TEST(DrawingXvfbChild, StrokesDrawnWithThePointerAppearInTheTake)
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     TestSupport::ScratchFolder scratch("drawing");
     std::string take;
+    std::string frameAt;
     {
         TSettings settings;
         Settings = &settings;
@@ -209,7 +210,8 @@ TEST(DrawingXvfbChild, StrokesDrawnWithThePointerAppearInTheTake)
         const int inkedBefore = inked();
         bool pausedWhileOpen = false;
         int closed = 0;
-        pid_t escape = -1;
+        std::vector<std::string> menuKeys = {"key", "Escape"};
+        pid_t keys = -1;
         const TNotifyEvent onClose = d->CpumDrawing->OnClose;
         d->CpumDrawing->OnClose = [&](TObject* sender) {
             onClose(sender);
@@ -218,59 +220,90 @@ TEST(DrawingXvfbChild, StrokesDrawnWithThePointerAppearInTheTake)
         TTimer watch(nullptr);
         watch.SetInterval(20);
         watch.SetOnTimer([&](TObject*) {
-            if (escape < 0 && CapturePaused() && d->MenuPaused) {
+            if (keys < 0 && CapturePaused() && d->MenuPaused) {
                 pausedWhileOpen = true;
-                KeepScreen("drawing-menu.png");
-                escape = TestSupport::StartXdotool({"key", "Escape"});
+                if (closed == 0) {
+                    KeepScreen("drawing-menu.png");
+                }
+                keys = TestSupport::StartXdotool(menuKeys);
             }
         });
         ASSERT_TRUE(Pointer({"mousemove", "200", "200", "click", "3"}));
         ASSERT_TRUE(TestSupport::PumpUntil([&] { return closed > 0; }, 20000))
             << "the menu opened and closed";
-        watch.SetEnabled(false);
-        TestSupport::WaitChild(escape, 30);
+        TestSupport::WaitChild(keys, 30);
         EXPECT_TRUE(pausedWhileOpen);
         EXPECT_FALSE(CapturePaused()) << "resumed when the menu closed";
         EXPECT_EQ(inkedBefore, inked()) << "the right button drew nothing";
         EXPECT_FALSE(surface->Drawing());
 
-        // The grabber records the window: wait a second and a half of take, then keep the file.
+        // The grabber records the window: a second and a half of take with the strokes.
         auto* output = static_cast<IQivVideoFileTemplate*>(common.CvidFile().DefaultInterface());
         DOUBLE drawnAt = 0;
         output->get_videoCurrentTime(&drawnAt);
+        DOUBLE shownAt = 0;
         ASSERT_TRUE(TestSupport::PumpUntil(
             [&] {
-                DOUBLE now = 0;
-                output->get_videoCurrentTime(&now);
-                return now >= drawnAt + 1500.0;
+                output->get_videoCurrentTime(&shownAt);
+                return shownAt >= drawnAt + 1500.0;
             },
             60000));
         KeepScreen("drawing-surface.png");
+
+        // "Stop Drawing" from the surface's own menu takes the surface away while the take goes on.
+        menuKeys = {"key", "Down", "Return"};
+        keys = -1;
+        pausedWhileOpen = false;
+        ASSERT_TRUE(Pointer({"mousemove", "200", "200", "click", "3"}));
+        ASSERT_TRUE(
+            TestSupport::PumpUntil([&] { return closed > 1 && d->FormQIVPCPaint() == nullptr; }, 20000))
+            << "the menu's first item stops drawing";
+        TestSupport::WaitChild(keys, 30);
+        watch.SetEnabled(false);
+        EXPECT_TRUE(pausedWhileOpen);
+        EXPECT_FALSE(CapturePaused());
+        EXPECT_TRUE(form.Recording());
+        for (const auto& t : d->ToolButtons()) {
+            EXPECT_FALSE(t.Button->Down());
+        }
+        // Freed once its events returned; a tool chosen again pictures the screen anew, without
+        // the old strokes.
+        ASSERT_TRUE(TestSupport::PumpUntil([&] {
+            for (int i = 0; i < Screen->FormCount(); ++i) {
+                if (dynamic_cast<TFormQIVPCPaint*>(Screen->Forms(i)) != nullptr) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+        d->CactDrawingToolPen->Execute();
+        ASSERT_NE(nullptr, d->FormQIVPCPaint());
+        EXPECT_EQ(clWhite, d->FormQIVPCPaint()->Screenshot()->Canvas()->Pixels(200, 150) & 0xFFFFFF);
+
         const UnicodeString kept = CloseTakeKeeping(form);
         ASSERT_FALSE(kept.IsEmpty());
         take = Platform::Utf16ToUtf8(std::u16string(kept.c_str()));
         EXPECT_FALSE(form.Recording());
         EXPECT_EQ(nullptr, d->FormQIVPCPaint()) << "the end of the take closes the surface";
         EXPECT_FALSE(d->CbtnDrawLine->Enabled());
+        frameAt = std::to_string(shownAt / 1000.0 - 0.2);
         MainWindowHooks() = PanecastMainHooks();
         DataModuleQIVPCCommon = nullptr;
         Settings = nullptr;
     }
     CoUninitialize();
 
-    // The last frame of the take shows the strokes where they were drawn.
+    // The frame of the take when the screen showed the strokes has them where they were drawn.
     ASSERT_TRUE(fs::exists(take));
     const std::string raw = scratch.File("last.raw");
-    auto frame = TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", take, "-f",
-                                       "rawvideo", "-pix_fmt", "rgb24", raw});
+    auto frame = TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", take, "-ss", frameAt, "-frames:v",
+                                       "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw});
     ASSERT_EQ(0, frame.exitCode) << frame.err;
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The frames of the last half second, 300 x 200 each; the last one is read.
     constexpr size_t frameBytes = 300 * 200 * 3;
-    ASSERT_GE(rgb.size(), frameBytes);
-    ASSERT_EQ(0u, rgb.size() % frameBytes);
-    const auto* last = reinterpret_cast<const unsigned char*>(rgb.data()) + rgb.size() - frameBytes;
+    ASSERT_EQ(frameBytes, rgb.size());
+    const auto* last = reinterpret_cast<const unsigned char*>(rgb.data());
     const auto at = [&](int x, int y) {
         const unsigned char* p = last + (y * 300 + x) * 3;
         return std::array<int, 3>{p[0], p[1], p[2]};
