@@ -270,9 +270,9 @@ void TPanecastDrawing::BuildMenus()
     CpumDrawColors->OnMenuClose = [this](TObject*) { CbtnDrawColorPresets->SetDown(false); };
 
     CdlgColor = Make<TColorDialog>(this, u"CdlgColor");
-    CdlgColor->OnShow = [this](TObject*) {
-        // The class library's dialog has no window of its own before it runs, so it opens where
-        // the system puts it; the place it would take is ColorDialogPlace's.
+    // Under the colour button, kept on the desktop.
+    CdlgColor->OnPlace = [this](const TRect& Bounds) {
+        return ColorDialogPlace(Bounds, ScreenRectOf(CbtnDrawColorDialog), Screen->DesktopRect());
     };
 }
 

@@ -441,6 +441,7 @@ public:
                         Platform::TColorDialogAnswer& answer) override
     {
         preset = request.Color;
+        placed = request.Place ? request.Place(TRect(0, 0, 300, 280)) : TRect();
         answer.Color = answer_;
         return answer_ != clNone;
     }
@@ -449,6 +450,7 @@ public:
         return true;
     }
     TColor preset = clNone;
+    TRect placed;
 
 private:
     TColor answer_;
@@ -465,6 +467,11 @@ TEST_F(Drawing, TheColourButtonRunsTheDialogPresetWithThePen)
     Platform::TDialogHost* previous = Platform::SetDialogHost(&white);
     d->CbtnDrawColorDialog->OnClick(d->CbtnDrawColorDialog);
     EXPECT_EQ(Red, white.preset);
+    // Placed under the colour button, as far as the desktop allows.
+    const TPoint origin = d->CbtnDrawColorDialog->ClientToScreen(TPoint(0, 0));
+    const TRect button(origin.x, origin.y, origin.x + d->CbtnDrawColorDialog->Width(),
+                       origin.y + d->CbtnDrawColorDialog->Height());
+    EXPECT_EQ(ColorDialogPlace(TRect(0, 0, 300, 280), button, Screen->DesktopRect()), white.placed);
     EXPECT_EQ(0x00FFFFFE, settings->DrawLineColor);
     EXPECT_TRUE(d->CactDrawingColor[7]->Checked()) << "White";
     ColourAnswer cancel(clNone);
