@@ -309,7 +309,6 @@ void TPanecastDrawing::BuildControls()
                         .Caption(text(u"CbtnDrawWidth.Caption", u"Line Width"))
                         .Hint(text(u"CbtnDrawWidth.Hint", u"Select line width"));
     CbtnDrawWidth->SetSkinPopupMenu(CpumDrawWidth);
-    CbtnDrawWidth->SetTrackButtonMode(false);
 
     CbtnDrawColorDialog = Make<TspSkinMenuSpeedButton>(this, panel, u"CbtnDrawColorDialog", 346, 2, 100, 30)
                               .Caption(text(u"CbtnDrawColorDialog.Caption", u"Color"))
@@ -324,16 +323,17 @@ void TPanecastDrawing::BuildControls()
                                .Hint(text(u"CbtnDrawColorPresets.Hint", u"Select line color"));
     CbtnDrawColorPresets->OnClick = [this](TObject*) {
         // The colour of the pen shows selected, else none.
-        const auto at = std::find(DrawingPresetColors.begin(), DrawingPresetColors.end(), StoredColor());
-        CpumDrawColors->SetItemIndex(
-            at == DrawingPresetColors.end() ? -1 : static_cast<int>(at - DrawingPresetColors.begin()));
+        const auto preset = std::find(DrawingPresetColors.begin(), DrawingPresetColors.end(), StoredColor());
+        CpumDrawColors->SetItemIndex(preset == DrawingPresetColors.end()
+                                         ? -1
+                                         : static_cast<int>(preset - DrawingPresetColors.begin()));
         const TRect button = ScreenRectOf(CbtnDrawColorDialog);
         const int height = PresetMenuHeight(CpumDrawColors->Count(), CpumDrawColors->ColumnsCount(),
                                             Form.CimlDrawColors->Height());
         const TRect desktop = Screen->DesktopRect();
         const int taskbarTop = Form.FTaskbarRect.IsEmpty() ? -1 : Form.FTaskbarRect.top;
-        const TPoint at2 = PresetMenuPlace(button, height, desktop.bottom, taskbarTop);
-        CpumDrawColors->Popup(at2.x, at2.y);
+        const TPoint at = PresetMenuPlace(button, height, desktop.bottom, taskbarTop);
+        CpumDrawColors->Popup(at.x, at.y);
     };
     for (TControl* c : std::initializer_list<TControl*>{CbtnDrawWidth, CbtnDrawColorDialog,
                                                         CbtnDrawColorPresets, CbtnDrawClear}) {
