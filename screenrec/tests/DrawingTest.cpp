@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -238,26 +239,33 @@ TEST_F(Drawing, AShapeFollowsTheMouseAndLeavesNothingOfItsEarlierPlaces)
     }
 }
 
-TEST_F(Drawing, ARectangleIsTheSameDraggedEitherWay)
+TEST_F(Drawing, RectanglesAndEllipsesAreTheSameDraggedEitherWay)
 {
-    auto forward = WhiteSurface(dtRectangle);
-    Down(*forward, 40, 30);
-    Move(*forward, 150, 110);
-    Up(*forward, 150, 110);
-    auto backward = WhiteSurface(dtRectangle);
-    Down(*backward, 150, 110);
-    Move(*backward, 40, 30);
-    Up(*backward, 40, 30);
-    int differ = 0;
-    for (int y = 0; y < 150; ++y) {
-        for (int x = 0; x < 200; ++x) {
-            differ +=
-                forward->Picture()->Canvas()->Pixels(x, y) != backward->Picture()->Canvas()->Pixels(x, y);
+    // The tool, and a pixel on the top edge and one on the left edge of the shape in the box
+    // from (40, 30) to (150, 110).
+    const std::tuple<int, TPoint, TPoint> cases[] = {{dtRectangle, {95, 30}, {40, 70}},
+                                                     {dtEllipse, {95, 30}, {40, 70}}};
+    for (auto [tool, top, left] : cases) {
+        SCOPED_TRACE(tool);
+        auto forward = WhiteSurface(tool);
+        Down(*forward, 40, 30);
+        Move(*forward, 150, 110);
+        Up(*forward, 150, 110);
+        auto backward = WhiteSurface(tool);
+        Down(*backward, 150, 110);
+        Move(*backward, 40, 30);
+        Up(*backward, 40, 30);
+        int differ = 0;
+        for (int y = 0; y < 150; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                differ +=
+                    forward->Picture()->Canvas()->Pixels(x, y) != backward->Picture()->Canvas()->Pixels(x, y);
+            }
         }
+        EXPECT_EQ(0, differ);
+        EXPECT_TRUE(IsRedish(forward->Picture()->Canvas()->Pixels(top.x, top.y)));
+        EXPECT_TRUE(IsRedish(forward->Picture()->Canvas()->Pixels(left.x, left.y)));
     }
-    EXPECT_EQ(0, differ);
-    EXPECT_TRUE(IsRedish(forward->Picture()->Canvas()->Pixels(95, 30)));
-    EXPECT_TRUE(IsRedish(forward->Picture()->Canvas()->Pixels(40, 70)));
 }
 
 TEST_F(Drawing, OnlyTheLeftButtonDrawsAndClearBringsBackTheFirstPicture)
