@@ -120,8 +120,9 @@ Script::Step Answer(int result, UnicodeString* text = nullptr)
 Script::Step Escape(TFormQIVPCViewer& viewer)
 {
     return [&viewer] {
-        // Keys reach the viewer only while no question of its own is open.
-        if (OpenDialog()) {
+        // Keys reach the viewer only while no question of its own is open, and only once a close
+        // it refused has given up its result: a key pressed before that would be lost with it.
+        if (OpenDialog() || viewer.ModalResult() != mrNone) {
             return false;
         }
         TWMKey key{WM_KEYDOWN, 27, 0, 0, 0};
