@@ -155,6 +155,8 @@ struct PanecastMainHooks
     std::function<void(TFormQIVPCMain& Form, int Width, TColor Color)> ShowDrawingPen;
     // Pushes every drawing tool button up (the drawing panel was folded).
     std::function<void(TFormQIVPCMain& Form)> ReleaseDrawingTools;
+    // Turns the drawing tools on when a take starts and off (their surface closed) when it ends.
+    std::function<void(TFormQIVPCMain& Form, bool Enabled)> EnableDrawingTools;
 
     // The tray: the frame's tray button sends the idle window there; it comes back from it when
     // woken.

@@ -374,6 +374,7 @@ void TFormQIVPCMain::SetRecordingControls(bool recording)
     FScaleFactor = DpiScale();
     CbtnSelectWindow->SetEnabled(!recording && FScaleFactor <= 1.0);
     CpnlDraw->SetEnabled(recording);
+    Call(MainWindowHooks().EnableDrawingTools, *this, recording);
     if (recording) {
         const UnicodeString pauseKey = Settings ? ShortCutToText(Settings->ShortCutPause) : UnicodeString();
         const UnicodeString stopKey = Settings ? ShortCutToText(Settings->ShortCutStop) : UnicodeString();

@@ -6,6 +6,7 @@
 #include "screenrec/Snapshots.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainAreaSize.h"
+#include "screenrec/TFormQIVPCMainDrawing.h"
 #include "screenrec/TFormQIVPCMainModes.h"
 #include "screenrec/TFormQIVPCMainRecording.h"
 #include "screenrec/TFormQIVPCMainTray.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         InstallSnapshotHooks(hooks);
         InstallRecordingHooks(hooks);
         InstallSettingsDialogHooks(hooks);
+        InstallDrawingHooks(hooks);
         Application->CreateForm(FormQIVPCMain);
         if (FormQIVPCSettings == nullptr) {
             Application->CreateForm(FormQIVPCSettings);

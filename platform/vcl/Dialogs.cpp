@@ -97,6 +97,12 @@ public:
         }
         QColorDialog dialog(ToQColor(Request.Color), DialogParent());
         dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+        if (Request.Place) {
+            dialog.adjustSize();
+            const QRect g = dialog.frameGeometry();
+            const TRect placed = Request.Place(TRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height()));
+            dialog.move(placed.left, placed.top);
+        }
         if (dialog.exec() != QDialog::Accepted) {
             return false;
         }
@@ -400,6 +406,7 @@ bool TColorDialog::Execute()
         }
     }
     request.FullOpen = options_.Contains(cdFullOpen);
+    request.Place = OnPlace;
     DoShow();
     TColorDialogAnswer answer;
     bool confirmed = DialogHost().RunColorDialog(request, answer);

@@ -90,6 +90,9 @@ struct TColorDialogRequest
     TColor Color = clBlack; // an RGB colour (system colours already resolved)
     std::array<TColor, 16> CustomColors{};
     bool FullOpen = false;
+    // Where the dialog opens, from the screen rectangle it would take; unset: where the system
+    // puts it.
+    std::function<TRect(const TRect& Bounds)> Place;
 };
 
 struct TColorDialogAnswer
@@ -224,6 +227,9 @@ public:
     void SetCustomColors(TStrings* Value) { customColors_->Assign(Value); }
     TColorDialogOptions Options() const { return options_; }
     void SetOptions(TColorDialogOptions Value) { options_ = Value; }
+    // Where the dialog window goes, from the screen rectangle it would take (its size and Z order
+    // stay); unset: where the system puts it. Runs after OnShow, once the window has its size.
+    std::function<TRect(const TRect& Bounds)> OnPlace;
 
 private:
     TColor color_ = clBlack;

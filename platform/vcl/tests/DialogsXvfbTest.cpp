@@ -12,6 +12,7 @@
 #include "platform/testing/XvfbServer.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -82,6 +83,35 @@ TEST(DialogsXvfbChild, SaveDialogAnsweredWithXdotool)
     // The typed name with the shown filter's extension, in the initial folder.
     EXPECT_EQ(dialog.FileName(), folder + u"/notes.txt");
     EXPECT_EQ(dialog.FilterIndex(), 1);
+}
+
+// The colour dialog of the default host opens where OnPlace puts it, told the size it has.
+TEST(DialogsQtHostTest, ColorDialogOpensWhereOnPlaceSays)
+{
+    TColorDialog dialog(nullptr);
+    TRect asked;
+    dialog.OnPlace = [&](const TRect& Bounds) {
+        asked = Bounds;
+        return TRect(123, 77, 123 + Bounds.Width(), 77 + Bounds.Height());
+    };
+    QRect shown;
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto* window = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (window != nullptr && window->isVisible()) {
+            // The window manager's frame comes around the size the dialog was told of.
+            shown = QRect(window->frameGeometry().topLeft(), window->size());
+            window->reject();
+        }
+    });
+    timer->start(20);
+    EXPECT_FALSE(dialog.Execute());
+    timer->stop();
+    delete timer;
+    ASSERT_FALSE(shown.isNull()) << "the dialog showed";
+    EXPECT_EQ(QPoint(123, 77), shown.topLeft());
+    EXPECT_EQ(shown.width(), asked.Width());
+    EXPECT_EQ(shown.height(), asked.Height());
 }
 
 TEST(DialogsXvfbTest, RealSaveDialogAnsweredWithTheKeyboard)
