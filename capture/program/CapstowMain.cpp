@@ -2,6 +2,7 @@
 // the message loop runs.
 
 #include "capture/CapstowCaptureHandlers.h"
+#include "capture/CapstowCommandHandlers.h"
 #include "capture/CapstowPanelHooks.h"
 #include "capture/CapstowStartUp.h"
 #include "capture/TCapstowMainForm.h"
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     }
     InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
     InstallCapstowPanelHooks(GetCapstowMainFormHooks());
+    InstallCapstowCommandHooks(GetCapstowMainFormHooks());
     return RunCapstow();
 }

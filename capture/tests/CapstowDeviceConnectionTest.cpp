@@ -4,6 +4,7 @@
 // engine.
 
 #include "CapstowModules.h"
+#include "MessageBoxWatcher.h"
 #include "ScriptedCaptureDevices.h"
 
 #include "capture/CapstowCaptureHandlers.h"
@@ -37,48 +38,7 @@ namespace {
 using TestSupport::PumpUntil;
 using namespace Qiv_VideoCapture;
 
-// Closes every message box the window shows with its first button and notes its text and
-// buttons.
-class BoxWatcher
-{
-public:
-    struct Box
-    {
-        std::string text;
-        std::vector<std::string> buttons;
-    };
-
-    BoxWatcher() : timer_(nullptr)
-    {
-        timer_.SetInterval(5);
-        timer_.SetOnTimer([this](TObject*) {
-            for (int i = 0; i < Screen->FormCount(); ++i) {
-                auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
-                if (!box || !box->Visible() || box->ModalResult() != 0) {
-                    continue;
-                }
-                Box seen;
-                seen.text = box->edMsg->Text().ToUtf8();
-                for (int b = 0; b < box->ButtonCount(); ++b) {
-                    seen.buttons.push_back(box->Buttons(b)->Caption().ToUtf8());
-                }
-                boxes.push_back(seen);
-                if (tick && box->chbCheck->Visible()) {
-                    box->chbCheck->SetChecked(true);
-                }
-                box->Buttons(0)->OnClick(box->Buttons(0));
-            }
-        });
-        timer_.SetEnabled(true);
-    }
-
-    std::vector<Box> boxes;
-    // Ticks a box's check box before closing it.
-    bool tick = false;
-
-private:
-    TTimer timer_;
-};
+using CaptureTests::BoxWatcher;
 
 class CapstowDeviceConnectionTest : public CaptureTests::ScriptedDevicesTest
 {
