@@ -23,7 +23,6 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinWindows.h"
-#include "platform/win/WinProcess.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
@@ -256,6 +255,20 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             report << "question " << (question.find("(English -> Russian)") != std::string::npos)
                    << std::endl;
             Shoot(display, "capstow-russian.png");
+            // Any other box from here on is noted and answered with its first button.
+            std::vector<std::string> unexpected;
+            TTimer others(nullptr);
+            others.SetInterval(50);
+            others.SetOnTimer([&](TObject*) {
+                for (int i = 0; i < Screen->FormCount(); ++i) {
+                    auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
+                    if (box && box->Visible() && box->ModalResult() == 0 && box->ButtonCount() > 0) {
+                        unexpected.push_back(box->edMsg->Text().ToUtf8());
+                        box->Buttons(0)->OnClick(box->Buttons(0));
+                    }
+                }
+            });
+            others.SetEnabled(true);
             // 5. About from F12: the box shows over the window and closes with its button.
             bool aboutSeen = false;
             TTimer about(nullptr);
@@ -296,13 +309,10 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             // 6. Help from F1: the getting-started page in the suite's help viewer.
             TestSupport::StartXdotool({"key", "--window", window, "F1"}, {"DISPLAY=" + display});
             const bool help = PumpUntil([&] { return QivHelp::ViewerProcess() != nullptr; }, 30000);
-            if (help) {
-                PumpUntil(
-                    [&] { return !FindWindow(display, GetProcessId(QivHelp::ViewerProcess()), ".").empty(); },
-                    20000);
-                Shoot(display, "capstow-help.png");
-            }
             report << "help " << help << std::endl;
+            for (const std::string& text : unexpected) {
+                report << "unexpected box: " << text << std::endl;
+            }
             form.Close();
         });
         script->SetEnabled(true);
