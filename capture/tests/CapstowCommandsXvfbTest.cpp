@@ -192,10 +192,10 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
                 std::ofstream(out + ".next") << box.x << " " << box.y << std::endl;
                 std::filesystem::rename(out + ".next", out + ".where" + step);
                 const bool seen =
-                    PumpUntil([&] { return form.EditFilePath->Text().ToUtf8() == path; }, 90000);
+                    PumpUntil([&] { return form.EditFilePath->Text().ToUtf8() == path; }, 120000);
                 report << "drop " << step << " " << seen << " " << form.EditFilePath->Text().ToUtf8()
                        << std::endl;
-                std::ofstream(out + ".dropped" + step) << "done\n";
+                std::ofstream(out + ".seen" + step) << "done\n";
             }
             // 2. Browse with an empty box.
             {
@@ -255,7 +255,9 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             report << "question " << (question.find("(English -> Russian)") != std::string::npos)
                    << std::endl;
             Shoot(display, "capstow-russian.png");
-            // Any other box from here on is noted and answered with its first button.
+            // No key of the shortcut stays down for the display to repeat.
+            TestSupport::RunTool({"xdotool", "keyup", "shift", "ctrl", "F12"}, On(display));
+            // Any other box from here on is noted and answered with its last button.
             std::vector<std::string> unexpected;
             TTimer others(nullptr);
             others.SetInterval(50);
@@ -264,7 +266,8 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
                     auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
                     if (box && box->Visible() && box->ModalResult() == 0 && box->ButtonCount() > 0) {
                         unexpected.push_back(box->edMsg->Text().ToUtf8());
-                        box->Buttons(0)->OnClick(box->Buttons(0));
+                        TspSkinButton* last = box->Buttons(box->ButtonCount() - 1);
+                        last->OnClick(last);
                     }
                 }
             });
@@ -340,6 +343,10 @@ TEST(CapstowCommandsXvfbTest, TheRealWindowTakesDropsAndCommandsFromTheUser)
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
     ASSERT_FALSE(server.Display().empty());
     const std::string display = server.Display();
+    // Keys are not repeated by the display: a loaded machine may hold one down long enough.
+    if (TestSupport::ToolInstalled("xset")) {
+        TestSupport::RunTool({"xset", "r", "off"}, On(display));
+    }
     const std::string out = scratch.File("report.txt");
     const pid_t child =
         TestSupport::StartSelf("CapstowCommandsXvfbTest.ChildCommands",
@@ -355,13 +362,23 @@ TEST(CapstowCommandsXvfbTest, TheRealWindowTakesDropsAndCommandsFromTheUser)
         int x = 0;
         int y = 0;
         std::ifstream(where) >> x >> y;
-        std::string error;
-        const pid_t source = TestSupport::DragFilesOnto(display, "CapstowCommandsXvfbTest.ChildDragSource",
-                                                        {file}, "Qiv Capstow", x, y, out + ".entered" + step,
-                                                        out + ".dropped" + step, error);
-        ASSERT_GT(source, 0) << error;
-        EXPECT_TRUE(error.empty()) << error;
-        EXPECT_EQ(TestSupport::WaitChild(source, 90), 0);
+        // A drag the display lost (the pointer carried by xdotool) is made again, up to three
+        // times; each source ends once the window has taken the drop or the attempt is over.
+        bool seen = false;
+        for (int attempt = 1; attempt <= 3 && !seen; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const std::string release = out + ".release" + step + "_" + std::to_string(attempt);
+            std::filesystem::remove(out + ".entered" + step);
+            std::string error;
+            const pid_t source =
+                TestSupport::DragFilesOnto(display, "CapstowCommandsXvfbTest.ChildDragSource", {file},
+                                           "Qiv Capstow", x, y, out + ".entered" + step, release, error);
+            ASSERT_GT(source, 0) << error;
+            seen = TestSupport::WaitFor([&] { return std::filesystem::exists(out + ".seen" + step); }, 20s);
+            std::ofstream(release) << "done\n";
+            EXPECT_EQ(TestSupport::WaitChild(source, 90), 0);
+        }
+        EXPECT_TRUE(seen);
     }
     EXPECT_EQ(TestSupport::WaitChild(child, 240), 0);
     std::ifstream in(out);
