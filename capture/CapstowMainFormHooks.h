@@ -116,6 +116,14 @@ struct CapstowMainFormHooks
     std::function<void(TCapstowMainForm& form, bool hide)> FullScreenSetHideCursor;
     // The mute command; without it the engine's sound is switched back on directly.
     std::function<void(TCapstowMainForm& form)> ActionMuteExecute;
+
+    // ---- the window's commands ----
+    // Makes the commands' actions and binds the window's smaller handlers (path box, show and
+    // close, devices arriving and leaving, the Scheduler tab, mute, language, window state,
+    // About, Help and the maker's pages); run once at the end of the constructor.
+    std::function<void(TCapstowMainForm& form)> BindCommands;
+    // Opens a web page with the shell, only an http or https address; false when nothing opened.
+    std::function<bool(TCapstowMainForm& form, const UnicodeString& address)> OpenWebPage;
 };
 
 CapstowMainFormHooks& GetCapstowMainFormHooks();

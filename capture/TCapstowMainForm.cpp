@@ -3,6 +3,7 @@
 #include "capture/CapstowStartUp.h"
 #include "capture/CaptureUseful.h"
 #include "capture/CapturedFilmList.h"
+#include "capture/Dynamicskinformsavestate.h"
 #include "capture/HandBackCapturedFiles.h"
 #include "capture/VideoCaptureBase.h"
 #include "capture/XUQivUseful.h"
@@ -144,6 +145,10 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
         XUQivUseful->AddLog(u"Create audio control object.");
     }
     lineMutes_.MuteAtStart(Handle(), audioLibrary, options_.doNotMute);
+    // The commands and the smaller event handlers.
+    if (hooks.BindCommands) {
+        hooks.BindCommands(*this);
+    }
     // 21.
     if (XUQivUseful) {
         XUQivUseful->AddLog(u"Created main form.");
@@ -152,6 +157,9 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
 
 TCapstowMainForm::~TCapstowMainForm()
 {
+    // The form state saver reads the window's place: it goes while the window is whole.
+    delete spDynamicSkinFormSaveState1;
+    spDynamicSkinFormSaveState1 = nullptr;
     // A snapshot still being fetched reads the capture control: it ends first. The thread's
     // object may only go once its work has returned.
     if (SnapshotThread) {

@@ -60,6 +60,8 @@ inline constexpr WPARAM kEscapeKey = 27;
 // The full-screen controller's cursor hiding.
 inline constexpr int kFullScreenCursorHideSeconds = 5;
 
+class TspDynamicSkinFormSaveState;
+
 class TCapstowMainForm : public TForm
 {
 public:
@@ -230,6 +232,20 @@ public:
     TAction* ActionFullScreen = nullptr;
     TMenuItem* MenuSnapShot = nullptr;
     TMenuItem* MenuFullScreen = nullptr;
+    TAction* ActionMute = nullptr;
+    TAction* ActionMuteWithOutCaption = nullptr;
+    TAction* ActionAbout = nullptr;
+    TAction* ActionHelp = nullptr;
+    TAction* ActionChangeLanguage = nullptr;
+    TAction* ActionFacebook = nullptr;
+    TAction* ActionTwitter = nullptr;
+    TAction* ActionYoutube = nullptr;
+    TImage* imgFacebook = nullptr;
+    TImage* imgTwitter = nullptr;
+    TImage* imgYoutube = nullptr;
+    TButton* ButtonDeviceDriverInterface = nullptr;
+    // Restores the window's state and place at the first show and saves them when it goes.
+    TspDynamicSkinFormSaveState* spDynamicSkinFormSaveState1 = nullptr;
     TspSkinPopupMenu* PopupMenu = nullptr;
     TsiLang* siLang = nullptr;
     TTimer* TimerShowForm = nullptr;

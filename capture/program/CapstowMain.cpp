@@ -2,6 +2,7 @@
 // the message loop runs.
 
 #include "capture/CapstowCaptureHandlers.h"
+#include "capture/CapstowCommandHandlers.h"
 #include "capture/CapstowPanelHooks.h"
 #include "capture/CapstowSchedulerHandlers.h"
 #include "capture/CapstowStartUp.h"
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
     InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
     InstallCapstowPanelHooks(GetCapstowMainFormHooks());
     InstallCapstowSchedulerHooks(GetCapstowMainFormHooks());
+    InstallCapstowCommandHooks(GetCapstowMainFormHooks());
     return RunCapstow();
 }

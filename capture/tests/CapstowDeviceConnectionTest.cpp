@@ -38,30 +38,7 @@ namespace {
 using TestSupport::PumpUntil;
 using namespace Qiv_VideoCapture;
 
-// Closes every message box the window shows with its first button and notes its text and
-// buttons.
-class BoxWatcher
-{
-public:
-    BoxWatcher()
-        : answers_([this](TFormMessageDlg& box) {
-              if (tick && box.chbCheck->Visible()) {
-                  box.chbCheck->SetChecked(true);
-              }
-              CaptureTests::MessageBoxAnswers::FirstButton(box);
-          })
-    {
-    }
-
-    // Ticks a box's check box before closing it.
-    bool tick = false;
-
-private:
-    CaptureTests::MessageBoxAnswers answers_;
-
-public:
-    std::vector<CaptureTests::MessageBoxAnswers::Box>& boxes = answers_.boxes;
-};
+using CaptureTests::BoxWatcher;
 
 class CapstowDeviceConnectionTest : public CaptureTests::ScriptedDevicesTest
 {

@@ -352,8 +352,9 @@ std::vector<std::string> StreamFields(const std::string& path, const std::string
 } // namespace
 
 // A user's capture with the real program: the one device (the virtual camera) is connected at the
-// start; the output path is typed, the preview switched on, a capture started with the button,
-// stopped about three seconds later, and a second one made.
+// start and its preview runs from the first show; the output path is typed, the preview switched
+// off and on, a capture started with the button, stopped about three seconds later, and a second
+// one made.
 TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
@@ -397,9 +398,14 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
     ASSERT_TRUE(xdotool({"key", "--window", window, "ctrl+a", "BackSpace"}));
     ASSERT_TRUE(xdotool({"type", "--window", window, "--delay", "20", typed}));
 
-    // The preview on (Alt+P): the test picture fills the video.
+    // The preview runs from the window's first show: the test picture fills the video. Alt+P
+    // switches it off and on again.
+    const auto picture = [&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 210)); };
+    ASSERT_TRUE(PumpUntil(picture, 30000));
     ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
-    ASSERT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 210)); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return !picture(); }, 30000));
+    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
+    ASSERT_TRUE(PumpUntil(picture, 30000));
     EXPECT_TRUE(Shoot(display, "capstow-preview.png"));
 
     const auto captureAbout3Seconds = [&](const std::string& file) {

@@ -3,7 +3,7 @@
 // Answers every message box the program shows while it lives: a timer finds each shown box that
 // has no result yet, notes its text, buttons, button widths and countdown, and hands it to the
 // test's answer, which gives it a result (a button, Escape, the close box or the countdown running
-// out).
+// out). BoxWatcher answers them as a user would.
 
 #include "foundation/TFormMessageDlg.h"
 
@@ -60,6 +60,36 @@ public:
 private:
     Answer answer_;
     TTimer timer_;
+};
+
+// Answers every box as a user would: with the button `answer` names (the first by default),
+// ticking its check box first when `tick` is set.
+class BoxWatcher
+{
+public:
+    using Box = MessageBoxAnswers::Box;
+
+    BoxWatcher()
+        : answers_([this](TFormMessageDlg& box) {
+              if (tick && box.chbCheck->Visible()) {
+                  box.chbCheck->SetChecked(true);
+              }
+              const int pressed = answer < box.ButtonCount() ? answer : 0;
+              box.Buttons(pressed)->OnClick(box.Buttons(pressed));
+          })
+    {
+    }
+
+    // Ticks a box's check box before closing it.
+    bool tick = false;
+    // The button (in the box's order) that answers it.
+    int answer = 0;
+
+private:
+    MessageBoxAnswers answers_;
+
+public:
+    std::vector<Box>& boxes = answers_.boxes;
 };
 
 } // namespace CaptureTests

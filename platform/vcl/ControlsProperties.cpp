@@ -1,6 +1,7 @@
 // The published properties of the Classes and Controls units: components, controls, windowed
 // controls and size constraints, with the enumerations they use.
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/PublishedProperties.h"
 #include "platform/vcl/TypInfo.h"
@@ -19,6 +20,11 @@ void Platform::PublishControlsProperties()
     TPropertyTable<TComponent, void>()
         .Add<&TComponent::Name, &TComponent::SetName>(u"Name")
         .Add<&TComponent::Tag, &TComponent::SetTag>(u"Tag");
+
+    // An action's texts, so a translation store reaches the captions and hints of its commands.
+    TPropertyTable<TCustomAction, TComponent>()
+        .Add<&TCustomAction::Caption, &TCustomAction::SetCaption>(u"Caption")
+        .Add<&TCustomAction::Hint, &TCustomAction::SetHint>(u"Hint");
 
     TPropertyTable<TSizeConstraints, void>()
         .Add<&TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth>(u"MinWidth")

@@ -149,6 +149,12 @@ void TCustomForm::SetVisible(bool Value)
         if (!visible_) {
             return; // OnShow hid the form again
         }
+        // The window procedure hears of the showing before the window appears, as in the class
+        // library: a component watching it can still place the window.
+        Perform(WM_SHOWWINDOW, 1, 0);
+        if (!visible_) {
+            return;
+        }
         ApplySizeLimits();
         placingWidget_ = true;
         ApplyWidgetGeometry();

@@ -1,6 +1,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/WinWindows.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,27 @@ TEST(MessagesTest, PostedMessagesArriveInOrderOnTheUserInterfaceThread)
     } thread(handle);
     thread.WaitFor();
     EXPECT_EQ(thread.result, 16);
+}
+
+TEST(MessagesTest, AFormsWindowProcedureHearsOfEachShowBeforeTheWindowAppears)
+{
+    TForm form(nullptr);
+    form.SetBounds(10, 10, 200, 100);
+    std::vector<bool> appearedAtShow;
+    form.WindowProc = [&, inner = form.WindowProc](TMessage& m) {
+        if (m.Msg == WM_SHOWWINDOW) {
+            EXPECT_EQ(m.WParam, 1u);
+            appearedAtShow.push_back(IsWindowVisible(form.Handle()) != FALSE);
+            // Still in time to place the window.
+            form.SetLeft(40);
+        }
+        inner(m);
+    };
+    form.Show();
+    form.Hide();
+    form.Show();
+    EXPECT_EQ(appearedAtShow, (std::vector<bool>{false, false}));
+    EXPECT_EQ(form.Left(), 40);
 }
 
 TEST(MessagesTest, MessagesToAFreedWindowAreDroppedAndItsHandleFails)

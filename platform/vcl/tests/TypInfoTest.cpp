@@ -2,6 +2,7 @@
 // of them, the typed calls and their failures.
 
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -64,6 +65,7 @@ TEST_F(TypInfoTest, PropertiesRoundTripAsTextThroughTheHierarchy)
     auto* label = Make<TLabel>(&form, panel, u"lbl", 4, 4, 60, 13).Get();
     auto* edit = Make<TEdit>(&form, panel, u"ed", 4, 20, 100, 21).Get();
     auto* list = Make<TTestCheckList>(&form, &form, u"lst", 0, 100, 120, 80).Get();
+    auto* action = Make<TAction>(&form, u"actGo").Get();
     struct Case
     {
         TObject* object;
@@ -98,6 +100,8 @@ TEST_F(TypInfoTest, PropertiesRoundTripAsTextThroughTheHierarchy)
         {list->Font(), u"Name", tkUString, u"Arial", nullptr},
         {list->Font(), u"Style", tkSet, u"[fsBold,fsItalic]", nullptr},
         {list->Font(), u"Charset", tkInteger, u"RUSSIAN_CHARSET", nullptr},
+        {action, u"Caption", tkUString, u"&Go on", nullptr}, // an action's texts, for translations
+        {action, u"Hint", tkUString, u"Go on (F5)", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(UnicodeString(c.name) + u" = " + c.value);
@@ -120,6 +124,8 @@ TEST_F(TypInfoTest, PropertiesRoundTripAsTextThroughTheHierarchy)
     ASSERT_EQ(list->Items()->Count(), 2);
     EXPECT_EQ(list->Items()->Strings(1), u"Two");
     EXPECT_EQ(list->Font()->Charset(), 204);
+    EXPECT_EQ(action->Caption(), u"&Go on");
+    EXPECT_EQ(action->Hint(), u"Go on (F5)");
 }
 
 TEST_F(TypInfoTest, TypedCallsReadAndWriteTheirKinds)
