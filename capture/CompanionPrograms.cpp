@@ -42,12 +42,6 @@ UnicodeString QuerySeparator(const UnicodeString& link)
     return link.Pos(u"?") > 0 ? u"&" : u"?";
 }
 
-bool IsWebAddress(const UnicodeString& link)
-{
-    const UnicodeString lower = link.LowerCase();
-    return lower.Pos(u"http://") == 1 || lower.Pos(u"https://") == 1;
-}
-
 bool HasProgramFile(const char16_t* key)
 {
     return !QivRegistry(HKEY_LOCAL_MACHINE, key).ReadString(u"PathToExe", u"").IsEmpty();
@@ -68,6 +62,12 @@ void Open(const UnicodeString& file, const UnicodeString& parameters, const Unic
 }
 
 } // namespace
+
+bool IsWebAddress(const UnicodeString& Link)
+{
+    const UnicodeString lower = Link.LowerCase();
+    return lower.Pos(u"http://") == 1 || lower.Pos(u"https://") == 1;
+}
 
 UnicodeString ReadCompanionValue(int32_t Button, const UnicodeString& ValueName)
 {

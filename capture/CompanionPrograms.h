@@ -28,6 +28,10 @@ struct CompanionProgramHost
 // For "ProgramExeName" the program file: "PathToExe" of the key the button's "_Registry" value
 // names; for any other name v the button's "Button_<n>_<v>" value. Empty when missing.
 UnicodeString ReadCompanionValue(int32_t Button, const UnicodeString& ValueName);
+
+// True for an http or https address (any letter case): the only links the program opens, since a
+// stored value could otherwise name any program or document.
+bool IsWebAddress(const UnicodeString& Link);
 // The link with "utm_campaign=<publisher>" appended when HKEY_LOCAL_MACHINE "Software\Orbelle\"
 // holds a non-empty "Publisher"; unchanged otherwise.
 UnicodeString AddCampaignParameter(const UnicodeString& Link);

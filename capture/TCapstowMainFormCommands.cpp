@@ -4,6 +4,7 @@
 
 #include "capture/CapstowCaptureHandlers.h"
 #include "capture/CaptureUseful.h"
+#include "capture/CompanionPrograms.h"
 #include "capture/DVTransportPanel.h"
 #include "capture/DevicePanelManager.h"
 #include "capture/Dynamicskinformsavestate.h"
@@ -621,8 +622,7 @@ void ActionHelpExecute(TCapstowMainForm& form)
 bool OpenWebPage(TCapstowMainForm& form, const UnicodeString& address)
 {
     const UnicodeString page = address.Trim();
-    const UnicodeString lower = page.LowerCase();
-    if (lower.Pos(u"http://") != 1 && lower.Pos(u"https://") != 1) {
+    if (!IsWebAddress(page)) {
         Log(u"[ERROR] Not a web address: " + page);
         return false;
     }

@@ -215,47 +215,31 @@ void TPanecastDrawing::BuildActions()
     }
 }
 
+namespace {
+
+// A menu item bound to the action, made by owner.
+TMenuItem* AddActionItem(TComponent* owner, TMenuItem* parent, TAction* action, bool radio)
+{
+    auto* i = new TMenuItem(owner);
+    i->SetAction(action);
+    i->SetRadioItem(radio);
+    parent->Add(i);
+    return i;
+}
+
+} // namespace
+
 void TPanecastDrawing::BuildMenus()
 {
-    const auto item = [this](TMenuItem* parent, TAction* action, bool radio) {
-        auto* i = new TMenuItem(this);
-        i->SetAction(action);
-        i->SetRadioItem(radio);
-        parent->Add(i);
-        return i;
-    };
-    const auto sub = [this](TMenuItem* parent, const UnicodeString& name, const UnicodeString& caption) {
-        auto* i = new TMenuItem(this);
-        i->SetName(name);
-        i->SetCaption(GetTranslatedText(Form.CsiLang, name + u".Caption", caption));
-        parent->Add(i);
-        return i;
-    };
-
     CpumDrawWidth = Make<TspSkinPopupMenu>(this, u"CpumDrawWidth");
     CpumDrawWidth->SetSkinData(GlobalSkin());
     for (TAction* a : CactDrawingWidth) {
-        item(CpumDrawWidth->Items(), a, true);
+        AddActionItem(this, CpumDrawWidth->Items(), a, true);
     }
 
     CpumDrawing = Make<TspSkinPopupMenu>(this, u"CpumDrawing");
     CpumDrawing->SetSkinData(GlobalSkin());
-    TMenuItem* root = CpumDrawing->Items();
-    item(root, CactDrawingStop, false);
-    TMenuItem* tools = sub(root, u"CmniDrawingTool", u"Tool");
-    for (TAction* a : {CactDrawingToolEllipse, CactDrawingToolFrame, CactDrawingToolLine,
-                       CactDrawingToolArrow, CactDrawingToolPen}) {
-        item(tools, a, false);
-    }
-    TMenuItem* widths = sub(root, u"CmniDrawingWidth", u"Width");
-    for (TAction* a : CactDrawingWidth) {
-        item(widths, a, true);
-    }
-    TMenuItem* colours = sub(root, u"CmniDrawingColor", u"Color");
-    for (TAction* a : CactDrawingColor) {
-        item(colours, a, true);
-    }
-    item(root, CactDrawingClear, false);
+    FillDrawingMenu(CpumDrawing->Items(), true);
     CpumDrawing->OnPopup = [this](TObject*) { CpumDrawingPopup(Form); };
     CpumDrawing->OnClose = [this](TObject*) { CpumDrawingClose(Form); };
 
@@ -447,6 +431,38 @@ void ReleaseOtherToolButtons(TFormQIVPCMain& Form, TspSkinSpeedButton* Button)
     }
 }
 
+void TPanecastDrawing::FillDrawingMenu(TMenuItem* root, bool named)
+{
+    const auto item = [this](TMenuItem* parent, TAction* action, bool radio) {
+        return AddActionItem(this, parent, action, radio);
+    };
+    const auto sub = [this, named](TMenuItem* parent, const UnicodeString& name,
+                                   const UnicodeString& caption) {
+        auto* i = new TMenuItem(this);
+        if (named) {
+            i->SetName(name);
+        }
+        i->SetCaption(GetTranslatedText(Form.CsiLang, name + u".Caption", caption));
+        parent->Add(i);
+        return i;
+    };
+    item(root, CactDrawingStop, false);
+    TMenuItem* tools = sub(root, u"CmniDrawingTool", u"Tool");
+    for (TAction* a : {CactDrawingToolEllipse, CactDrawingToolFrame, CactDrawingToolLine,
+                       CactDrawingToolArrow, CactDrawingToolPen}) {
+        item(tools, a, false);
+    }
+    TMenuItem* widths = sub(root, u"CmniDrawingWidth", u"Width");
+    for (TAction* a : CactDrawingWidth) {
+        item(widths, a, true);
+    }
+    TMenuItem* colours = sub(root, u"CmniDrawingColor", u"Color");
+    for (TAction* a : CactDrawingColor) {
+        item(colours, a, true);
+    }
+    item(root, CactDrawingClear, false);
+}
+
 void EnableDrawingTools(TFormQIVPCMain& Form, bool Enabled)
 {
     TPanecastDrawing* d = DrawingOf(Form);
@@ -457,6 +473,13 @@ void EnableDrawingTools(TFormQIVPCMain& Form, bool Enabled)
         t.Button->SetEnabled(Enabled);
     }
     d->CbtnDrawClear->SetEnabled(Enabled);
+    // The tray's "Drawing" sub-menu offers the same actions as the surface's menu.
+    if (TMenuItem* tray = Form.CpmiTrayDrawing) {
+        if (tray->Count() == 0) {
+            d->FillDrawingMenu(tray, false);
+        }
+        tray->SetEnabled(Enabled);
+    }
     if (!Enabled) {
         // The take has ended: no button stays pressed and the surface goes with it.
         ReleaseOtherToolButtons(Form, nullptr);

@@ -87,6 +87,9 @@ public:
         TAction* Action;
     };
     std::array<TToolButton, 5> ToolButtons() const;
+    // Adds the stop, tool, width, colour and clear items of the drawing actions under root: the
+    // surface's menu (whose sub-menus carry their names) and the tray's "Drawing" sub-menu.
+    void FillDrawingMenu(TMenuItem* root, bool named);
 
 private:
     friend void StartDrawing(TFormQIVPCMain& Form, int Tool, int Width, TColor Color);

@@ -1,5 +1,7 @@
 #include "platform/testing/ScratchFolder.h"
 
+#include "platform/testing/ToolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,6 +91,16 @@ std::string KeepArtifact(const std::string& file, const std::string& name)
     std::remove(file.c_str());
     std::cout << "screenshot: " << artefact << "\n";
     return artefact;
+}
+
+bool KeepScreenshot(const std::string& name)
+{
+    const std::string shot = (ScratchFolder::TempRoot() / name).string();
+    if (!RunTool({"import", "-window", "root", shot}).Succeeded()) {
+        return false;
+    }
+    KeepArtifact(shot, name);
+    return true;
 }
 
 } // namespace TestSupport

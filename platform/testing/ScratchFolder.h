@@ -40,5 +40,8 @@ std::string ArtifactFolder();
 // Moves file into ArtifactFolder() as name (an earlier one is replaced), prints its path as
 // "screenshot: <path>" and answers it; a failed copy fails the running test.
 std::string KeepArtifact(const std::string& file, const std::string& name);
+// The whole screen of the display the test runs on (ImageMagick's import of the root window),
+// kept as the artefact name; false when it could not be taken.
+bool KeepScreenshot(const std::string& name);
 
 } // namespace TestSupport

@@ -164,14 +164,6 @@ int VisibleWindows()
     return n;
 }
 
-void KeepScreen(const std::string& name)
-{
-    const std::string shot = (TestSupport::ScratchFolder::TempRoot() / name).string();
-    if (TestSupport::RunTool({"import", "-window", "root", shot}).Succeeded()) {
-        TestSupport::KeepArtifact(shot, name);
-    }
-}
-
 #define SKIP_UNLESS_CHILD()                                                                                  \
     if (!std::getenv(kChild)) {                                                                              \
         GTEST_SKIP() << "runs only as the child of AreaSizeXvfbTest";                                        \
@@ -252,7 +244,7 @@ TEST(AreaSizeXvfbChild, PresetsAndTypedSizesOnA1920By1080Desktop)
             return;
         }
         shot = true;
-        KeepScreen("area-size-presets.png");
+        TestSupport::KeepScreenshot("area-size-presets.png");
         // "Custom..." first, then the sizes: the seventh is 854x480.
         std::vector<std::string> keys{"key", "--delay", "80"};
         for (int i = 0; i < 7; ++i) {

@@ -11,6 +11,7 @@
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainDrawing.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 #include "screenrec/TSettings.h"
 
 #include "platform/testing/EventPump.h"
@@ -487,6 +488,31 @@ TEST_F(Drawing, TheColourButtonRunsTheDialogPresetWithThePen)
     d->CbtnDrawColorDialog->OnClick(d->CbtnDrawColorDialog);
     EXPECT_EQ(0x00FFFFFE, settings->DrawLineColor) << "Cancel keeps the pen";
     Platform::SetDialogHost(previous);
+}
+
+// The tray's "Drawing" sub-menu offers the drawing menu's actions, and only while a take runs.
+TEST_F(Drawing, TheTraysDrawingMenuHoldsTheActionsWhileATakeRuns)
+{
+    InstallTrayHooks(MainWindowHooks());
+    auto form = RecordingWindow();
+    TPanecastDrawing* d = DrawingOf(*form);
+    ASSERT_NE(nullptr, d);
+    TMenuItem* tray = form->CpmiTrayDrawing;
+    ASSERT_NE(nullptr, tray);
+    EXPECT_TRUE(tray->Enabled());
+    TMenuItem* surfaceMenu = d->CpumDrawing->Items();
+    ASSERT_EQ(surfaceMenu->Count(), tray->Count());
+    for (int i = 0; i < tray->Count(); ++i) {
+        EXPECT_EQ(surfaceMenu->Items(i)->Action(), tray->Items(i)->Action()) << i;
+        EXPECT_EQ(surfaceMenu->Items(i)->Count(), tray->Items(i)->Count()) << i;
+    }
+    EXPECT_EQ(d->CactDrawingStop, tray->Items(0)->Action());
+
+    form->SetRecordingControls(false);
+    EXPECT_FALSE(tray->Enabled()) << "no drawing without a take";
+    form->SetRecordingControls(true);
+    EXPECT_TRUE(tray->Enabled());
+    EXPECT_EQ(surfaceMenu->Count(), tray->Count()) << "filled once";
 }
 
 TEST(DrawingGeometry, PresetMenuDialogPlaceAndColourGlyph)

@@ -278,14 +278,6 @@ private:
     UnicodeString name_;
 };
 
-void Screenshot(const std::string& name)
-{
-    const std::string shot = (TestSupport::ScratchFolder::TempRoot() / name).string();
-    if (TestSupport::RunTool({"import", "-window", "root", shot}).Succeeded()) {
-        TestSupport::KeepArtifact(shot, name);
-    }
-}
-
 } // namespace
 
 TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
@@ -433,7 +425,7 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
             }
             if (!shot) {
                 shot = true;
-                Screenshot("recording-viewer.png");
+                TestSupport::KeepScreenshot("recording-viewer.png");
             }
             driver.SetEnabled(false);
             viewer->CbtnSave->OnClick(viewer->CbtnSave);

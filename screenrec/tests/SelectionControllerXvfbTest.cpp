@@ -52,14 +52,6 @@ TRect WindowRect(HWND window)
 }
 
 // The whole screen kept as an artefact for people to look at.
-void KeepScreen(const std::string& name)
-{
-    const std::string shot = (TestSupport::ScratchFolder::TempRoot() / name).string();
-    if (TestSupport::RunTool({"import", "-window", "root", shot}).Succeeded()) {
-        TestSupport::KeepArtifact(shot, name);
-    }
-}
-
 struct Controller
 {
     std::unique_ptr<TForm> owner = std::make_unique<TForm>(nullptr);
@@ -112,7 +104,7 @@ TEST(SelectionControllerXvfbChild, PicksAndFollowsAWindow)
     s.SetMode(smArea);
     s.SetBoundsRect(TRect(80, 60, 280, 210));
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(s.RectWindow()->Widget()); }));
-    KeepScreen("selection-area.png");
+    TestSupport::KeepScreenshot("selection-area.png");
 
     s.SetMode(smWindow);
     EXPECT_FALSE(s.RectWindow()->Visible());
@@ -129,7 +121,7 @@ TEST(SelectionControllerXvfbChild, PicksAndFollowsAWindow)
     EXPECT_EQ(s.BoundsRect(), TRect(320, 220, 400, 270));
     EXPECT_EQ(s.Frame()->Color(), static_cast<TColor>(0x00C0FF));
     ASSERT_TRUE(Drive({"mousemove", "500", "330"}, [&] { return s.HoveredWindow() == target->Handle(); }));
-    KeepScreen("selection-window-pick.png");
+    TestSupport::KeepScreenshot("selection-window-pick.png");
 
     // The click: the window's rectangle is the area, drawn fitted to it, and followed.
     ASSERT_TRUE(Drive({"click", "1"}, [&] { return s.Mode() == smArea; }));
@@ -147,7 +139,7 @@ TEST(SelectionControllerXvfbChild, PicksAndFollowsAWindow)
     s.SetEditVisible(false);
     s.SetHaloMode(hmFlash);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(s.Halo()->Widget()); }));
-    KeepScreen("selection-marker.png");
+    TestSupport::KeepScreenshot("selection-marker.png");
     s.SetHaloMode(hmHidden);
 
     // Hidden, the window's news change nothing; other system commands than closing neither.

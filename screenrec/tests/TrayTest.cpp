@@ -378,14 +378,6 @@ bool TrayMenuShown()
     return painted > 3000;
 }
 
-void KeepScreen(const std::string& name)
-{
-    const std::string shot = (TestSupport::ScratchFolder::TempRoot() / name).string();
-    if (TestSupport::RunTool({"import", "-window", "root", shot}).Succeeded()) {
-        TestSupport::KeepArtifact(shot, name);
-    }
-}
-
 // Answers the viewer's save dialog with a name.
 class SaveAs : public Platform::TDialogHost
 {
@@ -501,7 +493,7 @@ TEST(TrayXvfbChild, TheTrayMenuStartsPausesAndStopsATake)
                 opened = false;
                 ++menus;
                 if (!shot.empty()) {
-                    KeepScreen(shot);
+                    TestSupport::KeepScreenshot(shot);
                 }
                 std::vector<std::string> args{"key", "--delay", "100"};
                 args.insert(args.end(), keys.begin(), keys.end());

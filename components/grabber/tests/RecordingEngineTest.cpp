@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -291,6 +292,40 @@ TEST_F(RecordingEngineTest, RecordsTheMicrophoneInFrameLongBlocks)
         EXPECT_EQ(2940, audios[n].samples);
     }
     EXPECT_NE(std::string::npos, EngineLog().find("SoundGrabber::Start\r\n"));
+}
+
+// The sound recorded before the stop is written, not lost with the buffer being filled: the
+// pictures reach 1,200 ms within a fraction of a second while the microphone delivers in real
+// time, half a second to a buffer; after about 0.8 s of sound the stop writes the rest of it, in a
+// short last block, and never past the pictures.
+TEST_F(RecordingEngineTest, TheStopWritesTheSoundRecordedUpToIt)
+{
+    ASSERT_TRUE(engine_->SetGrabSound(true));
+    ASSERT_TRUE(engine_->SetSilentAudio(false));
+    auto clock = std::make_unique<ScriptedClock>(5.0, 1200);
+    ScriptedClock* c = clock.get();
+    engine_->SetClock(std::move(clock));
+    ASSERT_TRUE(engine_->SetVideoFile(output_.Get()));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine_->StartWork(0, 0, 16, 16));
+    // The first half second of sound arrives as one buffer and is written as seven blocks.
+    ASSERT_TRUE(WaitFor([&] { return c->Frozen() && output_->Audios().size() >= 7; }, 30000ms));
+    // Three tenths of a second more reach the microphone's next buffer, which the loop never gets
+    // whole before the stop.
+    while (std::chrono::steady_clock::now() - started < 800ms) {
+        std::this_thread::sleep_for(10ms);
+    }
+    engine_->StopWork();
+    std::vector<Written> audios = output_->Audios();
+    LONG samples = 0;
+    for (const Written& a : audios) {
+        samples += a.samples;
+    }
+    EXPECT_GE(samples, LONG(44100 * 0.75)) << audios.size() << " blocks";
+    EXPECT_LE(samples, LONG(44100 * 1.2) + 1) << "never past the pictures";
+    ASSERT_FALSE(audios.empty());
+    EXPECT_LE(audios.back().samples, 2940);
+    EXPECT_NEAR(audios.back().timeStamp + audios.back().duration, samples * 1000.0 / 44100, 0.5);
 }
 
 TEST_F(RecordingEngineTest, WithoutAnOutputTheThreadEndsAtOnce)
