@@ -300,10 +300,12 @@ void TFormMessageDlg::AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Capt
                                          int DefaultButton, int CancelButton)
 {
     const bool okAlone = Buttons == MsgDlgBit(qmbOK);
+    // A custom button named to answer Escape takes that from the standard ones.
+    const bool customCancel = Captions && CancelButton >= 0 && CancelButton < Captions->Count();
     for (const ButtonInfo* b : kExtendedOrder) {
         if (Buttons & MsgDlgBit(b->bit)) {
             AddButton(Text(b->key, b->english, English), b->result,
-                      b->bit == qmbCancel || (b->bit == qmbOK && okAlone));
+                      !customCancel && (b->bit == qmbCancel || (b->bit == qmbOK && okAlone)));
         }
     }
     if (Captions) {

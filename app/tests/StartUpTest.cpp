@@ -25,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +181,9 @@ TEST(StartUpTest, ChildFailedStart)
         if (what == "exception") {
             throw Exception(u"The main window could not be made.");
         }
+        if (what == "system") {
+            throw std::runtime_error("The player server is not registered.");
+        }
         throw 42;
     });
     std::fflush(stderr);
@@ -188,7 +192,7 @@ TEST(StartUpTest, ChildFailedStart)
 
 TEST(StartUpTest, FailedStartShowsItsMessageAndExitsNonZero)
 {
-    for (const char* what : {"exception", "other"}) {
+    for (const char* what : {"exception", "system", "other"}) {
         SCOPED_TRACE(what);
         TestSupport::ScratchFolder scratch("startup-fail");
         const std::string reportPath = (scratch.Path() / "report.txt").string();
@@ -200,6 +204,9 @@ TEST(StartUpTest, FailedStartShowsItsMessageAndExitsNonZero)
         const std::string shown = ReadAll(reportPath + ".err");
         if (std::string(what) == "exception") {
             EXPECT_NE(shown.find("The main window could not be made."), std::string::npos) << shown;
+        }
+        if (std::string(what) == "system") {
+            EXPECT_NE(shown.find("The player server is not registered."), std::string::npos) << shown;
         }
     }
 }

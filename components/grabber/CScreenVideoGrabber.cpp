@@ -446,6 +446,16 @@ bool CScreenVideoGrabber::DumpVideo(float t, bool due)
     return true;
 }
 
+void CScreenVideoGrabber::WriteAudioBlock(IQivAudioData* block, double timeStamp, double duration)
+{
+    block->put_Duration(duration);
+    block->put_TimeStamp(timeStamp);
+    clickSounds_.MixClickSounds(block);
+    output_->WriteAudio(block);
+    ++audioBlocksWritten_;
+    LogDump("DumpAudio", audioBlocksWritten_, timeStamp, duration);
+}
+
 void CScreenVideoGrabber::DrainAudio()
 {
     const double pictures = videoTime_ - videoPausedTime_;
@@ -462,12 +472,7 @@ void CScreenVideoGrabber::DrainAudio()
             break;
         }
         const double duration = taken * 1000.0 / rate;
-        block->put_Duration(duration);
-        block->put_TimeStamp(audioTime_ - audioPausedTime_);
-        clickSounds_.MixClickSounds(block.Get());
-        output_->WriteAudio(block.Get());
-        ++audioBlocksWritten_;
-        LogDump("DumpAudio", audioBlocksWritten_, audioTime_ - audioPausedTime_, duration);
+        WriteAudioBlock(block.Get(), audioTime_ - audioPausedTime_, duration);
         audioTime_ += duration;
     }
 }
@@ -488,18 +493,10 @@ bool CScreenVideoGrabber::DumpAudio()
             return false;
         }
     }
-    if (block) {
-        const double ts = audioTime_ - audioPausedTime_;
-        block->put_Duration(audioBlockDuration_);
-        block->put_TimeStamp(ts);
-        if (paused_) {
-            audioPausedTime_ += audioBlockDuration_;
-        } else {
-            clickSounds_.MixClickSounds(block.Get());
-            output_->WriteAudio(block.Get());
-            ++audioBlocksWritten_;
-            LogDump("DumpAudio", audioBlocksWritten_, ts, audioBlockDuration_);
-        }
+    if (block && paused_) {
+        audioPausedTime_ += audioBlockDuration_;
+    } else if (block) {
+        WriteAudioBlock(block.Get(), audioTime_ - audioPausedTime_, audioBlockDuration_);
     } else {
         // Silence while paused: the block's time passes without one.
         audioPausedTime_ += audioBlockDuration_;

@@ -117,6 +117,8 @@ private:
     // After the stop: the recorded sound the loop had not written yet, up to the pictures'
     // length, so that a take's sound ends with its pictures.
     void DrainAudio();
+    // Stamps the block, mixes the click sounds into it and writes it.
+    void WriteAudioBlock(IQivAudioData* block, double timeStamp, double duration);
     bool DumpAudio();
     bool StopRequested() const { return stopRequest_ != 0 || !IsRunning(); }
     void LogDump(const char* what, int32_t count, double ts, double d);

@@ -194,6 +194,21 @@ TEST_F(TFormMessageDlgTest, EscapeAnswersOnlyTheCancelMarkedButton)
     }
 }
 
+// A custom button named to answer Escape answers it, also beside a standard Cancel; a box closed
+// by a button did not time out.
+TEST_F(TFormMessageDlgTest, EscapeAnswersTheNamedCustomButton)
+{
+    tagTQivMsgDlgParams params;
+    params.ButtonCaptions->Add(u"Shut down now");
+    params.ButtonCaptions->Add(u"Does not shut down");
+    params.CancelButton = 1;
+    const int result =
+        Drive([&](HWND* h) { return ShowMessageDlgEx(u"Shut down?", 3, B(qmbCancel), &params, h); },
+              [&](TFormMessageDlg* box) { box->DialogKey(VK_ESCAPE, TShiftState()); });
+    EXPECT_EQ(21, result);
+    EXPECT_FALSE(params.TimedOut);
+}
+
 TEST_F(TFormMessageDlgTest, KindsGiveTitleAndIcon)
 {
     struct Case
@@ -244,6 +259,7 @@ TEST_F(TFormMessageDlgTest, CountdownTitlesTheBoxAndClosesItWithCancel)
             box->Timer->SetInterval(10);
         });
     EXPECT_EQ(result, 2);
+    EXPECT_TRUE(params.TimedOut) << "the countdown closed it";
     ASSERT_EQ(titles.size(), 11u);
     EXPECT_EQ(titles[0], u"Warning (10)");
     EXPECT_EQ(titles[1], u"Warning (9)");

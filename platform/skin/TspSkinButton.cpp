@@ -263,10 +263,18 @@ void TspSkinButton::Click()
     TspSkinControl::Click();
 }
 
+void TspSkinButton::KeyDown(WORD& Key, TShiftState Shift)
+{
+    spaceDown_ = Key == VK_SPACE && Shift.Empty();
+    TspSkinControl::KeyDown(Key, Shift);
+}
+
 void TspSkinButton::KeyUp(WORD& Key, TShiftState Shift)
 {
+    const bool pressedHere = spaceDown_;
+    spaceDown_ = false;
     TspSkinControl::KeyUp(Key, Shift);
-    if (Key == VK_SPACE && Shift.Empty() && Enabled()) {
+    if (Key == VK_SPACE && pressedHere && Enabled()) {
         Click();
     }
 }

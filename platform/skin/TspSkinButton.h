@@ -69,7 +69,9 @@ protected:
     void Click() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    // Space released on the focused button clicks it, as on a push button of the system.
+    // Space pressed and released on the focused button clicks it once, as on a push button of
+    // the system; a release whose press went elsewhere does nothing.
+    void KeyDown(WORD& Key, TShiftState Shift) override;
     void KeyUp(WORD& Key, TShiftState Shift) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -87,4 +89,5 @@ private:
     bool default_ = false;
     bool hot_ = false;
     bool down_ = false;
+    bool spaceDown_ = false;
 };

@@ -450,7 +450,9 @@ bool ControlAccess::KeyPress(TControl* control, QKeyEvent* event)
 bool ControlAccess::KeyRelease(TControl* control, QKeyEvent* event)
 {
     auto* wc = dynamic_cast<TWinControl*>(control);
-    if (!wc) {
+    // A held key repeats its key-down only: the release X11 sends with each repeat is not the
+    // key going up.
+    if (!wc || event->isAutoRepeat()) {
         return false;
     }
     NoteInputState(event->modifiers(), QGuiApplication::mouseButtons());

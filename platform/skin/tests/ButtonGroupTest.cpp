@@ -243,4 +243,30 @@ TEST_F(SkinButtonExtrasTest, EnterEscapeAndSpaceReachTheDialogsButtons)
     }
 }
 
+// Space clicks a skinned button once per press on it: a held key's repeats do not click again, and
+// a release whose press went to another control does nothing.
+TEST_F(SkinButtonExtrasTest, SpaceClicksOncePerPressOnTheButton)
+{
+    form->Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    TspSkinButton* b = NewButton(10);
+    int clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    b->SetFocus();
+    ASSERT_TRUE(b->Focused());
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
+        QCoreApplication::sendEvent(b->Widget(), &key);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(1, clicks) << "held and released once";
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(1, clicks) << "a release without its press";
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -96,8 +97,19 @@ TEST(DialogsQtHostTest, ColorDialogOpensWhereOnPlaceSays)
     };
     QRect shown;
     auto* timer = new QTimer(qApp);
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(timer, &QTimer::timeout, timer, [&] {
         auto* window = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (window == nullptr && waited.elapsed() > 60000) {
+            // A dialog that never shows does not hold the test: whatever is modal is closed.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        }
+        if (window != nullptr && waited.elapsed() > 60000) {
+            window->reject();
+        }
         if (window != nullptr && window->isVisible()) {
             // The window manager's frame comes around the size the dialog was told of.
             shown = QRect(window->frameGeometry().topLeft(), window->size());
