@@ -7,6 +7,7 @@
 
 #include "screenrec/TSettings.h"
 #include "screenrec/tests/PointerDriver.h"
+#include "screenrec/tests/TakeChecks.h"
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -38,6 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ScreenRecTests::TColourWindow;
 
 constexpr const char* kChild = "ORBELLE_PANECAST_PROGRAM_TAKE_CHILD";
 
@@ -159,46 +161,6 @@ bool Green(long colour)
 {
     return colour >= 0 && ((colour >> 16) & 0xFF) < 0x40 && ((colour >> 8) & 0xFF) > 0xC0 &&
            (colour & 0xFF) < 0x40;
-}
-
-// A borderless window whose colour changes fifteen times a second.
-class TColourWindow : public TForm
-{
-public:
-    static constexpr TColor Colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00};
-    TColourWindow(int left, int top, int width, int height) : TForm(nullptr), timer_(nullptr)
-    {
-        SetBorderStyle(bsNone);
-        SetBounds(left, top, width, height);
-        SetColor(Colours[0]);
-        timer_.SetInterval(1000 / 15);
-        timer_.SetOnTimer([this](TObject*) {
-            index_ = (index_ + 1) % 5;
-            SetColor(Colours[index_]);
-        });
-        Show();
-    }
-
-private:
-    TTimer timer_;
-    int index_ = 0;
-};
-
-double Frequency(const std::vector<int16_t>& samples, int rate)
-{
-    size_t crossings = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        if ((samples[i - 1] < 0) != (samples[i] < 0)) {
-            ++crossings;
-        }
-    }
-    return samples.empty() ? 0 : double(crossings) / 2.0 / (double(samples.size()) / rate);
-}
-
-std::vector<char> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -388,66 +350,31 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
     ASSERT_TRUE(ok);
 
     // The area made even (257 x 193 records 258 x 194), the profile's codec and rate.
-    auto probe = TestSupport::RunTool(
-        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
-         "stream=codec_name,width,height,avg_frame_rate,nb_read_frames", "-of", "csv=p=0", saved.string()});
-    ASSERT_EQ(0, probe.exitCode) << probe.err;
-    char codec[32] = {};
-    int width = 0, height = 0, num = 0, den = 1, frames = 0;
-    ASSERT_EQ(6, std::sscanf(probe.out.c_str(), "%31[^,],%d,%d,%d/%d,%d", codec, &width, &height, &num, &den,
-                             &frames))
-        << probe.out;
-    EXPECT_STREQ("mjpeg", codec);
-    EXPECT_EQ(258, width);
-    EXPECT_EQ(194, height);
-    EXPECT_EQ(15.0, double(num) / den);
+    const ScreenRecTests::ProbedVideo video = ScreenRecTests::ProbeVideo(saved.string());
+    ASSERT_TRUE(video.ok) << video.error;
+    EXPECT_EQ("mjpeg", video.codec);
+    EXPECT_EQ(258, video.width);
+    EXPECT_EQ(194, video.height);
+    EXPECT_EQ(15.0, video.rate);
     // Four seconds were recorded around the pause, and the take is no longer than the time from
     // the start to the stop.
-    const double seconds = frames / 15.0;
-    EXPECT_GE(seconds, 4.0 - 1.0 / 15) << probe.out;
-    EXPECT_LE(seconds, recordedAtMost + 1.0 / 15) << probe.out;
+    const double seconds = video.frames / 15.0;
+    EXPECT_GE(seconds, 4.0 - 1.0 / 15);
+    EXPECT_LE(seconds, recordedAtMost + 1.0 / 15);
 
-    // Sound: the tone of the sink.
-    const std::string raw = scratch.File("sound.raw");
-    auto decoded = TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", saved.string(), "-map", "0:a",
-                                         "-ac", "1", "-ar", "44100", "-f", "s16le", raw});
-    ASSERT_EQ(0, decoded.exitCode) << decoded.err;
-    const std::vector<char> bytes = ReadAll(raw);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // Sound: the tone of the sink. It never outlasts the pictures. It is shorter by the time the
+    // null sink's monitor takes to begin delivering to a new stream (about three quarters of a
+    // second, more on a busy machine; a microphone starts within milliseconds), so only its
+    // presence and tone are checked here: the engine's own tests show that the sound up to the stop
+    // is kept.
+    std::vector<int16_t> samples = ScreenRecTests::MonoSound(saved.string(), scratch.File("sound.raw"));
     ASSERT_GE(samples.size(), size_t(44100)) << "a sound stream of the take";
-    // The sound never outlasts the pictures. It is shorter by the time the null sink's monitor
-    // takes to begin delivering to a new stream (about three quarters of a second, more on a busy
-    // machine; a microphone starts within milliseconds), so only its presence and tone are checked
-    // here: the engine's own tests show that the sound up to the stop is kept.
     EXPECT_LE(samples.size() / 44100.0, seconds + 1.0 / 15);
     samples = std::vector<int16_t>(samples.begin() + 4410, samples.end() - 4410);
-    EXPECT_NEAR(660.0, Frequency(samples, 44100), 10.0);
+    EXPECT_NEAR(660.0, ScreenRecTests::Frequency(samples, 44100), 10.0);
 
     // A frame from the middle shows one of the window's colours all over.
-    const std::string picture = scratch.File("frame.raw");
-    auto frame =
-        TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", saved.string(), "-vf", "select=eq(n\\,30)",
-                              "-vframes", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", picture});
-    ASSERT_EQ(0, frame.exitCode) << frame.err;
-    const std::vector<char> rgb = ReadAll(picture);
-    ASSERT_EQ(size_t(258 * 194 * 3), rgb.size());
-    const auto colourAt = [&](int x, int y) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (y * 258 + x) * 3;
-        for (int i = 0; i < 5; ++i) {
-            const uint32_t c = static_cast<uint32_t>(TColourWindow::Colours[i]);
-            const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-            if (std::abs(p[0] - r) < 48 && std::abs(p[1] - g) < 48 && std::abs(p[2] - b) < 48) {
-                return i;
-            }
-        }
-        return -1;
-    };
-    const int centre = colourAt(129, 97);
-    EXPECT_GE(centre, 0) << "the centre shows one of the window's colours";
-    for (const auto& [x, y] : {std::pair{10, 10}, {247, 10}, {10, 183}, {247, 183}}) {
-        EXPECT_GE(colourAt(x, y), 0) << x << "," << y;
-    }
+    ScreenRecTests::ExpectColourWindowFrame(saved.string(), 30, 258, 194, scratch.File("frame.raw"));
     TestSupport::KeepArtifact(saved.string(), "program-take.avi");
 }
 

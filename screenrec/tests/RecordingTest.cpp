@@ -14,6 +14,7 @@
 #include "screenrec/TFormQIVPCMainRecording.h"
 #include "screenrec/TSettings.h"
 #include "screenrec/tests/DialogDriver.h"
+#include "screenrec/tests/TakeChecks.h"
 
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -210,50 +211,7 @@ TEST_F(Recording, OnA150MegabyteDriveOnlyLosslessIsRefused)
 
 namespace {
 
-// A window whose colour changes with every frame of a 15-frame recording.
-class TColourWindow : public TForm
-{
-public:
-    static constexpr TColor Colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00};
-    TColourWindow(int left, int top, int width, int height) : TForm(nullptr), timer_(nullptr)
-    {
-        SetBorderStyle(bsNone);
-        SetBounds(left, top, width, height);
-        SetColor(Colours[0]);
-        timer_.SetInterval(1000 / 15);
-        timer_.SetOnTimer([this](TObject*) {
-            index_ = (index_ + 1) % 5;
-            SetColor(Colours[index_]);
-        });
-        Show();
-    }
-
-private:
-    TTimer timer_;
-    int index_ = 0;
-};
-
-} // namespace
-
-namespace {
-
-// The frequency of a mono 16-bit sound from its zero crossings.
-double Frequency(const std::vector<int16_t>& samples, int rate)
-{
-    size_t crossings = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        if ((samples[i - 1] < 0) != (samples[i] < 0)) {
-            ++crossings;
-        }
-    }
-    return samples.empty() ? 0 : double(crossings) / 2.0 / (double(samples.size()) / rate);
-}
-
-std::vector<char> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using ScreenRecTests::TColourWindow;
 
 // Answers the save dialog with a name.
 class ChosenName : public Platform::TDialogHost
@@ -447,59 +405,23 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
     EXPECT_FALSE(fs::exists(take)) << "the temporary file was moved";
     ASSERT_TRUE(fs::exists(saved));
     // The even area, the profile's codec and rate, three seconds within one frame.
-    auto probe = TestSupport::RunTool(
-        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
-         "stream=codec_name,width,height,avg_frame_rate,nb_read_frames", "-of", "csv=p=0", saved.string()});
-    ASSERT_EQ(0, probe.exitCode) << probe.err;
-    char codec[32] = {};
-    int width = 0, height = 0, num = 0, den = 1, frames = 0;
-    ASSERT_EQ(6, std::sscanf(probe.out.c_str(), "%31[^,],%d,%d,%d/%d,%d", codec, &width, &height, &num, &den,
-                             &frames))
-        << probe.out;
-    EXPECT_STREQ("mjpeg", codec);
-    EXPECT_EQ(202, width);
-    EXPECT_EQ(152, height);
-    EXPECT_EQ(15.0, double(num) / den);
+    const ScreenRecTests::ProbedVideo video = ScreenRecTests::ProbeVideo(saved.string());
+    ASSERT_TRUE(video.ok) << video.error;
+    EXPECT_EQ("mjpeg", video.codec);
+    EXPECT_EQ(202, video.width);
+    EXPECT_EQ(152, video.height);
+    EXPECT_EQ(15.0, video.rate);
     // As long as the grabber recorded (three seconds and what ran until the pause), within one
     // frame.
     EXPECT_GE(recordedMs, 3000.0);
-    EXPECT_NEAR(recordedMs * 15 / 1000, frames, 1.0) << probe.out;
+    EXPECT_NEAR(recordedMs * 15 / 1000, video.frames, 1.0);
     // Sound: the tone of the sink.
-    const std::string raw = scratch.File("sound.raw");
-    auto decoded = TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", saved.string(), "-map", "0:a",
-                                         "-ac", "1", "-ar", "44100", "-f", "s16le", raw});
-    ASSERT_EQ(0, decoded.exitCode) << decoded.err;
-    const std::vector<char> bytes = ReadAll(raw);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    std::vector<int16_t> samples = ScreenRecTests::MonoSound(saved.string(), scratch.File("sound.raw"));
     ASSERT_GE(samples.size(), size_t(44100 / 2)) << "a sound stream of the take";
     samples = std::vector<int16_t>(samples.begin() + 4410, samples.end() - 4410);
-    EXPECT_NEAR(660.0, Frequency(samples, 44100), 10.0);
+    EXPECT_NEAR(660.0, ScreenRecTests::Frequency(samples, 44100), 10.0);
     // A frame from the middle shows one of the window's colours all over.
-    const std::string picture = scratch.File("frame.raw");
-    auto frame =
-        TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", saved.string(), "-vf", "select=eq(n\\,22)",
-                              "-vframes", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", picture});
-    ASSERT_EQ(0, frame.exitCode) << frame.err;
-    const std::vector<char> rgb = ReadAll(picture);
-    ASSERT_EQ(size_t(202 * 152 * 3), rgb.size());
-    const auto colourAt = [&](int x, int y) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (y * 202 + x) * 3;
-        int best = -1;
-        for (int i = 0; i < 5; ++i) {
-            const uint32_t c = static_cast<uint32_t>(TColourWindow::Colours[i]);
-            const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-            if (std::abs(p[0] - r) < 48 && std::abs(p[1] - g) < 48 && std::abs(p[2] - b) < 48) {
-                best = i;
-            }
-        }
-        return best;
-    };
-    const int centre = colourAt(101, 76);
-    EXPECT_GE(centre, 0) << "the centre shows one of the window's colours";
-    for (const TPoint& at : {TPoint(10, 10), TPoint(190, 10), TPoint(10, 140), TPoint(190, 140)}) {
-        EXPECT_GE(colourAt(at.x, at.y), 0) << at.x << "," << at.y;
-    }
+    ScreenRecTests::ExpectColourWindowFrame(saved.string(), 22, 202, 152, scratch.File("frame.raw"));
     TestSupport::KeepArtifact(saved.string(), "recording-take.avi");
 }
 
