@@ -302,8 +302,9 @@ void MubFileCollection::LoadDirectory()
     FTaskProcessor->GetPending().Clear();
     DropThumbnailTasks();
     CollectionBeginUpdate();
+    // From the end: each removal then moves no other entry of the list.
     while (GetCount() > 0) {
-        Delete(0);
+        Delete(GetCount() - 1);
     }
     for (int i = 0; i < GetContainerCount(); ++i) {
         if (MubView* view = GetContainer(i)->GetView()) {

@@ -132,8 +132,9 @@ void MubStandardListCollection::Clear()
         return;
     }
     CollectionBeginUpdate();
+    // From the end: each removal then moves no other entry of the list.
     while (FItems.Count() > 0) {
-        Delete(0);
+        Delete(FItems.Count() - 1);
     }
     CollectionEndUpdate();
 }
