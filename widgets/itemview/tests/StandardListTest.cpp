@@ -117,10 +117,11 @@ TEST(StandardListCollectionTest, AddInsertExtractAndClear)
     EXPECT_EQ(group.GetItemsCount(), 1);
     EXPECT_EQ(collection.TranslateIndexToGlobal(MubGroupedItemInfo(0, 0)), -1);
     group.Clear();
-    // Clear brackets its deletions once; an empty list brackets nothing.
+    // Clear brackets its deletions once, removing from the last item; an empty list brackets
+    // nothing.
     log.clear();
     collection.Clear();
-    EXPECT_EQ(log, (Log{"c begin", "c change(0,-1)", "c change(0,-1)", "c end"}));
+    EXPECT_EQ(log, (Log{"c begin", "c change(1,-1)", "c change(0,-1)", "c end"}));
     log.clear();
     collection.Clear();
     EXPECT_TRUE(log.empty());
