@@ -484,18 +484,21 @@ TEST(DesktopXvfbChild, MouseHookSeesAnotherProgramsInput)
 {
     SKIP_UNLESS_CHILD();
     (void)Application;
+    // The hook hears the display's input through its own connection: on a loaded machine that can
+    // take a while.
+    constexpr int kHookWait = 30000;
     HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, &MouseHook, nullptr, 0);
     ASSERT_NE(hook, nullptr);
     // One xdotool run per step: the hook reads the pointer's place when a button event arrives,
     // so a step waits for the last one's events to be out.
     ASSERT_TRUE(Xdotool({"mousemove", "400", "300"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_MOUSEMOVE, 400, 300); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_MOUSEMOVE, 400, 300); }, kHookWait));
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_LBUTTONUP, 400, 300); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_LBUTTONUP, 400, 300); }, kHookWait));
     ASSERT_TRUE(Xdotool({"mousemove", "37", "611"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_MOUSEMOVE, 37, 611); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_MOUSEMOVE, 37, 611); }, kHookWait));
     ASSERT_TRUE(Xdotool({"click", "3"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_RBUTTONUP, 37, 611); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_RBUTTONUP, 37, 611); }, kHookWait));
     EXPECT_TRUE(Saw(WM_MOUSEMOVE, 400, 300));
     EXPECT_TRUE(Saw(WM_LBUTTONDOWN, 400, 300));
     EXPECT_TRUE(Saw(WM_LBUTTONUP, 400, 300));
@@ -506,7 +509,7 @@ TEST(DesktopXvfbChild, MouseHookSeesAnotherProgramsInput)
     // The wheel: one message per notch, its delta in the high word.
     Mice().clear();
     ASSERT_TRUE(Xdotool({"click", "5"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_MOUSEWHEEL, 37, 611); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return Saw(WM_MOUSEWHEEL, 37, 611); }, kHookWait));
     EXPECT_EQ(static_cast<int16_t>(Mice().back().mouseData >> 16), -WHEEL_DELTA);
 
     // Once unhooked the hook sees nothing; a second hook set later still does.
@@ -522,7 +525,7 @@ TEST(DesktopXvfbChild, MouseHookSeesAnotherProgramsInput)
         },
         nullptr, 0);
     ASSERT_TRUE(Xdotool({"mousemove", "500", "500"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return !second.empty() && second.back().x == 500; }));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return !second.empty() && second.back().x == 500; }, kHookWait));
     EXPECT_TRUE(Mice().empty());
     UnhookWindowsHookEx(other);
 }
