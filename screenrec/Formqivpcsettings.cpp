@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 TFormQIVPCSettings* FormQIVPCSettings = nullptr;
 
@@ -1229,7 +1230,9 @@ void TFormQIVPCSettings::UpdateCaptureParameters()
     int loaded = 0;
     try {
         loaded = DataModuleQIVPCCommon->LoadCaptureProfile(r, format, quality);
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
+        // The class library's errors and the video-file object's failures (Com::ComError) alike:
+        // the labels stay empty and the dialog keeps working.
         loaded = 0;
     }
     if (loaded == 0) {
