@@ -266,16 +266,13 @@ void TAudioPlayer4::SendParam(const UnicodeString& name, int high, int low)
     output_->SetAdditionalParam(name, v);
 }
 
-// A changed setting takes effect at once while playing: the output restarts at the current place.
-// While paused only the elapsed time is folded into the start, and the output keeps its setting
-// until the next start.
+// A changed setting takes effect through a restart of the output at the current place: at once
+// while playing; while paused the seek stops the output and the resume starts it anew, so the
+// output's clock runs from zero again and the time played is not counted twice.
 static void ApplySetting(TAudioPlayer4& player, TPlayerStatus status, int position)
 {
-    if (status == plstPlay) {
+    if (status != plstStop) {
         player.Seek(position);
-    } else if (status == plstPause) {
-        player.StartOffset += player.Elapsed;
-        player.Elapsed = 0;
     }
     player.Output().SetVolume(player.Volume());
 }

@@ -337,17 +337,34 @@ TEST_F(AudioPlayer4Test, SettingsReachTheOutput)
     EXPECT_EQ(-1, player_->RoomWidth);
     EXPECT_EQ(-2, player_->RoomHeight);
 
-    // A setting changed while paused folds the time played into the start.
+    // A setting changed while paused restarts the output at the held place on the resume: playback
+    // goes on from there, the time played before the pause counted once.
     player_->SetFileName(UnicodeString(Tone("tone.wav", 10)));
     player_->Play(0);
-    ASSERT_TRUE(PumpUntil([&] { return player_->Elapsed >= 100; }));
+    ASSERT_TRUE(PumpUntil([&] { return player_->Elapsed >= 1000; }));
     player_->Pause();
     const double at = player_->CurrentTime();
+    const int pausedAt = static_cast<int>(at / 10.0);
     player_->SetAudioSetting(2, -1);
     EXPECT_EQ(2, player_->ChannelsOverride);
     EXPECT_EQ(-1, player_->ChannelMaskOverride);
     EXPECT_DOUBLE_EQ(0.0, player_->Elapsed);
-    EXPECT_DOUBLE_EQ(at, player_->StartOffset);
+    EXPECT_DOUBLE_EQ(pausedAt * 10.0, player_->StartOffset);
+    EXPECT_TRUE(player_->RestartPending);
+    EXPECT_EQ(1234, player_->Output().GetVolume());
+    player_->SetRoomSize(5, 6);
+    EXPECT_DOUBLE_EQ(pausedAt * 10.0, player_->StartOffset) << "a second setting moved the place";
+
+    const size_t before = heard_.positions.size();
+    const Clock::time_point resumedAt = Clock::now();
+    player_->Pause();
+    ASSERT_EQ(plstPlay, player_->Status());
+    ASSERT_TRUE(PumpUntil([&] { return heard_.positions.size() >= before + 3; }));
+    const int most = pausedAt + MostPlayedSince(resumedAt, 10000.0);
+    for (int position : Since(before)) {
+        EXPECT_GE(position, pausedAt);
+        EXPECT_LE(position, most) << "the time played before the pause was counted again";
+    }
     EXPECT_EQ(1234, player_->Output().GetVolume());
 }
 
