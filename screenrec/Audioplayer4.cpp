@@ -175,7 +175,7 @@ void TAudioPlayer4::Timer(TObject* Sender)
                 SafeArrayDestroy(samples);
             }
         }
-        if (visualization1_ && !Started(visualization1_)) {
+        if (visualization1_ && !Started(visualization1_.Get())) {
             visualization1_->Start();
         }
         if (OnChangePlayPos) {
@@ -202,7 +202,7 @@ void TAudioPlayer4::Pause()
             output_->Pause();
             status_ = plstPause;
             RestartPending = false;
-            if (visualization1_ && Started(visualization1_)) {
+            if (visualization1_ && Started(visualization1_.Get())) {
                 visualization1_->Stop();
             }
         });
@@ -326,14 +326,14 @@ void TAudioPlayer4::SetVolume(uint16_t value)
 
 void TAudioPlayer4::SetVisualization(TAudioVisualization3Type2* control)
 {
-    if (control != visualization_) {
-        visualization_ = control;
+    if (control != visualization_.Get()) {
+        visualization_ = Com::ComPtr<TAudioVisualization3Type2>(control);
     }
 }
 
 void TAudioPlayer4::SetVisualization1(TAudioVisualization* control)
 {
-    if (control != visualization1_) {
-        visualization1_ = control;
+    if (control != visualization1_.Get()) {
+        visualization1_ = Com::ComPtr<TAudioVisualization>(control);
     }
 }

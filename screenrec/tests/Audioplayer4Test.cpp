@@ -436,6 +436,48 @@ TEST_F(AudioPlayer4Test, TheVisualizationsFollowPlayback)
     player_->SetVisualization1(nullptr);
 }
 
+// A control that notes when it goes away and how many stops (null arrays) it took.
+template <class Control> class Watched final : public Control
+{
+public:
+    Watched(bool& gone, int& nulls) : gone_(gone), nulls_(nulls) {}
+    ~Watched() override
+    {
+        gone_ = true;
+        if constexpr (requires { Control::nulls; }) {
+            nulls_ = Control::nulls;
+        }
+    }
+
+private:
+    bool& gone_;
+    int& nulls_;
+};
+
+// The player keeps the controls it was given: their owners may let go of them while it plays, and
+// the stop of its destructor still reaches them.
+TEST_F(AudioPlayer4Test, ThePlayerHoldsItsControlsUntilItGoes)
+{
+    bool scopeGone = false, runnerGone = false;
+    int scopeNulls = 0, unused = 0;
+    auto scope = Com::ComPtr<Scope>::Adopt(new Watched<Scope>(scopeGone, scopeNulls));
+    auto runner = Com::ComPtr<Runner>::Adopt(new Watched<Runner>(runnerGone, unused));
+    player_->SetVisualization(scope.Get());
+    player_->SetVisualization1(runner.Get());
+    player_->SetFileName(UnicodeString(Tone("tone.wav", 10)));
+    player_->Play(0);
+    ASSERT_TRUE(PumpUntil([&] { return !scope->arrays.empty() && runner->started; }));
+    scope.Reset();
+    runner.Reset();
+    EXPECT_FALSE(scopeGone);
+    EXPECT_FALSE(runnerGone);
+    delete player_;
+    player_ = nullptr;
+    EXPECT_TRUE(scopeGone);
+    EXPECT_TRUE(runnerGone);
+    EXPECT_EQ(1, scopeNulls) << "the stop did not reach the control";
+}
+
 // The average level and the length of the loud part of 16-bit mono samples.
 struct Loudness
 {
