@@ -54,9 +54,19 @@ private:
     uint32_t mask_ = 0;
     double durationMs_ = 0;
     double timeBase_ = 0;
+    // The stream's start time in its time base: times are counted from there.
+    int64_t startTs_ = 0;
     // Frames handed out so far (the place of the next sample), and frames to drop after a seek.
     int64_t position_ = 0;
     int64_t skip_ = 0;
+    // After a seek the first decoded frame's timestamp sets how many frames to drop before
+    // seekFrame_.
+    bool aligning_ = false;
+    int64_t seekFrame_ = 0;
+    // The place of pending_'s first frame, counted from the start time (before it while the decoder
+    // hands out an encoder delay), when the frame has a timestamp.
+    bool pendingStamped_ = false;
+    int64_t pendingFrame_ = 0;
     bool drained_ = false;
     std::vector<int16_t> pending_;
     size_t pendingAt_ = 0;
