@@ -36,6 +36,7 @@ void AudioFileReader::Close()
     pendingStamped_ = false;
     pendingFrame_ = 0;
     drained_ = false;
+    failed_ = false;
     pending_.clear();
     pendingAt_ = 0;
 }
@@ -113,6 +114,7 @@ bool AudioFileReader::Decode()
                 swr_convert(swr_, out, frames, const_cast<const uint8_t**>(frame_->extended_data), frames);
             av_frame_unref(frame_);
             if (converted < 0) {
+                failed_ = true;
                 return false;
             }
             pending_.resize(size_t(converted) * size_t(channels_));
@@ -127,12 +129,18 @@ bool AudioFileReader::Decode()
             break;
         }
         if (received != AVERROR(EAGAIN)) {
+            failed_ = true;
             return false;
         }
         const int read = av_read_frame(format_, packet_);
-        if (read < 0) {
+        if (read == AVERROR_EOF) {
             avcodec_send_packet(codec_, nullptr);
             continue;
+        }
+        if (read < 0) {
+            // The file cannot be read on: an error, not its end.
+            failed_ = true;
+            return false;
         }
         if (packet_->stream_index == stream_) {
             avcodec_send_packet(codec_, packet_);
@@ -197,6 +205,7 @@ bool AudioFileReader::Seek(double timeMs)
     }
     avcodec_flush_buffers(codec_);
     drained_ = false;
+    failed_ = false;
     pending_.clear();
     pendingAt_ = 0;
     const int64_t frame = std::llround(target * rate_ / 1000.0);

@@ -34,13 +34,16 @@ public:
     // The time of the next sample Read hands out.
     double CurrentMs() const { return rate_ > 0 ? double(position_) * 1000.0 / rate_ : 0.0; }
 
-    // Up to durationMs of sound into samples (frames x channels); the frame count, 0 at the end.
+    // Up to durationMs of sound into samples (frames x channels); the frame count, 0 at the end or
+    // after an error (Failed tells them apart).
     size_t Read(double durationMs, std::vector<int16_t>& samples);
+    // The file could not be read or decoded any further (cleared by a seek).
+    bool Failed() const { return failed_; }
     // The next Read starts at that time (clamped to the stream); false when the file cannot seek.
     bool Seek(double timeMs);
 
 private:
-    // Decodes the next frame into pending_; false at the end or on an error.
+    // Decodes the next frame into pending_; false at the end or on an error (then failed_).
     bool Decode();
 
     AVFormatContext* format_ = nullptr;
@@ -68,6 +71,7 @@ private:
     bool pendingStamped_ = false;
     int64_t pendingFrame_ = 0;
     bool drained_ = false;
+    bool failed_ = false;
     std::vector<int16_t> pending_;
     size_t pendingAt_ = 0;
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -327,4 +328,36 @@ TEST_F(VideoFileTemplateTest, ASeekLandsWhereAStraightReadIs)
         }
         ASSERT_EQ(S_OK, output_->CloseFile());
     }
+}
+
+// A sound file that cannot be read on is an error, not the end: once the rest of a transport
+// stream turns to bytes without a packet in them, ReadAudio fails instead of answering S_FALSE.
+TEST_F(VideoFileTemplateTest, ASoundFileThatBreaksIsAnErrorNotItsEnd)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    TestSupport::ScratchFolder scratch("soundbreak");
+    const std::string path = scratch.File("broken.ts");
+    ASSERT_TRUE(TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "sine=frequency=440:sample_rate=8000:d=20", "-c:a", "mp2", path})
+                    .Succeeded());
+    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+    ASSERT_EQ(S_OK, output_->OpenFile(name));
+    SysFreeString(name);
+    Com::ComPtr<IUnknown> block;
+    ASSERT_EQ(S_OK, output_->ReadAudio(1000.0, block.Put()));
+    {
+        // Everything after the first quarter is overwritten under the open reader.
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0, std::ios::end);
+        const std::streamoff size = file.tellp();
+        file.seekp(size / 4);
+        const std::string junk(size_t(size - size / 4), '\xFF');
+        file.write(junk.data(), std::streamsize(junk.size()));
+    }
+    HRESULT hr = S_OK;
+    for (int blocks = 0; hr == S_OK && blocks < 30; ++blocks) {
+        Com::ComPtr<IUnknown> next;
+        hr = output_->ReadAudio(1000.0, next.Put());
+    }
+    EXPECT_EQ(E_FAIL, hr);
 }
