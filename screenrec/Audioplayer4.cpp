@@ -175,7 +175,7 @@ void TAudioPlayer4::Timer(TObject* Sender)
                 SafeArrayDestroy(samples);
             }
         }
-        if (visualization1_ && !Started(visualization1_)) {
+        if (visualization1_ && !Started(visualization1_.Get())) {
             visualization1_->Start();
         }
         if (OnChangePlayPos) {
@@ -202,7 +202,7 @@ void TAudioPlayer4::Pause()
             output_->Pause();
             status_ = plstPause;
             RestartPending = false;
-            if (visualization1_ && Started(visualization1_)) {
+            if (visualization1_ && Started(visualization1_.Get())) {
                 visualization1_->Stop();
             }
         });
@@ -266,16 +266,13 @@ void TAudioPlayer4::SendParam(const UnicodeString& name, int high, int low)
     output_->SetAdditionalParam(name, v);
 }
 
-// A changed setting takes effect at once while playing: the output restarts at the current place.
-// While paused only the elapsed time is folded into the start, and the output keeps its setting
-// until the next start.
+// A changed setting takes effect through a restart of the output at the current place: at once
+// while playing; while paused the seek stops the output and the resume starts it anew, so the
+// output's clock runs from zero again and the time played is not counted twice.
 static void ApplySetting(TAudioPlayer4& player, TPlayerStatus status, int position)
 {
-    if (status == plstPlay) {
+    if (status != plstStop) {
         player.Seek(position);
-    } else if (status == plstPause) {
-        player.StartOffset += player.Elapsed;
-        player.Elapsed = 0;
     }
     player.Output().SetVolume(player.Volume());
 }
@@ -329,14 +326,14 @@ void TAudioPlayer4::SetVolume(uint16_t value)
 
 void TAudioPlayer4::SetVisualization(TAudioVisualization3Type2* control)
 {
-    if (control != visualization_) {
-        visualization_ = control;
+    if (control != visualization_.Get()) {
+        visualization_ = Com::ComPtr<TAudioVisualization3Type2>(control);
     }
 }
 
 void TAudioPlayer4::SetVisualization1(TAudioVisualization* control)
 {
-    if (control != visualization1_) {
-        visualization1_ = control;
+    if (control != visualization1_.Get()) {
+        visualization1_ = Com::ComPtr<TAudioVisualization>(control);
     }
 }

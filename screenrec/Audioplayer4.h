@@ -14,6 +14,7 @@
 #include "suite/QivSoundScope/QivSoundScope.h"
 #include "suite/QivSoundScope3Lib/QivSoundScope3Lib.h"
 
+#include "platform/com/ComPtr.h"
 #include "platform/vcl/Classes.h"
 
 #include <cstdint>
@@ -53,9 +54,11 @@ public:
     // Reads the next second of the file and hands it to the output.
     void LoadPlayBuffer();
 
-    TAudioVisualization3Type2* Visualization() const { return visualization_; }
+    // The player holds a reference to each control it is given, so that a control its owner lets
+    // go of still takes the stop that ends playback (the destructor stops too).
+    TAudioVisualization3Type2* Visualization() const { return visualization_.Get(); }
     void SetVisualization(TAudioVisualization3Type2* control);
-    TAudioVisualization* Visualization1() const { return visualization1_; }
+    TAudioVisualization* Visualization1() const { return visualization1_.Get(); }
     void SetVisualization1(TAudioVisualization* control);
     const UnicodeString& FileName() const { return fileName_; }
     // A name other than the current one stops playback first.
@@ -109,8 +112,8 @@ private:
 
     std::unique_ptr<TCVideoFile3> file_;
     TAudioDxPlayer4* output_ = nullptr;
-    TAudioVisualization3Type2* visualization_ = nullptr;
-    TAudioVisualization* visualization1_ = nullptr;
+    Com::ComPtr<TAudioVisualization3Type2> visualization_;
+    Com::ComPtr<TAudioVisualization> visualization1_;
     UnicodeString fileName_;
     bool mute_ = false;
     uint16_t volume_ = 50000;

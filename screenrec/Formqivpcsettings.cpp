@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 TFormQIVPCSettings* FormQIVPCSettings = nullptr;
 
@@ -325,6 +326,16 @@ TFormQIVPCSettings::TFormQIVPCSettings(TComponent* AOwner) : TForm(AOwner)
     BuildSound();
     BuildCursor();
     BuildSnapshots();
+    // Leaving either folder edit, or Enter in it, shows the free space of the folder's drive.
+    for (TspSkinEdit* edit : {CedtDir, CedtSnapshotFileDefaultDir}) {
+        edit->OnExit = [this](TObject*) { RefreshFreeSpace(); };
+        edit->OnKeyPress = [this](TObject*, char16_t& key) {
+            if (key == KeyReturn) {
+                key = 0;
+                RefreshFreeSpace();
+            }
+        };
+    }
 
     CdlgClickSound = Make<TOpenDialog>(this, u"CdlgClickSound");
     CdlgClickSound->SetFilter(u"Sound Files (*.wav)|*.wav");
@@ -494,15 +505,6 @@ void TFormQIVPCSettings::BuildGeneral()
     const int captionEnd = 10 + ClblFreeSpaceCaption->Canvas()->TextWidth(ClblFreeSpaceCaption->Caption());
     ClblFreeSpace = Make<TspSkinLabel>(this, p, u"ClblFreeSpace", captionEnd, 54, 150, 16);
     ClblFreeSpace->Font()->SetStyle(TFontStyles{fsBold});
-    for (TspSkinEdit* edit : {CedtDir}) {
-        edit->OnExit = [this](TObject*) { RefreshFreeSpace(); };
-        edit->OnKeyPress = [this](TObject*, char16_t& key) {
-            if (key == KeyReturn) {
-                key = 0;
-                RefreshFreeSpace();
-            }
-        };
-    }
 
     const auto hotKey = [this, p](const char16_t* group, const char16_t* caption, int top,
                                   const char16_t* combo, const char16_t* shift, const char16_t* ctrl,
@@ -803,13 +805,6 @@ void TFormQIVPCSettings::BuildSnapshots()
         Make<TspSkinEdit>(this, p, u"CedtSnapshotFileDefaultDir", 28, 144, 272, 21).Enabled(false));
     CedtSnapshotFileDefaultDir->SetMaxLength(259);
     CedtSnapshotFileDefaultDir->SetShowHint(true);
-    CedtSnapshotFileDefaultDir->OnExit = [this](TObject*) { RefreshFreeSpace(); };
-    CedtSnapshotFileDefaultDir->OnKeyPress = [this](TObject*, char16_t& key) {
-        if (key == KeyReturn) {
-            key = 0;
-            RefreshFreeSpace();
-        }
-    };
     CbtnSnapshotFileDefaultDir =
         Skinned<TspSkinButton>(Make<TspSkinButton>(this, p, u"CbtnSnapshotFileDefaultDir", 306, 143, 84, 23)
                                    .Caption(u"Browse...")
@@ -1235,7 +1230,9 @@ void TFormQIVPCSettings::UpdateCaptureParameters()
     int loaded = 0;
     try {
         loaded = DataModuleQIVPCCommon->LoadCaptureProfile(r, format, quality);
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
+        // The class library's errors and the video-file object's failures (Com::ComError) alike:
+        // the labels stay empty and the dialog keeps working.
         loaded = 0;
     }
     if (loaded == 0) {

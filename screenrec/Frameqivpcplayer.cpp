@@ -44,7 +44,8 @@ void Speaker(TCanvas* c)
 {
     const TPoint points[] = {TPoint(3, 6),   TPoint(6, 6),  TPoint(10, 2),
                              TPoint(10, 14), TPoint(6, 10), TPoint(3, 10)};
-    c->Polygon(points, 6);
+    // The canvas takes the index of the last point, not the count.
+    c->Polygon(points, 5);
 }
 
 void DrawGlyph(int index, TBitmap& bitmap)
@@ -90,7 +91,7 @@ void DrawGlyph(int index, TBitmap& bitmap)
         break;
     case TFrameQIVPCPlayer::imgDropDown: {
         const TPoint points[] = {TPoint(3, 7), TPoint(10, 7), TPoint(6, 11)};
-        c->Polygon(points, 3);
+        c->Polygon(points, 2);
         break;
     }
     default:

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,16 @@
 namespace {
 
 using TestSupport::PumpUntil;
+using Clock = std::chrono::steady_clock;
+
+// The most thousandths of a file of countMs that can have played since `since` (one more for the
+// rounding of the position). Upper bounds taken from the time measured around the calls hold on a
+// loaded machine too.
+int MostPlayedSince(Clock::time_point since, double countMs)
+{
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+    return static_cast<int>(std::ceil(ms / countMs * 1000.0)) + 1;
+}
 
 // Makes a WAV with "sox -n <format> path <effects>".
 bool Sox(const std::vector<std::string>& format, const std::string& path,
@@ -130,6 +141,7 @@ TEST_F(AudioPlayer4Test, PlayFromTheMiddleStartsThereAndReportsThousandths)
     const std::string file = scratch_.File("half.wav");
     ASSERT_TRUE(TestSupport::RunTool({"sox", silence, tone, file}).Succeeded());
     player_->SetFileName(UnicodeString(file));
+    const Clock::time_point started = Clock::now();
     player_->Play(500);
     ASSERT_EQ(plstPlay, player_->Status());
     EXPECT_DOUBLE_EQ(10000.0, player_->CountMSec());
@@ -140,9 +152,10 @@ TEST_F(AudioPlayer4Test, PlayFromTheMiddleStartsThereAndReportsThousandths)
 
     // The output's current samples are those of the blocks played out: wait for the first block.
     ASSERT_TRUE(PumpUntil([&] { return player_->Elapsed >= 1100; }));
+    const int most = 500 + MostPlayedSince(started, 10000.0);
     for (int position : heard_.positions) {
         EXPECT_GE(position, 500);
-        EXPECT_LT(position, 700);
+        EXPECT_LE(position, most);
     }
     EXPECT_TRUE(std::is_sorted(heard_.positions.begin(), heard_.positions.end()));
     EXPECT_GE(player_->CurrentTime(), 6100.0);
@@ -176,15 +189,17 @@ TEST_F(AudioPlayer4Test, PauseHoldsThePlaceAndASecondPauseResumes)
     for (int position : Since(before + 1)) {
         EXPECT_EQ(pausedAt, position);
     }
+    const size_t resumed = heard_.positions.size();
+    const Clock::time_point resumedAt = Clock::now();
     player_->Pause();
     ASSERT_EQ(plstPlay, player_->Status());
-    const size_t resumed = heard_.positions.size();
+    ASSERT_TRUE(PumpUntil([&] { return heard_.positions.size() > resumed; }));
+    const int most = pausedAt + MostPlayedSince(resumedAt, 10000.0);
     ASSERT_TRUE(PumpUntil([&] { return heard_.Last() >= pausedAt + 10; }));
     const std::vector<int> after = Since(resumed);
-    ASSERT_FALSE(after.empty());
     EXPECT_GE(after.front(), pausedAt);
-    // One tick (5 thousandths) after the resume, with room for a late tick.
-    EXPECT_LE(after.front(), pausedAt + 15) << "playback did not resume where it was held";
+    EXPECT_LE(after.front(), most) << "playback did not resume where it was held";
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
     EXPECT_FALSE(Has("stop"));
 }
 
@@ -205,13 +220,17 @@ TEST_F(AudioPlayer4Test, SeekWorksOnlyWhilePlayingOrPausedAndAPausedSeekRestarts
     EXPECT_DOUBLE_EQ(0.0, player_->Elapsed);
     EXPECT_TRUE(player_->RestartPending);
     const size_t before = heard_.positions.size();
+    const Clock::time_point resumedAt = Clock::now();
     player_->Play(0);
     EXPECT_EQ(plstPlay, player_->Status());
     EXPECT_FALSE(player_->RestartPending);
+    ASSERT_TRUE(PumpUntil([&] { return heard_.positions.size() > before; }));
+    const int most = 250 + MostPlayedSince(resumedAt, 10000.0);
     ASSERT_TRUE(PumpUntil([&] { return heard_.Last() >= 260; }));
     const std::vector<int> after = Since(before);
     EXPECT_GE(after.front(), 250);
-    EXPECT_LT(after.front(), 260);
+    EXPECT_LE(after.front(), most);
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
 
     // A seek while playing restarts at once.
     player_->Seek(800);
@@ -318,17 +337,34 @@ TEST_F(AudioPlayer4Test, SettingsReachTheOutput)
     EXPECT_EQ(-1, player_->RoomWidth);
     EXPECT_EQ(-2, player_->RoomHeight);
 
-    // A setting changed while paused folds the time played into the start.
+    // A setting changed while paused restarts the output at the held place on the resume: playback
+    // goes on from there, the time played before the pause counted once.
     player_->SetFileName(UnicodeString(Tone("tone.wav", 10)));
     player_->Play(0);
-    ASSERT_TRUE(PumpUntil([&] { return player_->Elapsed >= 100; }));
+    ASSERT_TRUE(PumpUntil([&] { return player_->Elapsed >= 1000; }));
     player_->Pause();
     const double at = player_->CurrentTime();
+    const int pausedAt = static_cast<int>(at / 10.0);
     player_->SetAudioSetting(2, -1);
     EXPECT_EQ(2, player_->ChannelsOverride);
     EXPECT_EQ(-1, player_->ChannelMaskOverride);
     EXPECT_DOUBLE_EQ(0.0, player_->Elapsed);
-    EXPECT_DOUBLE_EQ(at, player_->StartOffset);
+    EXPECT_DOUBLE_EQ(pausedAt * 10.0, player_->StartOffset);
+    EXPECT_TRUE(player_->RestartPending);
+    EXPECT_EQ(1234, player_->Output().GetVolume());
+    player_->SetRoomSize(5, 6);
+    EXPECT_DOUBLE_EQ(pausedAt * 10.0, player_->StartOffset) << "a second setting moved the place";
+
+    const size_t before = heard_.positions.size();
+    const Clock::time_point resumedAt = Clock::now();
+    player_->Pause();
+    ASSERT_EQ(plstPlay, player_->Status());
+    ASSERT_TRUE(PumpUntil([&] { return heard_.positions.size() >= before + 3; }));
+    const int most = pausedAt + MostPlayedSince(resumedAt, 10000.0);
+    for (int position : Since(before)) {
+        EXPECT_GE(position, pausedAt);
+        EXPECT_LE(position, most) << "the time played before the pause was counted again";
+    }
     EXPECT_EQ(1234, player_->Output().GetVolume());
 }
 
@@ -398,6 +434,48 @@ TEST_F(AudioPlayer4Test, TheVisualizationsFollowPlayback)
     EXPECT_EQ(1, scope->nulls);
     player_->SetVisualization(nullptr);
     player_->SetVisualization1(nullptr);
+}
+
+// A control that notes when it goes away and how many stops (null arrays) it took.
+template <class Control> class Watched final : public Control
+{
+public:
+    Watched(bool& gone, int& nulls) : gone_(gone), nulls_(nulls) {}
+    ~Watched() override
+    {
+        gone_ = true;
+        if constexpr (requires { Control::nulls; }) {
+            nulls_ = Control::nulls;
+        }
+    }
+
+private:
+    bool& gone_;
+    int& nulls_;
+};
+
+// The player keeps the controls it was given: their owners may let go of them while it plays, and
+// the stop of its destructor still reaches them.
+TEST_F(AudioPlayer4Test, ThePlayerHoldsItsControlsUntilItGoes)
+{
+    bool scopeGone = false, runnerGone = false;
+    int scopeNulls = 0, unused = 0;
+    auto scope = Com::ComPtr<Scope>::Adopt(new Watched<Scope>(scopeGone, scopeNulls));
+    auto runner = Com::ComPtr<Runner>::Adopt(new Watched<Runner>(runnerGone, unused));
+    player_->SetVisualization(scope.Get());
+    player_->SetVisualization1(runner.Get());
+    player_->SetFileName(UnicodeString(Tone("tone.wav", 10)));
+    player_->Play(0);
+    ASSERT_TRUE(PumpUntil([&] { return !scope->arrays.empty() && runner->started; }));
+    scope.Reset();
+    runner.Reset();
+    EXPECT_FALSE(scopeGone);
+    EXPECT_FALSE(runnerGone);
+    delete player_;
+    player_ = nullptr;
+    EXPECT_TRUE(scopeGone);
+    EXPECT_TRUE(runnerGone);
+    EXPECT_EQ(1, scopeNulls) << "the stop did not reach the control";
 }
 
 // The average level and the length of the loud part of 16-bit mono samples.

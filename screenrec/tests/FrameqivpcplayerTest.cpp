@@ -205,8 +205,9 @@ TEST_F(PlayerFrame, FitIsOfferedFrom407By255)
         int width, height;
         bool fit;
     };
-    for (const Case& c :
-         {Case{400, 300, false}, Case{640, 480, true}, Case{408, 254, false}, Case{408, 256, true}}) {
+    // The least size that is offered, and one short of it in either direction.
+    for (const Case& c : {Case{407, 255, true}, Case{406, 255, false}, Case{407, 254, false},
+                          Case{640, 480, true}, Case{400, 300, false}}) {
         SCOPED_TRACE(N(c.width) + "x" + N(c.height));
         ASSERT_EQ(1, frame->OpenFile(UnicodeString(Take(c.width, c.height, 1))));
         EXPECT_EQ(c.width, frame->VideoWidth());

@@ -23,6 +23,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "suite/QivClipIO3/QivClipIO3.h"
 
 #include <gtest/gtest.h>
 
@@ -553,15 +554,51 @@ TEST_F(SettingsDialog, TheDeviceListRefreshesTheInputsAndNoDeviceLocksSound)
     EXPECT_FALSE(dialog->Values().CchbGrabSound);
 }
 
+namespace {
+
+// A COM apartment for one test, left however the test ends.
+struct ComApartment
+{
+    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~ComApartment() { CoUninitialize(); }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+};
+
+// The program's common module pointing at a test's own for as long as this lives.
+struct CommonModuleInUse
+{
+    explicit CommonModuleInUse(TDataModuleQIVPCCommon& common) { DataModuleQIVPCCommon = &common; }
+    ~CommonModuleInUse() { DataModuleQIVPCCommon = nullptr; }
+    CommonModuleInUse(const CommonModuleInUse&) = delete;
+    CommonModuleInUse& operator=(const CommonModuleInUse&) = delete;
+};
+
+// The video-file class replaced by one that cannot be made, for as long as this lives.
+struct VideoFileCannotBeMade
+{
+    static HRESULT Fail(REFIID, void** object)
+    {
+        *object = nullptr;
+        return E_FAIL;
+    }
+    VideoFileCannotBeMade() { Com::RegisterBuiltinClass(CLSID_CVideoFile3, &Fail); }
+    ~VideoFileCannotBeMade() { Com::RegisterBuiltinClass(CLSID_CVideoFile3, nullptr); }
+    VideoFileCannotBeMade(const VideoFileCannotBeMade&) = delete;
+    VideoFileCannotBeMade& operator=(const VideoFileCannotBeMade&) = delete;
+};
+
+} // namespace
+
 // Without a readable profile both parameter labels are empty and the dialog still works; an empty
 // selection leaves the labels as they were.
 TEST_F(SettingsDialog, WithoutAProfileTheParametersAreEmpty)
 {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ComApartment apartment;
     TestSupport::ScratchFolder scratch("no-profiles");
     TDataModuleQIVPCCommon common;
     common.ProfileFolder = UnicodeString(scratch.Path().string() + "/");
-    DataModuleQIVPCCommon = &common;
+    const CommonModuleInUse inUse(common);
     struct Case
     {
         TRect selection;
@@ -584,7 +621,46 @@ TEST_F(SettingsDialog, WithoutAProfileTheParametersAreEmpty)
         EXPECT_EQ(UnicodeString(c.shown), audio) << c.selection.Width();
         EXPECT_EQ(mrOk, result);
     }
-    DataModuleQIVPCCommon = nullptr;
+}
+
+// A video-file object that cannot be made fails the profile's loading with the object's own error:
+// the dialog still shows, with empty parameters, and a new format or quality leaves them empty too.
+TEST_F(SettingsDialog, AFailingVideoFileLeavesTheParametersEmpty)
+{
+    const ComApartment apartment;
+    const VideoFileCannotBeMade failing;
+    TDataModuleQIVPCCommon common;
+    common.ProfileFolder =
+        UnicodeString((std::filesystem::path(PANECAST_PATH).parent_path() / "profiles/").string());
+    const CommonModuleInUse inUse(common);
+    const TRect selection(100, 100, 741, 581);
+    std::vector<std::string> shown;
+    int result = mrNone;
+    EXPECT_NO_THROW(result = WhileShown(
+                        *dialog,
+                        [&] {
+                            dialog->SetSelectionRect(selection);
+                            dialog->ClblVideoParameters->SetCaption(u"old");
+                            dialog->ClblAudioParameters->SetCaption(u"old");
+                            return dialog->ShowModalBeside(selection, TRect(0, 0, 10, 10));
+                        },
+                        [&] {
+                            TFormQIVPCSettings& d = *dialog;
+                            const auto note = [&] {
+                                shown.push_back(d.ClblVideoParameters->Caption().ToUtf8() + "|" +
+                                                d.ClblAudioParameters->Caption().ToUtf8());
+                            };
+                            note();
+                            d.CcmbFormat->SetItemIndex(1);
+                            d.CcmbFormat->OnChange(d.CcmbFormat);
+                            note();
+                            d.CcmbQuality->SetItemIndex(0);
+                            d.CcmbQuality->OnChange(d.CcmbQuality);
+                            note();
+                            Click(d.CbtnOk);
+                        }));
+    EXPECT_EQ((std::vector<std::string>{"|", "|", "|"}), shown);
+    EXPECT_EQ(mrOk, result);
 }
 
 TEST(SettingsDialogTexts, FreeSpaceInTheLargestUnitBelowTheValue)
@@ -731,9 +807,9 @@ TEST(SettingsDialogChild, ShowsEveryPageAndBrowsesForAFolder)
         GTEST_SKIP() << "runs as the child of SettingsDialogOnXvfb";
     }
     Application->Initialize();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ComApartment apartment;
     TDataModuleQIVPCCommon common;
-    DataModuleQIVPCCommon = &common;
+    const CommonModuleInUse inUse(common);
     common.ProfileFolder =
         UnicodeString((std::filesystem::path(PANECAST_PATH).parent_path() / "profiles/").string());
     TSettings settings;
@@ -799,7 +875,6 @@ TEST(SettingsDialogChild, ShowsEveryPageAndBrowsesForAFolder)
         notes << "stored " << settings.TempDir.ToUtf8() << "\n";
     }
     Settings = nullptr;
-    DataModuleQIVPCCommon = nullptr;
 }
 
 // Under a private display: every page pictured (kept as artefacts), the parameters of the MJPEG

@@ -29,8 +29,14 @@ void AudioFileReader::Close()
     rate_ = channels_ = 0;
     mask_ = 0;
     durationMs_ = timeBase_ = 0;
+    startTs_ = 0;
     position_ = skip_ = 0;
+    aligning_ = false;
+    seekFrame_ = 0;
+    pendingStamped_ = false;
+    pendingFrame_ = 0;
     drained_ = false;
+    failed_ = false;
     pending_.clear();
     pendingAt_ = 0;
 }
@@ -62,6 +68,10 @@ bool AudioFileReader::Open(const std::u16string& path, std::u16string& error)
     codec_ = avcodec_alloc_context3(decoder);
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
+    if (codec_) {
+        // The decoder moves the frames' times on past the samples it drops in the stream's time base.
+        codec_->pkt_timebase = stream->time_base;
+    }
     if (!codec_ || !frame_ || !packet_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0 ||
         avcodec_open2(codec_, decoder, nullptr) < 0 || codec_->sample_rate <= 0 ||
         codec_->ch_layout.nb_channels <= 0 ||
@@ -78,6 +88,7 @@ bool AudioFileReader::Open(const std::u16string& path, std::u16string& error)
         mask_ = static_cast<uint32_t>(codec_->ch_layout.u.mask);
     }
     timeBase_ = av_q2d(stream->time_base) * 1000.0;
+    startTs_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE) {
         durationMs_ = static_cast<double>(stream->duration) * timeBase_;
     } else if (format_->duration > 0) {
@@ -91,6 +102,11 @@ bool AudioFileReader::Decode()
     while (!drained_) {
         const int received = avcodec_receive_frame(codec_, frame_);
         if (received == 0) {
+            // The frame's own time, which the decoder moves on past the samples it drops.
+            const int64_t stamp = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : frame_->best_effort_timestamp;
+            pendingStamped_ = stamp != AV_NOPTS_VALUE;
+            pendingFrame_ =
+                pendingStamped_ ? std::llround(double(stamp - startTs_) * timeBase_ * rate_ / 1000.0) : 0;
             const int frames = frame_->nb_samples;
             pending_.resize(size_t(frames) * size_t(channels_));
             uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pending_.data())};
@@ -98,6 +114,7 @@ bool AudioFileReader::Decode()
                 swr_convert(swr_, out, frames, const_cast<const uint8_t**>(frame_->extended_data), frames);
             av_frame_unref(frame_);
             if (converted < 0) {
+                failed_ = true;
                 return false;
             }
             pending_.resize(size_t(converted) * size_t(channels_));
@@ -112,12 +129,18 @@ bool AudioFileReader::Decode()
             break;
         }
         if (received != AVERROR(EAGAIN)) {
+            failed_ = true;
             return false;
         }
         const int read = av_read_frame(format_, packet_);
-        if (read < 0) {
+        if (read == AVERROR_EOF) {
             avcodec_send_packet(codec_, nullptr);
             continue;
+        }
+        if (read < 0) {
+            // The file cannot be read on: an error, not its end.
+            failed_ = true;
+            return false;
         }
         if (packet_->stream_index == stream_) {
             avcodec_send_packet(codec_, packet_);
@@ -138,6 +161,12 @@ size_t AudioFileReader::Read(double durationMs, std::vector<int16_t>& samples)
     while (frames < wanted) {
         if (pendingAt_ >= pending_.size() && !Decode()) {
             break;
+        }
+        if (aligning_) {
+            // The first frame after a seek: the frames from its place up to the time sought are
+            // dropped. Without a timestamp it is taken as the stream's first frame.
+            aligning_ = false;
+            skip_ = std::max<int64_t>(0, seekFrame_ - (pendingStamped_ ? pendingFrame_ : 0));
         }
         size_t available = (pending_.size() - pendingAt_) / size_t(channels_);
         // The samples before the time of a seek are dropped.
@@ -162,18 +191,27 @@ bool AudioFileReader::Seek(double timeMs)
     if (!IsOpen() || !std::isfinite(timeMs)) {
         return false;
     }
-    const double target = std::clamp(timeMs, 0.0, durationMs_ > 0 ? durationMs_ : timeMs);
-    // Lands at or before the time; the samples up to it are decoded and dropped, so that the next
-    // block starts exactly there.
-    if (av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+    double target = std::max(timeMs, 0.0);
+    if (durationMs_ > 0) {
+        target = std::min(target, durationMs_);
+    }
+    // Rewinds to the stream's first packet, which may lie before the start time (an encoder delay),
+    // and decodes from there, dropping the samples up to the time (counted from the start time by
+    // the first frame's timestamp): the next block starts exactly there, decoded as in a straight
+    // read. Asking for the first packet from an hour before the start finds the very first one.
+    const int64_t before = startTs_ - (timeBase_ > 0 ? std::llround(3600.0 * 1000.0 / timeBase_) : 0);
+    if (avformat_seek_file(format_, stream_, before, before, startTs_, 0) < 0) {
         return false;
     }
     avcodec_flush_buffers(codec_);
     drained_ = false;
+    failed_ = false;
     pending_.clear();
     pendingAt_ = 0;
     const int64_t frame = std::llround(target * rate_ / 1000.0);
-    skip_ = frame;
+    aligning_ = true;
+    seekFrame_ = frame;
+    skip_ = 0;
     position_ = frame;
     return true;
 }

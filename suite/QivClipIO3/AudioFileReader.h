@@ -34,13 +34,16 @@ public:
     // The time of the next sample Read hands out.
     double CurrentMs() const { return rate_ > 0 ? double(position_) * 1000.0 / rate_ : 0.0; }
 
-    // Up to durationMs of sound into samples (frames x channels); the frame count, 0 at the end.
+    // Up to durationMs of sound into samples (frames x channels); the frame count, 0 at the end or
+    // after an error (Failed tells them apart).
     size_t Read(double durationMs, std::vector<int16_t>& samples);
+    // The file could not be read or decoded any further (cleared by a seek).
+    bool Failed() const { return failed_; }
     // The next Read starts at that time (clamped to the stream); false when the file cannot seek.
     bool Seek(double timeMs);
 
 private:
-    // Decodes the next frame into pending_; false at the end or on an error.
+    // Decodes the next frame into pending_; false at the end or on an error (then failed_).
     bool Decode();
 
     AVFormatContext* format_ = nullptr;
@@ -54,10 +57,21 @@ private:
     uint32_t mask_ = 0;
     double durationMs_ = 0;
     double timeBase_ = 0;
+    // The stream's start time in its time base: times are counted from there.
+    int64_t startTs_ = 0;
     // Frames handed out so far (the place of the next sample), and frames to drop after a seek.
     int64_t position_ = 0;
     int64_t skip_ = 0;
+    // After a seek the first decoded frame's timestamp sets how many frames to drop before
+    // seekFrame_.
+    bool aligning_ = false;
+    int64_t seekFrame_ = 0;
+    // The place of pending_'s first frame, counted from the start time (before it while the decoder
+    // hands out an encoder delay), when the frame has a timestamp.
+    bool pendingStamped_ = false;
+    int64_t pendingFrame_ = 0;
     bool drained_ = false;
+    bool failed_ = false;
     std::vector<int16_t> pending_;
     size_t pendingAt_ = 0;
 };

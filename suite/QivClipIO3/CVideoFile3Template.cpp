@@ -246,12 +246,14 @@ HRESULT CVideoFile3Template::Seek(DOUBLE nVal)
     if (!reading_) {
         return Fail(E_UNEXPECTED, u"No file is open for reading.");
     }
-    bool moved = false;
-    if (sound_.IsOpen()) {
-        moved = sound_.Seek(nVal);
+    // Both the pictures and the sound must move: a file whose sound stayed behind would play out
+    // of step.
+    bool moved = sound_.IsOpen() || owner_.reader_.IsOpen();
+    if (sound_.IsOpen() && !sound_.Seek(nVal)) {
+        moved = false;
     }
-    if (owner_.reader_.IsOpen()) {
-        moved = owner_.reader_.Seek(nVal) || moved;
+    if (owner_.reader_.IsOpen() && !owner_.reader_.Seek(nVal)) {
+        moved = false;
     }
     return moved ? S_OK : Fail(E_FAIL, u"The file cannot be sought.");
 }
@@ -278,7 +280,8 @@ HRESULT CVideoFile3Template::ReadAudio(DOUBLE Duration, IUnknown** pAudio)
     const double stamp = sound_.CurrentMs();
     const size_t frames = sound_.Read(Duration, samples_);
     if (frames == 0) {
-        return S_FALSE;
+        // Nothing more: the end of the sound, or a file that cannot be read on.
+        return sound_.Failed() ? Fail(E_FAIL, u"The sound of the file cannot be decoded.") : S_FALSE;
     }
     const LONG channels = sound_.Channels();
     const LONG rate = sound_.SampleRate();

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -232,4 +234,130 @@ TEST_F(VideoFileTemplateTest, ASoundFileIsReadInBlocksAndSought)
     Com::ComPtr<IUnknown> none;
     EXPECT_EQ(E_UNEXPECTED, output_->ReadAudio(1000.0, none.Put()));
     EXPECT_EQ(E_UNEXPECTED, output_->Seek(0));
+}
+
+// A seek reaches the very samples a straight read hands out at that time, also in files whose sound
+// does not start at 0: a start time of its own, a stream starting after the container's zero, and
+// codecs whose first samples are an encoder delay dropped by the decoder. A time before the start
+// lands at the start.
+TEST_F(VideoFileTemplateTest, ASeekLandsWhereAStraightReadIs)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    TestSupport::ScratchFolder scratch("soundseek");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> output;
+    };
+    const Case cases[] = {
+        {"start.mka", {"-c:a", "pcm_s16le", "-output_ts_offset", "2"}},
+        {"stream.ts", {"-c:a", "mp2", "-f", "mpegts"}},
+        {"delay.mp3", {"-c:a", "libmp3lame"}},
+        {"delay.m4a", {"-c:a", "aac"}},
+        {"preskip.ogg", {"-c:a", "libopus"}},
+    };
+    // A sweep, so that samples a little off do not match.
+    const std::vector<std::string> input{
+        "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=sin(2*PI*(200+200*t)*t):s=48000:d=3",
+        "-ac",    "1"};
+    // Every block from the current place to the end, and the stamp of the first.
+    const auto readAll = [&](std::vector<int16_t>& samples, double& firstStamp, double blockMs) {
+        samples.clear();
+        firstStamp = -1;
+        for (;;) {
+            Com::ComPtr<IUnknown> block;
+            const HRESULT hr = output_->ReadAudio(blockMs, block.Put());
+            if (hr != S_OK) {
+                EXPECT_EQ(S_FALSE, hr);
+                return;
+            }
+            auto data = block.As<IQivAudioData>();
+            LONG size = 0;
+            BYTE* buffer = nullptr;
+            DOUBLE stamp = 0;
+            data->get_DataSize(&size);
+            data->get_Buffer(&buffer);
+            data->get_TimeStamp(&stamp);
+            if (firstStamp < 0) {
+                firstStamp = stamp;
+            }
+            const size_t count = size_t(size - 18) / 2;
+            const size_t at = samples.size();
+            samples.resize(at + count);
+            std::memcpy(samples.data() + at, buffer + 18, count * 2);
+            if (blockMs < 1000.0) {
+                return;
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.File(c.name);
+        std::vector<std::string> argv = input;
+        argv.insert(argv.end(), c.output.begin(), c.output.end());
+        argv.push_back(path);
+        ASSERT_TRUE(TestSupport::RunTool(argv).Succeeded());
+        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+        ASSERT_EQ(S_OK, output_->OpenFile(name));
+        SysFreeString(name);
+        Com::ComPtr<IUnknown> format;
+        ASSERT_EQ(S_OK, output_->get_audioFormat(format.Put()));
+        LONG rate = 0;
+        format.As<IQivAudioFormat>()->get_SampleRate(&rate);
+        ASSERT_GT(rate, 0);
+
+        std::vector<int16_t> whole;
+        double stamp = 0;
+        readAll(whole, stamp, 1000.0);
+        ASSERT_GT(whole.size(), size_t(rate) * 2);
+        for (const double time : {1500.0, 250.0, -100.0}) {
+            SCOPED_TRACE(time);
+            ASSERT_EQ(S_OK, output_->Seek(time));
+            std::vector<int16_t> part;
+            readAll(part, stamp, 200.0);
+            const double landed = std::max(time, 0.0);
+            EXPECT_DOUBLE_EQ(landed, stamp);
+            const size_t from = size_t(std::llround(landed * rate / 1000.0));
+            ASSERT_EQ(size_t(rate) / 5, part.size());
+            // A lossy decoder started anew may differ in the last bit; a sample off is thousands.
+            int worst = 0;
+            for (size_t k = 0; k < part.size(); ++k) {
+                worst = std::max(worst, std::abs(int(part[k]) - int(whole[from + k])));
+            }
+            EXPECT_LE(worst, 64) << "the samples after the seek are not those of the straight read";
+        }
+        ASSERT_EQ(S_OK, output_->CloseFile());
+    }
+}
+
+// A sound file that cannot be read on is an error, not the end: once the rest of a transport
+// stream turns to bytes without a packet in them, ReadAudio fails instead of answering S_FALSE.
+TEST_F(VideoFileTemplateTest, ASoundFileThatBreaksIsAnErrorNotItsEnd)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    TestSupport::ScratchFolder scratch("soundbreak");
+    const std::string path = scratch.File("broken.ts");
+    ASSERT_TRUE(TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "sine=frequency=440:sample_rate=8000:d=20", "-c:a", "mp2", path})
+                    .Succeeded());
+    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+    ASSERT_EQ(S_OK, output_->OpenFile(name));
+    SysFreeString(name);
+    Com::ComPtr<IUnknown> block;
+    ASSERT_EQ(S_OK, output_->ReadAudio(1000.0, block.Put()));
+    {
+        // Everything after the first quarter is overwritten under the open reader.
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0, std::ios::end);
+        const std::streamoff size = file.tellp();
+        file.seekp(size / 4);
+        const std::string junk(size_t(size - size / 4), '\xFF');
+        file.write(junk.data(), std::streamsize(junk.size()));
+    }
+    HRESULT hr = S_OK;
+    for (int blocks = 0; hr == S_OK && blocks < 30; ++blocks) {
+        Com::ComPtr<IUnknown> next;
+        hr = output_->ReadAudio(1000.0, next.Put());
+    }
+    EXPECT_EQ(E_FAIL, hr);
 }
