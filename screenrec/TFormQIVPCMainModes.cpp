@@ -382,9 +382,11 @@ int ShowSettingsDialog(TFormQIVPCMain& Form, IPanecastSettingsDialog& Dialog)
     if (Form.Selection()) {
         Form.Selection()->SetMode(smNone);
     }
-    DetachTrayMenu(Form);
-    const int result = Dialog.ShowModalBeside(selection, Form.BoundsRect());
-    AttachTrayMenu(Form);
+    int result = 0;
+    {
+        const TrayMenuDetached trayMenuOff(Form);
+        result = Dialog.ShowModalBeside(selection, Form.BoundsRect());
+    }
     if (Form.Selection()) {
         Form.Selection()->SetMode(smArea);
     }

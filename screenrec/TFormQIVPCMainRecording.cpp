@@ -22,6 +22,7 @@
 #include "platform/win/WinKernel.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -251,6 +252,10 @@ int StartCapture(TFormQIVPCMain& form)
     form.FTempFileName = UnicodeString();
     RecordingState& state = State();
     int code = StartInitError;
+    // The tray menu is off from the start question until the attempt has ended: until the take
+    // runs it shows its idle items, and their "Start Capture" would start a second take inside
+    // this one during the question or the wait before the grabber starts.
+    std::optional<TrayMenuDetached> trayMenuOff;
     try {
         // 3. The hourglass; the capture button down.
         state.savedCursor = Screen->Cursor();
@@ -310,13 +315,12 @@ int StartCapture(TFormQIVPCMain& form)
         form.FCaptureRect = form.SelectionRect();
         const UnicodeString stopKey = Settings ? ShortCutToText(Settings->ShortCutStop) : UnicodeString();
         Messagedialog::TMessageButtons buttons(2, &form.cptStart, 1, &ButtonCaptionCancel, 2);
-        DetachTrayMenu(form);
+        trayMenuOff.emplace(form);
         const int answer =
             ShowMessageDialog(&form, SafeFormat(form.msgStartCapture, stopKey, Application->Title()),
                               IconInfo, buttons, DialogAt(form.FCaptureRect, form.Handle()),
                               DefaultDialogCaption)
                 .ModalResult;
-        AttachTrayMenu(form);
         // 12. Cancelled.
         if (answer != 1) {
             code = StartCancelled;
@@ -349,6 +353,7 @@ int StartCapture(TFormQIVPCMain& form)
         // The step's code stands.
     } catch (const std::exception&) {
     }
+    trayMenuOff.reset();
     // 15. Recording.
     if (code == StartRecording) {
         state.paused = false;
@@ -506,9 +511,11 @@ int FinishCapture(TFormQIVPCMain& form, bool showViewer)
     // 4. The main window comes back from the tray.
     ShowMainWindow(form);
     // 6. The user decides.
-    DetachTrayMenu(form);
-    const int result = viewer->ShowModalAt(centre);
-    AttachTrayMenu(form);
+    int result = 0;
+    {
+        const TrayMenuDetached trayMenuOff(form);
+        result = viewer->ShowModalAt(centre);
+    }
     if (result == 1) {
         form.AddSavedFile(viewer->RecordingFile);
         if (form.FStartedByMain) {

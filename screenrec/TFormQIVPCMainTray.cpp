@@ -43,6 +43,14 @@ int Format()
     return Settings != nullptr ? Settings->Format : 0;
 }
 
+// Whether a take has started: the capture button goes down as soon as a start is tried, but the
+// tray shows its recording items only once the grabber runs. During the start question there is
+// no take to finish or show.
+bool TakeRunning(const TFormQIVPCMain& Form)
+{
+    return Form.Recording() && Form.CpmiTrayStop->Visible();
+}
+
 int16_t CheckState(const TMenuItem* Item)
 {
     return Item->Checked() ? int16_t(-1) : int16_t(0);
@@ -495,7 +503,7 @@ void RestoreFromTray(TFormQIVPCMain& Form)
 
 void CicnTrayClick(TFormQIVPCMain& Form)
 {
-    if (Form.Recording()) {
+    if (TakeRunning(Form)) {
         Call(MainWindowHooks().FinishCapture, Form, true);
         return;
     }
@@ -504,7 +512,7 @@ void CicnTrayClick(TFormQIVPCMain& Form)
 
 void CicnTrayDblClick(TFormQIVPCMain& Form)
 {
-    if (Form.Recording()) {
+    if (TakeRunning(Form)) {
         ShowWhileRecording(Form);
         return;
     }
