@@ -369,7 +369,12 @@ void StartDrawing(TFormQIVPCMain& Form, int Tool, int Width, TColor Color)
     // The press's own painting first, then the window out of the picture.
     Sleep(100);
     Application->ProcessMessages();
-    if (d->FSurface) {
+    // The messages may have made a surface, ended the take or raised the tool's button: a surface
+    // made then would stay on top with nothing to close it.
+    const auto buttons = d->ToolButtons();
+    const bool toolDown =
+        std::any_of(buttons.begin(), buttons.end(), [](const auto& t) { return t.Button->Down(); });
+    if (d->FSurface || !Form.Recording() || !toolDown) {
         return;
     }
     const TRect area = Form.FCaptureRect.IsEmpty() ? Form.SelectionRect() : Form.FCaptureRect;

@@ -377,6 +377,48 @@ TEST_F(Drawing, TheToolButtonsMakeKeepAndCloseTheSurfaceOverTheCaptureArea)
     EXPECT_FALSE(d->CactDrawingClear->Enabled());
 }
 
+// A press is painted before the surface is made: should the take end or the button be raised
+// meanwhile, no surface is made (it would stay on top with nothing to close it).
+TEST_F(Drawing, ThePressMakesNoSurfaceOnceItsTakeOrButtonIsGone)
+{
+    const struct
+    {
+        const char* name;
+        bool endTake, raiseButton, made;
+    } cases[] = {
+        {"nothing changed", false, false, true},
+        {"the take ended", true, false, false},
+        {"the button raised", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = RecordingWindow();
+        TPanecastDrawing* d = DrawingOf(*form);
+        ASSERT_NE(nullptr, d);
+        // Runs among the messages the press lets through.
+        const HWND meanwhile = AllocateHWnd([&](TMessage&) {
+            if (c.endTake) {
+                form->CbtnCapture->SetDown(false);
+            }
+            if (c.raiseButton) {
+                d->CbtnDrawLine->SetDown(false);
+            }
+        });
+        PostMessageW(meanwhile, WM_USER, 0, 0);
+        d->CbtnDrawLine->SetDown(true);
+        d->CbtnDrawLine->OnClick(d->CbtnDrawLine);
+        DeallocateHWnd(meanwhile);
+        EXPECT_EQ(c.made, d->FormQIVPCPaint() != nullptr);
+        int surfaces = 0;
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            auto* surface = dynamic_cast<TFormQIVPCPaint*>(Screen->Forms(i));
+            surfaces += surface != nullptr && surface->Visible() ? 1 : 0;
+        }
+        EXPECT_EQ(c.made ? 1 : 0, surfaces);
+        CloseDrawingSurface(*form);
+    }
+}
+
 TEST_F(Drawing, WidthAndColourReachTheSettingsTheSurfaceAndTheButtons)
 {
     auto form = RecordingWindow();
