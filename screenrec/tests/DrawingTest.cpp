@@ -606,6 +606,20 @@ TEST_F(Drawing, TheDrawingMenuPausesARunningTakeWhileItIsOpen)
     auto form = RecordingWindow();
     CpumDrawingPopup(*form);
     CpumDrawingClose(*form);
+    // The resume runs once the menu's events have returned, never inside them: its message's loop
+    // would free the surface under the menu's handlers.
+    EXPECT_EQ((std::vector<std::string>{"pause"}), calls) << "not inside the menu's closing";
+    EXPECT_TRUE(TestSupport::PumpUntil([this] { return calls.size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), calls);
+    // Opened again before the queued resume ran: the take stays paused for the new menu.
+    calls.clear();
+    CpumDrawingPopup(*form);
+    CpumDrawingClose(*form);
+    CpumDrawingPopup(*form);
+    Application->ProcessMessages();
+    EXPECT_EQ((std::vector<std::string>{"pause"}), calls);
+    CpumDrawingClose(*form);
+    EXPECT_TRUE(TestSupport::PumpUntil([this] { return calls.size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), calls);
     // Already paused: the menu leaves the take as it is.
     calls.clear();
