@@ -22,7 +22,7 @@ constexpr int OpenClientHeight = TFormQIVPCMain::ButtonRowHeight + TFormQIVPCMai
 // The fields' Tag: idle (spin buttons and presets apply), the program copies the selection's
 // size in (changes are ignored), the user types.
 constexpr NativeInt FieldIdle = 0;
-constexpr NativeInt FieldCopying = 1;
+constexpr NativeInt FieldCopying = AreaFieldCopying;
 constexpr NativeInt FieldTyping = 2;
 
 // The size presets in menu order; the first is "Custom...".

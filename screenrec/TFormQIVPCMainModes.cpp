@@ -1,6 +1,7 @@
 #include "screenrec/TFormQIVPCMainModes.h"
 
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainAreaSize.h"
 #include "screenrec/TFormQIVPCMainTray.h"
 
 #include "platform/vcl/ActnList.h"
@@ -51,11 +52,16 @@ bool SelectsWholeMonitor(const IPanecastSelection& selection)
     return selection.BoundsRect() == MonitorBounds(selection.GetMonitor());
 }
 
+// The field takes the value as a copy of the selection's size: its change events, the spin edit's
+// and those of the text it holds (which run while the user types), do not act on it.
 void SetValueQuietly(TspSkinSpinEdit* edit, int value)
 {
     TNotifyEvent change = std::move(edit->OnChange);
     edit->OnChange = nullptr;
+    const NativeInt state = edit->Tag();
+    edit->SetTag(AreaFieldCopying);
     edit->SetValue(value);
+    edit->SetTag(state);
     edit->OnChange = std::move(change);
 }
 
