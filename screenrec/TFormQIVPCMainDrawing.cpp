@@ -53,13 +53,6 @@ constexpr int PresetColumns = 8;
 // The message that runs a queued resume of the take.
 constexpr UINT ResumeMessage = WM_APP + 1;
 
-template <typename F, typename... A> void Call(const F& hook, A&&... args)
-{
-    if (hook) {
-        hook(std::forward<A>(args)...);
-    }
-}
-
 TColor StoredColor()
 {
     return Settings ? Settings->DrawLineColor : TColor(0x000000FF);

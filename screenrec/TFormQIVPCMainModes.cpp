@@ -17,18 +17,8 @@ namespace {
 
 // The gap between the window and the selection or a hint.
 constexpr int PlacementGap = 10;
-// The client heights of the folded and of the open window.
-constexpr int FoldedClientHeight = TFormQIVPCMain::ButtonRowHeight;
-constexpr int OpenClientHeight = TFormQIVPCMain::ButtonRowHeight + TFormQIVPCMain::LowerPanelHeight;
 constexpr int DefaultAreaWidth = 640;
 constexpr int DefaultAreaHeight = 480;
-
-template <class F, class... Args> void Call(const F& hook, Args&&... args)
-{
-    if (hook) {
-        hook(std::forward<Args>(args)...);
-    }
-}
 
 bool Intersects(const TRect& a, const TRect& b)
 {
@@ -81,7 +71,7 @@ void ShowAreaSize(TFormQIVPCMain& form, int width, int height)
 void ResizeLowerPanel(TFormQIVPCMain& form, int steps)
 {
     const int height = std::clamp(form.ClientHeight() + steps * TFormQIVPCMain::LowerPanelHeight,
-                                  FoldedClientHeight, OpenClientHeight);
+                                  TFormQIVPCMain::FoldedClientHeight, TFormQIVPCMain::OpenClientHeight);
     if (height == form.ClientHeight()) {
         return;
     }

@@ -58,19 +58,6 @@ Messagedialog::TMessageOptions DialogAt(const TRect& area, HWND parent)
                                           parent);
 }
 
-int ShowBox(TFormQIVPCMain& form, const UnicodeString& text, int iconKind)
-{
-    Messagedialog::TMessageButtons buttons(1, &ButtonCaptionOK, 1);
-    return ShowMessageDialog(&form, text, iconKind, buttons, DialogAt(form.SelectionRect(), form.Handle()),
-                             DefaultDialogCaption)
-        .ModalResult;
-}
-
-int Format()
-{
-    return Settings != nullptr ? Settings->Format : 0;
-}
-
 // A hook of the main window, when one is set.
 void RunHook(const std::function<void(TFormQIVPCMain&)>& hook, TFormQIVPCMain& form)
 {
@@ -166,6 +153,14 @@ void SetCursorOptions(ISnapwell3* grabber)
 
 } // namespace
 
+int ShowAreaMessage(TFormQIVPCMain& form, const UnicodeString& text, int iconKind)
+{
+    Messagedialog::TMessageButtons buttons(1, &ButtonCaptionOK, 1);
+    return ShowMessageDialog(&form, text, iconKind, buttons, DialogAt(form.SelectionRect(), form.Handle()),
+                             DefaultDialogCaption)
+        .ModalResult;
+}
+
 std::function<int64_t(const UnicodeString& root)>& RecordingFreeSpace()
 {
     static std::function<int64_t(const UnicodeString&)> query;
@@ -244,7 +239,7 @@ int StartCapture(TFormQIVPCMain& form)
     }
     // 2. Room on the temporary folder's drive; nothing has been changed yet.
     const UnicodeString tempDir = Settings != nullptr ? Settings->TempDir : UnicodeString();
-    if (CheckCaptureFreeSpace(form, tempDir, Format(), RecordingFreeSpace()) != 0) {
+    if (CheckCaptureFreeSpace(form, tempDir, CaptureFormat(), RecordingFreeSpace()) != 0) {
         return StartDiskSpace;
     }
     // The name of this attempt's take is set when its file is made: a failure before that must
@@ -267,13 +262,14 @@ int StartCapture(TFormQIVPCMain& form)
         // 5. The capture profile.
         code = StartFormatError;
         if (DataModuleQIVPCCommon == nullptr ||
-            DataModuleQIVPCCommon->LoadCaptureProfile(r, Format(), Settings ? Settings->Quality : 1) == 0) {
+            DataModuleQIVPCCommon->LoadCaptureProfile(r, CaptureFormat(), Settings ? Settings->Quality : 1) ==
+                0) {
             throw Exception(u"The capture profile was not applied.");
         }
         TCVideoFile3& file = DataModuleQIVPCCommon->CvidFile();
         // 6. The output file.
         code = StartFileError;
-        form.FTempFileName = MakeTempFileName(tempDir, VideoFileExtension(Format()));
+        form.FTempFileName = MakeTempFileName(tempDir, VideoFileExtension(CaptureFormat()));
         file.CreateVideoFile(form.FTempFileName);
         if (!FileExists(form.FTempFileName)) {
             throw Exception(u"The output file was not created.");
@@ -403,12 +399,12 @@ void CbtnCaptureClick(TFormQIVPCMain& form)
         break;
     case StartDiskSpace:
         text = CaptureFreeSpaceMessage(form, Settings != nullptr ? Settings->TempDir : UnicodeString(),
-                                       Format());
+                                       CaptureFormat());
         break;
     default:
         return;
     }
-    ShowBox(form, text, IconError);
+    ShowAreaMessage(form, text, IconError);
 }
 
 bool CapturePaused()
@@ -504,7 +500,7 @@ int FinishCapture(TFormQIVPCMain& form, bool showViewer)
     form.FMoving = true;
     form.SetBounds(monitor.left - form.Width(), monitor.top - form.Height(), form.Width(), form.Height());
     // 3. The viewer.
-    auto* viewer = new TFormQIVPCViewer(Application, form.FTempFileName, Format(),
+    auto* viewer = new TFormQIVPCViewer(Application, form.FTempFileName, CaptureFormat(),
                                         form.FStartedByMain ? form.FHandBackFolder : UnicodeString());
     FormQIVPCViewer = viewer;
     viewer->CenterAt(centre);
