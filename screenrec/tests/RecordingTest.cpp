@@ -306,29 +306,6 @@ std::vector<char> ReadAll(const std::string& path)
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Answers the save dialog with a name.
-class ChosenName : public Platform::TDialogHost
-{
-public:
-    explicit ChosenName(UnicodeString name) : name_(std::move(name)) {}
-    bool RunFileDialog(const Platform::TFileDialogRequest&, Platform::TFileDialogAnswer& answer) override
-    {
-        answer.Files = {name_};
-        return true;
-    }
-    bool RunColorDialog(const Platform::TColorDialogRequest&, Platform::TColorDialogAnswer&) override
-    {
-        return false;
-    }
-    bool Ask(Platform::TDialogMessageKind, const UnicodeString&, const UnicodeString&) override
-    {
-        return true;
-    }
-
-private:
-    UnicodeString name_;
-};
-
 } // namespace
 
 TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
@@ -460,7 +437,7 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
         output->get_videoCurrentTime(&recordedMs);
 
         // Stopped with the stop button; the viewer saves the take through its dialog.
-        ChosenName host(UnicodeString(saved.string()));
+        ScreenRecTests::ChosenName host(UnicodeString(saved.string()));
         Platform::TDialogHost* previous = Platform::SetDialogHost(&host);
         bool shot = false;
         TTimer driver(nullptr);
