@@ -58,14 +58,6 @@ Messagedialog::TMessageOptions DialogAt(const TRect& area, HWND parent)
                                           parent);
 }
 
-// A hook of the main window, when one is set.
-void RunHook(const std::function<void(TFormQIVPCMain&)>& hook, TFormQIVPCMain& form)
-{
-    if (hook) {
-        hook(form);
-    }
-}
-
 // The window's watching timer runs while a take runs and is not paused.
 void StartWatch(TFormQIVPCMain& form, bool on)
 {
@@ -356,8 +348,8 @@ int StartCapture(TFormQIVPCMain& form)
         StartWatch(form, true);
         form.SetRecordingControls(true);
         form.Selection()->SetMode(smNone);
-        RunHook(MainWindowHooks().RegisterPauseHotkey, form);
-        RunHook(MainWindowHooks().RegisterStopHotkey, form);
+        Call(MainWindowHooks().RegisterPauseHotkey, form);
+        Call(MainWindowHooks().RegisterStopHotkey, form);
         form.Selection()->SetHaloMode(hmFlash);
         ShowTrayState(form);
         return code;
@@ -446,8 +438,8 @@ void StopRecording(TFormQIVPCMain& form)
 {
     RecordingState& state = State();
     StartWatch(form, false);
-    RunHook(MainWindowHooks().UnregisterStopHotkey, form);
-    RunHook(MainWindowHooks().UnregisterPauseHotkey, form);
+    Call(MainWindowHooks().UnregisterStopHotkey, form);
+    Call(MainWindowHooks().UnregisterPauseHotkey, form);
     if (state.grabber) {
         VARIANT_BOOL success = VARIANT_FALSE;
         state.grabber->StopCaptureVideo(&success);
