@@ -6,6 +6,8 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/WinDisk.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int64_t Megabyte = 1048576;
@@ -26,7 +28,7 @@ int64_t DiskFreeBytesAvailable(const UnicodeString& Folder)
 {
     ULARGE_INTEGER available{};
     if (!GetDiskFreeSpaceExW(Folder.c_str(), &available, nullptr, nullptr)) {
-        return 0;
+        return -1;
     }
     return static_cast<int64_t>(available.QuadPart);
 }
@@ -36,7 +38,8 @@ int CheckCaptureFreeSpace(TFormQIVPCMain& Form, const UnicodeString& TempDir, in
 {
     const UnicodeString drive = ExtractFileDrive(TempDir);
     Form.FCaptureRoot = IncludeTrailingPathDelimiter(drive.IsEmpty() ? TempDir : drive);
-    Form.FFreeBytes = Query ? Query(Form.FCaptureRoot) : DiskFreeBytesAvailable(Form.FCaptureRoot);
+    const int64_t free = Query ? Query(Form.FCaptureRoot) : DiskFreeBytesAvailable(Form.FCaptureRoot);
+    Form.FFreeBytes = std::max<int64_t>(free, 0);
     return CaptureStartBytes(Format) > Form.FFreeBytes ? -6 : 0;
 }
 

@@ -17,12 +17,13 @@ using FreeBytesQuery = std::function<int64_t(const UnicodeString& Folder)>;
 // The bytes a take of the format needs free to start: 209,715,200 for format 2, else 104,857,600.
 int64_t CaptureStartBytes(int Format);
 
-// The volume's free bytes through GetDiskFreeSpaceExW.
+// The volume's free bytes through GetDiskFreeSpaceExW; -1 when the volume could not be asked.
 int64_t DiskFreeBytesAvailable(const UnicodeString& Folder);
 
 // Fills the window's FCaptureRoot (the drive of the temporary folder with its delimiter; on a
 // path without a drive the folder itself, since the volumes of a folder tree may differ) and
-// FFreeBytes; 0 when the take of the format fits, -6 when it does not. query null: the disk.
+// FFreeBytes (0 for a volume that could not be asked, a negative answer); 0 when the take of the
+// format fits, -6 when it does not. query null: the disk.
 int CheckCaptureFreeSpace(TFormQIVPCMain& Form, const UnicodeString& TempDir, int Format,
                           const FreeBytesQuery& Query = nullptr);
 

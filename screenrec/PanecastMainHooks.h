@@ -5,6 +5,8 @@
 // the settings dialog. The program fills the hooks before the window is made; tests fill them
 // with doubles. An empty hook does nothing (a question hook answers false, a query its default).
 
+#include "screenrec/TSettings.h"
+
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TFormQIVPCMain;
 class IPanecastSettingsDialog;
@@ -169,3 +172,17 @@ struct PanecastMainHooks
 
 // The hooks of the process's main window.
 PanecastMainHooks& MainWindowHooks();
+
+// Runs a hook when it is set; an empty hook does nothing.
+template <class F, class... Args> void Call(const F& Hook, Args&&... args)
+{
+    if (Hook) {
+        Hook(std::forward<Args>(args)...);
+    }
+}
+
+// The capture format of the settings (0 FLV, 1 AVI with MJPEG, 2 AVI lossless); 0 without settings.
+inline int CaptureFormat()
+{
+    return Settings != nullptr ? Settings->Format : 0;
+}

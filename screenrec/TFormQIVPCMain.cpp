@@ -86,13 +86,6 @@ private:
     TJEXSelectionMode mode_ = smNone;
 };
 
-template <class F, class... Args> void Call(const F& hook, Args&&... args)
-{
-    if (hook) {
-        hook(std::forward<Args>(args)...);
-    }
-}
-
 } // namespace
 
 PanecastMainHooks& MainWindowHooks()

@@ -41,6 +41,10 @@ public:
     // The heights of the button row and of a lower panel.
     static constexpr int ButtonRowHeight = 64;
     static constexpr int LowerPanelHeight = 35;
+    // The client heights of the folded window (the buttons alone) and of the open one (one lower
+    // panel below them).
+    static constexpr int FoldedClientHeight = ButtonRowHeight;
+    static constexpr int OpenClientHeight = ButtonRowHeight + LowerPanelHeight;
 
     // Applies the ranges and fallbacks of the options and the process priority.
     void ValidateSettings();

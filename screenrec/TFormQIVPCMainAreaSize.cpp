@@ -16,13 +16,10 @@
 
 namespace {
 
-constexpr int FoldedClientHeight = TFormQIVPCMain::ButtonRowHeight;
-constexpr int OpenClientHeight = TFormQIVPCMain::ButtonRowHeight + TFormQIVPCMain::LowerPanelHeight;
-
 // The fields' Tag: idle (spin buttons and presets apply), the program copies the selection's
 // size in (changes are ignored), the user types.
 constexpr NativeInt FieldIdle = 0;
-constexpr NativeInt FieldCopying = 1;
+constexpr NativeInt FieldCopying = AreaFieldCopying;
 constexpr NativeInt FieldTyping = 2;
 
 // The size presets in menu order; the first is "Custom...".
@@ -213,12 +210,14 @@ void ToggleAreaPanel(TFormQIVPCMain& Form)
         if (!Form.FDrawPanelOpen) {
             // Room below for the panel: the window moves up when its bottom would leave the screen.
             const int frame = Form.Height() - Form.ClientHeight();
-            if (Form.Top() + frame + OpenClientHeight > Screen->Height()) {
-                Form.SetTop(Screen->Height() + Form.ClientHeight() - Form.Height() - OpenClientHeight);
+            if (Form.Top() + frame + TFormQIVPCMain::OpenClientHeight > Screen->Height()) {
+                Form.SetTop(Screen->Height() + Form.ClientHeight() - Form.Height() -
+                            TFormQIVPCMain::OpenClientHeight);
             }
             LockWindowUpdate(Form.Handle());
-            for (int height = Form.ClientHeight(); height < OpenClientHeight;) {
-                height = std::min(height + TFormQIVPCMain::LowerPanelHeight, OpenClientHeight);
+            for (int height = Form.ClientHeight(); height < TFormQIVPCMain::OpenClientHeight;) {
+                height =
+                    std::min(height + TFormQIVPCMain::LowerPanelHeight, TFormQIVPCMain::OpenClientHeight);
                 Form.SetClientHeight(height);
             }
             LockWindowUpdate(nullptr);
@@ -232,9 +231,9 @@ void ToggleAreaPanel(TFormQIVPCMain& Form)
     }
     // Fold.
     if (!Form.FDrawPanelOpen) {
-        for (int height = Form.ClientHeight(); height > FoldedClientHeight;) {
-            height =
-                height < OpenClientHeight ? FoldedClientHeight : height - TFormQIVPCMain::LowerPanelHeight;
+        for (int height = Form.ClientHeight(); height > TFormQIVPCMain::FoldedClientHeight;) {
+            height = height < TFormQIVPCMain::OpenClientHeight ? TFormQIVPCMain::FoldedClientHeight
+                                                               : height - TFormQIVPCMain::LowerPanelHeight;
             Form.SetClientHeight(height);
         }
         Form.CpnlArea->Hide();

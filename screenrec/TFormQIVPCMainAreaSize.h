@@ -7,12 +7,17 @@
 
 #include "screenrec/PanecastMainHooks.h"
 
+#include "platform/vcl/System.h"
 #include "platform/vcl/Types.h"
 #include "platform/vcl/UnicodeString.h"
 
 class TFormQIVPCMain;
 class TMenuItem;
 class TspSkinSpinEdit;
+
+// The width and height fields' Tag while the program copies the selection's size into them: their
+// change events (the spin edit's and its text's) leave the selection and the presets alone.
+constexpr NativeInt AreaFieldCopying = 1;
 
 // The panel's controls (the preset button and menu) and the fields' design values and events;
 // called while the window's controls are built.

@@ -6,8 +6,11 @@
 #include "screenrec/TSettings.h"
 
 #include "foundation/TSkinData.h"
+#include "platform/vcl/Classes.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/gdi/WinRect.h"
@@ -47,13 +50,8 @@ namespace {
 constexpr int ToolGroup = 4;
 constexpr int GlyphSize = 20;
 constexpr int PresetColumns = 8;
-
-template <typename F, typename... A> void Call(const F& hook, A&&... args)
-{
-    if (hook) {
-        hook(std::forward<A>(args)...);
-    }
-}
+// The message that runs a queued resume of the take.
+constexpr UINT ResumeMessage = WM_APP + 1;
 
 TColor StoredColor()
 {
@@ -141,9 +139,27 @@ TPanecastDrawing::TPanecastDrawing(TFormQIVPCMain& Form) : TComponent(&Form), Fo
     BuildActions();
     BuildMenus();
     BuildControls();
+    FResumeWindow = AllocateHWnd([this](TMessage& Message) {
+        if (Message.Msg != ResumeMessage || !ResumePending) {
+            return;
+        }
+        ResumePending = false;
+        Call(MainWindowHooks().ResumeCapture, this->Form);
+    });
 }
 
-TPanecastDrawing::~TPanecastDrawing() = default;
+TPanecastDrawing::~TPanecastDrawing()
+{
+    if (FResumeWindow != nullptr) {
+        DeallocateHWnd(FResumeWindow);
+    }
+}
+
+void TPanecastDrawing::QueueResume()
+{
+    ResumePending = true;
+    PostMessageW(FResumeWindow, ResumeMessage, 0, 0);
+}
 
 void TPanecastDrawing::DestroySurface()
 {
@@ -369,7 +385,12 @@ void StartDrawing(TFormQIVPCMain& Form, int Tool, int Width, TColor Color)
     // The press's own painting first, then the window out of the picture.
     Sleep(100);
     Application->ProcessMessages();
-    if (d->FSurface) {
+    // The messages may have made a surface, ended the take or raised the tool's button: a surface
+    // made then would stay on top with nothing to close it.
+    const auto buttons = d->ToolButtons();
+    const bool toolDown =
+        std::any_of(buttons.begin(), buttons.end(), [](const auto& t) { return t.Button->Down(); });
+    if (d->FSurface || !Form.Recording() || !toolDown) {
         return;
     }
     const TRect area = Form.FCaptureRect.IsEmpty() ? Form.SelectionRect() : Form.FCaptureRect;
@@ -592,6 +613,12 @@ void CpumDrawingPopup(TFormQIVPCMain& Form)
         return;
     }
     const auto& hooks = MainWindowHooks();
+    if (d->ResumePending) {
+        // Opened again before the resume of its last closing ran: the take stays paused.
+        d->ResumePending = false;
+        d->MenuPaused = true;
+        return;
+    }
     d->MenuPaused = false;
     if (Form.Recording() && !(hooks.CapturePaused && hooks.CapturePaused(Form))) {
         Call(hooks.PauseCapture, Form);
@@ -606,7 +633,7 @@ void CpumDrawingClose(TFormQIVPCMain& Form)
         return;
     }
     d->MenuPaused = false;
-    Call(MainWindowHooks().ResumeCapture, Form);
+    d->QueueResume();
 }
 
 // ---- Geometry ------------------------------------------------------------------------------------

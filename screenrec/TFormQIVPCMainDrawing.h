@@ -78,6 +78,11 @@ public:
     int WidthImageIndex = 0;
     // The drawing menu paused the recording when it opened.
     bool MenuPaused = false;
+    // The take the drawing menu paused is resumed once the menu's events have returned: resuming
+    // may show a message, whose loop would free the surface while its own handlers still run.
+    void QueueResume();
+    // A queued resume not yet run; the menu opened again takes it back.
+    bool ResumePending = false;
 
     // The five tool buttons with their tools and actions, in the panel's order.
     struct TToolButton
@@ -102,6 +107,8 @@ private:
     void BuildMenus();
 
     std::unique_ptr<TFormQIVPCPaint> FSurface;
+    // Receives the queued resume.
+    HWND FResumeWindow = nullptr;
 };
 
 // The drawing side of the window; null before the drawing hooks made it.

@@ -1,6 +1,7 @@
 #include "screenrec/TFormQIVPCMainModes.h"
 
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainAreaSize.h"
 #include "screenrec/TFormQIVPCMainTray.h"
 
 #include "platform/vcl/ActnList.h"
@@ -16,18 +17,8 @@ namespace {
 
 // The gap between the window and the selection or a hint.
 constexpr int PlacementGap = 10;
-// The client heights of the folded and of the open window.
-constexpr int FoldedClientHeight = TFormQIVPCMain::ButtonRowHeight;
-constexpr int OpenClientHeight = TFormQIVPCMain::ButtonRowHeight + TFormQIVPCMain::LowerPanelHeight;
 constexpr int DefaultAreaWidth = 640;
 constexpr int DefaultAreaHeight = 480;
-
-template <class F, class... Args> void Call(const F& hook, Args&&... args)
-{
-    if (hook) {
-        hook(std::forward<Args>(args)...);
-    }
-}
 
 bool Intersects(const TRect& a, const TRect& b)
 {
@@ -51,11 +42,16 @@ bool SelectsWholeMonitor(const IPanecastSelection& selection)
     return selection.BoundsRect() == MonitorBounds(selection.GetMonitor());
 }
 
+// The field takes the value as a copy of the selection's size: its change events, the spin edit's
+// and those of the text it holds (which run while the user types), do not act on it.
 void SetValueQuietly(TspSkinSpinEdit* edit, int value)
 {
     TNotifyEvent change = std::move(edit->OnChange);
     edit->OnChange = nullptr;
+    const NativeInt state = edit->Tag();
+    edit->SetTag(AreaFieldCopying);
     edit->SetValue(value);
+    edit->SetTag(state);
     edit->OnChange = std::move(change);
 }
 
@@ -75,7 +71,7 @@ void ShowAreaSize(TFormQIVPCMain& form, int width, int height)
 void ResizeLowerPanel(TFormQIVPCMain& form, int steps)
 {
     const int height = std::clamp(form.ClientHeight() + steps * TFormQIVPCMain::LowerPanelHeight,
-                                  FoldedClientHeight, OpenClientHeight);
+                                  TFormQIVPCMain::FoldedClientHeight, TFormQIVPCMain::OpenClientHeight);
     if (height == form.ClientHeight()) {
         return;
     }
@@ -382,9 +378,11 @@ int ShowSettingsDialog(TFormQIVPCMain& Form, IPanecastSettingsDialog& Dialog)
     if (Form.Selection()) {
         Form.Selection()->SetMode(smNone);
     }
-    DetachTrayMenu(Form);
-    const int result = Dialog.ShowModalBeside(selection, Form.BoundsRect());
-    AttachTrayMenu(Form);
+    int result = 0;
+    {
+        const TrayMenuDetached trayMenuOff(Form);
+        result = Dialog.ShowModalBeside(selection, Form.BoundsRect());
+    }
     if (Form.Selection()) {
         Form.Selection()->SetMode(smArea);
     }

@@ -22,6 +22,7 @@
 #include "platform/win/WinKernel.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -55,27 +56,6 @@ Messagedialog::TMessageOptions DialogAt(const TRect& area, HWND parent)
     return Messagedialog::TMessageOptions(0, UnicodeString(), true, UnicodeString(), nullptr, false,
                                           UnicodeString(), 0, Messagedialog::teWrap, centre, fsStayOnTop,
                                           parent);
-}
-
-int ShowBox(TFormQIVPCMain& form, const UnicodeString& text, int iconKind)
-{
-    Messagedialog::TMessageButtons buttons(1, &ButtonCaptionOK, 1);
-    return ShowMessageDialog(&form, text, iconKind, buttons, DialogAt(form.SelectionRect(), form.Handle()),
-                             DefaultDialogCaption)
-        .ModalResult;
-}
-
-int Format()
-{
-    return Settings != nullptr ? Settings->Format : 0;
-}
-
-// A hook of the main window, when one is set.
-void RunHook(const std::function<void(TFormQIVPCMain&)>& hook, TFormQIVPCMain& form)
-{
-    if (hook) {
-        hook(form);
-    }
 }
 
 // The window's watching timer runs while a take runs and is not paused.
@@ -165,6 +145,14 @@ void SetCursorOptions(ISnapwell3* grabber)
 
 } // namespace
 
+int ShowAreaMessage(TFormQIVPCMain& form, const UnicodeString& text, int iconKind)
+{
+    Messagedialog::TMessageButtons buttons(1, &ButtonCaptionOK, 1);
+    return ShowMessageDialog(&form, text, iconKind, buttons, DialogAt(form.SelectionRect(), form.Handle()),
+                             DefaultDialogCaption)
+        .ModalResult;
+}
+
 std::function<int64_t(const UnicodeString& root)>& RecordingFreeSpace()
 {
     static std::function<int64_t(const UnicodeString&)> query;
@@ -243,7 +231,7 @@ int StartCapture(TFormQIVPCMain& form)
     }
     // 2. Room on the temporary folder's drive; nothing has been changed yet.
     const UnicodeString tempDir = Settings != nullptr ? Settings->TempDir : UnicodeString();
-    if (CheckCaptureFreeSpace(form, tempDir, Format(), RecordingFreeSpace()) != 0) {
+    if (CheckCaptureFreeSpace(form, tempDir, CaptureFormat(), RecordingFreeSpace()) != 0) {
         return StartDiskSpace;
     }
     // The name of this attempt's take is set when its file is made: a failure before that must
@@ -251,6 +239,10 @@ int StartCapture(TFormQIVPCMain& form)
     form.FTempFileName = UnicodeString();
     RecordingState& state = State();
     int code = StartInitError;
+    // The tray menu is off from the start question until the attempt has ended: until the take
+    // runs it shows its idle items, and their "Start Capture" would start a second take inside
+    // this one during the question or the wait before the grabber starts.
+    std::optional<TrayMenuDetached> trayMenuOff;
     try {
         // 3. The hourglass; the capture button down.
         state.savedCursor = Screen->Cursor();
@@ -262,13 +254,14 @@ int StartCapture(TFormQIVPCMain& form)
         // 5. The capture profile.
         code = StartFormatError;
         if (DataModuleQIVPCCommon == nullptr ||
-            DataModuleQIVPCCommon->LoadCaptureProfile(r, Format(), Settings ? Settings->Quality : 1) == 0) {
+            DataModuleQIVPCCommon->LoadCaptureProfile(r, CaptureFormat(), Settings ? Settings->Quality : 1) ==
+                0) {
             throw Exception(u"The capture profile was not applied.");
         }
         TCVideoFile3& file = DataModuleQIVPCCommon->CvidFile();
         // 6. The output file.
         code = StartFileError;
-        form.FTempFileName = MakeTempFileName(tempDir, VideoFileExtension(Format()));
+        form.FTempFileName = MakeTempFileName(tempDir, VideoFileExtension(CaptureFormat()));
         file.CreateVideoFile(form.FTempFileName);
         if (!FileExists(form.FTempFileName)) {
             throw Exception(u"The output file was not created.");
@@ -310,13 +303,12 @@ int StartCapture(TFormQIVPCMain& form)
         form.FCaptureRect = form.SelectionRect();
         const UnicodeString stopKey = Settings ? ShortCutToText(Settings->ShortCutStop) : UnicodeString();
         Messagedialog::TMessageButtons buttons(2, &form.cptStart, 1, &ButtonCaptionCancel, 2);
-        DetachTrayMenu(form);
+        trayMenuOff.emplace(form);
         const int answer =
             ShowMessageDialog(&form, SafeFormat(form.msgStartCapture, stopKey, Application->Title()),
                               IconInfo, buttons, DialogAt(form.FCaptureRect, form.Handle()),
                               DefaultDialogCaption)
                 .ModalResult;
-        AttachTrayMenu(form);
         // 12. Cancelled.
         if (answer != 1) {
             code = StartCancelled;
@@ -349,14 +341,15 @@ int StartCapture(TFormQIVPCMain& form)
         // The step's code stands.
     } catch (const std::exception&) {
     }
+    trayMenuOff.reset();
     // 15. Recording.
     if (code == StartRecording) {
         state.paused = false;
         StartWatch(form, true);
         form.SetRecordingControls(true);
         form.Selection()->SetMode(smNone);
-        RunHook(MainWindowHooks().RegisterPauseHotkey, form);
-        RunHook(MainWindowHooks().RegisterStopHotkey, form);
+        Call(MainWindowHooks().RegisterPauseHotkey, form);
+        Call(MainWindowHooks().RegisterStopHotkey, form);
         form.Selection()->SetHaloMode(hmFlash);
         ShowTrayState(form);
         return code;
@@ -398,12 +391,12 @@ void CbtnCaptureClick(TFormQIVPCMain& form)
         break;
     case StartDiskSpace:
         text = CaptureFreeSpaceMessage(form, Settings != nullptr ? Settings->TempDir : UnicodeString(),
-                                       Format());
+                                       CaptureFormat());
         break;
     default:
         return;
     }
-    ShowBox(form, text, IconError);
+    ShowAreaMessage(form, text, IconError);
 }
 
 bool CapturePaused()
@@ -445,8 +438,8 @@ void StopRecording(TFormQIVPCMain& form)
 {
     RecordingState& state = State();
     StartWatch(form, false);
-    RunHook(MainWindowHooks().UnregisterStopHotkey, form);
-    RunHook(MainWindowHooks().UnregisterPauseHotkey, form);
+    Call(MainWindowHooks().UnregisterStopHotkey, form);
+    Call(MainWindowHooks().UnregisterPauseHotkey, form);
     if (state.grabber) {
         VARIANT_BOOL success = VARIANT_FALSE;
         state.grabber->StopCaptureVideo(&success);
@@ -499,16 +492,18 @@ int FinishCapture(TFormQIVPCMain& form, bool showViewer)
     form.FMoving = true;
     form.SetBounds(monitor.left - form.Width(), monitor.top - form.Height(), form.Width(), form.Height());
     // 3. The viewer.
-    auto* viewer = new TFormQIVPCViewer(Application, form.FTempFileName, Format(),
+    auto* viewer = new TFormQIVPCViewer(Application, form.FTempFileName, CaptureFormat(),
                                         form.FStartedByMain ? form.FHandBackFolder : UnicodeString());
     FormQIVPCViewer = viewer;
     viewer->CenterAt(centre);
     // 4. The main window comes back from the tray.
     ShowMainWindow(form);
     // 6. The user decides.
-    DetachTrayMenu(form);
-    const int result = viewer->ShowModalAt(centre);
-    AttachTrayMenu(form);
+    int result = 0;
+    {
+        const TrayMenuDetached trayMenuOff(form);
+        result = viewer->ShowModalAt(centre);
+    }
     if (result == 1) {
         form.AddSavedFile(viewer->RecordingFile);
         if (form.FStartedByMain) {

@@ -59,6 +59,8 @@ void StopRecording(TFormQIVPCMain& form);
 // Ends the take; with the viewer the user saves or discards it, without it it is deleted.
 // Returns the viewer's result (0 without the viewer).
 int FinishCapture(TFormQIVPCMain& form, bool showViewer);
+// A message with an OK button, centred on the selection and over every window; its result.
+int ShowAreaMessage(TFormQIVPCMain& form, const UnicodeString& text, int iconKind);
 // Ends the take without the viewer and keeps the file; its name, empty when there is none.
 UnicodeString CloseTakeKeeping(TFormQIVPCMain& form);
 

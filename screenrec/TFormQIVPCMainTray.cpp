@@ -13,7 +13,6 @@
 #include "platform/vcl/WinDesktopWindows.h"
 #include "platform/vcl/WinMonitors.h"
 #include "platform/vcl/WinWindows.h"
-#include "platform/win/WinDisk.h"
 
 #include <algorithm>
 
@@ -25,22 +24,18 @@ constexpr TColor TrayBackground = 0x582818;
 constexpr TColor TrayDisc = 0x0000DC;
 constexpr int TrayDiscRadii[] = {6, 5, 4, 5};
 
-template <class F, class... Args> void Call(const F& hook, Args&&... args)
-{
-    if (hook) {
-        hook(std::forward<Args>(args)...);
-    }
-}
-
 bool Paused(const TFormQIVPCMain& Form)
 {
     const auto& hook = MainWindowHooks().CapturePaused;
     return hook && hook(Form);
 }
 
-int Format()
+// Whether a take has started: the capture button goes down as soon as a start is tried, but the
+// tray shows its recording items only once the grabber runs. During the start question there is
+// no take to finish or show.
+bool TakeRunning(const TFormQIVPCMain& Form)
 {
-    return Settings != nullptr ? Settings->Format : 0;
+    return Form.Recording() && Form.CpmiTrayStop->Visible();
 }
 
 int16_t CheckState(const TMenuItem* Item)
@@ -368,35 +363,19 @@ void CbtnCaptureMouseLeave(TFormQIVPCMain& Form)
 
 bool HasEnoughFreeSpace(TFormQIVPCMain& Form)
 {
+    // A failed query keeps the last free bytes known.
     const auto& query = RecordingFreeSpace();
-    int64_t free = -1;
-    if (query) {
-        free = query(Form.FCaptureRoot);
-    } else {
-        ULARGE_INTEGER available{};
-        if (GetDiskFreeSpaceExW(Form.FCaptureRoot.c_str(), &available, nullptr, nullptr)) {
-            free = static_cast<int64_t>(available.QuadPart);
-        }
-    }
+    const int64_t free = query ? query(Form.FCaptureRoot) : DiskFreeBytesAvailable(Form.FCaptureRoot);
     if (free >= 0) {
         Form.FFreeBytes = free;
     }
-    return Form.FFreeBytes > RunningFreeBytesNeeded(Format());
+    return Form.FFreeBytes > RunningFreeBytesNeeded(CaptureFormat());
 }
 
 void ShowFreeSpaceMessage(TFormQIVPCMain& Form)
 {
-    const TRect area = Form.SelectionRect();
-    const int cx = area.left + area.Width() / 2;
-    const int cy = area.top + area.Height() / 2;
-    const uint32_t centre =
-        (static_cast<uint32_t>(static_cast<uint16_t>(cy)) << 16) | static_cast<uint16_t>(cx);
-    Messagedialog::TMessageButtons buttons(1, &ButtonCaptionOK, 1);
-    Messagedialog::TMessageOptions options(0, UnicodeString(), true, UnicodeString(), nullptr, false,
-                                           UnicodeString(), 0, Messagedialog::teWrap, centre, fsStayOnTop,
-                                           Form.Handle());
-    ShowMessageDialog(&Form, SafeFormat(Form.msgFreeDiskSpace, CaptureDriveShown(Form.FCaptureRoot)),
-                      IconWarning, buttons, options, DefaultDialogCaption);
+    ShowAreaMessage(Form, SafeFormat(Form.msgFreeDiskSpace, CaptureDriveShown(Form.FCaptureRoot)),
+                    IconWarning);
 }
 
 void CtmrWatchingTimer(TFormQIVPCMain& Form)
@@ -495,7 +474,7 @@ void RestoreFromTray(TFormQIVPCMain& Form)
 
 void CicnTrayClick(TFormQIVPCMain& Form)
 {
-    if (Form.Recording()) {
+    if (TakeRunning(Form)) {
         Call(MainWindowHooks().FinishCapture, Form, true);
         return;
     }
@@ -504,7 +483,7 @@ void CicnTrayClick(TFormQIVPCMain& Form)
 
 void CicnTrayDblClick(TFormQIVPCMain& Form)
 {
-    if (Form.Recording()) {
+    if (TakeRunning(Form)) {
         ShowWhileRecording(Form);
         return;
     }

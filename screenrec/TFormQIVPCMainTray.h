@@ -46,6 +46,19 @@ void ShowTrayState(TFormQIVPCMain& Form);
 // The tray menu taken off the icon while a dialog of the take is open, and put back.
 void DetachTrayMenu(TFormQIVPCMain& Form);
 void AttachTrayMenu(TFormQIVPCMain& Form);
+// The tray menu off the icon for the guard's life and put back however the scope is left, so that
+// a dialog that throws never leaves the icon without its menu.
+class TrayMenuDetached
+{
+public:
+    explicit TrayMenuDetached(TFormQIVPCMain& Form) : form_(Form) { DetachTrayMenu(form_); }
+    ~TrayMenuDetached() { AttachTrayMenu(form_); }
+    TrayMenuDetached(const TrayMenuDetached&) = delete;
+    TrayMenuDetached& operator=(const TrayMenuDetached&) = delete;
+
+private:
+    TFormQIVPCMain& form_;
+};
 
 // Once a second while a take runs: a take short of room is paused and the user told why.
 void CtmrWatchingTimer(TFormQIVPCMain& Form);

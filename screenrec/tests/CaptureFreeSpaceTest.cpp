@@ -24,10 +24,17 @@ TEST(CaptureFreeSpace, TheStartNeedsRoomForTheFormat)
         int format;
         int code;
         int missingMegabytes;
+        int64_t kept; // the free bytes the window keeps
     };
     const Case cases[] = {
-        {150 * MB, 0, 0, 0},      {150 * MB, 1, 0, 0}, {150 * MB, 2, -6, 51}, {100 * MB, 0, 0, 0},
-        {100 * MB - 1, 0, -6, 1}, {200 * MB, 2, 0, 0}, {0, 1, -6, 101},
+        {150 * MB, 0, 0, 0, 150 * MB},
+        {150 * MB, 1, 0, 0, 150 * MB},
+        {150 * MB, 2, -6, 51, 150 * MB},
+        {100 * MB, 0, 0, 0, 100 * MB},
+        {100 * MB - 1, 0, -6, 1, 100 * MB - 1},
+        {200 * MB, 2, 0, 0, 200 * MB},
+        {0, 1, -6, 101, 0},
+        {-1, 1, -6, 101, 0}, // a volume that could not be asked has no room
     };
     const UnicodeString folder = u"/media/takes/";
     for (const Case& c : cases) {
@@ -40,7 +47,7 @@ TEST(CaptureFreeSpace, TheStartNeedsRoomForTheFormat)
         EXPECT_EQ(c.code, code);
         EXPECT_EQ(folder, asked) << "the volume of the temporary folder";
         EXPECT_EQ(folder, form.FCaptureRoot);
-        EXPECT_EQ(c.free, form.FFreeBytes);
+        EXPECT_EQ(c.kept, form.FFreeBytes);
         if (c.code != 0) {
             EXPECT_EQ(u"There is not enough free space on drive /media/takes. Please free at least " +
                           IntToStr(c.missingMegabytes) +
@@ -56,5 +63,5 @@ TEST(CaptureFreeSpace, TheDiskIsAskedWithoutAQuery)
     TestSupport::ScratchFolder scratch("free-space");
     const UnicodeString folder = UnicodeString(scratch.Path().string()) + u"/";
     EXPECT_GT(DiskFreeBytesAvailable(folder), 0);
-    EXPECT_EQ(0, DiskFreeBytesAvailable(folder + u"missing/"));
+    EXPECT_EQ(-1, DiskFreeBytesAvailable(folder + u"missing/")) << "a failed query is told from none free";
 }

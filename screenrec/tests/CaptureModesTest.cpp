@@ -5,6 +5,7 @@
 
 #include "screenrec/PanecastStartUp.h"
 #include "screenrec/TFormQIVPCMain.h"
+#include "screenrec/TFormQIVPCMainAreaSize.h"
 #include "screenrec/TFormQIVPCMainModes.h"
 #include "screenrec/TFormQIVPCMainTray.h"
 #include "screenrec/TSettings.h"
@@ -253,6 +254,23 @@ TEST(WindowPlacement, BesideTheSelection)
 
 // A window the user dragged away stays where it is while the selection changes elsewhere, and
 // is placed again once the selection comes over it.
+// The selection's size copied into a field the user is typing in: the field's own change events
+// stay quiet, so only the window's preset check sees the new size, and sees it whole.
+TEST_F(CaptureModes, TheSizeCopiedIntoATypedFieldRaisesNoFieldEvents)
+{
+    TFormQIVPCMain& window = ShownWindow();
+    selection->SetMode(smArea);
+    selection->SetBoundsRect(TRect(50, 60, 250, 540));
+    const UnicodeString caption = window.CbtnAreaSize->Caption();
+    CedtAreaEditEnter(window, true);
+    presets.clear();
+    selection->SetBoundsRect(TRect(50, 60, 690, 540));
+    EXPECT_EQ(640, window.CedtAreaWidth->Value());
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{640, 480}}), presets);
+    EXPECT_EQ(caption, window.CbtnAreaSize->Caption()) << "the field ticked a preset itself";
+    CedtAreaEditExit(window, true);
+}
+
 TEST_F(CaptureModes, DraggingTheWindowByHandStopsThePlacement)
 {
     TFormQIVPCMain& window = ShownWindow();
@@ -617,6 +635,9 @@ TEST_F(CaptureModes, TheTrayHidesAndRestoresTheIdleWindow)
     std::vector<bool> finishes;
     MainWindowHooks().FinishCapture = [&](TFormQIVPCMain&, bool viewer) { finishes.push_back(viewer); };
     window.CbtnCapture->SetDown(true);
+    CicnTrayClick(window);
+    EXPECT_TRUE(finishes.empty()) << "a take still starting is not finished";
+    ShowTrayState(window);
     CicnTrayClick(window);
     EXPECT_EQ(std::vector<bool>{true}, finishes)
         << "a click on the tray icon while recording finishes the take";

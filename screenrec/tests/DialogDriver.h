@@ -1,16 +1,18 @@
 #pragma once
 
 // Drives the message dialog from a timer inside its modal loop, for the tests of the dialog and
-// of the windows that ask through it.
+// of the windows that ask through it; answers the file dialogs (the viewer's save) with a name.
 
 #include "screenrec/Messagedialog.h"
 
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace ScreenRecTests {
 
@@ -51,5 +53,28 @@ Result Drive(const std::function<Result()>& show, const std::function<void(TForm
     EXPECT_TRUE(acted) << "the dialog never showed";
     return result;
 }
+
+// Answers every file dialog with one name, and yes to every question; no colour is chosen.
+class ChosenName : public Platform::TDialogHost
+{
+public:
+    explicit ChosenName(UnicodeString name) : name_(std::move(name)) {}
+    bool RunFileDialog(const Platform::TFileDialogRequest&, Platform::TFileDialogAnswer& answer) override
+    {
+        answer.Files = {name_};
+        return true;
+    }
+    bool RunColorDialog(const Platform::TColorDialogRequest&, Platform::TColorDialogAnswer&) override
+    {
+        return false;
+    }
+    bool Ask(Platform::TDialogMessageKind, const UnicodeString&, const UnicodeString&) override
+    {
+        return true;
+    }
+
+private:
+    UnicodeString name_;
+};
 
 } // namespace ScreenRecTests

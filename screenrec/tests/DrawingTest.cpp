@@ -13,6 +13,7 @@
 #include "screenrec/TFormQIVPCMainDrawing.h"
 #include "screenrec/TFormQIVPCMainTray.h"
 #include "screenrec/TSettings.h"
+#include "screenrec/tests/FakeSelection.h"
 
 #include "platform/testing/EventPump.h"
 #include "platform/vcl/Dialogs.h"
@@ -313,9 +314,22 @@ TEST_F(Drawing, TheCursorFollowsTheTool)
 
 TEST_F(Drawing, TheToolButtonsMakeKeepAndCloseTheSurfaceOverTheCaptureArea)
 {
+    FakeSelection* selection = nullptr;
+    MainWindowHooks().MakeSelection = [&](TFormQIVPCMain&) {
+        auto made = std::make_unique<FakeSelection>();
+        selection = made.get();
+        return made;
+    };
     auto form = RecordingWindow();
     TPanecastDrawing* d = DrawingOf(*form);
     ASSERT_NE(nullptr, d);
+    // The window over the selected area, which is the one being recorded.
+    ASSERT_NE(nullptr, selection);
+    selection->SetBoundsRect(form->FCaptureRect);
+    form->SetBounds(100, 80, form->Width(), form->Height());
+    RECT overlap{};
+    const TRect before = form->BoundsRect();
+    ASSERT_TRUE(IntersectRect(&overlap, &before, &form->FCaptureRect));
     EXPECT_TRUE(d->CbtnDrawLine->Enabled());
     EXPECT_FALSE(d->CactDrawingStop->Enabled());
 
@@ -333,7 +347,6 @@ TEST_F(Drawing, TheToolButtonsMakeKeepAndCloseTheSurfaceOverTheCaptureArea)
     EXPECT_TRUE(d->CactDrawingStop->Enabled());
     EXPECT_TRUE(d->CactDrawingClear->Enabled());
     EXPECT_EQ(d->CpumDrawing, surface->CimgSurface->PopupMenu());
-    RECT overlap{};
     const TRect window = form->BoundsRect();
     EXPECT_FALSE(IntersectRect(&overlap, &window, &form->FCaptureRect)) << "the window keeps off the area";
 
@@ -375,6 +388,48 @@ TEST_F(Drawing, TheToolButtonsMakeKeepAndCloseTheSurfaceOverTheCaptureArea)
     }
     EXPECT_FALSE(d->CbtnDrawClear->Enabled());
     EXPECT_FALSE(d->CactDrawingClear->Enabled());
+}
+
+// A press is painted before the surface is made: should the take end or the button be raised
+// meanwhile, no surface is made (it would stay on top with nothing to close it).
+TEST_F(Drawing, ThePressMakesNoSurfaceOnceItsTakeOrButtonIsGone)
+{
+    const struct
+    {
+        const char* name;
+        bool endTake, raiseButton, made;
+    } cases[] = {
+        {"nothing changed", false, false, true},
+        {"the take ended", true, false, false},
+        {"the button raised", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = RecordingWindow();
+        TPanecastDrawing* d = DrawingOf(*form);
+        ASSERT_NE(nullptr, d);
+        // Runs among the messages the press lets through.
+        const HWND meanwhile = AllocateHWnd([&](TMessage&) {
+            if (c.endTake) {
+                form->CbtnCapture->SetDown(false);
+            }
+            if (c.raiseButton) {
+                d->CbtnDrawLine->SetDown(false);
+            }
+        });
+        PostMessageW(meanwhile, WM_USER, 0, 0);
+        d->CbtnDrawLine->SetDown(true);
+        d->CbtnDrawLine->OnClick(d->CbtnDrawLine);
+        DeallocateHWnd(meanwhile);
+        EXPECT_EQ(c.made, d->FormQIVPCPaint() != nullptr);
+        int surfaces = 0;
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            auto* surface = dynamic_cast<TFormQIVPCPaint*>(Screen->Forms(i));
+            surfaces += surface != nullptr && surface->Visible() ? 1 : 0;
+        }
+        EXPECT_EQ(c.made ? 1 : 0, surfaces);
+        CloseDrawingSurface(*form);
+    }
 }
 
 TEST_F(Drawing, WidthAndColourReachTheSettingsTheSurfaceAndTheButtons)
@@ -529,22 +584,26 @@ TEST(DrawingGeometry, PresetMenuDialogPlaceAndColourGlyph)
     struct Case
     {
         const char* name;
+        TRect dialog;
+        TRect desktop;
         TRect button;
         TRect placed;
     };
+    const TRect dialog(7, 7, 307, 307);
     const TRect desktop(0, 0, 1920, 1080);
     const Case cases[] = {
-        {"under the button", {100, 100, 200, 130}, {100, 130, 400, 430}},
-        {"above it near the bottom", {100, 900, 200, 930}, {100, 599, 400, 899}},
-        {"at the right edge", {1800, 100, 1900, 130}, {1620, 130, 1920, 430}},
-        {"at the left edge", {-50, 100, 50, 130}, {0, 130, 300, 430}},
-        {"too tall either way", {100, 150, 200, 180}, {100, 0, 400, 300}},
+        {"under the button", dialog, desktop, {100, 100, 200, 130}, {100, 130, 400, 430}},
+        {"above it near the bottom", dialog, desktop, {100, 900, 200, 930}, {100, 599, 400, 899}},
+        {"at the right edge", dialog, desktop, {1800, 100, 1900, 130}, {1620, 130, 1920, 430}},
+        {"at the left edge", dialog, desktop, {-50, 100, 50, 130}, {0, 130, 300, 430}},
+        {"too tall either way",
+         {0, 0, 300, 300},
+         {0, 0, 1920, 400},
+         {100, 150, 200, 180},
+         {100, 0, 400, 300}},
     };
     for (const Case& c : cases) {
-        const TRect dialog =
-            c.name[0] == 't' && c.name[1] == 'o' ? TRect(0, 0, 300, 300) : TRect(7, 7, 307, 307);
-        const TRect tallDesktop = c.name[0] == 't' && c.name[1] == 'o' ? TRect(0, 0, 1920, 400) : desktop;
-        EXPECT_EQ(c.placed, ColorDialogPlace(dialog, c.button, tallDesktop)) << c.name;
+        EXPECT_EQ(c.placed, ColorDialogPlace(c.dialog, c.button, c.desktop)) << c.name;
     }
 
     auto glyph = ColorButtonGlyph(0x00336699);
@@ -564,6 +623,20 @@ TEST_F(Drawing, TheDrawingMenuPausesARunningTakeWhileItIsOpen)
     auto form = RecordingWindow();
     CpumDrawingPopup(*form);
     CpumDrawingClose(*form);
+    // The resume runs once the menu's events have returned, never inside them: its message's loop
+    // would free the surface under the menu's handlers.
+    EXPECT_EQ((std::vector<std::string>{"pause"}), calls) << "not inside the menu's closing";
+    EXPECT_TRUE(TestSupport::PumpUntil([this] { return calls.size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), calls);
+    // Opened again before the queued resume ran: the take stays paused for the new menu.
+    calls.clear();
+    CpumDrawingPopup(*form);
+    CpumDrawingClose(*form);
+    CpumDrawingPopup(*form);
+    Application->ProcessMessages();
+    EXPECT_EQ((std::vector<std::string>{"pause"}), calls);
+    CpumDrawingClose(*form);
+    EXPECT_TRUE(TestSupport::PumpUntil([this] { return calls.size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), calls);
     // Already paused: the menu leaves the take as it is.
     calls.clear();
@@ -581,13 +654,12 @@ TEST_F(Drawing, TheDrawingMenuPausesARunningTakeWhileItIsOpen)
 
 TEST_F(Drawing, AltF4OnTheSurfaceClosesTheMainWindow)
 {
-    TFormQIVPCMain* main = nullptr;
-    Application->CreateForm(main);
-    ASSERT_EQ(main, Application->MainForm());
-    main->Show();
+    TFormQIVPCMain main(nullptr);
+    Application->SetMainForm(&main);
+    main.Show();
     auto s = WhiteSurface(dtLine);
     bool closing = false;
-    main->OnCloseQuery = [&](TObject*, bool& CanClose) {
+    main.OnCloseQuery = [&](TObject*, bool& CanClose) {
         closing = true;
         CanClose = false;
     };
@@ -603,6 +675,8 @@ TEST_F(Drawing, AltF4OnTheSurfaceClosesTheMainWindow)
     s->FormShortCut(altF4, handled);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(closing);
+    main.OnCloseQuery = nullptr;
+    Application->SetMainForm(nullptr);
 }
 
 TEST_F(Drawing, ThePresetMenuOpensOnThePenColourAndReleasesItsButton)

@@ -12,6 +12,7 @@
 #include "screenrec/SelectionController.h"
 #include "screenrec/TFormQIVPCMain.h"
 #include "screenrec/TFormQIVPCMainRecording.h"
+#include "screenrec/TFormQIVPCMainTray.h"
 #include "screenrec/TSettings.h"
 #include "screenrec/tests/DialogDriver.h"
 #include "screenrec/tests/TakeChecks.h"
@@ -21,6 +22,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/WinString.h"
 
 #include "platform/testing/ChildProcess.h"
@@ -209,32 +211,58 @@ TEST_F(Recording, OnA150MegabyteDriveOnlyLosslessIsRefused)
     }
 }
 
+// Until the take runs, the tray neither starts another one nor finishes this one: its menu is off
+// the icon during the start question and the wait before the grabber starts, and clicks on the
+// icon do not end a take that has not begun.
+TEST_F(Recording, TheTrayLeavesAStartingTakeAlone)
+{
+    RecordingFreeSpace() = [](const UnicodeString&) { return 1000 * MB; };
+    Settings->Format = 1;
+    int starts = 0, finishes = 0;
+    auto& hooks = MainWindowHooks();
+    hooks.StartCapture = [&](TFormQIVPCMain&) { ++starts; };
+    hooks.FinishCapture = [&](TFormQIVPCMain&, bool) { ++finishes; };
+    TFormQIVPCMain form(nullptr);
+    form.Show();
+    form.Selection()->SetBoundsRect(TRect(100, 100, 301, 251));
+    // What a user can do with the tray at a moment of the start: open its menu and choose
+    // "Start Capture", click and double-click the icon.
+    std::vector<bool> menuOn;
+    const auto useTray = [&] {
+        TPopupMenu* menu = form.CicnTray->PopupMenu();
+        menuOn.push_back(menu != nullptr);
+        if (menu != nullptr) {
+            menu->OnPopup(menu);
+            if (form.CpmiTrayStart->Visible()) {
+                form.CpmiTrayStart->Click();
+            }
+        }
+        form.CicnTray->OnClick(form.CicnTray);
+        form.CicnTray->OnDblClick(form.CicnTray);
+    };
+    // The area is made even just before the wait.
+    hooks.SelectionRectChanged = [&](TFormQIVPCMain&) {
+        if (form.CbtnCapture->Down()) {
+            useTray();
+        }
+    };
+    const int code = ScreenRecTests::Drive<int>([&] { return StartCapture(form); },
+                                                [&](TFormMessageDialog* dialog) {
+                                                    useTray();
+                                                    dialog->SetModalResult(1);
+                                                });
+    EXPECT_EQ((std::vector<bool>{false, false}), menuOn) << "the question, the wait";
+    EXPECT_EQ(0, starts);
+    EXPECT_EQ(0, finishes);
+    EXPECT_EQ(form.CpumTray, form.CicnTray->PopupMenu()) << "the menu is back once the start has ended";
+    if (code == StartRecording) {
+        FinishCapture(form, false);
+    }
+}
+
 namespace {
 
 using ScreenRecTests::TColourWindow;
-
-// Answers the save dialog with a name.
-class ChosenName : public Platform::TDialogHost
-{
-public:
-    explicit ChosenName(UnicodeString name) : name_(std::move(name)) {}
-    bool RunFileDialog(const Platform::TFileDialogRequest&, Platform::TFileDialogAnswer& answer) override
-    {
-        answer.Files = {name_};
-        return true;
-    }
-    bool RunColorDialog(const Platform::TColorDialogRequest&, Platform::TColorDialogAnswer&) override
-    {
-        return false;
-    }
-    bool Ask(Platform::TDialogMessageKind, const UnicodeString&, const UnicodeString&) override
-    {
-        return true;
-    }
-
-private:
-    UnicodeString name_;
-};
 
 } // namespace
 
@@ -367,7 +395,7 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
         output->get_videoCurrentTime(&recordedMs);
 
         // Stopped with the stop button; the viewer saves the take through its dialog.
-        ChosenName host(UnicodeString(saved.string()));
+        ScreenRecTests::ChosenName host(UnicodeString(saved.string()));
         Platform::TDialogHost* previous = Platform::SetDialogHost(&host);
         bool shot = false;
         TTimer driver(nullptr);

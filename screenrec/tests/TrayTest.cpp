@@ -378,29 +378,6 @@ bool TrayMenuShown()
     return painted > 3000;
 }
 
-// Answers the viewer's save dialog with a name.
-class SaveAs : public Platform::TDialogHost
-{
-public:
-    explicit SaveAs(UnicodeString name) : name_(std::move(name)) {}
-    bool RunFileDialog(const Platform::TFileDialogRequest&, Platform::TFileDialogAnswer& answer) override
-    {
-        answer.Files = {name_};
-        return true;
-    }
-    bool RunColorDialog(const Platform::TColorDialogRequest&, Platform::TColorDialogAnswer&) override
-    {
-        return false;
-    }
-    bool Ask(Platform::TDialogMessageKind, const UnicodeString&, const UnicodeString&) override
-    {
-        return true;
-    }
-
-private:
-    UnicodeString name_;
-};
-
 } // namespace
 
 // Under a tray host the test starts, the tray icon's menu (opened with a right click, its items
@@ -470,7 +447,7 @@ TEST(TrayXvfbChild, TheTrayMenuStartsPausesAndStopsATake)
                 popup(sender);
                 opened = true;
             };
-            SaveAs host(UnicodeString(saved.string()));
+            ScreenRecTests::ChosenName host(UnicodeString(saved.string()));
             Platform::TDialogHost* previous = Platform::SetDialogHost(&host);
             TTimer driver(nullptr);
             driver.SetInterval(50);
