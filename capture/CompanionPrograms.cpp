@@ -147,7 +147,6 @@ void RunCompanionProgram(const CaptureHistoryManager& History, int32_t Button,
     }
     page = AddSourceTag(AddCampaignParameter(page));
     tagTQivMsgDlgParams params;
-    params.ButtonCaptions = new TStringList;
     params.ButtonCaptions->Add(text(u"RequestToUser_ButtonDownload"));
     params.ButtonCaptions->Add(text(u"RequestToUser_ButtonCancel"));
     const UnicodeString question =
