@@ -14,6 +14,8 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinShell.h"
 
+#include <string>
+
 namespace {
 
 constexpr char16_t kAdvButtonsKey[] = u"Software\\Orbelle\\Capstow\\AdvButtons\\";
@@ -32,9 +34,25 @@ void Log(const UnicodeString& line)
     }
 }
 
+// One argument as the program's command line is split again: inside quotes, a quote is escaped
+// with a backslash, and backslashes before a quote (or the closing one) are doubled, so that a
+// name holding quotes or blanks stays one argument.
 UnicodeString Quoted(const UnicodeString& text)
 {
-    return u"\"" + text + u"\"";
+    std::u16string out = u"\"";
+    size_t slashes = 0;
+    for (const char16_t c : std::u16string(text.c_str())) {
+        if (c == u'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == u'"' ? slashes * 2 + 1 : slashes, u'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, u'\\');
+    out += u'"';
+    return UnicodeString(out);
 }
 
 UnicodeString QuerySeparator(const UnicodeString& link)

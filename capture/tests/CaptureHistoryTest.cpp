@@ -864,6 +864,28 @@ TEST_F(CompanionProgramTest, AProgramGetsTheCurrentFilmAndTheVideoEditorEveryFil
     EXPECT_EQ(events, (std::vector<std::string>{"hide", "close"}));
 }
 
+TEST_F(CompanionProgramTest, AFileNameWithQuotesBlanksAndBackslashesReachesTheProgramAsOneArgument)
+{
+    // Legal in a Linux file name: quotes, blanks and a backslash right before a quote.
+    const std::string odd = scratch_.File("take \"one\" \\\"two\\ .avi");
+    std::filesystem::copy_file(clips_[1].ToUtf8(), odd);
+    history_->manager->AddFilm(UnicodeString(odd));
+    history_->manager->ShowLast();
+    ASSERT_EQ(history_->manager->GetCurrentFilmFileName().ToUtf8(), odd);
+
+    Install(1, "Video Converter", true, "");
+    Run(1);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argv, (std::vector<std::string>{program_, odd}));
+
+    Install(0, "Video Editor", true, "");
+    BoxAnswer yes(0);
+    Run(0);
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[1].argv, (std::vector<std::string>{program_, clips_[0].ToUtf8(), clips_[1].ToUtf8(),
+                                                          clips_[2].ToUtf8(), odd}));
+}
+
 TEST_F(CompanionProgramTest, AMissingProgramIsOfferedForDownloadFromAWebPageOnly)
 {
     QivRegistry(HKEY_LOCAL_MACHINE, SuiteRegistryKey).WriteString(u"Publisher", u"  Acme Media ");
