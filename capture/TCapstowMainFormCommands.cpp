@@ -142,15 +142,19 @@ TMenuItem* MenuLine(TCapstowMainForm& form)
     return item;
 }
 
-// The pop-up menu of the video, the device list and the history: Preview, Mute, the camcorder's
-// submenu (made by its panel), Change Language, Help, About and Exit, with lines between.
+// The pop-up menu of the video, the device list and the history: Preview, Mute, Snapshot and
+// Full screen (made with the view actions), a line, the camcorder's submenu (made by its panel),
+// then Change Language, Help, About and Exit, with lines between.
 void BuildPopupMenu(TCapstowMainForm& form)
 {
     TMenuItem* items = form.PopupMenu->Items();
-    int at = 0;
-    items->Insert(at++, MenuItemFor(form, form.ActionPreview));
-    items->Insert(at++, MenuItemFor(form, form.ActionMute));
-    items->Insert(at++, MenuLine(form));
+    items->Insert(0, MenuItemFor(form, form.ActionPreview));
+    items->Insert(1, MenuItemFor(form, form.ActionMute));
+    DVTransportPanel* dv = DVTransportPanelOf(form);
+    const int submenu = dv && dv->MenuDVCamControls ? items->IndexOf(dv->MenuDVCamControls) : -1;
+    if (submenu >= 0) {
+        items->Insert(submenu, MenuLine(form));
+    }
     items->Add(MenuLine(form));
     items->Add(MenuItemFor(form, form.ActionChangeLanguage));
     items->Add(MenuLine(form));

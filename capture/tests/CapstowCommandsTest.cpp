@@ -187,6 +187,22 @@ TEST_F(CapstowCommandsTest, DropsAndTheBrowseDialogSetTheOutputPath)
     }
 }
 
+TEST_F(CapstowCommandsTest, ThePopupMenuListsItsCommandsInOrderWithLinesBetweenTheGroups)
+{
+    TCapstowMainForm& form = Start(kDeskCam);
+    std::vector<std::string> captions;
+    TMenuItem* items = form.PopupMenu->Items();
+    ASSERT_GT(items->Count(), 0);
+    // The preview item's caption follows the panel in front; its action names it.
+    EXPECT_EQ(items->Items(0)->Action(), form.ActionPreview);
+    for (int i = 1; i < items->Count(); ++i) {
+        captions.push_back(items->Items(i)->Caption().ToUtf8());
+    }
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Mute", "Snapshot", "Full screen", "-", "DV Camera Controls", "-",
+                                        "Change Language", "-", "Help", "About", "-", "Exit"}));
+}
+
 TEST_F(CapstowCommandsTest, SchedulerBoxesEnableTheirChainOfDependents)
 {
     TCapstowMainForm& form = Start(kDeskCam);
