@@ -3,6 +3,7 @@
 #include "capture/CapstowCommandHandlers.h"
 
 #include "capture/CapstowCaptureHandlers.h"
+#include "capture/CapstowLog.h"
 #include "capture/CaptureUseful.h"
 #include "capture/CompanionPrograms.h"
 #include "capture/DVTransportPanel.h"
@@ -29,6 +30,7 @@
 namespace CapstowCommands {
 
 using CapstowCapture::Translated;
+using namespace CapstowLog;
 
 namespace {
 
@@ -47,12 +49,6 @@ bool BoxChecked(TControl* control)
     return radio && radio->Checked();
 }
 
-// Kinds of the message box.
-constexpr int kMessageKindWarning = 0;
-constexpr int kMessageKindError = 1;
-constexpr int kMessageKindInformation = 2;
-constexpr int kMessageKindConfirmation = 3;
-
 // Pictures of the window's command images.
 constexpr int kActionPreviewOnImage = 13;
 constexpr int kActionMuteImage = 16;
@@ -70,13 +66,6 @@ const UnicodeString& WindowStateKey()
     return key;
 }
 
-void Log(const UnicodeString& line)
-{
-    if (XUQivUseful) {
-        XUQivUseful->AddLog(line);
-    }
-}
-
 UnicodeString TimeNow()
 {
     return TimeToStr(Now());
@@ -90,19 +79,6 @@ CapstowMainFormHooks& Hooks()
 bool DeviceRuns(TCapstowMainForm& form)
 {
     return form.CVideoDxCapture4 && form.CVideoDxCapture4->deviceStarted();
-}
-
-TAction* MakeAction(TCapstowMainForm& form, const char16_t* name, const UnicodeString& caption,
-                    const UnicodeString& hint, TShortCut shortCut)
-{
-    TAction* action = Make<TAction>(&form, name);
-    action->SetActionList(form.ActionList);
-    action->SetCaption(caption);
-    action->SetHint(hint);
-    if (shortCut != 0) {
-        action->SetShortCut(shortCut);
-    }
-    return action;
 }
 
 // The maker's mark on a small square of its colour: the link images of the bottom bar.
@@ -283,6 +259,19 @@ void MakeFormStateSaver(TCapstowMainForm& form)
 }
 
 } // namespace
+
+TAction* MakeAction(TCapstowMainForm& form, const char16_t* name, const UnicodeString& caption,
+                    const UnicodeString& hint, TShortCut shortCut)
+{
+    TAction* action = Make<TAction>(&form, name);
+    action->SetActionList(form.ActionList);
+    action->SetCaption(caption);
+    action->SetHint(hint);
+    if (shortCut != 0) {
+        action->SetShortCut(shortCut);
+    }
+    return action;
+}
 
 void BindCommands(TCapstowMainForm& form)
 {

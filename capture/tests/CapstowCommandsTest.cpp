@@ -126,7 +126,7 @@ TEST_F(CapstowCommandsTest, DropsAndTheBrowseDialogSetTheOutputPath)
 {
     BoxWatcher watcher;
     TCapstowMainForm& form = Start("");
-    // "D:\Video" and "D:\Video\clip.avi" of the Part, as folders of this machine.
+    // A folder and a file in it, made in the scratch folder.
     const std::filesystem::path video = scratch_.Path() / "Video";
     std::filesystem::create_directories(video);
     std::ofstream(video / "clip.avi") << "film";
