@@ -49,29 +49,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using CaptureTests::Env;
+using CaptureTests::FindXWindow;
 using CaptureTests::On;
+using CaptureTests::Shoot;
 using TestSupport::PumpUntil;
-
-void Shoot(const std::string& display, const std::string& name)
-{
-    TestSupport::ScratchFolder scratch("capstow-commands-shot");
-    const std::string png = scratch.File(name);
-    if (TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
-        TestSupport::KeepArtifact(png, name);
-    }
-}
-
-// The id of the visible window of a process whose name starts with the text; empty when none.
-std::string FindWindow(const std::string& display, pid_t pid, const std::string& name)
-{
-    std::istringstream ids(
-        TestSupport::RunTool(
-            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", name}, On(display))
-            .out);
-    std::string window;
-    std::getline(ids, window);
-    return window;
-}
 
 // X, Y, WIDTH and HEIGHT of a window as the display has it.
 std::map<std::string, int> Geometry(const std::string& display, const std::string& window)
@@ -218,7 +199,7 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
                    << std::endl;
             // 4. The language change from its shortcut, confirmed with Enter in its box.
             TsiLangDispatcher* dispatcher = LanguageData->LangDispatcher;
-            const std::string window = FindWindow(display, getpid(), "^Qiv Capstow");
+            const std::string window = FindXWindow(display, "^Qiv Capstow", getpid());
             TestSupport::StartXdotool({"key", "--window", window, "shift+ctrl+F12"}, {"DISPLAY=" + display});
             TTimer confirm(nullptr);
             confirm.SetInterval(20);
@@ -429,15 +410,13 @@ TEST(CapstowCommandsXvfbTest, TheRealProgramKeepsItsWindowStateAcrossStarts)
         EXPECT_TRUE(PumpUntil(
             [&] {
                 main = FindWindowW(kCapstowMainWindowClass, nullptr);
-                window = FindWindow(display, program, "^Qiv Capstow");
+                window = FindXWindow(display, "^Qiv Capstow", program);
                 return main && IsWindowVisible(main) && !window.empty();
             },
             90000));
         const std::map<std::string, int> shown = Geometry(display, window);
         Shoot(display, shot);
-        const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
-        PostMessageW(application, WM_CLOSE, 0, 0);
-        EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+        EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
         return shown;
     };
 
