@@ -39,6 +39,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -69,12 +70,28 @@ std::map<std::string, int> Geometry(const std::string& display, const std::strin
     return values;
 }
 
+// Moves the pointer to the control's centre and clicks there; xdotool has sent both when this
+// returns, so no click is still on its way when the caller looks at the result.
 void ClickOn(const std::string& display, TControl* control)
 {
     const TPoint centre = control->ClientToScreen(Point(control->Width() / 2, control->Height() / 2));
-    TestSupport::StartXdotool(
-        {"mousemove", "--sync", std::to_string(centre.x), std::to_string(centre.y), "click", "1"},
-        {"DISPLAY=" + display});
+    TestSupport::RunTool(
+        {"xdotool", "mousemove", "--sync", std::to_string(centre.x), std::to_string(centre.y), "click", "1"},
+        On(display));
+}
+
+// Clicks the control until done() holds, clicking again only after a wait long enough for a loaded
+// machine (a click the display lost); whether done() held within 30 seconds.
+bool ClickUntil(const std::string& display, TControl* control, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end) {
+        ClickOn(display, control);
+        if (PumpUntil(done, 10000)) {
+            return true;
+        }
+    }
+    return done();
 }
 
 // Answers the browse dialog: notes what it was asked to show and cancels it.
@@ -182,21 +199,20 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             {
                 BrowseAnswer browse;
                 form.EditFilePath->SetText(u"");
-                ClickOn(display, form.ButtonBrowse);
-                const bool asked = PumpUntil([&] { return !browse.asked.empty(); }, 30000);
+                const bool asked =
+                    ClickUntil(display, form.ButtonBrowse, [&] { return !browse.asked.empty(); });
                 report << "browse " << asked << " "
                        << (asked && browse.asked[0].InitialDir == XU_Useful::AxGetShellFolder(u"My Video"))
                        << " " << (asked ? browse.asked[0].FileName.ToUtf8() : std::string()) << std::endl;
             }
             // 3. Mute with the button over the running preview, and back.
             const bool mutedBefore = form.Parameters()->IsMute();
-            ClickOn(display, form.ButtonMute);
-            const bool muted = PumpUntil([&] { return form.Parameters()->IsMute() != mutedBefore; }, 30000);
+            const bool muted = ClickUntil(display, form.ButtonMute,
+                                          [&] { return form.Parameters()->IsMute() != mutedBefore; });
             report << "mute " << muted << " image " << form.ActionMute->ImageIndex() << std::endl;
-            ClickOn(display, form.ButtonMute);
-            report << "unmute "
-                   << PumpUntil([&] { return form.Parameters()->IsMute() == mutedBefore; }, 30000)
-                   << std::endl;
+            report << "unmute " << ClickUntil(display, form.ButtonMute, [&] {
+                return form.Parameters()->IsMute() == mutedBefore;
+            }) << std::endl;
             // 4. The language change from its shortcut, confirmed with Enter in its box.
             TsiLangDispatcher* dispatcher = LanguageData->LangDispatcher;
             const std::string window = FindXWindow(display, "^Qiv Capstow", getpid());
@@ -204,19 +220,20 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             TTimer confirm(nullptr);
             confirm.SetInterval(20);
             std::string question;
-            // The box's OK button, clicked again while the box stays (a click the display lost).
+            // The box's OK button, clicked again while the box stays without a result (a click the
+            // display lost), after a wait long enough for a loaded machine to take the first.
             std::chrono::steady_clock::time_point clicked{};
             confirm.SetOnTimer([&](TObject*) {
                 for (int i = 0; i < Screen->FormCount(); ++i) {
                     auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
-                    if (!box || !box->Visible() || box->ButtonCount() == 0) {
+                    if (!box || !box->Visible() || box->ButtonCount() == 0 || box->ModalResult() != 0) {
                         continue;
                     }
                     if (question.empty()) {
                         question = box->edMsg->Text().ToUtf8();
                         Shoot(display, "capstow-language-question.png");
                     }
-                    if (std::chrono::steady_clock::now() - clicked > 1s) {
+                    if (std::chrono::steady_clock::now() - clicked > 5s) {
                         clicked = std::chrono::steady_clock::now();
                         ClickOn(display, box->Buttons(0));
                     }
@@ -260,14 +277,14 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             about.SetOnTimer([&](TObject*) {
                 for (int i = 0; i < Screen->FormCount(); ++i) {
                     auto* box = dynamic_cast<TFormAbout*>(Screen->Forms(i));
-                    if (!box || !box->Visible() || !box->Modal()) {
+                    if (!box || !box->Visible() || !box->Modal() || box->ModalResult() != 0) {
                         continue;
                     }
                     if (!aboutSeen) {
                         aboutSeen = true;
                         Shoot(display, "capstow-about.png");
                     }
-                    if (std::chrono::steady_clock::now() - clicked > 1s) {
+                    if (std::chrono::steady_clock::now() - clicked > 5s) {
                         clicked = std::chrono::steady_clock::now();
                         ClickOn(display, box->btnClose);
                     }

@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -969,10 +970,20 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
         }
         return nullptr;
     };
-    const auto move = [&](const Gdiplus::RectF& rect) {
+    // Moves the pointer into the rectangle until lit() holds; a move the display lost is made again
+    // a pixel aside, as a move to where the pointer already is would not reach the window.
+    const auto moveUntil = [&](const Gdiplus::RectF& rect, const std::function<bool()>& lit) {
         const TPoint p =
             panel->ClientToScreen(TPoint(int(rect.X + rect.Width / 2), int(rect.Y + rect.Height / 2)));
-        TestSupport::RunTool({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)}, On(display));
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            TestSupport::RunTool(
+                {"xdotool", "mousemove", "--sync", std::to_string(p.x + attempt % 2), std::to_string(p.y)},
+                On(display));
+            if (PumpUntil(lit, 5000)) {
+                return true;
+            }
+        }
+        return false;
     };
     const auto repainted = [&] {
         Application->ProcessMessages();
@@ -984,18 +995,18 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
 
     // "Prev file" brings the second film.
     TQivGraphicControl* previous = item(u"BOTTOMBUTTON_0");
-    move(previous->ItemRect);
-    report << "previous hot " << PumpUntil([&] { return panel->GetActiveControl() == previous; }, 20000)
-           << "\n";
-    TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
+    const bool hot = moveUntil(previous->ItemRect, [&] { return panel->GetActiveControl() == previous; });
+    report << "previous hot " << hot << "\n";
+    if (hot) {
+        TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
+    }
     report << "page "
            << (PumpUntil([&] { return history->CurrentPage() == 1; }, 20000) ? history->CurrentPage() : -1)
            << "\n";
     report << "current " << (history->GetCurrentFilmFileName() == clips[1]) << "\n";
     // The Edit button lights under the pointer.
     TQivGraphicControl* edit = item(u"TOPBUTTON_0");
-    move(edit->IconRect);
-    report << "edit lit " << PumpUntil([&] { return edit->IconImageIndex() == 1; }, 20000) << "\n";
+    report << "edit lit " << moveUntil(edit->IconRect, [&] { return edit->IconImageIndex() == 1; }) << "\n";
     repainted();
     Shoot(display, "capstow-history-page1.png", window);
     form.reset();
