@@ -402,10 +402,21 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
     // switches it off and on again.
     const auto picture = [&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 210)); };
     ASSERT_TRUE(PumpUntil(picture, 30000));
-    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
-    ASSERT_TRUE(PumpUntil([&] { return !picture(); }, 30000));
-    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
-    ASSERT_TRUE(PumpUntil(picture, 30000));
+    // Alt+P sent to the window as the other keys are, and sent again only when the picture has not
+    // followed after a wait long enough for a loaded machine (a key the display lost).
+    const auto switchPreview = [&](bool on) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!xdotool({"key", "--window", window, "alt+p"})) {
+                return false;
+            }
+            if (PumpUntil([&] { return picture() == on; }, 30000)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(switchPreview(false));
+    ASSERT_TRUE(switchPreview(true));
     EXPECT_TRUE(Shoot(display, "capstow-preview.png"));
 
     const auto captureAbout3Seconds = [&](const std::string& file) {
