@@ -31,6 +31,10 @@ inline constexpr char16_t kYoutubePage[] = u"https://www.youtube.com/user/Orbell
 // handler of this unit bound to its control; called once by the window's constructor.
 void BindCommands(TCapstowMainForm& form);
 
+// An action of the window's action list with its caption, hint and, unless 0, its shortcut.
+TAction* MakeAction(TCapstowMainForm& form, const char16_t* name, const UnicodeString& caption,
+                    const UnicodeString& hint, TShortCut shortCut);
+
 // ---- output path ----
 void SetOutputPath(TCapstowMainForm& form, const UnicodeString& path);
 void FilesDroppedOnPath(TCapstowMainForm& form, TStrings* files);

@@ -1,6 +1,6 @@
 #include "capture/CompanionPrograms.h"
 
-#include "capture/XUQivUseful.h"
+#include "capture/CapstowLog.h"
 
 #include "foundation/FileHelpers.h"
 #include "foundation/QivRegistry.h"
@@ -14,27 +14,36 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinShell.h"
 
+#include <string>
+
 namespace {
+
+using CapstowLog::Log;
 
 constexpr char16_t kAdvButtonsKey[] = u"Software\\Orbelle\\Capstow\\AdvButtons\\";
 // The program's source tag on the maker's pages, and the suffix telling that the suite's video
 // editor is installed.
 constexpr char16_t kSourceTag[] = u"SRC=InProduct_CS";
 constexpr char16_t kEditorSuffix[] = u"_CL";
-constexpr int kKindConfirmation = 3;
-// The first custom button of the extended message box.
-constexpr int kFirstCustomButton = 20;
-
-void Log(const UnicodeString& line)
-{
-    if (XUQivUseful) {
-        XUQivUseful->AddLog(line);
-    }
-}
-
+// One argument as the program's command line is split again: inside quotes, a quote is escaped
+// with a backslash, and backslashes before a quote (or the closing one) are doubled, so that a
+// name holding quotes or blanks stays one argument.
 UnicodeString Quoted(const UnicodeString& text)
 {
-    return u"\"" + text + u"\"";
+    std::u16string out = u"\"";
+    size_t slashes = 0;
+    for (const char16_t c : std::u16string(text.c_str())) {
+        if (c == u'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == u'"' ? slashes * 2 + 1 : slashes, u'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, u'\\');
+    out += u'"';
+    return UnicodeString(out);
 }
 
 UnicodeString QuerySeparator(const UnicodeString& link)
@@ -114,7 +123,7 @@ void RunCompanionProgram(const CaptureHistoryManager& History, int32_t Button,
         const UnicodeString name = ReadCompanionValue(Button, u"ProgramName");
         if (name.Pos(u"Video") > 0 && name.Pos(u"Editor") > 0) {
             // Closing the box any other way than with Yes keeps Capstow running.
-            if (ShowMessageDlg(text(u"IDS_SpliceryRun"), kKindConfirmation,
+            if (ShowMessageDlg(text(u"IDS_SpliceryRun"), CapstowLog::kMessageKindConfirmation,
                                MsgDlgBit(qmbYes) | MsgDlgBit(qmbNo)) != mrYes) {
                 return;
             }
@@ -147,12 +156,12 @@ void RunCompanionProgram(const CaptureHistoryManager& History, int32_t Button,
     }
     page = AddSourceTag(AddCampaignParameter(page));
     tagTQivMsgDlgParams params;
-    params.ButtonCaptions = new TStringList;
     params.ButtonCaptions->Add(text(u"RequestToUser_ButtonDownload"));
     params.ButtonCaptions->Add(text(u"RequestToUser_ButtonCancel"));
     const UnicodeString question =
         ReadCompanionValue(Button, u"ProgramName") + u"\n" + text(u"RequestToUser_Message");
-    if (ShowMessageDlgEx(question, kKindConfirmation, 0, &params) == kFirstCustomButton) {
+    if (ShowMessageDlgEx(question, CapstowLog::kMessageKindConfirmation, 0, &params) ==
+        CapstowLog::kFirstCustomResult) {
         Log(u"ShellExecute: " + page);
         ShellExecuteW(Application->Handle(), u"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }

@@ -3,6 +3,7 @@
 #include "capture/CapstowCommandHandlers.h"
 
 #include "capture/CapstowCaptureHandlers.h"
+#include "capture/CapstowLog.h"
 #include "capture/CaptureUseful.h"
 #include "capture/CompanionPrograms.h"
 #include "capture/DVTransportPanel.h"
@@ -29,6 +30,7 @@
 namespace CapstowCommands {
 
 using CapstowCapture::Translated;
+using namespace CapstowLog;
 
 namespace {
 
@@ -47,12 +49,6 @@ bool BoxChecked(TControl* control)
     return radio && radio->Checked();
 }
 
-// Kinds of the message box.
-constexpr int kMessageKindWarning = 0;
-constexpr int kMessageKindError = 1;
-constexpr int kMessageKindInformation = 2;
-constexpr int kMessageKindConfirmation = 3;
-
 // Pictures of the window's command images.
 constexpr int kActionPreviewOnImage = 13;
 constexpr int kActionMuteImage = 16;
@@ -70,13 +66,6 @@ const UnicodeString& WindowStateKey()
     return key;
 }
 
-void Log(const UnicodeString& line)
-{
-    if (XUQivUseful) {
-        XUQivUseful->AddLog(line);
-    }
-}
-
 UnicodeString TimeNow()
 {
     return TimeToStr(Now());
@@ -90,19 +79,6 @@ CapstowMainFormHooks& Hooks()
 bool DeviceRuns(TCapstowMainForm& form)
 {
     return form.CVideoDxCapture4 && form.CVideoDxCapture4->deviceStarted();
-}
-
-TAction* MakeAction(TCapstowMainForm& form, const char16_t* name, const UnicodeString& caption,
-                    const UnicodeString& hint, TShortCut shortCut)
-{
-    TAction* action = Make<TAction>(&form, name);
-    action->SetActionList(form.ActionList);
-    action->SetCaption(caption);
-    action->SetHint(hint);
-    if (shortCut != 0) {
-        action->SetShortCut(shortCut);
-    }
-    return action;
 }
 
 // The maker's mark on a small square of its colour: the link images of the bottom bar.
@@ -142,15 +118,19 @@ TMenuItem* MenuLine(TCapstowMainForm& form)
     return item;
 }
 
-// The pop-up menu of the video, the device list and the history: Preview, Mute, the camcorder's
-// submenu (made by its panel), Change Language, Help, About and Exit, with lines between.
+// The pop-up menu of the video, the device list and the history: Preview, Mute, Snapshot and
+// Full screen (made with the view actions), a line, the camcorder's submenu (made by its panel),
+// then Change Language, Help, About and Exit, with lines between.
 void BuildPopupMenu(TCapstowMainForm& form)
 {
     TMenuItem* items = form.PopupMenu->Items();
-    int at = 0;
-    items->Insert(at++, MenuItemFor(form, form.ActionPreview));
-    items->Insert(at++, MenuItemFor(form, form.ActionMute));
-    items->Insert(at++, MenuLine(form));
+    items->Insert(0, MenuItemFor(form, form.ActionPreview));
+    items->Insert(1, MenuItemFor(form, form.ActionMute));
+    DVTransportPanel* dv = DVTransportPanelOf(form);
+    const int submenu = dv && dv->MenuDVCamControls ? items->IndexOf(dv->MenuDVCamControls) : -1;
+    if (submenu >= 0) {
+        items->Insert(submenu, MenuLine(form));
+    }
     items->Add(MenuLine(form));
     items->Add(MenuItemFor(form, form.ActionChangeLanguage));
     items->Add(MenuLine(form));
@@ -279,6 +259,19 @@ void MakeFormStateSaver(TCapstowMainForm& form)
 }
 
 } // namespace
+
+TAction* MakeAction(TCapstowMainForm& form, const char16_t* name, const UnicodeString& caption,
+                    const UnicodeString& hint, TShortCut shortCut)
+{
+    TAction* action = Make<TAction>(&form, name);
+    action->SetActionList(form.ActionList);
+    action->SetCaption(caption);
+    action->SetHint(hint);
+    if (shortCut != 0) {
+        action->SetShortCut(shortCut);
+    }
+    return action;
+}
 
 void BindCommands(TCapstowMainForm& form)
 {

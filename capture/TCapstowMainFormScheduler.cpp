@@ -5,6 +5,7 @@
 #include "capture/CapstowSchedulerHandlers.h"
 
 #include "capture/CapstowCaptureHandlers.h"
+#include "capture/CapstowLog.h"
 #include "capture/CaptureFileNames.h"
 #include "capture/CaptureUseful.h"
 #include "capture/Skinchart.h"
@@ -33,25 +34,15 @@ CapstowSchedulerSeams& GetCapstowSchedulerSeams()
 namespace CapstowScheduler {
 
 using namespace Qiv_VideoCapture;
+using namespace CapstowLog;
 
 namespace {
 
 constexpr double kSecondOfDay = 1.0 / 86400.0;
 // The question of the final action closes by itself after this, and the action follows.
 constexpr int32_t kFinalActionCountdownSeconds = 20;
-constexpr int kFirstCustomResult = 20;
-constexpr int kSecondCustomResult = 21;
-constexpr int kMessageKindError = 1;
-constexpr int kMessageKindConfirmation = 3;
 // Sizes go to the chart in whole millions of bytes: it repaints only when they change.
 constexpr double kChartUnit = 1000000.0;
-
-void Log(const UnicodeString& line)
-{
-    if (XUQivUseful) {
-        XUQivUseful->AddLog(line);
-    }
-}
 
 const CapstowMainFormHooks& Hooks()
 {

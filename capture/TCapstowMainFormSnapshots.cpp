@@ -4,6 +4,7 @@
 
 #include "capture/CFullScreen.h"
 #include "capture/CapstowCaptureHandlers.h"
+#include "capture/CapstowCommandHandlers.h"
 #include "capture/CapstowSettings.h"
 #include "capture/CaptureFileNames.h"
 #include "capture/CaptureUseful.h"
@@ -63,22 +64,16 @@ void TCapstowMainForm::BuildViewActions()
          std::initializer_list<TControl*>{PanelDVCamStatus, PanelDVCameraControls, PanelPreviewMute}) {
         bar->SetAnchors(TAnchors{akLeft, akRight, akBottom});
     }
-    const auto action = [this](TAction*& field, const char16_t* name, const char16_t* caption,
-                               const char16_t* hint) {
-        field = Make<TAction>(this, name);
-        field->SetActionList(ActionList);
-        field->SetCaption(caption);
-        field->SetHint(hint);
-    };
-    action(ActionSnapShot, u"ActionSnapShot", u"Snapshot", u"SnapShot");
-    ActionSnapShot->SetShortCut(ShortCut(u'S', TShiftState{ssAlt}));
-    action(ActionSnapShotWithOutCaption, u"ActionSnapShotWithOutCaption", u"", u"SnapShot");
+    using CapstowCommands::MakeAction;
+    ActionSnapShot =
+        MakeAction(*this, u"ActionSnapShot", u"Snapshot", u"SnapShot", ShortCut(u'S', TShiftState{ssAlt}));
+    ActionSnapShotWithOutCaption = MakeAction(*this, u"ActionSnapShotWithOutCaption", u"", u"SnapShot", 0);
     for (TAction* snapshot : {ActionSnapShot, ActionSnapShotWithOutCaption}) {
         snapshot->OnExecute = [this](TObject* sender) { ActionSnapShotExecute(sender); };
         snapshot->OnUpdate = [this](TObject* sender) { ActionSnapShotUpdate(sender); };
     }
-    action(ActionFullScreen, u"ActionFullScreen", u"Full screen", u"Full screen");
-    ActionFullScreen->SetShortCut(ShortCut(VK_RETURN, TShiftState{ssAlt}));
+    ActionFullScreen = MakeAction(*this, u"ActionFullScreen", u"Full screen", u"Full screen",
+                                  ShortCut(VK_RETURN, TShiftState{ssAlt}));
     ActionFullScreen->SetImageIndex(kFullScreenOnImage);
     ActionFullScreen->OnExecute = [this](TObject* sender) { ActionFullScreenExecute(sender); };
     ButtonSnapShot->SetAction(ActionSnapShot);

@@ -65,7 +65,6 @@ int TXUQivUseful::ShowMessageDlg(const UnicodeString& text, TUsefulButtons butto
                                        {ubHelp, u"IDS_Button_Help", 1},
                                        {ubSendMail, u"IDS_Button_SendMail", 2}};
     tagTQivMsgDlgParams params; // owns its caption list
-    params.ButtonCaptions = new TStringList;
     std::vector<int> results;
     for (const Button& button : order) {
         if (buttons & button.flag) {

@@ -126,7 +126,7 @@ TEST_F(CapstowCommandsTest, DropsAndTheBrowseDialogSetTheOutputPath)
 {
     BoxWatcher watcher;
     TCapstowMainForm& form = Start("");
-    // "D:\Video" and "D:\Video\clip.avi" of the Part, as folders of this machine.
+    // A folder and a file in it, made in the scratch folder.
     const std::filesystem::path video = scratch_.Path() / "Video";
     std::filesystem::create_directories(video);
     std::ofstream(video / "clip.avi") << "film";
@@ -185,6 +185,22 @@ TEST_F(CapstowCommandsTest, DropsAndTheBrowseDialogSetTheOutputPath)
         EXPECT_EQ(box.text, kNetworkWarning);
         EXPECT_EQ(box.buttons, (std::vector<std::string>{"OK"}));
     }
+}
+
+TEST_F(CapstowCommandsTest, ThePopupMenuListsItsCommandsInOrderWithLinesBetweenTheGroups)
+{
+    TCapstowMainForm& form = Start(kDeskCam);
+    std::vector<std::string> captions;
+    TMenuItem* items = form.PopupMenu->Items();
+    ASSERT_GT(items->Count(), 0);
+    // The preview item's caption follows the panel in front; its action names it.
+    EXPECT_EQ(items->Items(0)->Action(), form.ActionPreview);
+    for (int i = 1; i < items->Count(); ++i) {
+        captions.push_back(items->Items(i)->Caption().ToUtf8());
+    }
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Mute", "Snapshot", "Full screen", "-", "DV Camera Controls", "-",
+                                        "Change Language", "-", "Help", "About", "-", "Exit"}));
 }
 
 TEST_F(CapstowCommandsTest, SchedulerBoxesEnableTheirChainOfDependents)

@@ -39,6 +39,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -49,29 +50,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using CaptureTests::Env;
+using CaptureTests::FindXWindow;
 using CaptureTests::On;
+using CaptureTests::Shoot;
 using TestSupport::PumpUntil;
-
-void Shoot(const std::string& display, const std::string& name)
-{
-    TestSupport::ScratchFolder scratch("capstow-commands-shot");
-    const std::string png = scratch.File(name);
-    if (TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
-        TestSupport::KeepArtifact(png, name);
-    }
-}
-
-// The id of the visible window of a process whose name starts with the text; empty when none.
-std::string FindWindow(const std::string& display, pid_t pid, const std::string& name)
-{
-    std::istringstream ids(
-        TestSupport::RunTool(
-            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", name}, On(display))
-            .out);
-    std::string window;
-    std::getline(ids, window);
-    return window;
-}
 
 // X, Y, WIDTH and HEIGHT of a window as the display has it.
 std::map<std::string, int> Geometry(const std::string& display, const std::string& window)
@@ -88,12 +70,28 @@ std::map<std::string, int> Geometry(const std::string& display, const std::strin
     return values;
 }
 
+// Moves the pointer to the control's centre and clicks there; xdotool has sent both when this
+// returns, so no click is still on its way when the caller looks at the result.
 void ClickOn(const std::string& display, TControl* control)
 {
     const TPoint centre = control->ClientToScreen(Point(control->Width() / 2, control->Height() / 2));
-    TestSupport::StartXdotool(
-        {"mousemove", "--sync", std::to_string(centre.x), std::to_string(centre.y), "click", "1"},
-        {"DISPLAY=" + display});
+    TestSupport::RunTool(
+        {"xdotool", "mousemove", "--sync", std::to_string(centre.x), std::to_string(centre.y), "click", "1"},
+        On(display));
+}
+
+// Clicks the control until done() holds, clicking again only after a wait long enough for a loaded
+// machine (a click the display lost); whether done() held within 30 seconds.
+bool ClickUntil(const std::string& display, TControl* control, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end) {
+        ClickOn(display, control);
+        if (PumpUntil(done, 10000)) {
+            return true;
+        }
+    }
+    return done();
 }
 
 // Answers the browse dialog: notes what it was asked to show and cancels it.
@@ -201,41 +199,41 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             {
                 BrowseAnswer browse;
                 form.EditFilePath->SetText(u"");
-                ClickOn(display, form.ButtonBrowse);
-                const bool asked = PumpUntil([&] { return !browse.asked.empty(); }, 30000);
+                const bool asked =
+                    ClickUntil(display, form.ButtonBrowse, [&] { return !browse.asked.empty(); });
                 report << "browse " << asked << " "
                        << (asked && browse.asked[0].InitialDir == XU_Useful::AxGetShellFolder(u"My Video"))
                        << " " << (asked ? browse.asked[0].FileName.ToUtf8() : std::string()) << std::endl;
             }
             // 3. Mute with the button over the running preview, and back.
             const bool mutedBefore = form.Parameters()->IsMute();
-            ClickOn(display, form.ButtonMute);
-            const bool muted = PumpUntil([&] { return form.Parameters()->IsMute() != mutedBefore; }, 30000);
+            const bool muted = ClickUntil(display, form.ButtonMute,
+                                          [&] { return form.Parameters()->IsMute() != mutedBefore; });
             report << "mute " << muted << " image " << form.ActionMute->ImageIndex() << std::endl;
-            ClickOn(display, form.ButtonMute);
-            report << "unmute "
-                   << PumpUntil([&] { return form.Parameters()->IsMute() == mutedBefore; }, 30000)
-                   << std::endl;
+            report << "unmute " << ClickUntil(display, form.ButtonMute, [&] {
+                return form.Parameters()->IsMute() == mutedBefore;
+            }) << std::endl;
             // 4. The language change from its shortcut, confirmed with Enter in its box.
             TsiLangDispatcher* dispatcher = LanguageData->LangDispatcher;
-            const std::string window = FindWindow(display, getpid(), "^Qiv Capstow");
+            const std::string window = FindXWindow(display, "^Qiv Capstow", getpid());
             TestSupport::StartXdotool({"key", "--window", window, "shift+ctrl+F12"}, {"DISPLAY=" + display});
             TTimer confirm(nullptr);
             confirm.SetInterval(20);
             std::string question;
-            // The box's OK button, clicked again while the box stays (a click the display lost).
+            // The box's OK button, clicked again while the box stays without a result (a click the
+            // display lost), after a wait long enough for a loaded machine to take the first.
             std::chrono::steady_clock::time_point clicked{};
             confirm.SetOnTimer([&](TObject*) {
                 for (int i = 0; i < Screen->FormCount(); ++i) {
                     auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
-                    if (!box || !box->Visible() || box->ButtonCount() == 0) {
+                    if (!box || !box->Visible() || box->ButtonCount() == 0 || box->ModalResult() != 0) {
                         continue;
                     }
                     if (question.empty()) {
                         question = box->edMsg->Text().ToUtf8();
                         Shoot(display, "capstow-language-question.png");
                     }
-                    if (std::chrono::steady_clock::now() - clicked > 1s) {
+                    if (std::chrono::steady_clock::now() - clicked > 5s) {
                         clicked = std::chrono::steady_clock::now();
                         ClickOn(display, box->Buttons(0));
                     }
@@ -279,14 +277,14 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             about.SetOnTimer([&](TObject*) {
                 for (int i = 0; i < Screen->FormCount(); ++i) {
                     auto* box = dynamic_cast<TFormAbout*>(Screen->Forms(i));
-                    if (!box || !box->Visible() || !box->Modal()) {
+                    if (!box || !box->Visible() || !box->Modal() || box->ModalResult() != 0) {
                         continue;
                     }
                     if (!aboutSeen) {
                         aboutSeen = true;
                         Shoot(display, "capstow-about.png");
                     }
-                    if (std::chrono::steady_clock::now() - clicked > 1s) {
+                    if (std::chrono::steady_clock::now() - clicked > 5s) {
                         clicked = std::chrono::steady_clock::now();
                         ClickOn(display, box->btnClose);
                     }
@@ -429,15 +427,13 @@ TEST(CapstowCommandsXvfbTest, TheRealProgramKeepsItsWindowStateAcrossStarts)
         EXPECT_TRUE(PumpUntil(
             [&] {
                 main = FindWindowW(kCapstowMainWindowClass, nullptr);
-                window = FindWindow(display, program, "^Qiv Capstow");
+                window = FindXWindow(display, "^Qiv Capstow", program);
                 return main && IsWindowVisible(main) && !window.empty();
             },
             90000));
         const std::map<std::string, int> shown = Geometry(display, window);
         Shoot(display, shot);
-        const auto application = HWND(SendMessageW(main, WM_CAPSTOW_BRING_TO_FRONT, 1000, 1000));
-        PostMessageW(application, WM_CLOSE, 0, 0);
-        EXPECT_EQ(TestSupport::WaitChild(program, 60), kCapstowExitNormal);
+        EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
         return shown;
     };
 

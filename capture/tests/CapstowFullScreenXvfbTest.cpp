@@ -33,6 +33,7 @@ namespace {
 
 using CaptureTests::Black;
 using CaptureTests::Env;
+using CaptureTests::FindXWindow;
 using CaptureTests::On;
 using CaptureTests::Shoot;
 using CaptureTests::White;
@@ -59,14 +60,6 @@ bool XShowsWindowOfSize(const std::string& screenDisplay, int width, int height)
         }
     }
     return false;
-}
-
-std::string FirstLine(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string line;
-    std::getline(in, line);
-    return line;
 }
 
 TEST(CapstowFullScreenXvfbTest, TheRealProgramsPreviewCoversItsMonitorAndComesBack)
@@ -99,10 +92,7 @@ TEST(CapstowFullScreenXvfbTest, TheRealProgramsPreviewCoversItsMonitorAndComesBa
     std::string window;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            window = FirstLine(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
-                                                     std::to_string(program), "--name", "Virtual Camera"},
-                                                    On(display))
-                                   .out);
+            window = FindXWindow(display, "Virtual Camera", program);
             return !window.empty();
         },
         90000));
@@ -204,10 +194,7 @@ TEST(CapstowFullScreenXvfbTest, ChildSecondMonitor)
     std::string main;
     PumpUntil(
         [&] {
-            main =
-                FirstLine(TestSupport::RunTool(
-                              {"xdotool", "search", "--onlyvisible", "--name", "^Qiv Capstow"}, On(display))
-                              .out);
+            main = FindXWindow(display, "^Qiv Capstow");
             return !main.empty();
         },
         10000);

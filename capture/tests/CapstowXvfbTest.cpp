@@ -400,12 +400,25 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
 
     // The preview runs from the window's first show: the test picture fills the video. Alt+P
     // switches it off and on again.
-    const auto picture = [&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 210)); };
+    // Looked at in the upper part of the video: with the preview off the history panel there writes
+    // its note that there are no captured files across the middle.
+    const auto picture = [&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 100)); };
     ASSERT_TRUE(PumpUntil(picture, 30000));
-    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
-    ASSERT_TRUE(PumpUntil([&] { return !picture(); }, 30000));
-    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
-    ASSERT_TRUE(PumpUntil(picture, 30000));
+    // Alt+P sent to the window as the other keys are, and sent again only when the picture has not
+    // followed after a wait long enough for a loaded machine (a key the display lost).
+    const auto switchPreview = [&](bool on) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!xdotool({"key", "--window", window, "alt+p"})) {
+                return false;
+            }
+            if (PumpUntil([&] { return picture() == on; }, 30000)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(switchPreview(false));
+    ASSERT_TRUE(switchPreview(true));
     EXPECT_TRUE(Shoot(display, "capstow-preview.png"));
 
     const auto captureAbout3Seconds = [&](const std::string& file) {

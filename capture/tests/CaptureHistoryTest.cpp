@@ -7,6 +7,7 @@
 #include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 #include "capture/tests/DisplayTools.h"
+#include "capture/tests/MessageBoxAnswers.h"
 
 #include "capture/CapstowCaptureHandlers.h"
 #include "capture/CapstowMainFormHooks.h"
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -730,42 +732,17 @@ TEST_F(CaptureHistoryOnWindowTest, TheWindowsHistoryShowsTheReadableFilmsAndHand
 
 // ---- companion programs ----
 
-// Answers every message box the code shows: the button at `answer`, or the close box for -1.
-class BoxAnswer
+// Answers every message box the code shows with the button at `answer`, or its close box for -1.
+CaptureTests::MessageBoxAnswers::Answer Pressing(int answer)
 {
-public:
-    explicit BoxAnswer(int answer) : timer_(nullptr), answer_(answer)
-    {
-        timer_.SetInterval(5);
-        timer_.SetOnTimer([this](TObject*) {
-            for (int i = 0; i < Screen->FormCount(); ++i) {
-                auto* box = dynamic_cast<TFormMessageDlg*>(Screen->Forms(i));
-                if (!box || !box->Visible() || box->ModalResult() != 0) {
-                    continue;
-                }
-                texts.push_back(box->edMsg->Text().ToUtf8());
-                std::vector<std::string> captions;
-                for (int b = 0; b < box->ButtonCount(); ++b) {
-                    captions.push_back(box->Buttons(b)->Caption().ToUtf8());
-                }
-                buttons.push_back(captions);
-                if (answer_ < 0) {
-                    box->Close();
-                } else {
-                    box->Buttons(answer_)->OnClick(box->Buttons(answer_));
-                }
-            }
-        });
-        timer_.SetEnabled(true);
-    }
-
-    std::vector<std::string> texts;
-    std::vector<std::vector<std::string>> buttons;
-
-private:
-    TTimer timer_;
-    int answer_;
-};
+    return [answer](TFormMessageDlg& box) {
+        if (answer < 0) {
+            box.Close();
+        } else {
+            box.Buttons(answer)->OnClick(box.Buttons(answer));
+        }
+    };
+}
 
 class CompanionProgramTest : public CaptureHistoryPagesTest
 {
@@ -847,21 +824,43 @@ TEST_F(CompanionProgramTest, AProgramGetsTheCurrentFilmAndTheVideoEditorEveryFil
     Install(0, "Video Editor", true, "");
     for (int answer : {1, -1}) {
         // No, or the close box: nothing happens.
-        BoxAnswer box(answer);
+        CaptureTests::MessageBoxAnswers box(Pressing(answer));
         Run(0);
-        ASSERT_EQ(box.texts.size(), 1u);
-        EXPECT_EQ(box.texts[0],
+        ASSERT_EQ(box.boxes.size(), 1u);
+        EXPECT_EQ(box.boxes[0].text,
                   "Attention! Qiv Capstow will be closed now and all the captured video files will be "
                   "loaded into video editor. Do you want to continue?");
     }
     EXPECT_EQ(launches.size(), 1u);
     EXPECT_TRUE(events.empty());
-    BoxAnswer yes(0);
+    CaptureTests::MessageBoxAnswers yes(Pressing(0));
     Run(0);
     ASSERT_EQ(launches.size(), 2u);
     EXPECT_EQ(launches[1].argv, (std::vector<std::string>{program_, clips_[0].ToUtf8(), clips_[1].ToUtf8(),
                                                           clips_[2].ToUtf8()}));
     EXPECT_EQ(events, (std::vector<std::string>{"hide", "close"}));
+}
+
+TEST_F(CompanionProgramTest, AFileNameWithQuotesBlanksAndBackslashesReachesTheProgramAsOneArgument)
+{
+    // Legal in a Linux file name: quotes, blanks and a backslash right before a quote.
+    const std::string odd = scratch_.File("take \"one\" \\\"two\\ .avi");
+    std::filesystem::copy_file(clips_[1].ToUtf8(), odd);
+    history_->manager->AddFilm(UnicodeString(odd));
+    history_->manager->ShowLast();
+    ASSERT_EQ(history_->manager->GetCurrentFilmFileName().ToUtf8(), odd);
+
+    Install(1, "Video Converter", true, "");
+    Run(1);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argv, (std::vector<std::string>{program_, odd}));
+
+    Install(0, "Video Editor", true, "");
+    CaptureTests::MessageBoxAnswers yes(Pressing(0));
+    Run(0);
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[1].argv, (std::vector<std::string>{program_, clips_[0].ToUtf8(), clips_[1].ToUtf8(),
+                                                          clips_[2].ToUtf8(), odd}));
 }
 
 TEST_F(CompanionProgramTest, AMissingProgramIsOfferedForDownloadFromAWebPageOnly)
@@ -870,16 +869,16 @@ TEST_F(CompanionProgramTest, AMissingProgramIsOfferedForDownloadFromAWebPageOnly
     QivRegistry(HKEY_LOCAL_MACHINE, CutlaneRegistryKey).WriteString(u"PathToExe", u"/opt/cutlane/Cutlane");
     Install(3, "Uploader", false, " https://www.Orbelle.com/get?app=up ");
     {
-        BoxAnswer cancel(1);
+        CaptureTests::MessageBoxAnswers cancel(Pressing(1));
         Run(3);
-        ASSERT_EQ(cancel.buttons.size(), 1u);
-        EXPECT_EQ(cancel.texts[0],
+        ASSERT_EQ(cancel.boxes.size(), 1u);
+        EXPECT_EQ(cancel.boxes[0].text,
                   "Uploader\nThe selected program is not installed. Would you like to download it now?");
-        EXPECT_EQ(cancel.buttons[0], (std::vector<std::string>{"Download", "Cancel"}));
+        EXPECT_EQ(cancel.boxes[0].buttons, (std::vector<std::string>{"Download", "Cancel"}));
     }
     EXPECT_TRUE(launches.empty());
     {
-        BoxAnswer download(0);
+        CaptureTests::MessageBoxAnswers download(Pressing(0));
         Run(3);
     }
     ASSERT_EQ(launches.size(), 1u);
@@ -889,9 +888,9 @@ TEST_F(CompanionProgramTest, AMissingProgramIsOfferedForDownloadFromAWebPageOnly
     // Anything but a web address is never opened, nor offered; an empty page does nothing.
     for (const char* page : {"/usr/bin/xterm", "file:///etc/passwd", "javascript:alert(1)", ""}) {
         Install(4, "Burner", false, page);
-        BoxAnswer answer(0);
+        CaptureTests::MessageBoxAnswers answer(Pressing(0));
         Run(4);
-        EXPECT_TRUE(answer.texts.empty()) << page;
+        EXPECT_TRUE(answer.boxes.empty()) << page;
     }
     EXPECT_EQ(launches.size(), 1u);
 }
@@ -920,15 +919,7 @@ TEST(CompanionLinkTest, TheCampaignAndSourceTagsFollowTheRegistryAndTheLink)
 
 using CaptureTests::Env;
 using CaptureTests::On;
-
-void Shoot(const std::string& display, const std::string& window, const std::string& name)
-{
-    TestSupport::ScratchFolder scratch("history-shot");
-    const std::string png = scratch.File(name);
-    if (TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
-        TestSupport::KeepArtifact(png, name);
-    }
-}
+using CaptureTests::Shoot;
 
 TEST(CaptureHistoryTest, ChildOnDisplay)
 {
@@ -965,11 +956,7 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
     std::string window;
     PumpUntil(
         [&] {
-            std::istringstream ids(
-                TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Capstow history$"},
-                                     On(display))
-                    .out);
-            std::getline(ids, window);
+            window = CaptureTests::FindXWindow(display, "^Capstow history$");
             return !window.empty();
         },
         20000);
@@ -983,10 +970,20 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
         }
         return nullptr;
     };
-    const auto move = [&](const Gdiplus::RectF& rect) {
+    // Moves the pointer into the rectangle until lit() holds; a move the display lost is made again
+    // a pixel aside, as a move to where the pointer already is would not reach the window.
+    const auto moveUntil = [&](const Gdiplus::RectF& rect, const std::function<bool()>& lit) {
         const TPoint p =
             panel->ClientToScreen(TPoint(int(rect.X + rect.Width / 2), int(rect.Y + rect.Height / 2)));
-        TestSupport::RunTool({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)}, On(display));
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            TestSupport::RunTool(
+                {"xdotool", "mousemove", "--sync", std::to_string(p.x + attempt % 2), std::to_string(p.y)},
+                On(display));
+            if (PumpUntil(lit, 5000)) {
+                return true;
+            }
+        }
+        return false;
     };
     const auto repainted = [&] {
         Application->ProcessMessages();
@@ -994,24 +991,24 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
     };
     PumpUntil([&] { return panel->Visible() && panel->ClientWidth() > 0; }, 10000);
     repainted();
-    Shoot(display, window, "capstow-history-last.png");
+    Shoot(display, "capstow-history-last.png", window);
 
     // "Prev file" brings the second film.
     TQivGraphicControl* previous = item(u"BOTTOMBUTTON_0");
-    move(previous->ItemRect);
-    report << "previous hot " << PumpUntil([&] { return panel->GetActiveControl() == previous; }, 20000)
-           << "\n";
-    TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
+    const bool hot = moveUntil(previous->ItemRect, [&] { return panel->GetActiveControl() == previous; });
+    report << "previous hot " << hot << "\n";
+    if (hot) {
+        TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
+    }
     report << "page "
            << (PumpUntil([&] { return history->CurrentPage() == 1; }, 20000) ? history->CurrentPage() : -1)
            << "\n";
     report << "current " << (history->GetCurrentFilmFileName() == clips[1]) << "\n";
     // The Edit button lights under the pointer.
     TQivGraphicControl* edit = item(u"TOPBUTTON_0");
-    move(edit->IconRect);
-    report << "edit lit " << PumpUntil([&] { return edit->IconImageIndex() == 1; }, 20000) << "\n";
+    report << "edit lit " << moveUntil(edit->IconRect, [&] { return edit->IconImageIndex() == 1; }) << "\n";
     repainted();
-    Shoot(display, window, "capstow-history-page1.png");
+    Shoot(display, "capstow-history-page1.png", window);
     form.reset();
     GetCapstowMainFormHooks() = {};
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the capture tests under a private X display share: an environment value (empty when
-// unset), the options that run a tool on the display, a screenshot kept as an artefact, the
-// colour of one pixel of a window, and closing the real program as the user's close would.
+// unset), the options that run a tool on the display, a screenshot kept as an artefact, a window
+// found by its name, the colour of one pixel of a window, and closing the real program as the
+// user's close would.
 
 #include "capture/CapstowStartUp.h"
 #include "capture/TCapstowMainForm.h"
@@ -15,7 +16,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace CaptureTests {
 
@@ -42,16 +47,32 @@ inline std::string Trimmed(std::string text)
     return text;
 }
 
-// A screenshot of the display's (or one X screen's) root window kept as an artefact by that name.
-inline bool Shoot(const std::string& display, const std::string& name)
+// A screenshot of a window (by default the display's or one X screen's root window) kept as an
+// artefact by that name.
+inline bool Shoot(const std::string& display, const std::string& name, const std::string& window = "root")
 {
     TestSupport::ScratchFolder scratch("capstow-shot");
     const std::string png = scratch.File(name);
-    if (!TestSupport::RunTool({"import", "-window", "root", png}, On(display)).Succeeded()) {
+    if (!TestSupport::RunTool({"import", "-window", window, png}, On(display)).Succeeded()) {
         return false;
     }
     TestSupport::KeepArtifact(png, name);
     return true;
+}
+
+// The X id of the first visible window whose name matches the pattern, of the process pid unless
+// pid is 0; empty when there is none.
+inline std::string FindXWindow(const std::string& display, const std::string& name, pid_t pid = 0)
+{
+    std::vector<std::string> args = {"xdotool", "search", "--onlyvisible"};
+    if (pid != 0) {
+        args.insert(args.end(), {"--pid", std::to_string(pid)});
+    }
+    args.insert(args.end(), {"--name", name});
+    std::istringstream ids(TestSupport::RunTool(args, On(display)).out);
+    std::string window;
+    std::getline(ids, window);
+    return window;
 }
 
 // The colour at (x, y) of a window ("root" for the whole screen) as ImageMagick writes it

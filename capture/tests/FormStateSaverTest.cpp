@@ -126,12 +126,22 @@ TEST(FormStateSaverTest, TheFirstShowLoadsByTheStoredStateBeforeTheWindowAppears
         SaverForm f(c.stored, c.supportNCArea);
         TRect placedAtShow;
         TWindowState stateAtShow = wsNormal;
-        // The window's own first look at itself: the state is in place by then.
-        f.form->OnShow = [&](TObject*) {};
+        bool loadedAtShow = false;
+        int shows = 0;
+        // The window hears of its showing before it appears on the screen: the place and state
+        // are taken right after the saver has seen that message, so a load any later fails here.
+        const TWndMethod saverProc = f.form->WindowProc;
+        f.form->WindowProc = [&, saverProc](TMessage& message) {
+            saverProc(message);
+            if (message.Msg == WM_SHOWWINDOW && message.WParam != 0 && ++shows == 1) {
+                placedAtShow = f.form->BoundsRect();
+                stateAtShow = f.saver->WindowState();
+                loadedAtShow = f.saver->StateLoaded();
+            }
+        };
         f.form->Show();
-        placedAtShow = f.form->BoundsRect();
-        stateAtShow = f.saver->WindowState();
-        EXPECT_TRUE(f.saver->StateLoaded());
+        ASSERT_EQ(shows, 1);
+        EXPECT_TRUE(loadedAtShow);
         EXPECT_EQ(f.loads, c.asked);
         EXPECT_EQ(stateAtShow, c.state);
         if (c.state == wsNormal) {
