@@ -272,8 +272,7 @@ void TRecutFrame::HandleAllDone()
 
 void TRecutFrame::OfferNextStep()
 {
-    tagTQivMsgDlgParams params; // owns the captions
-    params.ButtonCaptions = new TStringList();
+    tagTQivMsgDlgParams params; // owns the captions' list
     params.ButtonCaptions->Add(Text(u"IDS_9"));
     params.ButtonCaptions->Add(Text(u"IDS_10"));
     params.ButtonCaptions->Add(Text(u"IDS_11"));
