@@ -1,65 +1,20 @@
 #include "capture/CaptureHistoryItems.h"
 
+#include "capture/PanelItemHelpers.h"
+
 #include "platform/skin/TspPngImage.h"
 #include "platform/vcl/Graphics.h"
 
-#include <initializer_list>
-#include <vector>
 
 namespace {
+
+using CapstowPanelItems::Polygon;
+using CapstowPanelItems::SetBarBackground;
 
 constexpr int kPictureWidth = 150;
 constexpr int kPictureHeight = 200;
 // Pixels of this colour are transparent in the pictures.
 constexpr TColor kMaskColor = clFuchsia;
-
-TQivGraphicControl* AddItem(TQivGraphicPanel* panel, const UnicodeString& name, int left, int top, int width,
-                            int height, int fontPixels, bool bold)
-{
-    TQivGraphicControl* item = panel->GraphicControls()->Add();
-    item->BeginUpdate();
-    item->SetName(name);
-    item->StartRect()->SetBounds(left, top, width, height);
-    item->TextStartRect()->SetBounds(0, 0, width, height);
-    item->IconStartRect()->SetBounds(0, 0, 0, 0);
-    item->Font()->SetName(u"Tahoma");
-    item->Font()->SetHeight(-fontPixels);
-    item->Font()->SetColor(clWhite);
-    if (bold) {
-        item->Font()->SetStyle(TFontStyles() << fsBold);
-    }
-    item->SetColor(clNone);
-    item->SetTextAntiAlias(true);
-    item->EndUpdate();
-    item->CanChanged(false);
-    return item;
-}
-
-// A bar in the suite's dark blue, lighter at the top, with a thin frame: the films' and the
-// paging items' background.
-void SetBarBackground(TQivGraphicControl* item, int width, int height)
-{
-    TBitmap bitmap(width, height);
-    TCanvas* c = bitmap.Canvas();
-    for (int y = 0; y < height; ++y) {
-        const int shade = 0x50 - (0x30 * y) / height;
-        c->Brush()->SetColor(TColor((shade + 0x30) << 16 | (shade + 0x10) << 8 | shade / 2));
-        c->FillRect(TRect(0, y, width, y + 1));
-    }
-    c->Brush()->SetStyle(bsClear);
-    c->Pen()->SetColor(TColor(0xA08060));
-    c->Pen()->SetWidth(2);
-    c->RoundRect(1, 1, width - 1, height - 1, 24, 24);
-    TPicture picture;
-    picture.SetBitmap(&bitmap);
-    item->SetBackgroundImage(&picture);
-}
-
-void Polygon(TCanvas* c, std::initializer_list<TPoint> points)
-{
-    std::vector<TPoint> p(points);
-    c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
-}
 
 // Each picture draws its sign on a round tile; the lit form in brighter colours.
 void Tile(TCanvas* c, bool lit)
@@ -175,8 +130,9 @@ void AddCaptureHistoryItems(TQivGraphicPanel* Panel, TCustomImageList* TopButton
     }
     const char16_t* const captions[] = {u"Edit", u"Convert", u"Trim", u"Upload", u"Burn", u"Play"};
     for (int n = 0; n < 6; ++n) {
-        TQivGraphicControl* button = AddItem(Panel, u"TOPBUTTON_" + UnicodeString(char16_t(u'0' + n)),
-                                             80 + 410 * (n % 3), n < 3 ? 40 : 210, 380, 160, 40, true);
+        TQivGraphicControl* button =
+            CapstowPanelItems::AddTextItem(Panel, u"TOPBUTTON_" + UnicodeString(char16_t(u'0' + n)),
+                                           80 + 410 * (n % 3), n < 3 ? 40 : 210, 380, 160, 40, true);
         button->IconStartRect()->SetBounds(0, 0, 120, 160);
         button->TextStartRect()->SetBounds(140, 0, 240, 160);
         button->SetAlign(0, Gdiplus::StringAlignmentNear);
@@ -187,20 +143,21 @@ void AddCaptureHistoryItems(TQivGraphicPanel* Panel, TCustomImageList* TopButton
     }
     for (int n = 0; n < 2; ++n) {
         const int top = n == 0 ? 40 : 440;
-        TQivGraphicControl* film =
-            AddItem(Panel, u"FILM_" + UnicodeString(char16_t(u'0' + n)), 80, top, 1120, 250, 40, true);
+        TQivGraphicControl* film = CapstowPanelItems::AddTextItem(
+            Panel, u"FILM_" + UnicodeString(char16_t(u'0' + n)), 80, top, 1120, 250, 40, true);
         film->IconStartRect()->SetBounds(35, 29, 256, 192);
         film->TextStartRect()->SetBounds(330, 0, 749, 105);
         film->SetAlign(0, Gdiplus::StringAlignmentNear);
         SetBarBackground(film, 1120, 250);
-        TQivGraphicControl* info =
-            AddItem(Panel, u"FILMINFO_" + UnicodeString(char16_t(u'0' + n)), 80, top, 1120, 250, 33, false);
+        TQivGraphicControl* info = CapstowPanelItems::AddTextItem(
+            Panel, u"FILMINFO_" + UnicodeString(char16_t(u'0' + n)), 80, top, 1120, 250, 33, false);
         info->TextStartRect()->SetBounds(330, 80, 620, 150);
         info->SetAlign(0, Gdiplus::StringAlignmentNear);
         // The details lie over their film and take no pointer, so a click on them is the film's.
         info->SetEnabled(false);
     }
-    TQivGraphicControl* none = AddItem(Panel, u"NOTFILES", 80, 365, 1120, 230, 40, true);
+    TQivGraphicControl* none =
+        CapstowPanelItems::AddTextItem(Panel, u"NOTFILES", 80, 365, 1120, 230, 40, true);
     none->SetCaption(u"There are no captured files");
 
     const struct
@@ -214,7 +171,8 @@ void AddCaptureHistoryItems(TQivGraphicPanel* Panel, TCustomImageList* TopButton
                   {u"BOTTOMBUTTON_2", 646, u"Next file", true},
                   {u"BOTTOMBUTTON_3", 646, u"Next file", false}};
     for (const auto& p : paging) {
-        TQivGraphicControl* item = AddItem(Panel, p.name, p.left, 880, 554, 80, 40, true);
+        TQivGraphicControl* item =
+            CapstowPanelItems::AddTextItem(Panel, p.name, p.left, 880, 554, 80, 40, true);
         item->SetCaption(p.caption);
         if (p.active) {
             SetBarBackground(item, 554, 80);

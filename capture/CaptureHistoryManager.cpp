@@ -2,6 +2,7 @@
 
 #include "capture/CaptureFileNames.h"
 #include "capture/CaptureUseful.h"
+#include "capture/PanelItemHelpers.h"
 #include "capture/TCapstowMainForm.h"
 #include "capture/VideoCaptureControl.h"
 
@@ -17,25 +18,9 @@
 
 namespace {
 
-// The number after the first "_" of an item's name; 0 when there is none.
-int ItemNumber(const UnicodeString& Name)
-{
-    const int underscore = Name.Pos(u"_");
-    if (underscore == 0) {
-        return 0;
-    }
-    return StrToIntDef(Name.SubString(underscore + 1, Name.Length() - underscore), 0);
-}
-
-bool Contains(const UnicodeString& Name, const char16_t* Part)
-{
-    return Name.Pos(Part) > 0;
-}
-
-bool Inside(const Gdiplus::RectF& Rect, int X, int Y)
-{
-    return X >= Rect.X && X < Rect.X + Rect.Width && Y >= Rect.Y && Y < Rect.Y + Rect.Height;
-}
+using CapstowPanelItems::Inside;
+using CapstowPanelItems::ItemNumber;
+const auto& Contains = CapstowPanelItems::NameContains;
 
 bool IsTopButton(TQivGraphicControl* Item)
 {
@@ -429,15 +414,7 @@ void CaptureHistoryManager::ChangeStatus(TQivGraphicControl* Item, TControlStatu
     if (!IsTopButton(Item)) {
         return;
     }
-    // The pictures come in plain and lit pairs; the pair's index keeps a repeated report from
-    // moving the button to its neighbour's picture.
-    const TControlStatuses hot = StatusBit(gcsHot);
-    const int32_t plain = (Item->IconImageIndex() / 2) * 2;
-    if ((Item->Statuses & hot) && !(OldStatuses & hot)) {
-        Item->SetIconImageIndex(plain + 1);
-    } else if (!(Item->Statuses & hot) && (OldStatuses & hot)) {
-        Item->SetIconImageIndex(plain);
-    }
+    CapstowPanelItems::FollowHotPicture(Item, OldStatuses);
 }
 
 void CaptureHistoryManager::DrawThumbnailFrames(Gdiplus::Graphics* Graphics)

@@ -1,58 +1,24 @@
 #include "capture/DevicePanelItems.h"
 
+#include "capture/PanelItemHelpers.h"
+
 #include "platform/vcl/Graphics.h"
 
 namespace {
 
-constexpr int kPictureSize = 150;
-// Pixels of this colour are transparent in the pictures.
-constexpr TColor kMaskColor = clFuchsia;
+using CapstowPanelItems::Polygon;
+using CapstowPanelItems::SetBarBackground;
 
+// The device panel's items carry its bold 40-pixel text.
 TQivGraphicControl* AddItem(TQivGraphicPanel* panel, const char16_t* name, int left, int top, int width,
                             int height)
 {
-    TQivGraphicControl* item = panel->GraphicControls()->Add();
-    item->BeginUpdate();
-    item->SetName(name);
-    item->StartRect()->SetBounds(left, top, width, height);
-    item->TextStartRect()->SetBounds(0, 0, width, height);
-    item->IconStartRect()->SetBounds(0, 0, 0, 0);
-    item->Font()->SetName(u"Tahoma");
-    item->Font()->SetHeight(-40);
-    item->Font()->SetColor(clWhite);
-    item->Font()->SetStyle(TFontStyles() << fsBold);
-    item->SetColor(clNone);
-    item->SetTextAntiAlias(true);
-    item->EndUpdate();
-    item->CanChanged(false);
-    return item;
+    return CapstowPanelItems::AddTextItem(panel, name, left, top, width, height, 40, true);
 }
 
-// A bar in the suite's dark blue, lighter at the top, with a thin frame: the title's and the
-// paging items' background.
-void SetBarBackground(TQivGraphicControl* item, int width, int height)
-{
-    TBitmap bitmap(width, height);
-    TCanvas* c = bitmap.Canvas();
-    for (int y = 0; y < height; ++y) {
-        const int shade = 0x50 - (0x30 * y) / height;
-        c->Brush()->SetColor(TColor((shade + 0x30) << 16 | (shade + 0x10) << 8 | shade / 2));
-        c->FillRect(TRect(0, y, width, y + 1));
-    }
-    c->Brush()->SetStyle(bsClear);
-    c->Pen()->SetColor(TColor(0xA08060));
-    c->Pen()->SetWidth(2);
-    c->RoundRect(1, 1, width - 1, height - 1, 24, 24);
-    TPicture picture;
-    picture.SetBitmap(&bitmap);
-    item->SetBackgroundImage(&picture);
-}
-
-void Polygon(TCanvas* c, std::initializer_list<TPoint> points)
-{
-    std::vector<TPoint> p(points);
-    c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
-}
+constexpr int kPictureSize = 150;
+// Pixels of this colour are transparent in the pictures.
+constexpr TColor kMaskColor = clFuchsia;
 
 // The lit form draws the same shapes in brighter colours with a glow around them.
 void DrawCamcorder(TCanvas* c, bool lit)

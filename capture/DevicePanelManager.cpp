@@ -1,30 +1,15 @@
 #include "capture/DevicePanelManager.h"
 
+#include "capture/PanelItemHelpers.h"
 #include "capture/TCapstowMainForm.h"
 
 #include "platform/vcl/SysUtils.h"
 
 namespace {
 
-// The number after the first "_" of an item's name; 0 when there is none.
-int ItemNumber(const UnicodeString& Name)
-{
-    const int underscore = Name.Pos(u"_");
-    if (underscore == 0) {
-        return 0;
-    }
-    return StrToIntDef(Name.SubString(underscore + 1, Name.Length() - underscore), 0);
-}
-
-bool Contains(const UnicodeString& Name, const char16_t* Part)
-{
-    return Name.Pos(Part) > 0;
-}
-
-bool Inside(const Gdiplus::RectF& Rect, int X, int Y)
-{
-    return X >= Rect.X && X < Rect.X + Rect.Width && Y >= Rect.Y && Y < Rect.Y + Rect.Height;
-}
+using CapstowPanelItems::Inside;
+using CapstowPanelItems::ItemNumber;
+const auto& Contains = CapstowPanelItems::NameContains;
 
 } // namespace
 
@@ -195,13 +180,7 @@ void DevicePanelManager::ChangeStatus(TQivGraphicControl* Item, TControlStatuses
     if (!IsTile(Item)) {
         return;
     }
-    const TControlStatuses hot = StatusBit(gcsHot);
-    const int32_t plain = (Item->IconImageIndex() / 2) * 2;
-    if ((Item->Statuses & hot) && !(OldStatuses & hot)) {
-        Item->SetIconImageIndex(plain + 1);
-    } else if (!(Item->Statuses & hot) && (OldStatuses & hot)) {
-        Item->SetIconImageIndex(plain);
-    }
+    CapstowPanelItems::FollowHotPicture(Item, OldStatuses);
 }
 
 DevicePanelManager* DevicePanelManagerOf(TCapstowMainForm& Form)
