@@ -5,7 +5,6 @@
 #include "platform/skin/TspPngImage.h"
 #include "platform/vcl/Graphics.h"
 
-
 namespace {
 
 using CapstowPanelItems::Polygon;
