@@ -229,15 +229,36 @@ ParentFolderScope::~ParentFolderScope()
     }
 }
 
-IShellFolder* ParentFolderScope::Find(IShellFolder* desktop, const BYTE* parent, size_t bytes)
+ParentFolderScope* ParentFolderScope::Holding(IShellFolder* desktop, const BYTE* parent, size_t bytes)
 {
     for (ParentFolderScope* scope = InnermostScope(); scope; scope = scope->m_outer) {
         if (scope->m_folder && scope->m_desktop == desktop && scope->m_parent.size() == bytes &&
             std::equal(parent, parent + bytes, scope->m_parent.begin())) {
-            return scope->m_folder;
+            return scope;
         }
     }
     return nullptr;
+}
+
+IShellFolder* ParentFolderScope::Find(IShellFolder* desktop, const BYTE* parent, size_t bytes)
+{
+    ParentFolderScope* scope = Holding(desktop, parent, bytes);
+    return scope ? scope->m_folder : nullptr;
+}
+
+UnicodeString ParentFolderScope::NameOf(ITEMIDLIST* item, bool forParsing)
+{
+    const USHORT cb = ByteCount(item);
+    const auto* bytes = reinterpret_cast<const BYTE*>(item);
+    if (m_named && m_namedForParsing == forParsing && m_namedItem.size() == cb &&
+        std::equal(bytes, bytes + cb, m_namedItem.begin())) {
+        return m_name;
+    }
+    m_name = DisplayName(m_folder, item, forParsing);
+    m_namedItem.assign(bytes, bytes + cb);
+    m_namedForParsing = forParsing;
+    m_named = true;
+    return m_name;
 }
 
 IShellFolder* BindParentFolder(IShellFolder* desktop, const ITEMIDLIST* absolute)
@@ -279,6 +300,12 @@ UnicodeString DisplayNameABS(IShellFolder* desktop, ITEMIDLIST* absolute, bool f
 {
     ITEMIDLIST* last = StripLastID(absolute);
     if (desktop && last && last != absolute) {
+        const size_t parentBytes = static_cast<size_t>(reinterpret_cast<const BYTE*>(last) -
+                                                       reinterpret_cast<const BYTE*>(absolute));
+        if (ParentFolderScope* scope =
+                ParentFolderScope::Holding(desktop, reinterpret_cast<const BYTE*>(absolute), parentBytes)) {
+            return scope->NameOf(last, forParsing);
+        }
         if (IShellFolder* folder = BindParentFolder(desktop, absolute)) {
             UnicodeString name = DisplayName(folder, last, forParsing);
             folder->Release();

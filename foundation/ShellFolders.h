@@ -58,6 +58,8 @@ IShellFolder* BindParentFolder(IShellFolder* desktop, const ITEMIDLIST* absolute
 // While one lives on a thread, BindParentFolder gives its folder for its parent list and desktop
 // instead of binding again: a listing asks for the parent of every entry of the one folder it
 // lists, which it has already bound. Scopes nest; the folder is held until the scope ends.
+// DisplayNameABS asks the held folder too, and the name it gave last is given again for the same
+// entry and form: a listing asks an entry's name several times in a row.
 class ParentFolderScope
 {
 public:
@@ -68,12 +70,22 @@ public:
 
     // The folder when this scope or an outer one on the thread holds the parent list.
     static IShellFolder* Find(IShellFolder* desktop, const BYTE* parent, size_t bytes);
+    // The scope on the thread that holds the parent list, or null.
+    static ParentFolderScope* Holding(IShellFolder* desktop, const BYTE* parent, size_t bytes);
+
+    // DisplayName of an item (one item with its terminator) in the held folder.
+    UnicodeString NameOf(ITEMIDLIST* item, bool forParsing);
 
 private:
     IShellFolder* m_desktop;
     std::vector<BYTE> m_parent; // the parent's list without its terminator
     IShellFolder* m_folder;
     ParentFolderScope* m_outer;
+    // The name given last: the item's bytes (without the terminator) and form it was asked for.
+    std::vector<BYTE> m_namedItem;
+    bool m_namedForParsing = false;
+    bool m_named = false;
+    UnicodeString m_name;
 };
 
 // The name of an item given by its absolute list, asked of its parent folder.

@@ -153,6 +153,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD, SHGDNF flags, STRRET* name) override
     {
+        ++namesAsked;
         askedFlags = flags;
         if (FAILED(nameResult)) {
             return nameResult;
@@ -182,6 +183,7 @@ public:
     const char16_t* wide = u"";
     FakeFolder* child = nullptr;
     int boundSize = -1;
+    int namesAsked = 0;
 };
 
 TEST(ShellFoldersTest, FolderQuestionsAndDisplayNames)
@@ -291,6 +293,40 @@ TEST(ShellFoldersTest, AListingsFolderAnswersForItsEntries)
     desktop.boundSize = -1;
     EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(entry), true), u"bound");
     EXPECT_EQ(desktop.boundSize, 10 + 8 + 2);
+}
+
+TEST(ShellFoldersTest, AListingsFolderNamesAnEntryOnceForRepeatedQuestions)
+{
+    FakeFolder listed;
+    listed.answer.uType = STRRET_WSTR;
+    FakeFolder desktop;
+    std::vector<BYTE> folder = List({10, 8});
+    std::vector<BYTE> entry = List({10, 8, 6});
+    std::vector<BYTE> sibling = entry; // as long as the entry, its last byte differs
+    sibling[sibling.size() - 3] = 0x7F;
+    const REZOVUZI::ParentFolderScope scope(&desktop, P(folder), &listed);
+    // What the folder would answer now, and what the caller is given: the same entry and form
+    // asked again in a row get the name given before.
+    const struct
+    {
+        std::vector<BYTE>* list;
+        bool forParsing;
+        const char16_t* folderAnswers;
+        const char16_t* given;
+        int asked;
+    } steps[] = {
+        {&entry, true, u"first", u"first", 1},    {&entry, true, u"later", u"first", 1},
+        {&entry, false, u"normal", u"normal", 2}, {&sibling, false, u"sibling", u"sibling", 3},
+        {&entry, false, u"again", u"again", 4},   {&entry, true, u"parsing", u"parsing", 5},
+    };
+    for (const auto& step : steps) {
+        listed.wide = step.folderAnswers;
+        EXPECT_EQ(REZOVUZI::DisplayNameABS(&desktop, P(*step.list), step.forParsing), step.given)
+            << "step " << (&step - steps);
+        EXPECT_EQ(listed.namesAsked, step.asked) << "step " << (&step - steps);
+        EXPECT_EQ(listed.askedFlags, step.forParsing ? SHGDN_FORPARSING : SHGDN_NORMAL);
+    }
+    EXPECT_EQ(desktop.boundSize, -1);
 }
 
 TEST(ShellFoldersTest, ImageIndexesOfTheSystemList)

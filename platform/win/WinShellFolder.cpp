@@ -84,9 +84,10 @@ size_t ListBytes(PCUIDLIST_RELATIVE list, size_t& lastItem)
     return 0;
 }
 
-// The lists resolved last, for the whole process: callers ask several questions about one entry
-// in a row, each through a folder bound anew, and each question would split the list, join the
-// path and convert it again. What a list names below a folder depends on nothing else.
+// The lists resolved last, for each thread: callers ask several questions about one entry in a
+// row, each through a folder bound anew, and each question would split the list, join the path
+// and convert it again. What a list names below a folder depends on nothing else, so each thread
+// keeps its own lists and a listing's questions take no lock.
 struct ResolvedMemo
 {
     struct Slot
@@ -96,7 +97,6 @@ struct ResolvedMemo
         std::shared_ptr<Platform::Detail::ResolvedItemList> item;
         unsigned long used = 0;
     };
-    std::mutex lock;
     Slot slots[8];
     // A list dropped from the slots that nobody else held, kept to be filled anew: its texts keep
     // their room, so a new entry's paths need no allocation.
@@ -107,7 +107,7 @@ struct ResolvedMemo
 
 ResolvedMemo& Memo()
 {
-    static ResolvedMemo memo;
+    thread_local ResolvedMemo memo;
     return memo;
 }
 
@@ -145,14 +145,18 @@ bool AppendItems(std::string_view items, Platform::Detail::ResolvedItemList& ite
     return true;
 }
 
-// The memo's entry for the list whose items are these bytes (without the terminator); the lock
-// held by the caller.
+// The memo's entry for the list whose items are these bytes (without the terminator).
 std::shared_ptr<const Platform::Detail::ResolvedItemList>
 Remembered(ResolvedMemo& memo, const std::u16string& folder, std::string_view items)
 {
     // The slot that answered last first: a caller asks about one entry several times in a row.
+    // The lists of one folder's entries share their first items and often their length: the
+    // last bytes tell most of them apart before the whole list is compared.
+    const size_t tail = std::min<size_t>(items.size(), 8);
     auto matches = [&](const ResolvedMemo::Slot& slot) {
         return slot.item && slot.key.size() == items.size() + 2 &&
+               std::memcmp(slot.key.data() + items.size() - tail, items.data() + items.size() - tail, tail) ==
+                   0 &&
                std::memcmp(slot.key.data(), items.data(), items.size()) == 0 &&
                SameUnits(slot.folder, folder);
     };
@@ -189,7 +193,6 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
     std::shared_ptr<const ResolvedItemList> parent;
     std::shared_ptr<ResolvedItemList> item;
     {
-        std::lock_guard<std::mutex> hold(memo.lock);
         if (auto known = Remembered(memo, folder, items)) {
             return known;
         }
@@ -228,7 +231,6 @@ Platform::Detail::ResolveItemList(const std::u16string& folder, const std::strin
         item->host = "/";
     }
     {
-        std::lock_guard<std::mutex> hold(memo.lock);
         ResolvedMemo::Slot* oldest = &memo.slots[0];
         for (auto& slot : memo.slots) {
             if (slot.used < oldest->used) {
@@ -328,11 +330,26 @@ private:
 
 // The entries of one listing; while it lives, the listing's facts answer the shell calls that
 // ask about them (WinShellListing.h).
+// The names of a listing's chosen entries, one after another in one text: a large folder's
+// names take no allocation each.
+struct ChosenNames
+{
+    std::u16string text;
+    std::vector<size_t> ends; // where each name ends in text
+
+    size_t Count() const { return ends.size(); }
+    std::u16string_view Name(size_t i) const
+    {
+        const size_t from = i == 0 ? 0 : ends[i - 1];
+        return std::u16string_view(text).substr(from, ends[i] - from);
+    }
+};
+
 class ItemEnumerator final : public RefCounted<IEnumIDList>
 {
 public:
-    ItemEnumerator(std::vector<std::u16string> names, std::shared_ptr<Platform::Detail::ShellListing> listing,
-                   size_t next = 0)
+    ItemEnumerator(std::shared_ptr<const ChosenNames> names,
+                   std::shared_ptr<Platform::Detail::ShellListing> listing, size_t next = 0)
         : m_names(std::move(names)), m_listing(std::move(listing)), m_next(next)
     {
     }
@@ -348,8 +365,9 @@ public:
             return E_POINTER;
         }
         ULONG done = 0;
-        while (done < count && m_next < m_names.size()) {
-            PITEMID_CHILD item = MakeItemList(&m_names[m_next], 1);
+        while (done < count && m_next < m_names->Count()) {
+            const std::u16string_view name = m_names->Name(m_next);
+            PITEMID_CHILD item = MakeItemList(&name, 1);
             if (!item) {
                 break;
             }
@@ -364,7 +382,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
     {
-        const size_t left = m_names.size() - m_next;
+        const size_t left = m_names->Count() - m_next;
         m_next += std::min<size_t>(count, left);
         return count <= left ? S_OK : S_FALSE;
     }
@@ -385,7 +403,7 @@ public:
     }
 
 private:
-    std::vector<std::u16string> m_names;
+    std::shared_ptr<const ChosenNames> m_names;
     std::shared_ptr<Platform::Detail::ShellListing> m_listing;
     size_t m_next;
 };
@@ -483,8 +501,8 @@ public:
             return ErrorFromErrno();
         }
         const size_t count = Platform::Detail::ShellListingCount(*listing);
-        std::vector<std::u16string> chosen;
-        chosen.reserve(count);
+        auto chosen = std::make_shared<ChosenNames>();
+        chosen->ends.reserve(count);
         const std::string base = m_host == "/" ? std::string() : m_host;
         std::string host;
         for (size_t i = 0; i < count; ++i) {
@@ -492,24 +510,31 @@ public:
             if (name[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN)) {
                 continue;
             }
-            std::u16string wide = Platform::Utf8ToUtf16(name);
             struct stat info
             {
             };
             bool folder = false;
-            if (IsAscii(name)) {
+            std::u16string wide;
+            const bool ascii = IsAscii(name);
+            if (ascii) {
                 // The entry as the listing read it: what its path answers while the listing lives.
                 folder = Platform::Detail::ShellListingStat(*listing, i, info) == 0 && S_ISDIR(info.st_mode);
             } else {
                 // The entry's path as the item names it: a name that is not valid UTF-8 goes through
                 // its UTF-16 form, as every later call naming the item will.
+                wide = Platform::Utf8ToUtf16(name);
                 host.assign(base);
                 host += '/';
                 Platform::AppendUtf16AsUtf8(host, wide);
                 folder = Platform::Detail::ShellStat(host, info) == 0 && S_ISDIR(info.st_mode);
             }
             if (folder ? (flags & SHCONTF_FOLDERS) : (flags & SHCONTF_NONFOLDERS)) {
-                chosen.push_back(std::move(wide));
+                if (ascii) {
+                    chosen->text.append(name.begin(), name.end()); // each byte one unit
+                } else {
+                    chosen->text += wide;
+                }
+                chosen->ends.push_back(chosen->text.size());
             }
         }
         *items = new ItemEnumerator(std::move(chosen), std::move(listing));
@@ -759,7 +784,12 @@ HRESULT SHGetDesktopFolder(IShellFolder** folder)
     if (!folder) {
         return E_POINTER;
     }
-    *folder = FileSystemFolder::Make(u"/", "/");
+    // One desktop for the process, as the shell has: every caller holds the same object, so a
+    // folder held for a listing's entries (by whoever asked through the desktop) answers them all.
+    // The first reference is never given back.
+    static FileSystemFolder* const desktop = new FileSystemFolder(u"/", "/");
+    desktop->AddRef();
+    *folder = desktop;
     return S_OK;
 }
 

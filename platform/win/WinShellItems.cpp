@@ -202,16 +202,13 @@ SFGAOF ShellAttributesOfStatus(const std::string& host, SFGAOF asked, const stru
     return AttributesFromStatus(host, asked, target, attributes);
 }
 
-PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts)
-{
-    return MakeItemList(parts.data(), parts.size());
-}
+namespace {
 
-PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count)
+template <class Part> PIDLIST_RELATIVE MakeItemListOf(const Part* parts, size_t count)
 {
     size_t size = 2;
     for (size_t i = 0; i < count; ++i) {
-        const std::u16string& part = parts[i];
+        const Part& part = parts[i];
         if (part.size() * 2 + 2 > 0xFFFF) {
             return nullptr;
         }
@@ -225,7 +222,7 @@ PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count)
     }
     BYTE* at = block;
     for (size_t i = 0; i < count; ++i) {
-        const std::u16string& part = parts[i];
+        const Part& part = parts[i];
         USHORT cb = static_cast<USHORT>(part.size() * 2 + 2);
         std::memcpy(at, &cb, 2);
         std::memcpy(at + 2, part.data(), part.size() * 2);
@@ -233,6 +230,23 @@ PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count)
     }
     std::memset(at, 0, 2);
     return reinterpret_cast<PIDLIST_RELATIVE>(block);
+}
+
+} // namespace
+
+PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts)
+{
+    return MakeItemListOf(parts.data(), parts.size());
+}
+
+PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count)
+{
+    return MakeItemListOf(parts, count);
+}
+
+PIDLIST_RELATIVE MakeItemList(const std::u16string_view* parts, size_t count)
+{
+    return MakeItemListOf(parts, count);
 }
 
 } // namespace Platform::Detail

@@ -186,6 +186,7 @@ bool ItemListParts(PCUIDLIST_RELATIVE list, std::vector<std::u16string>& parts);
 // A new list (shell allocator) of items with these names; null when a name is too long.
 PIDLIST_RELATIVE MakeItemList(const std::vector<std::u16string>& parts);
 PIDLIST_RELATIVE MakeItemList(const std::u16string* parts, size_t count);
+PIDLIST_RELATIVE MakeItemList(const std::u16string_view* parts, size_t count);
 // What an item-id list names below a folder: how many items it has and the full path, in UTF-16
 // and in host form.
 struct ResolvedItemList

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -444,6 +445,44 @@ void FillTarget(int dir, const char* name, Facts& facts)
     }
 }
 
+// The status of every entry, each written by one thread only. A large folder's entries are asked
+// in a few slices side by side: each answer costs a name lookup in the kernel that waits on
+// nothing else, so the slices take a fraction of the time one after another would.
+void StatEntries(int dir, std::vector<Entry>& entries)
+{
+    constexpr size_t kSlice = 1024; // fewer entries than this are asked on the calling thread
+    constexpr size_t kMostThreads = 4;
+    auto statRange = [dir, &entries](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            Entry& entry = entries[i];
+            entry.facts.linkError = StatEntry(dir, entry.name.c_str(), entry.facts);
+            FillTarget(dir, entry.name.c_str(), entry.facts);
+        }
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t slices = std::min({entries.size() / kSlice, kMostThreads, cores});
+    if (slices < 2) {
+        statRange(0, entries.size());
+        return;
+    }
+    const size_t per = (entries.size() + slices - 1) / slices;
+    std::vector<std::thread> helpers;
+    helpers.reserve(slices - 1);
+    for (size_t s = 1; s < slices; ++s) {
+        const size_t from = std::min(entries.size(), s * per);
+        const size_t to = std::min(entries.size(), from + per);
+        try {
+            helpers.emplace_back(statRange, from, to);
+        } catch (const std::system_error&) {
+            statRange(from, to); // no thread to be had: this one asks
+        }
+    }
+    statRange(0, std::min(entries.size(), per));
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
 // The facts of this thread's live listing for a path, or none (the lock held by the caller);
 // Name is the entry's name in the listing's folder (empty for the folder itself).
 Facts* Find(Registry& registry, std::string_view path, ShellListing** owner = nullptr,
@@ -535,11 +574,9 @@ std::shared_ptr<ShellListing> ReadShellListing(const std::string& folder)
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
         }
-        Facts facts;
-        facts.linkError = StatEntry(fd, name, facts);
-        FillTarget(fd, name, facts);
-        listing->entries.push_back({name, std::move(facts)});
+        listing->entries.push_back({name, Facts()});
     }
+    StatEntries(fd, listing->entries);
     listing->dir = dir;
     SortEntries(listing->entries);
     listing->readAt = CoarseNow();

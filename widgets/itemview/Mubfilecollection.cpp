@@ -9,7 +9,9 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,27 @@ bool SameExtension(std::u16string_view a, std::u16string_view b)
         }
     }
     return true;
+}
+
+// The same of a copy of the list's texts.
+bool ExtensionListed(const std::vector<std::u16string>& list, const UnicodeString& name, bool emptyTakesAll)
+{
+    if (list.empty()) {
+        return emptyTakesAll;
+    }
+    if (list[0] == u"*") {
+        return true;
+    }
+    const std::u16string_view extension = ExtensionOf(name);
+    if (extension.empty()) {
+        return false;
+    }
+    for (const std::u16string& listed : list) {
+        if (listed == u"*" || SameExtension(listed, extension)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // An empty list, or one whose first entry is "*", takes every extension.
@@ -311,6 +334,17 @@ void MubFileCollection::LoadDirectory()
             view->ResetIdle();
         }
     }
+    // Every listed entry is checked against the thumbnail extensions: the listing reads a copy of
+    // their texts (SetHasThumbFiles renews it), not the string list once per entry.
+    struct ListingThumbExtensions
+    {
+        MubFileCollection& collection;
+        explicit ListingThumbExtensions(MubFileCollection& c) : collection(c)
+        {
+            collection.CopyThumbExtensions();
+        }
+        ~ListingThumbExtensions() { collection.FListingThumbExtensions.reset(); }
+    } copy(*this);
     FController->CheckDirectory(FDirectoryPidl);
     CollectionEndUpdate();
     FTaskProcessor->Run();
@@ -388,17 +422,31 @@ MubFileItem* MubFileCollection::CreateFileItem(ITEMIDLIST* APidl)
 
 bool MubFileCollection::IsImageFile(ITEMIDLIST* APidl)
 {
-    // The name a file item outside a collection gives (GetFileName(false)), without making one.
-    const UnicodeString name = ExtractFileName(REZOVUZI::DisplayNameABS(Desktop(), APidl, true));
+    const UnicodeString path = REZOVUZI::DisplayNameABS(Desktop(), APidl, true);
     if (OnGetHasThumb) {
+        // The name a file item outside a collection gives (GetFileName(false)), without making one.
         bool hasThumb = false;
-        OnGetHasThumb(this, name, hasThumb);
+        OnGetHasThumb(this, ExtractFileName(path), hasThumb);
         return hasThumb;
     }
-    if (MubShellAttributeSet(Desktop(), APidl, SFGAO_FOLDER)) {
-        return false;
+    // A folder never has one. The extension is looked at first, in the path (the name's own, since
+    // the path's last part is the name): most entries of a large folder fail it, and then the
+    // shell need not be asked whether the entry is a folder.
+    const bool listed = FListingThumbExtensions ? ExtensionListed(*FListingThumbExtensions, path, true)
+                                                : ExtensionListed(FThumbExtensions.get(), path, true);
+    return listed && !MubShellAttributeSet(Desktop(), APidl, SFGAO_FOLDER);
+}
+
+void MubFileCollection::CopyThumbExtensions()
+{
+    auto texts = std::make_unique<std::vector<std::u16string>>();
+    const int count = FThumbExtensions->Count();
+    texts->reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const UnicodeString text = FThumbExtensions->Strings(i);
+        texts->emplace_back(text.c_str(), static_cast<size_t>(text.Length()));
     }
-    return ExtensionListed(FThumbExtensions.get(), name, true);
+    FListingThumbExtensions = std::move(texts);
 }
 
 MubFileItem* MubFileCollection::FileItemNamed(const UnicodeString& FileName)
@@ -514,6 +562,9 @@ MubFileFilters* MubFileCollection::CreateFileFilters()
 void MubFileCollection::SetHasThumbFiles(const UnicodeString& Value)
 {
     MubParseFilterText(Value, FThumbExtensions.get());
+    if (FListingThumbExtensions) {
+        CopyThumbExtensions();
+    }
 }
 
 void MubFileCollection::SetMinThumbnailWidth(int Value)

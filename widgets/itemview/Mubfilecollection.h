@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class MubFileCollection;
 
@@ -202,6 +204,8 @@ private:
     void DropThumbnailTasks();
     MubFileItem* FileItemNamed(const UnicodeString& FileName);
     void InvalidateContainers();
+    // Copies the thumbnail extensions' texts for the listing under way.
+    void CopyThumbExtensions();
 
     std::unique_ptr<MubFileController> FController;
     std::unique_ptr<TImageList> FSystemImages;
@@ -213,6 +217,8 @@ private:
     std::unique_ptr<MubFileFilters> FFilters;
     MubCaptionContentKind FCaptionContent = cckNameAsInSystem;
     std::unique_ptr<TStringList> FThumbExtensions;
+    // While a folder is listed: the texts of FThumbExtensions, which IsImageFile reads.
+    std::unique_ptr<std::vector<std::u16string>> FListingThumbExtensions;
     int32_t FMinThumbnailWidth = 100;
     int32_t FMinThumbnailHeight = 100;
     bool FUseGdiplusGraphicContainer = false;

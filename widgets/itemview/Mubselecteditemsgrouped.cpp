@@ -165,6 +165,9 @@ void MubSelectedItemsGrouped::OnCollectionChange(MubEventDescription* Descriptio
         throw;
     }
     FFollowingRemoval = false;
+    if (change) {
+        return; // an item's change is no group's: a listing adds thousands of these
+    }
     if (auto* group = dynamic_cast<MubGroupEventDesc*>(Description)) {
         FollowGroupChange(*group);
     } else if (auto* groups = dynamic_cast<MubGroupsEventDesc*>(Description)) {

@@ -356,3 +356,77 @@ TEST(ShellListingTest, EntriesComeInTheByteOrderOfTheirNames)
     folder->Release();
     EXPECT_EQ(listed, names);
 }
+
+TEST(ShellListingTest, ALargeFoldersEntriesEachAnswerForThemselves)
+{
+    // Enough entries that the folder is read in several slices side by side: while the listing
+    // lives, every entry's answers must be its own, whichever slice read it.
+    TestSupport::ScratchFolder scratch("shell-listing-large");
+    enum Kind
+    {
+        kFile,
+        kFolder,
+        kLink,
+        kDangling
+    };
+    auto kindOf = [](int i) {
+        return i % 7 == 0 ? kFolder : i % 11 == 0 ? kLink : i % 13 == 0 ? kDangling : kFile;
+    };
+    constexpr int kEntries = 4500;
+    for (int i = 0; i < kEntries; ++i) {
+        const fs::path path = scratch.Path() / ("entry" + std::to_string(i));
+        switch (kindOf(i)) {
+        case kFolder:
+            fs::create_directory(path);
+            break;
+        case kLink:
+            fs::create_symlink("entry1", path);
+            break;
+        case kDangling:
+            fs::create_symlink("missing", path);
+            break;
+        case kFile:
+            std::ofstream(path) << "x";
+            break;
+        }
+    }
+    IShellFolder* desktop = nullptr;
+    ASSERT_HRESULT(S_OK, SHGetDesktopFolder(&desktop));
+    std::u16string path = Platform::Utf8ToUtf16(scratch.Path().string());
+    ITEMIDLIST* list = nullptr;
+    ULONG eaten = 0;
+    ASSERT_HRESULT(S_OK, desktop->ParseDisplayName(nullptr, nullptr, path.data(), &eaten, &list, nullptr));
+    IShellFolder* folder = nullptr;
+    ASSERT_HRESULT(S_OK,
+                   desktop->BindToObject(list, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder)));
+    ILFree(list);
+    desktop->Release();
+    IEnumIDList* items = nullptr;
+    ASSERT_HRESULT(S_OK, folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items));
+    int seen = 0;
+    PITEMID_CHILD item = nullptr;
+    ULONG fetched = 0;
+    while (items->Next(1, &item, &fetched) == S_OK) {
+        STRRET name{};
+        EXPECT_HRESULT(S_OK, folder->GetDisplayNameOf(item, SHGDN_FORPARSING, &name));
+        const std::u16string full(name.pOleStr);
+        IMalloc* allocator = nullptr;
+        SHGetMalloc(&allocator);
+        allocator->Free(name.pOleStr);
+        const std::string entry = Platform::Utf16ToUtf8(full.substr(full.rfind(u'/') + 1));
+        const Kind kind = kindOf(std::stoi(entry.substr(5)));
+        SFGAOF attributes = SFGAO_FOLDER | SFGAO_LINK;
+        PCUITEMID_CHILD children[] = {item};
+        EXPECT_HRESULT(S_OK, folder->GetAttributesOf(1, children, &attributes));
+        const SFGAOF expected = kind == kFolder ? SFGAO_FOLDER : kind == kLink ? SFGAO_LINK : 0;
+        EXPECT_EQ(attributes, expected) << entry;
+        const DWORD file = GetFileAttributesW(full.c_str());
+        EXPECT_EQ((file & FILE_ATTRIBUTE_DIRECTORY) != 0, kind == kFolder) << entry;
+        EXPECT_EQ((file & FILE_ATTRIBUTE_REPARSE_POINT) != 0, kind == kLink || kind == kDangling) << entry;
+        ILFree(item);
+        ++seen;
+    }
+    items->Release();
+    folder->Release();
+    EXPECT_EQ(seen, kEntries);
+}
