@@ -13,6 +13,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/PngImage.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
@@ -28,9 +29,15 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace TimeLineEditing;
@@ -45,6 +52,9 @@ constexpr int kPictureHeight = 128;
 // zlib's fastest level: a project holds a picture of every clip, and saving them at the default
 // level takes most of a save's time for a few per cent of the file's size.
 constexpr int kPictureCompression = 1;
+// Pictures are coded and decoded on at most this many threads, each given at least this many.
+constexpr size_t kMostWorkers = 8;
+constexpr size_t kItemsPerWorker = 16;
 // Date values of the years 1 to 9999; a stored date outside them is not shown.
 constexpr double kFirstDate = -693593.0;
 constexpr double kLastDate = 2958466.0;
@@ -97,20 +107,41 @@ std::vector<XMLNodeWrapper> Children(const XMLNodeWrapper& node, const char16_t*
 // The picture as PNG bytes, with its size; false when it cannot be converted.
 bool FrameToPng(IUnknown* frame, std::string& png, int& width, int& height)
 {
-    TBitmap* made = nullptr;
-    if (!frame || !PX3::VideoDataToBitmap(frame, &made) || !made) {
+    long w = 0;
+    long h = 0;
+    if (!frame || !PX3::VideoDataToPng(frame, kPictureCompression, png, w, h)) {
         return false;
     }
-    std::unique_ptr<TBitmap> bitmap(made);
-    long size = 0;
-    std::unique_ptr<unsigned char[]> bytes(REZOVUZI::BitmapToPNG(bitmap.get(), size, kPictureCompression));
-    if (!bytes || size <= 0) {
-        return false;
-    }
-    png.assign(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size));
-    width = bitmap->Width();
-    height = bitmap->Height();
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
+}
+
+// Runs work(i) once for every i below count, spread over a few threads when there are enough
+// items to pay for them; returns when all are done.
+void ForEachIndex(size_t count, const std::function<void(size_t)>& work)
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min({cores, kMostWorkers, (count + kItemsPerWorker - 1) / kItemsPerWorker});
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            work(i);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            // Fewer threads: the ones there (and this one) take the rest.
+            break;
+        }
+    }
+    run();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
 }
 
 // The PNG bytes of a Base64 text; empty when there are none.
@@ -126,16 +157,26 @@ std::string PngOfText(const std::string& text)
 
 std::u16string Base64Text(const std::string& png)
 {
-    return UnicodeString(
-               BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size())))
-        .c_str();
+    // Base64 is ASCII: each character widens as it stands.
+    const std::string text =
+        BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size()));
+    return std::u16string(text.begin(), text.end());
 }
 
-// Writes the picture's size and its Base64 PNG text into the element.
-bool WritePicture(XMLNodeWrapper element, const std::u16string& text, int width, int height)
+// Writes the picture's size into the element, and its Base64 PNG text, or leaves the text to
+// later: an element with attributes, and a text that is not empty, outlast the removal of empty
+// elements, so a text set after it gives the same document without the removal reading it.
+bool WritePicture(XMLNodeWrapper element, const std::u16string& text, int width, int height,
+                  std::vector<std::pair<XMLNodeWrapper, const std::u16string*>>* later)
 {
-    return element.SetAttributeValue(u"width", width) && element.SetAttributeValue(u"height", height) &&
-           element.SetText(text.c_str());
+    if (!element.SetAttributeValue(u"width", width) || !element.SetAttributeValue(u"height", height)) {
+        return false;
+    }
+    if (later && !text.empty()) {
+        later->emplace_back(element, &text);
+        return true;
+    }
+    return element.SetText(text.c_str());
 }
 
 LONG WholeMilliseconds(double ms)
@@ -245,15 +286,20 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     }
     XMLNodeWrapper project = root.AppendNode(u"Project");
     encoding_.clear();
-    const bool written = project.IsValid() && WriteThumbnails(timeline, frames, project) &&
-                         WriteInfo(timeline, project) && WriteVideoMenu(project) &&
-                         WriteMediaLibrary(project);
-    if (!written) {
-        encoding_.clear();
-        return false;
+    texts_.clear();
+    EncodeChangedPictures(timeline, frames);
+    bool written = project.IsValid() && WriteThumbnails(timeline, frames, project) &&
+                   WriteInfo(timeline, project) && WriteVideoMenu(project) && WriteMediaLibrary(project);
+    if (written) {
+        XML::RemoveEmptyNodes(document);
+        // The pictures' texts go in after the clean-up, which then need not read them.
+        for (auto& [element, text] : texts_) {
+            written = written && element.SetText(text->c_str());
+        }
     }
-    XML::RemoveEmptyNodes(document);
-    if (!document.Save(path.c_str())) {
+    texts_.clear();
+    pictureText_.clear();
+    if (!written || !document.Save(path.c_str())) {
         encoding_.clear();
         return false;
     }
@@ -328,7 +374,8 @@ bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XM
             *frame.Put() = frames->TakeResult(clip);
             // A picture that cannot be converted leaves the clip with its type and time only.
             const EncodedPicture* picture = frame ? Encode(frame) : nullptr;
-            if (picture && !WritePicture(thumbnail, picture->text, picture->width, picture->height)) {
+            if (picture &&
+                !WritePicture(thumbnail, picture->text, picture->width, picture->height, &texts_)) {
                 return false;
             }
         }
@@ -358,6 +405,81 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
+void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames)
+{
+    if (!frames) {
+        return;
+    }
+    // The clips WriteLineThumbnails writes pictures of, in its order.
+    struct Job
+    {
+        Com::ComPtr<IUnknown> frame;
+        // The frame's pixels, held by pixels.
+        Com::ComPtr<IUnknown> pixels;
+        unsigned char* bytes = nullptr;
+        long width = 0;
+        long height = 0;
+        bool bottomUp = true;
+        std::u16string text;
+        bool coded = false;
+    };
+    std::vector<Job> jobs;
+    std::set<IUnknown*> seen;
+    for (BaseLine* line : PictureLines(timeline)) {
+        for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
+            auto* clip = dynamic_cast<BaseSourceLineObject*>(object);
+            if (!clip) {
+                break;
+            }
+            if (PictureKind(clip->GetSource()) < 0) {
+                continue;
+            }
+            Job job;
+            *job.frame.Put() = frames->TakeResult(clip);
+            if (!job.frame || encoded_.count(job.frame.Get()) || !seen.insert(job.frame.Get()).second) {
+                continue;
+            }
+            // The frames are read here, on the thread that owns them; the threads below code
+            // only the bytes.
+            if (PX3::VideoDataPixels(job.frame.Get(), job.pixels.Put(), &job.bytes, job.width, job.height,
+                                     job.bottomUp)) {
+                jobs.push_back(std::move(job));
+            }
+        }
+    }
+    ForEachIndex(jobs.size(), [&jobs](size_t i) {
+        Job& job = jobs[i];
+        std::string png;
+        if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
+                            job.bottomUp, kPictureCompression, png)) {
+            job.text = Base64Text(png);
+            job.coded = true;
+        }
+    });
+    for (Job& job : jobs) {
+        if (job.coded) {
+            encoding_[job.frame.Get()] = EncodedPicture{
+                job.frame, std::move(job.text), static_cast<int>(job.width), static_cast<int>(job.height)};
+        }
+    }
+}
+
+std::vector<BaseLine*> ProjectInfo::PictureLines(TimeLine* timeline)
+{
+    std::vector<BaseLine*> lines;
+    if (SourceLine* mainLine = timeline->GetSourceLine()) {
+        lines.push_back(mainLine);
+    }
+    if (PipLinesGroup* pip = timeline->GetPipGroup()) {
+        for (int i = 0; i < pip->GetCount(); ++i) {
+            if (BaseLine* line = pip->GetLine(i)) {
+                lines.push_back(line);
+            }
+        }
+    }
+    return lines;
+}
+
 bool ProjectInfo::WriteInfo(TimeLine* timeline, XMLNodeWrapper project)
 {
     XMLNodeWrapper info = project.AppendNode(u"Info");
@@ -375,7 +497,8 @@ bool ProjectInfo::WriteInfo(TimeLine* timeline, XMLNodeWrapper project)
     int height = 0;
     // Without a picture the summary goes on; the old picture stays.
     if (MakeProjectPicture(timeline, png, width, height)) {
-        if (!WritePicture(info.AppendNode(u"Thumbnail"), Base64Text(png), width, height)) {
+        pictureText_ = Base64Text(png);
+        if (!WritePicture(info.AppendNode(u"Thumbnail"), pictureText_, width, height, &texts_)) {
             return false;
         }
         SetPicture(png);
@@ -541,7 +664,19 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             total += line.GetNodesCount();
         }
     }
-    int count = 0;
+    // The entries that count, in file order; those with a clip of their kind carry its picture.
+    struct Entry
+    {
+        BaseSourceLineObject* clip = nullptr;
+        std::u16string text;
+        // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
+        // are read), or the PNG bytes when they are left to the bitmap path.
+        std::vector<unsigned char> pixels;
+        int width = 0;
+        int height = 0;
+        std::string png;
+    };
+    std::vector<Entry> entries;
     for (const XMLNodeWrapper& group : groups) {
         int id = -1;
         XMLReading::ReadInt(group, u"id", id);
@@ -557,40 +692,74 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             if (!line) {
                 continue;
             }
-            for (const XMLNodeWrapper& entry : Children(lineNode, u"Thumbnail")) {
+            for (const XMLNodeWrapper& element : Children(lineNode, u"Thumbnail")) {
                 double time = -1.0;
                 int type = -1;
-                XMLReading::ReadDouble(entry, u"time", time);
-                XMLReading::ReadInt(entry, u"type", type);
+                XMLReading::ReadDouble(element, u"time", time);
+                XMLReading::ReadInt(element, u"type", type);
                 if (type < 0 || type > 2) {
                     continue;
                 }
-                auto* clip = std::isfinite(time) && std::fabs(time) < 1e15
+                Entry entry;
+                entry.clip = std::isfinite(time) && std::fabs(time) < 1e15
                                  ? dynamic_cast<BaseSourceLineObject*>(line->GetObjectAt(std::floor(time), 3))
                                  : nullptr;
-                if (clip) {
-                    if (PictureKind(clip->GetSource()) != type) {
+                if (entry.clip) {
+                    if (PictureKind(entry.clip->GetSource()) != type) {
                         continue;
                     }
-                    std::unique_ptr<TBitmap> bitmap;
-                    const std::u16string text = ElementText(entry);
-                    const std::string png = PngOfText(UnicodeString(text).ToUtf8());
-                    if (!png.empty()) {
-                        bitmap.reset(REZOVUZI::PNGToBitmap(
-                            reinterpret_cast<unsigned char*>(const_cast<char*>(png.data())),
-                            static_cast<long>(png.size())));
-                    }
-                    Com::ComPtr<IUnknown> frame;
-                    if (bitmap && frames && PX3::BitmapToVideoData(bitmap.get(), frame.Put(), false, false) &&
-                        frames->SetSource(clip, frame.Get())) {
-                        encoded_[frame.Get()] =
-                            EncodedPicture{frame, text, bitmap->Width(), bitmap->Height()};
+                    if (frames) {
+                        entry.text = ElementText(element);
                     }
                 }
-                ++count;
-                SendLoadProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
+                entries.push_back(std::move(entry));
             }
         }
+    }
+    // The pictures are independent: their Base64 and PNG decoding is spread over a few threads,
+    // and the frames are made and handed to the store here, in file order.
+    ForEachIndex(entries.size(), [&entries](size_t i) {
+        Entry& entry = entries[i];
+        if (!entry.clip || entry.text.empty()) {
+            return;
+        }
+        std::string png = PngOfText(UnicodeString(entry.text).ToUtf8());
+        if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
+                                             true, entry.pixels, entry.width, entry.height)) {
+            entry.pixels.clear();
+            entry.png = std::move(png);
+        }
+    });
+    // One look-up of the frames' class for all of them.
+    Com::ComPtr<IClassFactory> frameClass;
+    if (frames && !entries.empty()) {
+        PX3::GetVideoDataClass(frameClass.Put());
+    }
+    int count = 0;
+    for (Entry& entry : entries) {
+        if (entry.clip && frames) {
+            Com::ComPtr<IUnknown> frame;
+            bool made = false;
+            if (!entry.pixels.empty()) {
+                made = PX3::ByteArrayToVideoData(frameClass.Get(), entry.pixels.data(), entry.width,
+                                                 entry.height, frame.Put(), false);
+            } else if (!entry.png.empty()) {
+                // Transparent and other pictures take the bitmap's conversions.
+                std::unique_ptr<TBitmap> bitmap(REZOVUZI::PNGToBitmap(
+                    reinterpret_cast<unsigned char*>(entry.png.data()), static_cast<long>(entry.png.size())));
+                if (bitmap && PX3::BitmapToVideoData(bitmap.get(), frame.Put(), false, false)) {
+                    made = true;
+                    entry.width = bitmap->Width();
+                    entry.height = bitmap->Height();
+                }
+            }
+            if (made && frames->SetSource(entry.clip, frame.Get())) {
+                encoded_[frame.Get()] =
+                    EncodedPicture{frame, std::move(entry.text), entry.width, entry.height};
+            }
+        }
+        ++count;
+        SendLoadProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
     }
 }
 

@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TFrameEditor;
 class TimeLineFrames;
@@ -106,6 +108,13 @@ private:
     // store still holds the same picture, else the picture encoded now; null when it cannot be.
     const EncodedPicture* Encode(const Com::ComPtr<IUnknown>& frame);
 
+    // Codes, on a few threads at once, the pictures of the store that neither the last save or
+    // load nor this save has coded yet, so that Encode finds them all.
+    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
+    // The lines whose clips have pictures in the file: the main source line, then the
+    // picture-in-picture lines in their order.
+    static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
+
     // Each appends its element to project; false when a part that exists could not be written.
     bool WriteThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                          XML::XMLNodeWrapper project);
@@ -144,6 +153,10 @@ private:
     // that changed since; each entry holds its picture, so no other picture can take its address.
     std::map<IUnknown*, EncodedPicture> encoded_;
     std::map<IUnknown*, EncodedPicture> encoding_;
+    // While a save is written: the elements whose picture texts are set after the removal of
+    // empty elements, with their texts (in encoding_ or pictureText_).
+    std::vector<std::pair<XML::XMLNodeWrapper, const std::u16string*>> texts_;
+    std::u16string pictureText_;
 };
 
 } // namespace KE
