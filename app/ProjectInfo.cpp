@@ -668,6 +668,8 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     struct Entry
     {
         BaseSourceLineObject* clip = nullptr;
+        // The element's text as the DOM hands it out, turned into text on the threads below.
+        BSTR raw = nullptr;
         std::u16string text;
         // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
         // are read), or the PNG bytes when they are left to the bitmap path.
@@ -708,8 +710,9 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
                     if (PictureKind(entry.clip->GetSource()) != type) {
                         continue;
                     }
-                    if (frames) {
-                        entry.text = ElementText(element);
+                    if (frames && !element.GetText(&entry.raw)) {
+                        SysFreeString(entry.raw);
+                        entry.raw = nullptr;
                     }
                 }
                 entries.push_back(std::move(entry));
@@ -720,7 +723,12 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     // and the frames are made and handed to the store here, in file order.
     ForEachIndex(entries.size(), [&entries](size_t i) {
         Entry& entry = entries[i];
-        if (!entry.clip || entry.text.empty()) {
+        if (!entry.clip || !entry.raw) {
+            return;
+        }
+        // As ElementText reads it: up to the first NUL.
+        entry.text = entry.raw;
+        if (entry.text.empty()) {
             return;
         }
         std::string png = PngOfText(UnicodeString(entry.text).ToUtf8());
@@ -730,6 +738,10 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             entry.png = std::move(png);
         }
     });
+    for (Entry& entry : entries) {
+        SysFreeString(entry.raw);
+        entry.raw = nullptr;
+    }
     // One look-up of the frames' class for all of them.
     Com::ComPtr<IClassFactory> frameClass;
     if (frames && !entries.empty()) {
