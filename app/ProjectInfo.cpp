@@ -12,6 +12,7 @@
 #include "foundation/XMLWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/msxml/MarkupTree.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/SysUtils.h"
@@ -20,6 +21,7 @@
 #include "platform/win/WinGuid.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/ColorSource.h"
+#include "timeline/model/ElementWriter.h"
 #include "timeline/model/ImageSource.h"
 #include "timeline/model/PipLinesGroup.h"
 #include "timeline/model/SourceLine.h"
@@ -31,11 +33,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -155,28 +159,167 @@ std::string PngOfText(const std::string& text)
     return std::string(reinterpret_cast<const char*>(bytes.get()), length);
 }
 
-std::u16string Base64Text(const std::string& png)
+// The markup of a plain picture text (see ProjectInfo::PictureText); empty for any other.
+template <class Char> std::string PictureMarkup(std::basic_string_view<Char> text)
 {
-    // Base64 is ASCII: each character widens as it stands.
-    const std::string text =
-        BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size()));
-    return std::u16string(text.begin(), text.end());
+    std::string markup;
+    markup.reserve(text.size() + text.size() / 12);
+    for (Char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '+' || c == '/' || c == '=' || c == '\n';
+        if (plain) {
+            markup.push_back(static_cast<char>(c));
+        } else if (c == '\r') {
+            markup.append("&#13;");
+        } else {
+            return {};
+        }
+    }
+    return markup;
 }
 
-// Writes the picture's size into the element, and its Base64 PNG text, or leaves the text to
-// later: an element with attributes, and a text that is not empty, outlast the removal of empty
-// elements, so a text set after it gives the same document without the removal reading it.
-bool WritePicture(XMLNodeWrapper element, const std::u16string& text, int width, int height,
-                  std::vector<std::pair<XMLNodeWrapper, const std::u16string*>>* later)
+KE::ProjectInfo::PictureText PictureTextOf(const std::string& png)
 {
-    if (!element.SetAttributeValue(u"width", width) || !element.SetAttributeValue(u"height", height)) {
-        return false;
-    }
-    if (later && !text.empty()) {
-        later->emplace_back(element, &text);
+    const std::string text =
+        BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size()));
+    // Base64 is ASCII: each character widens as it stands.
+    return {std::u16string(text.begin(), text.end()), PictureMarkup(std::string_view(text))};
+}
+
+// An element of the save's DOM, for the writers of the project part. Picture texts are set
+// after the removal of empty elements (SetTexts): an element with attributes and a text that is
+// not empty outlast the removal, so the document is the same, and the removal need not read
+// the texts.
+class DomElement
+{
+public:
+    using Texts = std::vector<std::pair<XMLNodeWrapper, const std::u16string*>>;
+    DomElement(XMLNodeWrapper node, Texts* texts) : node_(std::move(node)), texts_(texts) {}
+    bool IsValid() const { return node_.IsValid(); }
+    const XMLNodeWrapper& Node() const { return node_; }
+    DomElement Append(const WCHAR* name) { return DomElement(node_.AppendNode(name), texts_); }
+    bool Set(const WCHAR* name, int value) { return node_.SetAttributeValue(name, value); }
+    bool Set(const WCHAR* name, double value) { return node_.SetAttributeValue(name, value); }
+    bool Set(const WCHAR* name, const WCHAR* value) { return node_.SetAttributeValue(name, value); }
+    bool SetTextLater(const KE::ProjectInfo::PictureText& picture)
+    {
+        if (picture.text.empty()) {
+            return node_.SetText(picture.text.c_str());
+        }
+        texts_->emplace_back(node_, &picture.text);
         return true;
     }
-    return element.SetText(text.c_str());
+    static bool SetTexts(Texts& texts)
+    {
+        for (auto& [element, text] : texts) {
+            if (!element.SetText(text->c_str())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    XMLNodeWrapper node_;
+    Texts* texts_;
+};
+
+// An element of a save written as a markup tree: the same attribute texts as the DOM's, the
+// picture texts appended after the removal of empty elements (the tree removes none around
+// fragments) as the DOM writes them: only for texts that have their markup (PictureText).
+class TreeElement
+{
+public:
+    using Texts = std::vector<std::pair<MsXml::MarkupTree::Element*, const std::string*>>;
+    TreeElement(MsXml::MarkupTree* tree, MsXml::MarkupTree::Element* element, Texts* texts)
+        : tree_(tree), element_(element), texts_(texts)
+    {
+    }
+    bool IsValid() const { return element_ != nullptr; }
+    MsXml::MarkupTree::Element* Node() const { return element_; }
+    TreeElement Append(const WCHAR* name) const
+    {
+        return TreeElement(tree_, element_ ? tree_->AppendElement(element_, name) : nullptr, texts_);
+    }
+    bool Set(const WCHAR* name, int value) const
+    {
+        char buffer[16];
+        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return element_ && r.ec == std::errc() &&
+               SUCCEEDED(tree_->SetAttributeUtf8(
+                   element_, name, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer))));
+    }
+    bool Set(const WCHAR* name, double value) const
+    {
+        char buffer[1100];
+        const std::string_view digits = XMLNodeWrapper::RealDigits(value, buffer);
+        if (!digits.empty()) {
+            return element_ && SUCCEEDED(tree_->SetAttributeUtf8(element_, name, digits));
+        }
+        VARIANT typed;
+        VariantInit(&typed);
+        typed.vt = VT_R8;
+        typed.dblVal = value;
+        std::u16string text;
+        return element_ && XMLNodeWrapper::StoredText(typed, text) &&
+               SUCCEEDED(tree_->SetAttributeText(element_, name, text));
+    }
+    bool Set(const WCHAR* name, const WCHAR* value) const
+    {
+        return element_ && SUCCEEDED(tree_->SetAttributeText(element_, name, value ? value : u""));
+    }
+    bool SetTextLater(const KE::ProjectInfo::PictureText& picture) const
+    {
+        if (!element_ || picture.markup.empty()) {
+            return false;
+        }
+        texts_->emplace_back(element_, &picture.markup);
+        return true;
+    }
+    static bool SetTexts(MsXml::MarkupTree& tree, const Texts& texts)
+    {
+        for (const auto& [element, markup] : texts) {
+            if (!tree.AppendMarkupUtf8(element, *markup)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    MsXml::MarkupTree* tree_;
+    MsXml::MarkupTree::Element* element_;
+    Texts* texts_;
+};
+
+// Appends a copy of the DOM element to the tree's parent as the save's clean-up leaves it: its
+// empty elements removed, nothing when it is empty itself. False when it cannot be copied.
+bool AppendCleanCopy(MsXml::MarkupTree& tree, MsXml::MarkupTree::Element* parent, const XMLNodeWrapper& node)
+{
+    XML::XMLDocumentWrapper scratch;
+    XMLNodeWrapper copy = scratch.AppendNode(u"copy").AppendNode(node);
+    if (!copy.IsValid()) {
+        return false;
+    }
+    XML::RemoveEmptyNodes(copy);
+    if (XML::IsEmptyNode(copy)) {
+        return true;
+    }
+    BSTR xml = nullptr;
+    if (!copy.GetXML(&xml) || !xml) {
+        SysFreeString(xml);
+        return false;
+    }
+    const bool appended = tree.AppendMarkup(parent, std::u16string_view(xml, SysStringLen(xml))) != nullptr;
+    SysFreeString(xml);
+    return appended;
+}
+
+// Writes the picture's size and its text (set later) into the element.
+template <class Element>
+bool WritePicture(Element element, const KE::ProjectInfo::PictureText& text, int width, int height)
+{
+    return element.Set(u"width", width) && element.Set(u"height", height) && element.SetTextLater(text);
 }
 
 LONG WholeMilliseconds(double ms)
@@ -277,29 +420,17 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     if (!timeline || path.IsEmpty()) {
         return false;
     }
+    encoding_.clear();
+    EncodeChangedPictures(timeline, frames);
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
-    XML::XMLDocumentWrapper document;
-    XMLNodeWrapper root = document.AppendNode(u"TimeLine");
-    if (!root.IsValid() || !timeline->WriteVersion(root)) {
-        return false;
+    bool handled = false;
+    bool written = SaveAsMarkup(timeline, frames, path, handled);
+    if (!handled) {
+        written = SaveThroughDom(timeline, frames, path);
     }
-    XMLNodeWrapper project = root.AppendNode(u"Project");
-    encoding_.clear();
-    texts_.clear();
-    EncodeChangedPictures(timeline, frames);
-    bool written = project.IsValid() && WriteThumbnails(timeline, frames, project) &&
-                   WriteInfo(timeline, project) && WriteVideoMenu(project) && WriteMediaLibrary(project);
-    if (written) {
-        XML::RemoveEmptyNodes(document);
-        // The pictures' texts go in after the clean-up, which then need not read them.
-        for (auto& [element, text] : texts_) {
-            written = written && element.SetText(text->c_str());
-        }
-    }
-    texts_.clear();
-    pictureText_.clear();
-    if (!written || !document.Save(path.c_str())) {
+    pictureText_ = {};
+    if (!written) {
         encoding_.clear();
         return false;
     }
@@ -310,7 +441,60 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     return true;
 }
 
-bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, XMLNodeWrapper project)
+bool ProjectInfo::SaveThroughDom(TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path)
+{
+    XML::XMLDocumentWrapper document;
+    XMLNodeWrapper root = document.AppendNode(u"TimeLine");
+    if (!root.IsValid() || !timeline->WriteVersion(root)) {
+        return false;
+    }
+    DomElement::Texts texts;
+    DomElement project(root.AppendNode(u"Project"), &texts);
+    if (!project.IsValid() || !WriteThumbnails(timeline, frames, project) || !WriteInfo(timeline, project) ||
+        !WriteVideoMenu(project.Node()) || !WriteMediaLibrary(project.Node())) {
+        return false;
+    }
+    XML::RemoveEmptyNodes(document);
+    return DomElement::SetTexts(texts) && document.Save(path.c_str());
+}
+
+bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
+                               bool& handled)
+{
+    // Written as a markup tree, whose text is the DOM's for the same calls, when everything can
+    // be: every picture text plain and no copied fragment in the timeline's part, whose inside
+    // the tree's clean-up cannot reach; otherwise the DOM writes the file.
+    handled = false;
+    for (const auto* pictures : {&encoded_, &encoding_}) {
+        for (const auto& [frame, picture] : *pictures) {
+            if (picture.text.markup.empty()) {
+                return false;
+            }
+        }
+    }
+    MsXml::MarkupTree tree;
+    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"TimeLine");
+    if (!root || !timeline->WriteVersion(ElementWriter(&tree, root)) || tree.HasFragments()) {
+        return false;
+    }
+    handled = true;
+    TreeElement::Texts texts;
+    TreeElement project(&tree, tree.AppendElement(root, u"Project"), &texts);
+    if (!project.IsValid() || !WriteThumbnails(timeline, frames, project) || !WriteInfo(timeline, project)) {
+        return false;
+    }
+    XMLNodeWrapper menu = videoMenu_->GetNode();
+    tree.RemoveEmptyElements();
+    // "Project" keeps its "Info", which has attributes; the disc-menu and media-library parts
+    // follow it as the clean-up leaves them.
+    MsXml::MarkupTree::Element* projectElement = project.Node();
+    return menu.IsValid() && TreeElement::SetTexts(tree, texts) &&
+           AppendCleanCopy(tree, projectElement, menu) &&
+           AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(tree.Save(path.c_str()));
+}
+
+template <class Element>
+bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, Element project)
 {
     SourceLine* mainLine = timeline->GetSourceLine();
     PipLinesGroup* pip = timeline->GetPipGroup();
@@ -322,23 +506,23 @@ bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, XM
         }
     }
     int count = 0;
-    XMLNodeWrapper thumbnails = project.AppendNode(u"Thumbnails");
-    XMLNodeWrapper mainGroup = thumbnails.AppendNode(u"Group");
-    if (!mainGroup.SetAttributeValue(u"id", 0)) {
+    Element thumbnails = project.Append(u"Thumbnails");
+    Element mainGroup = thumbnails.Append(u"Group");
+    if (!mainGroup.Set(u"id", 0)) {
         return false;
     }
-    XMLNodeWrapper mainLineNode = mainGroup.AppendNode(u"Line");
-    if (!mainLineNode.SetAttributeValue(u"id", 0) ||
+    Element mainLineNode = mainGroup.Append(u"Line");
+    if (!mainLineNode.Set(u"id", 0) ||
         (mainLine && !WriteLineThumbnails(mainLine, frames, mainLineNode, count, total))) {
         return false;
     }
-    XMLNodeWrapper pipGroup = thumbnails.AppendNode(u"Group");
-    if (!pipGroup.SetAttributeValue(u"id", 3)) {
+    Element pipGroup = thumbnails.Append(u"Group");
+    if (!pipGroup.Set(u"id", 3)) {
         return false;
     }
     for (int i = 0; i < pipLines; ++i) {
-        XMLNodeWrapper lineNode = pipGroup.AppendNode(u"Line");
-        if (!lineNode.SetAttributeValue(u"id", i)) {
+        Element lineNode = pipGroup.Append(u"Line");
+        if (!lineNode.Set(u"id", i)) {
             return false;
         }
         if (BaseLine* line = pip->GetLine(i);
@@ -349,15 +533,16 @@ bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, XM
     return true;
 }
 
-bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XMLNodeWrapper parent,
-                                      int& count, int total)
+template <class Element>
+bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, Element parent, int& count,
+                                      int total)
 {
     for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
         auto* clip = dynamic_cast<BaseSourceLineObject*>(object);
         if (!clip) {
             break;
         }
-        XMLNodeWrapper thumbnail = parent.AppendNode(u"Thumbnail");
+        Element thumbnail = parent.Append(u"Thumbnail");
         if (!thumbnail.IsValid()) {
             return false;
         }
@@ -365,8 +550,7 @@ bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XM
         if (kind < 0) {
             continue;
         }
-        if (!thumbnail.SetAttributeValue(u"type", kind) ||
-            !thumbnail.SetAttributeValue(u"time", clip->GetBegin())) {
+        if (!thumbnail.Set(u"type", kind) || !thumbnail.Set(u"time", clip->GetBegin())) {
             return false;
         }
         if (frames) {
@@ -374,8 +558,7 @@ bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XM
             *frame.Put() = frames->TakeResult(clip);
             // A picture that cannot be converted leaves the clip with its type and time only.
             const EncodedPicture* picture = frame ? Encode(frame) : nullptr;
-            if (picture &&
-                !WritePicture(thumbnail, picture->text, picture->width, picture->height, &texts_)) {
+            if (picture && !WritePicture(thumbnail, picture->text, picture->width, picture->height)) {
                 return false;
             }
         }
@@ -400,7 +583,7 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
             return nullptr;
         }
         entry.frame = frame;
-        entry.text = Base64Text(png);
+        entry.text = PictureTextOf(png);
     }
     return &(encoding_[frame.Get()] = std::move(entry));
 }
@@ -420,7 +603,7 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
         long width = 0;
         long height = 0;
         bool bottomUp = true;
-        std::u16string text;
+        PictureText text;
         bool coded = false;
     };
     std::vector<Job> jobs;
@@ -452,7 +635,7 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
         std::string png;
         if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
                             job.bottomUp, kPictureCompression, png)) {
-            job.text = Base64Text(png);
+            job.text = PictureTextOf(png);
             job.coded = true;
         }
     });
@@ -480,14 +663,13 @@ std::vector<BaseLine*> ProjectInfo::PictureLines(TimeLine* timeline)
     return lines;
 }
 
-bool ProjectInfo::WriteInfo(TimeLine* timeline, XMLNodeWrapper project)
+template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element project)
 {
-    XMLNodeWrapper info = project.AppendNode(u"Info");
+    Element info = project.Append(u"Info");
     const double duration = timeline->GetDuration();
     const TDateTime date = Now();
-    if (!info.SetAttributeValue(u"guid", guidText_.c_str()) ||
-        !info.SetAttributeValue(u"duration", duration) ||
-        !info.SetAttributeValue(u"date", static_cast<double>(date))) {
+    if (!info.Set(u"guid", guidText_.c_str()) || !info.Set(u"duration", duration) ||
+        !info.Set(u"date", static_cast<double>(date))) {
         return false;
     }
     durationText_ = REZOVUZI::TimeToStr(WholeMilliseconds(duration), 0);
@@ -497,8 +679,8 @@ bool ProjectInfo::WriteInfo(TimeLine* timeline, XMLNodeWrapper project)
     int height = 0;
     // Without a picture the summary goes on; the old picture stays.
     if (MakeProjectPicture(timeline, png, width, height)) {
-        pictureText_ = Base64Text(png);
-        if (!WritePicture(info.AppendNode(u"Thumbnail"), pictureText_, width, height, &texts_)) {
+        pictureText_ = PictureTextOf(png);
+        if (!WritePicture(info.Append(u"Thumbnail"), pictureText_, width, height)) {
             return false;
         }
         SetPicture(png);
@@ -670,7 +852,7 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         BaseSourceLineObject* clip = nullptr;
         // The element's text as the DOM hands it out, turned into text on the threads below.
         BSTR raw = nullptr;
-        std::u16string text;
+        PictureText text;
         // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
         // are read), or the PNG bytes when they are left to the bitmap path.
         std::vector<unsigned char> pixels;
@@ -727,11 +909,12 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             return;
         }
         // As ElementText reads it: up to the first NUL.
-        entry.text = entry.raw;
-        if (entry.text.empty()) {
+        entry.text.text = entry.raw;
+        if (entry.text.text.empty()) {
             return;
         }
-        std::string png = PngOfText(UnicodeString(entry.text).ToUtf8());
+        entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
+        std::string png = PngOfText(UnicodeString(entry.text.text).ToUtf8());
         if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
                                              true, entry.pixels, entry.width, entry.height)) {
             entry.pixels.clear();

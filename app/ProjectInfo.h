@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 class TFrameEditor;
@@ -95,12 +94,21 @@ public:
     // lines, before those clips go (the store keys its pictures by clip).
     static void ForgetPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
 
+    // A picture's Base64 PNG text as the DOM stores it, and as markup when it holds only Base64
+    // characters and line breaks (UTF-8, every CR as a character reference, which is how the
+    // DOM writes it); the markup is empty for any other text.
+    struct PictureText
+    {
+        std::u16string text;
+        std::string markup;
+    };
+
 private:
-    // A clip picture as the file holds it: its Base64 PNG text and size.
+    // A clip picture as the file holds it: its text and size.
     struct EncodedPicture
     {
         Com::ComPtr<IUnknown> frame;
-        std::u16string text;
+        PictureText text;
         int width = 0;
         int height = 0;
     };
@@ -115,12 +123,20 @@ private:
     // picture-in-picture lines in their order.
     static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
 
-    // Each appends its element to project; false when a part that exists could not be written.
-    bool WriteThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
-                         XML::XMLNodeWrapper project);
-    bool WriteLineThumbnails(TimeLineEditing::BaseLine* line, TimeLineFrames* frames,
-                             XML::XMLNodeWrapper parent, int& count, int total);
-    bool WriteInfo(TimeLineEditing::TimeLine* timeline, XML::XMLNodeWrapper project);
+    // The save written as a markup tree (handled set) when the file can be written so, the same
+    // bytes as the DOM's; otherwise through the DOM. True when the file was written.
+    bool SaveAsMarkup(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
+                      bool& handled);
+    bool SaveThroughDom(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
+                        const UnicodeString& path);
+    // Each appends its element to project (an element of the DOM or of a markup tree); false
+    // when a part that exists could not be written.
+    template <class Element>
+    bool WriteThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, Element project);
+    template <class Element>
+    bool WriteLineThumbnails(TimeLineEditing::BaseLine* line, TimeLineFrames* frames, Element parent,
+                             int& count, int total);
+    template <class Element> bool WriteInfo(TimeLineEditing::TimeLine* timeline, Element project);
     bool WriteVideoMenu(XML::XMLNodeWrapper project);
     bool WriteMediaLibrary(XML::XMLNodeWrapper project);
     // The picture of the middle of the timeline, 128 pixels high, as PNG bytes; false when none
@@ -153,10 +169,8 @@ private:
     // that changed since; each entry holds its picture, so no other picture can take its address.
     std::map<IUnknown*, EncodedPicture> encoded_;
     std::map<IUnknown*, EncodedPicture> encoding_;
-    // While a save is written: the elements whose picture texts are set after the removal of
-    // empty elements, with their texts (in encoding_ or pictureText_).
-    std::vector<std::pair<XML::XMLNodeWrapper, const std::u16string*>> texts_;
-    std::u16string pictureText_;
+    // While a save is written: the text of the project picture.
+    PictureText pictureText_;
 };
 
 } // namespace KE

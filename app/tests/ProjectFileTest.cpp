@@ -686,6 +686,58 @@ TEST_F(ManyPicturesTest, SaveWritesTheKnownFileAndOpenGivesTheBitmapPathsFrames)
     EXPECT_EQ(pictured, 34 + 2 * 10);
 }
 
+// A save gives the same file whichever way it is written: opened from files that differ only in
+// a character of a picture text that is not Base64 (which only the DOM writes as it was read),
+// both saves clean the empty elements out of the disc-menu and media-library parts alike and
+// differ only in that character.
+TEST_F(ManyPicturesTest, SavesOfTextsOfEveryKindCleanTheCopiedPartsAlike)
+{
+    Build();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string file = Path("parts.ctp");
+    KE::ProjectInfo project;
+    project.SetPath(U(file));
+    ASSERT_TRUE(project.Save(editor.get()));
+    std::string text = ReadAll(file);
+    const std::string menu = "<VideoMenu enable=\"1\"/>";
+    const size_t at = text.find(menu);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, menu.size(),
+                 "<VideoMenu enable=\"1\"><Page id=\"1\"><Empty/><Button/></Page><Empty/></VideoMenu>"
+                 "<MediaLibrary><Folder path=\"a\"><Empty><Deeper/></Empty></Folder><Empty/></MediaLibrary>");
+    const size_t picture = text.find("iVBORw0KGgo");
+    ASSERT_NE(picture, std::string::npos);
+    std::string odd = text;
+    odd.insert(picture + 4, "&lt;");
+    struct Saved
+    {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Saved> saved;
+    for (const auto& [name, content] : {std::pair{"plain", text}, std::pair{"odd", odd}}) {
+        const std::string opened = Path(std::string(name) + ".ctp");
+        WriteAll(opened, content);
+        other = std::make_unique<TFrameEditor>(nullptr);
+        KE::ProjectInfo reopened;
+        reopened.SetPath(U(opened));
+        ASSERT_TRUE(reopened.Load(other.get(), false)) << name;
+        const std::string again = Path(std::string(name) + "-again.ctp");
+        ASSERT_TRUE(reopened.SaveTo(other.get(), U(again))) << name;
+        saved.push_back({name, Comparable(ReadAll(again))});
+    }
+    EXPECT_NE(saved[0].bytes.find("<VideoMenu enable=\"1\"><Page id=\"1\"/></VideoMenu>"
+                                  "<MediaLibrary><Folder path=\"a\"/></MediaLibrary></Project>"),
+              std::string::npos);
+    std::string withoutOdd = saved[1].bytes;
+    const size_t mark = withoutOdd.find("&lt;");
+    ASSERT_NE(mark, std::string::npos);
+    withoutOdd.erase(mark, 4);
+    EXPECT_EQ(withoutOdd, saved[0].bytes);
+}
+
 // A save writes the file only when both parts are in it: the old file stays otherwise.
 TEST_F(ProjectFileTest, SaveThatCannotWriteEveryPartKeepsTheOldFile)
 {
