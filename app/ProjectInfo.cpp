@@ -32,12 +32,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -121,32 +123,81 @@ bool FrameToPng(IUnknown* frame, std::string& png, int& width, int& height)
     return true;
 }
 
-// Runs work(i) once for every i below count, spread over a few threads when there are enough
-// items to pay for them; returns when all are done.
-void ForEachIndex(size_t count, const std::function<void(size_t)>& work)
+// Items handed to a few threads as they are found: Add hands one over, Finish says that no more
+// come, works on what is left with the other threads and returns when every item is done. A
+// thread is started for every so many items handed over, up to as many as the expected number
+// of items pays for (none for a few).
+template <class Item> class WorkQueue
 {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min({cores, kMostWorkers, (count + kItemsPerWorker - 1) / kItemsPerWorker});
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            work(i);
+public:
+    WorkQueue(size_t expected, std::function<void(Item&)> work) : work_(std::move(work))
+    {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        wanted_ = std::min({cores, kMostWorkers, (expected + kItemsPerWorker - 1) / kItemsPerWorker});
+    }
+    ~WorkQueue() { Finish(); }
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    // The item stays where it is, untouched by the caller, until Finish has returned.
+    void Add(Item& item)
+    {
+        size_t added = 0;
+        {
+            std::lock_guard guard(mutex_);
+            items_.push_back(&item);
+            added = items_.size();
         }
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(run);
-        } catch (const std::system_error&) {
-            // Fewer threads: the ones there (and this one) take the rest.
-            break;
+        ready_.notify_one();
+        if (threads_.size() + 1 < wanted_ && added >= (threads_.size() + 1) * kItemsPerWorker) {
+            try {
+                threads_.emplace_back([this] { Run(); });
+            } catch (const std::system_error&) {
+                // No more threads: the ones there (and the caller of Finish) take the rest.
+                wanted_ = threads_.size() + 1;
+            }
         }
     }
-    run();
-    for (std::thread& thread : pool) {
-        thread.join();
+    void Finish()
+    {
+        {
+            std::lock_guard guard(mutex_);
+            finished_ = true;
+        }
+        ready_.notify_all();
+        Run();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
     }
-}
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [this] { return next_ < items_.size() || finished_; });
+            if (next_ == items_.size()) {
+                return;
+            }
+            Item* item = items_[next_++];
+            lock.unlock();
+            work_(*item);
+            lock.lock();
+        }
+    }
+
+    std::function<void(Item&)> work_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<Item*> items_;
+    size_t next_ = 0;
+    bool finished_ = false;
+    // Touched only by the thread that adds and finishes.
+    std::vector<std::thread> threads_;
+    size_t wanted_ = 1;
+};
 
 // The PNG bytes of a Base64 text; empty when there are none.
 std::string PngOfText(const std::string& text)
@@ -421,7 +472,13 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
         return false;
     }
     encoding_.clear();
-    EncodeChangedPictures(timeline, frames);
+    madePicture_ = {};
+    // The project picture is made here while other threads code the clip pictures; WriteInfo
+    // writes it.
+    EncodeChangedPictures(timeline, frames, [&] {
+        madePicture_.made =
+            MakeProjectPicture(timeline, madePicture_.png, madePicture_.width, madePicture_.height);
+    });
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
     bool handled = false;
@@ -430,6 +487,7 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
         written = SaveThroughDom(timeline, frames, path);
     }
     pictureText_ = {};
+    madePicture_ = {};
     if (!written) {
         encoding_.clear();
         return false;
@@ -588,9 +646,11 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
-void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames)
+void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames,
+                                        const std::function<void()>& meanwhile)
 {
     if (!frames) {
+        meanwhile();
         return;
     }
     // The clips WriteLineThumbnails writes pictures of, in its order.
@@ -630,15 +690,21 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
             }
         }
     }
-    ForEachIndex(jobs.size(), [&jobs](size_t i) {
-        Job& job = jobs[i];
-        std::string png;
-        if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
-                            job.bottomUp, kPictureCompression, png)) {
-            job.text = PictureTextOf(png);
-            job.coded = true;
+    {
+        WorkQueue<Job> queue(jobs.size(), [](Job& job) {
+            std::string png;
+            if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
+                                job.bottomUp, kPictureCompression, png)) {
+                job.text = PictureTextOf(png);
+                job.coded = true;
+            }
+        });
+        for (Job& job : jobs) {
+            queue.Add(job);
         }
-    });
+        meanwhile();
+        queue.Finish();
+    }
     for (Job& job : jobs) {
         if (job.coded) {
             encoding_[job.frame.Get()] = EncodedPicture{
@@ -674,16 +740,13 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     }
     durationText_ = REZOVUZI::TimeToStr(WholeMilliseconds(duration), 0);
     dateText_ = FormatDateTime(kDateFormat, date);
-    std::string png;
-    int width = 0;
-    int height = 0;
     // Without a picture the summary goes on; the old picture stays.
-    if (MakeProjectPicture(timeline, png, width, height)) {
-        pictureText_ = PictureTextOf(png);
-        if (!WritePicture(info.Append(u"Thumbnail"), pictureText_, width, height)) {
+    if (madePicture_.made) {
+        pictureText_ = PictureTextOf(madePicture_.png);
+        if (!WritePicture(info.Append(u"Thumbnail"), pictureText_, madePicture_.width, madePicture_.height)) {
             return false;
         }
-        SetPicture(png);
+        SetPicture(madePicture_.png);
     }
     return true;
 }
@@ -860,7 +923,24 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         int height = 0;
         std::string png;
     };
-    std::vector<Entry> entries;
+    // The pictures are independent: their Base64 and PNG decoding is spread over a few threads
+    // while the texts are still being taken from the DOM here; the frames are made and handed to
+    // the store below, in file order.
+    std::deque<Entry> entries;
+    WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
+        // As ElementText reads it: up to the first NUL.
+        entry.text.text = entry.raw;
+        if (entry.text.text.empty()) {
+            return;
+        }
+        entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
+        std::string png = PngOfText(UnicodeString(entry.text.text).ToUtf8());
+        if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
+                                             true, entry.pixels, entry.width, entry.height)) {
+            entry.pixels.clear();
+            entry.png = std::move(png);
+        }
+    });
     for (const XMLNodeWrapper& group : groups) {
         int id = -1;
         XMLReading::ReadInt(group, u"id", id);
@@ -898,29 +978,14 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
                     }
                 }
                 entries.push_back(std::move(entry));
+                // Elements without text (clips saved without a picture) need no decoding.
+                if (entries.back().raw && entries.back().raw[0] != 0) {
+                    queue.Add(entries.back());
+                }
             }
         }
     }
-    // The pictures are independent: their Base64 and PNG decoding is spread over a few threads,
-    // and the frames are made and handed to the store here, in file order.
-    ForEachIndex(entries.size(), [&entries](size_t i) {
-        Entry& entry = entries[i];
-        if (!entry.clip || !entry.raw) {
-            return;
-        }
-        // As ElementText reads it: up to the first NUL.
-        entry.text.text = entry.raw;
-        if (entry.text.text.empty()) {
-            return;
-        }
-        entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
-        std::string png = PngOfText(UnicodeString(entry.text.text).ToUtf8());
-        if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
-                                             true, entry.pixels, entry.width, entry.height)) {
-            entry.pixels.clear();
-            entry.png = std::move(png);
-        }
-    });
+    queue.Finish();
     for (Entry& entry : entries) {
         SysFreeString(entry.raw);
         entry.raw = nullptr;

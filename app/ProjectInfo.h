@@ -20,6 +20,7 @@
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/UnicodeString.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,8 +118,10 @@ private:
     const EncodedPicture* Encode(const Com::ComPtr<IUnknown>& frame);
 
     // Codes, on a few threads at once, the pictures of the store that neither the last save or
-    // load nor this save has coded yet, so that Encode finds them all.
-    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
+    // load nor this save has coded yet, so that Encode finds them all; runs meanwhile on this
+    // thread while they are coded.
+    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
+                               const std::function<void()>& meanwhile);
     // The lines whose clips have pictures in the file: the main source line, then the
     // picture-in-picture lines in their order.
     static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
@@ -169,7 +172,15 @@ private:
     // that changed since; each entry holds its picture, so no other picture can take its address.
     std::map<IUnknown*, EncodedPicture> encoded_;
     std::map<IUnknown*, EncodedPicture> encoding_;
-    // While a save is written: the text of the project picture.
+    // While a save is written: the project picture made for it and its text.
+    struct MadePicture
+    {
+        bool made = false;
+        std::string png;
+        int width = 0;
+        int height = 0;
+    };
+    MadePicture madePicture_;
     PictureText pictureText_;
 };
 
