@@ -12,13 +12,16 @@
 #include "foundation/XMLWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/msxml/MarkupTree.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/PngImage.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinGuid.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/ColorSource.h"
+#include "timeline/model/ElementWriter.h"
 #include "timeline/model/ImageSource.h"
 #include "timeline/model/PipLinesGroup.h"
 #include "timeline/model/SourceLine.h"
@@ -28,9 +31,19 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace TimeLineEditing;
@@ -45,6 +58,9 @@ constexpr int kPictureHeight = 128;
 // zlib's fastest level: a project holds a picture of every clip, and saving them at the default
 // level takes most of a save's time for a few per cent of the file's size.
 constexpr int kPictureCompression = 1;
+// Pictures are coded and decoded on at most this many threads, each given at least this many.
+constexpr size_t kMostWorkers = 8;
+constexpr size_t kItemsPerWorker = 16;
 // Date values of the years 1 to 9999; a stored date outside them is not shown.
 constexpr double kFirstDate = -693593.0;
 constexpr double kLastDate = 2958466.0;
@@ -97,21 +113,91 @@ std::vector<XMLNodeWrapper> Children(const XMLNodeWrapper& node, const char16_t*
 // The picture as PNG bytes, with its size; false when it cannot be converted.
 bool FrameToPng(IUnknown* frame, std::string& png, int& width, int& height)
 {
-    TBitmap* made = nullptr;
-    if (!frame || !PX3::VideoDataToBitmap(frame, &made) || !made) {
+    long w = 0;
+    long h = 0;
+    if (!frame || !PX3::VideoDataToPng(frame, kPictureCompression, png, w, h)) {
         return false;
     }
-    std::unique_ptr<TBitmap> bitmap(made);
-    long size = 0;
-    std::unique_ptr<unsigned char[]> bytes(REZOVUZI::BitmapToPNG(bitmap.get(), size, kPictureCompression));
-    if (!bytes || size <= 0) {
-        return false;
-    }
-    png.assign(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size));
-    width = bitmap->Width();
-    height = bitmap->Height();
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
 }
+
+// Items handed to a few threads as they are found: Add hands one over, Finish says that no more
+// come, works on what is left with the other threads and returns when every item is done. A
+// thread is started for every so many items handed over, up to as many as the expected number
+// of items pays for (none for a few).
+template <class Item> class WorkQueue
+{
+public:
+    WorkQueue(size_t expected, std::function<void(Item&)> work) : work_(std::move(work))
+    {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        wanted_ = std::min({cores, kMostWorkers, (expected + kItemsPerWorker - 1) / kItemsPerWorker});
+    }
+    ~WorkQueue() { Finish(); }
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    // The item stays where it is, untouched by the caller, until Finish has returned.
+    void Add(Item& item)
+    {
+        size_t added = 0;
+        {
+            std::lock_guard guard(mutex_);
+            items_.push_back(&item);
+            added = items_.size();
+        }
+        ready_.notify_one();
+        if (threads_.size() + 1 < wanted_ && added >= (threads_.size() + 1) * kItemsPerWorker) {
+            try {
+                threads_.emplace_back([this] { Run(); });
+            } catch (const std::system_error&) {
+                // No more threads: the ones there (and the caller of Finish) take the rest.
+                wanted_ = threads_.size() + 1;
+            }
+        }
+    }
+    void Finish()
+    {
+        {
+            std::lock_guard guard(mutex_);
+            finished_ = true;
+        }
+        ready_.notify_all();
+        Run();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [this] { return next_ < items_.size() || finished_; });
+            if (next_ == items_.size()) {
+                return;
+            }
+            Item* item = items_[next_++];
+            lock.unlock();
+            work_(*item);
+            lock.lock();
+        }
+    }
+
+    std::function<void(Item&)> work_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<Item*> items_;
+    size_t next_ = 0;
+    bool finished_ = false;
+    // Touched only by the thread that adds and finishes.
+    std::vector<std::thread> threads_;
+    size_t wanted_ = 1;
+};
 
 // The PNG bytes of a Base64 text; empty when there are none.
 std::string PngOfText(const std::string& text)
@@ -124,18 +210,167 @@ std::string PngOfText(const std::string& text)
     return std::string(reinterpret_cast<const char*>(bytes.get()), length);
 }
 
-std::u16string Base64Text(const std::string& png)
+// The markup of a plain picture text (see ProjectInfo::PictureText); empty for any other.
+template <class Char> std::string PictureMarkup(std::basic_string_view<Char> text)
 {
-    return UnicodeString(
-               BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size())))
-        .c_str();
+    std::string markup;
+    markup.reserve(text.size() + text.size() / 12);
+    for (Char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '+' || c == '/' || c == '=' || c == '\n';
+        if (plain) {
+            markup.push_back(static_cast<char>(c));
+        } else if (c == '\r') {
+            markup.append("&#13;");
+        } else {
+            return {};
+        }
+    }
+    return markup;
 }
 
-// Writes the picture's size and its Base64 PNG text into the element.
-bool WritePicture(XMLNodeWrapper element, const std::u16string& text, int width, int height)
+KE::ProjectInfo::PictureText PictureTextOf(const std::string& png)
 {
-    return element.SetAttributeValue(u"width", width) && element.SetAttributeValue(u"height", height) &&
-           element.SetText(text.c_str());
+    const std::string text =
+        BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size()));
+    // Base64 is ASCII: each character widens as it stands.
+    return {std::u16string(text.begin(), text.end()), PictureMarkup(std::string_view(text))};
+}
+
+// An element of the save's DOM, for the writers of the project part. Picture texts are set
+// after the removal of empty elements (SetTexts): an element with attributes and a text that is
+// not empty outlast the removal, so the document is the same, and the removal need not read
+// the texts.
+class DomElement
+{
+public:
+    using Texts = std::vector<std::pair<XMLNodeWrapper, const std::u16string*>>;
+    DomElement(XMLNodeWrapper node, Texts* texts) : node_(std::move(node)), texts_(texts) {}
+    bool IsValid() const { return node_.IsValid(); }
+    const XMLNodeWrapper& Node() const { return node_; }
+    DomElement Append(const WCHAR* name) { return DomElement(node_.AppendNode(name), texts_); }
+    bool Set(const WCHAR* name, int value) { return node_.SetAttributeValue(name, value); }
+    bool Set(const WCHAR* name, double value) { return node_.SetAttributeValue(name, value); }
+    bool Set(const WCHAR* name, const WCHAR* value) { return node_.SetAttributeValue(name, value); }
+    bool SetTextLater(const KE::ProjectInfo::PictureText& picture)
+    {
+        if (picture.text.empty()) {
+            return node_.SetText(picture.text.c_str());
+        }
+        texts_->emplace_back(node_, &picture.text);
+        return true;
+    }
+    static bool SetTexts(Texts& texts)
+    {
+        for (auto& [element, text] : texts) {
+            if (!element.SetText(text->c_str())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    XMLNodeWrapper node_;
+    Texts* texts_;
+};
+
+// An element of a save written as a markup tree: the same attribute texts as the DOM's, the
+// picture texts appended after the removal of empty elements (the tree removes none around
+// fragments) as the DOM writes them: only for texts that have their markup (PictureText).
+class TreeElement
+{
+public:
+    using Texts = std::vector<std::pair<MsXml::MarkupTree::Element*, const std::string*>>;
+    TreeElement(MsXml::MarkupTree* tree, MsXml::MarkupTree::Element* element, Texts* texts)
+        : tree_(tree), element_(element), texts_(texts)
+    {
+    }
+    bool IsValid() const { return element_ != nullptr; }
+    MsXml::MarkupTree::Element* Node() const { return element_; }
+    TreeElement Append(const WCHAR* name) const
+    {
+        return TreeElement(tree_, element_ ? tree_->AppendElement(element_, name) : nullptr, texts_);
+    }
+    bool Set(const WCHAR* name, int value) const
+    {
+        char buffer[16];
+        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return element_ && r.ec == std::errc() &&
+               SUCCEEDED(tree_->SetAttributeUtf8(
+                   element_, name, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer))));
+    }
+    bool Set(const WCHAR* name, double value) const
+    {
+        char buffer[1100];
+        const std::string_view digits = XMLNodeWrapper::RealDigits(value, buffer);
+        if (!digits.empty()) {
+            return element_ && SUCCEEDED(tree_->SetAttributeUtf8(element_, name, digits));
+        }
+        VARIANT typed;
+        VariantInit(&typed);
+        typed.vt = VT_R8;
+        typed.dblVal = value;
+        std::u16string text;
+        return element_ && XMLNodeWrapper::StoredText(typed, text) &&
+               SUCCEEDED(tree_->SetAttributeText(element_, name, text));
+    }
+    bool Set(const WCHAR* name, const WCHAR* value) const
+    {
+        return element_ && SUCCEEDED(tree_->SetAttributeText(element_, name, value ? value : u""));
+    }
+    bool SetTextLater(const KE::ProjectInfo::PictureText& picture) const
+    {
+        if (!element_ || picture.markup.empty()) {
+            return false;
+        }
+        texts_->emplace_back(element_, &picture.markup);
+        return true;
+    }
+    static bool SetTexts(MsXml::MarkupTree& tree, const Texts& texts)
+    {
+        for (const auto& [element, markup] : texts) {
+            if (!tree.AppendMarkupUtf8(element, *markup)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    MsXml::MarkupTree* tree_;
+    MsXml::MarkupTree::Element* element_;
+    Texts* texts_;
+};
+
+// Appends a copy of the DOM element to the tree's parent as the save's clean-up leaves it: its
+// empty elements removed, nothing when it is empty itself. False when it cannot be copied.
+bool AppendCleanCopy(MsXml::MarkupTree& tree, MsXml::MarkupTree::Element* parent, const XMLNodeWrapper& node)
+{
+    XML::XMLDocumentWrapper scratch;
+    XMLNodeWrapper copy = scratch.AppendNode(u"copy").AppendNode(node);
+    if (!copy.IsValid()) {
+        return false;
+    }
+    XML::RemoveEmptyNodes(copy);
+    if (XML::IsEmptyNode(copy)) {
+        return true;
+    }
+    BSTR xml = nullptr;
+    if (!copy.GetXML(&xml) || !xml) {
+        SysFreeString(xml);
+        return false;
+    }
+    const bool appended = tree.AppendMarkup(parent, std::u16string_view(xml, SysStringLen(xml))) != nullptr;
+    SysFreeString(xml);
+    return appended;
+}
+
+// Writes the picture's size and its text (set later) into the element.
+template <class Element>
+bool WritePicture(Element element, const KE::ProjectInfo::PictureText& text, int width, int height)
+{
+    return element.Set(u"width", width) && element.Set(u"height", height) && element.SetTextLater(text);
 }
 
 LONG WholeMilliseconds(double ms)
@@ -236,24 +471,24 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     if (!timeline || path.IsEmpty()) {
         return false;
     }
+    encoding_.clear();
+    madePicture_ = {};
+    // The project picture is made here while other threads code the clip pictures; WriteInfo
+    // writes it.
+    EncodeChangedPictures(timeline, frames, [&] {
+        madePicture_.made =
+            MakeProjectPicture(timeline, madePicture_.png, madePicture_.width, madePicture_.height);
+    });
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
-    XML::XMLDocumentWrapper document;
-    XMLNodeWrapper root = document.AppendNode(u"TimeLine");
-    if (!root.IsValid() || !timeline->WriteVersion(root)) {
-        return false;
+    bool handled = false;
+    bool written = SaveAsMarkup(timeline, frames, path, handled);
+    if (!handled) {
+        written = SaveThroughDom(timeline, frames, path);
     }
-    XMLNodeWrapper project = root.AppendNode(u"Project");
-    encoding_.clear();
-    const bool written = project.IsValid() && WriteThumbnails(timeline, frames, project) &&
-                         WriteInfo(timeline, project) && WriteVideoMenu(project) &&
-                         WriteMediaLibrary(project);
+    pictureText_ = {};
+    madePicture_ = {};
     if (!written) {
-        encoding_.clear();
-        return false;
-    }
-    XML::RemoveEmptyNodes(document);
-    if (!document.Save(path.c_str())) {
         encoding_.clear();
         return false;
     }
@@ -264,7 +499,60 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     return true;
 }
 
-bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, XMLNodeWrapper project)
+bool ProjectInfo::SaveThroughDom(TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path)
+{
+    XML::XMLDocumentWrapper document;
+    XMLNodeWrapper root = document.AppendNode(u"TimeLine");
+    if (!root.IsValid() || !timeline->WriteVersion(root)) {
+        return false;
+    }
+    DomElement::Texts texts;
+    DomElement project(root.AppendNode(u"Project"), &texts);
+    if (!project.IsValid() || !WriteThumbnails(timeline, frames, project) || !WriteInfo(timeline, project) ||
+        !WriteVideoMenu(project.Node()) || !WriteMediaLibrary(project.Node())) {
+        return false;
+    }
+    XML::RemoveEmptyNodes(document);
+    return DomElement::SetTexts(texts) && document.Save(path.c_str());
+}
+
+bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
+                               bool& handled)
+{
+    // Written as a markup tree, whose text is the DOM's for the same calls, when everything can
+    // be: every picture text plain and no copied fragment in the timeline's part, whose inside
+    // the tree's clean-up cannot reach; otherwise the DOM writes the file.
+    handled = false;
+    for (const auto* pictures : {&encoded_, &encoding_}) {
+        for (const auto& [frame, picture] : *pictures) {
+            if (picture.text.markup.empty()) {
+                return false;
+            }
+        }
+    }
+    MsXml::MarkupTree tree;
+    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"TimeLine");
+    if (!root || !timeline->WriteVersion(ElementWriter(&tree, root)) || tree.HasFragments()) {
+        return false;
+    }
+    handled = true;
+    TreeElement::Texts texts;
+    TreeElement project(&tree, tree.AppendElement(root, u"Project"), &texts);
+    if (!project.IsValid() || !WriteThumbnails(timeline, frames, project) || !WriteInfo(timeline, project)) {
+        return false;
+    }
+    XMLNodeWrapper menu = videoMenu_->GetNode();
+    tree.RemoveEmptyElements();
+    // "Project" keeps its "Info", which has attributes; the disc-menu and media-library parts
+    // follow it as the clean-up leaves them.
+    MsXml::MarkupTree::Element* projectElement = project.Node();
+    return menu.IsValid() && TreeElement::SetTexts(tree, texts) &&
+           AppendCleanCopy(tree, projectElement, menu) &&
+           AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(tree.Save(path.c_str()));
+}
+
+template <class Element>
+bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, Element project)
 {
     SourceLine* mainLine = timeline->GetSourceLine();
     PipLinesGroup* pip = timeline->GetPipGroup();
@@ -276,23 +564,23 @@ bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, XM
         }
     }
     int count = 0;
-    XMLNodeWrapper thumbnails = project.AppendNode(u"Thumbnails");
-    XMLNodeWrapper mainGroup = thumbnails.AppendNode(u"Group");
-    if (!mainGroup.SetAttributeValue(u"id", 0)) {
+    Element thumbnails = project.Append(u"Thumbnails");
+    Element mainGroup = thumbnails.Append(u"Group");
+    if (!mainGroup.Set(u"id", 0)) {
         return false;
     }
-    XMLNodeWrapper mainLineNode = mainGroup.AppendNode(u"Line");
-    if (!mainLineNode.SetAttributeValue(u"id", 0) ||
+    Element mainLineNode = mainGroup.Append(u"Line");
+    if (!mainLineNode.Set(u"id", 0) ||
         (mainLine && !WriteLineThumbnails(mainLine, frames, mainLineNode, count, total))) {
         return false;
     }
-    XMLNodeWrapper pipGroup = thumbnails.AppendNode(u"Group");
-    if (!pipGroup.SetAttributeValue(u"id", 3)) {
+    Element pipGroup = thumbnails.Append(u"Group");
+    if (!pipGroup.Set(u"id", 3)) {
         return false;
     }
     for (int i = 0; i < pipLines; ++i) {
-        XMLNodeWrapper lineNode = pipGroup.AppendNode(u"Line");
-        if (!lineNode.SetAttributeValue(u"id", i)) {
+        Element lineNode = pipGroup.Append(u"Line");
+        if (!lineNode.Set(u"id", i)) {
             return false;
         }
         if (BaseLine* line = pip->GetLine(i);
@@ -303,15 +591,16 @@ bool ProjectInfo::WriteThumbnails(TimeLine* timeline, TimeLineFrames* frames, XM
     return true;
 }
 
-bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XMLNodeWrapper parent,
-                                      int& count, int total)
+template <class Element>
+bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, Element parent, int& count,
+                                      int total)
 {
     for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
         auto* clip = dynamic_cast<BaseSourceLineObject*>(object);
         if (!clip) {
             break;
         }
-        XMLNodeWrapper thumbnail = parent.AppendNode(u"Thumbnail");
+        Element thumbnail = parent.Append(u"Thumbnail");
         if (!thumbnail.IsValid()) {
             return false;
         }
@@ -319,8 +608,7 @@ bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, XM
         if (kind < 0) {
             continue;
         }
-        if (!thumbnail.SetAttributeValue(u"type", kind) ||
-            !thumbnail.SetAttributeValue(u"time", clip->GetBegin())) {
+        if (!thumbnail.Set(u"type", kind) || !thumbnail.Set(u"time", clip->GetBegin())) {
             return false;
         }
         if (frames) {
@@ -353,32 +641,112 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
             return nullptr;
         }
         entry.frame = frame;
-        entry.text = Base64Text(png);
+        entry.text = PictureTextOf(png);
     }
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
-bool ProjectInfo::WriteInfo(TimeLine* timeline, XMLNodeWrapper project)
+void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames,
+                                        const std::function<void()>& meanwhile)
 {
-    XMLNodeWrapper info = project.AppendNode(u"Info");
+    if (!frames) {
+        meanwhile();
+        return;
+    }
+    // The clips WriteLineThumbnails writes pictures of, in its order.
+    struct Job
+    {
+        Com::ComPtr<IUnknown> frame;
+        // The frame's pixels, held by pixels.
+        Com::ComPtr<IUnknown> pixels;
+        unsigned char* bytes = nullptr;
+        long width = 0;
+        long height = 0;
+        bool bottomUp = true;
+        PictureText text;
+        bool coded = false;
+    };
+    std::vector<Job> jobs;
+    std::set<IUnknown*> seen;
+    for (BaseLine* line : PictureLines(timeline)) {
+        for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
+            auto* clip = dynamic_cast<BaseSourceLineObject*>(object);
+            if (!clip) {
+                break;
+            }
+            if (PictureKind(clip->GetSource()) < 0) {
+                continue;
+            }
+            Job job;
+            *job.frame.Put() = frames->TakeResult(clip);
+            if (!job.frame || encoded_.count(job.frame.Get()) || !seen.insert(job.frame.Get()).second) {
+                continue;
+            }
+            // The frames are read here, on the thread that owns them; the threads below code
+            // only the bytes.
+            if (PX3::VideoDataPixels(job.frame.Get(), job.pixels.Put(), &job.bytes, job.width, job.height,
+                                     job.bottomUp)) {
+                jobs.push_back(std::move(job));
+            }
+        }
+    }
+    {
+        WorkQueue<Job> queue(jobs.size(), [](Job& job) {
+            std::string png;
+            if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
+                                job.bottomUp, kPictureCompression, png)) {
+                job.text = PictureTextOf(png);
+                job.coded = true;
+            }
+        });
+        for (Job& job : jobs) {
+            queue.Add(job);
+        }
+        meanwhile();
+        queue.Finish();
+    }
+    for (Job& job : jobs) {
+        if (job.coded) {
+            encoding_[job.frame.Get()] = EncodedPicture{
+                job.frame, std::move(job.text), static_cast<int>(job.width), static_cast<int>(job.height)};
+        }
+    }
+}
+
+std::vector<BaseLine*> ProjectInfo::PictureLines(TimeLine* timeline)
+{
+    std::vector<BaseLine*> lines;
+    if (SourceLine* mainLine = timeline->GetSourceLine()) {
+        lines.push_back(mainLine);
+    }
+    if (PipLinesGroup* pip = timeline->GetPipGroup()) {
+        for (int i = 0; i < pip->GetCount(); ++i) {
+            if (BaseLine* line = pip->GetLine(i)) {
+                lines.push_back(line);
+            }
+        }
+    }
+    return lines;
+}
+
+template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element project)
+{
+    Element info = project.Append(u"Info");
     const double duration = timeline->GetDuration();
     const TDateTime date = Now();
-    if (!info.SetAttributeValue(u"guid", guidText_.c_str()) ||
-        !info.SetAttributeValue(u"duration", duration) ||
-        !info.SetAttributeValue(u"date", static_cast<double>(date))) {
+    if (!info.Set(u"guid", guidText_.c_str()) || !info.Set(u"duration", duration) ||
+        !info.Set(u"date", static_cast<double>(date))) {
         return false;
     }
     durationText_ = REZOVUZI::TimeToStr(WholeMilliseconds(duration), 0);
     dateText_ = FormatDateTime(kDateFormat, date);
-    std::string png;
-    int width = 0;
-    int height = 0;
     // Without a picture the summary goes on; the old picture stays.
-    if (MakeProjectPicture(timeline, png, width, height)) {
-        if (!WritePicture(info.AppendNode(u"Thumbnail"), Base64Text(png), width, height)) {
+    if (madePicture_.made) {
+        pictureText_ = PictureTextOf(madePicture_.png);
+        if (!WritePicture(info.Append(u"Thumbnail"), pictureText_, madePicture_.width, madePicture_.height)) {
             return false;
         }
-        SetPicture(png);
+        SetPicture(madePicture_.png);
     }
     return true;
 }
@@ -541,7 +909,38 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             total += line.GetNodesCount();
         }
     }
-    int count = 0;
+    // The entries that count, in file order; those with a clip of their kind carry its picture.
+    struct Entry
+    {
+        BaseSourceLineObject* clip = nullptr;
+        // The element's text as the DOM hands it out, turned into text on the threads below.
+        BSTR raw = nullptr;
+        PictureText text;
+        // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
+        // are read), or the PNG bytes when they are left to the bitmap path.
+        std::vector<unsigned char> pixels;
+        int width = 0;
+        int height = 0;
+        std::string png;
+    };
+    // The pictures are independent: their Base64 and PNG decoding is spread over a few threads
+    // while the texts are still being taken from the DOM here; the frames are made and handed to
+    // the store below, in file order.
+    std::deque<Entry> entries;
+    WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
+        // As ElementText reads it: up to the first NUL.
+        entry.text.text = entry.raw;
+        if (entry.text.text.empty()) {
+            return;
+        }
+        entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
+        std::string png = PngOfText(UnicodeString(entry.text.text).ToUtf8());
+        if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
+                                             true, entry.pixels, entry.width, entry.height)) {
+            entry.pixels.clear();
+            entry.png = std::move(png);
+        }
+    });
     for (const XMLNodeWrapper& group : groups) {
         int id = -1;
         XMLReading::ReadInt(group, u"id", id);
@@ -557,40 +956,70 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             if (!line) {
                 continue;
             }
-            for (const XMLNodeWrapper& entry : Children(lineNode, u"Thumbnail")) {
+            for (const XMLNodeWrapper& element : Children(lineNode, u"Thumbnail")) {
                 double time = -1.0;
                 int type = -1;
-                XMLReading::ReadDouble(entry, u"time", time);
-                XMLReading::ReadInt(entry, u"type", type);
+                XMLReading::ReadDouble(element, u"time", time);
+                XMLReading::ReadInt(element, u"type", type);
                 if (type < 0 || type > 2) {
                     continue;
                 }
-                auto* clip = std::isfinite(time) && std::fabs(time) < 1e15
+                Entry entry;
+                entry.clip = std::isfinite(time) && std::fabs(time) < 1e15
                                  ? dynamic_cast<BaseSourceLineObject*>(line->GetObjectAt(std::floor(time), 3))
                                  : nullptr;
-                if (clip) {
-                    if (PictureKind(clip->GetSource()) != type) {
+                if (entry.clip) {
+                    if (PictureKind(entry.clip->GetSource()) != type) {
                         continue;
                     }
-                    std::unique_ptr<TBitmap> bitmap;
-                    const std::u16string text = ElementText(entry);
-                    const std::string png = PngOfText(UnicodeString(text).ToUtf8());
-                    if (!png.empty()) {
-                        bitmap.reset(REZOVUZI::PNGToBitmap(
-                            reinterpret_cast<unsigned char*>(const_cast<char*>(png.data())),
-                            static_cast<long>(png.size())));
-                    }
-                    Com::ComPtr<IUnknown> frame;
-                    if (bitmap && frames && PX3::BitmapToVideoData(bitmap.get(), frame.Put(), false, false) &&
-                        frames->SetSource(clip, frame.Get())) {
-                        encoded_[frame.Get()] =
-                            EncodedPicture{frame, text, bitmap->Width(), bitmap->Height()};
+                    if (frames && !element.GetText(&entry.raw)) {
+                        SysFreeString(entry.raw);
+                        entry.raw = nullptr;
                     }
                 }
-                ++count;
-                SendLoadProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
+                entries.push_back(std::move(entry));
+                // Elements without text (clips saved without a picture) need no decoding.
+                if (entries.back().raw && entries.back().raw[0] != 0) {
+                    queue.Add(entries.back());
+                }
             }
         }
+    }
+    queue.Finish();
+    for (Entry& entry : entries) {
+        SysFreeString(entry.raw);
+        entry.raw = nullptr;
+    }
+    // One look-up of the frames' class for all of them.
+    Com::ComPtr<IClassFactory> frameClass;
+    if (frames && !entries.empty()) {
+        PX3::GetVideoDataClass(frameClass.Put());
+    }
+    int count = 0;
+    for (Entry& entry : entries) {
+        if (entry.clip && frames) {
+            Com::ComPtr<IUnknown> frame;
+            bool made = false;
+            if (!entry.pixels.empty()) {
+                made = PX3::ByteArrayToVideoData(frameClass.Get(), entry.pixels.data(), entry.width,
+                                                 entry.height, frame.Put(), false);
+            } else if (!entry.png.empty()) {
+                // Transparent and other pictures take the bitmap's conversions.
+                std::unique_ptr<TBitmap> bitmap(REZOVUZI::PNGToBitmap(
+                    reinterpret_cast<unsigned char*>(entry.png.data()), static_cast<long>(entry.png.size())));
+                if (bitmap && PX3::BitmapToVideoData(bitmap.get(), frame.Put(), false, false)) {
+                    made = true;
+                    entry.width = bitmap->Width();
+                    entry.height = bitmap->Height();
+                }
+            }
+            if (made && frames->SetSource(entry.clip, frame.Get())) {
+                encoded_[frame.Get()] =
+                    EncodedPicture{frame, std::move(entry.text), entry.width, entry.height};
+            }
+        }
+        ++count;
+        SendLoadProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
     }
 }
 

@@ -20,9 +20,11 @@
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/UnicodeString.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TFrameEditor;
 class TimeLineFrames;
@@ -93,12 +95,21 @@ public:
     // lines, before those clips go (the store keys its pictures by clip).
     static void ForgetPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
 
+    // A picture's Base64 PNG text as the DOM stores it, and as markup when it holds only Base64
+    // characters and line breaks (UTF-8, every CR as a character reference, which is how the
+    // DOM writes it); the markup is empty for any other text.
+    struct PictureText
+    {
+        std::u16string text;
+        std::string markup;
+    };
+
 private:
-    // A clip picture as the file holds it: its Base64 PNG text and size.
+    // A clip picture as the file holds it: its text and size.
     struct EncodedPicture
     {
         Com::ComPtr<IUnknown> frame;
-        std::u16string text;
+        PictureText text;
         int width = 0;
         int height = 0;
     };
@@ -106,12 +117,29 @@ private:
     // store still holds the same picture, else the picture encoded now; null when it cannot be.
     const EncodedPicture* Encode(const Com::ComPtr<IUnknown>& frame);
 
-    // Each appends its element to project; false when a part that exists could not be written.
-    bool WriteThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
-                         XML::XMLNodeWrapper project);
-    bool WriteLineThumbnails(TimeLineEditing::BaseLine* line, TimeLineFrames* frames,
-                             XML::XMLNodeWrapper parent, int& count, int total);
-    bool WriteInfo(TimeLineEditing::TimeLine* timeline, XML::XMLNodeWrapper project);
+    // Codes, on a few threads at once, the pictures of the store that neither the last save or
+    // load nor this save has coded yet, so that Encode finds them all; runs meanwhile on this
+    // thread while they are coded.
+    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
+                               const std::function<void()>& meanwhile);
+    // The lines whose clips have pictures in the file: the main source line, then the
+    // picture-in-picture lines in their order.
+    static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
+
+    // The save written as a markup tree (handled set) when the file can be written so, the same
+    // bytes as the DOM's; otherwise through the DOM. True when the file was written.
+    bool SaveAsMarkup(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
+                      bool& handled);
+    bool SaveThroughDom(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
+                        const UnicodeString& path);
+    // Each appends its element to project (an element of the DOM or of a markup tree); false
+    // when a part that exists could not be written.
+    template <class Element>
+    bool WriteThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, Element project);
+    template <class Element>
+    bool WriteLineThumbnails(TimeLineEditing::BaseLine* line, TimeLineFrames* frames, Element parent,
+                             int& count, int total);
+    template <class Element> bool WriteInfo(TimeLineEditing::TimeLine* timeline, Element project);
     bool WriteVideoMenu(XML::XMLNodeWrapper project);
     bool WriteMediaLibrary(XML::XMLNodeWrapper project);
     // The picture of the middle of the timeline, 128 pixels high, as PNG bytes; false when none
@@ -144,6 +172,16 @@ private:
     // that changed since; each entry holds its picture, so no other picture can take its address.
     std::map<IUnknown*, EncodedPicture> encoded_;
     std::map<IUnknown*, EncodedPicture> encoding_;
+    // While a save is written: the project picture made for it and its text.
+    struct MadePicture
+    {
+        bool made = false;
+        std::string png;
+        int width = 0;
+        int height = 0;
+    };
+    MadePicture madePicture_;
+    PictureText pictureText_;
 };
 
 } // namespace KE

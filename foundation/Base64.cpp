@@ -7,25 +7,27 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The value of an alphabet character, -1 for any other.
+// The value of each character in the alphabet, -1 for any other.
+struct Values
+{
+    signed char of[256];
+    constexpr Values() : of()
+    {
+        for (signed char& value : of) {
+            value = -1;
+        }
+        for (int i = 0; i < 64; ++i) {
+            of[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+        }
+    }
+};
+constexpr Values kValues;
+
+// The value of an alphabet character, -1 for any other; one look-up, as texts of pictures run
+// to megabytes.
 int Value(unsigned char c)
 {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
+    return kValues.of[c];
 }
 
 void EncodeGroup(const BYTE* in, char* out)

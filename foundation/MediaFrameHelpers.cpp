@@ -9,6 +9,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/PngImage.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace PX3 {
 
@@ -275,12 +277,28 @@ bool VideoDataToByteArray(IUnknown* input, IUnknown** holder, unsigned char** by
 
 bool ByteArrayToVideoData(unsigned char* bytes, long width, long height, IUnknown** frame, bool bottomUp)
 {
-    if (!frame) {
+    ComPtr<IClassFactory> factory;
+    return frame && GetVideoDataClass(factory.Put()) &&
+           ByteArrayToVideoData(factory.Get(), bytes, width, height, frame, bottomUp);
+}
+
+bool GetVideoDataClass(IClassFactory** factory)
+{
+    return factory &&
+           SUCCEEDED(CoGetClassObject(CLSID_CQivUncompressedVideoFrame, CLSCTX_ALL, nullptr,
+                                      IID_IClassFactory, reinterpret_cast<void**>(factory))) &&
+           *factory;
+}
+
+bool ByteArrayToVideoData(IClassFactory* factory, unsigned char* bytes, long width, long height,
+                          IUnknown** frame, bool bottomUp)
+{
+    if (!factory || !frame) {
         return false;
     }
-    ComPtr<IQivUncompressedVideoFrame> video =
-        Create<IQivUncompressedVideoFrame>(CLSID_CQivUncompressedVideoFrame);
-    if (!video) {
+    ComPtr<IQivUncompressedVideoFrame> video;
+    if (FAILED(factory->CreateInstance(nullptr, __uuidof(IQivUncompressedVideoFrame), video.PutVoid())) ||
+        !video) {
         return false;
     }
     // A size whose buffer a LONG cannot count is refused before anything is allocated.
@@ -308,6 +326,47 @@ bool ByteArrayToVideoData(unsigned char* bytes, long width, long height, IUnknow
         std::memcpy(buffer, bytes, static_cast<size_t>(size));
     }
     *frame = video.Detach();
+    return true;
+}
+
+bool VideoDataPixels(IUnknown* input, IUnknown** holder, unsigned char** bytes, long& width, long& height,
+                     bool& bottomUp)
+{
+    if (!holder || !bytes) {
+        return false;
+    }
+    ComPtr<IQivUncompressedVideoFrame> video;
+    if (!input || FAILED(input->QueryInterface(__uuidof(IQivUncompressedVideoFrame), video.PutVoid())) ||
+        !video) {
+        return false;
+    }
+    LONG w = 0;
+    LONG h = 0;
+    LONG space = 0;
+    LONG stride = 0;
+    LONG size = 0;
+    BYTE* buffer = nullptr;
+    BYTE* plane = nullptr;
+    const bool read = SUCCEEDED(video->get_Width(&w)) && SUCCEEDED(video->get_Height(&h)) &&
+                      SUCCEEDED(video->get_ColorSpace(&space)) && SUCCEEDED(video->get_Stride(0, &stride)) &&
+                      SUCCEEDED(video->get_BufferSize(&size)) && SUCCEEDED(video->get_Buffer(&buffer)) &&
+                      SUCCEEDED(video->get_Plane(0, &plane));
+    const LONG expected = BitmapLayout::Bgra32Size(w, h);
+    if (read && (space == kBGRA || space == kBGRABottomUp) && w >= 1 && h >= 1 && stride == w * 4 &&
+        expected != 0 && size == expected && buffer && plane == buffer) {
+        // Already rows of BGRA without gaps: the frame's bytes as they are, no converted copy.
+        *bytes = buffer;
+        width = w;
+        height = h;
+        bottomUp = space == kBGRABottomUp;
+        *holder = video.Detach();
+        return true;
+    }
+    video.Reset();
+    if (!VideoDataToByteArray(input, holder, bytes, width, height)) {
+        return false;
+    }
+    bottomUp = true;
     return true;
 }
 
@@ -355,6 +414,43 @@ bool BitmapToVideoData(TBitmap* bitmap, IUnknown** frame, bool bottomUp, bool ke
         }
     }
     return ByteArrayToVideoData(bytes.get(), width, height, frame, bottomUp);
+}
+
+bool VideoDataToPng(IUnknown* frame, int compressionLevel, std::string& png, long& width, long& height)
+{
+    ComPtr<IUnknown> holder;
+    unsigned char* bytes = nullptr;
+    long w = 0;
+    long h = 0;
+    bool bottomUp = true;
+    if (!VideoDataPixels(frame, holder.Put(), &bytes, w, h, bottomUp) ||
+        !EncodeOpaquePng(bytes, static_cast<int>(w), static_cast<int>(h), bottomUp, compressionLevel, png)) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool PngToVideoData(const unsigned char* png, size_t size, IUnknown** frame)
+{
+    if (!png || size == 0 || !frame) {
+        return false;
+    }
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    // The rows in the order BitmapToByteArray reads a bitmap's: bottom row first.
+    if (DecodeOpaquePng(png, size, true, pixels, width, height)) {
+        return ByteArrayToVideoData(pixels.data(), width, height, frame, false);
+    }
+    if (size > static_cast<size_t>(std::numeric_limits<long>::max())) {
+        return false;
+    }
+    // Transparent and other pictures take the bitmap's conversions.
+    std::unique_ptr<TBitmap> bitmap(
+        REZOVUZI::PNGToBitmap(const_cast<unsigned char*>(png), static_cast<long>(size)));
+    return bitmap && BitmapToVideoData(bitmap.get(), frame, false, false);
 }
 
 bool FillMediaDataByColor(long color, IUnknown* model, IUnknown** frame)

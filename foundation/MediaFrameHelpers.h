@@ -16,6 +16,8 @@
 
 #include "platform/com/ComInterfaces.h"
 
+#include <string>
+
 class TBitmap;
 
 namespace PX3 {
@@ -44,10 +46,29 @@ bool VideoDataToByteArray(IUnknown* input, IUnknown** holder, unsigned char** by
 // A picture of width x height BGRA pixels (bottom row first when bottomUp); bytes, when not null,
 // holds width x 4 x height bytes that are copied into it.
 bool ByteArrayToVideoData(unsigned char* bytes, long width, long height, IUnknown** frame, bool bottomUp);
+// The input's pixels as BGRA bytes, width x 4 bytes a row without gaps: the frame's own bytes
+// when it already holds them so (top row first when it is a top-down frame; bottomUp tells),
+// else VideoDataToByteArray's. bytes stay valid while the caller holds holder.
+bool VideoDataPixels(IUnknown* input, IUnknown** holder, unsigned char** bytes, long& width, long& height,
+                     bool& bottomUp);
+// The class object that makes frames (CLSID_CQivUncompressedVideoFrame), for making many frames
+// with one look-up of the class.
+bool GetVideoDataClass(IClassFactory** factory);
+// ByteArrayToVideoData with a frame made by that class object.
+bool ByteArrayToVideoData(IClassFactory* factory, unsigned char* bytes, long width, long height,
+                          IUnknown** frame, bool bottomUp);
 // A new 32-bit bitmap with the frame's picture.
 bool VideoDataToBitmap(IUnknown* frame, TBitmap** bitmap);
 // A picture of the bitmap; unless keepAlpha, every pixel is opaque.
 bool BitmapToVideoData(TBitmap* bitmap, IUnknown** frame, bool bottomUp, bool keepAlpha);
+// The frame's picture as PNG bytes at that zlib level: the bytes REZOVUZI::BitmapToPNG writes
+// for VideoDataToBitmap's bitmap of it, coded straight from the frame's pixels.
+bool VideoDataToPng(IUnknown* frame, int compressionLevel, std::string& png, long& width, long& height);
+// A picture of PNG bytes: the frame BitmapToVideoData(bitmap, frame, false, false) makes of
+// REZOVUZI::PNGToBitmap's bitmap of them (the bitmap's rows bottom row first, as the bitmap
+// hands them out); opaque 8-bit RGB pictures are read straight into the frame's pixels. False
+// for bytes that are no PNG picture.
+bool PngToVideoData(const unsigned char* png, size_t size, IUnknown** frame);
 // A BGRA picture of the model's size and aspect filled with color (a class-library colour value
 // with alpha in the top byte).
 bool FillMediaDataByColor(long color, IUnknown* model, IUnknown** frame);

@@ -10,6 +10,8 @@
 
 #include "editor/TFrameEditor.h"
 #include "editor/TimeLineFrames.h"
+#include "foundation/Base64.h"
+#include "foundation/ImageHelpers.h"
 #include "foundation/MediaFrameHelpers.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/XMLWrapper.h"
@@ -38,7 +40,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -522,6 +526,216 @@ TEST_F(ProjectFileTest, LoadTakesOnlyPicturesThatMatchAClipOfTheirKind)
             EXPECT_DOUBLE_EQ(progress.load[i], c.progress[i]) << c.name << " " << i;
         }
     }
+}
+
+// A project of many clips with pictures: colour clips on the main line and on two
+// picture-in-picture lines, most with a picture of their own in the store (frames of either row
+// order, one picture shown by two clips), some with none. Enough pictures that saving and opening
+// code them on several threads at once.
+class ManyPicturesTest : public ProjectFileTest
+{
+protected:
+    static constexpr int kMainClips = 40;
+    static constexpr int kOverlayClips = 12;
+
+    // A frame of noise pixels; the seed makes each one differ.
+    static Com::ComPtr<IUnknown> Noise(long width, long height, uint32_t seed, bool bottomUp)
+    {
+        std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4));
+        for (unsigned char& byte : pixels) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            byte = static_cast<unsigned char>(seed);
+        }
+        Com::ComPtr<IUnknown> frame;
+        EXPECT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), width, height, frame.Put(), bottomUp));
+        return frame;
+    }
+
+    void Build()
+    {
+        TimeLineFrames* frames = editor->GetTimeLineFrames();
+        SourceLine* line = Doc()->GetSourceLine();
+        Com::ComPtr<IUnknown> shared = Noise(40, 24, 99, false);
+        for (int i = 0; i < kMainClips; ++i) {
+            BaseSourceLineObject* clip =
+                Append(line, new SourceLineObject(ColorSource::Create(0x010203 * i), true), 1000);
+            if (i % 7 == 3) {
+                continue;
+            }
+            Com::ComPtr<IUnknown> frame = i % 11 == 5 ? shared : Noise(16, 9, 1000 + i, i % 2 == 0);
+            ASSERT_TRUE(frames->SetSource(clip, frame.Get()));
+        }
+        for (int l = 0; l < 2; ++l) {
+            BaseLine* pip = Doc()->GetPipGroup()->AddLine();
+            ASSERT_NE(pip, nullptr);
+            for (int i = 0; i < kOverlayClips; ++i) {
+                BaseSourceLineObject* clip =
+                    Append(pip, new PipLineObject(ColorSource::Create(0x102030 * i + l)), 500);
+                if (i % 5 != 4) {
+                    ASSERT_TRUE(frames->SetSource(clip, Noise(12, 7, 5000 + 100 * l + i, l == 1).Get()));
+                }
+            }
+        }
+    }
+
+    // The file with what differs from one save to the next taken out: the guid, the date of
+    // saving and the random numbers the timeline draws for its compose elements.
+    static std::string Comparable(std::string text)
+    {
+        for (const char* name : {" guid=\"", " date=\"", " randomnumber=\""}) {
+            for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+                const size_t value = at + std::strlen(name);
+                text.erase(value, text.find('"', value) - value);
+            }
+        }
+        return text;
+    }
+};
+
+// The file saved is byte for byte the one the bitmap path wrote (kept in data/ManyPictures.ctp)
+// but for what differs from save to save, and opening it hands the store the frames the bitmap
+// path makes of its pictures, in file order.
+TEST_F(ManyPicturesTest, SaveWritesTheKnownFileAndOpenGivesTheBitmapPathsFrames)
+{
+    Build();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string file = Path("many.ctp");
+    KE::ProjectInfo project;
+    project.SetPath(U(file));
+    ProgressLog progress;
+    ASSERT_TRUE(project.Save(editor.get()));
+    const int total = kMainClips + 2 * kOverlayClips;
+    ASSERT_EQ(progress.save.size(), static_cast<size_t>(total + 1));
+    for (int i = 0; i < total; ++i) {
+        EXPECT_DOUBLE_EQ(progress.save[i], (i + 1) * 98.0 / total) << i;
+    }
+    const std::string saved = ReadAll(file);
+    const std::string known = ReadAll(std::string(APP_TESTS_DIR) + "/data/ManyPictures.ctp");
+    if (known.empty() || Comparable(saved) != Comparable(known)) {
+        ADD_FAILURE() << "the saved file differs from the known one";
+        TestSupport::KeepArtifact(file, "ManyPictures-saved.ctp");
+        return;
+    }
+    // A second save writes the pictures it coded for the first again.
+    ASSERT_TRUE(project.Save(editor.get()));
+    EXPECT_EQ(Comparable(ReadAll(file)), Comparable(saved));
+
+    other = std::make_unique<TFrameEditor>(nullptr);
+    KE::ProjectInfo reopened;
+    reopened.SetPath(U(file));
+    ASSERT_TRUE(reopened.Load(other.get(), false));
+    ASSERT_EQ(progress.load.size(), static_cast<size_t>(total + 1));
+    EXPECT_EQ(progress.load.back(), 100.0);
+    // Every stored picture against the frame of the bitmap path, clip by clip.
+    TestSupport::ToolResult texts = TestSupport::RunTool(
+        {"python3", "-c",
+         "import sys, xml.etree.ElementTree as E\n"
+         "for t in E.parse(sys.argv[1]).getroot().find('Project/Thumbnails').iter('Thumbnail'):\n"
+         "    print((t.text or '-').replace('\\r\\n', ''))\n",
+         file});
+    ASSERT_EQ(texts.exitCode, 0) << texts.err;
+    std::istringstream lines(texts.out);
+    TimeLine* copy = other->GetTimeLine();
+    std::vector<BaseLine*> copyLines = {copy->GetSourceLine(), copy->GetPipGroup()->GetLine(0),
+                                        copy->GetPipGroup()->GetLine(1)};
+    int pictured = 0;
+    for (BaseLine* line : copyLines) {
+        for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
+            std::string text;
+            ASSERT_TRUE(std::getline(lines, text));
+            Com::ComPtr<IUnknown> stored;
+            *stored.Put() = other->GetTimeLineFrames()->TakeResult(object);
+            if (text == "-") {
+                EXPECT_FALSE(stored);
+                continue;
+            }
+            ASSERT_TRUE(stored);
+            ++pictured;
+            DWORD length = 0;
+            std::unique_ptr<BYTE[]> png(Base64ToBytes(text, length));
+            std::unique_ptr<TBitmap> bitmap(REZOVUZI::PNGToBitmap(png.get(), static_cast<long>(length)));
+            ASSERT_NE(bitmap, nullptr);
+            Com::ComPtr<IUnknown> expected;
+            ASSERT_TRUE(PX3::BitmapToVideoData(bitmap.get(), expected.Put(), false, false));
+            Com::ComPtr<IQivUncompressedVideoFrame> a;
+            Com::ComPtr<IQivUncompressedVideoFrame> b;
+            ASSERT_TRUE(SUCCEEDED(stored->QueryInterface(__uuidof(IQivUncompressedVideoFrame), a.PutVoid())));
+            ASSERT_TRUE(
+                SUCCEEDED(expected->QueryInterface(__uuidof(IQivUncompressedVideoFrame), b.PutVoid())));
+            LONG spaceA = 0, spaceB = 0, sizeA = 0, sizeB = 0, widthA = 0, widthB = 0;
+            BYTE* bytesA = nullptr;
+            BYTE* bytesB = nullptr;
+            a->get_ColorSpace(&spaceA);
+            b->get_ColorSpace(&spaceB);
+            a->get_Width(&widthA);
+            b->get_Width(&widthB);
+            a->get_BufferSize(&sizeA);
+            b->get_BufferSize(&sizeB);
+            a->get_Buffer(&bytesA);
+            b->get_Buffer(&bytesB);
+            EXPECT_EQ(spaceA, spaceB);
+            EXPECT_EQ(widthA, widthB);
+            ASSERT_EQ(sizeA, sizeB);
+            EXPECT_EQ(std::memcmp(bytesA, bytesB, static_cast<size_t>(sizeA)), 0) << pictured;
+        }
+    }
+    EXPECT_EQ(pictured, 34 + 2 * 10);
+}
+
+// A save gives the same file whichever way it is written: opened from files that differ only in
+// a character of a picture text that is not Base64 (which only the DOM writes as it was read),
+// both saves clean the empty elements out of the disc-menu and media-library parts alike and
+// differ only in that character.
+TEST_F(ManyPicturesTest, SavesOfTextsOfEveryKindCleanTheCopiedPartsAlike)
+{
+    Build();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string file = Path("parts.ctp");
+    KE::ProjectInfo project;
+    project.SetPath(U(file));
+    ASSERT_TRUE(project.Save(editor.get()));
+    std::string text = ReadAll(file);
+    const std::string menu = "<VideoMenu enable=\"1\"/>";
+    const size_t at = text.find(menu);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, menu.size(),
+                 "<VideoMenu enable=\"1\"><Page id=\"1\"><Empty/><Button/></Page><Empty/></VideoMenu>"
+                 "<MediaLibrary><Folder path=\"a\"><Empty><Deeper/></Empty></Folder><Empty/></MediaLibrary>");
+    const size_t picture = text.find("iVBORw0KGgo");
+    ASSERT_NE(picture, std::string::npos);
+    std::string odd = text;
+    odd.insert(picture + 4, "&lt;");
+    struct Saved
+    {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Saved> saved;
+    for (const auto& [name, content] : {std::pair{"plain", text}, std::pair{"odd", odd}}) {
+        const std::string opened = Path(std::string(name) + ".ctp");
+        WriteAll(opened, content);
+        other = std::make_unique<TFrameEditor>(nullptr);
+        KE::ProjectInfo reopened;
+        reopened.SetPath(U(opened));
+        ASSERT_TRUE(reopened.Load(other.get(), false)) << name;
+        const std::string again = Path(std::string(name) + "-again.ctp");
+        ASSERT_TRUE(reopened.SaveTo(other.get(), U(again))) << name;
+        saved.push_back({name, Comparable(ReadAll(again))});
+    }
+    EXPECT_NE(saved[0].bytes.find("<VideoMenu enable=\"1\"><Page id=\"1\"/></VideoMenu>"
+                                  "<MediaLibrary><Folder path=\"a\"/></MediaLibrary></Project>"),
+              std::string::npos);
+    std::string withoutOdd = saved[1].bytes;
+    const size_t mark = withoutOdd.find("&lt;");
+    ASSERT_NE(mark, std::string::npos);
+    withoutOdd.erase(mark, 4);
+    EXPECT_EQ(withoutOdd, saved[0].bytes);
 }
 
 // A save writes the file only when both parts are in it: the old file stays otherwise.

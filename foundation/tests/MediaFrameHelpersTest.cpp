@@ -2,6 +2,8 @@
 
 #include "foundation/MediaFrameHelpers.h"
 
+#include "foundation/ImageHelpers.h"
+
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 #include "suite/QivPictureWarp3/QivPictureWarp3.h"
 
@@ -11,9 +13,12 @@
 #include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using Com::ComPtr;
@@ -261,6 +266,185 @@ TEST_F(MediaFrameHelpersTest, BitmapsRoundTripThroughFrames)
     ComPtr<IUnknown> none;
     EXPECT_FALSE(PX3::BitmapToVideoData(&empty, none.Put(), true, false));
     EXPECT_FALSE(none);
+}
+
+// Pixels that vary as a video picture's do, with alpha bytes that are not 255.
+std::vector<unsigned char> Noise(long width, long height, uint32_t seed)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4));
+    for (unsigned char& byte : pixels) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        byte = static_cast<unsigned char>(seed);
+    }
+    return pixels;
+}
+
+// The PNG bytes the bitmap path writes for a frame: VideoDataToBitmap, then BitmapToPNG.
+std::string PngThroughBitmap(IUnknown* frame, int level)
+{
+    TBitmap* made = nullptr;
+    if (!PX3::VideoDataToBitmap(frame, &made)) {
+        return {};
+    }
+    std::unique_ptr<TBitmap> bitmap(made);
+    long size = 0;
+    std::unique_ptr<unsigned char[]> bytes(REZOVUZI::BitmapToPNG(bitmap.get(), size, level));
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size)) : "";
+}
+
+TEST_F(MediaFrameHelpersTest, PngOfAFrameIsTheBitmapPathsBytes)
+{
+    struct Case
+    {
+        const char* name;
+        ComPtr<IUnknown> frame;
+    };
+    std::vector<Case> cases;
+    for (bool bottomUp : {false, true}) {
+        std::vector<unsigned char> pixels = Noise(107, 60, bottomUp ? 7 : 11);
+        ComPtr<IUnknown> frame;
+        ASSERT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), 107, 60, frame.Put(), bottomUp));
+        cases.push_back({bottomUp ? "bottom-up BGRA" : "top-down BGRA", frame});
+    }
+    // A YUV picture takes the conversion to BGRA first.
+    ComPtr<IQivUncompressedVideoFrame> yuv;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
+                               __uuidof(IQivUncompressedVideoFrame), yuv.PutVoid()),
+              S_OK);
+    yuv->put_Width(16);
+    yuv->put_Height(10);
+    yuv->put_AspectRatioX(16);
+    yuv->put_AspectRatioY(10);
+    yuv->put_ColorSpace(QivColorSpaceYUV420);
+    yuv->SetDefaultStrides();
+    yuv->AllocateBuffer(-1);
+    LONG size = 0;
+    yuv->get_BufferSize(&size);
+    std::vector<unsigned char> planes = Noise(size, 1, 5);
+    std::memcpy(BufferOf(yuv.Get()), planes.data(), static_cast<size_t>(size));
+    cases.push_back({"YUV", ComPtr<IUnknown>(yuv.Get())});
+
+    for (const Case& c : cases) {
+        for (int level : {1, 7}) {
+            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+            const std::string expected = PngThroughBitmap(c.frame.Get(), level);
+            ASSERT_FALSE(expected.empty());
+            std::string png;
+            long width = 0;
+            long height = 0;
+            ASSERT_TRUE(PX3::VideoDataToPng(c.frame.Get(), level, png, width, height));
+            EXPECT_EQ(png, expected);
+            EXPECT_EQ(width, ShapeOf(c.frame.Get()).width);
+            EXPECT_EQ(height, ShapeOf(c.frame.Get()).height);
+        }
+    }
+    ComPtr<IUnknown> audio;
+    ASSERT_TRUE(PX3::CreateAudioData(8000, 16, 1, 10, audio.Put()));
+    std::string png;
+    long width = 0;
+    long height = 0;
+    EXPECT_FALSE(PX3::VideoDataToPng(audio.Get(), 1, png, width, height));
+    EXPECT_FALSE(PX3::VideoDataToPng(nullptr, 1, png, width, height));
+}
+
+// One PNG chunk: its length, type, data and CRC.
+std::string PngChunk(const std::string& type, const std::string& data)
+{
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((data.size() >> shift) & 0xff);
+    }
+    const std::string body = type + data;
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()),
+                            static_cast<uInt>(body.size()));
+    out += body;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((crc >> shift) & 0xff);
+    }
+    return out;
+}
+
+// A PNG file of raw rows (each after a filter byte 0) with the chunks given between the header
+// and the pixels.
+std::string MakePng(int width, int height, int depth, int colorType, const std::vector<unsigned char>& rows,
+                    const std::string& chunks = {})
+{
+    std::string header;
+    for (uint32_t value : {static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            header += static_cast<char>((value >> shift) & 0xff);
+        }
+    }
+    header += {static_cast<char>(depth), static_cast<char>(colorType), 0, 0, 0};
+    uLongf packed = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<Bytef> data(packed);
+    EXPECT_EQ(compress(data.data(), &packed, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + chunks +
+           PngChunk("IDAT", std::string(reinterpret_cast<const char*>(data.data()), packed)) +
+           PngChunk("IEND", "");
+}
+
+TEST_F(MediaFrameHelpersTest, FrameOfAPngIsTheBitmapPathsFrame)
+{
+    const int w = 13;
+    const int h = 7;
+    // h rows of w pixels of noise bytes each, every row after its filter byte 0.
+    auto rows = [&](int bytesPerPixel, uint32_t seed) {
+        const std::vector<unsigned char> noise = Noise(w * bytesPerPixel, h, seed);
+        std::vector<unsigned char> out;
+        for (int y = 0; y < h; ++y) {
+            out.push_back(0);
+            const auto from = noise.begin() + static_cast<long>(y) * w * bytesPerPixel;
+            out.insert(out.end(), from, from + w * bytesPerPixel);
+        }
+        return out;
+    };
+    std::string palette;
+    for (int i = 0; i < 256; ++i) {
+        palette += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i * 7)};
+    }
+    struct Case
+    {
+        const char* name;
+        std::string png;
+    };
+    const std::vector<Case> cases = {
+        {"8-bit RGB", MakePng(w, h, 8, 2, rows(3, 1))},
+        {"grey", MakePng(w, h, 8, 0, rows(1, 2))},
+        {"palette", MakePng(w, h, 8, 3, rows(1, 3), PngChunk("PLTE", palette))},
+        {"RGBA", MakePng(w, h, 8, 6, rows(4, 4))},
+        {"16-bit RGB", MakePng(w, h, 16, 2, rows(6, 5))},
+        {"RGB with a transparent colour",
+         MakePng(w, h, 8, 2, rows(3, 6), PngChunk("tRNS", std::string(6, '\0')))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> file(c.png.begin(), c.png.end());
+        std::unique_ptr<TBitmap> bitmap(REZOVUZI::PNGToBitmap(file.data(), static_cast<long>(file.size())));
+        ASSERT_NE(bitmap, nullptr);
+        ComPtr<IUnknown> expected;
+        ASSERT_TRUE(PX3::BitmapToVideoData(bitmap.get(), expected.Put(), false, false));
+        ComPtr<IUnknown> frame;
+        ASSERT_TRUE(PX3::PngToVideoData(file.data(), file.size(), frame.Put()));
+        const Shape a = ShapeOf(frame.Get());
+        const Shape b = ShapeOf(expected.Get());
+        EXPECT_EQ(a.width, w);
+        EXPECT_EQ(a.height, h);
+        EXPECT_EQ(a.space, b.space);
+        ASSERT_EQ(a.size, b.size);
+        EXPECT_EQ(std::memcmp(BufferOf(frame.Get()), BufferOf(expected.Get()), static_cast<size_t>(a.size)),
+                  0);
+    }
+    // Bytes that are no picture, and a file cut short, give no frame.
+    std::string cut = cases[0].png.substr(0, cases[0].png.size() / 2);
+    for (const std::string& bad : {std::string("not a picture"), cut}) {
+        std::vector<unsigned char> file(bad.begin(), bad.end());
+        ComPtr<IUnknown> frame;
+        EXPECT_FALSE(PX3::PngToVideoData(file.data(), file.size(), frame.Put()));
+        EXPECT_FALSE(frame);
+    }
 }
 
 TEST_F(MediaFrameHelpersTest, FillByColourWritesEveryPixelInsideTheBuffer)

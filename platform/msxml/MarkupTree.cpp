@@ -227,16 +227,75 @@ MarkupTree::Element* MarkupTree::AppendElement(Element* parent, std::u16string_v
     return element;
 }
 
+namespace {
+
+// Unlinks the empty children of the element, deepest first; true when the element is then
+// empty itself. A fragment is never empty.
+bool PruneEmpty(MarkupTree::Element* element);
+
+} // namespace
+
+void MarkupTree::RemoveEmptyElements()
+{
+    if (root_ && PruneEmpty(root_)) {
+        root_ = nullptr;
+    }
+}
+
+bool MarkupTree::HasFragments() const
+{
+    for (const Element& element : elements_) {
+        if (element.name == kNoName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool PruneEmpty(MarkupTree::Element* element)
+{
+    if (element->name == kNoName) {
+        return false;
+    }
+    MarkupTree::Element* first = nullptr;
+    MarkupTree::Element* last = nullptr;
+    for (MarkupTree::Element* child = element->firstChild; child;) {
+        MarkupTree::Element* next = child->next;
+        if (!PruneEmpty(child)) {
+            (last ? last->next : first) = child;
+            last = child;
+        }
+        child = next;
+    }
+    if (last) {
+        last->next = nullptr;
+    }
+    element->firstChild = first;
+    element->lastChild = last;
+    return !first && element->length == 0;
+}
+
+} // namespace
+
 MarkupTree::Element* MarkupTree::AppendMarkup(Element* parent, std::u16string_view markup)
 {
     if (!parent || parent->name == kNoName) {
         return nullptr;
     }
-    std::string utf8 = ToUtf8(markup);
+    return AppendMarkupUtf8(parent, ToUtf8(markup));
+}
+
+MarkupTree::Element* MarkupTree::AppendMarkupUtf8(Element* parent, std::string_view markup)
+{
+    if (!parent || parent->name == kNoName) {
+        return nullptr;
+    }
     Element* element = NewChild(parent);
     element->begin = attributes_.size();
-    element->length = utf8.size();
-    attributes_.append(utf8);
+    element->length = markup.size();
+    attributes_.append(markup);
     return element;
 }
 

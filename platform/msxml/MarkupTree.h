@@ -46,6 +46,16 @@ public:
     // as it stands; the fragment takes no attributes or children of its own. Null for a null
     // parent or a parent that is a copied fragment.
     Element* AppendMarkup(Element* parent, std::u16string_view markup);
+    // The same with the markup already in UTF-8.
+    Element* AppendMarkupUtf8(Element* parent, std::string_view markup);
+
+    // Removes, bottom-up, every element left without attributes and children (the document
+    // element too), as the DOM's clean-up of empty elements does for a document built with the
+    // same calls. A copied fragment counts as a child that is not empty and stays as it stands:
+    // its inside is not cleaned (see HasFragments).
+    void RemoveEmptyElements();
+    // Whether a copied fragment (AppendMarkup) is in the tree.
+    bool HasFragments() const;
 
     // The bytes the DOM's save writes for a document holding this tree.
     std::string Text() const;

@@ -5,7 +5,10 @@
 
 #include "platform/vcl/Graphics.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 class PLATFORM_API TPngImage : public TGraphic
 {
@@ -40,3 +43,15 @@ private:
     bool hasAlpha_ = false;
     int compressionLevel_ = 7;
 };
+
+// Opaque pictures straight between rows of BGRA pixels (4 bytes a pixel, rows without gaps) and
+// PNG bytes, without a bitmap in between, for many small pictures at a time. EncodeOpaquePng
+// writes the bytes SaveToStream writes for a bitmap of those pixels at that level (the alpha
+// bytes are not read); DecodeOpaquePng gives the pixels that reading the file into a bitmap
+// gives, every alpha byte 255, in the row order asked for. Both may run on any thread, several at once.
+// DecodeOpaquePng is false for data that is no PNG picture and for pictures it leaves to the
+// bitmap path (transparency, or pixels that do not read as 8-bit RGB).
+PLATFORM_API bool EncodeOpaquePng(const unsigned char* bgra, int width, int height, bool bottomUp,
+                                  int compressionLevel, std::string& png);
+PLATFORM_API bool DecodeOpaquePng(const unsigned char* data, size_t size, bool bottomUp,
+                                  std::vector<unsigned char>& bgra, int& width, int& height);
