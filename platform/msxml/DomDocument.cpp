@@ -322,7 +322,7 @@ HRESULT CDocument::QueryInterface(REFIID riid, void** object)
     }
     *object = nullptr;
     void* found = nullptr;
-    if (riid == NodeIdentityIid()) {
+    if (IsNodeIdentityIid(riid)) {
         // For IdentityOf alone, whose caller holds the object: no reference of its own.
         *object = static_cast<NodeIdentity*>(this);
         return S_OK;
