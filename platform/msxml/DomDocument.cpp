@@ -5,6 +5,7 @@
 #include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
@@ -54,29 +55,35 @@ bool IsWhiteSpace(const xmlChar* s)
     return true;
 }
 
-// Drops the text nodes that hold only white space, as the DOM does by default, except where
-// xml:space="preserve" asks to keep them. No objects exist yet for a tree just parsed.
-void StripWhiteSpace(xmlDocPtr doc)
+// Drops the text children of a finished element that hold only white space, as the DOM does by
+// default, except where xml:space="preserve" asks to keep them. No objects exist yet for a tree
+// being parsed.
+void StripWhiteSpaceChildren(xmlNodePtr element)
 {
-    auto* top = reinterpret_cast<xmlNodePtr>(doc);
-    xmlNodePtr cur = doc->children;
+    xmlNodePtr cur = element->children;
     while (cur) {
-        xmlNodePtr next = nullptr;
-        if (cur->type == XML_ELEMENT_NODE && cur->children) {
-            next = cur->children;
-        } else {
-            xmlNodePtr up = cur;
-            while (up != top && !up->next) {
-                up = up->parent;
-            }
-            next = up == top ? nullptr : up->next;
-        }
-        if (cur->type == XML_TEXT_NODE && IsWhiteSpace(cur->content) && cur->parent &&
-            xmlNodeGetSpacePreserve(cur->parent) != 1) {
+        xmlNodePtr next = cur->next;
+        if (cur->type == XML_TEXT_NODE && IsWhiteSpace(cur->content) &&
+            xmlNodeGetSpacePreserve(element) != 1) {
             xmlUnlinkNode(cur);
             xmlFreeNode(cur);
         }
         cur = next;
+    }
+}
+
+// The parser's end of an element: the element's children are complete and were just made, so
+// the white space among them is dropped here rather than in a second walk over the whole tree.
+// Only for the document's own tree (its parser context is marked in _private): the content of an
+// entity, which the parser reads in a context of its own, keeps its text as the entity has it.
+void EndElementStrippingWhiteSpace(void* context, const xmlChar* localName, const xmlChar* prefix,
+                                   const xmlChar* uri)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    xmlNodePtr element = parser->node;
+    xmlSAX2EndElementNs(context, localName, prefix, uri);
+    if (parser->_private == parser && element && element->type == XML_ELEMENT_NODE) {
+        StripWhiteSpaceChildren(element);
     }
 }
 
@@ -315,7 +322,7 @@ HRESULT CDocument::QueryInterface(REFIID riid, void** object)
     }
     *object = nullptr;
     void* found = nullptr;
-    if (riid == NodeIdentityIid()) {
+    if (IsNodeIdentityIid(riid)) {
         // For IdentityOf alone, whose caller holds the object: no reference of its own.
         *object = static_cast<NodeIdentity*>(this);
         return S_OK;
@@ -375,11 +382,16 @@ bool CDocument::ParseWith(const char* url, size_t bytes,
         return fail(static_cast<LONG>(E_OUTOFMEMORY), u"Out of memory.");
     }
     context->sax->resolveEntity = RefuseExternal;
+    if (!preserveWhiteSpace_) {
+        context->_private = context.get();
+        context->sax->endElementNs = EndElementStrippingWhiteSpace;
+    }
     // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_DTDVALID: external entities and DTDs
     // are never read, and entity references stay references.
     // NOBLANKS lets the parser skip most white space between elements (it keeps what
-    // xml:space="preserve" asks to keep); StripWhiteSpace removes what its guesses leave.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+    // xml:space="preserve" asks to keep); each element's end removes what its guesses leave.
+    // COMPACT keeps short texts (most attribute values) inside their nodes.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT |
                         (preserveWhiteSpace_ ? 0 : XML_PARSE_NOBLANKS);
     xmlDocPtr doc = read(context.get(), options);
     if (!doc || !context->wellFormed) {
@@ -395,9 +407,6 @@ bool CDocument::ParseWith(const char* url, size_t bytes,
         parseError_.line = error.line;
         parseError_.linepos = error.int2;
         return fail(kErrorParseBase | (error.code & 0xFFF), reason);
-    }
-    if (!preserveWhiteSpace_) {
-        StripWhiteSpace(doc);
     }
     DocumentState* state = DocumentState::Create(doc);
     state->sourceBytes = bytes;

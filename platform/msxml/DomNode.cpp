@@ -1130,7 +1130,7 @@ HRESULT CNode::QueryInterface(REFIID riid, void** object)
     void* found = nullptr;
     // The identity first: the DOM's own direct calls ask for it on every node they are given,
     // through IdentityOf, whose caller holds the object: no reference of its own.
-    if (riid == NodeIdentityIid()) {
+    if (IsNodeIdentityIid(riid)) {
         *object = static_cast<NodeIdentity*>(this);
         return S_OK;
     }

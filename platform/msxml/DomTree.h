@@ -16,6 +16,7 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -135,6 +136,13 @@ void RebindTree(xmlNodePtr n, DocumentState* state);
 // The interface id under which the objects of this DOM answer with their NodeIdentity. Only
 // IdentityOf asks for it, for an object its caller holds: the answer adds no reference.
 const GUID& NodeIdentityIid();
+// Whether riid is that id: asked first by every query of the DOM's own direct calls, so compared
+// as its 16 bytes at once rather than field by field.
+inline bool IsNodeIdentityIid(const GUID& riid)
+{
+    static_assert(sizeof(GUID) == 16, "a GUID is 16 bytes without padding");
+    return std::memcmp(&riid, &NodeIdentityIid(), sizeof(GUID)) == 0;
+}
 
 // A new reference to the COM object of n (made on demand); the document object for the
 // document node. Null only when memory runs out.

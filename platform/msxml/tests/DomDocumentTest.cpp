@@ -170,6 +170,42 @@ TEST_F(DomDocumentTest, WhiteSpaceOnlyTextIsDroppedOnLoad)
     EXPECT_EQ(ChildCount(Select(a.Get(), u"d").Get()), 1);
 }
 
+TEST_F(DomDocumentTest, WhiteSpaceIsDroppedAtEveryDepthAndKeptWherePreserved)
+{
+    // The white space is dropped as each element ends: the texts of deep and late elements,
+    // xml:space inherited and turned back, short and long texts, texts beside entity
+    // references, and the content of an entity, which keeps its text as declared.
+    const char16_t* dtd = u"<!DOCTYPE a [<!ENTITY e '<x> </x>'><!ENTITY t 'v'>]>";
+    struct Case
+    {
+        const char16_t* body;
+        const char* xml; // of the document element after the load
+    } cases[] = {
+        {u"<a> <b> <c>  <d>\t</d> </c> </b> <f> y </f>z<g/>\n</a>",
+         "<a><b><c><d/></c></b><f> y </f>z<g/></a>"},
+        {u"<a xml:space='preserve'><b> </b><c xml:space='default'> <d> </d></c></a>",
+         "<a xml:space=\"preserve\"><b> </b><c xml:space=\"default\"><d/></c></a>"},
+        {u"<a> &t; <b>                                                                       </b></a>",
+         "<a>&t;<b/></a>"},
+        {u"<a>&e; <y>&e;</y></a>", "<a>&e;<y>&e;</y></a>"},
+        {u"<a b='  ' c='a long attribute value of more than sixteen bytes'> <![CDATA[ ]]> </a>",
+         "<a b=\"  \" c=\"a long attribute value of more than sixteen bytes\"><![CDATA[ ]]></a>"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LoadXml(doc.Get(), std::u16string(dtd) + c.body)) << Utf8(c.body);
+        ComPtr<IXMLDOMElement> root;
+        doc->get_documentElement(root.Put());
+        ASSERT_TRUE(root);
+        ComPtr<IXMLDOMNode> a = root.As<IXMLDOMNode>();
+        EXPECT_EQ(Xml(a.Get()), c.xml) << Utf8(c.body);
+    }
+    // The entity's own element keeps its blank text.
+    ASSERT_TRUE(LoadXml(doc.Get(), std::u16string(dtd) + u"<a>[&e;]</a>"));
+    ComPtr<IXMLDOMElement> root;
+    doc->get_documentElement(root.Put());
+    EXPECT_EQ(Text(root.As<IXMLDOMNode>().Get()), "[ ]");
+}
+
 TEST_F(DomDocumentTest, SelectionsUseXPath)
 {
     // Child steps ("y", "*") are answered by a walk of the children; they must select what the

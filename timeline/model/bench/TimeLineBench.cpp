@@ -17,6 +17,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -48,6 +50,14 @@ void SettleHeap()
     void* large = std::malloc(64 * 1024);
     benchmark::DoNotOptimize(large);
     std::free(large);
+}
+
+// Page faults so far: memory the step took from the system and touched for the first time.
+long Faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 double Seconds(Clock::time_point from)
@@ -82,6 +92,7 @@ void BM_SaveAndLoadProject(benchmark::State& state)
     const std::string rawPath = Folder() + "/timeline-bench-raw.ctp";
     const std::u16string widePath = Platform::Utf8ToUtf16(path);
     double save = 0, load = 0, rawSave = 0, rawLoad = 0;
+    long loadFaults = 0, rawLoadFaults = 0;
     for (auto _ : state) {
         SettleHeap();
         auto start = Clock::now();
@@ -95,18 +106,22 @@ void BM_SaveAndLoadProject(benchmark::State& state)
             // The loaded project is freed before libxml2 parses, so both parse on the same heap.
             SettleHeap();
             start = Clock::now();
+            long faults = Faults();
             TimeLine loaded;
             if (!loaded.LoadFromFile(widePath.c_str()) || loaded.GetSourceLine()->GetCount() != count) {
                 state.SkipWithError("loading failed");
                 return;
             }
             load += Seconds(start);
+            loadFaults += Faults() - faults;
         }
 
         SettleHeap();
         start = Clock::now();
+        long faults = Faults();
         xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         rawLoad += Seconds(start);
+        rawLoadFaults += Faults() - faults;
         SettleHeap();
         start = Clock::now();
         xmlSaveFile(rawPath.c_str(), document);
@@ -120,6 +135,8 @@ void BM_SaveAndLoadProject(benchmark::State& state)
     state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
     state.counters["save_ratio"] = save / rawSave;
     state.counters["load_ratio"] = load / rawLoad;
+    state.counters["load_faults"] = static_cast<double>(loadFaults) / n;
+    state.counters["libxml2_load_faults"] = static_cast<double>(rawLoadFaults) / n;
 }
 BENCHMARK(BM_SaveAndLoadProject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
