@@ -32,6 +32,16 @@ int WriterQuality(int compressionLevel)
     return 100 - level * 100 / 9;
 }
 
+// The picture as PNG bytes at a zlib level; false when the writer fails.
+bool WritePng(const QImage& image, int compressionLevel, QByteArray& data)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(WriterQuality(compressionLevel));
+    return writer.write(image);
+}
+
 } // namespace
 
 TPngImage::TPngImage() : bitmap_(new TBitmap) {}
@@ -96,11 +106,7 @@ void TPngImage::SaveToStream(TStream* Stream)
         image = image.convertToFormat(QImage::Format_RGB888);
     }
     QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(WriterQuality(compressionLevel_));
-    if (!writer.write(image)) {
+    if (!WritePng(image, compressionLevel_, data)) {
         throw EInvalidGraphic(u"The PNG image could not be written");
     }
     Stream->WriteBuffer(data.constData(), static_cast<int>(data.size()));
@@ -163,11 +169,7 @@ bool EncodeOpaquePng(const unsigned char* bgra, int width, int height, bool bott
         }
     }
     QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(WriterQuality(compressionLevel));
-    if (!writer.write(image)) {
+    if (!WritePng(image, compressionLevel, data)) {
         return false;
     }
     png.assign(data.constData(), static_cast<size_t>(data.size()));

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -456,7 +457,15 @@ void StatEntries(int dir, std::vector<Entry>& entries)
         for (size_t i = from; i < to; ++i) {
             Entry& entry = entries[i];
             entry.facts.linkError = StatEntry(dir, entry.name.c_str(), entry.facts);
-            FillTarget(dir, entry.name.c_str(), entry.facts);
+            // Nothing may leave a slice: an exception on a helper thread would end the program,
+            // and one on this thread would leave the helpers unjoined. A link whose target's
+            // status finds no memory reads as a link whose target cannot be reached.
+            try {
+                FillTarget(dir, entry.name.c_str(), entry.facts);
+            } catch (const std::bad_alloc&) {
+                entry.facts.linkTarget.reset();
+                entry.facts.targetError = ENOMEM;
+            }
         }
     };
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());

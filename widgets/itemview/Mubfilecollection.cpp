@@ -48,35 +48,24 @@ bool SameExtension(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-// The same of a copy of the list's texts.
-bool ExtensionListed(const std::vector<std::u16string>& list, const UnicodeString& name, bool emptyTakesAll)
+std::u16string_view TextView(const std::u16string& text)
 {
-    if (list.empty()) {
-        return emptyTakesAll;
-    }
-    if (list[0] == u"*") {
-        return true;
-    }
-    const std::u16string_view extension = ExtensionOf(name);
-    if (extension.empty()) {
-        return false;
-    }
-    for (const std::u16string& listed : list) {
-        if (listed == u"*" || SameExtension(listed, extension)) {
-            return true;
-        }
-    }
-    return false;
+    return text;
 }
 
-// An empty list, or one whose first entry is "*", takes every extension.
-bool ExtensionListed(TStringList* list, const UnicodeString& name, bool emptyTakesAll)
+std::u16string_view TextView(const UnicodeString& text)
 {
-    const int count = list->Count();
+    return std::u16string_view(text.c_str(), static_cast<size_t>(text.Length()));
+}
+
+// An empty list, or one whose first entry is "*", takes every extension; at(i) gives the i-th
+// listed text (a reference where the list holds texts, a copy where it makes them).
+template <typename At> bool ExtensionListedIn(int count, At at, const UnicodeString& name, bool emptyTakesAll)
+{
     if (count == 0) {
         return emptyTakesAll;
     }
-    if (list->Strings(0) == u"*") {
+    if (decltype(auto) first = at(0); TextView(first) == u"*") {
         return true;
     }
     const std::u16string_view extension = ExtensionOf(name);
@@ -84,13 +73,27 @@ bool ExtensionListed(TStringList* list, const UnicodeString& name, bool emptyTak
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        const UnicodeString listed = list->Strings(i);
-        const std::u16string_view text(listed.c_str(), static_cast<size_t>(listed.Length()));
+        decltype(auto) listed = at(i);
+        const std::u16string_view text = TextView(listed);
         if (text == u"*" || SameExtension(text, extension)) {
             return true;
         }
     }
     return false;
+}
+
+// The same of a copy of the list's texts.
+bool ExtensionListed(const std::vector<std::u16string>& list, const UnicodeString& name, bool emptyTakesAll)
+{
+    return ExtensionListedIn(
+        static_cast<int>(list.size()), [&list](int i) -> const std::u16string& { return list[i]; }, name,
+        emptyTakesAll);
+}
+
+bool ExtensionListed(TStringList* list, const UnicodeString& name, bool emptyTakesAll)
+{
+    return ExtensionListedIn(
+        list->Count(), [list](int i) { return list->Strings(i); }, name, emptyTakesAll);
 }
 
 } // namespace

@@ -171,20 +171,44 @@ struct Seen
     bool kernelRefuses;
 };
 
-std::vector<Seen> Compare(const fs::path& folder)
+// The shell folder of a folder on disc, bound through the desktop; null (with a failure) when it
+// cannot be bound.
+IShellFolder* BindFolder(const fs::path& folder)
 {
-    std::vector<Seen> seen;
     IShellFolder* desktop = nullptr;
     EXPECT_HRESULT(S_OK, SHGetDesktopFolder(&desktop));
+    if (!desktop) {
+        return nullptr;
+    }
     std::u16string path = Platform::Utf8ToUtf16(folder.string());
     ITEMIDLIST* list = nullptr;
     ULONG eaten = 0;
     EXPECT_HRESULT(S_OK, desktop->ParseDisplayName(nullptr, nullptr, path.data(), &eaten, &list, nullptr));
     IShellFolder* shellFolder = nullptr;
-    EXPECT_HRESULT(
-        S_OK, desktop->BindToObject(list, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&shellFolder)));
-    ILFree(list);
+    if (list) {
+        EXPECT_HRESULT(S_OK, desktop->BindToObject(list, nullptr, IID_IShellFolder,
+                                                   reinterpret_cast<void**>(&shellFolder)));
+        ILFree(list);
+    }
     desktop->Release();
+    return shellFolder;
+}
+
+// The text of a display name, its memory given back.
+std::u16string TakeName(STRRET& name)
+{
+    std::u16string text = name.pOleStr ? std::u16string(name.pOleStr) : std::u16string();
+    IMalloc* allocator = nullptr;
+    SHGetMalloc(&allocator);
+    allocator->Free(name.pOleStr);
+    name.pOleStr = nullptr;
+    return text;
+}
+
+std::vector<Seen> Compare(const fs::path& folder)
+{
+    std::vector<Seen> seen;
+    IShellFolder* shellFolder = BindFolder(folder);
     if (!shellFolder) {
         return seen;
     }
@@ -327,17 +351,8 @@ TEST(ShellListingTest, EntriesComeInTheByteOrderOfTheirNames)
         std::ofstream(scratch.Path() / name) << "x";
     }
     std::sort(names.begin(), names.end());
-    IShellFolder* desktop = nullptr;
-    ASSERT_HRESULT(S_OK, SHGetDesktopFolder(&desktop));
-    std::u16string path = Platform::Utf8ToUtf16(scratch.Path().string());
-    ITEMIDLIST* list = nullptr;
-    ULONG eaten = 0;
-    ASSERT_HRESULT(S_OK, desktop->ParseDisplayName(nullptr, nullptr, path.data(), &eaten, &list, nullptr));
-    IShellFolder* folder = nullptr;
-    ASSERT_HRESULT(S_OK,
-                   desktop->BindToObject(list, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder)));
-    ILFree(list);
-    desktop->Release();
+    IShellFolder* folder = BindFolder(scratch.Path());
+    ASSERT_NE(folder, nullptr);
     IEnumIDList* items = nullptr;
     ASSERT_HRESULT(S_OK, folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &items));
     std::vector<std::string> listed;
@@ -346,10 +361,7 @@ TEST(ShellListingTest, EntriesComeInTheByteOrderOfTheirNames)
     while (items->Next(1, &item, &fetched) == S_OK) {
         STRRET name{};
         EXPECT_HRESULT(S_OK, folder->GetDisplayNameOf(item, SHGDN_NORMAL, &name));
-        listed.push_back(Platform::Utf16ToUtf8(name.pOleStr));
-        IMalloc* allocator = nullptr;
-        SHGetMalloc(&allocator);
-        allocator->Free(name.pOleStr);
+        listed.push_back(Platform::Utf16ToUtf8(TakeName(name)));
         ILFree(item);
     }
     items->Release();
@@ -390,17 +402,8 @@ TEST(ShellListingTest, ALargeFoldersEntriesEachAnswerForThemselves)
             break;
         }
     }
-    IShellFolder* desktop = nullptr;
-    ASSERT_HRESULT(S_OK, SHGetDesktopFolder(&desktop));
-    std::u16string path = Platform::Utf8ToUtf16(scratch.Path().string());
-    ITEMIDLIST* list = nullptr;
-    ULONG eaten = 0;
-    ASSERT_HRESULT(S_OK, desktop->ParseDisplayName(nullptr, nullptr, path.data(), &eaten, &list, nullptr));
-    IShellFolder* folder = nullptr;
-    ASSERT_HRESULT(S_OK,
-                   desktop->BindToObject(list, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder)));
-    ILFree(list);
-    desktop->Release();
+    IShellFolder* folder = BindFolder(scratch.Path());
+    ASSERT_NE(folder, nullptr);
     IEnumIDList* items = nullptr;
     ASSERT_HRESULT(S_OK, folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items));
     int seen = 0;
@@ -409,10 +412,7 @@ TEST(ShellListingTest, ALargeFoldersEntriesEachAnswerForThemselves)
     while (items->Next(1, &item, &fetched) == S_OK) {
         STRRET name{};
         EXPECT_HRESULT(S_OK, folder->GetDisplayNameOf(item, SHGDN_FORPARSING, &name));
-        const std::u16string full(name.pOleStr);
-        IMalloc* allocator = nullptr;
-        SHGetMalloc(&allocator);
-        allocator->Free(name.pOleStr);
+        const std::u16string full = TakeName(name);
         const std::string entry = Platform::Utf16ToUtf8(full.substr(full.rfind(u'/') + 1));
         const Kind kind = kindOf(std::stoi(entry.substr(5)));
         SFGAOF attributes = SFGAO_FOLDER | SFGAO_LINK;
