@@ -215,17 +215,19 @@ HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::st
     return Guarded([&] { return Store(*self, name, std::string(utf8)); });
 }
 
-HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text)
+HRESULT GetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view* utf8,
+                         std::string* scratch)
 {
-    if (!text) {
+    if (!utf8 || !scratch) {
         return E_POINTER;
     }
+    // Empty, yet followed by a NUL like every answer.
+    *utf8 = std::string_view("", 0);
     NodeIdentity* self = Identity(element);
     if (!self) {
         return E_NOINTERFACE;
     }
     return Guarded([&]() -> HRESULT {
-        text->clear();
         if (self->Node()->type != XML_ELEMENT_NODE) {
             return E_FAIL;
         }
@@ -251,17 +253,39 @@ HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u1
             return S_FALSE;
         }
         // A value of one text node (no entity references), as parsed values mostly are, is
-        // read where it stands.
+        // read where it stands; an attribute without children has the empty text.
         xmlNodePtr value = a->children;
-        if (value && !value->next && value->type == XML_TEXT_NODE) {
-            AssignUtf16(value->content ? reinterpret_cast<const char*>(value->content) : "", text);
-            return S_OK;
-        }
         if (!value) {
             return S_OK;
         }
-        AssignUtf16(NodeOps::Content(reinterpret_cast<xmlNodePtr>(a)), text);
+        if (!value->next && value->type == XML_TEXT_NODE) {
+            *utf8 = value->content ? std::string_view(reinterpret_cast<const char*>(value->content))
+                                   : std::string_view("", 0);
+            return S_OK;
+        }
+        *scratch = NodeOps::Content(reinterpret_cast<xmlNodePtr>(a));
+        *utf8 = *scratch;
         return S_OK;
+    });
+}
+
+HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text)
+{
+    if (!text) {
+        return E_POINTER;
+    }
+    std::string_view utf8;
+    std::string scratch;
+    HRESULT hr = GetAttributeUtf8(element, name, &utf8, &scratch);
+    if (hr == E_NOINTERFACE) {
+        return hr;
+    }
+    return Guarded([&]() -> HRESULT {
+        text->clear();
+        if (hr == S_OK) {
+            AssignUtf16(utf8, text);
+        }
+        return hr;
     });
 }
 
