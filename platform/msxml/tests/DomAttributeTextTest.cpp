@@ -185,9 +185,32 @@ TEST_F(DomAttributeTextTest, Utf8ReadsGiveWhatGetAttributeGives)
     const std::u16string document = u"<!DOCTYPE r [<!ENTITY e \"ent&#233;\">]>"
                                     u"<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" a=\"1\" A=\"-2\" Ab=\"x\" "
                                     u"ab=\"y\" p:b=\"x&amp;y\" q:b=\"q\" c=\"&e;!\" d=\"\u00e9t\u00e9\"/>";
-    const std::u16string names[] = {u"a",   u"A",   u"Ab",    u"ab",      u"aB",     u"b",      u"p:b",
-                                    u"q:b", u"r:b", u"c",     u"d",       u"late",   u"q:late", u"p:late",
-                                    u"",    u"p:",  u"xmlns", u"xmlns:p", u"\u00e9", u"missing"};
+    const std::u16string names[] = {u"a",
+                                    u"A",
+                                    u"Ab",
+                                    u"ab",
+                                    u"aB",
+                                    u"b",
+                                    u"p:b",
+                                    u"q:b",
+                                    u"r:b",
+                                    u"c",
+                                    u"d",
+                                    u"late",
+                                    u"q:late",
+                                    u"p:late",
+                                    u"",
+                                    u"p:",
+                                    u"xmlns",
+                                    u"xmlns:p",
+                                    u"\u00e9",
+                                    u"missing",
+                                    std::u16string(u"a\0b", 3),
+                                    std::u16string(u"p:b\0", 4),
+                                    u"p:bb",
+                                    u"pp:b",
+                                    u":b",
+                                    u"p::b"};
     for (const Case& c : cases) {
         Loaded loaded = Load(document, u"/r");
         for (const Change& change : c.changes) {
