@@ -4,6 +4,7 @@
 #include "foundation/XMLNodeListWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/AttributeText.h"
+#include "platform/win/WinString.h"
 
 #include <charconv>
 #include <cmath>
@@ -533,6 +534,21 @@ bool XMLNodeWrapper::GetAttributeText(const WCHAR* name, std::u16string& text) c
     text = present && read ? std::u16string(read, SysStringLen(read)) : std::u16string();
     SysFreeString(read);
     return present;
+}
+
+bool XMLNodeWrapper::GetAttributeUtf8(const WCHAR* name, std::string_view& utf8, std::string& scratch) const
+{
+    if (HRESULT hr = MsXml::GetAttributeUtf8(node_, NameView(name), &utf8, &scratch); hr != E_NOINTERFACE) {
+        return hr == S_OK;
+    }
+    std::u16string text;
+    if (!GetAttributeText(name, text)) {
+        utf8 = std::string_view("", 0);
+        return false;
+    }
+    scratch = Platform::Utf16ToUtf8(text);
+    utf8 = scratch;
+    return true;
 }
 
 bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const

@@ -88,6 +88,10 @@ public:
     // The same answer as the BSTR form with a null default, into a string: true only when the
     // text was read; otherwise text is emptied.
     bool GetAttributeText(const WCHAR* name, std::u16string& text) const;
+    // The same answer with the text in UTF-8, for scanning numbers where this DOM keeps the text:
+    // true with utf8 viewing it (followed by a NUL; valid until the element changes, or in
+    // scratch), false with utf8 empty.
+    bool GetAttributeUtf8(const WCHAR* name, std::string_view& utf8, std::string& scratch) const;
     // True also when the attribute is missing: the variant is then of the null type.
     bool GetAttributeValue(const WCHAR* name, VARIANT* value) const;
     // The DOM turns the variant into the attribute's text, except for reals (VT_R8, VT_R4):

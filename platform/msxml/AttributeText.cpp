@@ -91,6 +91,53 @@ bool AsciiEquals(std::u16string_view name, std::string_view prefix, std::string_
     return same(local);
 }
 
+// How many characters of the C string match the name from position `from` on. The count stops
+// at the C string's NUL, so a NUL in the name never matches, as the stored names end there.
+size_t AsciiPrefixLength(const xmlChar* text, std::u16string_view name, size_t from)
+{
+    size_t i = 0;
+    while (from + i < name.size() && text[i] != 0 && text[i] == name[from + i]) {
+        ++i;
+    }
+    return i;
+}
+
+// FindAttribute's answer for an ASCII name, compared with the stored UTF-8 names unit by unit
+// (an ASCII character is one byte in UTF-8 and no byte of a longer sequence equals one), so the
+// name needs no conversion per look-up. Most attributes already differ in their first
+// character, which is tested before anything else.
+xmlAttrPtr FindAsciiAttribute(xmlNodePtr element, std::u16string_view name)
+{
+    if (name.empty()) {
+        return NodeOps::FindAttribute(element, {});
+    }
+    const char16_t first = name[0];
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        const xmlChar* local = a->name ? a->name : reinterpret_cast<const xmlChar*>("");
+        if (!(a->ns && a->ns->prefix)) {
+            if (local[0] != first) {
+                continue;
+            }
+            const size_t same = AsciiPrefixLength(local, name, 0);
+            if (same == name.size() && local[same] == 0) {
+                return a;
+            }
+            continue;
+        }
+        // "prefix:name", the prefix and the name compared where they stand.
+        const xmlChar* prefix = a->ns->prefix;
+        const size_t inPrefix = AsciiPrefixLength(prefix, name, 0);
+        if (prefix[inPrefix] != 0 || inPrefix >= name.size() || name[inPrefix] != u':') {
+            continue;
+        }
+        const size_t inLocal = AsciiPrefixLength(local, name, inPrefix + 1);
+        if (inPrefix + 1 + inLocal == name.size() && local[inLocal] == 0) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name)
@@ -215,53 +262,62 @@ HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::st
     return Guarded([&] { return Store(*self, name, std::string(utf8)); });
 }
 
-HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text)
+HRESULT GetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view* utf8,
+                         std::string* scratch)
 {
-    if (!text) {
+    if (!utf8 || !scratch) {
         return E_POINTER;
     }
+    // Empty, yet followed by a NUL like every answer.
+    *utf8 = std::string_view("", 0);
     NodeIdentity* self = Identity(element);
     if (!self) {
         return E_NOINTERFACE;
     }
     return Guarded([&]() -> HRESULT {
-        text->clear();
-        if (self->Node()->type != XML_ELEMENT_NODE) {
+        xmlNodePtr n = self->Node();
+        if (n->type != XML_ELEMENT_NODE) {
             return E_FAIL;
         }
         // An ASCII name is its own UTF-8: looked up without making a string.
-        char ascii[64];
-        std::string converted;
-        std::string_view qualified;
-        size_t copied = 0;
-        if (name.size() <= sizeof ascii) {
-            while (copied < name.size() && name[copied] < 0x80) {
-                ascii[copied] = static_cast<char>(name[copied]);
-                ++copied;
-            }
-        }
-        if (copied == name.size()) {
-            qualified = std::string_view(ascii, name.size());
-        } else {
-            converted = ToUtf8(name);
-            qualified = converted;
-        }
-        xmlAttrPtr a = NodeOps::FindAttribute(self->Node(), qualified);
+        xmlAttrPtr a = IsAscii(name) ? FindAsciiAttribute(n, name) : NodeOps::FindAttribute(n, ToUtf8(name));
         if (!a) {
             return S_FALSE;
         }
         // A value of one text node (no entity references), as parsed values mostly are, is
-        // read where it stands.
+        // read where it stands; an attribute without children has the empty text.
         xmlNodePtr value = a->children;
-        if (value && !value->next && value->type == XML_TEXT_NODE) {
-            AssignUtf16(value->content ? reinterpret_cast<const char*>(value->content) : "", text);
-            return S_OK;
-        }
         if (!value) {
             return S_OK;
         }
-        AssignUtf16(NodeOps::Content(reinterpret_cast<xmlNodePtr>(a)), text);
+        if (!value->next && value->type == XML_TEXT_NODE) {
+            *utf8 = value->content ? std::string_view(reinterpret_cast<const char*>(value->content))
+                                   : std::string_view("", 0);
+            return S_OK;
+        }
+        *scratch = NodeOps::Content(reinterpret_cast<xmlNodePtr>(a));
+        *utf8 = *scratch;
         return S_OK;
+    });
+}
+
+HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text)
+{
+    if (!text) {
+        return E_POINTER;
+    }
+    std::string_view utf8;
+    std::string scratch;
+    HRESULT hr = GetAttributeUtf8(element, name, &utf8, &scratch);
+    if (hr == E_NOINTERFACE) {
+        return hr;
+    }
+    return Guarded([&]() -> HRESULT {
+        text->clear();
+        if (hr == S_OK) {
+            AssignUtf16(utf8, text);
+        }
+        return hr;
     });
 }
 

@@ -23,6 +23,13 @@ MSXML_API HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view nam
 // As getAttribute: S_OK with the text, S_FALSE (text emptied) when the element has no such
 // attribute, E_FAIL when the node is not an element.
 MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text);
+// The same answer with the text in UTF-8 as the element keeps it, without a copy: S_OK with utf8
+// viewing the text, S_FALSE (utf8 empty) when the element has no such attribute, E_FAIL when
+// the node is not an element. The view, an empty one too, is followed by a NUL and stays valid
+// until the element or the attribute changes; a value made of several nodes (text beside
+// entity references) is joined into scratch, which the view then shows.
+MSXML_API HRESULT GetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view* utf8,
+                                   std::string* scratch);
 
 // Whether the node's name (get_nodeName: the qualified name, or "#text", "#comment" and the
 // like) is the given one: S_OK when it is, S_FALSE when not.

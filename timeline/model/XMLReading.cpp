@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include <locale.h>
 #include <stdlib.h>
@@ -16,12 +18,19 @@ namespace TimeLineEditing::XMLReading {
 
 namespace {
 
-bool IsBlank(WCHAR c)
+// The scans read UTF-16 texts and the UTF-8 texts the DOM keeps alike: every character they
+// take is ASCII, which is one code unit in both, and any other unit ends the number.
+template <class Char> unsigned Unit(Char c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    return static_cast<std::make_unsigned_t<Char>>(c);
 }
 
-const WCHAR* SkipBlanks(const WCHAR* text)
+template <class Char> bool IsBlank(Char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+template <class Char> const Char* SkipBlanks(const Char* text)
 {
     while (*text && IsBlank(*text)) {
         ++text;
@@ -30,24 +39,25 @@ const WCHAR* SkipBlanks(const WCHAR* text)
 }
 
 // Sign and magnitude of the integer at the start of text; the magnitude saturates.
-bool ScanMagnitude(const WCHAR* text, bool& negative, uint64_t& magnitude, bool& saturated)
+template <class Char>
+bool ScanMagnitude(const Char* text, bool& negative, uint64_t& magnitude, bool& saturated)
 {
     if (!text) {
         return false;
     }
-    const WCHAR* p = SkipBlanks(text);
+    const Char* p = SkipBlanks(text);
     negative = false;
-    if (*p == u'+' || *p == u'-') {
-        negative = *p == u'-';
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
         ++p;
     }
-    if (*p < u'0' || *p > u'9') {
+    if (*p < '0' || *p > '9') {
         return false;
     }
     magnitude = 0;
     saturated = false;
-    for (; *p >= u'0' && *p <= u'9'; ++p) {
-        unsigned digit = static_cast<unsigned>(*p - u'0');
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        unsigned digit = static_cast<unsigned>(*p - '0');
         if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
             saturated = true;
             magnitude = std::numeric_limits<uint64_t>::max();
@@ -72,32 +82,32 @@ locale_t ClassicLocale()
 // doubles, so one division gives the correctly rounded value, which is what strtod gives.
 // False for any other text (exponents, hexadecimal, words, a leading point, long numbers),
 // which the C library reads.
-bool ScanPlainDecimal(const WCHAR* p, double& value)
+template <class Char> bool ScanPlainDecimal(const Char* p, double& value)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const WCHAR* start = p;
+    const Char* start = p;
     bool negative = false;
-    if (*p == u'+' || *p == u'-') {
-        negative = *p == u'-';
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
         ++p;
     }
-    if (*p < u'0' || *p > u'9') {
+    if (*p < '0' || *p > '9') {
         return false;
     }
     uint64_t digits = 0;
     int significant = 0;
     int decimals = 0;
-    for (; *p >= u'0' && *p <= u'9'; ++p) {
-        digits = digits * 10 + static_cast<unsigned>(*p - u'0');
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
         if (digits != 0 && ++significant > 15) {
             return false;
         }
     }
-    if (*p == u'.') {
-        for (++p; *p >= u'0' && *p <= u'9'; ++p) {
-            digits = digits * 10 + static_cast<unsigned>(*p - u'0');
+    if (*p == '.') {
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
             if ((digits != 0 && ++significant > 15) || ++decimals > 22) {
                 return false;
             }
@@ -108,12 +118,12 @@ bool ScanPlainDecimal(const WCHAR* p, double& value)
         return false;
     }
     switch (*p) {
-    case u'e':
-    case u'E':
-    case u'x':
-    case u'X':
-    case u'p':
-    case u'P':
+    case 'e':
+    case 'E':
+    case 'x':
+    case 'X':
+    case 'p':
+    case 'P':
         return false;
     default:
         break;
@@ -123,12 +133,12 @@ bool ScanPlainDecimal(const WCHAR* p, double& value)
     return true;
 }
 
-template <class F> bool ScanReal(const WCHAR* text, F& value)
+template <class Char, class F> bool ScanReal(const Char* text, F& value)
 {
     if (!text) {
         return false;
     }
-    const WCHAR* p = SkipBlanks(text);
+    const Char* p = SkipBlanks(text);
     if constexpr (sizeof(F) == sizeof(double)) {
         if (ScanPlainDecimal(p, value)) {
             return true;
@@ -136,7 +146,7 @@ template <class F> bool ScanReal(const WCHAR* text, F& value)
     }
     char ascii[1025];
     size_t length = 0;
-    for (; *p && *p < 0x80 && length < 1024; ++p) {
+    for (; *p && Unit(*p) < 0x80 && length < 1024; ++p) {
         ascii[length++] = static_cast<char>(*p);
     }
     ascii[length] = '\0';
@@ -158,9 +168,7 @@ template <class F> bool ScanReal(const WCHAR* text, F& value)
     return true;
 }
 
-} // namespace
-
-bool ScanInt64(const WCHAR* text, int64_t& value)
+template <class Char> bool ScanSigned(const Char* text, int64_t& value)
 {
     bool negative = false;
     bool saturated = false;
@@ -179,6 +187,24 @@ bool ScanInt64(const WCHAR* text, int64_t& value)
     return true;
 }
 
+// "%d" cuts the 64-bit value to the width of an int.
+template <class Char> bool ScanNarrow(const Char* text, int& value)
+{
+    int64_t wide = 0;
+    if (!ScanSigned(text, wide)) {
+        return false;
+    }
+    value = static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide))));
+    return true;
+}
+
+} // namespace
+
+bool ScanInt64(const WCHAR* text, int64_t& value)
+{
+    return ScanSigned(text, value);
+}
+
 bool ScanUInt64(const WCHAR* text, uint64_t& value)
 {
     bool negative = false;
@@ -193,12 +219,7 @@ bool ScanUInt64(const WCHAR* text, uint64_t& value)
 
 bool ScanInt(const WCHAR* text, int& value)
 {
-    int64_t wide = 0;
-    if (!ScanInt64(text, wide)) {
-        return false;
-    }
-    value = static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide))));
-    return true;
+    return ScanNarrow(text, value);
 }
 
 bool ScanDouble(const WCHAR* text, double& value)
@@ -223,26 +244,27 @@ bool ReadText(const XML::XMLNodeWrapper& node, const WCHAR* name, UnicodeString&
 
 namespace {
 
-// The attribute's text in a string the thread keeps for number reads, so scanning a number
-// allocates nothing; null when the attribute is missing.
-const WCHAR* NumberText(const XML::XMLNodeWrapper& node, const WCHAR* name)
+// The attribute's UTF-8 text where the DOM keeps it (or in a string the thread keeps), so
+// scanning a number neither converts nor allocates; null when the attribute is missing.
+const char* NumberText(const XML::XMLNodeWrapper& node, const WCHAR* name)
 {
-    thread_local std::u16string text;
-    return node.GetAttributeText(name, text) ? text.c_str() : nullptr;
+    thread_local std::string scratch;
+    std::string_view text;
+    return node.GetAttributeUtf8(name, text, scratch) ? text.data() : nullptr;
 }
 
 } // namespace
 
 bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)
 {
-    const WCHAR* text = NumberText(node, name);
-    return text && ScanInt(text, value);
+    const char* text = NumberText(node, name);
+    return text && ScanNarrow(text, value);
 }
 
 bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& value)
 {
-    const WCHAR* text = NumberText(node, name);
-    return text && ScanDouble(text, value);
+    const char* text = NumberText(node, name);
+    return text && ScanReal(text, value);
 }
 
 bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -157,6 +158,108 @@ TEST_F(DomAttributeTextTest, ReadsGiveWhatGetAttributeGives)
             EXPECT_EQ(direct, com);
         }
     }
+}
+
+// The UTF-8 look-up against getAttribute on documents whose attributes were parsed, then added,
+// replaced and removed: namespaced and prefixed names, names differing only in case, values with
+// entity references and non-ASCII text. Every answer is the COM answer, as UTF-8.
+TEST_F(DomAttributeTextTest, Utf8ReadsGiveWhatGetAttributeGives)
+{
+    struct Change
+    {
+        const char16_t* name;
+        const char16_t* value; // null: removeAttribute
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"as parsed", {}},
+        {"added after the parse", {{u"late", u"7"}, {u"q:late", u"8"}, {u"A", u"upper"}}},
+        {"replaced after the parse", {{u"a", u"2"}, {u"p:b", u"z"}, {u"c", u"caf\u00e9"}}},
+        {"removed and added again", {{u"a", nullptr}, {u"Ab", nullptr}, {u"a", u" 3.5"}}},
+        {"emptied", {{u"ab", u""}, {u"p:b", u""}}},
+    };
+    const std::u16string document = u"<!DOCTYPE r [<!ENTITY e \"ent&#233;\">]>"
+                                    u"<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" a=\"1\" A=\"-2\" Ab=\"x\" "
+                                    u"ab=\"y\" p:b=\"x&amp;y\" q:b=\"q\" c=\"&e;!\" d=\"\u00e9t\u00e9\"/>";
+    const std::u16string names[] = {u"a",
+                                    u"A",
+                                    u"Ab",
+                                    u"ab",
+                                    u"aB",
+                                    u"b",
+                                    u"p:b",
+                                    u"q:b",
+                                    u"r:b",
+                                    u"c",
+                                    u"d",
+                                    u"late",
+                                    u"q:late",
+                                    u"p:late",
+                                    u"",
+                                    u"p:",
+                                    u"xmlns",
+                                    u"xmlns:p",
+                                    u"\u00e9",
+                                    u"missing",
+                                    std::u16string(u"a\0b", 3),
+                                    std::u16string(u"p:b\0", 4),
+                                    u"p:bb",
+                                    u"pp:b",
+                                    u":b",
+                                    u"p::b"};
+    for (const Case& c : cases) {
+        Loaded loaded = Load(document, u"/r");
+        for (const Change& change : c.changes) {
+            if (change.value) {
+                ASSERT_EQ(ComSet(loaded.node.Get(), change.name, change.value), S_OK);
+                continue;
+            }
+            ComPtr<IXMLDOMElement> element;
+            ASSERT_EQ(loaded.node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()), S_OK);
+            BSTR n = SysAllocString(change.name);
+            element->removeAttribute(n);
+            SysFreeString(n);
+        }
+        for (const std::u16string& name : names) {
+            SCOPED_TRACE(std::string(c.what) + ": " + std::string(name.begin(), name.end()));
+            std::u16string com;
+            HRESULT comResult = ComGet(loaded.node.Get(), name, &com);
+            std::string scratch;
+            std::string_view utf8 = "stale";
+            ASSERT_EQ(MsXml::GetAttributeUtf8(loaded.node.Get(), name, &utf8, &scratch), comResult);
+            std::u16string text;
+            EXPECT_EQ(MsXml::GetAttributeText(loaded.node.Get(), name, &text), comResult);
+            EXPECT_EQ(text, com);
+            // The view ends where the C string ends.
+            EXPECT_EQ(utf8.data()[utf8.size()], '\0');
+            std::u16string decoded;
+            for (size_t i = 0; i < utf8.size();) {
+                auto byte = static_cast<unsigned char>(utf8[i]);
+                if (byte < 0x80) {
+                    decoded += static_cast<char16_t>(byte);
+                    ++i;
+                } else {
+                    // Two-byte sequences are all these documents hold beyond ASCII.
+                    ASSERT_LT(i + 1, utf8.size());
+                    decoded += static_cast<char16_t>(((byte & 0x1f) << 6) | (utf8[i + 1] & 0x3f));
+                    i += 2;
+                }
+            }
+            EXPECT_EQ(decoded, com);
+        }
+    }
+    // Not an element, no element, no outputs.
+    Loaded loaded = Load(document, u"/r/@a");
+    std::string scratch;
+    std::string_view utf8;
+    EXPECT_EQ(MsXml::GetAttributeUtf8(loaded.node.Get(), u"a", &utf8, &scratch), E_FAIL);
+    EXPECT_EQ(MsXml::GetAttributeUtf8(nullptr, u"a", &utf8, &scratch), E_NOINTERFACE);
+    EXPECT_EQ(MsXml::GetAttributeUtf8(loaded.node.Get(), u"a", nullptr, &scratch), E_POINTER);
+    EXPECT_EQ(MsXml::GetAttributeUtf8(loaded.node.Get(), u"a", &utf8, nullptr), E_POINTER);
 }
 
 TEST_F(DomAttributeTextTest, NameTestsAgreeWithTheNodeName)

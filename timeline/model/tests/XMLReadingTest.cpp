@@ -3,6 +3,10 @@
 #include "timeline/model/XMLReading.h"
 
 #include <clocale>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,74 @@ TEST_F(XMLReadingNodeTest, MissingOrUnreadableAttributesLeaveTheValue)
     EXPECT_EQ(i, 3);
     EXPECT_EQ(d, 2.5);
     EXPECT_FALSE(f);
+}
+
+// Numbers read from an attribute are the scan of the attribute's text, whatever the text holds
+// around the digits: non-ASCII characters, entity and character references, long runs.
+TEST_F(XMLReadingNodeTest, NumbersReadAsTheirTextScans)
+{
+    const std::u16string values[] = {
+        u"42",
+        u"  -7.25",
+        u"12\u00e9",
+        u"3\u00a0",
+        u"1.5\u20ac",
+        u"\u0663",
+        u"&m;5",
+        u"&#32;4.5",
+        u"1&amp;2",
+        u"2&#x2e;5",
+        u"\u00e9",
+        u"",
+        u"1E+21",
+        u"-2.5e-3x",
+        u"0x1p3",
+        u".5",
+        u"99999999999999999999",
+        u"0.000000000000000000000000000001",
+        u"123456789012345678",
+        u"+0",
+        u"\t\n8",
+        u"-",
+        u"4294967297",
+        u"1.0000000000000002",
+        u"nan",
+    };
+    std::u16string markup = u"<!DOCTYPE e [<!ENTITY m \"-\">]><e";
+    for (size_t i = 0; i < std::size(values); ++i) {
+        markup += u" v" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u"=\"" + values[i] + u"\"";
+    }
+    // A value longer than the C library is given.
+    markup += u" long=\"" + std::u16string(1100, u'0') + u"1.5\"/>";
+    XML::XMLNodeWrapper node = Parse(markup.c_str());
+    std::vector<std::u16string> names;
+    for (size_t i = 0; i < std::size(values); ++i) {
+        names.push_back(u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+    }
+    names.push_back(u"long");
+    names.push_back(u"missing");
+    for (const std::u16string& name : names) {
+        std::u16string text;
+        const bool present = node.GetAttributeText(name.c_str(), text);
+        SCOPED_TRACE(Utf8(name.c_str()) + " = " + Utf8(text.c_str()));
+        int scannedInt = -99, readInt = -99;
+        double scannedReal = -99, readReal = -99;
+        bool scannedFlag = false, readFlag = false;
+        const bool intOk = present && ScanInt(text.c_str(), scannedInt);
+        EXPECT_EQ(ReadInt(node, name.c_str(), readInt), intOk);
+        EXPECT_EQ(readInt, scannedInt);
+        const bool realOk = present && ScanDouble(text.c_str(), scannedReal);
+        EXPECT_EQ(ReadDouble(node, name.c_str(), readReal), realOk);
+        EXPECT_EQ(std::isnan(readReal) ? 1 : 0, std::isnan(scannedReal) ? 1 : 0);
+        if (!std::isnan(scannedReal)) {
+            EXPECT_EQ(readReal, scannedReal);
+        }
+        if (intOk) {
+            scannedFlag = scannedInt != 0;
+        }
+        EXPECT_EQ(ReadFlag(node, name.c_str(), readFlag), intOk);
+        EXPECT_EQ(readFlag, scannedFlag);
+    }
 }
 
 TEST_F(XMLReadingNodeTest, ListsTakeElementChildrenOnly)
