@@ -50,14 +50,26 @@ private:
     // The parsed data of the file, parsing it first when needed. On failure null, with the text
     // in the thread's error object and the result in *hr.
     std::shared_ptr<const ProbedFile> Parse(const std::u16string& fileName, HRESULT* hr);
+    // The failure remembered for a file that is still missing: the first progress call of its
+    // parse, then the same result and text as that parse gave.
+    std::shared_ptr<const ProbedFile> AnswerMissing(const std::u16string& fileName, LONG item,
+                                                    const std::u16string& error, HRESULT* hr);
     // Fires OnProgress on the calling (worker) thread; false when a receiver asked to stop.
     bool FireProgress(LONG item, LONG percent);
     // Forgets the oldest unused files above the limit. Called with mutex_ held.
     void Trim();
 
+    // A file that failed because nothing was found under its name: the parse's item and text.
+    struct Missing
+    {
+        LONG item = 0;
+        std::u16string error;
+    };
+
     Com::ConnectionPoint events_;
     std::mutex mutex_;
     std::map<std::u16string, Entry> entries_;
+    std::map<std::u16string, Missing> missing_;
     std::vector<std::pair<IUnknown*, std::u16string>> filesOut_;
     uint64_t useClock_ = 0;
     LONG maxCachedFiles_ = 16;
