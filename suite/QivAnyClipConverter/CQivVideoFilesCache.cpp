@@ -9,6 +9,7 @@
 #include "platform/win/WinString.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -38,7 +39,74 @@ constexpr size_t kMaxMissingFiles = 4096;
 
 } // namespace
 
-CQivVideoFilesCache::CQivVideoFilesCache() : events_(this, DIID__IQivVideoFilesCacheEvents)
+// One thread, with COM initialised once, that runs the parses one after the other, so that each
+// ask does not start a thread of its own.
+class CQivVideoFilesCache::Worker
+{
+public:
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    // Runs job on the thread and waits for it; false, without running it, while the thread is
+    // busy with another job (another caller's, or the one whose receiver asks again).
+    bool TryRun(const std::function<void()>& job)
+    {
+        std::unique_lock lock(mutex_);
+        if (job_) {
+            return false;
+        }
+        job_ = &job;
+        done_ = false;
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { Loop(); });
+        }
+        wake_.notify_all();
+        finished_.wait(lock, [&] { return done_; });
+        job_ = nullptr;
+        return true;
+    }
+
+private:
+    void Loop()
+    {
+        CoInitializeEx(nullptr, 0);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (job_ && !done_); });
+            if (stopping_) {
+                break;
+            }
+            const std::function<void()>* job = job_;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            done_ = true;
+            finished_.notify_all();
+        }
+        lock.unlock();
+        CoUninitialize();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    const std::function<void()>* job_ = nullptr;
+    bool done_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+CQivVideoFilesCache::CQivVideoFilesCache()
+    : events_(this, DIID__IQivVideoFilesCacheEvents), worker_(std::make_unique<Worker>())
 {
     AddConnectionPoint(&events_);
 }
@@ -54,6 +122,19 @@ void* CQivVideoFilesCache::FindInterface(REFIID riid)
         return static_cast<IQivVideoFilesCache*>(static_cast<IQivVideoFilesCache3*>(this));
     }
     return nullptr;
+}
+
+void CQivVideoFilesCache::RunOnWorker(const std::function<void()>& job)
+{
+    if (worker_->TryRun(job)) {
+        return;
+    }
+    std::thread worker([&] {
+        CoInitializeEx(nullptr, 0);
+        job();
+        CoUninitialize();
+    });
+    worker.join();
 }
 
 bool CQivVideoFilesCache::FireProgress(LONG item, LONG percent)
@@ -115,13 +196,10 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
     // The parse runs on a worker thread so that receivers of the progress events see them as
     // they would from the component's own parser; the caller waits for it.
     ProbeResult result;
-    std::thread worker([&] {
-        CoInitializeEx(nullptr, 0);
+    RunOnWorker([&] {
         result =
             ProbeMediaFile(fileName, stillDuration, [&](int percent) { return FireProgress(item, percent); });
-        CoUninitialize();
     });
-    worker.join();
 
     if (!result.file) {
         if (!result.aborted && missingBefore) {
@@ -151,15 +229,10 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::AnswerMissing(const std::
                                                                      HRESULT* hr)
 {
     // Receivers see the parse's first progress call, with its item and its chance to stop, from a
-    // worker thread as before; without receivers there is nothing to show, and no thread is made.
+    // worker thread as before; without receivers there is nothing to show.
     bool stopped = false;
     if (events_.ConnectionCount() > 0) {
-        std::thread worker([&] {
-            CoInitializeEx(nullptr, 0);
-            stopped = !FireProgress(item, 0);
-            CoUninitialize();
-        });
-        worker.join();
+        RunOnWorker([&] { stopped = !FireProgress(item, 0); });
     }
     if (stopped) {
         // A parse stopped at once gives the stop's own text; it never reaches the file.
