@@ -473,12 +473,15 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     }
     encoding_.clear();
     madePicture_ = {};
-    // The project picture is made here while other threads code the clip pictures; WriteInfo
-    // writes it.
-    EncodeChangedPictures(timeline, frames, [&] {
-        madePicture_.made =
-            MakeProjectPicture(timeline, madePicture_.png, madePicture_.width, madePicture_.height);
-    });
+    // The project picture is rendered on a thread of its own from the timeline's render text,
+    // while this thread codes the clip pictures and builds the document; WriteInfo waits for it.
+    StartProjectPicture(timeline);
+    struct Joiner
+    {
+        ProjectInfo* project;
+        ~Joiner() { project->WaitForProjectPicture(); }
+    } joiner{this};
+    EncodeChangedPictures(timeline, frames);
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
     bool handled = false;
@@ -646,11 +649,9 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
-void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames,
-                                        const std::function<void()>& meanwhile)
+void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames)
 {
     if (!frames) {
-        meanwhile();
         return;
     }
     // The clips WriteLineThumbnails writes pictures of, in its order.
@@ -702,7 +703,6 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
         for (Job& job : jobs) {
             queue.Add(job);
         }
-        meanwhile();
         queue.Finish();
     }
     for (Job& job : jobs) {
@@ -741,6 +741,7 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     durationText_ = REZOVUZI::TimeToStr(WholeMilliseconds(duration), 0);
     dateText_ = FormatDateTime(kDateFormat, date);
     // Without a picture the summary goes on; the old picture stays.
+    WaitForProjectPicture();
     if (madePicture_.made) {
         pictureText_ = PictureTextOf(madePicture_.png);
         if (!WritePicture(info.Append(u"Thumbnail"), pictureText_, madePicture_.width, madePicture_.height)) {
@@ -751,17 +752,48 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     return true;
 }
 
-bool ProjectInfo::MakeProjectPicture(TimeLine* timeline, std::string& png, int& width, int& height)
+void ProjectInfo::StartProjectPicture(TimeLine* timeline)
 {
+    // The render text and the position read the model, so they are taken here.
     BSTR text = nullptr;
     if (FAILED(timeline->ExportXml(&text, nullptr))) {
         SysFreeString(text);
-        return false;
+        return;
     }
-    const UnicodeString xml = Text(text);
+    UnicodeString xml = Text(text);
+    if (xml.IsEmpty()) {
+        return;
+    }
+    const double position = timeline->GetDuration() / 2 / 1000.0;
+    auto render = [this, xml = std::move(xml), position] {
+        madePicture_.made =
+            RenderProjectPicture(xml, position, madePicture_.png, madePicture_.width, madePicture_.height);
+    };
+    try {
+        pictureWorker_ = std::thread([render] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            render();
+            CoUninitialize();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the picture is made here.
+        render();
+    }
+}
+
+void ProjectInfo::WaitForProjectPicture()
+{
+    if (pictureWorker_.joinable()) {
+        pictureWorker_.join();
+    }
+}
+
+bool ProjectInfo::RenderProjectPicture(const UnicodeString& xml, double position, std::string& png,
+                                       int& width, int& height)
+{
     Com::ComPtr<IQivXMLVideoSource> source;
-    if (xml.IsEmpty() || FAILED(PX3::XMLSourcePlayer::CreateSource(xml, source.Put())) ||
-        FAILED(source->SetPosition(timeline->GetDuration() / 2 / 1000.0))) {
+    if (FAILED(PX3::XMLSourcePlayer::CreateSource(xml, source.Put())) ||
+        FAILED(source->SetPosition(position))) {
         return false;
     }
     Com::ComPtr<IUnknown> frame;
