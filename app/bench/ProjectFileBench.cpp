@@ -7,7 +7,7 @@
 //
 // BM_SaveAndOpenProject names clip files that do not exist, so the project picture has no frame to
 // show; BM_SaveAndOpenProjectOfMediaFiles names ten small clips made with ffmpeg at its start, each
-// used by 100 clips, so the project picture renders a real frame as in a user's project.
+// used by 100 clips in a row, so the project picture renders a real frame as in a user's project.
 
 #include "app/ProjectInfo.h"
 
@@ -213,7 +213,11 @@ void BM_SaveAndOpenProjectOfMediaFiles(benchmark::State& state)
         state.SkipWithError("ffmpeg could not make the clip files");
         return;
     }
-    SaveAndOpen(state, true, [&](int i) { return files[static_cast<size_t>(i % kMediaFiles)]; });
+    // Each file's clips follow one another, as when a recording is cut into clips: the timeline's
+    // files cache keeps only the last few files, so clips alternating between ten files would have
+    // every file parsed again at each clip.
+    const int clipsPerFile = kClips / kMediaFiles;
+    SaveAndOpen(state, true, [&](int i) { return files[static_cast<size_t>(i / clipsPerFile)]; });
 }
 
 // 1: every clip with its picture; 0: the same project without pictures, for comparison.
