@@ -19,6 +19,7 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinGuid.h"
+#include "platform/win/WinString.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/ColorSource.h"
 #include "timeline/model/ElementWriter.h"
@@ -945,8 +946,9 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     struct Entry
     {
         BaseSourceLineObject* clip = nullptr;
-        // The element's text as the DOM hands it out, turned into text on the threads below.
-        BSTR raw = nullptr;
+        // The element's text in UTF-8 as the DOM holds it; its UTF-16 form is made on the
+        // threads below.
+        std::string utf8;
         PictureText text;
         // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
         // are read), or the PNG bytes when they are left to the bitmap path.
@@ -960,13 +962,11 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     // the store below, in file order.
     std::deque<Entry> entries;
     WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
-        // As ElementText reads it: up to the first NUL.
-        entry.text.text = entry.raw;
-        if (entry.text.text.empty()) {
-            return;
-        }
+        // The text the DOM's get_text gives: the same characters in UTF-16.
+        entry.text.text = Platform::Utf8ToUtf16(entry.utf8);
         entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
-        std::string png = PngOfText(UnicodeString(entry.text.text).ToUtf8());
+        std::string png = PngOfText(entry.utf8);
+        entry.utf8 = std::string();
         if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
                                              true, entry.pixels, entry.width, entry.height)) {
             entry.pixels.clear();
@@ -1004,24 +1004,19 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
                     if (PictureKind(entry.clip->GetSource()) != type) {
                         continue;
                     }
-                    if (frames && !element.GetText(&entry.raw)) {
-                        SysFreeString(entry.raw);
-                        entry.raw = nullptr;
+                    if (frames) {
+                        element.GetTextUtf8(entry.utf8);
                     }
                 }
                 entries.push_back(std::move(entry));
                 // Elements without text (clips saved without a picture) need no decoding.
-                if (entries.back().raw && entries.back().raw[0] != 0) {
+                if (!entries.back().utf8.empty()) {
                     queue.Add(entries.back());
                 }
             }
         }
     }
     queue.Finish();
-    for (Entry& entry : entries) {
-        SysFreeString(entry.raw);
-        entry.raw = nullptr;
-    }
     // One look-up of the frames' class for all of them.
     Com::ComPtr<IClassFactory> frameClass;
     if (frames && !entries.empty()) {

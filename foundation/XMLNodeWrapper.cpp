@@ -4,6 +4,7 @@
 #include "foundation/XMLNodeListWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/AttributeText.h"
+#include "platform/win/WinString.h"
 
 #include <charconv>
 #include <cmath>
@@ -343,6 +344,24 @@ bool XMLNodeWrapper::GetXML(BSTR* xml) const
 bool XMLNodeWrapper::GetText(BSTR* text) const
 {
     return GetString(node_, text, [&](BSTR* t) { return node_->get_text(t); });
+}
+
+bool XMLNodeWrapper::GetTextUtf8(std::string& text) const
+{
+    text.clear();
+    if (!node_) {
+        return false;
+    }
+    if (HRESULT hr = MsXml::GetNodeTextUtf8(node_, &text); hr != E_NOINTERFACE) {
+        return SUCCEEDED(hr);
+    }
+    BSTR read = nullptr;
+    if (!GetText(&read)) {
+        return false;
+    }
+    text = Platform::Utf16ToUtf8(std::u16string_view(read ? read : u""));
+    SysFreeString(read);
+    return true;
 }
 
 bool XMLNodeWrapper::SetText(const WCHAR* text)

@@ -24,6 +24,11 @@ MSXML_API HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view nam
 // attribute, E_FAIL when the node is not an element.
 MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text);
 
+// As get_text (the node's text: for an element, that of all its descendants), in UTF-8 as the
+// document holds it, without the UTF-16 copy: S_OK with the text. The UTF-16 form get_text gives
+// is that text converted; neither holds a NUL.
+MSXML_API HRESULT GetNodeTextUtf8(IXMLDOMNode* node, std::string* text);
+
 // Whether the node's name (get_nodeName: the qualified name, or "#text", "#comment" and the
 // like) is the given one: S_OK when it is, S_FALSE when not.
 MSXML_API HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name);
