@@ -477,6 +477,7 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     // The project picture is rendered on a thread of its own from the timeline's render text,
     // while this thread codes the clip pictures and builds the document; WriteInfo waits for it.
     StartProjectPicture(timeline);
+    // The thread is waited for on every way out, an exception's too.
     struct Joiner
     {
         ProjectInfo* project;
@@ -490,6 +491,8 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     if (!handled) {
         written = SaveThroughDom(timeline, frames, path);
     }
+    // A save that stopped before the summary still has the picture thread writing madePicture_.
+    WaitForProjectPicture();
     pictureText_ = {};
     madePicture_ = {};
     if (!written) {
@@ -741,8 +744,8 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     }
     durationText_ = REZOVUZI::TimeToStr(WholeMilliseconds(duration), 0);
     dateText_ = FormatDateTime(kDateFormat, date);
-    // Without a picture the summary goes on; the old picture stays.
     WaitForProjectPicture();
+    // Without a picture the summary goes on; the old picture stays.
     if (madePicture_.made) {
         pictureText_ = PictureTextOf(madePicture_.png);
         if (!WritePicture(info.Append(u"Thumbnail"), pictureText_, madePicture_.width, madePicture_.height)) {
