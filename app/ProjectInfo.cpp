@@ -19,6 +19,7 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinGuid.h"
+#include "platform/win/WinString.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/ColorSource.h"
 #include "timeline/model/ElementWriter.h"
@@ -473,12 +474,16 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     }
     encoding_.clear();
     madePicture_ = {};
-    // The project picture is made here while other threads code the clip pictures; WriteInfo
-    // writes it.
-    EncodeChangedPictures(timeline, frames, [&] {
-        madePicture_.made =
-            MakeProjectPicture(timeline, madePicture_.png, madePicture_.width, madePicture_.height);
-    });
+    // The project picture is rendered on a thread of its own from the timeline's render text,
+    // while this thread codes the clip pictures and builds the document; WriteInfo waits for it.
+    StartProjectPicture(timeline);
+    // The thread is waited for on every way out, an exception's too.
+    struct Joiner
+    {
+        ProjectInfo* project;
+        ~Joiner() { project->WaitForProjectPicture(); }
+    } joiner{this};
+    EncodeChangedPictures(timeline, frames);
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
     bool handled = false;
@@ -486,6 +491,8 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     if (!handled) {
         written = SaveThroughDom(timeline, frames, path);
     }
+    // A save that stopped before the summary still has the picture thread writing madePicture_.
+    WaitForProjectPicture();
     pictureText_ = {};
     madePicture_ = {};
     if (!written) {
@@ -646,11 +653,9 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
-void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames,
-                                        const std::function<void()>& meanwhile)
+void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames)
 {
     if (!frames) {
-        meanwhile();
         return;
     }
     // The clips WriteLineThumbnails writes pictures of, in its order.
@@ -702,7 +707,6 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
         for (Job& job : jobs) {
             queue.Add(job);
         }
-        meanwhile();
         queue.Finish();
     }
     for (Job& job : jobs) {
@@ -740,6 +744,7 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     }
     durationText_ = REZOVUZI::TimeToStr(WholeMilliseconds(duration), 0);
     dateText_ = FormatDateTime(kDateFormat, date);
+    WaitForProjectPicture();
     // Without a picture the summary goes on; the old picture stays.
     if (madePicture_.made) {
         pictureText_ = PictureTextOf(madePicture_.png);
@@ -751,17 +756,48 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     return true;
 }
 
-bool ProjectInfo::MakeProjectPicture(TimeLine* timeline, std::string& png, int& width, int& height)
+void ProjectInfo::StartProjectPicture(TimeLine* timeline)
 {
+    // The render text and the position read the model, so they are taken here.
     BSTR text = nullptr;
     if (FAILED(timeline->ExportXml(&text, nullptr))) {
         SysFreeString(text);
-        return false;
+        return;
     }
-    const UnicodeString xml = Text(text);
+    UnicodeString xml = Text(text);
+    if (xml.IsEmpty()) {
+        return;
+    }
+    const double position = timeline->GetDuration() / 2 / 1000.0;
+    auto render = [this, xml = std::move(xml), position] {
+        madePicture_.made =
+            RenderProjectPicture(xml, position, madePicture_.png, madePicture_.width, madePicture_.height);
+    };
+    try {
+        pictureWorker_ = std::thread([render] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            render();
+            CoUninitialize();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the picture is made here.
+        render();
+    }
+}
+
+void ProjectInfo::WaitForProjectPicture()
+{
+    if (pictureWorker_.joinable()) {
+        pictureWorker_.join();
+    }
+}
+
+bool ProjectInfo::RenderProjectPicture(const UnicodeString& xml, double position, std::string& png,
+                                       int& width, int& height)
+{
     Com::ComPtr<IQivXMLVideoSource> source;
-    if (xml.IsEmpty() || FAILED(PX3::XMLSourcePlayer::CreateSource(xml, source.Put())) ||
-        FAILED(source->SetPosition(timeline->GetDuration() / 2 / 1000.0))) {
+    if (FAILED(PX3::XMLSourcePlayer::CreateSource(xml, source.Put())) ||
+        FAILED(source->SetPosition(position))) {
         return false;
     }
     Com::ComPtr<IUnknown> frame;
@@ -913,8 +949,9 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     struct Entry
     {
         BaseSourceLineObject* clip = nullptr;
-        // The element's text as the DOM hands it out, turned into text on the threads below.
-        BSTR raw = nullptr;
+        // The element's text in UTF-8 as the DOM holds it; its UTF-16 form is made on the
+        // threads below.
+        std::string utf8;
         PictureText text;
         // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
         // are read), or the PNG bytes when they are left to the bitmap path.
@@ -928,13 +965,11 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     // the store below, in file order.
     std::deque<Entry> entries;
     WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
-        // As ElementText reads it: up to the first NUL.
-        entry.text.text = entry.raw;
-        if (entry.text.text.empty()) {
-            return;
-        }
+        // The text the DOM's get_text gives: the same characters in UTF-16.
+        entry.text.text = Platform::Utf8ToUtf16(entry.utf8);
         entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
-        std::string png = PngOfText(UnicodeString(entry.text.text).ToUtf8());
+        std::string png = PngOfText(entry.utf8);
+        entry.utf8 = std::string();
         if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
                                              true, entry.pixels, entry.width, entry.height)) {
             entry.pixels.clear();
@@ -972,24 +1007,19 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
                     if (PictureKind(entry.clip->GetSource()) != type) {
                         continue;
                     }
-                    if (frames && !element.GetText(&entry.raw)) {
-                        SysFreeString(entry.raw);
-                        entry.raw = nullptr;
+                    if (frames) {
+                        element.GetTextUtf8(entry.utf8);
                     }
                 }
                 entries.push_back(std::move(entry));
                 // Elements without text (clips saved without a picture) need no decoding.
-                if (entries.back().raw && entries.back().raw[0] != 0) {
+                if (!entries.back().utf8.empty()) {
                     queue.Add(entries.back());
                 }
             }
         }
     }
     queue.Finish();
-    for (Entry& entry : entries) {
-        SysFreeString(entry.raw);
-        entry.raw = nullptr;
-    }
     // One look-up of the frames' class for all of them.
     Com::ComPtr<IClassFactory> frameClass;
     if (frames && !entries.empty()) {

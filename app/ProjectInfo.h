@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TFrameEditor;
@@ -118,10 +119,8 @@ private:
     const EncodedPicture* Encode(const Com::ComPtr<IUnknown>& frame);
 
     // Codes, on a few threads at once, the pictures of the store that neither the last save or
-    // load nor this save has coded yet, so that Encode finds them all; runs meanwhile on this
-    // thread while they are coded.
-    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
-                               const std::function<void()>& meanwhile);
+    // load nor this save has coded yet, so that Encode finds them all.
+    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
     // The lines whose clips have pictures in the file: the main source line, then the
     // picture-in-picture lines in their order.
     static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
@@ -142,11 +141,17 @@ private:
     template <class Element> bool WriteInfo(TimeLineEditing::TimeLine* timeline, Element project);
     bool WriteVideoMenu(XML::XMLNodeWrapper project);
     bool WriteMediaLibrary(XML::XMLNodeWrapper project);
-    // The picture of the middle of the timeline, 128 pixels high, as PNG bytes; false when none
-    // could be made.
-    static bool MakeProjectPicture(TimeLineEditing::TimeLine* timeline, std::string& png, int& width,
-                                   int& height);
-
+    // Starts making the picture of the middle of the timeline, 128 pixels high, into madePicture_:
+    // the timeline's render text is taken on this thread, the rest runs on pictureWorker_ (or
+    // here when no thread can be started). Nothing is made when the text cannot be.
+    void StartProjectPicture(TimeLineEditing::TimeLine* timeline);
+    // Returns once the picture started is made (or failed); at once when none was started.
+    void WaitForProjectPicture();
+    // The frame of the render text at position (seconds), scaled to the picture's height, as PNG
+    // bytes; false when none could be made. Touches no model, so it runs on any thread that has
+    // initialised COM.
+    static bool RenderProjectPicture(const UnicodeString& xml, double position, std::string& png, int& width,
+                                     int& height);
     void ReadProjectNode(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                          const UnicodeString& file);
     void ReadThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
@@ -181,6 +186,8 @@ private:
         int height = 0;
     };
     MadePicture madePicture_;
+    // Fills madePicture_ between StartProjectPicture and WaitForProjectPicture.
+    std::thread pictureWorker_;
     PictureText pictureText_;
 };
 

@@ -346,6 +346,24 @@ bool XMLNodeWrapper::GetText(BSTR* text) const
     return GetString(node_, text, [&](BSTR* t) { return node_->get_text(t); });
 }
 
+bool XMLNodeWrapper::GetTextUtf8(std::string& text) const
+{
+    text.clear();
+    if (!node_) {
+        return false;
+    }
+    if (HRESULT hr = MsXml::GetNodeTextUtf8(node_, &text); hr != E_NOINTERFACE) {
+        return SUCCEEDED(hr);
+    }
+    BSTR read = nullptr;
+    if (!GetText(&read)) {
+        return false;
+    }
+    text = Platform::Utf16ToUtf8(std::u16string_view(read ? read : u""));
+    SysFreeString(read);
+    return true;
+}
+
 bool XMLNodeWrapper::SetText(const WCHAR* text)
 {
     TempBstr value(text);

@@ -64,6 +64,8 @@ public:
     bool HasNodeName(const WCHAR* name) const;
     bool GetXML(BSTR* xml) const;
     bool GetText(BSTR* text) const;
+    // The same text in UTF-8, as the DOM holds it: no UTF-16 copy for a node of this DOM.
+    bool GetTextUtf8(std::string& text) const;
     bool SetText(const WCHAR* text);
 
     // A new element appended as the last child.

@@ -4,6 +4,10 @@
 // writing the same file directly. The "save_ratio" and "load_ratio" counters (wall time) and their
 // "_cpu_" twins (processor time) are measured in the same run; the aim is at most 3. The first save
 // encodes every picture; later saves write again the pictures the store still holds.
+//
+// BM_SaveAndOpenProject names clip files that do not exist, so the project picture has no frame to
+// show; BM_SaveAndOpenProjectOfMediaFiles names ten small clips made with ffmpeg at its start, each
+// used by 100 clips in a row, so the project picture renders a real frame as in a user's project.
 
 #include "app/ProjectInfo.h"
 
@@ -11,6 +15,9 @@
 #include "foundation/MediaFrameHelpers.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/WinString.h"
@@ -27,8 +34,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +45,7 @@ using namespace TimeLineEditing;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClips = 1000;
+constexpr int kMediaFiles = 10;
 
 std::string Folder()
 {
@@ -80,7 +90,31 @@ Com::ComPtr<IUnknown> Picture(int index)
     return frame;
 }
 
-void BM_SaveAndOpenProject(benchmark::State& state)
+// The clip files of the media variant, made once: 4 s of 320 x 180 MPEG-4 at 25 frames per
+// second, so that every clip's range (1 s to 3 s) lies inside its file. Empty when ffmpeg is
+// missing or failed.
+const std::vector<std::u16string>& MediaFiles()
+{
+    static TestSupport::ScratchFolder folder("project-bench-media");
+    static const std::vector<std::u16string> files = [] {
+        std::vector<std::u16string> made;
+        for (int i = 0; i < kMediaFiles; ++i) {
+            const std::string path = (folder.Path() / ("clip" + std::to_string(i) + ".mp4")).string();
+            if (!TestSupport::MakeMedia({"-f", "lavfi", "-i",
+                                         "testsrc=s=320x180:r=25:d=4,hue=h=" + std::to_string(i * 30), "-c:v",
+                                         "mpeg4", "-pix_fmt", "yuv420p"},
+                                        path)) {
+                return std::vector<std::u16string>();
+            }
+            made.push_back(Platform::Utf8ToUtf16(path));
+        }
+        return made;
+    }();
+    return files;
+}
+
+// Saves and opens the project of kClips clips whose file names come from clipFile(index).
+void SaveAndOpen(benchmark::State& state, bool pictures, const std::function<std::u16string(int)>& clipFile)
 {
     static const bool initialised = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -96,12 +130,11 @@ void BM_SaveAndOpenProject(benchmark::State& state)
     TimeLineFrames frames;
     SourceLine* line = timeline.GetSourceLine();
     for (int i = 0; i < kClips; ++i) {
-        const std::u16string name =
-            u"/home/user/Videos/clip_" + Platform::Utf8ToUtf16(std::to_string(i)) + u".mp4";
+        const std::u16string name = clipFile(i);
         auto* clip = new SourceLineObject(VideoSource::FromValues(name.c_str(), 1000, 3000), true);
         clip->Shift(2000.0 * i, true);
         line->AddObject(clip);
-        if (state.range(0) != 0 && !frames.SetSource(clip, Picture(i).Get())) {
+        if (pictures && !frames.SetSource(clip, Picture(i).Get())) {
             state.SkipWithError("no picture could be made (are the media components built?)");
             return;
         }
@@ -162,7 +195,33 @@ void BM_SaveAndOpenProject(benchmark::State& state)
     state.counters["save_cpu_ratio"] = saveCpu / rawSaveCpu;
     state.counters["load_cpu_ratio"] = loadCpu / rawLoadCpu;
 }
+void BM_SaveAndOpenProject(benchmark::State& state)
+{
+    SaveAndOpen(state, state.range(0) != 0, [](int i) {
+        return u"/home/user/Videos/clip_" + Platform::Utf8ToUtf16(std::to_string(i)) + u".mp4";
+    });
+}
+
+void BM_SaveAndOpenProjectOfMediaFiles(benchmark::State& state)
+{
+    if (!TestSupport::ToolInstalled("ffmpeg")) {
+        state.SkipWithError("ffmpeg is not installed: the clip files cannot be made");
+        return;
+    }
+    const std::vector<std::u16string>& files = MediaFiles();
+    if (files.size() != static_cast<size_t>(kMediaFiles)) {
+        state.SkipWithError("ffmpeg could not make the clip files");
+        return;
+    }
+    // Each file's clips follow one another, as when a recording is cut into clips: the timeline's
+    // files cache keeps only the last few files, so clips alternating between ten files would have
+    // every file parsed again at each clip.
+    const int clipsPerFile = kClips / kMediaFiles;
+    SaveAndOpen(state, true, [&](int i) { return files[static_cast<size_t>(i / clipsPerFile)]; });
+}
+
 // 1: every clip with its picture; 0: the same project without pictures, for comparison.
 BENCHMARK(BM_SaveAndOpenProject)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveAndOpenProjectOfMediaFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

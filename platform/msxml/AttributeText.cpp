@@ -262,6 +262,21 @@ HRESULT SetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::st
     return Guarded([&] { return Store(*self, name, std::string(utf8)); });
 }
 
+HRESULT GetNodeTextUtf8(IXMLDOMNode* node, std::string* text)
+{
+    if (!text) {
+        return E_POINTER;
+    }
+    NodeIdentity* self = Identity(node);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        *text = NodeOps::Content(self->Node());
+        return S_OK;
+    });
+}
+
 HRESULT GetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view* utf8,
                          std::string* scratch)
 {

@@ -31,6 +31,11 @@ MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view nam
 MSXML_API HRESULT GetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view* utf8,
                                    std::string* scratch);
 
+// As get_text (the node's text: for an element, that of all its descendants), in UTF-8 as the
+// document holds it, without the UTF-16 copy: S_OK with the text. The UTF-16 form get_text gives
+// is that text converted; neither holds a NUL.
+MSXML_API HRESULT GetNodeTextUtf8(IXMLDOMNode* node, std::string* text);
+
 // Whether the node's name (get_nodeName: the qualified name, or "#text", "#comment" and the
 // like) is the given one: S_OK when it is, S_FALSE when not.
 MSXML_API HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name);

@@ -6,8 +6,12 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/WinString.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -20,9 +24,89 @@ std::u16string ToText(BSTR text)
     return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
 }
 
+// Whether nothing is found under the name: a cheap check that lets a failure remembered for a
+// missing file stand until the file appears.
+bool IsMissing(const std::u16string& fileName)
+{
+    std::error_code error;
+    const auto status =
+        std::filesystem::status(std::filesystem::path(Platform::Utf16ToUtf8(fileName)), error);
+    return status.type() == std::filesystem::file_type::not_found;
+}
+
+// The most missing files remembered; past it the memory starts again.
+constexpr size_t kMaxMissingFiles = 4096;
+
 } // namespace
 
-CQivVideoFilesCache::CQivVideoFilesCache() : events_(this, DIID__IQivVideoFilesCacheEvents)
+// One thread, with COM initialised once, that runs the parses one after the other, so that each
+// ask does not start a thread of its own.
+class CQivVideoFilesCache::Worker
+{
+public:
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    // Runs job on the thread and waits for it; false, without running it, while the thread is
+    // busy with another job (another caller's, or the one whose receiver asks again).
+    bool TryRun(const std::function<void()>& job)
+    {
+        std::unique_lock lock(mutex_);
+        if (job_) {
+            return false;
+        }
+        job_ = &job;
+        done_ = false;
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { Loop(); });
+        }
+        wake_.notify_all();
+        finished_.wait(lock, [&] { return done_; });
+        job_ = nullptr;
+        return true;
+    }
+
+private:
+    void Loop()
+    {
+        CoInitializeEx(nullptr, 0);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (job_ && !done_); });
+            if (stopping_) {
+                break;
+            }
+            const std::function<void()>* job = job_;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            done_ = true;
+            finished_.notify_all();
+        }
+        lock.unlock();
+        CoUninitialize();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    const std::function<void()>* job_ = nullptr;
+    bool done_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+CQivVideoFilesCache::CQivVideoFilesCache()
+    : events_(this, DIID__IQivVideoFilesCacheEvents), worker_(std::make_unique<Worker>())
 {
     AddConnectionPoint(&events_);
 }
@@ -38,6 +122,19 @@ void* CQivVideoFilesCache::FindInterface(REFIID riid)
         return static_cast<IQivVideoFilesCache*>(static_cast<IQivVideoFilesCache3*>(this));
     }
     return nullptr;
+}
+
+void CQivVideoFilesCache::RunOnWorker(const std::function<void()>& job)
+{
+    if (worker_->TryRun(job)) {
+        return;
+    }
+    std::thread worker([&] {
+        CoInitializeEx(nullptr, 0);
+        job();
+        CoUninitialize();
+    });
+    worker.join();
 }
 
 bool CQivVideoFilesCache::FireProgress(LONG item, LONG percent)
@@ -65,6 +162,7 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
 {
     LONG item = 0;
     long stillDuration = 0;
+    std::u16string missingError;
     {
         std::lock_guard lock(mutex_);
         auto found = entries_.find(fileName);
@@ -73,22 +171,44 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
             *hr = S_OK;
             return found->second.file;
         }
-        item = ++parseCount_;
+        auto missing = missing_.find(fileName);
+        if (missing != missing_.end()) {
+            item = missing->second.item;
+            missingError = missing->second.error;
+        }
         stillDuration = imageDurationMs_;
     }
+    if (item != 0) {
+        if (IsMissing(fileName)) {
+            return AnswerMissing(fileName, item, missingError, hr);
+        }
+        // The file has appeared since: it is parsed as any other.
+        std::lock_guard lock(mutex_);
+        missing_.erase(fileName);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        item = ++parseCount_;
+    }
+    // Checked before the parse, so that a file made while it runs is never remembered missing.
+    const bool missingBefore = IsMissing(fileName);
 
     // The parse runs on a worker thread so that receivers of the progress events see them as
     // they would from the component's own parser; the caller waits for it.
     ProbeResult result;
-    std::thread worker([&] {
-        CoInitializeEx(nullptr, 0);
+    RunOnWorker([&] {
         result =
             ProbeMediaFile(fileName, stillDuration, [&](int percent) { return FireProgress(item, percent); });
-        CoUninitialize();
     });
-    worker.join();
 
     if (!result.file) {
+        if (!result.aborted && missingBefore) {
+            std::lock_guard lock(mutex_);
+            if (missing_.size() >= kMaxMissingFiles) {
+                missing_.clear();
+            }
+            missing_[fileName] = Missing{item, result.error};
+        }
         *hr = result.aborted ? E_ABORT : E_FAIL;
         Com::SetErrorDescription(kSource, result.error);
         return nullptr;
@@ -102,6 +222,28 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
     Trim();
     *hr = S_OK;
     return result.file;
+}
+
+std::shared_ptr<const ProbedFile> CQivVideoFilesCache::AnswerMissing(const std::u16string& fileName,
+                                                                     LONG item, const std::u16string& error,
+                                                                     HRESULT* hr)
+{
+    // Receivers see the parse's first progress call, with its item and its chance to stop, from a
+    // worker thread as before; without receivers there is nothing to show.
+    bool stopped = false;
+    if (events_.ConnectionCount() > 0) {
+        RunOnWorker([&] { stopped = !FireProgress(item, 0); });
+    }
+    if (stopped) {
+        // A parse stopped at once gives the stop's own text; it never reaches the file.
+        ProbeResult result = ProbeMediaFile(fileName, 0, [](int) { return false; });
+        *hr = E_ABORT;
+        Com::SetErrorDescription(kSource, result.error);
+        return nullptr;
+    }
+    *hr = E_FAIL;
+    Com::SetErrorDescription(kSource, error);
+    return nullptr;
 }
 
 void CQivVideoFilesCache::Trim()
@@ -208,6 +350,7 @@ HRESULT CQivVideoFilesCache::Clear()
     for (auto it = entries_.begin(); it != entries_.end();) {
         it = it->second.filesOut == 0 ? entries_.erase(it) : std::next(it);
     }
+    missing_.clear();
     return S_OK;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The video files cache: parses each file once (on a worker thread that reports progress through
+// The video files cache: parses each file once (on its worker thread that reports progress through
 // the _IQivVideoFilesCacheEvents connection point) and hands out file objects and settings
 // objects over the parsed data. Its users serialise their calls; the cache keeps its own tables
 // under a mutex so that objects handed back from another thread stay consistent.
@@ -14,6 +14,7 @@
 #include "platform/com/DispatchImpl.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,18 +51,37 @@ private:
     // The parsed data of the file, parsing it first when needed. On failure null, with the text
     // in the thread's error object and the result in *hr.
     std::shared_ptr<const ProbedFile> Parse(const std::u16string& fileName, HRESULT* hr);
+    // The failure remembered for a file that is still missing: the first progress call of its
+    // parse, then the same result and text as that parse gave.
+    std::shared_ptr<const ProbedFile> AnswerMissing(const std::u16string& fileName, LONG item,
+                                                    const std::u16string& error, HRESULT* hr);
+    // Runs job on the cache's worker thread, or on a thread of its own while that one is busy;
+    // waits for it.
+    void RunOnWorker(const std::function<void()>& job);
     // Fires OnProgress on the calling (worker) thread; false when a receiver asked to stop.
     bool FireProgress(LONG item, LONG percent);
     // Forgets the oldest unused files above the limit. Called with mutex_ held.
     void Trim();
 
+    // A file that failed because nothing was found under its name: the parse's item and text.
+    struct Missing
+    {
+        LONG item = 0;
+        std::u16string error;
+    };
+
+    class Worker;
+
     Com::ConnectionPoint events_;
     std::mutex mutex_;
     std::map<std::u16string, Entry> entries_;
+    std::map<std::u16string, Missing> missing_;
     std::vector<std::pair<IUnknown*, std::u16string>> filesOut_;
     uint64_t useClock_ = 0;
     LONG maxCachedFiles_ = 16;
     LONG imageDurationMs_ = 0;
     bool imageDurationSet_ = false;
     LONG parseCount_ = 0;
+    // Last, so that it stops before the tables go.
+    std::unique_ptr<Worker> worker_;
 };

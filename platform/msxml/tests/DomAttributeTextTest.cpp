@@ -4,6 +4,7 @@
 #include "platform/com/Com.h"
 #include "platform/msxml/AttributeText.h"
 #include "platform/msxml/MsXml.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,30 @@ TEST_F(DomAttributeTextTest, NoNodeIsNoNodeOfThisDom)
     EXPECT_EQ(MsXml::GetAttributeText(nullptr, u"a", &text), E_NOINTERFACE);
     Loaded loaded = Load(kDocument, u"/r");
     EXPECT_EQ(MsXml::GetAttributeText(loaded.node.Get(), u"a", nullptr), E_POINTER);
+}
+
+// The UTF-8 text is get_text's, character for character, for the nodes whose text gathers
+// several pieces: child elements, character and entity references, CDATA, comments, other
+// scripts and characters beyond the first plane.
+TEST_F(DomAttributeTextTest, Utf8TextIsWhatGetTextGives)
+{
+    const std::u16string document = u"<!DOCTYPE r [<!ENTITY e 'ent\u00e9'>]>"
+                                    u"<r a='1'>x<k>\u00e9\u4e2d\U0001F600</k>&amp;&#13;&e;"
+                                    u"<![CDATA[<c>]]><!--note--> tail\r\n</r>";
+    for (const char16_t* query : {u"/r", u"/r/k", u"/r/k/text()", u"/r/comment()", u"/r/@a"}) {
+        SCOPED_TRACE(std::string(query, query + std::char_traits<char16_t>::length(query)));
+        Loaded loaded = Load(document, query);
+        BSTR com = nullptr;
+        ASSERT_EQ(loaded.node->get_text(&com), S_OK);
+        const std::u16string expected = Take(com);
+        std::string utf8 = "stale";
+        ASSERT_EQ(MsXml::GetNodeTextUtf8(loaded.node.Get(), &utf8), S_OK);
+        EXPECT_EQ(Platform::Utf8ToUtf16(utf8), expected);
+    }
+    std::string text;
+    EXPECT_EQ(MsXml::GetNodeTextUtf8(nullptr, &text), E_NOINTERFACE);
+    Loaded loaded = Load(u"<r/>", u"/r");
+    EXPECT_EQ(MsXml::GetNodeTextUtf8(loaded.node.Get(), nullptr), E_POINTER);
 }
 
 } // namespace

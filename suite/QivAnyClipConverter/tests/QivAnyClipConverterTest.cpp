@@ -12,9 +12,13 @@
 #include "platform/com/DispatchParams.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -299,6 +303,73 @@ TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
     ComPtr<IQivVideoFileSetting> setting;
     EXPECT_EQ(cache_->GetFileSetting(Bstr(MediaFixtures::Path16("mp4")), setting.Put()), S_OK);
     EXPECT_TRUE(sink->events.empty());
+    EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
+
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(cache_.As(&container), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, point.Put()), S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+}
+
+// A file that is not there is parsed once: asked again while it is still missing, receivers see
+// that parse's first progress call and the same failure; once the file is made, it is read.
+TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
+{
+    auto* sink = new ProgressSink;
+    ComPtr<IDispatch> sinkRef;
+    *sinkRef.Put() = sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(cache_.Get(), DIID__IQivVideoFilesCacheEvents, sinkRef.Get(), &cookie), S_OK);
+
+    TestSupport::ScratchFolder folder{"missing-files"};
+    const std::string path = folder.File("later.wav");
+    const Bstr name(Platform::Utf8ToUtf16(path));
+    ComPtr<IUnknown> file;
+    ASSERT_EQ(cache_->GetFile(name, file.Put()), E_FAIL);
+    const std::u16string firstText = Com::TakeErrorDescription();
+    ASSERT_EQ(sink->events.size(), 1u);
+    const LONG firstItem = sink->events[0].item;
+
+    // Asked again through both members: the same item, result and text, and no parse.
+    sink->events.clear();
+    EXPECT_EQ(cache_->GetFile(name, file.Put()), E_FAIL);
+    EXPECT_EQ(Com::TakeErrorDescription(), firstText);
+    ComPtr<IQivVideoFileSetting> setting;
+    EXPECT_EQ(cache_->GetFileSetting(name, setting.Put()), E_FAIL);
+    EXPECT_EQ(Com::TakeErrorDescription(), firstText);
+    ASSERT_EQ(sink->events.size(), 2u);
+    for (const ProgressSink::Event& event : sink->events) {
+        EXPECT_EQ(event.item, firstItem);
+        EXPECT_EQ(event.percent, 0);
+        EXPECT_NE(event.thread, std::this_thread::get_id());
+    }
+
+    // The receiver can still stop it at 0.
+    sink->events.clear();
+    sink->cancel = true;
+    EXPECT_EQ(cache_->GetFile(name, file.Put()), E_ABORT);
+    EXPECT_EQ(sink->events.size(), 1u);
+    EXPECT_EQ(Com::TakeErrorDescription(), u"The parsing of the file was stopped.");
+    sink->cancel = false;
+
+    // A file that is there but cannot be read is parsed at every ask.
+    const std::string broken = folder.File("broken.mp4");
+    std::ofstream(broken) << "not a media file";
+    const Bstr brokenName(Platform::Utf8ToUtf16(broken));
+    sink->events.clear();
+    EXPECT_EQ(cache_->GetFile(brokenName, file.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetFile(brokenName, file.Put()), E_FAIL);
+    ASSERT_EQ(sink->events.size(), 2u);
+    EXPECT_NE(sink->events[0].item, sink->events[1].item);
+
+    // The missing file made between asks is read.
+    std::filesystem::copy_file(MediaFixtures::Path("wav"), path);
+    sink->events.clear();
+    ASSERT_EQ(cache_->GetFile(name, file.Put()), S_OK);
+    ASSERT_EQ(sink->events.size(), 3u);
+    EXPECT_GT(sink->events[0].item, firstItem);
+    EXPECT_EQ(sink->events[2].percent, 100);
     EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
 
     ComPtr<IConnectionPointContainer> container;
