@@ -184,7 +184,13 @@ private:
             }
             Item* item = items_[next_++];
             lock.unlock();
-            work_(*item);
+            // Nothing may leave a worker thread (it would end the program): an item whose work
+            // fails, as when a picture from a file finds no memory, stays undone, which its
+            // owner reads as a picture that could not be coded.
+            try {
+                work_(*item);
+            } catch (...) {
+            }
             lock.lock();
         }
     }
@@ -500,6 +506,7 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
         return false;
     }
     // Only the pictures of this save are kept for the next.
+    std::erase_if(encoding_, [](const auto& picture) { return !picture.second.written; });
     encoded_ = std::move(encoding_);
     encoding_.clear();
     SendSaveProgress(100.0);
@@ -637,6 +644,7 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
 {
     auto found = encoding_.find(frame.Get());
     if (found != encoding_.end()) {
+        found->second.written = true;
         return &found->second;
     }
     EncodedPicture entry;
@@ -650,6 +658,7 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
         entry.frame = frame;
         entry.text = PictureTextOf(png);
     }
+    entry.written = true;
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
@@ -1043,6 +1052,9 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
                     entry.height = bitmap->Height();
                 }
             }
+            // The pixels are in the frame now: a large project holds each picture once.
+            std::vector<unsigned char>().swap(entry.pixels);
+            std::string().swap(entry.png);
             if (made && frames->SetSource(entry.clip, frame.Get())) {
                 encoded_[frame.Get()] =
                     EncodedPicture{frame, std::move(entry.text), entry.width, entry.height};

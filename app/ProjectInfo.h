@@ -113,6 +113,9 @@ private:
         PictureText text;
         int width = 0;
         int height = 0;
+        // Asked for by this save; pictures coded ahead for a clip whose store then handed a newer
+        // picture are not, and are not kept for the next save.
+        bool written = false;
     };
     // The picture's entry for the save being written: the text of the last save or load when the
     // store still holds the same picture, else the picture encoded now; null when it cannot be.
