@@ -159,26 +159,5 @@ void AddCaptureHistoryItems(TQivGraphicPanel* Panel, TCustomImageList* TopButton
         CapstowPanelItems::AddTextItem(Panel, u"NOTFILES", 80, 365, 1120, 230, 40, true);
     none->SetCaption(u"There are no captured files");
 
-    const struct
-    {
-        const char16_t* name;
-        int left;
-        const char16_t* caption;
-        bool active;
-    } paging[] = {{u"BOTTOMBUTTON_0", 80, u"Prev file", true},
-                  {u"BOTTOMBUTTON_1", 80, u"Prev file", false},
-                  {u"BOTTOMBUTTON_2", 646, u"Next file", true},
-                  {u"BOTTOMBUTTON_3", 646, u"Next file", false}};
-    for (const auto& p : paging) {
-        TQivGraphicControl* item =
-            CapstowPanelItems::AddTextItem(Panel, p.name, p.left, 880, 554, 80, 40, true);
-        item->SetCaption(p.caption);
-        if (p.active) {
-            SetBarBackground(item, 554, 80);
-            item->Cursor = crHandPoint;
-        } else {
-            // The inactive form: grey text on no background.
-            item->Font()->SetColor(clGray);
-        }
-    }
+    CapstowPanelItems::AddPagingItems(Panel, u"Prev file", u"Next file");
 }

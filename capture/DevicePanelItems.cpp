@@ -116,25 +116,5 @@ void AddDevicePanelItems(TQivGraphicPanel* Panel, TCustomImageList* Devices)
     TQivGraphicControl* none = AddItem(Panel, u"NOTDEVICES", 80, 370, 1120, 230);
     none->SetCaption(u"There are no capture devices");
 
-    const struct
-    {
-        const char16_t* name;
-        int left;
-        const char16_t* caption;
-        bool active;
-    } paging[] = {{u"BOTTOMBUTTON_0", 80, u"Prev page", true},
-                  {u"BOTTOMBUTTON_1", 80, u"Prev page", false},
-                  {u"BOTTOMBUTTON_2", 646, u"Next page", true},
-                  {u"BOTTOMBUTTON_3", 646, u"Next page", false}};
-    for (const auto& p : paging) {
-        TQivGraphicControl* item = AddItem(Panel, p.name, p.left, 880, 554, 80);
-        item->SetCaption(p.caption);
-        if (p.active) {
-            SetBarBackground(item, 554, 80);
-            item->Cursor = crHandPoint;
-        } else {
-            // The inactive form: grey text on no background.
-            item->Font()->SetColor(clGray);
-        }
-    }
+    CapstowPanelItems::AddPagingItems(Panel, u"Prev page", u"Next page");
 }

@@ -46,6 +46,31 @@ void SetBarBackground(TQivGraphicControl* item, int width, int height)
     item->SetBackgroundImage(&picture);
 }
 
+void AddPagingItems(TQivGraphicPanel* panel, const char16_t* previous, const char16_t* next)
+{
+    const struct
+    {
+        const char16_t* name;
+        int left;
+        const char16_t* caption;
+        bool active;
+    } paging[] = {{u"BOTTOMBUTTON_0", 80, previous, true},
+                  {u"BOTTOMBUTTON_1", 80, previous, false},
+                  {u"BOTTOMBUTTON_2", 646, next, true},
+                  {u"BOTTOMBUTTON_3", 646, next, false}};
+    for (const auto& p : paging) {
+        TQivGraphicControl* item = AddTextItem(panel, p.name, p.left, 880, 554, 80, 40, true);
+        item->SetCaption(p.caption);
+        if (p.active) {
+            SetBarBackground(item, 554, 80);
+            item->Cursor = crHandPoint;
+        } else {
+            // The inactive form: grey text on no background.
+            item->Font()->SetColor(clGray);
+        }
+    }
+}
+
 void Polygon(TCanvas* c, std::initializer_list<TPoint> points)
 {
     std::vector<TPoint> p(points);

@@ -20,6 +20,11 @@ TQivGraphicControl* AddTextItem(TQivGraphicPanel* panel, const UnicodeString& na
 // A bar in the suite's dark blue, lighter at the top, with a thin frame, as the item's background.
 void SetBarBackground(TQivGraphicControl* item, int width, int height);
 
+// The four paging items at the foot of a panel, "BOTTOMBUTTON_0" to "BOTTOMBUTTON_3": the active
+// and inactive (grey, no background) forms of the previous caption on the left and of the next
+// caption on the right; the panel shows one of each pair.
+void AddPagingItems(TQivGraphicPanel* panel, const char16_t* previous, const char16_t* next);
+
 // A filled polygon through the points.
 void Polygon(TCanvas* c, std::initializer_list<TPoint> points);
 

@@ -67,11 +67,6 @@ protected:
         return *form_;
     }
 
-    UnicodeString Path(const std::string& name) const
-    {
-        return UnicodeString((scratch_.Path() / name).string());
-    }
-
     // Captures until the file has grown, then stops.
     void CaptureOnce(TCapstowMainForm& form)
     {

@@ -100,11 +100,6 @@ protected:
         return *form_;
     }
 
-    UnicodeString Path(const std::string& name) const
-    {
-        return UnicodeString((scratch_.Path() / name).string());
-    }
-
     void StartAndWrite(TCapstowMainForm& form)
     {
         CapstowCapture::StartCapture(form);

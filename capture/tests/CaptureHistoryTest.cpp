@@ -8,6 +8,7 @@
 #include "ScriptedCaptureDevices.h"
 #include "capture/tests/DisplayTools.h"
 #include "capture/tests/MessageBoxAnswers.h"
+#include "capture/tests/PanelTestSupport.h"
 
 #include "capture/CapstowCaptureHandlers.h"
 #include "capture/CapstowMainFormHooks.h"
@@ -100,20 +101,12 @@ UnicodeString Capture(const std::string& colour, int width, int height, double s
 }
 
 // The window's history panel in a 640 x 480 client area: the design at half its size.
-struct HistoryPanel
+struct HistoryPanel : HalfSizePanel
 {
-    explicit HistoryPanel(bool twoPerPage, TComponent* owner = nullptr)
+    explicit HistoryPanel(bool twoPerPage, TComponent* owner = nullptr) : HalfSizePanel(owner)
     {
-        (void)Application;
         pictures = new TspPngImageList(owner);
         AddTopButtonPictures(pictures);
-        panel = new TQivGraphicPanel(owner);
-        panel->SetBounds(0, 0, 640, 480);
-        panel->SetStartWidth(1280);
-        panel->SetStartHeight(960);
-        panel->SetShowStyle(ssKeepAspect);
-        panel->SetSmoothing(sqmHighQuality);
-        panel->SetColor(clBlack);
         AddCaptureHistoryItems(panel, pictures);
         store = new TsiLang(owner);
         SetUpTranslationStore(store, u"CapstowMainForm.siLang");
@@ -133,40 +126,6 @@ struct HistoryPanel
             delete store;
         }
     }
-    TQivGraphicControl* Item(const char16_t* name) const
-    {
-        for (int i = 0; i < panel->GraphicControls()->Count(); ++i) {
-            TQivGraphicControl* item = panel->GraphicControls()->GetGraphicControl(i);
-            if (item->Name() == name) {
-                return item;
-            }
-        }
-        return nullptr;
-    }
-    std::set<std::string> Shown() const
-    {
-        std::set<std::string> names;
-        for (int i = 0; i < panel->GraphicControls()->Count(); ++i) {
-            TQivGraphicControl* item = panel->GraphicControls()->GetGraphicControl(i);
-            if (item->Visible()) {
-                names.insert(item->Name().ToUtf8());
-            }
-        }
-        return names;
-    }
-    // Paints once, so that the captions' bounds are known as on the screen.
-    void Paint()
-    {
-        TBitmap shot(640, 480);
-        panel->GetSnapShot(&shot);
-    }
-    void Click(int x, int y)
-    {
-        panel->MouseMove(TShiftState(), x, y);
-        panel->LeftButtonDown(x, y);
-        panel->LeftButtonUp(x, y);
-        panel->Click();
-    }
     static TPoint Centre(const Gdiplus::RectF& rect)
     {
         return TPoint(int(rect.X + rect.Width / 2), int(rect.Y + rect.Height / 2));
@@ -178,7 +137,6 @@ struct HistoryPanel
     }
 
     TspPngImageList* pictures = nullptr;
-    TQivGraphicPanel* panel = nullptr;
     TsiLang* store = nullptr;
     std::unique_ptr<CaptureHistoryManager> manager;
     std::vector<int32_t> buttons;

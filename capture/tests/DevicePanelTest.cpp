@@ -6,6 +6,7 @@
 #include "CapstowModules.h"
 #include "ScriptedCaptureDevices.h"
 #include "capture/tests/DisplayTools.h"
+#include "capture/tests/PanelTestSupport.h"
 
 #include "capture/CapstowMainFormHooks.h"
 #include "capture/CapstowPanelHooks.h"
@@ -46,20 +47,12 @@ namespace {
 using TestSupport::PumpUntil;
 
 // The window's panel in a 640 x 480 client area: the design at half its size.
-struct DevicePanel
+struct DevicePanel : HalfSizePanel
 {
-    explicit DevicePanel(TComponent* owner = nullptr)
+    explicit DevicePanel(TComponent* owner = nullptr) : HalfSizePanel(owner)
     {
-        (void)Application;
         images = new TImageList(owner);
         AddDevicePictures(images);
-        panel = new TQivGraphicPanel(owner);
-        panel->SetBounds(0, 0, 640, 480);
-        panel->SetStartWidth(1280);
-        panel->SetStartHeight(960);
-        panel->SetShowStyle(ssKeepAspect);
-        panel->SetSmoothing(sqmHighQuality);
-        panel->SetColor(clBlack);
         AddDevicePanelItems(panel, images);
         store = new TsiLang(owner);
         SetUpTranslationStore(store, u"CapstowMainForm.siLang");
@@ -79,28 +72,6 @@ struct DevicePanel
         }
     }
 
-    TQivGraphicControl* Item(const char16_t* name) const
-    {
-        TQivGraphicControls* items = panel->GraphicControls();
-        for (int i = 0; i < items->Count(); ++i) {
-            if (items->GetGraphicControl(i)->Name() == name) {
-                return items->GetGraphicControl(i);
-            }
-        }
-        return nullptr;
-    }
-    // The names of the visible items.
-    std::set<std::string> Shown() const
-    {
-        std::set<std::string> names;
-        TQivGraphicControls* items = panel->GraphicControls();
-        for (int i = 0; i < items->Count(); ++i) {
-            if (items->GetGraphicControl(i)->Visible()) {
-                names.insert(items->GetGraphicControl(i)->Name().ToUtf8());
-            }
-        }
-        return names;
-    }
     void Devices(const std::vector<std::pair<int32_t, const char16_t*>>& devices)
     {
         manager->Clear();
@@ -109,22 +80,8 @@ struct DevicePanel
         }
         manager->Refresh();
     }
-    // Paints once, so that the captions' bounds are known as on the screen.
-    void Paint()
-    {
-        TBitmap shot(640, 480);
-        panel->GetSnapShot(&shot);
-    }
-    void Click(int x, int y)
-    {
-        panel->MouseMove(TShiftState(), x, y);
-        panel->LeftButtonDown(x, y);
-        panel->LeftButtonUp(x, y);
-        panel->Click();
-    }
 
     TImageList* images = nullptr;
-    TQivGraphicPanel* panel = nullptr;
     TsiLang* store = nullptr;
     std::unique_ptr<DevicePanelManager> manager;
     std::vector<int32_t> selected;

@@ -8,6 +8,7 @@
 #include "suite/QivDxGrab4/TCVideoDxCapture4.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/UnicodeString.h"
 
 #include "platform/testing/ScratchFolder.h"
 
@@ -55,6 +56,11 @@ protected:
         const std::string next = table_ + ".next";
         std::ofstream(next) << text;
         std::filesystem::rename(next, table_);
+    }
+    // A file of the scratch folder.
+    UnicodeString Path(const std::string& name) const
+    {
+        return UnicodeString((scratch_.Path() / name).string());
     }
     TCVideoDxCapture4* MakeControl()
     {
