@@ -72,17 +72,46 @@ void StripWhiteSpaceChildren(xmlNodePtr element)
     }
 }
 
+// What the document's own parse has made so far, reached through the parser context's _private:
+// the context of the document's tree points at it and names itself as its parser; the contexts
+// the parser opens for the content of an entity share the pointer (or have none) but are not
+// that parser.
+struct ParseMarks
+{
+    xmlParserCtxtPtr parser = nullptr;
+    // Set once any text was handed to the tree builder, in the document or in an entity.
+    bool textMade = false;
+};
+
+ParseMarks* MarksOf(void* context)
+{
+    return static_cast<ParseMarks*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+// The parser's text (character data, character references and the predefined entities, in the
+// document and in entity content): marks that element ends may have white space to drop.
+void CharactersMarkingText(void* context, const xmlChar* text, int length)
+{
+    if (ParseMarks* marks = MarksOf(context)) {
+        marks->textMade = true;
+    }
+    xmlSAX2Characters(context, text, length);
+}
+
 // The parser's end of an element: the element's children are complete and were just made, so
 // the white space among them is dropped here rather than in a second walk over the whole tree.
-// Only for the document's own tree (its parser context is marked in _private): the content of an
-// entity, which the parser reads in a context of its own, keeps its text as the entity has it.
+// Only for the document's own tree: the content of an entity, which the parser reads in a
+// context of its own, keeps its text as the entity has it. Until the first text no element has
+// a text child, so its children need no look (most project files hold no text between
+// elements, and the parser drops most blank runs between elements itself).
 void EndElementStrippingWhiteSpace(void* context, const xmlChar* localName, const xmlChar* prefix,
                                    const xmlChar* uri)
 {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     xmlNodePtr element = parser->node;
     xmlSAX2EndElementNs(context, localName, prefix, uri);
-    if (parser->_private == parser && element && element->type == XML_ELEMENT_NODE) {
+    const ParseMarks* marks = MarksOf(context);
+    if (marks && marks->parser == parser && marks->textMade && element && element->type == XML_ELEMENT_NODE) {
         StripWhiteSpaceChildren(element);
     }
 }
@@ -382,8 +411,11 @@ bool CDocument::ParseWith(const char* url, size_t bytes,
         return fail(static_cast<LONG>(E_OUTOFMEMORY), u"Out of memory.");
     }
     context->sax->resolveEntity = RefuseExternal;
+    ParseMarks marks;
     if (!preserveWhiteSpace_) {
-        context->_private = context.get();
+        marks.parser = context.get();
+        context->_private = &marks;
+        context->sax->characters = CharactersMarkingText;
         context->sax->endElementNs = EndElementStrippingWhiteSpace;
     }
     // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_DTDVALID: external entities and DTDs

@@ -73,6 +73,11 @@ void DocumentState::NodeWrapped(xmlNodePtr n)
 
 void DocumentState::NodeUnwrapped(xmlNodePtr n)
 {
+    // Without orphans every object's node is in the document's tree, which counts none: no
+    // walk up to the root (the readers of a loaded document let go of an object per step).
+    if (orphans_.empty()) {
+        return;
+    }
     xmlNodePtr root = TreeRoot(n);
     if (!IsOrphanRoot(root)) {
         return;
