@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace MsXml {
 
@@ -72,17 +74,46 @@ void StripWhiteSpaceChildren(xmlNodePtr element)
     }
 }
 
+// What the document's own parse has made so far, reached through the parser context's _private:
+// the context of the document's tree points at it and names itself as its parser; the contexts
+// the parser opens for the content of an entity share the pointer (or have none) but are not
+// that parser.
+struct ParseMarks
+{
+    xmlParserCtxtPtr parser = nullptr;
+    // Set once any text was handed to the tree builder, in the document or in an entity.
+    bool textMade = false;
+};
+
+ParseMarks* MarksOf(void* context)
+{
+    return static_cast<ParseMarks*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+// The parser's text (character data, character references and the predefined entities, in the
+// document and in entity content): marks that element ends may have white space to drop.
+void CharactersMarkingText(void* context, const xmlChar* text, int length)
+{
+    if (ParseMarks* marks = MarksOf(context)) {
+        marks->textMade = true;
+    }
+    xmlSAX2Characters(context, text, length);
+}
+
 // The parser's end of an element: the element's children are complete and were just made, so
 // the white space among them is dropped here rather than in a second walk over the whole tree.
-// Only for the document's own tree (its parser context is marked in _private): the content of an
-// entity, which the parser reads in a context of its own, keeps its text as the entity has it.
+// Only for the document's own tree: the content of an entity, which the parser reads in a
+// context of its own, keeps its text as the entity has it. Until the first text no element has
+// a text child, so its children need no look (most project files hold no text between
+// elements, and the parser drops most blank runs between elements itself).
 void EndElementStrippingWhiteSpace(void* context, const xmlChar* localName, const xmlChar* prefix,
                                    const xmlChar* uri)
 {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     xmlNodePtr element = parser->node;
     xmlSAX2EndElementNs(context, localName, prefix, uri);
-    if (parser->_private == parser && element && element->type == XML_ELEMENT_NODE) {
+    const ParseMarks* marks = MarksOf(context);
+    if (marks && marks->parser == parser && marks->textMade && element && element->type == XML_ELEMENT_NODE) {
         StripWhiteSpaceChildren(element);
     }
 }
@@ -147,8 +178,8 @@ HRESULT WriteFileReplacing(const std::string& path, std::string_view bytes)
                : ErrnoResult(error);
 }
 
-// A regular file read in the pieces the parser asks for. Size() is the size at opening, and
-// once the parser is done the number of bytes it was given (the file may have grown).
+// A regular file read for the parser. Size() is the size at opening, and once the parser is
+// done the number of bytes read when that is more (the file may have grown).
 class FileReader
 {
 public:
@@ -178,29 +209,69 @@ public:
     size_t Size() const { return read_ > size_ ? read_ : size_; }
     bool Failed() const { return failed_; }
 
-    // The parser's input callback: the bytes read, 0 at the end, -1 on a read error.
+    // The parser's input callback: the bytes read, 0 at the end, -1 on a read error. The parser
+    // asks for a few kilobytes at a time; the file is read in larger pieces, which are handed
+    // out from the reader's own buffer (one system call for many of the parser's requests).
     static int Read(void* context, char* buffer, int length)
     {
         auto* self = static_cast<FileReader*>(context);
+        if (length <= 0) {
+            return 0;
+        }
+        const auto wanted = static_cast<size_t>(length);
+        if (self->begin_ == self->end_) {
+            if (wanted >= kPiece || !self->Buffer()) {
+                // A request as large as a piece (or no buffer) goes to the parser's buffer at once.
+                return self->ReadFile(buffer, wanted);
+            }
+            int n = self->ReadFile(self->piece_.get(), kPiece);
+            if (n <= 0) {
+                return n;
+            }
+            self->begin_ = 0;
+            self->end_ = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(wanted, self->end_ - self->begin_);
+        std::memcpy(buffer, self->piece_.get() + self->begin_, n);
+        self->begin_ += n;
+        return static_cast<int>(n);
+    }
+
+private:
+    static constexpr size_t kPiece = 64 * 1024;
+
+    // The buffer of the pieces, made on first use; null when memory runs out.
+    char* Buffer()
+    {
+        if (!piece_) {
+            piece_.reset(new (std::nothrow) char[kPiece]);
+        }
+        return piece_.get();
+    }
+    // Reads up to length bytes from the file: the number read, 0 at the end, -1 on an error.
+    int ReadFile(char* to, size_t length)
+    {
         for (;;) {
-            ssize_t n = read(self->fd_, buffer, static_cast<size_t>(length));
+            ssize_t n = read(fd_, to, length);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n < 0) {
-                self->failed_ = true;
+                failed_ = true;
                 return -1;
             }
-            self->read_ += static_cast<size_t>(n);
+            read_ += static_cast<size_t>(n);
             return static_cast<int>(n);
         }
     }
 
-private:
     int fd_ = -1;
     size_t size_ = 0;
     size_t read_ = 0;
     bool failed_ = false;
+    std::unique_ptr<char[]> piece_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
 };
 
 int NodeTypeFromName(const std::u16string& name)
@@ -382,8 +453,11 @@ bool CDocument::ParseWith(const char* url, size_t bytes,
         return fail(static_cast<LONG>(E_OUTOFMEMORY), u"Out of memory.");
     }
     context->sax->resolveEntity = RefuseExternal;
+    ParseMarks marks;
     if (!preserveWhiteSpace_) {
-        context->_private = context.get();
+        marks.parser = context.get();
+        context->_private = &marks;
+        context->sax->characters = CharactersMarkingText;
         context->sax->endElementNs = EndElementStrippingWhiteSpace;
     }
     // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_DTDVALID: external entities and DTDs

@@ -174,7 +174,8 @@ TEST_F(DomDocumentTest, WhiteSpaceIsDroppedAtEveryDepthAndKeptWherePreserved)
 {
     // The white space is dropped as each element ends: the texts of deep and late elements,
     // xml:space inherited and turned back, short and long texts, texts beside entity
-    // references, and the content of an entity, which keeps its text as declared.
+    // references, the first text of a document coming late or from character references, and
+    // the content of an entity, which keeps its text as declared.
     const char16_t* dtd = u"<!DOCTYPE a [<!ENTITY e '<x> </x>'><!ENTITY t 'v'>]>";
     struct Case
     {
@@ -190,6 +191,10 @@ TEST_F(DomDocumentTest, WhiteSpaceIsDroppedAtEveryDepthAndKeptWherePreserved)
         {u"<a>&e; <y>&e;</y></a>", "<a>&e;<y>&e;</y></a>"},
         {u"<a b='  ' c='a long attribute value of more than sixteen bytes'> <![CDATA[ ]]> </a>",
          "<a b=\"  \" c=\"a long attribute value of more than sixteen bytes\"><![CDATA[ ]]></a>"},
+        // The first text comes late, after many elements ended, and through character references.
+        {u"<a><b><c/></b><d><e/></d><f>&#32;</f><g>&#x9;&#10;</g> <h> </h></a>",
+         "<a><b><c/></b><d><e/></d><f/><g/><h/></a>"},
+        {u"<a><b/><c/><d>  </d><e> <f/> &amp; </e></a>", "<a><b/><c/><d/><e><f/> &amp; </e></a>"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(LoadXml(doc.Get(), std::u16string(dtd) + c.body)) << Utf8(c.body);

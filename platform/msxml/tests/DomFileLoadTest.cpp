@@ -99,8 +99,16 @@ TEST_F(DomFileLoadTest, AFileGivesWhatItsTextGives)
         big += "  <item n=\"" + std::to_string(i) + "\" t=\"&e; \xF0\x9F\x8E\xAC &amp;\">text " +
                std::to_string(i) + "</item>\n";
     }
+    // Exactly two of the pieces the file is read in (64 KiB), and one byte past them.
+    auto sized = [](size_t bytes) {
+        std::string text = "<r><![CDATA[";
+        text.append(bytes - text.size() - 7, 'x');
+        return text + "]]></r>";
+    };
     const std::string cases[] = {
-        big + "</r>\n",             // well-formed, about a megabyte
+        big + "</r>\n", // well-formed, about a megabyte
+        sized(2 * 65536),
+        sized(2 * 65536 + 1),
         big + "<item></r>\n",       // malformed near the end
         big.substr(0, 500000),      // cut off in the middle
         "<r><a></b></r>",           // malformed at once
