@@ -3,8 +3,6 @@
 #include "platform/msxml/DomObjects.h"
 #include "platform/win/WinString.h"
 
-#include <libxml/globals.h>
-
 #include <atomic>
 #include <new>
 #include <vector>
@@ -50,106 +48,6 @@ void DocumentState::Release()
     }
 }
 
-namespace {
-
-// Frees a string of a node of a document with dictionary dict, unless the dictionary holds it.
-inline void FreeNodeString(xmlDictPtr dict, const xmlChar* s)
-{
-    if (s && (!dict || !xmlDictOwns(dict, s))) {
-        xmlFree(const_cast<xmlChar*>(s));
-    }
-}
-
-// Frees a text node without children, as libxml2 does: its name is static, a short content is
-// kept inside the node.
-inline void FreeTextNode(xmlDictPtr dict, xmlNodePtr text)
-{
-    if (text->content != reinterpret_cast<xmlChar*>(&text->properties)) {
-        FreeNodeString(dict, text->content);
-    }
-    xmlFree(text);
-}
-
-void FreeAttributes(xmlDictPtr dict, xmlAttrPtr a)
-{
-    while (a) {
-        xmlAttrPtr next = a->next;
-        xmlNodePtr value = a->children;
-        if (a->atype == XML_ATTRIBUTE_ID ||
-            (value && (value->type != XML_TEXT_NODE || value->next || value->children))) {
-            // An identifier leaves the document's table; a value of several nodes (entity
-            // references) is freed by libxml2.
-            xmlFreeProp(a);
-        } else {
-            if (value) {
-                FreeTextNode(dict, value);
-            }
-            FreeNodeString(dict, a->name);
-            xmlFree(a);
-        }
-        a = next;
-    }
-}
-
-// Frees the element root and everything under it in one walk, as xmlFreeNodeList would: the
-// value of each attribute (one text node nearly always) is freed in place instead of through a
-// list free of its own, which was most of the cost of freeing a parsed document. Nodes other
-// than elements and texts go to libxml2.
-void FreeElementTree(xmlDictPtr dict, xmlNodePtr root)
-{
-    xmlNodePtr cur = root;
-    for (;;) {
-        while (cur->type == XML_ELEMENT_NODE && cur->children) {
-            cur = cur->children;
-        }
-        const bool last = cur == root;
-        xmlNodePtr next = cur->next;
-        xmlNodePtr parent = cur->parent;
-        if (cur->type == XML_ELEMENT_NODE) {
-            FreeAttributes(dict, cur->properties);
-            if (cur->nsDef) {
-                xmlFreeNsList(cur->nsDef);
-            }
-            FreeNodeString(dict, cur->name);
-            xmlFree(cur);
-        } else if (cur->type == XML_TEXT_NODE && !cur->children) {
-            FreeTextNode(dict, cur);
-        } else {
-            xmlFreeNode(cur);
-        }
-        if (last) {
-            return;
-        }
-        if (next) {
-            cur = next;
-        } else {
-            // The children of parent are all freed: it is freed next.
-            cur = parent;
-            cur->children = nullptr;
-            cur->last = nullptr;
-        }
-    }
-}
-
-// Frees a document with its tree. Without a node deregistration hook (which libxml2 would call
-// for each node), the elements at the top are freed by the walk above, the rest by libxml2.
-void FreeDocument(xmlDocPtr doc)
-{
-    if (!xmlDeregisterNodeDefaultValue) {
-        for (xmlNodePtr n = doc->children; n;) {
-            xmlNodePtr next = n->next;
-            if (n->type == XML_ELEMENT_NODE) {
-                xmlUnlinkNode(n);
-                FreeElementTree(doc->dict, n);
-            }
-            n = next;
-        }
-    }
-    xmlFreeDoc(doc);
-}
-
-} // namespace
-
 DocumentState::~DocumentState()
 {
     // Every object holds the state, so what is left here has no object.
@@ -157,7 +55,7 @@ DocumentState::~DocumentState()
         FreeTree(root);
     }
     orphans_.clear();
-    FreeDocument(doc_);
+    xmlFreeDoc(doc_);
 }
 
 bool DocumentState::IsOrphanRoot(xmlNodePtr root) const
