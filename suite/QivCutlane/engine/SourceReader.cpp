@@ -69,6 +69,7 @@ AVCodecContext* OpenDecoder(AVStream* stream)
 
 constexpr size_t kMaxPicturesAhead = 100;
 constexpr double kMaxSoundAheadMs = 10000;
+constexpr double kSoundPreRollMs = 1000;
 
 } // namespace
 
@@ -165,8 +166,15 @@ bool SourceReader::Open(const Settings& settings, const std::atomic<bool>* abort
             format_->streams[i]->discard = AVDISCARD_ALL;
         }
     }
-    if (settings.startMs > 0) {
-        int64_t target = static_cast<int64_t>((settings.startMs + originMs_) * 1000.0);
+    // Reading from a later time seeks to the key frame before it; sound packets may lie a little
+    // ahead of the pictures of their time in the file, so a seek for sound starts earlier.
+    double seekMs = settings.startMs;
+    if (settings.fromMs > 0) {
+        const double fromMediaMs = settings.startMs + settings.fromMs * settings.speed;
+        seekMs = std::max(seekMs, fromMediaMs - (audio_ ? kSoundPreRollMs : 0.0));
+    }
+    if (seekMs > 0) {
+        int64_t target = static_cast<int64_t>((seekMs + originMs_) * 1000.0);
         avformat_seek_file(format_, -1, INT64_MIN, target, target, 0);
     }
     decoded_ = av_frame_alloc();
@@ -290,7 +298,7 @@ void SourceReader::AddSound(const AVFrame* frame)
         double mediaMs =
             pts == AV_NOPTS_VALUE ? settings_.startMs : pts * av_q2d(stream->time_base) * 1000.0 - originMs_;
         double localMs = (mediaMs - settings_.startMs) / settings_.speed;
-        long long offset = std::llround(localMs * settings_.sampleRate / 1000.0);
+        long long offset = std::llround(localMs * settings_.sampleRate / 1000.0) - settings_.skipSamples;
         if (offset < 0) {
             size_t drop = std::min(converted.size(), static_cast<size_t>(-offset) * channels);
             converted.erase(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(drop));
