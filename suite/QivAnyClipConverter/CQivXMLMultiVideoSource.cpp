@@ -16,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -95,10 +96,14 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     currentMs_ = 0;
     videoMs_ = 0;
     // Opening the files through the caller's caches lets them keep what they learnt of the files.
+    // Each file is asked for once: a long description plays the same files in many clips.
+    std::unordered_set<std::u16string> askedMedia;
+    std::unordered_set<std::u16string> askedPictures;
     for (const Qiv::RenderSource& source : job_->mainSources) {
         const bool media = source.kind == Qiv::RenderSource::Kind::Media && filesCache_;
         const bool picture = source.kind == Qiv::RenderSource::Kind::Picture && imageCache_;
-        if (source.filePath.empty() || (!media && !picture)) {
+        if (source.filePath.empty() || (!media && !picture) ||
+            !(media ? askedMedia : askedPictures).insert(source.filePath).second) {
             continue;
         }
         BSTR name = SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
