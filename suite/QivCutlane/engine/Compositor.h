@@ -49,7 +49,7 @@ public:
         long long index = 0;
         double timeMs = 0;
         // Settings::picture: the frame's picture, owned by the compositor and valid until the
-        // next call (it may be a source's own decoded picture). Null otherwise.
+        // next call of Next or Seek (it may be a source's own decoded picture). Null otherwise.
         const AVFrame* picture = nullptr;
         // Settings::sampleRate > 0: this frame's samples, interleaved, clamped to -1..1.
         std::vector<float> sound;
