@@ -279,3 +279,72 @@ TEST(CompositorSeekTest, ASourceThatCannotBeOpenedFailsAtTheFrameItComesOn)
         EXPECT_EQ(Take(compositor).status, Qiv::Compositor::Status::Frame);
     }
 }
+
+// Demuxers that seek by time stamps or bytes (MPEG transport and program streams) may land on
+// a key frame after the time asked for: the reader then seeks further back, whether it starts a
+// clip cut from part way in or a compositor sought into the clip.
+TEST(CompositorSeekTest, SeeksThatLandPastTheTimeAreTriedFurtherBack)
+{
+    struct Case
+    {
+        const char* extension;
+        const char* video;
+        const char* sound;
+        bool withSound; // the container's time stamps place every sample
+    };
+    const Case cases[] = {
+        {".ts", "libx264", "mp2", true},
+        {".mpg", "mpeg2video", "mp2", true},
+        {".mkv", "libx264", "flac", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const std::filesystem::path file = Folder() / (std::string("landing") + c.extension);
+        std::string error;
+        TestSupport::MakeMedia({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4", "-f", "lavfi",
+                                "-i", "sine=frequency=440:beep_factor=4:duration=4:sample_rate=44100", "-c:v",
+                                c.video, "-g", "12", "-pix_fmt", "yuv420p", "-c:a", c.sound, "-shortest"},
+                               file.string(), &error);
+        ASSERT_TRUE(std::filesystem::exists(file)) << error;
+        JobParts whole;
+        whole.sources = VideoSource(file.string(), 0, 4000);
+        JobParts cut;
+        cut.sources = VideoSource(file.string(), 300, 3800);
+        const Qiv::RenderJob wholeJob = ReadJob(whole);
+        const Qiv::RenderJob cutJob = ReadJob(cut);
+        std::vector<long long> at;
+        for (long long i = 0; i < 85; i += 6) {
+            at.push_back(i);
+        }
+        for (const Mode& mode : kModes) {
+            if (mode.sampleRate > 0 && !c.withSound) {
+                continue;
+            }
+            SCOPED_TRACE(mode.what);
+            const Qiv::Compositor::Settings settings = SettingsOf(mode);
+            const std::map<long long, Made> expected = Forward(cutJob, settings, at);
+            if (mode.picture) {
+                // The cut clip's first picture is the file's at 300 ms (frame 7 or 8 as the file's
+                // streams begin), not one of the next key frame.
+                const std::map<long long, Made> fromStart = Forward(wholeJob, settings, {7});
+                EXPECT_TRUE(expected.at(0).picture == fromStart.at(7).picture ||
+                            expected.at(0).picture == fromStart.at(8).picture);
+            }
+            std::atomic<bool> stop{false};
+            Qiv::Compositor compositor(cutJob, settings, stop);
+            for (long long f : at) {
+                compositor.Seek(f);
+                const Made made = Take(compositor);
+                EXPECT_TRUE(made.picture == expected.at(f).picture) << "picture of frame " << f;
+                // MPEG audio decoders carry a dither state from their first packet: the sound
+                // read from a later packet differs from it below one step of 16-bit samples.
+                ASSERT_EQ(made.sound.size(), expected.at(f).sound.size());
+                float most = 0;
+                for (size_t n = 0; n < made.sound.size(); ++n) {
+                    most = std::max(most, std::abs(made.sound[n] - expected.at(f).sound[n]));
+                }
+                EXPECT_LT(most, 1.0f / 32768) << "sound of frame " << f;
+            }
+        }
+    }
+}
