@@ -16,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -95,10 +96,14 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     currentMs_ = 0;
     videoMs_ = 0;
     // Opening the files through the caller's caches lets them keep what they learnt of the files.
+    // Each file is asked for once: a long description plays the same files in many clips.
+    std::unordered_set<std::u16string> askedMedia;
+    std::unordered_set<std::u16string> askedPictures;
     for (const Qiv::RenderSource& source : job_->mainSources) {
         const bool media = source.kind == Qiv::RenderSource::Kind::Media && filesCache_;
         const bool picture = source.kind == Qiv::RenderSource::Kind::Picture && imageCache_;
-        if (source.filePath.empty() || (!media && !picture)) {
+        if (source.filePath.empty() || (!media && !picture) ||
+            !(media ? askedMedia : askedPictures).insert(source.filePath).second) {
             continue;
         }
         BSTR name = SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
@@ -321,39 +326,39 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
     Rewind();
     soundOriginMs_ = 0;
     videoMs_ = 0;
-    // The compositors read forward only: what lies before the position is made and dropped.
+    // The compositors start at the frames of the position: nothing before it is made.
     const double targetMs = LandingMs(seconds * 1000.0);
     const long long skipFrames =
         static_cast<long long>(std::floor(std::min(targetMs, job_->DurationMs()) * pictureSettings_.fpsNum /
                                               (1000.0 * pictureSettings_.fpsDen) +
                                           1e-6));
-    Qiv::Compositor::Frame made;
-    std::u16string error;
-    for (long long i = 0; i < skipFrames; ++i) {
-        Qiv::Compositor::Status status = pictures_->Next(made, error);
-        if (status == Qiv::Compositor::Status::End) {
-            break;
-        }
-        if (status != Qiv::Compositor::Status::Frame) {
-            return Fail(E_FAIL, error);
+    pictures_->Seek(skipFrames);
+    // The sound starts in the frame holding the position's sample: the first whose sound reaches
+    // it, the rest of that frame waits to be handed out. Past the end there is only silence.
+    const long long skip = std::llround(targetMs * soundSettings_.sampleRate / 1000.0);
+    long long low = 0;
+    long long high = sound_->FrameCount();
+    while (low < high) {
+        const long long middle = low + (high - low) / 2;
+        if (sound_->SamplesBefore(middle + 1) >= skip) {
+            high = middle;
+        } else {
+            low = middle + 1;
         }
     }
-    // Sound is dropped frame by frame; past the end there is only silence, which needs no making.
-    long long skip = std::llround(targetMs * soundSettings_.sampleRate / 1000.0) * soundSettings_.channels;
-    for (;;) {
-        Qiv::Compositor::Status status = sound_->Next(made, error);
-        if (status == Qiv::Compositor::Status::End) {
-            break;
-        }
-        if (status != Qiv::Compositor::Status::Frame) {
-            return Fail(E_FAIL, error);
-        }
-        const long long size = static_cast<long long>(made.sound.size());
-        if (size >= skip) {
-            waiting_.assign(made.sound.begin() + static_cast<std::ptrdiff_t>(skip), made.sound.end());
-            break;
-        }
-        skip -= size;
+    sound_->Seek(low);
+    Qiv::Compositor::Frame made;
+    std::u16string error;
+    switch (sound_->Next(made, error)) {
+    case Qiv::Compositor::Status::Frame: {
+        const long long from = (skip - sound_->SamplesBefore(low)) * soundSettings_.channels;
+        waiting_.assign(made.sound.begin() + static_cast<std::ptrdiff_t>(from), made.sound.end());
+        break;
+    }
+    case Qiv::Compositor::Status::End:
+        break;
+    default:
+        return Fail(E_FAIL, error);
     }
     soundOriginMs_ = targetMs;
     videoMs_ = std::min(targetMs, job_->DurationMs());

@@ -338,6 +338,7 @@ bool XMLBuilder::Save(const WCHAR* path)
 void XMLBuilder::Clear()
 {
     document_.Clear();
+    pictureSizes_.clear();
 }
 
 XML::XMLNodeWrapper XMLBuilder::Find(const WCHAR* path) const
@@ -747,17 +748,19 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
             ok &= node.SetAttributeValue(u"SPTrack", video->GetSubpictureTrack());
             ok &= node.SetAttributeValue(u"CropScale", video->GetCropScale());
             ok &= node.SetAttributeValue(u"ResizeType", resizeType);
-            int width = -1;
-            int height = -1;
-            Com::ComPtr<IUnknown> own;
-            if (video->GetVideoFormat(own.Put())) {
-                if (Com::ComPtr<IQivVideoFormat> format = AsVideoFormat(own.Get())) {
-                    width = Get(format.Get(), &IQivVideoFormat::get_Width);
-                    height = Get(format.Get(), &IQivVideoFormat::get_Height);
+            auto known = pictureSizes_.try_emplace(
+                {std::u16string(video->FileName().c_str()), video->GetVideoTrack()}, -1, -1);
+            if (known.second) {
+                Com::ComPtr<IUnknown> own;
+                if (video->GetVideoFormat(own.Put())) {
+                    if (Com::ComPtr<IQivVideoFormat> format = AsVideoFormat(own.Get())) {
+                        known.first->second = {Get(format.Get(), &IQivVideoFormat::get_Width),
+                                               Get(format.Get(), &IQivVideoFormat::get_Height)};
+                    }
                 }
             }
-            ok &= node.SetAttributeValue(u"OriginalWidth", width);
-            ok &= node.SetAttributeValue(u"OriginalHeight", height);
+            ok &= node.SetAttributeValue(u"OriginalWidth", known.first->second.first);
+            ok &= node.SetAttributeValue(u"OriginalHeight", known.first->second.second);
             ok &= node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
             ok &= node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
             XML::XMLNodeWrapper sub = node.AppendNode(u"SubPictureSetting");

@@ -17,6 +17,10 @@
 
 #include "platform/com/ComInterfaces.h"
 
+#include <map>
+#include <string>
+#include <utility>
+
 struct IQivMediaFormat;
 
 namespace TimeLineEditing {
@@ -101,6 +105,10 @@ private:
     bool AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group);
     // The destination, additional parameters and families shared by both job wrappers.
     XML::XMLNodeWrapper AddAdditionalParam(XML::XMLNodeWrapper destination, const std::u16string& extra);
+
+    // The picture size (-1 unknown) of each file and track described since the last Clear: a
+    // long timeline plays the same files in many clips, and each look-up asks the files cache.
+    std::map<std::pair<std::u16string, int>, std::pair<int, int>> pictureSizes_;
 };
 
 } // namespace TimeLineEditing

@@ -8,6 +8,8 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/DispatchImpl.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
@@ -476,5 +478,80 @@ TEST_F(XMLMultiVideoSourceTest, PicturesAreDecodedThroughTheCallersImageCache)
     EXPECT_EQ(cache->GetImage(b, -1, -1, kept.Put()), S_OK);
     EXPECT_NE(kept.Get(), nullptr);
     SysFreeString(b);
+    EXPECT_EQ(source_->SetImageFilesCache(nullptr), S_OK);
+}
+
+namespace {
+
+// Files caches that only count the files they are asked for.
+class CountingVideoCache : public Com::ComObject<Com::DispatchImpl<IQivVideoFilesCache>>
+{
+public:
+    HRESULT STDMETHODCALLTYPE GetFile(BSTR, IUnknown** file) override
+    {
+        *file = nullptr;
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseFile(IUnknown*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMaxCachedFiles(LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetFileSetting(BSTR name, IQivVideoFileSetting** setting) override
+    {
+        asked.emplace_back(name, SysStringLen(name));
+        *setting = nullptr;
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE Clear() override { return S_OK; }
+    std::vector<std::u16string> asked;
+
+protected:
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+};
+
+class CountingImageCache : public Com::ComObject<Com::DispatchImpl<IQivImageFilesCache>>
+{
+public:
+    HRESULT STDMETHODCALLTYPE GetImage(BSTR name, LONG, LONG, IUnknown** picture) override
+    {
+        asked.emplace_back(name, SysStringLen(name));
+        *picture = nullptr;
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE Clear() override { return S_OK; }
+    std::vector<std::u16string> asked;
+
+protected:
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+};
+
+} // namespace
+
+TEST_F(XMLMultiVideoSourceTest, EachFileIsAskedOfTheCachesOnceInTheOrderItFirstPlays)
+{
+    auto videos = ComPtr<CountingVideoCache>::Adopt(new CountingVideoCache);
+    auto images = ComPtr<CountingImageCache>::Adopt(new CountingImageCache);
+    ASSERT_EQ(source_->SetVideoFilesCache(videos.Get()), S_OK);
+    ASSERT_EQ(source_->SetImageFilesCache(images.Get()), S_OK);
+    auto clip = [](const char* file) {
+        return std::string("<VideoSource FilePath=\"") + file +
+               "\" AudioTrack=\"0\" VideoTrack=\"0\" StartTime=\"0\" EndTime=\"40\" Speed=\"1\"/>";
+    };
+    auto still = [](const char* file) {
+        return std::string("<ImageSource FilePath=\"") + file + "\" Duration=\"40\"/>";
+    };
+    // A picture of the same name as a clip is asked of the picture cache all the same; names
+    // differing in letter case are other files.
+    ASSERT_EQ(Load("<MultiSource><SingleSource><VideoSources>" + clip("/m/b.mp4") + clip("/m/a.mp4") +
+                   still("/m/p.png") + clip("/m/b.mp4") + still("/m/b.mp4") + clip("/m/B.mp4") +
+                   still("/m/p.png") + clip("/m/a.mp4") + "</VideoSources></SingleSource></MultiSource>"),
+              S_OK);
+    EXPECT_EQ(videos->asked, (std::vector<std::u16string>{u"/m/b.mp4", u"/m/a.mp4", u"/m/B.mp4"}));
+    EXPECT_EQ(images->asked, (std::vector<std::u16string>{u"/m/p.png", u"/m/b.mp4"}));
+    // Each description asks again.
+    videos->asked.clear();
+    ASSERT_EQ(Load("<MultiSource><SingleSource><VideoSources>" + clip("/m/a.mp4") + clip("/m/a.mp4") +
+                   "</VideoSources></SingleSource></MultiSource>"),
+              S_OK);
+    EXPECT_EQ(videos->asked, (std::vector<std::u16string>{u"/m/a.mp4"}));
+    EXPECT_EQ(source_->SetVideoFilesCache(nullptr), S_OK);
     EXPECT_EQ(source_->SetImageFilesCache(nullptr), S_OK);
 }

@@ -213,11 +213,27 @@ struct Compositor::State
     // picture); sound: its sound is wanted.
     // lenient: a file without the wanted tracks plays as black or silence (main-stream elements
     // made for pictures or for sound alone; beside each other a clip may lack either).
-    bool Open(Playing& p, int w, int h, bool sound, bool lenient, std::u16string& error);
+    bool Open(Playing& p, int w, int h, bool sound, bool lenient, long long first, double t,
+              std::u16string& error);
     const AVFrame* PictureOf(Playing& p, double t);
     bool Main(double t, int count, Frame& out, const AVFrame*& shown, std::u16string& error);
     bool Overlays(double t, std::u16string& error);
     bool Mixes(double t, int count, Frame& out, std::u16string& error);
+    double FrameTime(long long i) const { return i * 1000.0 * settings.fpsDen / settings.fpsNum; }
+    long long SamplesBefore(long long i) const;
+    // The first frame not earlier than ms.
+    long long FirstFrameAt(double ms) const;
+    // Whether main element k is drawn or heard at t, as Main finds it.
+    bool MainOn(size_t k, double t) const;
+    // The frame the frames from 0 open main element k at (it is on from there to the current frame).
+    long long FirstMainFrame(size_t k) const;
+    // Whether the current frame is the first after a seek to a later frame: sources opened there
+    // begin part way in.
+    bool Sought() const { return seekIndex > 0 && index == seekIndex; }
+    // Where a source starting at startMs and opened at the current frame t begins: at its start,
+    // or after a seek at the time it has reached there, its sound past what the frames from first
+    // (the frame the frames from 0 would have opened it at) have taken.
+    void Offset(double startMs, long long first, double t, SourceReader::Settings& source) const;
 
     const RenderJob& job;
     Settings settings;
@@ -232,6 +248,7 @@ struct Compositor::State
     long long frameCount = 0;   // frames handed out in all
     long long index = 0;
     long long samplesDone = 0;
+    long long seekIndex = 0; // the frame the frames were last started at
     FramePtr canvas;
     FramePtr black;
     SwsContext* scaler = nullptr;
@@ -244,7 +261,8 @@ struct Compositor::State
     Status Make(Frame& out, std::u16string& error);
 };
 
-bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient, std::u16string& error)
+bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient, long long first, double t,
+                             std::u16string& error)
 {
     const RenderSource& s = *p.source;
     if (s.kind == RenderSource::Kind::Color) {
@@ -278,6 +296,9 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient,
     source.sampleRate = source.audioTrack >= 0 ? settings.sampleRate : 0;
     source.channels = settings.channels;
     source.allowMissingTracks = lenient;
+    if (media) {
+        Offset(p.startMs, first, t, source);
+    }
     std::unique_ptr<SourceReader> reader;
     if (!settings.resolve || settings.resolve(source, error)) {
         reader = std::make_unique<SourceReader>();
@@ -310,6 +331,82 @@ const AVFrame* Compositor::State::PictureOf(Playing& p, double t)
         }
     }
     return picture;
+}
+
+long long Compositor::State::SamplesBefore(long long i) const
+{
+    if (!withSound || i <= 0) {
+        return 0;
+    }
+    // As Make counts them: frame j ends at sample round((j + 1) / rate), the last at the end.
+    auto end = [&](long long j) {
+        return frames > 0 ? std::llround((j + 1) * settings.fpsDen *
+                                         static_cast<double>(settings.sampleRate) / settings.fpsNum)
+                          : totalSamples;
+    };
+    if (i >= frameCount) {
+        return frameCount >= 2 ? std::max(totalSamples, end(frameCount - 2)) : totalSamples;
+    }
+    return end(i - 1);
+}
+
+long long Compositor::State::FirstFrameAt(double ms) const
+{
+    long long c = std::max<long long>(
+        0, static_cast<long long>(std::floor((ms - 1e-6) * settings.fpsNum / (1000.0 * settings.fpsDen))));
+    while (c > 0 && FrameTime(c - 1) + 1e-6 >= ms) {
+        --c;
+    }
+    while (FrameTime(c) + 1e-6 < ms) {
+        ++c;
+    }
+    return c;
+}
+
+bool Compositor::State::MainOn(size_t k, double t) const
+{
+    int current = -1;
+    for (size_t j = 0; j < main.size(); ++j) {
+        const Playing& p = main[j];
+        if (t >= p.endMs && j + 1 < main.size()) {
+            continue; // done
+        }
+        if (t + 1e-6 >= p.startMs) {
+            current = static_cast<int>(j);
+        }
+    }
+    if (current < 0) {
+        return false;
+    }
+    if (k == static_cast<size_t>(current)) {
+        return true;
+    }
+    const Playing& c = main[current];
+    return k + 1 == static_cast<size_t>(current) && c.source->crossFadeMs > 0 &&
+           t < c.startMs + c.source->crossFadeMs && t < main[k].endMs;
+}
+
+long long Compositor::State::FirstMainFrame(size_t k) const
+{
+    long long c = std::min(index, FirstFrameAt(main[k].startMs));
+    while (c < index && !MainOn(k, FrameTime(c))) {
+        ++c;
+    }
+    return c;
+}
+
+void Compositor::State::Offset(double startMs, long long first, double t,
+                               SourceReader::Settings& source) const
+{
+    if (!Sought()) {
+        return;
+    }
+    if (t > startMs) {
+        source.fromMs = t - startMs;
+    }
+    if (first < index) {
+        source.skipSamples = SamplesBefore(index) - SamplesBefore(first);
+    }
 }
 
 Compositor::Compositor(const RenderJob& job, const Settings& settings, const std::atomic<bool>& stop)
@@ -345,6 +442,32 @@ long long Compositor::FrameCount() const
 const Compositor::Settings& Compositor::GetSettings() const
 {
     return state_->settings;
+}
+
+void Compositor::Seek(long long index)
+{
+    State& s = *state_;
+    auto reset = [](std::vector<Playing>& list) {
+        for (Playing& p : list) {
+            p.Close();
+            p.done = false;
+        }
+    };
+    reset(s.main);
+    for (std::vector<Playing>& o : s.overlays) {
+        reset(o);
+    }
+    reset(s.mixes);
+    s.index = std::clamp<long long>(index, 0, s.frameCount);
+    s.seekIndex = s.index;
+    s.samplesDone = s.SamplesBefore(s.index);
+    s.stuck = Status::Frame;
+    s.stuckError.clear();
+}
+
+long long Compositor::SamplesBefore(long long index) const
+{
+    return state_->SamplesBefore(index);
 }
 
 // The main stream: the element that is on at t, faded over the one before it during its
@@ -384,8 +507,9 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
     bool first = true;
     for (int k : on) {
         Playing& p = main[k];
-        if (!p.opened && !Open(p, withPicture ? settings.width : 0, settings.height, withSound,
-                               !withPicture || !withSound, error)) {
+        if (!p.opened &&
+            !Open(p, withPicture ? settings.width : 0, settings.height, withSound, !withPicture || !withSound,
+                  Sought() ? FirstMainFrame(static_cast<size_t>(k)) : index, t, error)) {
             return false;
         }
         double w = on.size() == 1 ? 1 : (first ? 1 - weight : weight);
@@ -452,7 +576,7 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
                 p.done = true;
                 continue;
             }
-            if (!p.opened && !Open(p, w, h, false, false, error)) {
+            if (!p.opened && !Open(p, w, h, false, false, index, t, error)) {
                 return false;
             }
             const AVFrame* picture = PictureOf(p, t);
@@ -514,6 +638,7 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
             s.speed = a.speed;
             s.sampleRate = settings.sampleRate;
             s.channels = settings.channels;
+            Offset(a.startMs, Sought() ? std::min(index, FirstFrameAt(a.startMs)) : index, t, s);
             if (settings.resolve && !settings.resolve(s, error)) {
                 failure = stop.load() ? Status::Failed : Status::SourceError;
                 return false;

@@ -4,7 +4,8 @@
 // picture of frame i (YUV 4:2:0 at the output size; the main stream with its cross-fades and
 // the picture-in-picture overlays over it) and the sound that belongs to it (interleaved float,
 // the main stream's and the mixed sounds with their volumes and envelopes). Sources are opened
-// when they come on and closed when they end. Reads forward only.
+// when they come on and closed when they end. Reads forward, from the start or from a frame
+// chosen with Seek.
 
 #include "suite/QivCutlane/engine/SourceReader.h"
 
@@ -48,7 +49,7 @@ public:
         long long index = 0;
         double timeMs = 0;
         // Settings::picture: the frame's picture, owned by the compositor and valid until the
-        // next call (it may be a source's own decoded picture). Null otherwise.
+        // next call of Next or Seek (it may be a source's own decoded picture). Null otherwise.
         const AVFrame* picture = nullptr;
         // Settings::sampleRate > 0: this frame's samples, interleaved, clamped to -1..1.
         std::vector<float> sound;
@@ -67,6 +68,16 @@ public:
 
     // Makes the next frame into out.
     Status Next(Frame& out, std::u16string& error);
+
+    // Starts the frames again at index (0 to FrameCount(); FrameCount() leaves only the end):
+    // the next frame, its picture and its sound are those the frames from 0 would give there,
+    // without making what lies before. Every source is closed; those on at that frame are opened
+    // at their own offsets when it is made (a source that cannot be opened fails then), and a
+    // failure of earlier frames is forgotten.
+    void Seek(long long index);
+
+    // Samples per channel the frames before index hold (Settings::sampleRate > 0; 0 otherwise).
+    long long SamplesBefore(long long index) const;
 
 private:
     struct State;

@@ -2,7 +2,8 @@
 
 // Decodes one media file from a given media time on, handing out pictures already scaled to
 // the output size (YUV 4:2:0) and sound already resampled to the output rate and channel count
-// (interleaved float), both on the output's time axis (speed applied). Reads forward only.
+// (interleaved float), both on the output's time axis (speed applied). Reads forward only, from
+// the start time or from a later time given when it is opened.
 
 #include <atomic>
 #include <deque>
@@ -33,6 +34,13 @@ public:
         int audioStream = -1;
         double startMs = 0;
         double speed = 1;
+        // Where reading begins, in output ms after startMs: the file is sought to the key frame
+        // before it and the pictures before it are decoded and passed over, so that PictureAt
+        // gives what reading from startMs would. The sound is read from a little earlier.
+        double fromMs = 0;
+        // Samples per channel at the start of the sound (from startMs) that are passed over: the
+        // first handed out is the one reading from startMs would hand out after them.
+        long long skipSamples = 0;
         int width = 0; // 0: no picture wanted
         int height = 0;
         int sampleRate = 0; // 0: no sound wanted
@@ -66,6 +74,11 @@ public:
 
 private:
     bool ReadMore();
+    // Seeks to the key frame before mediaMs and forgets what was decoded.
+    void SeekBefore(double mediaMs);
+    // After a seek: whether the first picture or sound decoded lies after where reading is to
+    // begin (a demuxer seeking by time stamps or bytes may land past it).
+    bool Overshot();
     double SoundAhead() const; // ms of sound decoded and not yet handed out
     void TakeVideoFrames();
     void TakeAudioFrames();
@@ -92,6 +105,7 @@ private:
     std::vector<float> sound_; // interleaved, not yet handed out
     size_t soundRead_ = 0;
     bool soundStarted_ = false;
+    bool soundLate_ = false; // the first sound decoded began after the samples wanted
     bool eof_ = false;
 };
 

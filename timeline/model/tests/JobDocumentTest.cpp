@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -260,3 +261,84 @@ TEST_F(JobDocumentTest, GoldenRecutJobWithDeletionsAndChapters)
 }
 
 } // namespace
+
+TEST_F(JobDocumentTest, EachClipCarriesThePictureSizeOfItsOwnFileAndTrack)
+{
+    // A file of two picture streams of other sizes; clips of it, of the 64 x 48 file and of a
+    // missing file, repeated and interleaved.
+    const std::filesystem::path two = media_ / "two-tracks.mkv";
+    TestSupport::MakeMedia({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=10", "-f", "lavfi", "-i",
+                            "testsrc2=size=48x36:rate=10", "-t", "1", "-map", "0:v", "-map", "1:v",
+                            "-pix_fmt", "yuv420p"},
+                           two.string());
+    struct Clip
+    {
+        std::string file;
+        int track;
+        int width;
+        int height;
+    };
+    Clip clips[] = {
+        {(media_ / "pip.mp4").string(), 0, 64, 48},     {two.string(), 0, 32, 24},
+        {(media_ / "pip.mp4").string(), 0, 64, 48},     {two.string(), 1, 48, 36},
+        {(media_ / "missing.mp4").string(), 0, -1, -1}, {two.string(), 0, 32, 24},
+        {(media_ / "missing.mp4").string(), 0, -1, -1}, {two.string(), 1, 48, 36},
+    };
+    std::string objects;
+    for (size_t i = 0; i < std::size(clips); ++i) {
+        const std::string begin = std::to_string(i * 1000), end = std::to_string(i * 1000 + 1000);
+        objects +=
+            "<Object begin=\"" + begin + "\" end=\"" + end +
+            "\" caption=\"\" speed=\"1\" loop=\"0\" loopbegin=\"0\" mute=\"0\"><Source sourcetype=\"video\" "
+            "filename=\"" +
+            clips[i].file + "\" sourcebegin=\"0\" sourceend=\"1000\" audiotrack=\"0\" videotrack=\"" +
+            std::to_string(clips[i].track) +
+            "\" subpicturetrack=\"-1\" cropscale=\"0\" correctaspectx=\"-1\" "
+            "correctaspecty=\"-1\"/></Object>";
+    }
+    XML::XMLDocumentWrapper project;
+    ASSERT_TRUE(project.LoadXML(
+        Wide("<TimeLine version=\"1\" timebinding=\"1\" resizetype=\"1\"><SourceGroup "
+             "enabled=\"1\" volume=\"100\"><Lines><Line enabled=\"1\" locked=\"0\"><Objects>" +
+             objects + "</Objects></Line></Lines></SourceGroup></TimeLine>")
+            .c_str()));
+    TimeLine timeline;
+    ASSERT_TRUE(timeline.ReadXML(project.GetRootNode()));
+    // Built twice with one builder: the sizes are looked up again for each document.
+    XMLBuilder builder;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        BSTR out = nullptr;
+        ASSERT_TRUE(builder.BuildTimeLineXML(&timeline, &out));
+        XML::XMLDocumentWrapper job;
+        ASSERT_TRUE(job.LoadXML(Take(out).c_str()));
+        std::vector<XML::XMLNodeWrapper> sources;
+        std::function<void(XML::XMLNodeWrapper)> find = [&](XML::XMLNodeWrapper node) {
+            for (auto& child : ChildrenOf(node)) {
+                if (NameOf(child) == "VideoSource") {
+                    sources.push_back(child);
+                }
+                find(child);
+            }
+        };
+        find(job.GetRootNode());
+        ASSERT_EQ(sources.size(), std::size(clips));
+        for (size_t i = 0; i < sources.size(); ++i) {
+            SCOPED_TRACE(clips[i].file + " track " + std::to_string(clips[i].track));
+            std::map<std::string, std::string> attributes = AttributesOf(sources[i]);
+            EXPECT_EQ(attributes["FilePath"], clips[i].file);
+            EXPECT_EQ(attributes["OriginalWidth"], std::to_string(clips[i].width));
+            EXPECT_EQ(attributes["OriginalHeight"], std::to_string(clips[i].height));
+        }
+        if (round == 0) {
+            // A file made between two documents is read for the next.
+            std::filesystem::copy_file(media_ / "pip.mp4", media_ / "missing.mp4");
+            for (Clip& c : clips) {
+                if (c.file.find("missing") != std::string::npos) {
+                    c.width = 64;
+                    c.height = 48;
+                }
+            }
+        }
+    }
+}
