@@ -83,6 +83,51 @@ std::unique_ptr<TimeLine> Project(int count)
     return timeLine;
 }
 
+// One round of the project benchmark: our save, our load (the loaded project freed before
+// libxml2 parses, so both parse on the same heap), libxml2's parse and write of the same file.
+struct ProjectRound
+{
+    double save = 0, load = 0, rawSave = 0, rawLoad = 0;
+    long loadFaults = 0, rawLoadFaults = 0;
+};
+
+const char* RunProjectRound(TimeLine& project, int count, const std::string& path, const std::string& rawPath,
+                            ProjectRound& round)
+{
+    const std::u16string widePath = Platform::Utf8ToUtf16(path);
+    SettleHeap();
+    auto start = Clock::now();
+    if (!project.SaveToFile(widePath.c_str())) {
+        return "saving failed";
+    }
+    round.save += Seconds(start);
+
+    {
+        SettleHeap();
+        start = Clock::now();
+        long faults = Faults();
+        TimeLine loaded;
+        if (!loaded.LoadFromFile(widePath.c_str()) || loaded.GetSourceLine()->GetCount() != count) {
+            return "loading failed";
+        }
+        round.load += Seconds(start);
+        round.loadFaults += Faults() - faults;
+    }
+
+    SettleHeap();
+    start = Clock::now();
+    long faults = Faults();
+    xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    round.rawLoad += Seconds(start);
+    round.rawLoadFaults += Faults() - faults;
+    SettleHeap();
+    start = Clock::now();
+    xmlSaveFile(rawPath.c_str(), document);
+    round.rawSave += Seconds(start);
+    xmlFreeDoc(document);
+    return nullptr;
+}
+
 void BM_SaveAndLoadProject(benchmark::State& state)
 {
     InitialiseCom();
@@ -90,53 +135,34 @@ void BM_SaveAndLoadProject(benchmark::State& state)
     std::unique_ptr<TimeLine> project = Project(count);
     const std::string path = Folder() + "/timeline-bench.ctp";
     const std::string rawPath = Folder() + "/timeline-bench-raw.ctp";
-    const std::u16string widePath = Platform::Utf8ToUtf16(path);
-    double save = 0, load = 0, rawSave = 0, rawLoad = 0;
-    long loadFaults = 0, rawLoadFaults = 0;
+    // A first round, untimed, takes from the system the memory a loaded project needs. Without
+    // it our first load alone would pay for touching that memory (about 23,000 page faults at
+    // 10,000 clips) and libxml2's parse, coming after it, would reuse it for free; after it,
+    // both parse on a heap that has held a loaded project. The "first_load" counters give that
+    // cold round's figures.
+    ProjectRound cold;
+    if (const char* error = RunProjectRound(*project, count, path, rawPath, cold)) {
+        state.SkipWithError(error);
+        return;
+    }
+    ProjectRound timed;
     for (auto _ : state) {
-        SettleHeap();
-        auto start = Clock::now();
-        if (!project->SaveToFile(widePath.c_str())) {
-            state.SkipWithError("saving failed");
+        if (const char* error = RunProjectRound(*project, count, path, rawPath, timed)) {
+            state.SkipWithError(error);
             return;
         }
-        save += Seconds(start);
-
-        {
-            // The loaded project is freed before libxml2 parses, so both parse on the same heap.
-            SettleHeap();
-            start = Clock::now();
-            long faults = Faults();
-            TimeLine loaded;
-            if (!loaded.LoadFromFile(widePath.c_str()) || loaded.GetSourceLine()->GetCount() != count) {
-                state.SkipWithError("loading failed");
-                return;
-            }
-            load += Seconds(start);
-            loadFaults += Faults() - faults;
-        }
-
-        SettleHeap();
-        start = Clock::now();
-        long faults = Faults();
-        xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-        rawLoad += Seconds(start);
-        rawLoadFaults += Faults() - faults;
-        SettleHeap();
-        start = Clock::now();
-        xmlSaveFile(rawPath.c_str(), document);
-        rawSave += Seconds(start);
-        xmlFreeDoc(document);
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["save_ms"] = save / n * 1000;
-    state.counters["load_ms"] = load / n * 1000;
-    state.counters["libxml2_save_ms"] = rawSave / n * 1000;
-    state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
-    state.counters["save_ratio"] = save / rawSave;
-    state.counters["load_ratio"] = load / rawLoad;
-    state.counters["load_faults"] = static_cast<double>(loadFaults) / n;
-    state.counters["libxml2_load_faults"] = static_cast<double>(rawLoadFaults) / n;
+    state.counters["save_ms"] = timed.save / n * 1000;
+    state.counters["load_ms"] = timed.load / n * 1000;
+    state.counters["libxml2_save_ms"] = timed.rawSave / n * 1000;
+    state.counters["libxml2_load_ms"] = timed.rawLoad / n * 1000;
+    state.counters["save_ratio"] = timed.save / timed.rawSave;
+    state.counters["load_ratio"] = timed.load / timed.rawLoad;
+    state.counters["load_faults"] = static_cast<double>(timed.loadFaults) / n;
+    state.counters["libxml2_load_faults"] = static_cast<double>(timed.rawLoadFaults) / n;
+    state.counters["first_load_ms"] = cold.load * 1000;
+    state.counters["first_load_faults"] = static_cast<double>(cold.loadFaults);
 }
 BENCHMARK(BM_SaveAndLoadProject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
