@@ -569,6 +569,35 @@ bool XMLNodeWrapper::GetAttributeUtf8(const WCHAR* name, std::string_view& utf8,
     return true;
 }
 
+XMLAttributes::XMLAttributes(const XMLNodeWrapper& node) : node_(node)
+{
+    read_ = Call([&] { return table_.Read(node_.node_); });
+}
+
+bool XMLAttributes::GetUtf8(const WCHAR* name, std::string_view& utf8) const
+{
+    if (read_ != S_OK && read_ != E_FAIL) {
+        return node_.GetAttributeUtf8(name, utf8, scratch_);
+    }
+    if (read_ == E_FAIL) {
+        utf8 = std::string_view("", 0);
+        return false;
+    }
+    return table_.Find(NameView(name), &utf8) == S_OK;
+}
+
+bool XMLAttributes::GetText(const WCHAR* name, std::u16string& text) const
+{
+    if (read_ != S_OK && read_ != E_FAIL) {
+        return node_.GetAttributeText(name, text);
+    }
+    if (read_ == E_FAIL) {
+        text.clear();
+        return false;
+    }
+    return table_.FindText(NameView(name), &text) == S_OK;
+}
+
 bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
 {
     if (!value) {

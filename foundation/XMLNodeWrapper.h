@@ -11,6 +11,7 @@
 // One thread at a time, which must have initialised COM.
 
 #include "platform/com/OleAuto.h"
+#include "platform/msxml/AttributeText.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinTypes.h"
 
@@ -119,7 +120,33 @@ public:
 
 private:
     friend class XMLDocumentWrapper;
+    friend class XMLAttributes;
     IXMLDOMNode* node_ = nullptr;
+};
+
+// The attributes of one element read in one pass, for a reader that asks many of them in a row:
+// each answer is the one the element's GetAttributeUtf8 / GetAttributeText gave when the table
+// was made, as long as the element is not changed meanwhile. Holds the element.
+class XMLAttributes
+{
+public:
+    explicit XMLAttributes(const XMLNodeWrapper& node);
+    XMLAttributes(const XMLAttributes&) = delete;
+    XMLAttributes& operator=(const XMLAttributes&) = delete;
+
+    // As GetAttributeUtf8; the view lasts as long as the table and the element, except for a
+    // node of another DOM, whose view lasts until the next call.
+    bool GetUtf8(const WCHAR* name, std::string_view& utf8) const;
+    // As GetAttributeText.
+    bool GetText(const WCHAR* name, std::u16string& text) const;
+
+private:
+    XMLNodeWrapper node_;
+    MsXml::AttributeTable table_;
+    // What reading the table answered: E_FAIL (not an element) answers every question with
+    // false; any other failure (another DOM's node) sends them to the node itself.
+    HRESULT read_ = E_NOINTERFACE;
+    mutable std::string scratch_;
 };
 
 } // namespace XML

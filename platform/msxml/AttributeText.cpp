@@ -138,6 +138,31 @@ xmlAttrPtr FindAsciiAttribute(xmlNodePtr element, std::u16string_view name)
     return nullptr;
 }
 
+// Whether the C string stands in the name from position at on, every character of it ASCII;
+// at moves past it. The caller makes sure the name is long enough.
+bool SameAscii(const char* text, std::u16string_view name, size_t& at)
+{
+    for (; *text; ++text, ++at) {
+        if (name[at] >= 0x80 || name[at] != static_cast<unsigned char>(*text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the stored name pieces are the qualified UTF-8 name, as FindAttribute compares them.
+bool SameQualifiedName(std::string_view prefix, std::string_view local, std::string_view wanted)
+{
+    if (prefix.empty()) {
+        return wanted == local;
+    }
+    if (wanted.size() <= prefix.size() || wanted.substr(0, prefix.size()) != prefix ||
+        wanted[prefix.size()] != ':') {
+        return false;
+    }
+    return wanted.substr(prefix.size() + 1) == local;
+}
+
 } // namespace
 
 HRESULT NodeNameIs(IXMLDOMNode* node, std::u16string_view name)
@@ -313,6 +338,117 @@ HRESULT GetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::st
         *scratch = NodeOps::Content(reinterpret_cast<xmlNodePtr>(a));
         *utf8 = *scratch;
         return S_OK;
+    });
+}
+
+HRESULT AttributeTable::Read(IXMLDOMNode* element)
+{
+    count_ = 0;
+    more_.clear();
+    joined_.clear();
+    NodeIdentity* self = Identity(element);
+    if (!self) {
+        return E_NOINTERFACE;
+    }
+    return Guarded([&]() -> HRESULT {
+        xmlNodePtr n = self->Node();
+        if (n->type != XML_ELEMENT_NODE) {
+            return E_FAIL;
+        }
+        for (xmlAttrPtr a = n->properties; a; a = a->next) {
+            Entry entry;
+            entry.local = a->name ? reinterpret_cast<const char*>(a->name) : "";
+            entry.prefix = a->ns && a->ns->prefix ? reinterpret_cast<const char*>(a->ns->prefix) : nullptr;
+            entry.size = std::char_traits<char>::length(entry.local);
+            if (entry.prefix) {
+                entry.size += std::char_traits<char>::length(entry.prefix) + 1;
+            }
+            // The same value GetAttributeUtf8 gives: one text node read where it stands, no
+            // children the empty text, several nodes joined.
+            xmlNodePtr value = a->children;
+            if (!value) {
+                entry.value = "";
+            } else if (!value->next && value->type == XML_TEXT_NODE) {
+                entry.value = value->content ? reinterpret_cast<const char*>(value->content) : "";
+            } else {
+                joined_.push_back(
+                    std::make_unique<std::string>(NodeOps::Content(reinterpret_cast<xmlNodePtr>(a))));
+                entry.value = joined_.back()->c_str();
+            }
+            if (count_ < kInline) {
+                inline_[count_++] = entry;
+                continue;
+            }
+            if (more_.empty()) {
+                more_.assign(inline_, inline_ + count_);
+            }
+            more_.push_back(entry);
+            ++count_;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT AttributeTable::Find(std::u16string_view name, std::string_view* utf8) const
+{
+    if (!utf8) {
+        return E_POINTER;
+    }
+    *utf8 = std::string_view("", 0);
+    const Entry* entries = Entries();
+    const Entry* found = nullptr;
+    // The ASCII comparison of FindAsciiAttribute, with the lengths compared first. A character
+    // beyond ASCII never matches a byte here, so a name that is not ASCII is found only by the
+    // comparison in UTF-8 below, which it needs.
+    for (size_t i = 0; i < count_ && !found; ++i) {
+        const Entry& e = entries[i];
+        if (e.size != name.size() || name.empty()) {
+            continue;
+        }
+        // The lengths agree, so the pieces end where the name ends.
+        size_t at = 0;
+        if (e.prefix && !(SameAscii(e.prefix, name, at) && name[at++] == u':')) {
+            continue;
+        }
+        if (SameAscii(e.local, name, at)) {
+            found = &e;
+        }
+    }
+    if (!found && (name.empty() || !IsAscii(name))) {
+        HRESULT hr = Guarded([&]() -> HRESULT {
+            const std::string wanted = ToUtf8(name);
+            for (size_t i = 0; i < count_ && !found; ++i) {
+                const Entry& e = entries[i];
+                if (SameQualifiedName(e.prefix ? e.prefix : "", e.local, wanted)) {
+                    found = &e;
+                }
+            }
+            return S_OK;
+        });
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    if (!found) {
+        return S_FALSE;
+    }
+    *utf8 = std::string_view(found->value);
+    return S_OK;
+}
+
+HRESULT AttributeTable::FindText(std::u16string_view name, std::u16string* text) const
+{
+    if (!text) {
+        return E_POINTER;
+    }
+    std::string_view utf8;
+    HRESULT hr = Find(name, &utf8);
+    return Guarded([&]() -> HRESULT {
+        text->clear();
+        if (hr == S_OK) {
+            AssignUtf16(utf8, text);
+        }
+        return hr;
     });
 }
 

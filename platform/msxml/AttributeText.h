@@ -9,6 +9,7 @@
 #include "platform/msxml/Export.h"
 #include "platform/msxml/MsXml.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,47 @@ MSXML_API HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view nam
 // entity references) is joined into scratch, which the view then shows.
 MSXML_API HRESULT GetAttributeUtf8(IXMLDOMNode* element, std::u16string_view name, std::string_view* utf8,
                                    std::string* scratch);
+
+// The attributes of one element read in one pass, for a reader that asks many of them in a row:
+// Find gives what GetAttributeUtf8 gave for the element at the time of Read (the first
+// attribute of a name wins). The views stay valid until the element or an attribute changes,
+// or the table is read again.
+class MSXML_API AttributeTable
+{
+public:
+    AttributeTable() = default;
+    AttributeTable(const AttributeTable&) = delete;
+    AttributeTable& operator=(const AttributeTable&) = delete;
+
+    // S_OK when read; E_FAIL when the node is not an element, E_NOINTERFACE (the table stays
+    // empty, take the COM way) for an object that is not a node of this DOM.
+    HRESULT Read(IXMLDOMNode* element);
+    // S_OK with utf8 viewing the text (followed by a NUL), S_FALSE (utf8 empty) when there is no
+    // attribute of that name.
+    HRESULT Find(std::u16string_view name, std::string_view* utf8) const;
+    // The same answer in UTF-16, as GetAttributeText gives it.
+    HRESULT FindText(std::u16string_view name, std::u16string* text) const;
+
+private:
+    // An attribute as libxml2 keeps it: the names and the value's C string where they stand
+    // (the value joined in `joined_` when it is made of several nodes).
+    struct Entry
+    {
+        const char* prefix; // null without a prefix
+        const char* local;
+        const char* value;
+        // The length of the qualified name, which rejects most entries before any character.
+        size_t size;
+    };
+    const Entry* Entries() const { return more_.empty() ? inline_ : more_.data(); }
+
+    // Most elements have a handful of attributes: those need no allocation.
+    static constexpr size_t kInline = 16;
+    Entry inline_[kInline];
+    size_t count_ = 0;
+    std::vector<Entry> more_;
+    std::vector<std::unique_ptr<std::string>> joined_;
+};
 
 // As get_text (the node's text: for an element, that of all its descendants), in UTF-8 as the
 // document holds it, without the UTF-16 copy: S_OK with the text. The UTF-16 form get_text gives

@@ -22,10 +22,10 @@ namespace {
 
 // A time that is not a finite number ("nan", "inf" scan as numbers) would break the order of a
 // line: it is read as absent.
-void ReadTime(const XML::XMLNodeWrapper& node, const WCHAR* name, double& time)
+void ReadTime(const XML::XMLAttributes& attributes, const WCHAR* name, double& time)
 {
     double value = time;
-    if (ReadDouble(node, name, value) && std::isfinite(value)) {
+    if (ReadDouble(attributes, name, value) && std::isfinite(value)) {
         time = value;
     }
 }
@@ -66,10 +66,11 @@ bool BaseLineObject::ReadXML(XML::XMLNodeWrapper node)
         events->OnObjectChange(this, true);
     }
     TimeLineDataObject::ReadXML(node);
-    ReadTime(node, u"begin", begin_);
-    ReadTime(node, u"end", end_);
+    const XML::XMLAttributes attributes(node);
+    ReadTime(attributes, u"begin", begin_);
+    ReadTime(attributes, u"end", end_);
     UnicodeString caption;
-    ReadText(node, u"caption", caption);
+    ReadText(attributes, u"caption", caption);
     caption_ = caption;
     if (events) {
         events->OnObjectChange(this, false);

@@ -244,7 +244,12 @@ struct SourceValues
 SourceValues ValuesFromXML(const XML::XMLNodeWrapper& node)
 {
     SourceValues v;
-    if (!node.IsValid() || !ReadText(node, u"sourcetype", v.type)) {
+    if (!node.IsValid()) {
+        return v;
+    }
+    // The element's attributes are read once and asked for each field.
+    const XML::XMLAttributes attributes(node);
+    if (!ReadText(attributes, u"sourcetype", v.type)) {
         return v;
     }
     v.hasType = true;
@@ -253,31 +258,31 @@ SourceValues ValuesFromXML(const XML::XMLNodeWrapper& node)
     const bool audio = v.type == u"audio";
     const bool image = v.type == u"image";
     if (video || audio || image) {
-        ReadText(node, u"filename", v.fileName);
+        ReadText(attributes, u"filename", v.fileName);
     }
     if (video || audio) {
-        ReadDouble(node, u"sourcebegin", v.sourceBegin);
-        ReadDouble(node, u"sourceend", v.sourceEnd);
-        ReadInt(node, u"audiotrack", v.audioTrack);
+        ReadDouble(attributes, u"sourcebegin", v.sourceBegin);
+        ReadDouble(attributes, u"sourceend", v.sourceEnd);
+        ReadInt(attributes, u"audiotrack", v.audioTrack);
     }
     if (video) {
-        ReadInt(node, u"videotrack", v.videoTrack);
-        ReadInt(node, u"subpicturetrack", v.subpictureTrack);
-        ReadInt(node, u"cropscale", v.cropScale);
-        ReadInt(node, u"correctaspectx", v.correctAspectX);
-        ReadInt(node, u"correctaspecty", v.correctAspectY);
+        ReadInt(attributes, u"videotrack", v.videoTrack);
+        ReadInt(attributes, u"subpicturetrack", v.subpictureTrack);
+        ReadInt(attributes, u"cropscale", v.cropScale);
+        ReadInt(attributes, u"correctaspectx", v.correctAspectX);
+        ReadInt(attributes, u"correctaspecty", v.correctAspectY);
     }
     if (image) {
-        ReadInt(node, u"width", v.width);
-        ReadInt(node, u"height", v.height);
-        XML::XMLNodeWrapper rect = FirstChildNamed(node, u"Rect");
+        ReadInt(attributes, u"width", v.width);
+        ReadInt(attributes, u"height", v.height);
+        const XML::XMLAttributes rect(FirstChildNamed(node, u"Rect"));
         ReadDouble(rect, u"left", v.left);
         ReadDouble(rect, u"top", v.top);
         ReadDouble(rect, u"right", v.right);
         ReadDouble(rect, u"bottom", v.bottom);
     }
     if (video || image || v.type == u"color") {
-        ReadInt(node, u"color", v.color);
+        ReadInt(attributes, u"color", v.color);
     }
     return v;
 }
@@ -399,10 +404,13 @@ bool BaseSourceLineObject::ReadXML(XML::XMLNodeWrapper node)
     delete source_;
     source_ = nullptr;
     bool result = BaseLineObject::ReadXML(node);
-    ReadDouble(node, u"speed", speed_);
-    ReadFlag(node, u"loop", loop_);
-    ReadDouble(node, u"loopbegin", loopBegin_);
-    ReadFlag(node, u"mute", mute_);
+    {
+        const XML::XMLAttributes attributes(node);
+        ReadDouble(attributes, u"speed", speed_);
+        ReadFlag(attributes, u"loop", loop_);
+        ReadDouble(attributes, u"loopbegin", loopBegin_);
+        ReadFlag(attributes, u"mute", mute_);
+    }
     if (Source* source = ReadSource(FirstChildNamed(node, u"Source"))) {
         if (source->SetParent(this)) {
             source_ = source;

@@ -307,12 +307,13 @@ bool Effect::ReadXML(XML::XMLNodeWrapper node)
     ClearProperties();
     mask_.Clear();
     TimeLineDataObject::ReadXML(node);
-    ReadInt(node, u"id", id_);
-    ReadDouble(node, u"begin", begin_);
-    ReadDouble(node, u"end", end_);
-    ReadDouble(node, u"fadein", fadein_);
-    ReadDouble(node, u"fadeout", fadeout_);
-    ReadFlag(node, u"enabled", enabled_);
+    const XML::XMLAttributes attributes(node);
+    ReadInt(attributes, u"id", id_);
+    ReadDouble(attributes, u"begin", begin_);
+    ReadDouble(attributes, u"end", end_);
+    ReadDouble(attributes, u"fadein", fadein_);
+    ReadDouble(attributes, u"fadeout", fadeout_);
+    ReadFlag(attributes, u"enabled", enabled_);
     XML::XMLNodeWrapper properties = node.GetNode(u"Properties");
     if (properties.IsValid()) {
         ReadProperties(properties);

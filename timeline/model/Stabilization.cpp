@@ -42,12 +42,13 @@ bool Stabilization::ReadXML(XML::XMLNodeWrapper node)
         events->OnObjectChange(clip, true);
     }
     TimeLineDataObject::ReadXML(node);
-    ReadFlag(node, u"enabled", enabled_);
-    ReadFlag(node, u"fixaspectborder", fixAspectBorder_);
-    ReadFlag(node, u"sourcebackground", sourceBackground_);
-    ReadFlag(node, u"dualmode", dualMode_);
-    ReadDouble(node, u"level", level_);
-    ReadDouble(node, u"zoom", zoom_);
+    const XML::XMLAttributes attributes(node);
+    ReadFlag(attributes, u"enabled", enabled_);
+    ReadFlag(attributes, u"fixaspectborder", fixAspectBorder_);
+    ReadFlag(attributes, u"sourcebackground", sourceBackground_);
+    ReadFlag(attributes, u"dualmode", dualMode_);
+    ReadDouble(attributes, u"level", level_);
+    ReadDouble(attributes, u"zoom", zoom_);
     if (events) {
         events->OnObjectChange(clip, false);
     }

@@ -61,10 +61,11 @@ bool VideoCompose::ReadXML(XML::XMLNodeWrapper node)
         events->OnComposeChange(this, true);
     }
     TimeLineDataObject::ReadXML(node);
-    ReadInt(node, u"id", id_);
-    ReadInt(node, u"htiles", htiles_);
-    ReadInt(node, u"vtiles", vtiles_);
-    ReadInt(node, u"randomnumber", randomnumber_);
+    const XML::XMLAttributes attributes(node);
+    ReadInt(attributes, u"id", id_);
+    ReadInt(attributes, u"htiles", htiles_);
+    ReadInt(attributes, u"vtiles", vtiles_);
+    ReadInt(attributes, u"randomnumber", randomnumber_);
     if (events) {
         events->OnComposeChange(this, false);
     }

@@ -253,28 +253,76 @@ const char* NumberText(const XML::XMLNodeWrapper& node, const WCHAR* name)
     return node.GetAttributeUtf8(name, text, scratch) ? text.data() : nullptr;
 }
 
-} // namespace
-
-bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)
+// The same from an element's attributes read in one pass.
+const char* NumberText(const XML::XMLAttributes& attributes, const WCHAR* name)
 {
-    const char* text = NumberText(node, name);
+    std::string_view text;
+    return attributes.GetUtf8(name, text) ? text.data() : nullptr;
+}
+
+// The readers below are the same for a node and for its attributes read in one pass.
+template <class From> bool ReadIntFrom(const From& from, const WCHAR* name, int& value)
+{
+    const char* text = NumberText(from, name);
     return text && ScanNarrow(text, value);
 }
 
-bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& value)
+template <class From> bool ReadDoubleFrom(const From& from, const WCHAR* name, double& value)
 {
-    const char* text = NumberText(node, name);
+    const char* text = NumberText(from, name);
     return text && ScanReal(text, value);
 }
 
-bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
+template <class From> bool ReadFlagFrom(const From& from, const WCHAR* name, bool& value)
 {
     int number = 0;
-    if (!ReadInt(node, name, number)) {
+    if (!ReadIntFrom(from, name, number)) {
         return false;
     }
     value = number != 0;
     return true;
+}
+
+} // namespace
+
+bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)
+{
+    return ReadIntFrom(node, name, value);
+}
+
+bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& value)
+{
+    return ReadDoubleFrom(node, name, value);
+}
+
+bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
+{
+    return ReadFlagFrom(node, name, value);
+}
+
+bool ReadText(const XML::XMLAttributes& attributes, const WCHAR* name, UnicodeString& value)
+{
+    std::u16string text;
+    if (!attributes.GetText(name, text)) {
+        return false;
+    }
+    value = UnicodeString(std::move(text));
+    return true;
+}
+
+bool ReadInt(const XML::XMLAttributes& attributes, const WCHAR* name, int& value)
+{
+    return ReadIntFrom(attributes, name, value);
+}
+
+bool ReadDouble(const XML::XMLAttributes& attributes, const WCHAR* name, double& value)
+{
+    return ReadDoubleFrom(attributes, name, value);
+}
+
+bool ReadFlag(const XML::XMLAttributes& attributes, const WCHAR* name, bool& value)
+{
+    return ReadFlagFrom(attributes, name, value);
 }
 
 UnicodeString StoredText(const UnicodeString& text)

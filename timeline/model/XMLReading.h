@@ -33,6 +33,11 @@ bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value);
 bool ReadDouble(const XML::XMLNodeWrapper& node, const WCHAR* name, double& value);
 // "%d", then true for any value but 0.
 bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value);
+// The same answers from an element's attributes read in one pass, for a reader that asks many.
+bool ReadText(const XML::XMLAttributes& attributes, const WCHAR* name, UnicodeString& value);
+bool ReadInt(const XML::XMLAttributes& attributes, const WCHAR* name, int& value);
+bool ReadDouble(const XML::XMLAttributes& attributes, const WCHAR* name, double& value);
+bool ReadFlag(const XML::XMLAttributes& attributes, const WCHAR* name, bool& value);
 
 // The in-memory copy of a document keeps what writing a value and reading it back would keep.
 // StoredText: the text an attribute keeps of a text (see XML::XMLNodeWrapper::StoredText).

@@ -332,3 +332,69 @@ TEST_F(DomAttributeTextTest, Utf8TextIsWhatGetTextGives)
 }
 
 } // namespace
+
+// The attributes read in one pass against the look-up per name, on one element as parsed and
+// after attributes were added, replaced and removed (the table read again after each change):
+// every name gives the same result and the same bytes, the first attribute of a name winning.
+TEST_F(DomAttributeTextTest, OnePassTableGivesWhatEachLookUpGives)
+{
+    struct Change
+    {
+        const char16_t* name;
+        const char16_t* value; // null: removeAttribute
+    };
+    const std::vector<Change> steps[] = {
+        {},
+        {{u"late", u"7"}, {u"q:late", u"8"}, {u"B", u"upper"}},
+        {{u"a", u"2"}, {u"p:b", u"z"}, {u"c", u"caf\u00e9"}},
+        {{u"a", nullptr}, {u"Ab", nullptr}, {u"a", u" 3.5"}, {u"ab", u""}},
+    };
+    const std::u16string document = u"<!DOCTYPE r [<!ENTITY e \"ent&#233;\">]>"
+                                    u"<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" a=\"1\" A=\"-2\" Ab=\"x\" "
+                                    u"ab=\"y\" p:b=\"x&amp;y\" q:b=\"q\" c=\"&e;!\" d=\"\u00e9t\u00e9\" "
+                                    u"\u00e9=\"acute\" loop=\"1\" loopbegin=\"2\"/>";
+    const std::u16string names[] = {u"a", u"A", u"Ab", u"ab", u"aB", u"b", u"p:b", u"q:b", u"r:b", u"c", u"d",
+                                    u"late", u"q:late", u"B", u"", u"p:", u"xmlns", u"xmlns:p", u"\u00e9",
+                                    u"\u00c9", u"loop", u"loopbegin", u"loopb", u"missing",
+                                    std::u16string(u"a\0b", 3), u"pp:b", u":b",
+                                    // the two UTF-8 bytes of "\u00e9" taken as two characters
+                                    u"\u00c3\u00a9"};
+    Loaded loaded = Load(document, u"/r");
+    ComPtr<IXMLDOMElement> element;
+    ASSERT_EQ(loaded.node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()), S_OK);
+    MsXml::AttributeTable table;
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        for (const Change& change : steps[step]) {
+            if (change.value) {
+                ASSERT_EQ(ComSet(loaded.node.Get(), change.name, change.value), S_OK);
+                continue;
+            }
+            BSTR n = SysAllocString(change.name);
+            element->removeAttribute(n);
+            SysFreeString(n);
+        }
+        ASSERT_EQ(table.Read(loaded.node.Get()), S_OK);
+        for (const std::u16string& name : names) {
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + std::string(name.begin(), name.end()));
+            std::string scratch;
+            std::string_view expected;
+            const HRESULT result = MsXml::GetAttributeUtf8(loaded.node.Get(), name, &expected, &scratch);
+            std::string_view found = "stale";
+            ASSERT_EQ(table.Find(name, &found), result);
+            EXPECT_EQ(found, expected);
+            EXPECT_EQ(found.data()[found.size()], '\0');
+            std::u16string text = u"stale";
+            std::u16string expectedText;
+            EXPECT_EQ(MsXml::GetAttributeText(loaded.node.Get(), name, &expectedText), result);
+            EXPECT_EQ(table.FindText(name, &text), result);
+            EXPECT_EQ(text, expectedText);
+        }
+    }
+    // Not an element, no node of this DOM: the table is empty and answers nothing.
+    Loaded attribute = Load(document, u"/r/@a");
+    EXPECT_EQ(table.Read(attribute.node.Get()), E_FAIL);
+    std::string_view found;
+    EXPECT_EQ(table.Find(u"a", &found), S_FALSE);
+    EXPECT_EQ(table.Read(nullptr), E_NOINTERFACE);
+    EXPECT_EQ(table.Find(u"a", nullptr), E_POINTER);
+}
