@@ -45,6 +45,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace TimeLineEditing;
@@ -217,21 +218,47 @@ std::string PngOfText(const std::string& text)
     return std::string(reinterpret_cast<const char*>(bytes.get()), length);
 }
 
-// The markup of a plain picture text (see ProjectInfo::PictureText); empty for any other.
+// What each byte of a picture text is in its markup: 1 the byte itself, 2 "&#13;", 0 no plain
+// text.
+struct MarkupKinds
+{
+    unsigned char of[256];
+    constexpr MarkupKinds() : of()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                               c == '+' || c == '/' || c == '=' || c == '\n';
+            of[c] = plain ? 1 : (c == '\r' ? 2 : 0);
+        }
+    }
+};
+constexpr MarkupKinds kMarkupKinds;
+
+// The markup of a plain picture text (see ProjectInfo::PictureText); empty for any other. A
+// UTF-8 text gives the markup of its UTF-16 form: both are plain only in ASCII.
 template <class Char> std::string PictureMarkup(std::basic_string_view<Char> text)
 {
     std::string markup;
     markup.reserve(text.size() + text.size() / 12);
-    for (Char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '+' || c == '/' || c == '=' || c == '\n';
-        if (plain) {
-            markup.push_back(static_cast<char>(c));
-        } else if (c == '\r') {
-            markup.append("&#13;");
-        } else {
+    // Runs of plain characters are appended whole.
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+        const unsigned kind = c < 256 ? kMarkupKinds.of[c] : 0;
+        if (kind == 1) {
+            continue;
+        }
+        if (kind == 0) {
             return {};
         }
+        for (size_t j = from; j < i; ++j) {
+            markup.push_back(static_cast<char>(text[j]));
+        }
+        markup.append("&#13;");
+        from = i + 1;
+    }
+    for (size_t j = from; j < text.size(); ++j) {
+        markup.push_back(static_cast<char>(text[j]));
     }
     return markup;
 }
@@ -976,7 +1003,7 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
         // The text the DOM's get_text gives: the same characters in UTF-16.
         entry.text.text = Platform::Utf8ToUtf16(entry.utf8);
-        entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
+        entry.text.markup = PictureMarkup(std::string_view(entry.utf8));
         std::string png = PngOfText(entry.utf8);
         entry.utf8 = std::string();
         if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
