@@ -267,8 +267,12 @@ KE::ProjectInfo::PictureText PictureTextOf(const std::string& png)
 {
     const std::string text =
         BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size()));
-    // Base64 is ASCII: each character widens as it stands.
-    return {std::u16string(text.begin(), text.end()), PictureMarkup(std::string_view(text))};
+    KE::ProjectInfo::PictureText picture{{}, PictureMarkup(std::string_view(text))};
+    if (picture.markup.empty()) {
+        // Base64 is ASCII: each character widens as it stands.
+        picture.text.assign(text.begin(), text.end());
+    }
+    return picture;
 }
 
 // An element of the save's DOM, for the writers of the project part. Picture texts are set
@@ -278,7 +282,7 @@ KE::ProjectInfo::PictureText PictureTextOf(const std::string& png)
 class DomElement
 {
 public:
-    using Texts = std::vector<std::pair<XMLNodeWrapper, const std::u16string*>>;
+    using Texts = std::vector<std::pair<XMLNodeWrapper, std::u16string>>;
     DomElement(XMLNodeWrapper node, Texts* texts) : node_(std::move(node)), texts_(texts) {}
     bool IsValid() const { return node_.IsValid(); }
     const XMLNodeWrapper& Node() const { return node_; }
@@ -288,18 +292,21 @@ public:
     bool Set(const WCHAR* name, const WCHAR* value) { return node_.SetAttributeValue(name, value); }
     bool SetTextLater(const KE::ProjectInfo::PictureText& picture)
     {
-        if (picture.text.empty()) {
-            return node_.SetText(picture.text.c_str());
+        std::u16string text = picture.Utf16();
+        if (text.empty()) {
+            return node_.SetText(u"");
         }
-        texts_->emplace_back(node_, &picture.text);
+        texts_->emplace_back(node_, std::move(text));
         return true;
     }
     static bool SetTexts(Texts& texts)
     {
         for (auto& [element, text] : texts) {
-            if (!element.SetText(text->c_str())) {
+            if (!element.SetText(text.c_str())) {
                 return false;
             }
+            // Each text goes once the DOM holds its copy.
+            std::u16string().swap(text);
         }
         return true;
     }
@@ -432,6 +439,25 @@ UnicodeString NewGuidText()
 } // namespace
 
 namespace KE {
+
+std::u16string ProjectInfo::PictureText::Utf16() const
+{
+    if (markup.empty()) {
+        return text;
+    }
+    // Plain markup: ASCII, with "&#13;" for each CR.
+    std::u16string out;
+    out.reserve(markup.size());
+    for (size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == '&') {
+            out.push_back(u'\r');
+            i += 4;
+        } else {
+            out.push_back(static_cast<char16_t>(markup[i]));
+        }
+    }
+    return out;
+}
 
 ProjectInfo::ProjectInfo()
     : durationText_(kUnknown), dateText_(kUnknown), guidText_(NewGuidText()),
@@ -1001,9 +1027,11 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     // the store below, in file order.
     std::deque<Entry> entries;
     WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
-        // The text the DOM's get_text gives: the same characters in UTF-16.
-        entry.text.text = Platform::Utf8ToUtf16(entry.utf8);
         entry.text.markup = PictureMarkup(std::string_view(entry.utf8));
+        if (entry.text.markup.empty()) {
+            // The text the DOM's get_text gives: the same characters in UTF-16.
+            entry.text.text = Platform::Utf8ToUtf16(entry.utf8);
+        }
         std::string png = PngOfText(entry.utf8);
         entry.utf8 = std::string();
         if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),

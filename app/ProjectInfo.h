@@ -96,13 +96,18 @@ public:
     // lines, before those clips go (the store keys its pictures by clip).
     static void ForgetPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
 
-    // A picture's Base64 PNG text as the DOM stores it, and as markup when it holds only Base64
-    // characters and line breaks (UTF-8, every CR as a character reference, which is how the
-    // DOM writes it); the markup is empty for any other text.
+    // A picture's Base64 PNG text as markup when it holds only Base64 characters and line breaks
+    // (UTF-8, every CR as a character reference, which is how the DOM writes it), else as the DOM
+    // stores it: a project holds thousands, and the UTF-16 form of a plain one is made only when
+    // a save goes through the DOM.
     struct PictureText
     {
+        // Empty when markup holds the text.
         std::u16string text;
+        // Empty for a text that is not plain.
         std::string markup;
+        // The text as the DOM stores it.
+        std::u16string Utf16() const;
     };
 
 private:

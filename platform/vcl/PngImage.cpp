@@ -132,6 +132,50 @@ void ShrinkWindowField(unsigned char* header, size_t dataSize)
     header[1] = static_cast<unsigned char>(flags);
 }
 
+// A zlib stream for writing picture data, kept by each thread from one picture to the next:
+// starting one costs as much as coding a small picture. A reset stream codes as a new one.
+class Deflater
+{
+public:
+    Deflater() = default;
+    ~Deflater()
+    {
+        if (ready_) {
+            deflateEnd(&stream_);
+        }
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // The stream, ready for a picture at this level and window; null when zlib fails.
+    z_stream* Start(int level, int windowBits)
+    {
+        if (ready_ && level == level_ && windowBits == windowBits_) {
+            if (deflateReset(&stream_) == Z_OK) {
+                return &stream_;
+            }
+        }
+        if (ready_) {
+            deflateEnd(&stream_);
+            ready_ = false;
+        }
+        stream_ = z_stream{};
+        if (deflateInit2(&stream_, level, Z_DEFLATED, windowBits, 8, Z_FILTERED) != Z_OK) {
+            return nullptr;
+        }
+        ready_ = true;
+        level_ = level;
+        windowBits_ = windowBits;
+        return &stream_;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+    int level_ = -1;
+    int windowBits_ = 0;
+};
+
 // The bytes the PNG writer gives for an opaque 24-bit picture of these BGRA rows at a zlib level,
 // with this resolution: the same header, resolution chunk, filters, zlib settings and data
 // chunks. False when zlib fails.
@@ -152,16 +196,12 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
     if (windowBits == 8) {
         windowBits = 9;
     }
-    z_stream stream{};
     // The writer filters every row, and so asks zlib for its strategy for filtered data.
-    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, Z_FILTERED) != Z_OK) {
+    thread_local Deflater deflater;
+    z_stream* stream = deflater.Start(level, windowBits);
+    if (!stream) {
         return false;
     }
-    struct End
-    {
-        z_stream* stream;
-        ~End() { deflateEnd(stream); }
-    } end{&stream};
 
     png.clear();
     png.reserve(64 + dataSize / 2);
@@ -191,8 +231,8 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
         }
         AppendChunk(png, "IDAT", out, size);
     };
-    stream.next_out = out;
-    stream.avail_out = kIdatSize;
+    stream->next_out = out;
+    stream->avail_out = kIdatSize;
     std::vector<unsigned char> rows(n * 2, 0);
     std::vector<unsigned char> filtered(n + 1);
     std::vector<unsigned char> scratch(n);
@@ -210,27 +250,27 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
             }
             FilterRow(row, prev, n, filtered.data(), scratch.data());
             std::swap(row, prev);
-            stream.next_in = filtered.data();
-            stream.avail_in = static_cast<uInt>(n + 1);
+            stream->next_in = filtered.data();
+            stream->avail_in = static_cast<uInt>(n + 1);
         }
         while (true) {
-            const int result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            const int result = deflate(stream, last ? Z_FINISH : Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
                 return false;
             }
-            if (stream.avail_out == 0) {
+            if (stream->avail_out == 0) {
                 flushChunk(kIdatSize);
-                stream.next_out = out;
-                stream.avail_out = kIdatSize;
+                stream->next_out = out;
+                stream->avail_out = kIdatSize;
                 continue;
             }
             if (result == Z_STREAM_END) {
-                if (const size_t size = kIdatSize - stream.avail_out; size > 0) {
+                if (const size_t size = kIdatSize - stream->avail_out; size > 0) {
                     flushChunk(size);
                 }
                 break;
             }
-            if (!last && stream.avail_in == 0) {
+            if (!last && stream->avail_in == 0) {
                 break;
             }
             if (result == Z_BUF_ERROR) {
