@@ -234,6 +234,18 @@ struct MarkupKinds
 };
 constexpr MarkupKinds kMarkupKinds;
 
+// Appends plain ASCII characters to markup.
+template <class Char> void AppendPlain(std::string& markup, std::basic_string_view<Char> run)
+{
+    if constexpr (sizeof(Char) == 1) {
+        markup.append(run.data(), run.size());
+    } else {
+        for (Char c : run) {
+            markup.push_back(static_cast<char>(c));
+        }
+    }
+}
+
 // The markup of a plain picture text (see ProjectInfo::PictureText); empty for any other. A
 // UTF-8 text gives the markup of its UTF-16 form: both are plain only in ASCII.
 template <class Char> std::string PictureMarkup(std::basic_string_view<Char> text)
@@ -251,15 +263,11 @@ template <class Char> std::string PictureMarkup(std::basic_string_view<Char> tex
         if (kind == 0) {
             return {};
         }
-        for (size_t j = from; j < i; ++j) {
-            markup.push_back(static_cast<char>(text[j]));
-        }
+        AppendPlain(markup, text.substr(from, i - from));
         markup.append("&#13;");
         from = i + 1;
     }
-    for (size_t j = from; j < text.size(); ++j) {
-        markup.push_back(static_cast<char>(text[j]));
-    }
+    AppendPlain(markup, text.substr(from));
     return markup;
 }
 

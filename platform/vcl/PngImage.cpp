@@ -68,41 +68,62 @@ inline unsigned char Paeth(int a, int b, int c)
     return static_cast<unsigned char>(pa <= std::min(pb, pc) ? a : bOrC);
 }
 
+// The cost of a filtered row: the sum of its bytes' sizes.
+size_t RowCost(const unsigned char* bytes, size_t n)
+{
+    size_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sum += ByteCost(bytes[i]);
+    }
+    return sum;
+}
+
 // Chooses the filter of one row of 24-bit pixels as the PNG writer's adaptive choice does (the
 // smallest sum of the filtered bytes' sizes, the first of equal ones in the order none, sub, up,
 // average, Paeth) and writes the filter byte and the filtered row to out. prev is the row above
-// (zeros above the first).
+// (zeros above the first); scratch holds 4 x n bytes. Each filter is made whole in plain loops
+// the compiler can run on many bytes at once.
 void FilterRow(const unsigned char* row, const unsigned char* prev, size_t n, unsigned char* out,
                unsigned char* scratch)
 {
     constexpr size_t bpp = 3;
-    size_t best = 0;
-    for (size_t i = 0; i < n; ++i) {
-        best += ByteCost(row[i]);
+    const size_t head = std::min(bpp, n);
+    unsigned char* sub = scratch;
+    unsigned char* up = scratch + n;
+    unsigned char* average = scratch + 2 * n;
+    unsigned char* paeth = scratch + 3 * n;
+    // The first pixel has no left or corner bytes: they count as zeros.
+    for (size_t i = 0; i < head; ++i) {
+        sub[i] = row[i];
+        average[i] = static_cast<unsigned char>(row[i] - (prev[i] >> 1));
+        paeth[i] = static_cast<unsigned char>(row[i] - prev[i]);
     }
-    out[0] = 0;
-    std::memcpy(out + 1, row, n);
-    // Each candidate is filtered into scratch and kept when it costs less.
-    auto consider = [&](unsigned char type, auto&& predict) {
-        size_t sum = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const auto v = static_cast<unsigned char>(row[i] - predict(i));
-            scratch[i] = v;
-            sum += ByteCost(v);
-            if (sum > best) {
-                return;
-            }
+    for (size_t i = bpp; i < n; ++i) {
+        sub[i] = static_cast<unsigned char>(row[i] - row[i - bpp]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        up[i] = static_cast<unsigned char>(row[i] - prev[i]);
+    }
+    for (size_t i = bpp; i < n; ++i) {
+        average[i] = static_cast<unsigned char>(row[i] - ((row[i - bpp] + prev[i]) >> 1));
+    }
+    for (size_t i = bpp; i < n; ++i) {
+        paeth[i] = static_cast<unsigned char>(row[i] - Paeth(row[i - bpp], prev[i], prev[i - bpp]));
+    }
+    const unsigned char* best = row;
+    unsigned char type = 0;
+    size_t least = RowCost(row, n);
+    const unsigned char* candidates[4] = {sub, up, average, paeth};
+    for (unsigned char t = 1; t <= 4; ++t) {
+        const size_t cost = RowCost(candidates[t - 1], n);
+        if (cost < least) {
+            least = cost;
+            best = candidates[t - 1];
+            type = t;
         }
-        if (sum < best) {
-            best = sum;
-            out[0] = type;
-            std::memcpy(out + 1, scratch, n);
-        }
-    };
-    consider(1, [&](size_t i) { return i < bpp ? 0 : row[i - bpp]; });
-    consider(2, [&](size_t i) { return prev[i]; });
-    consider(3, [&](size_t i) { return i < bpp ? prev[i] / 2 : (row[i - bpp] + prev[i]) / 2; });
-    consider(4, [&](size_t i) { return i < bpp ? prev[i] : Paeth(row[i - bpp], prev[i], prev[i - bpp]); });
+    }
+    out[0] = type;
+    std::memcpy(out + 1, best, n);
 }
 
 // The PNG writer shrinks the zlib header's window size to the smallest that holds a small
@@ -235,7 +256,7 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
     stream->avail_out = kIdatSize;
     std::vector<unsigned char> rows(n * 2, 0);
     std::vector<unsigned char> filtered(n + 1);
-    std::vector<unsigned char> scratch(n);
+    std::vector<unsigned char> scratch(n * 4);
     unsigned char* row = rows.data();
     unsigned char* prev = rows.data() + n;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
