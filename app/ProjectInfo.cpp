@@ -125,10 +125,11 @@ bool FrameToPng(IUnknown* frame, std::string& png, int& width, int& height)
     return true;
 }
 
-// Items handed to a few threads as they are found: Add hands one over, Finish says that no more
-// come, works on what is left with the other threads and returns when every item is done. A
-// thread is started for every so many items handed over, up to as many as the expected number
-// of items pays for (none for a few).
+// Items handed to a few threads as they are found: Add hands one over, Close says that no more
+// come, WaitFor returns once one item is done (working on waiting items meanwhile), Finish works
+// on what is left with the other threads and returns when every item is done. A thread is started
+// for every so many items handed over, up to as many as the expected number of items pays for
+// (none for a few).
 template <class Item> class WorkQueue
 {
 public:
@@ -141,13 +142,15 @@ public:
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
-    // The item stays where it is, untouched by the caller, until Finish has returned.
-    void Add(Item& item)
+    // The item stays where it is, untouched by the caller, until WaitFor(its number) or Finish
+    // has returned. Gives the item's number.
+    size_t Add(Item& item)
     {
         size_t added = 0;
         {
             std::lock_guard guard(mutex_);
             items_.push_back(&item);
+            done_.push_back(false);
             added = items_.size();
         }
         ready_.notify_one();
@@ -159,14 +162,31 @@ public:
                 wanted_ = threads_.size() + 1;
             }
         }
+        return added - 1;
     }
-    void Finish()
+    void Close()
     {
         {
             std::lock_guard guard(mutex_);
             finished_ = true;
         }
         ready_.notify_all();
+    }
+    // After Close: returns once the item numbered index is done.
+    void WaitFor(size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        while (index < done_.size() && !done_[index]) {
+            if (next_ < items_.size()) {
+                RunOne(lock);
+            } else {
+                finishedOne_.wait(lock);
+            }
+        }
+    }
+    void Finish()
+    {
+        Close();
         Run();
         for (std::thread& thread : threads_) {
             thread.join();
@@ -183,23 +203,33 @@ private:
             if (next_ == items_.size()) {
                 return;
             }
-            Item* item = items_[next_++];
-            lock.unlock();
-            // Nothing may leave a worker thread (it would end the program): an item whose work
-            // fails, as when a picture from a file finds no memory, stays undone, which its
-            // owner reads as a picture that could not be coded.
-            try {
-                work_(*item);
-            } catch (...) {
-            }
-            lock.lock();
+            RunOne(lock);
         }
+    }
+    // Works on the next item, with the lock released meanwhile.
+    void RunOne(std::unique_lock<std::mutex>& lock)
+    {
+        const size_t index = next_++;
+        Item* item = items_[index];
+        lock.unlock();
+        // Nothing may leave a worker thread (it would end the program): an item whose work
+        // fails, as when a picture from a file finds no memory, stays undone, which its
+        // owner reads as a picture that could not be coded.
+        try {
+            work_(*item);
+        } catch (...) {
+        }
+        lock.lock();
+        done_[index] = true;
+        finishedOne_.notify_all();
     }
 
     std::function<void(Item&)> work_;
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable finishedOne_;
     std::vector<Item*> items_;
+    std::vector<bool> done_;
     size_t next_ = 0;
     bool finished_ = false;
     // Touched only by the thread that adds and finishes.
@@ -1029,6 +1059,8 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         int width = 0;
         int height = 0;
         std::string png;
+        // The entry's number in the queue below; -1 when it needs no decoding.
+        long job = -1;
     };
     // The pictures are independent: their Base64 and PNG decoding is spread over a few threads
     // while the texts are still being taken from the DOM here; the frames are made and handed to
@@ -1086,12 +1118,13 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
                 entries.push_back(std::move(entry));
                 // Elements without text (clips saved without a picture) need no decoding.
                 if (!entries.back().utf8.empty()) {
-                    queue.Add(entries.back());
+                    entries.back().job = static_cast<long>(queue.Add(entries.back()));
                 }
             }
         }
     }
-    queue.Finish();
+    // Each frame is made as soon as its picture is decoded, while the threads decode the next.
+    queue.Close();
     // One look-up of the frames' class for all of them.
     Com::ComPtr<IClassFactory> frameClass;
     if (frames && !entries.empty()) {
@@ -1099,6 +1132,9 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
     }
     int count = 0;
     for (Entry& entry : entries) {
+        if (entry.job >= 0) {
+            queue.WaitFor(static_cast<size_t>(entry.job));
+        }
         if (entry.clip && frames) {
             Com::ComPtr<IUnknown> frame;
             bool made = false;
@@ -1126,6 +1162,7 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         ++count;
         SendLoadProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
     }
+    queue.Finish();
 }
 
 bool ProjectInfo::ReadInfo()
