@@ -409,7 +409,8 @@ public:
     static bool SetTexts(MsXml::MarkupTree& tree, const Texts& texts)
     {
         for (const auto& [element, markup] : texts) {
-            if (!tree.AppendMarkupUtf8(element, *markup)) {
+            // The texts stay where they are until the file is written.
+            if (!tree.AppendMarkupView(element, *markup)) {
                 return false;
             }
         }
