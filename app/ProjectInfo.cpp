@@ -1001,12 +1001,14 @@ bool ProjectInfo::LoadFrom(TimeLine* timeline, TimeLineFrames* frames, const Uni
     }
     ForgetPictures(timeline, frames);
     encoded_.clear();
+    // The pictures are decoded on a few threads while the timeline reads its part.
+    const std::unique_ptr<ThumbnailReading> pictures = StartThumbnails(root.GetNode(u"Project"), frames);
     if (!timeline->ReadXML(root)) {
         return false;
     }
     projectDocument_ = document;
     projectNode_ = root.GetNode(u"Project");
-    ReadThumbnails(timeline, frames);
+    ReadThumbnails(timeline, frames, pictures.get());
     ReadInfo();
     ReadVideoMenu();
     ReadMediaLibrary();
@@ -1033,41 +1035,32 @@ void ProjectInfo::ForgetPictures(TimeLine* timeline, TimeLineFrames* frames)
     }
 }
 
-void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
+// The picture elements of a file's "Thumbnails" part, taken before the timeline reads its part
+// so that the threads decode the pictures meanwhile.
+struct ProjectInfo::ThumbnailReading
 {
-    XMLNodeWrapper thumbnails = projectNode_.GetNode(u"Thumbnails");
-    if (!thumbnails.IsValid()) {
-        return;
-    }
-    const std::vector<XMLNodeWrapper> groups = Children(thumbnails, u"Group");
-    int total = 0;
-    for (const XMLNodeWrapper& group : groups) {
-        for (const XMLNodeWrapper& line : Children(group, u"Line")) {
-            total += line.GetNodesCount();
-        }
-    }
-    // The entries that count, in file order; those with a clip of their kind carry its picture.
+    // Every element of a known kind in the groups of the main line and the picture-in-picture
+    // lines, in file order; ReadThumbnails keeps those that count.
     struct Entry
     {
-        BaseSourceLineObject* clip = nullptr;
-        // The element's text in UTF-8 as the DOM holds it; its UTF-16 form is made on the
-        // threads below.
+        int group = -1;
+        int position = 0;
+        double time = -1.0;
+        int type = -1;
+        // The element's text in UTF-8 as the DOM holds it.
         std::string utf8;
         PictureText text;
-        // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
-        // are read), or the PNG bytes when they are left to the bitmap path.
+        // Decoded on the threads: the picture's pixels (bottom row first, as a bitmap's are
+        // read), or the PNG bytes when they are left to the bitmap path.
         std::vector<unsigned char> pixels;
         int width = 0;
         int height = 0;
         std::string png;
-        // The entry's number in the queue below; -1 when it needs no decoding.
+        // The entry's number in the queue; -1 when it needs no decoding.
         long job = -1;
     };
-    // The pictures are independent: their Base64 and PNG decoding is spread over a few threads
-    // while the texts are still being taken from the DOM here; the frames are made and handed to
-    // the store below, in file order.
-    std::deque<Entry> entries;
-    WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
+    static void Decode(Entry& entry)
+    {
         entry.text.markup = PictureMarkup(std::string_view(entry.utf8));
         if (entry.text.markup.empty()) {
             // The text the DOM's get_text gives: the same characters in UTF-16.
@@ -1080,7 +1073,36 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             entry.pixels.clear();
             entry.png = std::move(png);
         }
-    });
+    }
+    explicit ThumbnailReading(int count)
+        : total(count), queue(static_cast<size_t>(std::max(count, 0)), Decode)
+    {
+    }
+
+    // The number of elements in the lines, for the progress events.
+    int total = 0;
+    // Declared before the queue, whose end waits for its threads.
+    std::deque<Entry> entries;
+    WorkQueue<Entry> queue;
+};
+
+std::unique_ptr<ProjectInfo::ThumbnailReading> ProjectInfo::StartThumbnails(const XMLNodeWrapper& project,
+                                                                            TimeLineFrames* frames)
+{
+    XMLNodeWrapper thumbnails = project.GetNode(u"Thumbnails");
+    if (!thumbnails.IsValid()) {
+        return nullptr;
+    }
+    const std::vector<XMLNodeWrapper> groups = Children(thumbnails, u"Group");
+    int total = 0;
+    for (const XMLNodeWrapper& group : groups) {
+        for (const XMLNodeWrapper& line : Children(group, u"Line")) {
+            total += line.GetNodesCount();
+        }
+    }
+    auto reading = std::make_unique<ThumbnailReading>(total);
+    // The pictures are independent: their Base64 and PNG decoding is spread over a few threads
+    // while the texts are still being taken from the DOM here.
     for (const XMLNodeWrapper& group : groups) {
         int id = -1;
         XMLReading::ReadInt(group, u"id", id);
@@ -1089,54 +1111,65 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         }
         int position = 0;
         for (const XMLNodeWrapper& lineNode : Children(group, u"Line")) {
-            BaseLine* line =
-                id == 0 ? static_cast<BaseLine*>(timeline->GetSourceLine())
-                        : (timeline->GetPipGroup() ? timeline->GetPipGroup()->GetLine(position) : nullptr);
-            ++position;
-            if (!line) {
-                continue;
-            }
             for (const XMLNodeWrapper& element : Children(lineNode, u"Thumbnail")) {
-                double time = -1.0;
-                int type = -1;
-                XMLReading::ReadDouble(element, u"time", time);
-                XMLReading::ReadInt(element, u"type", type);
-                if (type < 0 || type > 2) {
+                ThumbnailReading::Entry entry;
+                entry.group = id;
+                entry.position = position;
+                XMLReading::ReadDouble(element, u"time", entry.time);
+                XMLReading::ReadInt(element, u"type", entry.type);
+                if (entry.type < 0 || entry.type > 2) {
                     continue;
                 }
-                Entry entry;
-                entry.clip = std::isfinite(time) && std::fabs(time) < 1e15
-                                 ? dynamic_cast<BaseSourceLineObject*>(line->GetObjectAt(std::floor(time), 3))
-                                 : nullptr;
-                if (entry.clip) {
-                    if (PictureKind(entry.clip->GetSource()) != type) {
-                        continue;
-                    }
-                    if (frames) {
-                        element.GetTextUtf8(entry.utf8);
-                    }
+                if (frames) {
+                    element.GetTextUtf8(entry.utf8);
                 }
-                entries.push_back(std::move(entry));
+                reading->entries.push_back(std::move(entry));
                 // Elements without text (clips saved without a picture) need no decoding.
-                if (!entries.back().utf8.empty()) {
-                    entries.back().job = static_cast<long>(queue.Add(entries.back()));
+                if (!reading->entries.back().utf8.empty()) {
+                    reading->entries.back().job =
+                        static_cast<long>(reading->queue.Add(reading->entries.back()));
                 }
             }
+            ++position;
         }
     }
-    // Each frame is made as soon as its picture is decoded, while the threads decode the next.
-    queue.Close();
+    reading->queue.Close();
+    return reading;
+}
+
+void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames, ThumbnailReading* reading)
+{
+    if (!reading) {
+        return;
+    }
     // One look-up of the frames' class for all of them.
     Com::ComPtr<IClassFactory> frameClass;
-    if (frames && !entries.empty()) {
+    if (frames && !reading->entries.empty()) {
         PX3::GetVideoDataClass(frameClass.Put());
     }
+    const int total = reading->total;
     int count = 0;
-    for (Entry& entry : entries) {
-        if (entry.job >= 0) {
-            queue.WaitFor(static_cast<size_t>(entry.job));
+    // The entries that count, in file order: those of a line the timeline has, whose clip at
+    // their time (if any) is of their kind; those with a clip carry its picture. Each frame is
+    // made as soon as its picture is decoded, while the threads decode the next.
+    for (ThumbnailReading::Entry& entry : reading->entries) {
+        BaseLine* line =
+            entry.group == 0
+                ? static_cast<BaseLine*>(timeline->GetSourceLine())
+                : (timeline->GetPipGroup() ? timeline->GetPipGroup()->GetLine(entry.position) : nullptr);
+        if (!line) {
+            continue;
         }
-        if (entry.clip && frames) {
+        auto* clip = std::isfinite(entry.time) && std::fabs(entry.time) < 1e15
+                         ? dynamic_cast<BaseSourceLineObject*>(line->GetObjectAt(std::floor(entry.time), 3))
+                         : nullptr;
+        if (clip && PictureKind(clip->GetSource()) != entry.type) {
+            continue;
+        }
+        if (clip && frames) {
+            if (entry.job >= 0) {
+                reading->queue.WaitFor(static_cast<size_t>(entry.job));
+            }
             Com::ComPtr<IUnknown> frame;
             bool made = false;
             if (!entry.pixels.empty()) {
@@ -1155,7 +1188,7 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             // The pixels are in the frame now: a large project holds each picture once.
             std::vector<unsigned char>().swap(entry.pixels);
             std::string().swap(entry.png);
-            if (made && frames->SetSource(entry.clip, frame.Get())) {
+            if (made && frames->SetSource(clip, frame.Get())) {
                 encoded_[frame.Get()] =
                     EncodedPicture{frame, std::move(entry.text), entry.width, entry.height};
             }
@@ -1163,7 +1196,7 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         ++count;
         SendLoadProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
     }
-    queue.Finish();
+    reading->queue.Finish();
 }
 
 bool ProjectInfo::ReadInfo()

@@ -162,7 +162,13 @@ private:
                                      int& height);
     void ReadProjectNode(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                          const UnicodeString& file);
-    void ReadThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
+    // The pictures of the project part's "Thumbnails", being decoded.
+    struct ThumbnailReading;
+    static std::unique_ptr<ThumbnailReading> StartThumbnails(const XML::XMLNodeWrapper& project,
+                                                             TimeLineFrames* frames);
+    // Hands the pictures that belong to clips of the timeline to the store.
+    void ReadThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
+                        ThumbnailReading* reading);
     bool ReadInfo();
     bool ReadVideoMenu();
     bool ReadMediaLibrary();
