@@ -572,6 +572,9 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     }
     encoding_.clear();
     madePicture_ = {};
+    // The clip pictures the last save or load did not code are coded on a few threads while the
+    // project picture's render text is taken.
+    const std::unique_ptr<PictureCoding> coding = StartCodingPictures(timeline, frames);
     // The project picture is rendered on a thread of its own from the timeline's render text,
     // while this thread codes the clip pictures and builds the document; WriteInfo waits for it.
     StartProjectPicture(timeline);
@@ -581,7 +584,7 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
         ProjectInfo* project;
         ~Joiner() { project->WaitForProjectPicture(); }
     } joiner{this};
-    EncodeChangedPictures(timeline, frames);
+    FinishCodingPictures(coding.get());
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
     bool handled = false;
@@ -754,11 +757,9 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
-void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames)
+// The clip pictures of a save being coded on a few threads.
+struct ProjectInfo::PictureCoding
 {
-    if (!frames) {
-        return;
-    }
     // The clips WriteLineThumbnails writes pictures of, in its order.
     struct Job
     {
@@ -772,7 +773,29 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
         PictureText text;
         bool coded = false;
     };
+    static void Code(Job& job)
+    {
+        std::string png;
+        if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
+                            job.bottomUp, kPictureCompression, png)) {
+            job.text = PictureTextOf(png);
+            job.coded = true;
+        }
+    }
+    explicit PictureCoding(std::vector<Job> all) : jobs(std::move(all)), queue(jobs.size(), Code) {}
+
+    // Declared before the queue, whose end waits for its threads.
     std::vector<Job> jobs;
+    WorkQueue<Job> queue;
+};
+
+std::unique_ptr<ProjectInfo::PictureCoding> ProjectInfo::StartCodingPictures(TimeLine* timeline,
+                                                                             TimeLineFrames* frames) const
+{
+    if (!frames) {
+        return nullptr;
+    }
+    std::vector<PictureCoding::Job> jobs;
     std::set<IUnknown*> seen;
     for (BaseLine* line : PictureLines(timeline)) {
         for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
@@ -783,34 +806,34 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
             if (PictureKind(clip->GetSource()) < 0) {
                 continue;
             }
-            Job job;
+            PictureCoding::Job job;
             *job.frame.Put() = frames->TakeResult(clip);
             if (!job.frame || encoded_.count(job.frame.Get()) || !seen.insert(job.frame.Get()).second) {
                 continue;
             }
-            // The frames are read here, on the thread that owns them; the threads below code
-            // only the bytes.
+            // The frames are read here, on the thread that owns them; the threads code only the
+            // bytes.
             if (PX3::VideoDataPixels(job.frame.Get(), job.pixels.Put(), &job.bytes, job.width, job.height,
                                      job.bottomUp)) {
                 jobs.push_back(std::move(job));
             }
         }
     }
-    {
-        WorkQueue<Job> queue(jobs.size(), [](Job& job) {
-            std::string png;
-            if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
-                                job.bottomUp, kPictureCompression, png)) {
-                job.text = PictureTextOf(png);
-                job.coded = true;
-            }
-        });
-        for (Job& job : jobs) {
-            queue.Add(job);
-        }
-        queue.Finish();
+    auto coding = std::make_unique<PictureCoding>(std::move(jobs));
+    for (PictureCoding::Job& job : coding->jobs) {
+        coding->queue.Add(job);
     }
-    for (Job& job : jobs) {
+    coding->queue.Close();
+    return coding;
+}
+
+void ProjectInfo::FinishCodingPictures(PictureCoding* coding)
+{
+    if (!coding) {
+        return;
+    }
+    coding->queue.Finish();
+    for (PictureCoding::Job& job : coding->jobs) {
         if (job.coded) {
             encoding_[job.frame.Get()] = EncodedPicture{
                 job.frame, std::move(job.text), static_cast<int>(job.width), static_cast<int>(job.height)};

@@ -126,9 +126,13 @@ private:
     // store still holds the same picture, else the picture encoded now; null when it cannot be.
     const EncodedPicture* Encode(const Com::ComPtr<IUnknown>& frame);
 
-    // Codes, on a few threads at once, the pictures of the store that neither the last save or
-    // load nor this save has coded yet, so that Encode finds them all.
-    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
+    // Starts coding, on a few threads at once, the pictures of the store that neither the last
+    // save or load nor this save has coded yet; FinishCodingPictures waits for them, so that
+    // Encode finds them all.
+    struct PictureCoding;
+    std::unique_ptr<PictureCoding> StartCodingPictures(TimeLineEditing::TimeLine* timeline,
+                                                       TimeLineFrames* frames) const;
+    void FinishCodingPictures(PictureCoding* coding);
     // The lines whose clips have pictures in the file: the main source line, then the
     // picture-in-picture lines in their order.
     static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
