@@ -338,8 +338,9 @@ private:
     bool ready_ = false;
 };
 
-// Undoes the filters of the rows in place: each row of n bytes after its filter byte.
-bool Unfilter(unsigned char* rows, size_t n, uint32_t height)
+// Undoes the filters of the rows in place (each row of n bytes after its filter byte) and hands
+// each row to take while it is still in the cache.
+template <class Take> bool Unfilter(unsigned char* rows, size_t n, uint32_t height, Take take)
 {
     constexpr size_t bpp = 3;
     const std::vector<unsigned char> zeros(n, 0);
@@ -380,6 +381,7 @@ bool Unfilter(unsigned char* rows, size_t n, uint32_t height)
         default:
             return false;
         }
+        take(y, row);
         prev = row;
     }
     return true;
@@ -481,12 +483,11 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
     std::vector<unsigned char>& raw = (n + 1) * h <= kKeptBytes ? keptRaw : ownRaw;
     raw.resize((n + 1) * h);
     thread_local Inflater inflater;
-    if (!inflater.InflateAll(in, inSize, raw.data(), raw.size()) || !Unfilter(raw.data(), n, h)) {
+    if (!inflater.InflateAll(in, inSize, raw.data(), raw.size())) {
         return false;
     }
     bgra.resize(static_cast<size_t>(w) * 4 * h);
-    for (uint32_t y = 0; y < h; ++y) {
-        const unsigned char* row = raw.data() + (n + 1) * y + 1;
+    const bool unfiltered = Unfilter(raw.data(), n, h, [&](uint32_t y, const unsigned char* row) {
         unsigned char* to = bgra.data() + static_cast<size_t>(w) * 4 * (bottomUp ? h - 1 - y : y);
         for (size_t i = 0; i < n; i += 3, to += 4) {
             to[0] = row[i + 2];
@@ -494,6 +495,9 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
             to[2] = row[i];
             to[3] = 255;
         }
+    });
+    if (!unfiltered) {
+        return false;
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
