@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -651,8 +652,14 @@ bool EncodeOpaquePng(const unsigned char* bgra, int width, int height, bool bott
     const QImage probe(1, 1, QImage::Format_RGB888);
     const int level = compressionLevel < 0 ? 0 : (compressionLevel > 9 ? 9 : compressionLevel);
     if (probe.dotsPerMeterX() > 0 && probe.dotsPerMeterY() > 0) {
-        return WriteRgbPng(bgra, width, height, bottomUp, level, probe.dotsPerMeterX(), probe.dotsPerMeterY(),
-                           png);
+        try {
+            return WriteRgbPng(bgra, width, height, bottomUp, level, probe.dotsPerMeterX(),
+                               probe.dotsPerMeterY(), png);
+        } catch (const std::bad_alloc&) {
+            // As the writer's failures: no picture.
+            png.clear();
+            return false;
+        }
     }
     // The 24-bit picture SaveToStream hands the writer for an opaque bitmap, filled in one pass.
     QImage image(width, height, QImage::Format_RGB888);
@@ -684,8 +691,12 @@ bool DecodeOpaquePng(const unsigned char* data, size_t size, bool bottomUp, std:
         return false;
     }
     // Plain 8-bit RGB files, as the project files hold, are read here; the reader takes the rest.
-    if (ReadRgbPng(data, size, bottomUp, bgra, width, height)) {
-        return true;
+    try {
+        if (ReadRgbPng(data, size, bottomUp, bgra, width, height)) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        // The reader, which fails without throwing, has its go.
     }
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
