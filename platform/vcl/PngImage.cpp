@@ -304,7 +304,7 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
     return true;
 }
 
-// A zlib stream for reading picture data, kept by each thread from one picture to the next.
+// A zlib stream for reading the data of one picture.
 class Inflater
 {
 public:
@@ -322,7 +322,7 @@ public:
     // check right and nothing left over.
     bool InflateAll(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize)
     {
-        if (!ready_ || inflateReset(&stream_) != Z_OK || inSize > std::numeric_limits<uInt>::max() ||
+        if (!ready_ || inSize > std::numeric_limits<uInt>::max() ||
             outSize > std::numeric_limits<uInt>::max()) {
             return false;
         }
@@ -458,13 +458,8 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
     if (!ended) {
         return false;
     }
-    // Buffers of small pictures are kept by each thread for its next picture; large ones go.
-    constexpr size_t kKeptBytes = 1u << 20;
-    thread_local std::vector<unsigned char> keptJoined;
-    thread_local std::vector<unsigned char> keptRaw;
-    std::vector<unsigned char> ownJoined;
-    std::vector<unsigned char> ownRaw;
     // The data of several chunks is joined, so that it inflates in one pass.
+    std::vector<unsigned char> joined;
     const unsigned char* in = pieces.front().first;
     size_t inSize = pieces.front().second;
     if (pieces.size() > 1) {
@@ -472,8 +467,7 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
         for (const auto& piece : pieces) {
             total += piece.second;
         }
-        std::vector<unsigned char>& joined = total <= kKeptBytes ? keptJoined : ownJoined;
-        joined.clear();
+        joined.reserve(total);
         for (const auto& [piece, length] : pieces) {
             joined.insert(joined.end(), piece, piece + length);
         }
@@ -481,9 +475,8 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
         inSize = joined.size();
     }
     const size_t n = static_cast<size_t>(w) * 3;
-    std::vector<unsigned char>& raw = (n + 1) * h <= kKeptBytes ? keptRaw : ownRaw;
-    raw.resize((n + 1) * h);
-    thread_local Inflater inflater;
+    std::vector<unsigned char> raw((n + 1) * h);
+    Inflater inflater;
     if (!inflater.InflateAll(in, inSize, raw.data(), raw.size())) {
         return false;
     }
