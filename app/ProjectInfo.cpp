@@ -45,6 +45,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace TimeLineEditing;
@@ -124,10 +125,11 @@ bool FrameToPng(IUnknown* frame, std::string& png, int& width, int& height)
     return true;
 }
 
-// Items handed to a few threads as they are found: Add hands one over, Finish says that no more
-// come, works on what is left with the other threads and returns when every item is done. A
-// thread is started for every so many items handed over, up to as many as the expected number
-// of items pays for (none for a few).
+// Items handed to a few threads as they are found: Add hands one over, Close says that no more
+// come, WaitFor returns once one item is done (working on waiting items meanwhile), Finish works
+// on what is left with the other threads and returns when every item is done. A thread is started
+// for every so many items handed over, up to as many as the expected number of items pays for
+// (none for a few).
 template <class Item> class WorkQueue
 {
 public:
@@ -140,13 +142,15 @@ public:
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
-    // The item stays where it is, untouched by the caller, until Finish has returned.
-    void Add(Item& item)
+    // The item stays where it is, untouched by the caller, until WaitFor(its number) or Finish
+    // has returned. Gives the item's number.
+    size_t Add(Item& item)
     {
         size_t added = 0;
         {
             std::lock_guard guard(mutex_);
             items_.push_back(&item);
+            done_.push_back(false);
             added = items_.size();
         }
         ready_.notify_one();
@@ -158,14 +162,31 @@ public:
                 wanted_ = threads_.size() + 1;
             }
         }
+        return added - 1;
     }
-    void Finish()
+    void Close()
     {
         {
             std::lock_guard guard(mutex_);
             finished_ = true;
         }
         ready_.notify_all();
+    }
+    // After Close: returns once the item numbered index is done.
+    void WaitFor(size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        while (index < done_.size() && !done_[index]) {
+            if (next_ < items_.size()) {
+                RunOne(lock);
+            } else {
+                finishedOne_.wait(lock);
+            }
+        }
+    }
+    void Finish()
+    {
+        Close();
         Run();
         for (std::thread& thread : threads_) {
             thread.join();
@@ -182,23 +203,33 @@ private:
             if (next_ == items_.size()) {
                 return;
             }
-            Item* item = items_[next_++];
-            lock.unlock();
-            // Nothing may leave a worker thread (it would end the program): an item whose work
-            // fails, as when a picture from a file finds no memory, stays undone, which its
-            // owner reads as a picture that could not be coded.
-            try {
-                work_(*item);
-            } catch (...) {
-            }
-            lock.lock();
+            RunOne(lock);
         }
+    }
+    // Works on the next item, with the lock released meanwhile.
+    void RunOne(std::unique_lock<std::mutex>& lock)
+    {
+        const size_t index = next_++;
+        Item* item = items_[index];
+        lock.unlock();
+        // Nothing may leave a worker thread (it would end the program): an item whose work
+        // fails, as when a picture from a file finds no memory, stays undone, which its
+        // owner reads as a picture that could not be coded.
+        try {
+            work_(*item);
+        } catch (...) {
+        }
+        lock.lock();
+        done_[index] = true;
+        finishedOne_.notify_all();
     }
 
     std::function<void(Item&)> work_;
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable finishedOne_;
     std::vector<Item*> items_;
+    std::vector<bool> done_;
     size_t next_ = 0;
     bool finished_ = false;
     // Touched only by the thread that adds and finishes.
@@ -217,22 +248,56 @@ std::string PngOfText(const std::string& text)
     return std::string(reinterpret_cast<const char*>(bytes.get()), length);
 }
 
-// The markup of a plain picture text (see ProjectInfo::PictureText); empty for any other.
+// What each byte of a picture text is in its markup: 1 the byte itself, 2 "&#13;", 0 no plain
+// text.
+struct MarkupKinds
+{
+    unsigned char of[256];
+    constexpr MarkupKinds() : of()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                               c == '+' || c == '/' || c == '=' || c == '\n';
+            of[c] = plain ? 1 : (c == '\r' ? 2 : 0);
+        }
+    }
+};
+constexpr MarkupKinds kMarkupKinds;
+
+// Appends plain ASCII characters to markup.
+template <class Char> void AppendPlain(std::string& markup, std::basic_string_view<Char> run)
+{
+    if constexpr (sizeof(Char) == 1) {
+        markup.append(run.data(), run.size());
+    } else {
+        for (Char c : run) {
+            markup.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+// The markup of a plain picture text (see ProjectInfo::PictureText); empty for any other. A
+// UTF-8 text gives the markup of its UTF-16 form: both are plain only in ASCII.
 template <class Char> std::string PictureMarkup(std::basic_string_view<Char> text)
 {
     std::string markup;
     markup.reserve(text.size() + text.size() / 12);
-    for (Char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '+' || c == '/' || c == '=' || c == '\n';
-        if (plain) {
-            markup.push_back(static_cast<char>(c));
-        } else if (c == '\r') {
-            markup.append("&#13;");
-        } else {
+    // Runs of plain characters are appended whole.
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+        const unsigned kind = c < 256 ? kMarkupKinds.of[c] : 0;
+        if (kind == 1) {
+            continue;
+        }
+        if (kind == 0) {
             return {};
         }
+        AppendPlain(markup, text.substr(from, i - from));
+        markup.append("&#13;");
+        from = i + 1;
     }
+    AppendPlain(markup, text.substr(from));
     return markup;
 }
 
@@ -240,8 +305,12 @@ KE::ProjectInfo::PictureText PictureTextOf(const std::string& png)
 {
     const std::string text =
         BytesToBase64(reinterpret_cast<const BYTE*>(png.data()), static_cast<int32_t>(png.size()));
-    // Base64 is ASCII: each character widens as it stands.
-    return {std::u16string(text.begin(), text.end()), PictureMarkup(std::string_view(text))};
+    KE::ProjectInfo::PictureText picture{{}, PictureMarkup(std::string_view(text))};
+    if (picture.markup.empty()) {
+        // Base64 is ASCII: each character widens as it stands.
+        picture.text.assign(text.begin(), text.end());
+    }
+    return picture;
 }
 
 // An element of the save's DOM, for the writers of the project part. Picture texts are set
@@ -251,7 +320,7 @@ KE::ProjectInfo::PictureText PictureTextOf(const std::string& png)
 class DomElement
 {
 public:
-    using Texts = std::vector<std::pair<XMLNodeWrapper, const std::u16string*>>;
+    using Texts = std::vector<std::pair<XMLNodeWrapper, std::u16string>>;
     DomElement(XMLNodeWrapper node, Texts* texts) : node_(std::move(node)), texts_(texts) {}
     bool IsValid() const { return node_.IsValid(); }
     const XMLNodeWrapper& Node() const { return node_; }
@@ -261,18 +330,21 @@ public:
     bool Set(const WCHAR* name, const WCHAR* value) { return node_.SetAttributeValue(name, value); }
     bool SetTextLater(const KE::ProjectInfo::PictureText& picture)
     {
-        if (picture.text.empty()) {
-            return node_.SetText(picture.text.c_str());
+        std::u16string text = picture.Utf16();
+        if (text.empty()) {
+            return node_.SetText(u"");
         }
-        texts_->emplace_back(node_, &picture.text);
+        texts_->emplace_back(node_, std::move(text));
         return true;
     }
     static bool SetTexts(Texts& texts)
     {
         for (auto& [element, text] : texts) {
-            if (!element.SetText(text->c_str())) {
+            if (!element.SetText(text.c_str())) {
                 return false;
             }
+            // Each text goes once the DOM holds its copy.
+            std::u16string().swap(text);
         }
         return true;
     }
@@ -337,7 +409,8 @@ public:
     static bool SetTexts(MsXml::MarkupTree& tree, const Texts& texts)
     {
         for (const auto& [element, markup] : texts) {
-            if (!tree.AppendMarkupUtf8(element, *markup)) {
+            // The texts stay where they are until the file is written.
+            if (!tree.AppendMarkupView(element, *markup)) {
                 return false;
             }
         }
@@ -405,6 +478,25 @@ UnicodeString NewGuidText()
 } // namespace
 
 namespace KE {
+
+std::u16string ProjectInfo::PictureText::Utf16() const
+{
+    if (markup.empty()) {
+        return text;
+    }
+    // Plain markup: ASCII, with "&#13;" for each CR.
+    std::u16string out;
+    out.reserve(markup.size());
+    for (size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == '&') {
+            out.push_back(u'\r');
+            i += 4;
+        } else {
+            out.push_back(static_cast<char16_t>(markup[i]));
+        }
+    }
+    return out;
+}
 
 ProjectInfo::ProjectInfo()
     : durationText_(kUnknown), dateText_(kUnknown), guidText_(NewGuidText()),
@@ -480,6 +572,9 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     }
     encoding_.clear();
     madePicture_ = {};
+    // The clip pictures the last save or load did not code are coded on a few threads while the
+    // project picture's render text is taken.
+    const std::unique_ptr<PictureCoding> coding = StartCodingPictures(timeline, frames);
     // The project picture is rendered on a thread of its own from the timeline's render text,
     // while this thread codes the clip pictures and builds the document; WriteInfo waits for it.
     StartProjectPicture(timeline);
@@ -489,7 +584,7 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
         ProjectInfo* project;
         ~Joiner() { project->WaitForProjectPicture(); }
     } joiner{this};
-    EncodeChangedPictures(timeline, frames);
+    FinishCodingPictures(coding.get());
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
     bool handled = false;
@@ -662,11 +757,9 @@ const ProjectInfo::EncodedPicture* ProjectInfo::Encode(const Com::ComPtr<IUnknow
     return &(encoding_[frame.Get()] = std::move(entry));
 }
 
-void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* frames)
+// The clip pictures of a save being coded on a few threads.
+struct ProjectInfo::PictureCoding
 {
-    if (!frames) {
-        return;
-    }
     // The clips WriteLineThumbnails writes pictures of, in its order.
     struct Job
     {
@@ -680,7 +773,29 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
         PictureText text;
         bool coded = false;
     };
+    static void Code(Job& job)
+    {
+        std::string png;
+        if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
+                            job.bottomUp, kPictureCompression, png)) {
+            job.text = PictureTextOf(png);
+            job.coded = true;
+        }
+    }
+    explicit PictureCoding(std::vector<Job> all) : jobs(std::move(all)), queue(jobs.size(), Code) {}
+
+    // Declared before the queue, whose end waits for its threads.
     std::vector<Job> jobs;
+    WorkQueue<Job> queue;
+};
+
+std::unique_ptr<ProjectInfo::PictureCoding> ProjectInfo::StartCodingPictures(TimeLine* timeline,
+                                                                             TimeLineFrames* frames) const
+{
+    if (!frames) {
+        return nullptr;
+    }
+    std::vector<PictureCoding::Job> jobs;
     std::set<IUnknown*> seen;
     for (BaseLine* line : PictureLines(timeline)) {
         for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
@@ -691,34 +806,34 @@ void ProjectInfo::EncodeChangedPictures(TimeLine* timeline, TimeLineFrames* fram
             if (PictureKind(clip->GetSource()) < 0) {
                 continue;
             }
-            Job job;
+            PictureCoding::Job job;
             *job.frame.Put() = frames->TakeResult(clip);
             if (!job.frame || encoded_.count(job.frame.Get()) || !seen.insert(job.frame.Get()).second) {
                 continue;
             }
-            // The frames are read here, on the thread that owns them; the threads below code
-            // only the bytes.
+            // The frames are read here, on the thread that owns them; the threads code only the
+            // bytes.
             if (PX3::VideoDataPixels(job.frame.Get(), job.pixels.Put(), &job.bytes, job.width, job.height,
                                      job.bottomUp)) {
                 jobs.push_back(std::move(job));
             }
         }
     }
-    {
-        WorkQueue<Job> queue(jobs.size(), [](Job& job) {
-            std::string png;
-            if (EncodeOpaquePng(job.bytes, static_cast<int>(job.width), static_cast<int>(job.height),
-                                job.bottomUp, kPictureCompression, png)) {
-                job.text = PictureTextOf(png);
-                job.coded = true;
-            }
-        });
-        for (Job& job : jobs) {
-            queue.Add(job);
-        }
-        queue.Finish();
+    auto coding = std::make_unique<PictureCoding>(std::move(jobs));
+    for (PictureCoding::Job& job : coding->jobs) {
+        coding->queue.Add(job);
     }
-    for (Job& job : jobs) {
+    coding->queue.Close();
+    return coding;
+}
+
+void ProjectInfo::FinishCodingPictures(PictureCoding* coding)
+{
+    if (!coding) {
+        return;
+    }
+    coding->queue.Finish();
+    for (PictureCoding::Job& job : coding->jobs) {
         if (job.coded) {
             encoding_[job.frame.Get()] = EncodedPicture{
                 job.frame, std::move(job.text), static_cast<int>(job.width), static_cast<int>(job.height)};
@@ -909,12 +1024,14 @@ bool ProjectInfo::LoadFrom(TimeLine* timeline, TimeLineFrames* frames, const Uni
     }
     ForgetPictures(timeline, frames);
     encoded_.clear();
+    // The pictures are decoded on a few threads while the timeline reads its part.
+    const std::unique_ptr<ThumbnailReading> pictures = StartThumbnails(root.GetNode(u"Project"), frames);
     if (!timeline->ReadXML(root)) {
         return false;
     }
     projectDocument_ = document;
     projectNode_ = root.GetNode(u"Project");
-    ReadThumbnails(timeline, frames);
+    ReadThumbnails(timeline, frames, pictures.get());
     ReadInfo();
     ReadVideoMenu();
     ReadMediaLibrary();
@@ -941,11 +1058,63 @@ void ProjectInfo::ForgetPictures(TimeLine* timeline, TimeLineFrames* frames)
     }
 }
 
-void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
+// The picture elements of a file's "Thumbnails" part, taken before the timeline reads its part
+// so that the threads decode the pictures meanwhile.
+struct ProjectInfo::ThumbnailReading
 {
-    XMLNodeWrapper thumbnails = projectNode_.GetNode(u"Thumbnails");
+    // Every element of a known kind in the groups of the main line and the picture-in-picture
+    // lines, in file order; ReadThumbnails keeps those that count.
+    struct Entry
+    {
+        int group = -1;
+        int position = 0;
+        double time = -1.0;
+        int type = -1;
+        // The element's text in UTF-8 as the DOM holds it.
+        std::string utf8;
+        PictureText text;
+        // Decoded on the threads: the picture's pixels (bottom row first, as a bitmap's are
+        // read), or the PNG bytes when they are left to the bitmap path.
+        std::vector<unsigned char> pixels;
+        int width = 0;
+        int height = 0;
+        std::string png;
+        // The entry's number in the queue; -1 when it needs no decoding.
+        long job = -1;
+    };
+    static void Decode(Entry& entry)
+    {
+        entry.text.markup = PictureMarkup(std::string_view(entry.utf8));
+        if (entry.text.markup.empty()) {
+            // The text the DOM's get_text gives: the same characters in UTF-16.
+            entry.text.text = Platform::Utf8ToUtf16(entry.utf8);
+        }
+        std::string png = PngOfText(entry.utf8);
+        entry.utf8 = std::string();
+        if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
+                                             true, entry.pixels, entry.width, entry.height)) {
+            entry.pixels.clear();
+            entry.png = std::move(png);
+        }
+    }
+    explicit ThumbnailReading(int count)
+        : total(count), queue(static_cast<size_t>(std::max(count, 0)), Decode)
+    {
+    }
+
+    // The number of elements in the lines, for the progress events.
+    int total = 0;
+    // Declared before the queue, whose end waits for its threads.
+    std::deque<Entry> entries;
+    WorkQueue<Entry> queue;
+};
+
+std::unique_ptr<ProjectInfo::ThumbnailReading> ProjectInfo::StartThumbnails(const XMLNodeWrapper& project,
+                                                                            TimeLineFrames* frames)
+{
+    XMLNodeWrapper thumbnails = project.GetNode(u"Thumbnails");
     if (!thumbnails.IsValid()) {
-        return;
+        return nullptr;
     }
     const std::vector<XMLNodeWrapper> groups = Children(thumbnails, u"Group");
     int total = 0;
@@ -954,37 +1123,9 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             total += line.GetNodesCount();
         }
     }
-    // The entries that count, in file order; those with a clip of their kind carry its picture.
-    struct Entry
-    {
-        BaseSourceLineObject* clip = nullptr;
-        // The element's text in UTF-8 as the DOM holds it; its UTF-16 form is made on the
-        // threads below.
-        std::string utf8;
-        PictureText text;
-        // Decoded on the threads below: the picture's pixels (bottom row first, as a bitmap's
-        // are read), or the PNG bytes when they are left to the bitmap path.
-        std::vector<unsigned char> pixels;
-        int width = 0;
-        int height = 0;
-        std::string png;
-    };
+    auto reading = std::make_unique<ThumbnailReading>(total);
     // The pictures are independent: their Base64 and PNG decoding is spread over a few threads
-    // while the texts are still being taken from the DOM here; the frames are made and handed to
-    // the store below, in file order.
-    std::deque<Entry> entries;
-    WorkQueue<Entry> queue(static_cast<size_t>(std::max(total, 0)), [](Entry& entry) {
-        // The text the DOM's get_text gives: the same characters in UTF-16.
-        entry.text.text = Platform::Utf8ToUtf16(entry.utf8);
-        entry.text.markup = PictureMarkup(std::u16string_view(entry.text.text));
-        std::string png = PngOfText(entry.utf8);
-        entry.utf8 = std::string();
-        if (!png.empty() && !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
-                                             true, entry.pixels, entry.width, entry.height)) {
-            entry.pixels.clear();
-            entry.png = std::move(png);
-        }
-    });
+    // while the texts are still being taken from the DOM here.
     for (const XMLNodeWrapper& group : groups) {
         int id = -1;
         XMLReading::ReadInt(group, u"id", id);
@@ -993,50 +1134,65 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         }
         int position = 0;
         for (const XMLNodeWrapper& lineNode : Children(group, u"Line")) {
-            BaseLine* line =
-                id == 0 ? static_cast<BaseLine*>(timeline->GetSourceLine())
-                        : (timeline->GetPipGroup() ? timeline->GetPipGroup()->GetLine(position) : nullptr);
-            ++position;
-            if (!line) {
-                continue;
-            }
             for (const XMLNodeWrapper& element : Children(lineNode, u"Thumbnail")) {
-                double time = -1.0;
-                int type = -1;
-                XMLReading::ReadDouble(element, u"time", time);
-                XMLReading::ReadInt(element, u"type", type);
-                if (type < 0 || type > 2) {
+                ThumbnailReading::Entry entry;
+                entry.group = id;
+                entry.position = position;
+                XMLReading::ReadDouble(element, u"time", entry.time);
+                XMLReading::ReadInt(element, u"type", entry.type);
+                if (entry.type < 0 || entry.type > 2) {
                     continue;
                 }
-                Entry entry;
-                entry.clip = std::isfinite(time) && std::fabs(time) < 1e15
-                                 ? dynamic_cast<BaseSourceLineObject*>(line->GetObjectAt(std::floor(time), 3))
-                                 : nullptr;
-                if (entry.clip) {
-                    if (PictureKind(entry.clip->GetSource()) != type) {
-                        continue;
-                    }
-                    if (frames) {
-                        element.GetTextUtf8(entry.utf8);
-                    }
+                if (frames) {
+                    element.GetTextUtf8(entry.utf8);
                 }
-                entries.push_back(std::move(entry));
+                reading->entries.push_back(std::move(entry));
                 // Elements without text (clips saved without a picture) need no decoding.
-                if (!entries.back().utf8.empty()) {
-                    queue.Add(entries.back());
+                if (!reading->entries.back().utf8.empty()) {
+                    reading->entries.back().job =
+                        static_cast<long>(reading->queue.Add(reading->entries.back()));
                 }
             }
+            ++position;
         }
     }
-    queue.Finish();
+    reading->queue.Close();
+    return reading;
+}
+
+void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames, ThumbnailReading* reading)
+{
+    if (!reading) {
+        return;
+    }
     // One look-up of the frames' class for all of them.
     Com::ComPtr<IClassFactory> frameClass;
-    if (frames && !entries.empty()) {
+    if (frames && !reading->entries.empty()) {
         PX3::GetVideoDataClass(frameClass.Put());
     }
+    const int total = reading->total;
     int count = 0;
-    for (Entry& entry : entries) {
-        if (entry.clip && frames) {
+    // The entries that count, in file order: those of a line the timeline has, whose clip at
+    // their time (if any) is of their kind; those with a clip carry its picture. Each frame is
+    // made as soon as its picture is decoded, while the threads decode the next.
+    for (ThumbnailReading::Entry& entry : reading->entries) {
+        BaseLine* line =
+            entry.group == 0
+                ? static_cast<BaseLine*>(timeline->GetSourceLine())
+                : (timeline->GetPipGroup() ? timeline->GetPipGroup()->GetLine(entry.position) : nullptr);
+        if (!line) {
+            continue;
+        }
+        auto* clip = std::isfinite(entry.time) && std::fabs(entry.time) < 1e15
+                         ? dynamic_cast<BaseSourceLineObject*>(line->GetObjectAt(std::floor(entry.time), 3))
+                         : nullptr;
+        if (clip && PictureKind(clip->GetSource()) != entry.type) {
+            continue;
+        }
+        if (clip && frames) {
+            if (entry.job >= 0) {
+                reading->queue.WaitFor(static_cast<size_t>(entry.job));
+            }
             Com::ComPtr<IUnknown> frame;
             bool made = false;
             if (!entry.pixels.empty()) {
@@ -1055,7 +1211,7 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
             // The pixels are in the frame now: a large project holds each picture once.
             std::vector<unsigned char>().swap(entry.pixels);
             std::string().swap(entry.png);
-            if (made && frames->SetSource(entry.clip, frame.Get())) {
+            if (made && frames->SetSource(clip, frame.Get())) {
                 encoded_[frame.Get()] =
                     EncodedPicture{frame, std::move(entry.text), entry.width, entry.height};
             }
@@ -1063,6 +1219,7 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames)
         ++count;
         SendLoadProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
     }
+    reading->queue.Finish();
 }
 
 bool ProjectInfo::ReadInfo()

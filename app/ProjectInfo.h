@@ -96,13 +96,18 @@ public:
     // lines, before those clips go (the store keys its pictures by clip).
     static void ForgetPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
 
-    // A picture's Base64 PNG text as the DOM stores it, and as markup when it holds only Base64
-    // characters and line breaks (UTF-8, every CR as a character reference, which is how the
-    // DOM writes it); the markup is empty for any other text.
+    // A picture's Base64 PNG text as markup when it holds only Base64 characters and line breaks
+    // (UTF-8, every CR as a character reference, which is how the DOM writes it), else as the DOM
+    // stores it: a project holds thousands, and the UTF-16 form of a plain one is made only when
+    // a save goes through the DOM.
     struct PictureText
     {
+        // Empty when markup holds the text.
         std::u16string text;
+        // Empty for a text that is not plain.
         std::string markup;
+        // The text as the DOM stores it.
+        std::u16string Utf16() const;
     };
 
 private:
@@ -121,9 +126,13 @@ private:
     // store still holds the same picture, else the picture encoded now; null when it cannot be.
     const EncodedPicture* Encode(const Com::ComPtr<IUnknown>& frame);
 
-    // Codes, on a few threads at once, the pictures of the store that neither the last save or
-    // load nor this save has coded yet, so that Encode finds them all.
-    void EncodeChangedPictures(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
+    // Starts coding, on a few threads at once, the pictures of the store that neither the last
+    // save or load nor this save has coded yet; FinishCodingPictures waits for them, so that
+    // Encode finds them all.
+    struct PictureCoding;
+    std::unique_ptr<PictureCoding> StartCodingPictures(TimeLineEditing::TimeLine* timeline,
+                                                       TimeLineFrames* frames) const;
+    void FinishCodingPictures(PictureCoding* coding);
     // The lines whose clips have pictures in the file: the main source line, then the
     // picture-in-picture lines in their order.
     static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
@@ -157,7 +166,13 @@ private:
                                      int& height);
     void ReadProjectNode(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                          const UnicodeString& file);
-    void ReadThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames);
+    // The pictures of the project part's "Thumbnails", being decoded.
+    struct ThumbnailReading;
+    static std::unique_ptr<ThumbnailReading> StartThumbnails(const XML::XMLNodeWrapper& project,
+                                                             TimeLineFrames* frames);
+    // Hands the pictures that belong to clips of the timeline to the store.
+    void ReadThumbnails(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
+                        ThumbnailReading* reading);
     bool ReadInfo();
     bool ReadVideoMenu();
     bool ReadMediaLibrary();

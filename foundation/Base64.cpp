@@ -94,8 +94,24 @@ BYTE* Base64ToBytes(const std::string& text, DWORD& length)
     DWORD written = 0;
     int run[4];
     int inRun = 0;
-    for (unsigned char c : text) {
-        int v = Value(c);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        // Four alphabet characters in a row, as most of a text is, give three bytes at once.
+        if (inRun == 0 && i + 4 <= n) {
+            const int a = Value(p[i]);
+            const int b = Value(p[i + 1]);
+            const int c = Value(p[i + 2]);
+            const int d = Value(p[i + 3]);
+            if ((a | b | c | d) >= 0) {
+                bytes[written++] = static_cast<BYTE>((a << 2) | (b >> 4));
+                bytes[written++] = static_cast<BYTE>((b << 4) | (c >> 2));
+                bytes[written++] = static_cast<BYTE>((c << 6) | d);
+                i += 4;
+                continue;
+            }
+        }
+        int v = Value(p[i++]);
         if (v < 0) {
             continue;
         }

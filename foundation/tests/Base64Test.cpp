@@ -76,6 +76,23 @@ TEST(Base64Test, LinesMatchTheBase64Command)
     }
 }
 
+// Characters outside the alphabet are skipped wherever they stand, inside a group of four too.
+TEST(Base64Test, StrayCharactersAnywhereAreSkipped)
+{
+    const std::string bytes = Bytes(20);
+    const std::string text = Without(BytesToBase64(reinterpret_cast<const BYTE*>(bytes.data()), 20), "\r\n");
+    for (const std::string stray : {" ", "\r\n", "=", "\xC3\xA9"}) {
+        for (size_t at = 0; at <= text.size(); ++at) {
+            std::string odd = text;
+            odd.insert(at, stray);
+            DWORD length = 0;
+            std::unique_ptr<BYTE[]> back(Base64ToBytes(odd, length));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(back.get()), length), bytes) << at;
+        }
+    }
+}
+
 TEST(Base64Test, LineBreakPlacement)
 {
     struct Case

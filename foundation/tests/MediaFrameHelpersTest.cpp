@@ -308,6 +308,22 @@ TEST_F(MediaFrameHelpersTest, PngOfAFrameIsTheBitmapPathsBytes)
         ASSERT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), 107, 60, frame.Put(), bottomUp));
         cases.push_back({bottomUp ? "bottom-up BGRA" : "top-down BGRA", frame});
     }
+    // Gradients with fine grain, as video frames are, whose rows take every filter; sizes whose
+    // data needs a smaller zlib window (1 x 1, 16 x 9), one chunk or several (400 x 300).
+    for (const auto& [w, h] : {std::pair{1, 1}, {16, 9}, {107, 60}, {400, 300}}) {
+        std::vector<unsigned char> pixels = Noise(w, h, 3);
+        for (long y = 0; y < h; ++y) {
+            for (long x = 0; x < w; ++x) {
+                unsigned char* p = pixels.data() + (y * w + x) * 4;
+                p[0] = static_cast<unsigned char>(x * 2 + p[0] % 8);
+                p[1] = static_cast<unsigned char>(y * 3 + p[1] % 4);
+                p[2] = static_cast<unsigned char>(200 - x + y);
+            }
+        }
+        ComPtr<IUnknown> frame;
+        ASSERT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), w, h, frame.Put(), true));
+        cases.push_back({"gradient", frame});
+    }
     // A YUV picture takes the conversion to BGRA first.
     ComPtr<IQivUncompressedVideoFrame> yuv;
     ASSERT_EQ(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
@@ -327,8 +343,9 @@ TEST_F(MediaFrameHelpersTest, PngOfAFrameIsTheBitmapPathsBytes)
     cases.push_back({"YUV", ComPtr<IUnknown>(yuv.Get())});
 
     for (const Case& c : cases) {
-        for (int level : {1, 7}) {
-            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+        for (int level = 0; level <= 9; ++level) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(ShapeOf(c.frame.Get()).width) +
+                         " level " + std::to_string(level));
             const std::string expected = PngThroughBitmap(c.frame.Get(), level);
             ASSERT_FALSE(expected.empty());
             std::string png;
@@ -405,13 +422,58 @@ TEST_F(MediaFrameHelpersTest, FrameOfAPngIsTheBitmapPathsFrame)
     for (int i = 0; i < 256; ++i) {
         palette += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i * 7)};
     }
+    // The writer's file of a gradient: rows of every filter, several data chunks.
+    std::vector<unsigned char> gradient = Noise(400, 300, 9);
+    for (size_t i = 0; i < gradient.size(); ++i) {
+        gradient[i] = static_cast<unsigned char>(i % 1600 / 5 + i / 1600 + gradient[i] % 16);
+    }
+    ComPtr<IUnknown> gradientFrame;
+    ASSERT_TRUE(PX3::ByteArrayToVideoData(gradient.data(), 400, 300, gradientFrame.Put(), false));
+    std::string filtered;
+    long gw = 0;
+    long gh = 0;
+    ASSERT_TRUE(PX3::VideoDataToPng(gradientFrame.Get(), 6, filtered, gw, gh));
+    // The same file with a byte changed at offset from its end, the chunk's CRC made right again
+    // when fixCrc (a damaged data stream) or left (a damaged chunk).
+    auto damaged = [&](size_t fromEnd, bool fixCrc) {
+        std::string png = filtered;
+        png[png.size() - fromEnd] ^= 0x55;
+        if (fixCrc) {
+            // The last data chunk: 12 bytes of IEND before, its data behind its type.
+            const size_t end = png.size() - 12;
+            size_t at = 33 + 21;
+            while (
+                at + 12 +
+                    (static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3])) <
+                end) {
+                at += 12 + (static_cast<unsigned char>(png[at + 2]) << 8 |
+                            static_cast<unsigned char>(png[at + 3]));
+            }
+            const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(png.data() + at + 4),
+                                    static_cast<uInt>(end - 4 - at - 4));
+            for (int i = 0; i < 4; ++i) {
+                png[end - 4 + static_cast<size_t>(i)] = static_cast<char>((crc >> (24 - 8 * i)) & 0xff);
+            }
+        }
+        return png;
+    };
+    const std::string text = PngChunk("tEXt", std::string("Comment\0made here", 17));
     struct Case
     {
         const char* name;
         std::string png;
+        int width = 13;
+        int height = 7;
     };
     const std::vector<Case> cases = {
         {"8-bit RGB", MakePng(w, h, 8, 2, rows(3, 1))},
+        {"8-bit RGB with a text chunk", MakePng(w, h, 8, 2, rows(3, 1), text)},
+        {"8-bit RGB with gamma",
+         MakePng(w, h, 8, 2, rows(3, 1), PngChunk("gAMA", std::string("\0\0\xb1\x8f", 4)))},
+        {"filtered rows in several data chunks", filtered, 400, 300},
+        {"a damaged data stream", damaged(20, true), 400, 300},
+        {"a damaged data chunk", damaged(20, false), 400, 300},
+        {"a damaged end chunk", damaged(2, false), 400, 300},
         {"grey", MakePng(w, h, 8, 0, rows(1, 2))},
         {"palette", MakePng(w, h, 8, 3, rows(1, 3), PngChunk("PLTE", palette))},
         {"RGBA", MakePng(w, h, 8, 6, rows(4, 4))},
@@ -423,15 +485,19 @@ TEST_F(MediaFrameHelpersTest, FrameOfAPngIsTheBitmapPathsFrame)
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> file(c.png.begin(), c.png.end());
         std::unique_ptr<TBitmap> bitmap(REZOVUZI::PNGToBitmap(file.data(), static_cast<long>(file.size())));
-        ASSERT_NE(bitmap, nullptr);
+        ComPtr<IUnknown> frame;
+        if (!bitmap) {
+            // What the bitmap path refuses gives no frame either.
+            EXPECT_FALSE(PX3::PngToVideoData(file.data(), file.size(), frame.Put()));
+            continue;
+        }
         ComPtr<IUnknown> expected;
         ASSERT_TRUE(PX3::BitmapToVideoData(bitmap.get(), expected.Put(), false, false));
-        ComPtr<IUnknown> frame;
         ASSERT_TRUE(PX3::PngToVideoData(file.data(), file.size(), frame.Put()));
         const Shape a = ShapeOf(frame.Get());
         const Shape b = ShapeOf(expected.Get());
-        EXPECT_EQ(a.width, w);
-        EXPECT_EQ(a.height, h);
+        EXPECT_EQ(a.width, c.width);
+        EXPECT_EQ(a.height, c.height);
         EXPECT_EQ(a.space, b.space);
         ASSERT_EQ(a.size, b.size);
         EXPECT_EQ(std::memcmp(BufferOf(frame.Get()), BufferOf(expected.Get()), static_cast<size_t>(a.size)),

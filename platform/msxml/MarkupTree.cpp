@@ -155,6 +155,8 @@ struct MarkupTree::Element
     uint64_t nameBits = 0;
     size_t begin = 0;
     size_t length = 0;
+    // A fragment's markup held by the caller (AppendMarkupView), else null: the span holds it.
+    const char* view = nullptr;
     Element* firstChild = nullptr;
     Element* lastChild = nullptr;
     Element* next = nullptr;
@@ -299,6 +301,18 @@ MarkupTree::Element* MarkupTree::AppendMarkupUtf8(Element* parent, std::string_v
     return element;
 }
 
+MarkupTree::Element* MarkupTree::AppendMarkupView(Element* parent, std::string_view markup)
+{
+    if (!parent || parent->name == kNoName) {
+        return nullptr;
+    }
+    Element* element = NewChild(parent);
+    element->view = markup.data();
+    element->length = markup.size();
+    markupEstimate_ += markup.size();
+    return element;
+}
+
 void MarkupTree::MoveAttributesToEnd(Element* element)
 {
     if (element->length == 0) {
@@ -386,7 +400,11 @@ void MarkupTree::Write(const Element* element, std::string& out, const Flush& fl
         flush(out);
     }
     if (element->name == kNoName) {
-        out.append(attributes_, element->begin, element->length);
+        if (element->view) {
+            out.append(element->view, element->length);
+        } else {
+            out.append(attributes_, element->begin, element->length);
+        }
         return;
     }
     const std::string& name = names_->table[element->name].utf8;

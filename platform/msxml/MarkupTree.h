@@ -48,6 +48,9 @@ public:
     Element* AppendMarkup(Element* parent, std::u16string_view markup);
     // The same with the markup already in UTF-8.
     Element* AppendMarkupUtf8(Element* parent, std::string_view markup);
+    // The same without a copy: the caller keeps the markup's bytes as they are while the tree
+    // is written (Text, Save). For large texts, such as a project's pictures.
+    Element* AppendMarkupView(Element* parent, std::string_view markup);
 
     // Removes, bottom-up, every element left without attributes and children (the document
     // element too), as the DOM's clean-up of empty elements does for a document built with the

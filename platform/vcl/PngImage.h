@@ -50,7 +50,9 @@ private:
 // bytes are not read); DecodeOpaquePng gives the pixels that reading the file into a bitmap
 // gives, every alpha byte 255, in the row order asked for. Both may run on any thread, several at once.
 // DecodeOpaquePng is false for data that is no PNG picture and for pictures it leaves to the
-// bitmap path (transparency, or pixels that do not read as 8-bit RGB).
+// bitmap path (transparency, or pixels that do not read as 8-bit RGB). Both code plain 8-bit RGB
+// files with zlib themselves (the writer's filters, zlib settings and chunks; the reader's
+// results), and hand every other file to the reader.
 PLATFORM_API bool EncodeOpaquePng(const unsigned char* bgra, int width, int height, bool bottomUp,
                                   int compressionLevel, std::string& png);
 PLATFORM_API bool DecodeOpaquePng(const unsigned char* data, size_t size, bool bottomUp,

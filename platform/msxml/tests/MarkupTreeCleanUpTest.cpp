@@ -77,4 +77,29 @@ TEST(MarkupTreeCleanUpTest, Utf8FragmentsAreTheUtf16FragmentsBytes)
     EXPECT_EQ(narrow.AppendMarkupUtf8(nullptr, "y"), nullptr);
 }
 
+TEST(MarkupTreeCleanUpTest, FragmentsHeldByTheCallerWriteAsCopiedOnes)
+{
+    const std::string held = "text&#13;\n<x/>";
+    MsXml::MarkupTree copied;
+    MsXml::MarkupTree viewed;
+    for (MsXml::MarkupTree* tree : {&copied, &viewed}) {
+        MsXml::MarkupTree::Element* root = tree->AppendRoot(u"r");
+        MsXml::MarkupTree::Element* a = tree->AppendElement(root, u"a");
+        // Spans of attributes set around the fragment stay apart from it.
+        tree->SetAttributeUtf8(a, u"v", "1");
+        MsXml::MarkupTree::Element* fragment =
+            tree == &copied ? tree->AppendMarkupUtf8(a, held) : tree->AppendMarkupView(a, held);
+        ASSERT_NE(fragment, nullptr);
+        EXPECT_EQ(tree->AppendMarkupView(fragment, "y"), nullptr);
+        tree->SetAttributeUtf8(tree->AppendElement(root, u"b"), u"w", "2");
+        tree->AppendElement(root, u"gone");
+        EXPECT_TRUE(tree->HasFragments());
+        tree->RemoveEmptyElements();
+    }
+    EXPECT_EQ(viewed.Text(), copied.Text());
+    EXPECT_EQ(viewed.Text(),
+              std::string(kDeclaration) + "<r><a v=\"1\">text&#13;\n<x/></a><b w=\"2\"/></r>\r\n");
+    EXPECT_EQ(viewed.AppendMarkupView(nullptr, "y"), nullptr);
+}
+
 } // namespace
