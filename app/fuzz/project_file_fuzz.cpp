@@ -22,6 +22,13 @@
 #include <string>
 #include <unistd.h>
 
+// The font library's caches, filled when the class library first sets up its fonts, live until
+// the process ends; the leak check at exit is not about them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool initialised = [] {
