@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,6 +63,7 @@ public:
     };
     std::vector<Event> events;
     bool cancel = false;
+    std::mutex eventsLock; // receivers may be called from several threads at once
 
 protected:
     HRESULT OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT*, UINT*) override
@@ -72,7 +76,10 @@ protected:
         LONG percent = 0;
         args.GetLong(0, &item);
         args.GetLong(1, &percent);
-        events.push_back({item, percent, std::this_thread::get_id()});
+        {
+            std::lock_guard hold(eventsLock);
+            events.push_back({item, percent, std::this_thread::get_id()});
+        }
         if (cancel && params.rgvarg[0].vt == (VT_I2 | VT_BYREF)) {
             *params.rgvarg[0].piVal = -1;
         }
@@ -304,6 +311,65 @@ TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
     EXPECT_EQ(cache_->GetFileSetting(Bstr(MediaFixtures::Path16("mp4")), setting.Put()), S_OK);
     EXPECT_TRUE(sink->events.empty());
     EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
+
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(cache_.As(&container), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, point.Put()), S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+}
+
+// Two callers asking in runs at once, as a save's thread and its picture's thread do: every ask
+// is answered, each progress call comes from a thread other than its caller's, and a missing file
+// asked again gives its first parse's item.
+TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
+{
+    auto* sink = new ProgressSink;
+    ComPtr<IDispatch> sinkRef;
+    *sinkRef.Put() = sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(Com::Advise(cache_.Get(), DIID__IQivVideoFilesCacheEvents, sinkRef.Get(), &cookie), S_OK);
+
+    TestSupport::ScratchFolder folder{"asks-in-runs"};
+    constexpr int kFiles = 150;
+    std::atomic<int> wrong{0};
+    auto ask = [&](int caller) {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        for (int round = 0; round < 2; ++round) {
+            // A pause longer than the worker keeps looking for work, so that it sleeps and must
+            // be woken for the next run.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (int i = 0; i < kFiles; ++i) {
+                const std::string path = folder.File("c" + std::to_string(caller) + "-" + std::to_string(i) + ".mp4");
+                ComPtr<IUnknown> file;
+                if (cache_->GetFile(Bstr(Platform::Utf8ToUtf16(path)), file.Put()) != E_FAIL) {
+                    ++wrong;
+                }
+            }
+        }
+        CoUninitialize();
+    };
+    std::thread first(ask, 1);
+    std::thread second(ask, 2);
+    const std::thread::id callers[] = {first.get_id(), second.get_id()};
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    // One call at 0 per ask, none from a caller's own thread; each item twice (its parse and
+    // the remembered answer).
+    ASSERT_EQ(sink->events.size(), 4u * kFiles);
+    std::map<LONG, int> items;
+    for (const ProgressSink::Event& event : sink->events) {
+        EXPECT_EQ(event.percent, 0);
+        EXPECT_NE(event.thread, callers[0]);
+        EXPECT_NE(event.thread, callers[1]);
+        ++items[event.item];
+    }
+    EXPECT_EQ(items.size(), 2u * kFiles);
+    for (const auto& [item, count] : items) {
+        EXPECT_EQ(count, 2) << "item " << item;
+    }
 
     ComPtr<IConnectionPointContainer> container;
     ASSERT_EQ(cache_.As(&container), S_OK);
