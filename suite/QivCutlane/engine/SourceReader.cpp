@@ -166,75 +166,19 @@ bool SourceReader::Open(const Settings& settings, const std::atomic<bool>* abort
             format_->streams[i]->discard = AVDISCARD_ALL;
         }
     }
-    decoded_ = av_frame_alloc();
-    if (!decoded_) {
-        return false;
-    }
     // Reading from a later time seeks to the key frame before it; sound packets may lie a little
-    // ahead of the pictures of their time in the file, so a seek for sound starts earlier than a
-    // later start. A demuxer seeking by time stamps or bytes may land past the time: the seek is
-    // then tried further back, down to reading from the beginning.
-    const double fromMediaMs = settings.startMs + std::max(0.0, settings.fromMs) * settings.speed;
-    double back = audio_ && settings.fromMs > 0 ? kSoundPreRollMs : 0.0;
-    for (bool first = true;; first = false) {
-        const double seekMs = fromMediaMs - back;
-        if (seekMs <= 0) {
-            if (!first) {
-                SeekBefore(0); // back to the beginning, as when no seek was made
-            }
-            return true;
-        }
-        if (first) {
-            int64_t target = static_cast<int64_t>((seekMs + originMs_) * 1000.0);
-            avformat_seek_file(format_, -1, INT64_MIN, target, target, 0);
-        } else {
-            SeekBefore(seekMs);
-        }
-        if (!Overshot()) {
-            return true;
-        }
-        back = std::max(kSoundPreRollMs, back * 4);
+    // ahead of the pictures of their time in the file, so a seek for sound starts earlier.
+    double seekMs = settings.startMs;
+    if (settings.fromMs > 0) {
+        const double fromMediaMs = settings.startMs + settings.fromMs * settings.speed;
+        seekMs = std::max(seekMs, fromMediaMs - (audio_ ? kSoundPreRollMs : 0.0));
     }
-}
-
-void SourceReader::SeekBefore(double mediaMs)
-{
-    // The beginning is the first byte where the demuxer can seek by bytes.
-    if (mediaMs > 0 || avformat_seek_file(format_, -1, 0, 0, 0, AVSEEK_FLAG_BYTE) < 0) {
-        int64_t target = static_cast<int64_t>((std::max(0.0, mediaMs) + originMs_) * 1000.0);
+    if (seekMs > 0) {
+        int64_t target = static_cast<int64_t>((seekMs + originMs_) * 1000.0);
         avformat_seek_file(format_, -1, INT64_MIN, target, target, 0);
     }
-    if (video_) {
-        avcodec_flush_buffers(video_);
-    }
-    if (audio_) {
-        avcodec_flush_buffers(audio_);
-    }
-    for (Picture& p : pictures_) {
-        av_frame_free(&p.frame);
-    }
-    pictures_.clear();
-    av_frame_free(&current_);
-    swr_free(&swr_);
-    sound_.clear();
-    soundRead_ = 0;
-    soundStarted_ = false;
-    soundLate_ = false;
-    eof_ = false;
-}
-
-bool SourceReader::Overshot()
-{
-    // Read on until the first picture and the first sound are decoded (a bounded number of
-    // packets: a file may hold one of them only much later, or not at all).
-    for (int packets = 0; packets < 4096 && !eof_; ++packets) {
-        if ((!video_ || !pictures_.empty()) && (!audio_ || soundStarted_)) {
-            break;
-        }
-        ReadMore();
-    }
-    return (!pictures_.empty() && pictures_.front().localMs > std::max(0.0, settings_.fromMs) + 0.01) ||
-           soundLate_;
+    decoded_ = av_frame_alloc();
+    return decoded_ != nullptr;
 }
 
 bool SourceReader::ReadMore()
@@ -363,7 +307,6 @@ void SourceReader::AddSound(const AVFrame* frame)
                 return;
             }
         } else if (offset > 0) {
-            soundLate_ = true;
             sound_.insert(sound_.end(), static_cast<size_t>(std::min<long long>(offset, 1 << 24)) * channels,
                           0.0f);
         }

@@ -74,11 +74,6 @@ public:
 
 private:
     bool ReadMore();
-    // Seeks to the key frame before mediaMs and forgets what was decoded.
-    void SeekBefore(double mediaMs);
-    // After a seek: whether the first picture or sound decoded lies after where reading is to
-    // begin (a demuxer seeking by time stamps or bytes may land past it).
-    bool Overshot();
     double SoundAhead() const; // ms of sound decoded and not yet handed out
     void TakeVideoFrames();
     void TakeAudioFrames();
@@ -105,7 +100,6 @@ private:
     std::vector<float> sound_; // interleaved, not yet handed out
     size_t soundRead_ = 0;
     bool soundStarted_ = false;
-    bool soundLate_ = false; // the first sound decoded began after the samples wanted
     bool eof_ = false;
 };
 
