@@ -29,14 +29,17 @@ void WriteBigEndian(unsigned char* p, uint32_t value)
     p[3] = static_cast<unsigned char>(value);
 }
 
-// The chunks after the 8-byte signature, each given its right checksum; a chunk cut short ends
-// the walk and is left as it is.
+// The chunks after the 8-byte signature, each given its right checksum. A chunk that claims more
+// bytes than the input holds ends the input before it: the image reader the opaque reader hands
+// other files to (libpng) sets aside the claimed size before it finds the bytes missing, which
+// would only measure the fuzzer's memory limit.
 void FixChecksums(std::vector<unsigned char>& png)
 {
     size_t at = 8;
     while (at + 12 <= png.size()) {
         const uint32_t length = ReadBigEndian(png.data() + at);
         if (length > png.size() - at - 12) {
+            png.resize(at);
             return;
         }
         const uLong crc = crc32(crc32(0, nullptr, 0), png.data() + at + 4, static_cast<uInt>(length + 4));
