@@ -335,7 +335,8 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
     pictures_->Seek(skipFrames);
     // The sound starts in the frame holding the position's sample: the first whose sound reaches
     // it, the rest of that frame waits to be handed out. Past the end there is only silence.
-    const long long skip = std::llround(targetMs * soundSettings_.sampleRate / 1000.0);
+    const long long skip =
+        std::llround(std::min(targetMs, job_->DurationMs()) * soundSettings_.sampleRate / 1000.0);
     long long low = 0;
     long long high = sound_->FrameCount();
     while (low < high) {
@@ -351,7 +352,9 @@ HRESULT CQivXMLMultiVideoSource::SetPosition(DOUBLE seconds)
     std::u16string error;
     switch (sound_->Next(made, error)) {
     case Qiv::Compositor::Status::Frame: {
-        const long long from = (skip - sound_->SamplesBefore(low)) * soundSettings_.channels;
+        const long long from =
+            std::clamp<long long>((skip - sound_->SamplesBefore(low)) * soundSettings_.channels, 0,
+                                  static_cast<long long>(made.sound.size()));
         waiting_.assign(made.sound.begin() + static_cast<std::ptrdiff_t>(from), made.sound.end());
         break;
     }

@@ -293,6 +293,21 @@ TEST_F(XMLMultiVideoSourceTest, FailuresAreReported)
               S_OK);
     EXPECT_EQ(source_->GetAudio(40, object.Put()), E_FAIL);
     EXPECT_EQ(source_->GetAudio(0, object.Put()), E_INVALIDARG);
+
+    // Positions far into a description of thousands of years, and far past its end, are reached
+    // at once and read (frame and sample counts beyond what 64-bit products of frame numbers and
+    // frame-rate denominators hold).
+    ASSERT_EQ(Load("<MultiSource><SingleSource><VideoSources><ColorSource Color=\"0\" Duration=\"1e15\"/>"
+                   "</VideoSources><DestinationFormat><VideoFormat Width=\"64\" Height=\"48\" "
+                   "FrameRate=\"29.970001\"/><AudioFormat SampleRate=\"48000\" Channels=\"2\"/>"
+                   "</DestinationFormat></SingleSource></MultiSource>"),
+              S_OK);
+    for (const double seconds : {5e11, 1e12 - 1, 1e17}) {
+        SCOPED_TRACE(seconds);
+        ASSERT_EQ(source_->SetPosition(seconds), S_OK);
+        EXPECT_TRUE(SUCCEEDED(source_->GetNextVideoFrame(object.Put())));
+        EXPECT_TRUE(SUCCEEDED(source_->GetAudio(40, object.Put())));
+    }
 }
 
 // Stepping through the pictures at the caller's pace: the current picture, its time, the time

@@ -340,8 +340,8 @@ long long Compositor::State::SamplesBefore(long long i) const
     }
     // As Make counts them: frame j ends at sample round((j + 1) / rate), the last at the end.
     auto end = [&](long long j) {
-        return frames > 0 ? std::llround((j + 1) * settings.fpsDen *
-                                         static_cast<double>(settings.sampleRate) / settings.fpsNum)
+        return frames > 0 ? std::llround(static_cast<double>(j + 1) * settings.fpsDen * settings.sampleRate /
+                                         settings.fpsNum)
                           : totalSamples;
     };
     if (i >= frameCount) {
@@ -701,7 +701,7 @@ Compositor::Status Compositor::State::Make(Frame& out, std::u16string& error)
     long long count = 0;
     if (withSound) {
         const long long samplesEnd =
-            frames > 0 ? std::llround((i + 1) * st.fpsDen * static_cast<double>(st.sampleRate) / st.fpsNum)
+            frames > 0 ? std::llround(static_cast<double>(i + 1) * st.fpsDen * st.sampleRate / st.fpsNum)
                        : totalSamples;
         count = std::max<long long>(0, (i + 1 == frameCount ? totalSamples : samplesEnd) - samplesDone);
         // A frame rate far below one frame a second would make frames of more sound than is
