@@ -70,10 +70,13 @@ public:
     Status Next(Frame& out, std::u16string& error);
 
     // Starts the frames again at index (0 to FrameCount(); FrameCount() leaves only the end):
-    // the next frame, its picture and its sound are those the frames from 0 would give there,
-    // without making what lies before. Every source is closed; those on at that frame are opened
-    // at their own offsets when it is made (a source that cannot be opened fails then), and a
-    // failure of earlier frames is forgotten.
+    // the next frame and its picture are those the frames from 0 would give there, without
+    // making what lies before. Its sound is theirs for uncompressed sound and most coded sound;
+    // where a decoder carries state from the file's start (AAC's noise bands, MPEG audio's
+    // dither) or sound is resampled, it is as loud and as placed but may differ in its last bits.
+    // Every source is closed; those on at that frame are opened at their own offsets when it is
+    // made (a source that cannot be opened fails then), and a failure of earlier frames is
+    // forgotten.
     void Seek(long long index);
 
     // Samples per channel the frames before index hold (Settings::sampleRate > 0; 0 otherwise).
