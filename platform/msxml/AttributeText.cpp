@@ -436,13 +436,11 @@ HRESULT AttributeTable::Find(std::u16string_view name, std::string_view* utf8) c
     return S_OK;
 }
 
-HRESULT AttributeTable::FindText(std::u16string_view name, std::u16string* text) const
+namespace {
+
+// A look-up's answer as UTF-16: the text for S_OK, an empty one otherwise, and the answer.
+HRESULT Utf16Answer(HRESULT hr, std::string_view utf8, std::u16string* text)
 {
-    if (!text) {
-        return E_POINTER;
-    }
-    std::string_view utf8;
-    HRESULT hr = Find(name, &utf8);
     return Guarded([&]() -> HRESULT {
         text->clear();
         if (hr == S_OK) {
@@ -450,6 +448,17 @@ HRESULT AttributeTable::FindText(std::u16string_view name, std::u16string* text)
         }
         return hr;
     });
+}
+
+} // namespace
+
+HRESULT AttributeTable::FindText(std::u16string_view name, std::u16string* text) const
+{
+    if (!text) {
+        return E_POINTER;
+    }
+    std::string_view utf8;
+    return Utf16Answer(Find(name, &utf8), utf8, text);
 }
 
 HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u16string* text)
@@ -463,13 +472,7 @@ HRESULT GetAttributeText(IXMLDOMNode* element, std::u16string_view name, std::u1
     if (hr == E_NOINTERFACE) {
         return hr;
     }
-    return Guarded([&]() -> HRESULT {
-        text->clear();
-        if (hr == S_OK) {
-            AssignUtf16(utf8, text);
-        }
-        return hr;
-    });
+    return Utf16Answer(hr, utf8, text);
 }
 
 HRESULT AppendElement(IXMLDOMNode* parent, std::u16string_view name, IXMLDOMNode** appended)

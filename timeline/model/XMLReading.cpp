@@ -232,17 +232,17 @@ bool ScanFloat(const WCHAR* text, float& value)
     return ScanReal(text, value);
 }
 
-bool ReadText(const XML::XMLNodeWrapper& node, const WCHAR* name, UnicodeString& value)
+namespace {
+
+bool TextOf(const XML::XMLNodeWrapper& node, const WCHAR* name, std::u16string& text)
 {
-    std::u16string text;
-    if (!node.GetAttributeText(name, text)) {
-        return false;
-    }
-    value = UnicodeString(std::move(text));
-    return true;
+    return node.GetAttributeText(name, text);
 }
 
-namespace {
+bool TextOf(const XML::XMLAttributes& attributes, const WCHAR* name, std::u16string& text)
+{
+    return attributes.GetText(name, text);
+}
 
 // The attribute's UTF-8 text where the DOM keeps it (or in a string the thread keeps), so
 // scanning a number neither converts nor allocates; null when the attribute is missing.
@@ -261,6 +261,16 @@ const char* NumberText(const XML::XMLAttributes& attributes, const WCHAR* name)
 }
 
 // The readers below are the same for a node and for its attributes read in one pass.
+template <class From> bool ReadTextFrom(const From& from, const WCHAR* name, UnicodeString& value)
+{
+    std::u16string text;
+    if (!TextOf(from, name, text)) {
+        return false;
+    }
+    value = UnicodeString(std::move(text));
+    return true;
+}
+
 template <class From> bool ReadIntFrom(const From& from, const WCHAR* name, int& value)
 {
     const char* text = NumberText(from, name);
@@ -285,6 +295,11 @@ template <class From> bool ReadFlagFrom(const From& from, const WCHAR* name, boo
 
 } // namespace
 
+bool ReadText(const XML::XMLNodeWrapper& node, const WCHAR* name, UnicodeString& value)
+{
+    return ReadTextFrom(node, name, value);
+}
+
 bool ReadInt(const XML::XMLNodeWrapper& node, const WCHAR* name, int& value)
 {
     return ReadIntFrom(node, name, value);
@@ -302,12 +317,7 @@ bool ReadFlag(const XML::XMLNodeWrapper& node, const WCHAR* name, bool& value)
 
 bool ReadText(const XML::XMLAttributes& attributes, const WCHAR* name, UnicodeString& value)
 {
-    std::u16string text;
-    if (!attributes.GetText(name, text)) {
-        return false;
-    }
-    value = UnicodeString(std::move(text));
-    return true;
+    return ReadTextFrom(attributes, name, value);
 }
 
 bool ReadInt(const XML::XMLAttributes& attributes, const WCHAR* name, int& value)
