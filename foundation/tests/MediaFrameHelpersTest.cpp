@@ -309,8 +309,10 @@ TEST_F(MediaFrameHelpersTest, PngOfAFrameIsTheBitmapPathsBytes)
         cases.push_back({bottomUp ? "bottom-up BGRA" : "top-down BGRA", frame});
     }
     // Gradients with fine grain, as video frames are, whose rows take every filter; sizes whose
-    // data needs a smaller zlib window (1 x 1, 16 x 9), one chunk or several (400 x 300).
-    for (const auto& [w, h] : {std::pair{1, 1}, {16, 9}, {107, 60}, {400, 300}}) {
+    // data needs a smaller zlib window (1 x 1, 16 x 9), one chunk or several (400 x 300), and
+    // pictures one pixel high or wide, for which the writer leaves out the filters that would
+    // look at a row above or a pixel to the left.
+    for (const auto& [w, h] : {std::pair{1, 1}, {16, 9}, {107, 60}, {400, 300}, {7, 1}, {1, 7}, {40, 1}}) {
         std::vector<unsigned char> pixels = Noise(w, h, 3);
         for (long y = 0; y < h; ++y) {
             for (long x = 0; x < w; ++x) {
@@ -323,6 +325,17 @@ TEST_F(MediaFrameHelpersTest, PngOfAFrameIsTheBitmapPathsBytes)
         ComPtr<IUnknown> frame;
         ASSERT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), w, h, frame.Put(), true));
         cases.push_back({"gradient", frame});
+    }
+    // Flat pictures: one black pixel (only "none" is left, with zlib's default strategy), and two
+    // pixels in a row whose averaging filter would cost less than the two the writer may take.
+    for (const auto& [w, grey] : {std::pair{1, 0}, {2, 100}}) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * 4, static_cast<unsigned char>(grey));
+        if (w == 2) {
+            std::fill(pixels.begin() + 4, pixels.end(), static_cast<unsigned char>(50));
+        }
+        ComPtr<IUnknown> frame;
+        ASSERT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), w, 1, frame.Put(), true));
+        cases.push_back({"flat", frame});
     }
     // A YUV picture takes the conversion to BGRA first.
     ComPtr<IQivUncompressedVideoFrame> yuv;
@@ -364,6 +377,16 @@ TEST_F(MediaFrameHelpersTest, PngOfAFrameIsTheBitmapPathsBytes)
     long height = 0;
     EXPECT_FALSE(PX3::VideoDataToPng(audio.Get(), 1, png, width, height));
     EXPECT_FALSE(PX3::VideoDataToPng(nullptr, 1, png, width, height));
+
+    // A side longer than the writer takes (a million pixels) is refused, as the bitmap path
+    // refuses it, whichever side it is.
+    for (const auto& [w, h] : {std::pair{1000001, 1}, {1, 1000001}}) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 128);
+        ComPtr<IUnknown> frame;
+        ASSERT_TRUE(PX3::ByteArrayToVideoData(pixels.data(), w, h, frame.Put(), true));
+        EXPECT_TRUE(PngThroughBitmap(frame.Get(), 1).empty());
+        EXPECT_FALSE(PX3::VideoDataToPng(frame.Get(), 1, png, width, height));
+    }
 }
 
 // One PNG chunk: its length, type, data and CRC.
@@ -462,30 +485,32 @@ TEST_F(MediaFrameHelpersTest, FrameOfAPngIsTheBitmapPathsFrame)
     {
         const char* name;
         std::string png;
+        bool read; // whether the bitmap path reads it
         int width = 13;
         int height = 7;
     };
     const std::vector<Case> cases = {
-        {"8-bit RGB", MakePng(w, h, 8, 2, rows(3, 1))},
-        {"8-bit RGB with a text chunk", MakePng(w, h, 8, 2, rows(3, 1), text)},
+        {"8-bit RGB", MakePng(w, h, 8, 2, rows(3, 1)), true},
+        {"8-bit RGB with a text chunk", MakePng(w, h, 8, 2, rows(3, 1), text), true},
         {"8-bit RGB with gamma",
-         MakePng(w, h, 8, 2, rows(3, 1), PngChunk("gAMA", std::string("\0\0\xb1\x8f", 4)))},
-        {"filtered rows in several data chunks", filtered, 400, 300},
-        {"a damaged data stream", damaged(20, true), 400, 300},
-        {"a damaged data chunk", damaged(20, false), 400, 300},
-        {"a damaged end chunk", damaged(2, false), 400, 300},
-        {"grey", MakePng(w, h, 8, 0, rows(1, 2))},
-        {"palette", MakePng(w, h, 8, 3, rows(1, 3), PngChunk("PLTE", palette))},
-        {"RGBA", MakePng(w, h, 8, 6, rows(4, 4))},
-        {"16-bit RGB", MakePng(w, h, 16, 2, rows(6, 5))},
+         MakePng(w, h, 8, 2, rows(3, 1), PngChunk("gAMA", std::string("\0\0\xb1\x8f", 4))), true},
+        {"filtered rows in several data chunks", filtered, true, 400, 300},
+        {"a damaged data stream", damaged(20, true), false, 400, 300},
+        {"a damaged data chunk", damaged(20, false), false, 400, 300},
+        {"a damaged end chunk", damaged(2, false), false, 400, 300},
+        {"grey", MakePng(w, h, 8, 0, rows(1, 2)), true},
+        {"palette", MakePng(w, h, 8, 3, rows(1, 3), PngChunk("PLTE", palette)), true},
+        {"RGBA", MakePng(w, h, 8, 6, rows(4, 4)), true},
+        {"16-bit RGB", MakePng(w, h, 16, 2, rows(6, 5)), true},
         {"RGB with a transparent colour",
-         MakePng(w, h, 8, 2, rows(3, 6), PngChunk("tRNS", std::string(6, '\0')))},
+         MakePng(w, h, 8, 2, rows(3, 6), PngChunk("tRNS", std::string(6, '\0'))), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> file(c.png.begin(), c.png.end());
         std::unique_ptr<TBitmap> bitmap(REZOVUZI::PNGToBitmap(file.data(), static_cast<long>(file.size())));
         ComPtr<IUnknown> frame;
+        ASSERT_EQ(bitmap != nullptr, c.read);
         if (!bitmap) {
             // What the bitmap path refuses gives no frame either.
             EXPECT_FALSE(PX3::PngToVideoData(file.data(), file.size(), frame.Put()));

@@ -79,13 +79,28 @@ size_t RowCost(const unsigned char* bytes, size_t n)
     return sum;
 }
 
+// The filters the PNG writer may choose for a picture of this size, as bits 1 << type: a picture
+// one pixel high leaves out those that look at the row above (up, average, Paeth), one a pixel
+// wide those that look to the left (sub, average, Paeth); with none left, "none" alone.
+unsigned AllowedFilters(int width, int height)
+{
+    unsigned allowed = 0x1f;
+    if (height == 1) {
+        allowed &= ~((1u << 2) | (1u << 3) | (1u << 4));
+    }
+    if (width == 1) {
+        allowed &= ~((1u << 1) | (1u << 3) | (1u << 4));
+    }
+    return allowed;
+}
+
 // Chooses the filter of one row of 24-bit pixels as the PNG writer's adaptive choice does (the
 // smallest sum of the filtered bytes' sizes, the first of equal ones in the order none, sub, up,
-// average, Paeth) and writes the filter byte and the filtered row to out. prev is the row above
-// (zeros above the first); scratch holds 4 x n bytes. Each filter is made whole in plain loops
-// the compiler can run on many bytes at once.
-void FilterRow(const unsigned char* row, const unsigned char* prev, size_t n, unsigned char* out,
-               unsigned char* scratch)
+// average, Paeth, among the allowed ones) and writes the filter byte and the filtered row to out.
+// prev is the row above (zeros above the first); scratch holds 4 x n bytes. Each filter is made
+// whole in plain loops the compiler can run on many bytes at once.
+void FilterRow(const unsigned char* row, const unsigned char* prev, size_t n, unsigned allowed,
+               unsigned char* out, unsigned char* scratch)
 {
     constexpr size_t bpp = 3;
     const size_t head = std::min(bpp, n);
@@ -116,6 +131,9 @@ void FilterRow(const unsigned char* row, const unsigned char* prev, size_t n, un
     size_t least = RowCost(row, n);
     const unsigned char* candidates[4] = {sub, up, average, paeth};
     for (unsigned char t = 1; t <= 4; ++t) {
+        if ((allowed & (1u << t)) == 0) {
+            continue;
+        }
         const size_t cost = RowCost(candidates[t - 1], n);
         if (cost < least) {
             least = cost;
@@ -169,10 +187,10 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // The stream, ready for a picture at this level and window; null when zlib fails.
-    z_stream* Start(int level, int windowBits)
+    // The stream, ready for a picture at this level, window and strategy; null when zlib fails.
+    z_stream* Start(int level, int windowBits, int strategy)
     {
-        if (ready_ && level == level_ && windowBits == windowBits_) {
+        if (ready_ && level == level_ && windowBits == windowBits_ && strategy == strategy_) {
             if (deflateReset(&stream_) == Z_OK) {
                 return &stream_;
             }
@@ -182,12 +200,13 @@ public:
             ready_ = false;
         }
         stream_ = z_stream{};
-        if (deflateInit2(&stream_, level, Z_DEFLATED, windowBits, 8, Z_FILTERED) != Z_OK) {
+        if (deflateInit2(&stream_, level, Z_DEFLATED, windowBits, 8, strategy) != Z_OK) {
             return nullptr;
         }
         ready_ = true;
         level_ = level;
         windowBits_ = windowBits;
+        strategy_ = strategy;
         return &stream_;
     }
 
@@ -196,6 +215,7 @@ private:
     bool ready_ = false;
     int level_ = -1;
     int windowBits_ = 0;
+    int strategy_ = Z_FILTERED;
 };
 
 // The bytes the PNG writer gives for an opaque 24-bit picture of these BGRA rows at a zlib level,
@@ -218,9 +238,11 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
     if (windowBits == 8) {
         windowBits = 9;
     }
-    // The writer filters every row, and so asks zlib for its strategy for filtered data.
+    // The writer asks zlib for its strategy for filtered data unless "none" is the only filter
+    // it may choose.
+    const unsigned allowed = AllowedFilters(width, height);
     thread_local Deflater deflater;
-    z_stream* stream = deflater.Start(level, windowBits);
+    z_stream* stream = deflater.Start(level, windowBits, allowed == 1u ? Z_DEFAULT_STRATEGY : Z_FILTERED);
     if (!stream) {
         return false;
     }
@@ -270,7 +292,7 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
                 row[to + 1] = from[x + 1];
                 row[to + 2] = from[x];
             }
-            FilterRow(row, prev, n, filtered.data(), scratch.data());
+            FilterRow(row, prev, n, allowed, filtered.data(), scratch.data());
             std::swap(row, prev);
             stream->next_in = filtered.data();
             stream->avail_in = static_cast<uInt>(n + 1);
@@ -636,8 +658,10 @@ void TPngImage::SetHeightValue(int Value)
 bool EncodeOpaquePng(const unsigned char* bgra, int width, int height, bool bottomUp, int compressionLevel,
                      std::string& png)
 {
-    // Pictures beyond 2^28 pixels are refused before anything is allocated.
-    if (!bgra || width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1LL << 28)) {
+    // Pictures beyond 2^28 pixels are refused before anything is allocated, and so are sides
+    // longer than the writer takes (a million pixels), as it refuses them.
+    if (!bgra || width <= 0 || height <= 0 || width > 1000000 || height > 1000000 ||
+        static_cast<long long>(width) * height > (1LL << 28)) {
         return false;
     }
     // The writer stores the resolution a new picture has (the screen's), which a picture of one
@@ -685,7 +709,14 @@ bool DecodeOpaquePng(const unsigned char* data, size_t size, bool bottomUp, std:
     }
     // Plain 8-bit RGB files, as the project files hold, are read here; the reader takes the rest.
     try {
-        if (ReadRgbPng(data, size, bottomUp, bgra, width, height)) {
+        // Read aside, so that a file found unsuited part way leaves the caller's pixels as they were.
+        std::vector<unsigned char> read;
+        int readWidth = 0;
+        int readHeight = 0;
+        if (ReadRgbPng(data, size, bottomUp, read, readWidth, readHeight)) {
+            bgra.swap(read);
+            width = readWidth;
+            height = readHeight;
             return true;
         }
     } catch (const std::bad_alloc&) {
