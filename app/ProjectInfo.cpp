@@ -138,7 +138,9 @@ public:
         const size_t cores = std::max(1u, std::thread::hardware_concurrency());
         wanted_ = std::min({cores, kMostWorkers, (expected + kItemsPerWorker - 1) / kItemsPerWorker});
     }
-    ~WorkQueue() { Finish(); }
+    // An owner that ends without Finish (a load or save that failed part way) does not read
+    // the results: what has not started is left undone.
+    ~WorkQueue() { Cancel(); }
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
@@ -149,8 +151,14 @@ public:
         size_t added = 0;
         {
             std::lock_guard guard(mutex_);
-            items_.push_back(&item);
+            // Both lists grow together, or neither does: a worker reads done_ at each item's number.
             done_.push_back(false);
+            try {
+                items_.push_back(&item);
+            } catch (...) {
+                done_.pop_back();
+                throw;
+            }
             added = items_.size();
         }
         ready_.notify_one();
@@ -195,6 +203,19 @@ public:
     }
 
 private:
+    void Cancel()
+    {
+        {
+            std::lock_guard guard(mutex_);
+            next_ = items_.size();
+            finished_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
+    }
     void Run()
     {
         std::unique_lock lock(mutex_);
