@@ -50,6 +50,14 @@ void FixChecksums(std::vector<unsigned char>& png)
 
 } // namespace
 
+// Inputs decode to pictures of every size; the address sanitizer keeps freed blocks of each size
+// for reuse and in its quarantine, which grows the process past the fuzzer's memory limit with
+// next to nothing alive. Freed memory goes back to the system and the quarantine is kept small.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "allocator_release_to_os_interval_ms=200:quarantine_size_mb=32";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) {

@@ -340,7 +340,8 @@ TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
             // be woken for the next run.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             for (int i = 0; i < kFiles; ++i) {
-                const std::string path = folder.File("c" + std::to_string(caller) + "-" + std::to_string(i) + ".mp4");
+                const std::string path =
+                    folder.File("c" + std::to_string(caller) + "-" + std::to_string(i) + ".mp4");
                 ComPtr<IUnknown> file;
                 if (cache_->GetFile(Bstr(Platform::Utf8ToUtf16(path)), file.Put()) != E_FAIL) {
                     ++wrong;
