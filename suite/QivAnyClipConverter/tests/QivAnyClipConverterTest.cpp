@@ -116,7 +116,27 @@ protected:
         return setting;
     }
 
+    // A new sink for the cache's progress events, connected until Disconnect.
+    ProgressSink* Connect()
+    {
+        auto* sink = new ProgressSink;
+        *sinkRef_.Put() = sink;
+        EXPECT_EQ(Com::Advise(cache_.Get(), DIID__IQivVideoFilesCacheEvents, sinkRef_.Get(), &cookie_), S_OK);
+        return sink;
+    }
+
+    void Disconnect()
+    {
+        ComPtr<IConnectionPointContainer> container;
+        ASSERT_EQ(cache_.As(&container), S_OK);
+        ComPtr<IConnectionPoint> point;
+        ASSERT_EQ(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, point.Put()), S_OK);
+        EXPECT_EQ(point->Unadvise(cookie_), S_OK);
+    }
+
     ComPtr<IQivVideoFilesCache> cache_;
+    ComPtr<IDispatch> sinkRef_;
+    DWORD cookie_ = 0;
 };
 
 TEST_F(FilesCacheTest, TrackCountsAndDurationsMatchFfprobe)
@@ -283,11 +303,7 @@ TEST_F(FilesCacheTest, ReleaseFileTakesBackOnlyItsOwnObjects)
 
 TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
 {
-    auto* sink = new ProgressSink;
-    ComPtr<IDispatch> sinkRef;
-    *sinkRef.Put() = sink;
-    DWORD cookie = 0;
-    ASSERT_EQ(Com::Advise(cache_.Get(), DIID__IQivVideoFilesCacheEvents, sinkRef.Get(), &cookie), S_OK);
+    ProgressSink* sink = Connect();
 
     sink->cancel = true;
     ComPtr<IUnknown> file;
@@ -312,11 +328,7 @@ TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
     EXPECT_TRUE(sink->events.empty());
     EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
 
-    ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(cache_.As(&container), S_OK);
-    ComPtr<IConnectionPoint> point;
-    ASSERT_EQ(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, point.Put()), S_OK);
-    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    Disconnect();
 }
 
 // Two callers asking in runs at once, as a save's thread and its picture's thread do: every ask
@@ -324,11 +336,7 @@ TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
 // asked again gives its first parse's item.
 TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
 {
-    auto* sink = new ProgressSink;
-    ComPtr<IDispatch> sinkRef;
-    *sinkRef.Put() = sink;
-    DWORD cookie = 0;
-    ASSERT_EQ(Com::Advise(cache_.Get(), DIID__IQivVideoFilesCacheEvents, sinkRef.Get(), &cookie), S_OK);
+    ProgressSink* sink = Connect();
 
     TestSupport::ScratchFolder folder{"asks-in-runs"};
     constexpr int kFiles = 150;
@@ -372,22 +380,14 @@ TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
         EXPECT_EQ(count, 2) << "item " << item;
     }
 
-    ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(cache_.As(&container), S_OK);
-    ComPtr<IConnectionPoint> point;
-    ASSERT_EQ(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, point.Put()), S_OK);
-    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    Disconnect();
 }
 
 // A file that is not there is parsed once: asked again while it is still missing, receivers see
 // that parse's first progress call and the same failure; once the file is made, it is read.
 TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
 {
-    auto* sink = new ProgressSink;
-    ComPtr<IDispatch> sinkRef;
-    *sinkRef.Put() = sink;
-    DWORD cookie = 0;
-    ASSERT_EQ(Com::Advise(cache_.Get(), DIID__IQivVideoFilesCacheEvents, sinkRef.Get(), &cookie), S_OK);
+    ProgressSink* sink = Connect();
 
     TestSupport::ScratchFolder folder{"missing-files"};
     const std::string path = folder.File("later.wav");
@@ -439,11 +439,7 @@ TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
     EXPECT_EQ(sink->events[2].percent, 100);
     EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
 
-    ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(cache_.As(&container), S_OK);
-    ComPtr<IConnectionPoint> point;
-    ASSERT_EQ(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, point.Put()), S_OK);
-    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    Disconnect();
 }
 
 TEST_F(FilesCacheTest, ImageDurationMakesStillPicturesVideo)
