@@ -498,6 +498,7 @@ TEST_F(MediaFrameHelpersTest, FrameOfAPngIsTheBitmapPathsFrame)
         {"a damaged data stream", damaged(20, true), false, 400, 300},
         {"a damaged data chunk", damaged(20, false), false, 400, 300},
         {"a damaged end chunk", damaged(2, false), false, 400, 300},
+        {"a header larger than its data can fill", MakePng(4000, 4000, 8, 2, rows(3, 1)), false, 4000, 4000},
         {"grey", MakePng(w, h, 8, 0, rows(1, 2)), true},
         {"palette", MakePng(w, h, 8, 3, rows(1, 3), PngChunk("PLTE", palette)), true},
         {"RGBA", MakePng(w, h, 8, 6, rows(4, 4)), true},

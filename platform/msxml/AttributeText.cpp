@@ -25,7 +25,7 @@ HRESULT Store(NodeIdentity& self, std::u16string_view name, const std::string& u
     return NodeOps::StoreAttribute(self.State(), self.Node(), qualified, utf8);
 }
 
-// The name get_nodeName gives, as pieces: prefix (may be empty) and local part. A prefix is
+// The name get_nodeName gives, as parts: prefix (may be empty) and local part. A prefix is
 // joined to the local part with a colon.
 void NameParts(xmlNodePtr n, std::string_view* prefix, std::string_view* local)
 {
@@ -66,7 +66,7 @@ bool IsAscii(std::u16string_view s)
     return true;
 }
 
-// An ASCII name against UTF-8 pieces: an ASCII character is one byte in UTF-8 and no byte of a
+// An ASCII name against UTF-8 parts: an ASCII character is one byte in UTF-8 and no byte of a
 // longer sequence (nor a malformed byte, which reads as U+FFFD) equals one.
 bool AsciiEquals(std::u16string_view name, std::string_view prefix, std::string_view local)
 {
@@ -150,7 +150,7 @@ bool SameAscii(const char* text, std::u16string_view name, size_t& at)
     return true;
 }
 
-// Whether the stored name pieces are the qualified UTF-8 name, as FindAttribute compares them.
+// Whether the stored name parts are the qualified UTF-8 name, as FindAttribute compares them.
 bool SameQualifiedName(std::string_view prefix, std::string_view local, std::string_view wanted)
 {
     if (prefix.empty()) {
@@ -405,7 +405,7 @@ HRESULT AttributeTable::Find(std::u16string_view name, std::string_view* utf8) c
         if (e.size != name.size() || name.empty()) {
             continue;
         }
-        // The lengths agree, so the pieces end where the name ends.
+        // The lengths agree, so the parts end where the name ends.
         size_t at = 0;
         if (e.prefix && !(SameAscii(e.prefix, name, at) && name[at++] == u':')) {
             continue;

@@ -210,7 +210,7 @@ public:
     bool Failed() const { return failed_; }
 
     // The parser's input callback: the bytes read, 0 at the end, -1 on a read error. The parser
-    // asks for a few kilobytes at a time; the file is read in larger pieces, which are handed
+    // asks for a few kilobytes at a time; the file is read in larger blocks, which are handed
     // out from the reader's own buffer (one system call for many of the parser's requests).
     static int Read(void* context, char* buffer, int length)
     {
@@ -220,11 +220,11 @@ public:
         }
         const auto wanted = static_cast<size_t>(length);
         if (self->begin_ == self->end_) {
-            if (wanted >= kPiece || !self->Buffer()) {
-                // A request as large as a piece (or no buffer) goes to the parser's buffer at once.
+            if (wanted >= kBlockSize || !self->Buffer()) {
+                // A request as large as a block (or no buffer) goes to the parser's buffer at once.
                 return self->ReadFile(buffer, wanted);
             }
-            int n = self->ReadFile(self->piece_.get(), kPiece);
+            int n = self->ReadFile(self->block_.get(), kBlockSize);
             if (n <= 0) {
                 return n;
             }
@@ -232,21 +232,21 @@ public:
             self->end_ = static_cast<size_t>(n);
         }
         const size_t n = std::min(wanted, self->end_ - self->begin_);
-        std::memcpy(buffer, self->piece_.get() + self->begin_, n);
+        std::memcpy(buffer, self->block_.get() + self->begin_, n);
         self->begin_ += n;
         return static_cast<int>(n);
     }
 
 private:
-    static constexpr size_t kPiece = 64 * 1024;
+    static constexpr size_t kBlockSize = 64 * 1024;
 
-    // The buffer of the pieces, made on first use; null when memory runs out.
+    // The buffer of the blocks, made on first use; null when memory runs out.
     char* Buffer()
     {
-        if (!piece_) {
-            piece_.reset(new (std::nothrow) char[kPiece]);
+        if (!block_) {
+            block_.reset(new (std::nothrow) char[kBlockSize]);
         }
-        return piece_.get();
+        return block_.get();
     }
     // Reads up to length bytes from the file: the number read, 0 at the end, -1 on an error.
     int ReadFile(char* to, size_t length)
@@ -269,7 +269,7 @@ private:
     size_t size_ = 0;
     size_t read_ = 0;
     bool failed_ = false;
-    std::unique_ptr<char[]> piece_;
+    std::unique_ptr<char[]> block_;
     size_t begin_ = 0;
     size_t end_ = 0;
 };
@@ -524,7 +524,7 @@ HRESULT CDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
         if (!file.Open(path)) {
             return notFound();
         }
-        // The parser reads the file piece by piece, so neither the whole text nor the parser's
+        // The parser reads the file block by block, so neither the whole text nor the parser's
         // copy of it is held next to the tree. A file that cannot be read to its end fails as
         // a file that cannot be read at all, never as a malformed document.
         bool parsed = ParseWith(path.c_str(), file.Size(), [&](xmlParserCtxtPtr context, int options) {

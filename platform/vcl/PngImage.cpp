@@ -424,7 +424,7 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
     uint32_t w = 0;
     uint32_t h = 0;
     // The data chunks' bodies, which run one after the other.
-    std::vector<std::pair<const unsigned char*, size_t>> pieces;
+    std::vector<std::pair<const unsigned char*, size_t>> idats;
     // 0: before the data chunks, 1: in them, 2: after them.
     int stage = 0;
     bool ended = false;
@@ -462,7 +462,7 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
                 return false;
             }
             stage = 1;
-            pieces.emplace_back(body, length);
+            idats.emplace_back(body, length);
             continue;
         }
         if (stage == 1) {
@@ -482,21 +482,26 @@ bool ReadRgbPng(const unsigned char* data, size_t size, bool bottomUp, std::vect
     }
     // The data of several chunks is joined, so that it inflates in one pass.
     std::vector<unsigned char> joined;
-    const unsigned char* in = pieces.front().first;
-    size_t inSize = pieces.front().second;
-    if (pieces.size() > 1) {
+    const unsigned char* in = idats.front().first;
+    size_t inSize = idats.front().second;
+    if (idats.size() > 1) {
         size_t total = 0;
-        for (const auto& piece : pieces) {
-            total += piece.second;
+        for (const auto& idat : idats) {
+            total += idat.second;
         }
         joined.reserve(total);
-        for (const auto& [piece, length] : pieces) {
-            joined.insert(joined.end(), piece, piece + length);
+        for (const auto& [idat, length] : idats) {
+            joined.insert(joined.end(), idat, idat + length);
         }
         in = joined.data();
         inSize = joined.size();
     }
     const size_t n = static_cast<size_t>(w) * 3;
+    // Deflate makes at most about 1,032 bytes of each byte of its data: data that cannot fill the
+    // picture is refused before room for its rows is made.
+    if ((n + 1) * h > (inSize + 1) * 1032) {
+        return false;
+    }
     std::vector<unsigned char> raw((n + 1) * h);
     Inflater inflater;
     if (!inflater.InflateAll(in, inSize, raw.data(), raw.size())) {

@@ -1,6 +1,6 @@
-// A file is parsed as it is read, piece by piece: what it gives (the tree, or the parse error
+// A file is parsed as it is read, block by block: what it gives (the tree, or the parse error
 // with its place) is what parsing the same text at once gives, also when the text spans many
-// of the pieces and the error lies far into it.
+// of the blocks and the error lies far into it.
 
 #include "platform/com/Com.h"
 #include "platform/msxml/MsXml.h"
@@ -99,7 +99,7 @@ TEST_F(DomFileLoadTest, AFileGivesWhatItsTextGives)
         big += "  <item n=\"" + std::to_string(i) + "\" t=\"&e; \xF0\x9F\x8E\xAC &amp;\">text " +
                std::to_string(i) + "</item>\n";
     }
-    // Exactly two of the pieces the file is read in (64 KiB), and one byte past them.
+    // Exactly two of the blocks the file is read in (64 KiB), and one byte past them.
     auto sized = [](size_t bytes) {
         std::string text = "<r><![CDATA[";
         text.append(bytes - text.size() - 7, 'x');
