@@ -30,15 +30,16 @@ void WriteBigEndian(unsigned char* p, uint32_t value)
 }
 
 // The chunks after the 8-byte signature, each given its right checksum. A chunk that claims more
-// bytes than the input holds ends the input before it: the image reader the opaque reader hands
+// bytes than the input holds (a chunk's length and type without the rest, too) ends the input
+// before it: the image reader the opaque reader hands
 // other files to (libpng) sets aside the claimed size before it finds the bytes missing, which
 // would only measure the fuzzer's memory limit.
 void FixChecksums(std::vector<unsigned char>& png)
 {
     size_t at = 8;
-    while (at + 12 <= png.size()) {
+    while (at + 8 <= png.size()) {
         const uint32_t length = ReadBigEndian(png.data() + at);
-        if (length > png.size() - at - 12) {
+        if (png.size() - at < 12 || length > png.size() - at - 12) {
             png.resize(at);
             return;
         }
