@@ -79,6 +79,22 @@ size_t RowCost(const unsigned char* bytes, size_t n)
     return sum;
 }
 
+// A zlib level from what a caller asks: 0 to 9.
+int ClampLevel(int level)
+{
+    return level < 0 ? 0 : (level > 9 ? 9 : level);
+}
+
+// One row of width BGRA pixels as the RGB bytes the PNG writer takes.
+void BgraRowToRgb(const unsigned char* from, size_t width, unsigned char* to)
+{
+    for (size_t x = 0; x < width; ++x, from += 4, to += 3) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+    }
+}
+
 // The filters the PNG writer may choose for a picture of this size, as bits 1 << type: a picture
 // one pixel high leaves out those that look at the row above (up, average, Paeth), one a pixel
 // wide those that look to the left (sub, average, Paeth); with none left, "none" alone.
@@ -287,11 +303,7 @@ bool WriteRgbPng(const unsigned char* bgra, int width, int height, bool bottomUp
         const bool last = y == height;
         if (!last) {
             const unsigned char* from = bgra + rowBytes * static_cast<size_t>(bottomUp ? height - 1 - y : y);
-            for (size_t x = 0, to = 0; to < n; x += 4, to += 3) {
-                row[to] = from[x + 2];
-                row[to + 1] = from[x + 1];
-                row[to + 2] = from[x];
-            }
+            BgraRowToRgb(from, static_cast<size_t>(width), row);
             FilterRow(row, prev, n, allowed, filtered.data(), scratch.data());
             std::swap(row, prev);
             stream->next_in = filtered.data();
@@ -542,8 +554,7 @@ QByteArray ReadAll(TStream* stream)
 // The writer's quality for a zlib level: Qt's PNG writer maps quality 0..100 onto levels 9..0.
 int WriterQuality(int compressionLevel)
 {
-    const int level = compressionLevel < 0 ? 0 : (compressionLevel > 9 ? 9 : compressionLevel);
-    return 100 - level * 100 / 9;
+    return 100 - ClampLevel(compressionLevel) * 100 / 9;
 }
 
 // The picture as PNG bytes at a zlib level; false when the writer fails.
@@ -628,7 +639,7 @@ void TPngImage::SaveToStream(TStream* Stream)
 
 void TPngImage::SetCompressionLevel(int Value)
 {
-    compressionLevel_ = Value < 0 ? 0 : (Value > 9 ? 9 : Value);
+    compressionLevel_ = ClampLevel(Value);
 }
 
 void TPngImage::Draw(TCanvas* ACanvas, const TRect& Rect)
@@ -672,7 +683,7 @@ bool EncodeOpaquePng(const unsigned char* bgra, int width, int height, bool bott
     // The writer stores the resolution a new picture has (the screen's), which a picture of one
     // pixel tells; the rest of its file is written here as it writes it.
     const QImage probe(1, 1, QImage::Format_RGB888);
-    const int level = compressionLevel < 0 ? 0 : (compressionLevel > 9 ? 9 : compressionLevel);
+    const int level = ClampLevel(compressionLevel);
     if (probe.dotsPerMeterX() > 0 && probe.dotsPerMeterY() > 0) {
         try {
             return WriteRgbPng(bgra, width, height, bottomUp, level, probe.dotsPerMeterX(),
@@ -691,12 +702,7 @@ bool EncodeOpaquePng(const unsigned char* bgra, int width, int height, bool bott
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         const unsigned char* from = bgra + rowBytes * static_cast<size_t>(bottomUp ? height - 1 - y : y);
-        unsigned char* to = image.scanLine(y);
-        for (int x = 0; x < width; ++x, from += 4, to += 3) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-        }
+        BgraRowToRgb(from, static_cast<size_t>(width), image.scanLine(y));
     }
     QByteArray data;
     if (!WritePng(image, compressionLevel, data)) {
