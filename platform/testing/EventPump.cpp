@@ -31,6 +31,18 @@ bool Exposed(QWidget* w)
     return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
 }
 
+bool PressReaches(QWidget* w, int x, int y, int milliseconds)
+{
+    if (!w) {
+        return false;
+    }
+    const QPoint at = w->mapFromGlobal(QPoint(x, y));
+    const bool inside = PumpUntil(
+        [&] { return w->rect().contains(at) && (w->mask().isEmpty() || w->mask().contains(at)); }, milliseconds);
+    QGuiApplication::sync();
+    return inside;
+}
+
 bool PlaceOnScreen(QWidget* w, int index)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();

@@ -17,6 +17,12 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 // Whether the widget is shown and its window exposed on the display (false for null).
 bool Exposed(QWidget* w);
 
+// Waits until a press at the screen point (x, y) would reach the widget's window (inside it and
+// inside its shape), then until the X server has done what the program asked of it so far; whether
+// the point came inside. A colour-keyed window takes its shape from its painting a turn of the event
+// loop later: a press from another client (xdotool) that came first would go to the window beneath.
+bool PressReaches(QWidget* w, int x, int y, int milliseconds = 10000);
+
 // Puts a window (a form's widget, before it is shown) on Qt's screen number index, for tests on a
 // display of several X screens, whose screens all start at 0, 0 so that a place names none; false
 // when there is no such screen.

@@ -227,6 +227,7 @@ TEST(SelectionControllerXvfbChild, AreaDraggedWithTheMouse)
     changes = 0;
     // On the corner's drawn bracket: the colour key around it lets the mouse through.
     const int x = frame.Left() + corner.right - 2, y = frame.Top() + corner.bottom - 2;
+    ASSERT_TRUE(TestSupport::PressReaches(frame.Widget(), x, y));
     EXPECT_TRUE(Drive(DragArgs(x, y, 100, 100), [&] { return s.BoundsRect() == TRect(200, 200, 236, 236); }))
         << testing::PrintToString(s.BoundsRect());
     EXPECT_GT(changes, 0);
@@ -237,6 +238,7 @@ TEST(SelectionControllerXvfbChild, AreaDraggedWithTheMouse)
     s.SetBoundsRect(TRect(200, 200, 400, 350));
     const TRect left = frame.HandleRect(TFormQIVPCRect::hLeft);
     const int lx = frame.Left() + left.left + 1, ly = frame.Top() + left.top + 8;
+    ASSERT_TRUE(TestSupport::PressReaches(frame.Widget(), lx, ly));
     EXPECT_TRUE(Drive(DragArgs(lx, ly, 0, ly), [&] { return s.BoundsRect() == TRect(0, 200, 400, 350); }))
         << testing::PrintToString(s.BoundsRect());
     EXPECT_EQ(s.PositionHint()->HintText(), UnicodeString(u"0\n200"));

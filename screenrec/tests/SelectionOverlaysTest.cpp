@@ -66,7 +66,8 @@ struct RectWindow
     bool Drag(int x, int y, int toX, int toY, const std::function<bool()>& done)
     {
         const int before = releases;
-        return Drive(DragArgs(x, y, toX, toY), [&] { return releases > before && done(); });
+        return TestSupport::PressReaches(form.Widget(), x, y) &&
+               Drive(DragArgs(x, y, toX, toY), [&] { return releases > before && done(); });
     }
 };
 
