@@ -85,6 +85,18 @@ struct ParseMarks
     bool textMade = false;
 };
 
+// Whether the attribute list (local name, prefix, URI, value and end of each) holds xml:id.
+bool HasXmlId(int count, const xmlChar** attributes)
+{
+    for (int i = 0; i < count; ++i) {
+        const xmlChar* prefix = attributes[i * 5 + 1];
+        if (prefix && xmlStrEqual(prefix, BAD_CAST "xml") && xmlStrEqual(attributes[i * 5], BAD_CAST "id")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ParseMarks* MarksOf(void* context)
 {
     return static_cast<ParseMarks*>(static_cast<xmlParserCtxtPtr>(context)->_private);
@@ -115,6 +127,45 @@ void EndElementStrippingWhiteSpace(void* context, const xmlChar* localName, cons
     const ParseMarks* marks = MarksOf(context);
     if (marks && marks->parser == parser && marks->textMade && element && element->type == XML_ELEMENT_NODE) {
         StripWhiteSpaceChildren(element);
+    }
+}
+
+// The document's start: the tree builder would look every attribute up as a possible ID or IDREF,
+// which only a document type declaration can declare; until one comes (below) it is told to skip
+// the look-ups. Only in the document's own parse.
+void StartDocumentSkippingIds(void* context)
+{
+    xmlSAX2StartDocument(context);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    const ParseMarks* marks = MarksOf(context);
+    if (marks && marks->parser == parser) {
+        parser->loadsubset |= XML_SKIP_IDS;
+    }
+}
+
+// A document type declaration: from here on its declarations may make attributes IDs.
+void InternalSubsetFindingIds(void* context, const xmlChar* name, const xmlChar* externalId,
+                              const xmlChar* systemId)
+{
+    static_cast<xmlParserCtxtPtr>(context)->loadsubset &= ~XML_SKIP_IDS;
+    xmlSAX2InternalSubset(context, name, externalId, systemId);
+}
+
+// An element's start: an xml:id attribute is an ID without any declaration, so an element that
+// has one is built with the look-ups on.
+void StartElementKeepingXmlIds(void* context, const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                               int attributeCount, int defaulted, const xmlChar** attributes)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    const bool xmlId = (parser->loadsubset & XML_SKIP_IDS) && HasXmlId(attributeCount, attributes);
+    if (xmlId) {
+        parser->loadsubset &= ~XML_SKIP_IDS;
+    }
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                          defaulted, attributes);
+    if (xmlId) {
+        parser->loadsubset |= XML_SKIP_IDS;
     }
 }
 
@@ -454,9 +505,12 @@ bool CDocument::ParseWith(const char* url, size_t bytes,
     }
     context->sax->resolveEntity = RefuseExternal;
     ParseMarks marks;
+    marks.parser = context.get();
+    context->_private = &marks;
+    context->sax->startDocument = StartDocumentSkippingIds;
+    context->sax->internalSubset = InternalSubsetFindingIds;
+    context->sax->startElementNs = StartElementKeepingXmlIds;
     if (!preserveWhiteSpace_) {
-        marks.parser = context.get();
-        context->_private = &marks;
         context->sax->characters = CharactersMarkingText;
         context->sax->endElementNs = EndElementStrippingWhiteSpace;
     }

@@ -267,6 +267,33 @@ TEST_F(DomDocumentTest, SelectionsUseXPath)
     }
 }
 
+// XPath's id() finds the elements of xml:id values, in a document with no type declaration too, and
+// of attributes its declaration makes IDs; an attribute merely named "id" is none.
+TEST_F(DomDocumentTest, IdsOfXmlIdAndOfDeclaredAttributesAreFound)
+{
+    struct Case
+    {
+        const char16_t* document;
+        const char16_t* query;
+        const char* found; // the name of the element found, empty for none
+    } cases[] = {
+        {u"<r><a id='plain'/><b><c xml:id='one'/></b></r>", u"id('one')", "c"},
+        {u"<r><a id='plain'/><b><c xml:id='one'/></b></r>", u"id('plain')", ""},
+        {u"<!DOCTYPE r [<!ATTLIST b key ID #IMPLIED>]><r><a key='n'/><b key='k'/></r>", u"id('k')", "b"},
+        {u"<!DOCTYPE r [<!ATTLIST b key ID #IMPLIED>]><r><a key='n'/><b key='k'/></r>", u"id('n')", ""},
+        {u"<!DOCTYPE r><r><a xml:id='x'/></r>", u"id('x')", "a"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LoadXml(doc.Get(), c.document)) << Utf8(c.document);
+        ComPtr<IXMLDOMNode> n = Select(doc.Get(), c.query);
+        BSTR name = nullptr;
+        if (n) {
+            n->get_nodeName(&name);
+        }
+        EXPECT_EQ(Utf8(Take(name)), c.found) << Utf8(c.document) << " " << Utf8(c.query);
+    }
+}
+
 TEST_F(DomDocumentTest, NamesWithPrefix)
 {
     ASSERT_TRUE(LoadXml(doc.Get(), u"<p:root xmlns:p='urn:p'><p:item p:kind='k'/></p:root>"));
