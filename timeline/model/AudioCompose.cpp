@@ -16,7 +16,7 @@ bool AudioCompose::WriteXML(ElementWriter node)
     return true;
 }
 
-bool AudioCompose::ReadXML(XML::XMLNodeWrapper node)
+bool AudioCompose::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;
@@ -25,8 +25,9 @@ bool AudioCompose::ReadXML(XML::XMLNodeWrapper node)
     if (events) {
         events->OnComposeChange(this, true);
     }
-    TimeLineDataObject::ReadXML(node);
-    XMLReading::ReadInt(node, u"id", id_);
+    const XML::XMLAttributes attributes(node);
+    ReadDataXML(attributes);
+    XMLReading::ReadInt(attributes, u"id", id_);
     if (events) {
         events->OnComposeChange(this, false);
     }

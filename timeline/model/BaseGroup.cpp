@@ -181,7 +181,7 @@ bool BaseGroup::WriteXML(ElementWriter node)
     return true;
 }
 
-bool BaseGroup::ReadXML(XML::XMLNodeWrapper node)
+bool BaseGroup::ReadXML(const XML::XMLNodeWrapper& node)
 {
     return ReadGroupXML(node);
 }

@@ -19,7 +19,7 @@ public:
     // The base attributes, "enabled" and "Lines" with one "Line" per line.
     bool WriteXML(ElementWriter node) override;
     // Replaces every line by those of "Lines"; a line that fails part-way keeps what it read.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's lines and settings as ReadXML would take other's written element, in
     // memory; the group is fresh and of other's kind. No change events.
     virtual void ReadNative(const BaseGroup& other);

@@ -665,7 +665,7 @@ bool BaseLine::WriteXML(ElementWriter node)
     return true;
 }
 
-bool BaseLine::ReadXML(XML::XMLNodeWrapper node)
+bool BaseLine::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

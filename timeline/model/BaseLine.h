@@ -29,7 +29,7 @@ public:
     // Clears the line, then reads "enabled", every "Object" element of "Objects" (other nodes
     // are passed over) and "locked" last. Stops at the first object that fails to read.
     // Objects of equal begins keep their document order.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory: the
     // objects are copied by ReadNative and the line stops at the first that fails. The line is
     // fresh and of other's kind. No change events.

@@ -56,7 +56,7 @@ bool BaseLineObject::WriteXML(ElementWriter node)
     return true;
 }
 
-bool BaseLineObject::ReadXML(XML::XMLNodeWrapper node)
+bool BaseLineObject::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;
@@ -65,8 +65,8 @@ bool BaseLineObject::ReadXML(XML::XMLNodeWrapper node)
     if (events) {
         events->OnObjectChange(this, true);
     }
-    TimeLineDataObject::ReadXML(node);
     const XML::XMLAttributes attributes(node);
+    ReadDataXML(attributes);
     ReadTime(attributes, u"begin", begin_);
     ReadTime(attributes, u"end", end_);
     UnicodeString caption;

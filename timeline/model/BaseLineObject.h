@@ -25,7 +25,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // "begin" and "end" when present; an absent "caption" empties the caption. Announced by
     // OnObjectChange around the read.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // An object destroyed while a line still holds it leaves that line silently first.
     ~BaseLineObject() override;
     // The owning line; null when detached.

@@ -392,7 +392,7 @@ Source* BaseSourceLineObject::ReadSource(const XML::XMLNodeWrapper& node)
     return MakeSource(ValuesFromXML(node));
 }
 
-bool BaseSourceLineObject::ReadXML(XML::XMLNodeWrapper node)
+bool BaseSourceLineObject::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

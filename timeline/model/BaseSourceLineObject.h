@@ -28,7 +28,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // Replaces the source by the one the "Source" element describes; false when the clip ends
     // without a source.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // As ReadXML: false when the clip ends without a source.
     bool ReadNative(const BaseLineObject& other) override;
     // The source goes first.

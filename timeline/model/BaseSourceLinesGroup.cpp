@@ -14,7 +14,7 @@ bool BaseSourceLinesGroup::WriteXML(ElementWriter node)
     return true;
 }
 
-bool BaseSourceLinesGroup::ReadXML(XML::XMLNodeWrapper node)
+bool BaseSourceLinesGroup::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

@@ -15,7 +15,7 @@ public:
     // The group's XML and "volume".
     bool WriteXML(ElementWriter node) override;
     // "volume" is read after the lines, whose reading resets it.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     void ReadNative(const BaseGroup& other) override;
     ~BaseSourceLinesGroup() override = default;
     // Also puts the volume back to 100.

@@ -21,7 +21,7 @@ bool Chromokey::WriteXML(ElementWriter node)
     return true;
 }
 
-bool Chromokey::ReadXML(XML::XMLNodeWrapper node)
+bool Chromokey::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

@@ -19,7 +19,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // "color" loses its trailing blanks, and an empty one becomes "0"; missing attributes keep
     // their values.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     void ReadNative(const Chromokey& other);

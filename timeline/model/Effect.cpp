@@ -295,7 +295,7 @@ void Effect::ReadProperties(const XML::XMLNodeWrapper& properties)
     }
 }
 
-bool Effect::ReadXML(XML::XMLNodeWrapper node)
+bool Effect::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;
@@ -306,8 +306,8 @@ bool Effect::ReadXML(XML::XMLNodeWrapper node)
     }
     ClearProperties();
     mask_.Clear();
-    TimeLineDataObject::ReadXML(node);
     const XML::XMLAttributes attributes(node);
+    ReadDataXML(attributes);
     ReadInt(attributes, u"id", id_);
     ReadDouble(attributes, u"begin", begin_);
     ReadDouble(attributes, u"end", end_);

@@ -22,7 +22,7 @@ public:
     explicit Effect(TimeLineObject* owner);
 
     bool WriteXML(ElementWriter node) override;
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     // A parameter comes through as its written text read back as its type; one that cannot be

@@ -13,7 +13,7 @@ bool EffectLineObject::WriteXML(ElementWriter node)
     return true;
 }
 
-bool EffectLineObject::ReadXML(XML::XMLNodeWrapper node)
+bool EffectLineObject::ReadXML(const XML::XMLNodeWrapper& node)
 {
     bool result = BaseLineObject::ReadXML(node);
     if (result) {

@@ -15,7 +15,7 @@ public:
 
     // The base XML and a child "Effects".
     bool WriteXML(ElementWriter node) override;
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     bool ReadNative(const BaseLineObject& other) override;
     ~EffectLineObject() override = default;
 

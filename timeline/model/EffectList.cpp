@@ -106,7 +106,7 @@ bool EffectList::WriteXML(ElementWriter node)
     return true;
 }
 
-bool EffectList::ReadXML(XML::XMLNodeWrapper node)
+bool EffectList::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

@@ -106,7 +106,7 @@ bool Envelope::WriteXML(ElementWriter node)
     return true;
 }
 
-bool Envelope::ReadXML(XML::XMLNodeWrapper node)
+bool Envelope::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;
@@ -116,9 +116,12 @@ bool Envelope::ReadXML(XML::XMLNodeWrapper node)
         events->OnEnvelopeChange(this, true);
     }
     Clear();
-    TimeLineDataObject::ReadXML(node);
-    ReadInt(node, u"type", type_);
-    ReadFlag(node, u"enabled", enabled_);
+    {
+        const XML::XMLAttributes attributes(node);
+        ReadDataXML(attributes);
+        ReadInt(attributes, u"type", type_);
+        ReadFlag(attributes, u"enabled", enabled_);
+    }
     XML::XMLNodeWrapper points = node.GetNode(u"Points");
     if (points.IsValid()) {
         for (const XML::XMLNodeWrapper& child : ElementChildren(points)) {

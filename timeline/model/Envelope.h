@@ -20,7 +20,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // Clears the points, then reads "type", "enabled" and one point per element child of
     // "Points", added in time order whatever their order in the document.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     void ReadNative(const Envelope& other);

@@ -17,7 +17,7 @@ public:
     virtual bool WriteXML(ElementWriter node) = 0;
     // Replaces the object's content by what the element holds; false for an empty node, and the
     // object is then unchanged.
-    virtual bool ReadXML(XML::XMLNodeWrapper node) = 0;
+    virtual bool ReadXML(const XML::XMLNodeWrapper& node) = 0;
     virtual ~IState() = default;
 };
 

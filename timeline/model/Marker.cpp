@@ -72,7 +72,7 @@ bool Marker::WriteXML(ElementWriter node)
     return true;
 }
 
-bool Marker::ReadXML(XML::XMLNodeWrapper node)
+bool Marker::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

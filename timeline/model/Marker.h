@@ -21,7 +21,7 @@ public:
     // "data", "time" (a real) and "caption".
     bool WriteXML(ElementWriter node) override;
     // A missing "time" reads as 0 and a missing "caption" as empty.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     void ReadNative(const Marker& other);

@@ -166,7 +166,7 @@ bool MarkerList::WriteXML(ElementWriter node)
     return true;
 }
 
-bool MarkerList::ReadXML(XML::XMLNodeWrapper node)
+bool MarkerList::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

@@ -19,7 +19,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // Clears the list, then adds one marker per element child, whatever its name, read from
     // that child; equal times keep their document order.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     void ReadNative(const MarkerList& other);

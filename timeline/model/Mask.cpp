@@ -48,7 +48,7 @@ bool Mask::WriteXML(ElementWriter node)
     return true;
 }
 
-bool Mask::ReadXML(XML::XMLNodeWrapper node)
+bool Mask::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

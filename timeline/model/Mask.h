@@ -27,7 +27,7 @@ public:
     explicit Mask(TimeLineObject* owner);
 
     bool WriteXML(ElementWriter node) override;
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     void ReadNative(const Mask& other);

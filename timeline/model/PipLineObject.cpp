@@ -73,7 +73,7 @@ bool PipLineObject::WriteXML(ElementWriter node)
     return true;
 }
 
-bool PipLineObject::ReadXML(XML::XMLNodeWrapper node)
+bool PipLineObject::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

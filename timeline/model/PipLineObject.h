@@ -20,7 +20,7 @@ public:
     // The clip's XML, then "Trajectory", "Chromokey", two "VideoCompose" (begin, end) with
     // their "duration", and "Transparency".
     bool WriteXML(ElementWriter node) override;
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     bool ReadNative(const BaseLineObject& other) override;
     ~PipLineObject() override = default;
 

@@ -28,7 +28,7 @@ bool SourceLineObject::WriteXML(ElementWriter node)
     return true;
 }
 
-bool SourceLineObject::ReadXML(XML::XMLNodeWrapper node)
+bool SourceLineObject::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

@@ -18,7 +18,7 @@ public:
 
     // The clip's XML, then "VideoCompose" and "AudioCompose".
     bool WriteXML(ElementWriter node) override;
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     bool ReadNative(const BaseLineObject& other) override;
     ~SourceLineObject() override;
     bool IsSourceLineObject() override { return true; }

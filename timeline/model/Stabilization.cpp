@@ -29,7 +29,7 @@ bool Stabilization::WriteXML(ElementWriter node)
     return true;
 }
 
-bool Stabilization::ReadXML(XML::XMLNodeWrapper node)
+bool Stabilization::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;
@@ -41,8 +41,8 @@ bool Stabilization::ReadXML(XML::XMLNodeWrapper node)
     if (events) {
         events->OnObjectChange(clip, true);
     }
-    TimeLineDataObject::ReadXML(node);
     const XML::XMLAttributes attributes(node);
+    ReadDataXML(attributes);
     ReadFlag(attributes, u"enabled", enabled_);
     ReadFlag(attributes, u"fixaspectborder", fixAspectBorder_);
     ReadFlag(attributes, u"sourcebackground", sourceBackground_);

@@ -16,7 +16,7 @@ public:
 
     bool WriteXML(ElementWriter node) override;
     // Missing attributes keep their values.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     void ReadNative(const Stabilization& other);

@@ -24,7 +24,7 @@ bool SubpictureFormat::WriteXML(ElementWriter node)
     return true;
 }
 
-bool SubpictureFormat::ReadXML(XML::XMLNodeWrapper node)
+bool SubpictureFormat::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

@@ -18,7 +18,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // A missing "subpicturefontname" empties the font name; the other attributes keep their
     // values when missing or when their text does not scan.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's settings as ReadXML would take other's written element, in memory.
     void ReadNative(const SubpictureFormat& other);
     ~SubpictureFormat() override = default;

@@ -265,7 +265,7 @@ void TimeLine::ReadMainLineGroup(const XML::XMLNodeWrapper& node, const WCHAR* n
     }
 }
 
-bool TimeLine::ReadXML(XML::XMLNodeWrapper node)
+bool TimeLine::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

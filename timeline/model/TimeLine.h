@@ -42,7 +42,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // Clears the document, then reads every part it knows by name, in any order, passing over
     // children it does not know (a project file's "Project"). False only for an empty node.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Parts are deleted before the dispatcher; each drops its link to the timeline first, so
     // none fires events. Receivers must have unregistered before.
     ~TimeLine() override;

@@ -18,22 +18,38 @@ bool TimeLineDataObject::WriteXML(ElementWriter node)
     return true;
 }
 
-bool TimeLineDataObject::ReadXML(XML::XMLNodeWrapper node)
+namespace {
+
+// Sets the object's text from "data" of the element or of its attributes, announced before and
+// after.
+template <class From> void ReadData(TimeLineDataObject* object, UnicodeString& data, const From& from)
+{
+    TimeLineEventsDispatcher* events = GetTimeLineEvents(object);
+    if (events) {
+        events->OnDataChange(object, true);
+    }
+    UnicodeString text;
+    XMLReading::ReadText(from, u"data", text);
+    data = text;
+    if (events) {
+        events->OnDataChange(object, false);
+    }
+}
+
+} // namespace
+
+bool TimeLineDataObject::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;
     }
-    TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
-    if (events) {
-        events->OnDataChange(this, true);
-    }
-    UnicodeString text;
-    XMLReading::ReadText(node, u"data", text);
-    data = text;
-    if (events) {
-        events->OnDataChange(this, false);
-    }
+    ReadData(this, data, node);
     return true;
+}
+
+void TimeLineDataObject::ReadDataXML(const XML::XMLAttributes& attributes)
+{
+    ReadData(this, data, attributes);
 }
 
 void TimeLineDataObject::ReadDataNative(const TimeLineDataObject& other)

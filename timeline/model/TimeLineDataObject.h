@@ -22,7 +22,7 @@ public:
     bool WriteXML(ElementWriter node) override;
     // Sets the text from "data" (empty when absent), announced by OnDataChange before and
     // after. Subclasses call this at the start of their own reading.
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     ~TimeLineDataObject() override = default;
 
 protected:
@@ -30,6 +30,9 @@ protected:
     // itself into it and, when that succeeds, target reads itself from it. Nothing checks that
     // both are of the same class.
     static void CopyThroughXML(IState* target, IState* other);
+    // What ReadXML reads, from the element's attributes read in one pass: for a subclass that
+    // reads its own attributes from them, in place of calling ReadXML.
+    void ReadDataXML(const XML::XMLAttributes& attributes);
     // The "data" text as reading other's written element would set it.
     void ReadDataNative(const TimeLineDataObject& other);
 

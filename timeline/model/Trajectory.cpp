@@ -123,7 +123,7 @@ bool Trajectory::WriteXML(ElementWriter node)
     return true;
 }
 
-bool Trajectory::ReadXML(XML::XMLNodeWrapper node)
+bool Trajectory::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;

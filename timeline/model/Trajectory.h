@@ -17,7 +17,7 @@ public:
     explicit Trajectory(TimeLineObject* owner);
 
     bool WriteXML(ElementWriter node) override;
-    bool ReadXML(XML::XMLNodeWrapper node) override;
+    bool ReadXML(const XML::XMLNodeWrapper& node) override;
     // Takes other's content as ReadXML would take other's written element, in memory; the
     // object is fresh. No change events.
     // The static placement's control points are not written: they keep this object's.

@@ -51,7 +51,7 @@ bool VideoCompose::WriteXML(ElementWriter node)
     return true;
 }
 
-bool VideoCompose::ReadXML(XML::XMLNodeWrapper node)
+bool VideoCompose::ReadXML(const XML::XMLNodeWrapper& node)
 {
     if (!node.IsValid()) {
         return false;
@@ -60,8 +60,8 @@ bool VideoCompose::ReadXML(XML::XMLNodeWrapper node)
     if (events) {
         events->OnComposeChange(this, true);
     }
-    TimeLineDataObject::ReadXML(node);
     const XML::XMLAttributes attributes(node);
+    ReadDataXML(attributes);
     ReadInt(attributes, u"id", id_);
     ReadInt(attributes, u"htiles", htiles_);
     ReadInt(attributes, u"vtiles", vtiles_);
