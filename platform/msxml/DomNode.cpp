@@ -1088,7 +1088,7 @@ HRESULT get_baseName(NodeIdentity& self, BSTR* nameString)
 
 CNode::CNode(DocumentState* state, xmlNodePtr n) : state_(state), node_(n)
 {
-    Com::ServerLock::ObjectCreated();
+    // The state it holds keeps the server's count.
     state_->AddRef();
     node_->_private = static_cast<NodeIdentity*>(this);
     state_->NodeWrapped(node_);
@@ -1100,7 +1100,6 @@ CNode::~CNode()
     DocumentState* state = state_;
     state->NodeUnwrapped(node_);
     state->Release();
-    Com::ServerLock::ObjectDestroyed();
 }
 
 void CNode::Rebind(DocumentState* state)

@@ -1,5 +1,6 @@
 #include "platform/msxml/DomTree.h"
 
+#include "platform/com/ComServer.h"
 #include "platform/msxml/DomObjects.h"
 #include "platform/win/WinString.h"
 
@@ -27,7 +28,12 @@ const GUID& NodeIdentityIid()
     return kIidNodeIdentity;
 }
 
-DocumentState::DocumentState(xmlDocPtr doc) : doc_(doc), generation_(NextGeneration()) {}
+// The state counts as one of the server's objects: every node object holds its document's state,
+// so the server stays loaded while any node lives without a count per node object.
+DocumentState::DocumentState(xmlDocPtr doc) : doc_(doc), generation_(NextGeneration())
+{
+    Com::ServerLock::ObjectCreated();
+}
 
 void DocumentState::Touch()
 {
@@ -56,6 +62,7 @@ DocumentState::~DocumentState()
     }
     orphans_.clear();
     xmlFreeDoc(doc_);
+    Com::ServerLock::ObjectDestroyed();
 }
 
 bool DocumentState::IsOrphanRoot(xmlNodePtr root) const

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +36,18 @@ std::u16string Take(BSTR b)
     std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
     SysFreeString(b);
     return s;
+}
+
+// The DOM server's own answer to whether it may be unloaded.
+HRESULT ServerCanUnloadNow()
+{
+    void* module = dlopen("liborbelle_msxml.so", RTLD_NOW | RTLD_NOLOAD);
+    auto canUnload = module ? reinterpret_cast<PFN_DllCanUnloadNow>(dlsym(module, "DllCanUnloadNow")) : nullptr;
+    const HRESULT hr = canUnload ? canUnload() : E_FAIL;
+    if (module) {
+        dlclose(module);
+    }
+    return hr;
 }
 
 std::string Utf8(const std::u16string& s)
@@ -329,6 +343,11 @@ TEST_F(DomDocumentTest, RemovedNodeStaysUsableAfterItsDocumentIsGone)
     b->get_parentNode(parent.Put());
     ASSERT_TRUE(parent);
     EXPECT_EQ(Xml(parent.Get()), "<a k=\"v\"><b>text</b></a>");
+    // The nodes alone keep the server from unloading, until they go too.
+    EXPECT_EQ(ServerCanUnloadNow(), S_FALSE);
+    parent = nullptr;
+    b = nullptr;
+    EXPECT_EQ(ServerCanUnloadNow(), S_OK);
 }
 
 TEST_F(DomDocumentTest, CloneIsDeepAndIndependent)
