@@ -1,6 +1,6 @@
 // The timeline document at project scale: saving and loading a 10 000- and a 100 000-clip
 // project against libxml2 parsing and writing the same file directly (the "ratio" counters are
-// measured in the same run), and inserting a clip at the front of a main line of 1 000, 5 000 and 10 000
+// measured in the same run: of the totals, and the median of the rounds' own), and inserting a clip at the front of a main line of 1 000, 5 000 and 10 000
 // clips, whose ripple moves every clip after it (the "us_per_clip" counter stays flat when the time per
 // insert grows linearly with the line's length).
 
@@ -19,10 +19,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,16 @@ long Faults()
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // A project whose main line holds count clips of 2 s, one after the other, each with its
@@ -146,11 +158,25 @@ void BM_SaveAndLoadProject(benchmark::State& state)
         return;
     }
     ProjectRound timed;
+    // Each round's own ratios too: ours and libxml2's steps of one round run back to back, so a
+    // burst of other work on the machine spoils that round's ratio only, and the median of the
+    // rounds' ratios passes it over.
+    std::vector<double> saveRatios;
+    std::vector<double> loadRatios;
     for (auto _ : state) {
-        if (const char* error = RunProjectRound(*project, count, path, rawPath, timed)) {
+        ProjectRound round;
+        if (const char* error = RunProjectRound(*project, count, path, rawPath, round)) {
             state.SkipWithError(error);
             return;
         }
+        saveRatios.push_back(round.save / round.rawSave);
+        loadRatios.push_back(round.load / round.rawLoad);
+        timed.save += round.save;
+        timed.load += round.load;
+        timed.rawSave += round.rawSave;
+        timed.rawLoad += round.rawLoad;
+        timed.loadFaults += round.loadFaults;
+        timed.rawLoadFaults += round.rawLoadFaults;
     }
     double n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = timed.save / n * 1000;
@@ -159,12 +185,14 @@ void BM_SaveAndLoadProject(benchmark::State& state)
     state.counters["libxml2_load_ms"] = timed.rawLoad / n * 1000;
     state.counters["save_ratio"] = timed.save / timed.rawSave;
     state.counters["load_ratio"] = timed.load / timed.rawLoad;
+    state.counters["save_ratio_median"] = Median(saveRatios);
+    state.counters["load_ratio_median"] = Median(loadRatios);
     state.counters["load_faults"] = static_cast<double>(timed.loadFaults) / n;
     state.counters["libxml2_load_faults"] = static_cast<double>(timed.rawLoadFaults) / n;
     state.counters["first_load_ms"] = cold.load * 1000;
     state.counters["first_load_faults"] = static_cast<double>(cold.loadFaults);
 }
-BENCHMARK(BM_SaveAndLoadProject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAndLoadProject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Loading the project file named by ORBELLE_BENCH_PROJECT (skipped without it), alone in its
 // process: run this one benchmark under "/usr/bin/time -v" next to "xmllint --noout" on the same
