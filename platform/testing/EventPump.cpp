@@ -37,8 +37,9 @@ bool PressReaches(QWidget* w, int x, int y, int milliseconds)
         return false;
     }
     const QPoint at = w->mapFromGlobal(QPoint(x, y));
-    const bool inside = PumpUntil(
-        [&] { return w->rect().contains(at) && (w->mask().isEmpty() || w->mask().contains(at)); }, milliseconds);
+    const bool inside =
+        PumpUntil([&] { return w->rect().contains(at) && (w->mask().isEmpty() || w->mask().contains(at)); },
+                  milliseconds);
     QGuiApplication::sync();
     return inside;
 }

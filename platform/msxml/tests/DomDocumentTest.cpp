@@ -42,7 +42,8 @@ std::u16string Take(BSTR b)
 HRESULT ServerCanUnloadNow()
 {
     void* module = dlopen("liborbelle_msxml.so", RTLD_NOW | RTLD_NOLOAD);
-    auto canUnload = module ? reinterpret_cast<PFN_DllCanUnloadNow>(dlsym(module, "DllCanUnloadNow")) : nullptr;
+    auto canUnload =
+        module ? reinterpret_cast<PFN_DllCanUnloadNow>(dlsym(module, "DllCanUnloadNow")) : nullptr;
     const HRESULT hr = canUnload ? canUnload() : E_FAIL;
     if (module) {
         dlclose(module);

@@ -1,8 +1,8 @@
 // The timeline document at project scale: saving and loading a 10 000- and a 100 000-clip
 // project against libxml2 parsing and writing the same file directly (the "ratio" counters are
-// measured in the same run: of the totals, and the median of the rounds' own), and inserting a clip at the front of a main line of 1 000, 5 000 and 10 000
-// clips, whose ripple moves every clip after it (the "us_per_clip" counter stays flat when the time per
-// insert grows linearly with the line's length).
+// measured in the same run: of the totals, and the median of the rounds' own), and inserting a clip at the
+// front of a main line of 1 000, 5 000 and 10 000 clips, whose ripple moves every clip after it (the
+// "us_per_clip" counter stays flat when the time per insert grows linearly with the line's length).
 
 #include "timeline/model/ColorSource.h"
 #include "timeline/model/SourceLine.h"
