@@ -164,19 +164,13 @@ void BM_SaveAndLoadProject(benchmark::State& state)
     std::vector<double> saveRatios;
     std::vector<double> loadRatios;
     for (auto _ : state) {
-        ProjectRound round;
-        if (const char* error = RunProjectRound(*project, count, path, rawPath, round)) {
+        const ProjectRound before = timed;
+        if (const char* error = RunProjectRound(*project, count, path, rawPath, timed)) {
             state.SkipWithError(error);
             return;
         }
-        saveRatios.push_back(round.save / round.rawSave);
-        loadRatios.push_back(round.load / round.rawLoad);
-        timed.save += round.save;
-        timed.load += round.load;
-        timed.rawSave += round.rawSave;
-        timed.rawLoad += round.rawLoad;
-        timed.loadFaults += round.loadFaults;
-        timed.rawLoadFaults += round.rawLoadFaults;
+        saveRatios.push_back((timed.save - before.save) / (timed.rawSave - before.rawSave));
+        loadRatios.push_back((timed.load - before.load) / (timed.rawLoad - before.rawLoad));
     }
     double n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = timed.save / n * 1000;
