@@ -468,8 +468,13 @@ public:
     {
         ::close(m_fd);
         if (m_lockFd >= 0) {
-            // The last process to let go removes the object.
-            if (OfdLock(m_lockFd, kPresenceByte, F_WRLCK, false)) {
+            // The last process to let go removes the object. Processes letting go at once may
+            // each still meet the others' presence while keeping their own, so a process that
+            // does drops its presence and tests once more: of those letting go, the last to
+            // drop finds the others gone (or removing the object), and one of them removes it.
+            if (OfdLock(m_lockFd, kPresenceByte, F_WRLCK, false) ||
+                (OfdLock(m_lockFd, kPresenceByte, F_UNLCK, false) &&
+                 OfdLock(m_lockFd, kPresenceByte, F_WRLCK, false))) {
                 ::shm_unlink(m_shmName.c_str());
             }
             ::close(m_lockFd);

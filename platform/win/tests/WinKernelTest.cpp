@@ -70,6 +70,33 @@ private:
     bool m_had = false;
 };
 
+// Whether a shared-memory object of the named mapping is left in /dev/shm, where the system
+// keeps them until they are removed. For the names UniqueName makes: letters, digits and dots.
+bool SharedMemoryLeft(const std::u16string& name)
+{
+    std::string encoded;
+    for (char c : Utf8(name)) {
+        if (c == '.') {
+            encoded += "_002e";
+        } else {
+            encoded.push_back(c);
+        }
+    }
+    const std::string suffix = "-mapping-" + encoded;
+    DIR* dir = ::opendir("/dev/shm");
+    if (!dir) {
+        return false;
+    }
+    bool found = false;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        found = found || (file.size() >= suffix.size() &&
+                          file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0);
+    }
+    ::closedir(dir);
+    return found;
+}
+
 } // namespace
 
 TEST(WinKernelTest, LastErrorBelongsToTheThread)
@@ -518,9 +545,10 @@ TEST(WinKernelTest, NamedFileMappingCreatedByManyProcessesAtOnceIsOneObject)
         for (int i = 0; i < kChildren; ++i) {
             EXPECT_EQ(WaitChild(children[i]), 0) << "round " << round << ", child " << i;
         }
-        // The last child to let go removed the object.
+        // The last child to let go removed the object, though all let go at about one time.
         EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        EXPECT_FALSE(SharedMemoryLeft(name)) << "round " << round;
     }
 }
 
