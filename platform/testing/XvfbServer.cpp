@@ -41,8 +41,8 @@ pid_t LockHolder(int n)
 }
 
 // Moves the pointer of a display that has just started to a known point and waits until the
-// server reports it there: the first synthetic motion sent to a fresh server can be lost, and a
-// test's first move would then never arrive. Does nothing without xdotool.
+// server reports it there, so that a test's first move starts from it. Does nothing without
+// xdotool.
 void SettlePointer(const std::string& display)
 {
     if (FindProgram("xdotool").empty()) {
@@ -80,7 +80,10 @@ XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char*
             args.insert(args.end(), {"-screen", std::to_string(number), screens.substr(at, end - at)});
             at = end + 1;
         }
-        args.insert(args.end(), {"-nolisten", "tcp"});
+        // Without -noreset the server starts over whenever its last client leaves: a test's
+        // xdotool runs are often the only clients, and each would put the pointer back in the
+        // middle of the screen and drop what the one before set.
+        args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
