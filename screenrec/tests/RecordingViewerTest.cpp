@@ -133,10 +133,13 @@ Script::Step Escape(TFormQIVPCViewer& viewer)
     };
 }
 
-Script::Step Click(TspSkinButton* button)
+// A click on one of the viewer's buttons, under the same conditions as Escape: a click that came
+// while a refused close is still ending (the message dialog lets pending messages through after
+// it is freed) would have its result cleared with that close's.
+Script::Step Click(TFormQIVPCViewer& viewer, TspSkinButton* button)
 {
-    return [button] {
-        if (!button->Enabled() || OpenDialog()) {
+    return [&viewer, button] {
+        if (!button->Enabled() || OpenDialog() || viewer.ModalResult() != mrNone) {
             return false;
         }
         button->OnClick(button);
@@ -232,7 +235,7 @@ TEST_F(RecordingViewer, SavesIntoTheMainProgramsFolderUnderTheNextName)
     const std::string take = Playable("~QIVPC1.avi");
     TFormQIVPCViewer viewer(nullptr, UnicodeString(take), 1, UnicodeString(target.string()));
     EXPECT_EQ(u"Viewer - " + Application->Title(), viewer.Caption());
-    const int result = Script().Run(viewer, {Click(viewer.CbtnSave)});
+    const int result = Script().Run(viewer, {Click(viewer, viewer.CbtnSave)});
     EXPECT_EQ(1, result);
     EXPECT_EQ(UnicodeString((target / "Panecast_3.avi").string()), viewer.RecordingFile);
     EXPECT_TRUE(fs::exists(target / "Panecast_3.avi"));
@@ -387,7 +390,7 @@ TEST_F(RecordingViewer, TheTakeIsRemovedOnlyWhenTheUserAsks)
          2, false},
         {"Delete with No, then the close button and Cancel, then Delete with Yes", false,
          [](TFormQIVPCViewer& v) {
-             return std::vector<Script::Step>{Click(v.CbtnDelete),
+             return std::vector<Script::Step>{Click(v, v.CbtnDelete),
                                               Answer(7),
                                               [&v] {
                                                   if (OpenDialog()) {
@@ -397,7 +400,7 @@ TEST_F(RecordingViewer, TheTakeIsRemovedOnlyWhenTheUserAsks)
                                                   return true;
                                               },
                                               Answer(2),
-                                              Click(v.CbtnDelete),
+                                              Click(v, v.CbtnDelete),
                                               Answer(6)};
          },
          3, false},
@@ -522,7 +525,7 @@ TEST_F(RecordingViewer, EscapeDuringAMoveClosesOnlyAfterTheMoveReturned)
         const std::string take = Playable("~QIVPC7.avi");
         TFormQIVPCViewer viewer(nullptr, UnicodeString(take), 1, UnicodeString(target.string()));
         movingViewer = &viewer;
-        std::vector<Script::Step> steps = {Click(viewer.CbtnSave)};
+        std::vector<Script::Step> steps = {Click(viewer, viewer.CbtnSave)};
         if (c.error != 0) {
             // The failed move is told first; the close asked for meanwhile then asks to save.
             steps.push_back(Answer(1));
