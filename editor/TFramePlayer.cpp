@@ -290,9 +290,11 @@ void TFramePlayer::BuildControls()
                                u"btnSnapshot",  u"btnMute",      u"btnVolume"};
     TAction* actions[] = {aPlay,       aStop,     aPrevFrame, aNextFrame, aNextScene,
                           aFullScreen, aSnapshot, aMute,      nullptr};
+    // The row 3 pixels down the control panel, where the dialogs that lay a tool panel of their
+    // own over the player's buttons put it: a button under such a panel stays wholly covered.
     for (size_t i = 0; i < std::size(buttons); ++i) {
         *buttons[i] =
-            Make<TspSkinButton>(this, pnlControls, names[i], 4 + static_cast<int>(i) * 30, 4, 28, 26)
+            Make<TspSkinButton>(this, pnlControls, names[i], 4 + static_cast<int>(i) * 30, 3, 28, 26)
                 .Set(&TspSkinButton::SetImageList, images);
         if (actions[i]) {
             (*buttons[i])->SetAction(actions[i]);
