@@ -3,9 +3,11 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsQt.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/WinUser.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -208,6 +210,49 @@ void TButton::TextChanged()
 bool TButton::WantsKey(WORD) const
 {
     return false;
+}
+
+void TButton::SetImages(TCustomImageList* Value)
+{
+    if (images_ == Value) {
+        return;
+    }
+    if (images_) {
+        images_->RemoveFreeNotification(this);
+    }
+    images_ = Value;
+    if (images_) {
+        images_->FreeNotification(this);
+    }
+    ShowPicture();
+}
+
+void TButton::SetImageIndex(int Value)
+{
+    imageIndex_ = Value;
+    ShowPicture();
+}
+
+void TButton::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == images_) {
+        images_ = nullptr;
+        ShowPicture();
+    }
+}
+
+void TButton::ShowPicture()
+{
+    auto* button = static_cast<QPushButton*>(widget_);
+    if (!images_ || imageIndex_ < 0 || imageIndex_ >= images_->Count()) {
+        button->setIcon(QIcon());
+        return;
+    }
+    TBitmap picture;
+    images_->GetBitmap(imageIndex_, &picture);
+    button->setIconSize(QSize(images_->Width(), images_->Height()));
+    button->setIcon(QIcon(QPixmap::fromImage(ToQImage(&picture))));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "platform/vcl/Controls.h"
 
+class TCustomImageList;
+
 enum TCheckBoxState : uint8_t
 {
     cbUnchecked,
@@ -74,15 +76,27 @@ public:
     // Runs the button's click as if the user pressed it.
     void Click() override;
     void DialogKeyClick() override { Click(); }
+    // The picture of Images at ImageIndex, shown left of the caption (none while either is unset
+    // or the index lies outside the list), as the list holds it when either is set. The button
+    // lets go of a list that is freed.
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* Value);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int Value);
 
 protected:
     void TextChanged() override;
     bool WantsKey(WORD Key) const override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    void ShowPicture();
+
     TModalResult modalResult_ = mrNone;
     bool default_ = false;
     bool cancel_ = false;
+    TCustomImageList* images_ = nullptr;
+    int imageIndex_ = -1;
 };
 
 // A check box. OnClick runs whenever Checked changes, also when code changes it, as in the

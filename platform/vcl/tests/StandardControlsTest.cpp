@@ -4,6 +4,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -11,8 +12,11 @@
 #include "platform/testing/VclPrinters.h"
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 
@@ -87,6 +91,56 @@ struct EventLog
 };
 
 } // namespace
+
+// ---- Button -------------------------------------------------------------------------------
+
+namespace {
+
+// The colour in the middle of the picture a push button shows; 0 when it shows none.
+QRgb ButtonPictureColour(TButton* button)
+{
+    const QIcon icon = static_cast<QPushButton*>(button->Widget())->icon();
+    if (icon.isNull()) {
+        return 0;
+    }
+    const QSize size = static_cast<QPushButton*>(button->Widget())->iconSize();
+    const QImage picture = icon.pixmap(size).toImage();
+    return picture.pixel(picture.width() / 2, picture.height() / 2) & 0xFFFFFF;
+}
+
+} // namespace
+
+// A button shows the picture of its list at its index, none for an index outside the list, and
+// lets go of a list that is freed before it.
+TEST_F(FormFixture, ButtonShowsThePictureOfItsListAtItsIndex)
+{
+    auto list = std::make_unique<TImageList>(nullptr);
+    list->SetSize(20, 17);
+    for (TColor colour : {clRed, clBlue}) {
+        TBitmap bitmap(20, 17);
+        bitmap.Canvas()->Brush()->SetColor(colour);
+        bitmap.Canvas()->FillRect(TRect(0, 0, 20, 17));
+        list->AddMasked(&bitmap, clFuchsia);
+    }
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetImageIndex(1);
+    EXPECT_EQ(0u, ButtonPictureColour(button)) << "an index without a list";
+
+    button->SetImages(list.get());
+    EXPECT_EQ(0x0000FFu, ButtonPictureColour(button));
+    EXPECT_EQ(QSize(20, 17), static_cast<QPushButton*>(button->Widget())->iconSize());
+    for (int outside : {2, -1}) {
+        button->SetImageIndex(outside);
+        EXPECT_EQ(0u, ButtonPictureColour(button)) << outside;
+    }
+    button->SetImageIndex(0);
+    EXPECT_EQ(0xFF0000u, ButtonPictureColour(button));
+
+    list.reset();
+    EXPECT_EQ(nullptr, button->Images());
+    EXPECT_EQ(0u, ButtonPictureColour(button));
+}
 
 // ---- Combo box ----------------------------------------------------------------------------
 
