@@ -17,6 +17,7 @@
 #include "platform/skin/TspSkinButton.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Cursors.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
@@ -28,6 +29,9 @@
 #include "widgets/itemview/Mubstandardlistitemview.h"
 #include "widgets/itemview/Mubwrappedlineview.h"
 
+#include <utility>
+#include <vector>
+
 using namespace TimeLineEditing;
 
 namespace {
@@ -38,6 +42,44 @@ constexpr int kJapanese = 7;
 UnicodeString ExecutableFolder()
 {
     return IncludeTrailingPathDelimiter(ExtractFilePath(Application->ExeName()));
+}
+
+// The pictures of the icon buttons, 16 x 16 on a transparent ground: 0 Undo (an arrow turning
+// back to the left), 1 Redo (the same turning to the right), 2 Zoom to fit (two arrows pointing
+// out to the edges).
+TImageList* IconButtonPictures(TComponent* owner)
+{
+    auto* images = new TImageList(owner);
+    images->SetName(u"ilIconButtons");
+    images->SetSize(16, 16);
+    for (int picture = 0; picture < 3; ++picture) {
+        TBitmap bitmap(16, 16);
+        TCanvas* c = bitmap.Canvas();
+        c->Brush()->SetColor(clFuchsia);
+        c->FillRect(TRect(0, 0, 16, 16));
+        c->Brush()->SetColor(TColor(0x303030));
+        c->Pen()->SetColor(TColor(0x303030));
+        // Undo drawn as it stands, Redo as its mirror image.
+        const auto x = [picture](int at) { return picture == 1 ? 15 - at : at; };
+        const auto polygon = [c](std::initializer_list<TPoint> points) {
+            std::vector<TPoint> p(points);
+            c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
+        };
+        if (picture < 2) {
+            polygon({{x(1), 6}, {x(6), 1}, {x(6), 11}});
+            c->Pen()->SetWidth(2);
+            const TPoint bend[] = {{x(6), 6}, {x(10), 6}, {x(13), 9}, {x(13), 11}, {x(10), 14}, {x(6), 14}};
+            c->Polyline(bend, static_cast<int>(std::size(bend)) - 1);
+        } else {
+            c->FillRect(TRect(0, 2, 1, 14));
+            c->FillRect(TRect(15, 2, 16, 14));
+            c->FillRect(TRect(5, 7, 11, 9));
+            polygon({{2, 8}, {5, 5}, {5, 11}});
+            polygon({{13, 8}, {10, 5}, {10, 11}});
+        }
+        images->AddMasked(&bitmap, clFuchsia);
+    }
+    return images;
 }
 
 // The standard list item view stays alive with the category list: the container keeps a pointer.
@@ -469,13 +511,18 @@ void TMainForm::SetUpWindow()
     RefreshTransitionCaptions();
     FillTransitionCategories();
     FillReopenMenu();
-    // 5. Icon buttons carry no caption.
+    // 5. Icon buttons carry a picture and no caption.
     btnUndo->SetAction(EditorFrame->aUndo);
     btnRedo->SetAction(EditorFrame->aRedo);
     btnUndo2->SetAction(EditorFrame->aUndo);
     btnRedo2->SetAction(EditorFrame->aRedo);
-    for (TButton* button : {btnUndo, btnRedo, btnUndo2, btnRedo2, btnZoomToFit}) {
+    TImageList* iconPictures = IconButtonPictures(this);
+    const std::pair<TButton*, int> iconButtons[] = {
+        {btnUndo, 0}, {btnRedo, 1}, {btnUndo2, 0}, {btnRedo2, 1}, {btnZoomToFit, 2}};
+    for (const auto& [button, picture] : iconButtons) {
         button->SetCaption(u"");
+        button->SetImages(iconPictures);
+        button->SetImageIndex(picture);
     }
     // The keyframe buttons beside the player's own show arrows, not their commands' names.
     btnPrevKeyframe->SetCaption(u"\u00ab");
