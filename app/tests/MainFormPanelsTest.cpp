@@ -33,6 +33,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -203,9 +204,18 @@ TEST_F(MainFormPanelsTest, SetUpWiresTheEditorPlayerMenusAndPlugIns)
     f.PlayerFrame->pnlControls->OnResize(f.PlayerFrame->pnlControls);
     EXPECT_EQ(f.btnPrevKeyframe->Left(),
               f.PlayerFrame->btnNextScene->Left() + f.PlayerFrame->btnNextScene->Width() + 2);
-    // Icon buttons have no caption; the tip sits in the file list.
+    // Icon buttons have no caption but a picture each, Undo and Redo the same on both toolbars;
+    // the tip sits in the file list.
     EXPECT_EQ(f.btnUndo->Caption(), u"");
     EXPECT_EQ(f.btnZoomToFit->Caption(), u"");
+    ASSERT_NE(f.btnUndo->Images(), nullptr);
+    EXPECT_EQ(f.btnUndo->Images()->Count(), 3);
+    const std::pair<TButton*, int> pictures[] = {
+        {f.btnUndo, 0}, {f.btnRedo, 1}, {f.btnUndo2, 0}, {f.btnRedo2, 1}, {f.btnZoomToFit, 2}};
+    for (size_t i = 0; i < std::size(pictures); ++i) {
+        EXPECT_EQ(pictures[i].first->Images(), f.btnUndo->Images()) << i;
+        EXPECT_EQ(pictures[i].first->ImageIndex(), pictures[i].second) << i;
+    }
     EXPECT_EQ(f.btnDeleteObject->Caption(), u"Delete");
     EXPECT_EQ(f.lblTipBig->Parent(), f.FileCollectionFrame->lvFiles);
     EXPECT_EQ(f.lblTipBig->Caption(), u"Click here to add files");
