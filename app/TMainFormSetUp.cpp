@@ -52,33 +52,22 @@ TImageList* IconButtonPictures(TComponent* owner)
     auto* images = new TImageList(owner);
     images->SetName(u"ilIconButtons");
     images->SetSize(16, 16);
-    for (int picture = 0; picture < 3; ++picture) {
-        TBitmap bitmap(16, 16);
-        TCanvas* c = bitmap.Canvas();
-        c->Brush()->SetColor(clFuchsia);
-        c->FillRect(TRect(0, 0, 16, 16));
-        c->Brush()->SetColor(TColor(0x303030));
-        c->Pen()->SetColor(TColor(0x303030));
-        // Undo drawn as it stands, Redo as its mirror image.
-        const auto x = [picture](int at) { return picture == 1 ? 15 - at : at; };
-        const auto polygon = [c](std::initializer_list<TPoint> points) {
-            std::vector<TPoint> p(points);
-            c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
-        };
-        if (picture < 2) {
-            polygon({{x(1), 6}, {x(6), 1}, {x(6), 11}});
+    // Undo drawn as it stands, Redo as its mirror image.
+    for (bool mirrored : {false, true}) {
+        const auto x = [mirrored](int at) { return mirrored ? 15 - at : at; };
+        AddDrawnPicture(images, TColor(0x303030), [&](TCanvas* c) {
+            c->Polygon({{x(1), 6}, {x(6), 1}, {x(6), 11}});
             c->Pen()->SetWidth(2);
-            const TPoint bend[] = {{x(6), 6}, {x(10), 6}, {x(13), 9}, {x(13), 11}, {x(10), 14}, {x(6), 14}};
-            c->Polyline(bend, static_cast<int>(std::size(bend)) - 1);
-        } else {
-            c->FillRect(TRect(0, 2, 1, 14));
-            c->FillRect(TRect(15, 2, 16, 14));
-            c->FillRect(TRect(5, 7, 11, 9));
-            polygon({{2, 8}, {5, 5}, {5, 11}});
-            polygon({{13, 8}, {10, 5}, {10, 11}});
-        }
-        images->AddMasked(&bitmap, clFuchsia);
+            c->Polyline({{x(6), 6}, {x(10), 6}, {x(13), 9}, {x(13), 11}, {x(10), 14}, {x(6), 14}});
+        });
     }
+    AddDrawnPicture(images, TColor(0x303030), [](TCanvas* c) {
+        c->FillRect(TRect(0, 2, 1, 14));
+        c->FillRect(TRect(15, 2, 16, 14));
+        c->FillRect(TRect(5, 7, 11, 9));
+        c->Polygon({{2, 8}, {5, 5}, {5, 11}});
+        c->Polygon({{13, 8}, {10, 5}, {10, 11}});
+    });
     return images;
 }
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-using CapstowPanelItems::Polygon;
 using CapstowPanelItems::SetBarBackground;
 
 constexpr int kPictureWidth = 150;
@@ -34,17 +33,17 @@ void DrawEdit(TCanvas* c, bool lit)
     c->Brush()->SetStyle(bsClear);
     c->Rectangle(35, 110, 115, 140);
     c->Brush()->SetStyle(bsSolid);
-    Polygon(c, {TPoint(50, 105), TPoint(100, 55), TPoint(112, 67), TPoint(62, 117), TPoint(45, 122)});
+    c->Polygon({TPoint(50, 105), TPoint(100, 55), TPoint(112, 67), TPoint(62, 117), TPoint(45, 122)});
 }
 
 void DrawConvert(TCanvas* c, bool lit)
 {
     Tile(c, lit);
     // Two arrows in a circle.
-    Polygon(c, {TPoint(40, 85), TPoint(95, 85), TPoint(95, 70), TPoint(118, 95), TPoint(95, 120),
+    c->Polygon({TPoint(40, 85), TPoint(95, 85), TPoint(95, 70), TPoint(118, 95), TPoint(95, 120),
                 TPoint(95, 105), TPoint(40, 105)});
     c->Brush()->SetColor(lit ? TColor(0xFFC080) : TColor(0x907050));
-    Polygon(c, {TPoint(110, 115), TPoint(55, 115), TPoint(55, 130), TPoint(32, 105), TPoint(55, 80),
+    c->Polygon({TPoint(110, 115), TPoint(55, 115), TPoint(55, 130), TPoint(32, 105), TPoint(55, 80),
                 TPoint(55, 95), TPoint(110, 95)});
 }
 
@@ -65,7 +64,7 @@ void DrawTrim(TCanvas* c, bool lit)
 void DrawUpload(TCanvas* c, bool lit)
 {
     Tile(c, lit);
-    Polygon(c, {TPoint(75, 50), TPoint(115, 95), TPoint(90, 95), TPoint(90, 140), TPoint(60, 140),
+    c->Polygon({TPoint(75, 50), TPoint(115, 95), TPoint(90, 95), TPoint(90, 140), TPoint(60, 140),
                 TPoint(60, 95), TPoint(35, 95)});
 }
 
@@ -81,7 +80,7 @@ void DrawBurn(TCanvas* c, bool lit)
 void DrawPlay(TCanvas* c, bool lit)
 {
     Tile(c, lit);
-    Polygon(c, {TPoint(55, 55), TPoint(120, 100), TPoint(55, 145)});
+    c->Polygon({TPoint(55, 55), TPoint(120, 100), TPoint(55, 145)});
 }
 
 } // namespace

@@ -73,15 +73,8 @@ void AddGlyphs(TImageList* list)
 {
     list->SetSize(kGlyphSize, kGlyphSize);
     for (int i = 0; i < kGlyphCount; ++i) {
-        TBitmap bitmap(kGlyphSize, kGlyphSize);
-        TCanvas* c = bitmap.Canvas();
-        c->Brush()->SetColor(clFuchsia);
-        c->FillRect(TRect(0, 0, kGlyphSize, kGlyphSize));
         // Dark on the buttons' light face.
-        c->Brush()->SetColor(TColor(0x303030));
-        c->Pen()->SetColor(TColor(0x303030));
-        DrawGlyph(c, i);
-        list->AddMasked(&bitmap, clFuchsia);
+        AddDrawnPicture(list, TColor(0x303030), [i](TCanvas* c) { DrawGlyph(c, i); });
     }
 }
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-using CapstowPanelItems::Polygon;
 using CapstowPanelItems::SetBarBackground;
 
 // The device panel's items carry its bold 40-pixel text.
@@ -27,7 +26,7 @@ void DrawCamcorder(TCanvas* c, bool lit)
     c->Pen()->SetColor(lit ? TColor(0xFFE0A0) : TColor(0x808080));
     c->Brush()->SetColor(lit ? TColor(0x707070) : TColor(0x404040));
     c->RoundRect(20, 45, 115, 115, 18, 18);
-    Polygon(c, {TPoint(115, 62), TPoint(140, 48), TPoint(140, 112), TPoint(115, 98)});
+    c->Polygon({TPoint(115, 62), TPoint(140, 48), TPoint(140, 112), TPoint(115, 98)});
     c->Brush()->SetColor(lit ? TColor(0xC08040) : TColor(0x603010));
     c->Ellipse(42, 58, 88, 104);
     c->Brush()->SetColor(lit ? TColor(0x3030FF) : TColor(0x202090));
@@ -39,7 +38,7 @@ void DrawWebCamera(TCanvas* c, bool lit)
     c->Pen()->SetWidth(lit ? 6 : 3);
     c->Pen()->SetColor(lit ? TColor(0xFFE0A0) : TColor(0x808080));
     c->Brush()->SetColor(lit ? TColor(0x707070) : TColor(0x404040));
-    Polygon(c, {TPoint(62, 104), TPoint(88, 104), TPoint(104, 136), TPoint(46, 136)});
+    c->Polygon({TPoint(62, 104), TPoint(88, 104), TPoint(104, 136), TPoint(46, 136)});
     c->Ellipse(30, 14, 120, 104);
     c->Brush()->SetColor(lit ? TColor(0xC08040) : TColor(0x603010));
     c->Ellipse(52, 36, 98, 82);

@@ -2,8 +2,6 @@
 
 #include "platform/vcl/SysUtils.h"
 
-#include <vector>
-
 namespace CapstowPanelItems {
 
 TQivGraphicControl* AddTextItem(TQivGraphicPanel* panel, const UnicodeString& name, int left, int top,
@@ -69,13 +67,6 @@ void AddPagingItems(TQivGraphicPanel* panel, const char16_t* previous, const cha
             item->Font()->SetColor(clGray);
         }
     }
-}
-
-void Polygon(TCanvas* c, std::initializer_list<TPoint> points)
-{
-    std::vector<TPoint> p(points);
-    // The class library's polygon takes the index of the last point.
-    c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
 }
 
 int ItemNumber(const UnicodeString& name)

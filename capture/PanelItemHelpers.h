@@ -2,13 +2,11 @@
 
 // What the window's graphic panels (the device panel and the capture history) build their items
 // and pictures with: a text item in the panels' font, the dark blue bar behind titles and paging
-// items, polygons from a list of points, and the lookups their event handlers make of an item.
+// items, and the lookups their event handlers make of an item.
 
 #include "capture/TQivGraphicPanel.h"
 
 #include "platform/vcl/Graphics.h"
-
-#include <initializer_list>
 
 namespace CapstowPanelItems {
 
@@ -24,9 +22,6 @@ void SetBarBackground(TQivGraphicControl* item, int width, int height);
 // and inactive (grey, no background) forms of the previous caption on the left and of the next
 // caption on the right; the panel shows one of each pair.
 void AddPagingItems(TQivGraphicPanel* panel, const char16_t* previous, const char16_t* next);
-
-// A filled polygon through the points.
-void Polygon(TCanvas* c, std::initializer_list<TPoint> points);
 
 // The number after the first "_" of an item's name; 0 when there is none.
 int ItemNumber(const UnicodeString& name);

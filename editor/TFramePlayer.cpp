@@ -97,6 +97,69 @@ std::vector<int> Signature(IUnknown* frame)
     return cells;
 }
 
+// One picture of the transport buttons, in the ink its canvas holds.
+void DrawGlyph(TCanvas* c, int glyph)
+{
+    switch (glyph) {
+    case gPlay:
+        c->Polygon({{4, 2}, {13, 8}, {4, 14}});
+        break;
+    case gPause:
+        c->FillRect(TRect(4, 3, 7, 13));
+        c->FillRect(TRect(9, 3, 12, 13));
+        break;
+    case gStop:
+        c->FillRect(TRect(4, 4, 12, 12));
+        break;
+    case gPrevFrame:
+        c->FillRect(TRect(3, 3, 5, 13));
+        c->Polygon({{13, 3}, {6, 8}, {13, 13}});
+        break;
+    case gNextFrame:
+        c->FillRect(TRect(11, 3, 13, 13));
+        c->Polygon({{3, 3}, {10, 8}, {3, 13}});
+        break;
+    case gNextScene:
+        c->Polygon({{2, 3}, {8, 8}, {2, 13}});
+        c->Polygon({{8, 3}, {14, 8}, {8, 13}});
+        break;
+    case gFullScreen:
+        c->Brush()->SetStyle(bsClear);
+        c->Rectangle(2, 3, 14, 13);
+        c->Brush()->SetStyle(bsSolid);
+        c->FillRect(TRect(4, 5, 12, 11));
+        break;
+    case gSnapshot:
+        c->FillRect(TRect(2, 5, 14, 13));
+        c->FillRect(TRect(5, 3, 10, 5));
+        c->Brush()->SetColor(clWhite);
+        c->Ellipse(6, 6, 11, 11);
+        break;
+    case gVolume:
+        // Rising bars: the level.
+        for (int bar = 0; bar < 4; ++bar) {
+            c->FillRect(TRect(2 + bar * 3, 12 - bar * 3, 4 + bar * 3, 14));
+        }
+        break;
+    case gSound:
+    case gMuted:
+        c->Polygon({{2, 6}, {5, 6}, {9, 2}, {9, 14}, {5, 10}, {2, 10}});
+        if (glyph == gMuted) {
+            c->Pen()->SetColor(clRed);
+            c->MoveTo(10, 5);
+            c->LineTo(15, 11);
+            c->MoveTo(15, 5);
+            c->LineTo(10, 11);
+        } else {
+            c->MoveTo(11, 6);
+            c->LineTo(11, 10);
+            c->MoveTo(13, 4);
+            c->LineTo(13, 12);
+        }
+        break;
+    }
+}
+
 } // namespace
 
 // Looks for the next scene from the position on: the first picture whose brightness grid differs
@@ -322,75 +385,7 @@ void TFramePlayer::CreateGlyphs()
 {
     auto* images = static_cast<TImageList*>(FindComponent(u"ilButtons"));
     for (int glyph = 0; glyph < gCount; ++glyph) {
-        TBitmap bitmap(16, 16);
-        TCanvas* c = bitmap.Canvas();
-        c->Brush()->SetColor(clFuchsia);
-        c->FillRect(TRect(0, 0, 16, 16));
-        c->Brush()->SetColor(TColor(0x303030));
-        c->Pen()->SetColor(TColor(0x303030));
-        auto polygon = [c](std::initializer_list<TPoint> points) {
-            std::vector<TPoint> p(points);
-            c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
-        };
-        switch (glyph) {
-        case gPlay:
-            polygon({{4, 2}, {13, 8}, {4, 14}});
-            break;
-        case gPause:
-            c->FillRect(TRect(4, 3, 7, 13));
-            c->FillRect(TRect(9, 3, 12, 13));
-            break;
-        case gStop:
-            c->FillRect(TRect(4, 4, 12, 12));
-            break;
-        case gPrevFrame:
-            c->FillRect(TRect(3, 3, 5, 13));
-            polygon({{13, 3}, {6, 8}, {13, 13}});
-            break;
-        case gNextFrame:
-            c->FillRect(TRect(11, 3, 13, 13));
-            polygon({{3, 3}, {10, 8}, {3, 13}});
-            break;
-        case gNextScene:
-            polygon({{2, 3}, {8, 8}, {2, 13}});
-            polygon({{8, 3}, {14, 8}, {8, 13}});
-            break;
-        case gFullScreen:
-            c->Brush()->SetStyle(bsClear);
-            c->Rectangle(2, 3, 14, 13);
-            c->Brush()->SetStyle(bsSolid);
-            c->FillRect(TRect(4, 5, 12, 11));
-            break;
-        case gSnapshot:
-            c->FillRect(TRect(2, 5, 14, 13));
-            c->FillRect(TRect(5, 3, 10, 5));
-            c->Brush()->SetColor(clWhite);
-            c->Ellipse(6, 6, 11, 11);
-            break;
-        case gVolume:
-            // Rising bars: the level.
-            for (int bar = 0; bar < 4; ++bar) {
-                c->FillRect(TRect(2 + bar * 3, 12 - bar * 3, 4 + bar * 3, 14));
-            }
-            break;
-        case gSound:
-        case gMuted:
-            polygon({{2, 6}, {5, 6}, {9, 2}, {9, 14}, {5, 10}, {2, 10}});
-            if (glyph == gMuted) {
-                c->Pen()->SetColor(clRed);
-                c->MoveTo(10, 5);
-                c->LineTo(15, 11);
-                c->MoveTo(15, 5);
-                c->LineTo(10, 11);
-            } else {
-                c->MoveTo(11, 6);
-                c->LineTo(11, 10);
-                c->MoveTo(13, 4);
-                c->LineTo(13, 12);
-            }
-            break;
-        }
-        images->AddMasked(&bitmap, clFuchsia);
+        AddDrawnPicture(images, TColor(0x303030), [glyph](TCanvas* c) { DrawGlyph(c, glyph); });
     }
 }
 

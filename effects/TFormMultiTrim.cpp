@@ -72,27 +72,23 @@ void AddPopupGlyphs(TImageList* list)
 {
     list->SetSize(16, 16);
     for (int glyph = 0; glyph < 3; ++glyph) {
-        TBitmap b(16, 16);
-        TCanvas* c = b.Canvas();
-        c->Brush()->SetColor(clFuchsia);
-        c->FillRect(TRect(0, 0, 16, 16));
-        c->Brush()->SetColor(TColor(0x303030));
-        if (glyph == 1) {
-            c->FillRect(TRect(1, 5, 7, 11));
-            c->FillRect(TRect(9, 5, 15, 11));
-            c->FillRect(TRect(6, 7, 10, 9));
-        } else {
-            c->Pen()->SetColor(glyph == 0 ? clRed : clMaroon);
-            c->Pen()->SetWidth(2);
-            c->MoveTo(3, 3);
-            c->LineTo(13, 13);
-            c->MoveTo(13, 3);
-            c->LineTo(3, 13);
-            if (glyph == 2) {
-                c->FillRect(TRect(1, 14, 15, 16));
+        AddDrawnPicture(list, TColor(0x303030), [glyph](TCanvas* c) {
+            if (glyph == 1) {
+                c->FillRect(TRect(1, 5, 7, 11));
+                c->FillRect(TRect(9, 5, 15, 11));
+                c->FillRect(TRect(6, 7, 10, 9));
+            } else {
+                c->Pen()->SetColor(glyph == 0 ? clRed : clMaroon);
+                c->Pen()->SetWidth(2);
+                c->MoveTo(3, 3);
+                c->LineTo(13, 13);
+                c->MoveTo(13, 3);
+                c->LineTo(3, 13);
+                if (glyph == 2) {
+                    c->FillRect(TRect(1, 14, 15, 16));
+                }
             }
-        }
-        list->AddMasked(&b, clFuchsia);
+        });
     }
 }
 

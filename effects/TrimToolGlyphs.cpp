@@ -2,18 +2,10 @@
 
 #include "platform/vcl/Graphics.h"
 
-#include <vector>
-
 namespace {
 
 constexpr int kWidth = 20;
 constexpr int kHeight = 17;
-
-void Polygon(TCanvas* c, std::initializer_list<TPoint> points)
-{
-    std::vector<TPoint> p(points);
-    c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
-}
 
 // A magnifier with a plus (in) or a minus (out).
 void Magnifier(TCanvas* c, bool in)
@@ -64,7 +56,7 @@ void Draw(TCanvas* c, TrimToolGlyph glyph)
         c->FillRect(TRect(9, 1, 11, 16));
         break;
     case tgStartDetect:
-        Polygon(c, {{5, 2}, {15, 8}, {5, 14}});
+        c->Polygon({{5, 2}, {15, 8}, {5, 14}});
         break;
     case tgStopDetect:
         c->FillRect(TRect(5, 3, 15, 13));
@@ -85,13 +77,6 @@ void AddTrimToolGlyphs(TCustomImageList* list, std::initializer_list<TrimToolGly
     }
     list->SetSize(kWidth, kHeight);
     for (TrimToolGlyph glyph : glyphs) {
-        TBitmap bitmap(kWidth, kHeight);
-        TCanvas* c = bitmap.Canvas();
-        c->Brush()->SetColor(clFuchsia);
-        c->FillRect(TRect(0, 0, kWidth, kHeight));
-        c->Brush()->SetColor(TColor(0x303030));
-        c->Pen()->SetColor(TColor(0x303030));
-        Draw(c, glyph);
-        list->AddMasked(&bitmap, clFuchsia);
+        AddDrawnPicture(list, TColor(0x303030), [glyph](TCanvas* c) { Draw(c, glyph); });
     }
 }

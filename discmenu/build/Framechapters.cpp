@@ -113,12 +113,6 @@ UnicodeString Replace1(UnicodeString text, int value)
     return StringReplace(text, u"%1", IntToStr(value), TReplaceFlags() << rfReplaceAll);
 }
 
-void Polygon(TCanvas* c, std::initializer_list<TPoint> points)
-{
-    std::vector<TPoint> p(points);
-    c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
-}
-
 // The shapes of the tool and menu pictures.
 enum Shape
 {
@@ -142,7 +136,7 @@ void DrawShape(TCanvas* c, Shape shape, int s)
         c->FillRect(TRect(m * 2, m, m * 2 + std::max(1, s / 12), s - m));
         c->Brush()->SetColor(colour);
         c->Pen()->SetColor(colour);
-        Polygon(c, {TPoint(m * 2 + 1, m), TPoint(s - m, m * 2 + m / 2), TPoint(m * 2 + 1, m * 4)});
+        c->Polygon({TPoint(m * 2 + 1, m), TPoint(s - m, m * 2 + m / 2), TPoint(m * 2 + 1, m * 4)});
     };
     auto cross = [&](int left, int top, int size) {
         c->Pen()->SetColor(TColor(0x2020C0));
@@ -174,13 +168,13 @@ void DrawShape(TCanvas* c, Shape shape, int s)
         c->FillRect(TRect(s / 2, s - m * 3, s - m, s - m * 2));
         break;
     case shNext:
-        Polygon(c, {TPoint(m * 2, m * 2), TPoint(s - m * 2, s / 2), TPoint(m * 2, s - m * 2)});
+        c->Polygon({TPoint(m * 2, m * 2), TPoint(s - m * 2, s / 2), TPoint(m * 2, s - m * 2)});
         break;
     case shPrev:
-        Polygon(c, {TPoint(s - m * 2, m * 2), TPoint(m * 2, s / 2), TPoint(s - m * 2, s - m * 2)});
+        c->Polygon({TPoint(s - m * 2, m * 2), TPoint(m * 2, s / 2), TPoint(s - m * 2, s - m * 2)});
         break;
     case shPencil:
-        Polygon(c, {TPoint(m, s - m), TPoint(m, s - m * 3), TPoint(s - m * 3, m), TPoint(s - m, m * 3),
+        c->Polygon({TPoint(m, s - m), TPoint(m, s - m * 3), TPoint(s - m * 3, m), TPoint(s - m, m * 3),
                     TPoint(m * 3, s - m)});
         break;
     case shRefresh:
@@ -189,7 +183,7 @@ void DrawShape(TCanvas* c, Shape shape, int s)
         c->Ellipse(m * 2, m * 2, s - m * 2, s - m * 2);
         c->Brush()->SetStyle(bsSolid);
         c->Pen()->SetWidth(1);
-        Polygon(c, {TPoint(s - m * 4, m), TPoint(s - m, m * 2), TPoint(s - m * 4, m * 4)});
+        c->Polygon({TPoint(s - m * 4, m), TPoint(s - m, m * 2), TPoint(s - m * 4, m * 4)});
         break;
     }
 }
@@ -199,14 +193,7 @@ void AddPictures(TCustomImageList* list, int size, std::initializer_list<Shape> 
 {
     list->SetSize(size, size);
     for (Shape shape : shapes) {
-        TBitmap bitmap(size, size);
-        TCanvas* c = bitmap.Canvas();
-        c->Brush()->SetColor(clFuchsia);
-        c->FillRect(TRect(0, 0, size, size));
-        c->Brush()->SetColor(TColor(0x303030));
-        c->Pen()->SetColor(TColor(0x303030));
-        DrawShape(c, shape, size);
-        list->AddMasked(&bitmap, clFuchsia);
+        AddDrawnPicture(list, TColor(0x303030), [shape, size](TCanvas* c) { DrawShape(c, shape, size); });
     }
 }
 

@@ -33,85 +33,78 @@ void DrawControlImages(TImageList* images)
 {
     using Img = TFrameVideoMenu;
     for (int glyph = 0; glyph < Img::imgCount; ++glyph) {
-        TBitmap bitmap(kGlyphWidth, kGlyphHeight);
-        TCanvas* c = bitmap.Canvas();
-        c->Brush()->SetColor(clFuchsia);
-        c->FillRect(TRect(0, 0, kGlyphWidth, kGlyphHeight));
-        // Light shapes with a dark rim read on the skin's dark bar and on the plain light one.
-        c->Brush()->SetColor(TColor(0xE8E8E8));
-        c->Pen()->SetColor(TColor(0x202020));
-        auto shape = [c](std::initializer_list<TPoint> points) {
-            std::vector<TPoint> p(points);
-            c->Polygon(p.data(), static_cast<int>(p.size()) - 1);
-        };
-        auto speaker = [&] { shape({{3, 6}, {6, 6}, {10, 2}, {10, 14}, {6, 10}, {3, 10}}); };
-        switch (glyph) {
-        case Img::imgPlay:
-            shape({{6, 2}, {15, 8}, {6, 14}});
-            break;
-        case Img::imgPause:
-            c->Rectangle(6, 3, 9, 14);
-            c->Rectangle(11, 3, 14, 14);
-            break;
-        case Img::imgStop:
-            c->Rectangle(5, 3, 15, 13);
-            break;
-        case Img::imgFullScreen:
-        case Img::imgExitFullScreen:
-            c->Brush()->SetStyle(bsClear);
-            c->Rectangle(2, 2, 18, 15);
-            c->Brush()->SetStyle(bsSolid);
-            if (glyph == Img::imgFullScreen) {
-                c->FillRect(TRect(4, 4, 16, 13));
-            } else {
-                c->FillRect(TRect(7, 6, 13, 11));
+        AddDrawnPicture(images, TColor(0x202020), [glyph](TCanvas* c) {
+            // Light shapes with a dark rim read on the skin's dark bar and on the plain light one.
+            c->Brush()->SetColor(TColor(0xE8E8E8));
+            auto shape = [c](std::initializer_list<TPoint> points) { c->Polygon(points); };
+            auto speaker = [&] { shape({{3, 6}, {6, 6}, {10, 2}, {10, 14}, {6, 10}, {3, 10}}); };
+            switch (glyph) {
+            case Img::imgPlay:
+                shape({{6, 2}, {15, 8}, {6, 14}});
+                break;
+            case Img::imgPause:
+                c->Rectangle(6, 3, 9, 14);
+                c->Rectangle(11, 3, 14, 14);
+                break;
+            case Img::imgStop:
+                c->Rectangle(5, 3, 15, 13);
+                break;
+            case Img::imgFullScreen:
+            case Img::imgExitFullScreen:
+                c->Brush()->SetStyle(bsClear);
+                c->Rectangle(2, 2, 18, 15);
+                c->Brush()->SetStyle(bsSolid);
+                if (glyph == Img::imgFullScreen) {
+                    c->FillRect(TRect(4, 4, 16, 13));
+                } else {
+                    c->FillRect(TRect(7, 6, 13, 11));
+                }
+                break;
+            case Img::imgSnapshot:
+                c->Rectangle(3, 5, 17, 14);
+                c->Rectangle(7, 3, 12, 6);
+                break;
+            case Img::imgMute:
+                speaker();
+                c->Pen()->SetColor(clRed);
+                c->MoveTo(12, 5);
+                c->LineTo(18, 12);
+                c->MoveTo(18, 5);
+                c->LineTo(12, 12);
+                break;
+            case Img::imgSoundNone:
+            case Img::imgSoundMin:
+            case Img::imgSoundMax:
+                speaker();
+                // One arc line per level.
+                for (int wave = 0; wave < glyph - Img::imgSoundNone; ++wave) {
+                    const int x = 12 + wave * 3;
+                    c->FillRect(TRect(x, 6 - wave * 2, x + 2, 11 + wave * 2));
+                    c->MoveTo(x - 1, 5 - wave * 2);
+                    c->LineTo(x - 1, 12 + wave * 2);
+                }
+                break;
+            case Img::imgVolume:
+                shape({{7, 6}, {13, 6}, {10, 10}});
+                break;
+            case Img::imgPrevPage:
+                shape({{13, 2}, {5, 8}, {13, 14}});
+                break;
+            case Img::imgRootPage:
+                shape({{10, 2}, {17, 8}, {3, 8}});
+                c->Rectangle(5, 8, 15, 15);
+                break;
+            case Img::imgNextPage:
+                shape({{6, 2}, {14, 8}, {6, 14}});
+                break;
+            case Img::imgLeftScroll:
+                shape({{12, 4}, {7, 8}, {12, 12}});
+                break;
+            case Img::imgRightScroll:
+                shape({{8, 4}, {13, 8}, {8, 12}});
+                break;
             }
-            break;
-        case Img::imgSnapshot:
-            c->Rectangle(3, 5, 17, 14);
-            c->Rectangle(7, 3, 12, 6);
-            break;
-        case Img::imgMute:
-            speaker();
-            c->Pen()->SetColor(clRed);
-            c->MoveTo(12, 5);
-            c->LineTo(18, 12);
-            c->MoveTo(18, 5);
-            c->LineTo(12, 12);
-            break;
-        case Img::imgSoundNone:
-        case Img::imgSoundMin:
-        case Img::imgSoundMax:
-            speaker();
-            // One arc line per level.
-            for (int wave = 0; wave < glyph - Img::imgSoundNone; ++wave) {
-                const int x = 12 + wave * 3;
-                c->FillRect(TRect(x, 6 - wave * 2, x + 2, 11 + wave * 2));
-                c->MoveTo(x - 1, 5 - wave * 2);
-                c->LineTo(x - 1, 12 + wave * 2);
-            }
-            break;
-        case Img::imgVolume:
-            shape({{7, 6}, {13, 6}, {10, 10}});
-            break;
-        case Img::imgPrevPage:
-            shape({{13, 2}, {5, 8}, {13, 14}});
-            break;
-        case Img::imgRootPage:
-            shape({{10, 2}, {17, 8}, {3, 8}});
-            c->Rectangle(5, 8, 15, 15);
-            break;
-        case Img::imgNextPage:
-            shape({{6, 2}, {14, 8}, {6, 14}});
-            break;
-        case Img::imgLeftScroll:
-            shape({{12, 4}, {7, 8}, {12, 12}});
-            break;
-        case Img::imgRightScroll:
-            shape({{8, 4}, {13, 8}, {8, 12}});
-            break;
-        }
-        images->AddMasked(&bitmap, clFuchsia);
+        });
     }
 }
 

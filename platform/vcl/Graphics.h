@@ -377,6 +377,15 @@ public:
     // Points_Size is the index of the last point (count - 1), as the class library's open arrays.
     void Polyline(const TPoint* Points, int Points_Size);
     void Polygon(const TPoint* Points, int Points_Size);
+    // The same with the points written in place, as an open-array literal gives them.
+    void Polyline(std::initializer_list<TPoint> Points)
+    {
+        Polyline(Points.begin(), static_cast<int>(Points.size()) - 1);
+    }
+    void Polygon(std::initializer_list<TPoint> Points)
+    {
+        Polygon(Points.begin(), static_cast<int>(Points.size()) - 1);
+    }
 
     // The graphic's own drawing (a bitmap with defined alpha blends, a transparent one leaves out
     // its transparent colour).

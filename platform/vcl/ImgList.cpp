@@ -219,3 +219,15 @@ void TCustomImageList::GetIcon(int Index, TIcon* Image)
     stream.SetPosition(0);
     Image->LoadFromStream(&stream);
 }
+
+int AddDrawnPicture(TCustomImageList* list, TColor ink, const std::function<void(TCanvas*)>& draw)
+{
+    TBitmap bitmap(list->Width(), list->Height());
+    TCanvas* c = bitmap.Canvas();
+    c->Brush()->SetColor(clFuchsia);
+    c->FillRect(TRect(0, 0, list->Width(), list->Height()));
+    c->Brush()->SetColor(ink);
+    c->Pen()->SetColor(ink);
+    draw(c);
+    return list->AddMasked(&bitmap, clFuchsia);
+}

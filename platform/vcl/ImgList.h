@@ -6,6 +6,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/WinShellItems.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,3 +104,8 @@ class PLATFORM_API TImageList : public TCustomImageList
 public:
     explicit TImageList(TComponent* AOwner) : TCustomImageList(AOwner) {}
 };
+
+// Adds a picture of the list's size that draw paints on a ground of clFuchsia, which turns
+// transparent, with the canvas's brush and pen set to ink first; the index of the picture.
+PLATFORM_API int AddDrawnPicture(TCustomImageList* list, TColor ink,
+                                 const std::function<void(TCanvas*)>& draw);

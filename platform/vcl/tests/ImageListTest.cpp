@@ -171,3 +171,26 @@ TEST(ImageListTest, DisabledDrawingGreysAtHalfStrength)
     // Red's grey (87) half over white.
     EXPECT_NEAR(r, (87 + 255) / 2, 3);
 }
+
+// A drawn picture takes the list's size, is transparent where nothing was drawn and carries the
+// ink in the brush and the pen; each lands at the next index.
+TEST(ImageListTest, DrawnPicturesAreInkedOnATransparentGround)
+{
+    TImageList list(nullptr);
+    list.SetSize(20, 17);
+    EXPECT_EQ(0, AddDrawnPicture(&list, clRed, [](TCanvas* c) { c->FillRect(TRect(0, 0, 5, 5)); }));
+    EXPECT_EQ(1, AddDrawnPicture(&list, clBlue, [](TCanvas* c) {
+                  c->MoveTo(10, 0);
+                  c->LineTo(10, 17);
+              }));
+    TBitmap copy;
+    ASSERT_TRUE(list.GetBitmap(0, &copy));
+    QImage filled = ToQImage(&copy);
+    EXPECT_EQ(QSize(20, 17), filled.size());
+    EXPECT_EQ(qRgba(255, 0, 0, 255), filled.pixel(2, 2));
+    EXPECT_EQ(0, qAlpha(filled.pixel(12, 12))) << "the ground";
+    ASSERT_TRUE(list.GetBitmap(1, &copy));
+    QImage line = ToQImage(&copy);
+    EXPECT_EQ(qRgba(0, 0, 255, 255), line.pixel(10, 8));
+    EXPECT_EQ(0, qAlpha(line.pixel(2, 2)));
+}
