@@ -96,6 +96,21 @@ bool XMLDocumentWrapper::Load(const WCHAR* path)
     return SUCCEEDED(hr) && ok == VARIANT_TRUE;
 }
 
+XMLNodeWrapper XMLDocumentWrapper::LoadForReading(const WCHAR* path)
+{
+    MsXml::ReadTree* tree = nullptr;
+    if (path && Call([&] { return MsXml::ReadTree::Load(path, &tree); }) == S_OK && tree) {
+        XMLNodeWrapper root(tree, tree->Root());
+        tree->Release();
+        return root;
+    }
+    XMLDocumentWrapper document;
+    if (!document.Load(path)) {
+        return {};
+    }
+    return document.GetRootNode();
+}
+
 bool XMLDocumentWrapper::LoadXML(const WCHAR* text)
 {
     if (!text) {

@@ -28,6 +28,10 @@ public:
 
     // Loads synchronously from a file name or file URL; true only when the DOM reports success.
     bool Load(const WCHAR* path);
+    // The document element of a file loaded for reading only: the same answers as after Load,
+    // from a tree made for reading where the file allows it (see MsXml::ReadTree), otherwise from
+    // the DOM. An empty wrapper when Load would fail.
+    static XMLNodeWrapper LoadForReading(const WCHAR* path);
     // A null text clears the document and gives true.
     bool LoadXML(const WCHAR* text);
     // An empty or null path saves to the location the document was loaded from.

@@ -1,6 +1,7 @@
 #include "foundation/XMLNodeWrapper.h"
 
 #include "foundation/XMLBstr.h"
+#include "foundation/XMLDocumentWrapper.h"
 #include "foundation/XMLNodeListWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/AttributeText.h"
@@ -145,7 +146,58 @@ template <class F> bool SetReal(IXMLDOMNode* node, const WCHAR* name, F value)
     return !text.empty() && SetAttributeDigits(node, name, text);
 }
 
+using Tree = MsXml::ReadTree;
+
+// A text of a read tree into a caller-owned BSTR.
+bool StoreUtf8(BSTR* out, std::string_view utf8)
+{
+    if (!out) {
+        return false;
+    }
+    std::u16string text = Platform::Utf8ToUtf16(utf8);
+    BSTR fresh = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (!fresh) {
+        return false;
+    }
+    StoreBstr(out, fresh);
+    return true;
+}
+
+// The attribute at index of a read tree's element; null for any other node or index.
+const MsXml::ReadTree::Attribute* ReadAttribute(const MsXml::ReadTree::Node* node, int index)
+{
+    if (!node || index < 0 || static_cast<uint32_t>(index) >= node->attributeCount) {
+        return nullptr;
+    }
+    return &node->attributes[index];
+}
+
+// A text of a read tree as a VT_BSTR variant, replacing what the variant held.
+bool StoreVariant(VARIANT* value, std::string_view utf8)
+{
+    if (!value) {
+        return false;
+    }
+    std::u16string text = Platform::Utf8ToUtf16(utf8);
+    BSTR fresh = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (!fresh) {
+        return false;
+    }
+    VariantClear(value);
+    value->vt = VT_BSTR;
+    value->bstrVal = fresh;
+    return true;
+}
+
 } // namespace
+
+XMLNodeWrapper::XMLNodeWrapper(MsXml::ReadTree* tree, const MsXml::ReadTree::Node* node)
+    : tree_(node ? tree : nullptr), read_(node)
+{
+    if (tree_) {
+        tree_->AddRef();
+    }
+}
 
 XMLNodeWrapper::XMLNodeWrapper(IXMLDOMNode* node, bool addRef) : node_(node)
 {
@@ -154,17 +206,34 @@ XMLNodeWrapper::XMLNodeWrapper(IXMLDOMNode* node, bool addRef) : node_(node)
     }
 }
 
-XMLNodeWrapper::XMLNodeWrapper(const XMLNodeWrapper& other) : XMLNodeWrapper(other.node_, true) {}
+XMLNodeWrapper::XMLNodeWrapper(const XMLNodeWrapper& other)
+    : node_(other.node_), tree_(other.tree_), read_(other.read_)
+{
+    if (node_) {
+        node_->AddRef();
+    }
+    if (tree_) {
+        tree_->AddRef();
+    }
+}
 
 XMLNodeWrapper& XMLNodeWrapper::operator=(const XMLNodeWrapper& other)
 {
     if (other.node_) {
         other.node_->AddRef();
     }
+    if (other.tree_) {
+        other.tree_->AddRef();
+    }
     if (node_) {
         node_->Release();
     }
+    if (tree_) {
+        tree_->Release();
+    }
     node_ = other.node_;
+    tree_ = other.tree_;
+    read_ = other.read_;
     return *this;
 }
 
@@ -173,7 +242,12 @@ XMLNodeWrapper& XMLNodeWrapper::operator=(IXMLDOMNode* node)
     if (node_) {
         node_->Release();
     }
+    if (tree_) {
+        tree_->Release();
+    }
     node_ = node;
+    tree_ = nullptr;
+    read_ = nullptr;
     return *this;
 }
 
@@ -182,10 +256,16 @@ XMLNodeWrapper::~XMLNodeWrapper()
     if (node_) {
         node_->Release();
     }
+    if (tree_) {
+        tree_->Release();
+    }
 }
 
 int XMLNodeWrapper::GetNodesCount() const
 {
+    if (read_) {
+        return static_cast<int>(Tree::ChildCount(read_));
+    }
     if (!node_) {
         return 0;
     }
@@ -203,6 +283,9 @@ int XMLNodeWrapper::GetNodesCount() const
 
 XMLNodeWrapper XMLNodeWrapper::GetNode(int index) const
 {
+    if (read_) {
+        return XMLNodeWrapper(tree_, index >= 0 ? Tree::Child(read_, static_cast<size_t>(index)) : nullptr);
+    }
     if (!node_) {
         return {};
     }
@@ -220,6 +303,9 @@ XMLNodeWrapper XMLNodeWrapper::GetNode(int index) const
 
 XMLNodeWrapper XMLNodeWrapper::GetNode(const WCHAR* name) const
 {
+    if (read_) {
+        return XMLNodeWrapper(tree_, name ? Tree::Select(read_, name) : nullptr);
+    }
     TempBstr query(name);
     if (!node_ || query.Failed()) {
         return {};
@@ -231,6 +317,9 @@ XMLNodeWrapper XMLNodeWrapper::GetNode(const WCHAR* name) const
 
 XMLNodeWrapper XMLNodeWrapper::GetChildNamed(const WCHAR* name) const
 {
+    if (read_) {
+        return XMLNodeWrapper(tree_, Tree::FirstChildNamed(read_, NameView(name)));
+    }
     // The DOM's direct walk first; the COM walk for a node of another DOM.
     IXMLDOMNode* found = nullptr;
     if (HRESULT hr = MsXml::FirstChildNamed(node_, NameView(name), &found); hr != E_NOINTERFACE) {
@@ -250,6 +339,14 @@ XMLNodeWrapper XMLNodeWrapper::GetChildNamed(const WCHAR* name) const
 std::vector<XMLNodeWrapper> XMLNodeWrapper::GetElementChildren() const
 {
     std::vector<XMLNodeWrapper> children;
+    if (read_) {
+        for (const Tree::Node* c = read_->first; c; c = c->next) {
+            if (c->element) {
+                children.push_back(XMLNodeWrapper(tree_, c));
+            }
+        }
+        return children;
+    }
     std::vector<IXMLDOMNode*> direct;
     if (HRESULT hr = MsXml::ElementChildren(node_, &direct); hr != E_NOINTERFACE) {
         children.reserve(direct.size());
@@ -277,6 +374,7 @@ XMLNodeWrapper XMLNodeWrapper::FindNode(const WCHAR* name) const
 XMLNodeListWrapper XMLNodeWrapper::FindNodes(const WCHAR* name) const
 {
     TempBstr query(name);
+    // A list holds nodes of the DOM: a read tree's node selects none.
     if (!node_ || query.Failed()) {
         return {};
     }
@@ -287,6 +385,9 @@ XMLNodeListWrapper XMLNodeWrapper::FindNodes(const WCHAR* name) const
 
 XMLNodeWrapper XMLNodeWrapper::GetParent() const
 {
+    if (read_) {
+        return XMLNodeWrapper(tree_, read_->parent);
+    }
     IXMLDOMNode* n = nullptr;
     HRESULT hr = node_ ? Call([&] { return node_->get_parentNode(&n); }) : E_FAIL;
     return XMLNodeWrapper(SUCCEEDED(hr) ? n : nullptr, false);
@@ -294,6 +395,9 @@ XMLNodeWrapper XMLNodeWrapper::GetParent() const
 
 XMLNodeWrapper XMLNodeWrapper::GetPreviousSibling() const
 {
+    if (read_) {
+        return XMLNodeWrapper(tree_, read_->previous);
+    }
     IXMLDOMNode* n = nullptr;
     HRESULT hr = node_ ? Call([&] { return node_->get_previousSibling(&n); }) : E_FAIL;
     return XMLNodeWrapper(SUCCEEDED(hr) ? n : nullptr, false);
@@ -301,12 +405,18 @@ XMLNodeWrapper XMLNodeWrapper::GetPreviousSibling() const
 
 bool XMLNodeWrapper::IsElement() const
 {
+    if (read_) {
+        return read_->element;
+    }
     DOMNodeType type = NODE_INVALID;
     return node_ && SUCCEEDED(Call([&] { return node_->get_nodeType(&type); })) && type == NODE_ELEMENT;
 }
 
 XMLNodeWrapper XMLNodeWrapper::GetNextSibling() const
 {
+    if (read_) {
+        return XMLNodeWrapper(tree_, read_->next);
+    }
     IXMLDOMNode* n = nullptr;
     HRESULT hr = node_ ? Call([&] { return node_->get_nextSibling(&n); }) : E_FAIL;
     return XMLNodeWrapper(SUCCEEDED(hr) ? n : nullptr, false);
@@ -314,16 +424,25 @@ XMLNodeWrapper XMLNodeWrapper::GetNextSibling() const
 
 bool XMLNodeWrapper::GetName(BSTR* name) const
 {
+    if (read_) {
+        return StoreUtf8(name, Tree::BaseName(read_));
+    }
     return GetString(node_, name, [&](BSTR* t) { return node_->get_baseName(t); });
 }
 
 bool XMLNodeWrapper::GetNodeName(BSTR* name) const
 {
+    if (read_) {
+        return StoreUtf8(name, Tree::NodeName(read_));
+    }
     return GetString(node_, name, [&](BSTR* t) { return node_->get_nodeName(t); });
 }
 
 bool XMLNodeWrapper::HasNodeName(const WCHAR* name) const
 {
+    if (read_) {
+        return Tree::NameIs(read_, NameView(name));
+    }
     if (HRESULT hr = MsXml::NodeNameIs(node_, NameView(name)); hr != E_NOINTERFACE) {
         return hr == S_OK;
     }
@@ -338,17 +457,28 @@ bool XMLNodeWrapper::HasNodeName(const WCHAR* name) const
 
 bool XMLNodeWrapper::GetXML(BSTR* xml) const
 {
+    if (read_) {
+        std::string markup;
+        return xml && SUCCEEDED(tree_->Markup(read_, &markup)) && StoreUtf8(xml, markup);
+    }
     return GetString(node_, xml, [&](BSTR* t) { return node_->get_xml(t); });
 }
 
 bool XMLNodeWrapper::GetText(BSTR* text) const
 {
+    if (read_) {
+        return text && StoreUtf8(text, Tree::Text(read_));
+    }
     return GetString(node_, text, [&](BSTR* t) { return node_->get_text(t); });
 }
 
 bool XMLNodeWrapper::GetTextUtf8(std::string& text) const
 {
     text.clear();
+    if (read_) {
+        text = Tree::Text(read_);
+        return true;
+    }
     if (!node_) {
         return false;
     }
@@ -408,6 +538,19 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
 
 XMLNodeWrapper XMLNodeWrapper::AppendNode(const XMLNodeWrapper& node)
 {
+    if (node_ && node.read_) {
+        // A node of a read tree is copied through its markup, read into a DOM of its own.
+        BSTR markup = nullptr;
+        XMLNodeWrapper copy;
+        if (node.read_->element && node.GetXML(&markup) && markup) {
+            XMLDocumentWrapper document;
+            if (document.LoadXML(markup)) {
+                copy = document.GetRootNode();
+            }
+        }
+        SysFreeString(markup);
+        return copy.IsValid() ? AppendNode(copy) : XMLNodeWrapper();
+    }
     if (!node_ || !node.node_) {
         return {};
     }
@@ -462,6 +605,9 @@ void XMLNodeWrapper::RemoveNodes(const WCHAR* name)
 
 int XMLNodeWrapper::GetAttributesCount() const
 {
+    if (read_) {
+        return static_cast<int>(read_->attributeCount);
+    }
     if (!node_) {
         return 0;
     }
@@ -479,6 +625,9 @@ int XMLNodeWrapper::GetAttributesCount() const
 
 bool XMLNodeWrapper::GetAttributeName(int index, BSTR* name) const
 {
+    if (const MsXml::ReadTree::Attribute* a = ReadAttribute(read_, index)) {
+        return StoreUtf8(name, std::string_view(a->name, a->nameSize));
+    }
     if (!node_ || !name) {
         return false;
     }
@@ -491,6 +640,9 @@ bool XMLNodeWrapper::GetAttributeName(int index, BSTR* name) const
 
 bool XMLNodeWrapper::GetAttributeValue(int index, BSTR* value) const
 {
+    if (const MsXml::ReadTree::Attribute* a = ReadAttribute(read_, index)) {
+        return StoreUtf8(value, std::string_view(a->value, a->valueSize));
+    }
     if (!node_ || !value) {
         return false;
     }
@@ -503,6 +655,9 @@ bool XMLNodeWrapper::GetAttributeValue(int index, BSTR* value) const
 
 bool XMLNodeWrapper::GetAttributeValue(int index, VARIANT* value) const
 {
+    if (const MsXml::ReadTree::Attribute* a = ReadAttribute(read_, index)) {
+        return StoreVariant(value, std::string_view(a->value, a->valueSize));
+    }
     if (!node_ || !value) {
         return false;
     }
@@ -526,6 +681,14 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR
     if (!out) {
         return false;
     }
+    if (read_) {
+        std::string_view utf8;
+        if (Tree::FindAttribute(read_, NameView(name), &utf8) == S_OK && StoreUtf8(out, utf8)) {
+            return true;
+        }
+        StoreBstr(out, defaultValue ? SysAllocString(defaultValue) : nullptr);
+        return false;
+    }
     Com::ComPtr<IXMLDOMElement> element = AsElement(node_);
     TempBstr bstrName(name);
     if (element && !bstrName.Failed()) {
@@ -544,6 +707,12 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR
 
 bool XMLNodeWrapper::GetAttributeText(const WCHAR* name, std::u16string& text) const
 {
+    if (read_) {
+        std::string_view utf8;
+        const bool found = Tree::FindAttribute(read_, NameView(name), &utf8) == S_OK;
+        text = found ? Platform::Utf8ToUtf16(utf8) : std::u16string();
+        return found;
+    }
     if (HRESULT hr = MsXml::GetAttributeText(node_, NameView(name), &text); hr != E_NOINTERFACE) {
         return hr == S_OK;
     }
@@ -556,6 +725,9 @@ bool XMLNodeWrapper::GetAttributeText(const WCHAR* name, std::u16string& text) c
 
 bool XMLNodeWrapper::GetAttributeUtf8(const WCHAR* name, std::string_view& utf8, std::string& scratch) const
 {
+    if (read_) {
+        return Tree::FindAttribute(read_, NameView(name), &utf8) == S_OK;
+    }
     if (HRESULT hr = MsXml::GetAttributeUtf8(node_, NameView(name), &utf8, &scratch); hr != E_NOINTERFACE) {
         return hr == S_OK;
     }
@@ -571,11 +743,19 @@ bool XMLNodeWrapper::GetAttributeUtf8(const WCHAR* name, std::string_view& utf8,
 
 XMLAttributes::XMLAttributes(const XMLNodeWrapper& node) : node_(node)
 {
+    // A read tree's element is its own table.
+    if (node_.read_) {
+        read_ = node_.read_->element ? S_OK : E_FAIL;
+        return;
+    }
     read_ = Call([&] { return table_.Read(node_.node_); });
 }
 
 bool XMLAttributes::GetUtf8(const WCHAR* name, std::string_view& utf8) const
 {
+    if (node_.read_) {
+        return Tree::FindAttribute(node_.read_, NameView(name), &utf8) == S_OK;
+    }
     if (read_ != S_OK && read_ != E_FAIL) {
         return node_.GetAttributeUtf8(name, utf8, scratch_);
     }
@@ -588,6 +768,9 @@ bool XMLAttributes::GetUtf8(const WCHAR* name, std::string_view& utf8) const
 
 bool XMLAttributes::GetText(const WCHAR* name, std::u16string& text) const
 {
+    if (node_.read_) {
+        return node_.GetAttributeText(name, text);
+    }
     if (read_ != S_OK && read_ != E_FAIL) {
         return node_.GetAttributeText(name, text);
     }
@@ -601,6 +784,20 @@ bool XMLAttributes::GetText(const WCHAR* name, std::u16string& text) const
 bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
 {
     if (!value) {
+        return false;
+    }
+    if (read_) {
+        // A missing attribute gives the null variant, as getAttribute's S_FALSE does.
+        std::string_view utf8;
+        HRESULT hr = Tree::FindAttribute(read_, NameView(name), &utf8);
+        if (hr == S_OK) {
+            return StoreVariant(value, utf8);
+        }
+        if (hr == S_FALSE) {
+            VariantClear(value);
+            value->vt = VT_NULL;
+            return true;
+        }
         return false;
     }
     Com::ComPtr<IXMLDOMElement> element = AsElement(node_);

@@ -9,10 +9,17 @@
 // Outputs go into a caller-owned BSTR: on success the old text is freed and a fresh copy
 // stored; when the DOM is not reached (no node, no output) the output is left as it was.
 // One thread at a time, which must have initialised COM.
+//
+// A node of a document loaded for reading only (XMLDocumentWrapper::LoadForReading) answers every
+// question as the DOM's node would, and refuses every change with the failure value. Where it
+// differs: GetNode and FindNode take a child's name and "//name" (other expressions select
+// nothing), FindNodes gives an empty list, the document element has no parent or siblings, and
+// only its elements can be copied into a DOM (AppendNode).
 
 #include "platform/com/OleAuto.h"
 #include "platform/msxml/AttributeText.h"
 #include "platform/msxml/MsXml.h"
+#include "platform/msxml/ReadTree.h"
 #include "platform/win/WinTypes.h"
 
 #include <string>
@@ -36,7 +43,7 @@ public:
     XMLNodeWrapper& operator=(IXMLDOMNode* node);
     virtual ~XMLNodeWrapper();
 
-    bool IsValid() const { return node_ != nullptr; }
+    bool IsValid() const { return node_ != nullptr || read_ != nullptr; }
     // True for an element node.
     bool IsElement() const;
 
@@ -121,7 +128,12 @@ public:
 private:
     friend class XMLDocumentWrapper;
     friend class XMLAttributes;
+    // A node of a read tree, holding a reference to the tree (none for a null node).
+    XMLNodeWrapper(MsXml::ReadTree* tree, const MsXml::ReadTree::Node* node);
+
     IXMLDOMNode* node_ = nullptr;
+    MsXml::ReadTree* tree_ = nullptr;
+    const MsXml::ReadTree::Node* read_ = nullptr;
 };
 
 // The attributes of one element read in one pass, for a reader that asks many of them in a row:

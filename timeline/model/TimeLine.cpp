@@ -373,11 +373,9 @@ bool TimeLine::SaveToFile(const WCHAR* path)
 
 bool TimeLine::LoadFromFile(const WCHAR* path)
 {
-    XML::XMLDocumentWrapper document;
-    if (!document.Load(path)) {
-        return false;
-    }
-    XML::XMLNodeWrapper root = document.GetRootNode();
+    // Nothing changes the document: it is read into a tree made for reading, which answers as
+    // the DOM would, without building and freeing the DOM's nodes.
+    XML::XMLNodeWrapper root = XML::XMLDocumentWrapper::LoadForReading(path);
     BSTR name = nullptr;
     bool isTimeLine = root.IsValid() && root.GetName(&name) && name && UnicodeString(name) == u"TimeLine";
     SysFreeString(name);

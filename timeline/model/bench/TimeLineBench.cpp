@@ -17,10 +17,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -52,6 +54,15 @@ void SettleHeap()
     void* large = std::malloc(64 * 1024);
     benchmark::DoNotOptimize(large);
     std::free(large);
+}
+
+// Keeps the memory the heap was given: freed memory at its top is not handed back to the system
+// (which would have the next step touch it afresh), and large blocks come from the heap too.
+void KeepHeap()
+{
+    static const bool kept =
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) && mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    (void)kept;
 }
 
 // Page faults so far: memory the step took from the system and touched for the first time.
@@ -126,6 +137,10 @@ const char* RunProjectRound(TimeLine& project, int count, const std::string& pat
         round.loadFaults += Faults() - faults;
     }
 
+    // libxml2 parses on a heap that has held its own tree of the file: an untimed parse and free
+    // first, so its figure, like our load's, holds no touching of memory new to the process (the
+    // heap keeps what it held, see KeepHeap).
+    xmlFreeDoc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
     SettleHeap();
     start = Clock::now();
     long faults = Faults();
@@ -143,6 +158,7 @@ const char* RunProjectRound(TimeLine& project, int count, const std::string& pat
 void BM_SaveAndLoadProject(benchmark::State& state)
 {
     InitialiseCom();
+    KeepHeap();
     const int count = static_cast<int>(state.range(0));
     std::unique_ptr<TimeLine> project = Project(count);
     const std::string path = Folder() + "/timeline-bench.ctp";
