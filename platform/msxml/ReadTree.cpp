@@ -27,40 +27,45 @@ bool IsBlank(std::string_view text)
     return true;
 }
 
-bool IsAscii(std::u16string_view name)
+// A name asked for, as the UTF-8 the stored names are compared with: an ASCII name narrowed unit
+// by unit (no byte of a longer UTF-8 sequence equals an ASCII character), any other converted.
+class WantedName
 {
-    for (char16_t c : name) {
-        if (c >= 0x80) {
-            return false;
+public:
+    explicit WantedName(std::u16string_view name)
+    {
+        bool ascii = name.size() <= sizeof narrow_;
+        for (size_t i = 0; ascii && i < name.size(); ++i) {
+            ascii = name[i] < 0x80;
+            narrow_[i] = static_cast<char>(name[i]);
+        }
+        if (ascii) {
+            utf8_ = std::string_view(narrow_, name.size());
+        } else {
+            converted_ = ToUtf8(name);
+            utf8_ = converted_;
         }
     }
-    return true;
-}
+    WantedName(const WantedName&) = delete;
+    WantedName& operator=(const WantedName&) = delete;
 
-// Whether the stored UTF-8 name is the given one: an ASCII name compared unit by unit (no byte
-// of a longer UTF-8 sequence equals an ASCII character), any other through its UTF-8.
-bool SameName(const char* utf8, uint32_t size, std::u16string_view name)
-{
-    if (IsAscii(name)) {
-        if (size != name.size()) {
-            return false;
-        }
-        for (uint32_t i = 0; i < size; ++i) {
-            if (static_cast<unsigned char>(utf8[i]) != name[i]) {
-                return false;
-            }
-        }
-        return true;
+    bool Is(const char* name, uint32_t size) const
+    {
+        return size == utf8_.size() && std::memcmp(name, utf8_.data(), size) == 0;
     }
-    return ToUtf8(name) == std::string_view(utf8, size);
-}
 
-const ReadTree::Node* FirstElementNamed(const ReadTree::Node* node, std::u16string_view name)
+private:
+    char narrow_[64];
+    std::string converted_;
+    std::string_view utf8_;
+};
+
+const ReadTree::Node* FirstElementNamed(const ReadTree::Node* node, const WantedName& name)
 {
     if (!node->element) {
         return nullptr;
     }
-    if (SameName(node->name, node->size, name)) {
+    if (name.Is(node->name, node->size)) {
         return node;
     }
     for (const ReadTree::Node* c = node->first; c; c = c->next) {
@@ -440,13 +445,15 @@ bool ReadTree::NameIs(const Node* node, std::u16string_view name)
     if (!node->element) {
         return name == u"#text";
     }
-    return SameName(node->name, node->size, name);
+    return WantedName(name).Is(node->name, node->size);
 }
 
 const ReadTree::Node* ReadTree::FirstChildNamed(const Node* parent, std::u16string_view name)
 {
+    const WantedName wanted(name);
+    const bool text = name == u"#text";
     for (const Node* c = parent->first; c; c = c->next) {
-        if (NameIs(c, name)) {
+        if (c->element ? wanted.Is(c->name, c->size) : text) {
             return c;
         }
     }
@@ -456,8 +463,9 @@ const ReadTree::Node* ReadTree::FirstChildNamed(const Node* parent, std::u16stri
 const ReadTree::Node* ReadTree::Select(const Node* context, std::u16string_view query)
 {
     if (IsPlainName(query)) {
+        const WantedName wanted(query);
         for (const Node* c = context->first; c; c = c->next) {
-            if (c->element && SameName(c->name, c->size, query)) {
+            if (c->element && wanted.Is(c->name, c->size)) {
                 return c;
             }
         }
@@ -468,7 +476,7 @@ const ReadTree::Node* ReadTree::Select(const Node* context, std::u16string_view 
         while (root->parent) {
             root = root->parent;
         }
-        return FirstElementNamed(root, query.substr(2));
+        return FirstElementNamed(root, WantedName(query.substr(2)));
     }
     return nullptr;
 }
@@ -497,9 +505,10 @@ HRESULT ReadTree::FindAttribute(const Node* node, std::u16string_view name, std:
     if (!node->element) {
         return E_FAIL;
     }
+    const WantedName wanted(name);
     for (uint32_t i = 0; i < node->attributeCount; ++i) {
         const Attribute& a = node->attributes[i];
-        if (SameName(a.name, a.nameSize, name)) {
+        if (wanted.Is(a.name, a.nameSize)) {
             *utf8 = std::string_view(a.value, a.valueSize);
             return S_OK;
         }

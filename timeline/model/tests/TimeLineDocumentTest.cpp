@@ -139,6 +139,47 @@ TEST_F(TimeLineDocumentTest, ProjectSavedAndLoadedBackIsEqual)
     EXPECT_TRUE(loaded.GetAudioFormat(format.Put()));
 }
 
+TEST_F(TimeLineDocumentTest, AProjectLoadsTheSameWhateverElseItsFileHolds)
+{
+    // The file as saved goes to the tree made for reading; a comment, a document type
+    // declaration, an entity or white space kept by xml:space have it read by the DOM. Both
+    // give the same project.
+    FillProject(*timeLine);
+    const std::string path = TempPath("project-variants.ctp");
+    ASSERT_TRUE(timeLine->SaveToFile(U16(path).c_str()));
+    std::string saved;
+    {
+        std::ifstream in(path, std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t root = saved.find("<TimeLine");
+    const size_t inside = saved.find('>', root) + 1;
+    ASSERT_NE(root, std::string::npos);
+    const std::string before = DocumentOf(*timeLine);
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"as saved", saved},
+        {"a comment", saved.substr(0, inside) + "<!-- edited by hand -->" + saved.substr(inside)},
+        {"a document type",
+         saved.substr(0, root) + "<!DOCTYPE TimeLine [<!ENTITY e \"1\">]>" + saved.substr(root)},
+        {"kept white space",
+         saved.substr(0, inside - 1) + " xml:space='preserve'>\n  " + saved.substr(inside)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.text);
+        TimeLine loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(U16(path).c_str()));
+        EXPECT_EQ(DocumentOf(loaded), before);
+        Com::ComPtr<IQivMediaFormat> format;
+        EXPECT_TRUE(loaded.GetVideoFormat(format.Put()));
+        EXPECT_TRUE(loaded.GetAudioFormat(format.Put()));
+    }
+}
+
 TEST_F(TimeLineDocumentTest, CloneIsEqualAndIndependent)
 {
     FillProject(*timeLine);
