@@ -148,14 +148,17 @@ template <class F> bool SetReal(IXMLDOMNode* node, const WCHAR* name, F value)
 
 using Tree = MsXml::ReadTree;
 
+// A fresh BSTR of a read tree's text; null when memory runs out.
+BSTR NewBstr(std::string_view utf8)
+{
+    std::u16string text = Platform::Utf8ToUtf16(utf8);
+    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
 // A text of a read tree into a caller-owned BSTR.
 bool StoreUtf8(BSTR* out, std::string_view utf8)
 {
-    if (!out) {
-        return false;
-    }
-    std::u16string text = Platform::Utf8ToUtf16(utf8);
-    BSTR fresh = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    BSTR fresh = out ? NewBstr(utf8) : nullptr;
     if (!fresh) {
         return false;
     }
@@ -175,11 +178,7 @@ const MsXml::ReadTree::Attribute* ReadAttribute(const MsXml::ReadTree::Node* nod
 // A text of a read tree as a VT_BSTR variant, replacing what the variant held.
 bool StoreVariant(VARIANT* value, std::string_view utf8)
 {
-    if (!value) {
-        return false;
-    }
-    std::u16string text = Platform::Utf8ToUtf16(utf8);
-    BSTR fresh = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    BSTR fresh = value ? NewBstr(utf8) : nullptr;
     if (!fresh) {
         return false;
     }

@@ -163,13 +163,6 @@ class XMLLoadForReadingTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
     void TearDown() override { CoUninitialize(); }
-
-    static std::string FromDom(const std::u16string& path)
-    {
-        XMLDocumentWrapper document;
-        EXPECT_TRUE(document.Load(path.c_str()));
-        return Describe(document.GetRootNode());
-    }
 };
 
 struct Case
@@ -177,6 +170,23 @@ struct Case
     const char* what;
     std::string bytes;
 };
+
+// Each file loaded for reading answers as its DOM load does, from a read tree (which refuses
+// changes) or from the DOM (which takes them) as expected.
+template <size_t N> void ExpectTheDomsAnswers(const Case (&cases)[N], const std::string& name, bool readTree)
+{
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string path = WriteFile(name + "-" + std::to_string(n++) + ".xml", c.bytes);
+        XMLNodeWrapper root = XMLDocumentWrapper::LoadForReading(path.c_str());
+        ASSERT_TRUE(root.IsValid());
+        XMLDocumentWrapper document;
+        ASSERT_TRUE(document.Load(path.c_str()));
+        EXPECT_EQ(FirstDifference(Describe(root), Describe(document.GetRootNode())), "");
+        EXPECT_EQ(TakesChanges(root), !readTree) << (readTree ? "read by the DOM" : "read into a read tree");
+    }
+}
 
 TEST_F(XMLLoadForReadingTest, APlainDocumentIsReadWithTheDomsAnswers)
 {
@@ -194,6 +204,7 @@ TEST_F(XMLLoadForReadingTest, APlainDocumentIsReadWithTheDomsAnswers)
         {"names beyond ASCII",
          "<\xC3\xA9t\xC3\xA9 \xC3\xA0-b=\"1\"><\xC3\xA9t\xC3\xA9>x</\xC3\xA9t\xC3\xA9></\xC3\xA9t\xC3\xA9>"},
         {"an empty document element", "<r/>"},
+        {"names the DOM's queries do not take", "<r><R\xC8\x9AY a='1'/><\xC3\xA9/></r>"},
         {"characters written in another encoding",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"caf\xE9\">\xE0 la carte</r>"},
         {"UTF-16 with a byte-order mark", std::string("\xFF\xFE<\0r\0 \0a\0=\0\"\0\xE9\0\"\0/\0>\0", 22)},
@@ -201,15 +212,7 @@ TEST_F(XMLLoadForReadingTest, APlainDocumentIsReadWithTheDomsAnswers)
                                                  std::string(3000, ' ') + "y</t><u>" +
                                                  std::string(7000, ' ') + "</u></r>"},
     };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::u16string path = WriteFile("read-tree-" + std::to_string(n++) + ".xml", c.bytes);
-        XMLNodeWrapper root = XMLDocumentWrapper::LoadForReading(path.c_str());
-        ASSERT_TRUE(root.IsValid());
-        EXPECT_EQ(FirstDifference(Describe(root), FromDom(path)), "");
-        EXPECT_FALSE(TakesChanges(root)) << "not read into a read tree";
-    }
+    ExpectTheDomsAnswers(cases, "read-tree", true);
 }
 
 TEST_F(XMLLoadForReadingTest, OtherDocumentsAreReadByTheDom)
@@ -224,16 +227,10 @@ TEST_F(XMLLoadForReadingTest, OtherDocumentsAreReadByTheDom)
         {"a default namespace", "<r xmlns=\"urn:x\"><a/></r>"},
         {"prefixed names", "<p:r xmlns:p=\"urn:p\" p:a=\"1\"><p:b/></p:r>"},
         {"white space kept by xml:space", "<r xml:space=\"preserve\"><a>  </a> <b/></r>"},
+        {"white space before a carriage return", "<r><a>\t \r\n x</a><b> \r y</b></r>"},
+        {"names with a colon and no prefix", "<r><:a b=\"1\"/><c :d=\"2\" e:=\"3\"/></r>"},
     };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::u16string path = WriteFile("dom-read-" + std::to_string(n++) + ".xml", c.bytes);
-        XMLNodeWrapper root = XMLDocumentWrapper::LoadForReading(path.c_str());
-        ASSERT_TRUE(root.IsValid());
-        EXPECT_EQ(FirstDifference(Describe(root), FromDom(path)), "");
-        EXPECT_TRUE(TakesChanges(root)) << "not read by the DOM";
-    }
+    ExpectTheDomsAnswers(cases, "dom-read", false);
 }
 
 TEST_F(XMLLoadForReadingTest, FailsWhereTheDomsLoadFails)

@@ -8,6 +8,7 @@
 #include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <climits>
 #include <cstring>
@@ -283,7 +284,9 @@ private:
     {
         Builder* self = Of(context);
         self->Guard([&] {
-            if (prefix || namespaceCount > 0 || defaulted > 0 || (!self->current_ && self->tree_->root_)) {
+            // A name with a colon but no prefix (a namespace error the parser lets through) too.
+            if (prefix || namespaceCount > 0 || defaulted > 0 || (!self->current_ && self->tree_->root_) ||
+                std::strchr(reinterpret_cast<const char*>(localName), ':')) {
                 self->Refuse();
                 return;
             }
@@ -297,7 +300,7 @@ private:
                     self->tree_->Allocate(sizeof(Attribute) * static_cast<size_t>(attributeCount)));
                 for (int i = 0; i < attributeCount; ++i) {
                     const xmlChar* const* a = attributes + i * 5;
-                    if (a[1]) {
+                    if (a[1] || std::strchr(reinterpret_cast<const char*>(a[0]), ':')) {
                         self->Refuse();
                         return;
                     }
@@ -335,9 +338,21 @@ private:
     {
         Builder* self = Of(context);
         self->Guard([&] {
-            if (self->current_ && length > 0) {
-                self->text_.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+            if (!self->current_ || length <= 0) {
+                return;
             }
+            const std::string_view piece(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+            // The DOM's load drops a piece of white space that stands before a carriage return
+            // in the file, also inside a longer text: such a file is left to the DOM. The byte
+            // after the piece is the file's where the parser hands out its input, and a NUL where
+            // it hands out a copy; its position in the input is then the next byte.
+            const xmlParserInputPtr input = self->parser_->input;
+            const bool beforeReturn = text[length] == '\r' || (input && input->cur && *input->cur == '\r');
+            if (beforeReturn && IsBlank(piece)) {
+                self->Refuse();
+                return;
+            }
+            self->text_.append(piece);
         });
     }
 
@@ -462,7 +477,24 @@ const ReadTree::Node* ReadTree::FirstChildNamed(const Node* parent, std::u16stri
 
 const ReadTree::Node* ReadTree::Select(const Node* context, std::u16string_view query)
 {
+    // A name beyond ASCII only where the DOM's XPath takes it (it knows fewer letters than the
+    // parser); an ASCII name is taken as it stands.
+    auto takenByXPath = [](std::u16string_view name) {
+        for (char16_t c : name) {
+            if (c >= 0x80) {
+                const std::string utf8 = ToUtf8(name);
+                xmlXPathCompExprPtr compiled =
+                    xmlXPathCompile(reinterpret_cast<const xmlChar*>(utf8.c_str()));
+                xmlXPathFreeCompExpr(compiled);
+                return compiled != nullptr;
+            }
+        }
+        return true;
+    };
     if (IsPlainName(query)) {
+        if (!takenByXPath(query)) {
+            return nullptr;
+        }
         const WantedName wanted(query);
         for (const Node* c = context->first; c; c = c->next) {
             if (c->element && wanted.Is(c->name, c->size)) {
@@ -471,7 +503,8 @@ const ReadTree::Node* ReadTree::Select(const Node* context, std::u16string_view 
         }
         return nullptr;
     }
-    if (query.size() > 2 && query.substr(0, 2) == u"//" && IsPlainName(query.substr(2))) {
+    if (query.size() > 2 && query.substr(0, 2) == u"//" && IsPlainName(query.substr(2)) &&
+        takenByXPath(query)) {
         const Node* root = context;
         while (root->parent) {
             root = root->parent;

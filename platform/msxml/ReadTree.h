@@ -7,7 +7,7 @@
 // nothing is built node by node, and nothing is freed node by node.
 //
 // The tree takes plain documents only: elements, attributes and text, without a document type
-// declaration, namespaces or prefixed names, entity references other than the predefined ones
+// declaration, namespaces or names with a colon, entity references other than the predefined ones
 // and character references, CDATA sections, comments or processing instructions. Load answers
 // S_FALSE for any other file (one that is not well-formed or cannot be read too): the caller
 // loads it into the DOM, which gives its own answers and errors for it.
