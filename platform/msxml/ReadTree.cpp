@@ -387,7 +387,9 @@ void ReadTree::Release()
 void* ReadTree::Allocate(size_t n)
 {
     constexpr size_t kAlign = alignof(Node) > alignof(Attribute) ? alignof(Node) : alignof(Attribute);
-    constexpr size_t kBlock = 256 * 1024;
+    // Blocks below the C library's threshold for mapping memory of their own come from the heap,
+    // which keeps them for the next document instead of handing them back to the system.
+    constexpr size_t kBlock = 64 * 1024;
     n = (n + kAlign - 1) & ~(kAlign - 1);
     if (n > left_) {
         const size_t size = n > kBlock ? n : kBlock;
