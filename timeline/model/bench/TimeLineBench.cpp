@@ -56,12 +56,11 @@ void SettleHeap()
     std::free(large);
 }
 
-// Keeps the memory the heap was given: freed memory at its top is not handed back to the system
-// (which would have the next step touch it afresh), and large blocks come from the heap too.
+// Keeps the memory the heap was given: freed memory at its top is not handed back to the system,
+// which would have the next step touch it afresh.
 void KeepHeap()
 {
-    static const bool kept =
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) && mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, INT_MAX);
     (void)kept;
 }
 
