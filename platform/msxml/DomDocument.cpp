@@ -1,8 +1,8 @@
 #include "platform/com/ComServer.h"
+#include "platform/msxml/DomLoad.h"
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomObjects.h"
 #include "platform/msxml/DomXPath.h"
-#include "platform/msxml/FileReader.h"
 #include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
@@ -35,25 +35,6 @@ constexpr LONG kErrorObjectNotFound = static_cast<LONG>(0x800C0006u);
 constexpr LONG kErrorAccessDenied = static_cast<LONG>(0x80070005u);
 constexpr LONG kErrorParseBase = static_cast<LONG>(0xC00CE000u);
 
-// Entities and DTDs outside the document are never read: the parser asks here for each one.
-xmlParserInputPtr RefuseExternal(void*, const xmlChar*, const xmlChar*)
-{
-    return nullptr;
-}
-
-bool IsWhiteSpace(const xmlChar* s)
-{
-    if (!s) {
-        return true;
-    }
-    for (; *s; ++s) {
-        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Drops the text children of a finished element that hold only white space, as the DOM does by
 // default, except where xml:space="preserve" asks to keep them. No objects exist yet for a tree
 // being parsed.
@@ -62,7 +43,8 @@ void StripWhiteSpaceChildren(xmlNodePtr element)
     xmlNodePtr cur = element->children;
     while (cur) {
         xmlNodePtr next = cur->next;
-        if (cur->type == XML_TEXT_NODE && IsWhiteSpace(cur->content) &&
+        if (cur->type == XML_TEXT_NODE &&
+            IsWhiteSpace(cur->content ? reinterpret_cast<const char*>(cur->content) : "") &&
             xmlNodeGetSpacePreserve(element) != 1) {
             xmlUnlinkNode(cur);
             xmlFreeNode(cur);

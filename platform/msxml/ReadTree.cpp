@@ -1,8 +1,8 @@
 #include "platform/msxml/ReadTree.h"
 
+#include "platform/msxml/DomLoad.h"
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomTree.h"
-#include "platform/msxml/FileReader.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/dict.h>
@@ -16,17 +16,6 @@
 namespace MsXml {
 
 namespace {
-
-// The white space of a text the DOM's load drops when a text holds nothing else.
-bool IsBlank(std::string_view text)
-{
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A name asked for, as the UTF-8 the stored names are compared with: an ASCII name narrowed unit
 // by unit (no byte of a longer UTF-8 sequence equals an ASCII character), any other converted.
@@ -135,12 +124,6 @@ xmlNodePtr CopyToDom(xmlDocPtr doc, const ReadTree::Node* node)
     return element;
 }
 
-// Entities and DTDs outside the document are never read.
-xmlParserInputPtr RefuseExternal(void*, const xmlChar*, const xmlChar*)
-{
-    return nullptr;
-}
-
 } // namespace
 
 // The parser's events made into the tree. Anything the tree does not take stops the parse.
@@ -238,7 +221,7 @@ private:
         if (text_.empty()) {
             return;
         }
-        if (current_ && !IsBlank(text_)) {
+        if (current_ && !IsWhiteSpace(text_)) {
             Node* t = NewNode();
             t->name = Copy(text_.data(), text_.size());
             t->size = static_cast<uint32_t>(text_.size());
@@ -348,7 +331,7 @@ private:
             // it hands out a copy; its position in the input is then the next byte.
             const xmlParserInputPtr input = self->parser_->input;
             const bool beforeReturn = text[length] == '\r' || (input && input->cur && *input->cur == '\r');
-            if (beforeReturn && IsBlank(piece)) {
+            if (beforeReturn && IsWhiteSpace(piece)) {
                 self->Refuse();
                 return;
             }

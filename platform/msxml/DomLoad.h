@@ -1,7 +1,10 @@
 #pragma once
 
-// The file the parser reads a document from, block by block: for the DOM's load and for the
-// tree that is only read (ReadTree).
+// What the DOM's load and the tree that is only read (ReadTree) share: the file the parser reads
+// a document from, the refusal of everything outside the document, and the white space a load
+// drops.
+
+#include <libxml/parser.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +16,26 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace MsXml {
+
+// Entities and DTDs outside the document are never read: the parser asks here for each one.
+inline xmlParserInputPtr RefuseExternal(void*, const xmlChar*, const xmlChar*)
+{
+    return nullptr;
+}
+
+// Whether a text holds only white space, which a load drops when it is a whole text node.
+inline bool IsWhiteSpace(std::string_view text)
+{
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
 
 // A regular file read for the parser. Size() is the size at opening, and once the parser is
 // done the number of bytes read when that is more (the file may have grown).
