@@ -16,9 +16,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -74,7 +78,165 @@ struct PacketDeleter
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
+bool IsPlanar420(int format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+
+// Where the decoder's planes lie in a buffer of its own, laid out as libavcodec's default
+// buffers are: the size aligned as the codec needs it, rows as long as the codec's stride
+// alignment wants, and after every plane the bytes libavcodec leaves there for readers that
+// run a little past it.
+struct PlaneLayout
+{
+    int linesize[3] = {};
+    int64_t offset[3] = {}; // from the first plane's start
+    int64_t bytes = 0;      // from the first plane's start to the end of the last one's padding
+    int64_t alignment = 0;  // of every plane's start
+};
+
+bool LayOutPlanes(AVCodecContext* context, const AVFrame* frame, PlaneLayout& layout)
+{
+    int width = frame->width, height = frame->height;
+    if (width < 1 || height < 1 || width > 65535 || height > 65535) {
+        return false;
+    }
+    int strideAlign[AV_NUM_DATA_POINTERS] = {};
+    avcodec_align_dimensions2(context, &width, &height, strideAlign);
+    auto format = static_cast<AVPixelFormat>(frame->format);
+    int linesize[4] = {};
+    for (;;) {
+        if (width > (1 << 20) || av_image_fill_linesizes(linesize, format, width) < 0) {
+            return false;
+        }
+        bool aligned = true;
+        for (int i = 0; i < 4; ++i) {
+            aligned = aligned && (strideAlign[i] <= 0 || linesize[i] % strideAlign[i] == 0);
+        }
+        if (aligned) {
+            break;
+        }
+        // The next width with one more low bit clear, as libavcodec tries them.
+        width += width & ~(width - 1);
+    }
+    ptrdiff_t lines[4] = {linesize[0], linesize[1], linesize[2], linesize[3]};
+    size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, format, height, lines) < 0) {
+        return false;
+    }
+    int64_t strideAlignment = std::max({16, strideAlign[0], strideAlign[1], strideAlign[2]});
+    // Plane starts as aligned as av_malloc's; the padding libavcodec's pools add to every plane.
+    layout.alignment = std::max<int64_t>(64, strideAlignment);
+    const int64_t padding = 16 + strideAlignment - 1;
+    int64_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        at = (at + layout.alignment - 1) / layout.alignment * layout.alignment;
+        layout.linesize[i] = linesize[i];
+        layout.offset[i] = at;
+        at += static_cast<int64_t>(sizes[i]) + padding;
+    }
+    layout.bytes = at;
+    return linesize[0] > 0 && linesize[1] > 0 && linesize[2] > 0;
+}
+
 } // namespace
+
+namespace QivClipCodec {
+
+// The buffers the decoder decodes 8-bit 4:2:0 pictures into: each lies in a picture object made
+// for it, so a decoded frame the decoder no longer holds is handed out as that picture instead
+// of being copied. `live` holds the opaque values of the buffers made here while they exist;
+// only an opaque value found there is taken for one of these buffers. Decoding runs on the
+// caller's thread with one decoder thread, and the buffers are released there too.
+struct PictureBuffers : std::enable_shared_from_this<PictureBuffers>
+{
+    struct Buffer
+    {
+        IQivUncompressedVideoFrame* picture = nullptr; // the buffer's reference to its picture
+        std::shared_ptr<PictureBuffers> owner;
+    };
+
+    std::unordered_set<const void*> live;
+
+    // The picture whose buffer the frame's planes lie in, when it is one of these buffers.
+    IQivUncompressedVideoFrame* PictureOf(const AVBufferRef* buffer) const
+    {
+        const void* opaque = buffer ? av_buffer_get_opaque(buffer) : nullptr;
+        if (!opaque || live.count(opaque) == 0) {
+            return nullptr;
+        }
+        return static_cast<const Buffer*>(opaque)->picture;
+    }
+
+    static void Free(void* opaque, uint8_t*)
+    {
+        auto* buffer = static_cast<Buffer*>(opaque);
+        buffer->owner->live.erase(buffer);
+        buffer->picture->Release();
+        delete buffer;
+    }
+
+    // A picture object's buffer laid out for the frame; false when it cannot be had.
+    bool Attach(AVCodecContext* context, AVFrame* frame)
+    {
+        PlaneLayout layout;
+        if (!LayOutPlanes(context, frame, layout) ||
+            layout.bytes + layout.alignment > std::numeric_limits<LONG>::max()) {
+            return false;
+        }
+        Com::ComPtr<IQivUncompressedVideoFrame> picture;
+        if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IQivUncompressedVideoFrame, picture.PutVoid())) ||
+            !picture) {
+            return false;
+        }
+        // Nothing is zeroed here: the decoder writes every sample it hands out.
+        auto size = static_cast<LONG>(layout.bytes + layout.alignment - 1);
+        BYTE* memory = nullptr;
+        if (picture->AllocateBuffer(size) != S_OK || FAILED(picture->get_Buffer(&memory)) || !memory) {
+            return false;
+        }
+        auto address = reinterpret_cast<uintptr_t>(memory);
+        auto align = static_cast<uintptr_t>(layout.alignment);
+        BYTE* first = memory + ((align - address % align) % align);
+        auto* buffer = new (std::nothrow) Buffer{picture.Get(), shared_from_this()};
+        if (!buffer) {
+            return false;
+        }
+        AVBufferRef* ref =
+            av_buffer_create(memory, static_cast<size_t>(size), &PictureBuffers::Free, buffer, 0);
+        if (!ref) {
+            delete buffer;
+            return false;
+        }
+        live.insert(buffer);
+        picture.Detach(); // now the buffer's
+        frame->buf[0] = ref;
+        for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+            frame->data[i] = i < 3 ? first + layout.offset[i] : nullptr;
+            frame->linesize[i] = i < 3 ? layout.linesize[i] : 0;
+        }
+        frame->extended_data = frame->data;
+        return true;
+    }
+
+    static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags)
+    {
+        auto* self = static_cast<PictureBuffers*>(context->opaque);
+        if (self && context->codec && (context->codec->capabilities & AV_CODEC_CAP_DR1) &&
+            context->codec_type == AVMEDIA_TYPE_VIDEO && !context->hw_frames_ctx &&
+            IsPlanar420(frame->format) && self->Attach(context, frame)) {
+            return 0;
+        }
+        // Other layouts, and a picture object that cannot be had: libavcodec's own buffers, whose
+        // rows are as long as the ones laid out above.
+        return avcodec_default_get_buffer2(context, frame, flags);
+    }
+};
+
+} // namespace QivClipCodec
+
+using QivClipCodec::PictureBuffers;
 
 CQivClipCodec3::~CQivClipCodec3()
 {
@@ -98,6 +260,8 @@ void CQivClipCodec3::CloseCodec()
     scaler_ = nullptr;
     mode_ = Mode::Idle;
     inputEnded_ = false;
+    endDrained_ = false;
+    endError_ = 0;
     nextPts_ = 0;
 }
 
@@ -181,6 +345,12 @@ HRESULT CQivClipCodec3::StartDecoding()
     }
     // Single pictures: frame threads would only delay the output.
     context_->thread_count = 1;
+    // 8-bit 4:2:0 pictures are decoded straight into picture objects.
+    if (!pictureBuffers_) {
+        pictureBuffers_ = std::make_shared<PictureBuffers>();
+    }
+    context_->opaque = pictureBuffers_.get();
+    context_->get_buffer2 = &PictureBuffers::GetBuffer;
     if (id == AV_CODEC_ID_HEVC && !hevcExtraData_.empty()) {
         // The configuration record, without the box type the HEIF reader puts before it.
         size_t skip =
@@ -412,9 +582,41 @@ HRESULT CQivClipCodec3::PullFrame(IUnknown** frame)
     return mode_ == Mode::Decoding ? PullPicture(frame) : PullCoded(frame);
 }
 
+int CQivClipCodec3::DrainDecoder()
+{
+    for (;;) {
+        AVFrame* f = av_frame_alloc();
+        if (!f) {
+            return AVERROR(ENOMEM);
+        }
+        int ret = avcodec_receive_frame(context_, f);
+        if (ret < 0) {
+            av_frame_free(&f);
+            return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? 0 : ret;
+        }
+        drained_.push_back(f);
+    }
+}
+
 HRESULT CQivClipCodec3::PullPicture(IUnknown** frame)
 {
+    if (inputEnded_ && !endDrained_) {
+        // At the end of the input every picture still held comes out at once and the decoder
+        // lets go of its reference pictures, so the pictures handed out are no longer the
+        // decoder's: they go out without a copy.
+        endDrained_ = true;
+        endError_ = DrainDecoder();
+        avcodec_flush_buffers(context_);
+    }
     if (drained_.empty()) {
+        if (inputEnded_) {
+            if (endError_) {
+                int error = endError_;
+                endError_ = 0;
+                return Fail(E_FAIL, u"The picture cannot be decoded: " + AvText(error));
+            }
+            return S_FALSE;
+        }
         FramePtr decoded(av_frame_alloc());
         if (!decoded) {
             return E_OUTOFMEMORY;
@@ -423,8 +625,8 @@ HRESULT CQivClipCodec3::PullPicture(IUnknown** frame)
         if (ret >= 0) {
             return PictureFromFrame(decoded.get(), frame);
         }
-        if (ret != AVERROR(EAGAIN) || inputEnded_) {
-            if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) {
+        if (ret != AVERROR(EAGAIN)) {
+            if (ret == AVERROR_EOF) {
                 return S_FALSE;
             }
             return Fail(E_FAIL, u"The picture cannot be decoded: " + AvText(ret));
@@ -432,18 +634,7 @@ HRESULT CQivClipCodec3::PullPicture(IUnknown** frame)
         // The decoder holds the pictures back: drain it, keep what comes out and reset it so
         // further coded pictures are taken.
         avcodec_send_packet(context_, nullptr);
-        for (;;) {
-            AVFrame* f = av_frame_alloc();
-            if (!f) {
-                break;
-            }
-            ret = avcodec_receive_frame(context_, f);
-            if (ret < 0) {
-                av_frame_free(&f);
-                break;
-            }
-            drained_.push_back(f);
-        }
+        DrainDecoder();
         avcodec_flush_buffers(context_);
         if (drained_.empty()) {
             return S_FALSE;
@@ -456,40 +647,90 @@ HRESULT CQivClipCodec3::PullPicture(IUnknown** frame)
     return hr;
 }
 
+namespace {
+
+// Whether the frame's planes lie wholly inside the picture's buffer.
+bool PlanesInside(const AVFrame* decoded, IQivUncompressedVideoFrame* picture)
+{
+    BYTE* buffer = nullptr;
+    LONG size = 0;
+    if (FAILED(picture->get_Buffer(&buffer)) || FAILED(picture->get_BufferSize(&size)) || !buffer) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int64_t rows = i == 0 ? decoded->height : (decoded->height + 1) / 2;
+        int64_t bytes = i == 0 ? decoded->width : (decoded->width + 1) / 2;
+        int64_t offset = decoded->data[i] - buffer;
+        if (!decoded->data[i] || decoded->linesize[i] < bytes || offset < 0 ||
+            offset + (rows - 1) * decoded->linesize[i] + bytes > size) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 HRESULT CQivClipCodec3::PictureFromFrame(const AVFrame* decoded, IUnknown** frame)
 {
     if (decoded->width < 1 || decoded->height < 1) {
         return Fail(E_FAIL, u"The decoder gave an empty picture.");
     }
-    Com::ComPtr<IQivUncompressedVideoFrame> picture;
-    HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IQivUncompressedVideoFrame, picture.PutVoid());
-    if (FAILED(hr) || !picture) {
-        return Fail(FAILED(hr) ? hr : E_FAIL, u"No picture object can be created.");
-    }
     LONG w = decoded->width, h = decoded->height;
-    if (FAILED(picture->put_ColorSpace(QivColorSpaceYUV420)) || FAILED(picture->put_Width(w)) ||
-        FAILED(picture->put_Height(h)) || FAILED(picture->put_AspectRatioX(w)) ||
-        FAILED(picture->put_AspectRatioY(h)) || FAILED(picture->SetDefaultStrides()) ||
-        picture->AllocateBuffer(-1) != S_OK) {
-        return Fail(E_FAIL, u"The picture object refuses the decoded size.");
-    }
+    auto format = static_cast<AVPixelFormat>(decoded->format);
+    // A frame decoded into one of this codec's picture objects, and no longer held by the
+    // decoder (this frame has the only reference), is that picture: its planes stay where the
+    // decoder put them. Any other frame is copied into a new picture.
+    Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    IQivUncompressedVideoFrame* own = pictureBuffers_ && IsPlanar420(format) && !decoded->buf[1]
+                                          ? pictureBuffers_->PictureOf(decoded->buf[0])
+                                          : nullptr;
+    bool inPlace = own && av_buffer_get_ref_count(decoded->buf[0]) == 1 && PlanesInside(decoded, own);
     uint8_t* dst[4] = {};
     int dstStride[4] = {};
-    for (int i = 0; i < 3; ++i) {
-        BYTE* plane = nullptr;
-        LONG stride = 0;
-        if (picture->get_Plane(i, &plane) != S_OK || !plane || FAILED(picture->get_Stride(i, &stride))) {
-            return Fail(E_FAIL, u"The picture object has no planes.");
+    if (inPlace) {
+        picture = Com::ComPtr<IQivUncompressedVideoFrame>(own);
+        if (FAILED(picture->put_ColorSpace(QivColorSpaceYUV420)) || FAILED(picture->put_Width(w)) ||
+            FAILED(picture->put_Height(h)) || FAILED(picture->put_AspectRatioX(w)) ||
+            FAILED(picture->put_AspectRatioY(h))) {
+            return Fail(E_FAIL, u"The picture object refuses the decoded size.");
         }
-        dst[i] = plane;
-        dstStride[i] = stride;
+        for (int i = 0; i < 3; ++i) {
+            if (FAILED(picture->put_Stride(i, decoded->linesize[i])) ||
+                FAILED(picture->put_Plane(i, decoded->data[i]))) {
+                return Fail(E_FAIL, u"The picture object refuses the decoded planes.");
+            }
+            dst[i] = decoded->data[i];
+            dstStride[i] = decoded->linesize[i];
+        }
+    } else {
+        HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IQivUncompressedVideoFrame, picture.PutVoid());
+        if (FAILED(hr) || !picture) {
+            return Fail(FAILED(hr) ? hr : E_FAIL, u"No picture object can be created.");
+        }
+        if (FAILED(picture->put_ColorSpace(QivColorSpaceYUV420)) || FAILED(picture->put_Width(w)) ||
+            FAILED(picture->put_Height(h)) || FAILED(picture->put_AspectRatioX(w)) ||
+            FAILED(picture->put_AspectRatioY(h)) || FAILED(picture->SetDefaultStrides()) ||
+            picture->AllocateBuffer(-1) != S_OK) {
+            return Fail(E_FAIL, u"The picture object refuses the decoded size.");
+        }
+        for (int i = 0; i < 3; ++i) {
+            BYTE* plane = nullptr;
+            LONG stride = 0;
+            if (picture->get_Plane(i, &plane) != S_OK || !plane || FAILED(picture->get_Stride(i, &stride))) {
+                return Fail(E_FAIL, u"The picture object has no planes.");
+            }
+            dst[i] = plane;
+            dstStride[i] = stride;
+        }
     }
     // Pictures of colour space 2 are 8-bit 4:2:0 in studio range: other depths and layouts are
     // converted by the scaler, full-range samples are then mapped onto the studio range.
-    auto format = static_cast<AVPixelFormat>(decoded->format);
     bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P;
-    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
+    if (inPlace) {
+        // The samples are in place already.
+    } else if (IsPlanar420(format)) {
         for (int i = 0; i < 3; ++i) {
             int rows = i == 0 ? h : (h + 1) / 2;
             int bytes = i == 0 ? w : (w + 1) / 2;

@@ -19,6 +19,10 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
+namespace QivClipCodec {
+struct PictureBuffers;
+}
+
 class CQivClipCodec3 : public Com::ComObject<Com::DispatchImpl<IQivClipCodec3>>
 {
 public:
@@ -62,6 +66,8 @@ private:
     HRESULT PushCoded(IUnknown* frame);
     HRESULT PushPicture(IUnknown* frame);
     HRESULT PullPicture(IUnknown** frame);
+    // Takes every picture the decoder hands out into drained_; a decoding error met, else 0.
+    int DrainDecoder();
     HRESULT PullCoded(IUnknown** frame);
     HRESULT PictureFromFrame(const AVFrame* decoded, IUnknown** frame);
 
@@ -73,6 +79,12 @@ private:
     AVCodecContext* context_ = nullptr;
     SwsContext* scaler_ = nullptr;
     bool inputEnded_ = false;
+    // After the end of the input: everything the decoder still held is in drained_ and the
+    // decoder holds no pictures any more; endError_ is a decoding error met on the way (0: none).
+    bool endDrained_ = false;
+    int endError_ = 0;
     int64_t nextPts_ = 0;
     std::deque<AVFrame*> drained_;
+    // The picture objects the decoder decodes into.
+    std::shared_ptr<QivClipCodec::PictureBuffers> pictureBuffers_;
 };

@@ -7,8 +7,13 @@
 // Decoding (InternalCodecType 50 or FourCC "H265": HEVC; 25 or "VP8 ": VP8):
 //   SetFormat, [SetCodecType], SetAdditionalParam..., StartDecoding, PushFrame(0, coded) ...,
 //   PullFrame(&picture) ..., StopDecoding. A pulled picture has colour space 2 (planar YUV 4:2:0,
-//   studio range). A single pushed picture can be pulled at once: when the decoder holds it back,
-//   PullFrame drains it and the decoder takes further pictures afterwards.
+//   studio range); its planes lie in its buffer and are read through Plane and Stride: the
+//   strides may be longer than the default ones and the planes apart (the decoder's own layout).
+//   A single pushed picture can be pulled at once: when the decoder holds it back, PullFrame
+//   drains it and the decoder takes further pictures afterwards. PushFrame(1, null) ends the
+//   input; PullFrame then hands out every picture still held, one a call, then S_FALSE. After
+//   the end the decoder holds no pictures of its own, so 8-bit pictures go out as decoded,
+//   without a copy: a reader of one picture pushes the end before it pulls.
 // Encoding (InternalCodecType 270 or FourCC "S263": Sorenson H.263):
 //   SetFormat (Width, Height, Bitrate, FrameRate), StartEncoding, then PushFrame(0, picture) and
 //   PullFrame in either order; PushFrame(1, null) ends the input and PullFrame hands out what is
