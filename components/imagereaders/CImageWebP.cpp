@@ -229,7 +229,10 @@ HRESULT CImageWebP::DecodePicture(IUnknown** ppOutContainer)
     }
     HRESULT result = E_FAIL;
     ComPtr<IUnknown> pulled;
-    if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PullFrame(pulled.Put()) == S_OK && pulled &&
+    // The end of the input right after the picture: the codec then hands out the picture it
+    // decoded into rather than a copy of it.
+    if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK &&
+        codec->PullFrame(pulled.Put()) == S_OK && pulled &&
         SUCCEEDED(pulled->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppOutContainer)))) {
         result = S_OK;
     }
