@@ -86,7 +86,10 @@ bool IsPlanar420(int format)
 // Where the decoder's planes lie in a buffer of its own, laid out as libavcodec's default
 // buffers are: the size aligned as the codec needs it, rows as long as the codec's stride
 // alignment wants, and after every plane the bytes libavcodec leaves there for readers that
-// run a little past it.
+// run a little past it. One thing differs: a luma stride that is a multiple of 1024 (libavcodec
+// gives 4096 for widths from 3969 to 4096) is widened to the next aligned one that is not,
+// because rows that far apart fall into the same few cache sets and the VP8 decoder, which
+// works on 16 rows at a time, then takes about two thirds longer.
 struct PlaneLayout
 {
     int linesize[3] = {};
@@ -105,19 +108,31 @@ bool LayOutPlanes(AVCodecContext* context, const AVFrame* frame, PlaneLayout& la
     avcodec_align_dimensions2(context, &width, &height, strideAlign);
     auto format = static_cast<AVPixelFormat>(frame->format);
     int linesize[4] = {};
+    auto aligned = [&] {
+        for (int i = 0; i < 4; ++i) {
+            if (strideAlign[i] > 0 && linesize[i] % strideAlign[i] != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (;;) {
         if (width > (1 << 20) || av_image_fill_linesizes(linesize, format, width) < 0) {
             return false;
         }
-        bool aligned = true;
-        for (int i = 0; i < 4; ++i) {
-            aligned = aligned && (strideAlign[i] <= 0 || linesize[i] % strideAlign[i] == 0);
-        }
-        if (aligned) {
+        if (aligned()) {
             break;
         }
         // The next width with one more low bit clear, as libavcodec tries them.
         width += width & ~(width - 1);
+    }
+    while (linesize[0] % 1024 == 0) {
+        do {
+            width += 16;
+            if (width > (1 << 20) || av_image_fill_linesizes(linesize, format, width) < 0) {
+                return false;
+            }
+        } while (!aligned());
     }
     ptrdiff_t lines[4] = {linesize[0], linesize[1], linesize[2], linesize[3]};
     size_t sizes[4] = {};
@@ -343,8 +358,10 @@ HRESULT CQivClipCodec3::StartDecoding()
     if (!context_) {
         return E_OUTOFMEMORY;
     }
-    // Single pictures: frame threads would only delay the output.
+    // Single pictures: frame threads would only delay the output. Without frame threads named
+    // the decoder takes the buffer callback below without a warning about its thread safety.
     context_->thread_count = 1;
+    context_->thread_type = FF_THREAD_SLICE;
     // 8-bit 4:2:0 pictures are decoded straight into picture objects.
     if (!pictureBuffers_) {
         pictureBuffers_ = std::make_shared<PictureBuffers>();
