@@ -425,8 +425,10 @@ HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame*
         if (codec->StartDecoding() == S_OK) {
             ComPtr<IUnknown> pulled;
             ComPtr<IQivUncompressedVideoFrame> decoded;
-            if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PullFrame(pulled.Put()) == S_OK &&
-                pulled &&
+            // The end of the input right after the picture: the codec then hands out the
+            // picture it decoded into rather than a copy of it.
+            if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK &&
+                codec->PullFrame(pulled.Put()) == S_OK && pulled &&
                 SUCCEEDED(pulled->QueryInterface(IID_IQivUncompressedVideoFrame, decoded.PutVoid())) &&
                 decoded) {
                 ComPtr<IQivUncompressedVideoFrame> converted;
