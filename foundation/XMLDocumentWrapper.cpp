@@ -3,6 +3,12 @@
 #include "foundation/XMLBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/win/WinString.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
 
 namespace XML {
 
@@ -18,6 +24,32 @@ template <class F> HRESULT Call(F&& f)
     } catch (...) {
         return E_FAIL;
     }
+}
+
+// The text as UTF-16 into out (room for all its bytes) when it is all ASCII; false, with out
+// partly written, when it is not. Eight bytes at a time: a job's markup runs to megabytes.
+bool WidenAscii(std::string_view text, char16_t* __restrict out)
+{
+    const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, in + i, 8);
+        if (word & 0x8080808080808080ull) {
+            return false;
+        }
+        for (size_t k = 0; k < 8; ++k) {
+            out[i + k] = in[i + k];
+        }
+    }
+    for (; i < n; ++i) {
+        if (in[i] >= 0x80) {
+            return false;
+        }
+        out[i] = in[i];
+    }
+    return true;
 }
 
 } // namespace
@@ -39,9 +71,20 @@ XMLDocumentWrapper::XMLDocumentWrapper(IXMLDOMDocument* document, bool addRef) :
     }
 }
 
+XMLDocumentWrapper::XMLDocumentWrapper(MsXml::MarkupTree* tree) : tree_(tree) {}
+
+XMLDocumentWrapper XMLDocumentWrapper::ForWriting()
+{
+    return XMLDocumentWrapper(new (std::nothrow) MsXml::MarkupTree());
+}
+
 XMLDocumentWrapper::XMLDocumentWrapper(const XMLDocumentWrapper& other)
     : XMLDocumentWrapper(other.document_, true)
 {
+    tree_ = other.tree_;
+    if (tree_) {
+        tree_->AddRef();
+    }
 }
 
 XMLDocumentWrapper& XMLDocumentWrapper::operator=(const XMLDocumentWrapper& other)
@@ -49,10 +92,17 @@ XMLDocumentWrapper& XMLDocumentWrapper::operator=(const XMLDocumentWrapper& othe
     if (other.document_) {
         other.document_->AddRef();
     }
+    if (other.tree_) {
+        other.tree_->AddRef();
+    }
     if (document_) {
         document_->Release();
     }
+    if (tree_) {
+        tree_->Release();
+    }
     document_ = other.document_;
+    tree_ = other.tree_;
     return *this;
 }
 
@@ -61,7 +111,11 @@ XMLDocumentWrapper& XMLDocumentWrapper::operator=(IXMLDOMDocument* document)
     if (document_) {
         document_->Release();
     }
+    if (tree_) {
+        tree_->Release();
+    }
     document_ = document;
+    tree_ = nullptr;
     return *this;
 }
 
@@ -69,6 +123,9 @@ XMLDocumentWrapper::~XMLDocumentWrapper()
 {
     if (document_) {
         document_->Release();
+    }
+    if (tree_) {
+        tree_->Release();
     }
 }
 
@@ -128,6 +185,9 @@ bool XMLDocumentWrapper::LoadXML(const WCHAR* text)
 
 bool XMLDocumentWrapper::Save(const WCHAR* path)
 {
+    if (tree_) {
+        return path && *path && SUCCEEDED(tree_->Save(path));
+    }
     if (!document_) {
         return false;
     }
@@ -152,6 +212,37 @@ bool XMLDocumentWrapper::Save(const WCHAR* path)
 
 bool XMLDocumentWrapper::GetXML(BSTR* xml) const
 {
+    if (tree_ && xml) {
+        return SUCCEEDED(Call([&]() -> HRESULT {
+            // The markup is ASCII but for copied texts that kept their characters: widened into
+            // the string piece by piece as it is written, and converted whole only when a byte
+            // beyond ASCII turns up.
+            BSTR text = nullptr;
+            size_t at = 0;
+            const bool ascii = tree_->WriteDocumentMarkup(
+                [&](size_t size) {
+                    text = SysAllocStringLen(nullptr, static_cast<UINT>(size));
+                    return text != nullptr;
+                },
+                [&](std::string_view piece) {
+                    if (at + piece.size() > SysStringLen(text) || !WidenAscii(piece, text + at)) {
+                        return false;
+                    }
+                    at += piece.size();
+                    return true;
+                });
+            if (!ascii || at != SysStringLen(text)) {
+                SysFreeString(text);
+                const std::u16string wide = Platform::Utf8ToUtf16(tree_->DocumentMarkup());
+                text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+            }
+            if (!text) {
+                return E_OUTOFMEMORY;
+            }
+            StoreBstr(xml, text);
+            return S_OK;
+        }));
+    }
     if (!document_ || !xml) {
         return false;
     }
@@ -166,6 +257,14 @@ bool XMLDocumentWrapper::GetXML(BSTR* xml) const
 
 void XMLDocumentWrapper::Clear()
 {
+    if (tree_) {
+        // A fresh tree: nodes still held keep the old one alive, apart from the document.
+        if (auto* fresh = new (std::nothrow) MsXml::MarkupTree()) {
+            tree_->Release();
+            tree_ = fresh;
+        }
+        return;
+    }
     if (!document_) {
         return;
     }
@@ -182,6 +281,9 @@ void XMLDocumentWrapper::Clear()
 
 XMLNodeWrapper XMLDocumentWrapper::GetRootNode() const
 {
+    if (tree_) {
+        return XMLNodeWrapper(tree_, tree_->Root());
+    }
     if (!document_) {
         return {};
     }
@@ -199,6 +301,14 @@ XMLNodeWrapper XMLDocumentWrapper::GetRootNode() const
 
 XMLNodeWrapper XMLDocumentWrapper::CreateNode(const WCHAR* name)
 {
+    if (tree_) {
+        MsXml::MarkupTree::Element* element = nullptr;
+        Call([&] {
+            element = tree_->CreateElement(name ? std::u16string_view(name) : std::u16string_view());
+            return S_OK;
+        });
+        return XMLNodeWrapper(tree_, element);
+    }
     TempBstr bstrName(name);
     if (!document_ || bstrName.Failed()) {
         return {};
@@ -214,12 +324,33 @@ XMLNodeWrapper XMLDocumentWrapper::CreateNode(const WCHAR* name)
 
 XMLNodeWrapper XMLDocumentWrapper::AppendNode(const WCHAR* name)
 {
+    if (tree_) {
+        MsXml::MarkupTree::Element* element = nullptr;
+        Call([&] {
+            element = tree_->AppendRoot(name ? std::u16string_view(name) : std::u16string_view());
+            return S_OK;
+        });
+        return XMLNodeWrapper(tree_, element);
+    }
     XMLNodeWrapper element = CreateNode(name);
     if (!element.IsValid()) {
         return {};
     }
     IXMLDOMNode* appended = nullptr;
     HRESULT hr = Call([&] { return document_->appendChild(element.node_, &appended); });
+    return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
+}
+
+XMLNodeWrapper XMLDocumentWrapper::AppendChild(const XMLNodeWrapper& node)
+{
+    if (tree_) {
+        return node.markup_ == tree_ && tree_->SetRoot(node.built_) ? node : XMLNodeWrapper();
+    }
+    if (!document_ || !node.node_) {
+        return {};
+    }
+    IXMLDOMNode* appended = nullptr;
+    HRESULT hr = Call([&] { return document_->appendChild(node.node_, &appended); });
     return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
 }
 

@@ -24,7 +24,14 @@ public:
     XMLDocumentWrapper& operator=(IXMLDOMDocument* document);
     virtual ~XMLDocumentWrapper();
 
-    bool IsValid() const { return document_ != nullptr; }
+    // A new, empty document that is only built and written (MsXml::MarkupTree): its elements
+    // take the building calls a writer makes (see XMLNodeWrapper) at a fraction of the DOM's
+    // cost, and it gives the same text and saves the same bytes as a DOM document built with the
+    // same calls. It cannot be loaded (Load and LoadXML of a text give false; LoadXML of a null
+    // text empties it), saved to the location it came from, or given processing instructions.
+    static XMLDocumentWrapper ForWriting();
+
+    bool IsValid() const { return document_ != nullptr || tree_ != nullptr; }
 
     // Loads synchronously from a file name or file URL; true only when the DOM reports success.
     bool Load(const WCHAR* path);
@@ -44,11 +51,18 @@ public:
     XMLNodeWrapper AppendNode(const WCHAR* name);
     // A new element attached nowhere.
     XMLNodeWrapper CreateNode(const WCHAR* name);
+    // Moves an element of this document that is attached nowhere in as the document element
+    // (appendChild) and returns it; an empty wrapper when the document has one already, or for a
+    // node of another document.
+    XMLNodeWrapper AppendChild(const XMLNodeWrapper& node);
     // Appends a processing instruction to the document; E_FAIL when there is no document.
     HRESULT CreateProcessingInstruction(const WCHAR* target, const WCHAR* data);
 
 private:
+    explicit XMLDocumentWrapper(MsXml::MarkupTree* tree);
+
     IXMLDOMDocument* document_ = nullptr;
+    MsXml::MarkupTree* tree_ = nullptr;
 };
 
 } // namespace XML

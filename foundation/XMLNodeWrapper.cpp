@@ -188,7 +188,187 @@ bool StoreVariant(VARIANT* value, std::string_view utf8)
     return true;
 }
 
+using Built = MsXml::MarkupTree;
+
+// Runs a call on a tree made for writing; running out of memory counts as a failure.
+template <class F> bool Building(F&& f)
+{
+    try {
+        return f();
+    } catch (...) {
+        return false;
+    }
+}
+
+// Whether every character of the text stands in the DOM's markup of a text as it is, or as one
+// of the three entities.
+bool IsPlainText(std::u16string_view text)
+{
+    for (char16_t c : text) {
+        if (!(c == u'\t' || c == u'\n' || (c >= 0x20 && c < 0x7F))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The markup the DOM writes for a text node holding the text; empty for an empty text, which
+// the DOM keeps as no node at all.
+bool TextMarkup(std::u16string_view text, std::string& markup)
+{
+    markup.clear();
+    if (text.empty()) {
+        return true;
+    }
+    if (IsPlainText(text)) {
+        markup.reserve(text.size());
+        for (char16_t c : text) {
+            switch (c) {
+            case u'<':
+                markup.append("&lt;");
+                break;
+            case u'>':
+                markup.append("&gt;");
+                break;
+            case u'&':
+                markup.append("&amp;");
+                break;
+            default:
+                markup.push_back(static_cast<char>(c));
+            }
+        }
+        return true;
+    }
+    // Anything else as the DOM itself writes it, in a document of its own (which names no
+    // encoding, as a built one).
+    XMLDocumentWrapper scratch;
+    XMLNodeWrapper holder = scratch.AppendNode(u"t");
+    const std::u16string owned(text);
+    BSTR xml = nullptr;
+    if (!holder.SetText(owned.c_str()) || !holder.GetXML(&xml) || !xml) {
+        SysFreeString(xml);
+        return false;
+    }
+    std::string whole = Platform::Utf16ToUtf8(std::u16string_view(xml, SysStringLen(xml)));
+    SysFreeString(xml);
+    if (whole.size() < 7 || whole.compare(0, 3, "<t>") != 0 ||
+        whole.compare(whole.size() - 4, 4, "</t>") != 0) {
+        return false;
+    }
+    markup = whole.substr(3, whole.size() - 7);
+    return true;
+}
+
+// Whether the DOM node's name or attributes involve namespaces, which a written tree keeps as
+// the DOM's markup rather than as elements of its own.
+bool UsesNamespaces(const XMLNodeWrapper& element)
+{
+    BSTR name = nullptr;
+    bool prefixed = !element.GetNodeName(&name) || !name ||
+                    std::u16string_view(name).find(u':') != std::u16string_view::npos;
+    SysFreeString(name);
+    for (int i = 0; !prefixed && i < element.GetAttributesCount(); ++i) {
+        BSTR attribute = nullptr;
+        if (!element.GetAttributeName(i, &attribute) || !attribute) {
+            prefixed = true;
+        } else {
+            std::u16string_view a(attribute);
+            prefixed = a.find(u':') != std::u16string_view::npos || a == u"xmlns";
+        }
+        SysFreeString(attribute);
+    }
+    return prefixed;
+}
+
+// A DOM node's markup, UTF-8, as a fragment of the written tree under parent.
+Built::Element* AppendDomMarkup(Built& tree, Built::Element* parent, const XMLNodeWrapper& node)
+{
+    // In a document of its own first, so the markup is what a document naming no encoding holds.
+    XMLDocumentWrapper scratch;
+    XMLNodeWrapper holder = scratch.AppendNode(u"copy");
+    XMLNodeWrapper copy = holder.AppendNode(node);
+    BSTR xml = nullptr;
+    if (!copy.IsValid() || !copy.GetXML(&xml) || !xml) {
+        SysFreeString(xml);
+        return nullptr;
+    }
+    Built::Element* fragment = tree.AppendMarkup(parent, std::u16string_view(xml, SysStringLen(xml)));
+    SysFreeString(xml);
+    return fragment;
+}
+
+// A deep copy of a DOM element as elements of the written tree: attributes, child elements and
+// texts become the tree's own, so they are cleaned and written as the DOM would; other nodes
+// (comments, processing instructions, character data sections) and namespaced elements stay
+// the DOM's markup.
+Built::Element* AppendDomCopy(Built& tree, Built::Element* parent, const XMLNodeWrapper& node)
+{
+    if (!node.IsElement() || UsesNamespaces(node)) {
+        return AppendDomMarkup(tree, parent, node);
+    }
+    BSTR name = nullptr;
+    if (!node.GetNodeName(&name) || !name) {
+        SysFreeString(name);
+        return nullptr;
+    }
+    Built::Element* element = tree.AppendElement(parent, std::u16string_view(name, SysStringLen(name)));
+    SysFreeString(name);
+    if (!element) {
+        return nullptr;
+    }
+    const int attributes = node.GetAttributesCount();
+    for (int i = 0; i < attributes; ++i) {
+        BSTR attribute = nullptr;
+        BSTR value = nullptr;
+        bool ok = node.GetAttributeName(i, &attribute) && attribute && node.GetAttributeValue(i, &value) &&
+                  SUCCEEDED(tree.SetAttributeText(
+                      element, std::u16string_view(attribute, SysStringLen(attribute)),
+                      value ? std::u16string_view(value, SysStringLen(value)) : std::u16string_view()));
+        SysFreeString(attribute);
+        SysFreeString(value);
+        if (!ok) {
+            return nullptr;
+        }
+    }
+    const int children = node.GetNodesCount();
+    std::string markup;
+    for (int i = 0; i < children; ++i) {
+        XMLNodeWrapper child = node.GetNode(i);
+        if (child.IsElement()) {
+            if (!AppendDomCopy(tree, element, child)) {
+                return nullptr;
+            }
+            continue;
+        }
+        BSTR kind = nullptr;
+        const bool text = child.GetNodeName(&kind) && kind && std::u16string_view(kind) == u"#text";
+        SysFreeString(kind);
+        BSTR content = nullptr;
+        if (text) {
+            const bool read = child.GetText(&content);
+            const bool ok = read && TextMarkup(content ? std::u16string_view(content, SysStringLen(content))
+                                                       : std::u16string_view(),
+                                               markup);
+            SysFreeString(content);
+            if (!ok || (!markup.empty() && !tree.AppendMarkupUtf8(element, markup))) {
+                return nullptr;
+            }
+        } else if (!AppendDomMarkup(tree, element, child)) {
+            return nullptr;
+        }
+    }
+    return element;
+}
+
 } // namespace
+
+XMLNodeWrapper::XMLNodeWrapper(MsXml::MarkupTree* tree, MsXml::MarkupTree::Element* element)
+    : markup_(element ? tree : nullptr), built_(element)
+{
+    if (markup_) {
+        markup_->AddRef();
+    }
+}
 
 XMLNodeWrapper::XMLNodeWrapper(MsXml::ReadTree* tree, const MsXml::ReadTree::Node* node)
     : tree_(node ? tree : nullptr), read_(node)
@@ -206,13 +386,16 @@ XMLNodeWrapper::XMLNodeWrapper(IXMLDOMNode* node, bool addRef) : node_(node)
 }
 
 XMLNodeWrapper::XMLNodeWrapper(const XMLNodeWrapper& other)
-    : node_(other.node_), tree_(other.tree_), read_(other.read_)
+    : node_(other.node_), tree_(other.tree_), read_(other.read_), markup_(other.markup_), built_(other.built_)
 {
     if (node_) {
         node_->AddRef();
     }
     if (tree_) {
         tree_->AddRef();
+    }
+    if (markup_) {
+        markup_->AddRef();
     }
 }
 
@@ -224,15 +407,23 @@ XMLNodeWrapper& XMLNodeWrapper::operator=(const XMLNodeWrapper& other)
     if (other.tree_) {
         other.tree_->AddRef();
     }
+    if (other.markup_) {
+        other.markup_->AddRef();
+    }
     if (node_) {
         node_->Release();
     }
     if (tree_) {
         tree_->Release();
     }
+    if (markup_) {
+        markup_->Release();
+    }
     node_ = other.node_;
     tree_ = other.tree_;
     read_ = other.read_;
+    markup_ = other.markup_;
+    built_ = other.built_;
     return *this;
 }
 
@@ -244,9 +435,14 @@ XMLNodeWrapper& XMLNodeWrapper::operator=(IXMLDOMNode* node)
     if (tree_) {
         tree_->Release();
     }
+    if (markup_) {
+        markup_->Release();
+    }
     node_ = node;
     tree_ = nullptr;
     read_ = nullptr;
+    markup_ = nullptr;
+    built_ = nullptr;
     return *this;
 }
 
@@ -258,10 +454,16 @@ XMLNodeWrapper::~XMLNodeWrapper()
     if (tree_) {
         tree_->Release();
     }
+    if (markup_) {
+        markup_->Release();
+    }
 }
 
 int XMLNodeWrapper::GetNodesCount() const
 {
+    if (built_) {
+        return static_cast<int>(Built::ChildCount(built_));
+    }
     if (read_) {
         return static_cast<int>(Tree::ChildCount(read_));
     }
@@ -302,6 +504,14 @@ XMLNodeWrapper XMLNodeWrapper::GetNode(int index) const
 
 XMLNodeWrapper XMLNodeWrapper::GetNode(const WCHAR* name) const
 {
+    if (built_) {
+        const std::u16string_view query = NameView(name);
+        if (query.substr(0, 2) == u"//") {
+            return XMLNodeWrapper(markup_, markup_->Select(query));
+        }
+        return XMLNodeWrapper(markup_, MsXml::IsAttributeName(query) ? markup_->FirstChildNamed(built_, query)
+                                                                     : nullptr);
+    }
     if (read_) {
         return XMLNodeWrapper(tree_, name ? Tree::Select(read_, name) : nullptr);
     }
@@ -316,6 +526,9 @@ XMLNodeWrapper XMLNodeWrapper::GetNode(const WCHAR* name) const
 
 XMLNodeWrapper XMLNodeWrapper::GetChildNamed(const WCHAR* name) const
 {
+    if (built_) {
+        return XMLNodeWrapper(markup_, markup_->FirstChildNamed(built_, NameView(name)));
+    }
     if (read_) {
         return XMLNodeWrapper(tree_, Tree::FirstChildNamed(read_, NameView(name)));
     }
@@ -338,6 +551,17 @@ XMLNodeWrapper XMLNodeWrapper::GetChildNamed(const WCHAR* name) const
 std::vector<XMLNodeWrapper> XMLNodeWrapper::GetElementChildren() const
 {
     std::vector<XMLNodeWrapper> children;
+    if (built_) {
+        Building([&] {
+            for (Built::Element* c = markup_->FirstChild(built_); c; c = Built::NextSibling(c)) {
+                if (!Built::IsFragment(c)) {
+                    children.push_back(XMLNodeWrapper(markup_, c));
+                }
+            }
+            return true;
+        });
+        return children;
+    }
     if (read_) {
         for (const Tree::Node* c = read_->first; c; c = c->next) {
             if (c->element) {
@@ -384,6 +608,9 @@ XMLNodeListWrapper XMLNodeWrapper::FindNodes(const WCHAR* name) const
 
 XMLNodeWrapper XMLNodeWrapper::GetParent() const
 {
+    if (built_) {
+        return XMLNodeWrapper(markup_, Built::Parent(built_));
+    }
     if (read_) {
         return XMLNodeWrapper(tree_, read_->parent);
     }
@@ -404,6 +631,9 @@ XMLNodeWrapper XMLNodeWrapper::GetPreviousSibling() const
 
 bool XMLNodeWrapper::IsElement() const
 {
+    if (built_) {
+        return true;
+    }
     if (read_) {
         return read_->element;
     }
@@ -423,6 +653,10 @@ XMLNodeWrapper XMLNodeWrapper::GetNextSibling() const
 
 bool XMLNodeWrapper::GetName(BSTR* name) const
 {
+    if (built_) {
+        // The name has no prefix here: a prefixed one would be written as the DOM's markup.
+        return StoreUtf8(name, markup_->ElementNameUtf8(built_));
+    }
     if (read_) {
         return StoreUtf8(name, Tree::BaseName(read_));
     }
@@ -431,6 +665,9 @@ bool XMLNodeWrapper::GetName(BSTR* name) const
 
 bool XMLNodeWrapper::GetNodeName(BSTR* name) const
 {
+    if (built_) {
+        return StoreUtf8(name, markup_->ElementNameUtf8(built_));
+    }
     if (read_) {
         return StoreUtf8(name, Tree::NodeName(read_));
     }
@@ -439,6 +676,9 @@ bool XMLNodeWrapper::GetNodeName(BSTR* name) const
 
 bool XMLNodeWrapper::HasNodeName(const WCHAR* name) const
 {
+    if (built_) {
+        return name && markup_->ElementName(built_) == NameView(name);
+    }
     if (read_) {
         return Tree::NameIs(read_, NameView(name));
     }
@@ -456,6 +696,9 @@ bool XMLNodeWrapper::HasNodeName(const WCHAR* name) const
 
 bool XMLNodeWrapper::GetXML(BSTR* xml) const
 {
+    if (built_) {
+        return xml && Building([&] { return StoreUtf8(xml, markup_->Markup(built_)); });
+    }
     if (read_) {
         std::string markup;
         return xml && SUCCEEDED(tree_->Markup(read_, &markup)) && StoreUtf8(xml, markup);
@@ -495,6 +738,16 @@ bool XMLNodeWrapper::GetTextUtf8(std::string& text) const
 
 bool XMLNodeWrapper::SetText(const WCHAR* text)
 {
+    if (built_) {
+        return Building([&] {
+            std::string markup;
+            if (!TextMarkup(NameView(text), markup)) {
+                return false;
+            }
+            markup_->RemoveChildren(built_);
+            return markup.empty() || markup_->AppendMarkupUtf8(built_, markup) != nullptr;
+        });
+    }
     TempBstr value(text);
     if (!node_ || value.Failed()) {
         return false;
@@ -504,6 +757,14 @@ bool XMLNodeWrapper::SetText(const WCHAR* text)
 
 XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
 {
+    if (built_) {
+        Built::Element* element = nullptr;
+        Building([&] {
+            element = markup_->AppendElement(built_, NameView(name));
+            return true;
+        });
+        return XMLNodeWrapper(markup_, element);
+    }
     // The DOM's direct call first; the COM calls only for a node of another DOM or a parent
     // that is not an element.
     IXMLDOMNode* direct = nullptr;
@@ -535,13 +796,36 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
     return XMLNodeWrapper(SUCCEEDED(hr) ? appended : nullptr, false);
 }
 
+XMLNodeWrapper XMLNodeWrapper::AppendBuiltCopy(const XMLNodeWrapper& node)
+{
+    Built::Element* copy = nullptr;
+    Building([&] {
+        if (node.built_) {
+            copy = markup_->AppendCopy(built_, *node.markup_, node.built_);
+        } else if (node.node_) {
+            copy = AppendDomCopy(*markup_, built_, node);
+        } else if (node.read_ && node.read_->element) {
+            // Through the DOM, as the read tree's node would be copied into one.
+            XMLDocumentWrapper scratch;
+            XMLNodeWrapper dom = scratch.AppendNode(u"copy").AppendNode(node);
+            copy = dom.IsValid() ? AppendDomCopy(*markup_, built_, dom) : nullptr;
+        }
+        return true;
+    });
+    return XMLNodeWrapper(markup_, copy);
+}
+
 XMLNodeWrapper XMLNodeWrapper::AppendNode(const XMLNodeWrapper& node)
 {
-    if (node_ && node.read_) {
-        // A node of a read tree is copied through its markup, read into a DOM of its own.
+    if (built_) {
+        return AppendBuiltCopy(node);
+    }
+    if (node_ && (node.read_ || node.built_)) {
+        // A node of a read tree or a written one is copied through its markup, read into a DOM
+        // of its own.
         BSTR markup = nullptr;
         XMLNodeWrapper copy;
-        if (node.read_->element && node.GetXML(&markup) && markup) {
+        if ((node.built_ || node.read_->element) && node.GetXML(&markup) && markup) {
             XMLDocumentWrapper document;
             if (document.LoadXML(markup)) {
                 copy = document.GetRootNode();
@@ -567,6 +851,13 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const XMLNodeWrapper& node)
 
 XMLNodeWrapper XMLNodeWrapper::AppendChild(const XMLNodeWrapper& node)
 {
+    if (built_ && node.built_ && node.markup_ == markup_) {
+        return markup_->AppendChild(built_, node.built_) ? node : XMLNodeWrapper();
+    }
+    if (built_ || node.built_) {
+        // A node of another document is copied, as the DOM's import would.
+        return AppendNode(node);
+    }
     if (!node_ || !node.node_) {
         return {};
     }
@@ -604,6 +895,9 @@ void XMLNodeWrapper::RemoveNodes(const WCHAR* name)
 
 int XMLNodeWrapper::GetAttributesCount() const
 {
+    if (built_) {
+        return static_cast<int>(Built::AttributeCount(built_));
+    }
     if (read_) {
         return static_cast<int>(read_->attributeCount);
     }
@@ -624,6 +918,13 @@ int XMLNodeWrapper::GetAttributesCount() const
 
 bool XMLNodeWrapper::GetAttributeName(int index, BSTR* name) const
 {
+    if (built_) {
+        std::string text;
+        return index >= 0 && Building([&] {
+                   return markup_->AttributeAt(built_, static_cast<size_t>(index), &text, nullptr) &&
+                          StoreUtf8(name, text);
+               });
+    }
     if (const MsXml::ReadTree::Attribute* a = ReadAttribute(read_, index)) {
         return StoreUtf8(name, std::string_view(a->name, a->nameSize));
     }
@@ -639,6 +940,13 @@ bool XMLNodeWrapper::GetAttributeName(int index, BSTR* name) const
 
 bool XMLNodeWrapper::GetAttributeValue(int index, BSTR* value) const
 {
+    if (built_) {
+        std::string text;
+        return index >= 0 && Building([&] {
+                   return markup_->AttributeAt(built_, static_cast<size_t>(index), nullptr, &text) &&
+                          StoreUtf8(value, text);
+               });
+    }
     if (const MsXml::ReadTree::Attribute* a = ReadAttribute(read_, index)) {
         return StoreUtf8(value, std::string_view(a->value, a->valueSize));
     }
@@ -654,6 +962,13 @@ bool XMLNodeWrapper::GetAttributeValue(int index, BSTR* value) const
 
 bool XMLNodeWrapper::GetAttributeValue(int index, VARIANT* value) const
 {
+    if (built_) {
+        std::string text;
+        return index >= 0 && Building([&] {
+                   return markup_->AttributeAt(built_, static_cast<size_t>(index), nullptr, &text) &&
+                          StoreVariant(value, text);
+               });
+    }
     if (const MsXml::ReadTree::Attribute* a = ReadAttribute(read_, index)) {
         return StoreVariant(value, std::string_view(a->value, a->valueSize));
     }
@@ -678,6 +993,16 @@ bool XMLNodeWrapper::GetAttributeValue(int index, VARIANT* value) const
 bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR* defaultValue) const
 {
     if (!out) {
+        return false;
+    }
+    if (built_) {
+        std::string utf8;
+        if (Building([&] {
+                return markup_->FindAttribute(built_, NameView(name), &utf8) == S_OK && StoreUtf8(out, utf8);
+            })) {
+            return true;
+        }
+        StoreBstr(out, defaultValue ? SysAllocString(defaultValue) : nullptr);
         return false;
     }
     if (read_) {
@@ -706,6 +1031,13 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR
 
 bool XMLNodeWrapper::GetAttributeText(const WCHAR* name, std::u16string& text) const
 {
+    if (built_) {
+        std::string utf8;
+        const bool found =
+            Building([&] { return markup_->FindAttribute(built_, NameView(name), &utf8) == S_OK; });
+        text = found ? Platform::Utf8ToUtf16(utf8) : std::u16string();
+        return found;
+    }
     if (read_) {
         std::string_view utf8;
         const bool found = Tree::FindAttribute(read_, NameView(name), &utf8) == S_OK;
@@ -724,6 +1056,12 @@ bool XMLNodeWrapper::GetAttributeText(const WCHAR* name, std::u16string& text) c
 
 bool XMLNodeWrapper::GetAttributeUtf8(const WCHAR* name, std::string_view& utf8, std::string& scratch) const
 {
+    if (built_) {
+        const bool found =
+            Building([&] { return markup_->FindAttribute(built_, NameView(name), &scratch) == S_OK; });
+        utf8 = found ? std::string_view(scratch.c_str(), scratch.size()) : std::string_view("", 0);
+        return found;
+    }
     if (read_) {
         return Tree::FindAttribute(read_, NameView(name), &utf8) == S_OK;
     }
@@ -785,6 +1123,23 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
     if (!value) {
         return false;
     }
+    if (built_) {
+        std::string utf8;
+        HRESULT hr = E_FAIL;
+        Building([&] {
+            hr = markup_->FindAttribute(built_, NameView(name), &utf8);
+            return true;
+        });
+        if (hr == S_OK) {
+            return StoreVariant(value, utf8);
+        }
+        if (hr == S_FALSE) {
+            VariantClear(value);
+            value->vt = VT_NULL;
+            return true;
+        }
+        return false;
+    }
     if (read_) {
         // A missing attribute gives the null variant, as getAttribute's S_FALSE does.
         std::string_view utf8;
@@ -817,6 +1172,16 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, VARIANT value)
 {
+    if (built_) {
+        if (value.vt == VT_R8) {
+            return SetAttributeValue(name, value.dblVal);
+        }
+        return Building([&] {
+            std::u16string text;
+            return StoredText(value, text) &&
+                   SUCCEEDED(markup_->SetAttributeText(built_, NameView(name), text));
+        });
+    }
     if (value.vt == VT_R8) {
         return SetReal(node_, name, value.dblVal);
     }
@@ -831,6 +1196,11 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, int value)
     // The digits the DOM's own conversion of a VT_I4 gives.
     char buffer[16];
     std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (built_) {
+        return r.ec == std::errc() &&
+               SUCCEEDED(markup_->SetAttributeUtf8(
+                   built_, NameView(name), std::string_view(buffer, static_cast<size_t>(r.ptr - buffer))));
+    }
     if (node_ && r.ec == std::errc()) {
         return SetAttributeDigits(node_, name, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
     }
@@ -893,11 +1263,30 @@ std::string_view XMLNodeWrapper::RealDigits(double value, char (&buffer)[1100])
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
 {
+    if (built_) {
+        char buffer[1100];
+        std::string_view digits = RealDigits(value, buffer);
+        if (!digits.empty()) {
+            return SUCCEEDED(markup_->SetAttributeUtf8(built_, NameView(name), digits));
+        }
+        VARIANT typed;
+        VariantInit(&typed);
+        typed.vt = VT_R8;
+        typed.dblVal = value;
+        return Building([&] {
+            std::u16string text;
+            return StoredText(typed, text) &&
+                   SUCCEEDED(markup_->SetAttributeText(built_, NameView(name), text));
+        });
+    }
     return SetReal(node_, name, value);
 }
 
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, const WCHAR* value)
 {
+    if (built_) {
+        return SUCCEEDED(markup_->SetAttributeText(built_, NameView(name), NameView(value)));
+    }
     if (HRESULT hr = MsXml::SetAttributeText(node_, NameView(name), NameView(value)); hr != E_NOINTERFACE) {
         return SUCCEEDED(hr);
     }

@@ -15,9 +15,20 @@
 // differs: GetNode and FindNode take a child's name and "//name" (other expressions select
 // nothing), FindNodes gives an empty list, the document element has no parent or siblings, and
 // only its elements can be copied into a DOM (AppendNode).
+//
+// A node of a document made for writing (XMLDocumentWrapper::ForWriting) is an element that is
+// built and written, never read back: it takes new children (AppendNode, a copy of a node of
+// any kind; AppendChild, an element of its document made by CreateNode), attributes and a text,
+// and gives its markup, the same bytes a DOM element built with the same calls gives. Of the
+// questions it answers its name, parent, counts of children and attributes, and its child
+// elements; GetNode and FindNode take a child's name and "//a/b/..." paths (other expressions
+// select nothing). Every other call (reading attributes or texts, removals, GetNode by index,
+// siblings, FindNodes) gives its failure value. Copied markup that is not plain elements,
+// attributes and texts (comments, processing instructions, namespaces) is kept as it stands.
 
 #include "platform/com/OleAuto.h"
 #include "platform/msxml/AttributeText.h"
+#include "platform/msxml/MarkupTree.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/msxml/ReadTree.h"
 #include "platform/win/WinTypes.h"
@@ -43,7 +54,7 @@ public:
     XMLNodeWrapper& operator=(IXMLDOMNode* node);
     virtual ~XMLNodeWrapper();
 
-    bool IsValid() const { return node_ != nullptr || read_ != nullptr; }
+    bool IsValid() const { return node_ != nullptr || read_ != nullptr || built_ != nullptr; }
     // True for an element node.
     bool IsElement() const;
 
@@ -128,12 +139,20 @@ public:
 private:
     friend class XMLDocumentWrapper;
     friend class XMLAttributes;
+    friend void RemoveEmptyNodes(XMLNodeWrapper node);
     // A node of a read tree, holding a reference to the tree (none for a null node).
     XMLNodeWrapper(MsXml::ReadTree* tree, const MsXml::ReadTree::Node* node);
+    // An element of a tree made for writing, holding a reference to the tree (none for a null
+    // element).
+    XMLNodeWrapper(MsXml::MarkupTree* tree, MsXml::MarkupTree::Element* element);
+    // A copy of node (of any kind) appended to this written element.
+    XMLNodeWrapper AppendBuiltCopy(const XMLNodeWrapper& node);
 
     IXMLDOMNode* node_ = nullptr;
     MsXml::ReadTree* tree_ = nullptr;
     const MsXml::ReadTree::Node* read_ = nullptr;
+    MsXml::MarkupTree* markup_ = nullptr;
+    MsXml::MarkupTree::Element* built_ = nullptr;
 };
 
 // The attributes of one element read in one pass, for a reader that asks many of them in a row:

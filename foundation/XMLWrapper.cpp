@@ -15,6 +15,10 @@ bool IsEmptyNode(XMLNodeWrapper node)
 
 void RemoveEmptyNodes(XMLNodeWrapper node)
 {
+    if (node.built_) {
+        node.markup_->RemoveEmptyChildren(node.built_);
+        return;
+    }
     // From the last child to the first, so the indexes still to visit stay valid while
     // children are removed.
     int count = node.GetNodesCount();

@@ -3,8 +3,11 @@
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomTree.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace MsXml {
 
@@ -36,7 +39,7 @@ bool IsXmlChar(uint32_t c)
 }
 
 // The escape of one ASCII character in an attribute value, or null when it stands as it is.
-const char* AsciiEscape(unsigned char c)
+constexpr const char* AsciiEscape(unsigned char c)
 {
     switch (c) {
     case '\n':
@@ -58,6 +61,15 @@ const char* AsciiEscape(unsigned char c)
     }
 }
 
+// The bytes an attribute value holds as they stand: ASCII other than the escaped ones.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 0x80; ++c) {
+        plain[static_cast<size_t>(c)] = AsciiEscape(static_cast<unsigned char>(c)) == nullptr;
+    }
+    return plain;
+}();
+
 // An attribute value (already cut at its first NUL) as the DOM's writer escapes it for a
 // document that names no encoding: the markup characters and white space other than a blank by
 // entities, every character beyond ASCII by a character reference; bytes that are no UTF-8, or
@@ -71,6 +83,13 @@ void AppendEscapedValue(std::string& out, std::string_view value)
     size_t cur = 0;
     auto flush = [&] { out.append(value.data() + base, cur - base); };
     while (cur < size) {
+        // The plain run first: most values are digits and names.
+        while (cur < size && kPlain[static_cast<unsigned char>(value[cur])]) {
+            ++cur;
+        }
+        if (cur == size) {
+            break;
+        }
         unsigned int c = at(cur);
         if (c < 0x80) {
             if (const char* escape = AsciiEscape(static_cast<unsigned char>(c))) {
@@ -117,6 +136,66 @@ void AppendEscapedValue(std::string& out, std::string_view value)
     flush();
 }
 
+// Appends the UTF-8 of a code point.
+void AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The text of an attribute value escaped by AppendEscapedValue.
+std::string UnescapedValue(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size();) {
+        if (value[i] != '&') {
+            out.push_back(value[i++]);
+            continue;
+        }
+        const size_t end = value.find(';', i);
+        std::string_view entity =
+            value.substr(i, end == std::string_view::npos ? value.size() - i : end - i + 1);
+        if (entity == "&quot;") {
+            out.push_back('"');
+        } else if (entity == "&lt;") {
+            out.push_back('<');
+        } else if (entity == "&gt;") {
+            out.push_back('>');
+        } else if (entity == "&amp;") {
+            out.push_back('&');
+        } else if (entity.size() > 3 && entity.substr(0, 2) == "&#") {
+            const bool hex = entity[2] == 'x';
+            uint32_t code = 0;
+            for (char c : entity.substr(hex ? 3 : 2, entity.size() - (hex ? 4 : 3))) {
+                const int digit = c >= '0' && c <= '9'   ? c - '0'
+                                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                         : 0;
+                code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+            }
+            AppendUtf8(out, code);
+        } else {
+            out.append(entity);
+        }
+        i += entity.size();
+    }
+    return out;
+}
+
 } // namespace
 
 struct MarkupTree::Name
@@ -142,6 +221,7 @@ struct MarkupTree::Names
     struct Recent
     {
         const char16_t* data = nullptr;
+        size_t size = 0;
         uint32_t index = 0;
     };
     std::array<Recent, 128> recent;
@@ -160,20 +240,39 @@ struct MarkupTree::Element
     Element* firstChild = nullptr;
     Element* lastChild = nullptr;
     Element* next = nullptr;
+    Element* parent = nullptr;
+    uint32_t childCount = 0;
+    uint32_t attributeCount = 0;
+    // The document element, or a child of an element.
+    bool linked = false;
 };
 
 MarkupTree::MarkupTree() : names_(std::make_unique<Names>()) {}
 
 MarkupTree::~MarkupTree() = default;
 
+void MarkupTree::AddRef()
+{
+    ++references_;
+}
+
+void MarkupTree::Release()
+{
+    if (--references_ == 0) {
+        delete this;
+    }
+}
+
 uint32_t MarkupTree::NameIndex(std::u16string_view name)
 {
     Names::Recent& recent = names_->recent[(reinterpret_cast<uintptr_t>(name.data()) >> 1) % 128];
-    if (recent.data && recent.data == name.data() && names_->table[recent.index].key == name) {
+    if (recent.data == name.data() && recent.size == name.size() && recent.data &&
+        std::memcmp(names_->table[recent.index].key.data(), name.data(), name.size() * sizeof(char16_t)) ==
+            0) {
         return recent.index;
     }
     if (auto found = names_->index.find(name); found != names_->index.end()) {
-        recent = {name.data(), found->second};
+        recent = {name.data(), name.size(), found->second};
         return found->second;
     }
     Name entry;
@@ -184,20 +283,30 @@ uint32_t MarkupTree::NameIndex(std::u16string_view name)
     auto index = static_cast<uint32_t>(names_->table.size());
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
-    recent = {name.data(), index};
+    nameUses_.push_back(0);
+    recent = {name.data(), name.size(), index};
     return index;
+}
+
+void MarkupTree::Link(Element* parent, Element* child)
+{
+    if (parent->lastChild) {
+        parent->lastChild->next = child;
+    } else {
+        parent->firstChild = child;
+    }
+    parent->lastChild = child;
+    child->parent = parent;
+    child->next = nullptr;
+    child->linked = true;
+    ++parent->childCount;
 }
 
 MarkupTree::Element* MarkupTree::NewChild(Element* parent)
 {
     Element& element = elements_.emplace_back();
     if (parent) {
-        if (parent->lastChild) {
-            parent->lastChild->next = &element;
-        } else {
-            parent->firstChild = &element;
-        }
-        parent->lastChild = &element;
+        Link(parent, &element);
     }
     return &element;
 }
@@ -210,8 +319,321 @@ MarkupTree::Element* MarkupTree::AppendRoot(std::u16string_view name)
     }
     root_ = NewChild(nullptr);
     root_->name = index;
+    root_->linked = true;
+    ++nameUses_[index];
     markupEstimate_ += 2 * names_->table[index].utf8.size() + 5;
     return root_;
+}
+
+MarkupTree::Element* MarkupTree::CreateElement(std::u16string_view name)
+{
+    uint32_t index = NameIndex(name);
+    if (!names_->table[index].valid) {
+        return nullptr;
+    }
+    Element* element = NewChild(nullptr);
+    element->name = index;
+    ++nameUses_[index];
+    markupEstimate_ += 2 * names_->table[index].utf8.size() + 5;
+    return element;
+}
+
+bool MarkupTree::AppendChild(Element* parent, Element* child)
+{
+    if (!parent || !child || parent->name == kNoName || child->name == kNoName ||
+        (child->linked && child != root_)) {
+        return false;
+    }
+    // Not into its own inside: the parent's chain of parents must not reach the child.
+    for (const Element* up = parent; up; up = up->parent) {
+        if (up == child) {
+            return false;
+        }
+    }
+    if (child == root_) {
+        root_ = nullptr;
+    }
+    Link(parent, child);
+    return true;
+}
+
+bool MarkupTree::SetRoot(Element* element)
+{
+    if (root_ || !element || element->name == kNoName || element->linked) {
+        return false;
+    }
+    root_ = element;
+    element->linked = true;
+    return true;
+}
+
+MarkupTree::Element* MarkupTree::CopyOf(const MarkupTree& from, const Element* element)
+{
+    Element* copy = NewChild(nullptr);
+    copy->begin = attributes_.size();
+    copy->length = element->length;
+    if (element->view) {
+        attributes_.append(element->view, element->length);
+    } else if (element->length > 0) {
+        // The source may be this tree's own text: room first, then the bytes are taken.
+        attributes_.reserve(attributes_.size() + element->length);
+        attributes_.append(from.attributes_.data() + element->begin, element->length);
+    }
+    if (element->name != kNoName) {
+        const Name& name = from.names_->table[element->name];
+        if (&from == this) {
+            copy->name = element->name;
+        } else {
+            // The other tree's indexes mapped once each.
+            if (copyNames_.size() <= element->name) {
+                copyNames_.resize(element->name + 1, kNoName);
+            }
+            uint32_t& mapped = copyNames_[element->name];
+            if (mapped == kNoName) {
+                mapped = NameIndex(name.key);
+            }
+            copy->name = mapped;
+        }
+        ++nameUses_[copy->name];
+        // The bits follow the name indexes of the tree they were made in.
+        copy->nameBits = &from == this ? element->nameBits : ~uint64_t{0};
+        copy->attributeCount = element->attributeCount;
+        markupEstimate_ += 2 * name.utf8.size() + 5;
+    }
+    for (const Element* child = element->firstChild; child; child = child->next) {
+        Link(copy, CopyOf(from, child));
+    }
+    return copy;
+}
+
+MarkupTree::Element* MarkupTree::AppendCopy(Element* parent, const MarkupTree& from, const Element* element)
+{
+    if (!parent || !element || parent->name == kNoName) {
+        return nullptr;
+    }
+    // Copied whole before it is linked, so a copy of the parent's own ancestor ends.
+    copyNames_.clear();
+    Element* copy = CopyOf(from, element);
+    Link(parent, copy);
+    return copy;
+}
+
+void MarkupTree::RemoveChildren(Element* element)
+{
+    if (!element) {
+        return;
+    }
+    for (Element* child = element->firstChild; child;) {
+        Element* next = child->next;
+        child->parent = nullptr;
+        child->next = nullptr;
+        child->linked = false;
+        child = next;
+    }
+    element->firstChild = nullptr;
+    element->lastChild = nullptr;
+    element->childCount = 0;
+}
+
+MarkupTree::Element* MarkupTree::Parent(const Element* element)
+{
+    return element ? element->parent : nullptr;
+}
+
+MarkupTree::Element* MarkupTree::FirstChild(const Element* element)
+{
+    return element ? element->firstChild : nullptr;
+}
+
+MarkupTree::Element* MarkupTree::NextSibling(const Element* element)
+{
+    return element ? element->next : nullptr;
+}
+
+bool MarkupTree::IsFragment(const Element* element)
+{
+    return element && element->name == kNoName;
+}
+
+size_t MarkupTree::ChildCount(const Element* element)
+{
+    return element ? element->childCount : 0;
+}
+
+size_t MarkupTree::AttributeCount(const Element* element)
+{
+    return element ? element->attributeCount : 0;
+}
+
+std::string_view MarkupTree::ElementNameUtf8(const Element* element) const
+{
+    return element && element->name != kNoName ? std::string_view(names_->table[element->name].utf8)
+                                               : std::string_view();
+}
+
+std::u16string_view MarkupTree::ElementName(const Element* element) const
+{
+    return element && element->name != kNoName ? std::u16string_view(names_->table[element->name].key)
+                                               : std::u16string_view();
+}
+
+HRESULT MarkupTree::FindAttribute(const Element* element, std::u16string_view name, std::string* text) const
+{
+    if (!element || element->name == kNoName) {
+        return E_FAIL;
+    }
+    auto found = names_->index.find(name);
+    if (found == names_->index.end()) {
+        return S_FALSE;
+    }
+    // A quote inside a value is always escaped, so ' name="' starts the attribute wherever it
+    // occurs in the element's markup.
+    const std::string& start = names_->table[found->second].attributeStart;
+    std::string_view markup(attributes_.data() + element->begin, element->length);
+    const size_t at = markup.find(start);
+    if (at == std::string_view::npos) {
+        return S_FALSE;
+    }
+    const size_t begin = at + start.size();
+    const size_t end = markup.find('"', begin);
+    if (text) {
+        *text = UnescapedValue(markup.substr(begin, end - begin));
+    }
+    return S_OK;
+}
+
+bool MarkupTree::AttributeAt(const Element* element, size_t index, std::string* name, std::string* text) const
+{
+    if (!element || element->name == kNoName || index >= element->attributeCount) {
+        return false;
+    }
+    std::string_view markup(attributes_.data() + element->begin, element->length);
+    size_t at = 0;
+    for (size_t i = 0;; ++i) {
+        // ' name="value"'
+        const size_t equals = markup.find("=\"", at);
+        const size_t end = equals == std::string_view::npos ? equals : markup.find('"', equals + 2);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        if (i == index) {
+            if (name) {
+                *name = std::string(markup.substr(at + 1, equals - at - 1));
+            }
+            if (text) {
+                *text = UnescapedValue(markup.substr(equals + 2, end - equals - 2));
+            }
+            return true;
+        }
+        at = end + 1;
+    }
+}
+
+MarkupTree::Element* MarkupTree::FirstChildNamed(const Element* parent, std::u16string_view name) const
+{
+    if (!parent) {
+        return nullptr;
+    }
+    auto found = names_->index.find(name);
+    if (found == names_->index.end()) {
+        return nullptr;
+    }
+    for (Element* child = parent->firstChild; child; child = child->next) {
+        if (child->name == found->second) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+MarkupTree::Element* MarkupTree::Select(std::u16string_view path) const
+{
+    if (!root_ || path.size() < 3 || path.substr(0, 2) != u"//") {
+        return nullptr;
+    }
+    // The steps as name indexes; a step that names no element of this tree selects nothing.
+    std::vector<uint32_t> steps;
+    for (std::u16string_view rest = path.substr(2);;) {
+        const size_t slash = rest.find(u'/');
+        std::u16string_view step = rest.substr(0, slash);
+        if (step.empty() || step == u"." || step == u".." ||
+            step.find_first_of(u"[]@*()|=!<>$\"' :\t\r\n,") != std::u16string_view::npos) {
+            return nullptr;
+        }
+        auto found = names_->index.find(step);
+        if (found == names_->index.end() || !names_->table[found->second].valid) {
+            return nullptr;
+        }
+        steps.push_back(found->second);
+        if (slash == std::u16string_view::npos) {
+            break;
+        }
+        rest = rest.substr(slash + 1);
+    }
+    // Below the only element of the first step's name, the document element, the first match in
+    // document order is the first path of children in order.
+    if (nameUses_[steps[0]] == 1 && root_->name == steps[0]) {
+        std::function<Element*(Element*, size_t)> down = [&](Element* at, size_t k) -> Element* {
+            if (k == steps.size()) {
+                return at;
+            }
+            for (Element* child = at->firstChild; child; child = child->next) {
+                if (child->name == steps[k]) {
+                    if (Element* found = down(child, k + 1)) {
+                        return found;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        return down(root_, 1);
+    }
+    // Otherwise every element in document order, its own and its ancestors' names checked.
+    auto matches = [&](const Element* e) {
+        for (size_t k = steps.size(); k-- > 0; e = e->parent) {
+            if (!e || e->name != steps[k]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<Element*> pending{root_};
+    while (!pending.empty()) {
+        Element* e = pending.back();
+        pending.pop_back();
+        if (e->name == kNoName) {
+            continue;
+        }
+        if (matches(e)) {
+            return e;
+        }
+        const size_t at = pending.size();
+        for (Element* child = e->firstChild; child; child = child->next) {
+            pending.push_back(child);
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(at), pending.end());
+    }
+    return nullptr;
+}
+
+std::string MarkupTree::Markup(const Element* element) const
+{
+    std::string out;
+    if (element) {
+        Write(element, out, nullptr);
+    }
+    return out;
+}
+
+std::string MarkupTree::DocumentMarkup() const
+{
+    std::string out;
+    if (root_) {
+        out.reserve(attributes_.size() + markupEstimate_ + 8);
+        Write(root_, out, nullptr);
+        out.append("\r\n");
+    }
+    return out;
 }
 
 MarkupTree::Element* MarkupTree::AppendElement(Element* parent, std::u16string_view name)
@@ -225,6 +647,7 @@ MarkupTree::Element* MarkupTree::AppendElement(Element* parent, std::u16string_v
     }
     Element* element = NewChild(parent);
     element->name = index;
+    ++nameUses_[index];
     markupEstimate_ += 2 * names_->table[index].utf8.size() + 5;
     return element;
 }
@@ -234,13 +657,22 @@ namespace {
 // Unlinks the empty children of the element, deepest first; true when the element is then
 // empty itself. A fragment is never empty.
 bool PruneEmpty(MarkupTree::Element* element);
+void PruneChildren(MarkupTree::Element* element);
 
 } // namespace
 
 void MarkupTree::RemoveEmptyElements()
 {
     if (root_ && PruneEmpty(root_)) {
+        root_->linked = false;
         root_ = nullptr;
+    }
+}
+
+void MarkupTree::RemoveEmptyChildren(Element* element)
+{
+    if (element && element->name != kNoName) {
+        PruneChildren(element);
     }
 }
 
@@ -256,18 +688,21 @@ bool MarkupTree::HasFragments() const
 
 namespace {
 
-bool PruneEmpty(MarkupTree::Element* element)
+void PruneChildren(MarkupTree::Element* element)
 {
-    if (element->name == kNoName) {
-        return false;
-    }
     MarkupTree::Element* first = nullptr;
     MarkupTree::Element* last = nullptr;
+    uint32_t kept = 0;
     for (MarkupTree::Element* child = element->firstChild; child;) {
         MarkupTree::Element* next = child->next;
         if (!PruneEmpty(child)) {
             (last ? last->next : first) = child;
             last = child;
+            ++kept;
+        } else {
+            child->parent = nullptr;
+            child->next = nullptr;
+            child->linked = false;
         }
         child = next;
     }
@@ -276,7 +711,16 @@ bool PruneEmpty(MarkupTree::Element* element)
     }
     element->firstChild = first;
     element->lastChild = last;
-    return !first && element->length == 0;
+    element->childCount = kept;
+}
+
+bool PruneEmpty(MarkupTree::Element* element)
+{
+    if (element->name == kNoName) {
+        return false;
+    }
+    PruneChildren(element);
+    return !element->firstChild && element->length == 0;
 }
 
 } // namespace
@@ -361,6 +805,7 @@ HRESULT MarkupTree::Store(Element* element, std::u16string_view name, std::strin
         }
     }
     MoveAttributesToEnd(element);
+    ++element->attributeCount;
     size_t before = attributes_.size();
     attributes_.append(entry.attributeStart);
     AppendEscapedValue(attributes_, value);
@@ -431,6 +876,42 @@ void MarkupTree::WriteDocument(std::string& out, const Flush& flush) const
         Write(root_, out, flush);
         out.append("\r\n");
     }
+}
+
+size_t MarkupTree::MarkupSize(const Element* element) const
+{
+    if (element->name == kNoName) {
+        return element->length;
+    }
+    const size_t name = names_->table[element->name].utf8.size();
+    if (!element->firstChild) {
+        return name + 3 + element->length; // <name attributes/>
+    }
+    size_t size = 2 * name + 5 + element->length; // <name attributes>...</name>
+    for (const Element* child = element->firstChild; child; child = child->next) {
+        size += MarkupSize(child);
+    }
+    return size;
+}
+
+bool MarkupTree::WriteDocumentMarkup(const std::function<bool(size_t)>& size,
+                                     const std::function<bool(std::string_view)>& sink) const
+{
+    if (!size(root_ ? MarkupSize(root_) + 2 : 0)) {
+        return false;
+    }
+    if (!root_) {
+        return true;
+    }
+    std::string piece;
+    piece.reserve(kPieceSize + 4096);
+    bool written = true;
+    Write(root_, piece, [&](std::string& out) {
+        written = written && sink(out);
+        out.clear();
+    });
+    piece.append("\r\n");
+    return written && sink(piece);
 }
 
 std::string MarkupTree::Text() const

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace MsXml {
 
@@ -27,7 +28,11 @@ class MSXML_API MarkupTree
 public:
     struct Element;
 
+    // One reference, the creator's: a tree made with new is freed by its last Release; one on
+    // the stack is simply never released.
     MarkupTree();
+    void AddRef();
+    void Release();
     MarkupTree(const MarkupTree&) = delete;
     MarkupTree& operator=(const MarkupTree&) = delete;
     ~MarkupTree();
@@ -52,11 +57,64 @@ public:
     // is written (Text, Save). For large texts, such as a project's pictures.
     Element* AppendMarkupView(Element* parent, std::string_view markup);
 
+    // A new element attached nowhere (the DOM's createElement), for AppendChild; null for a
+    // name that is no qualified name.
+    Element* CreateElement(std::u16string_view name);
+    // Links child, an element of this tree that is not linked (made by CreateElement, or the
+    // document element, which the document then no longer has), as the last child of parent;
+    // false (nothing changed) otherwise, or for a parent that is a fragment or inside the child.
+    bool AppendChild(Element* parent, Element* child);
+    // Makes an element of this tree that is not linked the document element; false when the
+    // document has one.
+    bool SetRoot(Element* element);
+    // A deep copy of element (of this tree or another one) appended as the last child of parent:
+    // the same names, attributes and fragments. Null for a null element or parent, or a parent
+    // that is a fragment.
+    Element* AppendCopy(Element* parent, const MarkupTree& from, const Element* element);
+    // Unlinks every child of the element.
+    void RemoveChildren(Element* element);
+
+    // What was built, read back.
+    Element* Root() const { return root_; }
+    // The parent of a linked element; null for the document element and unlinked ones.
+    static Element* Parent(const Element* element);
+    static Element* FirstChild(const Element* element);
+    static Element* NextSibling(const Element* element);
+    static bool IsFragment(const Element* element);
+    static size_t ChildCount(const Element* element);
+    static size_t AttributeCount(const Element* element);
+    // The element's name in UTF-8 (empty for a fragment) and as given.
+    std::string_view ElementNameUtf8(const Element* element) const;
+    std::u16string_view ElementName(const Element* element) const;
+    // The attribute of that name: S_OK with its text (UTF-8, as it was set), S_FALSE when the
+    // element has none of that name, E_FAIL for a fragment or null.
+    HRESULT FindAttribute(const Element* element, std::u16string_view name, std::string* text) const;
+    // The name and text of the attribute at index, in the order they were first set; false past
+    // the last one.
+    bool AttributeAt(const Element* element, size_t index, std::string* name, std::string* text) const;
+    // The first child element of that name, or null.
+    Element* FirstChildNamed(const Element* parent, std::u16string_view name) const;
+    // What the DOM's XPath selects first for "//a/b/...": the first element in document order
+    // whose own name and its ancestors' names end with the steps a, b, ...; null when none does,
+    // and for an expression of any other form.
+    Element* Select(std::u16string_view path) const;
+    // The element's markup as the DOM's xml property gives it for the same element.
+    std::string Markup(const Element* element) const;
+    // The document's xml property: the document element's markup and a line end, no XML
+    // declaration; empty without a document element.
+    std::string DocumentMarkup() const;
+    // The same in pieces of about 64 KiB handed to sink in order, after its length in bytes
+    // (as DocumentMarkup().size()) was given to size; false when size or sink answered false.
+    bool WriteDocumentMarkup(const std::function<bool(size_t)>& size,
+                             const std::function<bool(std::string_view)>& sink) const;
+
     // Removes, bottom-up, every element left without attributes and children (the document
     // element too), as the DOM's clean-up of empty elements does for a document built with the
     // same calls. A copied fragment counts as a child that is not empty and stays as it stands:
     // its inside is not cleaned (see HasFragments).
     void RemoveEmptyElements();
+    // The same below the element, which stays.
+    void RemoveEmptyChildren(Element* element);
     // Whether a copied fragment (AppendMarkup) is in the tree.
     bool HasFragments() const;
 
@@ -75,11 +133,17 @@ private:
     // appended to them.
     void MoveAttributesToEnd(Element* element);
     Element* NewChild(Element* parent);
+    // Links an unlinked element as the last child of parent.
+    static void Link(Element* parent, Element* child);
+    // A copy of element and everything below it, linked nowhere.
+    Element* CopyOf(const MarkupTree& from, const Element* element);
     // Hands the text made so far on and empties it (when writing to a file).
     using Flush = std::function<void(std::string&)>;
     static constexpr size_t kPieceSize = 1 << 16;
     void Write(const Element* element, std::string& out, const Flush& flush) const;
     void WriteDocument(std::string& out, const Flush& flush) const;
+    // The length of the element's markup.
+    size_t MarkupSize(const Element* element) const;
 
     struct Names;
     std::unique_ptr<Names> names_;
@@ -92,6 +156,11 @@ private:
     size_t markupEstimate_ = 0;
     // The UTF-8 of the last ASCII text set.
     std::string scratch_;
+    // While a copy from another tree is made: the index here of each of its name indexes.
+    std::vector<uint32_t> copyNames_;
+    // How many elements were ever made with each name (by index).
+    std::deque<uint32_t> nameUses_;
+    int references_ = 1;
 };
 
 } // namespace MsXml

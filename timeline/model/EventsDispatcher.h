@@ -66,6 +66,10 @@ protected:
     template <class... Params, class... Args>
     void Deliver(void (I::*event)(Params...), const Args&... args) const
     {
+        // Nothing to deliver to: the common case of a document nobody watches (a private copy).
+        if (receivers_.empty()) {
+            return;
+        }
         EventsIterator<I> iterator(this);
         while (I* receiver = iterator.Next()) {
             (receiver->*event)(args...);

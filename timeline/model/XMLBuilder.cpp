@@ -218,9 +218,11 @@ XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
 
 bool XMLBuilder::BuildTimeLineXML(TimeLine* timeline, BSTR* out)
 {
-    if (!timeline || !out) {
-        return false;
-    }
+    return timeline && out && BuildTimeLineDocument(timeline) && Finish(out);
+}
+
+bool XMLBuilder::BuildTimeLineDocument(TimeLine* timeline)
+{
     TimeLine* working = timeline;
     std::unique_ptr<TimeLine> copy;
     DeletionLine* deletion = timeline->GetDeletionLine();
@@ -274,7 +276,7 @@ bool XMLBuilder::BuildTimeLineXML(TimeLine* timeline, BSTR* out)
         built = AddDestinationFormat(video, audio);
     }
     copy.reset();
-    return built && Finish(out);
+    return built;
 }
 
 bool XMLBuilder::BuildClipXML(BaseSourceLineObject* clip, BSTR* out)
@@ -1159,18 +1161,18 @@ bool XMLBuilder::BuildConverterJobXML(ConverterJob* job, BSTR* out)
     if (!job || !out || !job->TimeLine) {
         return false;
     }
-    BSTR scratch = nullptr;
-    bool built = BuildTimeLineXML(job->TimeLine, &scratch);
-    SysFreeString(scratch);
-    if (!built) {
+    // The description is cleaned as its own job would be, then moved under the wrapper.
+    if (!BuildTimeLineDocument(job->TimeLine)) {
         return false;
     }
-    XML::XMLDocumentWrapper wrapper;
-    XML::XMLNodeWrapper root = wrapper.AppendNode(u"VideoConverter");
+    XML::RemoveEmptyNodes(document_);
+    // The description moves under the wrapper, which then becomes the document element.
+    const XML::XMLNodeWrapper description = document_.GetRootNode();
+    XML::XMLNodeWrapper root = document_.CreateNode(u"VideoConverter");
     bool ok = root.SetAttributeValue(u"ThreadType", job->ThreadType);
     ok &= root.SetAttributeValue(u"ThreadPriority", job->ThreadPriority);
     ok &= root.SetAttributeValue(u"TempFolder", job->TempFolder.c_str());
-    ok &= AppendIfAny(root, document_.GetRootNode());
+    ok &= !description.IsValid() || root.AppendChild(description).IsValid();
     XML::XMLNodeWrapper destination = root.AppendNode(u"Destination");
     ok &= destination.SetAttributeValue(u"FilePath", job->Destination.c_str());
     ok &= destination.SetAttributeValue(u"FileType", job->FileType);
@@ -1207,11 +1209,7 @@ bool XMLBuilder::BuildConverterJobXML(ConverterJob* job, BSTR* out)
                   .AppendNode(u"Params")
                   .SetAttributeValue(u"SWFActionStopAtTheEnd", job->SwfLoop ? 0 : 1);
     }
-    if (!ok) {
-        return false;
-    }
-    document_ = wrapper;
-    return Finish(out);
+    return ok && document_.AppendChild(root).IsValid() && Finish(out);
 }
 
 bool XMLBuilder::BuildRecutJobXML(Recutter* recutter, BSTR* out)
@@ -1219,19 +1217,18 @@ bool XMLBuilder::BuildRecutJobXML(Recutter* recutter, BSTR* out)
     if (!recutter || !out || !recutter->GetTimeLine()) {
         return false;
     }
-    BSTR scratch = nullptr;
-    bool built = BuildTimeLineXML(recutter->GetTimeLine(), &scratch);
-    SysFreeString(scratch);
-    if (!built) {
+    if (!BuildTimeLineDocument(recutter->GetTimeLine())) {
         return false;
     }
-    XML::XMLDocumentWrapper wrapper;
-    XML::XMLNodeWrapper root = wrapper.AppendNode(u"Cutlane");
+    XML::RemoveEmptyNodes(document_);
+    // The description moves under the wrapper, which then becomes the document element.
+    const XML::XMLNodeWrapper description = document_.GetRootNode();
+    XML::XMLNodeWrapper root = document_.CreateNode(u"Cutlane");
     bool ok = root.SetAttributeValue(u"ThreadPriority", recutter->GetThreadPriority());
     if (recutter->GetSuppressReencoding()) {
         ok &= root.SetAttributeValue(u"SuppressReencoding", 1);
     }
-    ok &= AppendIfAny(root, document_.GetRootNode());
+    ok &= !description.IsValid() || root.AppendChild(description).IsValid();
     XML::XMLNodeWrapper destination = root.AppendNode(u"Destination");
     BSTR path = nullptr;
     recutter->GetDestination(&path);
@@ -1265,11 +1262,7 @@ bool XMLBuilder::BuildRecutJobXML(Recutter* recutter, BSTR* out)
         XML::XMLNodeWrapper family = Family(additional, u"WMVParam");
         ok &= family.IsValid() && !Failed(AddChapters(family, timeline, chapters), chaptersPromised);
     }
-    if (!ok) {
-        return false;
-    }
-    document_ = wrapper;
-    return Finish(out);
+    return ok && document_.AppendChild(root).IsValid() && Finish(out);
 }
 
 bool XMLBuilder::AddChapters(XML::XMLNodeWrapper parent, TimeLine* timeline, ChapterList* chapters)

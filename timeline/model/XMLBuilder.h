@@ -97,9 +97,13 @@ protected:
     // Prunes the document and writes its text to out.
     bool Finish(BSTR* out);
 
-    XML::XMLDocumentWrapper document_;
+    // Made for writing only: the job is built and written, never read back.
+    XML::XMLDocumentWrapper document_ = XML::XMLDocumentWrapper::ForWriting();
 
 private:
+    // The job of the whole timeline, deleted stretches cut out, in document_ (not cleaned);
+    // false when a step failed.
+    bool BuildTimeLineDocument(TimeLine* timeline);
     // The effects of every enabled line's objects of group under parent, in timeline ms; false
     // when an effect list could not be written.
     bool AddGroupEffects(XML::XMLNodeWrapper parent, BaseGroup* group);
