@@ -431,13 +431,21 @@ void BaseLine::ShiftObjects(BaseLineObject* obj, double delta)
         }
     };
     // Later objects move first when moving right, earlier ones first when moving left, so the
-    // order stays sorted at every step.
+    // order stays sorted at every step. A long line's objects lie far apart in memory: the ones
+    // a few steps ahead are fetched while the current one moves.
+    constexpr int kAhead = 8;
     if (d > 0) {
         for (int i = GetCount() - 1; i >= index; --i) {
+            if (i - kAhead >= index) {
+                __builtin_prefetch(At(i - kAhead), 1);
+            }
             shift(At(i));
         }
     } else {
         for (int i = index; i < GetCount(); ++i) {
+            if (i + kAhead < GetCount()) {
+                __builtin_prefetch(At(i + kAhead), 1);
+            }
             shift(At(i));
         }
     }

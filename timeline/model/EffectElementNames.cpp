@@ -22,6 +22,7 @@ EffectElementNames* gEffectElementNames = nullptr;
 void EffectElementNames::Register(LONG id, const UnicodeString& name)
 {
     rows_.emplace_back(id, name);
+    firstRow_.emplace(id, rows_.size() - 1);
 }
 
 void EffectElementNames::RegisterCatalogue()
@@ -34,12 +35,8 @@ void EffectElementNames::RegisterCatalogue()
 
 UnicodeString EffectElementNames::GetName(LONG id) const
 {
-    for (const auto& row : rows_) {
-        if (row.first == id) {
-            return row.second;
-        }
-    }
-    return UnicodeString();
+    auto found = firstRow_.find(id);
+    return found != firstRow_.end() ? rows_[found->second].second : UnicodeString();
 }
 
 std::pair<LONG, UnicodeString> EffectElementNames::GetRow(int index) const

@@ -11,6 +11,7 @@
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/WinTypes.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
 
 private:
     std::vector<std::pair<LONG, UnicodeString>> rows_;
+    // The first row of each id: a job names an effect for every clip that has one.
+    std::unordered_map<LONG, size_t> firstRow_;
 };
 
 // Creates the process-wide catalogue with its built-in rows; a second call keeps the table

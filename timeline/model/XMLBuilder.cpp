@@ -636,8 +636,9 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
         auto* clip = dynamic_cast<BaseSourceLineObject*>(obj);
         if (clip) {
             Source* source = clip->GetSource();
-            if (!append(CreateSourceNode(clip, source, obj->GetBegin(), obj->GetEnd()),
-                        IsDescribable(source))) {
+            const XML::XMLNodeWrapper node = CreateSourceNode(clip, source, obj->GetBegin(), obj->GetEnd());
+            // Whether the element was due matters only when there is none.
+            if (!append(node, !node.IsValid() && IsDescribable(source))) {
                 return false;
             }
         }

@@ -107,6 +107,21 @@ TEST_F(EffectElementNamesTest, LookupsAreIndependentCopiesAndNeedATable)
     EXPECT_EQ(GetEffectElementNames()->GetCount(), 138);
 }
 
+TEST(EffectElementNamesTableTest, TheFirstRowOfAnIdIsItsName)
+{
+    EffectElementNames table;
+    table.Register(5, u"First");
+    table.Register(7, u"Other");
+    table.Register(5, u"Later");
+    table.RegisterCatalogue();
+    EXPECT_EQ(table.GetName(5), u"First");
+    EXPECT_EQ(table.GetName(7), u"Other");
+    EXPECT_TRUE(table.GetName(-1).IsEmpty());
+    EXPECT_EQ(table.GetName(900), u"AudioTransform-Amplify");
+    EXPECT_EQ(table.GetCount(), 141);
+    EXPECT_EQ(table.GetRow(2).second, u"Later");
+}
+
 // The generator refuses a damaged data file instead of building a wrong table.
 TEST(EffectTableGeneratorTest, RepeatedIdsAndMalformedRowsFailTheBuild)
 {
