@@ -3,16 +3,8 @@
 #include "foundation/XMLBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
-#include "platform/win/WinString.h"
 
-#include <cstdint>
-#include <cstring>
 #include <new>
-#include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace XML {
 
@@ -28,43 +20,6 @@ template <class F> HRESULT Call(F&& f)
     } catch (...) {
         return E_FAIL;
     }
-}
-
-// The text as UTF-16 into out (room for all its bytes) when it is all ASCII; false, with out
-// partly written, when it is not. Eight bytes at a time: a job's markup runs to megabytes.
-bool WidenAscii(std::string_view text, char16_t* __restrict out)
-{
-    const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if (_mm_movemask_epi8(bytes) != 0) {
-            return false;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
-#endif
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, in + i, 8);
-        if (word & 0x8080808080808080ull) {
-            return false;
-        }
-        for (size_t k = 0; k < 8; ++k) {
-            out[i + k] = in[i + k];
-        }
-    }
-    for (; i < n; ++i) {
-        if (in[i] >= 0x80) {
-            return false;
-        }
-        out[i] = in[i];
-    }
-    return true;
 }
 
 } // namespace
@@ -228,35 +183,12 @@ bool XMLDocumentWrapper::Save(const WCHAR* path)
 bool XMLDocumentWrapper::GetXML(BSTR* xml) const
 {
     if (tree_ && xml) {
-        return SUCCEEDED(Call([&]() -> HRESULT {
-            // The markup is ASCII but for copied texts that kept their characters: widened into
-            // the string piece by piece as it is written, and converted whole only when a byte
-            // beyond ASCII turns up.
-            BSTR text = nullptr;
-            size_t at = 0;
-            const bool ascii = tree_->WriteDocumentMarkup(
-                [&](size_t size) {
-                    text = SysAllocStringLen(nullptr, static_cast<UINT>(size));
-                    return text != nullptr;
-                },
-                [&](std::string_view piece) {
-                    if (at + piece.size() > SysStringLen(text) || !WidenAscii(piece, text + at)) {
-                        return false;
-                    }
-                    at += piece.size();
-                    return true;
-                });
-            if (!ascii || at != SysStringLen(text)) {
-                SysFreeString(text);
-                const std::u16string wide = Platform::Utf8ToUtf16(tree_->DocumentMarkup());
-                text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-            }
-            if (!text) {
-                return E_OUTOFMEMORY;
-            }
-            StoreBstr(xml, text);
-            return S_OK;
-        }));
+        BSTR text = nullptr;
+        if (FAILED(Call([&] { return tree_->DocumentXml(&text); }))) {
+            return false;
+        }
+        StoreBstr(xml, text);
+        return true;
     }
     if (!document_ || !xml) {
         return false;

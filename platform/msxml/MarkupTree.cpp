@@ -2,10 +2,16 @@
 
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomTree.h"
+#include "platform/win/WinString.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -194,6 +200,43 @@ std::string UnescapedValue(std::string_view value)
         i += entity.size();
     }
     return out;
+}
+
+// The text as UTF-16 into out (room for all its bytes) when it is all ASCII; false, with out
+// partly written, when it is not. Many bytes at a time: a job's markup runs to megabytes.
+bool WidenAscii(std::string_view text, char16_t* __restrict out)
+{
+    const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) != 0) {
+            return false;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, in + i, 8);
+        if (word & 0x8080808080808080ull) {
+            return false;
+        }
+        for (size_t k = 0; k < 8; ++k) {
+            out[i + k] = in[i + k];
+        }
+    }
+    for (; i < n; ++i) {
+        if (in[i] >= 0x80) {
+            return false;
+        }
+        out[i] = in[i];
+    }
+    return true;
 }
 
 } // namespace
@@ -894,24 +937,48 @@ size_t MarkupTree::MarkupSize(const Element* element) const
     return size;
 }
 
-bool MarkupTree::WriteDocumentMarkup(const std::function<bool(size_t)>& size,
-                                     const std::function<bool(std::string_view)>& sink) const
+HRESULT MarkupTree::DocumentXml(BSTR* xml) const
 {
-    if (!size(root_ ? MarkupSize(root_) + 2 : 0)) {
-        return false;
+    if (!xml) {
+        return E_POINTER;
     }
-    if (!root_) {
-        return true;
-    }
-    std::string piece;
-    piece.reserve(kPieceSize + 4096);
-    bool written = true;
-    Write(root_, piece, [&](std::string& out) {
-        written = written && sink(out);
-        out.clear();
+    *xml = nullptr;
+    return Guarded([&]() -> HRESULT {
+        const size_t size = root_ ? MarkupSize(root_) + 2 : 0;
+        if (size > std::numeric_limits<UINT>::max() / sizeof(OLECHAR)) {
+            return E_OUTOFMEMORY;
+        }
+        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(size));
+        if (!text) {
+            return E_OUTOFMEMORY;
+        }
+        size_t at = 0;
+        bool ascii = true;
+        auto widen = [&](const std::string& piece) {
+            ascii = ascii && at + piece.size() <= size && WidenAscii(piece, text + at);
+            at += piece.size();
+        };
+        if (root_) {
+            std::string piece;
+            piece.reserve(kPieceSize + 4096);
+            Write(root_, piece, [&](std::string& out) {
+                widen(out);
+                out.clear();
+            });
+            piece.append("\r\n");
+            widen(piece);
+        }
+        if (!ascii || at != size) {
+            SysFreeString(text);
+            const std::u16string wide = Platform::Utf8ToUtf16(DocumentMarkup());
+            text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+            if (!text) {
+                return E_OUTOFMEMORY;
+            }
+        }
+        *xml = text;
+        return S_OK;
     });
-    piece.append("\r\n");
-    return written && sink(piece);
 }
 
 std::string MarkupTree::Text() const

@@ -103,10 +103,9 @@ public:
     // The document's xml property: the document element's markup and a line end, no XML
     // declaration; empty without a document element.
     std::string DocumentMarkup() const;
-    // The same in pieces of about 64 KiB handed to sink in order, after its length in bytes
-    // (as DocumentMarkup().size()) was given to size; false when size or sink answered false.
-    bool WriteDocumentMarkup(const std::function<bool(size_t)>& size,
-                             const std::function<bool(std::string_view)>& sink) const;
+    // The same as a new string in *xml (as the DOM's get_xml gives it): widened piece by piece
+    // as it is written, converted whole only where a copied text kept characters beyond ASCII.
+    HRESULT DocumentXml(BSTR* xml) const;
 
     // Removes, bottom-up, every element left without attributes and children (the document
     // element too), as the DOM's clean-up of empty elements does for a document built with the
