@@ -1123,27 +1123,20 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
     if (!value) {
         return false;
     }
-    if (built_) {
-        std::string utf8;
-        HRESULT hr = E_FAIL;
-        Building([&] {
-            hr = markup_->FindAttribute(built_, NameView(name), &utf8);
-            return true;
-        });
-        if (hr == S_OK) {
-            return StoreVariant(value, utf8);
-        }
-        if (hr == S_FALSE) {
-            VariantClear(value);
-            value->vt = VT_NULL;
-            return true;
-        }
-        return false;
-    }
-    if (read_) {
+    if (built_ || read_) {
         // A missing attribute gives the null variant, as getAttribute's S_FALSE does.
         std::string_view utf8;
-        HRESULT hr = Tree::FindAttribute(read_, NameView(name), &utf8);
+        std::string built;
+        HRESULT hr = E_FAIL;
+        if (built_) {
+            Building([&] {
+                hr = markup_->FindAttribute(built_, NameView(name), &built);
+                return true;
+            });
+            utf8 = built;
+        } else {
+            hr = Tree::FindAttribute(read_, NameView(name), &utf8);
+        }
         if (hr == S_OK) {
             return StoreVariant(value, utf8);
         }

@@ -142,26 +142,6 @@ void AppendEscapedValue(std::string& out, std::string_view value)
     flush();
 }
 
-// Appends the UTF-8 of a code point.
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // The text of an attribute value escaped by AppendEscapedValue.
 std::string UnescapedValue(std::string_view value)
 {
@@ -193,7 +173,7 @@ std::string UnescapedValue(std::string_view value)
                                                          : 0;
                 code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
             }
-            AppendUtf8(out, code);
+            Platform::AppendUtf8(out, static_cast<char32_t>(code));
         } else {
             out.append(entity);
         }
