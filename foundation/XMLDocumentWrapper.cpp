@@ -272,12 +272,9 @@ XMLNodeWrapper XMLDocumentWrapper::CreateNode(const WCHAR* name)
 XMLNodeWrapper XMLDocumentWrapper::AppendNode(const WCHAR* name)
 {
     if (tree_) {
-        MsXml::MarkupTree::Element* element = nullptr;
-        Call([&] {
-            element = tree_->AppendRoot(name ? std::u16string_view(name) : std::u16string_view());
-            return S_OK;
-        });
-        return XMLNodeWrapper(tree_, element);
+        // Made apart and set as the document element; nothing is made when there is one.
+        XMLNodeWrapper element = tree_->Root() ? XMLNodeWrapper() : CreateNode(name);
+        return element.IsValid() && tree_->SetRoot(element.built_) ? element : XMLNodeWrapper();
     }
     XMLNodeWrapper element = CreateNode(name);
     if (!element.IsValid()) {

@@ -193,11 +193,7 @@ using Built = MsXml::MarkupTree;
 // Runs a call on a tree made for writing; running out of memory counts as a failure.
 template <class F> bool Building(F&& f)
 {
-    try {
-        return f();
-    } catch (...) {
-        return false;
-    }
+    return Call([&]() -> HRESULT { return f() ? S_OK : E_FAIL; }) == S_OK;
 }
 
 // Whether every character of the text stands in the DOM's markup of a text as it is, or as one
