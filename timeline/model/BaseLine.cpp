@@ -111,16 +111,12 @@ BaseLineObject* BaseLine::GetObjectAt(double time, int mode)
         }
         return nullptr;
     case 1: {
-        if (objects_.empty() || t < objects_.front()->GetBegin()) {
-            return nullptr;
-        }
-        BaseLineObject* found = nullptr;
-        for (BaseLineObject* o : objects_) {
-            if (o->GetBegin() <= t) {
-                found = o;
-            }
-        }
-        return found;
+        // The last object beginning at or before the time. The line is in begin order, so it
+        // is found by halving instead of reading every object's begin.
+        auto after =
+            std::upper_bound(objects_.begin(), objects_.end(), t,
+                             [](double time, const BaseLineObject* o) { return time < o->GetBegin(); });
+        return after == objects_.begin() ? nullptr : *(after - 1);
     }
     case 2:
         for (BaseLineObject* o : objects_) {
@@ -437,14 +433,14 @@ void BaseLine::ShiftObjects(BaseLineObject* obj, double delta)
     if (d > 0) {
         for (int i = GetCount() - 1; i >= index; --i) {
             if (i - kAhead >= index) {
-                __builtin_prefetch(At(i - kAhead), 1);
+                At(i - kAhead)->PrefetchForShift();
             }
             shift(At(i));
         }
     } else {
         for (int i = index; i < GetCount(); ++i) {
             if (i + kAhead < GetCount()) {
-                __builtin_prefetch(At(i + kAhead), 1);
+                At(i + kAhead)->PrefetchForShift();
             }
             shift(At(i));
         }

@@ -55,6 +55,13 @@ public:
 
     double GetBegin() const { return begin_; }
     double GetEnd() const { return end_; }
+    // Asks for the memory a shift touches (the object's type and its times, which lie in the
+    // next cache line) ahead of the shift, for passes over a long line.
+    void PrefetchForShift() const
+    {
+        __builtin_prefetch(this, 1);
+        __builtin_prefetch(&end_, 1);
+    }
     UnicodeString GetCaption() const { return caption_; }
     // Called only by the lines when they insert or remove the object.
     void SetLine(BaseLine* line) { line_ = line; }

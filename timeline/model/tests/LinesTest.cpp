@@ -260,6 +260,31 @@ TEST_F(LinesTest, ObjectAtByMode)
     }
 }
 
+// The last object beginning at or before a time, on a long line with overlaps and shared
+// begins: the one furthest along the line wins among equal begins.
+TEST_F(LinesTest, LastObjectBeginningAtOrBeforeOnALongLine)
+{
+    std::vector<BaseLineObject*> o;
+    for (int i = 0; i < 1000; ++i) {
+        o.push_back(NewAt(*effects, i * 10.0, i * 10.0 + 25));
+        ASSERT_TRUE(effects->AddObject(o.back()));
+    }
+    BaseLineObject* shared = NewAt(*effects, 500, 505); // goes before the object already at 500
+    ASSERT_TRUE(effects->AddObject(shared));
+    struct Case
+    {
+        double time;
+        BaseLineObject* expected;
+    } cases[] = {
+        {-0.5, nullptr}, {0, o[0]},    {9.9, o[0]},    {10, o[1]},    {499, o[49]},
+        {500, o[50]},    {505, o[50]}, {9990, o[999]}, {1e9, o[999]},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(effects->GetObjectAt(c.time, 1), c.expected) << c.time;
+    }
+    EXPECT_EQ(effects->IndexOf(shared) + 1, effects->IndexOf(o[50]));
+}
+
 TEST_F(LinesTest, FindPlacePicksTheGap)
 {
     Fill(*effects, receiver, {{0, 100}, {200, 300}});
