@@ -27,6 +27,11 @@ UnicodeString ResolveFileName(const UnicodeString& name, const std::type_info& s
     if (!gGlobalEventsDispatcher) {
         return name;
     }
+    if (gGlobalEventsDispatcher->GetReceiversCount() == 0) {
+        // Nobody to ask: the name as the event's string would carry it, up to a NUL.
+        const char16_t* text = name.c_str();
+        return UnicodeString(std::u16string_view(text, std::char_traits<char16_t>::length(text)));
+    }
     BSTR text = SysAllocString(name.c_str());
     gGlobalEventsDispatcher->OnResolveSourceFile(&text, sourceType);
     UnicodeString resolved = text ? UnicodeString(text) : UnicodeString();
@@ -296,10 +301,31 @@ SourceValues ValuesOf(Source* source)
         return v;
     }
     v.hasType = true;
-    if (auto* color = dynamic_cast<ColorSource*>(source)) {
+    ColorSource* color = nullptr;
+    ImageSource* image = nullptr;
+    AudioSource* audio = nullptr;
+    VideoSource* video = nullptr;
+    // The four classes themselves are told apart by their type alone; only a class derived
+    // from one of them needs the casts, in the writer's order.
+    const std::type_info& kind = typeid(*source);
+    if (kind == typeid(AudioSource)) {
+        audio = static_cast<AudioSource*>(source);
+    } else if (kind == typeid(VideoSource)) {
+        video = static_cast<VideoSource*>(source);
+        audio = video;
+    } else if (kind == typeid(ImageSource)) {
+        image = static_cast<ImageSource*>(source);
+    } else if (kind == typeid(ColorSource)) {
+        color = static_cast<ColorSource*>(source);
+    } else if (!(color = dynamic_cast<ColorSource*>(source)) &&
+               !(image = dynamic_cast<ImageSource*>(source))) {
+        audio = dynamic_cast<AudioSource*>(source);
+        video = audio ? dynamic_cast<VideoSource*>(source) : nullptr;
+    }
+    if (color) {
         v.type = u"color";
         v.color = color->GetColor();
-    } else if (auto* image = dynamic_cast<ImageSource*>(source)) {
+    } else if (image) {
         v.type = u"image";
         v.fileName = StoredText(image->FileName().c_str());
         v.width = image->GetWidth();
@@ -310,13 +336,13 @@ SourceValues ValuesOf(Source* source)
         v.top = StoredRealOr(r.top, 0);
         v.right = StoredRealOr(r.right, 0);
         v.bottom = StoredRealOr(r.bottom, 0);
-    } else if (auto* audio = dynamic_cast<AudioSource*>(source)) {
+    } else if (audio) {
         v.type = u"audio";
         v.fileName = StoredText(audio->FileName().c_str());
         v.sourceBegin = StoredRealOr(audio->GetSourceBegin(), 0);
         v.sourceEnd = StoredRealOr(audio->GetSourceEnd(), 0);
         v.audioTrack = audio->GetTrack();
-        if (auto* video = dynamic_cast<VideoSource*>(source)) {
+        if (video) {
             v.type = u"video";
             v.videoTrack = video->GetVideoTrack();
             v.subpictureTrack = video->GetSubpictureTrack();

@@ -1,13 +1,16 @@
 #include "ModelTestSupport.h"
 #include "RichProject.h"
 
+#include "timeline/model/AudioSource.h"
 #include "timeline/model/ColorSource.h"
 #include "timeline/model/DeletionLinesGroup.h"
 #include "timeline/model/EffectLinesGroup.h"
 #include "timeline/model/GlobalEventsDispatcher.h"
+#include "timeline/model/ImageSource.h"
 #include "timeline/model/MarkerList.h"
 #include "timeline/model/MixLinesGroup.h"
 #include "timeline/model/PipLinesGroup.h"
+#include "timeline/model/SourceLineObject.h"
 #include "timeline/model/SourceLinesGroup.h"
 #include "timeline/model/VideoSource.h"
 
@@ -44,6 +47,22 @@ public:
     }
 
     std::vector<std::string> log;
+};
+
+// Hears the file event and leaves every name as it is.
+class PassingResolver : public IGlobalEventsReceiver
+{
+public:
+    void OnResolveSourceFile(BSTR*, const std::type_info&) override { ++calls; }
+
+    int calls = 0;
+};
+
+// A video source of a class of its own, written as any video source.
+class TaggedVideoSource : public VideoSource
+{
+public:
+    explicit TaggedVideoSource(const UnicodeString& fileName) : VideoSource(fileName, 250, 1250) {}
 };
 
 std::string SavedText(TimeLine& project, const std::string& path)
@@ -153,6 +172,66 @@ TEST_F(CloneTest, CopyIsIndependentOfTheProject)
     project.GetSourceGroup()->SetVolume(10);
     EXPECT_EQ(SavedText(*copy, folder.File("after.xml")), before);
     EXPECT_EQ(copy->GetSourceLine()->GetCount(), 6);
+}
+
+// With nobody hearing the file event, a copy keeps every source as a copy whose receivers
+// leave the names alone does: the kinds of source (one of a class derived from the video
+// source's), names beyond ASCII and a name holding a NUL, which the event's string ends at.
+TEST_F(CloneTest, CopyWithNobodyResolvingEqualsTheCopyThatAsks)
+{
+    TimeLine project;
+    ASSERT_TRUE(project.ReadXML(Parse(kProject)));
+    AddAwkwardValues(project);
+    ASSERT_FALSE(HasFatalFailure());
+    SourceLine* line = project.GetSourceLine();
+    line->SetLocked(false);
+    Source* sources[] = {
+        new TaggedVideoSource(u"tagged.mp4"),
+        AudioSource::FromValues(u"m\u00fcsik.wav", 0, 3000),
+        VideoSource::FromValues(UnicodeString(std::u16string(u"cut\0tail.mp4", 13)), 0, 2000),
+        ImageSource::FromValues(u"still.png", 640, 480),
+        ColorSource::Create(0x336699),
+    };
+    for (Source* source : sources) {
+        ASSERT_NE(source, nullptr);
+        auto* clip = new SourceLineObject(source, true);
+        clip->SetEnd(clip->GetBegin() + 1000, true); // the still and the colour have no length of their own
+        ASSERT_TRUE(line->AppendObject(clip));
+    }
+    const int count = line->GetCount();
+
+    TestSupport::ScratchFolder folder;
+    std::unique_ptr<TimeLine> unasked(project.Clone());
+    ASSERT_NE(unasked, nullptr);
+    std::string expected = SavedText(*unasked, folder.File("unasked.xml"));
+    PassingResolver passing;
+    gGlobalEventsDispatcher->AddReceiver(&passing);
+    std::unique_ptr<TimeLine> asked(project.Clone());
+    std::unique_ptr<TimeLine> throughXml(project.CloneThroughXML());
+    gGlobalEventsDispatcher->RemoveReceiver(&passing);
+    ASSERT_NE(asked, nullptr);
+    ASSERT_NE(throughXml, nullptr);
+    EXPECT_GT(passing.calls, 0);
+    EXPECT_EQ(SavedText(*asked, folder.File("asked.xml")), expected);
+    EXPECT_EQ(SavedText(*throughXml, folder.File("xml.xml")), expected);
+
+    SourceLine* copied = unasked->GetSourceLine();
+    ASSERT_EQ(copied->GetCount(), count);
+    std::vector<BaseSourceLineObject*> last;
+    for (BaseLineObject* o = copied->GetLast(); o && last.size() < 5; o = copied->GetPrev(o)) {
+        last.insert(last.begin(), static_cast<BaseSourceLineObject*>(o));
+    }
+    ASSERT_EQ(last.size(), 5u);
+    auto* tagged = dynamic_cast<VideoSource*>(last[0]->GetSource());
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_EQ(tagged->GetSourceBegin(), 250);
+    EXPECT_EQ(dynamic_cast<VideoSource*>(last[1]->GetSource()), nullptr);
+    ASSERT_NE(dynamic_cast<AudioSource*>(last[1]->GetSource()), nullptr);
+    EXPECT_EQ(static_cast<AudioSource*>(last[1]->GetSource())->FileName(), u"m\u00fcsik.wav");
+    ASSERT_NE(dynamic_cast<VideoSource*>(last[2]->GetSource()), nullptr);
+    EXPECT_EQ(static_cast<VideoSource*>(last[2]->GetSource())->FileName(), u"cut");
+    EXPECT_NE(dynamic_cast<ImageSource*>(last[3]->GetSource()), nullptr);
+    EXPECT_NE(dynamic_cast<ColorSource*>(last[4]->GetSource()), nullptr);
 }
 
 } // namespace
