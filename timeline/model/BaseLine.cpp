@@ -417,6 +417,10 @@ void BaseLine::ShiftObjects(BaseLineObject* obj, double delta)
     }
     double d = std::floor(delta);
     TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
+    if (events && events->GetReceiversCount() == 0) {
+        // Nobody listens (a private copy), and a shift runs no code that could start to.
+        events = nullptr;
+    }
     auto shift = [&](BaseLineObject* o) {
         if (events) {
             events->OnObjectMove(o, true);
