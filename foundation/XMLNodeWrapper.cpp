@@ -1229,6 +1229,11 @@ std::u16string XMLNodeWrapper::StoredText(const WCHAR* text)
     return MsXml::StoredText(NameView(text));
 }
 
+std::u16string XMLNodeWrapper::StoredText(std::u16string_view text)
+{
+    return MsXml::StoredText(text);
+}
+
 bool XMLNodeWrapper::StoredText(const VARIANT& value, std::u16string& text)
 {
     if (value.vt == VT_R8) {

@@ -129,6 +129,8 @@ public:
     // GetAttributeText reads it back: for copying values in memory exactly as writing and
     // reading them would. False when SetAttributeValue would fail for the value.
     static std::u16string StoredText(const WCHAR* text);
+    // The same for a text of known length; a NUL inside ends what is kept, as for the C string.
+    static std::u16string StoredText(std::u16string_view text);
     static bool StoredText(const VARIANT& value, std::u16string& text);
     // Whether SetAttributeValue accepts the name.
     static bool IsAttributeName(const WCHAR* name);

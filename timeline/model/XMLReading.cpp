@@ -337,16 +337,7 @@ bool ReadFlag(const XML::XMLAttributes& attributes, const WCHAR* name, bool& val
 
 UnicodeString StoredText(const UnicodeString& text)
 {
-    // ASCII without a NUL is stored as it stands.
-    const char16_t* c = text.c_str();
-    const char16_t* end = c + text.Length();
-    while (c != end && *c != 0 && *c < 0x80) {
-        ++c;
-    }
-    if (c == end) {
-        return text;
-    }
-    return UnicodeString(XML::XMLNodeWrapper::StoredText(text.c_str()));
+    return UnicodeString(XML::XMLNodeWrapper::StoredText(std::u16string_view(text.c_str(), text.Length())));
 }
 
 bool StoredReal(double real, double& value)
