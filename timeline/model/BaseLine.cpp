@@ -111,12 +111,28 @@ BaseLineObject* BaseLine::GetObjectAt(double time, int mode)
         }
         return nullptr;
     case 1: {
-        // The last object beginning at or before the time. The line is in begin order, so it
-        // is found by halving instead of reading every object's begin.
-        auto after =
-            std::upper_bound(objects_.begin(), objects_.end(), t,
-                             [](double time, const BaseLineObject* o) { return time < o->GetBegin(); });
-        return after == objects_.begin() ? nullptr : *(after - 1);
+        if (objects_.empty() || t < objects_.front()->GetBegin()) {
+            return nullptr;
+        }
+        if (beginOrdered_) {
+            // In begin order the last object beginning at or before the time is found by halving.
+            auto after =
+                std::upper_bound(objects_.begin(), objects_.end(), t,
+                                 [](double time, const BaseLineObject* o) { return time < o->GetBegin(); });
+            return *(after - 1);
+        }
+        // Otherwise the last one in line order: every object is read, and the order is checked
+        // on the way.
+        BaseLineObject* found = nullptr;
+        bool ordered = true;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            ordered = ordered && (i == 0 || objects_[i - 1]->GetBegin() <= objects_[i]->GetBegin());
+            if (objects_[i]->GetBegin() <= t) {
+                found = objects_[i];
+            }
+        }
+        beginOrdered_ = ordered;
+        return found;
     }
     case 2:
         for (BaseLineObject* o : objects_) {
@@ -164,15 +180,18 @@ bool BaseLine::InsertObject(BaseLineObject* obj, bool afterEqualBegins)
         while (place != objects_.begin() && (*(place - 1))->GetBegin() > begin) {
             --place;
         }
-    } else if (objects_.empty() || objects_.back()->GetBegin() < begin) {
-        // The line is in begin order, so an object beginning after the last one goes last: a
-        // project built clip by clip costs one step per clip, not a walk over the whole line.
+    } else if (objects_.empty() || (beginOrdered_ && objects_.back()->GetBegin() < begin)) {
+        // In begin order an object beginning after the last one goes last: a project built clip
+        // by clip costs one step per clip, not a walk over the whole line.
         place = objects_.end();
     } else {
         place = std::find_if(objects_.begin(), objects_.end(),
                              [begin](const BaseLineObject* o) { return !(o->GetBegin() < begin); });
     }
-    objects_.insert(place, obj);
+    const auto inserted = objects_.insert(place, obj);
+    const int index = static_cast<int>(inserted - objects_.begin());
+    // The place keeps the order, unless the begin cannot be ordered (not a number).
+    beginOrdered_ = beginOrdered_ && InOrderAt(index) && InOrderAt(index + 1);
     obj->SetLine(this);
     if (events) {
         events->OnObjectInsert(obj, false);
@@ -383,7 +402,13 @@ void BaseLine::SetObjectBegin(BaseLineObject* obj, double time)
     }
     CorrectObjectBegin(obj, time);
     double old = obj->GetBegin();
+    const bool ordered = beginOrdered_;
     obj->SetBeginRaw(time, true);
+    if (ordered && (!events || events->GetReceiversCount() == 0)) {
+        // Only the object's steps from its neighbours can have turned.
+        const int index = IndexOf(obj);
+        beginOrdered_ = InOrderAt(index) && InOrderAt(index + 1);
+    }
     if (events) {
         events->OnObjectBeginChange(obj, false);
     }
@@ -421,6 +446,7 @@ void BaseLine::ShiftObjects(BaseLineObject* obj, double delta)
         // Nobody listens (a private copy), and a shift runs no code that could start to.
         events = nullptr;
     }
+    const bool ordered = beginOrdered_;
     auto shift = [&](BaseLineObject* o) {
         if (events) {
             events->OnObjectMove(o, true);
@@ -449,6 +475,16 @@ void BaseLine::ShiftObjects(BaseLineObject* obj, double delta)
             shift(At(i));
         }
     }
+    // Everything from the index moved alike, so only its step from the object before can have
+    // turned. Receivers could have changed the line meanwhile: after a pass nobody heard only.
+    if (ordered && !events && std::isfinite(d)) {
+        beginOrdered_ = InOrderAt(index);
+    }
+}
+
+bool BaseLine::InOrderAt(int index) const
+{
+    return index <= 0 || index >= GetCount() || At(index - 1)->GetBegin() <= At(index)->GetBegin();
 }
 
 bool BaseLine::Split(double time)

@@ -108,10 +108,16 @@ private:
     bool InsertObject(BaseLineObject* obj, bool afterEqualBegins);
     // Drops an object that is being destroyed while still held, without events.
     void ForgetObject(BaseLineObject* obj);
+    // Whether the object at the index begins no earlier than the one before it.
+    bool InOrderAt(int index) const;
 
     std::vector<BaseLineObject*> objects_;
     bool enabled_ = true;
     bool locked_ = false;
+    // True while the objects are known to be in begin order. The line's own edits keep that
+    // order and say so; a begin set on an object directly makes the line forget it until the
+    // next full look at every object finds the order again.
+    bool beginOrdered_ = true;
     BaseGroup* group_;
 };
 

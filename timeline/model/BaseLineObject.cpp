@@ -96,6 +96,7 @@ bool BaseLineObject::ReadNative(const BaseLineObject& other)
     double time = 0;
     if (StoredReal(other.begin_, time) && std::isfinite(time)) {
         begin_ = time;
+        ForgetLineOrder();
     }
     if (StoredReal(other.end_, time) && std::isfinite(time)) {
         end_ = time;
@@ -142,6 +143,7 @@ void BaseLineObject::SetEndRaw(double time, bool wholeMs)
 void BaseLineObject::StoreBegin(double time, bool wholeMs)
 {
     begin_ = WholeMs(time, wholeMs);
+    ForgetLineOrder();
 }
 
 void BaseLineObject::StoreEnd(double time, bool wholeMs)
@@ -154,6 +156,14 @@ void BaseLineObject::Shift(double delta, bool wholeMs)
     double d = WholeMs(delta, wholeMs);
     begin_ += d;
     end_ += d;
+    ForgetLineOrder();
+}
+
+void BaseLineObject::ForgetLineOrder()
+{
+    if (line_) {
+        line_->beginOrdered_ = false;
+    }
 }
 
 void BaseLineObject::SetBegin(double time, bool wholeMs)

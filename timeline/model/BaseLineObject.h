@@ -88,6 +88,9 @@ protected:
 private:
     friend class BaseLine;
 
+    // A begin changed while on a line: the line no longer knows itself to be in begin order.
+    void ForgetLineOrder();
+
     BaseLine* line_ = nullptr;
     // Where the line last found the object in its array; only a hint, checked before use.
     mutable int lineIndexHint_ = -1;

@@ -8,8 +8,12 @@
 #include "timeline/model/EffectLinesGroup.h"
 #include "timeline/model/MixLine.h"
 #include "timeline/model/MixLinesGroup.h"
+#include "timeline/model/PipLinesGroup.h"
+#include "timeline/model/SourceLine.h"
 
 #include <functional>
+#include <limits>
+#include <random>
 
 namespace ModelTest {
 namespace {
@@ -283,6 +287,134 @@ TEST_F(LinesTest, LastObjectBeginningAtOrBeforeOnALongLine)
         EXPECT_EQ(effects->GetObjectAt(c.time, 1), c.expected) << c.time;
     }
     EXPECT_EQ(effects->IndexOf(shared) + 1, effects->IndexOf(o[50]));
+}
+
+// Begins that cannot be ordered (not a number) leave the look-up to read every object.
+TEST_F(LinesTest, LastObjectBeginningAtOrBeforeWithBeginsThatAreNotNumbers)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<BaseLineObject*> o = Fill(*effects, receiver, {{0, 10}, {20, 30}});
+    BaseLineObject* odd = NewAt(*effects, nan, 10);
+    ASSERT_TRUE(effects->AddObject(odd));
+    ASSERT_EQ(effects->GetFirst(), odd);
+    EXPECT_EQ(effects->GetObjectAt(-5, 1), nullptr);
+    EXPECT_EQ(effects->GetObjectAt(5, 1), o[0]);
+    EXPECT_EQ(effects->GetObjectAt(25, 1), o[1]);
+    effects->ShiftObjects(effects->GetFirst(), nan);
+    EXPECT_EQ(effects->GetObjectAt(25, 1), nullptr);
+}
+
+// A begin set on an object directly can leave a line out of begin order; an object added then
+// still goes before the first one that does not begin before it, even when the last begins
+// earlier.
+TEST_F(LinesTest, AddingToALineOutOfBeginOrder)
+{
+    std::vector<BaseLineObject*> o = Fill(*mix, receiver, {{0, 10}, {20, 30}});
+    o[0]->SetBeginRaw(25, true);
+    BaseLineObject* added = NewAt(*mix, 22, 23);
+    ASSERT_TRUE(mix->AddObject(added));
+    EXPECT_EQ(mix->IndexOf(added), 0);
+    EXPECT_EQ(mix->GetObjectAt(24, 1), o[1]);
+    EXPECT_EQ(mix->GetObjectAt(21, 1), nullptr);
+}
+
+// Whatever edits a line takes, the last object beginning at or before a time is the last such in
+// line order: a long run of random edits on a line of every kind, with objects added over others
+// and begins trimmed past a neighbour's, which leave a line out of begin order.
+TEST_F(LinesTest, TheLastObjectBeginningAtOrBeforeHoldsAfterAnyEdit)
+{
+    BaseLine* lines[] = {effects, mix, timeLine->GetSourceLine(), timeLine->GetPipGroup()->AddLine(),
+                         timeLine->GetDeletionLine()};
+    std::mt19937 random(20261229);
+    int unordered = 0;
+    auto uniform = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (int which = 0; which < static_cast<int>(std::size(lines)); ++which) {
+        BaseLine* line = lines[which];
+        ASSERT_NE(line, nullptr);
+        auto inOrder = [&] {
+            std::vector<BaseLineObject*> objects;
+            for (BaseLineObject* o = line->GetFirst(); o; o = line->GetNext(o)) {
+                objects.push_back(o);
+            }
+            return objects;
+        };
+        auto any = [&]() -> BaseLineObject* {
+            std::vector<BaseLineObject*> objects = inOrder();
+            return objects.empty()
+                       ? nullptr
+                       : objects[static_cast<size_t>(uniform(0, static_cast<int>(objects.size()) - 1))];
+        };
+        for (int step = 0; step < 1500; ++step) {
+            const double t = uniform(-50, 6000);
+            const double length = uniform(0, 400);
+            const int operation = uniform(0, 9);
+            BaseLineObject* o = any();
+            switch (operation) {
+            case 0:
+            case 1: {
+                std::unique_ptr<BaseLineObject> added(
+                    NewAt(*line, t < 0 ? 0 : t, (t < 0 ? 0 : t) + length + 1));
+                if (operation == 0 ? line->AddObject(added.get()) : line->MoveObject(added.get(), t)) {
+                    added.release();
+                }
+                break;
+            }
+            case 2:
+                line->RemoveSpace(t, length);
+                break;
+            case 3:
+                line->InsertSpace(t, length);
+                break;
+            case 4:
+                line->Split(t);
+                break;
+            case 5:
+                if (o) {
+                    o->SetBegin(o->GetBegin() + uniform(-300, 300), true);
+                }
+                break;
+            case 6:
+                if (o) {
+                    o->SetEnd(o->GetEnd() + uniform(-300, 300), true);
+                }
+                break;
+            case 7:
+                if (o) {
+                    line->MoveObjectBy(o, uniform(-500, 500));
+                }
+                break;
+            case 8:
+                if (o && line->GetCount() > 20) {
+                    o->Delete();
+                }
+                break;
+            default:
+                if (o) {
+                    const double span = o->GetEnd() - o->GetBegin();
+                    line->KeepObjectFragments(o, {{0, span / 3}, {span / 2, span}});
+                }
+                break;
+            }
+            const std::vector<BaseLineObject*> objects = inOrder();
+            ASSERT_EQ(static_cast<int>(objects.size()), line->GetCount());
+            for (size_t i = 1; i < objects.size(); ++i) {
+                unordered += objects[i - 1]->GetBegin() > objects[i]->GetBegin() ? 1 : 0;
+            }
+            for (int probe = 0; probe < 4; ++probe) {
+                const double at = uniform(-10, 7000);
+                BaseLineObject* expected = nullptr;
+                for (BaseLineObject* candidate : objects) {
+                    if (candidate->GetBegin() <= at) {
+                        expected = candidate;
+                    }
+                }
+                ASSERT_EQ(line->GetObjectAt(at, 1), expected)
+                    << "line " << which << ", at " << at << ", step " << step;
+            }
+        }
+        EXPECT_GT(line->GetCount(), 0);
+    }
+    EXPECT_GT(unordered, 0); // the run did reach lines out of begin order
 }
 
 TEST_F(LinesTest, FindPlacePicksTheGap)
