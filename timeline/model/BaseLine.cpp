@@ -174,6 +174,9 @@ bool BaseLine::InsertObject(BaseLineObject* obj, bool afterEqualBegins)
     }
     double begin = obj->GetBegin();
     auto place = objects_.end();
+    if (objects_.empty()) {
+        beginOrdered_ = true; // an empty line is in order, whatever it held before
+    }
     if (afterEqualBegins) {
         // Searched from the end: a document lists its objects in order, so each one usually
         // goes last.

@@ -68,6 +68,7 @@ bool BaseLineObject::ReadXML(const XML::XMLNodeWrapper& node)
     const XML::XMLAttributes attributes(node);
     ReadDataXML(attributes);
     ReadTime(attributes, u"begin", begin_);
+    ForgetLineOrder();
     ReadTime(attributes, u"end", end_);
     UnicodeString caption;
     ReadText(attributes, u"caption", caption);

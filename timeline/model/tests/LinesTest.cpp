@@ -309,13 +309,21 @@ TEST_F(LinesTest, LastObjectBeginningAtOrBeforeWithBeginsThatAreNotNumbers)
 // earlier.
 TEST_F(LinesTest, AddingToALineOutOfBeginOrder)
 {
-    std::vector<BaseLineObject*> o = Fill(*mix, receiver, {{0, 10}, {20, 30}});
-    o[0]->SetBeginRaw(25, true);
-    BaseLineObject* added = NewAt(*mix, 22, 23);
-    ASSERT_TRUE(mix->AddObject(added));
-    EXPECT_EQ(mix->IndexOf(added), 0);
-    EXPECT_EQ(mix->GetObjectAt(24, 1), o[1]);
-    EXPECT_EQ(mix->GetObjectAt(21, 1), nullptr);
+    const std::function<void(BaseLineObject*)> unorder[] = {
+        [](BaseLineObject* o) { o->SetBeginRaw(25, true); },
+        [this](BaseLineObject* o) { ASSERT_TRUE(o->ReadXML(Parse(u"<Object begin='25' end='30'/>"))); },
+    };
+    for (const auto& change : unorder) {
+        mix->RemoveAll();
+        std::vector<BaseLineObject*> o = Fill(*mix, receiver, {{0, 10}, {20, 30}});
+        change(o[0]);
+        ASSERT_EQ(o[0]->GetBegin(), 25);
+        BaseLineObject* added = NewAt(*mix, 22, 23);
+        ASSERT_TRUE(mix->AddObject(added));
+        EXPECT_EQ(mix->IndexOf(added), 0);
+        EXPECT_EQ(mix->GetObjectAt(24, 1), o[1]);
+        EXPECT_EQ(mix->GetObjectAt(21, 1), nullptr);
+    }
 }
 
 // Whatever edits a line takes, the last object beginning at or before a time is the last such in
