@@ -55,13 +55,6 @@ public:
 
     double GetBegin() const { return begin_; }
     double GetEnd() const { return end_; }
-    // Asks for the memory a shift touches (the object's type and its times, which lie in the
-    // next cache line) ahead of the shift, for passes over a long line.
-    void PrefetchForShift() const
-    {
-        __builtin_prefetch(this, 1);
-        __builtin_prefetch(&end_, 1);
-    }
     UnicodeString GetCaption() const { return caption_; }
     // Called only by the lines when they insert or remove the object.
     void SetLine(BaseLine* line) { line_ = line; }
@@ -90,6 +83,13 @@ private:
 
     // A begin changed while on a line: the line no longer knows itself to be in begin order.
     void ForgetLineOrder();
+    // Asks for the memory a shift touches (the object's type and its times, which lie in the
+    // next cache line) ahead of the shift, for the line's passes over many objects.
+    void PrefetchForShift() const
+    {
+        __builtin_prefetch(this, 1);
+        __builtin_prefetch(&end_, 1);
+    }
 
     BaseLine* line_ = nullptr;
     // Where the line last found the object in its array; only a hint, checked before use.

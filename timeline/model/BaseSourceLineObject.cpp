@@ -29,8 +29,7 @@ UnicodeString ResolveFileName(const UnicodeString& name, const std::type_info& s
     }
     if (gGlobalEventsDispatcher->GetReceiversCount() == 0) {
         // Nobody to ask: the name as the event's string would carry it, up to a NUL.
-        const char16_t* text = name.c_str();
-        return UnicodeString(std::u16string_view(text, std::char_traits<char16_t>::length(text)));
+        return UnicodeString(name.c_str());
     }
     BSTR text = SysAllocString(name.c_str());
     gGlobalEventsDispatcher->OnResolveSourceFile(&text, sourceType);
