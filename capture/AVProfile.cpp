@@ -2,7 +2,7 @@
 
 #include "capture/ProfileXmlText.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 

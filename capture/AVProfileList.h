@@ -16,7 +16,7 @@
 
 #include "capture/AVProfile.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 
 #include <memory>
 #include <vector>

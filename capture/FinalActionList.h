@@ -5,7 +5,7 @@
 
 #include "capture/IFinalAction.h"
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // The texts of one language of a profile: the children of a `locale` element, by their local
 // name, in document order (keys may repeat; the first one counts).
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 
 #include <utility>

@@ -3,7 +3,7 @@
 // The two readers every attribute of the output profile file goes through: a missing or
 // malformed attribute gives the caller's default, never a failure.
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 
 namespace PX3 {

@@ -2,7 +2,7 @@
 
 // Private to the profile units: the texts of DOM nodes as class-library strings.
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 
 namespace PX3::Detail {

@@ -4,7 +4,7 @@
 // `profile` element. The per-file-type profiles derive from it through LocalizedXMLProfile and
 // AVProfile; the virtual operations below are the ones they override.
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "editor/UndoManager.h"
 
-#include "foundation/XMLDocumentWrapper.h"
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "timeline/model/ChangeBracket.h"

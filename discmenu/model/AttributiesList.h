@@ -6,7 +6,7 @@
 
 #include "discmenu/model/VariantValue.h"
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 
 #include <vector>

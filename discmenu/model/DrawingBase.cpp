@@ -3,7 +3,7 @@
 #include "discmenu/model/DrawingValues.h"
 #include "discmenu/model/TextTranslator.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 
 #include <algorithm>
 #include <cmath>

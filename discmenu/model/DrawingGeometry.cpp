@@ -2,7 +2,7 @@
 
 #include "discmenu/model/DrawingValues.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "discmenu/model/TypedText.h"
 #include "discmenu/model/VariantValue.h"
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 
 namespace DrawingBase {
 

@@ -12,7 +12,7 @@
 
 #include "discmenu/model/HistoryObject.h"
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/SyncObjs.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "discmenu/model/DrawingValues.h"
 #include "discmenu/model/TypedText.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 
 namespace MenuBase {
 

@@ -21,7 +21,7 @@
 #include "discmenu/model/Links.h"
 #include "discmenu/model/VariantValue.h"
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 
 #include <cstdint>

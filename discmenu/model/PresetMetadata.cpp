@@ -3,8 +3,8 @@
 #include "discmenu/model/PathConverter.h"
 #include "discmenu/model/TypedText.h"
 
-#include "foundation/XMLDocumentWrapper.h"
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 
 #include "platform/vcl/SysUtils.h"
 

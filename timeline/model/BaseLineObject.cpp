@@ -4,7 +4,7 @@
 #include "timeline/model/TimeLineEventsDispatcher.h"
 #include "timeline/model/XMLReading.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 
 #include <cmath>
 #include <memory>

@@ -4,7 +4,7 @@
 // the timeline document take their items by this test, so comments and unknown elements among
 // the items are passed over.
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/com/OleAuto.h"
 
 namespace TimeLineEditing {

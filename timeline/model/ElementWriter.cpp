@@ -1,6 +1,6 @@
 #include "timeline/model/ElementWriter.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 
 #include <charconv>
 #include <string_view>

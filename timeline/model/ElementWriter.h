@@ -7,7 +7,7 @@
 // A writer is a cheap value; copies write into the same element. An empty writer (no element,
 // or an element that could not be made) answers every call with its failure value.
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/msxml/MarkupTree.h"
 
 namespace TimeLineEditing {

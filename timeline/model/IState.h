@@ -5,7 +5,7 @@
 
 #include "timeline/model/ElementWriter.h"
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 
 namespace TimeLineEditing {
 

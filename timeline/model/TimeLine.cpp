@@ -14,7 +14,7 @@
 #include "timeline/model/XMLBuilder.h"
 #include "timeline/model/XMLReading.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"

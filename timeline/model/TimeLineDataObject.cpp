@@ -3,7 +3,7 @@
 #include "timeline/model/TimeLineEventsDispatcher.h"
 #include "timeline/model/XMLReading.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 
 namespace TimeLineEditing {
 

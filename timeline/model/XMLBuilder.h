@@ -13,7 +13,7 @@
 
 #include "timeline/model/IXMLBuilder.h"
 
-#include "foundation/XMLWrapper.h"
+#include "foundation/xml/XMLWrapper.h"
 
 #include "platform/com/ComInterfaces.h"
 

@@ -1,6 +1,6 @@
 #include "timeline/model/XMLReading.h"
 
-#include "foundation/XMLNodeListWrapper.h"
+#include "foundation/xml/XMLNodeListWrapper.h"
 #include "platform/com/OleAuto.h"
 
 #include <clocale>

@@ -6,7 +6,7 @@
 // the locale), flags are true for any number but 0, and lists take their element children in
 // document order.
 
-#include "foundation/XMLNodeWrapper.h"
+#include "foundation/xml/XMLNodeWrapper.h"
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/WinTypes.h"
 

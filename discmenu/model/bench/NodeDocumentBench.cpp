@@ -5,7 +5,7 @@
 
 #include "../tests/SampleNodes.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 

@@ -7,7 +7,7 @@
 #include "discmenu/model/DrawingsFactory.h"
 #include "discmenu/model/Shapes.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 

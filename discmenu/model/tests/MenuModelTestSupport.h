@@ -6,7 +6,7 @@
 #include "discmenu/model/RootNode.h"
 #include "discmenu/model/TypedText.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/VclPrinters.h"
 

@@ -12,7 +12,7 @@
 #include "timeline/model/TimeLine.h"
 #include "timeline/model/TimeLineEventsDispatcher.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 

@@ -14,7 +14,7 @@
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
-#include "foundation/XMLWrapper.h"
+#include "foundation/xml/XMLWrapper.h"
 #include "platform/com/Com.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"

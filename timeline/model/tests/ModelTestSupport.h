@@ -14,7 +14,7 @@
 #include "timeline/model/Trajectory.h"
 #include "timeline/model/VideoCompose.h"
 
-#include "foundation/XMLDocumentWrapper.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 

@@ -12,7 +12,7 @@
 #include "timeline/model/XMLBuilder.h"
 #include "timeline/model/XMLReading.h"
 
-#include "foundation/XMLWrapper.h"
+#include "foundation/xml/XMLWrapper.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "suite/QivCutlane/QivCutlane.h"
 
-#include "foundation/XMLWrapper.h"
+#include "foundation/xml/XMLWrapper.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComCheck.h"
 #include "platform/win/WinKernel.h"

@@ -122,7 +122,7 @@ libraries)
 #include <QtGui/QImage>'
     plant "$tree" suite/QivFrameKit3/Frame.cpp '#include <libavcodec/avcodec.h>'
     plant "$tree" tools/skingen/skingen.cpp '#include <QPainter>'
-    plant "$tree" foundation/bench/XmlBench.cpp '#include <libxml/parser.h>'
+    plant "$tree" foundation/xml/bench/XmlBench.cpp '#include <libxml/parser.h>'
     plant "$tree" components/imageseq/CApngWriter.cpp '#include <zlib.h>
 #include <vector>'
     expect 0 "$(none)" "$tool" libraries "$tree"
@@ -137,11 +137,11 @@ libraries)
     plant "$tree" screenrec/Grabber.cpp '#include <xcb/xcb.h>
 #include <libudev.h>
 #include <pulse/simple.h>'
-    plant "$tree" foundation/bench/XmlBench.cpp '#include <libxml/parser.h>
+    plant "$tree" foundation/xml/bench/XmlBench.cpp '#include <libxml/parser.h>
 #include <qglobal.h>'
     expect 1 "$(lines \
         'components/hwdecode/Decoder.cpp:1: includes <libswscale/swscale.h> (FFmpeg) outside platform/ and suite/' \
-        'foundation/bench/XmlBench.cpp:2: includes <qglobal.h> (Qt) outside platform/ and suite/' \
+        'foundation/xml/bench/XmlBench.cpp:2: includes <qglobal.h> (Qt) outside platform/ and suite/' \
         'foundation/tests/HttpTest.cpp:1: includes <curl/curl.h> (libcurl) outside platform/ and suite/' \
         'screenrec/Grabber.cpp:1: includes <xcb/xcb.h> (XCB) outside platform/ and suite/' \
         'screenrec/Grabber.cpp:2: includes <libudev.h> (udev) outside platform/ and suite/' \

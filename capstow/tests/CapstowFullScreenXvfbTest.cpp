@@ -1,0 +1,238 @@
+// Capstow's full-screen preview as a user meets it on a private display of two X screens (two
+// monitors of the platform): the real program's preview covers the monitor of its window on
+// Alt+Enter and comes back into its panel on Escape; a window on the second monitor covers that
+// one, entered by a double click on the video, and the idle cursor hides and comes back on a
+// move. Screenshots of each step are kept as artefacts.
+
+#include "capstow/CFullScreen.h"
+#include "capstow/CapstowCaptureHandlers.h"
+#include "capstow/CapstowPanelHooks.h"
+#include "capstow/CapstowStartUp.h"
+#include "capstow/TCapstowMainForm.h"
+#include "capstow/tests/CapstowModules.h"
+#include "capstow/tests/DisplayTools.h"
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WinWindows.h"
+
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/testing/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CaptureTests::Black;
+using CaptureTests::Env;
+using CaptureTests::FindXWindow;
+using CaptureTests::On;
+using CaptureTests::Shoot;
+using CaptureTests::White;
+using CaptureTests::WindowPixel;
+using TestSupport::PumpUntil;
+
+// Two monitors: X screen 0 (the primary) and X screen 1.
+constexpr const char* kTwoScreens = "1024x768x24 800x600x24";
+
+// Whether X shows (maps) a top-level window of exactly this size at the screen's origin.
+bool XShowsWindowOfSize(const std::string& screenDisplay, int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
+    std::istringstream tree(TestSupport::RunTool({"xwininfo", "-root", "-children"}, On(screenDisplay)).out);
+    for (std::string line; std::getline(tree, line);) {
+        const size_t id = line.find("0x");
+        if (line.find(size) == std::string::npos || id == std::string::npos) {
+            continue;
+        }
+        const std::string window = line.substr(id, line.find(' ', id) - id);
+        if (TestSupport::RunTool({"xwininfo", "-id", window}, On(screenDisplay)).out.find("IsViewable") !=
+            std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(CapstowFullScreenXvfbTest, TheRealProgramsPreviewCoversItsMonitorAndComesBack)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("xwininfo");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, kTwoScreens);
+    ASSERT_FALSE(server.Display().empty());
+    const std::string display = server.Display();
+    const pid_t program = TestSupport::StartProcess(
+        CAPSTOW_PATH, {"Capstow"},
+        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "ORBELLE_SOUND_BACKEND=fake"});
+    ASSERT_GT(program, 0);
+    const auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        const auto run = TestSupport::RunTool(args, On(display));
+        EXPECT_TRUE(run.Succeeded()) << run.err << " (exit " << run.exitCode << ")";
+        return run.Succeeded();
+    };
+    // The start is over once the splash has gone (its going activates the main window, which
+    // would end a full screen over the primary monitor at once).
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            HWND splash = FindWindowW(u"TfSplashForm", nullptr);
+            return FindWindowW(kCapstowMainWindowClass, nullptr) && !(splash && IsWindowVisible(splash));
+        },
+        90000));
+    std::string window;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            window = FindXWindow(display, "Virtual Camera", program);
+            return !window.empty();
+        },
+        90000));
+    // The preview on: the test picture in the video.
+    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
+    ASSERT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 210)); }, 30000));
+    EXPECT_FALSE(XShowsWindowOfSize(display + ".0", 1024, 768));
+    EXPECT_TRUE(Shoot(display + ".0", "capstow-fullscreen-before.png"));
+
+    // Alt+Enter: the panel is a window of its own over the whole primary monitor.
+    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+Return"}));
+    ASSERT_TRUE(PumpUntil([&] { return XShowsWindowOfSize(display + ".0", 1024, 768); }, 30000));
+    EXPECT_FALSE(XShowsWindowOfSize(display + ".1", 800, 600)) << "the other monitor stays as it was";
+    // The video grew with the panel: its picture reaches the middle of the monitor.
+    EXPECT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display + ".0", "root", 512, 330)); }, 20000));
+    EXPECT_TRUE(Shoot(display + ".0", "capstow-fullscreen-primary.png"));
+
+    // Escape: back into the main window.
+    ASSERT_TRUE(xdotool({"key", "--window", window, "Escape"}));
+    EXPECT_TRUE(PumpUntil([&] { return !XShowsWindowOfSize(display + ".0", 1024, 768); }, 30000));
+    EXPECT_TRUE(Shoot(display + ".0", "capstow-fullscreen-back.png"));
+
+    // Closed while in full screen: the program leaves it on the way out and ends normally.
+    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+Return"}));
+    ASSERT_TRUE(PumpUntil([&] { return XShowsWindowOfSize(display + ".0", 1024, 768); }, 30000));
+    HWND main = FindWindowW(kCapstowMainWindowClass, nullptr);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
+}
+
+// The child of the second-monitor case: the window with the program's hooks on X screen 1.
+TEST(CapstowFullScreenXvfbTest, ChildSecondMonitor)
+{
+    if (Env("CAPSTOW_FULLSCREEN_CHILD") != "run") {
+        GTEST_SKIP() << "run by TheSecondMonitorIsCoveredAndTheIdleCursorHides";
+    }
+    const std::string display = Env("DISPLAY");
+    std::ofstream report(Env("CAPSTOW_REPORT"));
+    (void)Application;
+    CaptureTests::StartCapstowModules();
+    InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
+    InstallCapstowPanelHooks(GetCapstowMainFormHooks());
+    report << "monitors " << Screen->MonitorCount() << "\n";
+    auto* form = new TCapstowMainForm(nullptr);
+    report << "placed on screen 1 " << TestSupport::PlaceOnScreen(form->Widget(), 1) << "\n";
+    form->SetPosition(poDesigned);
+    form->SetLeft(0);
+    form->SetTop(0);
+    form->Show();
+    PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 20000);
+    form->InitializeCapture();
+    CapstowCapture::SetPreview(*form, true);
+    CapstowCapture::ShowPanel(*form, 1);
+    CFullScreen* controller = FullScreenOf(*form);
+    report << "controller " << (controller != nullptr) << "\n";
+    if (!controller) {
+        return;
+    }
+    const auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return TestSupport::RunTool(args, On(display)).Succeeded();
+    };
+    // Right of the video the window shows its output path box; in full screen the video is there.
+    const auto pathBoxShows = [&] { return White(WindowPixel(display + ".1", "root", 700, 137)); };
+    report << "path box seen " << PumpUntil(pathBoxShows, 10000) << "\n";
+    // A double click on the video enters full screen; the pointer's arrival over the video is
+    // waited for first.
+    int moves = 0;
+    const auto moved = form->CVideoDxCapture4->OnMouseMove;
+    form->CVideoDxCapture4->OnMouseMove = [&](TObject* sender, int x, int y) {
+        ++moves;
+        moved(sender, x, y);
+    };
+    xdotool({"mousemove", "--screen", "1", "200", "150"});
+    PumpUntil([&] { return moves > 0; }, 10000);
+    xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    const bool entered = PumpUntil([&] { return controller->FullScreen(); }, 20000);
+    report << "entered " << entered << "\n";
+    HWND panel = form->PanelFullScreen->Handle();
+    PumpUntil([&] { return XShowsWindowOfSize(display + ".1", 800, 600); }, 10000);
+    MONITORINFO second{};
+    second.cbSize = sizeof(second);
+    GetMonitorInfoW(MonitorFromWindow(panel, MONITOR_DEFAULTTONULL), &second);
+    report << "on the second monitor " << (second.dwFlags == 0) << "\n";
+    RECT g{};
+    GetWindowRect(panel, &g);
+    report << "geometry " << g.left << "," << g.top << " " << g.right - g.left << "x" << g.bottom - g.top
+           << "\n";
+    report << "covers primary " << form->CoversPrimaryMonitor << "\n";
+    report << "x shows it " << XShowsWindowOfSize(display + ".1", 800, 600) << "\n";
+    report << "video grown " << (form->CVideoDxCapture4->Width() == 800) << "\n";
+    report << "on top " << PumpUntil([&] { return !pathBoxShows(); }, 10000) << "\n";
+    Shoot(display + ".1", "capstow-fullscreen-second.png");
+    // The idle cursor disappears after the five seconds, and a move brings it back.
+    report << "hidden " << PumpUntil([&] { return Screen->Cursor() == crNone; }, 15000) << "\n";
+    xdotool({"mousemove", "--screen", "1", "300", "200"});
+    report << "back " << PumpUntil([&] { return Screen->Cursor() != crNone; }, 10000) << "\n";
+    // Escape leaves full screen; the panel is in the window again on its designed place.
+    std::string main;
+    PumpUntil(
+        [&] {
+            main = FindXWindow(display, "^Qiv Capstow");
+            return !main.empty();
+        },
+        10000);
+    xdotool({"key", "--window", main, "Escape"});
+    report << "left " << PumpUntil([&] { return !controller->FullScreen(); }, 20000) << "\n";
+    report << "in the window " << (GetParent(panel) == form->Handle()) << "\n";
+    report << "window shown again " << PumpUntil(pathBoxShows, 10000) << "\n";
+    report << "placed " << form->PanelFullScreen->Left() << "," << form->PanelFullScreen->Top() << " "
+           << form->PanelFullScreen->Width() << "x" << form->PanelFullScreen->Height() << "\n";
+    Shoot(display + ".1", "capstow-fullscreen-second-back.png");
+    delete form;
+    report << "end\n";
+}
+
+TEST(CapstowFullScreenXvfbTest, TheSecondMonitorIsCoveredAndTheIdleCursorHides)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("xwininfo");
+    ORBELLE_REQUIRE_TOOL("import");
+    TestSupport::ScratchFolder scratch("capstow-second-monitor");
+    const std::string report = scratch.File("report.txt");
+    const std::string table = scratch.File("devices.txt");
+    std::ofstream(table) << "device Desk Cam\n  type 2\n  output YUY2 320x240 25\n";
+    ASSERT_EQ(TestSupport::RunChildOnXvfb("CapstowFullScreenXvfbTest.ChildSecondMonitor",
+                                          {"CAPSTOW_FULLSCREEN_CHILD=run", "CAPSTOW_REPORT=" + report,
+                                           "ORBELLE_CAPTURE_DEVICES=" + table, "ORBELLE_SOUND_BACKEND=fake"},
+                                          kTwoScreens, 120),
+              0);
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "monitors 2\nplaced on screen 1 1\ncontroller 1\npath box seen 1\nentered 1\non the second "
+              "monitor 1\ngeometry "
+              "0,0 800x600\n"
+              "covers primary 0\nx shows it 1\nvideo grown 1\non top 1\nhidden 1\nback 1\nleft 1\nin the "
+              "window 1\nwindow shown again 1\n"
+              "placed 8,8 560x536\nend\n");
+}
+
+} // namespace

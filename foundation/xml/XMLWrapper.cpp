@@ -1,0 +1,46 @@
+#include "foundation/xml/XMLWrapper.h"
+
+namespace XML {
+
+bool IsEmptyNode(XMLNodeWrapper node)
+{
+    if (node.GetNodesCount() != 0 || node.GetAttributesCount() != 0) {
+        return false;
+    }
+    BSTR text = nullptr;
+    bool hasText = node.GetText(&text) && SysStringLen(text) > 0;
+    SysFreeString(text);
+    return !hasText;
+}
+
+void RemoveEmptyNodes(XMLNodeWrapper node)
+{
+    if (node.built_) {
+        node.markup_->RemoveEmptyChildren(node.built_);
+        return;
+    }
+    // From the last child to the first, so the indexes still to visit stay valid while
+    // children are removed.
+    int count = node.GetNodesCount();
+    for (int i = count - 1; i >= 0; --i) {
+        XMLNodeWrapper child = node.GetNode(i);
+        RemoveEmptyNodes(child);
+        if (IsEmptyNode(child)) {
+            node.RemoveNode(child);
+        }
+    }
+}
+
+void RemoveEmptyNodes(XMLDocumentWrapper& document)
+{
+    XMLNodeWrapper root = document.GetRootNode();
+    if (!root.IsValid()) {
+        return;
+    }
+    RemoveEmptyNodes(root);
+    if (IsEmptyNode(root)) {
+        document.Clear();
+    }
+}
+
+} // namespace XML
