@@ -6,6 +6,9 @@
 #       a static library of the system's own code
 #   orbelle_com_server(NAME <target> SOURCES ... [LIBS ...])
 #       a COM server module, registered into the build tree's registry after each build
+#   orbelle_program(NAME <exe> SOURCES ... LIBS ... [COMPONENTS ...] [DESCRIPTION <text>])
+#       a program of the suite (bin/<exe>) with its version record, built after the components it
+#       creates
 #   orbelle_tests(NAME <target> LABEL <label> SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT <s>])
 #       the folder's GoogleTest executable; each of its cases is a CTest test, run in a fresh HOME
 #       and registry
@@ -23,7 +26,7 @@ include(GoogleTest)
 #   GetFileVersionInfoW. It is a generated source holding the record in the ELF section
 #   ".orbelle_version" (TARGET is an executable, a shared or a module library). Calling it again
 #   for the same target changes the texts. The servers, platform libraries and test executables
-#   get one from their helpers below; programs call it themselves.
+#   get one from their helpers below; programs get theirs from orbelle_program.
 set(ORBELLE_COMPANY "Orbelle")
 set(ORBELLE_COPYRIGHT "Copyright (C) 2026 Orbelle")
 
@@ -133,6 +136,27 @@ function(orbelle_com_server)
         COMMENT "Registering ${A_NAME}"
         VERBATIM)
     add_dependencies(${A_NAME} regsvr)
+endfunction()
+
+# A program: its entry function and registry key (SOURCES) over its libraries (LIBS), in bin/ with
+# its version record (DESCRIPTION, the program's name unless given). COMPONENTS are the targets it
+# loads at run time (COM servers created by class identifier, libraries imported by name): they
+# are built, and the servers registered, before the program.
+function(orbelle_program)
+    cmake_parse_arguments(A "" "NAME;DESCRIPTION" "SOURCES;LIBS;COMPONENTS" ${ARGN})
+    if(NOT A_NAME OR NOT A_SOURCES)
+        message(FATAL_ERROR "orbelle_program: NAME and SOURCES are required")
+    endif()
+    if(NOT A_DESCRIPTION)
+        set(A_DESCRIPTION ${A_NAME})
+    endif()
+    add_executable(${A_NAME} ${A_SOURCES})
+    target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+    if(A_COMPONENTS)
+        add_dependencies(${A_NAME} ${A_COMPONENTS})
+    endif()
+    _orbelle_common(${A_NAME})
+    orbelle_version_record(TARGET ${A_NAME} DESCRIPTION "${A_DESCRIPTION}")
 endfunction()
 
 function(orbelle_tests)

@@ -231,7 +231,7 @@ TEST_F(ProjectFileTest, SavedMediaProjectPassesOutsideChecksAndReopensTheSame)
 
     // The file against the schema written from the file's description.
     TestSupport::ToolResult valid = TestSupport::RunTool(
-        {"xmllint", "--noout", "--relaxng", std::string(APP_TESTS_DIR) + "/ProjectFile.rng", file});
+        {"xmllint", "--noout", "--relaxng", std::string(CUTLANE_TESTS_DIR) + "/ProjectFile.rng", file});
     EXPECT_EQ(valid.exitCode, 0) << valid.err;
 
     // Every stored picture, decoded by base64 and checked by pngcheck: the three clips and the
@@ -370,7 +370,7 @@ TEST_F(ProjectFileTest, EmptyTimelineKeepsThumbnailGroupsInfoAndMenu)
     ASSERT_TRUE(project.Save(editor.get()));
     EXPECT_EQ(progress.save, std::vector<double>{100.0});
     TestSupport::ToolResult valid = TestSupport::RunTool(
-        {"xmllint", "--noout", "--relaxng", std::string(APP_TESTS_DIR) + "/ProjectFile.rng", file});
+        {"xmllint", "--noout", "--relaxng", std::string(CUTLANE_TESTS_DIR) + "/ProjectFile.rng", file});
     EXPECT_EQ(valid.exitCode, 0) << valid.err;
     TestSupport::ToolResult parts = TestSupport::RunTool(
         {"xmllint", "--xpath",
@@ -614,7 +614,7 @@ TEST_F(ManyPicturesTest, SaveWritesTheKnownFileAndOpenGivesTheBitmapPathsFrames)
         EXPECT_DOUBLE_EQ(progress.save[i], (i + 1) * 98.0 / total) << i;
     }
     const std::string saved = ReadAll(file);
-    const std::string known = ReadAll(std::string(APP_TESTS_DIR) + "/data/ManyPictures.ctp");
+    const std::string known = ReadAll(std::string(CUTLANE_TESTS_DIR) + "/data/ManyPictures.ctp");
     if (known.empty() || Comparable(saved) != Comparable(known)) {
         ADD_FAILURE() << "the saved file differs from the known one";
         TestSupport::KeepArtifact(file, "ManyPictures-saved.ctp");

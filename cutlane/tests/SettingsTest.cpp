@@ -106,7 +106,7 @@ TEST_F(SettingsTest, FreshUserGetsTheDefaultsWrittenByLoad)
         // The temporary folder is <application data>/Orbelle/<program>/Temp/, and exists.
         const UnicodeString temp = settings.GetTempDirectory();
         const std::string home = std::getenv("HOME");
-        EXPECT_EQ(temp, UnicodeString(home + "/.config/Orbelle/app_tests/Temp/"));
+        EXPECT_EQ(temp, UnicodeString(home + "/.config/Orbelle/cutlane_tests/Temp/"));
         EXPECT_TRUE(std::filesystem::is_directory(temp.ToUtf8()));
     }
 }

@@ -16,7 +16,7 @@ public:
     {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         Application->Initialize();
-        Application->SetTitle(u"effects_tests");
+        Application->SetTitle(u"cutlane_transitions_tests");
     }
     void TearDown() override { CoUninitialize(); }
 };
