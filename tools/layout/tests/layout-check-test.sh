@@ -114,6 +114,46 @@ includes)
         'platform/win/WinKernel.h:4: includes "platform/com/ComPtr.h" of the higher layer platform/com from platform/win: includes point only down the layer order' \
         'timeline/model/Clip.cpp:2: includes "capture/Scheduler.h" of the higher layer capture from timeline/model: includes point only down the layer order')" \
         env LAYOUT_LAYERS="$rules" "$tool" includes "$tree"
+
+    # The programs: each includes its own folders (the editor's transitions and disc-menu editor
+    # are its own) and the shared ones, whatever their layers.
+    tree="$work/programs"
+    plant "$tree" shell/TFormAbout.h '#pragma once'
+    plant "$tree" capture/Scheduler.h '#pragma once'
+    plant "$tree" cutlane/transitions/Catalogue.h '#pragma once'
+    plant "$tree" cutlane/TMainForm.h '#pragma once
+#include "cutlane/transitions/Catalogue.h"
+#include "shell/TFormAbout.h"'
+    plant "$tree" discmenu/editor/Frame.cpp '#include "cutlane/TMainForm.h"'
+    plant "$tree" capstow/TCapstowMainForm.h '#pragma once
+#include "capture/Scheduler.h"
+#include "shell/TFormAbout.h"'
+    plant "$tree" programs/cutlane/Hooks.h '#pragma once
+#include "cutlane/TMainForm.h"'
+    plant "$tree" programs/capstow/CapstowMain.cpp '#include "capstow/TCapstowMainForm.h"'
+    plant "$tree" panecast/tests/MainWindowTest.cpp '#include "shell/TFormAbout.h"'
+    expect 0 "$(none)" "$tool" includes "$tree"
+
+    # The editor's library reaching up into its program, the capture program's window reaching
+    # down into the editor, a test of the screen recorder into the capture program's window, one
+    # program's folder of programs/ into another's.
+    plant "$tree" cutlane/TMainForm.h '#pragma once
+#include "cutlane/transitions/Catalogue.h"
+#include "programs/cutlane/Hooks.h"'
+    plant "$tree" capstow/TCapstowMainForm.h '#pragma once
+#include "capture/Scheduler.h"
+#include "cutlane/TMainForm.h"
+#include "shell/TFormAbout.h"'
+    plant "$tree" panecast/tests/MainWindowTest.cpp '#include "shell/TFormAbout.h"
+#include "capstow/TCapstowMainForm.h"'
+    plant "$tree" programs/capstow/CapstowMain.cpp '#include "capstow/TCapstowMainForm.h"
+#include "programs/cutlane/Hooks.h"'
+    expect 1 "$(lines \
+        'capstow/TCapstowMainForm.h:3: includes "cutlane/TMainForm.h" of the program cutlane from the program capstow: a program includes only its own folders and the shared ones' \
+        'cutlane/TMainForm.h:3: includes "programs/cutlane/Hooks.h" of the higher layer programs/cutlane from cutlane: includes point only down the layer order' \
+        'panecast/tests/MainWindowTest.cpp:2: includes "capstow/TCapstowMainForm.h" of the program capstow from the program panecast: a program includes only its own folders and the shared ones' \
+        'programs/capstow/CapstowMain.cpp:2: includes "programs/cutlane/Hooks.h" of the program cutlane from the program capstow: a program includes only its own folders and the shared ones')" \
+        "$tool" includes "$tree"
     ;;
 
 libraries)
@@ -134,18 +174,18 @@ libraries)
 #include <vector>'
     plant "$tree" components/hwdecode/Decoder.cpp '#include <libswscale/swscale.h>'
     plant "$tree" foundation/tests/HttpTest.cpp '#include <curl/curl.h>'
-    plant "$tree" screenrec/Grabber.cpp '#include <xcb/xcb.h>
+    plant "$tree" panecast/Grabber.cpp '#include <xcb/xcb.h>
 #include <libudev.h>
 #include <pulse/simple.h>'
     plant "$tree" foundation/xml/bench/XmlBench.cpp '#include <libxml/parser.h>
 #include <qglobal.h>'
     expect 1 "$(lines \
         'components/hwdecode/Decoder.cpp:1: includes <libswscale/swscale.h> (FFmpeg) outside platform/ and suite/' \
-        'foundation/xml/bench/XmlBench.cpp:2: includes <qglobal.h> (Qt) outside platform/ and suite/' \
         'foundation/tests/HttpTest.cpp:1: includes <curl/curl.h> (libcurl) outside platform/ and suite/' \
-        'screenrec/Grabber.cpp:1: includes <xcb/xcb.h> (XCB) outside platform/ and suite/' \
-        'screenrec/Grabber.cpp:2: includes <libudev.h> (udev) outside platform/ and suite/' \
-        'screenrec/Grabber.cpp:3: includes <pulse/simple.h> (PulseAudio) outside platform/ and suite/' \
+        'foundation/xml/bench/XmlBench.cpp:2: includes <qglobal.h> (Qt) outside platform/ and suite/' \
+        'panecast/Grabber.cpp:1: includes <xcb/xcb.h> (XCB) outside platform/ and suite/' \
+        'panecast/Grabber.cpp:2: includes <libudev.h> (udev) outside platform/ and suite/' \
+        'panecast/Grabber.cpp:3: includes <pulse/simple.h> (PulseAudio) outside platform/ and suite/' \
         'timeline/model/Clip.cpp:2: includes <QString> (Qt) outside platform/ and suite/')" \
         "$tool" libraries "$tree"
     ;;
