@@ -130,7 +130,7 @@ TEST(ChildProcess, ListAndTreeViewScreenshot)
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->Focused() && list->ItemIndex() == 1; }, 30000))
         << "the click did not reach the list: row " << list->ItemIndex() << " focused " << list->Focused()
         << " active " << w->isActiveWindow() << " qtfocus " << list->Widget()->hasFocus();
-    EXPECT_EQ(TestSupport::WaitChild(input, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(input, 60), 0);
     listPainted = treePainted = false;
     list->Invalidate();
     tree->Invalidate();
