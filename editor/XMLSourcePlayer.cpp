@@ -81,34 +81,10 @@ protected:
                          __uuidof(IQivVideoFrameTransform), transform.PutVoid());
         bool ended = false;
         bool first = true;
-        while (!Terminated()) {
-            std::unique_ptr<TBitmap> bitmap;
-            Com::ComPtr<IUnknown> frame;
-            double timeMs = 0;
-            if (!player_->ReadPicture(transform.Get(), frame, bitmap, timeMs, ended)) {
-                break;
-            }
-            std::unique_lock guard(shared_->mutex);
-            if (first) {
-                // The clock starts with the first picture: reading it (the first decode after a
-                // seek) is not counted against the play, less than a picture behind its sound.
-                first = false;
-                shared_->startClock = Clock::now() - Ms((timeMs - shared_->startPositionMs) / shared_->speed);
-            }
-            const double frameMs = player_->frameMs_;
-            Clock::time_point due = shared_->DueAt(timeMs);
-            if (Clock::now() > due + Ms(frameMs / shared_->speed)) {
-                // Late by more than a picture: dropped, so the play keeps its pace.
-                ++shared_->droppedCount;
-                continue;
-            }
-            while (!Terminated() && Clock::now() < due) {
-                shared_->wake.wait_until(guard, due);
-                due = shared_->DueAt(timeMs);
-            }
-            if (Terminated()) {
-                break;
-            }
+        // Hands a picture over to the user-interface thread (with the shared lock held, which it
+        // gives up).
+        auto handOver = [this](std::unique_lock<std::mutex>& guard, std::unique_ptr<TBitmap> bitmap,
+                               Com::ComPtr<IUnknown> frame, double timeMs) {
             if (shared_->handed) {
                 // The user-interface thread has not shown the one before: it is dropped.
                 ++shared_->droppedCount;
@@ -142,6 +118,51 @@ protected:
                     player->OnFrame();
                 }
             });
+        };
+        // The picture dropped last, while no later one was shown: when it is the last of the play,
+        // it is shown after all, so a play that ran late still ends on its last picture.
+        std::unique_ptr<TBitmap> lastDropped;
+        Com::ComPtr<IUnknown> lastDroppedFrame;
+        double lastDroppedMs = 0;
+        while (!Terminated()) {
+            std::unique_ptr<TBitmap> bitmap;
+            Com::ComPtr<IUnknown> frame;
+            double timeMs = 0;
+            if (!player_->ReadPicture(transform.Get(), frame, bitmap, timeMs, ended)) {
+                break;
+            }
+            std::unique_lock guard(shared_->mutex);
+            if (first) {
+                // The clock starts with the first picture: reading it (the first decode after a
+                // seek) is not counted against the play, less than a picture behind its sound.
+                first = false;
+                shared_->startClock = Clock::now() - Ms((timeMs - shared_->startPositionMs) / shared_->speed);
+            }
+            const double frameMs = player_->frameMs_;
+            Clock::time_point due = shared_->DueAt(timeMs);
+            if (Clock::now() > due + Ms(frameMs / shared_->speed)) {
+                // Late by more than a picture: dropped, so the play keeps its pace.
+                ++shared_->droppedCount;
+                lastDropped = std::move(bitmap);
+                lastDroppedFrame = std::move(frame);
+                lastDroppedMs = timeMs;
+                continue;
+            }
+            lastDropped.reset();
+            lastDroppedFrame.Reset();
+            while (!Terminated() && Clock::now() < due) {
+                shared_->wake.wait_until(guard, due);
+                due = shared_->DueAt(timeMs);
+            }
+            if (Terminated()) {
+                break;
+            }
+            handOver(guard, std::move(bitmap), std::move(frame), timeMs);
+        }
+        if (!Terminated() && ended && lastDropped) {
+            std::unique_lock guard(shared_->mutex);
+            --shared_->droppedCount;
+            handOver(guard, std::move(lastDropped), std::move(lastDroppedFrame), lastDroppedMs);
         }
         if (!Terminated()) {
             const int generation = generation_;

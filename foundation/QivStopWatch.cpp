@@ -2,13 +2,23 @@
 
 #include "platform/win/WinKernel.h"
 
+#include <algorithm>
+
 QivStopWatch::QivStopWatch()
 {
     LARGE_INTEGER frequency;
     frequency_ = QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0 ? frequency.QuadPart : 1;
     overhead_ = 0;
+    // The cheapest of several empty pairs: a thread held up during one of them (a busy machine)
+    // would otherwise take the wait for the cost and subtract it from every measurement.
+    double cheapest = 0;
+    for (int i = 0; i < 16; ++i) {
+        Start();
+        const double cost = Stop();
+        cheapest = i == 0 ? cost : std::min(cheapest, cost);
+    }
+    overhead_ = cheapest;
     Start();
-    overhead_ = Stop();
 }
 
 void QivStopWatch::Start()

@@ -1,7 +1,7 @@
 #pragma once
 
 // Elapsed seconds by the high-resolution performance counter. Construction measures the cost of
-// an empty Start/Stop pair and subtracts it from every measurement; Stop does not change the
+// an empty Start/Stop pair (the cheapest of several) and subtracts it from every measurement; Stop does not change the
 // watch, so several Stop calls measure from the same Start.
 
 #include <cstdint>

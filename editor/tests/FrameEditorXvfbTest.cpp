@@ -38,8 +38,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -153,7 +153,7 @@ TEST_F(EditorOnXvfb, ChildUnderRealInput)
     editor->aZoomToFit->Execute();
     editor->GetUndoManager()->Clear();
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     TQivScaleSlider3* ruler = editor->QivScaleSlider;
     TQivTimeLine3* control = editor->QivTimeLine;
     ASSERT_EQ(ruler->Left(), 0) << "the ruler stands over the bodies, which start at the left";

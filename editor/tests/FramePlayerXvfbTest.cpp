@@ -35,8 +35,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = PumpUntil(done, 15000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -67,7 +67,9 @@ TEST(ChildProcess, FramePlayerOnScreen)
     setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     {
-        const std::string clip = PlayerTest::Clip(320, 240, 4);
+        // Long enough that the play still runs when the pause comes, however slow the machine
+        // (a screenshot is taken between).
+        const std::string clip = PlayerTest::Clip(320, 240, 60);
         ASSERT_FALSE(clip.empty());
         PlayerTest::ClipTimeLine timeLine(clip);
         auto form = std::make_unique<TForm>(nullptr);
@@ -79,7 +81,7 @@ TEST(ChildProcess, FramePlayerOnScreen)
         player->SetScreenMode(2);
         ASSERT_TRUE(player->SetXMLSource(timeLine.Xml()));
         form->Show();
-        ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
         player->SetPosition(1000);
         Screenshot("player-paused.png");
 
@@ -100,7 +102,7 @@ TEST(ChildProcess, FramePlayerOnScreen)
                 TCustomForm* top = Screen->ActiveForm();
                 return top && top != form.get() && TestSupport::Exposed(top->Widget());
             },
-            10000));
+            30000));
         Screenshot("player-fullscreen.png");
         ASSERT_TRUE(Drive({"key", "Escape"}, [&] { return !player->IsFullScreen(); }));
         form.reset();

@@ -76,7 +76,7 @@ protected:
     }
     bool WaitFor(TimeLineObject* object)
     {
-        return PumpUntil([&] { return std::find(ready.begin(), ready.end(), object) != ready.end(); }, 20000);
+        return PumpUntil([&] { return std::find(ready.begin(), ready.end(), object) != ready.end(); }, 30000);
     }
 
     std::string clip;
@@ -177,7 +177,7 @@ TEST_F(TimeLineFramesTest, HandedInPicturesAreToldAndRemovalDropsEverything)
     ready.clear();
     ASSERT_TRUE(frames->AddRequest(video));
     frames->RemoveRequests(video);
-    ASSERT_TRUE(PumpUntil([&] { return !frames->IsBusy(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return !frames->IsBusy(); }, 30000));
     Application->ProcessMessages();
     EXPECT_EQ(frames->TakeResult(video), nullptr);
     EXPECT_TRUE(ready.empty());

@@ -16,6 +16,10 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -28,14 +32,22 @@
 
 namespace {
 
-// Lets the window paint, then takes its area of the screen into the PNG file out.
+// Once the window is on the display, paints it and waits until the X server has the picture
+// (a round trip after the painting's requests), then takes its area of the screen into the PNG
+// file out.
 bool Capture(TCustomForm* form, const std::string& out)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-    while (std::chrono::steady_clock::now() < until) {
+    QWidget* widget = form->Widget();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed())) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
         Application->ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    widget->repaint();
+    QGuiApplication::sync();
     const TPoint origin = form->ClientToScreen(TPoint(0, 0));
     const std::string geometry = std::to_string(form->ClientWidth()) + "x" +
                                  std::to_string(form->ClientHeight()) + "+" + std::to_string(origin.x) + "+" +
@@ -86,7 +98,7 @@ void RunChild(const char* test, const std::string& name)
     const pid_t child = TestSupport::StartSelf(
         test, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "ORBELLE_DIALOG_SCREENSHOT=" + out});
     ASSERT_GT(child, 0);
-    ASSERT_EQ(TestSupport::WaitChild(child, 60), 0) << "the child failed";
+    ASSERT_EQ(TestSupport::WaitChild(child, 300), 0) << "the child failed";
     struct stat st
     {
     };

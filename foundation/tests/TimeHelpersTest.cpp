@@ -99,16 +99,27 @@ TEST(TimeHelpersTest, DateTimeStampIsFileNameSafe)
 
 TEST(TimeHelpersTest, StopWatchMeasuresFromTheLastStart)
 {
+    // What the watch measures lies within what this thread's clock saw around it, however long
+    // the thread was held in between (a millisecond beyond for the clocks' reads).
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     QivStopWatch watch;
+    auto before = Clock::now();
     watch.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     double first = watch.Stop();
+    auto after = Clock::now();
     double second = watch.Stop();
     EXPECT_GE(first, 0.025);
-    EXPECT_LT(first, 5.0);
+    EXPECT_LE(first, seconds(after - before) + 0.001);
     EXPECT_GE(second, first) << "Stop does not restart the watch";
+    // Started again, it measures from there: within the span around the new pair, which the
+    // time since the first start (the 30 ms and more) would exceed.
+    before = Clock::now();
     watch.Start();
-    EXPECT_LT(watch.Stop(), first);
+    double again = watch.Stop();
+    after = Clock::now();
+    EXPECT_LE(again, seconds(after - before) + 0.001);
 }
 
 } // namespace

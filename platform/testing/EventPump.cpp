@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
 
 #include <chrono>
@@ -24,6 +25,24 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool PumpPast(int milliseconds, int hangGuardMilliseconds)
+{
+    // A timer of its own (not QTimer::singleShot's shared one) that the pump can stop if the hang
+    // guard ends the wait first.
+    QTimer sentinel;
+    sentinel.setSingleShot(true);
+    sentinel.setTimerType(Qt::PreciseTimer);
+    bool fired = false;
+    QObject::connect(&sentinel, &QTimer::timeout, [&] { fired = true; });
+    sentinel.start(milliseconds);
+    const bool passed = PumpUntil([&] { return fired; }, milliseconds + hangGuardMilliseconds);
+    // Zero-time timers and posted events that the due timers' handlers started.
+    for (int i = 0; i < 3; ++i) {
+        Application->ProcessMessages();
+    }
+    return passed;
 }
 
 bool Exposed(QWidget* w)

@@ -11,8 +11,17 @@ namespace TestSupport {
 
 // Runs the application's event loop (Application->ProcessMessages, which also runs the calls
 // threads queued) until done() holds or the time is up; whether done() held. Call it on the
-// thread that owns the application object.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+// thread that owns the application object. The time is a hang guard, not a measure: the default
+// leaves a busy machine (every core taken by other work) room to get there.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 30000);
+
+// Runs the event loop until a timer of the given interval, started now on this thread, has fired,
+// then a few passes more for the work those timers posted; false only when that took longer than
+// the hang guard. Qt fires due timers in the order they fall due, so every timer of this thread
+// that falls due sooner has fired by then however slow the machine is: a check that something did
+// NOT happen after a pause holds only once the pause's timer has had its turn, which a fixed-time
+// PumpUntil([] { return false; }, N) does not promise on a busy machine.
+bool PumpPast(int milliseconds, int hangGuardMilliseconds = 60000);
 
 // Whether the widget is shown and its window exposed on the display (false for null).
 bool Exposed(QWidget* w);

@@ -86,7 +86,7 @@ private:
 
 int Xdotool(const std::string& display, const std::vector<std::string>& args)
 {
-    return WaitChild(StartXdotool(args, {"DISPLAY=" + display}), 30);
+    return WaitChild(StartXdotool(args, {"DISPLAY=" + display}), 60);
 }
 
 } // namespace
@@ -153,7 +153,7 @@ pid_t DragFilesOnto(const std::string& display, const std::string& sourceFilter,
         }
     }
     Xdotool(display, {"mousemove", "60", "60", "mousedown", "1"});
-    if (!WaitForFile(marker, 20000)) {
+    if (!WaitForFile(marker, 60000)) {
         error = "the drag did not start";
         return source;
     }
@@ -164,14 +164,32 @@ pid_t DragFilesOnto(const std::string& display, const std::string& sourceFilter,
         Xdotool(display, {"mousemove", std::to_string(px), std::to_string(y)});
         entered = std::filesystem::exists(enteredFile);
     }
-    for (int i = 0; i < 50 && !entered; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; !entered && std::chrono::steady_clock::now() < until; ++i) {
         Xdotool(display, {"mousemove", std::to_string(x + i % 2), std::to_string(y + 1)});
         entered = WaitForFile(enteredFile, 1000);
     }
     if (!entered) {
         error = "the drag never reached the target";
     }
-    Xdotool(display, {"mousemove", std::to_string(x + 1), std::to_string(y + 1)});
+    // The target sees more moves: the source sends a position only once the target has answered
+    // the one before, so when the target has seen a position after the one it answered first
+    // (it takes the drop), that answer is with the source when the button goes up, however slow
+    // the machine. Two rounds, as the first may still be the first position's own note.
+    const auto answerUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool answered = entered;
+    for (int round = 0; round < 2 && answered; ++round) {
+        std::error_code ignored;
+        std::filesystem::remove(enteredFile, ignored);
+        answered = false;
+        for (int i = 0; !answered && std::chrono::steady_clock::now() < answerUntil; ++i) {
+            Xdotool(display, {"mousemove", std::to_string(x + 1 - i % 2), std::to_string(y + 1)});
+            answered = WaitForFile(enteredFile, 1000);
+        }
+    }
+    if (entered && !answered) {
+        error = "the target saw no move after the drag entered";
+    }
     Xdotool(display, {"mouseup", "1"});
     return source;
 }

@@ -53,7 +53,7 @@ SoundServer::SoundServer()
     }
     setenv("PULSE_SERVER", address_.c_str(), 1);
     setenv("ORBELLE_SOUND_BACKEND", "pulse", 1);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -68,7 +68,7 @@ SoundServer::SoundServer()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    reason_ = "pulseaudio did not answer within 15 s";
+    reason_ = "pulseaudio did not answer within 60 s";
 }
 
 SoundServer::~SoundServer()
@@ -90,7 +90,7 @@ ToolResult SoundServer::Pactl(const std::vector<std::string>& arguments) const
     std::vector<std::string> argv = {"pactl"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ToolOptions options;
-    options.timeLimit = std::chrono::seconds(10);
+    options.timeLimit = std::chrono::seconds(60);
     return Client(argv, options);
 }
 

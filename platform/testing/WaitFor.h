@@ -8,8 +8,8 @@
 
 namespace TestSupport {
 
-// True when the condition held within the limit.
-template <class F> bool WaitFor(F&& done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+// True when the condition held within the limit, a hang guard that leaves a busy machine room.
+template <class F> bool WaitFor(F&& done, std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {

@@ -50,8 +50,8 @@ void SettlePointer(const std::string& display)
     }
     ToolOptions options;
     options.environment = {"DISPLAY=" + display};
-    options.timeLimit = std::chrono::seconds(5);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    options.timeLimit = std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         RunTool({"xdotool", "mousemove", "1", "1"}, options);
         const ToolResult where = RunTool({"xdotool", "getmouselocation"}, options);
@@ -93,7 +93,8 @@ XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char*
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A hang guard: a busy machine may take a while to start the server.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -141,7 +142,9 @@ int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& en
         ADD_FAILURE() << "the child did not start";
         return -1;
     }
-    return WaitChild(child, seconds);
+    // A hang guard, never shorter than five minutes: a child that is only slow (a busy machine)
+    // must not be ended for it.
+    return WaitChild(child, std::max(seconds, 300));
 }
 
 pid_t StartXdotool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)

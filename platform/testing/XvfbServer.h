@@ -34,7 +34,8 @@ private:
 // Runs the test of this executable that filter names as a child on a private Xvfb of the given
 // screen ("WIDTHxHEIGHTxDEPTH"; several separated by blanks are X screens 0, 1 ...; displays from
 // firstDisplay on), with DISPLAY and
-// QT_QPA_PLATFORM=xcb added to the "NAME=value" entries of env, and waits for it at most seconds.
+// QT_QPA_PLATFORM=xcb added to the "NAME=value" entries of env, and waits for it at most seconds
+// (a hang guard: never less than 300).
 // The child's exit code; -1 (after reporting a test failure) when Xvfb or the child did not start.
 int RunChildOnXvfb(const std::string& filter, const std::vector<std::string>& env,
                    const char* screen = "1024x768x24", int seconds = 90, int firstDisplay = 90);

@@ -57,6 +57,18 @@ void RunTimer(std::shared_ptr<MultimediaTimer> timer)
                 return;
             }
         }
+        if (!timer->periodic) {
+            // A one-shot timer is spent before it fires, so whoever sees its callback's work finds
+            // it gone (timeKillEvent answers MMSYSERR_INVALPARAM). A timeKillEvent that took it
+            // from the table first has killed it: it does not fire, and that call joins it.
+            std::lock_guard lock(Timers().mutex);
+            auto it = Timers().timers.find(timer->id);
+            if (it == Timers().timers.end() || it->second != timer) {
+                return;
+            }
+            it->second->thread.detach();
+            Timers().timers.erase(it);
+        }
         if (timer->kind == TIME_CALLBACK_FUNCTION) {
             timer->proc(timer->id, 0, timer->user, 0, 0);
         } else if (timer->kind == TIME_CALLBACK_EVENT_SET) {
@@ -67,12 +79,6 @@ void RunTimer(std::shared_ptr<MultimediaTimer> timer)
             ResetEvent(reinterpret_cast<HANDLE>(timer->proc));
         }
         if (!timer->periodic) {
-            std::lock_guard lock(Timers().mutex);
-            auto it = Timers().timers.find(timer->id);
-            if (it != Timers().timers.end() && it->second == timer) {
-                it->second->thread.detach();
-                Timers().timers.erase(it);
-            }
             return;
         }
         deadline += period;

@@ -103,7 +103,7 @@ protected:
 TEST_F(DiscscapeWindowTest, PaintsOnlyWhileAutoRefreshIsOn)
 {
     ASSERT_TRUE(control_);
-    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     VARIANT_BOOL success = 0;
     BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 100, 100, 400, 400, kPageAction))).c_str());
     ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
@@ -118,13 +118,14 @@ TEST_F(DiscscapeWindowTest, PaintsOnlyWhileAutoRefreshIsOn)
 
     ASSERT_EQ(control_->put_EnableAutoRefresh(VARIANT_TRUE), S_OK);
     // The page shows on the display's black, fitted into the window.
-    EXPECT_TRUE(PumpUntil([&] { return !IsWhite(Pixel(5, 5)); })) << "not drawn once auto refresh is on";
+    EXPECT_TRUE(PumpUntil([&] { return !IsWhite(Pixel(5, 5)); }, 30000))
+        << "not drawn once auto refresh is on";
 }
 
 TEST_F(DiscscapeWindowTest, ThePointerOverTheWindowIsReported)
 {
     ASSERT_TRUE(control_);
-    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     VARIANT_BOOL success = 0;
     BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 0, 0, 1280, 720, kPageAction))).c_str());
     ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
@@ -133,7 +134,7 @@ TEST_F(DiscscapeWindowTest, ThePointerOverTheWindowIsReported)
     HWND window = menu_->ControlWindow();
     SendMessageW(window, 0x0200 /* mouse move */, 0, MAKELPARAM(160, 90));
     SendMessageW(window, 0x0203 /* left double click */, 0, MAKELPARAM(160, 90));
-    ASSERT_TRUE(PumpUntil([&] { return menu_->events.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return menu_->events.size() >= 2; }, 30000));
     EXPECT_EQ(menu_->events[0], DISPID_EventMouseMove);
     EXPECT_EQ(menu_->events[1], DISPID_EventCommand);
 }
@@ -141,7 +142,7 @@ TEST_F(DiscscapeWindowTest, ThePointerOverTheWindowIsReported)
 TEST_F(DiscscapeWindowTest, ThePreviewControllerFiresTheElementJobsEvents)
 {
     ASSERT_TRUE(control_);
-    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     VARIANT_BOOL success = 0;
     BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 100, 100, 300, 200, kPageAction))).c_str());
     ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
@@ -254,7 +255,7 @@ TEST(DiscscapeThreadedLoad, LoadsDrawOnTheWorkerBeforeTheWindowsThreadDrawsAnyth
 TEST_F(DiscscapeWindowTest, ThreadedLoadsOfATextMenuInAHostedControlRunToTheirEnd)
 {
     ASSERT_TRUE(control_);
-    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     BSTR xml = TextMenu(3);
     for (int run = 0; run < 12; ++run) {
         menu_->events.clear();
@@ -279,7 +280,7 @@ TEST_F(DiscscapeWindowTest, ThreadedLoadsOfATextMenuInAHostedControlRunToTheirEn
 TEST_F(DiscscapeWindowTest, AStopDuringAThreadedLoadEndsTheLoad)
 {
     ASSERT_TRUE(control_);
-    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     // A stop that never returns would hang the test until its time limit: it fails at once here.
     std::mutex lock;
     std::condition_variable finished;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -161,13 +162,19 @@ protected:
         return answer.lVal;
     }
 
-    // Keeps the running build inside its first progress until the build is told to stop.
+    // Keeps the running build inside its first progress until the build is told to stop (or, as a
+    // hang guard, two minutes passed); holding_ tells whether it is still held there.
     void HoldUntilStopped()
     {
-        events_.HoldFirstProgress([] { WaitFor([] { return BuildStopFlag().load() != 0; }, 20000ms); });
+        events_.HoldFirstProgress([this] {
+            holding_ = true;
+            WaitFor([] { return BuildStopFlag().load() != 0; }, 120000ms);
+            holding_ = false;
+        });
     }
 
     FillRenderer renderer_;
+    std::atomic<bool> holding_{false};
     JobEvents events_;
     std::unique_ptr<CBluRayMenuManager> manager_;
 };
@@ -198,10 +205,12 @@ TEST_F(BDMENU_MANAGER_SUITE, ACommandDuringABuildIsRefusedAtOnceAndChangesNothin
     HoldUntilStopped();
     ASSERT_TRUE(manager_->StartBuild(Folder(folder)));
     ASSERT_TRUE(WaitFor([&] { return events_.Progresses() > 0; }, 20000ms));
+    ASSERT_TRUE(WaitFor([&] { return holding_.load(); }, 20000ms));
     EXPECT_TRUE(manager_->IsBusy());
 
-    // The job holds the menu until it is stopped: anything that waited for it would never return.
-    const auto before = std::chrono::steady_clock::now();
+    // The job holds the menu until it is stopped: anything that waited for it would return only
+    // once the hold gave up, two minutes on, so each call is checked to come back while the job
+    // is still held, however slowly the machine runs it.
     EXPECT_FALSE(manager_->RunCommand(u"<command name=\"removeall\"/>", nullptr));
     EXPECT_FALSE(manager_->RunDisplayCommand(u"<set property=\"viewcorrection\" value=\"0\"/>", nullptr));
     EXPECT_FALSE(manager_->OnMouseMove(200, 150));
@@ -209,14 +218,13 @@ TEST_F(BDMENU_MANAGER_SUITE, ACommandDuringABuildIsRefusedAtOnceAndChangesNothin
     EXPECT_FALSE(manager_->OnLeftButtonUp(200, 150));
     EXPECT_EQ(manager_->GetHoveredButton(), -1) << "the job holds the menu";
     EXPECT_EQ(manager_->GetEstimatedSize(), estimate) << "the last estimate, without waiting";
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << "refused at once, without waiting";
+    EXPECT_TRUE(holding_.load()) << "refused at once, without waiting for the job";
     // Drawing does not wait for the job either: the last picture is shown again.
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP window = CreateCompatibleBitmap(dc, 320, 180);
     HGDIOBJ previous = SelectObject(dc, window);
-    const auto drawn = std::chrono::steady_clock::now();
     EXPECT_EQ(manager_->Draw(dc, RECT{0, 0, 320, 180}), Gdiplus::Ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - drawn, 5s) << "drawing waited for the held job";
+    EXPECT_TRUE(holding_.load()) << "drawing waited for the held job";
     SelectObject(dc, previous);
     DeleteObject(window);
     DeleteDC(dc);
@@ -245,7 +253,7 @@ TEST_F(BDMENU_MANAGER_SUITE, PauseTwicePausesAndResumesTheBuild)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
     EXPECT_TRUE(manager_->IsPaused());
     // Paused at a checkpoint, the worker holds neither lock: the menu answers the control.
-    EXPECT_TRUE(WaitFor([&] { return manager_->GetHoveredButton() != -1; }, 5000ms))
+    EXPECT_TRUE(WaitFor([&] { return manager_->GetHoveredButton() != -1; }, 30000ms))
         << "the paused job still holds the menu";
     EXPECT_FALSE(WaitFor([&] { return events_.Log().size() > 1; }, 300ms)) << "the paused build went on";
     EXPECT_TRUE(manager_->IsBusy());
@@ -326,7 +334,7 @@ TEST_F(BDMENU_MANAGER_SUITE, AThreadedOpenLoadsTheMenuAndAnnouncesItsEnd)
     ASSERT_TRUE(manager_->StartOpen(MenuXml(Pages(2))));
     ASSERT_TRUE(WaitFor([&] { return events_.Log().size() == 2; }, 20000ms));
     EXPECT_EQ(events_.Log(), (std::vector<std::string>{"open-begin 1", "open-end 1"}));
-    EXPECT_TRUE(WaitFor([&] { return !manager_->IsRunning(); }, 5000ms));
+    EXPECT_TRUE(WaitFor([&] { return !manager_->IsRunning(); }, 30000ms));
     EXPECT_EQ(TotalPages(), 2);
 
     ASSERT_TRUE(manager_->StartOpen(u"<menu"));

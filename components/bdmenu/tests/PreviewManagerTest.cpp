@@ -22,8 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -98,7 +100,7 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(scratch_.Path() / name); }
     bool WaitForRecords(size_t count)
     {
-        return WaitFor([&] { return manager_->Records().size() == count; }, 20000ms);
+        return WaitFor([&] { return manager_->Records().size() == count; }, 60000ms);
     }
 
     CGdiPlusInit gdiplus_;
@@ -145,7 +147,7 @@ TEST_F(PreviewManagerTest, TheNewerRecordOfAnElementOrPageReplacesTheOlder)
     for (int round = 1; round <= 2; ++round) {
         manager_->BuildElement(2, 1);
         manager_->BuildPage(2, 200);
-        ASSERT_TRUE(WaitFor([&] { return ends.count.load() == 2 * round; }, 20000ms));
+        ASSERT_TRUE(WaitFor([&] { return ends.count.load() == 2 * round; }, 60000ms));
         manager_->StopBuildElement(); // collects the finished jobs
     }
     const auto records = manager_->Records();
@@ -195,11 +197,33 @@ TEST_F(PreviewManagerTest, StopEndsThePreviewAndCarriesOutTheRequestsItWasHanded
     manager_->BuildElement(2, 3);
     manager_->BuildElement(2, 1);
     ASSERT_TRUE(WaitForRecords(2));
-    // Paused: the running thread serves no requests, so the delete waits.
+    // Paused: the running thread serves no requests, so the delete waits. The drawing thread is
+    // held in the presentation of a frame, past the requests it serves before drawing, while the
+    // pause and the delete are handed to it: the round it is in serves nothing more, and every
+    // later round begins paused, however late the thread runs.
+    std::mutex presenting;
+    std::condition_variable presented;
+    bool hold = true;
+    bool held = false;
+    manager_->SetPresenter([&] {
+        std::unique_lock<std::mutex> lock(presenting);
+        held = hold;
+        presented.notify_all();
+        presented.wait(lock, [&] { return !hold; });
+        held = false;
+    });
+    {
+        std::unique_lock<std::mutex> lock(presenting);
+        ASSERT_TRUE(presented.wait_for(lock, 30s, [&] { return held; })) << "no frame was drawn";
+    }
     manager_->SetState(1);
     EXPECT_EQ(manager_->GetState(), 1);
-    std::this_thread::sleep_for(50ms);
     manager_->DeleteElement(2, 3);
+    {
+        std::lock_guard<std::mutex> lock(presenting);
+        hold = false;
+    }
+    presented.notify_all();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(manager_->Records().size(), 2u) << "the delete is handed to the drawing thread";
     EXPECT_TRUE(Exists("_video_2_3_.avi"));
@@ -217,9 +241,10 @@ TEST_F(PreviewManagerTest, StopEndsThePreviewAndCarriesOutTheRequestsItWasHanded
     // Play starts a drawing thread again.
     manager_->SetState(0);
     EXPECT_EQ(manager_->IsStarted(), -1);
-    EXPECT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > 2; }, 10000ms));
+    EXPECT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > 2; }, 30000ms));
     manager_->Stop();
     EXPECT_EQ(manager_->IsStarted(), 0);
+    manager_->SetPresenter(nullptr);
 }
 
 TEST_F(PreviewManagerTest, RealTimeFramesAreDrawnOffScreenAtTheMenusRateAsThePageDrawsItself)
@@ -230,16 +255,24 @@ TEST_F(PreviewManagerTest, RealTimeFramesAreDrawnOffScreenAtTheMenusRateAsThePag
     ASSERT_TRUE(manager_->Start(CShowPreviewManager::kRealTimeFolder, 200, 25));
     EXPECT_TRUE(manager_->IsRealTimeMode());
     manager_->SetState(0);
-    ASSERT_TRUE(WaitFor([&] { return manager_->FramesDrawn() >= 3; }, 10000ms));
-    const long long first = manager_->FramesDrawn();
+    ASSERT_TRUE(WaitFor([&] { return manager_->FramesDrawn() >= 3; }, 30000ms));
+    // The frames drawn within a second or more, against the time measured around them: the clock
+    // is read before the first count and after the last, so every frame counted lies inside the
+    // time. A thread that fell behind draws at most two frames at once to catch up (its next frame
+    // is due no earlier than one period before the last), so no span of t seconds holds more than
+    // rate x t + 3 frames, at any machine speed.
     const auto from = std::chrono::steady_clock::now();
+    const long long first = manager_->FramesDrawn();
     std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(WaitFor([&] { return manager_->FramesDrawn() >= first + 5; }, 30000ms))
+        << "frames keep coming";
     const long long drawn = manager_->FramesDrawn() - first;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     EXPECT_LE(drawn, static_cast<long long>(menu_.GetFrameRate() * seconds) + 3)
-        << "never faster than the menu's rate";
-    EXPECT_GE(drawn, 5) << "frames keep coming";
-    EXPECT_GE(presented.load(), manager_->FramesDrawn() - 1);
+        << "never faster than the menu's rate: " << drawn << " frames in " << seconds << " s";
+    // Each frame is presented after it is counted: the count is read first.
+    const long long drawnSoFar = manager_->FramesDrawn();
+    EXPECT_GE(presented.load(), drawnSoFar - 1);
 
     // The surface holds the page as its buttons draw themselves on black.
     std::unique_ptr<Gdiplus::Bitmap> surface = manager_->SurfaceCopy();
@@ -284,7 +317,7 @@ TEST_F(PreviewManagerTest, FilePreviewsArePlayedInTheirPlaceOnThePage)
     ASSERT_TRUE(WaitForRecords(1));
     manager_->SetState(0);
     const long long before = manager_->FramesDrawn();
-    ASSERT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > before + 15; }, 10000ms));
+    ASSERT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > before + 15; }, 30000ms));
     std::unique_ptr<Gdiplus::Bitmap> surface = manager_->SurfaceCopy();
     ASSERT_TRUE(surface);
     Gdiplus::Color inside;
@@ -306,7 +339,7 @@ TEST_F(PreviewManagerTest, APagesSoundPlaysIntoTheSinkAndStartsAgainAtItsEnd)
     ASSERT_TRUE(manager_->PlayerHost().player);
     // Four times the page's 300 ms of 44.1 kHz stereo sound: it started over and over.
     EXPECT_TRUE(
-        WaitFor([&] { return Sound::Fake::PlayedBytes("fake-sink") - before > 4 * 300 * 176; }, 20000ms));
+        WaitFor([&] { return Sound::Fake::PlayedBytes("fake-sink") - before > 4 * 300 * 176; }, 60000ms));
     manager_->Stop();
 }
 
@@ -321,7 +354,7 @@ TEST_F(PreviewManagerTest, APageSoundThatCannotBeOpenedLeavesThePreviewGoingSile
     manager_->SetState(0);
     EXPECT_FALSE(manager_->PlayerHost().player) << "no player for a sound that did not open";
     const long long frames = manager_->FramesDrawn();
-    EXPECT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > frames + 5; }, 10000ms));
+    EXPECT_TRUE(WaitFor([&] { return manager_->FramesDrawn() > frames + 5; }, 30000ms));
     EXPECT_EQ(Sound::Fake::PlayedBytes("fake-sink"), before);
     manager_->Stop();
 }

@@ -85,7 +85,8 @@ TEST_F(PreviewPlayerHostTest, APagesSoundLoopsFromItsStart)
     host_.player->get_AudioVolume(&volume);
     EXPECT_EQ(30000, volume);
     // Four times the page's 300 ms of sound: it played again and again.
-    ASSERT_TRUE(WaitFor([&] { return Sound::Fake::PlayedBytes("fake-sink") - before > 4 * 300 * 176; }))
+    ASSERT_TRUE(
+        WaitFor([&] { return Sound::Fake::PlayedBytes("fake-sink") - before > 4 * 300 * 176; }, 60000ms))
         << "the page's sound did not loop";
 }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -100,21 +101,32 @@ TEST(PreviewWindowXvfbChild, ShowsTheRealTimePreview)
         ASSERT_TRUE(manager.Start(CShowPreviewManager::kRealTimeFolder, 200, 25));
         manager.SetState(0);
         EXPECT_TRUE(
-            TestSupport::PumpUntil([&] { return window->paints > 10 && window->frameMessages > 10; }, 20000))
+            TestSupport::PumpUntil([&] { return window->paints > 10 && window->frameMessages > 10; }, 60000))
             << window->paints << " paints, " << window->frameMessages << " frame messages";
 
         RECT r{};
         ASSERT_TRUE(GetWindowRect(window->Handle(), &r));
-        const TestSupport::ToolResult shot = TestSupport::RunTool({"import", "-window", "root", out});
-        ASSERT_EQ(shot.exitCode, 0) << shot.err;
-        Gdiplus::Bitmap screen(Platform::Utf8ToUtf16(out).c_str());
-        ASSERT_EQ(screen.GetLastStatus(), Gdiplus::Ok);
         Gdiplus::Color background;
         Gdiplus::Color highlighted;
         Gdiplus::Color empty;
-        screen.GetPixel(r.left + 100, r.top + 100, &background);
-        screen.GetPixel(r.left + 500, r.top + 350, &highlighted);
-        screen.GetPixel(r.left + 650, r.top + 50, &empty);
+        // The screen shows what was painted once the window's picture reached the server, which a
+        // busy machine does later than the paints counted above.
+        bool shown = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
+            const TestSupport::ToolResult shot = TestSupport::RunTool({"import", "-window", "root", out});
+            ASSERT_EQ(shot.exitCode, 0) << shot.err;
+            Gdiplus::Bitmap screen(Platform::Utf8ToUtf16(out).c_str());
+            ASSERT_EQ(screen.GetLastStatus(), Gdiplus::Ok);
+            screen.GetPixel(r.left + 100, r.top + 100, &background);
+            screen.GetPixel(r.left + 500, r.top + 350, &highlighted);
+            screen.GetPixel(r.left + 650, r.top + 50, &empty);
+            shown = (background.GetValue() & 0xFFFFFF) == 0x2040C0u &&
+                    (highlighted.GetValue() & 0xFFFFFF) == 0xE0E020u && (empty.GetValue() & 0xFFFFFF) == 0u;
+            if (!shown) {
+                TestSupport::PumpUntil([] { return false; }, 50);
+            }
+        } while (!shown && std::chrono::steady_clock::now() < deadline);
         EXPECT_EQ(background.GetValue() & 0xFFFFFF, 0x2040C0u);
         EXPECT_EQ(highlighted.GetValue() & 0xFFFFFF, 0xE0E020u) << "the selected button, highlighted";
         EXPECT_EQ(empty.GetValue() & 0xFFFFFF, 0u) << "the page's black";
@@ -135,7 +147,7 @@ TEST(PreviewWindowXvfbTest, TheControlsWindowShowsTheRealTimePreview)
     const std::string png =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/preview-window-" + std::to_string(getpid()) + ".png";
     EXPECT_EQ(TestSupport::RunChildOnXvfb("PreviewWindowXvfbChild.ShowsTheRealTimePreview",
-                                          {"ORBELLE_PREVIEW_WINDOW_CHILD=" + png}, "1024x768x24", 60),
+                                          {"ORBELLE_PREVIEW_WINDOW_CHILD=" + png}, "1024x768x24", 150),
               0);
     TestSupport::KeepArtifact(png, "bdmenu-realtime-preview-window.png");
 }

@@ -384,7 +384,7 @@ TEST(ClickOverlaysXvfbChild, LeftClickRingsGrowInFrames)
     ASSERT_TRUE(InstallMouseHook());
     ASSERT_TRUE(MoveMouse(500, 300));
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return engine.marks.MarkAt(1).active != 0; }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return engine.marks.MarkAt(1).active != 0; }, 30000));
     ClickMark left = engine.marks.MarkAt(0);
     EXPECT_EQ(left.active, 1);
     EXPECT_EQ(left.x, 500);
@@ -475,10 +475,10 @@ TEST(ClickOverlaysXvfbChild, HighlightPictureCentredOnTheCursor)
     ASSERT_TRUE(MoveMouse(300, 250));
     CURSORINFO info{};
     info.cbSize = sizeof(info);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] {
-        return GetCursorInfo(&info) && info.ptScreenPos.x == 300 && info.ptScreenPos.y == 250;
-    })) << info.ptScreenPos.x
-        << ", " << info.ptScreenPos.y << " error " << GetLastError();
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return GetCursorInfo(&info) && info.ptScreenPos.x == 300 && info.ptScreenPos.y == 250; },
+        30000))
+        << info.ptScreenPos.x << ", " << info.ptScreenPos.y << " error " << GetLastError();
     Grabber::CFrameGrabber grabber(Grabber::GrabMemory::PerCall);
     grabber.SetRect(200, 200, 400, 400);
     HBITMAP dib = grabber.GrabRect(&engine.overlays);

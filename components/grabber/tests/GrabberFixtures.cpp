@@ -94,7 +94,7 @@ QuartersWindow::QuartersWindow(int left, int top) : left_(left), top_(top)
     quarters->SetParent(form_.get());
     quarters->SetBounds(0, 0, kWidth, kHeight);
     form_->Show();
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form_->Widget()); }, 10000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form_->Widget()); }, 30000));
     const TPoint origin = form_->ClientToScreen(TPoint(0, 0));
     EXPECT_EQ(origin.x, left);
     EXPECT_EQ(origin.y, top);
@@ -103,7 +103,7 @@ QuartersWindow::QuartersWindow(int left, int top) : left_(left), top_(top)
             return Shows(left, top, kQuarters[0]) &&
                    Shows(left + kWidth - 1, top + kHeight - 1, kQuarters[3]);
         },
-        10000));
+        30000));
 }
 
 QuartersWindow::~QuartersWindow() = default;
@@ -117,11 +117,11 @@ std::unique_ptr<TForm> PlainForm(int left, int top, int width, int height, TColo
 {
     auto form = ShownForm(left, top, width, height, color);
     form->Show();
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     const Rgb want{static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                    static_cast<int>((color >> 16) & 0xFF)};
     EXPECT_TRUE(
-        TestSupport::PumpUntil([&] { return Shows(left + width / 2, top + height / 2, want); }, 10000));
+        TestSupport::PumpUntil([&] { return Shows(left + width / 2, top + height / 2, want); }, 30000));
     return form;
 }
 
@@ -137,7 +137,7 @@ bool MoveMouse(int x, int y)
             return false;
         }
         POINT at{};
-        if (TestSupport::PumpUntil([&] { return GetCursorPos(&at) && at.x == x && at.y == y; }, 2000)) {
+        if (TestSupport::PumpUntil([&] { return GetCursorPos(&at) && at.x == x && at.y == y; }, 10000)) {
             return true;
         }
     }

@@ -86,7 +86,7 @@ protected:
         engine_->SetClock(std::move(clock));
         ASSERT_TRUE(engine_->SetVideoFile(output_.Get()));
         ASSERT_TRUE(engine_->StartWork(10, 20, 42, 44));
-        ASSERT_TRUE(WaitFor([&] { return c->Frozen(); }, 30000ms));
+        ASSERT_TRUE(WaitFor([&] { return c->Frozen(); }, 120000ms));
         engine_->StopWork();
     }
 
@@ -283,7 +283,9 @@ TEST_F(RecordingEngineTest, RecordsTheMicrophoneInFrameLongBlocks)
     engine_->SetClock(std::move(clock));
     ASSERT_TRUE(engine_->SetVideoFile(output_.Get()));
     ASSERT_TRUE(engine_->StartWork(0, 0, 16, 16));
-    ASSERT_TRUE(WaitFor([&] { return c->Frozen() && output_->Audios().size() >= 3; }, 30000ms));
+    // The warm-up takes ten thousand readings of a millisecond's sleep each (over ten seconds, and
+    // far longer on a busy machine, where a sleep lasts longer): the limit is only a hang guard.
+    ASSERT_TRUE(WaitFor([&] { return c->Frozen() && output_->Audios().size() >= 3; }, 180000ms));
     engine_->StopWork();
     EXPECT_FALSE(engine_->GetSilentAudio()) << "the sound grabber started";
     std::vector<Written> audios = output_->Audios();
@@ -331,7 +333,7 @@ TEST_F(RecordingEngineTest, TheStopWritesTheSoundRecordedUpToIt)
 TEST_F(RecordingEngineTest, WithoutAnOutputTheThreadEndsAtOnce)
 {
     ASSERT_TRUE(engine_->StartWork(0, 0, 16, 16)) << "starting still reports success";
-    ASSERT_TRUE(WaitFor([&] { return engine_->ThreadDone(); }, 5000ms));
+    ASSERT_TRUE(WaitFor([&] { return engine_->ThreadDone(); }, 30000ms));
     EXPECT_EQ(0, source_.fills.load());
     EXPECT_TRUE(engine_->StopWork());
 }
@@ -404,7 +406,7 @@ TEST_F(RecordingEngineTest, AStalledOutputKeepsAtMostTenPicturesAndCountsTheDrop
     output_->HoldWrites();
     ASSERT_TRUE(engine_->SetVideoFile(output_.Get()));
     ASSERT_TRUE(engine_->StartWork(0, 0, 16, 16));
-    ASSERT_TRUE(WaitFor([&] { return output_->Waiting(); }, 10000ms));
+    ASSERT_TRUE(WaitFor([&] { return output_->Waiting(); }, 30000ms));
     size_t most = 0;
     ASSERT_TRUE(WaitFor(
         [&] {

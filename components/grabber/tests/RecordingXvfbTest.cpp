@@ -38,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,14 +100,30 @@ std::vector<int16_t> DecodedSound(const std::string& path, const std::string& sc
     return samples;
 }
 
+// The pictures the engine's log says it wrote to its output since the log was opened (it is opened
+// anew for each output).
+int LoggedPictures(const std::string& log)
+{
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int pictures = 0;
+    for (size_t at = text.find("DumpVideo: "); at != std::string::npos;
+         at = text.find("DumpVideo: ", at + 1)) {
+        ++pictures;
+    }
+    return pictures;
+}
+
 class Recorder
 {
 public:
     explicit Recorder(ISnapwell3* snapwell) : snapwell_(snapwell) {}
 
-    // Records the window's region into output until `done` holds (or three seconds of real time
-    // passed when it is not given), then pauses and stops.
-    void Record(IUnknown* output, const std::function<bool()>& done)
+    // Records the window's region into output until `done` holds, then pauses and stops; `seconds`
+    // receives the real time from before the start to after the stop. The engine writes a picture
+    // for each frame interval of its own clock (catching up on those it fell behind with), so no
+    // recording holds more than seconds x 15 + 1 pictures, however busy the machine.
+    void Record(IUnknown* output, const std::function<bool()>& done, double& seconds)
     {
         VARIANT reinit;
         VariantInit(&reinit);
@@ -119,14 +136,13 @@ public:
         ASSERT_EQ(S_OK, snapwell_->SetOutput(output, &success));
         ASSERT_EQ(VARIANT_TRUE, success);
         ASSERT_EQ(S_OK, snapwell_->put_GrabSound(VARIANT_TRUE));
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(S_OK, snapwell_->StartCaptureVideo2(kLeft, kTop, kLeft + kWidth, kTop + kHeight, &success));
         ASSERT_EQ(VARIANT_TRUE, success);
-        const auto start = std::chrono::steady_clock::now();
-        auto finished =
-            done ? done : [&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(3); };
-        EXPECT_TRUE(TestSupport::PumpUntil(finished, 60000));
+        EXPECT_TRUE(TestSupport::PumpUntil(done, 120000));
         snapwell_->put_RecordPause(VARIANT_TRUE);
         snapwell_->StopCaptureVideo(&success);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         snapwell_->put_RecordPause(VARIANT_FALSE);
     }
 
@@ -216,11 +232,21 @@ TEST(RecordingXvfbChild, RegionWithSoundIntoFlvAviAndAnimatedPng)
             BSTR name = B(path);
             ASSERT_EQ(S_OK, output->CreateVideoFile(name));
             SysFreeString(name);
-            recorder.Record(output.Get(), [&] {
-                DOUBLE end = 0;
-                output->get_videoCurrentTime(&end);
-                return end >= 3000.0;
-            });
+            // Three seconds of pictures and half a second of sound, by the stamps the engine gave
+            // what it wrote; the sound capture delivers its first half second late (after about
+            // two seconds here, later on a busy machine), so the recording runs until it came.
+            double seconds = 0;
+            recorder.Record(
+                output.Get(),
+                [&] {
+                    DOUBLE video = 0, audio = 0;
+                    output->get_videoCurrentTime(&video);
+                    output->get_audioCurrentTime(&audio);
+                    return video >= 3000.0 && audio >= 500.0;
+                },
+                seconds);
+            DOUBLE end = 0;
+            output->get_videoCurrentTime(&end);
             ASSERT_EQ(S_OK, output->CloseFile());
 
             auto probe = TestSupport::RunTool(
@@ -234,17 +260,17 @@ TEST(RecordingXvfbChild, RegionWithSoundIntoFlvAviAndAnimatedPng)
             EXPECT_EQ(kWidth, width);
             EXPECT_EQ(kHeight, height);
             EXPECT_EQ(15.0, double(num) / den);
-            // Three seconds at 15 frames a second, within one frame.
+            // Every picture the engine wrote, one frame interval each, and no other: at least three
+            // seconds at 15 frames a second, never more than the real time of the recording holds.
+            EXPECT_EQ(frames, int(std::lround(end * 15.0 / 1000.0))) << probe.out << " for " << end << " ms";
             EXPECT_GE(frames, 45) << probe.out;
-            EXPECT_LE(frames, 46) << probe.out;
+            EXPECT_LE(frames, int(seconds * 15.0) + 1) << probe.out << " in " << seconds << " s";
             std::vector<int16_t> samples = DecodedSound(path, scratch.Path().string());
 
             if (::testing::Test::HasFailure()) {
                 std::ifstream log(scratch.File("ScreenVideoGrabber.log"));
                 std::cout << log.rdbuf();
             }
-            // The sound capture delivers its first half second after about two seconds here, so a
-            // three-second recording holds about one second of the sound recorded from its start.
             EXPECT_GE(samples.size(), size_t(44100 / 2)) << "a sound stream of the recording";
             // Away from the ends, where a coder pads with silence.
             if (samples.size() > 44100 / 2) {
@@ -273,7 +299,13 @@ TEST(RecordingXvfbChild, RegionWithSoundIntoFlvAviAndAnimatedPng)
         BSTR name = B(png);
         ASSERT_EQ(S_OK, apng->CreateVideoFile(name));
         SysFreeString(name);
-        recorder.Record(apng.Get(), nullptr);
+        // Three seconds of pictures by the engine's own count (the log it writes for each output);
+        // the image-sequence object keeps no time while it writes.
+        const std::string log = scratch.File("ScreenVideoGrabber.log");
+        double seconds = 0;
+        recorder.Record(
+            apng.Get(), [&] { return LoggedPictures(log) >= 45; }, seconds);
+        const int written = LoggedPictures(log);
         ASSERT_EQ(S_OK, apng->CloseFile());
         auto check = TestSupport::RunTool({"pngcheck", "-v", png});
         EXPECT_EQ(0, check.exitCode) << check.out;
@@ -284,7 +316,9 @@ TEST(RecordingXvfbChild, RegionWithSoundIntoFlvAviAndAnimatedPng)
              at = check.out.find("chunk fcTL", at + 1)) {
             ++frames;
         }
-        EXPECT_GE(frames, 40) << "about three seconds of frames";
+        EXPECT_EQ(frames, written) << "a frame for each picture the engine wrote";
+        EXPECT_GE(frames, 45) << "three seconds of frames";
+        EXPECT_LE(frames, int(seconds * 15.0) + 1) << "in " << seconds << " s";
         EXPECT_NE(std::string::npos, check.out.find("chunk acTL")) << "an animated PNG";
         EXPECT_NE(std::string::npos, check.out.find(std::to_string(kWidth) + " x " + std::to_string(kHeight)))
             << check.out;

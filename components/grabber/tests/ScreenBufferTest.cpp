@@ -108,7 +108,7 @@ TEST_F(ScreenBufferTest, TheThreadGrabsOneIntervalApartAndLogsItsCounters)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     buffer_->Init(nullptr, 0, 0, 8, 6, 50.0, false);
     buffer_->Start(THREAD_PRIORITY_NORMAL);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return buffer_->Added() >= 4; }, 10000ms));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return buffer_->Added() >= 4; }, 30000ms));
     EXPECT_TRUE(buffer_->GetFrame(1e9)) << "a picture is queued";
     buffer_->Stop();
     EXPECT_EQ(0u, buffer_->QueueLength());

@@ -293,7 +293,7 @@ TEST(ScreenFrameXvfbChild, CursorDrawnWhereTheMouseIs)
     CURSORINFO info{};
     info.cbSize = sizeof(info);
     ASSERT_TRUE(TestSupport::PumpUntil(
-        [&] { return GetCursorInfo(&info) && info.ptScreenPos.x == px && info.ptScreenPos.y == py; }));
+        [&] { return GetCursorInfo(&info) && info.ptScreenPos.x == px && info.ptScreenPos.y == py; }, 30000));
     ICONINFO icon{};
     ASSERT_TRUE(GetIconInfo(info.hCursor, &icon));
     BITMAP shape{};

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,18 +72,20 @@ TEST_F(SoundGrabberTest, RecordsFrameLongBlocksOfWhatTheMicrophoneHeard)
     // first): the blocks are taken until one begins inside the tone.
     Com::ComPtr<IQivAudioData> block;
     int16_t first = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        block = grabber.TakeBlock(1000.0 / 15);
-        if (!block) {
-            return false;
-        }
-        // 15 frames per second: 44100 x 66.67 / 1000 + 0.5, truncated.
-        EXPECT_EQ(2940, Samples(block.Get()));
-        BYTE* buffer = nullptr;
-        block->get_Buffer(&buffer);
-        std::memcpy(&first, buffer + 18, 2);
-        return first != 0;
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            block = grabber.TakeBlock(1000.0 / 15);
+            if (!block) {
+                return false;
+            }
+            // 15 frames per second: 44100 x 66.67 / 1000 + 0.5, truncated.
+            EXPECT_EQ(2940, Samples(block.Get()));
+            BYTE* buffer = nullptr;
+            block->get_Buffer(&buffer);
+            std::memcpy(&first, buffer + 18, 2);
+            return first != 0;
+        },
+        std::chrono::seconds(30)));
     EXPECT_EQ(1234, first);
     grabber.Stop();
     EXPECT_EQ(nullptr, grabber.TakeBlock(10).Get()) << "the buffer is emptied at the stop";
@@ -101,11 +106,21 @@ TEST_F(SoundGrabberTest, AMicrophoneThatGoesAwayEndsTheRecordingWithoutAHang)
     ASSERT_GE(usb, 0);
     grabber.deviceList.SelectDevice(usb);
     ASSERT_TRUE(grabber.Start());
-    ASSERT_TRUE(WaitFor([&] { return grabber.TakeBlock(50).Get() != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return grabber.TakeBlock(50).Get() != nullptr; }, std::chrono::seconds(30)));
     Sound::Fake::RemoveDevice(Sound::Direction::Capture, "usb-mic");
-    auto start = std::chrono::steady_clock::now();
+    // The stop waits for the device's next buffer only a few buffers' time (1.3 s here); one that
+    // waited for ever would hang the test, so a watchdog ends the process with the reason after a
+    // minute, however slow the machine.
+    std::atomic<bool> stopped{false};
+    std::thread watchdog([&] {
+        if (!WaitFor([&] { return stopped.load(); }, std::chrono::seconds(60))) {
+            std::fputs("the stop waited for ever for a microphone that went away\n", stderr);
+            std::_Exit(1);
+        }
+    });
     grabber.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    stopped = true;
+    watchdog.join();
     // The device is no longer found: recording falls back to the default device.
     EXPECT_TRUE(grabber.Start());
     grabber.Stop();

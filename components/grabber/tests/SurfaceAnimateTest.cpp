@@ -129,18 +129,20 @@ TEST(SurfaceAnimateXvfbChild, BlueDiscGrowsInTheWindow)
             }
             return keptSmall && keptLarge && wrapped && widths.size() > 20;
         },
-        15000);
+        60000);
     EXPECT_TRUE(done) << "widths seen: " << widths.size() << ", largest " << largest;
     EXPECT_GT(largest, 45);
 
     // Stopped, Refresh shows the animation fully grown: 60 across.
     EXPECT_HRESULT(S_FALSE, surface->Stop());
     EXPECT_HRESULT(S_OK, surface->Refresh());
-    EXPECT_TRUE(TestSupport::PumpUntil([&] {
-        auto frame = GrabScreen(kX, kY, kW, kH);
-        const Look look = LookAt(frame.Get(), kW, kH);
-        return look.whiteGround && look.right >= 0 && std::abs(look.Width() - 60) <= 1;
-    }));
+    EXPECT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            auto frame = GrabScreen(kX, kY, kW, kH);
+            const Look look = LookAt(frame.Get(), kW, kH);
+            return look.whiteGround && look.right >= 0 && std::abs(look.Width() - 60) <= 1;
+        },
+        30000));
     KeepFrame(GrabScreen(kX, kY, kW, kH).Get(), "surface-disc-refresh");
     surface = nullptr;
 }
@@ -190,7 +192,7 @@ TEST(SurfaceAnimateXvfbChild, WindowsItCannotDrawOnAreLeftUntouched)
             }
             return grown && again;
         },
-        10000));
+        60000));
     auto narrowNow = GrabScreen(300, 20, 2, 100);
     auto kindZeroNow = GrabScreen(400, 20, 120, 80);
     for (int y = 0; y < 100; y += 9) {
@@ -206,7 +208,7 @@ TEST(SurfaceAnimateXvfbChild, WindowsItCannotDrawOnAreLeftUntouched)
     }
     minimised->SetWindowState(wsNormal);
     ASSERT_TRUE(TestSupport::PumpUntil(
-        [&] { return FramePixel(GrabScreen(600, 20, 120, 80).Get(), 60, 40) == kGreyRgb; }));
+        [&] { return FramePixel(GrabScreen(600, 20, 120, 80).Get(), 60, 40) == kGreyRgb; }, 30000));
     auto restored = GrabScreen(600, 20, 120, 80);
     EXPECT_EQ(FramePixel(restored.Get(), 1, 1), kGreyRgb);
     KeepFrame(GrabScreen(0, 0, 1024, 140).Get(), "surface-untouched-windows");
@@ -244,7 +246,7 @@ TEST(SurfaceAnimateXvfbChild, DestroyedWhileATickWaits)
     // Nothing drew after the last release: once the window has painted itself it stays grey.
     form->Repaint();
     EXPECT_TRUE(TestSupport::PumpUntil(
-        [&] { return FramePixel(GrabScreen(200, 150, 120, 80).Get(), 60, 40) == kGreyRgb; }));
+        [&] { return FramePixel(GrabScreen(200, 150, 120, 80).Get(), 60, 40) == kGreyRgb; }, 30000));
 }
 
 TEST(SurfaceAnimateXvfbTest, DestroyedWhileATickWaits)

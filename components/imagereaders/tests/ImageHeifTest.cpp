@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -210,6 +210,15 @@ long PeakResidentKb()
     return usage.ru_maxrss;
 }
 
+// Processor time this process (all its threads) has used so far, in seconds: it grows with the
+// work done, not while a busy machine leaves the process waiting for a core.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 TEST_F(ImageHeifTest, GridNamingOneTileThousandsOfTimesCostsOneDecode)
 {
     // The largest reference list a file can hold (its count is 16 bits), every entry the same
@@ -237,10 +246,12 @@ TEST_F(ImageHeifTest, GridNamingOneTileThousandsOfTimesCostsOneDecode)
         WriteFile(path, WriteHeif(items, 1, {{"dimg", 1, sameTile}}));
         ASSERT_EQ(Open(path), S_OK);
         long before = PeakResidentKb();
-        auto start = std::chrono::steady_clock::now();
+        // Decoding the tile tens of thousands of times would take seconds of work; the work is
+        // measured in processor time, which waiting for a core does not add to.
+        const double start = CpuSeconds();
         ComPtr<IUnknown> out;
         EXPECT_EQ(reader_->GetMasterImage(out.Put()), c.expected);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(CpuSeconds() - start, 1.0);
         EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
         if (c.expected == S_OK) {
             Picture picture;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -139,14 +140,26 @@ TEST_F(FileTest, FullDeviceGivesAFailingResult)
     EXPECT_TRUE(file.HasFailed());
 }
 
+// The stopwatch reads the monotonic clock as std::chrono::steady_clock does: a reading taken right
+// after a start or a restart is no more than the steady time measured around the two calls (a
+// stopwatch that kept an older start would be 30 ms or more over it, at any machine speed).
 TEST(TimeMeasurerTest, StartsNearZeroAndCounts)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    constexpr double kRounding = 0.001; // the reading's float and the clocks' reading order
+    auto before = Clock::now();
     CTimeMeasurer timer;
-    EXPECT_LT(timer.GetSeconds(), 0.05f);
+    double read = timer.GetSeconds();
+    EXPECT_GE(read, 0.0);
+    EXPECT_LE(read, seconds(Clock::now() - before) + kRounding);
     usleep(30000);
     EXPECT_GE(timer.GetSeconds(), 0.029f);
+    before = Clock::now();
     timer.Restart();
-    EXPECT_LT(timer.GetSeconds(), 0.05f);
+    read = timer.GetSeconds();
+    EXPECT_GE(read, 0.0);
+    EXPECT_LE(read, seconds(Clock::now() - before) + kRounding);
 }
 
 TEST(GdiPlusInitTest, StartsAndShutsDown)

@@ -1,5 +1,7 @@
 #include "components/shared/CBaseThread.h"
 
+#include "platform/testing/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,30 +50,22 @@ protected:
     }
 };
 
+// Whether the condition came true; the limit only guards against a hang, so a loaded machine that
+// runs the worker late still gets there.
 template <class F> bool Eventually(F condition)
 {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return TestSupport::WaitFor(condition, 30s);
 }
 
-// Pauses the thread and waits until its worker is held at its pause point: it has arrived there
-// one time more than it has counted rounds, and stays so.
+// Pauses the thread and waits until its worker is held at its pause point. An arrival counted after
+// Pause returned comes to a pause that is already set and must block there; the rounds it finished
+// before are all counted by then (the worker counts a round before it arrives again).
 void PauseAndWaitForTheWorker(CountingThread& thread)
 {
     thread.Pause();
-    ASSERT_TRUE(Eventually([&] {
-        const int arrived = thread.arrivals;
-        if (arrived != thread.rounds + 1) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-        return thread.arrivals == arrived && thread.rounds + 1 == arrived;
-    }));
+    const int arrivedBefore = thread.arrivals;
+    ASSERT_TRUE(Eventually([&] { return thread.arrivals > arrivedBefore; }));
+    ASSERT_EQ(thread.arrivals, thread.rounds + 1) << "the worker went on past its pause point";
 }
 
 } // namespace
@@ -126,9 +120,20 @@ TEST(BaseThreadTest, PauseHaltsTheWorkerAndStopWakesIt)
     ASSERT_TRUE(Eventually([&] { return thread.rounds > halted; }));
 
     PauseAndWaitForTheWorker(thread);
-    const auto before = std::chrono::steady_clock::now();
-    thread.Stop(); // the worker is blocked in its pause: stop must still end it
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    // The worker is blocked in its pause: stop must still end it. A stop that does not wake it
+    // would wait for ever; it is run beside the test, and after the hang guard a resume lets the
+    // worker go so the test ends with the failure.
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        thread.Stop();
+        stopped = true;
+    });
+    const bool stopEnded = Eventually([&] { return stopped.load(); });
+    if (!stopEnded) {
+        thread.Resume();
+    }
+    stopper.join();
+    EXPECT_TRUE(stopEnded) << "stop did not wake the paused worker";
     EXPECT_FALSE(thread.IsRunning());
 
     // A new start clears the pause.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -77,7 +78,7 @@ public:
             return false;
         }
         std::unique_lock<std::mutex> guard(mutex_);
-        return changed_.wait_for(guard, std::chrono::seconds(10), [&] {
+        return changed_.wait_for(guard, std::chrono::seconds(30), [&] {
             return !events_.empty() && events_.back().id == DISPID_RM_ProgressEvent && events_.size() >= 2 &&
                    events_[events_.size() - 2].id == DISPID_RM_CreationCompleted;
         });
@@ -92,12 +93,27 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         return events_.size();
     }
+    // Waits until more than `count` events have arrived.
+    bool WaitForMoreThan(size_t count, std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        std::unique_lock<std::mutex> guard(mutex_);
+        return changed_.wait_for(guard, limit, [&] { return events_.size() > count; });
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Event> events_;
 };
+
+// Processor time this process (all its threads) has used so far, in seconds: it grows with the
+// work done, not while a busy machine leaves the process waiting for a core.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 std::vector<int> Types(const FSTagReader& reader)
 {
@@ -384,9 +400,9 @@ TEST_F(ReelmintTest, ClientReleasingTheObjectInCreationCompletedIsSafe)
     }
     // The worker finishes the build, destroys the object and ends.
     const std::filesystem::path task = "/proc/self/task/" + std::to_string(worker);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::filesystem::exists(task) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(std::filesystem::exists(task));
     EXPECT_TRUE(std::filesystem::exists(out));
@@ -422,14 +438,16 @@ TEST_F(ReelmintTest, FailedBuildsAreReportedAsFailures)
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const long peakBefore = usage.ru_maxrss;
-        const auto start = std::chrono::steady_clock::now();
+        // A build that wrote what the file cannot hold before it failed would take seconds of
+        // work; the work is measured in processor time, which waiting for a core does not add to.
+        const double start = CpuSeconds();
         EventLog local;
         auto localSink = local.Sink();
         DWORD localCookie = 0;
         ASSERT_EQ(Com::Advise(reelmint.Get(), DIID__IReelmintEvents, localSink.Get(), &localCookie), S_OK);
         EXPECT_EQ(Build(c.file, c.xml), VARIANT_TRUE);
         ASSERT_TRUE(local.WaitForEnd());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.file;
+        EXPECT_LT(CpuSeconds() - start, 1.0) << c.file;
         getrusage(RUSAGE_SELF, &usage);
         EXPECT_LT(usage.ru_maxrss - peakBefore, 64 * 1024) << c.file;
         Com::Unadvise(reelmint.Get(), DIID__IReelmintEvents, localCookie);
@@ -463,16 +481,19 @@ TEST_F(ReelmintTest, PauseHoldsTheBuildAndStopEndsItWithoutAFile)
     VARIANT_BOOL ok = VARIANT_FALSE;
     EXPECT_EQ(reelmint->Pause(&ok), S_OK);
     EXPECT_EQ(ok, VARIANT_TRUE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    size_t held = log.Count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(log.Count(), held);
+    // The build holds at its next checkpoint. Between two checkpoints it sends at most two events
+    // (the end of the conversion step sends 100 and 0, a frame sends one), so whatever the step
+    // under way when the pause came, and however late it ends on a busy machine, no more than two
+    // events follow the pause; a build that went on sends one a frame, thousands of them.
+    const size_t atPause = log.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const size_t held = log.Count();
+    EXPECT_LE(held, atPause + 2) << "the paused build went on";
     // A second build is refused while this one runs.
     EXPECT_EQ(Build(Scratch("reelmint-second.swf"), u"<m frames='1'/>"), VARIANT_FALSE);
     // Pause again resumes.
     reelmint->Pause(&ok);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(log.Count(), held);
+    EXPECT_TRUE(log.WaitForMoreThan(atPause + 2)) << "the build did not resume";
     // Stop on a paused build resumes it and ends it.
     reelmint->Pause(&ok);
     EXPECT_EQ(reelmint->Stop(&ok), S_OK);

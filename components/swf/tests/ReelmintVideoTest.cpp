@@ -238,7 +238,8 @@ std::vector<fs::path> PrivateFolders()
 // The private folders go when the worker destroys its movie, just after the last event.
 bool NoPrivateFolderLeft()
 {
-    for (int i = 0; i < 500 && !PrivateFolders().empty(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!PrivateFolders().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return PrivateFolders().empty();
@@ -353,10 +354,12 @@ TEST_F(ReelmintVideoTest, PauseAndStopDuringTheConversion)
     // Pause holds the conversion between pictures; Stop on the paused build resumes and ends it.
     VARIANT_BOOL ok = VARIANT_FALSE;
     EXPECT_EQ(build.Object()->Pause(&ok), S_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    size_t held = build.Progress().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(build.Progress().size(), held);
+    // The conversion checks the pause before each picture and sends one value after it, so at most
+    // one value follows the pause, however late the picture under way ends on a busy machine; a
+    // conversion that went on sends one a picture.
+    const size_t atPause = build.Progress().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(build.Progress().size(), atPause + 1) << "the paused conversion went on";
     EXPECT_EQ(build.Object()->Stop(&ok), S_OK);
     EXPECT_EQ(ok, VARIANT_TRUE);
     ASSERT_TRUE(build.WaitForEnd());

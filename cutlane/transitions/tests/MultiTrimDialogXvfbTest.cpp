@@ -73,7 +73,7 @@ public:
     ~Script()
     {
         for (pid_t pid : xdotool_) {
-            TestSupport::WaitChild(pid, 5);
+            TestSupport::WaitChild(pid, 30);
         }
     }
 

@@ -43,8 +43,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = PumpUntil(done, 15000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -103,7 +103,7 @@ TEST(ChildProcess, TransitionDialogOnScreen)
         EXPECT_EQ(dialog->msTranDuration->MaxValue(), 9999);
         EXPECT_TRUE(dialog->crbApplyToAll->Visible());
         dialog->Show();
-        ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(dialog->Widget()); }, 15000));
+        ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(dialog->Widget()); }, 30000));
         Screenshot("transition-dialog.png");
 
         ASSERT_TRUE(

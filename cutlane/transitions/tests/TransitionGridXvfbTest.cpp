@@ -16,6 +16,10 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,16 +29,34 @@
 
 namespace {
 
-bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done, int ms = 5000)
+bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done, int ms = 30000)
 {
     const pid_t pid = TestSupport::StartXdotool(args);
     if (pid <= 0) {
         return false;
     }
     const bool reached = TestSupport::PumpUntil(done, ms);
-    TestSupport::WaitChild(pid, 5);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
+
+// Counts the button releases this process has handled (once each, at its window).
+class Releases : public QObject
+{
+public:
+    Releases() { qApp->installEventFilter(this); }
+    ~Releases() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && watched->isWindowType()) {
+            ++count;
+        }
+        return false;
+    }
+};
 
 std::vector<std::string> MoveTo(MubContainer* container, int x, int y)
 {
@@ -97,15 +119,21 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
 
     // The moving preview of the second cell: it starts at the default position, advances and
     // wraps from 60 to 0.
+    // The position of the first painting lies past the default by at most the ticks the animation
+    // thread posted since before the move (a busy machine paints later, after more of them).
     std::vector<int> painted;
+    std::vector<uint64_t> postedAtPaint;
+    MubThreadTimer* timer = container->GetAnimationManager()->GetTimer();
     auto* second = static_cast<BaseEffectItem*>(grid.collection->GetItem(1));
     itemView->OnDrawOverlayIcon = [&](TObject*, BaseEffectItem* item, MubDrawDescriptor*, bool) {
         if (item == itemView->GetHoverItem() && itemView->GetPreviewAnimation()->GetState() == asPlaying) {
             painted.push_back(itemView->GetPreviewAnimation()->GetTickCount());
+            postedAtPaint.push_back(timer->GetPostedTicks());
         }
     };
     const TRect secondCell = grid.view->GetItemRect(1);
     const TPoint thumb((secondCell.left + secondCell.right) / 2, secondCell.top + 20);
+    uint64_t postedBefore = timer->GetPostedTicks();
     ASSERT_TRUE(
         Drive(MoveTo(container, thumb.x, thumb.y), [&] { return itemView->GetHoverItem() == second; }));
     EXPECT_EQ(itemView->GetPreviewAnimation()->GetIntervalMultiplier(), 2);
@@ -117,10 +145,10 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
             }
             return wrapped && painted.size() > 3 && painted.back() > 5;
         },
-        8000));
+        30000));
     ASSERT_FALSE(painted.empty());
     EXPECT_GE(painted.front(), 27);
-    EXPECT_LE(painted.front(), 30);
+    EXPECT_LE(painted.front(), 27 + static_cast<int>(postedAtPaint.front() - postedBefore));
     int highest = 0;
     for (int p : painted) {
         highest = std::max(highest, p);
@@ -131,12 +159,14 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
     auto* both = static_cast<BaseEffectItem*>(grid.collection->GetItem(3));
     ASSERT_EQ(both->GetDefaultTime(), 35);
     const TRect bothCell = grid.view->GetItemRect(3);
+    postedBefore = timer->GetPostedTicks();
     ASSERT_TRUE(Drive(MoveTo(container, (bothCell.left + bothCell.right) / 2, bothCell.top + 20),
                       [&] { return itemView->GetHoverItem() == both; }));
     painted.clear();
+    postedAtPaint.clear();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !painted.empty(); }));
     EXPECT_GE(painted.front(), 35);
-    EXPECT_LE(painted.front(), 38);
+    EXPECT_LE(painted.front(), 35 + static_cast<int>(postedAtPaint.front() - postedBefore));
 
     // A cut caption gives its hint 20 pixels below the cursor; the thumbnail gives none.
     Application->SetHintPause(200);
@@ -165,17 +195,25 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
     click.insert(click.end(), {"click", "1"});
     MubSelectedItems* selection = grid.view->GetSelectedItems();
     selection->Clear();
+    Releases releases;
     ASSERT_TRUE(Drive(click, [&] { return selection->IsSelected(0) && container->Focused(); }));
+    // The whole click handled (input comes in order), the click-edit timer was not started (its
+    // 640 ms are counted by the animation thread: waiting for them proves nothing on a busy
+    // machine).
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return releases.count >= 1; }));
+    EXPECT_NE(itemView->GetClickEditTimer()->GetState(), asPlaying) << "a click that selects starts an edit";
     EXPECT_FALSE(TestSupport::PumpUntil([&] { return itemView->IsEditing(); }, 900));
     const uint64_t clicked = GetTickCount64();
-    ASSERT_TRUE(Drive(
-        {"click", "1"}, [&] { return itemView->IsEditing(); }, 3000));
+    ASSERT_TRUE(Drive({"click", "1"}, [&] { return itemView->IsEditing(); }));
     EXPECT_GE(GetTickCount64() - clicked, 600u);
     ScreenShot(base + "-editor.png");
     ASSERT_TRUE(Drive({"key", "Escape"}, [&] { return !itemView->IsEditing(); }));
     EXPECT_EQ(static_cast<BaseEffectItem*>(grid.collection->GetItem(0))->GetCaption(), u"Fade Solid");
-    ASSERT_TRUE(Drive({"click", "--repeat", "2", "--delay", "80", "1"},
-                      [&] { return itemView->GetClickEditTimer()->GetState() != asPlaying; }));
+    // The two clicks without a pause between them: the X server stamps them as it takes them, and
+    // a pause a busy machine stretched past the double-click time would make two single clicks.
+    const int before = releases.count;
+    ASSERT_TRUE(Drive({"click", "--repeat", "2", "--delay", "0", "1"}, [&] { return releases.count >= before + 2; }));
+    EXPECT_NE(itemView->GetClickEditTimer()->GetState(), asPlaying) << "a double click leaves an edit to come";
     EXPECT_FALSE(TestSupport::PumpUntil([&] { return itemView->IsEditing(); }, 1200));
 }
 

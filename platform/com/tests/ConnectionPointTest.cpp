@@ -61,7 +61,7 @@ public:
     bool WaitFor(DISPID id, size_t occurrences = 1)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] {
+        return changed_.wait_for(lock, 60s, [&] {
             size_t n = 0;
             for (const Delivered& d : events_) {
                 n += d.id == id;

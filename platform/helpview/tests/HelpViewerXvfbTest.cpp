@@ -31,7 +31,7 @@ std::string WaitForWindow(const std::string& display, const std::string& title, 
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     TestSupport::ToolOptions options;
     options.environment = {"DISPLAY=" + display};
-    options.timeLimit = std::chrono::seconds(5);
+    options.timeLimit = std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
         TestSupport::ToolResult found = TestSupport::RunTool(
             {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, options);
@@ -51,8 +51,8 @@ void KeepPicture(const std::string& display, const std::string& window, const st
     std::string png = (scratch.Path() / name).string();
     TestSupport::ToolOptions options;
     options.environment = {"DISPLAY=" + display};
-    options.timeLimit = std::chrono::seconds(20);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    options.timeLimit = std::chrono::seconds(60);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     bool drawn = false;
     while (!drawn && std::chrono::steady_clock::now() < until) {
         ASSERT_TRUE(TestSupport::RunTool({"import", "-window", window, png}, options).Succeeded());

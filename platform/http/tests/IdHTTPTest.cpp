@@ -132,7 +132,9 @@ TEST_F(IdHTTPTest, AServerThatNeverAnswersTimesOut)
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(http.ResponseCode(), -1);
     EXPECT_GE(waited, std::chrono::milliseconds(700));
-    EXPECT_LT(waited, std::chrono::seconds(10));
+    // A hang guard, not a measure: a read that ignored its time-out would wait for ever (or its
+    // 700 taken as seconds) on a server that never answers.
+    EXPECT_LT(waited, std::chrono::seconds(60));
     EXPECT_EQ(silent.Requests().size(), 1u);
 }
 

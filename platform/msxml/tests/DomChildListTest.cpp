@@ -300,7 +300,9 @@ TEST_F(DomChildListTest, FreedNodesLeaveNothingBehindForTheirSuccessors)
 // run beside this one) do not count against it as they do against the wall clock.
 double ThreadSeconds()
 {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double PruneAndRead(IXMLDOMDocument* d, int children, LONG* left)

@@ -8,11 +8,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
+
+// The processor time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 using Com::ComPtr;
 
@@ -520,7 +529,9 @@ TEST_F(DomDocumentTest, InternalEntitiesExpandButNeverGrowATextBeyondItsDocument
     }
     std::string bomb = "<!DOCTYPE r [<!ENTITY e \"" + std::string(5000, 'x') + "\">]><r a='" + refs +
                        "'><k>" + refs + "</k></r>";
-    auto start = std::chrono::steady_clock::now();
+    // Processor time of this thread, not the wall clock: the other processes of a busy machine do
+    // not count against it, an expansion of the 50 million characters does.
+    const double start = ThreadSeconds();
     ASSERT_TRUE(LoadXml(doc.Get(), Platform::Utf8ToUtf16(bomb)));
     doc->get_documentElement(root.Put());
     ASSERT_TRUE(root);
@@ -534,7 +545,7 @@ TEST_F(DomDocumentTest, InternalEntitiesExpandButNeverGrowATextBeyondItsDocument
     ASSERT_EQ(root->getAttribute(Bstr(u"a"), &v), S_OK);
     EXPECT_LE(SysStringLen(v.bstrVal), bomb.size());
     VariantClear(&v);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(ThreadSeconds() - start, 1.0);
 }
 
 TEST_F(DomDocumentTest, ExternalEntitiesAreNeverRead)

@@ -39,8 +39,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 5000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -97,7 +97,9 @@ TEST(ChildProcess, DynamicSkinFormFrame)
     }));
     ASSERT_TRUE(shot.save(QString::fromUtf8(out) + ".png", "PNG"));
 
-    // The tray button: its event, and the window stays as it is.
+    // The tray button: its event, and the window stays as it is. The press goes in once it would
+    // reach the window (a shaped frame takes its shape a turn after its painting).
+    ASSERT_TRUE(TestSupport::PressReaches(w, buttonCentre(u"traybutton").x(), buttonCentre(u"traybutton").y()));
     ASSERT_TRUE(Drive(
         {"mousemove", At(buttonCentre(u"traybutton"))[0], At(buttonCentre(u"traybutton"))[1], "click", "1"},
         [&] { return !ups.empty(); }));

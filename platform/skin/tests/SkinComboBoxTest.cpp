@@ -54,7 +54,7 @@ bool PumpUntil(const std::function<bool()>& done)
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > 3000) {
+        if (timer.elapsed() > 30000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

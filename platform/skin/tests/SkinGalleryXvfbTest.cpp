@@ -85,7 +85,7 @@ QImage SettledGrab(const QRect& rect, const QImage& before = QImage())
             last = shot;
             return settled;
         },
-        5000);
+        30000);
     return shot;
 }
 

@@ -105,7 +105,7 @@ TEST(TspSkinTrayIconTest, WithoutATrayTheIconReportsTheTraysError)
     icon.SetIcons(&list);
     icon.SetAnimateInterval(50);
     icon.SetAnimated(true);
-    EXPECT_TRUE(PumpUntil([&] { return icon.IconIndex() == 2; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return icon.IconIndex() == 2; }, 30000));
     icon.SetAnimated(false);
     EXPECT_EQ(icon.IconIndex(), 0);
 }
@@ -133,7 +133,7 @@ TEST(TspSkinTrayIconXvfbChild, IconInTheTrayHost)
                                   {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel",
                                    "--width", "120", "--heighttype", "pixel", "--height", "32"});
     ASSERT_GT(tray, 0);
-    ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }, 15000)) << "trayer did not take the tray";
+    ASSERT_TRUE(PumpUntil([] { return TrayAvailable(); }, 30000)) << "trayer did not take the tray";
 
     icon->SetIconVisible(false);
     icon->SetIconVisible(true);
@@ -157,7 +157,7 @@ TEST(TspSkinTrayIconXvfbChild, IconInTheTrayHost)
     QImage shot;
     std::optional<QPoint> at;
     EXPECT_TRUE(
-        PumpUntil([&] { return (at = Find(shot = GrabTray(), qRgb(255, 0, 0))).has_value(); }, 15000));
+        PumpUntil([&] { return (at = Find(shot = GrabTray(), qRgb(255, 0, 0))).has_value(); }, 30000));
     std::string file = TestSupport::ArtifactFolder() + "/tray.tmp.png";
     shot.save(QString::fromStdString(file));
     TestSupport::KeepArtifact(file, "tray-icon-in-trayer.png");
@@ -166,21 +166,23 @@ TEST(TspSkinTrayIconXvfbChild, IconInTheTrayHost)
     // Cycling shows the other pictures in turn, 50 ms apart.
     icon->SetAnimateInterval(50);
     icon->SetAnimated(true);
-    EXPECT_TRUE(PumpUntil([&] { return Find(GrabTray(), qRgb(0, 255, 0)).has_value(); }, 10000));
-    EXPECT_TRUE(PumpUntil([&] { return Find(GrabTray(), qRgb(0, 0, 255)).has_value(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return Find(GrabTray(), qRgb(0, 255, 0)).has_value(); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return Find(GrabTray(), qRgb(0, 0, 255)).has_value(); }, 30000));
     icon->SetAnimated(false);
     EXPECT_EQ(icon->IconIndex(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return Find(GrabTray(), qRgb(255, 0, 0)).has_value(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return Find(GrabTray(), qRgb(255, 0, 0)).has_value(); }, 30000));
 
     std::string x = std::to_string(at->x()), y = std::to_string(at->y());
     ASSERT_TRUE(Xdotool({"mousemove", x, y}));
     // A double click: its first click is a click of its own, its second makes the double click.
-    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
-    EXPECT_TRUE(PumpUntil([&] { return doubles == 1; }, 10000)) << "double clicks " << doubles;
+    // Sent without a pause between them: the X server stamps the presses as it takes them, and a
+    // pause that a busy machine stretched past the double-click time would make two clicks.
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "0", "1"}));
+    EXPECT_TRUE(PumpUntil([&] { return doubles == 1; }, 30000)) << "double clicks " << doubles;
     EXPECT_EQ(clicks, 1);
     ASSERT_TRUE(Xdotool({"click", "3"}));
-    EXPECT_TRUE(PumpUntil([&] { return popups == 1; }, 10000)) << "popups " << popups;
-    EXPECT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return popups == 1; }, 30000)) << "popups " << popups;
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }, 30000));
 
     // To the tray and back.
     icon->HideMainForm();
@@ -189,13 +191,13 @@ TEST(TspSkinTrayIconXvfbChild, IconInTheTrayHost)
     EXPECT_TRUE(mainForm->Visible());
     // Back on the screen (who gets the focus after real input is the window manager's call; this
     // display has none).
-    EXPECT_TRUE(PumpUntil([&] { return TestSupport::Exposed(mainForm->Widget()); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return TestSupport::Exposed(mainForm->Widget()); }, 30000));
 
     // Freed: the icon leaves the tray.
     icon.reset();
-    EXPECT_TRUE(PumpUntil([&] { return !Find(GrabTray(), qRgb(255, 0, 0)).has_value(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return !Find(GrabTray(), qRgb(255, 0, 0)).has_value(); }, 30000));
     kill(tray, SIGTERM);
-    TestSupport::WaitChild(tray, 10);
+    TestSupport::WaitChild(tray, 30);
     delete mainForm;
 }
 

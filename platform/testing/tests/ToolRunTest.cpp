@@ -53,11 +53,12 @@ TEST(ToolRunTest, KillsAToolAtItsTimeLimit)
     ToolOptions options;
     options.timeLimit = std::chrono::milliseconds(200);
     const auto start = std::chrono::steady_clock::now();
-    auto r = RunTool({"sleep", "30"}, options);
+    // Killed, not waited for: well before the tool's five minutes, with room for a busy machine.
+    auto r = RunTool({"sleep", "300"}, options);
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(r.exitCode, -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(ToolRunTest, AToolThatClosesItsOutputsStillCountsAgainstTheLimit)

@@ -309,7 +309,7 @@ protected:
 
 bool PumpUntilFinished(TThread& thread)
 {
-    return TestSupport::PumpUntil([&] { return thread.Finished(); }, 10000);
+    return TestSupport::PumpUntil([&] { return thread.Finished(); }, 30000);
 }
 
 class SelfFreeing : public TThread
@@ -335,7 +335,7 @@ TEST(ThreadTest, SynchronizeRunsOnTheUserInterfaceThreadWhileTheWorkerWaits)
     EXPECT_TRUE(thread.Suspended());
     thread.Start();
     // Pump the event loop as the application does, until the queued call ran.
-    TestSupport::PumpUntil([&] { return thread.order.size() >= 3; }, 10000);
+    TestSupport::PumpUntil([&] { return thread.order.size() >= 3; }, 30000);
     thread.Terminate();
     EXPECT_EQ(thread.WaitFor(), 7);
     EXPECT_TRUE(thread.ranOnMain);
@@ -354,7 +354,7 @@ TEST(ThreadTest, ExceptionsStayInTheThreadAndFreeOnTerminateFreesIt)
 
     std::atomic<bool> gone{false};
     (new SelfFreeing(gone))->Start();
-    TestSupport::PumpUntil([&] { return gone.load(); }, 10000);
+    TestSupport::PumpUntil([&] { return gone.load(); }, 30000);
     EXPECT_TRUE(gone);
 }
 

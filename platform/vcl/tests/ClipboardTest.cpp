@@ -213,7 +213,7 @@ bool RunXclip(const std::string& xclip, const std::vector<std::string>& args, co
     }
     close(in[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = -1;
     bool exited = false;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -264,7 +264,7 @@ TEST(ChildProcess, ClipboardWithXclip)
     ASSERT_TRUE(RunXclip(xclip, {"-selection", "clipboard", "-i", "-t", "UTF8_STRING"}, &theirs, none));
     const std::u16string expected = Platform::Utf8ToUtf16(theirs);
     std::u16string pasted;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         Application->ProcessMessages();
         pasted = PastedText();
@@ -291,5 +291,5 @@ TEST(ClipboardTest, TextTravelsToAndFromAnotherProgram)
         "ChildProcess.ClipboardWithXclip",
         {"ORBELLE_VCL_CLIPBOARD_CHILD=" + xclip, "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 180), 0);
 }

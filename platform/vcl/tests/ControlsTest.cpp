@@ -316,7 +316,8 @@ TEST(ControlsTest, TimerTicksUntilDisabled)
         }
     };
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return ticks >= 3; }));
-    TestSupport::PumpUntil([] { return false; }, 60);
+    // Six intervals have had their turn: a timer still running would have ticked again.
+    ASSERT_TRUE(TestSupport::PumpPast(60));
     EXPECT_EQ(ticks, 3);
 }
 
@@ -472,7 +473,7 @@ TEST(ApplicationTest, RunEndsWhenTheMainFormCloses)
 {
     pid_t child = TestSupport::StartSelf("ChildProcess.ApplicationRun", {"ORBELLE_VCL_RUN_CHILD=1"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 120), 0);
     EXPECT_FALSE(Application->Terminated());
     EXPECT_FALSE(Application->ExeName().IsEmpty());
 }

@@ -173,9 +173,9 @@ TEST(DeviceNotificationTest, ChildMountsAndUnmounts)
     ASSERT_NE(registration, nullptr);
     const std::string disc = std::string(folder) + "/disc";
     ASSERT_EQ(::mount("tmpfs", disc.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return window.Heard(DBT_DEVICEARRIVAL, disc); }, 10000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return window.Heard(DBT_DEVICEARRIVAL, disc); }, 30000));
     ASSERT_EQ(::umount(disc.c_str()), 0) << std::strerror(errno);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return window.Heard(DBT_DEVICEREMOVECOMPLETE, disc); }, 10000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return window.Heard(DBT_DEVICEREMOVECOMPLETE, disc); }, 30000));
     EXPECT_TRUE(UnregisterDeviceNotification(registration));
 }
 

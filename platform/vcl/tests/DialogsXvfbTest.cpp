@@ -77,8 +77,8 @@ TEST(DialogsXvfbChild, SaveDialogAnsweredWithXdotool)
     bool confirmed = dialog.Execute();
     timer->stop();
     delete timer;
-    EXPECT_EQ(TestSupport::WaitChild(typing, 20), 0);
-    EXPECT_EQ(TestSupport::WaitChild(pressing, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(typing, 60), 0);
+    EXPECT_EQ(TestSupport::WaitChild(pressing, 60), 0);
     EXPECT_TRUE(grabbed);
     ASSERT_TRUE(confirmed);
     // The typed name with the shown filter's extension, in the initial folder.

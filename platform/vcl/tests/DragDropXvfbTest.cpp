@@ -31,8 +31,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -141,7 +141,7 @@ TEST(ChildProcess, DragEndsAndTheSourceTakesTheMouseAgain)
     other->OnDragDrop = [&](TObject*, TObject*, int, int) { ++drops; };
 
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
 
     // Pressed, dragged off the press point, released where the case says.
     TControl& releaseOver = end->overSource ? static_cast<TControl&>(*source) : *other;

@@ -254,8 +254,8 @@ TEST(DropFilesTest, FilesDraggedFromAnotherProcessArriveInDropOrder)
                                               "orbelle-drop-target", 560, 80, out + ".entered", out, error);
     ASSERT_GT(sender, 0) << error;
     EXPECT_TRUE(error.empty()) << error;
-    EXPECT_EQ(TestSupport::WaitChild(receiver, 60), 0);
-    EXPECT_EQ(TestSupport::WaitChild(sender, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(receiver, 120), 0);
+    EXPECT_EQ(TestSupport::WaitChild(sender, 60), 0);
     std::ifstream in(out);
     std::vector<std::string> got;
     for (std::string line; std::getline(in, line);) {

@@ -99,10 +99,10 @@ TEST(FormFeaturesTest, WindowStateRoundTripKeepsTheRestoreRectangle)
         EXPECT_EQ(form->WindowState(), s.state);
         EXPECT_TRUE(form->Widget()->windowState().testFlag(s.qt) || s.qt == Qt::WindowNoState);
         if (s.state == wsMaximized) {
-            EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->Width() > 400; }, 2000))
+            EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->Width() > 400; }, 30000))
                 << "the maximised form has the screen's size";
         } else if (s.state == wsNormal) {
-            EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->BoundsRect() == normal; }, 2000))
+            EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->BoundsRect() == normal; }, 30000))
                 << ::testing::PrintToString(form->BoundsRect());
         }
     }

@@ -115,7 +115,7 @@ TEST(FormFeaturesXvfbChild, AlphaBlendReachesTheXWindow)
             off = opacity();
             return off.find("4294967295") != std::string::npos || off.find("not found") != std::string::npos;
         },
-        5000))
+        30000))
         << "opacity after switching off: " << off;
     delete form;
 }

@@ -175,9 +175,10 @@ TEST_F(HintTest, AppearsAfterHintPauseBelowTheCursorAndGoesAfterHintHidePause)
     Mouse(panel, 40, 35);
     ASSERT_TRUE(PumpUntil([] { return !HintShowing(); })) << "the hint stayed";
     EXPECT_GE(MillisecondsSince(shown), 400);
-    // Resting on the same control brings it back only after leaving it.
+    // Resting on the same control brings it back only after leaving it. The checks that a hint
+    // did not come wait until the pause's timer (150 ms) has had its turn, not for a fixed time.
     Mouse(panel, 45, 35);
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(TestSupport::PumpPast(300));
     EXPECT_FALSE(HintShowing());
     EXPECT_EQ(w->shows, 1);
 }
@@ -203,7 +204,7 @@ TEST_F(HintTest, PressKeyAndMovingAwayCancel)
         Mouse(form, 5, 5); // away from any hint
         Mouse(panel, 30, 30);
         c.interrupt(*this);
-        PumpUntil([] { return false; }, 300);
+        ASSERT_TRUE(TestSupport::PumpPast(300));
         EXPECT_FALSE(HintShowing());
     }
     // After a cancel, resting on the control again shows it.
@@ -243,7 +244,7 @@ TEST_F(HintTest, ShowHintParentShowHintAndApplicationShowHintDecide)
     EXPECT_FALSE(HintShowing());
     Mouse(form, 5, 5);
     Mouse(panel, 30, 30);
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(TestSupport::PumpPast(300));
     EXPECT_FALSE(HintShowing());
     Application->SetShowHint(true);
 }
@@ -273,7 +274,7 @@ TEST_F(HintTest, HintShowMessageAndOnShowHintMayChangeOrRefuseTheHint)
     panel->onHintShow = [](THintInfo&, TMessage& msg) { msg.Result = 1; };
     Mouse(form, 5, 5);
     Mouse(panel, 30, 30);
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(TestSupport::PumpPast(300));
     EXPECT_FALSE(HintShowing());
 
     panel->onHintShow = nullptr;
@@ -284,7 +285,7 @@ TEST_F(HintTest, HintShowMessageAndOnShowHintMayChangeOrRefuseTheHint)
     };
     Mouse(form, 5, 5);
     Mouse(panel, 30, 30);
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(TestSupport::PumpPast(300));
     EXPECT_GE(asked, 1);
     EXPECT_FALSE(HintShowing());
 }
@@ -317,10 +318,10 @@ TEST_F(HintTest, ControlFreedWhileItsHintWaitsOrShows)
     second->SetShowHint(true);
     Mouse(second, 10, 10);
     delete second; // while the pause runs
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(TestSupport::PumpPast(300));
     EXPECT_FALSE(HintShowing());
     Mouse(form, 60, 120); // where it was
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(TestSupport::PumpPast(300));
     EXPECT_FALSE(HintShowing());
 }
 
@@ -394,6 +395,9 @@ TEST(ChildProcess, HintUnderXvfb)
         PumpUntil([] { return false; }, 50);
     }
     QWidget* hint = nullptr;
+    // The hint appeared after the last look that did not find it: its hide pause is measured from
+    // there, so a look that came late (a busy machine) cannot shorten the pause the test sees.
+    auto notYetShown = Clock::now();
     auto findHint = [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->windowType() == Qt::ToolTip && w->isVisible()) {
@@ -401,10 +405,10 @@ TEST(ChildProcess, HintUnderXvfb)
                 return true;
             }
         }
+        notYetShown = Clock::now();
         return false;
     };
-    ASSERT_TRUE(PumpUntil(findHint, 5000)) << "no hint appeared";
-    const auto shown = Clock::now();
+    ASSERT_TRUE(PumpUntil(findHint, 30000)) << "no hint appeared";
     long long appeared = MillisecondsSince(start);
     EXPECT_GE(appeared, 300);
     EXPECT_EQ(hint->geometry().topLeft(), QPoint(p.x, p.y + 20));
@@ -414,8 +418,8 @@ TEST(ChildProcess, HintUnderXvfb)
         QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(QString::fromUtf8(out), "PNG"));
-    ASSERT_TRUE(PumpUntil([&] { return !hint->isVisible(); }, 5000)) << "the hint stayed";
-    EXPECT_GE(MillisecondsSince(shown), 1200);
+    ASSERT_TRUE(PumpUntil([&] { return !hint->isVisible(); }, 30000)) << "the hint stayed";
+    EXPECT_GE(MillisecondsSince(notYetShown), 1500);
     delete form;
 }
 

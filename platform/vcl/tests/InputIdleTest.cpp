@@ -75,14 +75,20 @@ TEST(InputIdleTest, ReturnsOnceTheChildsFormExists)
     // No form before "go".
     EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(WaitForInputIdle(info.hProcess, 100), static_cast<DWORD>(WAIT_TIMEOUT));
-    std::ofstream(scratch.File("go")) << "1";
-    // The launcher's loop: process messages while the started program is not ready.
+    // The launcher's loop: process messages while the started program is not ready. The child
+    // is told to make its form only after the loop's first look found it not ready: told before,
+    // a parent held back longer than the child's delay would find the form at its first look.
     int timeouts = 0;
+    bool told = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     DWORD result = WAIT_TIMEOUT;
     while ((result = WaitForInputIdle(info.hProcess, 0)) == static_cast<DWORD>(WAIT_TIMEOUT) &&
            std::chrono::steady_clock::now() < until) {
         ++timeouts;
+        if (!told) {
+            std::ofstream(scratch.File("go")) << "1";
+            told = true;
+        }
         Application->ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

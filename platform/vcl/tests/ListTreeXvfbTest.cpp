@@ -127,10 +127,10 @@ TEST(ChildProcess, ListAndTreeViewScreenshot)
     pid_t input = TestSupport::StartXdotool({"windowfocus", "--sync", window, "mousemove", "--window", window,
                                              std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
     ASSERT_GT(input, 0);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->Focused() && list->ItemIndex() == 1; }, 10000))
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return list->Focused() && list->ItemIndex() == 1; }, 30000))
         << "the click did not reach the list: row " << list->ItemIndex() << " focused " << list->Focused()
         << " active " << w->isActiveWindow() << " qtfocus " << list->Widget()->hasFocus();
-    EXPECT_EQ(TestSupport::WaitChild(input, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(input, 60), 0);
     listPainted = treePainted = false;
     list->Invalidate();
     tree->Invalidate();

@@ -38,7 +38,7 @@ TMenuItem* NewItem(TComponent* owner, TMenuItem* parent, const char16_t* caption
 }
 
 // Runs the event loop until done() holds or the time is up; answers done().
-bool WaitFor(const std::function<bool()>& done, int seconds = 10)
+bool WaitFor(const std::function<bool()>& done, int seconds = 30)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done() && std::chrono::steady_clock::now() < deadline) {

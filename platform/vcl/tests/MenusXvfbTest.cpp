@@ -41,7 +41,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int seconds = 20)
+bool WaitFor(const std::function<bool()>& done, int seconds = 60)
 {
     return TestSupport::PumpUntil(done, seconds * 1000);
 }
@@ -144,7 +144,7 @@ TEST(MenusXvfbChild, PopupMenuChosenWithXdotool)
         }
     });
     popup->Popup(300, 200);
-    EXPECT_EQ(TestSupport::WaitChild(xdotool, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(xdotool, 60), 0);
     EXPECT_EQ(shownAt, QPoint(300, 200));
     EXPECT_EQ(calls, (std::vector<std::string>{"popup", byMouse ? "paste" : "copy"}));
     (void)copy;
@@ -241,7 +241,7 @@ TEST(MenusXvfbChild, MainMenuOpenScreenshot)
     ASSERT_GT(xdotool, 0);
     ASSERT_TRUE(WaitFor([&] { return TestSupport::Exposed(fileMenu) && paints->count > 0; }))
         << "the File menu did not open";
-    EXPECT_EQ(TestSupport::WaitChild(xdotool, 20), 0);
+    EXPECT_EQ(TestSupport::WaitChild(xdotool, 60), 0);
     // The update of the export action ran as the menu opened.
     EXPECT_FALSE(exportAction->Enabled());
     // The X server handles the grab after the menu's painted picture (requests run in order).

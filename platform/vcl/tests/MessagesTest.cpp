@@ -187,7 +187,7 @@ TEST(ChildProcess, MessageReceiver)
         out << HandleValue(wnd) << " " << id << "\n";
     }
     std::rename((std::string(file) + ".tmp").c_str(), file);
-    TestSupport::PumpUntil([&] { return got.size() >= 3; }, 20000);
+    TestSupport::PumpUntil([&] { return got.size() >= 3; }, 60000);
     std::ofstream out(std::string(file) + ".done");
     for (auto& [w, l] : got) {
         out << w << " " << l << "\n";
@@ -204,7 +204,7 @@ TEST(CrossProcessMessagesTest, PostAndSendReachAWindowOfAnotherProcess)
     ASSERT_GT(child, 0);
     uint32_t value = 0;
     UINT childId = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(file);
         if (in >> value >> childId) {
@@ -222,7 +222,7 @@ TEST(CrossProcessMessagesTest, PostAndSendReachAWindowOfAnotherProcess)
     EXPECT_EQ(SendMessage(foreign, childId, 4, 0), 12); // waits for the other process's answer
     EXPECT_TRUE(PostMessage(foreign, childId, 5, -7));
     EXPECT_TRUE(PostMessage(HWND_BROADCAST, childId, 6, 8));
-    EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
     std::ifstream done(file + ".done");
     std::stringstream text;
     text << done.rdbuf();
@@ -262,7 +262,7 @@ TEST(ChildProcess, MessageSender)
         out << HandleValue(wnd) << "\n";
     }
     std::rename((std::string(file) + ".tmp").c_str(), file);
-    TestSupport::PumpUntil([&] { return handled; }, 20000);
+    TestSupport::PumpUntil([&] { return handled; }, 60000);
     DeallocateHWnd(wnd);
 }
 
@@ -283,7 +283,7 @@ TEST(CrossProcessMessagesTest, AReceiverMaySendBackWhileTheSenderWaits)
                                           "ORBELLE_VCL_SENDER_PARENT=" + std::to_string(HandleValue(own))});
     ASSERT_GT(child, 0);
     uint32_t value = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(file);
         if (in >> value) {
@@ -302,7 +302,7 @@ TEST(CrossProcessMessagesTest, AReceiverMaySendBackWhileTheSenderWaits)
     bool killed = false;
     std::thread watchdog([&] {
         std::unique_lock lock(mutex);
-        if (!answered.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) {
+        if (!answered.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
             killed = true;
             kill(child, SIGKILL);
         }
@@ -317,7 +317,7 @@ TEST(CrossProcessMessagesTest, AReceiverMaySendBackWhileTheSenderWaits)
     EXPECT_FALSE(killed) << "the sender and the receiver waited for each other";
     EXPECT_EQ(result, 150); // (4 + 1) * 10 from this process, + 100 from the child
     EXPECT_EQ(got, std::vector<WPARAM>{5});
-    EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
     DeallocateHWnd(own);
     std::remove(file.c_str());
 }

@@ -230,7 +230,7 @@ TEST_F(ComboBoxTest, SelectionEventsByWayOfChoosing)
                     QCoreApplication::sendEvent(list, &enter);
                 }
             }
-            EXPECT_TRUE(TestSupport::PumpUntil([&] { return !combo->DroppedDown(); }, 2000));
+            EXPECT_TRUE(TestSupport::PumpUntil([&] { return !combo->DroppedDown(); }, 30000));
             break;
         }
         case Way::Typing: {
@@ -316,7 +316,7 @@ TEST_F(ComboBoxTest, OwnerDrawVariableMeasuresAndDrawsEachEntry)
     EXPECT_EQ(drawn, expected);
     EXPECT_FALSE(measured.empty());
     combo->SetDroppedDown(false);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !combo->DroppedDown(); }, 2000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !combo->DroppedDown(); }, 30000));
 }
 
 // ---- Track bar ------------------------------------------------------------------------------

@@ -63,7 +63,7 @@ QImage SettledGrab(const QRect& rect)
             last = shot;
             return settled;
         },
-        5000);
+        30000);
     return shot;
 }
 

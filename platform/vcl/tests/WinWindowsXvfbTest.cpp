@@ -111,7 +111,7 @@ TEST(WinWindowsXvfbChild, RoundedRegionOnTheScreen)
             }
             return true;
         },
-        10000);
+        30000);
     Keep(shot.copy(40, 40, 420, 320), "win-rounded-region.png");
     for (const Probe& p : probes) {
         EXPECT_TRUE(Near(shot.pixel(p.x, p.y), p.colour))
@@ -164,7 +164,7 @@ TEST(WinWindowsXvfbChild, PerPixelAlphaOverAKnownBackground)
             shot = GrabScreen();
             return Near(shot.pixel(120, 130), blended, 12) && Near(shot.pixel(180, 130), qRgb(0, 0, 255));
         },
-        15000);
+        30000);
     Keep(shot.copy(40, 40, 320, 220), "win-per-pixel-alpha.png");
     EXPECT_TRUE(composited) << "left half " << Hex(shot.pixel(120, 130)) << ", expected about "
                             << Hex(blended) << "; right half " << Hex(shot.pixel(180, 130))
@@ -188,13 +188,13 @@ TEST(WinWindowsXvfbChild, TopMostNoActivateKeepsTheFocus)
     TForm* main = SolidForm(50, 50, 300, 200, clGreen);
     main->Show();
     SetForegroundWindow(main->Handle());
-    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == main->Widget(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == main->Widget(); }, 30000));
     auto focusedX = [] {
         TestSupport::ToolResult r = TestSupport::RunTool({"xdotool", "getwindowfocus"});
         return std::strtoull(r.out.c_str(), nullptr, 10);
     };
     const unsigned long long mainWindow = main->Widget()->winId();
-    ASSERT_TRUE(PumpUntil([&] { return focusedX() == mainWindow; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return focusedX() == mainWindow; }, 30000));
 
     struct Case
     {
@@ -218,7 +218,7 @@ TEST(WinWindowsXvfbChild, TopMostNoActivateKeepsTheFocus)
                 shot = GrabScreen();
                 return Near(shot.pixel(200, 130), qRgb(255, 255, 0));
             },
-            10000))
+            30000))
             << c.what << ": " << Hex(shot.pixel(200, 130));
         if (c.after == HWND_TOPMOST) {
             EXPECT_NE(GetWindowLongW(popup->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << c.what;
@@ -226,7 +226,7 @@ TEST(WinWindowsXvfbChild, TopMostNoActivateKeepsTheFocus)
         }
         const unsigned long long popupWindow = popup->Widget()->winId();
         if (c.takesFocus) {
-            EXPECT_TRUE(PumpUntil([&] { return focusedX() == popupWindow; }, 10000)) << c.what;
+            EXPECT_TRUE(PumpUntil([&] { return focusedX() == popupWindow; }, 30000)) << c.what;
         } else {
             // Nothing may move the focus: give the display a moment's worth of events, then look.
             PumpUntil([&] { return focusedX() != mainWindow; }, 1500);
@@ -235,7 +235,7 @@ TEST(WinWindowsXvfbChild, TopMostNoActivateKeepsTheFocus)
         }
         delete popup;
         SetForegroundWindow(main->Handle());
-        ASSERT_TRUE(PumpUntil([&] { return focusedX() == mainWindow; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return focusedX() == mainWindow; }, 30000));
     }
     delete main;
 }
@@ -252,7 +252,7 @@ TEST(WinWindowsXvfbChild, StackingOrderOfTopLevelWindows)
     std::unique_ptr<TForm> c(SolidForm(150, 150, 200, 150, clBlue));
     for (TForm* form : {a.get(), b.get(), c.get()}) {
         form->Show();
-        ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     }
     // Shown one after the other: the last on top.
     ASSERT_TRUE(PumpUntil([&] {
@@ -272,7 +272,7 @@ TEST(WinWindowsXvfbChild, StackingOrderOfTopLevelWindows)
                    GetWindow(a->Handle(), GW_HWNDNEXT) == b->Handle() &&
                    Near(shot.pixel(120, 120), qRgb(255, 0, 0)) && Near(shot.pixel(200, 200), qRgb(0, 0, 255));
         },
-        10000))
+        30000))
         << Hex(shot.pixel(120, 120)) << " " << Hex(shot.pixel(200, 200));
 }
 
@@ -372,7 +372,7 @@ TEST(WinFindWindowTest, FindsAWindowOfAnotherProcessByClassAndCaption)
     ASSERT_GT(child, 0);
     HWND found = nullptr;
     EXPECT_TRUE(
-        PumpUntil([&] { return (found = FindWindowW(u"TFindMeForm", u"Find me 43")) != nullptr; }, 20000));
+        PumpUntil([&] { return (found = FindWindowW(u"TFindMeForm", u"Find me 43")) != nullptr; }, 30000));
     HWND hidden = nullptr;
     EXPECT_TRUE(PumpUntil(
         [&] { return (hidden = FindWindowW(u"orbellefindtestclass", u"hidden finder")) != nullptr; }, 20000));

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
             return 101;
         }
         // The initial ownership is ignored when the mutex existed; take it by waiting.
-        if (WaitForSingleObject(mutex, 5000) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(mutex, 60000) != WAIT_OBJECT_0) {
             return 1;
         }
         _exit(0); // dies holding it
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         }
         std::atomic_ref<uint32_t>(words[slot]).store(static_cast<uint32_t>(slot + 1));
         // One object for all: every other child's word shows up in this view.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int code = 0;
         for (int i = 0; i < count && code == 0; ++i) {
             while (std::atomic_ref<uint32_t>(words[i]).load() != static_cast<uint32_t>(i + 1)) {

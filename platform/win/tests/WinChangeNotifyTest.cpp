@@ -249,7 +249,7 @@ bool Names(const std::vector<Change>& changes, const std::string& name)
 }
 
 // Polls a condition that another process or thread makes true; false when time runs out.
-template <class Condition> bool WaitFor(Condition condition, int milliseconds = 10000)
+template <class Condition> bool WaitFor(Condition condition, int milliseconds = 60000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
@@ -283,17 +283,31 @@ TEST(ChangeNotifyTest, ReportsChangesInTheOrderInotifywaitSeesThem)
     InotifyWait inotifywait(folder, scratch.Path() / "inotifywait.txt");
     ASSERT_TRUE(inotifywait.Started());
     // inotifywait tells on its error output when its watch is set; a marker file it reports
-    // tells the same here, without reading that output.
+    // tells the same here, without reading that output. Markers are made until one is reported
+    // (a report may come later than the next marker on a busy machine), then the last one made
+    // is waited for: both sides saw it, and what follows it is compared.
     std::string marker;
-    for (int n = 0; n < 400; ++n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
         marker = "marker-" + std::to_string(n);
         Put(folder / marker, "");
         fs::remove(folder / marker);
-        if (WaitFor([&] { return Names(AsRecords(inotifywait.Lines()), marker); }, 50)) {
+        if (WaitFor(
+                [&] {
+                    for (const std::string& line : inotifywait.Lines()) {
+                        if (line.find(" marker-") != std::string::npos) {
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                50)) {
             break;
         }
     }
-    ASSERT_TRUE(Names(AsRecords(inotifywait.Lines()), marker));
+    ASSERT_TRUE(WaitFor([&] { return Names(AsRecords(inotifywait.Lines()), marker); }, 60000))
+        << "inotifywait reported none of the markers";
+    ASSERT_TRUE(WaitFor([&] { return Names(watcher.Changes(), marker); }, 60000));
 
     Put(folder / "made.txt", "some text");                   // made and written
     fs::resize_file(folder / "made.txt", 4096);              // grown
@@ -350,7 +364,8 @@ TEST(ChangeNotifyTest, FiltersChooseTheRecordsAndABufferTooSmallLosesNothingElse
     });
     // Without an OVERLAPPED the reading thread's watch is set once it waits; keep making
     // entries until it answers.
-    for (int round = 0; !answered && round < 400; ++round) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; !answered && std::chrono::steady_clock::now() < until; ++round) {
         Put(folder / ("file-" + std::to_string(round)), "data");
         fs::create_directory(folder / ("dir-" + std::to_string(round)));
         WaitFor([&] { return answered.load(); }, 20);
@@ -374,7 +389,7 @@ TEST(ChangeNotifyTest, FiltersChooseTheRecordsAndABufferTooSmallLosesNothingElse
     for (int call = 0; call < 20 && !Names(all, longName + "2"); ++call) {
         ASSERT_TRUE(ReadDirectoryChangesW(directory, buffer, 256, FALSE, FILE_NOTIFY_CHANGE_DIR_NAME, nullptr,
                                           &overlapped, nullptr));
-        ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
         ASSERT_TRUE(GetOverlappedResult(directory, &overlapped, &bytes, FALSE)) << GetLastError();
         ASSERT_LE(bytes, 256u);
         ASSERT_GT(bytes, 0u);
@@ -390,7 +405,7 @@ TEST(ChangeNotifyTest, FiltersChooseTheRecordsAndABufferTooSmallLosesNothingElse
     fs::create_directory(folder / longName);
     ASSERT_TRUE(ReadDirectoryChangesW(directory, buffer, 64, FALSE, FILE_NOTIFY_CHANGE_DIR_NAME, nullptr,
                                       &overlapped, nullptr));
-    ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
     EXPECT_FALSE(GetOverlappedResult(directory, &overlapped, &bytes, FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOTIFY_ENUM_DIR));
     EXPECT_EQ(bytes, 0u);
@@ -461,7 +476,7 @@ TEST(ChangeNotifyTest, RefusesWhatItCannotWatchAndFollowsTheWatchedFolder)
                                       nullptr, &overlapped, nullptr));
     fs::rename(first, doomed);
     Put(doomed / "after-rename", "");
-    ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
     ASSERT_TRUE(GetOverlappedResult(watched, &overlapped, &bytes, FALSE));
     EXPECT_EQ(Walk(buffer, bytes), (std::vector<Change>{{FILE_ACTION_ADDED, "after-rename"}}));
     fs::remove_all(doomed);
@@ -469,7 +484,7 @@ TEST(ChangeNotifyTest, RefusesWhatItCannotWatchAndFollowsTheWatchedFolder)
     for (int call = 0; call < 5 && error == ERROR_SUCCESS; ++call) {
         ASSERT_TRUE(ReadDirectoryChangesW(watched, buffer, sizeof(buffer), FALSE,
                                           FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &overlapped, nullptr));
-        ASSERT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
         if (!GetOverlappedResult(watched, &overlapped, &bytes, FALSE)) {
             error = GetLastError();
         }

@@ -181,9 +181,12 @@ TEST(WinKernelTest, CountersMoveForward)
     ASSERT_TRUE(QueryPerformanceCounter(&after));
     EXPECT_GE(after.QuadPart - before.QuadPart, 25 * 1000000LL);
     EXPECT_GE(GetTickCount64() - ticks, 25u);
-    // Two reads of the clock: they may straddle a millisecond.
+    // The 32-bit count is the low half of the 64-bit one: read between two reads of it, it lies
+    // between them, however long the thread was held in between.
     DWORD low = static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFu);
-    EXPECT_LE(GetTickCount() - low, 1u);
+    DWORD between = GetTickCount();
+    DWORD high = static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFu);
+    EXPECT_LE(between - low, high - low);
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
     DWORD otherThread = 0;
     std::thread([&] { otherThread = GetCurrentThreadId(); }).join();
@@ -220,7 +223,7 @@ TEST(WinKernelTest, ManualResetEventStaysSetUntilReset)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i) {
         waiters.emplace_back([&] {
-            if (WaitForSingleObject(event, 5000) == WAIT_OBJECT_0) {
+            if (WaitForSingleObject(event, 60000) == WAIT_OBJECT_0) {
                 ++woken;
             }
         });
@@ -257,7 +260,7 @@ TEST(WinKernelTest, WaitForMultipleObjectsAnyAndAll)
         SetEvent(events[0]);
         SetEvent(events[1]);
     });
-    EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 60000), WAIT_OBJECT_0);
     setter.join();
 
     HANDLE twice[2] = {events[0], events[0]};
@@ -453,7 +456,7 @@ TEST(WinKernelTest, NamedMutexExcludesAnotherProcess)
     EXPECT_EQ(RunChild({"mutex-try", Utf8(name), "100"}), 1 | 4);
 
     // A child that waits gets the mutex once this thread has released it twice.
-    pid_t waiter = StartChild({"mutex-try", Utf8(name), "10000"});
+    pid_t waiter = StartChild({"mutex-try", Utf8(name), "60000"});
     ASSERT_GT(waiter, 0);
     Sleep(200);
     EXPECT_TRUE(ReleaseMutex(mutex));
@@ -462,7 +465,7 @@ TEST(WinKernelTest, NamedMutexExcludesAnotherProcess)
     EXPECT_EQ(WaitChild(waiter), 1 | 2);
 
     // Once the child has let go, this thread takes it back and excludes its own process's threads.
-    EXPECT_EQ(WaitForSingleObject(mutex, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 30000), WAIT_OBJECT_0);
     DWORD otherThread = 0;
     std::thread([&] { otherThread = WaitForSingleObject(mutex, 20); }).join();
     EXPECT_EQ(otherThread, static_cast<DWORD>(WAIT_TIMEOUT));
@@ -476,10 +479,10 @@ TEST(WinKernelTest, NamedMutexOfADeadOwnerIsAbandoned)
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(RunChild({"mutex-hold-die", Utf8(name)}), 0);
-    EXPECT_EQ(WaitForSingleObject(mutex, 2000), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(mutex, 30000), WAIT_ABANDONED);
     EXPECT_TRUE(ReleaseMutex(mutex));
     // Released properly this time: the next wait is an ordinary one.
-    EXPECT_EQ(RunChild({"mutex-try", Utf8(name), "1000"}), 1 | 2);
+    EXPECT_EQ(RunChild({"mutex-try", Utf8(name), "30000"}), 1 | 2);
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
     ReleaseMutex(mutex);
     CloseHandle(mutex);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -153,6 +154,20 @@ Tone Measure(const std::vector<int16_t>& s)
     return tone;
 }
 
+// Whether a recording holds a whole tone: more than half a second of it, and then a tenth of a
+// second of quiet, so the rest of what was played into the sink has come through.
+bool HoldsAWholeTone(const std::vector<int16_t>& s)
+{
+    size_t first = s.size(), last = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) > 1000) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    return first < s.size() && last - first > 44100 / 2 && s.size() - last > 4410;
+}
+
 std::vector<int16_t> ReadRaw(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -193,8 +208,7 @@ TEST_F(PulseWaveTest, SinePlayedIntoTheNullSinkIsRecordedFromItsMonitor)
     auto played = server_.Client({"pacat", "--playback", "--device=orbelle_null", "--format=s16le",
                                   "--rate=44100", "--channels=1", sine});
     ASSERT_EQ(0, played.exitCode) << played.err;
-    ASSERT_TRUE(WaitFor([&] { return Measure(recorder.Samples()).length > 44100 / 2; }, 5000ms));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitFor([&] { return HoldsAWholeTone(recorder.Samples()); }, 60000ms));
     recorder.Close();
 
     Tone source = Measure(ReadRaw(sine));
@@ -226,9 +240,8 @@ TEST_F(PulseWaveTest, WaveOutPlaysIntoTheSinkAndTheMixerShowsItsVolume)
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutPrepareHeader(out, &header, sizeof(header)));
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(out, &header, sizeof(header)));
     (void)done;
-    ASSERT_TRUE(WaitFor([&] { return (header.dwFlags & WHDR_DONE) != 0; }, 5000ms));
-    ASSERT_TRUE(WaitFor([&] { return Measure(recorder.Samples()).length > 44100 / 2; }, 5000ms));
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(WaitFor([&] { return (header.dwFlags & WHDR_DONE) != 0; }, 60000ms));
+    ASSERT_TRUE(WaitFor([&] { return HoldsAWholeTone(recorder.Samples()); }, 60000ms));
     recorder.Close();
     EXPECT_NEAR(440.0, Measure(recorder.Samples()).frequency, 3.0);
     EXPECT_EQ(MMSYSERR_NOERROR, waveOutUnprepareHeader(out, &header, sizeof(header)));
@@ -268,19 +281,24 @@ TEST_F(PulseWaveTest, SinkUnloadedWhileStreamsRunEndsThemWithAnError)
     WAVEFORMATEX format = Mono16(44100);
     HWAVEOUT out = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&out, sink, &format, 0, 0, CALLBACK_NULL));
-    std::vector<int16_t> silence(44100 * 5);
+    // Two minutes of silence: coming back within the wait below, the buffer came back because its
+    // sink went, not because it had played, however slow the machine.
+    constexpr auto kLength = 120s;
+    std::vector<int16_t> silence(44100 * kLength.count());
     WAVEHDR header{};
     header.lpData = reinterpret_cast<LPSTR>(silence.data());
     header.dwBufferLength = DWORD(silence.size() * 2);
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutPrepareHeader(out, &header, sizeof(header)));
+    const auto written = Clock::now();
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(out, &header, sizeof(header)));
-    ASSERT_TRUE(WaitFor([&] { return recorder.Returned() >= 2; }, 5000ms));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Returned() >= 2; }, 30000ms));
 
     ASSERT_EQ(0, server_.Pactl({"unload-module", module}).exitCode);
-    ASSERT_TRUE(WaitFor([&] { return (header.dwFlags & WHDR_DONE) != 0; }, 3000ms))
-        << "the 5 s buffer of a removed sink never came back";
+    ASSERT_TRUE(WaitFor([&] { return (header.dwFlags & WHDR_DONE) != 0; }, 30000ms))
+        << "the buffer of a removed sink never came back";
+    EXPECT_LT(Clock::now() - written, kLength) << "the buffer came back only once it had played";
     EXPECT_EQ(MMSYSERR_NODRIVER, waveOutWrite(out, &header, sizeof(header)));
-    ASSERT_TRUE(WaitFor([&] { return recorder.LastAdd() == MMSYSERR_NODRIVER; }, 3000ms))
+    ASSERT_TRUE(WaitFor([&] { return recorder.LastAdd() == MMSYSERR_NODRIVER; }, 60000ms))
         << "the monitor of a removed sink kept recording";
     recorder.Close();
     EXPECT_EQ(MMSYSERR_NOERROR, waveOutClose(out));

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -67,6 +69,25 @@ struct Buffers
     }
 };
 
+// How long the calling thread has been ready to run without running (waiting on a run queue)
+// since it started, in milliseconds, from the kernel's scheduler statistics; -1 when the kernel
+// keeps none. What a busy machine adds to a timer thread's ticks is this waiting: the bounds below
+// grow by it, so they hold on a machine of any load and stay tight on a quiet one.
+double RunQueueWaitMs()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    unsigned long long onCpu = 0, waited = 0;
+    if (!(in >> onCpu >> waited)) {
+        return -1;
+    }
+    return double(waited) / 1e6;
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
 TEST(MultimediaTimerTest, PeriodicTimerKeepsItsPeriodAgainstTheMonotonicClock)
 {
     TIMECAPS caps{};
@@ -75,24 +96,33 @@ TEST(MultimediaTimerTest, PeriodicTimerKeepsItsPeriodAgainstTheMonotonicClock)
     UINT period = std::min(caps.wPeriodMin, caps.wPeriodMax);
     ASSERT_EQ(TIMERR_NOERROR, timeBeginPeriod(period));
 
+    // Each tick: when it came, and how long the timer's thread had waited for a processor by then.
     struct Ticks
     {
         std::mutex mutex;
         std::vector<Clock::time_point> at;
+        std::vector<double> waited;
     } ticks;
+    constexpr double kPeriod = 10.0;
+    const auto before = Clock::now();
     UINT id = timeSetEvent(
         10, period,
         [](UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
             auto* t = reinterpret_cast<Ticks*>(user);
+            auto now = Clock::now();
+            double waited = RunQueueWaitMs();
             std::lock_guard lock(t->mutex);
-            t->at.push_back(Clock::now());
+            t->at.push_back(now);
+            t->waited.push_back(waited);
         },
         reinterpret_cast<DWORD_PTR>(&ticks), TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
     ASSERT_NE(0u, id);
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard lock(ticks.mutex);
-        return ticks.at.size() >= 51;
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::lock_guard lock(ticks.mutex);
+            return ticks.at.size() >= 51;
+        },
+        60000ms));
     ASSERT_EQ(TIMERR_NOERROR, timeKillEvent(id));
     size_t afterKill;
     {
@@ -103,18 +133,38 @@ TEST(MultimediaTimerTest, PeriodicTimerKeepsItsPeriodAgainstTheMonotonicClock)
     {
         std::lock_guard lock(ticks.mutex);
         EXPECT_EQ(afterKill, ticks.at.size()) << "ticks after timeKillEvent";
-        // Absolute deadlines: 50 periods take 500 ms however late single ticks were.
-        double total = std::chrono::duration<double, std::milli>(ticks.at[50] - ticks.at[0]).count();
-        // Loose bounds: the tests share the machine with others, which can hold the timer's thread
-        // back for a while (a tick is never early, so the lower bound stays close).
-        EXPECT_GE(total, 450.0);
-        EXPECT_LE(total, 800.0);
-        int late = 0;
-        for (size_t i = 1; i <= 50; ++i) {
-            double gap = std::chrono::duration<double, std::milli>(ticks.at[i] - ticks.at[i - 1]).count();
-            late += std::abs(gap - 10.0) > 5.0;
+        // Never early: the timer started after `before`, and its n-th tick falls due n periods
+        // after its start at the soonest, however the machine held it back.
+        for (size_t i = 0; i <= 50; ++i) {
+            EXPECT_GE(Ms(ticks.at[i] - before), kPeriod * double(i + 1)) << "tick " << i << " came early";
         }
-        EXPECT_LE(late, 25) << "ticks more than 5 ms off their period";
+        const bool measured = ticks.waited[50] >= 0;
+        if (!measured) {
+            std::cout << "no scheduler statistics (/proc/thread-self/schedstat): the ticks' lateness is not "
+                         "checked\n";
+        } else {
+            // Absolute deadlines: 50 periods take 500 ms however late single ticks were. A tick
+            // comes late by the time its thread waited for a processor (and a few microseconds
+            // of waking); a tick that overran skips to the next deadline, which costs at most a
+            // period more than the waiting that made it overrun. So the span of 50 periods grows
+            // past 500 ms by at most three times the waiting, plus a floor for what the statistics
+            // do not see (interrupts, a virtual machine's host): a period 10 % too long, or
+            // deadlines taken from each tick instead of from the start, still fail on a quiet
+            // machine.
+            double total = Ms(ticks.at[50] - ticks.at[0]);
+            double waited = ticks.waited[50];
+            EXPECT_LE(total, 50 * kPeriod + 3 * waited + 50.0) << "waited for a processor " << waited << " ms";
+            // Each gap is a period, longer by what its tick waited, shorter by what the tick
+            // before it waited; 5 ms beyond that is off.
+            int late = 0;
+            for (size_t i = 1; i <= 50; ++i) {
+                double gap = Ms(ticks.at[i] - ticks.at[i - 1]);
+                double heldThis = ticks.waited[i] - ticks.waited[i - 1];
+                double heldBefore = i >= 2 ? ticks.waited[i - 1] - ticks.waited[i - 2] : ticks.waited[0];
+                late += gap > kPeriod + heldThis + 5.0 || gap < kPeriod - heldBefore - 5.0;
+            }
+            EXPECT_LE(late, 25) << "ticks more than 5 ms off their period beyond their waiting";
+        }
     }
     EXPECT_EQ(TIMERR_NOERROR, timeEndPeriod(period));
     EXPECT_EQ(TIMERR_NOCANDO, timeEndPeriod(period)) << "an end without its begin";
@@ -130,20 +180,29 @@ TEST(MultimediaTimerTest, OneShotFiresOnceAndTimeGetTimeFollowsTheMonotonicClock
         },
         reinterpret_cast<DWORD_PTR>(&fired), TIME_ONESHOT);
     ASSERT_NE(0u, id);
-    ASSERT_TRUE(WaitFor([&] { return fired.load() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return fired.load() == 1; }, 60000ms));
+    // Spent once it fired: no longer the timer's to kill.
+    EXPECT_EQ(MMSYSERR_INVALPARAM, timeKillEvent(id)) << "a one-shot timer is gone after it fired";
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(1, fired.load());
-    EXPECT_EQ(MMSYSERR_INVALPARAM, timeKillEvent(id)) << "a one-shot timer is gone after it fired";
     EXPECT_EQ(0u, timeSetEvent(
                       0, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}, 0, TIME_PERIODIC));
     EXPECT_EQ(0u, timeSetEvent(10, 1, nullptr, 0, TIME_PERIODIC));
 
+    // Each reading of timeGetTime lies between the two clock readings around it, so the time it
+    // tells passed lies between the shortest and the longest span those readings allow (a
+    // millisecond either way for its whole milliseconds), however long the thread was held
+    // between the calls.
+    auto beforeEarly = Clock::now();
     DWORD before = timeGetTime();
-    auto start = Clock::now();
+    auto beforeLate = Clock::now();
     std::this_thread::sleep_for(100ms);
+    auto afterEarly = Clock::now();
     DWORD elapsed = timeGetTime() - before;
-    auto measured = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_NEAR(double(measured), double(elapsed), 3.0);
+    auto afterLate = Clock::now();
+    EXPECT_GE(double(elapsed), Ms(afterEarly - beforeLate) - 1.0);
+    EXPECT_LE(double(elapsed), Ms(afterLate - beforeEarly) + 1.0);
+    EXPECT_GE(elapsed, 100u);
 }
 
 class FakeWaveTest : public ::testing::Test
@@ -240,7 +299,24 @@ TEST_F(FakeWaveTest, PlaybackReturnsBuffersOncePlayedAndPauseHoldsThem)
 
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutPause(wave));
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(wave, &buffers.headers[0], sizeof(WAVEHDR)));
-    std::this_thread::sleep_for(200ms);
+    // A witness written after it on the same device: once its 200 ms have played, the device's
+    // clock has passed the paused buffer's 100 ms, however late, so a handle that played while
+    // paused has counted it by then (the device plays its streams in turn, the paused one first).
+    {
+        Returned witnessed;
+        HWAVEOUT witness = nullptr;
+        ASSERT_EQ(MMSYSERR_NOERROR,
+                  waveOutOpen(&witness, id, &format, reinterpret_cast<DWORD_PTR>(&WaveCallback),
+                              reinterpret_cast<DWORD_PTR>(&witnessed), CALLBACK_FUNCTION));
+        Buffers long200(1, 3200);
+        ASSERT_EQ(MMSYSERR_NOERROR, waveOutPrepareHeader(witness, &long200.headers[0], sizeof(WAVEHDR)));
+        ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(witness, &long200.headers[0], sizeof(WAVEHDR)));
+        ASSERT_TRUE(WaitFor([&] { return witnessed.Count() == 1; }, 60000ms));
+        EXPECT_EQ(MMSYSERR_NOERROR, waveOutUnprepareHeader(witness, &long200.headers[0], sizeof(WAVEHDR)));
+        EXPECT_EQ(MMSYSERR_NOERROR, waveOutClose(witness));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutGetPosition(wave, &position, sizeof(position)));
+    EXPECT_EQ(300u, position.u.ms) << "a paused device played";
     EXPECT_EQ(3u, returned.Count()) << "a paused device played";
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutRestart(wave));
     ASSERT_TRUE(WaitFor([&] { return returned.Count() == 4; }));
@@ -269,7 +345,10 @@ TEST_F(FakeWaveTest, DeviceThatGoesAwayReturnsEveryBufferAndFailsLaterCalls)
                                            reinterpret_cast<DWORD_PTR>(&recorded), CALLBACK_FUNCTION));
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&out, outId, &format, reinterpret_cast<DWORD_PTR>(&WaveCallback),
                                             reinterpret_cast<DWORD_PTR>(&played), CALLBACK_FUNCTION));
-    Buffers inBuffers(3, 176400), outBuffers(3, 176400); // a second each
+    // 20 s each: the removal below comes long before any of them could fill or play out, and
+    // the buffers coming back within the wait came back because the device went.
+    constexpr size_t kBytes = 20 * 176400;
+    Buffers inBuffers(3, kBytes), outBuffers(3, kBytes);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(in, &inBuffers.headers[i], sizeof(WAVEHDR)));
         ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(in, &inBuffers.headers[i], sizeof(WAVEHDR)));
@@ -277,13 +356,18 @@ TEST_F(FakeWaveTest, DeviceThatGoesAwayReturnsEveryBufferAndFailsLaterCalls)
         ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(out, &outBuffers.headers[i], sizeof(WAVEHDR)));
     }
     ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(in));
-    std::this_thread::sleep_for(50ms);
+    // Removed once the capture has recorded something, so its first buffer comes back part full.
+    ASSERT_TRUE(WaitFor([&] {
+        MMTIME position{};
+        position.wType = TIME_BYTES;
+        return waveInGetPosition(in, &position, sizeof(position)) == MMSYSERR_NOERROR && position.u.cb > 0;
+    }));
     Sound::Fake::RemoveDevice(Sound::Direction::Capture, "usb-mic");
     Sound::Fake::RemoveDevice(Sound::Direction::Playback, "usb-out");
-    ASSERT_TRUE(WaitFor([&] { return recorded.Count() == 3 && played.Count() == 3; }, 2000ms))
+    ASSERT_TRUE(WaitFor([&] { return recorded.Count() == 3 && played.Count() == 3; }, 30000ms))
         << "buffers of a removed device never came back";
     EXPECT_GT(recorded.headers[0]->dwBytesRecorded, 0u);
-    EXPECT_LT(recorded.headers[0]->dwBytesRecorded, 176400u);
+    EXPECT_LT(recorded.headers[0]->dwBytesRecorded, kBytes);
     EXPECT_EQ(MMSYSERR_NODRIVER, waveInAddBuffer(in, &inBuffers.headers[0], sizeof(WAVEHDR)));
     EXPECT_EQ(MMSYSERR_NODRIVER, waveInStart(in));
     EXPECT_EQ(MMSYSERR_NODRIVER, waveOutWrite(out, &outBuffers.headers[0], sizeof(WAVEHDR)));

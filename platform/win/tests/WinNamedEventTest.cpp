@@ -39,7 +39,7 @@ TEST(NamedEventTest, ChildWaitsForTheParentsSignal)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(WaitForSingleObject(wake, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     ASSERT_TRUE(SetEvent(ready));
-    EXPECT_EQ(WaitForSingleObject(wake, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(wake, 60000), WAIT_OBJECT_0);
     CloseHandle(ready);
     CloseHandle(wake);
 }
@@ -56,11 +56,11 @@ TEST(NamedEventTest, SetInOneProcessWakesAWaiterInAnother)
     const pid_t child = TestSupport::StartSelf("NamedEventTest.ChildWaitsForTheParentsSignal",
                                                {"ORBELLE_EVENT_CHILD=" + name});
     ASSERT_GT(child, 0);
-    ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
     // The child is waiting (or about to): one signal of the automatic event wakes it and is
     // taken by it, so none is left for this process.
     ASSERT_TRUE(SetEvent(wake));
-    EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 90), 0);
     EXPECT_EQ(WaitForSingleObject(wake, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     // The manual event the child set stays set for every process until it is reset.
     EXPECT_EQ(WaitForSingleObject(ready, 0), WAIT_OBJECT_0);

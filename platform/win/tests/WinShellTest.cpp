@@ -132,13 +132,14 @@ TEST(WinShellTest, TheRealLauncherStartsAProgramWithoutAShell)
     std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/launch-" + std::to_string(getpid());
     std::string marker = base + " $(touch injected)";
     std::string program = base + ".sh";
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$2\"\n";
+    // The answer appears whole (written aside, then renamed), so the test never reads it half made.
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"\n";
     chmod(program.c_str(), 0755);
     std::u16string parameters = u"\"$(touch injected)\" \"" + W(marker) + u"\"";
     ASSERT_GT(Result(ShellExecuteW(nullptr, u"open", W(program).c_str(), parameters.c_str(),
                                    W(fs::path(base).parent_path().string()).c_str(), SW_SHOW)),
               32);
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i) {
+    for (int i = 0; i < 6000 && !fs::exists(marker); ++i) {
         usleep(10000);
     }
     std::ifstream in(marker);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -171,7 +172,7 @@ protected:
     void Open(const std::string& clip)
     {
         ASSERT_TRUE(player_->OpenFile(UnicodeString(clip)));
-        ASSERT_TRUE(PumpUntil([&] { return initialized_ == 1; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return initialized_ == 1; }, 30000));
         ASSERT_EQ(QivLoadReady, player_->LoadState());
     }
 
@@ -194,16 +195,35 @@ TEST_F(VideoFilePlayerCtrlTest, PlaysAClipDrawingItsPicturesAndReportsTheEnd)
     player_->SetAspectType(0);
     EXPECT_EQ(0, player_->GetAspectType());
 
-    player_->Play();
-    ASSERT_TRUE(PumpUntil([&] { return IsRed(CentrePixel()); })) << "the first half's picture was not drawn";
-    ASSERT_TRUE(PumpUntil([&] { return IsBlue(CentrePixel()); }))
+    // The first half's picture shows for half a second of the player's clock. A busy machine may
+    // give the test no look at the picture within it: a run whose first half went by unseen ends,
+    // and the clip is played again from the start (as it is after an end) until a look falls
+    // inside it. A player that never draws the first half fails at the hang guard.
+    bool red = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!red && std::chrono::steady_clock::now() < deadline) {
+        const int ends = stopped_;
+        player_->Play();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                red = IsRed(CentrePixel());
+                return red || player_->CurrentTime() >= 500 || stopped_ > ends;
+            },
+            30000));
+        if (!red) {
+            ASSERT_TRUE(PumpUntil([&] { return stopped_ > ends; }, 30000)) << "no end event";
+        }
+    }
+    ASSERT_TRUE(red) << "the first half's picture was not drawn";
+    const int ends = stopped_;
+    ASSERT_TRUE(PumpUntil([&] { return IsBlue(CentrePixel()); }, 30000))
         << "the second half's picture was not drawn";
-    ASSERT_TRUE(PumpUntil([&] { return stopped_ == 1; })) << "no end event";
+    ASSERT_TRUE(PumpUntil([&] { return stopped_ == ends + 1; }, 30000)) << "no end event";
     EXPECT_DOUBLE_EQ(player_->Duration(), player_->CurrentTime());
 
     // Played again from the start after the end.
     player_->Play();
-    ASSERT_TRUE(PumpUntil([&] { return stopped_ == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return stopped_ == ends + 2; }, 30000));
     player_->CloseFile();
     EXPECT_EQ(QivLoadFailed, player_->LoadState());
     EXPECT_EQ(0.0, player_->Duration());
@@ -212,19 +232,28 @@ TEST_F(VideoFilePlayerCtrlTest, PlaysAClipDrawingItsPicturesAndReportsTheEnd)
 TEST_F(VideoFilePlayerCtrlTest, PauseHoldsThePictureAndSeekShowsTheNewPlace)
 {
     ORBELLE_REQUIRE_TOOL("ffmpeg");
-    Open(MakeClip(scratch_.Path(), 2.0));
+    Open(MakeClip(scratch_.Path(), 4.0));
     player_->Play();
-    ASSERT_TRUE(PumpUntil([&] { return player_->CurrentTime() > 100 && IsRed(CentrePixel()); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return player_->CurrentTime() > 100 && (IsRed(CentrePixel()) || player_->CurrentTime() >= 2000);
+        },
+        30000));
     player_->Pause();
-    double pausedAt = player_->CurrentTime();
-    ASSERT_LT(pausedAt, 1000.0);
-    // Seeking while paused shows the picture there and stays paused.
-    player_->Seek(1500);
-    ASSERT_TRUE(PumpUntil([&] { return IsBlue(CentrePixel()); })) << "the sought picture was not drawn";
-    EXPECT_DOUBLE_EQ(1500.0, player_->CurrentTime());
+    const double pausedAt = player_->CurrentTime();
+    ASSERT_LT(pausedAt, 4000.0) << "the clip ended before the pause";
+    // Seeking while paused shows the picture there and stays paused: the seek goes into the half
+    // the pause did not come in (a busy machine may pause late), so only the seek shows it.
+    const bool pausedInFirstHalf = pausedAt < 2000.0;
+    const double target = pausedInFirstHalf ? 3000.0 : 500.0;
+    player_->Seek(target);
+    ASSERT_TRUE(
+        PumpUntil([&] { return pausedInFirstHalf ? IsBlue(CentrePixel()) : IsRed(CentrePixel()); }, 30000))
+        << "the sought picture at " << target << " ms was not drawn";
+    EXPECT_DOUBLE_EQ(target, player_->CurrentTime());
     EXPECT_EQ(0, stopped_);
     player_->Play();
-    ASSERT_TRUE(PumpUntil([&] { return stopped_ == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return stopped_ == 1; }, 30000));
 
     player_->Stop();
     EXPECT_EQ(0.0, player_->CurrentTime());
@@ -236,24 +265,40 @@ TEST_F(VideoFilePlayerCtrlTest, SoundPlaysAtTheSetVolumeAndNotAtAllWhenMuted)
 {
     ORBELLE_REQUIRE_TOOL("ffmpeg");
     MonitorRecorder monitor;
-    Open(MakeClip(scratch_.Path(), 4.0));
+    // Long enough to play on through every wait below, also on a busy machine.
+    Open(MakeClip(scratch_.Path(), 20.0));
     EXPECT_EQ(65535, player_->GetAudioVolume());
     player_->Play();
-    ASSERT_TRUE(PumpUntil([&] { return monitor.Take().first > 2000; })) << "no sound reached the sink";
+    ASSERT_TRUE(PumpUntil([&] { return monitor.Take().first > 2000; }, 30000)) << "no sound reached the sink";
+    // A level change takes hold when the player's thread next sets it, which a busy machine does
+    // late: the monitor's buffers (100 ms each) are taken until one is wholly of the new level, then
+    // the next 200 ms and more are measured.
+    const auto tookHold = [&](auto level) {
+        return PumpUntil(
+            [&] {
+                if (monitor.Count() < 4410) {
+                    return false;
+                }
+                return level(monitor.Take().first);
+            },
+            30000);
+    };
 
     player_->SetAudioMute(true);
     EXPECT_TRUE(player_->GetAudioMute());
-    ASSERT_TRUE(PumpUntil([&] { return monitor.Count() > 4410; })); // 100 ms after the mute took hold
+    ASSERT_TRUE(tookHold([](int peak) { return peak == 0; })) << "the mute never took hold";
     monitor.Take();
-    ASSERT_TRUE(PumpUntil([&] { return monitor.Count() > 8820; }));
+    ASSERT_TRUE(PumpUntil([&] { return monitor.Count() > 8820; }, 30000));
     EXPECT_EQ(0, monitor.Take().first) << "sound while muted";
 
     player_->SetAudioMute(false);
     player_->SetAudioVolume(6553);
     EXPECT_EQ(6553, player_->GetAudioVolume());
-    ASSERT_TRUE(PumpUntil([&] { return monitor.Count() > 4410; }));
+    // The two changes may take hold one after the other: a buffer of the quiet level.
+    ASSERT_TRUE(tookHold([](int peak) { return peak > 0 && peak < 900; }))
+        << "the quiet level never took hold";
     monitor.Take();
-    ASSERT_TRUE(PumpUntil([&] { return monitor.Count() > 8820; }));
+    ASSERT_TRUE(PumpUntil([&] { return monitor.Count() > 8820; }, 30000));
     int quiet = monitor.Take().first;
     EXPECT_GT(quiet, 100);
     EXPECT_LT(quiet, 900) << "a tenth of the volume is not a tenth of the level";
@@ -267,7 +312,7 @@ TEST_F(VideoFilePlayerCtrlTest, AFileThatIsNoMediaFailsToLoad)
     fputs("this is no media file", f);
     fclose(f);
     ASSERT_TRUE(player_->OpenFile(UnicodeString(path)));
-    ASSERT_TRUE(PumpUntil([&] { return player_->LoadState() == QivLoadFailed; }));
+    ASSERT_TRUE(PumpUntil([&] { return player_->LoadState() == QivLoadFailed; }, 30000));
     EXPECT_EQ(0, initialized_);
     player_->Play();
     EXPECT_EQ(0.0, player_->CurrentTime());

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,12 +27,26 @@ namespace {
 using namespace std::chrono_literals;
 using TestSupport::WaitFor;
 
-// 400 ms of red at 64 x 48, 25 frames per second, with silence at 44.1 kHz stereo.
-const char* kDescription =
-    "<MultiSource><SingleSource><VideoSources><ColorSource Color=\"255\" Duration=\"400\"/>"
-    "</VideoSources><DestinationFormat><VideoFormat Width=\"64\" Height=\"48\" "
-    "FrameRate=\"25\"/><AudioFormat SampleRate=\"44100\" Channels=\"2\"/>"
-    "</DestinationFormat></SingleSource></MultiSource>";
+// `milliseconds` of red at 64 x 48, 25 frames per second, with silence at 44.1 kHz stereo.
+std::u16string Description(int milliseconds)
+{
+    const std::string text =
+        "<MultiSource><SingleSource><VideoSources><ColorSource Color=\"255\" Duration=\"" +
+        std::to_string(milliseconds) +
+        "\"/></VideoSources><DestinationFormat><VideoFormat Width=\"64\" Height=\"48\" "
+        "FrameRate=\"25\"/><AudioFormat SampleRate=\"44100\" Channels=\"2\"/>"
+        "</DestinationFormat></SingleSource></MultiSource>";
+    return std::u16string(text.begin(), text.end());
+}
+
+HRESULT Load(IQivXMLVideoSource* source, int milliseconds)
+{
+    const std::u16string text = Description(milliseconds);
+    BSTR xml = SysAllocStringLen(text.data(), UINT(text.size()));
+    const HRESULT hr = source->LoadDescription(xml);
+    SysFreeString(xml);
+    return hr;
+}
 
 // Records the core's events; on play-stop it plays the source again while loops remain.
 class Sink : public Com::ComObject<Com::DispatchImpl<IDispatch>>
@@ -78,13 +93,7 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_INPROC_SERVER,
                                          IID_IQivXMLVideoSource, source_.PutVoid()));
-        std::u16string text;
-        for (const char* c = kDescription; *c; ++c) {
-            text.push_back(char16_t(*c));
-        }
-        BSTR xml = SysAllocStringLen(text.data(), UINT(text.size()));
-        ASSERT_EQ(S_OK, source_->LoadDescription(xml));
-        SysFreeString(xml);
+        ASSERT_EQ(S_OK, Load(source_.Get(), 400));
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CVideoPlayerCore, nullptr, CLSCTX_INPROC_SERVER,
                                          IID_IVideoPlayerCore, core_.PutVoid()));
         sink_ = new Sink;
@@ -131,7 +140,7 @@ TEST_F(VideoPlayerCoreTest, PlaysTheSourceAndLoopsFromThePlayStopHandler)
     uint64_t before = Sound::Fake::PlayedBytes("fake-sink");
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(S_OK, core_->Play());
-    ASSERT_TRUE(WaitFor([&] { return sink_->Count(DISPID_VideoPlayerCoreEvents_PlayStop) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sink_->Count(DISPID_VideoPlayerCoreEvents_PlayStop) == 2; }, 30000ms));
     auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_GE(took.count(), 700) << "two runs of 400 ms ended too early";
@@ -145,22 +154,27 @@ TEST_F(VideoPlayerCoreTest, PlaysTheSourceAndLoopsFromThePlayStopHandler)
 
 TEST_F(VideoPlayerCoreTest, SnapShotHandsOutTheNextPicture)
 {
+    // A minute of pictures: the snapshot asked for right after the start comes while the source
+    // still plays, however late the test gets to ask on a busy machine.
+    ASSERT_EQ(S_OK, Load(source_.Get(), 60000));
     ASSERT_EQ(S_OK, core_->put_VideoSource(source_.Get()));
     ASSERT_EQ(S_OK, core_->Play());
     ASSERT_EQ(S_OK, core_->SnapShot(0, 0));
     BSTR name = SysAllocString(u"GetSnapShot");
     Com::ComPtr<IQivUncompressedVideoFrame> frame;
-    ASSERT_TRUE(WaitFor([&] {
-        VARIANT v;
-        VariantInit(&v);
-        EXPECT_EQ(S_OK, core_->GetAdditionalParam(name, &v));
-        EXPECT_EQ(VT_UNKNOWN, v.vt);
-        if (v.punkVal) {
-            v.punkVal->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid());
-        }
-        VariantClear(&v);
-        return frame.Get() != nullptr;
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            VARIANT v;
+            VariantInit(&v);
+            EXPECT_EQ(S_OK, core_->GetAdditionalParam(name, &v));
+            EXPECT_EQ(VT_UNKNOWN, v.vt);
+            if (v.punkVal) {
+                v.punkVal->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid());
+            }
+            VariantClear(&v);
+            return frame.Get() != nullptr;
+        },
+        30000ms));
     SysFreeString(name);
     LONG width = 0;
     frame->get_Width(&width);

@@ -75,10 +75,10 @@ protected:
         recorder_->SetRecording(FALSE);
     }
 
-    // Waits (at most 15 s) until the finished or the error event was delivered.
+    // Waits (at most a minute, a hang guard) until the finished or the error event was delivered.
     bool WaitForEnd()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             {
                 std::lock_guard lock(mutex_);
@@ -467,7 +467,7 @@ TEST(QivCutlaneLifetimeTest, SinkDroppingTheLastReferenceInOnFinishedIsSafe)
         std::unique_lock lock(mutex);
         if (id == DISPID_QivCutlaneOnProgress) {
             // Wait until the test has let go of every other reference.
-            changed.wait_for(lock, 10s, [&] { return gateOpen; });
+            changed.wait_for(lock, 60s, [&] { return gateOpen; });
         } else if (id == DISPID_QivCutlaneOnFinished) {
             lock.unlock();
             held->Release();
@@ -495,19 +495,19 @@ TEST(QivCutlaneLifetimeTest, SinkDroppingTheLastReferenceInOnFinishedIsSafe)
 
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return finished; }));
+        ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return finished; }));
     }
     // The component unregisters itself when destroyed; then its worker thread must end cleanly.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     LONG live = before + 1;
     while (live != before && std::chrono::steady_clock::now() < deadline) {
         recorder->GetLiveCount(&live);
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(live, before);
     const std::filesystem::path task = "/proc/self/task/" + std::to_string(worker);
     while (std::filesystem::exists(task) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(std::filesystem::exists(task));
     recorder->SetRecording(FALSE);

@@ -76,18 +76,18 @@ TEST_F(DataWriterWrapperTest, MediaChangeArrivesOnTheUserInterfaceThread)
     ASSERT_EQ(writer.SetAdditionalParam(u"Image File", path), S_OK);
     VariantClear(&path);
     ASSERT_EQ(writer.DetectDrives(), S_OK);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Idle(writer); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Idle(writer); }, 30000));
     writer.set_driveNum(static_cast<SHORT>(writer.get_driveCount() - 1));
     ASSERT_EQ(writer.Refresh(), S_OK);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Idle(writer); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Idle(writer); }, 30000));
     ASSERT_EQ(writer.get_cdState(), QivDiscStateEmpty);
     ASSERT_EQ(writer.StartReciveMediaChange(), S_OK);
 
     // A disc arrives: the image gets content; then it goes.
     MakeFile(image, 4096, 9);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return changes == 1; }, 30000));
     std::remove(image.c_str());
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return changes == 2; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return changes == 2; }, 30000));
     EXPECT_TRUE(onMainThread);
     EXPECT_EQ(writer.get_cdState(), QivDiscStateEmpty);
 }

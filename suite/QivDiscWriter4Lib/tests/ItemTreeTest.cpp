@@ -4,7 +4,8 @@
 #include "suite/QivDiscWriter4Lib/DiscItemTree.h"
 #include "suite/QivDiscWriter4Lib/tests/WriterFixture.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -136,9 +137,17 @@ TEST(DiscImageTest, FoldersNamingEachOtherAreRefusedAtOnce)
         };
         DiscItemTree tree;
         std::string difference;
-        const auto start = std::chrono::steady_clock::now();
+        // Measured in processor time, which grows with the reading done and not while a busy
+        // machine leaves the test waiting for a core: reading round the folders for ever would
+        // take it past any bound.
+        const auto cpuSeconds = [] {
+            timespec now{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+        };
+        const double start = cpuSeconds();
         EXPECT_FALSE(DiscImage::Compare(reader, tree, "", &difference));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(cpuSeconds() - start, 1.0);
         EXPECT_NE(difference.find("do not form a tree"), std::string::npos) << difference;
     }
 }

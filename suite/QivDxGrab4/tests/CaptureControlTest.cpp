@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -208,16 +209,64 @@ protected:
         Bstr name(Platform::Utf8ToUtf16(path));
         ASSERT_HRESULT(S_OK, control_->put_captureFileName(name.b));
     }
-    // Captures for about `length`, then goes to `after` (0: StopCapture); returns the time
-    // between the start's return and the stop.
-    double CaptureFor(std::chrono::milliseconds length, LONG mode = QivCaptureModeCapture, LONG after = 0)
+    // What the receiver counted of the capture into the current (or last) file: the pictures
+    // it took for the file, and the packets the file's buffer had to drop.
+    LONG CapturedPictures()
     {
+        auto receiver = Interface<IQivVideoReceiver>(QivControlVideoReceiver);
+        LONG count = -1;
+        if (receiver) {
+            receiver->get_videoFramesCount(&count);
+        }
+        return count;
+    }
+    LONG DroppedPackets()
+    {
+        auto receiver = Interface<IQivVideoReceiver>(QivControlVideoReceiver);
+        LONG count = -1;
+        if (receiver) {
+            receiver->get_videoBufferRemovedFramesCount(&count);
+        }
+        return count;
+    }
+    struct Capture
+    {
+        double outer = 0;  // seconds from the start's call to the stop's return
+        LONG pictures = 0; // what the receiver counted, read after the stop
+        LONG dropped = 0;
+        LONG waited = 0; // the pictures waited for before the stop
+    };
+    // Captures for about `length` and until the capture has taken that long's pictures at `rate`
+    // (a busy machine delivers them late), then goes to `after` (0: StopCapture). The file holds
+    // what the receiver counted (less what its buffer dropped) and, as the capture cuts the file
+    // at the moment of the stop, never more pictures than the real time from the start's call to
+    // the stop's return holds.
+    Capture CaptureFor(std::chrono::milliseconds length, LONG mode = QivCaptureModeCapture, LONG after = 0,
+                       double rate = 25)
+    {
+        Capture capture;
+        capture.waited = LONG(std::ceil(std::chrono::duration<double>(length).count() * rate));
+        const auto starting = std::chrono::steady_clock::now();
         EXPECT_HRESULT(S_OK, control_->StartCapture(mode));
-        auto started = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(length);
-        auto stopping = std::chrono::steady_clock::now();
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return CapturedPictures() >= capture.waited; }, 60s))
+            << CapturedPictures() << " pictures of the " << capture.waited << " waited for";
         EXPECT_HRESULT(S_OK, after ? control_->ChangeCaptureMode(after) : control_->StopCapture());
-        return std::chrono::duration<double>(stopping - started).count();
+        capture.outer = std::chrono::duration<double>(std::chrono::steady_clock::now() - starting).count();
+        capture.pictures = CapturedPictures();
+        capture.dropped = DroppedPackets();
+        return capture;
+    }
+    // The pictures of a file against the capture that wrote it.
+    static void ExpectPicturesOf(const Capture& capture, double pictures, double rate,
+                                 const std::string& what)
+    {
+        EXPECT_LE(pictures, capture.pictures) << what << ": more pictures than the capture took";
+        EXPECT_GE(pictures, capture.pictures - capture.dropped)
+            << what << ": pictures the capture took are missing";
+        EXPECT_GE(capture.pictures, capture.waited) << what;
+        EXPECT_LE(pictures, std::floor(capture.outer * rate) + 1)
+            << what << ": more pictures than " << capture.outer << " s of capture hold";
     }
 
     TestSupport::ScratchFolder scratch_{"capture"};
@@ -434,7 +483,7 @@ TEST_F(CaptureControlTest, ADVDeckPlaysItsTapeThroughTheTransportInterface)
             dv->get_second(&second);
             return second >= 2;
         },
-        5000ms))
+        30000ms))
         << "the tape winds on";
     ASSERT_HRESULT(S_OK, dv->Play());
     dv->get_status(&status);
@@ -445,8 +494,8 @@ TEST_F(CaptureControlTest, ADVDeckPlaysItsTapeThroughTheTransportInterface)
 }
 
 // The virtual device for two seconds, stopped, and again into a second file: each file holds
-// the test picture at its size and rate for as long as the capture ran (to within one frame)
-// and the tone.
+// the test picture at its size and rate, every picture the capture took for it and no more than
+// the capture's time holds, and the tone.
 TEST_F(CaptureControlTest, CapturesTheVirtualDeviceIntoFilesThatFfprobeReads)
 {
     ORBELLE_REQUIRE_TOOL("ffprobe");
@@ -459,21 +508,21 @@ TEST_F(CaptureControlTest, CapturesTheVirtualDeviceIntoFilesThatFfprobeReads)
     std::string first = (scratch_.Path() / "first.avi").string();
     std::string second = (scratch_.Path() / "second.avi").string();
     SetFile(first);
-    double length = CaptureFor(2000ms, QivCaptureModePreview | QivCaptureModeCapture, QivCaptureModePreview);
+    const Capture length =
+        CaptureFor(2000ms, QivCaptureModePreview | QivCaptureModeCapture, QivCaptureModePreview);
     EXPECT_EQ(Long(&ICVideoDxCapture4::get_captureMode), QivCaptureModePreview) << "the preview goes on";
     SetFile(second);
-    double length2 = CaptureFor(1000ms, QivCaptureModePreview | QivCaptureModeCapture);
+    const Capture length2 = CaptureFor(1000ms, QivCaptureModePreview | QivCaptureModeCapture);
     EXPECT_EQ(Long(&ICVideoDxCapture4::get_captureMode), 0);
 
-    for (auto [path, seconds] : {std::pair{first, length}, std::pair{second, length2}}) {
+    for (auto [path, capture] : {std::pair{first, length}, std::pair{second, length2}}) {
         Probe probe = ProbeFile(path);
         ASSERT_TRUE(probe.read) << path << ": " << probe.error;
         EXPECT_EQ(probe.video["codec_name"], "rawvideo");
         EXPECT_EQ(probe.video["width"], "320");
         EXPECT_EQ(probe.video["height"], "240");
         EXPECT_EQ(probe.video["r_frame_rate"], "25/1");
-        double duration = std::stod(probe.video["nb_frames"]) / 25.0;
-        EXPECT_NEAR(duration, seconds, 1.0 / 25 + 1e-6) << path;
+        ExpectPicturesOf(capture, std::stod(probe.video["nb_frames"]), 25, path);
         EXPECT_EQ(probe.audio["codec_name"], "pcm_s16le");
         EXPECT_EQ(probe.audio["sample_rate"], "44100");
         EXPECT_EQ(probe.audio["channels"], "2");
@@ -500,7 +549,7 @@ TEST_F(CaptureControlTest, AppliedSettingsChangeWhatIsCaptured)
 
     std::string path = (scratch_.Path() / "applied.avi").string();
     SetFile(path);
-    CaptureFor(600ms);
+    CaptureFor(600ms, QivCaptureModeCapture, 0, 30);
     Probe probe = ProbeFile(path);
     ASSERT_TRUE(probe.read) << probe.error;
     EXPECT_EQ(probe.video["width"], "640");
@@ -548,8 +597,9 @@ TEST_F(CaptureControlTest, ACameraRecordsTheChosenSoundDeviceOfTheBackEnd)
     audio->get_devSelectedNum(&selected);
     EXPECT_EQ(selected, mic);
 
-    // A loud square wave for the microphone to record.
-    std::vector<int16_t> sound(44100 * 2 * 2);
+    // A loud square wave for the microphone to record: twenty seconds of it, so the capture
+    // records it also when a busy machine starts the capture late.
+    std::vector<int16_t> sound(44100 * 2 * 20);
     for (size_t i = 0; i < sound.size(); ++i) {
         sound[i] = (i / 200) % 2 ? 12000 : -12000;
     }
@@ -589,7 +639,7 @@ TEST_F(CaptureControlTest, EncodesWhileCapturingWhenNotNative)
         ASSERT_HRESULT(S_OK, control_->SetAdditionalParam(option.b, flag));
         std::string path = (scratch_.Path() / (deinterlace ? "deinterlaced.mpg" : "encoded.mpg")).string();
         SetFile(path);
-        double seconds = CaptureFor(1500ms);
+        const Capture capture = CaptureFor(1500ms);
         Probe probe = ProbeFile(path);
         ASSERT_TRUE(probe.read) << probe.error;
         EXPECT_EQ(probe.video["codec_name"], "mpeg1video");
@@ -602,7 +652,7 @@ TEST_F(CaptureControlTest, EncodesWhileCapturingWhenNotNative)
             TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
                                   "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
         ASSERT_EQ(count.exitCode, 0) << count.err;
-        EXPECT_NEAR(std::stod(count.out) / 25.0, seconds, 1.0 / 25 + 1e-6);
+        ExpectPicturesOf(capture, std::stod(count.out), 25, path);
     }
 }
 
@@ -658,7 +708,7 @@ TEST_F(CaptureControlTest, ASnapshotOfThePreviewComesThroughThePlayerCore)
             VariantClear(&v);
             return true;
         },
-        5000ms));
+        30000ms));
     ASSERT_TRUE(frame);
     LONG w = 0, h = 0, cs = 0;
     frame->get_Width(&w);
@@ -735,9 +785,13 @@ TEST_F(CaptureControlTest, CapturesARealV4L2DeviceWhereTheMachineHasOne)
     LONG w = 0, h = 0;
     format->get_Width(&w);
     format->get_Height(&h);
+    double rate = 0;
+    format->get_FrameRate(&rate);
     std::string path = (scratch_.Path() / "camera.avi").string();
     SetFile(path);
-    double seconds = CaptureFor(2000ms);
+    const auto before = std::chrono::steady_clock::now();
+    CaptureFor(2000ms, QivCaptureModeCapture, 0, rate > 0 ? rate : 1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     Probe probe = ProbeFile(path);
     ASSERT_TRUE(probe.read) << probe.error;
     EXPECT_EQ(probe.video["width"], std::to_string(w));
@@ -760,18 +814,23 @@ TEST_F(CaptureControlTest, ADeviceRemovedDuringCaptureEndsWithTheErrorAndAPlayab
     ASSERT_HRESULT(S_OK, control_->StartDevice());
     std::string path = (scratch_.Path() / "removed.avi").string();
     SetFile(path);
+    const auto starting = std::chrono::steady_clock::now();
     ASSERT_HRESULT(S_OK, control_->StartCapture(QivCaptureModeCapture | QivCaptureModePreview));
+    // A second of pictures by the capture's own count, however late a busy machine delivers them.
     std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return CapturedPictures() >= 25; }, 60s));
     RewriteTable("device Other Cam\n");
 
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return removed_ == 0; }, 5000ms)) << "OnDeviceRemoved(0)";
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return removed_ == 0; }, 30000ms)) << "OnDeviceRemoved(0)";
+    const double removedAfter =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - starting).count();
     std::pair<LONG, std::u16string> error;
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {
             error = LastError();
             return error.first != 0;
         },
-        5000ms));
+        30000ms));
     EXPECT_EQ(error.first, QivErrorDeviceNotResponding);
     EXPECT_EQ(error.second, u"The capture device was removed.");
     EXPECT_EQ(Long(&ICVideoDxCapture4::get_captureMode), 0);
@@ -781,9 +840,10 @@ TEST_F(CaptureControlTest, ADeviceRemovedDuringCaptureEndsWithTheErrorAndAPlayab
 
     Probe probe = ProbeFile(path);
     ASSERT_TRUE(probe.read) << probe.error;
+    // At least the second waited for, and no more than the time until the removal was seen.
     double seconds = std::stod(probe.video["nb_frames"]) / 25.0;
     EXPECT_GT(seconds, 0.8);
-    EXPECT_LT(seconds, 3.0);
+    EXPECT_LE(seconds, removedAfter + 1.0 / 25 + 1e-6);
     auto decode = TestSupport::RunTool({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"});
     EXPECT_EQ(decode.exitCode, 0) << decode.err;
     EXPECT_TRUE(decode.err.empty()) << decode.err;
@@ -798,7 +858,7 @@ TEST_F(CaptureControlTest, ADeviceRemovedDuringCaptureEndsWithTheErrorAndAPlayab
 
     // A device plugged in is announced after the list it came to.
     RewriteTable("device Other Cam\ndevice New Cam\n");
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return arrived_ == 2; }, 5000ms)) << "OnDeviceArrived(2)";
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return arrived_ == 2; }, 30000ms)) << "OnDeviceArrived(2)";
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST(ChildProcess, CapturePreviewWindow)
     };
     form->Show();
     QWidget* w = form->Widget();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(w); }, 30000));
     HWND window = capture->ControlWindow();
     ASSERT_TRUE(window) << "the control is active in place in the form";
 
@@ -92,16 +92,18 @@ TEST(ChildProcess, CapturePreviewWindow)
             shot = Grab(control);
             return Colours(shot) > 20;
         },
-        10000))
+        30000))
         << "the preview's test picture did not appear";
     ASSERT_TRUE(shot.save(QString::fromUtf8(out) + ".png", "PNG"));
 
     const QPoint centre = control->mapToGlobal(QPoint(160, 120));
+    // The click goes out only once a press there would reach the control's window on the server.
+    ASSERT_TRUE(TestSupport::PressReaches(control, centre.x(), centre.y(), 30000));
     pid_t pid = TestSupport::StartXdotool(
         {"mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click", "3"});
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return downs > 0; }, 5000)) << "no OnMouseDown";
-    TestSupport::WaitChild(pid, 5);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return downs > 0; }, 30000)) << "no OnMouseDown";
+    TestSupport::WaitChild(pid, 30);
     EXPECT_EQ(button, 1) << "the right button";
 
     // A second device plugged in: the event comes on this thread, through the control's window.
@@ -120,7 +122,7 @@ TEST(ChildProcess, CapturePreviewWindow)
     std::ofstream(table + ".next")
         << "device Preview Cam\n  output I420 320x240 25\ndevice Capture Card\n  type 4\n";
     std::filesystem::rename(table + ".next", table); // in one step, so the watch never reads half a table
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return arrivedNum >= 0; }, 5000)) << "no OnDeviceArrived";
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return arrivedNum >= 0; }, 30000)) << "no OnDeviceArrived";
     EXPECT_EQ(arrivedNum, 1);
     EXPECT_EQ(arrivedType, 4);
     EXPECT_TRUE(arrivedName == UnicodeString(u"Capture Card"));
@@ -128,7 +130,7 @@ TEST(ChildProcess, CapturePreviewWindow)
 
     capture->StopCapture();
     control->update();
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return Colours(Grab(control)) == 1; }, 5000))
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return Colours(Grab(control)) == 1; }, 30000))
         << "a stopped preview shows a black window";
     delete form;
     CoUninitialize();
@@ -147,7 +149,7 @@ TEST(PreviewWindowXvfbTest, ThePreviewAppearsInTheHostedWindowAndTakesClicks)
     EXPECT_EQ(TestSupport::RunChildOnXvfb(
                   "ChildProcess.CapturePreviewWindow",
                   {"ORBELLE_CAPTURE_PREVIEW_CHILD=" + base, "ORBELLE_CAPTURE_DEVICES=" + table},
-                  "1024x768x24", 60),
+                  "1024x768x24", 180),
               0);
     const std::string png = base + ".png";
     ASSERT_FALSE(QImage(QString::fromStdString(png)).isNull()) << png;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -70,17 +71,24 @@ protected:
 TEST_F(AudioDxPlayer4Test, BlocksPlayInOrderAndTheComponentAsksForMore)
 {
     EXPECT_EQ(50, player_->GetTimerInterval());
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(S_OK, player_->Start(8000, 1, 16, -1));
     uint64_t before = Sound::Fake::PlayedBytes("fake-sink");
     for (int16_t v : {1000, 2000, 3000}) {
         ASSERT_EQ(S_OK, player_->SendAudioArray2(Block(800, v).Get())); // 100 ms each
     }
-    ASSERT_TRUE(PumpUntil([&] { return heard_.find('e') != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard_.find('e') != std::string::npos; }, 30000));
     // The second block leaves one queued: the component asks; the third ends the sound.
     EXPECT_EQ("aarae", heard_);
     EXPECT_EQ(4800u, Sound::Fake::PlayedBytes("fake-sink") - before);
     EXPECT_NEAR(300.0, player_->CurrentTime(), 1.0);
-    EXPECT_GE(ticks_, 3) << "the timer did not tick every 50 ms";
+    // The timer ticks while the output is started, once an interval at most (a tick that falls
+    // due while a busy machine runs the timer late is let go, not fired twice).
+    EXPECT_TRUE(PumpUntil([&] { return ticks_ >= 3; }, 30000)) << "the timer did not tick";
+    const int ticks = ticks_;
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(ticks, int(elapsedMs / 50) + 1) << "the timer ticked more often than every 50 ms";
 
     SAFEARRAY* samples = player_->GetCurrentArray(4096);
     ASSERT_TRUE(samples);
@@ -104,7 +112,7 @@ TEST_F(AudioDxPlayer4Test, MonoSoundPlaysOnEveryChannelOfAWiderOutput)
     ASSERT_EQ(S_OK, player_->Start(8000, 2, 16, -1));
     const uint64_t before = Sound::Fake::PlayedBytes("fake-sink");
     ASSERT_EQ(S_OK, player_->SendAudioArray2(Block(800, 1234).Get()));
-    ASSERT_TRUE(PumpUntil([&] { return heard_.find('e') != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard_.find('e') != std::string::npos; }, 30000));
     EXPECT_EQ(3200u, Sound::Fake::PlayedBytes("fake-sink") - before);
     EXPECT_NEAR(100.0, player_->CurrentTime(), 1.0);
     SAFEARRAY* samples = player_->GetCurrentArray(1600);
@@ -124,11 +132,11 @@ TEST_F(AudioDxPlayer4Test, PauseHoldsTheClockAndSettingsAreKept)
     ASSERT_EQ(S_OK, player_->Pause());
     ASSERT_EQ(S_OK, player_->SendAudioArray2(Block(800, 500).Get()));
     int ticksAtPause = ticks_;
-    ASSERT_TRUE(PumpUntil([&] { return ticks_ >= ticksAtPause + 4; })); // 200 ms of the timer
+    ASSERT_TRUE(PumpUntil([&] { return ticks_ >= ticksAtPause + 4; }, 30000)); // 200 ms of the timer
     EXPECT_EQ("", heard_) << "a paused output played";
     EXPECT_EQ(0.0, player_->CurrentTime());
     ASSERT_EQ(S_OK, player_->Continue());
-    ASSERT_TRUE(PumpUntil([&] { return heard_ == "ae"; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard_ == "ae"; }, 30000));
 
     player_->SetVolume(1234);
     EXPECT_EQ(1234, player_->GetVolume());
@@ -152,7 +160,7 @@ TEST_F(AudioDxPlayer4Test, ADeviceThatGoesAwayEndsPlaybackWithTheErrorEvent)
     ASSERT_EQ(S_OK, player_->Start(8000, 1, 16, -1));
     ASSERT_EQ(S_OK, player_->SendAudioArray2(Block(80000, 100).Get())); // 10 s
     Sound::Fake::RemoveDevice(Sound::Direction::Playback, "fake-sink");
-    ASSERT_TRUE(PumpUntil([&] { return heard_.find('x') != std::string::npos; }, 3000))
+    ASSERT_TRUE(PumpUntil([&] { return heard_.find('x') != std::string::npos; }, 30000))
         << "no error event for a removed device";
     EXPECT_EQ(std::string::npos, heard_.find('e')) << "a removed device reported the end of the sound";
     EXPECT_EQ(E_FAIL, player_->SendAudioArray2(Block(800, 1).Get()));

@@ -101,18 +101,18 @@ TEST(QivPanecastAppXvfbChild, MouseKeysAndTheWatchedWindowArriveAsMessages)
 
     ASSERT_TRUE(Xdotool({"mousemove", "123", "456"}));
     ASSERT_TRUE(TestSupport::PumpUntil(
-        [&] { return notified.Got(mouseMessage, WM_MOUSEMOVE, PointParam(123, 456)); }));
+        [&] { return notified.Got(mouseMessage, WM_MOUSEMOVE, PointParam(123, 456)); }, 30000));
     ASSERT_TRUE(Xdotool({"click", "1"}));
     ASSERT_TRUE(TestSupport::PumpUntil(
-        [&] { return notified.Got(mouseMessage, WM_LBUTTONDOWN, PointParam(123, 456)); }));
+        [&] { return notified.Got(mouseMessage, WM_LBUTTONDOWN, PointParam(123, 456)); }, 30000));
     ASSERT_TRUE(Xdotool({"key", "q"}));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notified.Got(keyMessage, 'Q', 0); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notified.Got(keyMessage, 'Q', 0); }, 30000));
 
     // Removed, nothing more arrives: a window message posted after the move is the last thing seen.
     library.removeHookMouse();
     ASSERT_TRUE(Xdotool({"mousemove", "10", "20"}));
     PostMessageW(notified.handle, windowMessage, 0, 0);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notified.Got(windowMessage, 0, 0); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notified.Got(windowMessage, 0, 0); }, 30000));
     EXPECT_FALSE(notified.Got(mouseMessage, WM_MOUSEMOVE, PointParam(10, 20)));
 
     // The watched window: a move, then its end.
@@ -120,12 +120,13 @@ TEST(QivPanecastAppXvfbChild, MouseKeysAndTheWatchedWindowArriveAsMessages)
     auto* form = new TForm(nullptr);
     form->SetBounds(50, 60, 200, 100);
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     ASSERT_TRUE(library.setHookWindow(form->Handle(), windowMessage, notified.handle));
     form->SetBounds(80, 90, 260, 100);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notified.Got(windowMessage, WM_WINDOWPOSCHANGED, 0); }));
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return notified.Got(windowMessage, WM_WINDOWPOSCHANGED, 0); }, 30000));
     delete form;
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notified.Got(windowMessage, WM_DESTROY, 0); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notified.Got(windowMessage, WM_DESTROY, 0); }, 30000));
     EXPECT_FALSE(library.setHookWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FF00001)),
                                        windowMessage, notified.handle));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));

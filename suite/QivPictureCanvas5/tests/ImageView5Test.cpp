@@ -97,7 +97,7 @@ protected:
             events_.push_back({"track", id, operation});
         };
         form_->Show();
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return view_->ControlWindow() != nullptr; }));
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return view_->ControlWindow() != nullptr; }, 30000));
         view_->SetFormatShowBorder(false);
         view_->SetFormatBackColor1(0x000000);
     }
@@ -328,7 +328,7 @@ TEST_F(ImageView5Test, TheHostDrawsOnTheBackBufferBeforeItIsShown)
     Application->ProcessMessages();
     EXPECT_EQ(0, calls);
     view_->SetAutoRefresh(true);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return calls >= 1; }));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return calls >= 1; }, 30000));
 }
 
 TEST(ImageViewTracksTest, ReadsAndWritesTrackXml)

@@ -83,13 +83,13 @@ TEST_F(SystemAudioControlTest, MutingTheMicrophoneNotifiesItsWindowWithItsIdenti
     ASSERT_TRUE(Sound::Backend().GetLevel(Sound::Direction::Capture, "fake-mic", level));
     EXPECT_TRUE(level.mute);
     ASSERT_TRUE(
-        PumpUntil([&] { return Heard(line->MixerIdentity(), LPARAM(line->MuteControlIdentity(0))); }));
+        PumpUntil([&] { return Heard(line->MixerIdentity(), LPARAM(line->MuteControlIdentity(0))); }, 30000));
 
     // A change by another program reaches the window the same way.
     heard_.clear();
     ASSERT_TRUE(Sound::Backend().SetLevel(Sound::Direction::Capture, "fake-mic", {level.volume, false}));
     ASSERT_TRUE(
-        PumpUntil([&] { return Heard(line->MixerIdentity(), LPARAM(line->MuteControlIdentity(0))); }));
+        PumpUntil([&] { return Heard(line->MixerIdentity(), LPARAM(line->MuteControlIdentity(0))); }, 30000));
     EXPECT_FALSE(line->IsMuted());
 
     ASSERT_TRUE(line->SetLevel(20000));

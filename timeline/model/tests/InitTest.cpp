@@ -110,7 +110,7 @@ TEST(InitTest, LockSerialisesTheComponentAcrossThreads)
     });
     EXPECT_EQ(other.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     gVideoFilesCache->Unlock();
-    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_TRUE(other.get());
 }
 

@@ -53,7 +53,7 @@ bool CachesAreFree()
             gImageFilesCache->Unlock();
         }
     });
-    if (probe.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    if (probe.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         // The probe stays blocked; the test executable's time-out ends it.
         ADD_FAILURE() << "a cache lock was left held";
         std::abort();

@@ -296,9 +296,16 @@ TEST_F(TimeLineDocumentTest, AProjectWhoseEntitiesWouldFillGigabytesLoadsAtOnce)
     std::string path = TempPath("entities.ctp");
     WriteFile(path, "<!DOCTYPE TimeLine [<!ENTITY e \"" + std::string(5000, '7') +
                         "\">]><TimeLine timebinding='" + refs + "' resizetype='" + refs + "'/>");
-    auto start = std::chrono::steady_clock::now();
+    // Processor time of this thread, not the wall clock: the other processes of a busy machine do
+    // not count against it, reading 50 million characters does.
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double start = threadSeconds();
     timeLine->LoadFromFile(U16(path).c_str());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(threadSeconds() - start, 1.0);
 }
 
 TEST_F(TimeLineDocumentTest, ClearEmptiesTheDocumentInOneStep)

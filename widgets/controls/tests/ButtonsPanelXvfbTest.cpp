@@ -40,8 +40,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -76,7 +76,7 @@ TEST(ChildProcess, ButtonsPanelDrag)
         panels.push_back(p);
     }
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     TJEXDragButton* source = panels[0]->Button(0);
     TJEXDragButton* target = panels[1]->Button(1);
     TBasicAction* sourceAction = source->Action();

@@ -94,7 +94,7 @@ public:
     ~Script()
     {
         for (pid_t pid : children_) {
-            TestSupport::WaitChild(pid, 5);
+            TestSupport::WaitChild(pid, 30);
         }
     }
     bool Done() const { return next_ >= steps_.size(); }
@@ -146,7 +146,7 @@ TEST(ChildProcess, ColorLinksDialogs)
     links->SetSkinData(skin->GlobalSkinData);
     links->SetRegistryPath(kPath);
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
 
     TForm* save = links->SaveDialog();
     TForm* question = links->QuestionDialog();
@@ -214,7 +214,7 @@ TEST(ChildProcess, ColorLinksDialogs)
         {"the end", hidden(message), nullptr},
     });
     self = &script;
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return script.Done(); }, 20000))
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return script.Done(); }, 30000))
         << "waiting for " << script.Waiting();
 
     EXPECT_EQ(kept, name);

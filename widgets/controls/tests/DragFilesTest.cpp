@@ -6,12 +6,15 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/FileDrag.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/DropFiles.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
+
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -118,35 +121,24 @@ TEST(DragFilesTest, AFreedTargetIsLetGo)
 
 // --- Under Xvfb: three files dragged from another process ---
 
-namespace {
-
-bool WaitForFile(const std::string& path, int seconds)
+// The child that drags (platform/testing/FileDrag.h).
+TEST(ChildProcess, DragFilesSource)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!TestSupport::RunFileDragSource()) {
+        GTEST_SKIP() << "runs only as the child of DragFilesTest";
     }
-    return true;
 }
-
-int RunXdotool(const std::string& display, const std::vector<std::string>& args)
-{
-    return TestSupport::WaitChild(TestSupport::StartXdotool(args, {"DISPLAY=" + display}), 30);
-}
-
-} // namespace
 
 // The receiving child: a form at (400, 0) whose panel is the drop target; each OnDragFinish
-// appends a line "drop" and then the paths to ORBELLE_DRAGFILES_OUT.
+// appends a line "drop" and then the paths to ORBELLE_DRAGFILES_OUT; an entering drag is noted
+// beside it.
 TEST(ChildProcess, DragFilesReceiver)
 {
     const char* out = std::getenv("ORBELLE_DRAGFILES_OUT");
     if (!out) {
         GTEST_SKIP() << "runs only as the child of DragFilesTest";
     }
+    const std::string gone = std::string(out) + ".source-gone";
     auto form = std::make_unique<TForm>(nullptr);
     form->SetCaption(u"orbelle-drop-target");
     form->SetBounds(400, 0, 300, 200);
@@ -166,9 +158,18 @@ TEST(ChildProcess, DragFilesReceiver)
         result.flush();
     };
     form->Show();
-    // The source quits once the result exists; a second drop would show within the wait.
-    bool dropped = TestSupport::PumpUntil([&] { return drops > 0; }, 40000);
-    TestSupport::PumpUntil([&] { return false; }, 300);
+    bool dropped = false;
+    {
+        TestSupport::DragEnterNote note(std::string(out) + ".entered");
+        dropped = TestSupport::PumpUntil([&] { return drops > 0; }, 60000);
+    }
+    // Only once: the parent says when the source has ended; what it sent before is with the X
+    // server then, and in this process after a round trip to it, so a second drop would be in.
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return std::filesystem::exists(gone); }, 60000));
+    QGuiApplication::sync();
+    for (int i = 0; i < 5; ++i) {
+        Application->ProcessMessages();
+    }
     result.close();
     EXPECT_TRUE(dropped);
     EXPECT_EQ(drops, 1);
@@ -178,51 +179,29 @@ TEST(DragFilesTest, ThreeFilesDraggedFromAnotherProcessArriveOnceInDropOrder)
 {
     ORBELLE_REQUIRE_TOOL("xdotool");
     ORBELLE_REQUIRE_TOOL("Xvfb");
-    // The drag source is the class library's own test child, a plain drag of file URLs.
-    const std::string source = std::string(ORBELLE_BUILD_DIR) + "/bin/tests/platform_vcl_tests";
-    ASSERT_TRUE(std::filesystem::exists(source)) << source;
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 130, "1024x768x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/dragfiles";
     std::filesystem::create_directories(dir);
     const std::vector<std::string> files = {dir + "/second.avi", dir + "/first.png", dir + "/third file.txt"};
-    std::string list;
     for (const std::string& f : files) {
         std::ofstream(f) << "x";
-        list += (list.empty() ? "" : "|") + f;
     }
     const std::string out = dir + "/dropped.txt";
-    const std::string marker = dir + "/drag-started";
-    const std::string done = dir + "/source-may-quit";
-    const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"};
-    std::vector<std::string> receiverEnv = x11;
-    receiverEnv.push_back("ORBELLE_DRAGFILES_OUT=" + out);
-    pid_t receiver = TestSupport::StartSelf("ChildProcess.DragFilesReceiver", receiverEnv);
-    std::vector<std::string> sourceEnv = x11;
-    sourceEnv.insert(sourceEnv.end(), {"ORBELLE_VCL_DRAG_FILES=" + list, "ORBELLE_VCL_DRAG_MARKER=" + marker,
-                                       "ORBELLE_VCL_DROP_OUT=" + done});
-    pid_t sender =
-        TestSupport::StartProcess(source, {source, "--gtest_filter=ChildProcess.DragFilesSource"}, sourceEnv);
+    pid_t receiver = TestSupport::StartSelf("ChildProcess.DragFilesReceiver",
+                                            {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
+                                             "ORBELLE_DRAGFILES_OUT=" + out});
     ASSERT_GT(receiver, 0);
-    ASSERT_GT(sender, 0);
-    for (const char* name : {"orbelle-drag-source", "orbelle-drop-target"}) {
-        EXPECT_EQ(RunXdotool(server.Display(), {"search", "--sync", "--onlyvisible", "--name", name}), 0)
-            << name;
-    }
-    EXPECT_EQ(RunXdotool(server.Display(), {"mousemove", "60", "60", "mousedown", "1"}), 0);
-    ASSERT_TRUE(WaitForFile(marker, 20)) << "the drag did not start";
-    // Across to the target in steps, a little wiggle over it, then the release.
-    for (int x = 80; x <= 560; x += 40) {
-        RunXdotool(server.Display(), {"mousemove", std::to_string(x), "80"});
-    }
-    for (int i = 0; i < 6; ++i) {
-        RunXdotool(server.Display(), {"mousemove", std::to_string(560 + i % 2), "90"});
-    }
-    EXPECT_EQ(RunXdotool(server.Display(), {"mouseup", "1"}), 0);
-    EXPECT_EQ(TestSupport::WaitChild(receiver, 60), 0);
-    std::ofstream(done) << "1";
-    EXPECT_EQ(TestSupport::WaitChild(sender, 20), 0);
+    // The source ends once the drop is done (the receiver's result file exists from its start).
+    std::string error;
+    pid_t sender = TestSupport::DragFilesOnto(server.Display(), "ChildProcess.DragFilesSource", files,
+                                              "orbelle-drop-target", 560, 80, out + ".entered", out, error);
+    ASSERT_GT(sender, 0) << error;
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(TestSupport::WaitChild(sender, 60), 0);
+    std::ofstream(out + ".source-gone") << "1";
+    EXPECT_EQ(TestSupport::WaitChild(receiver, 120), 0);
     std::ifstream in(out);
     std::vector<std::string> got;
     for (std::string line; std::getline(in, line);) {

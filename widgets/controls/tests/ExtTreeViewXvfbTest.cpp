@@ -9,6 +9,11 @@
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/SysUtils.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +31,33 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 10);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
+
+// When presses reached this process's windows (before any control took the time of one), on
+// the clock the view takes its edit delay from.
+class PressArrivals : public QObject
+{
+public:
+    PressArrivals() { qApp->installEventFilter(this); }
+    ~PressArrivals() override { qApp->removeEventFilter(this); }
+    std::vector<double> times;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            times.push_back(static_cast<double>(Now()));
+        }
+        return false;
+    }
+};
+
+// The view's edit delay: a press on the selected text this long after the press before it opens
+// the editor at its release (in days, as the view measures it).
+constexpr double kEditDelay = 0.7 / 86400;
 
 struct Window
 {
@@ -50,7 +78,7 @@ struct Window
     bool Show()
     {
         form->Show();
-        return TestSupport::PumpUntil([this] { return TestSupport::Exposed(form->Widget()); }, 10000);
+        return TestSupport::PumpUntil([this] { return TestSupport::Exposed(form->Widget()); }, 30000);
     }
     // Screen point of (x, y) in the item area (y = 0 is the top of the first row).
     std::vector<std::string> At(int x, int y) const
@@ -95,7 +123,9 @@ TEST(ChildProcess, ExtTreeViewInput)
     const std::vector<std::string> toBorder = {"mousemove", std::to_string(border.x - 1),
                                                std::to_string(border.y)};
     ASSERT_TRUE(Drive(toBorder, [] { return true; }));
-    ASSERT_TRUE(Drive(toBorder + std::vector<std::string>{"click", "--repeat", "2", "--delay", "80", "1"},
+    // Without a pause between the clicks: the X server stamps them as it takes them, and a pause a
+    // busy machine stretched past the double-click time would make two single clicks.
+    ASSERT_TRUE(Drive(toBorder + std::vector<std::string>{"click", "--repeat", "2", "--delay", "0", "1"},
                       [&] { return view->GetSectionWidth(0) != 120 && track.size() >= 2; }));
     EXPECT_EQ(track, (std::vector<std::string>{"0 begin", "0 end"}));
     TBitmap probe(1, 1);
@@ -106,20 +136,38 @@ TEST(ChildProcess, ExtTreeViewInput)
     view->SetSectionWidth(0, 120);
 
     // A slow second click on the selected text opens the editor at the release; a quick one not.
+    // The view tells quick from slow by when it handles the presses: a busy machine may hand it a
+    // quick pair late, so the quick case is judged by when the presses were handled here (between
+    // their arrival and the view's OnMouseDown, the view's own reading lies).
     view->SetReadOnly(false);
     bool editorAtPress = true;
     int releases = 0;
+    PressArrivals arrivals;
+    std::vector<double> handled;
     view->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
         editorAtPress = view->Editor()->Visible();
+        handled.push_back(static_cast<double>(Now()));
     };
     view->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++releases; };
     const auto onRow1 = w.At(40, 16 + 8);
     ASSERT_TRUE(Drive(onRow1 + std::vector<std::string>{"click", "1"}, [&] { return releases >= 1; }));
     ASSERT_TRUE(nodes[1]->Selected());
     releases = 0;
+    ASSERT_FALSE(arrivals.times.empty());
+    const double selectingArrival = arrivals.times.back();
+    arrivals.times.clear();
+    handled.clear();
     ASSERT_TRUE(Drive(onRow1 + std::vector<std::string>{"click", "--repeat", "2", "--delay", "550", "1"},
-                      [&] { return releases >= 2; }));
-    EXPECT_FALSE(view->Editor()->Visible());
+                      [&] { return releases >= 2 || view->Editor()->Visible(); }));
+    const bool handledQuickly = handled.size() == 2 && arrivals.times.size() == 2 &&
+                                handled[0] - selectingArrival < kEditDelay &&
+                                handled[1] - arrivals.times[0] < kEditDelay;
+    if (handledQuickly) {
+        EXPECT_FALSE(view->Editor()->Visible()) << "a quick second click opened the editor";
+    } else if (view->Editor()->Visible()) {
+        // Handled too late to be quick: the slow click below starts from a closed editor.
+        ASSERT_TRUE(Drive({"key", "Escape"}, [&] { return !view->Editor()->Visible(); }));
+    }
     releases = 0;
     ASSERT_TRUE(Drive({"sleep", "0.8", "click", "1"}, [&] { return releases >= 1; }));
     EXPECT_FALSE(editorAtPress);

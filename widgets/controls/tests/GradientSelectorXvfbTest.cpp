@@ -30,8 +30,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -91,7 +91,7 @@ TEST(ChildProcess, GradientSelectorMouse)
     selector->SetStartColor(kRed);
     selector->SetEndColor(kBlue);
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
 
     // A click into the bottom-left handle.
     const auto h = selector->HandlePoints(5);
@@ -110,7 +110,7 @@ TEST(ChildProcess, GradientSelectorMouse)
                                kOrange, 0);
                }();
     };
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return looksRight(200, 160); }, 5000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return looksRight(200, 160); }, 30000));
     const auto top = selector->HandlePoints(0);
     EXPECT_EQ(
         Pixel(*form, *selector, (top[0].x + top[1].x + top[2].x) / 3, (top[0].y + top[1].y + top[2].y) / 3),
@@ -119,7 +119,7 @@ TEST(ChildProcess, GradientSelectorMouse)
 
     // Resized, the gradient follows.
     selector->SetBounds(30, 30, 300, 120);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return looksRight(300, 120); }, 5000))
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return looksRight(300, 120); }, 30000))
         << std::hex << Pixel(*form, *selector, 12, 108) << " " << Pixel(*form, *selector, 288, 12) << " "
         << Pixel(*form, *selector, 150, 60) << " " << std::dec << selector->Width() << "x"
         << selector->Height();

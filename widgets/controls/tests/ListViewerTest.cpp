@@ -391,7 +391,7 @@ TEST(ListViewerTimerTest, BigButtonsScrollEvery25msWhileHeldAndOneStepPerClick)
 
     // The timer really runs while a button is held.
     forward->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return viewer->ScrollBar()->Position() >= 60; }, 10000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return viewer->ScrollBar()->Position() >= 60; }, 30000));
     forward->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     const int stopped = viewer->ScrollBar()->Position();
     Application->ProcessMessages();

@@ -34,8 +34,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 15000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -111,7 +111,7 @@ TEST(ChildProcess, ListViewerInput)
     UnicodeString shownHint;
     Application->OnShowHint = [&](UnicodeString& hint, bool&, THintInfo&) { shownHint = hint; };
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 15000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     ASSERT_TRUE(viewer->ScrollBar()->Visible());
 
     // The pointer rests on the first item: its hint shows.
@@ -193,7 +193,7 @@ TEST(ChildProcess, ImageListViewMove)
         item->Caption = UnicodeString(std::u16string(1, static_cast<char16_t>(u'A' + i)).c_str());
     }
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 15000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     auto order = [&] {
         std::string text;
         for (int i = 0; i < view->Count(); ++i) {

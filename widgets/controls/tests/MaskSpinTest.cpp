@@ -120,7 +120,7 @@ TEST_F(MaskSpin, TimerCorrectsAfterItsInterval)
 {
     spin->Edit()->SetText(u"00:00:07.000");
     spin->StartCorrectionTimer();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !spin->CorrectionTimer()->Enabled(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !spin->CorrectionTimer()->Enabled(); }, 30000));
     EXPECT_EQ(spin->Value(), 7000);
 }
 

@@ -29,8 +29,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -47,11 +47,11 @@ TEST(ChildProcess, MaskSpinKeys)
     spin->SetParent(form.get());
     spin->SetBounds(20, 20, 160, 22);
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     TspSkinMaskEdit* edit = spin->Edit();
     ASSERT_NE(edit, nullptr);
     edit->SetFocus();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return edit->Focused(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return edit->Focused(); }, 30000));
     const TPoint centre = edit->ClientToScreen(TPoint(40, 11));
     ASSERT_TRUE(
         Drive({"mousemove", std::to_string(centre.x), std::to_string(centre.y)}, [] { return true; }));
@@ -62,7 +62,7 @@ TEST(ChildProcess, MaskSpinKeys)
     edit->SetSelStart(3);
     edit->SetSelLength(1);
     ASSERT_TRUE(Drive({"type", "--delay", "60", "75"}, [&] { return keyUps >= 2; }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !spin->CorrectionTimer()->Enabled(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !spin->CorrectionTimer()->Enabled(); }, 30000));
     EXPECT_EQ(spin->Value(), 59 * 60000);
     EXPECT_EQ(edit->Text(), UnicodeString(u"00:59:00.000"));
 
@@ -88,11 +88,11 @@ TEST(ChildProcess, MaskSpinKeys)
         TestSupport::StartProcess(TestSupport::FindProgram("xclip"),
                                   {"xclip", "-selection", "clipboard", "-loops", "1", "-i", text}, {});
     ASSERT_GT(xclip, 0);
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return Clipboard()->HasFormat(CF_UNICODETEXT); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return Clipboard()->HasFormat(CF_UNICODETEXT); }, 30000));
     edit->SetSelStart(0);
     edit->SetSelLength(1);
     ASSERT_TRUE(Drive({"key", "ctrl+v"}, [&] { return edit->Text() == UnicodeString(u"13:00:00.000"); }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !spin->CorrectionTimer()->Enabled(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !spin->CorrectionTimer()->Enabled(); }, 30000));
     EXPECT_EQ(spin->Value(), 13 * 3600000);
     TestSupport::WaitChild(xclip, 5);
 

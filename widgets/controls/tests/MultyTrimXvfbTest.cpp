@@ -27,8 +27,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -62,7 +62,7 @@ TEST(ChildProcess, MultyTrimGestures)
     // The track runs 900 pixels from x = 10: a pixel is 10 values.
     bar->SetBounds(10, 10, 920, 32);
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     ASSERT_EQ(bar->TrackRect().left, 10);
     const int y = 16;
     std::vector<std::string> events;

@@ -43,8 +43,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -72,7 +72,7 @@ TEST(ChildProcess, TabControlMouse)
     int ups = 0;
     tabs->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     auto centre = [&](int i) {
         const TRect r = tabs->GetTabRect(i);
         return std::pair<int, int>((r.left + r.right) / 2, 12);
@@ -115,7 +115,7 @@ TEST(ChildProcess, TabControlMouse)
             ++keyUps;
         }
     };
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return tabs->Focused(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return tabs->Focused(); }, 30000));
     ASSERT_TRUE(Drive({"key", "ctrl+shift+Tab"}, [&] { return tabs->TabIndex() == 2; }));
     ASSERT_TRUE(Drive({"key", "ctrl+Tab"}, [&] { return tabs->TabIndex() == 3; }));
     keyUps = 0;

@@ -108,8 +108,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -126,9 +126,9 @@ TEST(ChildProcess, TcpEditKeys)
     edit->SetParent(form.get());
     edit->SetBounds(20, 20, 200, 22);
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 10000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));
     edit->SetFocus();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return edit->Focused(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return edit->Focused(); }, 30000));
     int keyUps = 0;
     // Modifiers are released after the key they hold: only the key itself counts.
     edit->OnKeyUp = [&](TObject*, WORD& k, TShiftState) {

@@ -27,7 +27,7 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 10000);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
     TestSupport::WaitChild(pid, 10);
     return reached;
 }
@@ -48,7 +48,7 @@ struct Window
     bool Show()
     {
         form->Show();
-        return TestSupport::PumpUntil([this] { return TestSupport::Exposed(form->Widget()); }, 10000);
+        return TestSupport::PumpUntil([this] { return TestSupport::Exposed(form->Widget()); }, 30000);
     }
     std::vector<std::string> OnBox() const
     {
@@ -108,7 +108,7 @@ TEST(ChildProcess, TreeComboBoxList)
     const int buttonX = box->TreeView()->GetExpandRect(media).left + 3;
     ASSERT_TRUE(Drive(w.OnRow(0, buttonX) + std::vector<std::string>{"click", "1"},
                       [&] { return media->Expanded(); }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return box->TreeView()->Height() == 4 * rowHeight; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return box->TreeView()->Height() == 4 * rowHeight; }, 30000));
     EXPECT_TRUE(box->DroppedDown());
     EXPECT_EQ(box->GetSelected(), nullptr);
 

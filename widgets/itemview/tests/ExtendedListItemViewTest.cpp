@@ -99,7 +99,7 @@ protected:
     {
         SetForegroundWindow(form->Handle());
         container->SetFocus();
-        return TestSupport::PumpUntil([&] { return container->Focused(); }, 5000);
+        return TestSupport::PumpUntil([&] { return container->Focused(); }, 30000);
     }
     ExtendedListItem* Item(int i) { return static_cast<ExtendedListItem*>(collection->GetItem(i)); }
     void Draw(const TRect& cell, MubItem* item, MubItemView::MubItemStateFlags states = {},

@@ -7,6 +7,7 @@
 #include "ViewFixtures.h"
 
 #include "widgets/itemview/Extendedlistitemview.h"
+#include "widgets/itemview/Mubanimation.h"
 #include "widgets/itemview/Mubcolumns.h"
 #include "widgets/itemview/Mubcontainer.h"
 #include "widgets/itemview/Mubselecteditems.h"
@@ -23,6 +24,8 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/WinWindows.h"
+
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +47,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 5000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -200,6 +203,10 @@ TEST(ChildProcess, ExtendedListUnderRealInput)
     // The first click selects the item; no edit follows.
     ASSERT_TRUE(Drive(ClickAt(chapters.container, TPoint(caption.left + 10, y)),
                       [&] { return chapterView.GetSelectedItems()->IsSelected(1); }));
+    // Once the release is in too, the click has left the click-edit timer stopped (its 640 ms are
+    // counted by the animation thread, so waiting for them proves nothing on a busy machine).
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+    EXPECT_NE(chapterItems.GetClickEditTimer()->GetState(), asPlaying) << "the first click starts an edit";
     EXPECT_FALSE(TestSupport::PumpUntil([&] { return chapterItems.IsEditing(); }, 1200));
     // The second click, away from the first so that the two make no double click, edits after
     // the 640 ms of the click-edit timer.

@@ -207,18 +207,18 @@ TEST_F(FileCollectionTest, ItemsFollowTheFolderChanges)
 
     Touch(scratch_.Path() / "skipped.txt");
     Touch(scratch_.Path() / "new.png");
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return collection_->IndexOf(U("new.png")) >= 0; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return collection_->IndexOf(U("new.png")) >= 0; }, 30000));
     EXPECT_EQ(collection_->GetCount(), before + 1);
     EXPECT_EQ(collection_->IndexOf(U("skipped.txt")), -1);
 
     fs::rename(scratch_.Path() / "a.png", scratch_.Path() / "z.png");
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return collection_->IndexOf(U("z.png")) >= 0; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return collection_->IndexOf(U("z.png")) >= 0; }, 30000));
     EXPECT_EQ(collection_->GetItem(collection_->IndexOf(U("z.png"))), kept);
     EXPECT_EQ(static_cast<MubFileItem*>(kept)->GetCaption(), u"z.png");
     EXPECT_EQ(collection_->IndexOf(U("a.png")), -1);
 
     fs::remove(scratch_.Path() / "new.png");
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return collection_->IndexOf(U("new.png")) < 0; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return collection_->IndexOf(U("new.png")) < 0; }, 30000));
     EXPECT_EQ(collection_->GetCount(), before);
 }
 

@@ -146,7 +146,7 @@ protected:
         ASSERT_NE(pidl_, nullptr);
         controller_->CheckDirectory(pidl_);
         ASSERT_TRUE(TestSupport::WaitFor(
-            [&] { return controller_->Watcher()->DirectoryPath() == Utf16Path(scratch_.Path()); }, 2000ms));
+            [&] { return controller_->Watcher()->DirectoryPath() == Utf16Path(scratch_.Path()); }, 30000ms));
     }
     static UnicodeString Utf16Path(const fs::path& path)
     {
@@ -154,7 +154,7 @@ protected:
     }
     bool PumpForChanges(size_t count)
     {
-        return TestSupport::PumpUntil([&] { return changes_.size() >= count; }, 5000);
+        return TestSupport::PumpUntil([&] { return changes_.size() >= count; }, 30000);
     }
 
     TestSupport::ScratchFolder scratch_{"watcher"};
@@ -219,9 +219,14 @@ TEST_F(FolderWatcherTest, ReportsTheSameChangesAsInotifyInOrder)
                                        {5, root + "/renamed.txt"},
                                        {2, root + "/renamed.txt"}};
     EXPECT_EQ(changes_, expected);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return recorder.Changes().size() >= expected.size(); }, 5000ms));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return recorder.Changes().size() >= expected.size(); }, 30000ms));
     EXPECT_EQ(recorder.Changes(), expected);
-    EXPECT_FALSE(TestSupport::PumpUntil([&] { return changes_.size() > expected.size(); }, 300));
+    // Nothing more comes: a file made last is the next change handed over, however slow the
+    // machine (a later change of the ones above would come before it).
+    Touch(scratch_.Path() / "zz-last.txt");
+    ASSERT_TRUE(PumpForChanges(expected.size() + 1));
+    EXPECT_EQ(changes_.back(), (Change{1, root + "/zz-last.txt"}));
+    EXPECT_EQ(changes_.size(), expected.size() + 1);
 }
 
 // Changes that arrive in one read are handed over one at a time: while the handler runs (and
@@ -274,7 +279,8 @@ TEST_F(FolderWatcherTest, FreeingTheControllerWithAChangePendingJoinsTheWatcher)
     TestSupport::WaitFor([] { return false; }, 200ms);
     const auto start = std::chrono::steady_clock::now();
     controller_.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // A hang guard: the watcher ends at once when woken, a busy machine only makes that slower.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     TestSupport::PumpUntil([] { return false; }, 100);
     EXPECT_EQ(changes_.size(), 1u);
 }

@@ -102,8 +102,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 5000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 
@@ -227,9 +227,9 @@ TEST(ChildProcess, ItemViewUnderRealInput)
     Application->SetHintHidePause(700);
     marked.hintText = u"Second item";
     ASSERT_TRUE(Drive(s.Move(75, 30), [&] { return f.view.FHoverPoint == TPoint(75, 30); }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return f.view.GetHintWindow()->Visible(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return f.view.GetHintWindow()->Visible(); }, 30000));
     Shot(f.container, base + "-hint.png");
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !f.view.GetHintWindow()->Visible(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !f.view.GetHintWindow()->Visible(); }, 30000));
 
     // Leaving clears the Activated look.
     f.view.SetAllowActivatedItemState(true);

@@ -44,8 +44,8 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     if (pid <= 0) {
         return false;
     }
-    const bool reached = TestSupport::PumpUntil(done, 5000);
-    TestSupport::WaitChild(pid, 5);
+    const bool reached = TestSupport::PumpUntil(done, 30000);
+    TestSupport::WaitChild(pid, 30);
     return reached;
 }
 

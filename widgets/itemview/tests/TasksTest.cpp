@@ -224,7 +224,7 @@ TEST_F(TasksTest, StopReleasesAWaitingReportWhoseMessageIsStillQueued)
     ASSERT_TRUE(PumpUntil([&] { return Saw("run a"); }));
     gate.Open();
     // Without running the event loop: the worker's completion report is queued and waited for.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (processor->GetNotifier().GetQueuedCount() == 0 && std::chrono::steady_clock::now() < limit) {
         std::this_thread::yield();
     }

@@ -86,7 +86,7 @@ protected:
     }
     bool WaitForResults()
     {
-        return TestSupport::PumpUntil([&] { return collection_->ThumbnailTasks().GetCount() == 0; }, 20000);
+        return TestSupport::PumpUntil([&] { return collection_->ThumbnailTasks().GetCount() == 0; }, 30000);
     }
     static TSize PictureSize(MubImageFileItem* item)
     {

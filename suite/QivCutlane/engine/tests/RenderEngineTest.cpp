@@ -230,20 +230,23 @@ TEST(RenderEngineTest, SuspendHoldsStopEndsAndNothingIsLeftUnderTheDestination)
     EXPECT_FALSE(std::filesystem::exists(out));
 
     ASSERT_TRUE(engine.Suspend());
+    const int atSuspend = progress.load();
     EXPECT_TRUE(engine.IsSuspended());
-    // Long enough for a frame that was under way to finish on a loaded machine.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    int held = progress.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(progress.load(), held);
+    // The job checks the suspension before each frame, so only the frame under way may still end
+    // and move the progress, by one step (a percent is 150 frames here), however late it ends on a
+    // busy machine; a job that went on moves it a step each 150 frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const int held = progress.load();
+    EXPECT_LE(held, atSuspend + 1) << "the suspended job went on";
     EXPECT_TRUE(engine.IsRunning());
 
+    // Resumed, the job goes on past the step the frame under way could reach.
     ASSERT_TRUE(engine.Resume());
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (progress.load() <= held && std::chrono::steady_clock::now() < deadline) {
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (progress.load() <= atSuspend + 1 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_GT(progress.load(), held);
+    EXPECT_GT(progress.load(), atSuspend + 1);
     EXPECT_LT(progress.load(), 100);
 
     // A stop while suspended ends the job too.
