@@ -3,6 +3,7 @@
 #include "capture/ProfileXmlText.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 
@@ -35,7 +36,7 @@ Com::ComPtr<IUnknown> LoadFormat(IQivMediaFormatSerialize* serializer, const XML
     if (!format.IsValid()) {
         return {};
     }
-    Detail::OwnedBstr xml(Detail::NodeXml(format));
+    const Com::Bstr xml(Detail::NodeXml(format).Std());
     Com::ComPtr<IUnknown> object;
     if (FAILED(serializer->LoadFromXML(xml.Get(), object.Put()))) {
         return {};
@@ -46,13 +47,13 @@ Com::ComPtr<IUnknown> LoadFormat(IQivMediaFormatSerialize* serializer, const XML
 // Appends the format serialised as a `format` element to `info`; true when that worked.
 bool SaveFormat(IQivMediaFormatSerialize* serializer, IUnknown* format, XML::XMLNodeWrapper& info)
 {
-    Detail::OwnedBstr elementName(u"format");
-    Detail::OwnedBstr xml;
-    if (serializer->SaveToXML(format, elementName.Get(), xml.Put()) != S_OK) {
+    const Com::Bstr elementName(u"format");
+    Com::Bstr xml;
+    if (serializer->SaveToXML(format, elementName.Get(), xml.Out()) != S_OK) {
         return false;
     }
     XML::XMLDocumentWrapper document;
-    if (!document.LoadXML(xml.Text().c_str())) {
+    if (!document.LoadXML(UnicodeString(xml.View()).c_str())) {
         return false;
     }
     XML::XMLNodeWrapper root = document.GetRootNode();

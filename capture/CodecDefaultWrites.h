@@ -6,6 +6,7 @@
 
 #include "capture/ProfileXmlText.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 
 namespace PX3::Detail {
@@ -28,7 +29,7 @@ template <class I, class Put>
 void WriteDefaultText(const Com::ComPtr<I>& holder, Put put, const char16_t* value)
 {
     if (holder) {
-        OwnedBstr text{UnicodeString(value)};
+        const Com::Bstr text(UnicodeString(value).Std());
         (holder.Get()->*put)(text.Get());
     }
 }

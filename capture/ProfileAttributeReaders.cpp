@@ -2,6 +2,8 @@
 
 #include "capture/ProfileXmlText.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -19,11 +21,11 @@ bool IsBlank(char16_t c)
 int ReadIntAttribute(const XML::XMLNodeWrapper& node, const char16_t* name, int defaultValue)
 {
     try {
-        Detail::OwnedBstr value;
-        if (!node.GetAttributeValue(name, value.Put(), nullptr)) {
+        Com::Bstr value;
+        if (!node.GetAttributeValue(name, value.Out(), nullptr)) {
             return defaultValue;
         }
-        std::u16string text = value.Text().Std();
+        std::u16string text = value.Str();
         size_t i = 0;
         while (i < text.size() && IsBlank(text[i])) {
             ++i;
@@ -59,11 +61,11 @@ int ReadIntAttribute(const XML::XMLNodeWrapper& node, const char16_t* name, int 
 UnicodeString ReadStringAttribute(const XML::XMLNodeWrapper& node, const char16_t* name,
                                   const UnicodeString& defaultValue)
 {
-    Detail::OwnedBstr value;
-    if (!node.GetAttributeValue(name, value.Put(), nullptr)) {
+    Com::Bstr value;
+    if (!node.GetAttributeValue(name, value.Out(), nullptr)) {
         return defaultValue;
     }
-    return value.Text();
+    return UnicodeString(value.View());
 }
 
 } // namespace PX3

@@ -8,6 +8,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -88,29 +89,21 @@ TBitmap* GetSnapShotBitmap(TCVideoDxCapture4* control)
     if (FAILED(core->SnapShot(0, 0))) {
         return nullptr;
     }
-    BSTR name = SysAllocString(u"GetSnapShot");
-    struct NameScope
-    {
-        BSTR name;
-        ~NameScope() { SysFreeString(name); }
-    } nameScope{name};
+    const Com::Bstr name(u"GetSnapShot");
     for (int pass = 0; pass < 50; ++pass) {
         Sleep(100);
-        VARIANT value;
-        VariantInit(&value);
+        Com::Variant value;
         value.vt = VT_UNKNOWN;
         value.punkVal = nullptr;
-        if (FAILED(core->GetAdditionalParam(name, &value))) {
-            VariantClear(&value);
+        if (FAILED(core->GetAdditionalParam(name.Get(), &value))) {
             return nullptr;
         }
         IUnknown* object = (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) ? value.punkVal : nullptr;
         if (!object) {
-            VariantClear(&value);
             continue;
         }
         auto frame = Com::ComPtr<IUnknown>(object).As<IQivUncompressedVideoFrame>();
-        VariantClear(&value);
+        value.Clear();
         if (!frame) {
             return nullptr;
         }

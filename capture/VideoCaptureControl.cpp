@@ -2,6 +2,7 @@
 
 #include "foundation/MediaFrameHelpers.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinKernel.h"
@@ -105,17 +106,6 @@ Com::ComPtr<IQivVideoFormat> GetDeviceOutputFormat(TCVideoDxCapture4* control, i
     return format ? format.As<IQivVideoFormat>() : nullptr;
 }
 
-namespace {
-
-UnicodeString TakeText(BSTR text)
-{
-    UnicodeString s = text ? UnicodeString(std::u16string(text, SysStringLen(text))) : UnicodeString();
-    SysFreeString(text);
-    return s;
-}
-
-} // namespace
-
 void ReadDeviceOutputFormats(TCVideoDxCapture4* control, std::vector<CodecParam>& list)
 {
     if (!control->deviceStarted()) {
@@ -130,11 +120,11 @@ void ReadDeviceOutputFormats(TCVideoDxCapture4* control, std::vector<CodecParam>
             throw Exception(u"[VideoCaptureParameters] IQivVideoFormat is not found.");
         }
         LONG colorSpace = 0, internalType = 0, fcc = 0, bitrate = 0, height = 0, width = 0;
-        BSTR codecName = nullptr;
+        Com::Bstr codecName;
         double frameRate = 0;
         OLE_CHECK(format->get_ColorSpace(&colorSpace));
-        OLE_CHECK(format->get_CodecName(&codecName));
-        const UnicodeString codec = TakeText(codecName);
+        OLE_CHECK(format->get_CodecName(codecName.Out()));
+        const UnicodeString codec(codecName.View());
         OLE_CHECK(format->get_InternalCodecType(&internalType));
         OLE_CHECK(format->get_fccHandler(&fcc));
         CodecParam entry(control->deviceOutputName(), uint32_t(fcc), internalType, codec, colorSpace);

@@ -4,6 +4,7 @@
 
 #include "suite/QivDxGrab4/QivDxGrab4.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/OleAuto.h"
 
@@ -71,17 +72,11 @@ bool VideoCaptureDVControl::IsCassetteMode()
     if (!dv_) {
         return false;
     }
-    BSTR name = SysAllocString(u"CassetteMode");
-    VARIANT value;
-    VariantInit(&value);
-    const HRESULT hr = dv_->GetAdditionalParam(name, &value);
-    SysFreeString(name);
+    Com::Variant value;
+    const HRESULT hr = dv_->GetAdditionalParam(Com::Bstr(u"CassetteMode").Get(), &value);
     OLE_CHECK(hr);
-    VARIANT asLong;
-    VariantInit(&asLong);
-    const bool cassette = SUCCEEDED(VariantChangeType(&asLong, &value, 0, VT_I4)) && asLong.lVal != 0;
-    VariantClear(&value);
-    return cassette;
+    Com::Variant asLong;
+    return SUCCEEDED(VariantChangeType(&asLong, &value, 0, VT_I4)) && asLong.lVal != 0;
 }
 
 bool VideoCaptureDVControl::CanSetStatus(int32_t code)

@@ -5,6 +5,7 @@
 #include "capture/VideoCaptureParameters.h"
 #include "capture/VideoCaptureParametersSupport.h"
 
+#include "platform/com/ComBstr.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivClipPlayer/QivClipPlayer.h"
 
@@ -282,19 +283,12 @@ int64_t VideoCaptureParameters::GetCaptureFileSize()
     if (!file) {
         return -1;
     }
-    VARIANT value;
-    VariantInit(&value);
-    BSTR name = SysAllocString(u"FileSize");
-    const HRESULT hr = file->GetAdditionalParam(name, &value);
-    SysFreeString(name);
-    if (FAILED(hr)) {
+    Com::Variant value;
+    if (FAILED(file->GetAdditionalParam(Com::Bstr(u"FileSize").Get(), &value))) {
         return -1;
     }
-    VARIANT size;
-    VariantInit(&size);
-    const bool ok = SUCCEEDED(VariantChangeType(&size, &value, 0, VT_I8));
-    VariantClear(&value);
-    return ok ? int64_t(size.llVal) : -1;
+    Com::Variant size;
+    return SUCCEEDED(VariantChangeType(&size, &value, 0, VT_I8)) ? int64_t(size.llVal) : -1;
 }
 
 } // namespace Qiv_VideoCapture

@@ -6,6 +6,7 @@
 #include "capture/VideoCaptureBase.h"
 #include "capture/XUQivUseful.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/OleAuto.h"
 
@@ -23,13 +24,6 @@ inline void Log(const UnicodeString& text)
     }
 }
 
-inline UnicodeString TakeText(BSTR text)
-{
-    UnicodeString s = text ? UnicodeString(std::u16string(text, SysStringLen(text))) : UnicodeString();
-    SysFreeString(text);
-    return s;
-}
-
 // A LONG property read through the getter, checked.
 template <typename T, typename Getter> int32_t ReadLong(T* object, Getter getter)
 {
@@ -40,9 +34,9 @@ template <typename T, typename Getter> int32_t ReadLong(T* object, Getter getter
 
 template <typename T, typename Getter> UnicodeString ReadText(T* object, Getter getter)
 {
-    BSTR value = nullptr;
-    OLE_CHECK((object->*getter)(&value));
-    return TakeText(value);
+    Com::Bstr value;
+    OLE_CHECK((object->*getter)(value.Out()));
+    return UnicodeString(value.View());
 }
 
 } // namespace Qiv_VideoCapture::ParametersSupport

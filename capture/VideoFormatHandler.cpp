@@ -2,6 +2,7 @@
 
 #include "capture/ProfileXmlText.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 
 namespace PX3 {
@@ -11,9 +12,9 @@ UnicodeString VideoFormatHandler::GetCodecName()
     if (!format_) {
         return UnicodeString();
     }
-    Detail::OwnedBstr name;
-    OLE_CHECK_REPORT(format_->get_CodecName(name.Put()));
-    return name.Text();
+    Com::Bstr name;
+    OLE_CHECK_REPORT(format_->get_CodecName(name.Out()));
+    return UnicodeString(name.View());
 }
 
 uint32_t VideoFormatHandler::GetFccHandler()

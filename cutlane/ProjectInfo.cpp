@@ -10,6 +10,7 @@
 #include "foundation/MediaFrameHelpers.h"
 #include "foundation/TimeHelpers.h"
 #include "foundation/xml/XMLWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/msxml/MarkupTree.h"
@@ -83,21 +84,13 @@ int PictureKind(Source* source)
     return -1;
 }
 
-UnicodeString Text(BSTR text)
-{
-    UnicodeString out = text ? UnicodeString(text) : UnicodeString();
-    SysFreeString(text);
-    return out;
-}
-
 std::u16string ElementText(const XMLNodeWrapper& node)
 {
-    BSTR text = nullptr;
-    if (!node.GetText(&text)) {
-        SysFreeString(text);
+    Com::Bstr text;
+    if (!node.GetText(text.Out())) {
         return {};
     }
-    return Text(text).c_str();
+    return std::u16string(text ? text.Get() : u"");
 }
 
 // The element children of node named name, in document order.
@@ -457,14 +450,11 @@ bool AppendCleanCopy(MsXml::MarkupTree& tree, MsXml::MarkupTree::Element* parent
     if (XML::IsEmptyNode(copy)) {
         return true;
     }
-    BSTR xml = nullptr;
-    if (!copy.GetXML(&xml) || !xml) {
-        SysFreeString(xml);
+    Com::Bstr xml;
+    if (!copy.GetXML(xml.Out()) || !xml) {
         return false;
     }
-    const bool appended = tree.AppendMarkup(parent, std::u16string_view(xml, SysStringLen(xml))) != nullptr;
-    SysFreeString(xml);
-    return appended;
+    return tree.AppendMarkup(parent, xml.View()) != nullptr;
 }
 
 // Writes the picture's size and its text (set later) into the element.
@@ -904,12 +894,11 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
 void ProjectInfo::StartProjectPicture(TimeLine* timeline)
 {
     // The render text and the position read the model, so they are taken here.
-    BSTR text = nullptr;
-    if (FAILED(timeline->ExportXml(&text, nullptr))) {
-        SysFreeString(text);
+    Com::Bstr text;
+    if (FAILED(timeline->ExportXml(text.Out(), nullptr))) {
         return;
     }
-    UnicodeString xml = Text(text);
+    UnicodeString xml(text.Get());
     if (xml.IsEmpty()) {
         return;
     }

@@ -14,6 +14,7 @@
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
@@ -268,10 +269,9 @@ bool RecutterEx::StartJob()
     if (!current_.job) {
         return false;
     }
-    BSTR text = nullptr;
-    current_.job->GetDestination(&text);
-    const UnicodeString destination = text ? UnicodeString(text, static_cast<int>(SysStringLen(text))) : u"";
-    SysFreeString(text);
+    Com::Bstr text;
+    current_.job->GetDestination(text.Out());
+    const UnicodeString destination(text.View());
     ForceDirectories(ExtractFilePath(destination));
     if (FAILED(current_.job->Start())) {
         return false;
@@ -418,10 +418,9 @@ void RecutterEx::HandleFinishedMessage()
     if (!current_.job || ended_) {
         return;
     }
-    BSTR text = nullptr;
-    current_.job->GetDestination(&text);
-    const UnicodeString destination = text ? UnicodeString(text, static_cast<int>(SysStringLen(text))) : u"";
-    SysFreeString(text);
+    Com::Bstr text;
+    current_.job->GetDestination(text.Out());
+    const UnicodeString destination(text.View());
     const double part = TimeLine::GetOutputDuration(current_.job->GetTimeLine());
     doneDuration_ += part;
     dispatcher_->OnFileDone(this, destination, position_, part);

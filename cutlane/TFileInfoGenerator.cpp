@@ -1,6 +1,7 @@
 #include "cutlane/TFileInfoGenerator.h"
 
 #include "foundation/TLanguageData.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/OleAuto.h"
 #include "platform/vcl/ControlBuilder.h"
@@ -23,20 +24,13 @@ template <class I> Com::ComPtr<I> Query(IUnknown* object)
     return result;
 }
 
-UnicodeString TakeBstr(BSTR text)
-{
-    UnicodeString result = text ? UnicodeString(std::u16string(text, SysStringLen(text))) : UnicodeString();
-    SysFreeString(text);
-    return result;
-}
-
 template <class I> UnicodeString CodecName(I* format)
 {
-    BSTR name = nullptr;
-    if (FAILED(OLE_CHECK_REPORT(format->get_CodecName(&name)))) {
+    Com::Bstr name;
+    if (FAILED(OLE_CHECK_REPORT(format->get_CodecName(name.Out())))) {
         return UnicodeString();
     }
-    return TakeBstr(name);
+    return UnicodeString(name.View());
 }
 
 bool ShowsAspectRatio(LONG w, LONG h, LONG ax, LONG ay)
@@ -150,9 +144,8 @@ UnicodeString GetAudioTrackName(TimeLineEditing::VideoSource* source, int track)
     }
     Com::ComPtr<IQivVideoFileSetting> setting;
     if (IQivVideoFilesCache* cache = TimeLineEditing::gVideoFilesCache->Lock()) {
-        BSTR name = SysAllocStringLen(source->FileName().c_str(), source->FileName().Length());
-        OLE_CHECK_REPORT(cache->GetFileSetting(name, setting.Put()));
-        SysFreeString(name);
+        const Com::Bstr name(source->FileName().Std());
+        OLE_CHECK_REPORT(cache->GetFileSetting(name.Get(), setting.Put()));
         TimeLineEditing::gVideoFilesCache->Unlock();
     }
     if (!setting) {
@@ -174,9 +167,9 @@ UnicodeString GetAudioTrackName(TimeLineEditing::VideoSource* source, int track)
         VARIANT_BOOL exists = VARIANT_FALSE;
         if (SUCCEEDED(OLE_CHECK_REPORT(languages->get_LanguageCodeExists(track, &exists))) &&
             exists != VARIANT_FALSE) {
-            BSTR text = nullptr;
-            if (SUCCEEDED(OLE_CHECK_REPORT(languages->get_LanguageText(track, &text)))) {
-                language = TakeBstr(text);
+            Com::Bstr text;
+            if (SUCCEEDED(OLE_CHECK_REPORT(languages->get_LanguageText(track, text.Out())))) {
+                language = UnicodeString(text.View());
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "cutlane/TMediaAnalyzer.h"
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/OleAuto.h"
 #include "platform/skin/TspSkinTrackBar.h"
@@ -199,14 +200,12 @@ void TImportVideoForm::PreviewSelected(double time)
         return;
     }
     XMLBuilder builder;
-    BSTR xml = nullptr;
-    if (!builder.BuildClipXML(clip, &xml) || !xml) {
-        SysFreeString(xml);
+    Com::Bstr xml;
+    if (!builder.BuildClipXML(clip, xml.Out()) || !xml) {
         StopPreview();
         return;
     }
-    const UnicodeString text(std::u16string(xml, SysStringLen(xml)));
-    SysFreeString(xml);
+    const UnicodeString text(xml.View());
     preview_->SetEffectXML(text, 2, true, time);
 }
 
@@ -349,12 +348,11 @@ double GetTrackDuration(VideoSource* source, int track)
     }
     double duration = 0;
     if (IQivVideoFilesCache* cache = gVideoFilesCache->Lock()) {
-        BSTR name = SysAllocStringLen(source->FileName().c_str(), source->FileName().Length());
+        const Com::Bstr name(source->FileName().Std());
         Com::ComPtr<IQivVideoFileSetting> setting;
-        if (SUCCEEDED(OLE_CHECK_REPORT(cache->GetFileSetting(name, setting.Put()))) && setting) {
+        if (SUCCEEDED(OLE_CHECK_REPORT(cache->GetFileSetting(name.Get(), setting.Put()))) && setting) {
             OLE_CHECK_REPORT(setting->get_videoDuration(track, &duration));
         }
-        SysFreeString(name);
         gVideoFilesCache->Unlock();
     }
     return duration;

@@ -13,6 +13,7 @@
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -388,12 +389,11 @@ void TMainForm::SetOutputFormatsFromClip(Source* source)
         if (SUCCEEDED(CoCreateInstance(CLSID_CVideoFile3, nullptr, CLSCTX_INPROC_SERVER, IID_IVideoFile3,
                                        file.PutVoid()))) {
             auto* audioSource = dynamic_cast<AudioSource*>(source);
-            BSTR name = SysAllocString(audioSource ? audioSource->FileName().c_str() : u"");
+            const Com::Bstr name(audioSource ? audioSource->FileName().c_str() : u"");
             LONG type = 0;
-            if (SUCCEEDED(file->GetFileType(name, &type)) && type == kAviFileType) {
+            if (SUCCEEDED(file->GetFileType(name.Get(), &type)) && type == kAviFileType) {
                 FImportBlocked = true;
             }
-            SysFreeString(name);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "editor/UndoManager.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 #include "platform/vcl/SysUtils.h"
 #include "timeline/model/BaseSourceLineObject.h"
@@ -151,13 +152,11 @@ void TMainForm::EnableDiscActions(bool enable)
 void TMainForm::RestartPreview()
 {
     TimeLineEditing::TimeLine* timeline = TimeLine();
-    BSTR text = nullptr;
-    if (!timeline || FAILED(timeline->ExportXml(&text, nullptr)) || !text) {
-        SysFreeString(text);
+    Com::Bstr text;
+    if (!timeline || FAILED(timeline->ExportXml(text.Out(), nullptr)) || !text) {
         return;
     }
-    const UnicodeString xml(std::u16string(text, SysStringLen(text)));
-    SysFreeString(text);
+    const UnicodeString xml(text.View());
     if (!xml.IsEmpty()) {
         FPlayerEx->SetSourceXML(xml, true);
     }

@@ -7,6 +7,7 @@
 #include "foundation/StringHelpers.h"
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/vcl/ControlBuilder.h"
@@ -346,9 +347,7 @@ void TSaveMovieForm::FillFileTypes()
         SUCCEEDED(CoCreateInstance(CLSID_CVideoFile3, nullptr, CLSCTX_ALL, __uuidof(IVideoFile3),
                                    detector.PutVoid())) &&
         detector) {
-        BSTR name = SysAllocString(first.c_str());
-        detector->GetFileType(name, &type);
-        SysFreeString(name);
+        detector->GetFileType(Com::Bstr(first.c_str()).Get(), &type);
     }
     cmbFileType->SetItemIndex(ChooseInitialFileType(listed, static_cast<int>(type), ExtractFileExt(first)));
     cmbFileTypeClick(cmbFileType);
@@ -443,10 +442,9 @@ void TSaveMovieForm::FillAudioFormats(int fileType)
         Com::ComPtr<IQivAudioFormat> audio;
         if (format && SUCCEEDED(format->QueryInterface(__uuidof(IQivAudioFormat), audio.PutVoid())) &&
             audio) {
-            BSTR codec = nullptr;
-            audio->get_CodecName(&codec);
-            name = codec ? UnicodeString(codec, static_cast<int>(SysStringLen(codec))) : UnicodeString();
-            SysFreeString(codec);
+            Com::Bstr codec;
+            audio->get_CodecName(codec.Out());
+            name = UnicodeString(codec.View());
         }
         cmbAudioFormat->Items()->Add(name.IsEmpty() ? noAudio : name);
     }

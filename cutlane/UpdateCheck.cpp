@@ -7,6 +7,7 @@
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/http/IdHTTP.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
@@ -47,22 +48,15 @@ int ReadInteger(QivRegistry& registry, const char16_t* name, int def)
 
 UnicodeString ElementText(const XML::XMLNodeWrapper& node)
 {
-    BSTR text = nullptr;
-    node.GetText(&text);
-    UnicodeString result(text ? text : u"");
-    SysFreeString(text);
-    return result;
+    Com::Bstr text;
+    node.GetText(text.Out());
+    return UnicodeString(text.Get());
 }
 
 bool HasName(const XML::XMLNodeWrapper& node, const char16_t* name)
 {
-    BSTR text = nullptr;
-    if (!node.GetName(&text)) {
-        return false;
-    }
-    const bool same = UnicodeString(text ? text : u"").CompareIC(name) == 0;
-    SysFreeString(text);
-    return same;
+    Com::Bstr text;
+    return node.GetName(text.Out()) && UnicodeString(text.Get()).CompareIC(name) == 0;
 }
 
 } // namespace

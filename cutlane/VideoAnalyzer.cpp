@@ -1,29 +1,12 @@
 #include "cutlane/VideoAnalyzer.h"
 
 #include "cutlane/Settings.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 
 #include <utility>
-
-namespace {
-
-// A BSTR that frees itself.
-class Bstr
-{
-public:
-    explicit Bstr(const UnicodeString& text) : value_(SysAllocStringLen(text.c_str(), text.Length())) {}
-    ~Bstr() { SysFreeString(value_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR get() const { return value_; }
-
-private:
-    BSTR value_;
-};
-
-} // namespace
 
 VideoAnalyzer::VideoAnalyzer()
 {
@@ -61,12 +44,12 @@ LONG VideoAnalyzer::AddFile(const UnicodeString& fileName, LONG& errorCode)
     VariantInit(&option);
     option.vt = VT_BOOL;
     option.boolVal = GetSettings().IgnoreExtraDataDifferences ? VARIANT_TRUE : VARIANT_FALSE;
-    const Bstr optionName(u"IgnoreExtraDataDifferences");
-    OLE_CHECK_REPORT(analyzer_->SetAdditionalParam(optionName.get(), option));
+    const Com::Bstr optionName(u"IgnoreExtraDataDifferences");
+    OLE_CHECK_REPORT(analyzer_->SetAdditionalParam(optionName.Get(), option));
 
-    const Bstr name(fileName);
+    const Com::Bstr name(fileName.Std());
     LONG warning = 0;
-    OLE_CHECK_REPORT(analyzer_->AddFile(name.get(), &errorCode, &warning));
+    OLE_CHECK_REPORT(analyzer_->AddFile(name.Get(), &errorCode, &warning));
     return warning;
 }
 

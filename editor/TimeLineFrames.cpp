@@ -3,6 +3,7 @@
 #include "editor/XMLSourcePlayer.h"
 
 #include "foundation/MediaFrameHelpers.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Graphics.h"
 #include "timeline/model/BaseSourceLineObject.h"
@@ -34,13 +35,6 @@ TimeLineEditing::BaseSourceLineObject* PictureClip(TimeLineObject* object)
         return clip;
     }
     return nullptr;
-}
-
-UnicodeString Text(BSTR text)
-{
-    UnicodeString out = text ? UnicodeString(text) : UnicodeString();
-    SysFreeString(text);
-    return out;
 }
 
 } // namespace
@@ -80,23 +74,21 @@ bool TimeLineFrames::Describe(TimeLineObject* object, UnicodeString& xml, double
 {
     if (auto* marker = dynamic_cast<TimeLineEditing::Marker*>(object)) {
         TimeLineEditing::TimeLine* timeLine = marker->GetTimeLine();
-        BSTR text = nullptr;
-        if (!timeLine || FAILED(timeLine->ExportXml(&text, nullptr))) {
-            SysFreeString(text);
+        Com::Bstr text;
+        if (!timeLine || FAILED(timeLine->ExportXml(text.Out(), nullptr))) {
             return false;
         }
-        xml = Text(text);
+        xml = UnicodeString(text.Get());
         // The last picture of the timeline stands for a marker at its end or beyond.
         timeMs = std::min(marker->GetTime(), std::max(0.0, timeLine->GetDuration() - 1));
         return !xml.IsEmpty();
     }
     TimeLineEditing::BaseSourceLineObject* clip = PictureClip(object);
-    BSTR text = nullptr;
-    if (!clip || FAILED(clip->ExportXml(&text, nullptr))) {
-        SysFreeString(text);
+    Com::Bstr text;
+    if (!clip || FAILED(clip->ExportXml(text.Out(), nullptr))) {
         return false;
     }
-    xml = Text(text);
+    xml = UnicodeString(text.Get());
     timeMs = 0;
     return !xml.IsEmpty();
 }

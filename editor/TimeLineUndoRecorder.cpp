@@ -4,6 +4,7 @@
 
 #include "foundation/xml/XMLDocumentWrapper.h"
 #include "foundation/xml/XMLNodeWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "timeline/model/ChangeBracket.h"
@@ -67,13 +68,11 @@ std::u16string TimeLineUndoRecorder::Snapshot(TimeLine* timeLine)
     for (const char16_t* part : kUnrecordedParts) {
         root.RemoveNodes(part);
     }
-    BSTR xml = nullptr;
-    std::u16string text;
-    if (root.GetXML(&xml) && xml) {
-        text.assign(xml, SysStringLen(xml));
+    Com::Bstr xml;
+    if (root.GetXML(xml.Out()) && xml) {
+        return xml.Str();
     }
-    SysFreeString(xml);
-    return text;
+    return {};
 }
 
 bool TimeLineUndoRecorder::Restore(TimeLine* timeLine, const std::u16string& snapshot)

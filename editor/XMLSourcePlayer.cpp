@@ -2,6 +2,7 @@
 
 #include "foundation/BitmapLayout.h"
 #include "foundation/MediaFrameHelpers.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
@@ -207,9 +208,7 @@ HRESULT XMLSourcePlayer::CreateSource(const UnicodeString& xml, IQivXMLVideoSour
             TimeLineEditing::gVideoFilesCache->Unlock();
         }
     }
-    BSTR text = SysAllocString(xml.c_str());
-    hr = made->LoadDescription(text);
-    SysFreeString(text);
+    hr = made->LoadDescription(Com::Bstr(xml.c_str()).Get());
     if (FAILED(hr)) {
         return hr;
     }

@@ -6,6 +6,7 @@
 #include "panecast/TSettings.h"
 
 #include "foundation/xml/XMLNodeWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -200,11 +201,10 @@ bool FindFormatXml(const XML::XMLNodeWrapper& root, const WCHAR* infoName, Unico
     if (!format.IsValid()) {
         return false;
     }
-    BSTR text = nullptr;
-    if (format.GetXML(&text) && text != nullptr) {
-        xml = UnicodeString(text, static_cast<int>(SysStringLen(text)));
+    Com::Bstr text;
+    if (format.GetXML(text.Out()) && text) {
+        xml = UnicodeString(text.View());
     }
-    SysFreeString(text);
     return true;
 }
 
@@ -214,9 +214,7 @@ Com::ComPtr<IUnknown> LoadFormat(IQivMediaFormatSerialize* serializer, const Uni
     if (serializer == nullptr) {
         return format;
     }
-    BSTR text = SysAllocStringLen(xml.c_str(), static_cast<UINT>(xml.Length()));
-    serializer->LoadFromXML(text, format.Put());
-    SysFreeString(text);
+    serializer->LoadFromXML(Com::Bstr(xml.Std()).Get(), format.Put());
     return format;
 }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Messages.h"
@@ -1246,30 +1247,28 @@ void TFormQIVPCSettings::UpdateCaptureParameters()
         v->QueryInterface(IID_IQivVideoFormat, video.PutVoid());
     }
     if (video) {
-        BSTR codec = nullptr;
+        Com::Bstr codec;
         DOUBLE rate = 0;
         LONG bitrate = 0;
-        video->get_CodecName(&codec);
+        video->get_CodecName(codec.Out());
         video->get_FrameRate(&rate);
         video->get_Bitrate(&bitrate);
-        ClblVideoParameters->SetCaption(VideoParametersText(codec ? UnicodeString(codec) : UnicodeString(),
-                                                            r.Width(), r.Height(), rate, bitrate));
-        SysFreeString(codec);
+        ClblVideoParameters->SetCaption(
+            VideoParametersText(UnicodeString(codec.Get()), r.Width(), r.Height(), rate, bitrate));
     }
     Com::ComPtr<IQivAudioFormat> audio;
     if (IUnknown* a = loaded == 2 ? file.CurrentAudioFormat() : nullptr) {
         a->QueryInterface(IID_IQivAudioFormat, audio.PutVoid());
     }
     if (audio) {
-        BSTR codec = nullptr;
+        Com::Bstr codec;
         LONG rate = 0, channels = 0, bitrate = 0;
-        audio->get_CodecName(&codec);
+        audio->get_CodecName(codec.Out());
         audio->get_SampleRate(&rate);
         audio->get_Channels(&channels);
         audio->get_Bitrate(&bitrate);
         ClblAudioParameters->SetCaption(
-            AudioParametersText(codec ? UnicodeString(codec) : UnicodeString(), rate, channels, bitrate));
-        SysFreeString(codec);
+            AudioParametersText(UnicodeString(codec.Get()), rate, channels, bitrate));
     } else {
         // A profile with pictures only records no sound.
         ClblAudioParameters->SetCaption(u"-");

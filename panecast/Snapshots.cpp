@@ -5,6 +5,7 @@
 #include "panecast/TSettings.h"
 
 #include "components/grabber/Snapwell.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
@@ -258,11 +259,10 @@ void CbtnSnapshotClick(TFormQIVPCMain& Form)
 
     // 6. The grab; a failure writes no file and shows nothing.
     if (IQivScreenGrabber* grabber = CscrGrabber(Form).Grabber()) {
-        BSTR path = SysAllocString(fileName.c_str());
+        const Com::Bstr path(fileName.c_str());
         VARIANT_BOOL success = VARIANT_FALSE;
         grabber->CaptureEx(grab.left, grab.top, grab.right, grab.bottom, VARIANT_FALSE, Settings->SnapshotF,
-                           path, &success);
-        SysFreeString(path);
+                           path.Get(), &success);
     }
 
     // 7. The editing visuals back.

@@ -6,6 +6,7 @@
 #include "panecast/TFormQIVPCMainRecording.h"
 
 #include "components/grabber/Snapwell.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinVersion.h"
 
@@ -36,13 +37,11 @@ private:
     }
     UnicodeString Name(HRESULT (STDMETHODCALLTYPE ISnapwell3::*get)(LONG, BSTR*), int index)
     {
-        BSTR name = nullptr;
-        if (grabber_ == nullptr || FAILED((grabber_->*get)(index, &name))) {
+        Com::Bstr name;
+        if (grabber_ == nullptr || FAILED((grabber_->*get)(index, name.Out()))) {
             return {};
         }
-        UnicodeString text = name ? UnicodeString(name) : UnicodeString();
-        SysFreeString(name);
-        return text;
+        return UnicodeString(name.Get());
     }
 
     ISnapwell3* grabber_;

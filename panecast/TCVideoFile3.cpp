@@ -1,5 +1,6 @@
 #include "panecast/TCVideoFile3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -57,9 +58,7 @@ void TCVideoFile3::VideoFileType(LONG type)
 
 void TCVideoFile3::SetAdditionalParam(const UnicodeString& name, const VARIANT& value)
 {
-    BSTR text = SysAllocStringLen(name.c_str(), static_cast<UINT>(name.Length()));
-    HRESULT hr = Writer()->SetAdditionalParam(text, value);
-    SysFreeString(text);
+    HRESULT hr = Writer()->SetAdditionalParam(Com::Bstr(name.Std()).Get(), value);
     OLE_CHECK(hr);
 }
 
@@ -94,30 +93,17 @@ void TCVideoFile3::CompressedVideo(bool compressed)
     OLE_CHECK(Writer()->put_CompressedVideo(compressed ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
-namespace {
-
-BSTR AllocText(const UnicodeString& text)
-{
-    return SysAllocStringLen(text.c_str(), static_cast<UINT>(text.Length()));
-}
-
-} // namespace
-
 void TCVideoFile3::CreateVideoFile(const UnicodeString& name)
 {
     Connect();
-    BSTR text = AllocText(name);
-    const HRESULT hr = template_->CreateVideoFile(text);
-    SysFreeString(text);
+    const HRESULT hr = template_->CreateVideoFile(Com::Bstr(name.Std()).Get());
     OLE_CHECK(hr);
 }
 
 void TCVideoFile3::OpenFile(const UnicodeString& name)
 {
     Connect();
-    BSTR text = AllocText(name);
-    const HRESULT hr = template_->OpenFile(text);
-    SysFreeString(text);
+    const HRESULT hr = template_->OpenFile(Com::Bstr(name.Std()).Get());
     OLE_CHECK(hr);
 }
 

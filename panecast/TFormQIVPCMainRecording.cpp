@@ -11,6 +11,7 @@
 #include "panecast/TSettings.h"
 
 #include "foundation/MediaFrameHelpers.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -551,9 +552,7 @@ void InstallRecordingHooks(PanecastMainHooks& hooks)
         VariantInit(&option);
         option.vt = VT_BOOL;
         option.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-        BSTR text = SysAllocStringLen(name.c_str(), static_cast<UINT>(name.Length()));
-        const HRESULT hr = Grabber()->SetAdditionalParam(text, option);
-        SysFreeString(text);
+        const HRESULT hr = Grabber()->SetAdditionalParam(Com::Bstr(name.Std()).Get(), option);
         OLE_CHECK_REPORT(hr);
     };
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
+#include "platform/com/ComBstr.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
@@ -362,12 +363,7 @@ void TfrmMain::InitWriter()
     // A disc image drive named by the environment is offered after the optical drives.
     WCHAR image[1024] = {};
     if (GetEnvironmentVariableW(u"PLATTERLY_IMAGE_FILE", image, 1024) > 0) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = SysAllocString(image);
-        SetParam(u"Image File", v);
-        VariantClear(&v);
+        SetParam(u"Image File", Com::Variant::FromText(image));
     }
     SetupWriterLog();
     StartDriveDetection();
@@ -820,15 +816,14 @@ void TfrmMain::btnBurnClick(TObject* /*Sender*/)
     VerificationSeen = false;
     SetParam(u"cdVerification", Number(VT_BOOL, chVerify->Checked()));
     if (dataWriter->get_volumeFileSystem() == 2) {
-        VARIANT joliet = dataWriter->GetAdditionalParam(u"Support Joliet");
-        VARIANT converted;
-        VariantInit(&converted);
+        // The writer hands its value over; the holder clears it.
+        VARIANT read = dataWriter->GetAdditionalParam(u"Support Joliet");
+        const Com::Variant joliet = Com::Variant::Attach(read);
+        Com::Variant converted;
         if (SUCCEEDED(VariantChangeType(&converted, &joliet, 0, VT_I4)) && converted.lVal != 0) {
             SetParam(u"UDFVersion", Number(VT_I4, 201));
             dataWriter->set_volumeFileSystem(4);
         }
-        VariantClear(&converted);
-        VariantClear(&joliet);
     }
     dataWriter->WriteStart();
     WaitForWriter();

@@ -11,6 +11,7 @@
 #include "suite/QivGrabAnalogIn/QivGrabAnalogIn.h"
 #include "suite/QivGrabDv/QivGrabDv.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchArguments.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinString.h"
@@ -55,13 +56,10 @@ TEST_F(ContractTest, PropertiesAnswerUnderTheirDispatchIds)
     // Late-bound reads by id agree with the wrapper's.
     control->DetectDevices(7);
     const auto read = [&](DISPID id) {
-        VARIANT v;
-        VariantInit(&v);
+        Com::Variant v;
         EXPECT_EQ(Com::InvokeMember(dispatch, id, DISPATCH_PROPERTYGET, &v), S_OK) << id;
-        VARIANT asLong;
-        VariantInit(&asLong);
+        Com::Variant asLong;
         VariantChangeType(&asLong, &v, 0, VT_I4);
-        VariantClear(&v);
         return asLong.lVal;
     };
     EXPECT_EQ(read(30), 3);
@@ -127,14 +125,10 @@ TEST_F(ContractTest, TheAdditionalParametersAreKept)
             value.vt = VT_BOOL;
             value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
             control->SetAdditionalParam(name, value);
-            BSTR key = SysAllocString(name);
-            VARIANT back;
-            VariantInit(&back);
-            EXPECT_EQ(control->ControlInterface()->GetAdditionalParam(key, &back), S_OK);
-            SysFreeString(key);
+            Com::Variant back;
+            EXPECT_EQ(control->ControlInterface()->GetAdditionalParam(Com::Bstr(name).Get(), &back), S_OK);
             EXPECT_EQ(back.vt, VT_BOOL);
             EXPECT_EQ(back.boolVal != VARIANT_FALSE, on);
-            VariantClear(&back);
         }
     }
 }

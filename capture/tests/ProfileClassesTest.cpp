@@ -14,6 +14,8 @@
 #include "capture/VPXVideoFormat.h"
 #include "capture/WMVProfile.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <typeinfo>
 
 using namespace CaptureTests;
@@ -163,22 +165,22 @@ TEST(ProfileClassesTest, CodecDefaultsChangeOnlyTheirTable)
     holder->put_Width(1920);
     holder->put_DesiredQuant(10);
     holder->put_Cabac(VARIANT_FALSE);
-    PX3::Detail::OwnedBstr pass(u"/elsewhere");
+    const Com::Bstr pass(u"/elsewhere");
     holder->put_StatFileName(pass.Get());
     extension.SetDefaults();
     LONG level = 0, width = 0, quant = 0;
     VARIANT_BOOL cabac = VARIANT_FALSE;
-    PX3::Detail::OwnedBstr file;
+    Com::Bstr file;
     holder->get_LevelIDC(&level);
     holder->get_Width(&width);
     holder->get_DesiredQuant(&quant);
     holder->get_Cabac(&cabac);
-    holder->get_StatFileName(file.Put());
+    holder->get_StatFileName(file.Out());
     EXPECT_EQ(level, 51);
     EXPECT_EQ(width, 1920);
     EXPECT_EQ(quant, 26);
     EXPECT_EQ(cabac, VARIANT_TRUE);
-    EXPECT_EQ(file.Text().Std(), u"c:/h264.pass");
+    EXPECT_EQ(file.Str(), u"c:/h264.pass");
 
     Com::ComPtr<IQivVPXVideoFormat> vpxHolder = Create<IQivVPXVideoFormat>(CLSID_CQivVPXVideoFormat);
     PX3::VPXVideoFormat vpx(vpxHolder);

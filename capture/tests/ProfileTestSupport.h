@@ -7,6 +7,7 @@
 #include "capture/ProfileXmlText.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -71,9 +72,9 @@ inline std::u16string Xml(const XML::XMLNodeWrapper& node)
 
 inline std::u16string Attribute(const XML::XMLNodeWrapper& node, const char16_t* name)
 {
-    PX3::Detail::OwnedBstr value;
-    node.GetAttributeValue(name, value.Put(), nullptr);
-    return value.Text().Std();
+    Com::Bstr value;
+    node.GetAttributeValue(name, value.Out(), nullptr);
+    return value.Str();
 }
 
 inline std::string SourcePath(const char* relative)

@@ -13,6 +13,7 @@
 #include "editor/UndoManager.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/xml/XMLNodeListWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
@@ -68,10 +69,9 @@ public:
     bool SaveToProject(XML::XMLNodeWrapper menu) override
     {
         calls.push_back("SaveToProject");
-        BSTR enable = nullptr;
-        menu.GetAttributeValue(u"enable", &enable, u"");
-        savedEnable = UnicodeString(enable).ToUtf8();
-        SysFreeString(enable);
+        Com::Bstr enable;
+        menu.GetAttributeValue(u"enable", enable.Out(), u"");
+        savedEnable = UnicodeString(enable.Get()).ToUtf8();
         menu.AppendNode(u"Page").SetAttributeValue(u"title", page.c_str());
         return saveSucceeds;
     }
@@ -82,10 +82,9 @@ public:
     void LoadFromProject(XML::XMLNodeWrapper menu) override
     {
         calls.push_back("LoadFromProject");
-        BSTR title = nullptr;
-        menu.GetNode(u"Page").GetAttributeValue(u"title", &title, u"");
-        loadedPage = UnicodeString(title).ToUtf8();
-        SysFreeString(title);
+        Com::Bstr title;
+        menu.GetNode(u"Page").GetAttributeValue(u"title", title.Out(), u"");
+        loadedPage = UnicodeString(title.Get()).ToUtf8();
     }
     bool GetProjectState() override { return changed; }
     void ApplyDefaultPreset() override { calls.push_back("ApplyDefaultPreset"); }

@@ -15,6 +15,7 @@
 #include "foundation/MediaFrameHelpers.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/xml/XMLWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/ChildProcess.h"
@@ -79,11 +80,9 @@ std::string DocumentText(TimeLine* timeline)
     XML::XMLDocumentWrapper document;
     XML::XMLNodeWrapper root = document.AppendNode(u"TimeLine");
     EXPECT_TRUE(timeline->WriteVersion(root));
-    BSTR xml = nullptr;
-    EXPECT_TRUE(document.GetXML(&xml));
-    std::string text = UnicodeString(xml).ToUtf8();
-    SysFreeString(xml);
-    return text;
+    Com::Bstr xml;
+    EXPECT_TRUE(document.GetXML(xml.Out()));
+    return UnicodeString(xml.Get()).ToUtf8();
 }
 
 // Records the manager's progress events.

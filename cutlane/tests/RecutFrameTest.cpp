@@ -14,6 +14,7 @@
 #include "suite/QivCutlane/QivCutlane.h"
 
 #include "foundation/QivRegistry.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/EventPump.h"
@@ -210,11 +211,9 @@ protected:
     }
     std::u16string Calls()
     {
-        BSTR calls = nullptr;
-        Component()->GetCalls(&calls);
-        std::u16string text = calls ? std::u16string(calls) : std::u16string();
-        SysFreeString(calls);
-        return text;
+        Com::Bstr calls;
+        Component()->GetCalls(calls.Out());
+        return calls ? std::u16string(calls.Get()) : std::u16string();
     }
 
     std::unique_ptr<Init> init_;

@@ -17,6 +17,7 @@
 
 #include "suite/QivCutlane/QivCutlane.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/EventPump.h"
@@ -349,10 +350,9 @@ TEST_F(RecutterExTest, StopInTheSecondOfThreePartsStartsNoThird)
     Application->ProcessMessages(); // Flush returned: the posted message is queued
     EXPECT_EQ(receiver_.allDone, 1);
     EXPECT_EQ(driver_->GetOutputFiles()->Count(), 2);
-    BSTR calls = nullptr;
-    second->GetCalls(&calls);
-    EXPECT_EQ(std::u16string(calls), u"Start;Stop;");
-    SysFreeString(calls);
+    Com::Bstr calls;
+    second->GetCalls(calls.Out());
+    EXPECT_EQ(calls.Str(), u"Start;Stop;");
     LONG live = 0;
     recorder_->GetLiveCount(&live);
     EXPECT_LE(live, 2) << "no job for a third part";

@@ -4,6 +4,7 @@
 #include "foundation/SuiteConstants.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/WinArith.h"
 
@@ -98,11 +99,10 @@ void MultiTrimSceneDetect::RunProper()
     }
     // The pictures are read from the start again after the picture at 0 was grabbed.
     source_->SetPosition(0);
-    BSTR empty = SysAllocString(u"");
+    const Com::Bstr empty(u"");
     const bool started = SUCCEEDED(detector_->set_videoSensitivity(sensitivity_)) &&
                          SUCCEEDED(detector_->set_scenedetectMode(QivSceneDetectModeScenes)) &&
-                         SUCCEEDED(detector_->StartDetection(QivDetectionModeVideo, empty));
-    SysFreeString(empty);
+                         SUCCEEDED(detector_->StartDetection(QivDetectionModeVideo, empty.Get()));
     double duration = 0;
     source_->get_videoDuration(&duration);
     while (started && !stopRequested_) {

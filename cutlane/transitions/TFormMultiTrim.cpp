@@ -20,6 +20,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/skin/TspPngImage.h"
 #include "platform/skin/TspSkinTrackBar.h"
 #include "platform/vcl/Classes.h"
@@ -435,15 +436,13 @@ bool TFormMultiTrim::Initialize(Source* source)
     clipCopy_->GetAudioEffects().Clear();
     clipCopy_->GetColorCorrection().Clear();
 
-    BSTR text = nullptr;
-    if (FAILED(clipCopy_->ExportXml(&text, nullptr)) || !text || SysStringLen(text) == 0) {
-        SysFreeString(text);
+    Com::Bstr text;
+    if (FAILED(clipCopy_->ExportXml(text.Out(), nullptr)) || text.Empty()) {
         return false;
     }
     if (FAILED(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
                                 __uuidof(IQivXMLVideoSource), previewSource_.PutVoid()))) {
         previewSource_.Reset();
-        SysFreeString(text);
         return false;
     }
     if (gVideoFilesCache) {
@@ -464,7 +463,6 @@ bool TFormMultiTrim::Initialize(Source* source)
     if (!copy->GetVideoFormat(format.Put()) || !format ||
         FAILED(format->QueryInterface(__uuidof(IQivVideoFormat), videoFormat.PutVoid()))) {
         previewSource_.Reset();
-        SysFreeString(text);
         return false;
     }
     double rate = 0;
@@ -473,8 +471,7 @@ bool TFormMultiTrim::Initialize(Source* source)
     }
     frameDuration_ = MultiTrimFrameDuration(rate);
 
-    const HRESULT loaded = previewSource_->LoadDescription(text);
-    SysFreeString(text);
+    const HRESULT loaded = previewSource_->LoadDescription(text.Get());
     if (FAILED(loaded)) {
         previewSource_.Reset();
         return false;
@@ -632,21 +629,18 @@ std::string TFormMultiTrim::Thumbnail(IUnknown* frame)
             return BlackThumbnail();
         }
         const UnicodeString xml(request.c_str());
-        BSTR text = SysAllocString(xml.c_str());
         VARIANT_BOOL parsed = VARIANT_FALSE;
-        const HRESULT set = imageTransforms_->SetXml(text, &parsed);
-        SysFreeString(text);
+        const HRESULT set = imageTransforms_->SetXml(Com::Bstr(xml.c_str()).Get(), &parsed);
         VARIANT_BOOL done = VARIANT_FALSE;
         if (FAILED(set) || parsed != VARIANT_TRUE || FAILED(imageTransforms_->Transform(&done)) ||
             done != VARIANT_TRUE) {
             return BlackThumbnail();
         }
-        VARIANT result;
-        VariantInit(&result);
+        Com::Variant result;
         TBitmap* bitmap = nullptr;
         const bool ok = imageTransforms_->GetResult(0, &result) == S_OK && result.vt == VT_UNKNOWN &&
                         result.punkVal && PX3::VideoDataToBitmap(result.punkVal, &bitmap) && bitmap;
-        VariantClear(&result);
+        result.Clear();
         std::unique_ptr<TBitmap> owned(bitmap);
         return ok ? PngBytes(owned.get()) : BlackThumbnail();
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #include "widgets/controls/Jexmultytrim.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/WinUser.h"
 
@@ -102,12 +103,11 @@ bool TFormTransition::Initialize(TimeLineEditing::SourceLineObject* clip, int ap
 bool TFormTransition::LoadPreview()
 {
     TimeLineEditing::TimeLine* preview = model_.PreviewTimeLine();
-    BSTR text = nullptr;
-    if (!preview || preview->ExportXml(&text, nullptr) != S_OK || !text) {
+    Com::Bstr text;
+    if (!preview || preview->ExportXml(text.Out(), nullptr) != S_OK || !text) {
         return false;
     }
-    const UnicodeString xml(text);
-    SysFreeString(text);
+    const UnicodeString xml(text.Get());
     return !xml.IsEmpty() && LocFramePlayer->SetXMLSource(xml);
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/MediaFrameHelpers.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/OleAuto.h"
 
@@ -13,19 +14,6 @@
 #include <string>
 
 namespace {
-
-// A BSTR freed when the scope ends.
-struct RequestText
-{
-    explicit RequestText(const UnicodeString& text)
-        : bstr(SysAllocStringLen(text.c_str(), UINT(text.Length())))
-    {
-    }
-    ~RequestText() { SysFreeString(bstr); }
-    RequestText(const RequestText&) = delete;
-    RequestText& operator=(const RequestText&) = delete;
-    BSTR bstr;
-};
 
 VARIANT UnknownVariant(IUnknown* unknown)
 {
@@ -197,19 +185,19 @@ TBitmap* VideoComposeCollection::GeneratePreview(BaseEffectItem* AItem, double P
         FAILED(transforms->SetSource(2, UnknownVariant(FPreviewFrameB.Get())))) {
         return GetBasePreview();
     }
-    RequestText request(PreviewRequest(item->GetComposeID(), FRandomNumber));
-    RequestText timeName(u"Time");
+    const Com::Bstr request(PreviewRequest(item->GetComposeID(), FRandomNumber).Std());
+    const Com::Bstr timeName(u"Time");
     VARIANT time;
     VariantInit(&time);
     time.vt = VT_R8;
     time.dblVal = Position;
-    if (FAILED(transforms->SetImageParam(timeName.bstr, time))) {
+    if (FAILED(transforms->SetImageParam(timeName.Get(), time))) {
         return GetBasePreview();
     }
     try {
         VARIANT_BOOL parsed = VARIANT_FALSE;
         VARIANT_BOOL done = VARIANT_FALSE;
-        OLE_CHECK(transforms->SetXml(request.bstr, &parsed));
+        OLE_CHECK(transforms->SetXml(request.Get(), &parsed));
         if (parsed != VARIANT_TRUE) {
             return GetBasePreview();
         }
@@ -217,16 +205,14 @@ TBitmap* VideoComposeCollection::GeneratePreview(BaseEffectItem* AItem, double P
         if (done != VARIANT_TRUE) {
             return GetBasePreview();
         }
-        VARIANT result;
-        VariantInit(&result);
+        Com::Variant result;
         result.vt = VT_UNKNOWN;
         if (transforms->GetResult(0, &result) != S_OK || result.vt != VT_UNKNOWN || !result.punkVal) {
-            VariantClear(&result);
             return GetBasePreview();
         }
         TBitmap* bitmap = nullptr;
         const bool ok = PX3::VideoDataToBitmap(result.punkVal, &bitmap);
-        VariantClear(&result);
+        result.Clear();
         if (!ok || !bitmap) {
             delete bitmap;
             return GetBasePreview();

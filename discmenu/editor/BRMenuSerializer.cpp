@@ -6,6 +6,7 @@
 #include "discmenu/model/MenuValues.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 
 #include <algorithm>
@@ -94,14 +95,11 @@ UnicodeString BRMenuSerializer::Serialize(MenuBase::Menu* menu, int pageIndex)
         root.SetAttributeValue(u"aspecty", row.aspectY);
     }
     WritePages(menu, root, pageIndex);
-    BSTR text = nullptr;
-    if (!document.GetXML(&text) || !text) {
-        SysFreeString(text);
+    Com::Bstr text;
+    if (!document.GetXML(text.Out()) || !text) {
         return UnicodeString();
     }
-    UnicodeString xml(text);
-    SysFreeString(text);
-    return xml;
+    return UnicodeString(text.Get());
 }
 
 void BRMenuSerializer::WritePages(MenuBase::Menu* menu, XML::XMLNodeWrapper menuElement, int pageIndex)

@@ -1,6 +1,7 @@
 #include "discmenu/editor/ExtractFrameTask.h"
 
 #include "foundation/MediaFrameHelpers.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
@@ -37,9 +38,7 @@ ExtractFrameTask::~ExtractFrameTask()
 void ExtractFrameTask::ReadFrame(IQivXMLVideoSource* source)
 {
     if (!sourceXml.IsEmpty()) {
-        BSTR text = SysAllocString(sourceXml.c_str());
-        const HRESULT hr = source->LoadDescription(text);
-        SysFreeString(text);
+        const HRESULT hr = source->LoadDescription(Com::Bstr(sourceXml.c_str()).Get());
         if (FAILED(hr)) {
             return;
         }

@@ -25,6 +25,7 @@
 #include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/OleAuto.h"
@@ -839,10 +840,9 @@ std::vector<double> TFrameChapters::ReadFileMarkers(const UnicodeString& fileNam
         ~Unlock() { cache->Unlock(); }
     } unlock{cache};
 
-    BSTR name = SysAllocStringLen(fileName.c_str(), static_cast<UINT>(fileName.Length()));
+    const Com::Bstr name(fileName.Std());
     Com::ComPtr<IUnknown> file;
-    const HRESULT opened = name ? component->GetFile(name, file.Put()) : E_OUTOFMEMORY;
-    SysFreeString(name);
+    const HRESULT opened = name ? component->GetFile(name.Get(), file.Put()) : E_OUTOFMEMORY;
     if (FAILED(opened) || !file) {
         return times;
     }
@@ -872,11 +872,9 @@ std::vector<double> TFrameChapters::ReadFileMarkers(const UnicodeString& fileNam
                 }
                 double time = 0;
                 double duration = 0;
-                BSTR markerName = nullptr;
-                BSTR description = nullptr;
-                const HRESULT got = data->GetMarker(i, &time, &duration, &markerName, &description);
-                SysFreeString(markerName);
-                SysFreeString(description);
+                Com::Bstr markerName;
+                Com::Bstr description;
+                const HRESULT got = data->GetMarker(i, &time, &duration, markerName.Out(), description.Out());
                 // A marker that cannot be read adds no chapter.
                 if (SUCCEEDED(got) && std::isfinite(time)) {
                     times.push_back(time);
@@ -909,11 +907,9 @@ void TFrameChapters::aAddBySourceExecute()
         if (!video) {
             continue;
         }
-        BSTR name = nullptr;
-        video->GetFileName(&name);
-        const UnicodeString fileName(name ? reinterpret_cast<const char16_t*>(name) : u"",
-                                     name ? static_cast<int>(SysStringLen(name)) : 0);
-        SysFreeString(name);
+        Com::Bstr name;
+        video->GetFileName(name.Out());
+        const UnicodeString fileName(name.View());
         if (!fileName.IsEmpty()) {
             clips.emplace_back(fileName, object->GetBegin());
         }

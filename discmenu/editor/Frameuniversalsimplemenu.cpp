@@ -11,6 +11,7 @@
 #include "suite/QivBdSealer/QivBdSealer.h"
 #include "suite/QivDiscMenus3/QivDiscMenus3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/vcl/ControlBuilder.h"
@@ -32,11 +33,6 @@ SavedHighlight& HighlightWhileSerializing()
 {
     static SavedHighlight saved;
     return saved;
-}
-
-BSTR MakeBstr(const UnicodeString& text)
-{
-    return SysAllocStringLen(text.c_str(), UINT(text.Length()));
 }
 
 } // namespace
@@ -498,9 +494,7 @@ bool TUniversalSimpleMenuEditor::ImportDvdFolder(MenuBase::MenuProject* project,
     if (!REZOVUZI::DirectoryExists(folder)) {
         return false;
     }
-    BSTR name = MakeBstr(folder);
-    const HRESULT opened = finalizer->OpenDVDFolder(name);
-    SysFreeString(name);
+    const HRESULT opened = finalizer->OpenDVDFolder(Com::Bstr(folder.Std()).Get());
     // A folder the finalizer cannot read gets no menu: building onto it would author a menu for
     // titles nobody has looked at.
     if (FAILED(opened)) {
@@ -510,9 +504,7 @@ bool TUniversalSimpleMenuEditor::ImportDvdFolder(MenuBase::MenuProject* project,
     if (FAILED(finalizer->get_TitlesetsCount(&titlesets)) || titlesets == 0) {
         return false;
     }
-    BSTR empty = SysAllocString(u"");
-    const HRESULT initialized = finalizer->Initialize(empty, 0);
-    SysFreeString(empty);
+    const HRESULT initialized = finalizer->Initialize(Com::Bstr(u"").Get(), 0);
     if (FAILED(initialized)) {
         return false;
     }
@@ -540,33 +532,24 @@ bool TUniversalSimpleMenuEditor::ImportBluRayFolder(MenuBase::MenuProject* proje
     if (!REZOVUZI::DirectoryExists(folder)) {
         return false;
     }
-    BSTR name = MakeBstr(folder);
-    const HRESULT opened = finalizer->OpenFolder(name);
-    SysFreeString(name);
+    const HRESULT opened = finalizer->OpenFolder(Com::Bstr(folder.Std()).Get());
     if (FAILED(opened)) {
         return false;
     }
-    VARIANT value;
-    VariantInit(&value);
-    BSTR countName = SysAllocString(u"CountTitles");
-    finalizer->GetAdditionalParam(countName, &value);
-    SysFreeString(countName);
+    Com::Variant value;
+    finalizer->GetAdditionalParam(Com::Bstr(u"CountTitles").Get(), &value);
     LONG count = 0;
     if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4))) {
         count = value.lVal;
     }
-    VariantClear(&value);
     if (count <= 0) {
         return false;
     }
-    BSTR durationName = SysAllocString(u"TitleDuration");
-    finalizer->GetAdditionalParam(durationName, &value);
-    SysFreeString(durationName);
+    finalizer->GetAdditionalParam(Com::Bstr(u"TitleDuration").Get(), value.Out());
     double duration = 0;
     if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_R8))) {
         duration = value.dblVal;
     }
-    VariantClear(&value);
     if (!builder) {
         return false;
     }

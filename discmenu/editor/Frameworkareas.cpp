@@ -19,6 +19,7 @@
 #include "foundation/TLanguageData.h"
 #include "foundation/xml/XMLDocumentWrapper.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinEdit.h"
@@ -620,10 +621,9 @@ void TFrameWorkAreas::RefreshPanel()
                         resize.SetAttributeValue(u"metric", 0);
                         resize.SetAttributeValue(u"backalpha", 0);
                         resize.SetAttributeValue(u"cropzoom", 0.0);
-                        BSTR text = nullptr;
-                        xml.GetXML(&text);
-                        const UnicodeString command(text ? text : u"");
-                        SysFreeString(text);
+                        Com::Bstr text;
+                        xml.GetXML(text.Out());
+                        const UnicodeString command(text.Get());
                         IUnknown* frame =
                             DrawingUtils::RenderTransformsXml(command, preview->Width(), preview->Height());
                         if (frame) {

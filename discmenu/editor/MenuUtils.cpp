@@ -9,6 +9,7 @@
 #include "timeline/model/TimeLine.h"
 #include "timeline/model/VideoFilesCache.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/SysUtils.h"
@@ -48,20 +49,18 @@ void AppendFormat(XML::XMLNodeWrapper& parent, IUnknown* format, const WCHAR* el
     if (!format || !serializer) {
         return;
     }
-    BSTR name = SysAllocString(elementName);
-    BSTR xml = nullptr;
-    HRESULT hr = OLE_CHECK_REPORT(serializer->SaveToXML(format, name, &xml));
-    SysFreeString(name);
+    const Com::Bstr name(elementName);
+    Com::Bstr xml;
+    HRESULT hr = OLE_CHECK_REPORT(serializer->SaveToXML(format, name.Get(), xml.Out()));
     if (SUCCEEDED(hr) && xml) {
         XML::XMLDocumentWrapper document;
-        if (document.LoadXML(xml)) {
+        if (document.LoadXML(xml.Get())) {
             XML::XMLNodeWrapper root = document.GetRootNode();
             if (root.IsValid()) {
                 parent.AppendNode(root);
             }
         }
     }
-    SysFreeString(xml);
 }
 
 // The document around the pieces: MultiSource / SingleSource / VideoSources, then the
@@ -89,13 +88,11 @@ public:
         }
         AppendFormat(destination, videoFormat, u"VideoFormat", serializer.Get());
         AppendFormat(destination, audioFormat, u"AudioFormat", serializer.Get());
-        BSTR xml = nullptr;
-        UnicodeString text;
-        if (document_.GetXML(&xml) && xml) {
-            text = UnicodeString(xml);
+        Com::Bstr xml;
+        if (document_.GetXML(xml.Out()) && xml) {
+            return UnicodeString(xml.Get());
         }
-        SysFreeString(xml);
-        return text;
+        return UnicodeString();
     }
 
 private:
@@ -171,9 +168,7 @@ void ClearBluRayFolder(const UnicodeString& folder)
         !finalizer) {
         return;
     }
-    BSTR name = SysAllocString(folder.c_str());
-    OLE_CHECK_REPORT(finalizer->Clear(name));
-    SysFreeString(name);
+    OLE_CHECK_REPORT(finalizer->Clear(Com::Bstr(folder.c_str()).Get()));
 }
 
 void ListFiles(const UnicodeString& folder, const UnicodeString& mask, TStrings* list)
@@ -350,10 +345,8 @@ bool OpenCachedVideoFile(const UnicodeString& path, CachedVideoFile& file)
     if (!cache) {
         return false;
     }
-    BSTR name = SysAllocString(path.c_str());
     IUnknown* object = nullptr;
-    OLE_CHECK_REPORT(cache->GetFile(name, &object));
-    SysFreeString(name);
+    OLE_CHECK_REPORT(cache->GetFile(Com::Bstr(path.c_str()).Get(), &object));
     gVideoFilesCache->Unlock();
     if (!object) {
         return false;
@@ -382,9 +375,7 @@ bool GetMediaFormats(const UnicodeString& path, IUnknown** videoFormat, IUnknown
     // under the same lock.
     Com::ComPtr<IQivVideoFileSetting> setting;
     if (IQivVideoFilesCache* cache = gVideoFilesCache->Lock()) {
-        BSTR name = SysAllocString(path.c_str());
-        OLE_CHECK_REPORT(cache->GetFileSetting(name, setting.Put()));
-        SysFreeString(name);
+        OLE_CHECK_REPORT(cache->GetFileSetting(Com::Bstr(path.c_str()).Get(), setting.Put()));
         gVideoFilesCache->Unlock();
     }
     if (!setting) {

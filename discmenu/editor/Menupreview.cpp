@@ -2,6 +2,7 @@
 
 #include "discmenu/model/MenuDocument.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinSystemInfo.h"
 
@@ -70,13 +71,11 @@ PreviewManager::PreviewManager(IPreviewMenuSource* viewer, TCBluRayMenu* menuCon
     notifier = std::make_unique<EditorBase::SafeNotifier>(this);
     controller = std::make_unique<TCBluRayMenuPreviewController>();
     if (menuControl) {
-        VARIANT value;
-        VariantInit(&value);
+        Com::Variant value;
         menuControl->GetAdditionalParam(u"GetMenuPreviewController", &value);
         if (value.vt == VT_UNKNOWN && value.punkVal) {
             controller->ConnectTo(value.punkVal);
         }
-        VariantClear(&value);
     }
     // The controller's threads only post; the records are freed after delivery.
     auto post = [this](int code) {

@@ -8,6 +8,7 @@
 #include "discmenu/model/NodeFactory.h"
 #include "discmenu/model/RootNode.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 #include "timeline/model/AudioSource.h"
 #include "timeline/model/GlobalEventsDispatcher.h"
@@ -575,11 +576,12 @@ UnicodeString Relocated(const UnicodeString& path, const std::type_info& kind)
     if (!TimeLineEditing::gGlobalEventsDispatcher) {
         return path;
     }
-    BSTR name = SysAllocString(path.c_str());
-    TimeLineEditing::gGlobalEventsDispatcher->OnResolveSourceFile(&name, kind);
-    UnicodeString result = name ? UnicodeString(name) : path;
-    SysFreeString(name);
-    return result;
+    // The receivers may replace the text; the holder frees whichever it ends with.
+    Com::Bstr name(path.c_str());
+    BSTR held = name.Detach();
+    TimeLineEditing::gGlobalEventsDispatcher->OnResolveSourceFile(&held, kind);
+    name.Reset(held);
+    return name ? UnicodeString(name.Get()) : path;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "discmenu/editor/SimpleMenuFactory.h"
 #include "discmenu/model/Images.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -33,13 +34,11 @@ Drawings::AdvancedImage* ThumbnailOf(Chapter* chapter)
 
 UnicodeString RenderXmlOf(TimeLineEditing::TimeLine* timeline)
 {
-    BSTR text = nullptr;
-    if (!timeline || FAILED(timeline->ExportXml(&text, nullptr)) || !text) {
+    Com::Bstr text;
+    if (!timeline || FAILED(timeline->ExportXml(text.Out(), nullptr)) || !text) {
         return UnicodeString();
     }
-    UnicodeString xml(text);
-    SysFreeString(text);
-    return xml;
+    return UnicodeString(text.Get());
 }
 
 } // namespace

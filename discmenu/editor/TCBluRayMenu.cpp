@@ -2,25 +2,12 @@
 
 #include "components/bdmenu/MenuEvents.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchParams.h"
 
-#include <memory>
-
 namespace {
-
-struct BstrFree
-{
-    void operator()(OLECHAR* text) const { SysFreeString(text); }
-};
-using Bstr = std::unique_ptr<OLECHAR, BstrFree>;
-
-Bstr MakeBstr(const std::u16string& text)
-{
-    return Bstr(
-        SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size())));
-}
 
 int Argument(const DISPPARAMS& params, UINT position)
 {
@@ -134,9 +121,9 @@ HRESULT TCBluRayMenuCalls::OpenXml(const std::u16string& xml, long mode, bool* s
     if (!control_) {
         return S_FALSE;
     }
-    Bstr text = MakeBstr(xml);
+    const Com::Bstr text(xml);
     VARIANT_BOOL answer = VARIANT_FALSE;
-    const HRESULT hr = control_->OpenXml(text.get(), mode, &answer);
+    const HRESULT hr = control_->OpenXml(text.Get(), mode, &answer);
     if (success) {
         *success = answer == VARIANT_TRUE;
     }
@@ -148,9 +135,9 @@ HRESULT TCBluRayMenuCalls::Build(const std::u16string& folder, long mode)
     if (!control_) {
         return S_FALSE;
     }
-    Bstr text = MakeBstr(folder);
+    const Com::Bstr text(folder);
     VARIANT_BOOL unused = VARIANT_FALSE;
-    return control_->Build(text.get(), mode, &unused);
+    return control_->Build(text.Get(), mode, &unused);
 }
 
 HRESULT TCBluRayMenuCalls::Stop()
@@ -175,15 +162,13 @@ HRESULT TCBluRayMenuCalls::MenuCommand(const std::u16string& xml, VARIANT* resul
     if (!control_) {
         return S_FALSE;
     }
-    Bstr text = MakeBstr(xml);
-    VARIANT answer;
-    VariantInit(&answer);
-    const HRESULT hr = control_->MenuCommand(text.get(), &answer);
+    const Com::Bstr text(xml);
+    Com::Variant answer;
+    const HRESULT hr = control_->MenuCommand(text.Get(), &answer);
     if (result) {
-        VariantClear(result);
-        *result = answer;
-    } else {
-        VariantClear(&answer);
+        // The caller's value is replaced by the answer.
+        Com::Variant old = Com::Variant::Attach(*result);
+        *result = answer.Detach();
     }
     return hr;
 }
@@ -193,8 +178,8 @@ HRESULT TCBluRayMenuCalls::SetAdditionalParam(const std::u16string& name, const 
     if (!control_) {
         return S_FALSE;
     }
-    Bstr text = MakeBstr(name);
-    return control_->SetAdditionalParam(text.get(), value);
+    const Com::Bstr text(name);
+    return control_->SetAdditionalParam(text.Get(), value);
 }
 
 HRESULT TCBluRayMenuCalls::GetAdditionalParam(const std::u16string& name, VARIANT* value)
@@ -202,21 +187,19 @@ HRESULT TCBluRayMenuCalls::GetAdditionalParam(const std::u16string& name, VARIAN
     if (!control_) {
         return S_FALSE;
     }
-    Bstr text = MakeBstr(name);
-    return control_->GetAdditionalParam(text.get(), value);
+    const Com::Bstr text(name);
+    return control_->GetAdditionalParam(text.Get(), value);
 }
 
 TCBluRayMenuPreviewController::TCBluRayMenuPreviewController() = default;
 
 TCBluRayMenuPreviewController::TCBluRayMenuPreviewController(TCBluRayMenuCalls& control)
 {
-    VARIANT value;
-    VariantInit(&value);
+    Com::Variant value;
     control.GetAdditionalParam(u"GetMenuPreviewController", &value);
     if (value.vt == VT_UNKNOWN && value.punkVal) {
         ConnectTo(value.punkVal);
     }
-    VariantClear(&value);
 }
 
 TCBluRayMenuPreviewController::~TCBluRayMenuPreviewController()
@@ -280,8 +263,8 @@ HRESULT TCBluRayMenuPreviewController::Start(const std::u16string& folder, doubl
     if (!controller_) {
         return S_FALSE;
     }
-    Bstr text = MakeBstr(folder);
-    return controller_->Start(text.get(), timeMs, frameRate, nullptr);
+    const Com::Bstr text(folder);
+    return controller_->Start(text.Get(), timeMs, frameRate, nullptr);
 }
 
 HRESULT TCBluRayMenuPreviewController::Play()
@@ -304,8 +287,8 @@ HRESULT TCBluRayMenuPreviewController::SetAdditionalParam(const std::u16string& 
     if (!controller_) {
         return S_FALSE;
     }
-    Bstr text = MakeBstr(name);
-    return controller_->SetAdditionalParam(text.get(), value);
+    const Com::Bstr text(name);
+    return controller_->SetAdditionalParam(text.Get(), value);
 }
 
 HRESULT TCBluRayMenuPreviewController::BuildPage(long page, double timeMs)

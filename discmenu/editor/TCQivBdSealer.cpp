@@ -1,5 +1,6 @@
 #include "discmenu/editor/TCQivBdSealer.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchParams.h"
@@ -55,9 +56,5 @@ HRESULT TCQivBdSealer::Build(const std::u16string& finalizerXml)
     if (!sealer_) {
         return REGDB_E_CLASSNOTREG;
     }
-    BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(finalizerXml.data()),
-                                  static_cast<UINT>(finalizerXml.size()));
-    const HRESULT hr = sealer_->Build(text);
-    SysFreeString(text);
-    return hr;
+    return sealer_->Build(Com::Bstr(finalizerXml).Get());
 }

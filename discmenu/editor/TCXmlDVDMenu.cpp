@@ -1,5 +1,6 @@
 #include "discmenu/editor/TCXmlDVDMenu.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchParams.h"
@@ -11,15 +12,6 @@ int Argument(const DISPPARAMS& params, UINT position)
     LONG value = 0;
     Com::DispatchParams(&params).GetLong(position, &value);
     return static_cast<int>(value);
-}
-
-HRESULT WithText(const std::u16string& text, const std::function<HRESULT(BSTR)>& call)
-{
-    BSTR bstr =
-        SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
-    const HRESULT hr = call(bstr);
-    SysFreeString(bstr);
-    return hr;
 }
 
 } // namespace
@@ -79,7 +71,7 @@ HRESULT TCXmlDVDMenu::OpenXML(const std::u16string& xml, long mode)
         return S_FALSE;
     }
     VARIANT_BOOL unused = VARIANT_FALSE;
-    return WithText(xml, [&](BSTR text) { return menu_->OpenXML(text, mode, &unused); });
+    return menu_->OpenXML(Com::Bstr(xml).Get(), mode, &unused);
 }
 
 HRESULT TCXmlDVDMenu::Build(const std::u16string& folder, long mode)
@@ -88,7 +80,7 @@ HRESULT TCXmlDVDMenu::Build(const std::u16string& folder, long mode)
         return S_FALSE;
     }
     VARIANT_BOOL unused = VARIANT_FALSE;
-    return WithText(folder, [&](BSTR text) { return menu_->Build(text, mode, &unused); });
+    return menu_->Build(Com::Bstr(folder).Get(), mode, &unused);
 }
 
 HRESULT TCXmlDVDMenu::Stop()
@@ -106,7 +98,7 @@ HRESULT TCXmlDVDMenu::SetAdditionalParam(const std::u16string& name, const VARIA
     if (!menu_) {
         return S_FALSE;
     }
-    return WithText(name, [&](BSTR text) { return menu_->SetAdditionalParam(text, value); });
+    return menu_->SetAdditionalParam(Com::Bstr(name).Get(), value);
 }
 
 TDVDMenuAdvanced4::TDVDMenuAdvanced4()

@@ -7,6 +7,7 @@
 
 #include "foundation/FileHelpers.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/vcl/ControlBuilder.h"
@@ -90,15 +91,12 @@ bool TUniversalMenuViewer::HasController() const
 
 int TUniversalMenuViewer::GetInteger(const std::u16string& command)
 {
-    VARIANT answer;
-    VariantInit(&answer);
-    int value = -1;
+    Com::Variant answer;
     if (SUCCEEDED(OLE_CHECK_REPORT(MenuView->MenuCommand(command, &answer))) &&
         SUCCEEDED(VariantChangeType(&answer, &answer, 0, VT_I4))) {
-        value = answer.lVal;
+        return answer.lVal;
     }
-    VariantClear(&answer);
-    return value;
+    return -1;
 }
 
 int TUniversalMenuViewer::GetActivePage()
@@ -182,17 +180,13 @@ IUnknown* TUniversalMenuViewer::GetPageImage(int page)
         return nullptr;
     }
     const std::u16string command = Format("<get property=\"pageimage\" page=\"%d\"/>", page);
-    BSTR text = SysAllocStringLen(command.data(), UINT(command.size()));
-    VARIANT answer;
-    VariantInit(&answer);
+    Com::Variant answer;
     IUnknown* frame = nullptr;
-    if (SUCCEEDED(control->MenuCommand(text, &answer)) &&
+    if (SUCCEEDED(control->MenuCommand(Com::Bstr(command).Get(), &answer)) &&
         (answer.vt == VT_UNKNOWN || answer.vt == VT_DISPATCH) && answer.punkVal) {
         frame = answer.punkVal;
         frame->AddRef();
     }
-    VariantClear(&answer);
-    SysFreeString(text);
     return frame;
 }
 
@@ -248,15 +242,13 @@ double TUniversalMenuViewer::GetMenuSize()
                            : standard == 1 || standard == 3 ? u"MenuSize_DVD_NTSC"
                            : standard >= 4 && standard <= 9 ? u"GetMenuSize"
                                                             : u"";
-    VARIANT answer;
-    VariantInit(&answer);
+    Com::Variant answer;
     double size = 0;
     if (SUCCEEDED(OLE_CHECK_REPORT(MenuView->GetAdditionalParam(name, &answer)))) {
         if (answer.vt == VT_I8 || answer.vt == VT_UI8) {
             size = double(static_cast<unsigned long long>(answer.llVal));
         }
     }
-    VariantClear(&answer);
     return size;
 }
 

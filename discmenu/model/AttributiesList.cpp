@@ -3,6 +3,8 @@
 #include "discmenu/model/PathConverter.h"
 #include "discmenu/model/TypedText.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace EditorBase {
 
 void AttributiesList::Set(const UnicodeString& name, const VARIANT& value)
@@ -37,13 +39,12 @@ bool AttributiesList::Load(const XML::XMLNodeWrapper& element, PathConverter* co
     }
     int count = element.GetAttributesCount();
     for (int i = 0; i < count; ++i) {
-        BSTR nameText = nullptr;
-        BSTR valueText = nullptr;
-        bool read = element.GetAttributeName(i, &nameText) && element.GetAttributeValue(i, &valueText);
-        UnicodeString name = BstrText(nameText);
-        UnicodeString text = BstrText(valueText);
-        SysFreeString(nameText);
-        SysFreeString(valueText);
+        Com::Bstr nameText;
+        Com::Bstr valueText;
+        bool read =
+            element.GetAttributeName(i, nameText.Out()) && element.GetAttributeValue(i, valueText.Out());
+        UnicodeString name = BstrText(nameText.Get());
+        UnicodeString text = BstrText(valueText.Get());
         if (!read || !StripListAttributePrefix(name)) {
             continue;
         }

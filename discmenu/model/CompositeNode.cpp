@@ -4,16 +4,17 @@
 #include "discmenu/model/RootNode.h"
 #include "discmenu/model/TypedText.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace EditorBase {
 
 namespace {
 
 UnicodeString ElementName(const XML::XMLNodeWrapper& element)
 {
-    BSTR text = nullptr;
-    element.GetNodeName(&text);
-    UnicodeString name = BstrText(text);
-    SysFreeString(text);
+    Com::Bstr text;
+    element.GetNodeName(text.Out());
+    UnicodeString name = BstrText(text.Get());
     return name;
 }
 
@@ -137,12 +138,11 @@ bool CompositeNode::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverte
         Node* kept = mayKeep ? FindChildWithFlags(elementName, kInvariable) : nullptr;
         if (kept) {
             int typeId = kept->GetTypeId();
-            BSTR text = nullptr;
-            if (childElement.GetAttributeValue(u"typeid", &text, nullptr)) {
+            Com::Bstr text;
+            if (childElement.GetAttributeValue(u"typeid", text.Out(), nullptr)) {
                 uint32_t read = 0;
-                typeId = ReadHexId(BstrText(text), read) ? static_cast<int>(read) : -1;
+                typeId = ReadHexId(BstrText(text.Get()), read) ? static_cast<int>(read) : -1;
             }
-            SysFreeString(text);
             if (typeId == kept->GetTypeId()) {
                 kept->LoadNode(childElement, converter);
             } else if (!kept->HasFlags(kNoPolymorph)) {

@@ -4,6 +4,7 @@
 #include "discmenu/model/TextTranslator.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +25,11 @@ template <class T> T* NamedChild(const EditorBase::CompositeNode* node, const ch
 
 UnicodeString DocumentText(const XML::XMLDocumentWrapper& document)
 {
-    BSTR text = nullptr;
+    Com::Bstr text;
     UnicodeString result;
-    if (document.GetXML(&text)) {
-        result = EditorBase::BstrText(text);
+    if (document.GetXML(text.Out())) {
+        result = EditorBase::BstrText(text.Get());
     }
-    SysFreeString(text);
     return result;
 }
 

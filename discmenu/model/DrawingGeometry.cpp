@@ -3,6 +3,7 @@
 #include "discmenu/model/DrawingValues.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,12 +298,11 @@ UnicodeString Rect::GetTrackXml(int kind, int metric, const CoordinateFrame* fra
         WriteText(track, u"name", u"RectangleFixedSize");
     }
     WriteTrack(track, metric, frame);
-    BSTR text = nullptr;
+    Com::Bstr text;
     UnicodeString result;
-    if (document.GetXML(&text)) {
-        result = EditorBase::BstrText(text);
+    if (document.GetXML(text.Out())) {
+        result = EditorBase::BstrText(text.Get());
     }
-    SysFreeString(text);
     return result;
 }
 

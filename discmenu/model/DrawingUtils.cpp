@@ -1,6 +1,7 @@
 #include "discmenu/model/DrawingUtils.h"
 
 #include "foundation/MediaFrameHelpers.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 #include "suite/QivPictureLab3/QivPictureLab3.h"
@@ -29,24 +30,21 @@ IUnknown* RenderTransformsXml(const UnicodeString& xml, int width, int height)
     input.vt = VT_UNKNOWN;
     input.punkVal = source;
     transforms->SetSource(0, input);
-    BSTR text = SysAllocString(xml.c_str());
+    const Com::Bstr text(xml.c_str());
     VARIANT_BOOL success = VARIANT_FALSE;
-    HRESULT hr =
-        Com::CheckResult(transforms->SetXml(text, &success), u"this->SetXml(Xml, (VARIANT_BOOL*)&Success)",
-                         __FILE__, __LINE__, Com::CheckFailure::Report);
-    SysFreeString(text);
+    HRESULT hr = Com::CheckResult(transforms->SetXml(text.Get(), &success),
+                                  u"this->SetXml(Xml, (VARIANT_BOOL*)&Success)", __FILE__, __LINE__,
+                                  Com::CheckFailure::Report);
     if (SUCCEEDED(hr) && success) {
         success = VARIANT_FALSE;
         hr = Com::CheckResult(transforms->Transform(&success), u"this->Transform((VARIANT_BOOL*)&Success)",
                               __FILE__, __LINE__, Com::CheckFailure::Report);
         if (SUCCEEDED(hr) && success) {
-            VARIANT output;
-            VariantInit(&output);
+            Com::Variant output;
             if (SUCCEEDED(transforms->GetResult(0, &output)) && output.vt == VT_UNKNOWN && output.punkVal) {
                 result = output.punkVal;
                 result->AddRef();
             }
-            VariantClear(&output);
         }
     }
     source->Release();

@@ -1,5 +1,7 @@
 #include "discmenu/model/DrawingValues.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace DrawingBase {
 
 using EditorBase::VariantValue;
@@ -84,12 +86,11 @@ UnicodeString VariantToText(const VARIANT& value)
 
 bool ReadAttributeText(const XML::XMLNodeWrapper& element, const WCHAR* name, UnicodeString& text)
 {
-    BSTR value = nullptr;
-    bool found = element.GetAttributeValue(name, &value, nullptr);
+    Com::Bstr value;
+    bool found = element.GetAttributeValue(name, value.Out(), nullptr);
     if (found) {
-        text = EditorBase::BstrText(value);
+        text = EditorBase::BstrText(value.Get());
     }
-    SysFreeString(value);
     return found;
 }
 

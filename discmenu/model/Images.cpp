@@ -6,6 +6,8 @@
 #include "discmenu/model/PathConverter.h"
 #include "discmenu/model/Shapes.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace Drawings {
 
 using DrawingBase::ReadAttributeDouble;
@@ -29,9 +31,7 @@ void HeldFrame::Replace(IUnknown* frame)
     IMemoryStorage* storage = global ? global->Lock() : nullptr;
     if (!id_.IsEmpty()) {
         if (storage) {
-            BSTR key = SysAllocString(id_.c_str());
-            storage->RemoveObject(key);
-            SysFreeString(key);
+            storage->RemoveObject(Com::Bstr(id_.c_str()).Get());
         }
         id_ = UnicodeString();
     }
@@ -42,11 +42,10 @@ void HeldFrame::Replace(IUnknown* frame)
     if (frame_) {
         frame_->AddRef();
         if (storage) {
-            BSTR key = nullptr;
-            if (SUCCEEDED(storage->AddObject(frame_, &key))) {
-                id_ = EditorBase::BstrText(key);
+            Com::Bstr key;
+            if (SUCCEEDED(storage->AddObject(frame_, key.Out()))) {
+                id_ = EditorBase::BstrText(key.Get());
             }
-            SysFreeString(key);
         }
     }
     if (global) {

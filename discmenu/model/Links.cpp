@@ -3,6 +3,8 @@
 #include "discmenu/model/CompositeNode.h"
 #include "discmenu/model/RootNode.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -274,10 +276,9 @@ void BaseLink::SaveToXml(const XML::XMLNodeWrapper& element) const
 
 bool BaseLink::LoadFromXml(const XML::XMLNodeWrapper& element)
 {
-    BSTR text = nullptr;
-    bool read = element.GetAttributeValue(u"nodeid", &text, nullptr);
-    UnicodeString value = read ? UnicodeString(text, static_cast<int>(SysStringLen(text))) : UnicodeString();
-    SysFreeString(text);
+    Com::Bstr text;
+    bool read = element.GetAttributeValue(u"nodeid", text.Out(), nullptr);
+    UnicodeString value = read ? UnicodeString(text.View()) : UnicodeString();
     uint32_t id = 0;
     if (!read || !ReadHexId(value, id)) {
         return false;

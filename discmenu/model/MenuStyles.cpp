@@ -4,6 +4,8 @@
 #include "discmenu/model/MenuDocument.h"
 #include "discmenu/model/MenuValues.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <algorithm>
 
 namespace MenuStyles {
@@ -170,9 +172,8 @@ bool Layout::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverter* conv
         return false;
     }
     MenuBase::ReadIntOr(element, u"chapterscount", -1, chaptersCount);
-    BSTR name = nullptr;
-    const bool named = element.GetNodeName(&name) && EditorBase::BstrText(name) == u"Layout";
-    SysFreeString(name);
+    Com::Bstr name;
+    const bool named = element.GetNodeName(name.Out()) && EditorBase::BstrText(name.Get()) == u"Layout";
     if (!named) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "discmenu/model/TypedText.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 
 namespace MenuBase {
 
@@ -141,11 +142,10 @@ UnicodeString NodeXmlText(const XML::XMLNodeWrapper& node)
     if (!node.IsValid()) {
         return result;
     }
-    BSTR text = nullptr;
-    if (node.GetXML(&text)) {
-        result = EditorBase::BstrText(text);
+    Com::Bstr text;
+    if (node.GetXML(text.Out())) {
+        result = EditorBase::BstrText(text.Get());
     }
-    SysFreeString(text);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "discmenu/model/TypedText.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 
 #include <cwctype>
 #include <vector>
@@ -32,21 +33,19 @@ constexpr FlagName kFlagNames[] = {
 
 bool ReadAttribute(const XML::XMLNodeWrapper& element, const char16_t* name, UnicodeString& value)
 {
-    BSTR text = nullptr;
-    bool read = element.GetAttributeValue(name, &text, nullptr);
+    Com::Bstr text;
+    bool read = element.GetAttributeValue(name, text.Out(), nullptr);
     if (read) {
-        value = BstrText(text);
+        value = BstrText(text.Get());
     }
-    SysFreeString(text);
     return read;
 }
 
 UnicodeString ElementName(const XML::XMLNodeWrapper& element)
 {
-    BSTR text = nullptr;
-    element.GetNodeName(&text);
-    UnicodeString name = BstrText(text);
-    SysFreeString(text);
+    Com::Bstr text;
+    element.GetNodeName(text.Out());
+    UnicodeString name = BstrText(text.Get());
     return name;
 }
 
@@ -59,9 +58,8 @@ UnicodeString FolderOf(const UnicodeString& path)
 
 UnicodeString DocumentXml(const XML::XMLDocumentWrapper& document)
 {
-    BSTR text = nullptr;
-    UnicodeString xml = document.GetXML(&text) ? BstrText(text) : UnicodeString();
-    SysFreeString(text);
+    Com::Bstr text;
+    UnicodeString xml = document.GetXML(text.Out()) ? BstrText(text.Get()) : UnicodeString();
     return xml;
 }
 

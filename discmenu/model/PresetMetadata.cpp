@@ -6,6 +6,7 @@
 #include "foundation/xml/XMLDocumentWrapper.h"
 #include "foundation/xml/XMLNodeWrapper.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/vcl/SysUtils.h"
 
 namespace Presets {
@@ -31,11 +32,9 @@ UnicodeString Trimmed(const char16_t* begin, const char16_t* end)
 // The attribute's text, or an empty text when the element has no such attribute.
 UnicodeString Attribute(const XML::XMLNodeWrapper& node, const WCHAR* name, bool* present = nullptr)
 {
-    BSTR value = nullptr;
-    const bool read = node.GetAttributeValue(name, &value, u"");
-    UnicodeString text =
-        value ? UnicodeString(std::u16string(value, SysStringLen(value)).c_str()) : UnicodeString();
-    SysFreeString(value);
+    Com::Bstr value;
+    const bool read = node.GetAttributeValue(name, value.Out(), u"");
+    UnicodeString text(value.Str().c_str());
     if (present) {
         *present = read;
     }

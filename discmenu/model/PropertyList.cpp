@@ -2,6 +2,7 @@
 
 #include "discmenu/model/TypedText.h"
 
+#include "platform/com/ComBstr.h"
 #include "timeline/model/XMLReading.h"
 
 namespace EditorBase {
@@ -119,17 +120,15 @@ bool PropertyList::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverter
     int count = element.GetNodesCount();
     for (int i = 0; i < count; ++i) {
         XML::XMLNodeWrapper child = element.GetNode(i);
-        BSTR nodeName = nullptr;
-        bool named = child.GetNodeName(&nodeName) && BstrText(nodeName) == u"Property";
-        SysFreeString(nodeName);
+        Com::Bstr nodeName;
+        bool named = child.GetNodeName(nodeName.Out()) && BstrText(nodeName.Get()) == u"Property";
         UnicodeString name;
         if (!named || !ReadText(child, u"name", name)) {
             continue;
         }
         UnicodeString typeText;
         UnicodeString valueText;
-        VARIANT value;
-        VariantInit(&value);
+        Com::Variant value;
         int type = 0;
         bool read = false;
         if (ReadText(child, u"vtype", typeText) && TextToInt(typeText, type)) {
@@ -145,7 +144,6 @@ bool PropertyList::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverter
         if (read) {
             SetProperty(name, value);
         }
-        VariantClear(&value);
     }
     return true;
 }

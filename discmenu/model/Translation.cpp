@@ -2,6 +2,7 @@
 
 #include "discmenu/model/TypedText.h"
 
+#include "platform/com/ComBstr.h"
 #include "timeline/model/XMLReading.h"
 
 namespace EditorBase {
@@ -156,9 +157,8 @@ bool Translation::LoadFromXml(const XML::XMLNodeWrapper& element, PathConverter*
     int count = element.GetNodesCount();
     for (int i = 0; i < count; ++i) {
         XML::XMLNodeWrapper child = element.GetNode(i);
-        BSTR nodeName = nullptr;
-        bool isText = child.GetNodeName(&nodeName) && BstrText(nodeName) == u"Text";
-        SysFreeString(nodeName);
+        Com::Bstr nodeName;
+        bool isText = child.GetNodeName(nodeName.Out()) && BstrText(nodeName.Get()) == u"Text";
         UnicodeString key;
         if (!isText || !ReadText(child, u"key", key)) {
             continue;

@@ -1,5 +1,6 @@
 #include "discmenu/model/TypedText.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinString.h"
 #include "timeline/model/XMLReading.h"
 
@@ -139,8 +140,7 @@ constexpr Row kRows[] = {
 // A cleared value of the type with a zero number part.
 void Reset(VARIANT* value, VARTYPE type)
 {
-    VariantClear(value);
-    value->llVal = 0;
+    Com::Variant old = Com::Variant::Attach(*value);
     value->vt = type;
 }
 
@@ -415,9 +415,8 @@ UnicodeString BstrText(BSTR text)
 
 void SetStringVariant(VARIANT* value, const UnicodeString& text)
 {
-    VariantClear(value);
-    value->vt = VT_BSTR;
-    value->bstrVal = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.Length()));
+    Com::Variant old = Com::Variant::Attach(*value);
+    *value = Com::Variant::FromText(text.Std()).Detach();
 }
 
 } // namespace EditorBase

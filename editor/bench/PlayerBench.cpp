@@ -8,6 +8,7 @@
 #include "editor/XMLSourcePlayer.h"
 
 #include "foundation/SuiteConstants.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/vcl/Forms.h"
@@ -74,10 +75,9 @@ void BM_Play720p(benchmark::State& state)
         }
         timeLine.SetVideoFormat(media.Get());
         timeLine.GetSourceLine()->AppendObject(new TimeLineEditing::SourceLineObject(source, true));
-        BSTR text = nullptr;
-        timeLine.ExportXml(&text, nullptr);
-        const UnicodeString xml = text ? UnicodeString(text) : UnicodeString();
-        SysFreeString(text);
+        Com::Bstr text;
+        timeLine.ExportXml(text.Out(), nullptr);
+        const UnicodeString xml(text.Get());
         if (std::getenv("ORBELLE_BENCH_DUMP")) {
             std::fprintf(stderr, "%s\n", Platform::Utf16ToUtf8(xml.c_str()).c_str());
         }

@@ -9,6 +9,7 @@
 #include "timeline/model/TimeLine.h"
 #include "timeline/model/VideoSource.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/vcl/Graphics.h"
@@ -68,11 +69,9 @@ public:
     // The render description of the whole timeline.
     UnicodeString Xml()
     {
-        BSTR text = nullptr;
-        EXPECT_EQ(timeLine.ExportXml(&text, nullptr), S_OK);
-        UnicodeString xml = text ? UnicodeString(text) : UnicodeString();
-        SysFreeString(text);
-        return xml;
+        Com::Bstr text;
+        EXPECT_EQ(timeLine.ExportXml(text.Out(), nullptr), S_OK);
+        return UnicodeString(text.Get());
     }
 
     TimeLineEditing::Init init;

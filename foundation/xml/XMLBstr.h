@@ -1,37 +1,30 @@
 #pragma once
 
-// Private to the XML wrappers: a BSTR copy of a null-terminated input for the time of one DOM
-// call.
+// Private to the XML wrappers: how their outputs reach a caller-owned BSTR or VARIANT, and how
+// an input's copy is judged.
 
-#include "platform/com/OleAuto.h"
+#include "platform/com/ComBstr.h"
 
 namespace XML::Detail {
 
-class TempBstr
+// Whether the BSTR copy of a null-terminated input could not be made (memory ran out).
+inline bool CopyFailed(const WCHAR* text, const Com::Bstr& copy)
 {
-public:
-    explicit TempBstr(const WCHAR* text)
-        : text_(text ? SysAllocString(text) : nullptr), failed_(text && !text_)
-    {
-    }
-    TempBstr(const TempBstr&) = delete;
-    TempBstr& operator=(const TempBstr&) = delete;
-    ~TempBstr() { SysFreeString(text_); }
-
-    BSTR Get() const { return text_; }
-    // The copy could not be made (memory ran out).
-    bool Failed() const { return failed_; }
-
-private:
-    BSTR text_;
-    bool failed_;
-};
+    return text && !copy;
+}
 
 // Stores a fresh text in a caller-owned BSTR, freeing what it held.
-inline void StoreBstr(BSTR* out, BSTR fresh)
+inline void StoreBstr(BSTR* out, Com::Bstr fresh)
 {
-    SysFreeString(*out);
-    *out = fresh;
+    Com::Bstr old = Com::Bstr::Attach(*out);
+    *out = fresh.Detach();
+}
+
+// Stores a fresh value in a caller-owned VARIANT, clearing what it held.
+inline void StoreVariant(VARIANT* out, Com::Variant fresh)
+{
+    Com::Variant old = Com::Variant::Attach(*out);
+    *out = fresh.Detach();
 }
 
 } // namespace XML::Detail

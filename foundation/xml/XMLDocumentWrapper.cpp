@@ -5,11 +5,12 @@
 #include "platform/com/ComRuntime.h"
 
 #include <new>
+#include <utility>
 
 namespace XML {
 
+using Detail::CopyFailed;
 using Detail::StoreBstr;
-using Detail::TempBstr;
 
 namespace {
 
@@ -104,10 +105,7 @@ bool XMLDocumentWrapper::Load(const WCHAR* path)
     if (!document_) {
         return false;
     }
-    VARIANT source;
-    VariantInit(&source);
-    source.vt = VT_BSTR;
-    source.bstrVal = SysAllocString(path ? path : u"");
+    Com::Variant source = Com::Variant::FromText(path ? path : u"");
     if (!source.bstrVal) {
         return false;
     }
@@ -119,7 +117,6 @@ bool XMLDocumentWrapper::Load(const WCHAR* path)
         }
         return document_->load(source, &ok);
     });
-    VariantClear(&source);
     return SUCCEEDED(hr) && ok == VARIANT_TRUE;
 }
 
@@ -144,8 +141,8 @@ bool XMLDocumentWrapper::LoadXML(const WCHAR* text)
         Clear();
         return true;
     }
-    TempBstr xml(text);
-    if (!document_ || xml.Failed()) {
+    const Com::Bstr xml(text);
+    if (!document_ || CopyFailed(text, xml)) {
         return false;
     }
     VARIANT_BOOL ok = VARIANT_FALSE;
@@ -161,44 +158,40 @@ bool XMLDocumentWrapper::Save(const WCHAR* path)
     if (!document_) {
         return false;
     }
-    VARIANT destination;
-    VariantInit(&destination);
+    Com::Variant destination;
     destination.vt = VT_BSTR;
     if (path && *path) {
         destination.bstrVal = SysAllocString(path);
     } else if (FAILED(Call([&] { return document_->get_url(&destination.bstrVal); })) ||
                !destination.bstrVal) {
         // Never loaded from anywhere: no location to save to.
-        VariantClear(&destination);
         return false;
     }
     if (!destination.bstrVal) {
         return false;
     }
     HRESULT hr = Call([&] { return document_->save(destination); });
-    VariantClear(&destination);
     return SUCCEEDED(hr);
 }
 
 bool XMLDocumentWrapper::GetXML(BSTR* xml) const
 {
     if (tree_ && xml) {
-        BSTR text = nullptr;
-        if (FAILED(Call([&] { return tree_->DocumentXml(&text); }))) {
+        Com::Bstr text;
+        if (FAILED(Call([&] { return tree_->DocumentXml(text.Out()); }))) {
             return false;
         }
-        StoreBstr(xml, text);
+        StoreBstr(xml, std::move(text));
         return true;
     }
     if (!document_ || !xml) {
         return false;
     }
-    BSTR text = nullptr;
-    if (FAILED(Call([&] { return document_->get_xml(&text); }))) {
-        SysFreeString(text);
+    Com::Bstr text;
+    if (FAILED(Call([&] { return document_->get_xml(text.Out()); }))) {
         return false;
     }
-    StoreBstr(xml, text);
+    StoreBstr(xml, std::move(text));
     return true;
 }
 
@@ -256,12 +249,11 @@ XMLNodeWrapper XMLDocumentWrapper::CreateNode(const WCHAR* name)
         });
         return XMLNodeWrapper(tree_, element);
     }
-    TempBstr bstrName(name);
-    if (!document_ || bstrName.Failed()) {
+    const Com::Bstr bstrName(name);
+    if (!document_ || CopyFailed(name, bstrName)) {
         return {};
     }
-    VARIANT type;
-    VariantInit(&type);
+    Com::Variant type;
     type.vt = VT_I4;
     type.lVal = NODE_ELEMENT;
     IXMLDOMNode* node = nullptr;
@@ -303,9 +295,9 @@ HRESULT XMLDocumentWrapper::CreateProcessingInstruction(const WCHAR* target, con
     if (!document_) {
         return E_FAIL;
     }
-    TempBstr bstrTarget(target);
-    TempBstr bstrData(data);
-    if (bstrTarget.Failed() || bstrData.Failed()) {
+    const Com::Bstr bstrTarget(target);
+    const Com::Bstr bstrData(data);
+    if (CopyFailed(target, bstrTarget) || CopyFailed(data, bstrData)) {
         return E_OUTOFMEMORY;
     }
     return Call([&]() -> HRESULT {

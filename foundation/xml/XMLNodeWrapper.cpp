@@ -11,11 +11,13 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace XML {
 
+using Detail::CopyFailed;
 using Detail::StoreBstr;
-using Detail::TempBstr;
+using Detail::StoreVariant;
 
 namespace {
 
@@ -79,21 +81,20 @@ template <class F> bool GetString(IXMLDOMNode* node, BSTR* out, F&& get)
     if (!node || !out) {
         return false;
     }
-    BSTR text = nullptr;
-    HRESULT hr = Call([&] { return get(&text); });
+    Com::Bstr text;
+    HRESULT hr = Call([&] { return get(text.Out()); });
     if (FAILED(hr)) {
-        SysFreeString(text);
         return false;
     }
-    StoreBstr(out, text);
+    StoreBstr(out, std::move(text));
     return true;
 }
 
 bool SetAttribute(IXMLDOMNode* node, const WCHAR* name, const VARIANT& value)
 {
     Com::ComPtr<IXMLDOMElement> element = AsElement(node);
-    TempBstr bstrName(name);
-    if (!element || bstrName.Failed()) {
+    const Com::Bstr bstrName(name);
+    if (!element || CopyFailed(name, bstrName)) {
         return false;
     }
     return SUCCEEDED(Call([&] { return element->setAttribute(bstrName.Get(), value); }));
@@ -113,16 +114,11 @@ bool SetAttributeDigits(IXMLDOMNode* node, const WCHAR* name, std::string_view d
         return SUCCEEDED(hr);
     }
     std::u16string text(digits.begin(), digits.end());
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    const Com::Variant v = Com::Variant::FromText(text);
     if (!v.bstrVal) {
         return false;
     }
-    bool ok = SetAttribute(node, name, v);
-    VariantClear(&v);
-    return ok;
+    return SetAttribute(node, name, v);
 }
 
 // A finite real goes to the DOM as its plain decimal text; infinities and NaN as the typed
@@ -149,20 +145,19 @@ template <class F> bool SetReal(IXMLDOMNode* node, const WCHAR* name, F value)
 using Tree = MsXml::ReadTree;
 
 // A fresh BSTR of a read tree's text; null when memory runs out.
-BSTR NewBstr(std::string_view utf8)
+Com::Bstr NewBstr(std::string_view utf8)
 {
-    std::u16string text = Platform::Utf8ToUtf16(utf8);
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return Com::Bstr(Platform::Utf8ToUtf16(utf8));
 }
 
 // A text of a read tree into a caller-owned BSTR.
 bool StoreUtf8(BSTR* out, std::string_view utf8)
 {
-    BSTR fresh = out ? NewBstr(utf8) : nullptr;
+    Com::Bstr fresh = out ? NewBstr(utf8) : Com::Bstr();
     if (!fresh) {
         return false;
     }
-    StoreBstr(out, fresh);
+    StoreBstr(out, std::move(fresh));
     return true;
 }
 
@@ -178,13 +173,14 @@ const MsXml::ReadTree::Attribute* ReadAttribute(const MsXml::ReadTree::Node* nod
 // A text of a read tree as a VT_BSTR variant, replacing what the variant held.
 bool StoreVariant(VARIANT* value, std::string_view utf8)
 {
-    BSTR fresh = value ? NewBstr(utf8) : nullptr;
+    Com::Bstr fresh = value ? NewBstr(utf8) : Com::Bstr();
     if (!fresh) {
         return false;
     }
-    VariantClear(value);
-    value->vt = VT_BSTR;
-    value->bstrVal = fresh;
+    Com::Variant text;
+    text.vt = VT_BSTR;
+    text.bstrVal = fresh.Detach();
+    Detail::StoreVariant(value, std::move(text));
     return true;
 }
 
@@ -240,13 +236,11 @@ bool TextMarkup(std::u16string_view text, std::string& markup)
     XMLDocumentWrapper scratch;
     XMLNodeWrapper holder = scratch.AppendNode(u"t");
     const std::u16string owned(text);
-    BSTR xml = nullptr;
-    if (!holder.SetText(owned.c_str()) || !holder.GetXML(&xml) || !xml) {
-        SysFreeString(xml);
+    Com::Bstr xml;
+    if (!holder.SetText(owned.c_str()) || !holder.GetXML(xml.Out()) || !xml) {
         return false;
     }
-    std::string whole = Platform::Utf16ToUtf8(std::u16string_view(xml, SysStringLen(xml)));
-    SysFreeString(xml);
+    std::string whole = Platform::Utf16ToUtf8(xml.View());
     if (whole.size() < 7 || whole.compare(0, 3, "<t>") != 0 ||
         whole.compare(whole.size() - 4, 4, "</t>") != 0) {
         return false;
@@ -259,19 +253,17 @@ bool TextMarkup(std::u16string_view text, std::string& markup)
 // the DOM's markup rather than as elements of its own.
 bool UsesNamespaces(const XMLNodeWrapper& element)
 {
-    BSTR name = nullptr;
-    bool prefixed = !element.GetNodeName(&name) || !name ||
-                    std::u16string_view(name).find(u':') != std::u16string_view::npos;
-    SysFreeString(name);
+    Com::Bstr name;
+    bool prefixed = !element.GetNodeName(name.Out()) || !name ||
+                    std::u16string_view(name.Get()).find(u':') != std::u16string_view::npos;
     for (int i = 0; !prefixed && i < element.GetAttributesCount(); ++i) {
-        BSTR attribute = nullptr;
-        if (!element.GetAttributeName(i, &attribute) || !attribute) {
+        Com::Bstr attribute;
+        if (!element.GetAttributeName(i, attribute.Out()) || !attribute) {
             prefixed = true;
         } else {
-            std::u16string_view a(attribute);
+            std::u16string_view a(attribute.Get());
             prefixed = a.find(u':') != std::u16string_view::npos || a == u"xmlns";
         }
-        SysFreeString(attribute);
     }
     return prefixed;
 }
@@ -283,14 +275,11 @@ Built::Element* AppendDomMarkup(Built& tree, Built::Element* parent, const XMLNo
     XMLDocumentWrapper scratch;
     XMLNodeWrapper holder = scratch.AppendNode(u"copy");
     XMLNodeWrapper copy = holder.AppendNode(node);
-    BSTR xml = nullptr;
-    if (!copy.IsValid() || !copy.GetXML(&xml) || !xml) {
-        SysFreeString(xml);
+    Com::Bstr xml;
+    if (!copy.IsValid() || !copy.GetXML(xml.Out()) || !xml) {
         return nullptr;
     }
-    Built::Element* fragment = tree.AppendMarkup(parent, std::u16string_view(xml, SysStringLen(xml)));
-    SysFreeString(xml);
-    return fragment;
+    return tree.AppendMarkup(parent, xml.View());
 }
 
 // A deep copy of a DOM element as elements of the written tree: attributes, child elements and
@@ -302,26 +291,21 @@ Built::Element* AppendDomCopy(Built& tree, Built::Element* parent, const XMLNode
     if (!node.IsElement() || UsesNamespaces(node)) {
         return AppendDomMarkup(tree, parent, node);
     }
-    BSTR name = nullptr;
-    if (!node.GetNodeName(&name) || !name) {
-        SysFreeString(name);
+    Com::Bstr name;
+    if (!node.GetNodeName(name.Out()) || !name) {
         return nullptr;
     }
-    Built::Element* element = tree.AppendElement(parent, std::u16string_view(name, SysStringLen(name)));
-    SysFreeString(name);
+    Built::Element* element = tree.AppendElement(parent, name.View());
     if (!element) {
         return nullptr;
     }
     const int attributes = node.GetAttributesCount();
     for (int i = 0; i < attributes; ++i) {
-        BSTR attribute = nullptr;
-        BSTR value = nullptr;
-        bool ok = node.GetAttributeName(i, &attribute) && attribute && node.GetAttributeValue(i, &value) &&
-                  SUCCEEDED(tree.SetAttributeText(
-                      element, std::u16string_view(attribute, SysStringLen(attribute)),
-                      value ? std::u16string_view(value, SysStringLen(value)) : std::u16string_view()));
-        SysFreeString(attribute);
-        SysFreeString(value);
+        Com::Bstr attribute;
+        Com::Bstr value;
+        bool ok = node.GetAttributeName(i, attribute.Out()) && attribute &&
+                  node.GetAttributeValue(i, value.Out()) &&
+                  SUCCEEDED(tree.SetAttributeText(element, attribute.View(), value.View()));
         if (!ok) {
             return nullptr;
         }
@@ -336,16 +320,13 @@ Built::Element* AppendDomCopy(Built& tree, Built::Element* parent, const XMLNode
             }
             continue;
         }
-        BSTR kind = nullptr;
-        const bool text = child.GetNodeName(&kind) && kind && std::u16string_view(kind) == u"#text";
-        SysFreeString(kind);
-        BSTR content = nullptr;
+        Com::Bstr kind;
+        const bool text =
+            child.GetNodeName(kind.Out()) && kind && std::u16string_view(kind.Get()) == u"#text";
         if (text) {
-            const bool read = child.GetText(&content);
-            const bool ok = read && TextMarkup(content ? std::u16string_view(content, SysStringLen(content))
-                                                       : std::u16string_view(),
-                                               markup);
-            SysFreeString(content);
+            Com::Bstr content;
+            const bool read = child.GetText(content.Out());
+            const bool ok = read && TextMarkup(content.View(), markup);
             if (!ok || (!markup.empty() && !tree.AppendMarkupUtf8(element, markup))) {
                 return nullptr;
             }
@@ -511,8 +492,8 @@ XMLNodeWrapper XMLNodeWrapper::GetNode(const WCHAR* name) const
     if (read_) {
         return XMLNodeWrapper(tree_, name ? Tree::Select(read_, name) : nullptr);
     }
-    TempBstr query(name);
-    if (!node_ || query.Failed()) {
+    const Com::Bstr query(name);
+    if (!node_ || CopyFailed(name, query)) {
         return {};
     }
     IXMLDOMNode* found = nullptr;
@@ -592,9 +573,9 @@ XMLNodeWrapper XMLNodeWrapper::FindNode(const WCHAR* name) const
 
 XMLNodeListWrapper XMLNodeWrapper::FindNodes(const WCHAR* name) const
 {
-    TempBstr query(name);
+    const Com::Bstr query(name);
     // A list holds nodes of the DOM: a read tree's node selects none.
-    if (!node_ || query.Failed()) {
+    if (!node_ || CopyFailed(name, query)) {
         return {};
     }
     IXMLDOMNodeList* list = nullptr;
@@ -681,13 +662,8 @@ bool XMLNodeWrapper::HasNodeName(const WCHAR* name) const
     if (HRESULT hr = MsXml::NodeNameIs(node_, NameView(name)); hr != E_NOINTERFACE) {
         return hr == S_OK;
     }
-    BSTR text = nullptr;
-    bool same = false;
-    if (GetNodeName(&text) && text) {
-        same = std::u16string_view(text, SysStringLen(text)) == NameView(name);
-    }
-    SysFreeString(text);
-    return same;
+    Com::Bstr text;
+    return GetNodeName(text.Out()) && text && text.View() == NameView(name);
 }
 
 bool XMLNodeWrapper::GetXML(BSTR* xml) const
@@ -723,12 +699,11 @@ bool XMLNodeWrapper::GetTextUtf8(std::string& text) const
     if (HRESULT hr = MsXml::GetNodeTextUtf8(node_, &text); hr != E_NOINTERFACE) {
         return SUCCEEDED(hr);
     }
-    BSTR read = nullptr;
-    if (!GetText(&read)) {
+    Com::Bstr read;
+    if (!GetText(read.Out())) {
         return false;
     }
-    text = Platform::Utf16ToUtf8(std::u16string_view(read ? read : u""));
-    SysFreeString(read);
+    text = Platform::Utf16ToUtf8(std::u16string_view(read ? read.Get() : u""));
     return true;
 }
 
@@ -744,8 +719,8 @@ bool XMLNodeWrapper::SetText(const WCHAR* text)
             return markup.empty() || markup_->AppendMarkupUtf8(built_, markup) != nullptr;
         });
     }
-    TempBstr value(text);
-    if (!node_ || value.Failed()) {
+    const Com::Bstr value(text);
+    if (!node_ || CopyFailed(text, value)) {
         return false;
     }
     return SUCCEEDED(Call([&] { return node_->put_text(value.Get()); }));
@@ -767,8 +742,8 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
     if (HRESULT hr = MsXml::AppendElement(node_, NameView(name), &direct); hr != E_NOINTERFACE) {
         return XMLNodeWrapper(SUCCEEDED(hr) ? direct : nullptr, false);
     }
-    TempBstr bstrName(name);
-    if (!node_ || bstrName.Failed()) {
+    const Com::Bstr bstrName(name);
+    if (!node_ || CopyFailed(name, bstrName)) {
         return {};
     }
     IXMLDOMNode* appended = nullptr;
@@ -819,15 +794,14 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const XMLNodeWrapper& node)
     if (node_ && (node.read_ || node.built_)) {
         // A node of a read tree or a written one is copied through its markup, read into a DOM
         // of its own.
-        BSTR markup = nullptr;
+        Com::Bstr markup;
         XMLNodeWrapper copy;
-        if ((node.built_ || node.read_->element) && node.GetXML(&markup) && markup) {
+        if ((node.built_ || node.read_->element) && node.GetXML(markup.Out()) && markup) {
             XMLDocumentWrapper document;
-            if (document.LoadXML(markup)) {
+            if (document.LoadXML(markup.Get())) {
                 copy = document.GetRootNode();
             }
         }
-        SysFreeString(markup);
         return copy.IsValid() ? AppendNode(copy) : XMLNodeWrapper();
     }
     if (!node_ || !node.node_) {
@@ -975,14 +949,11 @@ bool XMLNodeWrapper::GetAttributeValue(int index, VARIANT* value) const
     if (!item) {
         return false;
     }
-    VARIANT read;
-    VariantInit(&read);
-    if (FAILED(Call([&] { return item->get_nodeValue(&read); }))) {
-        VariantClear(&read);
+    Com::Variant read;
+    if (FAILED(Call([&] { return item->get_nodeValue(read.Out()); }))) {
         return false;
     }
-    VariantClear(value);
-    *value = read;
+    StoreVariant(value, std::move(read));
     return true;
 }
 
@@ -998,7 +969,7 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR
             })) {
             return true;
         }
-        StoreBstr(out, defaultValue ? SysAllocString(defaultValue) : nullptr);
+        StoreBstr(out, Com::Bstr(defaultValue));
         return false;
     }
     if (read_) {
@@ -1006,22 +977,20 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, BSTR* out, const WCHAR
         if (Tree::FindAttribute(read_, NameView(name), &utf8) == S_OK && StoreUtf8(out, utf8)) {
             return true;
         }
-        StoreBstr(out, defaultValue ? SysAllocString(defaultValue) : nullptr);
+        StoreBstr(out, Com::Bstr(defaultValue));
         return false;
     }
     Com::ComPtr<IXMLDOMElement> element = AsElement(node_);
-    TempBstr bstrName(name);
-    if (element && !bstrName.Failed()) {
-        VARIANT read;
-        VariantInit(&read);
-        HRESULT hr = Call([&] { return element->getAttribute(bstrName.Get(), &read); });
+    const Com::Bstr bstrName(name);
+    if (element && !CopyFailed(name, bstrName)) {
+        Com::Variant read;
+        HRESULT hr = Call([&] { return element->getAttribute(bstrName.Get(), read.Out()); });
         if (hr == S_OK && read.vt == VT_BSTR) {
-            StoreBstr(out, read.bstrVal);
+            StoreBstr(out, Com::Bstr::Attach(read.Detach().bstrVal));
             return true;
         }
-        VariantClear(&read);
     }
-    StoreBstr(out, defaultValue ? SysAllocString(defaultValue) : nullptr);
+    StoreBstr(out, Com::Bstr(defaultValue));
     return false;
 }
 
@@ -1043,10 +1012,9 @@ bool XMLNodeWrapper::GetAttributeText(const WCHAR* name, std::u16string& text) c
     if (HRESULT hr = MsXml::GetAttributeText(node_, NameView(name), &text); hr != E_NOINTERFACE) {
         return hr == S_OK;
     }
-    BSTR read = nullptr;
-    bool present = GetAttributeValue(name, &read, nullptr);
-    text = present && read ? std::u16string(read, SysStringLen(read)) : std::u16string();
-    SysFreeString(read);
+    Com::Bstr read;
+    bool present = GetAttributeValue(name, read.Out(), nullptr);
+    text = present ? read.Str() : std::u16string();
     return present;
 }
 
@@ -1137,25 +1105,23 @@ bool XMLNodeWrapper::GetAttributeValue(const WCHAR* name, VARIANT* value) const
             return StoreVariant(value, utf8);
         }
         if (hr == S_FALSE) {
-            VariantClear(value);
-            value->vt = VT_NULL;
+            Com::Variant none;
+            none.vt = VT_NULL;
+            StoreVariant(value, std::move(none));
             return true;
         }
         return false;
     }
     Com::ComPtr<IXMLDOMElement> element = AsElement(node_);
-    TempBstr bstrName(name);
-    if (!element || bstrName.Failed()) {
+    const Com::Bstr bstrName(name);
+    if (!element || CopyFailed(name, bstrName)) {
         return false;
     }
-    VARIANT read;
-    VariantInit(&read);
-    if (FAILED(Call([&] { return element->getAttribute(bstrName.Get(), &read); }))) {
-        VariantClear(&read);
+    Com::Variant read;
+    if (FAILED(Call([&] { return element->getAttribute(bstrName.Get(), read.Out()); }))) {
         return false;
     }
-    VariantClear(value);
-    *value = read;
+    StoreVariant(value, std::move(read));
     return true;
 }
 
@@ -1284,27 +1250,21 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, const WCHAR* value)
     if (HRESULT hr = MsXml::SetAttributeText(node_, NameView(name), NameView(value)); hr != E_NOINTERFACE) {
         return SUCCEEDED(hr);
     }
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(value ? value : u"");
+    const Com::Variant v = Com::Variant::FromText(value ? value : u"");
     if (!v.bstrVal) {
         return false;
     }
-    bool ok = SetAttribute(node_, name, v);
-    VariantClear(&v);
-    return ok;
+    return SetAttribute(node_, name, v);
 }
 
 void XMLNodeWrapper::RemoveAttribute(int index)
 {
     Com::ComPtr<IXMLDOMElement> element = AsElement(node_);
-    BSTR name = nullptr;
-    if (!element || !GetAttributeName(index, &name)) {
+    Com::Bstr name;
+    if (!element || !GetAttributeName(index, name.Out())) {
         return;
     }
-    Call([&] { return element->removeAttribute(name); });
-    SysFreeString(name);
+    Call([&] { return element->removeAttribute(name.Get()); });
 }
 
 void XMLNodeWrapper::RemoveAllAttributes()

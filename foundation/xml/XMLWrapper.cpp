@@ -1,5 +1,7 @@
 #include "foundation/xml/XMLWrapper.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace XML {
 
 bool IsEmptyNode(XMLNodeWrapper node)
@@ -7,10 +9,8 @@ bool IsEmptyNode(XMLNodeWrapper node)
     if (node.GetNodesCount() != 0 || node.GetAttributesCount() != 0) {
         return false;
     }
-    BSTR text = nullptr;
-    bool hasText = node.GetText(&text) && SysStringLen(text) > 0;
-    SysFreeString(text);
-    return !hasText;
+    Com::Bstr text;
+    return !(node.GetText(text.Out()) && !text.Empty());
 }
 
 void RemoveEmptyNodes(XMLNodeWrapper node)

@@ -17,6 +17,7 @@
 #include "panecast/tests/DialogDriver.h"
 #include "panecast/tests/TakeChecks.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/vcl/Dialogs.h"
@@ -322,12 +323,11 @@ TEST(RecordingXvfbChild, ARegionWithSoundIsRecordedAndSavedFromTheViewer)
         LONG devices = 0;
         Grabber()->get_DevicesCount(&devices);
         for (LONG i = 0; i < devices; ++i) {
-            BSTR name = nullptr;
-            Grabber()->DeviceName(i, &name);
-            if (std::u16string(name, SysStringLen(name)).find(u"Orbelle_Null") != std::u16string::npos) {
+            Com::Bstr name;
+            Grabber()->DeviceName(i, name.Out());
+            if (name.View().find(u"Orbelle_Null") != std::u16string_view::npos) {
                 settings.AudioDeviceIndex = i;
             }
-            SysFreeString(name);
         }
         ASSERT_GE(settings.AudioDeviceIndex, 0);
 

@@ -7,6 +7,7 @@
 
 #include "suite/QivDiscWriter4Lib/QivDiscWriter4Lib.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
@@ -211,7 +212,7 @@ private:
     }
     static HRESULT Text(BSTR* out, const std::u16string& text)
     {
-        *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        *out = Com::Bstr(text).Detach();
         return S_OK;
     }
     HRESULT Begin(LONG operation)

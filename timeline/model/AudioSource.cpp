@@ -4,6 +4,7 @@
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 
@@ -25,9 +26,7 @@ AudioSource* AudioSource::Create(const UnicodeString& fileName, HRESULT& hr)
         return nullptr;
     }
     CacheFileReturn file(cache);
-    BSTR name = SysAllocString(fileName.c_str());
-    hr = cache->GetFile(name, file.Put());
-    SysFreeString(name);
+    hr = cache->GetFile(Com::Bstr(fileName.c_str()).Get(), file.Put());
     if (!file.Get()) {
         // No file object is a failure even when the cache called it success.
         if (SUCCEEDED(hr)) {
@@ -140,8 +139,8 @@ void AudioSource::GetFileName(BSTR* out) const
     if (!out) {
         return;
     }
-    SysFreeString(*out);
-    *out = SysAllocString(fileName_.c_str());
+    Com::Bstr old = Com::Bstr::Attach(*out);
+    *out = Com::Bstr(fileName_.c_str()).Detach();
 }
 
 void AudioSource::SetTrack(int track)

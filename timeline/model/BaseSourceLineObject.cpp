@@ -11,6 +11,8 @@
 #include "timeline/model/XMLBuilder.h"
 #include "timeline/model/XMLReading.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <cmath>
 #include <typeinfo>
 
@@ -31,11 +33,12 @@ UnicodeString ResolveFileName(const UnicodeString& name, const std::type_info& s
         // Nobody to ask: the name as the event's string would carry it, up to a NUL.
         return UnicodeString(name.c_str());
     }
-    BSTR text = SysAllocString(name.c_str());
-    gGlobalEventsDispatcher->OnResolveSourceFile(&text, sourceType);
-    UnicodeString resolved = text ? UnicodeString(text) : UnicodeString();
-    SysFreeString(text);
-    return resolved;
+    // The receivers may replace the text; the holder frees whichever it ends with.
+    Com::Bstr text(name.c_str());
+    BSTR held = text.Detach();
+    gGlobalEventsDispatcher->OnResolveSourceFile(&held, sourceType);
+    text.Reset(held);
+    return text ? UnicodeString(text.Get()) : UnicodeString();
 }
 
 } // namespace

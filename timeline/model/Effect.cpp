@@ -14,10 +14,9 @@ namespace {
 
 // The value of a "Property" text read as the given variant type; a type without a text form
 // gives an empty variant. A text that does not scan gives zero of its type.
-VARIANT VariantFromText(VARTYPE type, const UnicodeString& text)
+Com::Variant VariantFromText(VARTYPE type, const UnicodeString& text)
 {
-    VARIANT value;
-    VariantInit(&value);
+    Com::Variant value;
     const WCHAR* s = text.c_str();
     int64_t i = 0;
     uint64_t u = 0;
@@ -81,44 +80,14 @@ VARIANT VariantFromText(VARTYPE type, const UnicodeString& text)
     return value;
 }
 
-BSTR CopyName(const WCHAR* name)
-{
-    return name ? SysAllocString(name) : nullptr;
-}
-
 } // namespace
-
-Effect::Property::Property(Property&& other) noexcept : name_(other.name_), value_(other.value_)
-{
-    other.name_ = nullptr;
-    VariantInit(&other.value_);
-}
-
-Effect::Property& Effect::Property::operator=(Property&& other) noexcept
-{
-    if (this != &other) {
-        SysFreeString(name_);
-        VariantClear(&value_);
-        name_ = other.name_;
-        value_ = other.value_;
-        other.name_ = nullptr;
-        VariantInit(&other.value_);
-    }
-    return *this;
-}
-
-Effect::Property::~Property()
-{
-    SysFreeString(name_);
-    VariantClear(&value_);
-}
 
 bool Effect::Property::HasName(const WCHAR* name) const
 {
     if (!name_ || !name) {
         return !name_ && !name;
     }
-    return std::u16string_view(name_, SysStringLen(name_)) == std::u16string_view(name);
+    return name_.View() == std::u16string_view(name);
 }
 
 Effect::Effect(TimeLineObject* owner) : mask_(this), owner_(owner) {}
@@ -164,15 +133,12 @@ int Effect::FindProperty(const WCHAR* name) const
 
 bool Effect::SetProperty(const WCHAR* name, const VARIANT& value)
 {
-    VARIANT copy;
-    VariantInit(&copy);
+    Com::Variant copy;
     if (FAILED(VariantCopy(&copy, &value))) {
-        VariantClear(&copy);
         return false;
     }
-    BSTR ownName = CopyName(name);
+    Com::Bstr ownName(name);
     if (name && !ownName) {
-        VariantClear(&copy);
         return false;
     }
     TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
@@ -183,7 +149,7 @@ bool Effect::SetProperty(const WCHAR* name, const VARIANT& value)
     if (existing >= 0) {
         properties_.erase(properties_.begin() + existing);
     }
-    properties_.emplace_back(ownName, copy);
+    properties_.emplace_back(std::move(ownName), std::move(copy));
     if (events) {
         events->OnEffectChange(this, false);
     }
@@ -205,12 +171,12 @@ bool Effect::GetPropertyName(int index, BSTR* out) const
     if (!name) {
         return false;
     }
-    BSTR copy = SysAllocStringLen(name, SysStringLen(name));
+    Com::Bstr copy(name, SysStringLen(name));
     if (!copy) {
         return false;
     }
-    SysFreeString(*out);
-    *out = copy;
+    Com::Bstr old = Com::Bstr::Attach(*out);
+    *out = copy.Detach();
     return true;
 }
 
@@ -274,24 +240,17 @@ void Effect::ReadProperties(const XML::XMLNodeWrapper& properties)
             continue;
         }
         int type = 0;
-        BSTR typeText = nullptr;
-        if (child.GetAttributeValue(0, &typeText)) {
-            if (!ScanInt(typeText, type)) {
+        Com::Bstr typeText;
+        if (child.GetAttributeValue(0, typeText.Out())) {
+            if (!ScanInt(typeText.Get(), type)) {
                 type = 0;
             }
         }
-        SysFreeString(typeText);
-        BSTR name = nullptr;
-        BSTR text = nullptr;
-        if (child.GetAttributeName(1, &name) && child.GetAttributeValue(1, &text)) {
-            VARIANT value =
-                VariantFromText(static_cast<VARTYPE>(type),
-                                UnicodeString(text ? text : u"", static_cast<int>(SysStringLen(text))));
-            SetProperty(name, value);
-            VariantClear(&value);
+        Com::Bstr name;
+        Com::Bstr text;
+        if (child.GetAttributeName(1, name.Out()) && child.GetAttributeValue(1, text.Out())) {
+            SetProperty(name.Get(), VariantFromText(static_cast<VARTYPE>(type), UnicodeString(text.View())));
         }
-        SysFreeString(name);
-        SysFreeString(text);
     }
 }
 
@@ -358,9 +317,8 @@ void Effect::ReadNative(const Effect& other)
             continue;
         }
         int type = static_cast<int>(property.Value().vt);
-        VARIANT value = VariantFromText(static_cast<VARTYPE>(type), UnicodeString(std::move(text)));
-        SetProperty(storedName.c_str(), value);
-        VariantClear(&value);
+        SetProperty(storedName.c_str(),
+                    VariantFromText(static_cast<VARTYPE>(type), UnicodeString(std::move(text))));
     }
     mask_.ReadNative(other.mask_);
 }

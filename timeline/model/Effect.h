@@ -9,8 +9,10 @@
 #include "timeline/model/Mask.h"
 #include "timeline/model/TimeLineDataObject.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 
+#include <utility>
 #include <vector>
 
 namespace TimeLineEditing {
@@ -65,20 +67,19 @@ private:
     class Property
     {
     public:
-        Property(BSTR name, const VARIANT& value) : name_(name), value_(value) {}
+        Property(Com::Bstr name, Com::Variant value) : name_(std::move(name)), value_(std::move(value)) {}
         Property(const Property&) = delete;
         Property& operator=(const Property&) = delete;
-        Property(Property&& other) noexcept;
-        Property& operator=(Property&& other) noexcept;
-        ~Property();
+        Property(Property&& other) noexcept = default;
+        Property& operator=(Property&& other) noexcept = default;
 
-        BSTR Name() const { return name_; }
+        BSTR Name() const { return name_.Get(); }
         const VARIANT& Value() const { return value_; }
         bool HasName(const WCHAR* name) const;
 
     private:
-        BSTR name_;
-        VARIANT value_;
+        Com::Bstr name_;
+        Com::Variant value_;
     };
 
     int FindProperty(const WCHAR* name) const;

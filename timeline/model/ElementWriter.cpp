@@ -2,6 +2,8 @@
 
 #include "foundation/xml/XMLDocumentWrapper.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <charconv>
 #include <string_view>
 #include <system_error>
@@ -42,15 +44,11 @@ ElementWriter ElementWriter::AppendNode(const XML::XMLNodeWrapper& node)
     // which is what the saved document would hold.
     XML::XMLDocumentWrapper scratch;
     XML::XMLNodeWrapper copy = scratch.AppendNode(u"copy").AppendNode(node);
-    BSTR xml = nullptr;
-    if (!copy.GetXML(&xml) || !xml) {
-        SysFreeString(xml);
+    Com::Bstr xml;
+    if (!copy.GetXML(xml.Out()) || !xml) {
         return {};
     }
-    MsXml::MarkupTree::Element* element =
-        tree_->AppendMarkup(element_, std::u16string_view(xml, SysStringLen(xml)));
-    SysFreeString(xml);
-    return ElementWriter(tree_, element);
+    return ElementWriter(tree_, tree_->AppendMarkup(element_, xml.View()));
 }
 
 bool ElementWriter::SetAttributeValue(const WCHAR* name, VARIANT value)

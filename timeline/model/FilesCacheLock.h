@@ -6,6 +6,7 @@
 #include "timeline/model/ImageFilesCache.h"
 #include "timeline/model/VideoFilesCache.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/vcl/UnicodeString.h"
 
@@ -77,9 +78,7 @@ inline Com::ComPtr<IQivVideoFileSetting> GetVideoFileSetting(const UnicodeString
     if (!lock.Get()) {
         return setting;
     }
-    BSTR name = SysAllocString(fileName.c_str());
-    lock.Get()->GetFileSetting(name, setting.Put());
-    SysFreeString(name);
+    lock.Get()->GetFileSetting(Com::Bstr(fileName.c_str()).Get(), setting.Put());
     return setting;
 }
 

@@ -5,6 +5,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 
@@ -19,9 +20,7 @@ ImageSource* ImageSource::Create(const UnicodeString& fileName, HRESULT& hr)
         return nullptr;
     }
     Com::ComPtr<IUnknown> picture;
-    BSTR name = SysAllocString(fileName.c_str());
-    hr = cache->GetImage(name, -1, -1, picture.Put());
-    SysFreeString(name);
+    hr = cache->GetImage(Com::Bstr(fileName.c_str()).Get(), -1, -1, picture.Put());
     if (!picture || hr != S_OK) {
         // A picture that came with a failing result is released with the scope, not kept.
         if (!picture && SUCCEEDED(hr)) {
@@ -89,8 +88,8 @@ void ImageSource::GetFileName(BSTR* out) const
     if (!out) {
         return;
     }
-    SysFreeString(*out);
-    *out = SysAllocString(fileName_.c_str());
+    Com::Bstr old = Com::Bstr::Attach(*out);
+    *out = Com::Bstr(fileName_.c_str()).Detach();
 }
 
 void ImageSource::SetBackColor(int color)

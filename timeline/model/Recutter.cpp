@@ -10,6 +10,7 @@
 #include "timeline/model/XMLBuilder.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 
 namespace TimeLineEditing {
@@ -112,8 +113,8 @@ void Recutter::GetDestination(BSTR* out) const
     if (!out) {
         return;
     }
-    SysFreeString(*out);
-    *out = SysAllocStringLen(destination_.data(), static_cast<UINT>(destination_.size()));
+    Com::Bstr old = Com::Bstr::Attach(*out);
+    *out = Com::Bstr(destination_).Detach();
 }
 
 LONG Recutter::GetStatus()
@@ -139,11 +140,10 @@ HRESULT Recutter::Start()
     if (GetStatus() != 0) {
         return E_FAIL;
     }
-    BSTR xml = nullptr;
+    Com::Bstr xml;
     {
         XMLBuilder builder;
-        if (!builder.BuildRecutJobXML(this, &xml)) {
-            SysFreeString(xml);
+        if (!builder.BuildRecutJobXML(this, xml.Out())) {
             return E_FAIL;
         }
     }
@@ -154,9 +154,7 @@ HRESULT Recutter::Start()
         }
     }
     suspended_ = false;
-    HRESULT hr = component_->Start(xml);
-    SysFreeString(xml);
-    return hr;
+    return component_->Start(xml.Get());
 }
 
 HRESULT Recutter::Stop()

@@ -15,6 +15,7 @@
 #include "timeline/model/XMLReading.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -175,13 +176,9 @@ bool TimeLine::FormatDocument(IQivMediaFormat* format, const WCHAR* name, XML::X
     if (!serializer) {
         return false;
     }
-    BSTR elementName = SysAllocString(name);
-    BSTR xml = nullptr;
-    HRESULT hr = serializer->SaveToXML(format, elementName, &xml);
-    SysFreeString(elementName);
-    bool loaded = hr == 0 && xml && document.LoadXML(xml);
-    SysFreeString(xml);
-    return loaded;
+    Com::Bstr xml;
+    HRESULT hr = serializer->SaveToXML(format, Com::Bstr(name).Get(), xml.Out());
+    return hr == 0 && xml && document.LoadXML(xml.Get());
 }
 
 void TimeLine::WriteFormat(ElementWriter node, IQivMediaFormat* format, const WCHAR* name)
@@ -207,22 +204,20 @@ IQivMediaFormat* TimeLine::CopyFormat(IQivMediaFormat* format, const WCHAR* name
 
 IQivMediaFormat* TimeLine::ReadFormat(const XML::XMLNodeWrapper& node)
 {
-    BSTR xml = nullptr;
-    if (!node.GetXML(&xml) || !xml) {
-        SysFreeString(xml);
+    Com::Bstr xml;
+    if (!node.GetXML(xml.Out()) || !xml) {
         return nullptr;
     }
     IQivMediaFormat* result = nullptr;
     if (Com::ComPtr<IQivMediaFormatSerialize> serializer = NewSerializer()) {
         Com::ComPtr<IUnknown> format;
-        if (SUCCEEDED(serializer->LoadFromXML(xml, format.Put())) && format) {
+        if (SUCCEEDED(serializer->LoadFromXML(xml.Get(), format.Put())) && format) {
             Com::ComPtr<IQivMediaFormat> media;
             if (SUCCEEDED(format.As(&media)) && media) {
                 result = media.Detach();
             }
         }
     }
-    SysFreeString(xml);
     return result;
 }
 
@@ -376,9 +371,9 @@ bool TimeLine::LoadFromFile(const WCHAR* path)
     // Nothing changes the document: it is read into a tree made for reading, which answers as
     // the DOM would, without building and freeing the DOM's nodes.
     XML::XMLNodeWrapper root = XML::XMLDocumentWrapper::LoadForReading(path);
-    BSTR name = nullptr;
-    bool isTimeLine = root.IsValid() && root.GetName(&name) && name && UnicodeString(name) == u"TimeLine";
-    SysFreeString(name);
+    Com::Bstr name;
+    bool isTimeLine =
+        root.IsValid() && root.GetName(name.Out()) && name && UnicodeString(name.Get()) == u"TimeLine";
     if (!isTimeLine) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 
 namespace TimeLineEditing {
@@ -60,14 +61,11 @@ HRESULT VideoFilesCacheEvents::Invoke(DISPID member, REFIID, LCID, WORD, DISPPAR
     Com::DispatchParams args(params ? params : &none);
     // A missing or unconvertible parameter reads as 0.
     auto read = [&](UINT position, VARTYPE vt) -> LONG {
-        VARIANT value;
-        VariantInit(&value);
-        LONG result = 0;
+        Com::Variant value;
         if (SUCCEEDED(args.Get(position, vt, &value))) {
-            result = vt == VT_I2 ? value.iVal : value.lVal;
+            return vt == VT_I2 ? value.iVal : value.lVal;
         }
-        VariantClear(&value);
-        return result;
+        return 0;
     };
     const int item = read(0, VT_I4);
     const int percent = read(1, VT_I4);

@@ -2,6 +2,7 @@
 
 #include "timeline/model/FilesCacheLock.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 
 #include <algorithm>
@@ -29,15 +30,11 @@ VideoSource* VideoSource::Create(const UnicodeString& fileName, HRESULT& hr, int
             VariantInit(&value);
             value.vt = VT_I4;
             value.lVal = imageDuration;
-            BSTR option = SysAllocString(u"SetImageDuration");
-            cache3->SetAdditionalParam(option, value);
-            SysFreeString(option);
+            cache3->SetAdditionalParam(Com::Bstr(u"SetImageDuration").Get(), value);
         }
     }
     CacheFileReturn file(cache);
-    BSTR name = SysAllocString(fileName.c_str());
-    hr = cache->GetFile(name, file.Put());
-    SysFreeString(name);
+    hr = cache->GetFile(Com::Bstr(fileName.c_str()).Get(), file.Put());
     if (!file.Get()) {
         // No file object is a failure even when the cache called it success.
         if (SUCCEEDED(hr)) {

@@ -31,6 +31,7 @@
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
@@ -197,18 +198,14 @@ XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
     if (!serializer) {
         return {};
     }
-    BSTR element = SysAllocString(name ? name : u"");
-    BSTR text = nullptr;
-    HRESULT hr = element ? serializer->SaveToXML(format, element, &text) : E_OUTOFMEMORY;
-    SysFreeString(element);
+    const Com::Bstr element(name ? name : u"");
+    Com::Bstr text;
+    HRESULT hr = element ? serializer->SaveToXML(format, element.Get(), text.Out()) : E_OUTOFMEMORY;
     if (FAILED(hr) || !text) {
-        SysFreeString(text);
         return {};
     }
     XML::XMLDocumentWrapper scratch;
-    bool loaded = scratch.LoadXML(text);
-    SysFreeString(text);
-    if (!loaded) {
+    if (!scratch.LoadXML(text.Get())) {
         return {};
     }
     return scratch.GetRootNode();
@@ -437,15 +434,12 @@ bool XMLBuilder::AddEffect(XML::XMLNodeWrapper parent, Effect* effect, double be
     XML::XMLNodeWrapper element = parent.AppendNode(name.c_str());
     ok &= element.IsValid();
     for (int i = 0; ok && i < effect->GetPropertiesCount(); ++i) {
-        BSTR propertyName = nullptr;
-        VARIANT value;
-        VariantInit(&value);
-        if (effect->GetPropertyName(i, &propertyName) && propertyName && SysStringLen(propertyName) > 0 &&
+        Com::Bstr propertyName;
+        Com::Variant value;
+        if (effect->GetPropertyName(i, propertyName.Out()) && !propertyName.Empty() &&
             effect->GetPropertyValue(i, &value)) {
-            ok &= element.SetAttributeValue(propertyName, value);
+            ok &= element.SetAttributeValue(propertyName.Get(), value);
         }
-        VariantClear(&value);
-        SysFreeString(propertyName);
     }
     ok &= AddEffectTime(element, *effect, begin, end);
     if (maskType != 0) {
@@ -1231,10 +1225,9 @@ bool XMLBuilder::BuildRecutJobXML(Recutter* recutter, BSTR* out)
     }
     ok &= !description.IsValid() || root.AppendChild(description).IsValid();
     XML::XMLNodeWrapper destination = root.AppendNode(u"Destination");
-    BSTR path = nullptr;
-    recutter->GetDestination(&path);
-    ok &= destination.SetAttributeValue(u"FilePath", path ? path : u"");
-    SysFreeString(path);
+    Com::Bstr path;
+    recutter->GetDestination(path.Out());
+    ok &= destination.SetAttributeValue(u"FilePath", path ? path.Get() : u"");
     ok &= destination.SetAttributeValue(u"FileType", recutter->GetFileType());
     if (recutter->GetMaxFileSize() > 0) {
         ok &= destination.SetAttributeValue(u"MaxFileSize", recutter->GetMaxFileSize());

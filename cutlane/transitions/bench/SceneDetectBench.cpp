@@ -7,6 +7,7 @@
 #include "cutlane/transitions/MultiTrimSceneDetect.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
@@ -55,9 +56,7 @@ void BM_DetectScenes60s720p(benchmark::State& state)
             break;
         }
         const std::u16string text = Platform::Utf8ToUtf16(xml);
-        BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-        const HRESULT loaded = source->LoadDescription(b);
-        SysFreeString(b);
+        const HRESULT loaded = source->LoadDescription(Com::Bstr(text).Get());
         if (FAILED(loaded)) {
             state.SkipWithError("the description was refused");
             break;

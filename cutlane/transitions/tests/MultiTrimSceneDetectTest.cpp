@@ -11,6 +11,7 @@
 #include "foundation/SuiteConstants.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/HResultText.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/vcl/UnicodeString.h"
@@ -46,9 +47,7 @@ protected:
     void Load(const std::string& clip, int lengthMs)
     {
         const std::u16string xml = Platform::Utf8ToUtf16(SceneClips::Description(clip, lengthMs));
-        BSTR b = SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size()));
-        ASSERT_HRESULT(S_OK, source_->LoadDescription(b));
-        SysFreeString(b);
+        ASSERT_HRESULT(S_OK, source_->LoadDescription(Com::Bstr(xml).Get()));
     }
 
     double SourceTime()

@@ -7,6 +7,7 @@
 
 #include "discmenu/editor/tests/DvdTreeFixture.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/HResultText.h"
@@ -43,11 +44,8 @@ protected:
     }
     HRESULT Open(const std::string& folder)
     {
-        std::u16string text = Platform::Utf8ToUtf16(folder);
-        BSTR bstr = SysAllocString(text.c_str());
-        HRESULT hr = finalizer->OpenDVDFolder(bstr);
-        SysFreeString(bstr);
-        return hr;
+        const std::u16string text = Platform::Utf8ToUtf16(folder);
+        return finalizer->OpenDVDFolder(Com::Bstr(text.c_str()).Get());
     }
 
     TestSupport::ScratchFolder scratch{"dvd-finalizer"};
@@ -83,8 +81,8 @@ TEST_F(DvdTitlesetFinalizerTest, ReadsTheTitleAsTheOutsideListerDoes)
     LONG count = 0;
     ASSERT_HRESULT(S_OK, finalizer->get_TitlesetsCount(&count));
     EXPECT_EQ(count, 1);
-    BSTR empty = SysAllocString(u"");
-    ASSERT_HRESULT(S_OK, finalizer->Initialize(empty, 0));
+    const Com::Bstr empty(u"");
+    ASSERT_HRESULT(S_OK, finalizer->Initialize(empty.Get(), 0));
     double rate = 0;
     LONG frames = 0;
     ASSERT_HRESULT(S_OK, finalizer->get_TitlesetVideoFrameRate(&rate));
@@ -95,17 +93,16 @@ TEST_F(DvdTitlesetFinalizerTest, ReadsTheTitleAsTheOutsideListerDoes)
     EXPECT_NEAR(frames / rate * 1000.0, listedMs, 1000.0 / rate) << listed.out;
 
     // A title set outside the count, a missing folder and one without a readable manager.
-    EXPECT_EQ(finalizer->Initialize(empty, 1), E_INVALIDARG);
-    EXPECT_EQ(finalizer->Initialize(empty, -1), E_INVALIDARG);
+    EXPECT_EQ(finalizer->Initialize(empty.Get(), 1), E_INVALIDARG);
+    EXPECT_EQ(finalizer->Initialize(empty.Get(), -1), E_INVALIDARG);
     EXPECT_EQ(Open((scratch.Path() / "Missing").string()), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     fs::create_directories(scratch.Path() / "Other");
     EXPECT_EQ(Open((scratch.Path() / "Other").string()), HRESULT_FROM_WIN32(ERROR_BAD_FORMAT));
-    EXPECT_EQ(finalizer->Initialize(empty, 0), E_UNEXPECTED);
+    EXPECT_EQ(finalizer->Initialize(empty.Get(), 0), E_UNEXPECTED);
     // Lower-case names written elsewhere are found too.
     fs::rename(videoTs / "VTS_01_0.IFO", videoTs / "vts_01_0.ifo");
     ASSERT_HRESULT(S_OK, Open(videoTs.string()));
-    EXPECT_HRESULT(S_OK, finalizer->Initialize(empty, 0));
-    SysFreeString(empty);
+    EXPECT_HRESULT(S_OK, finalizer->Initialize(empty.Get(), 0));
 }
 
 TEST_F(DvdTitlesetFinalizerTest, TimeCodesAndDamagedFiles)

@@ -6,6 +6,7 @@
 
 #include "discmenu/editor/ExtractFrameTask.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ToolRun.h"
 
@@ -210,9 +211,7 @@ TEST_F(ExtractFrameTaskTest, SourceSeeksToThePictureAtATime)
     ASSERT_NE(source.Get(), nullptr);
     EXPECT_EQ(source->Seek(0), E_UNEXPECTED);
     const UnicodeString xml = Description(clip, 480, 480);
-    BSTR text = SysAllocString(xml.c_str());
-    ASSERT_EQ(source->LoadDescription(text), S_OK);
-    SysFreeString(text);
+    ASSERT_EQ(source->LoadDescription(Com::Bstr(xml.c_str()).Get()), S_OK);
     for (double ms : {1200.0, 400.0, 1960.0}) {
         SCOPED_TRACE(ms);
         ASSERT_EQ(source->Seek(ms), S_OK);

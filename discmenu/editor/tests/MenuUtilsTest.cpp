@@ -14,6 +14,7 @@
 #include "timeline/model/Init.h"
 #include "timeline/model/TimeLine.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
@@ -58,11 +59,9 @@ struct Piece
 
 double Number(const XML::XMLNodeWrapper& node, const WCHAR* name)
 {
-    BSTR value = nullptr;
-    node.GetAttributeValue(name, &value, u"nan");
-    const double number = Platform::ScanDouble(std::u16string(value ? value : u"")).value_or(std::nan(""));
-    SysFreeString(value);
-    return number;
+    Com::Bstr value;
+    node.GetAttributeValue(name, value.Out(), u"nan");
+    return Platform::ScanDouble(std::u16string(value ? value.Get() : u"")).value_or(std::nan(""));
 }
 
 std::vector<Piece> Pieces(const UnicodeString& xml, std::vector<std::string>* destination = nullptr)
@@ -75,11 +74,10 @@ std::vector<Piece> Pieces(const UnicodeString& xml, std::vector<std::string>* de
     XML::XMLNodeWrapper sources = single.GetNode(u"VideoSources");
     for (int i = 0; i < sources.GetNodesCount(); ++i) {
         XML::XMLNodeWrapper node = sources.GetNode(i);
-        BSTR name = nullptr;
-        node.GetName(&name);
+        Com::Bstr name;
+        node.GetName(name.Out());
         Piece piece;
-        piece.element = Platform::Utf16ToUtf8(name);
-        SysFreeString(name);
+        piece.element = Platform::Utf16ToUtf8(name.Get());
         piece.start = Number(node, u"StartTime");
         piece.end = Number(node, u"EndTime");
         piece.speed = Number(node, u"Speed");
@@ -92,10 +90,9 @@ std::vector<Piece> Pieces(const UnicodeString& xml, std::vector<std::string>* de
     if (destination) {
         XML::XMLNodeWrapper formats = single.GetNode(u"DestinationFormat");
         for (int i = 0; i < formats.GetNodesCount(); ++i) {
-            BSTR name = nullptr;
-            formats.GetNode(i).GetName(&name);
-            destination->push_back(Platform::Utf16ToUtf8(name));
-            SysFreeString(name);
+            Com::Bstr name;
+            formats.GetNode(i).GetName(name.Out());
+            destination->push_back(Platform::Utf16ToUtf8(name.Get()));
         }
     }
     return pieces;
@@ -335,9 +332,7 @@ protected:
         if (!source) {
             return played;
         }
-        BSTR text = SysAllocString(xml.c_str());
-        EXPECT_EQ(source->LoadDescription(text), S_OK);
-        SysFreeString(text);
+        EXPECT_EQ(source->LoadDescription(Com::Bstr(xml.c_str()).Get()), S_OK);
         source->get_Duration(&played.duration);
         for (;;) {
             ComPtr<IUnknown> frame;

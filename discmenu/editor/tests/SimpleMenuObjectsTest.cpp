@@ -11,6 +11,7 @@
 #include "discmenu/model/Shapes.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/SysUtils.h"
 #include "timeline/model/GlobalEventsDispatcher.h"
@@ -349,10 +350,11 @@ public:
     void OnResolveSourceFile(BSTR* fileName, const std::type_info& sourceType) override
     {
         kinds.push_back(sourceType.name());
-        std::u16string name(*fileName);
-        SysFreeString(*fileName);
-        name = u"/moved" + name.substr(name.rfind(u'/'));
-        *fileName = SysAllocString(name.c_str());
+        const std::u16string name(*fileName);
+        const std::u16string moved = u"/moved" + name.substr(name.rfind(u'/'));
+        // The caller's text is replaced by the moved one.
+        Com::Bstr old = Com::Bstr::Attach(*fileName);
+        *fileName = Com::Bstr(moved.c_str()).Detach();
     }
     std::vector<std::string> kinds;
 };

@@ -6,6 +6,7 @@
 #include "discmenu/model/Images.h"
 #include "discmenu/model/TypedText.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
@@ -56,19 +57,9 @@ private:
     std::atomic<ULONG> refs{1};
 };
 
-UnicodeString Take(BSTR key)
-{
-    UnicodeString text = EditorBase::BstrText(key);
-    SysFreeString(key);
-    return text;
-}
-
 HRESULT Remove(IMemoryStorage* store, const UnicodeString& key)
 {
-    BSTR text = SysAllocString(key.c_str());
-    HRESULT hr = store->RemoveObject(text);
-    SysFreeString(text);
-    return hr;
+    return store->RemoveObject(Com::Bstr(key.c_str()).Get());
 }
 
 // An image drawing object's frame as it keeps it in the storage: a new frame first removes
@@ -102,9 +93,9 @@ TEST_F(MemoryStorageTest, KeysAreUniqueAndEntriesGoByKey)
         std::vector<UnicodeString> added;
         // The same object twice is two entries under two keys.
         for (int i = 0; i < 40; ++i) {
-            BSTR key = nullptr;
-            ASSERT_EQ(store->AddObject(frames[i % 3], &key), S_OK);
-            added.push_back(Take(key));
+            Com::Bstr key;
+            ASSERT_EQ(store->AddObject(frames[i % 3], key.Out()), S_OK);
+            added.push_back(EditorBase::BstrText(key.Get()));
             EXPECT_FALSE(added.back().IsEmpty());
             keys.insert(added.back().Std());
         }
@@ -115,12 +106,12 @@ TEST_F(MemoryStorageTest, KeysAreUniqueAndEntriesGoByKey)
         EXPECT_EQ(Remove(store, u"no such key"), S_FALSE);
         EXPECT_EQ(store->RemoveObject(nullptr), S_FALSE);
         EXPECT_EQ(frames[0]->Count(), 1u + 13u);
-        BSTR key = nullptr;
-        EXPECT_EQ(store->AddObject(nullptr, &key), E_POINTER);
+        Com::Bstr key;
+        EXPECT_EQ(store->AddObject(nullptr, key.Out()), E_POINTER);
         EXPECT_EQ(store->AddObject(frames[0], nullptr), E_POINTER);
         // A key removed is never given out again.
-        ASSERT_EQ(store->AddObject(frames[0], &key), S_OK);
-        EXPECT_EQ(keys.count(Take(key).Std()), 0u);
+        ASSERT_EQ(store->AddObject(frames[0], key.Out()), S_OK);
+        EXPECT_EQ(keys.count(EditorBase::BstrText(key.Get()).Std()), 0u);
         storage.Unlock();
     }
     // The storage's entries went with it.

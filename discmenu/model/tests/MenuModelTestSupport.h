@@ -7,6 +7,7 @@
 #include "discmenu/model/TypedText.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/VclPrinters.h"
 
@@ -70,11 +71,9 @@ protected:
     }
     UnicodeString Xml(const XML::XMLNodeWrapper& node)
     {
-        BSTR text = nullptr;
-        node.GetXML(&text);
-        UnicodeString result = EditorBase::BstrText(text);
-        SysFreeString(text);
-        return result;
+        Com::Bstr text;
+        node.GetXML(text.Out());
+        return EditorBase::BstrText(text.Get());
     }
 
     // Made once COM runs.

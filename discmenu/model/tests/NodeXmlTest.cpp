@@ -3,6 +3,7 @@
 
 #include "discmenu/model/PathConverter.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 
@@ -57,11 +58,9 @@ protected:
     }
     std::string Attribute(const XML::XMLNodeWrapper& element, const char16_t* name)
     {
-        BSTR text = nullptr;
-        bool read = element.GetAttributeValue(name, &text, nullptr);
-        std::string value = read ? Utf8(BstrText(text)) : "(none)";
-        SysFreeString(text);
-        return value;
+        Com::Bstr text;
+        bool read = element.GetAttributeValue(name, text.Out(), nullptr);
+        return read ? Utf8(BstrText(text.Get())) : "(none)";
     }
 
     NodeFactory* factory_ = new Factory;

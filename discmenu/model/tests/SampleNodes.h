@@ -10,6 +10,8 @@
 #include "discmenu/model/RootNode.h"
 #include "discmenu/model/TypedText.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace SampleNodes {
 
 constexpr int kGroupType = 0x7F0;
@@ -50,19 +52,17 @@ public:
     }
     bool LoadFromXml(const XML::XMLNodeWrapper& element, EditorBase::PathConverter* /*converter*/) override
     {
-        BSTR text = nullptr;
-        if (element.GetAttributeValue(u"x1", &text, nullptr)) {
-            EditorBase::TextToDouble(EditorBase::BstrText(text), x1);
+        Com::Bstr text;
+        if (element.GetAttributeValue(u"x1", text.Out(), nullptr)) {
+            EditorBase::TextToDouble(EditorBase::BstrText(text.Get()), x1);
         }
-        SysFreeString(text);
         // The link elements by name, without a query per element.
         int count = element.GetNodesCount();
         for (int i = 0; i < count; ++i) {
             XML::XMLNodeWrapper child = element.GetNode(i);
-            BSTR name = nullptr;
-            child.GetNodeName(&name);
-            UnicodeString childName = EditorBase::BstrText(name);
-            SysFreeString(name);
+            Com::Bstr name;
+            child.GetNodeName(name.Out());
+            UnicodeString childName = EditorBase::BstrText(name.Get());
             if (childName == u"Neighbour") {
                 neighbour->LoadFromXml(child);
             } else if (childName == u"Target") {

@@ -1,6 +1,7 @@
 #include "discmenu/model/TypedText.h"
 #include "discmenu/model/VariantValue.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/testing/VclPrinters.h"
 
 #include <gtest/gtest.h>
@@ -252,14 +253,12 @@ TEST(TypedTextTest, ValuesOfAGivenType)
     EXPECT_EQ(text.Type(), VT_BSTR);
     EXPECT_EQ(BstrText(text.Get().bstrVal), UnicodeString());
     // The type held by the value.
-    VARIANT typed;
-    VariantInit(&typed);
+    Com::Variant typed;
     typed.vt = VT_I4;
     typed.lVal = 5;
     ASSERT_TRUE(TextToVariantOfType(u"99", &typed));
     EXPECT_EQ(typed.vt, VT_I4);
     EXPECT_EQ(typed.lVal, 99);
-    VariantClear(&typed);
 }
 
 TEST(TypedTextTest, PathAndAttributeNamePrefixes)

@@ -3,6 +3,7 @@
 // libxml2 time) is measured in the same run.
 
 #include "foundation/xml/XMLWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -119,12 +120,11 @@ void WrapperVersusLibxml2LoadXmlGetXml(benchmark::State& state)
         Clock::time_point start = Clock::now();
         {
             XML::XMLDocumentWrapper doc;
-            BSTR xml = nullptr;
-            if (!doc.LoadXML(wide.c_str()) || !doc.GetXML(&xml)) {
+            Com::Bstr xml;
+            if (!doc.LoadXML(wide.c_str()) || !doc.GetXML(xml.Out())) {
                 state.SkipWithError("wrapper load or text failed");
                 break;
             }
-            SysFreeString(xml);
         }
         double w = Seconds(start);
         start = Clock::now();

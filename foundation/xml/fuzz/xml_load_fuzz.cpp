@@ -4,6 +4,7 @@
 // from its own text.
 
 #include "foundation/xml/XMLWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -13,30 +14,20 @@
 
 namespace {
 
-void Touch(BSTR& b)
-{
-    SysFreeString(b);
-    b = nullptr;
-}
-
 void Walk(XML::XMLNodeWrapper node, int depth)
 {
     if (!node.IsValid() || depth > 300) {
         return;
     }
-    BSTR text = nullptr;
-    node.GetName(&text);
-    Touch(text);
-    node.GetNodeName(&text);
-    Touch(text);
-    node.GetText(&text);
-    Touch(text);
+    // Each answer replaces the one before it, which the holder frees.
+    Com::Bstr text;
+    node.GetName(text.Out());
+    node.GetNodeName(text.Out());
+    node.GetText(text.Out());
     int attributes = node.GetAttributesCount();
     for (int i = 0; i < attributes; ++i) {
-        node.GetAttributeName(i, &text);
-        Touch(text);
-        node.GetAttributeValue(i, &text);
-        Touch(text);
+        node.GetAttributeName(i, text.Out());
+        node.GetAttributeValue(i, text.Out());
     }
     int count = node.GetNodesCount();
     for (int i = 0; i < count; ++i) {
@@ -83,14 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     root.RemoveNodes(u"//*[1]");
     Walk(copy, 0);
 
-    BSTR xml = nullptr;
-    if (doc.GetXML(&xml)) {
+    Com::Bstr xml;
+    if (doc.GetXML(xml.Out())) {
         XML::XMLDocumentWrapper reread;
         bool empty = !doc.GetRootNode().IsValid();
-        if (!empty && !reread.LoadXML(xml)) {
+        if (!empty && !reread.LoadXML(xml.Get())) {
             __builtin_trap(); // our own output must load again
         }
-        SysFreeString(xml);
     }
     return 0;
 }

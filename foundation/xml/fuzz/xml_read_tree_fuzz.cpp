@@ -5,6 +5,7 @@
 
 #include "foundation/xml/XMLDocumentWrapper.h"
 #include "foundation/xml/XMLNodeWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -18,13 +19,10 @@
 
 namespace {
 
-std::string Take(BSTR& b, bool ok)
+// The answer of a getter as UTF-8: "<failed>" when it failed, "<null>" for the null BSTR.
+std::string Text(const Com::Bstr& b, bool ok)
 {
-    std::string s =
-        ok ? (b ? Platform::Utf16ToUtf8(std::u16string_view(b, SysStringLen(b))) : "<null>") : "<failed>";
-    SysFreeString(b);
-    b = nullptr;
-    return s;
+    return ok ? (b ? Platform::Utf16ToUtf8(b.View()) : "<null>") : "<failed>";
 }
 
 void Answers(const XML::XMLNodeWrapper& node, int depth, std::string& out)
@@ -32,18 +30,18 @@ void Answers(const XML::XMLNodeWrapper& node, int depth, std::string& out)
     if (!node.IsValid() || depth > 300) {
         return;
     }
-    BSTR b = nullptr;
-    out += "<" + Take(b, node.GetNodeName(&b)) + "|" + Take(b, node.GetName(&b)) + "|" +
-           Take(b, node.GetText(&b));
-    out += "|" + Take(b, node.GetXML(&b)) + "|" + std::to_string(node.IsElement());
+    Com::Bstr b;
+    out += "<" + Text(b, node.GetNodeName(b.Out())) + "|" + Text(b, node.GetName(b.Out())) + "|" +
+           Text(b, node.GetText(b.Out()));
+    out += "|" + Text(b, node.GetXML(b.Out())) + "|" + std::to_string(node.IsElement());
     const int attributes = node.GetAttributesCount();
     for (int i = 0; i < attributes; ++i) {
-        std::string name = Take(b, node.GetAttributeName(i, &b));
+        std::string name = Text(b, node.GetAttributeName(i, b.Out()));
         std::u16string text;
         std::string_view utf8;
         std::string scratch;
         const std::u16string wide = Platform::Utf8ToUtf16(name);
-        out += " " + name + "=" + Take(b, node.GetAttributeValue(i, &b)) + "/" +
+        out += " " + name + "=" + Text(b, node.GetAttributeValue(i, b.Out())) + "/" +
                std::to_string(node.GetAttributeText(wide.c_str(), text)) + Platform::Utf16ToUtf8(text) + "/" +
                std::to_string(node.GetAttributeUtf8(wide.c_str(), utf8, scratch)) + std::string(utf8) + "/" +
                std::to_string(XML::XMLAttributes(node).GetUtf8(wide.c_str(), utf8)) + std::string(utf8);
@@ -52,7 +50,7 @@ void Answers(const XML::XMLNodeWrapper& node, int depth, std::string& out)
     out += " #" + std::to_string(count) + ":" + std::to_string(node.GetElementChildren().size());
     for (int i = 0; i < count; ++i) {
         XML::XMLNodeWrapper child = node.GetNode(i);
-        const std::string name = Take(b, child.GetNodeName(&b));
+        const std::string name = Text(b, child.GetNodeName(b.Out()));
         const std::u16string wide = Platform::Utf8ToUtf16(name);
         out += " " + std::to_string(node.GetChildNamed(wide.c_str()).IsValid()) +
                std::to_string(node.GetNode(wide.c_str()).IsValid()) +

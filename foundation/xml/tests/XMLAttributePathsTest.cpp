@@ -4,6 +4,7 @@
 
 #include "foundation/xml/XMLWrapper.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,9 @@ protected:
 
     static std::u16string Xml(const XMLNodeWrapper& node)
     {
-        BSTR b = nullptr;
-        node.GetXML(&b);
-        std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
-        SysFreeString(b);
-        return s;
+        Com::Bstr b;
+        node.GetXML(b.Out());
+        return b.Str();
     }
 };
 
@@ -51,12 +50,8 @@ TEST_F(XMLAttributePathsTest, TypedSettersWriteWhatTheVariantSetterWrites)
             EXPECT_EQ(Xml(typed), Xml(variant));
         }
         for (const char16_t* text : texts) {
-            VARIANT v;
-            VariantInit(&v);
-            v.vt = VT_BSTR;
-            v.bstrVal = SysAllocString(text);
+            const Com::Variant v = Com::Variant::FromText(text);
             EXPECT_EQ(typed.SetAttributeValue(name, text), variant.SetAttributeValue(name, v));
-            VariantClear(&v);
             EXPECT_EQ(Xml(typed), Xml(variant));
         }
     }
@@ -79,10 +74,9 @@ TEST_F(XMLAttributePathsTest, TextReadGivesWhatTheBstrReadGives)
     XMLNodeWrapper root = doc.GetRootNode();
     for (XMLNodeWrapper node : {root, root.GetNode(0), XMLNodeWrapper()}) {
         for (const char16_t* name : {u"a", u"b", u"c", u"missing", u""}) {
-            BSTR read = nullptr;
-            bool viaBstr = node.GetAttributeValue(name, &read, nullptr);
-            std::u16string expected = read ? std::u16string(read, SysStringLen(read)) : std::u16string();
-            SysFreeString(read);
+            Com::Bstr read;
+            bool viaBstr = node.GetAttributeValue(name, read.Out(), nullptr);
+            std::u16string expected = read.Str();
             std::u16string text = u"stale";
             EXPECT_EQ(node.GetAttributeText(name, text), viaBstr);
             EXPECT_EQ(text, expected);

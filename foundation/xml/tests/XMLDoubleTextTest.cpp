@@ -3,6 +3,7 @@
 
 #include "foundation/xml/XMLWrapper.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -35,11 +36,9 @@ protected:
 
     std::string Text(const char16_t* name)
     {
-        BSTR text = nullptr;
-        EXPECT_TRUE(node_.GetAttributeValue(name, &text, nullptr));
-        std::string out = text ? Platform::Utf16ToUtf8(std::u16string(text, SysStringLen(text))) : "";
-        SysFreeString(text);
-        return out;
+        Com::Bstr text;
+        EXPECT_TRUE(node_.GetAttributeValue(name, text.Out(), nullptr));
+        return Platform::Utf16ToUtf8(text.View());
     }
 
     XML::XMLDocumentWrapper document_{nullptr, false};

@@ -4,6 +4,7 @@
 
 #include "foundation/xml/XMLWrapper.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -24,13 +25,10 @@ namespace {
 using XML::XMLDocumentWrapper;
 using XML::XMLNodeWrapper;
 
-std::string Take(BSTR& b)
+// A text as UTF-8; "<null>" for the null BSTR.
+std::string Text(const Com::Bstr& b)
 {
-    std::string s =
-        b ? Platform::Utf16ToUtf8(std::u16string_view(b, SysStringLen(b))) : std::string("<null>");
-    SysFreeString(b);
-    b = nullptr;
-    return s;
+    return b ? Platform::Utf16ToUtf8(b.View()) : std::string("<null>");
 }
 
 std::string TempPath(const std::string& name)
@@ -49,19 +47,19 @@ std::string FileBytes(const std::string& path)
 std::string Answers(const XMLNodeWrapper& node)
 {
     std::ostringstream out;
-    BSTR b = nullptr;
+    Com::Bstr b;
     out << "valid=" << node.IsValid() << " element=" << node.IsElement()
-        << " name=" << (node.GetNodeName(&b) ? Take(b) : "-") << " children=" << node.GetNodesCount()
-        << " attributes=" << node.GetAttributesCount() << " xml=[" << (node.GetXML(&b) ? Take(b) : "-")
+        << " name=" << (node.GetNodeName(b.Out()) ? Text(b) : "-") << " children=" << node.GetNodesCount()
+        << " attributes=" << node.GetAttributesCount() << " xml=[" << (node.GetXML(b.Out()) ? Text(b) : "-")
         << "]";
     for (int i = 0; i < node.GetAttributesCount(); ++i) {
-        std::string name = node.GetAttributeName(i, &b) ? Take(b) : "-";
-        out << " @" << name << "=" << (node.GetAttributeValue(i, &b) ? Take(b) : "-");
+        std::string name = node.GetAttributeName(i, b.Out()) ? Text(b) : "-";
+        out << " @" << name << "=" << (node.GetAttributeValue(i, b.Out()) ? Text(b) : "-");
         std::u16string text;
         out << "|" << node.GetAttributeText(Platform::Utf8ToUtf16(name).c_str(), text)
             << Platform::Utf16ToUtf8(text);
     }
-    out << " missing=" << (node.GetAttributeValue(u"missing", &b, u"dflt") ? "found" : Take(b));
+    out << " missing=" << (node.GetAttributeValue(u"missing", b.Out(), u"dflt") ? "found" : Text(b));
     return out.str();
 }
 
@@ -82,13 +80,13 @@ Built BuildWith(XMLDocumentWrapper document, const Script& script, const std::st
     std::ostringstream out;
     script(document, out);
     b.answers = out.str();
-    BSTR xml = nullptr;
-    b.text = document.GetXML(&xml) ? Take(xml) : "-";
+    Com::Bstr xml;
+    b.text = document.GetXML(xml.Out()) ? Text(xml) : "-";
     const std::string path = TempPath(file);
     std::remove(path.c_str());
     b.saved = document.Save(Platform::Utf8ToUtf16(path).c_str()) ? FileBytes(path) : "-";
     XML::RemoveEmptyNodes(document);
-    b.cleaned = document.GetXML(&xml) ? Take(xml) : "-";
+    b.cleaned = document.GetXML(xml.Out()) ? Text(xml) : "-";
     return b;
 }
 
@@ -205,12 +203,12 @@ TEST_F(XMLForWritingTest, StructureQueriesAndCleaningAsTheDom)
               u"//VideoOverlay/SingleSource", u"SingleSource", u"VideoOverlays",
               u"//MultiSource/VideoTransforms"}) {
             XMLNodeWrapper found = root.FindNode(query);
-            BSTR xml = nullptr;
-            out << Platform::Utf16ToUtf8(query) << " -> " << (found.GetXML(&xml) ? Take(xml) : "none")
+            Com::Bstr xml;
+            out << Platform::Utf16ToUtf8(query) << " -> " << (found.GetXML(xml.Out()) ? Text(xml) : "none")
                 << "\n";
         }
-        BSTR name = nullptr;
-        out << "parent " << (clip.GetParent().GetNodeName(&name) ? Take(name) : "-") << " "
+        Com::Bstr name;
+        out << "parent " << (clip.GetParent().GetNodeName(name.Out()) ? Text(name) : "-") << " "
             << clip.HasNodeName(u"VideoSource") << clip.HasNodeName(u"Other") << "\n";
         out << "children of single " << single.GetElementChildren().size() << " named "
             << single.GetChildNamed(u"DestinationFormat").IsValid() << "\n";
@@ -270,9 +268,9 @@ TEST_F(XMLForWritingTest, ANamespacedCopyIsKeptAsItStands)
     XMLDocumentWrapper d = XMLDocumentWrapper::ForWriting();
     d.AppendNode(u"Job").AppendNode(source.GetRootNode());
     XML::RemoveEmptyNodes(d);
-    BSTR xml = nullptr;
-    ASSERT_TRUE(d.GetXML(&xml));
-    EXPECT_EQ(Take(xml), "<Job><ns:Item xmlns:ns=\"urn:x\"><Empty/></ns:Item></Job>\r\n");
+    Com::Bstr xml;
+    ASSERT_TRUE(d.GetXML(xml.Out()));
+    EXPECT_EQ(Text(xml), "<Job><ns:Item xmlns:ns=\"urn:x\"><Empty/></ns:Item></Job>\r\n");
 }
 
 TEST_F(XMLForWritingTest, ClearingEmptiesTheDocumentAndElementsHeldStayUsable)
@@ -281,13 +279,13 @@ TEST_F(XMLForWritingTest, ClearingEmptiesTheDocumentAndElementsHeldStayUsable)
     XMLNodeWrapper old = d.AppendNode(u"Old");
     old.SetAttributeValue(u"a", 1);
     d.Clear();
-    BSTR xml = nullptr;
-    ASSERT_TRUE(d.GetXML(&xml));
-    EXPECT_EQ(Take(xml), "");
+    Com::Bstr xml;
+    ASSERT_TRUE(d.GetXML(xml.Out()));
+    EXPECT_EQ(Text(xml), "");
     EXPECT_FALSE(d.GetRootNode().IsValid());
     EXPECT_TRUE(d.AppendNode(u"New").IsValid());
-    ASSERT_TRUE(old.GetXML(&xml));
-    EXPECT_EQ(Take(xml), "<Old a=\"1\"/>");
+    ASSERT_TRUE(old.GetXML(xml.Out()));
+    EXPECT_EQ(Text(xml), "<Old a=\"1\"/>");
     EXPECT_TRUE(old.AppendNode(u"Child").IsValid());
 
     // A document with only empty elements is cleaned away whole.

@@ -1,6 +1,7 @@
 #include "foundation/xml/XMLDocumentWrapper.h"
 #include "foundation/xml/XMLNodeWrapper.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -19,13 +20,10 @@ using XML::XMLAttributes;
 using XML::XMLDocumentWrapper;
 using XML::XMLNodeWrapper;
 
-std::string Take(BSTR& b)
+// A text as UTF-8; "<null>" for the null BSTR.
+std::string Text(const Com::Bstr& b)
 {
-    std::string s =
-        b ? Platform::Utf16ToUtf8(std::u16string_view(b, SysStringLen(b))) : std::string("<null>");
-    SysFreeString(b);
-    b = nullptr;
-    return s;
+    return b ? Platform::Utf16ToUtf8(b.View()) : std::string("<null>");
 }
 
 std::string TempPath(const std::string& name)
@@ -41,11 +39,11 @@ std::u16string WriteFile(const std::string& name, const std::string& bytes)
     return Platform::Utf8ToUtf16(path);
 }
 
-std::string VariantText(VARIANT& v)
+// The variant's value as text; a text is taken out of the variant.
+std::string VariantText(Com::Variant& v)
 {
-    std::string s = v.vt == VT_BSTR ? "bstr:" + Take(v.bstrVal) : "vt:" + std::to_string(v.vt);
-    VariantClear(&v);
-    return s;
+    return v.vt == VT_BSTR ? "bstr:" + Text(Com::Bstr::Attach(v.Detach().bstrVal))
+                           : "vt:" + std::to_string(v.vt);
 }
 
 // Every answer a reader can get from the node and its descendants, as lines of text, so that
@@ -53,25 +51,24 @@ std::string VariantText(VARIANT& v)
 // siblings are not asked (a read tree has none).
 void Describe(const XMLNodeWrapper& node, std::ostringstream& out, const std::string& at)
 {
-    BSTR b = nullptr;
+    Com::Bstr b;
     out << at << " valid=" << node.IsValid() << " element=" << node.IsElement();
-    out << " name=" << (node.GetName(&b) ? Take(b) : "-");
-    std::string nodeName = node.GetNodeName(&b) ? Take(b) : "-";
+    out << " name=" << (node.GetName(b.Out()) ? Text(b) : "-");
+    std::string nodeName = node.GetNodeName(b.Out()) ? Text(b) : "-";
     out << " nodeName=" << nodeName;
     out << " has=" << node.HasNodeName(Platform::Utf8ToUtf16(nodeName).c_str()) << node.HasNodeName(u"other");
-    out << " text=[" << (node.GetText(&b) ? Take(b) : "-") << "]";
+    out << " text=[" << (node.GetText(b.Out()) ? Text(b) : "-") << "]";
     std::string utf8;
     out << " utf8=[" << node.GetTextUtf8(utf8) << utf8 << "]";
-    out << " xml=[" << (node.GetXML(&b) ? Take(b) : "-") << "]\n";
+    out << " xml=[" << (node.GetXML(b.Out()) ? Text(b) : "-") << "]\n";
 
     const int attributes = node.GetAttributesCount();
     std::vector<std::u16string> names = {u"missing", u""};
     for (int i = -1; i <= attributes; ++i) {
-        VARIANT v;
-        VariantInit(&v);
-        std::string name = node.GetAttributeName(i, &b) ? Take(b) : "-";
-        out << at << " @" << i << " " << name << "=" << (node.GetAttributeValue(i, &b) ? Take(b) : "-") << " "
-            << (node.GetAttributeValue(i, &v) ? VariantText(v) : "-") << "\n";
+        Com::Variant v;
+        std::string name = node.GetAttributeName(i, b.Out()) ? Text(b) : "-";
+        out << at << " @" << i << " " << name << "=" << (node.GetAttributeValue(i, b.Out()) ? Text(b) : "-")
+            << " " << (node.GetAttributeValue(i, &v) ? VariantText(v) : "-") << "\n";
         if (name != "-") {
             names.push_back(Platform::Utf8ToUtf16(name));
         }
@@ -81,12 +78,11 @@ void Describe(const XMLNodeWrapper& node, std::ostringstream& out, const std::st
         std::u16string text;
         std::string_view view;
         std::string scratch;
-        VARIANT v;
-        VariantInit(&v);
+        Com::Variant v;
         out << at << " [" << Platform::Utf16ToUtf8(name) << "]";
         out << " text=" << node.GetAttributeText(name.c_str(), text) << Platform::Utf16ToUtf8(text);
         out << " utf8=" << node.GetAttributeUtf8(name.c_str(), view, scratch) << std::string(view);
-        out << " bstr=" << node.GetAttributeValue(name.c_str(), &b, u"default") << Take(b);
+        out << " bstr=" << node.GetAttributeValue(name.c_str(), b.Out(), u"default") << Text(b);
         out << " variant=" << node.GetAttributeValue(name.c_str(), &v) << VariantText(v);
         out << " table=" << table.GetUtf8(name.c_str(), view) << std::string(view);
         out << table.GetText(name.c_str(), text) << Platform::Utf16ToUtf8(text) << "\n";
@@ -95,8 +91,8 @@ void Describe(const XMLNodeWrapper& node, std::ostringstream& out, const std::st
     const int count = node.GetNodesCount();
     std::set<std::u16string> childNames = {u"missing", u"#text"};
     for (int i = 0; i < count; ++i) {
-        if (node.GetNode(i).GetNodeName(&b)) {
-            childNames.insert(Platform::Utf8ToUtf16(Take(b)));
+        if (node.GetNode(i).GetNodeName(b.Out())) {
+            childNames.insert(Platform::Utf8ToUtf16(Text(b)));
         }
     }
     out << at << " count=" << count << " outside=" << node.GetNode(-1).IsValid()
@@ -105,8 +101,8 @@ void Describe(const XMLNodeWrapper& node, std::ostringstream& out, const std::st
     for (const std::u16string& name : childNames) {
         const std::string query = Platform::Utf16ToUtf8(name);
         auto id = [](const XMLNodeWrapper& n) {
-            BSTR t = nullptr;
-            std::string s = n.IsValid() ? (n.GetXML(&t) ? Take(t) : "?") : "none";
+            Com::Bstr t;
+            std::string s = n.IsValid() ? (n.GetXML(t.Out()) ? Text(t) : "?") : "none";
             return s;
         };
         out << at << " child(" << query << ")=" << id(node.GetChildNamed(name.c_str()));
@@ -267,9 +263,9 @@ TEST_F(XMLLoadForReadingTest, NodesKeepTheirTreeAndRefuseChanges)
     }
     std::remove(Platform::Utf16ToUtf8(path).c_str());
     const std::string before = Describe(child);
-    BSTR b = nullptr;
-    ASSERT_TRUE(child.GetAttributeValue(u"b", &b, nullptr));
-    EXPECT_EQ(Take(b), "2");
+    Com::Bstr b;
+    ASSERT_TRUE(child.GetAttributeValue(u"b", b.Out(), nullptr));
+    EXPECT_EQ(Text(b), "2");
 
     // Every change answers with its failure value and leaves the node as it was.
     XMLNodeWrapper text = child.GetNode(0);
@@ -296,9 +292,9 @@ TEST_F(XMLLoadForReadingTest, NodesKeepTheirTreeAndRefuseChanges)
     XMLNodeWrapper holder = document.AppendNode(u"holder");
     XMLNodeWrapper copied = holder.AppendNode(child);
     ASSERT_TRUE(copied.IsValid());
-    BSTR x = nullptr;
-    ASSERT_TRUE(copied.GetXML(&x));
-    EXPECT_EQ(Take(x), "<c b=\"2\">text</c>");
+    Com::Bstr x;
+    ASSERT_TRUE(copied.GetXML(x.Out()));
+    EXPECT_EQ(Text(x), "<c b=\"2\">text</c>");
     EXPECT_TRUE(copied.SetAttributeValue(u"b", 3));
     EXPECT_EQ(FirstDifference(Describe(child), before), "");
     EXPECT_FALSE(holder.AppendChild(child).IsValid());

@@ -1,5 +1,6 @@
 #include "foundation/xml/XMLWrapper.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -16,14 +17,6 @@ namespace {
 using XML::XMLDocumentWrapper;
 using XML::XMLNodeListWrapper;
 using XML::XMLNodeWrapper;
-
-std::u16string Take(BSTR& b)
-{
-    std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
-    SysFreeString(b);
-    b = nullptr;
-    return s;
-}
 
 std::string Utf8(const std::u16string& s)
 {
@@ -44,15 +37,15 @@ protected:
 
     static std::string Xml(const XMLNodeWrapper& node)
     {
-        BSTR b = nullptr;
-        node.GetXML(&b);
-        return Utf8(Take(b));
+        Com::Bstr b;
+        node.GetXML(b.Out());
+        return Utf8(b.Str());
     }
     static std::string Xml(const XMLDocumentWrapper& doc)
     {
-        BSTR b = nullptr;
-        doc.GetXML(&b);
-        return Utf8(Take(b));
+        Com::Bstr b;
+        doc.GetXML(b.Out());
+        return Utf8(b.Str());
     }
     static XMLDocumentWrapper Parse(const char16_t* text)
     {
@@ -85,8 +78,8 @@ TEST_F(XMLWrapperTest, EmptyWrappersGiveTheirFailureValues)
     EXPECT_FALSE(list.Start());
 
     // Getters answer false and leave their output as it was.
-    BSTR sentinel = SysAllocString(u"unchanged");
-    BSTR out = sentinel;
+    const Com::Bstr sentinel(u"unchanged");
+    BSTR out = sentinel.Get();
     using Getter = bool (*)(const XMLNodeWrapper&, BSTR*);
     const Getter getters[] = {
         [](const XMLNodeWrapper& n, BSTR* o) { return n.GetName(o); },
@@ -98,11 +91,10 @@ TEST_F(XMLWrapperTest, EmptyWrappersGiveTheirFailureValues)
     };
     for (Getter get : getters) {
         EXPECT_FALSE(get(node, &out));
-        EXPECT_EQ(out, sentinel);
+        EXPECT_EQ(out, sentinel.Get());
     }
     EXPECT_FALSE(doc.GetXML(&out));
-    EXPECT_EQ(out, sentinel);
-    SysFreeString(sentinel);
+    EXPECT_EQ(out, sentinel.Get());
 
     VARIANT v;
     VariantInit(&v);
@@ -146,25 +138,26 @@ TEST_F(XMLWrapperTest, NamedAttributeReadFallsBackToTheDefault)
         {"empty wrapper", XMLNodeWrapper(), u"a", u"def", false, u"def"},
     };
     for (const Case& c : cases) {
-        BSTR out = SysAllocString(u"old");
-        EXPECT_EQ(c.node.GetAttributeValue(c.name, &out, c.defaultValue), c.result) << c.what;
+        // The call replaces the old text it is given.
+        BSTR held = Com::Bstr(u"old").Detach();
+        EXPECT_EQ(c.node.GetAttributeValue(c.name, &held, c.defaultValue), c.result) << c.what;
+        const Com::Bstr out = Com::Bstr::Attach(held);
         if (c.expected) {
-            ASSERT_NE(out, nullptr) << c.what;
-            EXPECT_EQ(Take(out), c.expected) << c.what;
+            ASSERT_TRUE(out) << c.what;
+            EXPECT_EQ(out.Str(), c.expected) << c.what;
         } else {
-            EXPECT_EQ(out, nullptr) << c.what;
+            EXPECT_FALSE(out) << c.what;
         }
     }
     EXPECT_FALSE(root.GetAttributeValue(u"a", static_cast<BSTR*>(nullptr), u"def"));
 
     // The variant form succeeds for a missing attribute, with a null variant.
-    VARIANT v;
-    VariantInit(&v);
+    Com::Variant v;
     EXPECT_TRUE(root.GetAttributeValue(u"missing", &v));
     EXPECT_EQ(v.vt, VT_NULL);
     EXPECT_TRUE(root.GetAttributeValue(u"a", &v));
     ASSERT_EQ(v.vt, VT_BSTR);
-    EXPECT_EQ(Take(v.bstrVal), u"text");
+    EXPECT_EQ(Com::TakeBstr(v.Detach().bstrVal), u"text");
     EXPECT_FALSE(textNode.GetAttributeValue(u"a", &v)) << "a text node is no element";
 }
 
@@ -178,9 +171,9 @@ TEST_F(XMLWrapperTest, TypedSettersWriteTextThatReadsBack)
     const double doubles[] = {0.1, 2.0 / 3.0, 1234.5, -0.000125, 86400000.0, 1e300};
     for (double d : doubles) {
         ASSERT_TRUE(e.SetAttributeValue(u"d", d));
-        BSTR text = nullptr;
-        ASSERT_TRUE(e.GetAttributeValue(u"d", &text, u""));
-        std::string s = Utf8(Take(text));
+        Com::Bstr text;
+        ASSERT_TRUE(e.GetAttributeValue(u"d", text.Out(), u""));
+        std::string s = Utf8(text.Str());
         double back = 0;
         ASSERT_EQ(std::sscanf(s.c_str(), "%lf", &back), 1) << s;
         EXPECT_EQ(back, d) << s;
@@ -195,23 +188,22 @@ TEST_F(XMLWrapperTest, TypedSettersWriteTextThatReadsBack)
     ASSERT_EQ(e.GetAttributesCount(), 4);
     const char16_t* names[] = {u"i", u"s", u"d", u"b"};
     for (int i = 0; i < 4; ++i) {
-        BSTR name = nullptr;
-        ASSERT_TRUE(e.GetAttributeName(i, &name));
-        EXPECT_EQ(Take(name), names[i]);
+        Com::Bstr name;
+        ASSERT_TRUE(e.GetAttributeName(i, name.Out()));
+        EXPECT_EQ(name.Str(), names[i]);
     }
-    BSTR value = nullptr;
-    ASSERT_TRUE(e.GetAttributeValue(0, &value));
-    EXPECT_EQ(Take(value), u"-17");
-    VARIANT typed;
-    VariantInit(&typed);
+    Com::Bstr value;
+    ASSERT_TRUE(e.GetAttributeValue(0, value.Out()));
+    EXPECT_EQ(value.Str(), u"-17");
+    Com::Variant typed;
     ASSERT_TRUE(e.GetAttributeValue(1, &typed));
     ASSERT_EQ(typed.vt, VT_BSTR);
-    EXPECT_EQ(Take(typed.bstrVal), u"a \"quoted\" <text>");
-    EXPECT_FALSE(e.GetAttributeName(4, &value));
+    EXPECT_EQ(Com::TakeBstr(typed.Detach().bstrVal), u"a \"quoted\" <text>");
+    EXPECT_FALSE(e.GetAttributeName(4, value.Out()));
 
     e.RemoveAttribute(1);
     EXPECT_EQ(e.GetAttributesCount(), 3);
-    EXPECT_FALSE(e.GetAttributeValue(u"s", &value, nullptr));
+    EXPECT_FALSE(e.GetAttributeValue(u"s", value.Out(), nullptr));
     e.RemoveAllAttributes();
     EXPECT_EQ(e.GetAttributesCount(), 0);
 }
@@ -260,9 +252,9 @@ TEST_F(XMLWrapperTest, CopiesBeforeAndAfterRemoveNode)
     XMLNodeWrapper b = before.GetNode(u"b");
     before = XMLNodeWrapper();
     removed = XMLNodeWrapper();
-    BSTR text = nullptr;
-    ASSERT_TRUE(b.GetText(&text));
-    EXPECT_EQ(Take(text), u"t");
+    Com::Bstr text;
+    ASSERT_TRUE(b.GetText(text.Out()));
+    EXPECT_EQ(text.Str(), u"t");
 
     // Re-inserting a removed node elsewhere.
     XMLDocumentWrapper doc = Parse(u"<r><a/><b/></r>");
@@ -315,9 +307,9 @@ TEST_F(XMLWrapperTest, LookupsUseXPathNames)
     XMLDocumentWrapper doc = Parse(u"<r><a id='1'><x id='2'/></a><x id='3'/><b><x id='4'/></b></r>");
     XMLNodeWrapper root = doc.GetRootNode();
     auto id = [](const XMLNodeWrapper& n) {
-        BSTR b = nullptr;
-        n.GetAttributeValue(u"id", &b, u"-");
-        return Utf8(Take(b));
+        Com::Bstr b;
+        n.GetAttributeValue(u"id", b.Out(), u"-");
+        return Utf8(b.Str());
     };
     EXPECT_EQ(id(root.GetNode(u"x")), "3");
     EXPECT_EQ(id(root.FindNode(u"//x")), "2");
@@ -349,15 +341,15 @@ TEST_F(XMLWrapperTest, LookupsUseXPathNames)
     XMLDocumentWrapper mixed = Parse(u"<r>one<e/><!--c--></r>");
     XMLNodeWrapper m = mixed.GetRootNode();
     EXPECT_EQ(m.GetNodesCount(), 3);
-    BSTR name = nullptr;
-    ASSERT_TRUE(m.GetNode(1).GetNodeName(&name));
-    EXPECT_EQ(Take(name), u"e");
-    ASSERT_TRUE(m.GetNode(1).GetPreviousSibling().GetNodeName(&name));
-    EXPECT_EQ(Take(name), u"#text");
-    ASSERT_TRUE(m.GetNode(1).GetNextSibling().GetNodeName(&name));
-    EXPECT_EQ(Take(name), u"#comment");
-    ASSERT_TRUE(m.GetNode(1).GetParent().GetNodeName(&name));
-    EXPECT_EQ(Take(name), u"r");
+    Com::Bstr name;
+    ASSERT_TRUE(m.GetNode(1).GetNodeName(name.Out()));
+    EXPECT_EQ(name.Str(), u"e");
+    ASSERT_TRUE(m.GetNode(1).GetPreviousSibling().GetNodeName(name.Out()));
+    EXPECT_EQ(name.Str(), u"#text");
+    ASSERT_TRUE(m.GetNode(1).GetNextSibling().GetNodeName(name.Out()));
+    EXPECT_EQ(name.Str(), u"#comment");
+    ASSERT_TRUE(m.GetNode(1).GetParent().GetNodeName(name.Out()));
+    EXPECT_EQ(name.Str(), u"r");
     EXPECT_FALSE(m.GetNode(3).IsValid());
     EXPECT_FALSE(m.GetNode(-1).IsValid());
 }
@@ -366,13 +358,13 @@ TEST_F(XMLWrapperTest, NameAndQualifiedName)
 {
     XMLDocumentWrapper doc = Parse(u"<k:root xmlns:k='urn:k'><plain/></k:root>");
     XMLNodeWrapper root = doc.GetRootNode();
-    BSTR b = nullptr;
-    ASSERT_TRUE(root.GetName(&b));
-    EXPECT_EQ(Take(b), u"root");
-    ASSERT_TRUE(root.GetNodeName(&b));
-    EXPECT_EQ(Take(b), u"k:root");
-    ASSERT_TRUE(root.GetNode(0).GetName(&b));
-    EXPECT_EQ(Take(b), u"plain");
+    Com::Bstr b;
+    ASSERT_TRUE(root.GetName(b.Out()));
+    EXPECT_EQ(b.Str(), u"root");
+    ASSERT_TRUE(root.GetNodeName(b.Out()));
+    EXPECT_EQ(b.Str(), u"k:root");
+    ASSERT_TRUE(root.GetNode(0).GetName(b.Out()));
+    EXPECT_EQ(b.Str(), u"plain");
 }
 
 TEST_F(XMLWrapperTest, DocumentBuildLoadAndSave)
@@ -441,9 +433,9 @@ TEST_F(XMLWrapperTest, SetTextReplacesContent)
     ASSERT_TRUE(a.SetText(u"new & <improved>"));
     EXPECT_EQ(Xml(a), "<a>new &amp; &lt;improved&gt;</a>");
     EXPECT_EQ(Xml(b), "<b/>") << "a child replaced by the text stays usable";
-    BSTR text = nullptr;
-    ASSERT_TRUE(doc.GetRootNode().GetText(&text));
-    EXPECT_EQ(Take(text), u"new & <improved>");
+    Com::Bstr text;
+    ASSERT_TRUE(doc.GetRootNode().GetText(text.Out()));
+    EXPECT_EQ(text.Str(), u"new & <improved>");
 }
 
 } // namespace

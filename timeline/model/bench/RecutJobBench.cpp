@@ -15,6 +15,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "foundation/xml/XMLWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinString.h"
 
 #include <benchmark/benchmark.h>
@@ -92,18 +93,16 @@ void BM_RecutJobAgainstSave(benchmark::State& state)
     for (auto _ : state) {
         auto t0 = Clock::now();
         XMLBuilder builder;
-        BSTR text = nullptr;
-        bool built = builder.BuildRecutJobXML(&job, &text);
+        Com::Bstr text;
+        bool built = builder.BuildRecutJobXML(&job, text.Out());
         auto t1 = Clock::now();
         bool saved = timeline.SaveToFile(path.c_str());
         auto t2 = Clock::now();
         if (!built || !saved) {
-            SysFreeString(text);
             state.SkipWithError("building or saving failed");
             return;
         }
-        bytes = SysStringLen(text);
-        SysFreeString(text);
+        bytes = text.Length();
         build += std::chrono::duration<double>(t1 - t0).count();
         save += std::chrono::duration<double>(t2 - t1).count();
     }

@@ -17,6 +17,7 @@
 #include "timeline/model/VideoCompose.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -112,11 +113,9 @@ std::u16string Written(IState& object)
     XML::XMLDocumentWrapper document;
     XML::XMLNodeWrapper node = document.AppendNode(u"node");
     object.WriteXML(node);
-    BSTR text = nullptr;
-    node.GetXML(&text);
-    std::u16string out = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return out;
+    Com::Bstr text;
+    node.GetXML(text.Out());
+    return text.Str();
 }
 
 // Copies from into a fresh object through a scratch element.

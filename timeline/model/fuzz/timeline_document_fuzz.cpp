@@ -13,6 +13,7 @@
 #include "timeline/model/TimeLineEventsDispatcher.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -98,11 +99,9 @@ std::u16string DocumentText(TimeLine& timeLine)
     XML::XMLDocumentWrapper document;
     XML::XMLNodeWrapper root = document.AppendNode(u"TimeLine");
     timeLine.WriteVersion(root);
-    BSTR text = nullptr;
-    root.GetXML(&text);
-    std::u16string out = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return out;
+    Com::Bstr text;
+    root.GetXML(text.Out());
+    return text.Str();
 }
 
 void Edit(TimeLine& timeLine)

@@ -14,6 +14,7 @@
 #include "timeline/model/SourceLinesGroup.h"
 #include "timeline/model/VideoSource.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/testing/ScratchFolder.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -38,10 +39,10 @@ public:
         std::u16string name = *fileName ? std::u16string(*fileName, SysStringLen(*fileName)) : u"";
         log.push_back(Platform::Utf16ToUtf8(name) + " " + sourceType.name());
         if (name == u"replace-me.mp4") {
-            SysFreeString(*fileName);
-            *fileName = SysAllocString(u"replaced.mp4");
+            Com::Bstr old = Com::Bstr::Attach(*fileName);
+            *fileName = Com::Bstr(u"replaced.mp4").Detach();
         } else if (name.rfind(u"gone", 0) == 0) {
-            SysFreeString(*fileName);
+            Com::Bstr old = Com::Bstr::Attach(*fileName);
             *fileName = nullptr;
         }
     }
@@ -140,17 +141,14 @@ TEST_F(CloneTest, NativeCopyEqualsTheCopyThroughXML)
     EXPECT_EQ(pip->GetChromokey().GetColor(), u"00FF00");
     EXPECT_EQ(pip->GetTrajectory().GetCount(), 3);
     Effect* effect = first->GetVideoEffects().GetAt(0);
-    VARIANT value;
-    VariantInit(&value);
+    Com::Variant value;
     EXPECT_FALSE(effect->GetProperty(u"varianttype", &value));
     EXPECT_FALSE(effect->GetProperty(u"1bad", &value));
     ASSERT_TRUE(effect->GetProperty(u"negzero", &value));
     EXPECT_EQ(value.vt, VT_R8);
     EXPECT_FALSE(std::signbit(value.dblVal));
-    VariantClear(&value);
-    ASSERT_TRUE(effect->GetProperty(u"text2", &value));
+    ASSERT_TRUE(effect->GetProperty(u"text2", value.Out()));
     EXPECT_EQ(std::u16string(value.bstrVal, SysStringLen(value.bstrVal)), u"cut");
-    VariantClear(&value);
     EXPECT_EQ(native->GetMarkers()->GetCount(), 3);
     Com::ComPtr<IQivMediaFormat> format;
     EXPECT_TRUE(native->GetVideoFormat(format.Put()));

@@ -1,5 +1,7 @@
 #include "ModelTestSupport.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace {
 
 using namespace ModelTest;
@@ -153,19 +155,16 @@ TEST_F(EffectTest, PropertiesKeepInsertionOrderAndMoveWhenSetAgain)
     one.lVal = 7;
     EXPECT_TRUE(effect.SetProperty(u"A", one));
     ASSERT_EQ(effect.GetPropertiesCount(), 2);
-    BSTR name = nullptr;
-    ASSERT_TRUE(effect.GetPropertyName(0, &name));
-    EXPECT_EQ(Utf8(name), "B");
-    ASSERT_TRUE(effect.GetPropertyName(1, &name));
-    EXPECT_EQ(Utf8(name), "A");
-    SysFreeString(name);
-    VARIANT out;
-    VariantInit(&out);
+    Com::Bstr name;
+    ASSERT_TRUE(effect.GetPropertyName(0, name.Out()));
+    EXPECT_EQ(Utf8(name.Get()), "B");
+    ASSERT_TRUE(effect.GetPropertyName(1, name.Out()));
+    EXPECT_EQ(Utf8(name.Get()), "A");
+    Com::Variant out;
     ASSERT_TRUE(effect.GetProperty(u"A", &out));
     EXPECT_EQ(out.vt, VT_I4);
     EXPECT_EQ(out.lVal, 7);
     EXPECT_FALSE(effect.GetProperty(u"a", &out));
-    VariantClear(&out);
 }
 
 TEST_F(EffectTest, PropertiesRoundTripByVariantType)
@@ -197,16 +196,12 @@ TEST_F(EffectTest, PropertiesRoundTripByVariantType)
         Effect effect(nullptr);
         ASSERT_TRUE(effect.ReadXML(Parse(xml.c_str())));
         ASSERT_EQ(effect.GetPropertiesCount(), 1) << Utf8(c.xml);
-        VARIANT value;
-        VariantInit(&value);
+        Com::Variant value;
         ASSERT_TRUE(effect.GetProperty(u"p", &value));
         EXPECT_EQ(value.vt, c.type) << Utf8(c.xml);
-        VARIANT text;
-        VariantInit(&text);
+        Com::Variant text;
         ASSERT_TRUE(SUCCEEDED(VariantChangeType(&text, &value, 0, VT_BSTR)));
         EXPECT_EQ(Utf8(text.bstrVal), c.check) << Utf8(c.xml);
-        VariantClear(&text);
-        VariantClear(&value);
 
         // Written again, the property reads back with the same type and text.
         Effect copy(nullptr);
@@ -224,10 +219,9 @@ TEST_F(EffectTest, PropertyElementsAreReadByAttributePosition)
                                      u"<Property swapped=\"3\" varianttype=\"5\"/>"
                                      u"</Properties></Effect>")));
     ASSERT_EQ(effect.GetPropertiesCount(), 1);
-    BSTR name = nullptr;
-    ASSERT_TRUE(effect.GetPropertyName(0, &name));
-    EXPECT_EQ(Utf8(name), "varianttype");
-    SysFreeString(name);
+    Com::Bstr name;
+    ASSERT_TRUE(effect.GetPropertyName(0, name.Out()));
+    EXPECT_EQ(Utf8(name.Get()), "varianttype");
     VARIANT value;
     VariantInit(&value);
     ASSERT_TRUE(effect.GetPropertyValue(0, &value));

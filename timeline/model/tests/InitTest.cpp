@@ -11,6 +11,7 @@
 
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinGuid.h"
 
@@ -233,8 +234,8 @@ public:
     void OnResolveSourceFile(BSTR* fileName, const std::type_info& sourceType) override
     {
         seen = &sourceType;
-        SysFreeString(*fileName);
-        *fileName = SysAllocString(u"/moved/clip.mp4");
+        Com::Bstr old = Com::Bstr::Attach(*fileName);
+        *fileName = Com::Bstr(u"/moved/clip.mp4").Detach();
     }
 };
 
@@ -243,11 +244,12 @@ TEST(InitTest, GlobalEventsLetReceiversReplaceTheFileName)
     Init init;
     RenamingReceiver receiver;
     ASSERT_TRUE(gGlobalEventsDispatcher->AddReceiver(&receiver));
-    BSTR name = SysAllocString(u"/old/clip.mp4");
+    // The receiver replaces the text it is given; the holder frees the replacement.
+    BSTR name = Com::Bstr(u"/old/clip.mp4").Detach();
     gGlobalEventsDispatcher->OnResolveSourceFile(&name, typeid(VideoSource));
-    EXPECT_EQ(std::u16string(name), u"/moved/clip.mp4");
+    const Com::Bstr resolved = Com::Bstr::Attach(name);
+    EXPECT_EQ(std::u16string(resolved.Get()), u"/moved/clip.mp4");
     EXPECT_EQ(*receiver.seen, typeid(VideoSource));
-    SysFreeString(name);
     gGlobalEventsDispatcher->RemoveReceiver(&receiver);
 }
 

@@ -16,6 +16,7 @@
 
 #include "foundation/xml/XMLWrapper.h"
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
@@ -54,13 +55,6 @@ std::u16string Wide(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-std::u16string Take(BSTR text)
-{
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}
-
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -87,20 +81,20 @@ int RunProgram(const std::vector<std::string>& args)
 
 std::string NameOf(const XML::XMLNodeWrapper& node)
 {
-    BSTR name = nullptr;
-    node.GetNodeName(&name);
-    return Narrow(Take(name));
+    Com::Bstr name;
+    node.GetNodeName(name.Out());
+    return Narrow(name.Str());
 }
 
 std::map<std::string, std::string> AttributesOf(const XML::XMLNodeWrapper& node)
 {
     std::map<std::string, std::string> out;
     for (int i = 0; i < node.GetAttributesCount(); ++i) {
-        BSTR name = nullptr;
-        BSTR value = nullptr;
-        node.GetAttributeName(i, &name);
-        node.GetAttributeValue(i, &value);
-        out[Narrow(Take(name))] = Narrow(Take(value));
+        Com::Bstr name;
+        Com::Bstr value;
+        node.GetAttributeName(i, name.Out());
+        node.GetAttributeValue(i, value.Out());
+        out[Narrow(name.Str())] = Narrow(value.Str());
     }
     return out;
 }
@@ -124,11 +118,11 @@ void Compare(const XML::XMLNodeWrapper& expected, const XML::XMLNodeWrapper& act
     ASSERT_EQ(NameOf(actual), name) << "at " << path;
     const std::string here = path + "/" + name;
     if (name == "#text") {
-        BSTR e = nullptr;
-        BSTR a = nullptr;
-        expected.GetText(&e);
-        actual.GetText(&a);
-        EXPECT_EQ(Narrow(Take(a)), Narrow(Take(e))) << "text at " << here;
+        Com::Bstr e;
+        Com::Bstr a;
+        expected.GetText(e.Out());
+        actual.GetText(a.Out());
+        EXPECT_EQ(Narrow(a.Str()), Narrow(e.Str())) << "text at " << here;
         return;
     }
     if (name == "VideoFormat" || name == "AudioFormat") {
@@ -191,9 +185,9 @@ protected:
     std::u16string BuildTimeLine(TimeLine& timeline)
     {
         XMLBuilder builder;
-        BSTR out = nullptr;
-        EXPECT_TRUE(builder.BuildTimeLineXML(&timeline, &out));
-        return Take(out);
+        Com::Bstr out;
+        EXPECT_TRUE(builder.BuildTimeLineXML(&timeline, out.Out()));
+        return out.Str();
     }
 
     static std::filesystem::path media_;
@@ -250,9 +244,9 @@ TEST_F(JobDocumentTest, GoldenRecutJobWithDeletionsAndChapters)
             job.GetChapters()->Add()->SetTime(t);
         }
         XMLBuilder builder;
-        BSTR out = nullptr;
-        ASSERT_TRUE(builder.BuildRecutJobXML(&job, &out));
-        ExpectGolden("deletions", Take(out));
+        Com::Bstr out;
+        ASSERT_TRUE(builder.BuildRecutJobXML(&job, out.Out()));
+        ExpectGolden("deletions", out.Str());
 
         // The cuts went to a private copy: the project is as it was.
         timeline.SaveToFile((media_ / "deletions-after.xml").u16string().c_str());
@@ -308,10 +302,10 @@ TEST_F(JobDocumentTest, EachClipCarriesThePictureSizeOfItsOwnFileAndTrack)
     XMLBuilder builder;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        BSTR out = nullptr;
-        ASSERT_TRUE(builder.BuildTimeLineXML(&timeline, &out));
+        Com::Bstr out;
+        ASSERT_TRUE(builder.BuildTimeLineXML(&timeline, out.Out()));
         XML::XMLDocumentWrapper job;
-        ASSERT_TRUE(job.LoadXML(Take(out).c_str()));
+        ASSERT_TRUE(job.LoadXML(out.Str().c_str()));
         std::vector<XML::XMLNodeWrapper> sources;
         std::function<void(XML::XMLNodeWrapper)> find = [&](XML::XMLNodeWrapper node) {
             for (auto& child : ChildrenOf(node)) {

@@ -15,6 +15,7 @@
 #include "timeline/model/SourceLineObject.h"
 #include "timeline/model/VideoSource.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -273,7 +274,7 @@ class FileGone : public IGlobalEventsReceiver
 public:
     void OnResolveSourceFile(BSTR* fileName, const std::type_info&) override
     {
-        SysFreeString(*fileName);
+        Com::Bstr old = Com::Bstr::Attach(*fileName);
         *fileName = nullptr;
     }
 };

@@ -15,6 +15,7 @@
 #include "timeline/model/VideoCompose.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -185,21 +186,16 @@ inline std::string Utf8(const char16_t* s)
 
 inline std::string XmlOf(const XML::XMLNodeWrapper& node)
 {
-    BSTR text = nullptr;
-    node.GetXML(&text);
-    std::string out = text ? Platform::Utf16ToUtf8(std::u16string(text, SysStringLen(text))) : std::string();
-    SysFreeString(text);
-    return out;
+    Com::Bstr text;
+    node.GetXML(text.Out());
+    return Platform::Utf16ToUtf8(text.View());
 }
 
 inline std::string Attr(const XML::XMLNodeWrapper& node, const char16_t* name)
 {
-    BSTR text = nullptr;
-    bool present = node.GetAttributeValue(name, &text, nullptr);
-    std::string out =
-        present && text ? Platform::Utf16ToUtf8(std::u16string(text, SysStringLen(text))) : "<none>";
-    SysFreeString(text);
-    return present ? out : "<none>";
+    Com::Bstr text;
+    bool present = node.GetAttributeValue(name, text.Out(), nullptr);
+    return present && text ? Platform::Utf16ToUtf8(text.View()) : "<none>";
 }
 
 // The XML text an object writes into a fresh "node" element.

@@ -13,6 +13,7 @@
 #include "timeline/model/XMLReading.h"
 
 #include "foundation/xml/XMLWrapper.h"
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -86,11 +87,9 @@ std::string Narrow(const std::u16string& text)
 
 std::string Attr(const XML::XMLNodeWrapper& node, const char16_t* name)
 {
-    BSTR text = nullptr;
-    node.GetAttributeValue(name, &text, nullptr);
-    std::string out = text ? Narrow(std::u16string(text, SysStringLen(text))) : "<none>";
-    SysFreeString(text);
-    return out;
+    Com::Bstr text;
+    node.GetAttributeValue(name, text.Out(), nullptr);
+    return text ? Narrow(text.Str()) : "<none>";
 }
 
 std::string Project(const std::string& begin1, const std::string& end1, const std::string& end2,
@@ -188,10 +187,9 @@ TEST_F(PlainNumbersTest, JobDocumentsCarryPlainTimesAndSizeLimits)
     job.MaxFileSize = 1000000;
     job.Destination = u"/out/long.mp4";
     XMLBuilder builder;
-    BSTR out = nullptr;
-    ASSERT_TRUE(builder.BuildConverterJobXML(&job, &out));
-    const std::string text = Narrow(std::u16string(out, SysStringLen(out)));
-    SysFreeString(out);
+    Com::Bstr out;
+    ASSERT_TRUE(builder.BuildConverterJobXML(&job, out.Out()));
+    const std::string text = Narrow(out.Str());
     EXPECT_FALSE(std::regex_search(text, kExponent)) << text;
     XML::XMLDocumentWrapper document;
     ASSERT_TRUE(document.LoadXML(std::u16string(text.begin(), text.end()).c_str()));

@@ -12,6 +12,7 @@
 
 #include "foundation/xml/XMLWrapper.h"
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/win/WinKernel.h"
 
@@ -25,13 +26,6 @@
 using namespace TimeLineEditing;
 
 namespace {
-
-std::u16string TakeText(BSTR text)
-{
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}
 
 // Logs every event with the thread it came on.
 class JobReceiver : public IRecutterEventsReceiver
@@ -102,9 +96,9 @@ protected:
 
     std::u16string Calls()
     {
-        BSTR calls = nullptr;
-        component_->GetCalls(&calls);
-        return TakeText(calls);
+        Com::Bstr calls;
+        component_->GetCalls(calls.Out());
+        return calls.Str();
     }
     LONG JobCount()
     {
@@ -133,21 +127,19 @@ TEST_F(RecutterTest, StartHandsTheJobDocumentAndTheFilesCacheOver)
     EXPECT_TRUE(job_->IsRunning());
     ASSERT_EQ(JobCount(), 1);
 
-    BSTR text = nullptr;
-    component_->GetJob(0, &text);
+    Com::Bstr text;
+    component_->GetJob(0, text.Out());
     XML::XMLDocumentWrapper document;
-    ASSERT_TRUE(document.LoadXML(TakeText(text).c_str()));
+    ASSERT_TRUE(document.LoadXML(text.Str().c_str()));
     XML::XMLNodeWrapper root = document.GetRootNode();
-    BSTR value = nullptr;
-    ASSERT_TRUE(root.GetName(&value));
-    EXPECT_EQ(TakeText(value), u"Cutlane");
-    value = nullptr;
-    root.GetAttributeValue(u"SuppressReencoding", &value, u"");
-    EXPECT_EQ(TakeText(value), u"1");
+    Com::Bstr value;
+    ASSERT_TRUE(root.GetName(value.Out()));
+    EXPECT_EQ(value.Str(), u"Cutlane");
+    root.GetAttributeValue(u"SuppressReencoding", value.Out(), u"");
+    EXPECT_EQ(value.Str(), u"1");
     XML::XMLNodeWrapper destination = root.GetNode(u"Destination");
-    value = nullptr;
-    destination.GetAttributeValue(u"FilePath", &value, u"");
-    EXPECT_EQ(TakeText(value), u"/tmp/out.mp4");
+    destination.GetAttributeValue(u"FilePath", value.Out(), u"");
+    EXPECT_EQ(value.Str(), u"/tmp/out.mp4");
     EXPECT_TRUE(root.GetNode(u"Destination/AdditionalParam/WMVParam/Chapters/Chapter").IsValid());
 
     Com::ComPtr<IUnknown> cache;
@@ -256,9 +248,9 @@ TEST_F(RecutterTest, FormatAndDestinationAreHeldAndHandedOut)
     EXPECT_FALSE(job_->GetFormat(nullptr));
 
     job_->SetDestination(u"/media/part 1.mkv");
-    BSTR path = SysAllocString(u"old");
+    BSTR path = Com::Bstr(u"old").Detach();
     job_->GetDestination(&path);
-    EXPECT_EQ(TakeText(path), u"/media/part 1.mkv");
+    EXPECT_EQ(Com::TakeBstr(path), u"/media/part 1.mkv");
     EXPECT_EQ(job_->GetThreadPriority(), 0);
     EXPECT_EQ(job_->GetMaxFileSize(), -1.0);
 }

@@ -13,6 +13,7 @@
 #include "timeline/model/PipLinesGroup.h"
 #include "timeline/model/SourceLinesGroup.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
@@ -175,11 +176,9 @@ inline void AddAwkwardValues(TimeLine& project)
                                     std::u16string(u"cut\0here", 8)};
     int index = 0;
     for (const std::u16string& text : texts) {
-        VARIANT s = Typed(VT_BSTR);
-        s.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        const Com::Variant s = Com::Variant::FromText(text);
         std::u16string name = u"text" + std::u16string(1, static_cast<char16_t>(u'0' + index++));
         ASSERT_TRUE(effect->SetProperty(name.c_str(), s));
-        VariantClear(&s);
     }
     effect->SetFadeIn(-0.0);
     effect->SetFadeOut(nan);

@@ -9,6 +9,7 @@
 #include "timeline/model/SourceLineObject.h"
 #include "timeline/model/VideoSource.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <fstream>
@@ -101,12 +102,8 @@ TEST_F(SaveBytesTest, TextsAreEscapedAsTheDomEscapesThem)
         project.GetMarkers()->Add()->SetCaption(UnicodeString(text));
         auto* clip = new SourceLineObject(VideoSource::FromValues(UnicodeString(text), 0, 1000), true);
         project.GetSourceLine()->AddObject(clip);
-        VARIANT value;
-        VariantInit(&value);
-        value.vt = VT_BSTR;
-        value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        const Com::Variant value = Com::Variant::FromText(text);
         ASSERT_TRUE(clip->GetVideoEffects().Add()->SetProperty(u"text", value));
-        VariantClear(&value);
         ExpectSavedAsTheDomSaves(project);
     }
 }

@@ -15,6 +15,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/DispatchImpl.h"
@@ -431,10 +432,9 @@ TEST_F(SourceEventsTest, ClonesCopyTheStoredValuesAndAreDetached)
     EXPECT_EQ(copy->GetCropScale(), 40);
     EXPECT_EQ(copy->GetCorrectAspectX(), 4);
     EXPECT_EQ(copy->GetCorrectAspectY(), 3);
-    BSTR name = SysAllocString(u"to be freed");
+    BSTR name = Com::Bstr(u"to be freed").Detach();
     copy->GetFileName(&name);
-    EXPECT_EQ(std::u16string(name), u"/clips/a.mp4");
-    SysFreeString(name);
+    EXPECT_EQ(Com::TakeBstr(name), u"/clips/a.mp4");
     copy->GetFileName(nullptr);
     copy->SetCropScale(10);
     EXPECT_TRUE(receiver.log.empty());

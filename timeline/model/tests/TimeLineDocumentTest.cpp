@@ -20,6 +20,7 @@
 #include "timeline/model/VideoSource.h"
 #include "timeline/model/XMLReading.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -346,10 +347,9 @@ TEST_F(TimeLineDocumentTest, WrittenDocumentHasItsPartsInOrder)
     EXPECT_EQ(Attr(root, u"resizetype"), "1");
     std::vector<std::string> names;
     for (const XML::XMLNodeWrapper& child : XMLReading::ElementChildren(root)) {
-        BSTR name = nullptr;
-        child.GetName(&name);
-        names.push_back(Utf8(name));
-        SysFreeString(name);
+        Com::Bstr name;
+        child.GetName(name.Out());
+        names.push_back(Utf8(name.Get()));
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"SourceGroup", "DeletionGroup", "VideoEffectGroup", "TextGroup",
@@ -383,16 +383,15 @@ private:
 TEST_F(TimeLineDocumentTest, ExportGoesToTheBuilder)
 {
     RecordingBuilder builder;
-    BSTR out = nullptr;
-    EXPECT_EQ(timeLine->ExportXml(&out, &builder), S_OK);
+    Com::Bstr out;
+    EXPECT_EQ(timeLine->ExportXml(out.Out(), &builder), S_OK);
     EXPECT_EQ(builder.asked, "timeline");
     EXPECT_EQ(builder.object, timeLine.get());
     SourceLineObject clip(ColorSource::Create(1), true);
     IXmlExporter& exporter = clip;
-    EXPECT_EQ(exporter.ExportXml(&out, &builder), S_OK);
+    EXPECT_EQ(exporter.ExportXml(out.Out(), &builder), S_OK);
     EXPECT_EQ(builder.asked, "clip");
     EXPECT_EQ(builder.object, &clip);
-    SysFreeString(out);
 }
 
 } // namespace

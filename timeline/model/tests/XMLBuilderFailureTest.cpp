@@ -17,6 +17,7 @@
 
 #include "foundation/xml/XMLWrapper.h"
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,6 @@ extern char** environ;
 using namespace TimeLineEditing;
 
 namespace {
-
-std::u16string Take(BSTR text)
-{
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}
 
 std::u16string Wide(const std::string& text)
 {
@@ -211,9 +205,9 @@ protected:
     // The entry point's answer; out starts as "kept" and must stay so on false.
     template <class Build> bool Answer(Build build, std::u16string& text)
     {
-        BSTR out = SysAllocString(u"kept");
+        BSTR out = Com::Bstr(u"kept").Detach();
         bool result = build(&out);
-        text = Take(out);
+        text = Com::TakeBstr(out);
         return result;
     }
 
@@ -325,12 +319,12 @@ TEST_F(XMLBuilderFailureTest, ACallerIsToldOfTheFailure)
 {
     // The timeline's and the clip's export operations pass a failed build on as a failure.
     FailingBuilder builder("AddEffect");
-    BSTR out = SysAllocString(u"kept");
+    BSTR out = Com::Bstr(u"kept").Detach();
     EXPECT_EQ(timeline_.ExportXml(&out, &builder), E_FAIL);
     auto* clip = dynamic_cast<BaseSourceLineObject*>(timeline_.GetSourceLine()->GetFirst());
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->ExportXml(&out, &builder), E_FAIL);
-    EXPECT_EQ(Take(out), u"kept");
+    EXPECT_EQ(Com::TakeBstr(out), u"kept");
 }
 
 TEST_F(XMLBuilderFailureTest, StepsThatAnswerFalseByDesignDoNotFailABuild)
@@ -397,12 +391,11 @@ TEST_F(XMLBuilderFailureTest, AFarNegativeLoopBeginOfAMixedSoundEndsInsideTheSou
         ASSERT_TRUE(Answer([&](BSTR* out) { return builder.BuildTimeLineXML(&timeline, out); }, text));
         XML::XMLDocumentWrapper job;
         ASSERT_TRUE(job.LoadXML(text.c_str()));
-        BSTR offset = nullptr;
+        Com::Bstr offset;
         ASSERT_TRUE(job.GetRootNode()
                         .FindNode(u"//AudioSource/Source")
-                        .GetAttributeValue(u"PlayOffset", &offset, nullptr));
-        const double value = std::stod(std::string(offset, offset + SysStringLen(offset)));
-        SysFreeString(offset);
+                        .GetAttributeValue(u"PlayOffset", offset.Out(), nullptr));
+        const double value = std::stod(std::string(offset.Get(), offset.Get() + offset.Length()));
         EXPECT_GE(value, 0);
         EXPECT_LT(value, 1000);
         if (std::string(loopBegin) == "-2500") {

@@ -19,6 +19,7 @@
 
 #include "foundation/xml/XMLWrapper.h"
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 
@@ -33,13 +34,6 @@
 using namespace TimeLineEditing;
 
 namespace {
-
-std::u16string Take(BSTR text)
-{
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}
 
 std::string Narrow(const std::u16string& text)
 {
@@ -56,12 +50,11 @@ std::string Attr(const XML::XMLNodeWrapper& node, const char16_t* name)
     if (!node.IsValid()) {
         return "<no node>";
     }
-    BSTR value = nullptr;
-    if (!node.GetAttributeValue(name, &value, u"<none>")) {
-        SysFreeString(value);
+    Com::Bstr value;
+    if (!node.GetAttributeValue(name, value.Out(), u"<none>")) {
         return "<none>";
     }
-    return Narrow(Take(value));
+    return Narrow(value.Str());
 }
 
 // A clip of the main line in project text.
@@ -106,9 +99,9 @@ protected:
     void Build(TimeLine& timeline)
     {
         XMLBuilder builder;
-        BSTR out = nullptr;
-        ASSERT_TRUE(builder.BuildTimeLineXML(&timeline, &out));
-        text_ = Take(out);
+        Com::Bstr out;
+        ASSERT_TRUE(builder.BuildTimeLineXML(&timeline, out.Out()));
+        text_ = out.Str();
         ASSERT_TRUE(job_.LoadXML(text_.c_str())) << Narrow(text_);
     }
 
@@ -124,14 +117,14 @@ TEST_F(XMLBuilderTest, NullArgumentsGiveFalseAndLeaveTheTextAlone)
 {
     XMLBuilder builder;
     TimeLine timeline;
-    BSTR out = SysAllocString(u"kept");
-    EXPECT_FALSE(builder.BuildTimeLineXML(nullptr, &out));
+    BSTR kept = Com::Bstr(u"kept").Detach();
+    EXPECT_FALSE(builder.BuildTimeLineXML(nullptr, &kept));
     EXPECT_FALSE(builder.BuildTimeLineXML(&timeline, nullptr));
-    EXPECT_FALSE(builder.BuildClipXML(nullptr, &out));
-    EXPECT_FALSE(builder.BuildLineXML(nullptr, &out));
-    EXPECT_FALSE(builder.BuildRecutJobXML(nullptr, &out));
-    EXPECT_FALSE(builder.BuildConverterJobXML(nullptr, &out));
-    EXPECT_EQ(Take(out), u"kept");
+    EXPECT_FALSE(builder.BuildClipXML(nullptr, &kept));
+    EXPECT_FALSE(builder.BuildLineXML(nullptr, &kept));
+    EXPECT_FALSE(builder.BuildRecutJobXML(nullptr, &kept));
+    EXPECT_FALSE(builder.BuildConverterJobXML(nullptr, &kept));
+    EXPECT_EQ(Com::TakeBstr(kept), u"kept");
 }
 
 TEST_F(XMLBuilderTest, AnEmptyTimelineKeepsOnlyTheFormatsAndTheMixSources)
@@ -153,9 +146,9 @@ TEST_F(XMLBuilderTest, AnAudioOnlyTimelineHasNoMainStream)
     Load(timeline, Project(MainClip(0, 5000)));
     timeline.SetAudioOnly(1);
     Build(timeline);
-    BSTR name = nullptr;
-    job_.GetRootNode().GetNodeName(&name);
-    EXPECT_EQ(Take(name), u"AudioOverlays");
+    Com::Bstr name;
+    job_.GetRootNode().GetNodeName(name.Out());
+    EXPECT_EQ(name.Str(), u"AudioOverlays");
     EXPECT_EQ(Count(u"//SingleSource"), 0);
     EXPECT_EQ(Count(u"//VideoSource"), 0);
     EXPECT_EQ(Count(u"//VideoFormat"), 0);
@@ -247,17 +240,16 @@ TEST_F(XMLBuilderTest, ClipAndLineJobsHoldTheirSourcesAndTheFormats)
     TimeLine timeline;
     Load(timeline, Project(MainClip(0, 4000) + MainClip(6000, 8000)));
     XMLBuilder builder;
-    BSTR out = nullptr;
-    ASSERT_TRUE(builder.BuildLineXML(timeline.GetSourceLine(), &out));
-    ASSERT_TRUE(job_.LoadXML(Take(out).c_str()));
+    Com::Bstr out;
+    ASSERT_TRUE(builder.BuildLineXML(timeline.GetSourceLine(), out.Out()));
+    ASSERT_TRUE(job_.LoadXML(out.Str().c_str()));
     EXPECT_EQ(Count(u"//VideoSources/*"), 3); // clip, 2000 ms filler, clip
     EXPECT_EQ(Attr(At(u"//VideoSources/ColorSource"), u"Duration"), "2000");
     EXPECT_TRUE(At(u"//DestinationFormat/VideoFormat").IsValid());
     EXPECT_EQ(Count(u"//AudioOverlays"), 0);
 
-    out = nullptr;
-    ASSERT_TRUE(builder.BuildClipXML(timeline.GetSourceLine()->GetLast(), &out));
-    ASSERT_TRUE(job_.LoadXML(Take(out).c_str()));
+    ASSERT_TRUE(builder.BuildClipXML(timeline.GetSourceLine()->GetLast(), out.Out()));
+    ASSERT_TRUE(job_.LoadXML(out.Str().c_str()));
     EXPECT_EQ(Count(u"//VideoSources/*"), 1);
     EXPECT_EQ(Attr(At(u"//VideoSources/VideoSource"), u"EndTime"), "2000");
     EXPECT_TRUE(At(u"//DestinationFormat/AudioFormat").IsValid());
@@ -339,12 +331,11 @@ TEST_F(XMLBuilderTest, StaticOverlaysAreSizedAndPlacedInOutputPixels)
         EXPECT_EQ(Attr(format, u"Height"), c.height);
         EXPECT_EQ(Attr(format, u"AspectRatioX"), "0");
         EXPECT_EQ(Attr(format, u"AspectRatioY"), "1");
-        BSTR text = nullptr;
-        At(u"//OverlaySetting/centerx").GetText(&text);
-        EXPECT_EQ(Take(text), u"180");
-        text = nullptr;
-        At(u"//OverlaySetting/centery").GetText(&text);
-        EXPECT_EQ(Take(text), u"432");
+        Com::Bstr text;
+        At(u"//OverlaySetting/centerx").GetText(text.Out());
+        EXPECT_EQ(text.Str(), u"180");
+        At(u"//OverlaySetting/centery").GetText(text.Out());
+        EXPECT_EQ(text.Str(), u"432");
         EXPECT_EQ(Attr(At(u"//OverlaySetting/Rotate"), u"Angle"), "30");
         EXPECT_EQ(Count(u"//OverlaySetting/Scale"), 0);
         EXPECT_EQ(Attr(At(u"//OverlaySetting/VideoComposeBegin"), u"Time"), "500");
@@ -389,9 +380,9 @@ TEST_F(XMLBuilderTest, ConversionJobParameterFamilies)
         job.Chapters = &chapters;
         job.AdditionalParams = u"<AdditionalParam Extra=\"1\"/>";
         XMLBuilder builder;
-        BSTR out = nullptr;
-        ASSERT_TRUE(builder.BuildConverterJobXML(&job, &out));
-        text_ = Take(out);
+        Com::Bstr out;
+        ASSERT_TRUE(builder.BuildConverterJobXML(&job, out.Out()));
+        text_ = out.Str();
         ASSERT_TRUE(job_.LoadXML(text_.c_str()));
         EXPECT_TRUE(At(c.present).IsValid()) << c.fileType << " " << Narrow(c.present) << "\n"
                                              << Narrow(text_);
@@ -412,9 +403,9 @@ TEST_F(XMLBuilderTest, RecutJobCarriesNoConversionSettings)
     Recutter job(&timeline, CLSID_CQivVideoFormat);
     job.SetFileType(11);
     XMLBuilder builder;
-    BSTR out = nullptr;
-    ASSERT_TRUE(builder.BuildRecutJobXML(&job, &out));
-    text_ = Take(out);
+    Com::Bstr out;
+    ASSERT_TRUE(builder.BuildRecutJobXML(&job, out.Out()));
+    text_ = out.Str();
     ASSERT_TRUE(job_.LoadXML(text_.c_str()));
     EXPECT_EQ(Attr(job_.GetRootNode(), u"ThreadType"), "<none>");
     EXPECT_EQ(Attr(job_.GetRootNode(), u"TempFolder"), "<none>");
