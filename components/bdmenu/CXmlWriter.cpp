@@ -1,5 +1,7 @@
 #include "components/bdmenu/CXmlWriter.h"
 
+#include "platform/msxml/XmlEscape.h"
+
 namespace XmlUtils {
 
 void CXmlWriter::WriteString(const char16_t* text)
@@ -73,27 +75,7 @@ void CXmlWriter::WriteAttribute(const std::u16string& name, long long number, in
 
 void CXmlWriter::AppendEscaped(const std::u16string& text)
 {
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&':
-            xml_ += u"&amp;";
-            break;
-        case u'<':
-            xml_ += u"&lt;";
-            break;
-        case u'>':
-            xml_ += u"&gt;";
-            break;
-        case u'"':
-            xml_ += u"&quot;";
-            break;
-        case u'\'':
-            xml_ += u"&apos;";
-            break;
-        default:
-            xml_ += c;
-        }
-    }
+    MsXml::AppendXmlEscaped(xml_, text, MsXml::XmlEscaping::AttributeAndApostrophe);
 }
 
 } // namespace XmlUtils

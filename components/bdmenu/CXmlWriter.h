@@ -1,9 +1,10 @@
 #pragma once
 
 // The small XML text writer of the menu model: appends to one growing text. Names and attribute
-// values are written as XML text (the characters & < > " ' become references), so a value such
-// as a file name cannot end the attribute or inject elements. WriteString appends its text as it
-// is: it takes XML that is already well-formed (the text of a child element).
+// values are written as XML text (the characters & < > " ' and the white space \t \n \r become
+// references: MsXml::XmlEscaping::AttributeAndApostrophe), so a value such as a file name cannot
+// end the attribute or inject elements. WriteString appends its text as it is: it takes XML that
+// is already well-formed (the text of a child element).
 
 #include <string>
 

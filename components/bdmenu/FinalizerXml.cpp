@@ -3,6 +3,7 @@
 #include "components/bdmenu/CommonPalette.h"
 #include "components/bdmenu/PagePopupMenuBuilder.h"
 
+#include "platform/msxml/XmlEscape.h"
 #include "platform/win/WinString.h"
 
 #include <cstdio>
@@ -21,30 +22,6 @@ std::u16string StreamName(const std::u16string& folder, const char* format, int 
     char tail[64];
     std::snprintf(tail, sizeof tail, format, number);
     return folder + Platform::Utf8ToUtf16(tail);
-}
-
-std::u16string Escaped(const std::u16string& text)
-{
-    std::u16string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // The pictures collected for one element of a normal page.
@@ -102,7 +79,7 @@ void FinalizerXmlWriter::Value(const char16_t* name, const std::u16string& value
         return;
     }
     Start(name);
-    text_ += Escaped(value);
+    MsXml::AppendXmlEscaped(text_, value, MsXml::XmlEscaping::Text);
     End(name);
 }
 
@@ -133,7 +110,8 @@ void FinalizerXmlWriter::Picture(int pictureIndex, const IndexedPicture* picture
 
 std::u16string Attribute(const char16_t* name, const std::u16string& value)
 {
-    return u" " + std::u16string(name) + u"=\"" + Escaped(value) + u"\"";
+    return u" " + std::u16string(name) + u"=\"" + MsXml::EscapeXmlText(value, MsXml::XmlEscaping::Attribute) +
+           u"\"";
 }
 
 std::u16string Attribute(const char16_t* name, int64_t value)

@@ -146,7 +146,7 @@ bool CApngWriter::Create(int width, int height, int loopCount, bool alpha, bool 
         for (auto& c : candidates_) {
             c.assign(rowBytes, 0);
         }
-        file_ = std::make_unique<NFileWriter::CBufferedFileWriter>(fileName, kFileBuffer);
+        file_ = NFileWriter::CBufferedFileWriter::Replacing(fileName, kFileBuffer);
 
         file_->Write(kSignature, 8);
         uint8_t ihdr[13];
@@ -508,7 +508,7 @@ void CApngWriter::Finish()
         PutBe32(actl + 8, uint32_t(crc));
         file_->SetPosition(41, NFileWriter::FILE_BEGIN_POS);
         file_->Write(actl, 12);
-        file_->Flush();
     }
+    file_->Commit();
     Release();
 }

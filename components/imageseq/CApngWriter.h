@@ -29,7 +29,9 @@ public:
     // buffer: height rows of width x 4 bytes (blue, green, red, alpha), top row first; converted
     // in place. A buffer smaller than that throws 1.
     void AddFrame(uint8_t* buffer, int64_t size, uint32_t delayNumerator, uint32_t delayDenominator);
-    // Writes the last frame, the trailer chunks and the frame count, and closes the file.
+    // Writes the last frame, the trailer chunks and the frame count, and puts the file in the
+    // place of its name, which until then (and when the writer is released without Finish)
+    // keeps the file it had.
     void Finish();
     bool IsOpen() const { return file_ != nullptr; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
+#include "platform/win/WinString.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,16 +26,51 @@ CBufferedFileWriter::CBufferedFileWriter(const std::u16string& fileName, uint64_
     }
 }
 
+std::unique_ptr<CBufferedFileWriter> CBufferedFileWriter::Replacing(const std::u16string& fileName,
+                                                                    uint64_t bufferSize)
+{
+    auto replacement = std::make_unique<Platform::AtomicFile>();
+    if (!replacement->Open(Platform::Utf16ToUtf8(fileName))) {
+        throw 1;
+    }
+    // A failure here abandons the scratch file with the replacement.
+    auto writer =
+        std::make_unique<CBufferedFileWriter>(Platform::Utf8ToUtf16(replacement->ScratchPath()), bufferSize);
+    writer->replacement_ = std::move(replacement);
+    return writer;
+}
+
 CBufferedFileWriter::~CBufferedFileWriter()
 {
-    try {
-        Flush();
-    } catch (...) {
+    if (!replacement_) {
+        try {
+            Flush();
+        } catch (...) {
+        }
     }
+    Close();
+    // A replacement not committed is abandoned by its destructor.
+    replacement_.reset();
+    std::free(buffer_);
+}
+
+void CBufferedFileWriter::Close()
+{
     if (file_ != INVALID_HANDLE_VALUE) {
         CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
     }
-    std::free(buffer_);
+}
+
+void CBufferedFileWriter::Commit()
+{
+    Flush();
+    Close();
+    if (replacement_ && !replacement_->Commit()) {
+        replacement_.reset();
+        throw 1;
+    }
+    replacement_.reset();
 }
 
 void CBufferedFileWriter::WriteToFile(const uint8_t* data, uint64_t count)

@@ -6,9 +6,11 @@
 
 #include "components/imageseq/CFileWriter.h"
 
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace NFileWriter {
@@ -19,7 +21,13 @@ public:
     // Creates (or truncates) the file, shared for reading. Throws 1 when the file cannot be
     // created or the buffer cannot be allocated.
     CBufferedFileWriter(const std::u16string& fileName, uint64_t bufferSize);
-    // Flushes (failures ignored) and closes the file.
+    // A writer whose file replaces fileName whole (Platform::AtomicFile): the bytes go to a
+    // scratch file beside it, which takes the name at Commit. Until then, and when the writer is
+    // destroyed without Commit, fileName stays as it was. Throws 1 as the constructor does.
+    static std::unique_ptr<CBufferedFileWriter> Replacing(const std::u16string& fileName,
+                                                          uint64_t bufferSize);
+    // Flushes (failures ignored) and closes the file; the file of a replacing writer that was not
+    // committed is abandoned.
     ~CBufferedFileWriter() override;
     CBufferedFileWriter(const CBufferedFileWriter&) = delete;
     CBufferedFileWriter& operator=(const CBufferedFileWriter&) = delete;
@@ -30,11 +38,17 @@ public:
     uint32_t SetPosition(int64_t offset, EMoveMethod method) override;
     void GetPosition(int64_t* position) override;
     void GetLength(int64_t* length) override;
+    // Flushes and closes the file, which a replacing writer then puts in the place of its name.
+    // Throws 1 when that fails (the name keeps the old file). No writes follow.
+    void Commit();
 
 private:
     void WriteToFile(const uint8_t* data, uint64_t count);
+    void Close();
 
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    // For a replacing writer: the file whose scratch file file_ writes.
+    std::unique_ptr<Platform::AtomicFile> replacement_;
     uint64_t bufferSize_ = 0;
     uint8_t* buffer_ = nullptr;
     uint64_t buffered_ = 0;

@@ -95,7 +95,7 @@ bool CGifWriter::Create(int width, int height, int loopCount, bool alpha, const 
         currentIndices_.assign(pixels, 0);
         outputIndices_.assign(pixels, 0);
         shownPixels_.assign(pixels, 0);
-        file_ = std::make_unique<NFileWriter::CBufferedFileWriter>(fileName, kFileBuffer);
+        file_ = NFileWriter::CBufferedFileWriter::Replacing(fileName, kFileBuffer);
 
         uint8_t header[13] = {'G', 'I', 'F', '8', '9', 'a'};
         PutLe16(header + 6, width);
@@ -293,6 +293,6 @@ void CGifWriter::Finish()
     }
     uint8_t trailer = 0x3B;
     file_->Write(&trailer, 1);
-    file_->Flush();
+    file_->Commit();
     Release();
 }

@@ -26,7 +26,8 @@ public:
     // buffer: height rows of width x 4 bytes (blue, green, red, alpha), top row first. Size 0
     // counts the frame and writes nothing; a buffer smaller than a frame throws 1.
     void AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNumerator, uint32_t delayDenominator);
-    // Writes the trailer and closes the file.
+    // Writes the trailer and puts the file in the place of its name, which until then (and when
+    // the writer is released without Finish) keeps the file it had.
     void Finish();
     bool IsOpen() const { return file_ != nullptr; }
 

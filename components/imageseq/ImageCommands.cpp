@@ -1,5 +1,6 @@
 #include "components/imageseq/ImageCommands.h"
 
+#include "platform/msxml/XmlEscape.h"
 #include "platform/win/WinString.h"
 
 namespace ImageCommands {
@@ -20,47 +21,11 @@ std::u16string Attribute(std::u16string_view name, std::u16string_view value)
 }
 } // namespace
 
-std::u16string EscapeAttribute(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        case u'\'':
-            out += u"&apos;";
-            break;
-        case u'\t':
-            out += u"&#9;";
-            break;
-        case u'\n':
-            out += u"&#10;";
-            break;
-        case u'\r':
-            out += u"&#13;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
-
 std::u16string LoadImage(std::u16string_view fileName, long frame)
 {
-    return u"<ImageFile-LoadImage" + Attribute(u"sourcepath", EscapeAttribute(fileName)) +
+    return u"<ImageFile-LoadImage" +
+           Attribute(u"sourcepath",
+                     MsXml::EscapeXmlText(fileName, MsXml::XmlEscaping::AttributeAndApostrophe)) +
            Attribute(u"frame", Number(frame)) + u"/>";
 }
 

@@ -9,7 +9,6 @@
 
 namespace ImageCommands {
 
-std::u16string EscapeAttribute(std::u16string_view text);
 std::u16string LoadImage(std::u16string_view fileName, long frame);
 std::u16string Resize(long width, long height);
 std::u16string Clear();

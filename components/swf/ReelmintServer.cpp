@@ -37,16 +37,7 @@ const VersionIndependent kProgIds[] = {
 
 } // namespace
 
-COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)
-{
-    return Com::GetClassObjectFromTable(kServerClasses, kClassCount, clsid, riid, object,
-                                        &Com::Detail::ServerLockCallback);
-}
-
-COM_SERVER_EXPORT HRESULT DllCanUnloadNow()
-{
-    return Com::ServerLock::CanUnload() ? S_OK : S_FALSE;
-}
+COM_SERVER_CLASS_OBJECT_EXPORTS(kServerClasses, kClassCount)
 
 COM_SERVER_EXPORT HRESULT DllRegisterServer()
 {

@@ -7,6 +7,7 @@
 #include "timeline/model/MarkerList.h"
 #include "timeline/model/TimeLine.h"
 
+#include "platform/msxml/XmlEscape.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 
@@ -16,38 +17,6 @@
 #include <vector>
 
 namespace BluRayMenu {
-
-namespace {
-
-// The text as an XML attribute value between double quotes.
-std::u16string AttributeText(const std::u16string& text)
-{
-    std::u16string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        case u'\'':
-            out += u"&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 BluRayMenuCompiler::BluRayMenuCompiler()
     : notifier(std::make_unique<EditorBase::SafeNotifier>(this)),
@@ -345,8 +314,12 @@ UnicodeString BluRayMenuCompiler::BuildSealerXml(MenuBase::MenuProject* value, c
         return UnicodeString();
     }
     files->Sort();
-    std::u16string xml = u"<BluRay folder=\"" + AttributeText(folder.Std()) + u"\"><VideoFile Filename=\"" +
-                         AttributeText(files->Strings(0).Std()) + u"\" Copy=\"1\"><HighSegments/><Chapters>";
+    std::u16string xml =
+        u"<BluRay folder=\"" +
+        MsXml::EscapeXmlText(folder.Std(), MsXml::XmlEscaping::AttributeAndApostrophe) +
+        u"\"><VideoFile Filename=\"" +
+        MsXml::EscapeXmlText(files->Strings(0).Std(), MsXml::XmlEscaping::AttributeAndApostrophe) +
+        u"\" Copy=\"1\"><HighSegments/><Chapters>";
     for (double mark : ChapterMarks(value)) {
         xml += u"<Chapter>" + FloatToStr(mark).Std() + u"</Chapter>";
     }

@@ -5,6 +5,7 @@
 #include "foundation/xml/XMLNodeListWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/AttributeText.h"
+#include "platform/msxml/XmlEscape.h"
 #include "platform/win/WinString.h"
 
 #include <charconv>
@@ -215,17 +216,9 @@ bool TextMarkup(std::u16string_view text, std::string& markup)
     if (IsPlainText(text)) {
         markup.reserve(text.size());
         for (char16_t c : text) {
-            switch (c) {
-            case u'<':
-                markup.append("&lt;");
-                break;
-            case u'>':
-                markup.append("&gt;");
-                break;
-            case u'&':
-                markup.append("&amp;");
-                break;
-            default:
+            if (const char* escape = MsXml::XmlEscapeOf(c, MsXml::XmlEscaping::Text)) {
+                markup.append(escape);
+            } else {
                 markup.push_back(static_cast<char>(c));
             }
         }

@@ -6,6 +6,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/TypeLib.h"
 #include "platform/win/WinGuid.h"
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
@@ -229,6 +230,51 @@ bool RegisterVersionIndependentProgId(REFCLSID clsid, const std::u16string& viPr
            SetClassesRootText(viProgId, nullptr, description) &&
            SetClassesRootText(viProgId + u"\\CLSID", nullptr, clsidText) &&
            SetClassesRootText(viProgId + u"\\CurVer", nullptr, progId);
+}
+
+HRESULT RegisterServerWithTypeLibrary(const TypeLibraryServer& server, const char16_t* modulePath)
+{
+    HRESULT hr = RegisterServerClasses(server.classes, server.classCount, modulePath);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    const TypeLibraryDescription& description = server.typeLibrary();
+    ComPtr<ITypeLib> library;
+    hr = CreateTypeLibFromDescription(&description, library.Put());
+    if (SUCCEEDED(hr)) {
+        hr = RegisterTypeLib(library.Get(), modulePath, nullptr);
+    }
+    if (FAILED(hr)) {
+        return hr;
+    }
+    const std::u16string appId = Platform::GuidToString(*description.libid);
+    for (size_t i = 0; i < server.classCount; ++i) {
+        const ClassEntry& entry = server.classes[i];
+        const std::u16string classKey = u"CLSID\\" + Platform::GuidToString(*entry.clsid);
+        if (!RegisterVersionIndependentProgId(*entry.clsid, server.versionIndependentProgIds[i], entry.progId,
+                                              entry.description) ||
+            !SetClassesRootText(classKey + u"\\TypeLib", nullptr, appId) ||
+            (server.programmable && !SetClassesRootText(classKey + u"\\Programmable", nullptr, u""))) {
+            return SELFREG_E_CLASS;
+        }
+    }
+    if (server.extraKeys && !server.extraKeys(modulePath)) {
+        return SELFREG_E_CLASS;
+    }
+    const std::u16string appName = server.appName;
+    const bool ok = SetClassesRootText(u"AppID\\" + appId, nullptr, appName) &&
+                    SetClassesRootText(u"AppID\\" + appName + u".DLL", u"AppID", appId);
+    return ok ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT UnregisterServerWithTypeLibrary(const TypeLibraryServer& server)
+{
+    for (size_t i = 0; i < server.classCount; ++i) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, server.versionIndependentProgIds[i]);
+    }
+    const TypeLibraryDescription& description = server.typeLibrary();
+    UnRegisterTypeLib(*description.libid, description.majorVersion, description.minorVersion, 0, SYS_WIN32);
+    return UnregisterServerClasses(server.classes, server.classCount);
 }
 
 } // namespace Com

@@ -16,12 +16,16 @@
 // Registration writes HKEY_CLASSES_ROOT\CLSID\{...} with the description as default value,
 // InprocServer32 (default value: this module's path; "ThreadingModel"), ProgID, and
 // HKEY_CLASSES_ROOT\<ProgID>\CLSID.
+// A server with a type library describes itself in a TypeLibraryServer and defines its exports
+// with COM_SERVER_WITH_TYPE_LIBRARY; one that registers other keys of its own defines its
+// DllRegisterServer and DllUnregisterServer beside COM_SERVER_CLASS_OBJECT_EXPORTS.
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/ComRuntime.h"
 
 #include <atomic>
 #include <new>
+#include <string>
 
 namespace Com {
 
@@ -99,6 +103,34 @@ PLATFORM_API bool RegisterVersionIndependentProgId(REFCLSID clsid, const std::u1
                                                    const std::u16string& progId,
                                                    const std::u16string& description);
 
+struct TypeLibraryDescription; // TypeLib.h
+
+// A server with a type library. Its registration writes, after the class entries
+// (RegisterServerClasses), the type library (RegisterTypeLib with the module as its file), then
+// for each class its version-independent ProgID (RegisterVersionIndependentProgId with the
+// table's ProgID and description), its TypeLib key (default value: the LIBID) and, when
+// `programmable`, its Programmable key (an empty default value); then the server's own keys
+// (`extraKeys`, given the module's path; may be null) and last the AppID entries: AppID\{LIBID}
+// (default value: appName) and AppID\<appName>.DLL (value "AppID": the LIBID).
+// Unregistration removes the version-independent ProgIDs, the type library and the class
+// entries (UnregisterServerClasses); the AppID keys stay.
+struct TypeLibraryServer
+{
+    const ClassEntry* classes;
+    size_t classCount;
+    // The version-independent ProgID of each class, in the order of the table.
+    const char16_t* const* versionIndependentProgIds;
+    const TypeLibraryDescription& (*typeLibrary)();
+    const char16_t* appName;
+    bool programmable;
+    // False when the registry refuses a key.
+    bool (*extraKeys)(const std::u16string& modulePath);
+};
+// Failures give the failed step's error, SELFREG_E_CLASS for the keys after the type library.
+PLATFORM_API HRESULT RegisterServerWithTypeLibrary(const TypeLibraryServer& server,
+                                                   const char16_t* modulePath);
+PLATFORM_API HRESULT UnregisterServerWithTypeLibrary(const TypeLibraryServer& server);
+
 namespace Detail {
 inline void ServerLockCallback(bool lock)
 {
@@ -114,20 +146,23 @@ inline void ServerLockCallback(bool lock)
 
 #define COM_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define COM_SERVER_CLASSES(...)                                                                              \
-    namespace {                                                                                              \
-    const ::Com::ClassEntry kServerClasses[] = {__VA_ARGS__};                                                \
-    }                                                                                                        \
+// DllGetClassObject over a class table and DllCanUnloadNow over the module's count.
+#define COM_SERVER_CLASS_OBJECT_EXPORTS(classes, count)                                                      \
     COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)                 \
     {                                                                                                        \
-        return ::Com::GetClassObjectFromTable(kServerClasses,                                                \
-                                              sizeof(kServerClasses) / sizeof(kServerClasses[0]), clsid,     \
-                                              riid, object, &::Com::Detail::ServerLockCallback);             \
+        return ::Com::GetClassObjectFromTable(classes, count, clsid, riid, object,                           \
+                                              &::Com::Detail::ServerLockCallback);                           \
     }                                                                                                        \
     COM_SERVER_EXPORT HRESULT DllCanUnloadNow()                                                              \
     {                                                                                                        \
         return ::Com::ServerLock::CanUnload() ? S_OK : S_FALSE;                                              \
+    }
+
+#define COM_SERVER_CLASSES(...)                                                                              \
+    namespace {                                                                                              \
+    const ::Com::ClassEntry kServerClasses[] = {__VA_ARGS__};                                                \
     }                                                                                                        \
+    COM_SERVER_CLASS_OBJECT_EXPORTS(kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0]))      \
     COM_SERVER_EXPORT HRESULT DllRegisterServer()                                                            \
     {                                                                                                        \
         return ::Com::RegisterServerClasses(                                                                 \
@@ -138,4 +173,20 @@ inline void ServerLockCallback(bool lock)
     {                                                                                                        \
         return ::Com::UnregisterServerClasses(kServerClasses,                                                \
                                               sizeof(kServerClasses) / sizeof(kServerClasses[0]));           \
+    }
+
+// The exports of a server with a type library, from its TypeLibraryServer (an object of the
+// module): the type library's (COM_SERVER_TYPE_LIBRARY of TypeLib.h), the class objects' and
+// the registration's.
+#define COM_SERVER_WITH_TYPE_LIBRARY(server)                                                                 \
+    COM_SERVER_TYPE_LIBRARY((server).typeLibrary())                                                          \
+    COM_SERVER_CLASS_OBJECT_EXPORTS((server).classes, (server).classCount)                                   \
+    COM_SERVER_EXPORT HRESULT DllRegisterServer()                                                            \
+    {                                                                                                        \
+        return ::Com::RegisterServerWithTypeLibrary(                                                         \
+            server, ::Com::ModulePathOf(static_cast<const void*>((server).classes)).c_str());                \
+    }                                                                                                        \
+    COM_SERVER_EXPORT HRESULT DllUnregisterServer()                                                          \
+    {                                                                                                        \
+        return ::Com::UnregisterServerWithTypeLibrary(server);                                               \
     }

@@ -2,6 +2,7 @@
 
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomTree.h"
+#include "platform/msxml/XmlEscape.h"
 #include "platform/win/WinString.h"
 
 #if defined(__SSE2__)
@@ -47,24 +48,7 @@ bool IsXmlChar(uint32_t c)
 // The escape of one ASCII character in an attribute value, or null when it stands as it is.
 constexpr const char* AsciiEscape(unsigned char c)
 {
-    switch (c) {
-    case '\n':
-        return "&#10;";
-    case '\r':
-        return "&#13;";
-    case '\t':
-        return "&#9;";
-    case '"':
-        return "&quot;";
-    case '<':
-        return "&lt;";
-    case '>':
-        return "&gt;";
-    case '&':
-        return "&amp;";
-    default:
-        return nullptr;
-    }
+    return XmlEscapeOf(c, XmlEscaping::Attribute);
 }
 
 // The bytes an attribute value holds as they stand: ASCII other than the escaped ones.

@@ -1,13 +1,9 @@
 #include "platform/vcl/IniFiles.h"
 
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -303,34 +299,9 @@ void WriteLines(const UnicodeString& fileName, const IniLines& file)
     std::string bytes =
         (file.bom ? std::string("\xEF\xBB\xBF") : std::string()) + Platform::Utf16ToUtf8(text);
     const std::string path = Platform::Utf16ToUtf8(fileName.Std());
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    auto fail = [&]() {
-        ::unlink(temp.c_str());
-        throw EIniFileException(u"Unable to write to " + fileName);
-    };
     // The new file replaces the old one whole, with the old one's permissions when it had one.
-    struct stat st
-    {
-    };
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        fail();
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ::close(fd);
-            fail();
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        fail();
+    if (!Platform::AtomicFile::WriteWhole(path, bytes, 0644)) {
+        throw EIniFileException(u"Unable to write to " + fileName);
     }
 }
 

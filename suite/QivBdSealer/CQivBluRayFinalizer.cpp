@@ -4,6 +4,7 @@
 #include "suite/QivBdSealer/BdmvStructure.h"
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinString.h"
@@ -14,8 +15,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -154,23 +155,13 @@ HRESULT Fail(DWORD error, const std::u16string& text)
     return HRESULT_FROM_WIN32(error);
 }
 
-// Writes a file whole: into a temporary name beside it, then renamed over it.
+// Writes a file whole: under its name is the old file or the new one, never a part of it.
 std::string WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::error_code code;
     std::filesystem::create_directories(path.parent_path(), code);
-    const std::filesystem::path temporary = path.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::filesystem::remove(temporary, code);
-            return "the file " + path.string() + " cannot be written";
-        }
-    }
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!Platform::AtomicFile::WriteWhole(path.string(), content)) {
         return "the file " + path.string() + " cannot be written";
     }
     return {};

@@ -1,11 +1,14 @@
 #include "suite/QivScriptedDiscMenus/DvdMenuTables.h"
 
+#include "platform/win/WinAtomicFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace QivScriptedDiscMenus {
 
@@ -211,19 +214,10 @@ std::string AddMenuTables(const std::string& videoTsFolder, const std::vector<do
         const size_t entry = tt + 8 + 12 * t;
         Put32(ifo, entry + 8, Get32(ifo, entry + 8) + shift);
     }
+    // Each file replaced whole: under its name is the old file or the new one, never a part.
+    const std::string_view content(reinterpret_cast<const char*>(ifo.data()), ifo.size());
     for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
-        const fs::path path = folder / name;
-        const fs::path temporary = path.string() + ".part";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(ifo.data()), static_cast<std::streamsize>(ifo.size()));
-            if (!out.flush()) {
-                return std::string("cannot write ") + name;
-            }
-        }
-        std::error_code code;
-        fs::rename(temporary, path, code);
-        if (code) {
+        if (!Platform::AtomicFile::WriteWhole((folder / name).string(), content)) {
             return std::string("cannot write ") + name;
         }
     }

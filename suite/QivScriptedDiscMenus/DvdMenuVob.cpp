@@ -1,5 +1,7 @@
 #include "suite/QivScriptedDiscMenus/DvdMenuVob.h"
 
+#include "platform/win/WinAtomicFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -226,7 +228,12 @@ std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const st
     out.videoStream->time_base = out.video->time_base;
     out.subtitleStream->time_base = AVRational{1, 90000};
     out.subtitleStream->id = 0x20;
-    if ((result = avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+    // The stream replaces the file whole: under its name is the old file or the finished new one.
+    Platform::AtomicFile file;
+    if (!file.Open(path)) {
+        return Describe("the menu file cannot be created", AVERROR(file.HostError()));
+    }
+    if ((result = avio_open(&out.format->pb, file.ScratchPath().c_str(), AVIO_FLAG_WRITE)) < 0) {
         return Describe("the menu file cannot be created", result);
     }
     out.opened = true;
@@ -271,6 +278,14 @@ std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const st
     }
     if (error.empty() && (result = av_write_trailer(out.format)) < 0) {
         error = Describe("the menu stream cannot be finished", result);
+    }
+    if (error.empty()) {
+        out.opened = false;
+        if ((result = avio_closep(&out.format->pb)) < 0) {
+            error = Describe("the menu stream cannot be finished", result);
+        } else if (!file.Commit()) {
+            error = Describe("the menu file cannot take its name", AVERROR(file.HostError()));
+        }
     }
     return error;
 }

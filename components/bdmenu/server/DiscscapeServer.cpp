@@ -12,7 +12,6 @@
 #include "platform/com/ComServer.h"
 #include "platform/com/TypeLib.h"
 #include "platform/win/WinGuid.h"
-#include "platform/win/WinRegistry.h"
 
 #include <string>
 
@@ -31,81 +30,35 @@ const Com::ClassEntry kServerClasses[] = {
 };
 constexpr size_t kClassCount = sizeof(kServerClasses) / sizeof(kServerClasses[0]);
 
-struct VersionIndependent
-{
-    const char16_t* progId;
-    const char16_t* curVer;
-    const char16_t* name;
-    const CLSID* clsid;
-};
-
-const VersionIndependent kProgIds[] = {
-    {u"Discscape.BluRayMenu", u"Discscape.BluRayMenu.1", u"CBluRayMenu Object", &CLSID_CBluRayMenu},
-    {u"Discscape.MenuPreviewController", u"Discscape.MenuPreviewController.1",
-     u"CBluRayMenuPreviewController Object", &CLSID_CBluRayMenuPreviewController},
-    {u"Discscape.BluRayMenuFinalizer", u"Discscape.BluRayMenuFinalizer.1", u"CBluRayMenuFinalizer Object",
-     &CLSID_CBluRayMenuFinalizer},
-};
+// The version-independent ProgID of each class, in the order of the table.
+const char16_t* const kVersionIndependentProgIds[kClassCount] = {
+    u"Discscape.BluRayMenu", u"Discscape.MenuPreviewController", u"Discscape.BluRayMenuFinalizer"};
 
 // The control's status bits: recompose on resize, activate when visible, inside out, set the
 // client site first.
 constexpr const char16_t* kMiscStatus = u"131457";
 
+// The control's keys.
+bool RegisterControl(const std::u16string& module)
+{
+    const std::u16string control = u"CLSID\\" + Platform::GuidToString(CLSID_CBluRayMenu);
+    return Com::CreateClassesRootKey(control + u"\\Control") &&
+           Com::SetClassesRootText(control + u"\\ToolboxBitmap32", nullptr, module + u", 102") &&
+           Com::SetClassesRootText(control + u"\\MiscStatus", nullptr, u"0") &&
+           Com::SetClassesRootText(control + u"\\MiscStatus\\1", nullptr, kMiscStatus) &&
+           Com::SetClassesRootText(control + u"\\Version", nullptr, u"1.0");
+}
+
+const Com::TypeLibraryServer kServer = {
+    .classes = kServerClasses,
+    .classCount = kClassCount,
+    .versionIndependentProgIds = kVersionIndependentProgIds,
+    .typeLibrary = &DiscscapeTypeLibrary,
+    .appName = u"Discscape",
+    .programmable = true,
+    .extraKeys = &RegisterControl,
+};
+
 } // namespace
 
-COM_SERVER_TYPE_LIBRARY(DiscscapeTypeLibrary())
-
-COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)
-{
-    return Com::GetClassObjectFromTable(kServerClasses, kClassCount, clsid, riid, object,
-                                        &Com::Detail::ServerLockCallback);
-}
-
-COM_SERVER_EXPORT HRESULT DllCanUnloadNow()
-{
-    return Com::ServerLock::CanUnload() ? S_OK : S_FALSE;
-}
-
-COM_SERVER_EXPORT HRESULT DllRegisterServer()
-{
-    const std::u16string module = Com::ModulePathOf(static_cast<const void*>(kServerClasses));
-    HRESULT hr = Com::RegisterServerClasses(kServerClasses, kClassCount, module.c_str());
-    if (FAILED(hr)) {
-        return hr;
-    }
-    Com::ComPtr<ITypeLib> library;
-    hr = Com::CreateTypeLibFromDescription(&DiscscapeTypeLibrary(), library.Put());
-    if (SUCCEEDED(hr)) {
-        hr = RegisterTypeLib(library.Get(), module.c_str(), nullptr);
-    }
-    if (FAILED(hr)) {
-        return hr;
-    }
-    const std::u16string appId = Platform::GuidToString(LIBID_Discscape);
-    for (const VersionIndependent& entry : kProgIds) {
-        const std::u16string classKey = u"CLSID\\" + Platform::GuidToString(*entry.clsid);
-        if (!Com::RegisterVersionIndependentProgId(*entry.clsid, entry.progId, entry.curVer, entry.name) ||
-            !Com::SetClassesRootText(classKey + u"\\TypeLib", nullptr, appId) ||
-            !Com::SetClassesRootText(classKey + u"\\Programmable", nullptr, u"")) {
-            return SELFREG_E_CLASS;
-        }
-    }
-    const std::u16string control = u"CLSID\\" + Platform::GuidToString(CLSID_CBluRayMenu);
-    const bool ok = Com::CreateClassesRootKey(control + u"\\Control") &&
-                    Com::SetClassesRootText(control + u"\\ToolboxBitmap32", nullptr, module + u", 102") &&
-                    Com::SetClassesRootText(control + u"\\MiscStatus", nullptr, u"0") &&
-                    Com::SetClassesRootText(control + u"\\MiscStatus\\1", nullptr, kMiscStatus) &&
-                    Com::SetClassesRootText(control + u"\\Version", nullptr, u"1.0") &&
-                    Com::SetClassesRootText(u"AppID\\" + appId, nullptr, u"Discscape") &&
-                    Com::SetClassesRootText(u"AppID\\Discscape.DLL", u"AppID", appId);
-    return ok ? S_OK : SELFREG_E_CLASS;
-}
-
-COM_SERVER_EXPORT HRESULT DllUnregisterServer()
-{
-    for (const VersionIndependent& entry : kProgIds) {
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, entry.progId);
-    }
-    UnRegisterTypeLib(LIBID_Discscape, 1, 0, 0, SYS_WIN32);
-    return Com::UnregisterServerClasses(kServerClasses, kClassCount);
-}
+COM_SERVER_WITH_TYPE_LIBRARY(kServer)

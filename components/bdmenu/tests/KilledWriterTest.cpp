@@ -1,16 +1,20 @@
 // Writers of the user's files killed between the write and the rename: the menu stream, the SWF
-// movie, the recut output and the DOM's save. Each writer runs in a child process (this test
-// executable again, filtered to the child test) that the platform's atomic-file seam kills with
-// SIGKILL right before the finished file would take the target's name; the parent then checks
-// that the old file is there byte for byte and that nothing incomplete took its name.
+// movie, the recut output, the animated GIF and PNG of the image-sequence component and the DOM's
+// save. Each writer runs in a child process (this test executable again, filtered to the child
+// test) that the platform's atomic-file seam kills with SIGKILL right before the finished file
+// would take the target's name; the parent then checks that the old file is there byte for byte
+// and that nothing incomplete took its name.
 //
 // The menu stream writer is this folder's library, linked here; the movie writer, the recut
-// component and the DOM are created through COM by class identifier, as their callers create
-// them, so this executable links none of them.
+// component, the image-sequence component and the DOM are created through COM by class
+// identifier, as their callers create them, so this executable links none of them.
 
 #include "components/bdmenu/CMenuFinalizer.h"
+#include "components/imageseq/Stillreel3.h"
 #include "components/swf/ReelmintInterfaces.h"
 #include "suite/QivCutlane/QivCutlane.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
 #include "platform/msxml/MsXml.h"
@@ -125,6 +129,47 @@ void WriteRecutOutput(const std::string& target)
     cutlane.Detach(); // the render runs on the component's worker until the seam ends the process
 }
 
+void WriteAnimatedPicture(const std::string& target)
+{
+    ComPtr<IImageVideoFile4> file;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_CImageVideoFile3, nullptr, CLSCTX_ALL, IID_IImageVideoFile4, file.PutVoid()),
+        S_OK);
+    ComPtr<IQivVideoFormat> format;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, IID_IQivVideoFormat, format.PutVoid()),
+        S_OK);
+    constexpr LONG kSide = 16;
+    format->put_Width(kSide);
+    format->put_Height(kSide);
+    format->put_ColorSpace(QivColorSpaceBGRA);
+    format->put_FrameRate(25);
+    ASSERT_EQ(file->put_videoFormat(format.Get()), S_OK);
+    // An animated PNG for a .png target, else an animated GIF.
+    const bool png = fs::path(target).extension() == ".png";
+    ASSERT_EQ(file->put_FileType(png ? 2 : 1), S_OK);
+    BSTR name = Bstr(Platform::Utf8ToUtf16(target));
+    ASSERT_EQ(file->CreateVideoFile(name), S_OK);
+    SysFreeString(name);
+    for (BYTE shade : {0x20, 0xC0}) {
+        ComPtr<IQivUncompressedVideoFrame> frame;
+        ASSERT_EQ(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
+                                   IID_IQivUncompressedVideoFrame, frame.PutVoid()),
+                  S_OK);
+        frame->put_ColorSpace(QivColorSpaceBGRA);
+        frame->put_Width(kSide);
+        frame->put_Height(kSide);
+        frame->SetDefaultStrides();
+        frame->AllocateBuffer(-1);
+        BYTE* pixels = nullptr;
+        frame->get_Buffer(&pixels);
+        std::memset(pixels, shade, kSide * kSide * 4);
+        frame->put_Duration(0.04);
+        ASSERT_EQ(file->WriteVideo(frame.Get()), S_OK);
+    }
+    file->CloseFile(); // the seam ends the process in here
+}
+
 struct Writer
 {
     const char* name;
@@ -136,6 +181,8 @@ const Writer kWriters[] = {
     {"menu stream", "00000.m2ts", WriteMenuStream},
     {"SWF movie", "movie.swf", WriteSwfMovie},
     {"recut output", "recut.mp4", WriteRecutOutput},
+    {"animated GIF", "frames.gif", WriteAnimatedPicture},
+    {"animated PNG", "frames.png", WriteAnimatedPicture},
     {"DOM save", "project.xml", WriteDomSave},
 };
 

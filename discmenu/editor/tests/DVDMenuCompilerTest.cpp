@@ -11,8 +11,10 @@
 #include "DvdTreeFixture.h"
 
 #include "platform/testing/EventPump.h"
+#include "platform/testing/RenameWatch.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/WinAtomicFile.h"
 
 #include <algorithm>
 #include <array>
@@ -292,6 +294,48 @@ TEST_F(DVDMenuCompilerTest, CompilesIntoADvdFolderWhoseTitlesStayReadable)
     receiver_.events.clear();
     Compile();
     EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "failed"}));
+}
+
+// The menus replace the video manager's files whole: the information file and its copy keep their
+// old bytes under their names until the new file is complete beside each and renamed over it, the
+// menu stream takes its name only finished, and no scratch file stays behind.
+TEST_F(DVDMenuCompilerTest, TheMenusReplaceTheVideoManagersFilesWhole)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const fs::path videoTs = folder_ / "VIDEO_TS";
+    DvdTree::Write(videoTs, 6, 3);
+    auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string oldIfo = bytesOf(videoTs / "VIDEO_TS.IFO");
+    ASSERT_FALSE(oldIfo.empty());
+    AddTitle(10);
+    TestSupport::RenameWatch watch;
+    Compile();
+    ASSERT_EQ(receiver_.events, (std::vector<std::string>{"started", "finished"}));
+    for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+        SCOPED_TRACE(name);
+        const fs::path target = videoTs / name;
+        const auto renames = watch.Of(name);
+        ASSERT_EQ(renames.size(), 1u);
+        EXPECT_EQ(fs::path(renames[0].target), target);
+        EXPECT_TRUE(renames[0].targetExisted);
+        EXPECT_EQ(renames[0].targetBefore, oldIfo);
+        EXPECT_EQ(renames[0].scratch.rfind(target.string() + Platform::AtomicFile::kScratchMarker, 0), 0u)
+            << renames[0].scratch;
+        EXPECT_EQ(renames[0].scratchBytes, bytesOf(target));
+        EXPECT_GT(renames[0].scratchBytes.size(), oldIfo.size()) << "the tables were not added";
+    }
+    const auto stream = watch.Of("VIDEO_TS.VOB");
+    ASSERT_EQ(stream.size(), 1u);
+    EXPECT_FALSE(stream[0].targetExisted);
+    EXPECT_EQ(stream[0].scratchBytes, bytesOf(videoTs / "VIDEO_TS.VOB"));
+    for (const auto& entry : fs::directory_iterator(videoTs)) {
+        EXPECT_EQ(entry.path().filename().string().find(Platform::AtomicFile::kScratchMarker),
+                  std::string::npos)
+            << entry.path();
+    }
 }
 
 namespace {

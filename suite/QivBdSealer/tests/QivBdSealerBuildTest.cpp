@@ -10,14 +10,17 @@
 #include "platform/com/DispatchSink.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/testing/HResultText.h"
+#include "platform/testing/RenameWatch.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -157,6 +160,51 @@ TEST_F(QivBdSealerBuildTest, WritesAStructureTheOutsideReaderOpensWithItsChapter
                                   std::regex("chapters:\\s*(\\d+).*playlist: 00000\\.mpls\\) V:1 A:1")))
         << titles.out;
     EXPECT_EQ(chapters[1].str(), "3") << titles.out; // the clip's start and the two chapters
+}
+
+// Each file of the structure replaces an older one whole: the old bytes stay under its name until
+// the new file is complete beside it and renamed over it, and no scratch file stays behind.
+TEST_F(QivBdSealerBuildTest, EachFileReplacesAnOlderOneWhole)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const fs::path stream = disc / "BDMV" / "STREAM" / "01001.m2ts";
+    MakeStream(stream);
+    const std::vector<std::string> files = {"BDMV/index.bdmv",
+                                            "BDMV/MovieObject.bdmv",
+                                            "BDMV/PLAYLIST/00000.mpls",
+                                            "BDMV/CLIPINF/01001.clpi",
+                                            "BDMV/BACKUP/index.bdmv",
+                                            "BDMV/BACKUP/MovieObject.bdmv",
+                                            "BDMV/BACKUP/PLAYLIST/00000.mpls",
+                                            "BDMV/BACKUP/CLIPINF/01001.clpi"};
+    for (const std::string& file : files) {
+        fs::create_directories((disc / file).parent_path());
+        std::ofstream(disc / file, std::ios::binary) << "an older " << file;
+    }
+    TestSupport::RenameWatch watch;
+    ASSERT_HRESULT(S_OK, Build(Xml(disc, stream, "<Chapter>400</Chapter>")));
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const fs::path target = disc / file;
+        std::vector<TestSupport::RenameWatch::Rename> renames;
+        for (const auto& rename : watch.Of(target.filename().string())) {
+            if (fs::path(rename.target) == target) {
+                renames.push_back(rename);
+            }
+        }
+        ASSERT_EQ(renames.size(), 1u);
+        EXPECT_TRUE(renames[0].targetExisted);
+        EXPECT_EQ(renames[0].targetBefore, "an older " + file);
+        EXPECT_EQ(renames[0].scratch.rfind(target.string() + Platform::AtomicFile::kScratchMarker, 0), 0u)
+            << renames[0].scratch;
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(renames[0].scratchBytes, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(disc)) {
+        EXPECT_EQ(entry.path().filename().string().find(Platform::AtomicFile::kScratchMarker),
+                  std::string::npos)
+            << entry.path();
+    }
 }
 
 TEST_F(QivBdSealerBuildTest, WhatCannotBeWrittenFailsWithAText)
