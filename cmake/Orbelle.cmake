@@ -169,6 +169,12 @@ function(orbelle_tests)
     target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} Orbelle::TestSupport GTest::gtest GTest::gtest_main
                                             GTest::gmock Threads::Threads)
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
+    # The test sources are four fifths of what the build compiles and are built far more often
+    # than they are stepped through: in the optimised build types they are compiled at -O1 with
+    # line tables only (-g1: backtraces and breakpoints by line still work), which takes less than
+    # half the time of -O2 -g. The code under test keeps the build type's flags; a Debug build
+    # compiles the tests as it compiles everything else.
+    target_compile_options(${A_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1 -g1>)
     orbelle_version_record(TARGET ${A_NAME} DESCRIPTION "${A_NAME} tests")
     target_compile_definitions(${A_NAME} PRIVATE
         ORBELLE_SOURCE_DIR="${ORBELLE_ROOT}"

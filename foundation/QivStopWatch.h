@@ -1,8 +1,8 @@
 #pragma once
 
 // Elapsed seconds by the high-resolution performance counter. Construction measures the cost of
-// an empty Start/Stop pair (the cheapest of several) and subtracts it from every measurement; Stop does not change the
-// watch, so several Stop calls measure from the same Start.
+// an empty Start/Stop pair (the cheapest of several) and subtracts it from every measurement; Stop does not
+// change the watch, so several Stop calls measure from the same Start.
 
 #include <cstdint>
 

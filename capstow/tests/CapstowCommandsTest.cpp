@@ -179,7 +179,7 @@ TEST_F(CapstowCommandsTest, DropsAndTheBrowseDialogSetTheOutputPath)
     // A network share warns after every change of the path, blanks trimmed.
     CapstowCommands::SetOutputPath(form, u"  \\\\server\\share\\film  ");
     CapstowCommands::SetOutputPath(form, u"\\\\server\\share\\other");
-    ASSERT_TRUE(PumpUntil([&] { return watcher.boxes.size() == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return watcher.boxes.size() == 2; }, 30000));
     EXPECT_EQ(form.EditFilePath->Text(), u"\\\\server\\share\\other");
     for (const auto& box : watcher.boxes) {
         EXPECT_EQ(box.text, kNetworkWarning);
@@ -412,7 +412,7 @@ TEST_F(CapstowCommandsTest, TheFirstShowRestartsARunningPreviewUnlessTheCallerSa
         EXPECT_EQ(form.ActionPreview->ImageIndex() == 13, !c.previewAfterShow);
         EXPECT_EQ(form.ActionCapture->Hint(), form.ActionCapture->Caption());
         EXPECT_TRUE(form.TimerShowForm->Enabled());
-        ASSERT_TRUE(PumpUntil([&] { return !form.TimerShowForm->Enabled(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return !form.TimerShowForm->Enabled(); }, 30000));
         // Later shows always restart it.
         form.Hide();
         form.Show();

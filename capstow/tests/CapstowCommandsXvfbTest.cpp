@@ -282,6 +282,9 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
                     }
                     if (!aboutSeen) {
                         aboutSeen = true;
+                        // The box took the focus, maybe before xdotool sent the release to the
+                        // window, past the server: F12 must not stay down and open it again.
+                        TestSupport::RunTool({"xdotool", "keyup", "F12"}, On(display));
                         Shoot(display, "capstow-about.png");
                     }
                     if (std::chrono::steady_clock::now() - clicked > 5s) {
@@ -310,6 +313,7 @@ TEST(CapstowCommandsXvfbTest, ChildCommands)
             // 6. Help from F1: the getting-started page in the suite's help viewer.
             TestSupport::StartXdotool({"key", "--window", window, "F1"}, {"DISPLAY=" + display});
             const bool help = PumpUntil([&] { return QivHelp::ViewerProcess() != nullptr; }, 30000);
+            TestSupport::RunTool({"xdotool", "keyup", "F1"}, On(display));
             report << "help " << help << std::endl;
             for (const std::string& text : unexpected) {
                 report << "unexpected box: " << text << std::endl;

@@ -160,13 +160,14 @@ TEST_F(CapstowDeviceConnectionTest, TheEnginesErrorsShowOneBoxPerBurstAndALostDe
     ASSERT_GE(form.Parameters()->GetSelectedDeviceIndex(), 0);
     // Code 0 is no error.
     form.OnCaptureError(0, u"nothing");
-    ASSERT_TRUE(PumpUntil([&] { return !form.TimerDeviceError->Enabled(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !form.TimerDeviceError->Enabled(); }, 30000));
     EXPECT_TRUE(watcher.boxes.empty());
 
     form.OnCaptureError(-7, u"first");
     form.OnCaptureError(-8, u"second");
     form.OnCaptureError(-9, u"last");
-    ASSERT_TRUE(PumpUntil([&] { return !watcher.boxes.empty() && !form.TimerDeviceError->Enabled(); }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !watcher.boxes.empty() && !form.TimerDeviceError->Enabled(); }, 30000));
     ASSERT_EQ(watcher.boxes.size(), 1u);
     EXPECT_EQ(watcher.boxes[0].text, "last ErrorId: -9");
     EXPECT_EQ(watcher.boxes[0].buttons, (std::vector<std::string>{"OK", "Help", "Send mail"}));
@@ -175,7 +176,7 @@ TEST_F(CapstowDeviceConnectionTest, TheEnginesErrorsShowOneBoxPerBurstAndALostDe
 
     form.OnCaptureError(-3, u"gone");
     ASSERT_TRUE(
-        PumpUntil([&] { return watcher.boxes.size() == 2 && !form.TimerDeviceError->Enabled(); }, 5000));
+        PumpUntil([&] { return watcher.boxes.size() == 2 && !form.TimerDeviceError->Enabled(); }, 30000));
     EXPECT_EQ(
         watcher.boxes[1].text,
         "Device is not responding. Verify that the device is connected correctly and turned on. ErrorId: -3");

@@ -36,6 +36,7 @@ using CaptureTests::Env;
 using CaptureTests::FindXWindow;
 using CaptureTests::On;
 using CaptureTests::Shoot;
+using CaptureTests::Trimmed;
 using CaptureTests::White;
 using CaptureTests::WindowPixel;
 using TestSupport::PumpUntil;
@@ -96,27 +97,47 @@ TEST(CapstowFullScreenXvfbTest, TheRealProgramsPreviewCoversItsMonitorAndComesBa
             return !window.empty();
         },
         90000));
-    // The preview on: the test picture in the video.
-    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+p"}));
-    ASSERT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 210)); }, 30000));
+    // Keys go in through the X server (XTEST) to the window with the keyboard focus, as a user's do.
+    // (Sent to a window, xdotool delivers each event itself unless that window has the focus: a
+    // press that toggled the full screen moves the focus, the release then never reaches the
+    // server, and the key held down repeats the toggle.) Before Alt+Enter the focus is put on the
+    // main window, as the user's click or a window manager puts it, and known to be there: the
+    // program takes its arrival as an activation, and one that came after the key would end the
+    // full screen at once. Without a window manager nobody gives it back when the full screen's
+    // window goes.
+    const auto focusMain = [&] {
+        xdotool({"windowfocus", "--sync", window});
+        return PumpUntil(
+            [&] {
+                return Trimmed(TestSupport::RunTool({"xdotool", "getwindowfocus"}, On(display)).out) ==
+                       window;
+            },
+            30000);
+    };
+    // The preview runs from the first show: the test picture in the video, looked at in its upper
+    // part (without the preview the capture history writes its note across the middle, where
+    // its letters are not black either).
+    ASSERT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display, window, 8 + 280, 8 + 100)); }, 30000));
     EXPECT_FALSE(XShowsWindowOfSize(display + ".0", 1024, 768));
     EXPECT_TRUE(Shoot(display + ".0", "capstow-fullscreen-before.png"));
 
     // Alt+Enter: the panel is a window of its own over the whole primary monitor.
-    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+Return"}));
+    ASSERT_TRUE(focusMain());
+    ASSERT_TRUE(xdotool({"key", "alt+Return"}));
     ASSERT_TRUE(PumpUntil([&] { return XShowsWindowOfSize(display + ".0", 1024, 768); }, 30000));
     EXPECT_FALSE(XShowsWindowOfSize(display + ".1", 800, 600)) << "the other monitor stays as it was";
     // The video grew with the panel: its picture reaches the middle of the monitor.
     EXPECT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display + ".0", "root", 512, 330)); }, 20000));
     EXPECT_TRUE(Shoot(display + ".0", "capstow-fullscreen-primary.png"));
 
-    // Escape: back into the main window.
-    ASSERT_TRUE(xdotool({"key", "--window", window, "Escape"}));
+    // Escape (the focus is the full screen's or the main window's): back into the main window.
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
     EXPECT_TRUE(PumpUntil([&] { return !XShowsWindowOfSize(display + ".0", 1024, 768); }, 30000));
     EXPECT_TRUE(Shoot(display + ".0", "capstow-fullscreen-back.png"));
 
     // Closed while in full screen: the program leaves it on the way out and ends normally.
-    ASSERT_TRUE(xdotool({"key", "--window", window, "alt+Return"}));
+    ASSERT_TRUE(focusMain());
+    ASSERT_TRUE(xdotool({"key", "alt+Return"}));
     ASSERT_TRUE(PumpUntil([&] { return XShowsWindowOfSize(display + ".0", 1024, 768); }, 30000));
     HWND main = FindWindowW(kCapstowMainWindowClass, nullptr);
     ASSERT_NE(main, nullptr);

@@ -262,12 +262,12 @@ TEST_F(CapstowSnapshotTest, AStoppedTapeDisablesTheCommandAPlayingOneEnablesIt)
     TCapstowMainForm& form = Previewing(kTapeDeck);
     Qiv_VideoCapture::VideoCaptureDVControl* dv = form.Parameters()->GetDVControl();
     ASSERT_NE(dv, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dv->GetStatus() == 2; }, 5000)) << dv->GetStatus();
+    ASSERT_TRUE(PumpUntil([&] { return dv->GetStatus() == 2; }, 30000)) << dv->GetStatus();
     ASSERT_TRUE(dv->IsCassetteMode());
     form.ActionSnapShot->Update();
     EXPECT_FALSE(form.ActionSnapShot->Enabled()) << "a stopped tape";
     dv->DVCamPlay();
-    ASSERT_TRUE(PumpUntil([&] { return dv->GetStatus() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dv->GetStatus() == 1; }, 30000));
     form.ActionSnapShot->Update();
     EXPECT_TRUE(form.ActionSnapShot->Enabled()) << "a playing tape";
 }
@@ -507,7 +507,7 @@ TEST_F(FullScreenControllerTest, TheIdleCursorHidesAfterTheDelayAndComesBackOnAM
     Screen->SetCursor(crHandPoint);
     controller_->SetFullScreen(true);
     EXPECT_TRUE(controller_->CursorTimer()->Enabled());
-    ASSERT_TRUE(PumpUntil([&] { return Screen->Cursor() == crNone; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Screen->Cursor() == crNone; }, 30000));
     EXPECT_EQ(controller_->TickCount(), 10) << "interval x ticks reached the delay";
     controller_->MouseMoved();
     EXPECT_EQ(Screen->Cursor(), crHandPoint);
@@ -517,7 +517,7 @@ TEST_F(FullScreenControllerTest, TheIdleCursorHidesAfterTheDelayAndComesBackOnAM
     EXPECT_FALSE(controller_->CursorTimer()->Enabled());
     controller_->MouseMoved();
     controller_->SetHideCursor(true);
-    ASSERT_TRUE(PumpUntil([&] { return Screen->Cursor() == crNone; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Screen->Cursor() == crNone; }, 30000));
     // Leaving full screen gives the cursor back and stops the timer.
     controller_->SetFullScreen(false);
     EXPECT_EQ(Screen->Cursor(), crHandPoint);

@@ -421,13 +421,20 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
     ASSERT_TRUE(switchPreview(true));
     EXPECT_TRUE(Shoot(display, "capstow-preview.png"));
 
+    // The times a capture measured from outside the program: at least `inside` (from the file and
+    // the notice having come to the stop's click) and at most `outside` (from the start's click to
+    // the file's last growth, which came after the program took the stop).
+    struct Measured
+    {
+        double inside = 0, outside = 0;
+    };
     const auto captureAbout3Seconds = [&](const std::string& file) {
         using Clock = std::chrono::steady_clock;
         // The start/stop button; the capture runs from the click that starts it to the one that
         // stops it.
         EXPECT_TRUE(xdotool({"mousemove", "--window", window, "676", "574"}));
+        const Clock::time_point clicked = Clock::now();
         EXPECT_TRUE(xdotool({"click", "1"}));
-        const Clock::time_point started = Clock::now();
         EXPECT_TRUE(PumpUntil(
             [&] {
                 std::error_code ec;
@@ -438,13 +445,14 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
         // The red notice over the video while it captures.
         EXPECT_TRUE(
             PumpUntil([&] { return Reddish(WindowPixel(display, window, 8 + 8 + 12, 8 + 8 + 8)); }, 30000));
+        const Clock::time_point started = Clock::now();
         EXPECT_TRUE(Shoot(display, "capstow-capturing.png"));
         PumpUntil([&] { return Clock::now() - started >= std::chrono::seconds(3); }, 10000);
+        const Clock::time_point stopping = Clock::now();
         EXPECT_TRUE(xdotool({"click", "1"}));
-        const Clock::time_point stopped = Clock::now();
         // Stopped: the notice goes and the file stops growing.
         uintmax_t last = 0;
-        Clock::time_point grown = stopped;
+        Clock::time_point grown = stopping;
         EXPECT_TRUE(PumpUntil(
             [&] {
                 std::error_code ec;
@@ -458,11 +466,12 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
                        !Reddish(WindowPixel(display, window, 8 + 8 + 12, 8 + 8 + 8));
             },
             30000));
-        return std::chrono::duration<double>(stopped - started).count();
+        return Measured{std::chrono::duration<double>(stopping - started).count(),
+                        std::chrono::duration<double>(grown - clicked).count()};
     };
 
     const std::string first = output.Path().string() + "/trip_001.mpg";
-    const double ran = captureAbout3Seconds(first);
+    const Measured ran = captureAbout3Seconds(first);
     EXPECT_TRUE(Shoot(display, "capstow-stopped.png"));
     ASSERT_TRUE(std::filesystem::exists(first)) << "files: " << [&] {
         std::string names;
@@ -480,11 +489,12 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
     EXPECT_EQ(video[3], "480");
     EXPECT_EQ(video[4], "25/1");
     const double seconds = std::stod(video[5]) / 25.0;
-    std::printf("first capture: %s frames (%.3f s), %.3f s between the clicks\n", video[5].c_str(), seconds,
-                ran);
-    // The clicks are timed from outside the program: each may reach it a little later on a busy
-    // machine, so the measurement is allowed two frames of its own besides the one of the file.
-    EXPECT_NEAR(seconds, ran, 3.0 / 25) << "frames " << video[5] << ", measured " << ran;
+    std::printf("first capture: %s frames (%.3f s), measured %.3f to %.3f s\n", video[5].c_str(), seconds,
+                ran.inside, ran.outside);
+    // The clicks reach the program when a busy machine lets them: the file holds, within a frame,
+    // the time between them as the program took them, which lies between the two measured.
+    EXPECT_GE(seconds, ran.inside - 1.0 / 25) << "frames " << video[5];
+    EXPECT_LE(seconds, ran.outside + 1.0 / 25) << "frames " << video[5];
     const auto sound = StreamFields(first, "a:0");
     ASSERT_GE(sound.size(), 2u) << "no sound in " << first;
     EXPECT_EQ(sound[0], "mp2");

@@ -917,7 +917,7 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
             window = CaptureTests::FindXWindow(display, "^Capstow history$");
             return !window.empty();
         },
-        20000);
+        60000);
     report << "window " << !window.empty() << "\n";
     report << "page " << history->CurrentPage() << "\n";
     const auto item = [&](const char16_t* name) -> TQivGraphicControl* {
@@ -929,7 +929,8 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
         return nullptr;
     };
     // Moves the pointer into the rectangle until lit() holds; a move the display lost is made again
-    // a pixel aside, as a move to where the pointer already is would not reach the window.
+    // a pixel aside, as a move to where the pointer already is would not reach the window. Each try
+    // waits long enough for a busy machine to deliver the move.
     const auto moveUntil = [&](const Gdiplus::RectF& rect, const std::function<bool()>& lit) {
         const TPoint p =
             panel->ClientToScreen(TPoint(int(rect.X + rect.Width / 2), int(rect.Y + rect.Height / 2)));
@@ -937,7 +938,7 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
             TestSupport::RunTool(
                 {"xdotool", "mousemove", "--sync", std::to_string(p.x + attempt % 2), std::to_string(p.y)},
                 On(display));
-            if (PumpUntil(lit, 5000)) {
+            if (PumpUntil(lit, 15000)) {
                 return true;
             }
         }
@@ -959,7 +960,7 @@ TEST(CaptureHistoryTest, ChildOnDisplay)
         TestSupport::RunTool({"xdotool", "click", "1"}, On(display));
     }
     report << "page "
-           << (PumpUntil([&] { return history->CurrentPage() == 1; }, 20000) ? history->CurrentPage() : -1)
+           << (PumpUntil([&] { return history->CurrentPage() == 1; }, 60000) ? history->CurrentPage() : -1)
            << "\n";
     report << "current " << (history->GetCurrentFilmFileName() == clips[1]) << "\n";
     // The Edit button lights under the pointer.

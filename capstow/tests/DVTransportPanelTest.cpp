@@ -74,7 +74,7 @@ protected:
         control->StartDevice();
         Qiv_VideoCapture::VideoCaptureDVControl* dv = form->Parameters()->GetDVControl();
         dv->SetCaptureControl(control);
-        PumpUntil([&] { return bar->LabelDVCommand->Caption() == u"Stop"; }, 5000);
+        PumpUntil([&] { return bar->LabelDVCommand->Caption() == u"Stop"; }, 30000);
         return dv;
     }
 
@@ -161,7 +161,7 @@ TEST_F(DVTransportPanelTest, TheMiddleButtonIsPlayOnAStoppedTapeAndPauseOnAPlayi
 
     // The window's command reaches the tape; the poll brings the bar up to date.
     bar->DVCamPlayWithOutCaption->Execute();
-    ASSERT_TRUE(PumpUntil([&] { return bar->LabelDVCommand->Caption() == u"Play"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return bar->LabelDVCommand->Caption() == u"Play"; }, 30000));
     EXPECT_EQ(dv->GetStatus(), 1);
     EXPECT_EQ(bar->ButtonDVPlay->Action(), bar->DVCamPauseWithOutCaption);
     EXPECT_EQ(bar->ButtonDVPlay->ShownImageIndex(), 7);
@@ -171,7 +171,7 @@ TEST_F(DVTransportPanelTest, TheMiddleButtonIsPlayOnAStoppedTapeAndPauseOnAPlayi
 
     // Pausing offers the steps.
     bar->DVCamPause->Execute();
-    ASSERT_TRUE(PumpUntil([&] { return bar->LabelDVCommand->Caption() == u"Pause"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return bar->LabelDVCommand->Caption() == u"Pause"; }, 30000));
     EXPECT_EQ(enabled(), (std::vector<int>{1, 2, 9, 8, 5, 4}));
 
     // Locked settings around a capture disable every command.

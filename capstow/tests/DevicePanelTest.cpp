@@ -375,7 +375,7 @@ TEST(DevicePanelTest, ChildOnDisplay)
         form->Update();
     };
     move(5, 5);
-    PumpUntil([&] { return p.panel->GetActiveControl() == nullptr; }, 5000);
+    PumpUntil([&] { return p.panel->GetActiveControl() == nullptr; }, 30000);
 
     p.Devices({});
     repainted();
@@ -396,7 +396,7 @@ TEST(DevicePanelTest, ChildOnDisplay)
     report << "page " << PumpUntil([&] { return p.manager->CurrentPage() == 1; }, 20000) << "\n";
     // Over the name the tile is hot and lit; on the empty part right of the name it is neither.
     TQivGraphicControl* tile = p.Item(u"DEVICE_0");
-    PumpUntil([&] { return tile->TextBounds.Width > 0; }, 5000);
+    PumpUntil([&] { return tile->TextBounds.Width > 0; }, 30000);
     const int nameY = int(tile->TextBounds.Y + tile->TextBounds.Height / 2);
     move(int(tile->TextBounds.X) + 4, nameY);
     report << "name lit " << PumpUntil([&] { return tile->IconImageIndex() == 3; }, 20000) << "\n";

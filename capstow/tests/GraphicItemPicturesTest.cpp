@@ -371,7 +371,7 @@ TEST_F(GraphicItemPicturesTest, TheBackgroundIsCachedAtTheRenderSizeAndTheDrawEv
     };
     panel->OnDraw = [&](TCanvas*) { events.push_back("draw"); };
     form->Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return events.size() >= 2; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return events.size() >= 2; }, 30000));
     EXPECT_EQ(events[0], "gdi whole");
     EXPECT_EQ(events[1], "draw");
     EXPECT_EQ(seen, 0xFF0000FFu);

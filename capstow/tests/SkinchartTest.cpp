@@ -190,7 +190,7 @@ TEST_F(SkinchartTest, TheSwatchShowsItsColourWithThePictureOverIt)
     const auto painted = [&] {
         const int before = swatch->paints;
         swatch->Repaint();
-        return PumpUntil([&] { return swatch->paints > before; }, 5000);
+        return PumpUntil([&] { return swatch->paints > before; }, 30000);
     };
     const auto pixel = [&](int x, int y) {
         Gdiplus::Color color;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -149,6 +150,17 @@ TEST_F(AccessTest, OnlyCamerasAndAVInputsHandOutTheirAudioDevice)
     EXPECT_TRUE(GetAudioCaptureDevice(control)) << "an AV input";
 }
 
+// The reads of `operation` a scripted slow device still answers busy, read up: what a wait took
+// of the reads the last start or stop gave counts its passes, however long each pass slept.
+int BusyReadsLeft(TCVideoDxCapture4* control)
+{
+    int left = 0;
+    while (control->operation() != 0) {
+        ++left;
+    }
+    return left;
+}
+
 // A slow device keeps `operation` busy for a number of reads after each start or stop.
 TEST_F(AccessTest, WaitWhileBusyWaitsForTheControlWithinItsLimit)
 {
@@ -156,14 +168,19 @@ TEST_F(AccessTest, WaitWhileBusyWaitsForTheControlWithinItsLimit)
     TCVideoDxCapture4* control = MakeControl();
     control->DetectDevices(7);
 
-    // Idle on entry: at once, without sleeping.
-    auto start = Clock::now();
-    EXPECT_TRUE(WaitWhileBusy(control, 0));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(20)) << "no pass slept";
+    // Idle on entry: at once, without sleeping. A pass sleeps 20 ms, so a wait that slept never
+    // returns sooner; a busy machine may hold up any one call, so the quickest of a few counts.
+    auto quickest = Clock::duration::max();
+    for (int attempt = 0; attempt < 50 && quickest >= std::chrono::milliseconds(20); ++attempt) {
+        const auto start = Clock::now();
+        EXPECT_TRUE(WaitWhileBusy(control, 0));
+        quickest = std::min(quickest, Clock::now() - start);
+    }
+    EXPECT_LT(quickest, std::chrono::milliseconds(20)) << "no pass slept";
 
     // No limit: as long as the control stays busy (five reads: the first and four passes).
     control->StartDevice();
-    start = Clock::now();
+    auto start = Clock::now();
     EXPECT_TRUE(WaitWhileBusy(control, 0));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(80));
     EXPECT_EQ(control->operation(), 0);
@@ -174,10 +191,9 @@ TEST_F(AccessTest, WaitWhileBusyWaitsForTheControlWithinItsLimit)
     control->StartDevice();
     start = Clock::now();
     EXPECT_FALSE(WaitWhileBusy(control, 100));
-    const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(110));
-    EXPECT_LT(waited, std::chrono::milliseconds(1000));
-    EXPECT_NE(control->operation(), 0) << "still busy";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(110));
+    // It took the first read and one per pass, six, of the hundred; the rest still answer busy.
+    EXPECT_EQ(100 - BusyReadsLeft(control), 7) << "the limit did not end the wait";
 }
 
 TEST_F(AccessTest, AnErrorDuringTheWaitIsRaisedAsCaptureError)
@@ -222,10 +238,9 @@ TEST_F(AccessTest, WaitForCaptureModeEndsWhenTheModeIsReached)
     control->StartDevice();
     WaitWhileBusy(control, 100);
     control->StartCapture(QivCaptureModePreview);
-    const auto start = Clock::now();
     WaitForCaptureMode(control, QivCaptureModePreview);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the mode was there on the first pass";
-    EXPECT_NE(control->operation(), 0);
+    // Of the 200 busy reads the start gave, the wait took the first and one pass's.
+    EXPECT_EQ(200 - BusyReadsLeft(control), 2) << "the mode was there on the first pass";
     WaitForCaptureMode(nullptr, QivCaptureModePreview);
     control->StopCapture();
 }

@@ -145,9 +145,9 @@ TEST_F(ContractTest, DevicesThatArriveAndLeaveAreAnnounced)
     control->OnDeviceRemoved = [&](TObject*, int num) { events.push_back("removed " + std::to_string(num)); };
     control->DetectDevices(7);
     RewriteTable("device Studio Cam\n  type 2\ndevice Tape Deck\n  type 1\n");
-    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, 30000));
     RewriteTable("device Tape Deck\n  type 1\n");
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }, 30000));
     EXPECT_EQ(events, (std::vector<std::string>{"arrived 1 Tape Deck 1", "removed 0"}));
 }
 

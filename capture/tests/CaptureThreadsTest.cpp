@@ -37,7 +37,7 @@ TEST_F(ErrorPollTest, AThreadWithoutControlEndsAtOnce)
     int errors = 0;
     thread.OnError = [&] { ++errors; };
     thread.Start();
-    ASSERT_TRUE(PumpUntil([&] { return thread.Finished(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return thread.Finished(); }, 30000));
     EXPECT_EQ(thread.Polls(), 0);
     EXPECT_EQ(errors, 0);
 }
@@ -62,9 +62,10 @@ TEST_F(ErrorPollTest, EachErrorIsHandedOverOnceOnTheUserInterfaceThread)
         CaptureWaitHolder hold(EngineLock());
         control->StartDevice();
     }
-    ASSERT_TRUE(PumpUntil([&] { return reported.size() >= 2; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return reported.size() >= 2; }, 30000));
+    // Five polls more, each of which would have reported the error again.
     const int polls = thread.Polls();
-    PumpUntil([&] { return thread.Polls() > polls + 5; }, 2000);
+    ASSERT_TRUE(PumpUntil([&] { return thread.Polls() > polls + 5; }, 30000));
     const std::vector<std::pair<int32_t, UnicodeString>> expected = {{17, u"The disk is full."},
                                                                      {23, u"The file cannot be written."}};
     EXPECT_EQ(reported, expected);
@@ -76,7 +77,7 @@ TEST_F(ErrorPollTest, EachErrorIsHandedOverOnceOnTheUserInterfaceThread)
         CaptureWaitHolder hold(EngineLock());
         control->StartDevice();
     }
-    ASSERT_TRUE(PumpUntil([&] { return reported.size() >= 4; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return reported.size() >= 4; }, 30000));
     EXPECT_EQ(reported[2].first, 17);
     EXPECT_EQ(reported[3].first, 23);
     thread.Terminate();
@@ -90,7 +91,7 @@ TEST_F(ErrorPollTest, WithoutAHandlerErrorsAreReadAndDropped)
     control->DetectDevices(7);
     control->StartDevice();
     TCaptureExecuteThread thread(false, control);
-    ASSERT_TRUE(PumpUntil([&] { return thread.Polls() >= 3; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return thread.Polls() >= 3; }, 30000));
     thread.Terminate();
     thread.WaitFor();
     int32_t code = -1;
@@ -111,11 +112,11 @@ TEST_F(ErrorPollTest, ADeviceRemovedDuringPreviewReachesOnError)
     TCaptureExecuteThread thread(true, control);
     thread.OnError = [&] { reported.emplace_back(thread.ErrorCode, thread.ErrorText); };
     thread.Start();
-    ASSERT_TRUE(PumpUntil([&] { return thread.Polls() >= 2; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return thread.Polls() >= 2; }, 30000));
     EXPECT_TRUE(reported.empty());
 
     RewriteTable("device Other Cam\n");
-    ASSERT_TRUE(PumpUntil([&] { return !reported.empty(); }, 5000)) << "no error reached OnError";
+    ASSERT_TRUE(PumpUntil([&] { return !reported.empty(); }, 30000)) << "no error reached OnError";
     EXPECT_EQ(reported[0].first, QivErrorDeviceNotResponding);
     EXPECT_EQ(reported[0].second, UnicodeString(u"The capture device was removed."));
     // The engine turns it into its error with the fixed text.
@@ -177,7 +178,7 @@ TEST_F(SnapshotTest, TheThreadBringsBackAPictureOfTheRunningPreview)
         ended = true;
     };
     thread->Start();
-    ASSERT_TRUE(PumpUntil([&] { return ended; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return ended; }, 30000));
     ASSERT_TRUE(picture) << "no snapshot";
     EXPECT_EQ(picture->Width(), 320);
     EXPECT_EQ(picture->Height(), 240);

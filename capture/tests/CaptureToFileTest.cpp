@@ -147,12 +147,17 @@ TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)
         const std::string path = (scratch_.Path() / c.file).string();
         model.SetCaptureFileName(UnicodeString(Platform::Utf8ToUtf16(path)));
         model.SetParameters();
+        // The file runs from a moment inside StartCapture to one inside StopCapture: its length
+        // lies between the times measured inside and outside the two calls.
+        const auto beforeStart = Clock::now();
         model.StartCapture();
         ASSERT_TRUE(model.IsCapture());
         const auto started = Clock::now();
         int sizeChecks = 0;
-        // Two seconds of capture, the size compared with the file meanwhile.
-        while (Clock::now() - started < std::chrono::seconds(2)) {
+        // Two seconds of capture, the size compared with the file meanwhile (at least once, however
+        // long a busy machine takes to write the first of it).
+        while (Clock::now() - started < std::chrono::seconds(2) ||
+               (sizeChecks == 0 && Clock::now() - started < std::chrono::seconds(30))) {
             {
                 const int64_t reported = model.GetCaptureFileSize();
                 std::error_code ec;
@@ -165,9 +170,10 @@ TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)
             Application->ProcessMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        const double ran = std::chrono::duration<double>(Clock::now() - started).count();
+        const auto beforeStop = Clock::now();
         EXPECT_GT(sizeChecks, 0);
         model.StopCapture();
+        const auto stopped = Clock::now();
         EXPECT_FALSE(model.IsCapture());
         // Finished: the size of the whole file.
         EXPECT_EQ(uint64_t(model.GetCaptureFileSize()), std::filesystem::file_size(path));
@@ -180,7 +186,12 @@ TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)
         EXPECT_EQ(streams[0][4], "25/1");
         EXPECT_EQ(streams[1][0], c.audioCodec);
         EXPECT_EQ(streams[1][1], "audio");
-        EXPECT_NEAR(VideoSeconds(path), ran, 1.0 / 25 + 0.1);
+        // Within a frame of the capture's own time, which lies between the two measured.
+        const double inside = std::chrono::duration<double>(beforeStop - started).count();
+        const double outside = std::chrono::duration<double>(stopped - beforeStart).count();
+        const double seconds = VideoSeconds(path);
+        EXPECT_GE(seconds, inside - 1.0 / 25) << "the file is short of the time it captured";
+        EXPECT_LE(seconds, outside + 1.0 / 25) << "the file holds more than the time it captured";
     }
 }
 

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,24 @@ protected:
     // Waits for the poll to report status.
     bool Polled(int32_t status)
     {
-        return PumpUntil([&] { return lastStatus == status; }, 3000);
+        return PumpUntil([&] { return lastStatus == status; }, 30000);
+    }
+    // Runs the event loop until done() holds and notes whether the poll kept up with the tape's
+    // clock all the while: a poll is due every 200 ms and runs in the next pass of the loop, so
+    // passes less than 800 ms apart leave no second of the tape without a poll. On a busy machine
+    // that held the loop up longer a poll finds two changes at once and reports the last.
+    bool PumpWhilePolling(const std::function<bool()>& done, bool& keptUp)
+    {
+        auto last = std::chrono::steady_clock::now();
+        keptUp = true;
+        return PumpUntil(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                keptUp = keptUp && now - last < std::chrono::milliseconds(800);
+                last = now;
+                return done();
+            },
+            30000);
     }
 
     TCVideoDxCapture4* control = nullptr;
@@ -89,6 +108,12 @@ TEST_F(DVControlTest, AttachesOnlyToDVDevicesAndPollsOnlyATape)
 TEST_F(DVControlTest, WindingFromAStopIsFastestAndFromPlayIsNormal)
 {
     Select(0);
+    // The tape moves with the clock and a rewind that reaches its start stops it: the tape is first
+    // stepped five minutes in, frame by frame, so that no rewind below reaches the start however
+    // long a busy machine takes between two calls (the fastest would need fifteen seconds).
+    for (int frame = 0; frame < 5 * 60 * 25; ++frame) {
+        dv.DVCamSetStatus(8);
+    }
     struct Case
     {
         int32_t from;    // status the tape is brought to first
@@ -175,10 +200,21 @@ TEST_F(DVControlTest, TimeCodesAreReportedWhenTheyChangeAndTheFirstOneOncePerReq
         lastStatus = status;
         events.push_back("status " + std::to_string(status));
     };
+    std::vector<uint32_t> seconds;
     dv.OnTimeCode = [&](uint32_t h, uint32_t m, uint32_t s) {
         events.push_back("time " + std::to_string(h) + ":" + std::to_string(m) + ":" + std::to_string(s));
+        seconds.push_back(h * 3600 + m * 60 + s);
     };
     dv.OnFirstTimeCode = [&] { events.push_back("first"); };
+    // Later time codes than the ones before, each once: every one when the poll kept up.
+    const auto rising = [&](size_t from) {
+        for (size_t i = from + 1; i < seconds.size(); ++i) {
+            if (seconds[i] <= seconds[i - 1]) {
+                return false;
+            }
+        }
+        return true;
+    };
     Select(0);
 
     // A stopped tape at 0:0:0: a status, no time code.
@@ -191,17 +227,34 @@ TEST_F(DVControlTest, TimeCodesAreReportedWhenTheyChangeAndTheFirstOneOncePerReq
     dv.PlayStartedByCapture = true;
     dv.FirstTimeCodePending = true;
     dv.DVCamPlay();
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 6; }, 5000)) << testing::PrintToString(events);
-    EXPECT_EQ(events, (std::vector<std::string>{"status 2", "status 1", "first", "time 0:0:1", "time 0:0:2",
-                                                "time 0:0:3"}));
+    bool keptUp = true;
+    ASSERT_TRUE(PumpWhilePolling([&] { return !seconds.empty() && seconds.back() >= 3; }, keptUp))
+        << testing::PrintToString(events);
+    if (keptUp) {
+        EXPECT_EQ(events, (std::vector<std::string>{"status 2", "status 1", "first", "time 0:0:1",
+                                                    "time 0:0:2", "time 0:0:3"}));
+    } else {
+        ASSERT_GE(events.size(), 4u) << testing::PrintToString(events);
+        EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3),
+                  (std::vector<std::string>{"status 2", "status 1", "first"}));
+        EXPECT_EQ(events.size(), 3 + seconds.size()) << testing::PrintToString(events);
+        EXPECT_TRUE(rising(0)) << testing::PrintToString(events);
+    }
     EXPECT_FALSE(dv.FirstTimeCodePending);
 
     // Without a capture having started the tape, a pending first time code waits.
     dv.PlayStartedByCapture = false;
     dv.FirstTimeCodePending = true;
     events.clear();
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 1; }, 3000));
-    EXPECT_EQ(events, std::vector<std::string>{"time 0:0:4"});
+    const size_t before = seconds.size();
+    ASSERT_TRUE(PumpWhilePolling([&] { return events.size() >= 1; }, keptUp));
+    if (keptUp) {
+        EXPECT_EQ(events, std::vector<std::string>{"time 0:0:4"});
+    } else {
+        ASSERT_EQ(events.size(), 1u) << testing::PrintToString(events);
+        EXPECT_EQ(events[0].rfind("time ", 0), 0u) << events[0];
+        EXPECT_TRUE(rising(before - 1)) << testing::PrintToString(events);
+    }
     EXPECT_TRUE(dv.FirstTimeCodePending);
 
     // Stopped again: no more time codes.

@@ -41,7 +41,9 @@ TEST(ProcInfoTest, ReportsTheMachinesUsageOnceASecondWhileStarted)
     EXPECT_LE(meter.usage, 100u);
     meter.Stop();
     int stopped = changes;
-    PumpUntil([&] { return changes > stopped; }, 1300);
+    // Past a pause longer than the meter's second: its timer, had it still run, has fired by then
+    // however slowly the loop goes.
+    TestSupport::PumpPast(1300);
     EXPECT_EQ(stopped, changes) << "a stopped meter ticked";
     EXPECT_EQ(UnicodeString(u"4294967295"), FormatUnsigned(4294967295u));
     EXPECT_EQ(UnicodeString(u"0"), FormatUnsigned(0));

@@ -39,7 +39,7 @@ protected:
         frame->SetParent(form.get());
         frame->SetAlign(alClient);
         form->Show();
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return form->Visible(); }, 5000));
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return form->Visible(); }, 30000));
     }
     void TearDown() override
     {
@@ -258,7 +258,7 @@ TEST_F(FileCollectionFramePaintTest, TheSkinnedScrollBarMovesTheRows)
     ASSERT_TRUE(frame->spFiles->SkinScrolling());
     ASSERT_GT(frame->sbFiles->UserMax(), 0);
     frame->sbFiles->SetPosition(10);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return frame->lvFiles->TopItem() == rows[10]; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return frame->lvFiles->TopItem() == rows[10]; }, 30000));
     std::unique_ptr<TBitmap> shot = Shot();
     Keep(shot.get(), "file-list-scrolled.png");
     TListItem* top = rows[10];
@@ -278,9 +278,9 @@ TEST_F(FileCollectionFramePaintTest, RowsAddedToAShownListArePainted)
         draw(s, i, st, d);
     };
     AddRow(u"/media/clips/a.mkv", {});
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !drawn.empty(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !drawn.empty(); }, 30000));
     // A row that comes while the list shows is drawn without anything else asking for a paint.
     AddRow(u"/media/clips/b.mkv", {});
     EXPECT_TRUE(TestSupport::PumpUntil(
-        [&] { return std::find(drawn.begin(), drawn.end(), u"/media/clips/b.mkv") != drawn.end(); }, 5000));
+        [&] { return std::find(drawn.begin(), drawn.end(), u"/media/clips/b.mkv") != drawn.end(); }, 30000));
 }

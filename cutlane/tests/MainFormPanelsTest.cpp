@@ -408,7 +408,7 @@ TEST_F(MainFormPanelsTest, PresetsMessageIsTakenOnlyAtTheApplicationWindow)
     discMenu.calls.clear();
     ASSERT_TRUE(
         PostMessage(Application->Handle(), RegisterWindowMessage(u"ORBELLEMENUPRESETSUPDATEMSG"), 0, 0));
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return discMenu.calls.size() == 4; }, 5000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return discMenu.calls.size() == 4; }, 30000));
     EXPECT_EQ(discMenu.calls.back(), "Select 0");
 }
 

@@ -358,7 +358,7 @@ TEST(ChildProcess, MainFormPlacement)
     form.reset();
     form = open();
     form->SetWindowState(wsMaximized);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->WindowState() == wsMaximized; }, 5000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->WindowState() == wsMaximized; }, 30000));
     EXPECT_TRUE(Shoot("cutlane-placement-maximised.png"));
     form.reset();
     {
@@ -373,7 +373,7 @@ TEST(ChildProcess, MainFormPlacement)
     form = open();
     EXPECT_EQ(form->WindowState(), wsMaximized);
     form->SetWindowState(wsNormal);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->WindowState() == wsNormal; }, 5000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return form->WindowState() == wsNormal; }, 30000));
     EXPECT_EQ(form->BoundsRect(), Rect(100, 120, 1000, 720));
     form.reset();
 }

@@ -131,9 +131,19 @@ TEST(MainWindowXvfbTest, ThreeClipsFromTheCommandLineTheFileListAndTheMenu)
               "Cutlane 7.0");
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-three-clips.png"));
 
+    // Keys are pressed as a user presses them: the main window given the keyboard focus, the keys
+    // through the X server (XTEST). (Sent to a window, xdotool delivers each event itself unless
+    // that window has the focus: when a press opens a box that takes the focus, the releases never
+    // reach the server and the keys held down repeat into the box.)
+    const auto press = [&](std::vector<std::string> keys) {
+        TestSupport::RunTool({"xdotool", "windowactivate", "--sync", window}, On(display));
+        TestSupport::RunTool({"xdotool", "windowfocus", "--sync", window}, On(display));
+        keys.insert(keys.begin(), {"xdotool", "key", "--delay", "150"});
+        TestSupport::RunTool(keys, On(display));
+    };
+
     // The File menu opens from the keyboard and closes again with Escape.
-    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", window}, On(display));
-    TestSupport::RunTool({"xdotool", "key", "--window", window, "alt+f"}, On(display));
+    press({"alt+f"});
     bool menuShown = false;
     TestSupport::PumpUntil(
         [&] {
@@ -147,15 +157,13 @@ TEST(MainWindowXvfbTest, ThreeClipsFromTheCommandLineTheFileListAndTheMenu)
     TestSupport::RunTool({"xdotool", "key", "Escape"}, On(display));
 
     // The View menu's second item shows the transitions beside the player.
-    TestSupport::RunTool({"xdotool", "key", "--window", window, "--delay", "150", "alt+v", "Down", "Return"},
-                         On(display));
+    press({"alt+v", "Down", "Return"});
     // The picture is taken once the menu's window has gone again.
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return VisibleWindows(display, program) == 1; }, 20000));
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-main-transitions-panel.png"));
 
     // The Help menu's last item opens the program's about box over the window.
-    TestSupport::RunTool({"xdotool", "key", "--window", window, "--delay", "150", "alt+h", "Up", "Return"},
-                         On(display));
+    press({"alt+h", "Up", "Return"});
     std::string about;
     TestSupport::PumpUntil(
         [&] {

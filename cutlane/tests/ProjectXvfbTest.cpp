@@ -77,7 +77,27 @@ std::string TypedText(const std::string& display)
     TestSupport::RunTool({"xclip", "-selection", "clipboard", "-i", "/dev/null"}, On(display));
     TestSupport::RunTool({"xdotool", "key", "ctrl+a"}, On(display));
     TestSupport::RunTool({"xdotool", "key", "ctrl+c"}, On(display));
-    return TestSupport::RunTool({"xclip", "-o", "-selection", "clipboard"}, On(display)).out;
+    // The copy is there once the program has taken the keys, which a busy machine may leave for a
+    // while: the clipboard is read until it holds something (or the keys were lost).
+    std::string text;
+    TestSupport::PumpUntil(
+        [&] {
+            text = TestSupport::RunTool({"xclip", "-o", "-selection", "clipboard"}, On(display)).out;
+            return !text.empty();
+        },
+        10000);
+    return text;
+}
+
+// Presses the keys in the window as a user does: the window given the keyboard focus, the keys
+// through the X server (XTEST). (Sent to a window, xdotool delivers each event itself unless that
+// window has the focus: when the press opens a dialog that takes the focus, the releases never
+// reach the server and the keys held down repeat into the dialog.)
+void PressOn(const std::string& display, const std::string& window, const std::string& keys)
+{
+    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", window}, On(display));
+    TestSupport::RunTool({"xdotool", "windowfocus", "--sync", window}, On(display));
+    TestSupport::RunTool({"xdotool", "key", keys}, On(display));
 }
 
 // Types the path into the file dialog's name box, which has the focus, and confirms it: real key
@@ -94,7 +114,9 @@ bool ChooseInDialog(const std::string& display, pid_t pid, const std::string& ti
     for (int attempt = 0; attempt < 6 && !whole && Showing(display, pid, title); ++attempt) {
         TestSupport::RunTool({"xdotool", "key", "ctrl+a"}, On(display));
         TestSupport::RunTool({"xdotool", "type", "--delay", "40", path}, On(display));
-        whole = TestSupport::PumpUntil([&] { return TypedText(display) == path; }, 3000);
+        // The typed keys are taken when the program gets to them: the box is read until it holds
+        // the path or a busy machine has had time enough.
+        whole = TestSupport::PumpUntil([&] { return TypedText(display) == path; }, 15000);
     }
     if (!whole) {
         ADD_FAILURE() << "the name box never held " << path;
@@ -150,8 +172,7 @@ TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
         << told.size() << " imports told";
 
     // Save Project as...: the dialog, the name typed, the file written.
-    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", window}, On(display));
-    TestSupport::RunTool({"xdotool", "key", "--window", window, "shift+ctrl+s"}, On(display));
+    PressOn(display, window, "shift+ctrl+s");
     const std::string saveDialog = WaitForWindow(display, program, "Save Project");
     ASSERT_FALSE(saveDialog.empty()) << "no save dialog";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-save-dialog.png"));
@@ -167,8 +188,7 @@ TEST(ProjectXvfbTest, SaveAsAndReopenThroughTheWindow)
 
     // Open Project...: the current project closes without a question (it was just saved), the
     // file opens and the notify window hears of it.
-    TestSupport::RunTool({"xdotool", "windowactivate", "--sync", window}, On(display));
-    TestSupport::RunTool({"xdotool", "key", "--window", window, "ctrl+o"}, On(display));
+    PressOn(display, window, "ctrl+o");
     const std::string openDialog = WaitForWindow(display, program, "Open Project");
     ASSERT_FALSE(openDialog.empty()) << "no open dialog";
     EXPECT_TRUE(Shoot(display, scratch.Path(), "cutlane-project-open-dialog.png"));

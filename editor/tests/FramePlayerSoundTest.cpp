@@ -24,10 +24,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <signal.h>
-#include <unistd.h>
 #include <memory>
+#include <signal.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -114,11 +114,11 @@ TEST(FramePlayerSoundTest, TheNullSinkHearsTheTimelinesLength)
         const std::string raw = (scratch.Path() / "monitor.raw").string();
         const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
-        const pid_t recorder = TestSupport::StartProcess(
-            TestSupport::FindProgram("parec"),
-            {"parec", "--device=orbelle_null.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-             "--latency-msec=20"},
-            {"PULSE_SERVER=" + server.ServerAddress()}, fd);
+        const pid_t recorder =
+            TestSupport::StartProcess(TestSupport::FindProgram("parec"),
+                                      {"parec", "--device=orbelle_null.monitor", "--format=s16le",
+                                       "--rate=44100", "--channels=2", "--latency-msec=20"},
+                                      {"PULSE_SERVER=" + server.ServerAddress()}, fd);
         ::close(fd);
         ASSERT_GT(recorder, 0);
         // Give the recorder its start before the sound begins.

@@ -11,14 +11,11 @@
 #include "foundation/TSkinData.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/EventPump.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
-
-#include <QGuiApplication>
-#include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -37,17 +34,9 @@ namespace {
 // file out.
 bool Capture(TCustomForm* form, const std::string& out)
 {
-    QWidget* widget = form->Widget();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed())) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!TestSupport::PaintedOnDisplay(form->Widget())) {
+        return false;
     }
-    widget->repaint();
-    QGuiApplication::sync();
     const TPoint origin = form->ClientToScreen(TPoint(0, 0));
     const std::string geometry = std::to_string(form->ClientWidth()) + "x" +
                                  std::to_string(form->ClientHeight()) + "+" + std::to_string(origin.x) + "+" +

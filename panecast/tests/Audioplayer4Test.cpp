@@ -180,7 +180,9 @@ TEST_F(AudioPlayer4Test, PauseHoldsThePlaceAndASecondPauseResumes)
     ASSERT_TRUE(PumpUntil([&] { return heard_.Last() >= 20; }));
     player_->Pause();
     ASSERT_EQ(plstPause, player_->Status());
-    const double held = player_->CurrentTime();
+    // Where the output was held; the player's own time is that of its last tick, which a busy
+    // machine may have run any time before the pause.
+    const double held = player_->StartOffset + player_->Output().CurrentTime();
     const size_t before = heard_.positions.size();
     // The output's timer keeps ticking while paused: the position does not move on.
     ASSERT_TRUE(PumpUntil([&] { return heard_.positions.size() >= before + 4; }));

@@ -233,7 +233,7 @@ TEST(DrawingXvfbChild, StrokesDrawnWithThePointerAppearInTheTake)
             << "the menu opened and closed";
         TestSupport::WaitChild(keys, 30);
         EXPECT_TRUE(pausedWhileOpen);
-        EXPECT_TRUE(TestSupport::PumpUntil([] { return !CapturePaused(); }, 5000))
+        EXPECT_TRUE(TestSupport::PumpUntil([] { return !CapturePaused(); }, 30000))
             << "resumed once the menu closed";
         EXPECT_EQ(inkedBefore, inked()) << "the right button drew nothing";
         EXPECT_FALSE(surface->Drawing());
@@ -262,7 +262,7 @@ TEST(DrawingXvfbChild, StrokesDrawnWithThePointerAppearInTheTake)
         TestSupport::WaitChild(keys, 30);
         watch.SetEnabled(false);
         EXPECT_TRUE(pausedWhileOpen);
-        EXPECT_TRUE(TestSupport::PumpUntil([] { return !CapturePaused(); }, 5000));
+        EXPECT_TRUE(TestSupport::PumpUntil([] { return !CapturePaused(); }, 30000));
         EXPECT_TRUE(form.Recording());
         for (const auto& t : d->ToolButtons()) {
             EXPECT_FALSE(t.Button->Down());

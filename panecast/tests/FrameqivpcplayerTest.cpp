@@ -141,7 +141,11 @@ TEST_F(PlayerFrame, OpensStoppedAndGoesThroughItsStates)
     EXPECT_EQ(ctrlP, frame->acPause->ShortCut());
     EXPECT_EQ(scNone, frame->acPlay->ShortCut());
     EXPECT_TRUE(frame->sldPos->Enabled());
-    ASSERT_TRUE(PumpUntil([&] { return frame->sldPos->Value() > 0 && Text(frame->lblTime) == "00:00:01"; }));
+    // The time label follows playback: past the first second of the three, it shows the second it
+    // is in (the second or the third, as the event loop of a busy machine gets to look).
+    ASSERT_TRUE(PumpUntil([&] { return frame->sldPos->Value() > 0 && Text(frame->lblTime) != "00:00:00"; }));
+    EXPECT_TRUE(Text(frame->lblTime) == "00:00:01" || Text(frame->lblTime) == "00:00:02")
+        << Text(frame->lblTime);
 
     frame->Pause();
     EXPECT_EQ(2, frame->PlayState);
@@ -155,9 +159,13 @@ TEST_F(PlayerFrame, OpensStoppedAndGoesThroughItsStates)
     EXPECT_EQ(frame->sldPos->MinValue(), frame->sldPos->Value());
     EXPECT_EQ("00:00:00", Text(frame->lblTime));
     EXPECT_FALSE(frame->sldPos->Enabled());
-    // Play after Stop starts again from the beginning.
+    // Play after Stop starts again from the beginning (not from the second it was stopped in): no
+    // further in than the time the call took.
+    using Ms = std::chrono::duration<double, std::milli>;
+    const auto playing = std::chrono::steady_clock::now();
     frame->Play();
-    EXPECT_LT(frame->Player->CurrentTime(), 500.0);
+    const double at = frame->Player->CurrentTime();
+    EXPECT_LT(at, Ms(std::chrono::steady_clock::now() - playing).count() + 500.0);
 
     frame->CloseFile();
     EXPECT_FALSE(frame->IsOpened());

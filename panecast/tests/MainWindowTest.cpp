@@ -237,7 +237,7 @@ TEST_F(MainWindow, TheSessionEndingDuringARecordingKeepsTheTakeAndNamesItInTheLo
         auto form = RecordingWindow();
         form->FTempFileName = UnicodeString(take.c_str());
         PostMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0);
-        EXPECT_TRUE(TestSupport::PumpUntil([&] { return !form->Recording(); }, 5000));
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return !form->Recording(); }, 30000));
         EXPECT_EQ(c.hook ? 1 : 0, closed);
         EXPECT_TRUE(finishes.empty()) << "finishing without the viewer would delete the take";
         EXPECT_TRUE(std::filesystem::exists(take));

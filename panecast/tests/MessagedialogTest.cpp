@@ -163,7 +163,7 @@ TEST_F(MessageDialog, EscapeCancelsAndEachIconKindPlaysItsSoundOnce)
         const TMessageResult result =
             Drive([&] { return ShowMessageDialog(nullptr, u"Text", c.kind, buttons, options, u"Panecast"); },
                   [&](TFormMessageDialog* dialog) {
-                      TestSupport::PumpUntil([&] { return !sounds.empty(); }, 5000);
+                      TestSupport::PumpUntil([&] { return !sounds.empty(); }, 30000);
                       TWMKey key{WM_KEYDOWN, VK_ESCAPE, 0, 0, 0};
                       bool handled = true;
                       dialog->FormShortCut(key, handled);

@@ -19,9 +19,10 @@ inline std::string N(int v)
     return std::to_string(v);
 }
 
-// Runs xdotool and waits for what it should bring about.
+// Runs xdotool and waits for what it should bring about (the timeout only guards against a hang:
+// a busy machine may take seconds to run xdotool and deliver its input).
 inline bool Drive(const std::vector<std::string>& args, const std::function<bool()>& done,
-                  int timeout = 10000)
+                  int timeout = 30000)
 {
     const pid_t pid = TestSupport::StartXdotool(args);
     if (pid <= 0) {

@@ -266,6 +266,9 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
         EXPECT_TRUE(ok) << "no start question";
         if (ok) {
             Xdotool({"windowfocus", "--sync", question.id});
+            // The recording cannot begin before the answer: timed from before the key, the time to
+            // the stop bounds what the take holds however late the program took the key.
+            started = std::chrono::steady_clock::now();
             Xdotool({"key", "Return"});
             ok = TestSupport::PumpUntil(
                 [&] {
@@ -274,7 +277,6 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
                 },
                 30000);
             EXPECT_TRUE(ok) << "Enter did not answer the question";
-            started = std::chrono::steady_clock::now();
         }
     }
     // The recording-area marker's brackets stand 8 pixels outside the area.
@@ -362,14 +364,16 @@ TEST(PanecastProgramTakeChild, SelectedAreaDraggedRecordedWithHotkeysAndSavedFro
     EXPECT_GE(seconds, 4.0 - 1.0 / 15);
     EXPECT_LE(seconds, recordedAtMost + 1.0 / 15);
 
-    // Sound: the tone of the sink. It never outlasts the pictures. It is shorter by the time the
-    // null sink's monitor takes to begin delivering to a new stream (about three quarters of a
-    // second, more on a busy machine; a microphone starts within milliseconds), so only its
-    // presence and tone are checked here: the engine's own tests show that the sound up to the stop
-    // is kept.
+    // Sound: the tone of the sink. It is no longer than the time from the start to the stop: sound
+    // kept past the stop would outlast it. (Not the pictures: on a busy machine the grabber may
+    // not have caught up with the clock when it stops, so the take can end a few frames before
+    // the sound recorded up to the stop.) It is shorter by the time the null sink's monitor takes
+    // to begin delivering to a new stream (about three quarters of a second, more on a busy
+    // machine; a microphone starts within milliseconds), so only its presence and tone are checked
+    // here: the engine's own tests show that the sound up to the stop is kept.
     std::vector<int16_t> samples = ScreenRecTests::MonoSound(saved.string(), scratch.File("sound.raw"));
     ASSERT_GE(samples.size(), size_t(44100)) << "a sound stream of the take";
-    EXPECT_LE(samples.size() / 44100.0, seconds + 1.0 / 15);
+    EXPECT_LE(samples.size() / 44100.0, recordedAtMost + 1.0 / 15);
     samples = std::vector<int16_t>(samples.begin() + 4410, samples.end() - 4410);
     EXPECT_NEAR(660.0, ScreenRecTests::Frequency(samples, 44100), 10.0);
 

@@ -1,11 +1,15 @@
 #include "platform/testing/EventPump.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/SysUtils.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
 #include <QScreen>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <chrono>
@@ -49,6 +53,48 @@ bool Exposed(QWidget* w)
 {
     return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
 }
+
+bool PaintedOnDisplay(QWidget* w, int milliseconds)
+{
+    if (!PumpUntil([&] { return Exposed(w); }, milliseconds)) {
+        return false;
+    }
+    w->repaint();
+    SyncWithDisplay();
+    return true;
+}
+
+void SyncWithDisplay()
+{
+    QGuiApplication::sync();
+}
+
+bool MouseButtonsUp()
+{
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+struct MouseArrivals::Filter : QObject
+{
+    explicit Filter(MouseArrivals& arrivals) : arrivals_(arrivals) { qApp->installEventFilter(this); }
+    ~Filter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched->isWindowType()) {
+            if (e->type() == QEvent::MouseButtonPress) {
+                arrivals_.presses.push_back(static_cast<double>(Now()));
+            } else if (e->type() == QEvent::MouseButtonRelease) {
+                arrivals_.releases.push_back(static_cast<double>(Now()));
+            }
+        }
+        return false;
+    }
+    MouseArrivals& arrivals_;
+};
+
+MouseArrivals::MouseArrivals() : filter_(std::make_unique<Filter>(*this)) {}
+
+MouseArrivals::~MouseArrivals() = default;
 
 bool PressReaches(QWidget* w, int x, int y, int milliseconds)
 {

@@ -4,6 +4,8 @@
 // timer, a window shown), without a fixed sleep.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -25,6 +27,36 @@ bool PumpPast(int milliseconds, int hangGuardMilliseconds = 60000);
 
 // Whether the widget is shown and its window exposed on the display (false for null).
 bool Exposed(QWidget* w);
+
+// Waits (running the event loop) until the widget's window is exposed, then paints it at once and
+// makes a round trip to the display server, so the server holds the picture when this returns;
+// false when the window was not exposed within the time.
+bool PaintedOnDisplay(QWidget* w, int milliseconds = 60000);
+
+// A round trip to the display server: every request the program made so far has been handled.
+void SyncWithDisplay();
+
+// Whether no mouse button is down as far as the program has been told.
+bool MouseButtonsUp();
+
+// Records, while it lives, when mouse presses and releases reached the program's windows (once
+// each, at the window, before any control handled them), on the class library's clock (`Now()`,
+// in days): what a control that takes the time of a press sees at the earliest, and how many
+// releases the program has been handed.
+class MouseArrivals
+{
+public:
+    MouseArrivals();
+    ~MouseArrivals();
+    MouseArrivals(const MouseArrivals&) = delete;
+    MouseArrivals& operator=(const MouseArrivals&) = delete;
+    std::vector<double> presses;
+    std::vector<double> releases;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> filter_;
+};
 
 // Waits until a press at the screen point (x, y) would reach the widget's window (inside it and
 // inside its shape), then until the X server has done what the program asked of it so far; whether

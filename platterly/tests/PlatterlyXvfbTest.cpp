@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,31 +53,78 @@ std::vector<std::string> Windows(const std::string& display, pid_t pid)
     return ids;
 }
 
-std::string Title(const std::string& display, const std::string& window)
+// Every title the window has had since the watch began, in order. xprop -spy prints the title at
+// once and again on each change, so a caption that stands only for a moment is seen however seldom
+// a busy machine lets the test look.
+class TitleWatch
 {
-    TestSupport::ToolResult r = TestSupport::RunTool({"xdotool", "getwindowname", window}, On(display));
-    std::string title = r.out;
-    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) {
-        title.pop_back();
-    }
-    return title;
-}
-
-// Polls the window's title until it satisfies the test; the last title read.
-std::string WaitForTitle(const std::string& display, const std::string& window,
-                         const std::function<bool(const std::string&)>& test, int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string title;
-    while (std::chrono::steady_clock::now() < until) {
-        title = Title(display, window);
-        if (test(title)) {
-            return title;
+public:
+    TitleWatch(const std::string& display, const std::string& window)
+    {
+        const int out = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            pid_ = TestSupport::StartProcess(TestSupport::FindProgram("xprop"),
+                                             {"xprop", "-spy", "-id", window, "WM_NAME"},
+                                             {"DISPLAY=" + display}, out);
+            close(out);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return title;
-}
+    ~TitleWatch()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            TestSupport::WaitChild(pid_, 10);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+
+    // The titles so far, from lines like WM_NAME(UTF8_STRING) = "the title".
+    std::vector<std::string> Titles() const
+    {
+        std::vector<std::string> titles;
+        std::ifstream in(path_);
+        for (std::string line; std::getline(in, line);) {
+            const size_t open = line.find(" = \"");
+            const size_t close = line.rfind('"');
+            if (open != std::string::npos && close > open + 3) {
+                titles.push_back(line.substr(open + 4, close - open - 4));
+            }
+        }
+        return titles;
+    }
+
+    // Waits for a title after the first `after` that satisfies the test; its place, or -1 when
+    // none came within the time.
+    int WaitFor(int after, const std::function<bool(const std::string&)>& test, int seconds) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            const std::vector<std::string> titles = Titles();
+            for (size_t i = size_t(after); i < titles.size(); ++i) {
+                if (test(titles[i])) {
+                    return int(i);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < until);
+        return -1;
+    }
+
+    // The title at a place WaitFor gave, or the last one for -1.
+    std::string At(int place) const
+    {
+        const std::vector<std::string> titles = Titles();
+        if (place >= 0 && size_t(place) < titles.size()) {
+            return titles[size_t(place)];
+        }
+        return titles.empty() ? "" : titles.back();
+    }
+
+private:
+    TestSupport::ScratchFolder scratch_{"plattitles"};
+    const std::string path_ = (scratch_.Path() / "titles.txt").string();
+    pid_t pid_ = -1;
+};
 
 // Width and height of a window.
 std::pair<int, int> Size(const std::string& display, const std::string& window)
@@ -198,6 +250,7 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
     ORBELLE_REQUIRE_TOOL("import");
     ORBELLE_REQUIRE_TOOL("convert");
     ORBELLE_REQUIRE_TOOL("xorriso");
+    ORBELLE_REQUIRE_TOOL("xprop");
     // The installer's values for the program, and the user's Verify option.
     {
         TRegistry machine;
@@ -241,14 +294,16 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
         }
     }
     ASSERT_FALSE(window.empty()) << "the window never showed";
+    const TitleWatch titles(display, window);
+    ASSERT_TRUE(titles.Started());
 
     // The blank image drive: a rewritable disc, empty. The caption reads ready once the disc is
     // read, while the job is still loading; Start Burning is enabled (its caption lit) once the
     // job is in.
     const std::string ready = "DVD+RW - Everything is ready";
-    EXPECT_EQ(WaitForTitle(
-                  display, window, [&](const std::string& t) { return t == ready; }, 60),
-              ready);
+    const int readyAt = titles.WaitFor(
+        0, [&](const std::string& t) { return t == ready; }, 60);
+    EXPECT_EQ(titles.At(readyAt), ready);
     const auto lit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool enabled = false;
     while (!enabled && std::chrono::steady_clock::now() < lit) {
@@ -259,23 +314,23 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
 
     // Start Burning: the burning view follows at once.
     ClickClient(display, window, 398, 210, 126, 188);
-    const std::string burning = WaitForTitle(
-        display, window, [&](const std::string& t) { return t != ready; }, 30);
-    ASSERT_NE(burning, ready) << "Start Burning started no burn";
+    const int burningAt = titles.WaitFor(
+        std::max(readyAt, 0) + 1, [&](const std::string& t) { return t != ready; }, 30);
+    ASSERT_GE(burningAt, 0) << "Start Burning started no burn";
+    const std::string burning = titles.At(burningAt);
     KeepPicture(display, window, "platterly-burning.png");
 
     // The end: the verification's result is the last line and, until the writer tells the
     // written disc's new state, the window's caption.
     const std::string verified = "Verification result: The burning is successful";
-    EXPECT_EQ(WaitForTitle(
-                  display, window,
-                  [&](const std::string& t) { return t.rfind("Verification result", 0) == 0; }, 120),
-              verified)
-        << "after " << burning;
+    const int verifiedAt = titles.WaitFor(
+        burningAt, [&](const std::string& t) { return t.rfind("Verification result", 0) == 0; }, 120);
+    EXPECT_EQ(titles.At(verifiedAt), verified) << "after " << burning;
     // The writer then tells the written disc's state, and the window shows it over the caption;
     // by then the process list is drawn with its last line.
-    WaitForTitle(
-        display, window, [&](const std::string& t) { return t.rfind("Verification result", 0) != 0; }, 10);
+    titles.WaitFor(
+        std::max(verifiedAt, 0) + 1,
+        [&](const std::string& t) { return t.rfind("Verification result", 0) != 0; }, 10);
     KeepPicture(display, window, "platterly-end.png");
 
     // Close ends the program.

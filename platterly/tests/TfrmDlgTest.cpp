@@ -227,7 +227,7 @@ std::unique_ptr<TBitmap> Picture(TfrmDlg& dialog)
     dialog.SetDialogIcon(DlgIconQuestion);
     dialog.SetButtonSet(2);
     dialog.Show();
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return dialog.Visible(); }, 5000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return dialog.Visible(); }, 30000));
     Application->ProcessMessages();
     auto picture = std::make_unique<TBitmap>(dialog.ClientWidth(), dialog.ClientHeight());
     HDC dc = GetDC(dialog.Handle());

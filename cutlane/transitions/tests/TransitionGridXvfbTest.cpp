@@ -16,10 +16,6 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,24 +35,6 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     TestSupport::WaitChild(pid, 30);
     return reached;
 }
-
-// Counts the button releases this process has handled (once each, at its window).
-class Releases : public QObject
-{
-public:
-    Releases() { qApp->installEventFilter(this); }
-    ~Releases() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && watched->isWindowType()) {
-            ++count;
-        }
-        return false;
-    }
-};
 
 std::vector<std::string> MoveTo(MubContainer* container, int x, int y)
 {
@@ -195,12 +173,12 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
     click.insert(click.end(), {"click", "1"});
     MubSelectedItems* selection = grid.view->GetSelectedItems();
     selection->Clear();
-    Releases releases;
+    TestSupport::MouseArrivals arrivals;
     ASSERT_TRUE(Drive(click, [&] { return selection->IsSelected(0) && container->Focused(); }));
     // The whole click handled (input comes in order), the click-edit timer was not started (its
     // 640 ms are counted by the animation thread: waiting for them proves nothing on a busy
     // machine).
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return releases.count >= 1; }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return int(arrivals.releases.size()) >= 1; }));
     EXPECT_NE(itemView->GetClickEditTimer()->GetState(), asPlaying) << "a click that selects starts an edit";
     EXPECT_FALSE(TestSupport::PumpUntil([&] { return itemView->IsEditing(); }, 900));
     const uint64_t clicked = GetTickCount64();
@@ -211,9 +189,11 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
     EXPECT_EQ(static_cast<BaseEffectItem*>(grid.collection->GetItem(0))->GetCaption(), u"Fade Solid");
     // The two clicks without a pause between them: the X server stamps them as it takes them, and
     // a pause a busy machine stretched past the double-click time would make two single clicks.
-    const int before = releases.count;
-    ASSERT_TRUE(Drive({"click", "--repeat", "2", "--delay", "0", "1"}, [&] { return releases.count >= before + 2; }));
-    EXPECT_NE(itemView->GetClickEditTimer()->GetState(), asPlaying) << "a double click leaves an edit to come";
+    const int before = int(arrivals.releases.size());
+    ASSERT_TRUE(Drive({"click", "--repeat", "2", "--delay", "0", "1"},
+                      [&] { return int(arrivals.releases.size()) >= before + 2; }));
+    EXPECT_NE(itemView->GetClickEditTimer()->GetState(), asPlaying)
+        << "a double click leaves an edit to come";
     EXPECT_FALSE(TestSupport::PumpUntil([&] { return itemView->IsEditing(); }, 1200));
 }
 

@@ -91,8 +91,9 @@ protected:
     {
         return dynamic_cast<SimpleMenu::TitleSet*>(Project()->GetTitleSets()->GetAt(index));
     }
-    // Runs a compile into folder and waits for its end.
-    bool Compile(const fs::path& folder, int waitMs = 120000)
+    // Runs a compile into folder and waits for its end. The wait only guards against a hang: the
+    // compile encodes its menu video, which takes minutes on a machine whose cores are all busy.
+    bool Compile(const fs::path& folder, int waitMs = 600000)
     {
         // A Blu-ray standard: 1280 x 720 at 24 frames per second.
         Project()->GetMenu()->SetStandard(4);

@@ -237,7 +237,8 @@ HRESULT MakeFakeFilesCache(REFIID riid, void** object)
 }
 
 // Tries the files cache's lock from another thread whenever a marker changes, and notes whether
-// it was free within two seconds.
+// it was free within ten seconds: a free lock is taken at once however busy the machine, while
+// one held across the change stays held for as long as this waits.
 class LockProbe : public NullTimeLineEventsReceiver
 {
 public:
@@ -260,7 +261,7 @@ public:
             }
             *taken = true;
         });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!*taken && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -71,7 +71,9 @@ protected:
     void Compile()
     {
         ASSERT_TRUE(compiler_->Build(builder_->GetProject(), UnicodeString(folder_.string())));
-        EXPECT_TRUE(PumpUntil([&] { return receiver_.Ended() && !compiler_->IsRunning(); }, 60000))
+        // A hang guard: the compile encodes its menu video, which takes minutes on a machine whose
+        // cores are all busy.
+        EXPECT_TRUE(PumpUntil([&] { return receiver_.Ended() && !compiler_->IsRunning(); }, 600000))
             << ::testing::PrintToString(receiver_.events);
         PumpUntil([] { return false; }, 300);
     }

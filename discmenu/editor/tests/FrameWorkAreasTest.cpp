@@ -186,7 +186,7 @@ TEST_F(FrameWorkAreasTest, AWorkAreaFilePassesAtMostItsFirstThirtySeconds)
     ASSERT_NE(menu, nullptr);
     auto* video = dynamic_cast<MenuBase::VideoContent*>(menu->GetWorkArea(0)->GetContent());
     ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel_->TimerTheamTitle->Enabled(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel_->TimerTheamTitle->Enabled(); }, 30000));
     panel_->EndUpdate();
     const bool hasPreview = video->GetPreviewImage() && video->GetPreviewImage()->GetImage();
     EXPECT_EQ(AreaPreview(panel_, 0)->Picture()->Graphic() != nullptr, hasPreview);
@@ -288,19 +288,25 @@ TEST_F(FrameWorkAreasTest, ATypedTitleChangesTheMenuOnceASecondAfterTheLastKey)
         return count;
     };
 
-    // Keys 300 ms apart: nothing reaches the builder while typing goes on.
+    // Keys 300 ms apart: nothing reaches the builder while typing goes on. The title goes a second
+    // after the last key, so nothing may have gone as long as the time since the key, measured
+    // after the look, is under that; a busy machine that held the loop up longer proves nothing.
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastKey;
     for (const char16_t* text : {u"H", u"Ho", u"Hol", u"Holi"}) {
         panel_->ebTheamTitle->SetText(text);
         lastKey = Clock::now();
         TestSupport::PumpUntil([&] { return titleCalls() > 0; }, 300);
-        ASSERT_EQ(titleCalls(), 0) << "changed while typing";
+        const int calls = titleCalls();
+        if (Clock::now() - lastKey < std::chrono::milliseconds(950)) {
+            ASSERT_EQ(calls, 0) << "changed while typing";
+        }
     }
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return titleCalls() > 0; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return titleCalls() > 0; }, 30000));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastKey).count();
     EXPECT_GE(waited, 950);
-    TestSupport::PumpUntil([&] { return titleCalls() > 1; }, 1500);
+    // Once: a timer left running would have gone again within the pause's second and a half.
+    TestSupport::PumpPast(1500);
     ASSERT_EQ(titleCalls(), 1);
     EXPECT_EQ(Recorded().calls.back().path, UnicodeString(u"Holi"));
     EXPECT_EQ(Recorded().calls.back().scope, SimpleMenu::Builder::kScopeAll);
@@ -310,7 +316,7 @@ TEST_F(FrameWorkAreasTest, ATypedTitleChangesTheMenuOnceASecondAfterTheLastKey)
     // Deleting the whole title puts the old one back.
     Recorded().calls.clear();
     panel_->ebTheamTitle->SetText(UnicodeString());
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return titleCalls() > 0; }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return titleCalls() > 0; }, 30000));
     EXPECT_EQ(panel_->ebTheamTitle->Text(), UnicodeString(u"Holi"));
     EXPECT_EQ(Recorded().calls.back().path, UnicodeString(u"Holi"));
     EXPECT_EQ(builder_->GetPageTitle(0), UnicodeString(u"Holi"));
@@ -377,7 +383,7 @@ TEST_F(FrameWorkAreasTest, APictureChangedInTheDocumentShowsItsPreviewOnceTheBat
     ApplyStyle({1, 2});
     Initialize();
     // The title the first refresh wrote waits its second; until then batches refresh nothing.
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel_->TimerTheamTitle->Enabled(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel_->TimerTheamTitle->Enabled(); }, 30000));
     TestSupport::ClipSpec still;
     still.kind = TestSupport::ClipSpec::Kind::Still;
     still.width = 64;

@@ -287,12 +287,15 @@ TEST(MultiTaskTimerTest, StopwatchesOutsideTheTableGiveZero)
     MenuPreview::MultiTaskTimer timer;
     EXPECT_EQ(timer.StopTimer(0), 0.0);
     timer.Resize(3);
+    // The stopwatch runs on the tick count: it shows no more than the ticks read around it.
+    const DWORD before = GetTickCount();
     timer.StartTimer(2);
     const DWORD start = GetTickCount();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetTickCount() - start >= 30; }));
     const double seconds = timer.StopTimer(2);
+    const double around = (GetTickCount() - before) * 0.001;
     EXPECT_GE(seconds, 0.03);
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LE(seconds, around) << "seconds, not thousandths";
     // Smaller keeps the table, and cuts what counts as inside it.
     timer.Resize(1);
     timer.StartTimer(2);

@@ -111,7 +111,7 @@ TEST_F(ThumbnailsTest, FramesReachTheirChaptersOnTheInterfaceThread)
     ASSERT_TRUE(TestSupport::PumpUntil(
         [&] { return Ready(chapters->GetAt(0)) && Ready(chapters->GetAt(1)) && Ready(chapters->GetAt(2)); },
         30000));
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return builder_->GetPendingTaskCount() == 0; }, 5000));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return builder_->GetPendingTaskCount() == 0; }, 30000));
     ASSERT_EQ(watched_->finishedOn.size(), 3u);
     for (std::thread::id id : watched_->finishedOn) {
         EXPECT_EQ(id, std::this_thread::get_id());

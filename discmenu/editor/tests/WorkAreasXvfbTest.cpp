@@ -124,7 +124,7 @@ TEST_F(WorkAreasChild, UnderRealInput)
     form->Show();
     ASSERT_TRUE(
         TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()) && panel->Width() > 700; }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel->TimerTheamTitle->Enabled(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel->TimerTheamTitle->Enabled(); }, 30000));
     Shot(form, base, "one-area");
 
     objects += WorkAreaObject(2, 220) + WorkAreaObject(3, 420);
@@ -132,7 +132,7 @@ TEST_F(WorkAreasChild, UnderRealInput)
         auto_update<TFrameWorkAreas> update(panel);
         ASSERT_TRUE(builder_->ApplyPreset(Preset({1, 2}, objects), nullptr));
     }
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel->TimerTheamTitle->Enabled(); }, 5000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !panel->TimerTheamTitle->Enabled(); }, 30000));
     ASSERT_TRUE(AreaPanel(panel, 2)->Enabled());
 
     // A click on the second area opens the media dialog; the picture chosen there is shown.

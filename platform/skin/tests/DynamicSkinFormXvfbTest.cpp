@@ -99,7 +99,8 @@ TEST(ChildProcess, DynamicSkinFormFrame)
 
     // The tray button: its event, and the window stays as it is. The press goes in once it would
     // reach the window (a shaped frame takes its shape a turn after its painting).
-    ASSERT_TRUE(TestSupport::PressReaches(w, buttonCentre(u"traybutton").x(), buttonCentre(u"traybutton").y()));
+    ASSERT_TRUE(
+        TestSupport::PressReaches(w, buttonCentre(u"traybutton").x(), buttonCentre(u"traybutton").y()));
     ASSERT_TRUE(Drive(
         {"mousemove", At(buttonCentre(u"traybutton"))[0], At(buttonCentre(u"traybutton"))[1], "click", "1"},
         [&] { return !ups.empty(); }));

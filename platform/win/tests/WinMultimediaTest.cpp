@@ -153,7 +153,8 @@ TEST(MultimediaTimerTest, PeriodicTimerKeepsItsPeriodAgainstTheMonotonicClock)
             // machine.
             double total = Ms(ticks.at[50] - ticks.at[0]);
             double waited = ticks.waited[50];
-            EXPECT_LE(total, 50 * kPeriod + 3 * waited + 50.0) << "waited for a processor " << waited << " ms";
+            EXPECT_LE(total, 50 * kPeriod + 3 * waited + 50.0)
+                << "waited for a processor " << waited << " ms";
             // Each gap is a period, longer by what its tick waited, shorter by what the tick
             // before it waited; 5 ms beyond that is off.
             int late = 0;

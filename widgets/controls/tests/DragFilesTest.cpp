@@ -14,8 +14,6 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
 
-#include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -166,7 +164,7 @@ TEST(ChildProcess, DragFilesReceiver)
     // Only once: the parent says when the source has ended; what it sent before is with the X
     // server then, and in this process after a round trip to it, so a second drop would be in.
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return std::filesystem::exists(gone); }, 60000));
-    QGuiApplication::sync();
+    TestSupport::SyncWithDisplay();
     for (int i = 0; i < 5; ++i) {
         Application->ProcessMessages();
     }
@@ -189,9 +187,9 @@ TEST(DragFilesTest, ThreeFilesDraggedFromAnotherProcessArriveOnceInDropOrder)
         std::ofstream(f) << "x";
     }
     const std::string out = dir + "/dropped.txt";
-    pid_t receiver = TestSupport::StartSelf("ChildProcess.DragFilesReceiver",
-                                            {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
-                                             "ORBELLE_DRAGFILES_OUT=" + out});
+    pid_t receiver = TestSupport::StartSelf(
+        "ChildProcess.DragFilesReceiver",
+        {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "ORBELLE_DRAGFILES_OUT=" + out});
     ASSERT_GT(receiver, 0);
     // The source ends once the drop is done (the receiver's result file exists from its start).
     std::string error;

@@ -11,10 +11,6 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,25 +31,6 @@ bool Drive(const std::vector<std::string>& args, const std::function<bool()>& do
     TestSupport::WaitChild(pid, 30);
     return reached;
 }
-
-// When presses reached this process's windows (before any control took the time of one), on
-// the clock the view takes its edit delay from.
-class PressArrivals : public QObject
-{
-public:
-    PressArrivals() { qApp->installEventFilter(this); }
-    ~PressArrivals() override { qApp->removeEventFilter(this); }
-    std::vector<double> times;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
-            times.push_back(static_cast<double>(Now()));
-        }
-        return false;
-    }
-};
 
 // The view's edit delay: a press on the selected text this long after the press before it opens
 // the editor at its release (in days, as the view measures it).
@@ -142,7 +119,7 @@ TEST(ChildProcess, ExtTreeViewInput)
     view->SetReadOnly(false);
     bool editorAtPress = true;
     int releases = 0;
-    PressArrivals arrivals;
+    TestSupport::MouseArrivals arrivals;
     std::vector<double> handled;
     view->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
         editorAtPress = view->Editor()->Visible();
@@ -153,15 +130,15 @@ TEST(ChildProcess, ExtTreeViewInput)
     ASSERT_TRUE(Drive(onRow1 + std::vector<std::string>{"click", "1"}, [&] { return releases >= 1; }));
     ASSERT_TRUE(nodes[1]->Selected());
     releases = 0;
-    ASSERT_FALSE(arrivals.times.empty());
-    const double selectingArrival = arrivals.times.back();
-    arrivals.times.clear();
+    ASSERT_FALSE(arrivals.presses.empty());
+    const double selectingArrival = arrivals.presses.back();
+    arrivals.presses.clear();
     handled.clear();
     ASSERT_TRUE(Drive(onRow1 + std::vector<std::string>{"click", "--repeat", "2", "--delay", "550", "1"},
                       [&] { return releases >= 2 || view->Editor()->Visible(); }));
-    const bool handledQuickly = handled.size() == 2 && arrivals.times.size() == 2 &&
+    const bool handledQuickly = handled.size() == 2 && arrivals.presses.size() == 2 &&
                                 handled[0] - selectingArrival < kEditDelay &&
-                                handled[1] - arrivals.times[0] < kEditDelay;
+                                handled[1] - arrivals.presses[0] < kEditDelay;
     if (handledQuickly) {
         EXPECT_FALSE(view->Editor()->Visible()) << "a quick second click opened the editor";
     } else if (view->Editor()->Visible()) {

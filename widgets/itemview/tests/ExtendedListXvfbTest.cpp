@@ -25,8 +25,6 @@
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/WinWindows.h"
 
-#include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -205,7 +203,7 @@ TEST(ChildProcess, ExtendedListUnderRealInput)
                       [&] { return chapterView.GetSelectedItems()->IsSelected(1); }));
     // Once the release is in too, the click has left the click-edit timer stopped (its 640 ms are
     // counted by the animation thread, so waiting for them proves nothing on a busy machine).
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+    ASSERT_TRUE(TestSupport::PumpUntil(TestSupport::MouseButtonsUp));
     EXPECT_NE(chapterItems.GetClickEditTimer()->GetState(), asPlaying) << "the first click starts an edit";
     EXPECT_FALSE(TestSupport::PumpUntil([&] { return chapterItems.IsEditing(); }, 1200));
     // The second click, away from the first so that the two make no double click, edits after

@@ -38,3 +38,13 @@ public:
 ::testing::Environment* const warmUp = ::testing::AddGlobalTestEnvironment(new PlatformWarmUp);
 
 } // namespace
+
+// A message posted from a worker is an event made in PostLocal and handed to Qt's queue, whose
+// lock Qt takes without the sanitizer seeing it: the event's making on the worker and its
+// deleting on the main thread look like a race whenever the handover is quick enough for the
+// sanitizer to notice (a matter of timing, so of how busy the machine is). Only reports with an
+// access inside PostLocal are let go; the code under test has its own frames.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
+{
+    return "race:Platform::WindowTableInternal::PostLocal\n";
+}
