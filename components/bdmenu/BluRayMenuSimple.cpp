@@ -9,6 +9,7 @@
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinString.h"
@@ -478,9 +479,7 @@ void CBluRayMenuPageSimple::OpenSoundSource(const std::u16string& multiSourceXml
         !source) {
         return;
     }
-    BSTR description = SysAllocStringLen(multiSourceXml.data(), static_cast<UINT>(multiSourceXml.size()));
-    const HRESULT hr = source->LoadDescription(description);
-    SysFreeString(description);
+    const HRESULT hr = source->LoadDescription(Com::Bstr(multiSourceXml).Get());
     if (SUCCEEDED(hr)) {
         soundSource_ = Com::ComPtr<IUnknown>(source.Get());
     }

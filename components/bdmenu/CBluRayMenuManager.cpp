@@ -4,6 +4,7 @@
 #include "components/bdmenu/MenuBuildRun.h"
 #include "components/bdmenu/MenuCommandDispatch.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Classes.h"
 #include "platform/win/WinKernel.h"
@@ -53,8 +54,7 @@ bool CBluRayMenuManager::RunCommand(const std::u16string& text, VARIANT* paramVa
     if (busy_.load()) {
         return false;
     }
-    VARIANT unused;
-    VariantInit(&unused);
+    Com::Variant unused;
     try {
         std::lock_guard<std::recursive_mutex> lock(lock_);
         std::lock_guard<std::recursive_mutex> model(modelLock_);
@@ -62,10 +62,8 @@ bool CBluRayMenuManager::RunCommand(const std::u16string& text, VARIANT* paramVa
         const bool done = DispatchMenuCommand(text, menu_.get(), factory_.get(), &cache_, &preview_,
                                               paramValue ? paramValue : &unused);
         estimate_.store(Estimate());
-        VariantClear(&unused);
         return done;
     } catch (...) {
-        VariantClear(&unused);
         // A command that fails half-way (a page cache that cannot grow) answers false.
         return false;
     }
@@ -242,11 +240,9 @@ bool CBluRayMenuManager::RunBuild(bool threadScheme)
 void CBluRayMenuManager::RunOpenJob()
 {
     events_.Begin(1);
-    VARIANT answer;
-    VariantInit(&answer);
+    Com::Variant answer;
     const bool opened = DispatchMenuCommand(u"<set property=\"menuxml\" >" + menuXml_ + u"</set>",
                                             menu_.get(), factory_.get(), &cache_, &preview_, &answer);
-    VariantClear(&answer);
     events_.End(opened ? 1 : 0);
 }
 

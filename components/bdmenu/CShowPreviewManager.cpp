@@ -4,6 +4,7 @@
 #include "components/shared/CXmlNode.h"
 #include "components/shared/MediaTransform.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -74,9 +75,7 @@ Com::ComPtr<IVideoFile3Reader> OpenReader(const std::u16string& path)
         !reader) {
         return {};
     }
-    BSTR name = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
-    const HRESULT hr = reader->OpenFile(name);
-    SysFreeString(name);
+    const HRESULT hr = reader->OpenFile(Com::Bstr(path).Get());
     return SUCCEEDED(hr) ? reader : Com::ComPtr<IVideoFile3Reader>();
 }
 

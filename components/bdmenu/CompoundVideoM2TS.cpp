@@ -6,6 +6,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 
@@ -36,24 +37,6 @@ constexpr PageVideoFormat kFormats[] = {
 };
 
 constexpr double kSoundChunkMs = 100.0;
-
-// A BSTR owned for the length of a call.
-class CallText
-{
-public:
-    explicit CallText(const std::u16string& text)
-        : bstr_(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                                  static_cast<UINT>(text.size())))
-    {
-    }
-    ~CallText() { SysFreeString(bstr_); }
-    CallText(const CallText&) = delete;
-    CallText& operator=(const CallText&) = delete;
-    BSTR Get() const { return bstr_; }
-
-private:
-    BSTR bstr_;
-};
 
 template <class T> Com::ComPtr<T> Query(IUnknown* object)
 {
@@ -193,7 +176,7 @@ bool CompoundVideoM2TS::SetUpVideo(IQivVideoFileTemplate* writer)
     if (FAILED(writer->put_videoFormat(mpeg.Get()))) {
         return false;
     }
-    CallText name(GenerateXmlContentsOptionName());
+    const Com::Bstr name(GenerateXmlContentsOptionName());
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BOOL;
@@ -339,7 +322,7 @@ bool CompoundVideoM2TS::Build(const std::u16string& fileName, IBluRayMenuImp* me
         writer->CloseFile();
         return false;
     }
-    CallText name(fileName_);
+    const Com::Bstr name(fileName_);
     if (FAILED(writer->CreateVideoFile(name.Get()))) {
         writer->CloseFile();
         return false;
@@ -347,7 +330,7 @@ bool CompoundVideoM2TS::Build(const std::u16string& fileName, IBluRayMenuImp* me
     const bool encoded = mode == 0 || EncodeFrames(writer.Get());
     if (!encoded || BuildStopFlag().load()) {
         // A stopped or failed video is dropped, never left half-written under its name.
-        CallText abandon(u"AbandonFile");
+        const Com::Bstr abandon(u"AbandonFile");
         VARIANT yes;
         VariantInit(&yes);
         yes.vt = VT_BOOL;

@@ -6,6 +6,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -34,12 +35,11 @@ bool CreatorPreviewFile::CreateFile(const std::u16string& path, double frameRate
     VariantInit(&no);
     no.vt = VT_BOOL;
     no.boolVal = VARIANT_FALSE;
-    BSTR option = SysAllocString(u"IsLoadExternalCodecs");
+    const Com::Bstr option(u"IsLoadExternalCodecs");
     const bool configured =
         SUCCEEDED(writer->put_videoTracksCount(1)) && SUCCEEDED(writer->put_videoTrackNumber(0)) &&
         SUCCEEDED(writer->put_CompressedVideo(VARIANT_FALSE)) && SUCCEEDED(writer->put_audioTracksCount(0)) &&
-        SUCCEEDED(writer->SetAdditionalParam(option, no));
-    SysFreeString(option);
+        SUCCEEDED(writer->SetAdditionalParam(option.Get(), no));
     if (!configured) {
         return false;
     }
@@ -52,9 +52,7 @@ bool CreatorPreviewFile::CreateFile(const std::u16string& path, double frameRate
         FAILED(format->put_FrameRate(frameRate)) || FAILED(writer->put_videoFormat(format.Get()))) {
         return false;
     }
-    BSTR name = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
-    const HRESULT created = writer->CreateVideoFile(name);
-    SysFreeString(name);
+    const HRESULT created = writer->CreateVideoFile(Com::Bstr(path).Get());
     if (FAILED(created)) {
         return false;
     }
@@ -71,9 +69,7 @@ void CreatorPreviewFile::Abandon()
     VariantInit(&yes);
     yes.vt = VT_BOOL;
     yes.boolVal = VARIANT_TRUE;
-    BSTR option = SysAllocString(u"AbandonFile");
-    writer_->SetAdditionalParam(option, yes);
-    SysFreeString(option);
+    writer_->SetAdditionalParam(Com::Bstr(u"AbandonFile").Get(), yes);
     writer_->CloseFile();
 }
 

@@ -8,6 +8,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 #include "suite/QivPictureLab3/QivPictureLab3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -42,13 +43,12 @@ bool SetSource(IImageTransforms& transforms, IUnknown* source)
 // The XML, accepted by the component.
 bool SetXml(IImageTransforms& transforms, const std::u16string& xml)
 {
-    BSTR text = SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size()));
+    const Com::Bstr text(xml);
     if (!text) {
         return false;
     }
     VARIANT_BOOL accepted = VARIANT_FALSE;
-    const HRESULT hr = transforms.SetXml(text, &accepted);
-    SysFreeString(text);
+    const HRESULT hr = transforms.SetXml(text.Get(), &accepted);
     return SUCCEEDED(hr) && accepted == VARIANT_TRUE;
 }
 
@@ -75,15 +75,11 @@ Com::ComPtr<IUnknown> RunTransform(IImageTransforms& transforms)
     if (FAILED(transforms.Transform(&done)) || done != VARIANT_TRUE) {
         return {};
     }
-    VARIANT result;
-    VariantInit(&result);
+    Com::Variant result;
     if (transforms.GetResult(0, &result) != S_OK || result.vt != VT_UNKNOWN || !result.punkVal) {
-        VariantClear(&result);
         return {};
     }
-    Com::ComPtr<IUnknown> frame;
-    *frame.Put() = result.punkVal; // takes the answer's reference
-    return frame;
+    return Com::ComPtr<IUnknown>::Adopt(result.Detach().punkVal); // takes the answer's reference
 }
 
 Com::ComPtr<IUnknown> TransformFrame(const std::u16string& transformsXml, IUnknown* frame)
@@ -270,9 +266,8 @@ bool TaskXmlVideo::Run()
     if (IQivVideoFilesCache* cache = AsyncResourceLoader::Instance().GetVideoFilesCache()) {
         source->SetVideoFilesCache(cache);
     }
-    BSTR description = SysAllocStringLen(sourceXml_.data(), static_cast<UINT>(sourceXml_.size()));
-    const HRESULT loaded = description ? source->LoadDescription(description) : E_OUTOFMEMORY;
-    SysFreeString(description);
+    const Com::Bstr description(sourceXml_);
+    const HRESULT loaded = description ? source->LoadDescription(description.Get()) : E_OUTOFMEMORY;
     if (FAILED(loaded)) {
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -307,9 +308,7 @@ void CMenuElementVideoState::OpenSource()
     if (IQivVideoFilesCache* cache = AsyncResourceLoader::Instance().GetVideoFilesCache()) {
         source_->SetVideoFilesCache(cache);
     }
-    BSTR description = SysAllocStringLen(sourceXml_.data(), static_cast<UINT>(sourceXml_.size()));
-    const HRESULT hr = source_->LoadDescription(description);
-    SysFreeString(description);
+    const HRESULT hr = source_->LoadDescription(Com::Bstr(sourceXml_).Get());
     if (FAILED(hr)) {
         // A refused description leaves the source without frames.
         return;

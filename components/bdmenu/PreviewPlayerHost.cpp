@@ -2,6 +2,7 @@
 
 #include "components/bdmenu/PreviewPlayerHost.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
@@ -100,9 +101,7 @@ bool PreviewPlayerHost::OpenSource(const std::u16string& xml)
         source = nullptr;
         return false;
     }
-    BSTR text = SysAllocStringLen(xml.data(), UINT(xml.size()));
-    HRESULT hr = source->LoadDescription(text);
-    SysFreeString(text);
+    HRESULT hr = source->LoadDescription(Com::Bstr(xml).Get());
     if (SUCCEEDED(hr)) {
         source->SetPosition(0);
         return true;

@@ -1,6 +1,7 @@
 #include "components/effects/CQivVideoEffectEditor.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/win/WinKernel.h"
 
@@ -247,10 +248,7 @@ HRESULT CQivVideoEffectEditor::OnInvoke(DISPID member, WORD flags, DISPPARAMS& p
         if (FAILED(hr)) {
             return hr;
         }
-        BSTR xml = SysAllocStringLen(text.data(), UINT(text.size()));
-        hr = Open(xml);
-        SysFreeString(xml);
-        return hr;
+        return Open(Com::Bstr(text).Get());
     }
     case DISPID_EE_Close:
         return Close();

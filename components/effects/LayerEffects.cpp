@@ -4,6 +4,7 @@
 #include "components/shared/CXmlNodes.h"
 #include "components/shared/TextSplit.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
@@ -18,32 +19,9 @@ using PictureLab::Serialize::LeadingInt;
 
 namespace {
 
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& text) : m_text(SysAllocStringLen(text.data(), UINT(text.size()))) {}
-    ~Bstr() { SysFreeString(m_text); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return m_text; }
-
-private:
-    BSTR m_text;
-};
-
-std::u16string Take(BSTR text)
-{
-    std::u16string out;
-    if (text) {
-        out.assign(text, SysStringLen(text));
-        SysFreeString(text);
-    }
-    return out;
-}
-
 void RunCommands(IImageTransforms* transforms, const std::u16string& xml)
 {
-    Bstr text(u"<transforms>" + xml + u"</transforms>");
+    const Com::Bstr text(u"<transforms>" + xml + u"</transforms>");
     VARIANT_BOOL ok = VARIANT_FALSE;
     transforms->SetXml(text.Get(), &ok);
     transforms->Transform(&ok);
@@ -60,9 +38,9 @@ std::vector<std::u16string> AttributeTexts(int k, XmlUtils::CXmlDocumentCursor& 
     }
     for (LONG i = 0; i < count; ++i) {
         Com::ComPtr<IXMLDOMNode> item;
-        BSTR xml = nullptr;
-        if (SUCCEEDED(map->get_item(i, item.Put())) && item && SUCCEEDED(item->get_xml(&xml))) {
-            texts.push_back(Take(xml));
+        Com::Bstr xml;
+        if (SUCCEEDED(map->get_item(i, item.Put())) && item && SUCCEEDED(item->get_xml(xml.Out()))) {
+            texts.push_back(xml.Str());
         }
     }
     return texts;
@@ -476,13 +454,11 @@ void CMaskEffect::Draw(IImageTransforms* transforms, IUnknown* saved, double tim
     if (!transforms || !saved || mask.Completeness(time) < 0.0001) {
         return;
     }
-    VARIANT value;
-    VariantInit(&value);
+    Com::Variant value;
     transforms->GetResult(0, &value);
     if (value.vt == VT_UNKNOWN && value.punkVal) {
         DrawInto(value.punkVal, saved, time);
     }
-    VariantClear(&value);
 }
 
 void CMaskEffect::DrawInto(IUnknown* result, IUnknown* saved, double time)

@@ -4,6 +4,7 @@
 #include "components/shared/CXmlNodes.h"
 #include "components/shared/MediaTransform.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -19,29 +20,6 @@ using PictureLab::Serialize::LeadingDouble;
 using PictureLab::Serialize::LeadingInt;
 
 namespace {
-
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& text) : m_text(SysAllocStringLen(text.data(), UINT(text.size()))) {}
-    ~Bstr() { SysFreeString(m_text); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return m_text; }
-
-private:
-    BSTR m_text;
-};
-
-std::u16string Take(BSTR text)
-{
-    std::u16string out;
-    if (text) {
-        out.assign(text, SysStringLen(text));
-        SysFreeString(text);
-    }
-    return out;
-}
 
 template <class T> Com::ComPtr<T> Create(REFCLSID clsid)
 {
@@ -71,13 +49,11 @@ Com::ComPtr<IUnknown> ResultImage(IImageTransforms* transforms)
     if (!transforms) {
         return result;
     }
-    VARIANT value;
-    VariantInit(&value);
+    Com::Variant value;
     if (SUCCEEDED(transforms->GetResult(0, &value)) && value.vt == VT_UNKNOWN && value.punkVal) {
         value.punkVal->AddRef();
         result = Com::ComPtr<IUnknown>::Adopt(value.punkVal);
     }
-    VariantClear(&value);
     return result;
 }
 
@@ -89,7 +65,7 @@ void Transform(IImageTransforms* transforms)
 
 void SetCommands(IImageTransforms* transforms, const std::u16string& xml)
 {
-    Bstr text(xml);
+    const Com::Bstr text(xml);
     VARIANT_BOOL ok = VARIANT_FALSE;
     transforms->SetXml(text.Get(), &ok);
 }
@@ -108,7 +84,7 @@ public:
     void AttachCache(IUnknown*) override {}
     void Open(const std::u16string& sourceXml) override
     {
-        Bstr text(u"<MultiSource>" + sourceXml + u"</MultiSource>");
+        const Com::Bstr text(u"<MultiSource>" + sourceXml + u"</MultiSource>");
         m_open = SUCCEEDED(m_source->LoadDescription(text.Get()));
         m_haveLast = false;
     }
@@ -332,12 +308,7 @@ void CSourceLayerBase::SetSourceDescription(const std::u16string& sourceXml)
         return;
     }
     // The image-transform object hears of the source the chain runs on as a named parameter.
-    Bstr text(sourceXml);
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = text.Get();
-    m_transforms->SetImageParam(Bstr(u"SourceXml").Get(), value);
+    m_transforms->SetImageParam(Com::Bstr(u"SourceXml").Get(), Com::Variant::FromText(sourceXml));
 }
 
 void CSourceLayerBase::RunEffects(int first, int last)
@@ -353,7 +324,7 @@ void CSourceLayerBase::RunEffects(int first, int last)
         return;
     }
     SetCommands(m_transforms.Get(), u"<transforms>" + text + u"</transforms>");
-    m_transforms->SetImageParam(Bstr(u"Time").Get(), [this] {
+    m_transforms->SetImageParam(Com::Bstr(u"Time").Get(), [this] {
         VARIANT v;
         VariantInit(&v);
         v.vt = VT_R8;
@@ -689,7 +660,7 @@ void CSourceLayer::Seek(double t)
         VariantInit(&v);
         v.vt = VT_R8;
         v.dblVal = t;
-        m_finalTransforms->SetImageParam(Bstr(u"Time").Get(), v);
+        m_finalTransforms->SetImageParam(Com::Bstr(u"Time").Get(), v);
     }
 }
 
@@ -790,8 +761,8 @@ void CSourceOverlayLayer::Update(const CSourceLayerParams& params, IUnknown* vid
         Com::ComPtr<IUnknown> object;
         Com::ComPtr<IQivVideoFormat> video;
         const std::u16string oldText = format.GetXml(u"");
-        if (serializer && SUCCEEDED(serializer->LoadFromXML(Bstr(oldText).Get(), object.Put())) && object &&
-            SUCCEEDED(object->QueryInterface(IID_IQivVideoFormat, video.PutVoid())) && video) {
+        if (serializer && SUCCEEDED(serializer->LoadFromXML(Com::Bstr(oldText).Get(), object.Put())) &&
+            object && SUCCEEDED(object->QueryInterface(IID_IQivVideoFormat, video.PutVoid())) && video) {
             LONG width = 0;
             LONG height = 0;
             video->get_Width(&width);
@@ -800,9 +771,9 @@ void CSourceOverlayLayer::Update(const CSourceLayerParams& params, IUnknown* vid
             m_targetHeight = height;
             video->put_Width(m_sourceWidth);
             video->put_Height(m_sourceHeight);
-            BSTR saved = nullptr;
-            serializer->SaveToXML(object.Get(), Bstr(u"VideoFormat").Get(), &saved);
-            const std::u16string newText = Take(saved);
+            Com::Bstr saved;
+            serializer->SaveToXML(object.Get(), Com::Bstr(u"VideoFormat").Get(), saved.Out());
+            const std::u16string newText = saved.Str();
             if (!oldText.empty() && !newText.empty()) {
                 std::u16string& text = changed.SourceXml;
                 for (size_t at = text.find(oldText); at != std::u16string::npos;
@@ -824,8 +795,8 @@ void CSourceOverlayLayer::Update(const CSourceLayerParams& params, IUnknown* vid
         }
         m_painter = m_objects->CreatePainter();
         if (m_painter) {
-            m_painter->Configure(Bstr(u"<bgra/>").Get());
-            m_painter->Configure(Bstr(params.OverlaySettingXml).Get());
+            m_painter->Configure(Com::Bstr(u"<bgra/>").Get());
+            m_painter->Configure(Com::Bstr(params.OverlaySettingXml).Get());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/vcl/WinWindows.h"
@@ -25,11 +26,6 @@ int32_t ReadDword(HKEY key, const WCHAR* name)
         return 0;
     }
     return int32_t(value);
-}
-
-std::string Narrow(BSTR text)
-{
-    return text ? Platform::Utf16ToUtf8(std::u16string_view(text, SysStringLen(text))) : std::string();
 }
 
 } // namespace
@@ -213,14 +209,14 @@ bool CScreenVideoGrabber::SetVideoFile(IUnknown* output)
                 frameInterval_ = 1000.0 / rate;
             }
             if (log_) {
-                BSTR codec = nullptr;
+                Com::Bstr codec;
                 LONG width = 0, height = 0;
-                video->get_CodecName(&codec);
+                video->get_CodecName(codec.Out());
                 video->get_Width(&width);
                 video->get_Height(&height);
-                log_->WriteFormat("\t\tVideo: %s, %dx%d, %05.2f fps\n", Narrow(codec).c_str(), int(width),
-                                  int(height), double(rate));
-                SysFreeString(codec);
+                log_->WriteFormat("\t\tVideo: %s, %dx%d, %05.2f fps\n",
+                                  Platform::Utf16ToUtf8(codec.View()).c_str(), int(width), int(height),
+                                  double(rate));
             }
         }
     }
@@ -235,11 +231,11 @@ bool CScreenVideoGrabber::SetVideoFile(IUnknown* output)
                 sound_.SetFormat(channels, bits, rate);
             }
             if (log_) {
-                BSTR codec = nullptr;
-                audio->get_CodecName(&codec);
-                log_->WriteFormat("\t\tAudio: %s, %d channel(s), %d bit, %d Hz\n", Narrow(codec).c_str(),
-                                  int(channels), int(bits), int(rate));
-                SysFreeString(codec);
+                Com::Bstr codec;
+                audio->get_CodecName(codec.Out());
+                log_->WriteFormat("\t\tAudio: %s, %d channel(s), %d bit, %d Hz\n",
+                                  Platform::Utf16ToUtf8(codec.View()).c_str(), int(channels), int(bits),
+                                  int(rate));
             }
         }
     }

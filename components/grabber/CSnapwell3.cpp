@@ -5,6 +5,7 @@
 #include "components/grabber/SnapwellTypeLibrary.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/gdi/WinGdi.h"
@@ -531,13 +532,11 @@ HRESULT CSnapwell3::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARI
         if (FAILED(hr)) {
             return hr;
         }
-        BSTR name = nullptr;
-        hr = member == DISPID_SW_SourceName ? SourceName(index, &name) : DeviceName(index, &name);
+        Com::Bstr name;
+        hr = member == DISPID_SW_SourceName ? SourceName(index, name.Out()) : DeviceName(index, name.Out());
         if (result) {
             result->vt = VT_BSTR;
-            result->bstrVal = name;
-        } else {
-            SysFreeString(name);
+            result->bstrVal = name.Detach();
         }
         return hr;
     }
@@ -560,10 +559,7 @@ HRESULT CSnapwell3::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARI
         if (FAILED(hr) || !value) {
             return FAILED(hr) ? hr : DISP_E_PARAMNOTFOUND;
         }
-        BSTR text = SysAllocStringLen(name.data(), UINT(name.size()));
-        hr = SetAdditionalParam(text, *value);
-        SysFreeString(text);
-        return hr;
+        return SetAdditionalParam(Com::Bstr(name).Get(), *value);
     }
     case DISPID_SW_GetAdditionalParam: {
         std::u16string name;
@@ -571,10 +567,7 @@ HRESULT CSnapwell3::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARI
         if (FAILED(hr)) {
             return hr;
         }
-        BSTR text = SysAllocStringLen(name.data(), UINT(name.size()));
-        hr = GetAdditionalParam(text, result);
-        SysFreeString(text);
-        return hr;
+        return GetAdditionalParam(Com::Bstr(name).Get(), result);
     }
     default:
         return DISP_E_MEMBERNOTFOUND;

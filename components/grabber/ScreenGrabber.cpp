@@ -6,6 +6,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
@@ -219,12 +220,11 @@ HRESULT ScreenGrabber::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT
     if (FAILED(hr)) {
         return hr;
     }
-    BSTR file = SysAllocStringLen(path.data(), UINT(path.size()));
+    const Com::Bstr file(path);
     VARIANT_BOOL success = VARIANT_FALSE;
     const VARIANT_BOOL flag = cursor ? VARIANT_TRUE : VARIANT_FALSE;
-    hr = extended ? CaptureEx(rect[0], rect[1], rect[2], rect[3], flag, format, file, &success)
-                  : Capture(flag, format, file, &success);
-    SysFreeString(file);
+    hr = extended ? CaptureEx(rect[0], rect[1], rect[2], rect[3], flag, format, file.Get(), &success)
+                  : Capture(flag, format, file.Get(), &success);
     // Success also comes back by reference when the caller passed a VT_BOOL | VT_BYREF.
     const UINT successAt = at + 3;
     if (successAt < params.cArgs) {

@@ -5,6 +5,7 @@
 #include "suite/QivClipCodec3/QivClipCodec3.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/FourCC.h"
@@ -100,14 +101,12 @@ HRESULT CImageHeif::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* r
     HRESULT hr = S_OK;
     switch (member) {
     case DISPID_ImageHeif_OpenFile: {
-        VARIANT name;
-        VariantInit(&name);
+        Com::Variant name;
         hr = DispGetParam(&params, 0, VT_BSTR, &name, argError);
         if (FAILED(hr)) {
             return hr;
         }
         hr = OpenFile(name.bstrVal);
-        VariantClear(&name);
         break;
     }
     case DISPID_ImageHeif_CloseFile:
@@ -130,20 +129,17 @@ HRESULT CImageHeif::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* r
     }
     case DISPID_ImageHeif_SetAdditionalParam:
     case DISPID_ImageHeif_GetAdditionalParam: {
-        VARIANT name;
-        VariantInit(&name);
+        Com::Variant name;
         hr = DispGetParam(&params, 0, VT_BSTR, &name, argError);
         if (FAILED(hr)) {
             return hr;
         }
         VARIANT* value = arg(1);
         if (!value) {
-            VariantClear(&name);
             return DISP_E_PARAMNOTFOUND;
         }
         hr = member == DISPID_ImageHeif_SetAdditionalParam ? SetAdditionalParam(name.bstrVal, *value)
                                                            : GetAdditionalParam(name.bstrVal, value);
-        VariantClear(&name);
         break;
     }
     default:
@@ -414,14 +410,14 @@ HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame*
     extraValue.parray = extra;
 
     HRESULT result = E_FAIL;
-    BSTR useDecoder = SysAllocString(u"HEVC-UseHEVCDecoder");
-    BSTR processors = SysAllocString(u"HEVC-UseNumberOfProcessors");
-    BSTR extraName = SysAllocString(u"HEVC-ExtraData");
+    const Com::Bstr useDecoder(u"HEVC-UseHEVCDecoder");
+    const Com::Bstr processors(u"HEVC-UseNumberOfProcessors");
+    const Com::Bstr extraName(u"HEVC-ExtraData");
     if (SUCCEEDED(codec->SetFormat(format.Get())) && SUCCEEDED(codec->SetCodecType(QivClipCodecHEVC)) &&
         useDecoder && processors && extraName) {
-        codec->SetAdditionalParam(useDecoder, BoolVariant(true));
-        codec->SetAdditionalParam(processors, BoolVariant(false));
-        codec->SetAdditionalParam(extraName, extraValue);
+        codec->SetAdditionalParam(useDecoder.Get(), BoolVariant(true));
+        codec->SetAdditionalParam(processors.Get(), BoolVariant(false));
+        codec->SetAdditionalParam(extraName.Get(), extraValue);
         if (codec->StartDecoding() == S_OK) {
             ComPtr<IUnknown> pulled;
             ComPtr<IQivUncompressedVideoFrame> decoded;
@@ -444,9 +440,6 @@ HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame*
             codec->StopDecoding();
         }
     }
-    SysFreeString(useDecoder);
-    SysFreeString(processors);
-    SysFreeString(extraName);
     SafeArrayDestroy(extra);
     return result;
 }

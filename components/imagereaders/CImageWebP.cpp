@@ -6,6 +6,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/FourCC.h"
@@ -76,14 +77,12 @@ HRESULT CImageWebP::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* r
     HRESULT hr = S_OK;
     switch (member) {
     case DISPID_ImageWebP_OpenFile: {
-        VARIANT name;
-        VariantInit(&name);
+        Com::Variant name;
         hr = DispGetParam(&params, 0, VT_BSTR, &name, argError);
         if (FAILED(hr)) {
             return hr;
         }
         hr = OpenFile(name.bstrVal);
-        VariantClear(&name);
         break;
     }
     case DISPID_ImageWebP_CloseFile:
@@ -214,7 +213,7 @@ HRESULT CImageWebP::DecodePicture(IUnknown** ppOutContainer)
     if (FAILED(codec->SetFormat(format.Get()))) {
         return E_FAIL;
     }
-    BSTR option = SysAllocString(u"VP8-UseVPXCodec");
+    const Com::Bstr option(u"VP8-UseVPXCodec");
     if (!option) {
         return E_FAIL;
     }
@@ -222,8 +221,7 @@ HRESULT CImageWebP::DecodePicture(IUnknown** ppOutContainer)
     VariantInit(&yes);
     yes.vt = VT_BOOL;
     yes.boolVal = VARIANT_TRUE;
-    codec->SetAdditionalParam(option, yes);
-    SysFreeString(option);
+    codec->SetAdditionalParam(option.Get(), yes);
     if (codec->StartDecoding() != S_OK) {
         return E_FAIL;
     }

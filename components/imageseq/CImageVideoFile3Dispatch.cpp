@@ -3,6 +3,8 @@
 
 #include "components/imageseq/CImageVideoFile3.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace {
 
 const Com::DispatchName kNames[] = {
@@ -60,12 +62,6 @@ class Arguments
 {
 public:
     explicit Arguments(DISPPARAMS& params) : params_(params) {}
-    ~Arguments()
-    {
-        for (VARIANT& v : converted_) {
-            VariantClear(&v);
-        }
-    }
     UINT Count() const { return params_.cArgs; }
     VARIANT* Raw(UINT position) const
     {
@@ -78,9 +74,8 @@ public:
         if (!raw || converted_count_ >= 4) {
             return nullptr;
         }
-        VARIANT& slot = converted_[converted_count_];
-        VariantInit(&slot);
-        if (FAILED(VariantChangeType(&slot, raw, 0, vt))) {
+        Com::Variant& slot = converted_[converted_count_];
+        if (FAILED(VariantChangeType(slot.Out(), raw, 0, vt))) {
             return nullptr;
         }
         ++converted_count_;
@@ -89,7 +84,8 @@ public:
 
 private:
     DISPPARAMS& params_;
-    VARIANT converted_[4];
+    // Empty until a conversion fills them, so only what was converted is cleared.
+    Com::Variant converted_[4];
     int converted_count_ = 0;
 };
 
@@ -213,12 +209,9 @@ HRESULT CImageVideoFile3::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params
         if (!name || !raw) {
             return DISP_E_BADPARAMCOUNT;
         }
-        VARIANT value;
-        VariantInit(&value);
+        Com::Variant value;
         VariantCopyInd(&value, raw);
-        HRESULT hr = SetAdditionalParam(name->bstrVal, value);
-        VariantClear(&value);
-        return hr;
+        return SetAdditionalParam(name->bstrVal, value);
     }
     case DISPID_QVF_GetAdditionalParam: {
         VARIANT* name = needArg(0, VT_BSTR);

@@ -7,42 +7,16 @@
 #include "components/imageseq/ImageCommands.h"
 #include "components/imageseq/PictureSizing.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchArguments.h"
 
 #include <cmath>
 
-namespace {
-
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& text) : b_(SysAllocStringLen(text.data(), UINT(text.size()))) {}
-    ~Bstr() { SysFreeString(b_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
-
-class Variant
-{
-public:
-    Variant() { VariantInit(&v); }
-    ~Variant() { VariantClear(&v); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    VARIANT v;
-};
-
-} // namespace
-
 bool CImageVideoFile3::RunCommand(const std::u16string& xml, HRESULT* setXmlResult, bool* setXmlSucceeded)
 {
     VARIANT_BOOL ok = VARIANT_FALSE;
-    Bstr command(xml);
-    HRESULT hr = imageProcessor_->SetXml(command, &ok);
+    const Com::Bstr command(xml);
+    HRESULT hr = imageProcessor_->SetXml(command.Get(), &ok);
     if (setXmlResult) {
         *setXmlResult = hr;
     }
@@ -59,13 +33,13 @@ bool CImageVideoFile3::RunCommand(const std::u16string& xml, HRESULT* setXmlResu
 
 bool CImageVideoFile3::FetchResult()
 {
-    Variant result;
-    HRESULT hr = imageProcessor_->GetResult(0, &result.v);
+    Com::Variant result;
+    HRESULT hr = imageProcessor_->GetResult(0, &result);
     currentFrame_.Reset();
     bool found = false;
-    if (SUCCEEDED(hr) && (result.v.vt == VT_UNKNOWN || result.v.vt == VT_DISPATCH) && result.v.punkVal) {
+    if (SUCCEEDED(hr) && (result.vt == VT_UNKNOWN || result.vt == VT_DISPATCH) && result.punkVal) {
         found = true;
-        result.v.punkVal->QueryInterface(IID_IQivMediaData, currentFrame_.PutVoid());
+        result.punkVal->QueryInterface(IID_IQivMediaData, currentFrame_.PutVoid());
     }
     RunCommand(ImageCommands::Clear());
     return found;
@@ -80,10 +54,10 @@ void CImageVideoFile3::ClearImageProcessor()
 
 HRESULT CImageVideoFile3::ResizeCurrentFrame(int width, int height)
 {
-    Variant source;
-    source.v.vt = VT_UNKNOWN;
-    source.v.punkVal = currentFrame_.Detach();
-    if (FAILED(imageProcessor_->SetSource(0, source.v))) {
+    Com::Variant source;
+    source.vt = VT_UNKNOWN;
+    source.punkVal = currentFrame_.Detach();
+    if (FAILED(imageProcessor_->SetSource(0, source))) {
         return Error(IVF_E_FILE_FORMAT);
     }
     if (!RunCommand(ImageCommands::Resize(width, height)) || !FetchResult() || !currentFrame_) {
@@ -120,38 +94,36 @@ HRESULT CImageVideoFile3::OpenPicture()
 {
     bool still = true;
     {
-        Variant path;
-        path.v.vt = VT_BSTR;
-        path.v.bstrVal = SysAllocStringLen(fileName_.data(), UINT(fileName_.size()));
-        Bstr name(u"ImagePath");
-        if (SUCCEEDED(imageProcessor_->SetImageParam(name, path.v))) {
-            Variant count;
-            Bstr countName(u"CountFrames");
-            if (SUCCEEDED(imageProcessor_->GetImageParam(countName, &count.v)) && count.v.vt == VT_I4 &&
-                count.v.lVal > 0) {
-                frameCount_ = count.v.lVal;
+        const Com::Variant path = Com::Variant::FromText(fileName_);
+        const Com::Bstr name(u"ImagePath");
+        if (SUCCEEDED(imageProcessor_->SetImageParam(name.Get(), path))) {
+            Com::Variant count;
+            const Com::Bstr countName(u"CountFrames");
+            if (SUCCEEDED(imageProcessor_->GetImageParam(countName.Get(), &count)) && count.vt == VT_I4 &&
+                count.lVal > 0) {
+                frameCount_ = count.lVal;
                 still = false;
             }
         }
     }
     if (!still) {
-        Variant kindValue;
-        Bstr typeName(u"FileType");
+        Com::Variant kindValue;
+        const Com::Bstr typeName(u"FileType");
         long kind = 0;
-        if (SUCCEEDED(imageProcessor_->GetImageParam(typeName, &kindValue.v)) && kindValue.v.vt == VT_I4) {
-            kind = kindValue.v.lVal;
+        if (SUCCEEDED(imageProcessor_->GetImageParam(typeName.Get(), &kindValue)) && kindValue.vt == VT_I4) {
+            kind = kindValue.lVal;
         }
         duration_ = 0;
         double smallest = 4294967295.0;
-        Bstr delayName(u"FrameDelay");
+        const Com::Bstr delayName(u"FrameDelay");
         for (int i = 0; i < frameCount_; ++i) {
-            Variant delay;
-            delay.v.vt = VT_I4;
-            delay.v.lVal = i;
-            if (FAILED(imageProcessor_->GetImageParam(delayName, &delay.v)) || delay.v.vt != VT_I4) {
+            Com::Variant delay;
+            delay.vt = VT_I4;
+            delay.lVal = i;
+            if (FAILED(imageProcessor_->GetImageParam(delayName.Get(), &delay)) || delay.vt != VT_I4) {
                 return Error(IVF_E_FILE_FORMAT);
             }
-            long d = delay.v.lVal;
+            long d = delay.lVal;
             if (d == 0) {
                 d = kind == 1 ? stillDuration_ / 10 : 10;
             }
@@ -213,8 +185,8 @@ HRESULT CImageVideoFile3::LoadPictureFrame(int n)
     if (!done) {
         return S_OK;
     }
-    Variant probe;
-    if (FAILED(imageProcessor_->GetResult(0, &probe.v)) || probe.v.vt != VT_UNKNOWN || !probe.v.punkVal) {
+    Com::Variant probe;
+    if (FAILED(imageProcessor_->GetResult(0, &probe)) || probe.vt != VT_UNKNOWN || !probe.punkVal) {
         RunCommand(ImageCommands::Clear());
         return S_OK;
     }

@@ -1,24 +1,21 @@
 #include "components/shared/CXmlDocumentCursor.h"
 
 #include "components/shared/CXmlNode.h"
-#include "components/shared/XmlBstr.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 
 namespace XmlUtils {
-
-using Detail::BstrArg;
-using Detail::TakeBstr;
 
 namespace {
 
 std::u16string XmlOf(IXMLDOMNode* node, const std::u16string& defaultValue)
 {
-    BSTR xml = nullptr;
-    if (!node || FAILED(node->get_xml(&xml))) {
+    Com::Bstr xml;
+    if (!node || FAILED(node->get_xml(xml.Out()))) {
         return defaultValue;
     }
-    return TakeBstr(xml);
+    return xml.Str();
 }
 
 } // namespace
@@ -41,7 +38,7 @@ bool CXmlDocumentCursor::FromXmlString(const std::u16string& xml)
     if (!m_document || xml.empty()) {
         return false;
     }
-    BstrArg text(xml);
+    const Com::Bstr text(xml);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (FAILED(m_document->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE || !SelectRoot()) {
         m_xml.clear();
@@ -71,7 +68,7 @@ bool CXmlDocumentCursor::SelectNode(const std::u16string& xpath)
     if (!m_current) {
         return false;
     }
-    BstrArg query(xpath);
+    const Com::Bstr query(xpath);
     Com::ComPtr<IXMLDOMNode> found;
     if (FAILED(m_current->selectSingleNode(query.Get(), found.Put())) || !found) {
         m_current = nullptr;
@@ -87,7 +84,7 @@ bool CXmlDocumentCursor::SelectNodes(const std::u16string& xpath)
     if (!m_current) {
         return false;
     }
-    BstrArg query(xpath);
+    const Com::Bstr query(xpath);
     if (FAILED(m_current->selectNodes(query.Get(), m_selection.Put())) || !m_selection) {
         m_selection = nullptr;
         return false;

@@ -1,14 +1,11 @@
 #include "components/shared/CXmlNode.h"
 
 #include "components/shared/CXmlNodes.h"
-#include "components/shared/XmlBstr.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 
 namespace XmlUtils {
-
-using Detail::BstrArg;
-using Detail::TakeBstr;
 
 namespace {
 
@@ -63,7 +60,7 @@ bool CXmlNode::FromXmlString(const std::u16string& xml)
     if (!m_document || xml.empty()) {
         return false;
     }
-    BstrArg text(xml);
+    const Com::Bstr text(xml);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (!text || FAILED(m_document->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) {
         Clear();
@@ -79,13 +76,8 @@ bool CXmlNode::FromXmlFile(const std::u16string& path)
     if (!m_document) {
         return false;
     }
-    VARIANT source;
-    VariantInit(&source);
-    source.vt = VT_BSTR;
-    source.bstrVal = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    const HRESULT hr = m_document->load(source, &loaded);
-    VariantClear(&source);
+    const HRESULT hr = m_document->load(Com::Variant::FromText(path), &loaded);
     if (FAILED(hr) || loaded != VARIANT_TRUE) {
         Clear();
         return false;
@@ -98,7 +90,7 @@ bool CXmlNode::GetNode(const std::u16string& xpath, CXmlNode& node) const
     if (!m_node) {
         return false;
     }
-    BstrArg query(xpath);
+    const Com::Bstr query(xpath);
     Com::ComPtr<IXMLDOMNode> found;
     if (FAILED(m_node->selectSingleNode(query.Get(), found.Put())) || !found) {
         return false;
@@ -111,7 +103,7 @@ bool CXmlNode::GetNodes(const std::u16string& xpath, CXmlNodes& nodes) const
     if (!m_node) {
         return false;
     }
-    BstrArg query(xpath);
+    const Com::Bstr query(xpath);
     Com::ComPtr<IXMLDOMNodeList> found;
     if (FAILED(m_node->selectNodes(query.Get(), found.Put())) || !found) {
         return false;
@@ -124,11 +116,11 @@ std::u16string CXmlNode::GetName() const
     if (!m_node) {
         return {};
     }
-    BSTR name = nullptr;
-    if (FAILED(m_node->get_nodeName(&name))) {
+    Com::Bstr name;
+    if (FAILED(m_node->get_nodeName(name.Out()))) {
         return {};
     }
-    return TakeBstr(name);
+    return name.Str();
 }
 
 std::u16string CXmlNode::GetText(const std::u16string& defaultValue) const
@@ -136,11 +128,11 @@ std::u16string CXmlNode::GetText(const std::u16string& defaultValue) const
     if (!m_node) {
         return defaultValue;
     }
-    BSTR text = nullptr;
-    if (FAILED(m_node->get_text(&text))) {
+    Com::Bstr text;
+    if (FAILED(m_node->get_text(text.Out()))) {
         return defaultValue;
     }
-    return TakeBstr(text);
+    return text.Str();
 }
 
 std::u16string CXmlNode::GetXml(const std::u16string& xpath) const
@@ -150,17 +142,17 @@ std::u16string CXmlNode::GetXml(const std::u16string& xpath) const
     }
     Com::ComPtr<IXMLDOMNode> target = m_node;
     if (!xpath.empty()) {
-        BstrArg query(xpath);
+        const Com::Bstr query(xpath);
         target = nullptr;
         if (FAILED(m_node->selectSingleNode(query.Get(), target.Put())) || !target) {
             return {};
         }
     }
-    BSTR xml = nullptr;
-    if (FAILED(target->get_xml(&xml))) {
+    Com::Bstr xml;
+    if (FAILED(target->get_xml(xml.Out()))) {
         return {};
     }
-    return TakeBstr(xml);
+    return xml.Str();
 }
 
 std::u16string CXmlNode::GetAttribute(const std::u16string& name, const std::u16string& defaultValue) const
@@ -172,16 +164,16 @@ std::u16string CXmlNode::GetAttribute(const std::u16string& name, const std::u16
     if (FAILED(m_node->get_attributes(attributes.Put())) || !attributes) {
         return defaultValue;
     }
-    BstrArg attributeName(name);
+    const Com::Bstr attributeName(name);
     Com::ComPtr<IXMLDOMNode> attribute;
     if (FAILED(attributes->getNamedItem(attributeName.Get(), attribute.Put())) || !attribute) {
         return defaultValue;
     }
-    BSTR text = nullptr;
-    if (FAILED(attribute->get_text(&text))) {
+    Com::Bstr text;
+    if (FAILED(attribute->get_text(text.Out()))) {
         return defaultValue;
     }
-    return TakeBstr(text);
+    return text.Str();
 }
 
 std::u16string CXmlNode::GetAttributeOrValue(const std::u16string& name,

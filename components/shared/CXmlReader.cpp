@@ -1,13 +1,9 @@
 #include "components/shared/CXmlReader.h"
 
-#include "components/shared/XmlBstr.h"
-
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 
 namespace XmlUtils {
-
-using Detail::BstrArg;
-using Detail::TakeBstr;
 
 CXmlReader::CXmlReader()
 {
@@ -30,7 +26,7 @@ bool CXmlReader::OpenFromXml(const std::u16string& xml)
     if (!m_document || xml.empty()) {
         return false;
     }
-    BstrArg text(xml);
+    const Com::Bstr text(xml);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (!text || FAILED(m_document->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) {
         return false;
@@ -49,7 +45,7 @@ bool CXmlReader::ReadNodeList(const std::u16string& xpath)
     if (!m_root) {
         return false;
     }
-    BstrArg query(xpath);
+    const Com::Bstr query(xpath);
     if (FAILED(m_root->selectNodes(query.Get(), m_list.Put())) || !m_list) {
         m_list = nullptr;
         return false;
@@ -75,11 +71,11 @@ std::u16string CXmlReader::ReadNodeXml(int index) const
     if (FAILED(m_list->get_item(index, item.Put())) || !item) {
         return {};
     }
-    BSTR xml = nullptr;
-    if (FAILED(item->get_xml(&xml))) {
+    Com::Bstr xml;
+    if (FAILED(item->get_xml(xml.Out()))) {
         return {};
     }
-    return TakeBstr(xml);
+    return xml.Str();
 }
 
 } // namespace XmlUtils

@@ -3,6 +3,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 
 #include <cstring>
 #include <vector>
@@ -262,9 +263,7 @@ HRESULT CFlashFileBuilder::OnInvoke(DISPID member, WORD flags, DISPPARAMS& param
         return ArrangeArguments(params, arguments);
     };
     HRESULT hr = S_OK;
-    VARIANT a{}, b{};
-    VariantInit(&a);
-    VariantInit(&b);
+    Com::Variant a, b;
     switch (member) {
     case DISPID_FFB_CreateVideoFile:
         if (FAILED(hr = expect(1)) || FAILED(hr = Argument(arguments, 0, VT_BSTR, a, argError))) {
@@ -325,7 +324,5 @@ HRESULT CFlashFileBuilder::OnInvoke(DISPID member, WORD flags, DISPPARAMS& param
         hr = DISP_E_MEMBERNOTFOUND;
         break;
     }
-    VariantClear(&a);
-    VariantClear(&b);
     return hr;
 }

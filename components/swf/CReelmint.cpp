@@ -6,6 +6,7 @@
 #include "components/shared/CXmlNode.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 
 #include <memory>
@@ -265,9 +266,7 @@ HRESULT CReelmint::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT*, U
     if (params.cArgs > kMaxArguments) {
         return DISP_E_BADPARAMCOUNT;
     }
-    VARIANT a, b;
-    VariantInit(&a);
-    VariantInit(&b);
+    Com::Variant a, b;
     VARIANT_BOOL* success = nullptr;
     HRESULT hr = S_OK;
     switch (member) {
@@ -300,7 +299,5 @@ HRESULT CReelmint::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT*, U
         hr = DISP_E_MEMBERNOTFOUND;
         break;
     }
-    VariantClear(&a);
-    VariantClear(&b);
     return hr;
 }

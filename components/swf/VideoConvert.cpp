@@ -1,5 +1,6 @@
 #include "components/swf/VideoConvert.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/FourCC.h"
@@ -78,9 +79,8 @@ bool VideoConvert::Prepare(int32_t identifier, const std::u16string& name, const
     if (!source_) {
         return false;
     }
-    BSTR text = SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size()));
-    HRESULT loaded = text ? source_->LoadDescription(text) : E_OUTOFMEMORY;
-    SysFreeString(text);
+    const Com::Bstr text(xml);
+    HRESULT loaded = text ? source_->LoadDescription(text.Get()) : E_OUTOFMEMORY;
     if (FAILED(loaded)) {
         source_.Reset();
         return false;

@@ -1,5 +1,7 @@
 #include "platform/com/DispatchParams.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <algorithm>
 
 namespace Com {
@@ -39,12 +41,11 @@ HRESULT DispatchParams::Get(UINT position, VARTYPE vt, VARIANT* value, UINT* arg
 namespace {
 template <class F> HRESULT Read(const DispatchParams& params, UINT position, VARTYPE vt, F take)
 {
-    VARIANT v;
+    Variant v;
     HRESULT hr = params.Get(position, vt, &v);
     if (SUCCEEDED(hr)) {
         take(v);
     }
-    VariantClear(&v);
     return hr;
 }
 } // namespace

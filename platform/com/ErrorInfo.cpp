@@ -2,6 +2,7 @@
 
 #include "platform/com/ErrorInfo.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
@@ -157,13 +158,11 @@ std::u16string TakeErrorDescription()
     if (GetErrorInfo(0, info.Put()) != S_OK || !info) {
         return {};
     }
-    BSTR description = nullptr;
-    std::u16string text;
-    if (SUCCEEDED(info->GetDescription(&description)) && description) {
-        text.assign(description, SysStringLen(description));
+    Bstr description;
+    if (FAILED(info->GetDescription(description.Out()))) {
+        return {};
     }
-    SysFreeString(description);
-    return text;
+    return description.Str();
 }
 
 } // namespace Com

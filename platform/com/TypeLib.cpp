@@ -2,6 +2,7 @@
 
 #include "platform/com/TypeLib.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
@@ -585,11 +586,9 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
     const std::u16string libidText = Platform::GuidToString(libid);
     const std::u16string key = u"TypeLib\\" + libidText + u"\\" + Com::VersionKey(major, minor);
 
-    BSTR name = nullptr, title = nullptr;
-    ptlib->GetDocumentation(-1, &name, &title, nullptr, nullptr);
-    const std::u16string titleText = title ? title : (name ? name : u"");
-    SysFreeString(name);
-    SysFreeString(title);
+    Com::Bstr name, title;
+    ptlib->GetDocumentation(-1, name.Out(), title.Out(), nullptr, nullptr);
+    const std::u16string titleText = title ? title.Get() : (name ? name.Get() : u"");
     std::u16string helpDir = szHelpDir ? szHelpDir : szFullPath;
     if (!szHelpDir) {
         const size_t slash = helpDir.rfind(u'/');
@@ -610,17 +609,16 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
             type->typekind == TKIND_DISPATCH ||
             (type->typekind == TKIND_INTERFACE && (type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION));
         if (dispatch) {
-            BSTR typeName = nullptr;
-            info->GetDocumentation(MEMBERID_NIL, &typeName, nullptr, nullptr, nullptr);
+            Com::Bstr typeName;
+            info->GetDocumentation(MEMBERID_NIL, typeName.Out(), nullptr, nullptr, nullptr);
             const std::u16string ikey = u"Interface\\" + Platform::GuidToString(type->guid);
             const bool dual = type->typekind == TKIND_INTERFACE || (type->wTypeFlags & TYPEFLAG_FDUAL);
             const std::u16string proxy =
                 Platform::GuidToString(dual ? Com::kAutomationProxy : Com::kDispatchProxy);
-            ok = Com::WriteText(ikey, nullptr, typeName ? typeName : u"") &&
+            ok = Com::WriteText(ikey, nullptr, typeName ? typeName.Get() : u"") &&
                  Com::WriteText(ikey + u"\\ProxyStubClsid32", nullptr, proxy) &&
                  Com::WriteText(ikey + u"\\TypeLib", nullptr, libidText) &&
                  Com::WriteText(ikey + u"\\TypeLib", u"Version", Com::VersionKey(major, minor));
-            SysFreeString(typeName);
         }
         info->ReleaseTypeAttr(type);
     }

@@ -1,5 +1,6 @@
 #include "platform/msxml/AttributeText.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomTree.h"
 
@@ -537,14 +538,12 @@ HRESULT StoredVariantText(const VARIANT& value, std::u16string* text)
             *text = StoredText(BstrText(value.bstrVal));
             return S_OK;
         }
-        VARIANT converted;
-        VariantInit(&converted);
+        Com::Variant converted;
         HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
         if (FAILED(hr)) {
             return hr;
         }
         *text = StoredText(BstrText(converted.bstrVal));
-        VariantClear(&converted);
         return S_OK;
     });
 }

@@ -1,5 +1,6 @@
 #include "platform/msxml/DomNodeOps.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComServer.h"
 #include "platform/msxml/DomObjects.h"
 #include "platform/msxml/DomXPath.h"
@@ -63,14 +64,12 @@ HRESULT VariantText(const VARIANT& value, std::string* utf8)
         *utf8 = ToUtf8(value.bstrVal);
         return S_OK;
     }
-    VARIANT text;
-    VariantInit(&text);
+    Com::Variant text;
     HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
     if (FAILED(hr)) {
         return hr;
     }
     *utf8 = ToUtf8(text.bstrVal);
-    VariantClear(&text);
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/msxml/MarkupTree.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/DomNodeOps.h"
 #include "platform/msxml/DomTree.h"
 #include "platform/msxml/XmlEscape.h"
@@ -912,14 +913,14 @@ HRESULT MarkupTree::DocumentXml(BSTR* xml) const
         if (size > std::numeric_limits<UINT>::max() / sizeof(OLECHAR)) {
             return E_OUTOFMEMORY;
         }
-        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(size));
+        Com::Bstr text = Com::Bstr::Attach(SysAllocStringLen(nullptr, static_cast<UINT>(size)));
         if (!text) {
             return E_OUTOFMEMORY;
         }
         size_t at = 0;
         bool ascii = true;
         auto widen = [&](const std::string& piece) {
-            ascii = ascii && at + piece.size() <= size && WidenAscii(piece, text + at);
+            ascii = ascii && at + piece.size() <= size && WidenAscii(piece, text.Get() + at);
             at += piece.size();
         };
         if (root_) {
@@ -933,14 +934,13 @@ HRESULT MarkupTree::DocumentXml(BSTR* xml) const
             widen(piece);
         }
         if (!ascii || at != size) {
-            SysFreeString(text);
-            const std::u16string wide = Platform::Utf8ToUtf16(DocumentMarkup());
-            text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+            text.Reset();
+            text = Com::Bstr(Platform::Utf8ToUtf16(DocumentMarkup()));
             if (!text) {
                 return E_OUTOFMEMORY;
             }
         }
-        *xml = text;
+        *xml = text.Detach();
         return S_OK;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "suite/QivClipIO3/QivClipIO3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 
@@ -36,9 +37,8 @@ HRESULT CQivVideoFile::QueryInterface(REFIID riid, void** object)
             !made) {
             return E_NOINTERFACE;
         }
-        BSTR name = SysAllocStringLen(file_->fileName.data(), static_cast<UINT>(file_->fileName.size()));
-        const HRESULT opened = name ? made->OpenFile(name) : E_OUTOFMEMORY;
-        SysFreeString(name);
+        const Com::Bstr name(file_->fileName);
+        const HRESULT opened = name ? made->OpenFile(name.Get()) : E_OUTOFMEMORY;
         if (FAILED(opened)) {
             return E_NOINTERFACE;
         }

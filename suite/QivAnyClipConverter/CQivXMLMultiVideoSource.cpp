@@ -4,6 +4,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 #include "suite/QivFrameKit3/WaveFormatHeader.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
@@ -106,15 +107,14 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
             !(media ? askedMedia : askedPictures).insert(source.filePath).second) {
             continue;
         }
-        BSTR name = SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size()));
+        const Com::Bstr name(source.filePath);
         if (media) {
             Com::ComPtr<IQivVideoFileSetting> setting;
-            filesCache_->GetFileSetting(name, setting.Put());
+            filesCache_->GetFileSetting(name.Get(), setting.Put());
         } else {
             Com::ComPtr<IUnknown> decoded;
-            imageCache_->GetImage(name, -1, -1, decoded.Put());
+            imageCache_->GetImage(name.Get(), -1, -1, decoded.Put());
         }
-        SysFreeString(name);
     }
     Qiv::Compositor::Settings settings;
     settings.width = job_->video.width > 0 ? std::min(job_->video.width, 8192) : 320;

@@ -9,6 +9,7 @@
 
 #include "suite/QivBdVideoWriter/IQivVideoFileTemplate.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
@@ -182,13 +183,11 @@ protected:
     // The value as a boolean, or nothing where it does not convert to one.
     static std::optional<bool> BoolValue(const VARIANT& source)
     {
-        VARIANT value;
-        VariantInit(&value);
+        Com::Variant value;
         std::optional<bool> result;
         if (SUCCEEDED(VariantChangeType(&value, &source, 0, VT_BOOL))) {
             result = value.boolVal != VARIANT_FALSE;
         }
-        VariantClear(&value);
         return result;
     }
 

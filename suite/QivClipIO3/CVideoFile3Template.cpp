@@ -5,6 +5,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
@@ -147,10 +148,9 @@ HRESULT CVideoFile3Template::WriteVideo(IUnknown* pVideo)
                 audio->get_Channels(&channels);
             }
         }
-        BSTR name = SysAllocStringLen(fileName_.data(), UINT(fileName_.size()));
-        const HRESULT hr = owner_.BeginWrite(name, width, height, frameRate > 0 ? frameRate : 25.0, rate,
-                                             channels, VARIANT_FALSE);
-        SysFreeString(name);
+        const Com::Bstr name(fileName_);
+        const HRESULT hr = owner_.BeginWrite(name.Get(), width, height, frameRate > 0 ? frameRate : 25.0,
+                                             rate, channels, VARIANT_FALSE);
         if (FAILED(hr)) {
             return hr;
         }
@@ -504,10 +504,7 @@ HRESULT CVideoFile3Template::get_ExtraData(IUnknown** pVal)
         return Fail(FAILED(hr) ? hr : E_FAIL, u"The extra data object cannot be created.");
     }
     for (const FrameFileReader::Chapter& chapter : owner_.reader_.Chapters()) {
-        BSTR name = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(chapter.title.data()),
-                                      static_cast<UINT>(chapter.title.size()));
-        hr = extra->AddMarker(chapter.startMs, chapter.durationMs, name, nullptr);
-        SysFreeString(name);
+        hr = extra->AddMarker(chapter.startMs, chapter.durationMs, Com::Bstr(chapter.title).Get(), nullptr);
         if (FAILED(hr)) {
             return Fail(hr, u"A chapter of the file cannot be kept.");
         }

@@ -6,6 +6,7 @@
 
 #include "suite/QivCutlane/engine/SourceReader.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/win/WinMultimedia.h"
@@ -631,10 +632,9 @@ HRESULT CVideoFilePlayerCtrl::OnInvoke(DISPID member, WORD flags, DISPPARAMS& pa
         if (FAILED(hr = args.GetText(0, &path))) {
             return hr;
         }
-        BSTR text = SysAllocStringLen(path.data(), UINT(path.size()));
+        const Com::Bstr text(path);
         VARIANT_BOOL started = VARIANT_FALSE;
-        hr = OpenFile(text, &started);
-        SysFreeString(text);
+        hr = OpenFile(text.Get(), &started);
         if (result) {
             VariantInit(result);
             result->vt = VT_BOOL;

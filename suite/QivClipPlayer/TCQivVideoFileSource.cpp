@@ -1,5 +1,6 @@
 #include "suite/QivClipPlayer/TCQivVideoFileSource.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/vcl/SysUtils.h"
@@ -16,10 +17,7 @@ TCQivVideoFileSource::~TCQivVideoFileSource() = default;
 
 HRESULT TCQivVideoFileSource::OpenFile(const UnicodeString& Path)
 {
-    BSTR path = SysAllocStringLen(Path.c_str(), static_cast<UINT>(Path.Length()));
-    const HRESULT hr = source_->OpenFile(path);
-    SysFreeString(path);
-    return hr;
+    return source_->OpenFile(Com::Bstr(Path.c_str(), size_t(Path.Length())).Get());
 }
 
 HRESULT TCQivVideoFileSource::CloseFile()

@@ -2,6 +2,7 @@
 
 #include "suite/QivClipPlayer/TCVideoFilePlayerCtrl.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 
 TCVideoFilePlayerCtrl::TCVideoFilePlayerCtrl(TComponent* AOwner)
@@ -12,10 +13,9 @@ TCVideoFilePlayerCtrl::TCVideoFilePlayerCtrl(TComponent* AOwner)
 
 bool TCVideoFilePlayerCtrl::OpenFile(const UnicodeString& Path)
 {
-    BSTR path = SysAllocStringLen(Path.c_str(), UINT(Path.Length()));
+    const Com::Bstr path(Path.c_str(), size_t(Path.Length()));
     VARIANT_BOOL started = VARIANT_FALSE;
-    HRESULT hr = control_->OpenFile(path, &started);
-    SysFreeString(path);
+    HRESULT hr = control_->OpenFile(path.Get(), &started);
     return SUCCEEDED(hr) && started != VARIANT_FALSE;
 }
 

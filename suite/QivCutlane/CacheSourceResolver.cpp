@@ -2,10 +2,9 @@
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OleAuto.h"
-
-#include <memory>
 
 namespace Qiv {
 
@@ -24,11 +23,6 @@ struct FileLease
     }
 };
 
-struct BstrFree
-{
-    void operator()(BSTR text) const { SysFreeString(text); }
-};
-
 } // namespace
 
 SourceResolver ResolveThroughCache(const Com::ComPtr<IUnknown>& cache)
@@ -40,8 +34,7 @@ SourceResolver ResolveThroughCache(const Com::ComPtr<IUnknown>& cache)
         return nullptr;
     }
     return [files](SourceReader::Settings& source, std::u16string& error) {
-        std::unique_ptr<OLECHAR, BstrFree> name(
-            SysAllocStringLen(source.filePath.data(), static_cast<UINT>(source.filePath.size())));
+        const Com::Bstr name(source.filePath);
         if (!name) {
             error = u"Out of memory.";
             return false;
@@ -52,7 +45,7 @@ SourceResolver ResolveThroughCache(const Com::ComPtr<IUnknown>& cache)
             return false;
         }
         FileLease lease{files.Get()};
-        HRESULT hr = files->GetFile(name.get(), &lease.file);
+        HRESULT hr = files->GetFile(name.Get(), &lease.file);
         if (FAILED(hr) || !lease.file) {
             lease.file = nullptr;
             std::u16string reason = Com::TakeErrorDescription();

@@ -2,6 +2,7 @@
 
 #include "suite/QivDiscWriter4Lib/DiscImage.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/WinAtomicFile.h"
@@ -775,8 +776,7 @@ HRESULT CDataWriter4::ItemMoveToID(LONG id)
 HRESULT CDataWriter4::SetAdditionalParam(BSTR name, VARIANT value)
 {
     std::u16string key = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
-    VARIANT converted;
-    VariantInit(&converted);
+    Com::Variant converted;
     auto number = [&](VARTYPE vt) { return SUCCEEDED(VariantChangeType(&converted, &value, 0, vt)); };
     HRESULT hr = S_OK;
     if (key == u"UDFVersion") {
@@ -822,10 +822,8 @@ HRESULT CDataWriter4::SetAdditionalParam(BSTR name, VARIANT value)
             numberParams_[key] = converted.lVal;
         }
     } else {
-        VariantClear(&converted);
         return FailCall(E_INVALIDARG, QivDWErrorInvalidParam, "unknown parameter \"" + Narrow(name) + "\"");
     }
-    VariantClear(&converted);
     if (FAILED(hr)) {
         return FailCall(hr, QivDWErrorInvalidParam,
                         "the value of \"" + Narrow(name) + "\" has the wrong type");

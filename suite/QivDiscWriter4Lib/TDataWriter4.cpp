@@ -1,5 +1,6 @@
 #include "suite/QivDiscWriter4Lib/TDataWriter4.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPoint.h"
@@ -9,24 +10,9 @@
 namespace {
 
 // A BSTR owned for one call.
-class CallText
+Com::Bstr CallText(const UnicodeString& text)
 {
-public:
-    explicit CallText(const UnicodeString& text) : text_(SysAllocStringLen(text.c_str(), text.Length())) {}
-    ~CallText() { SysFreeString(text_); }
-    CallText(const CallText&) = delete;
-    CallText& operator=(const CallText&) = delete;
-    BSTR Get() const { return text_; }
-
-private:
-    BSTR text_;
-};
-
-UnicodeString TakeText(BSTR text)
-{
-    UnicodeString result(text, static_cast<int>(SysStringLen(text)));
-    SysFreeString(text);
-    return result;
+    return Com::Bstr(text.c_str(), size_t(text.Length()));
 }
 
 } // namespace
@@ -110,23 +96,19 @@ IDataWriter4* TDataWriter4::DefaultInterface()
 
 HRESULT TDataWriter4::ItemAdd(const UnicodeString& path)
 {
-    CallText text(path);
-    return DefaultInterface()->ItemAdd(text.Get());
+    return DefaultInterface()->ItemAdd(CallText(path).Get());
 }
 
 HRESULT TDataWriter4::SetAdditionalParam(const UnicodeString& name, const VARIANT& value)
 {
-    CallText text(name);
-    return DefaultInterface()->SetAdditionalParam(text.Get(), value);
+    return DefaultInterface()->SetAdditionalParam(CallText(name).Get(), value);
 }
 
 VARIANT TDataWriter4::GetAdditionalParam(const UnicodeString& name)
 {
-    CallText text(name);
-    VARIANT value;
-    VariantInit(&value);
-    OLE_CHECK_REPORT(DefaultInterface()->GetAdditionalParam(text.Get(), &value));
-    return value;
+    Com::Variant value;
+    OLE_CHECK_REPORT(DefaultInterface()->GetAdditionalParam(CallText(name).Get(), &value));
+    return value.Detach();
 }
 
 #define QIV_READ(TYPE, NAME)                                                                                 \
@@ -139,9 +121,9 @@ VARIANT TDataWriter4::GetAdditionalParam(const UnicodeString& name)
 #define QIV_READ_TEXT(NAME)                                                                                  \
     UnicodeString TDataWriter4::get_##NAME()                                                                 \
     {                                                                                                        \
-        BSTR value = nullptr;                                                                                \
-        OLE_CHECK_REPORT(DefaultInterface()->get_##NAME(&value));                                            \
-        return TakeText(value);                                                                              \
+        Com::Bstr value;                                                                                     \
+        OLE_CHECK_REPORT(DefaultInterface()->get_##NAME(value.Out()));                                       \
+        return UnicodeString(value.View());                                                                  \
     }
 #define QIV_WRITE(TYPE, NAME)                                                                                \
     void TDataWriter4::set_##NAME(TYPE value)                                                                \
@@ -151,8 +133,7 @@ VARIANT TDataWriter4::GetAdditionalParam(const UnicodeString& name)
 #define QIV_WRITE_TEXT(NAME)                                                                                 \
     void TDataWriter4::set_##NAME(const UnicodeString& value)                                                \
     {                                                                                                        \
-        CallText text(value);                                                                                \
-        OLE_CHECK_REPORT(DefaultInterface()->put_##NAME(text.Get()));                                        \
+        OLE_CHECK_REPORT(DefaultInterface()->put_##NAME(CallText(value).Get()));                             \
     }
 
 QIV_READ(SHORT, driveCount)

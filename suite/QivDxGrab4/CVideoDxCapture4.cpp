@@ -10,6 +10,7 @@
 #include "suite/QivGrabAnalogIn/QivGrabAnalogIn.h"
 #include "suite/QivGrabDv/QivGrabDv.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/com/ErrorInfo.h"
@@ -499,14 +500,8 @@ HRESULT CVideoDxCapture4::SwitchModeLocked(LONG mode)
         }
         if (s.native && file) {
             // Written here as delivered: the video-file object still reports the file's size.
-            VARIANT name;
-            VariantInit(&name);
-            name.vt = VT_BSTR;
-            name.bstrVal = SysAllocString(s.captureFileName.c_str());
-            BSTR key = SysAllocString(u"CaptureFileName");
-            file->SetAdditionalParam(key, name);
-            SysFreeString(key);
-            VariantClear(&name);
+            file->SetAdditionalParam(Com::Bstr(u"CaptureFileName").Get(),
+                                     Com::Variant::FromText(s.captureFileName));
         }
         if (!s.graph->StartFile(Platform::Utf16ToUtf8(s.captureFileName), s.native, s.useDeinterlace,
                                 buffer.Get(), s.native ? nullptr : file.Get(), error)) {
@@ -1184,18 +1179,13 @@ HRESULT CVideoDxCapture4::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params
             if (FAILED(hr) || !set) {
                 return FAILED(hr) ? hr : DISP_E_MEMBERNOTFOUND;
             }
-            BSTR text = SysAllocStringLen(v.data(), UINT(v.size()));
-            hr = (this->*set)(text);
-            SysFreeString(text);
-            return hr;
+            return (this->*set)(Com::Bstr(v).Get());
         }
-        BSTR v = nullptr;
-        HRESULT hr = (this->*get)(&v);
+        Com::Bstr v;
+        HRESULT hr = (this->*get)(v.Out());
         if (result) {
             result->vt = VT_BSTR;
-            result->bstrVal = v;
-        } else {
-            SysFreeString(v);
+            result->bstrVal = v.Detach();
         }
         return hr;
     };

@@ -5,6 +5,7 @@
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivDeferredBuffer/QivDeferredBuffer.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
@@ -655,10 +656,9 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterl
         }
         const OutputFormat& chosen = s.settings.device.outputs[size_t(s.settings.output)];
         double fps = inVideo->avg_frame_rate.num > 0 ? av_q2d(inVideo->avg_frame_rate) : chosen.frameRate;
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-        HRESULT hr = file->BeginWrite(name, inVideo->codecpar->width, inVideo->codecpar->height, fps, rate,
-                                      channels, deinterlace ? VARIANT_TRUE : VARIANT_FALSE);
-        SysFreeString(name);
+        const Com::Bstr name(Platform::Utf8ToUtf16(path));
+        HRESULT hr = file->BeginWrite(name.Get(), inVideo->codecpar->width, inVideo->codecpar->height, fps,
+                                      rate, channels, deinterlace ? VARIANT_TRUE : VARIANT_FALSE);
         if (FAILED(hr)) {
             std::string why = Platform::Utf16ToUtf8(Com::TakeErrorDescription());
             return give_up(why.empty() ? "The capture file " + path + " cannot be started." : why);
@@ -789,11 +789,8 @@ int64_t CaptureGraph::FileSize() const
 {
     std::lock_guard lock(state_->mutex);
     if (state_->encoder) {
-        VARIANT size;
-        VariantInit(&size);
-        BSTR name = SysAllocString(u"FileSize");
-        const HRESULT hr = state_->encoder->GetAdditionalParam(name, &size);
-        SysFreeString(name);
+        Com::Variant size;
+        const HRESULT hr = state_->encoder->GetAdditionalParam(Com::Bstr(u"FileSize").Get(), &size);
         return SUCCEEDED(hr) && size.vt == VT_I8 ? int64_t(size.llVal) : -1;
     }
     if (!state_->output || !state_->output->pb) {

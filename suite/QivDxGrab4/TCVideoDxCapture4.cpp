@@ -2,6 +2,7 @@
 
 #include "suite/QivDxGrab4/TCVideoDxCapture4.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/com/ErrorInfo.h"
 
@@ -15,16 +16,9 @@ void Check(HRESULT hr, const char16_t* call)
     }
 }
 
-UnicodeString TakeText(BSTR text)
+Com::Bstr MakeText(const UnicodeString& text)
 {
-    UnicodeString result = text ? UnicodeString(std::u16string(text, SysStringLen(text))) : UnicodeString();
-    SysFreeString(text);
-    return result;
-}
-
-BSTR MakeText(const UnicodeString& text)
-{
-    return SysAllocStringLen(text.c_str(), UINT(text.Length()));
+    return Com::Bstr(text.c_str(), size_t(text.Length()));
 }
 
 } // namespace
@@ -78,10 +72,10 @@ void TCVideoDxCapture4::StopCapture()
 void TCVideoDxCapture4::GetLastError(int& Code, UnicodeString& Text)
 {
     LONG code = 0;
-    BSTR text = nullptr;
-    Check(control_->GetLastError(&code, &text), u"GetLastError");
+    Com::Bstr text;
+    Check(control_->GetLastError(&code, text.Out()), u"GetLastError");
     Code = code;
-    Text = TakeText(text);
+    Text = UnicodeString(text.View());
 }
 
 Com::ComPtr<IUnknown> TCVideoDxCapture4::GetControlInterface(int Id)
@@ -96,10 +90,7 @@ Com::ComPtr<IUnknown> TCVideoDxCapture4::GetControlInterface(int Id)
 
 void TCVideoDxCapture4::SetAdditionalParam(const UnicodeString& Name, const VARIANT& Value)
 {
-    BSTR name = MakeText(Name);
-    HRESULT hr = control_->SetAdditionalParam(name, Value);
-    SysFreeString(name);
-    Check(hr, u"SetAdditionalParam");
+    Check(control_->SetAdditionalParam(MakeText(Name).Get(), Value), u"SetAdditionalParam");
 }
 
 bool TCVideoDxCapture4::GetDevicePropertyPage(Com::ComPtr<IUnknown>& Object, Com::ComPtr<IUnknown>& Pages)
@@ -149,17 +140,14 @@ Com::ComPtr<IUnknown> TCVideoDxCapture4::get_deviceOutputQivVideoFormat()
 #define ORBELLE_TEXT_GETTER(name)                                                                            \
     UnicodeString TCVideoDxCapture4::name() const                                                            \
     {                                                                                                        \
-        BSTR v = nullptr;                                                                                    \
-        Check(control_->get_##name(&v), u## #name);                                                          \
-        return TakeText(v);                                                                                  \
+        Com::Bstr v;                                                                                         \
+        Check(control_->get_##name(v.Out()), u## #name);                                                     \
+        return UnicodeString(v.View());                                                                      \
     }
 #define ORBELLE_TEXT_SETTER(name)                                                                            \
     void TCVideoDxCapture4::set_##name(const UnicodeString& Value)                                           \
     {                                                                                                        \
-        BSTR v = MakeText(Value);                                                                            \
-        HRESULT hr = control_->put_##name(v);                                                                \
-        SysFreeString(v);                                                                                    \
-        Check(hr, u## #name);                                                                                \
+        Check(control_->put_##name(MakeText(Value).Get()), u## #name);                                       \
     }
 
 ORBELLE_LONG_GETTER(deviceCount)

@@ -4,6 +4,7 @@
 
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 
 #include <algorithm>
@@ -24,9 +25,6 @@ CAudioDxPlayer4::~CAudioDxPlayer4()
     }
     wake_.notify_all();
     eventThread_.join();
-    for (auto& [name, value] : params_) {
-        VariantClear(&value);
-    }
 }
 
 void CAudioDxPlayer4::Post(DISPID id, std::u16string text)
@@ -49,9 +47,7 @@ void CAudioDxPlayer4::RunEvents()
         pending_.pop_front();
         lock.unlock();
         if (e.id == DISPID_AudioDxPlayer4Events_OnError) {
-            BSTR text = SysAllocStringLen(e.text.data(), UINT(e.text.size()));
-            events_.Fire(e.id, text);
-            SysFreeString(text);
+            events_.Fire(e.id, Com::Bstr(e.text).Get());
         } else {
             events_.Fire(e.id);
         }
@@ -394,16 +390,15 @@ HRESULT CAudioDxPlayer4::SetAdditionalParam(BSTR name, VARIANT value)
     std::u16string key(name, SysStringLen(name));
     std::lock_guard lock(mutex_);
     if (key == u"Mute") {
-        VARIANT b;
-        VariantInit(&b);
+        Com::Variant b;
         if (FAILED(VariantChangeType(&b, &value, 0, VT_BOOL))) {
             return E_INVALIDARG;
         }
         mute_ = b.boolVal != VARIANT_FALSE;
         ApplyLevelLocked();
     }
-    VARIANT& slot = params_[key];
-    VariantClear(&slot);
+    Com::Variant& slot = params_[key];
+    slot.Clear();
     return VariantCopy(&slot, &value);
 }
 

@@ -4,6 +4,7 @@
 
 #include "suite/QivDxSound4Lib/QivDxSound4Lib.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
@@ -81,7 +82,7 @@ private:
     bool mute_ = false;
     LONG timerInterval_ = 50;
     UINT timer_ = 0;
-    std::map<std::u16string, VARIANT> params_;
+    std::map<std::u16string, Com::Variant> params_;
     std::deque<Event> pending_;
     bool quit_ = false;
     std::thread eventThread_;

@@ -2,6 +2,7 @@
 
 #include "suite/QivDxSound4Lib/TAudioDxPlayer4.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/DispatchImpl.h"
@@ -165,16 +166,10 @@ void TAudioDxPlayer4::SetTimerInterval(int Value)
 
 HRESULT TAudioDxPlayer4::SetAdditionalParam(const UnicodeString& Name, const VARIANT& Value)
 {
-    BSTR name = SysAllocStringLen(Name.c_str(), UINT(Name.Length()));
-    HRESULT hr = player_->SetAdditionalParam(name, Value);
-    SysFreeString(name);
-    return hr;
+    return player_->SetAdditionalParam(Com::Bstr(Name.c_str(), size_t(Name.Length())).Get(), Value);
 }
 
 HRESULT TAudioDxPlayer4::GetAdditionalParam(const UnicodeString& Name, VARIANT* Value)
 {
-    BSTR name = SysAllocStringLen(Name.c_str(), UINT(Name.Length()));
-    HRESULT hr = player_->GetAdditionalParam(name, Value);
-    SysFreeString(name);
-    return hr;
+    return player_->GetAdditionalParam(Com::Bstr(Name.c_str(), size_t(Name.Length())).Get(), Value);
 }

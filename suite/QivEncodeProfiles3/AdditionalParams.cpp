@@ -1,5 +1,7 @@
 #include "suite/QivEncodeProfiles3/AdditionalParams.h"
 
+#include "platform/com/ComBstr.h"
+
 namespace Qiv {
 
 std::u16string BstrText(BSTR text)
@@ -23,26 +25,17 @@ AdditionalParams& AdditionalParams::operator=(const AdditionalParams& other)
     Clear();
     items_.reserve(other.items_.size());
     for (const Item& item : other.items_) {
-        VARIANT copy;
-        VariantInit(&copy);
+        Com::Variant copy;
         // A value that cannot be copied (out of memory) is left out rather than shared.
         if (SUCCEEDED(VariantCopy(&copy, &item.second))) {
-            items_.emplace_back(item.first, copy);
+            items_.emplace_back(item.first, std::move(copy));
         }
     }
     return *this;
 }
 
-AdditionalParams::~AdditionalParams()
-{
-    Clear();
-}
-
 void AdditionalParams::Clear()
 {
-    for (Item& item : items_) {
-        VariantClear(&item.second);
-    }
     items_.clear();
 }
 
@@ -62,22 +55,19 @@ HRESULT AdditionalParams::Set(const std::u16string& name, const VARIANT& value)
     }
     if (value.vt == VT_EMPTY) {
         if (it != items_.end()) {
-            VariantClear(&it->second);
             items_.erase(it);
         }
         return S_OK;
     }
-    VARIANT copy;
-    VariantInit(&copy);
+    Com::Variant copy;
     HRESULT hr = VariantCopy(&copy, &value);
     if (FAILED(hr)) {
         return hr;
     }
     if (it != items_.end()) {
-        VariantClear(&it->second);
-        it->second = copy;
+        it->second = std::move(copy);
     } else {
-        items_.emplace_back(name, copy);
+        items_.emplace_back(name, std::move(copy));
     }
     return S_OK;
 }

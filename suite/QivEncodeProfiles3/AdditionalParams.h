@@ -4,6 +4,7 @@
 // by exact name, case included, in the order first set. Copies are deep, so a duplicate of an
 // object owns its own values.
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 
 #include <string>
@@ -18,7 +19,6 @@ public:
     AdditionalParams() = default;
     AdditionalParams(const AdditionalParams& other);
     AdditionalParams& operator=(const AdditionalParams& other);
-    ~AdditionalParams();
 
     // A copy of value under name; VT_EMPTY removes the name. E_INVALIDARG for an empty name.
     HRESULT Set(BSTR name, const VARIANT& value);
@@ -28,7 +28,7 @@ public:
     HRESULT Get(BSTR name, VARIANT* value) const;
     void Clear();
 
-    using Item = std::pair<std::u16string, VARIANT>;
+    using Item = std::pair<std::u16string, Com::Variant>;
     const std::vector<Item>& Items() const { return items_; }
 
 private:

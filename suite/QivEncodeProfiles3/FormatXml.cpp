@@ -3,6 +3,7 @@
 #include "suite/QivEncodeProfiles3/ByteArrays.h"
 #include "suite/QivEncodeProfiles3/IQivFormatState.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/WinString.h"
 
@@ -339,13 +340,12 @@ HRESULT FormatFromXml(const std::u16string& xml, IUnknown** format)
         xmlChar* content = xmlNodeGetContent(child);
         std::u16string text = Text(content);
         xmlFree(content);
-        VARIANT value;
+        Com::Variant value;
         hr = ParamFromText(type, text, value);
         if (FAILED(hr)) {
             return hr;
         }
         hr = core.Params().Set(name, value);
-        VariantClear(&value);
         if (FAILED(hr)) {
             return hr;
         }

@@ -1,5 +1,6 @@
 #include "suite/QivFrameKit3/CQivExtraData.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/OleAuto.h"
 
 #include <cmath>
@@ -48,11 +49,9 @@ HRESULT CQivExtraData::GetMarker(LONG index, DOUBLE* time, DOUBLE* duration, BST
         return E_INVALIDARG;
     }
     const Marker& marker = markers_[static_cast<size_t>(index)];
-    if (!GiveText(marker.name, name) || !GiveText(marker.description, description)) {
-        if (name) {
-            SysFreeString(*name);
-            *name = nullptr;
-        }
+    Com::Bstr nameText, descriptionText;
+    if (!GiveText(marker.name, name ? nameText.Out() : nullptr) ||
+        !GiveText(marker.description, description ? descriptionText.Out() : nullptr)) {
         return E_OUTOFMEMORY;
     }
     if (time) {
@@ -60,6 +59,12 @@ HRESULT CQivExtraData::GetMarker(LONG index, DOUBLE* time, DOUBLE* duration, BST
     }
     if (duration) {
         *duration = marker.duration;
+    }
+    if (name) {
+        *name = nameText.Detach();
+    }
+    if (description) {
+        *description = descriptionText.Detach();
     }
     return S_OK;
 }

@@ -1,5 +1,6 @@
 #include "suite/QivOverlayPainter/CQivOverlayPainter.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchParams.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
@@ -137,10 +138,7 @@ HRESULT CQivOverlayPainter::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VA
         if (FAILED(hr)) {
             return hr;
         }
-        BSTR xml = SysAllocStringLen(text.data(), UINT(text.size()));
-        hr = Configure(xml);
-        SysFreeString(xml);
-        return hr;
+        return Configure(Com::Bstr(text).Get());
     }
     case kSetTime: {
         double time = 0;

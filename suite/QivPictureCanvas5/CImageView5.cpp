@@ -4,6 +4,7 @@
 
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/gdiplus/GdiPlusGraphics.h"
 #include "platform/gdiplus/GdiPlusImage.h"
@@ -382,10 +383,7 @@ HRESULT CImageView5::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VAR
         if (FAILED(hr = args.GetText(0, &xml))) {
             return hr;
         }
-        BSTR text = SysAllocStringLen(xml.data(), UINT(xml.size()));
-        hr = BeginTracks(text);
-        SysFreeString(text);
-        return hr;
+        return BeginTracks(Com::Bstr(xml).Get());
     }
     case DISPID_ImageView5_EndTrack:
         return EndTrack();

@@ -2,6 +2,7 @@
 
 #include "suite/QivPictureCanvas5/TImageView5.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchArguments.h"
 #include "platform/com/DispatchParams.h"
 
@@ -28,10 +29,7 @@ bool TImageView5::BeginTracks(const UnicodeString& Xml)
     if (!control_) {
         return false;
     }
-    BSTR text = SysAllocStringLen(Xml.c_str(), UINT(Xml.Length()));
-    const HRESULT hr = control_->BeginTracks(text);
-    SysFreeString(text);
-    return SUCCEEDED(hr);
+    return SUCCEEDED(control_->BeginTracks(Com::Bstr(Xml.c_str(), size_t(Xml.Length())).Get()));
 }
 
 void TImageView5::EndTrack()
@@ -55,9 +53,10 @@ HRESULT TImageView5::GetProperty(DISPID DispId, VARIANT& Value) const
     if (!control_) {
         return E_NOINTERFACE;
     }
-    const HRESULT hr = Com::InvokeMember(control_.Get(), DispId, DISPATCH_PROPERTYGET, &Value);
-    if (FAILED(hr)) {
-        VariantClear(&Value);
+    Com::Variant value;
+    const HRESULT hr = Com::InvokeMember(control_.Get(), DispId, DISPATCH_PROPERTYGET, &value);
+    if (SUCCEEDED(hr)) {
+        Value = value.Detach();
     }
     return hr;
 }
@@ -66,17 +65,15 @@ namespace {
 
 template <class T> void Put(TImageView5& view, DISPID id, T value)
 {
-    VARIANT v;
+    Com::Variant v;
     Com::SetVariant(v, value);
     view.SetProperty(id, v);
-    VariantClear(&v);
 }
 
 template <class T> T Get(const TImageView5& view, DISPID id, VARTYPE vt, T fallback)
 {
-    VARIANT v;
+    Com::Variant v;
     if (FAILED(view.GetProperty(id, v)) || FAILED(VariantChangeType(&v, &v, 0, vt))) {
-        VariantClear(&v);
         return fallback;
     }
     T result = fallback;
@@ -85,7 +82,6 @@ template <class T> T Get(const TImageView5& view, DISPID id, VARTYPE vt, T fallb
     } else if constexpr (std::is_same_v<T, double>) {
         result = v.dblVal;
     }
-    VariantClear(&v);
     return result;
 }
 
@@ -133,12 +129,11 @@ void TImageView5::SetTrackColorScheme(int Value)
 
 UnicodeString TImageView5::GetSerialize() const
 {
-    VARIANT v;
+    Com::Variant v;
     UnicodeString text;
     if (SUCCEEDED(GetProperty(DISPID_ImageView5_Serialize, v)) && v.vt == VT_BSTR && v.bstrVal) {
         text = UnicodeString(v.bstrVal, int(SysStringLen(v.bstrVal)));
     }
-    VariantClear(&v);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "suite/QivPictureLab3/CMemoryStorage.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinString.h"
 
 #include <atomic>
@@ -71,7 +72,7 @@ HRESULT STDMETHODCALLTYPE CMemoryStorage::AddObject(IUnknown* object, BSTR* key)
         return E_POINTER;
     }
     std::u16string name = NextKey();
-    BSTR text = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    Com::Bstr text(name);
     if (!text) {
         return E_OUTOFMEMORY;
     }
@@ -79,7 +80,7 @@ HRESULT STDMETHODCALLTYPE CMemoryStorage::AddObject(IUnknown* object, BSTR* key)
         std::lock_guard<std::mutex> lock(mutex_);
         entries_.emplace(name, Com::ComPtr<IUnknown>(object));
     }
-    *key = text;
+    *key = text.Detach();
     return S_OK;
 }
 

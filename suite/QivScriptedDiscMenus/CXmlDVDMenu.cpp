@@ -3,6 +3,8 @@
 #include "suite/QivScriptedDiscMenus/DvdMenuPicture.h"
 #include "suite/QivScriptedDiscMenus/DvdMenuTables.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <QString>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -166,9 +168,7 @@ void CXmlDVDMenu::Load(const std::u16string& xml)
             if (control_) {
                 const std::u16string text =
                     u"<page index=\"" + QString::number(menu.pages.size() - 1).toStdU16String() + u"\"/>";
-                BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-                control_->PageAdd(bstr);
-                SysFreeString(bstr);
+                control_->PageAdd(Com::Bstr(text).Get());
             }
         } else if (!inButton && reader.name() == u"button" && !menu.pages.empty()) {
             inButton = true;

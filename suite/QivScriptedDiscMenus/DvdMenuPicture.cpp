@@ -3,6 +3,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 #include "suite/QivPictureLab3/QivPictureLab3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -88,10 +89,8 @@ std::string RenderLayer(const PageLayer& layer, QImage& picture)
     VariantInit(&source);
     source.vt = VT_UNKNOWN;
     source.punkVal = frame.Get();
-    BSTR xml = SysAllocStringLen(layer.transforms.data(), static_cast<UINT>(layer.transforms.size()));
     VARIANT_BOOL accepted = VARIANT_FALSE;
-    const HRESULT set = transforms->SetXml(xml, &accepted);
-    SysFreeString(xml);
+    const HRESULT set = transforms->SetXml(Com::Bstr(layer.transforms).Get(), &accepted);
     if (FAILED(set) || accepted != VARIANT_TRUE) {
         return "the image-processing component does not take its drawing commands";
     }
@@ -101,14 +100,11 @@ std::string RenderLayer(const PageLayer& layer, QImage& picture)
         return "the image-processing component cannot draw one of its commands (a picture file or a "
                "stored picture that cannot be read, or a command it does not know)";
     }
-    VARIANT result;
-    VariantInit(&result);
+    Com::Variant result;
     if (transforms->GetResult(0, &result) != S_OK || result.vt != VT_UNKNOWN) {
-        VariantClear(&result);
         return "the image-processing component gives no picture back";
     }
     picture = FramePicture(result.punkVal);
-    VariantClear(&result);
     return picture.isNull() ? "the image-processing component gives back a picture that cannot be read"
                             : std::string();
 }

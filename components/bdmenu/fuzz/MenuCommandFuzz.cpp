@@ -8,6 +8,7 @@
 
 #include "components/shared/CGdiPlusInit.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/win/WinString.h"
 
@@ -52,12 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const std::u16string command = Platform::Utf8ToUtf16(input.substr(start, end - start));
         start = end + 1;
-        VARIANT answer;
-        VariantInit(&answer);
+        Com::Variant answer;
         BluRayMenu::DispatchMenuCommand(command, &menu, &factory, &cache, nullptr, &answer);
-        VariantClear(&answer);
+        answer.Clear();
         BluRayMenu::DispatchDisplayCommand(command, &display, &answer);
-        VariantClear(&answer);
         for (int p = 0; p < menu.GetPageCount(); ++p) {
             BluRayMenu::IBluRayMenuPage* page = menu.GetPage(p);
             page->MoveDown();

@@ -9,6 +9,7 @@
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinUser.h"
@@ -136,10 +137,8 @@ HRESULT CBluRayMenu::OpenXml(BSTR xmlString, LONG openMode, VARIANT_BOOL* succes
         return answer(false);
     }
     manager_.Events().Begin(1);
-    VARIANT unused;
-    VariantInit(&unused);
+    Com::Variant unused;
     const bool opened = manager_.RunCommand(u"<set property=\"menuxml\" >" + text + u"</set>", &unused);
-    VariantClear(&unused);
     manager_.Events().End(opened ? 1 : 0);
     if (opened) {
         Redraw();
@@ -472,9 +471,9 @@ HRESULT CBluRayMenu::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VAR
         if (FAILED(hr)) {
             return hr;
         }
-        OwnedBstr bstr = MakeBstr(text);
-        return boolResult(member == DISPID_BluRayMenu_OpenXml ? OpenXml(bstr.get(), number, &success)
-                                                              : Build(bstr.get(), number, &success));
+        const Com::Bstr bstr(text);
+        return boolResult(member == DISPID_BluRayMenu_OpenXml ? OpenXml(bstr.Get(), number, &success)
+                                                              : Build(bstr.Get(), number, &success));
     }
     case DISPID_BluRayMenu_Stop:
         return boolResult(Stop(&success));
@@ -498,15 +497,12 @@ HRESULT CBluRayMenu::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VAR
         if (FAILED(hr)) {
             return hr;
         }
-        OwnedBstr bstr = MakeBstr(text);
-        VARIANT answer;
-        VariantInit(&answer);
-        hr = member == DISPID_BluRayMenu_DisplayCommand ? DisplayCommand(bstr.get(), &answer)
-                                                        : RunCommand(bstr.get(), &answer);
+        const Com::Bstr bstr(text);
+        Com::Variant answer;
+        hr = member == DISPID_BluRayMenu_DisplayCommand ? DisplayCommand(bstr.Get(), &answer)
+                                                        : RunCommand(bstr.Get(), &answer);
         if (result) {
-            *result = answer;
-        } else {
-            VariantClear(&answer);
+            *result = answer.Detach();
         }
         return SUCCEEDED(hr) ? S_OK : hr;
     }
@@ -516,22 +512,19 @@ HRESULT CBluRayMenu::OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VAR
         if (FAILED(hr) || !value) {
             return FAILED(hr) ? hr : DISP_E_PARAMNOTFOUND;
         }
-        OwnedBstr bstr = MakeBstr(text);
-        return SetAdditionalParam(bstr.get(), *value);
+        const Com::Bstr bstr(text);
+        return SetAdditionalParam(bstr.Get(), *value);
     }
     case DISPID_BluRayMenu_GetAdditionalParam: {
         HRESULT hr = args.GetText(0, &text);
         if (FAILED(hr)) {
             return hr;
         }
-        OwnedBstr bstr = MakeBstr(text);
-        VARIANT answer;
-        VariantInit(&answer);
-        GetAdditionalParam(bstr.get(), &answer);
+        const Com::Bstr bstr(text);
+        Com::Variant answer;
+        GetAdditionalParam(bstr.Get(), &answer);
         if (result) {
-            *result = answer;
-        } else {
-            VariantClear(&answer);
+            *result = answer.Detach();
         }
         return S_OK;
     }

@@ -4,6 +4,7 @@
 #include "components/bdmenu/server/ServerText.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchParams.h"
 #include "platform/win/WinFile.h"
 
@@ -169,11 +170,11 @@ HRESULT CBluRayMenuFinalizer::OnInvoke(DISPID member, WORD, DISPPARAMS& params, 
             return hr;
         }
         {
-            OwnedBstr bstr = MakeBstr(text);
+            const Com::Bstr bstr(text);
             if (member == kLoadXml) {
-                LoadXml(bstr.get(), &success);
+                LoadXml(bstr.Get(), &success);
             } else if (member == kParseFile) {
-                ParseFile(bstr.get(), &success);
+                ParseFile(bstr.Get(), &success);
             } else {
                 return S_OK;
             }

@@ -9,6 +9,7 @@
 #include "suite/QivRiffClip3/QivRiffClip3.h"
 
 #include "platform/com/ClassInfo.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 
 #include <cmath>
@@ -280,8 +281,8 @@ long long CBluRayMenuPreviewController::PreviewSize(double seconds)
     VariantInit(&no);
     no.vt = VT_BOOL;
     no.boolVal = VARIANT_FALSE;
-    OwnedBstr option = MakeBstr(u"IsLoadExternalCodecs");
-    writer->SetAdditionalParam(option.get(), no);
+    const Com::Bstr option(u"IsLoadExternalCodecs");
+    writer->SetAdditionalParam(option.Get(), no);
     Com::ComPtr<IUnknown> offered;
     Com::ComPtr<IQivVideoFormat> format;
     LONG bitrate = 0;

@@ -14,6 +14,7 @@
 
 #include "MenuFixtures.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/com/TypeLib.h"
@@ -111,13 +112,9 @@ protected:
 
 const std::u16string kOnePage = MenuXml(Page(Mask(0, 100, 100, 160, 140, kPageAction)));
 
-VARIANT Text(const std::u16string& text)
+Com::Variant Text(const std::u16string& text)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = MakeBstr(text).release();
-    return v;
+    return Com::Variant::FromText(text);
 }
 
 // An object that holds one of the server's objects as part of itself: the interfaces it names
@@ -177,8 +174,8 @@ TEST_F(DiscscapeTest, OpenXmlModes)
         auto control = NewControl();
         Recorder recorder(Unknown(control.Get()), DIID_IBluRayMenuEvents);
         VARIANT_BOOL success = 7;
-        OwnedBstr xml = MakeBstr(c.xml);
-        EXPECT_EQ(control->OpenXml(xml.get(), c.mode, &success), c.result);
+        const Com::Bstr xml(c.xml);
+        EXPECT_EQ(control->OpenXml(xml.Get(), c.mode, &success), c.result);
         EXPECT_EQ(success, c.success);
         IBluRayMenuImp* menu = control->Manager().GetMenu();
         EXPECT_EQ(menu ? menu->GetPageCount() : 0, c.pages);
@@ -192,22 +189,22 @@ TEST_F(DiscscapeTest, AThreadedOpenAndBuildsLeaveSuccessUnwrittenAndReportByEven
     auto control = NewControl();
     Recorder recorder(Unknown(control.Get()), DIID_IBluRayMenuEvents);
     VARIANT_BOOL success = 0;
-    OwnedBstr xml = MakeBstr(kOnePage);
-    ASSERT_EQ(control->OpenXml(xml.get(), 1, &success), S_OK);
+    const Com::Bstr xml(kOnePage);
+    ASSERT_EQ(control->OpenXml(xml.Get(), 1, &success), S_OK);
     EXPECT_EQ(success, VARIANT_TRUE);
     VARIANT_BOOL unused = 7;
     control->Stop(&unused); // waits for the load
     EXPECT_EQ(unused, 7);
     ASSERT_EQ(control->Manager().GetMenu()->GetPageCount(), 1);
 
-    OwnedBstr target = MakeBstr(Platform::Utf8ToUtf16(folder.Path().string()));
+    const Com::Bstr target(Platform::Utf8ToUtf16(folder.Path().string()));
     VARIANT_BOOL untouched = 7;
-    EXPECT_EQ(control->Build(target.get(), 5, &untouched), S_OK);
+    EXPECT_EQ(control->Build(target.Get(), 5, &untouched), S_OK);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
-    EXPECT_EQ(control->Build(target.get(), 0, &untouched), S_OK);
+    EXPECT_EQ(control->Build(target.Get(), 0, &untouched), S_OK);
     EXPECT_EQ(untouched, 7);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "BDMV" / "STREAM" / "01001.m2ts"));
-    EXPECT_EQ(control->Build(target.get(), 1, &untouched), S_OK);
+    EXPECT_EQ(control->Build(target.Get(), 1, &untouched), S_OK);
     control->Stop(&untouched);
     EXPECT_EQ(untouched, 7);
 
@@ -228,43 +225,41 @@ TEST_F(DiscscapeTest, AThreadedOpenAndBuildsLeaveSuccessUnwrittenAndReportByEven
 TEST_F(DiscscapeTest, SizeQueriesAndUnknownNames)
 {
     auto control = NewControl();
-    VARIANT value;
-    VariantInit(&value);
-    OwnedBstr pal = MakeBstr(u"MenuSize_DVD_PAL");
+    Com::Variant value;
+    const Com::Bstr pal(u"MenuSize_DVD_PAL");
     // No menu model content: the page term is empty, the fixed term remains.
-    control->GetAdditionalParam(pal.get(), &value);
+    control->GetAdditionalParam(pal.Get(), &value);
     EXPECT_EQ(value.vt, VT_I8);
     EXPECT_EQ(value.llVal, static_cast<long long>(std::trunc(12 * 2048.0)));
 
-    OwnedBstr xml =
-        MakeBstr(MenuXml("<page duration=\"10\" bkvideo=\"0\" pop_up=\"0\" title=\"0\"><sound></sound>" +
-                         Mask(0, 100, 100, 160, 140, kPageAction) + "</page>"));
+    const Com::Bstr xml(
+        MenuXml("<page duration=\"10\" bkvideo=\"0\" pop_up=\"0\" title=\"0\"><sound></sound>" +
+                Mask(0, 100, 100, 160, 140, kPageAction) + "</page>"));
     VARIANT_BOOL success = 0;
-    ASSERT_EQ(control->OpenXml(xml.get(), 0, &success), S_OK);
-    control->GetAdditionalParam(pal.get(), &value);
+    ASSERT_EQ(control->OpenXml(xml.Get(), 0, &success), S_OK);
+    control->GetAdditionalParam(pal.Get(), &value);
     const long long pages = static_cast<long long>(std::trunc(10 * (25 * 2048.0 / 15 + 1212310.1391650098)));
     EXPECT_EQ(value.llVal, pages + static_cast<long long>(std::trunc(12.4 * 2048)));
-    OwnedBstr ntsc = MakeBstr(u"MenuSize_DVD_NTSC");
-    control->GetAdditionalParam(ntsc.get(), &value);
+    const Com::Bstr ntsc(u"MenuSize_DVD_NTSC");
+    control->GetAdditionalParam(ntsc.Get(), &value);
     EXPECT_EQ(value.llVal,
               static_cast<long long>(std::trunc(10 * (29.97 * 2048.0 / 15 + 1212310.1391650098))) +
                   static_cast<long long>(std::trunc(12.4 * 2048)));
-    OwnedBstr size = MakeBstr(u"GetMenuSize");
-    control->GetAdditionalParam(size.get(), &value);
+    const Com::Bstr size(u"GetMenuSize");
+    control->GetAdditionalParam(size.Get(), &value);
     EXPECT_EQ(value.vt, VT_I8);
     EXPECT_GT(value.llVal, 0);
 
     // Unknown names, and a name in another case, change nothing and answer S_OK.
     for (const char16_t* name : {u"NoSuchOption", u"menusize_dvd_pal", u""}) {
-        VARIANT keep;
-        VariantInit(&keep);
+        Com::Variant keep;
         keep.vt = VT_I4;
         keep.lVal = 42;
-        OwnedBstr bstr = MakeBstr(name);
-        EXPECT_EQ(control->GetAdditionalParam(bstr.get(), &keep), S_OK);
+        const Com::Bstr bstr(name);
+        EXPECT_EQ(control->GetAdditionalParam(bstr.Get(), &keep), S_OK);
         EXPECT_EQ(keep.vt, VT_I4);
         EXPECT_EQ(keep.lVal, 42);
-        EXPECT_EQ(control->SetAdditionalParam(bstr.get(), keep), S_OK);
+        EXPECT_EQ(control->SetAdditionalParam(bstr.Get(), keep), S_OK);
     }
 }
 
@@ -279,13 +274,13 @@ TEST_F(DiscscapeTest, OptionsCheckTheirValuesType)
     VariantInit(&number);
     number.vt = VT_I4;
     number.lVal = 0x1234;
-    VARIANT text = Text(u"not an interface");
+    const Com::Variant text = Text(u"not an interface");
     VARIANT empty;
     VariantInit(&empty);
     for (const char16_t* name : {u"SetVideoFilesCache", u"SetImageFilesCache", u"SetMemoryStorage"}) {
-        OwnedBstr bstr = MakeBstr(name);
-        for (const VARIANT* value : {&number, &text, &empty}) {
-            EXPECT_EQ(control->SetAdditionalParam(bstr.get(), *value), S_OK);
+        const Com::Bstr bstr(name);
+        for (const VARIANT* value : std::initializer_list<const VARIANT*>{&number, &text, &empty}) {
+            EXPECT_EQ(control->SetAdditionalParam(bstr.Get(), *value), S_OK);
         }
     }
     EXPECT_EQ(loader.GetVideoFilesCache(), videoBefore);
@@ -296,32 +291,29 @@ TEST_F(DiscscapeTest, OptionsCheckTheirValuesType)
     VariantInit(&object);
     object.vt = VT_DISPATCH;
     object.pdispVal = other.Get();
-    OwnedBstr video = MakeBstr(u"SetVideoFilesCache");
-    EXPECT_EQ(control->SetAdditionalParam(video.get(), object), S_OK);
+    const Com::Bstr video(u"SetVideoFilesCache");
+    EXPECT_EQ(control->SetAdditionalParam(video.Get(), object), S_OK);
     EXPECT_EQ(loader.GetVideoFilesCache(), videoBefore);
-    VariantClear(&text);
 
     // Boolean options convert: "-1" as text is true, 1 as a number is not VARIANT_TRUE.
-    OwnedBstr debug = MakeBstr(u"EnableDebugingMode");
-    VARIANT minusOne = Text(u"-1");
-    control->SetAdditionalParam(debug.get(), minusOne);
+    const Com::Bstr debug(u"EnableDebugingMode");
+    const Com::Variant minusOne = Text(u"-1");
+    control->SetAdditionalParam(debug.Get(), minusOne);
     EXPECT_TRUE(DiscscapeDebugMode());
     VARIANT off;
     VariantInit(&off);
     off.vt = VT_BOOL;
     off.boolVal = VARIANT_FALSE;
-    control->SetAdditionalParam(debug.get(), off);
+    control->SetAdditionalParam(debug.Get(), off);
     EXPECT_FALSE(DiscscapeDebugMode());
-    VariantClear(&minusOne);
 }
 
 TEST_F(DiscscapeTest, ThePreviewControllerIsHandedOutAndWiredOnEveryCall)
 {
     auto control = NewControl();
-    OwnedBstr name = MakeBstr(u"GetMenuPreviewController");
-    VARIANT first;
-    VariantInit(&first);
-    control->GetAdditionalParam(name.get(), &first);
+    const Com::Bstr name(u"GetMenuPreviewController");
+    Com::Variant first;
+    control->GetAdditionalParam(name.Get(), &first);
     ASSERT_EQ(first.vt, VT_UNKNOWN);
     ASSERT_NE(first.punkVal, nullptr);
     Com::ComPtr<IBluRayMenuPreviewController> controller;
@@ -338,28 +330,24 @@ TEST_F(DiscscapeTest, ThePreviewControllerIsHandedOutAndWiredOnEveryCall)
     controller->Stop(&success);
     EXPECT_EQ(success, VARIANT_TRUE);
 
-    OwnedBstr xml = MakeBstr(kOnePage);
-    ASSERT_EQ(control->OpenXml(xml.get(), 0, &success), S_OK);
-    VARIANT second;
-    VariantInit(&second);
-    control->GetAdditionalParam(name.get(), &second);
+    const Com::Bstr xml(kOnePage);
+    ASSERT_EQ(control->OpenXml(xml.Get(), 0, &success), S_OK);
+    Com::Variant second;
+    control->GetAdditionalParam(name.Get(), &second);
     EXPECT_EQ(second.punkVal, first.punkVal);
     EXPECT_TRUE(control->Manager().GetPreviewManager().IsReady());
-    VARIANT time;
-    VariantInit(&time);
-    OwnedBstr current = MakeBstr(u"TIME_CURRENT");
-    controller->GetAdditionalParam(current.get(), &time);
+    Com::Variant time;
+    const Com::Bstr current(u"TIME_CURRENT");
+    controller->GetAdditionalParam(current.Get(), &time);
     EXPECT_EQ(time.vt, VT_R8);
-    VariantClear(&first);
-    VariantClear(&second);
 }
 
 TEST_F(DiscscapeTest, AnUnconnectedControllerAnswersFalseAndRefusesLateBinding)
 {
     auto controller = NewController();
     VARIANT_BOOL success = 7;
-    OwnedBstr folder = MakeBstr(u"/tmp");
-    EXPECT_EQ(controller->Start(folder.get(), 1000, 25, &success), S_OK);
+    const Com::Bstr folder(u"/tmp");
+    EXPECT_EQ(controller->Start(folder.Get(), 1000, 25, &success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE);
     for (auto call : {&CBluRayMenuPreviewController::Play, &CBluRayMenuPreviewController::Stop,
                       &CBluRayMenuPreviewController::DeleteAll}) {
@@ -367,17 +355,15 @@ TEST_F(DiscscapeTest, AnUnconnectedControllerAnswersFalseAndRefusesLateBinding)
         EXPECT_EQ((controller.Get()->*call)(&success), S_OK);
         EXPECT_EQ(success, VARIANT_FALSE);
     }
-    VARIANT time;
-    VariantInit(&time);
-    OwnedBstr current = MakeBstr(u"TIME_CURRENT");
-    controller->GetAdditionalParam(current.get(), &time);
+    Com::Variant time;
+    const Com::Bstr current(u"TIME_CURRENT");
+    controller->GetAdditionalParam(current.Get(), &time);
     EXPECT_EQ(time.vt, VT_R8);
     EXPECT_EQ(time.dblVal, 0.0);
     // Options of any type are safe on an unconnected controller.
-    VARIANT text = Text(u"12");
-    OwnedBstr volume = MakeBstr(u"SetAudioVolume");
-    EXPECT_EQ(controller->SetAdditionalParam(volume.get(), text), S_OK);
-    VariantClear(&text);
+    const Com::Variant text = Text(u"12");
+    const Com::Bstr volume(u"SetAudioVolume");
+    EXPECT_EQ(controller->SetAdditionalParam(volume.Get(), text), S_OK);
 
     DISPID id = 0;
     LPOLESTR names[] = {reinterpret_cast<LPOLESTR>(const_cast<char16_t*>(u"Start"))};
@@ -401,19 +387,17 @@ TEST_F(DiscscapeTest, AnUnconnectedControllerAnswersFalseAndRefusesLateBinding)
 TEST_F(DiscscapeTest, ThePreviewSizeQueryWorksWithoutAConnection)
 {
     auto controller = NewController();
-    VARIANT value;
-    VariantInit(&value);
-    OwnedBstr query = MakeBstr(u"<previewsize time=\"2.5\"/>");
-    controller->GetAdditionalParam(query.get(), &value);
+    Com::Variant value;
+    const Com::Bstr query(u"<previewsize time=\"2.5\"/>");
+    controller->GetAdditionalParam(query.Get(), &value);
     ASSERT_EQ(value.vt, VT_I8);
     // The estimate is the writer format's bitrate times the time (the uncompressed writer of the
     // suite reports the bitrate its format carries).
     EXPECT_EQ(value.llVal, CBluRayMenuPreviewController::PreviewSize(2.5));
     EXPECT_GE(value.llVal, 0);
-    VARIANT zero;
-    VariantInit(&zero);
-    OwnedBstr noTime = MakeBstr(u"<previewsize/>");
-    controller->GetAdditionalParam(noTime.get(), &zero);
+    Com::Variant zero;
+    const Com::Bstr noTime(u"<previewsize/>");
+    controller->GetAdditionalParam(noTime.Get(), &zero);
     EXPECT_EQ(zero.vt, VT_I8);
     EXPECT_EQ(zero.llVal, 0);
 }
@@ -440,25 +424,25 @@ TEST_F(DiscscapeTest, TheFinalizerLoadsBuildsAndFailsWhole)
     EXPECT_EQ(finalizer->Build(&success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE) << "a build before any load";
 
-    OwnedBstr goodText = MakeBstr(good);
-    EXPECT_EQ(finalizer->LoadXml(goodText.get(), &success), S_OK);
+    const Com::Bstr goodText(good);
+    EXPECT_EQ(finalizer->LoadXml(goodText.Get(), &success), S_OK);
     EXPECT_EQ(success, VARIANT_TRUE);
-    OwnedBstr badText = MakeBstr(bad);
-    EXPECT_EQ(finalizer->LoadXml(badText.get(), &success), S_OK);
+    const Com::Bstr badText(bad);
+    EXPECT_EQ(finalizer->LoadXml(badText.Get(), &success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE) << "a load that stops at a malformed page";
     EXPECT_EQ(finalizer->Build(&success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE) << "the failed load left the finalizer unloaded";
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "BDMV" / "STREAM"));
 
-    EXPECT_EQ(finalizer->LoadXml(goodText.get(), &success), S_OK);
+    EXPECT_EQ(finalizer->LoadXml(goodText.Get(), &success), S_OK);
     EXPECT_EQ(finalizer->Build(&success), S_OK);
     EXPECT_EQ(success, VARIANT_TRUE);
     const auto stream = folder.Path() / "BDMV" / "STREAM";
     for (const char* name : {"01001.m2ts", "01003.m2ts", "01005.m2ts"}) {
         EXPECT_TRUE(std::filesystem::exists(stream / name)) << name;
     }
-    OwnedBstr notXml = MakeBstr(u"<BluRay");
-    EXPECT_EQ(finalizer->LoadXml(notXml.get(), &success), S_OK);
+    const Com::Bstr notXml(u"<BluRay");
+    EXPECT_EQ(finalizer->LoadXml(notXml.Get(), &success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE);
     EXPECT_EQ(finalizer->Build(&success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE) << "a failed load after a good one";
@@ -466,7 +450,7 @@ TEST_F(DiscscapeTest, TheFinalizerLoadsBuildsAndFailsWhole)
 
     // Do-nothing members.
     success = 7;
-    EXPECT_EQ(finalizer->BuildFromXML(goodText.get(), &success), S_OK);
+    EXPECT_EQ(finalizer->BuildFromXML(goodText.Get(), &success), S_OK);
     EXPECT_EQ(success, 7);
     EXPECT_EQ(finalizer->ReceiveCancel(VARIANT_TRUE), S_OK);
 }
@@ -479,9 +463,9 @@ TEST_F(DiscscapeTest, ParseFileDumpsOnlyInDebuggingModeIntoAPrivateFile)
     CBluRayMenuSimple menu;
     menu.FromXml(MenuXml(Page(Mask(0, 100, 100, 160, 140, kPageAction))));
     auto finalizer = NewFinalizer();
-    OwnedBstr xml = MakeBstr(FinalizerXml(menu, root));
+    const Com::Bstr xml(FinalizerXml(menu, root));
     VARIANT_BOOL success = 0;
-    finalizer->LoadXml(xml.get(), &success);
+    finalizer->LoadXml(xml.Get(), &success);
     finalizer->Build(&success);
     ASSERT_EQ(success, VARIANT_TRUE);
     const std::string written = (folder.Path() / "BDMV" / "STREAM" / "01001.m2ts").string();
@@ -502,9 +486,9 @@ TEST_F(DiscscapeTest, ParseFileDumpsOnlyInDebuggingModeIntoAPrivateFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetDiscscapeDebugMode(c.debug);
-        OwnedBstr path = MakeBstr(Platform::Utf8ToUtf16(c.path));
+        const Com::Bstr path(Platform::Utf8ToUtf16(c.path));
         success = 7;
-        EXPECT_EQ(finalizer->ParseFile(path.get(), &success), S_OK);
+        EXPECT_EQ(finalizer->ParseFile(path.Get(), &success), S_OK);
         EXPECT_EQ(success, c.success);
         EXPECT_EQ(!finalizer->LastDumpPath().empty(), c.dump);
         if (c.dump) {
@@ -569,10 +553,9 @@ TEST_F(DiscscapeTest, TheRegisteredTypeLibraryDescribesTheInterfacesAndClasses)
 {
     Com::ComPtr<ITypeLib> library;
     ASSERT_EQ(LoadRegTypeLib(LIBID_Discscape, 1, 0, 0, library.Put()), S_OK);
-    BSTR title = nullptr;
-    ASSERT_EQ(library->GetDocumentation(-1, nullptr, &title, nullptr, nullptr), S_OK);
-    EXPECT_EQ(std::u16string(title), u"Discscape 1.0 Type Library");
-    SysFreeString(title);
+    Com::Bstr title;
+    ASSERT_EQ(library->GetDocumentation(-1, nullptr, title.Out(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(title.Str(), u"Discscape 1.0 Type Library");
 
     struct Case
     {
@@ -655,13 +638,10 @@ TEST_F(DiscscapeTest, TheRegisteredTypeLibraryDescribesTheInterfacesAndClasses)
         SCOPED_TRACE(Platform::Utf16ToUtf8(c.name));
         Com::ComPtr<ITypeInfo> info;
         ASSERT_EQ(library->GetTypeInfoOfGuid(c.guid, info.Put()), S_OK);
-        BSTR name = nullptr;
-        BSTR help = nullptr;
-        ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, &help, nullptr, nullptr), S_OK);
-        EXPECT_EQ(std::u16string(name), c.name);
-        EXPECT_EQ(std::u16string(help), c.help);
-        SysFreeString(name);
-        SysFreeString(help);
+        Com::Bstr name, help;
+        ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, name.Out(), help.Out(), nullptr, nullptr), S_OK);
+        EXPECT_EQ(name.Str(), c.name);
+        EXPECT_EQ(help.Str(), c.help);
         TYPEATTR* attributes = nullptr;
         ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
         EXPECT_EQ(attributes->wTypeFlags & c.flags, c.flags);
@@ -679,8 +659,7 @@ TEST_F(DiscscapeTest, TheRegisteredTypeLibraryDescribesTheInterfacesAndClasses)
         ASSERT_EQ(info->GetNames(id, names, 8, &count), S_OK);
         std::vector<std::u16string> found;
         for (UINT i = 0; i < count; ++i) {
-            found.emplace_back(names[i]);
-            SysFreeString(names[i]);
+            found.push_back(Com::TakeBstr(names[i]));
         }
         std::vector<std::u16string> expected{c.member};
         expected.insert(expected.end(), c.parameters.begin(), c.parameters.end());

@@ -7,6 +7,7 @@
 
 #include "MenuFixtures.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchSink.h"
@@ -105,9 +106,9 @@ TEST_F(DiscscapeWindowTest, PaintsOnlyWhileAutoRefreshIsOn)
     ASSERT_TRUE(control_);
     ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     VARIANT_BOOL success = 0;
-    BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 100, 100, 400, 400, kPageAction))).c_str());
-    ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(control_->OpenXml(Com::Bstr(MenuXml(Page(Mask(0, 100, 100, 400, 400, kPageAction)))).Get(), 0,
+                                &success),
+              S_OK);
 
     ASSERT_EQ(control_->put_EnableAutoRefresh(VARIANT_FALSE), S_OK);
     VARIANT_BOOL value = VARIANT_TRUE;
@@ -127,9 +128,9 @@ TEST_F(DiscscapeWindowTest, ThePointerOverTheWindowIsReported)
     ASSERT_TRUE(control_);
     ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     VARIANT_BOOL success = 0;
-    BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 0, 0, 1280, 720, kPageAction))).c_str());
-    ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(
+        control_->OpenXml(Com::Bstr(MenuXml(Page(Mask(0, 0, 0, 1280, 720, kPageAction)))).Get(), 0, &success),
+        S_OK);
     menu_->events.clear();
     HWND window = menu_->ControlWindow();
     SendMessageW(window, 0x0200 /* mouse move */, 0, MAKELPARAM(160, 90));
@@ -144,19 +145,15 @@ TEST_F(DiscscapeWindowTest, ThePreviewControllerFiresTheElementJobsEvents)
     ASSERT_TRUE(control_);
     ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
     VARIANT_BOOL success = 0;
-    BSTR xml = SysAllocString(MenuXml(Page(Mask(0, 100, 100, 300, 200, kPageAction))).c_str());
-    ASSERT_EQ(control_->OpenXml(xml, 0, &success), S_OK);
-    SysFreeString(xml);
-    VARIANT value;
-    VariantInit(&value);
-    BSTR name = SysAllocString(u"GetMenuPreviewController");
-    control_->GetAdditionalParam(name, &value);
-    SysFreeString(name);
+    ASSERT_EQ(control_->OpenXml(Com::Bstr(MenuXml(Page(Mask(0, 100, 100, 300, 200, kPageAction)))).Get(), 0,
+                                &success),
+              S_OK);
+    Com::Variant value;
+    control_->GetAdditionalParam(Com::Bstr(u"GetMenuPreviewController").Get(), &value);
     ASSERT_EQ(value.vt, VT_UNKNOWN);
     Com::ComPtr<IBluRayMenuPreviewController> controller;
     ASSERT_EQ(value.punkVal->QueryInterface(__uuidof(IBluRayMenuPreviewController), controller.PutVoid()),
               S_OK);
-    VariantClear(&value);
 
     std::mutex lock;
     std::vector<std::vector<LONG>> fired;
@@ -174,9 +171,7 @@ TEST_F(DiscscapeWindowTest, ThePreviewControllerFiresTheElementJobsEvents)
     ASSERT_EQ(Com::Advise(controller.Get(), DIID_IBluRayMenuPreviewControllerEvents, sink.Get(), &cookie),
               S_OK);
     TestSupport::ScratchFolder folder("discscape-previews");
-    BSTR path = SysAllocString(Platform::Utf8ToUtf16(folder.Path().string()).c_str());
-    controller->Start(path, 200, 25, &success);
-    SysFreeString(path);
+    controller->Start(Com::Bstr(Platform::Utf8ToUtf16(folder.Path().string())).Get(), 200, 25, &success);
     ASSERT_EQ(success, VARIANT_TRUE);
     controller->BuildElement(0, 0, &success);
     EXPECT_EQ(success, VARIANT_TRUE);
@@ -200,7 +195,7 @@ TEST_F(DiscscapeWindowTest, ThePreviewControllerFiresTheElementJobsEvents)
 namespace {
 
 // A DVD-sized menu (720 x 480, 4:3) of pages whose background shows a text.
-BSTR TextMenu(int pageCount)
+Com::Bstr TextMenu(int pageCount)
 {
     const std::string text =
         "<state load=\"sync\"><transforms><ImagePaint-DrawAnimatedText metric=\"3\" "
@@ -217,11 +212,9 @@ BSTR TextMenu(int pageCount)
         }
         pages += Page(buttons);
     }
-    return SysAllocString(
-        Platform::Utf8ToUtf16(
-            "<menu width=\"720\" height=\"480\" framerate=\"29.97\" aspectx=\"4\" aspecty=\"3\">" + pages +
-            "</menu>")
-            .c_str());
+    return Com::Bstr(Platform::Utf8ToUtf16(
+        "<menu width=\"720\" height=\"480\" framerate=\"29.97\" aspectx=\"4\" aspecty=\"3\">" + pages +
+        "</menu>"));
 }
 
 } // namespace
@@ -238,14 +231,13 @@ TEST(DiscscapeThreadedLoad, LoadsDrawOnTheWorkerBeforeTheWindowsThreadDrawsAnyth
         ASSERT_EQ(CoCreateInstance(CLSID_CBluRayMenu, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBluRayMenu),
                                    control.PutVoid()),
                   S_OK);
-        BSTR xml = TextMenu(4);
+        const Com::Bstr xml = TextMenu(4);
         for (int run = 0; run < 5; ++run) {
             VARIANT_BOOL success = 0;
-            ASSERT_EQ(control->OpenXml(xml, 1, &success), S_OK);
+            ASSERT_EQ(control->OpenXml(xml.Get(), 1, &success), S_OK);
             VARIANT_BOOL unused = 0;
             control->Stop(&unused);
         }
-        SysFreeString(xml);
     }
     CoUninitialize();
 }
@@ -256,11 +248,11 @@ TEST_F(DiscscapeWindowTest, ThreadedLoadsOfATextMenuInAHostedControlRunToTheirEn
 {
     ASSERT_TRUE(control_);
     ASSERT_TRUE(PumpUntil([&] { return menu_->ControlWindow() != nullptr; }, 30000));
-    BSTR xml = TextMenu(3);
+    const Com::Bstr xml = TextMenu(3);
     for (int run = 0; run < 12; ++run) {
         menu_->events.clear();
         VARIANT_BOOL success = 0;
-        ASSERT_EQ(control_->OpenXml(xml, 1, &success), S_OK);
+        ASSERT_EQ(control_->OpenXml(xml.Get(), 1, &success), S_OK);
         // The host receives the events on its own thread (the worker waits for that): pumping
         // delivers them.
         EXPECT_TRUE(PumpUntil(
@@ -270,7 +262,6 @@ TEST_F(DiscscapeWindowTest, ThreadedLoadsOfATextMenuInAHostedControlRunToTheirEn
         VARIANT_BOOL unused = 0;
         control_->Stop(&unused);
     }
-    SysFreeString(xml);
 }
 
 // A stop right after a threaded load started, in a hosted control: the worker waits on the host's
@@ -292,12 +283,12 @@ TEST_F(DiscscapeWindowTest, AStopDuringAThreadedLoadEndsTheLoad)
             std::_Exit(1);
         }
     });
-    BSTR xml = TextMenu(3);
+    const Com::Bstr xml = TextMenu(3);
     for (int run = 0; run < 6; ++run) {
         SCOPED_TRACE(run);
         menu_->events.clear();
         VARIANT_BOOL success = 0;
-        ASSERT_EQ(control_->OpenXml(xml, 1, &success), S_OK);
+        ASSERT_EQ(control_->OpenXml(xml.Get(), 1, &success), S_OK);
         VARIANT_BOOL unwritten = 7;
         EXPECT_EQ(control_->Stop(&unwritten), S_OK);
         EXPECT_EQ(unwritten, 7);
@@ -308,7 +299,6 @@ TEST_F(DiscscapeWindowTest, AStopDuringAThreadedLoadEndsTheLoad)
         Application->ProcessMessages();
         EXPECT_EQ(menu_->events.size(), seen);
     }
-    SysFreeString(xml);
     {
         std::lock_guard<std::mutex> guard(lock);
         done = true;

@@ -17,6 +17,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
@@ -54,11 +55,6 @@ std::string ReadAll(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-BSTR Bstr(const std::u16string& text)
-{
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
-
 // The writers as the child runs them: each starts writing `target` and returns; the seam ends
 // the process before the write can finish.
 void WriteMenuStream(const std::string& target)
@@ -78,17 +74,10 @@ void WriteDomSave(const std::string& target)
     ASSERT_EQ(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, __uuidof(IXMLDOMDocument),
                                document.PutVoid()),
               S_OK);
-    BSTR xml = Bstr(u"<Project><Track Name=\"new\"/></Project>");
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    ASSERT_EQ(document->loadXML(xml, &loaded), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(document->loadXML(Com::Bstr(u"<Project><Track Name=\"new\"/></Project>").Get(), &loaded), S_OK);
     ASSERT_EQ(loaded, VARIANT_TRUE);
-    VARIANT destination;
-    VariantInit(&destination);
-    destination.vt = VT_BSTR;
-    destination.bstrVal = Bstr(Platform::Utf8ToUtf16(target));
-    document->save(destination);
-    VariantClear(&destination);
+    document->save(Com::Variant::FromText(Platform::Utf8ToUtf16(target)));
 }
 
 void WriteSwfMovie(const std::string& target)
@@ -96,12 +85,10 @@ void WriteSwfMovie(const std::string& target)
     ComPtr<IReelmint> reelmint;
     ASSERT_EQ(CoCreateInstance(CLSID_CReelmint, nullptr, CLSCTX_ALL, IID_IReelmint, reelmint.PutVoid()),
               S_OK);
-    BSTR name = Bstr(Platform::Utf8ToUtf16(target));
-    BSTR movie = Bstr(u"<m frames='2'/>");
     VARIANT_BOOL started = VARIANT_FALSE;
-    ASSERT_EQ(reelmint->CreateFromXml(name, movie, &started), S_OK);
-    SysFreeString(name);
-    SysFreeString(movie);
+    ASSERT_EQ(reelmint->CreateFromXml(Com::Bstr(Platform::Utf8ToUtf16(target)).Get(),
+                                      Com::Bstr(u"<m frames='2'/>").Get(), &started),
+              S_OK);
     ASSERT_EQ(started, VARIANT_TRUE);
     reelmint.Detach(); // the build runs on the component's worker until the seam ends the process
 }
@@ -123,9 +110,7 @@ void WriteRecutOutput(const std::string& target)
         "</DestinationFormat></SingleSource><VideoOverlays/><AudioOverlays><AudioSources "
         "OverflowCorrection=\"0\"/></AudioOverlays></MultiSource><Destination FilePath=\"" +
         target + "\" FileType=\"19\">" + audio + "<AdditionalParam/></Destination></Cutlane>";
-    BSTR xml = Bstr(Platform::Utf8ToUtf16(job));
-    ASSERT_EQ(cutlane->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane->Start(Com::Bstr(Platform::Utf8ToUtf16(job)).Get()), S_OK);
     cutlane.Detach(); // the render runs on the component's worker until the seam ends the process
 }
 

@@ -14,6 +14,7 @@
 
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
@@ -39,12 +40,11 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         gdiplus_.Init();
         SetElementPictureRenderer(&renderer_);
-        VariantInit(&answer_);
         cache_.SetMenu(&menu_);
     }
     void TearDown() override
     {
-        VariantClear(&answer_);
+        answer_.Clear();
         SetElementPictureRenderer(nullptr);
         CoUninitialize();
     }
@@ -75,7 +75,7 @@ protected:
     CBluRayMenuSimple menu_;
     CBluRayMenuSimpleFactory factory_;
     CacheManager cache_;
-    VARIANT answer_;
+    Com::Variant answer_;
 };
 
 const char16_t kButton[] =
@@ -262,7 +262,7 @@ TEST_F(MenuCommandTest, EdgeCasesAnswerAsTheirTableSays)
         }
         menu_.SetActivePage(c.activePage);
         ASSERT_EQ(menu_.GetActivePage(), c.activePage);
-        VariantClear(&answer_);
+        answer_.Clear();
         EXPECT_EQ(Run(c.command), c.result);
         EXPECT_EQ(answer_.vt, c.type);
         if (c.type == VT_I4) {

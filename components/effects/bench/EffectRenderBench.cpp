@@ -6,6 +6,7 @@
 #include "components/effects/Effectdesk.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/ToolRun.h"
 #include "tools/bench/TimedCommand.h"
 
@@ -68,9 +69,7 @@ double RenderOurs(const std::u16string& document)
                                 IID_IQivVideoEffectEditor, editor.PutVoid()))) {
         return -1;
     }
-    BSTR text = SysAllocStringLen(document.data(), UINT(document.size()));
-    editor->Open(text);
-    SysFreeString(text);
+    editor->Open(Com::Bstr(document).Get());
     int read = 0;
     for (int i = 0; i < kFrames; ++i) {
         editor->Seek(i * 40.0);

@@ -5,6 +5,7 @@
 #include "components/effects/Effectdesk.h"
 #include "components/effects/tests/EffectFixtures.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/TypeLib.h"
@@ -23,17 +24,6 @@
 using Com::ComPtr;
 
 namespace {
-
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& text) : text_(SysAllocStringLen(text.data(), UINT(text.size()))) {}
-    ~Bstr() { SysFreeString(text_); }
-    BSTR Get() const { return text_; }
-
-private:
-    BSTR text_;
-};
 
 std::u16string RegistryText(const std::u16string& key, const char16_t* name)
 {
@@ -169,14 +159,13 @@ TEST_F(EffectdeskTest, MethodsAnswerOkOrFalseAndKeepTheCaches)
     EXPECT_EQ(S_OK, editor_->ReadCurrentLayer(frame.Put()));
     EXPECT_FALSE(frame);
     EXPECT_EQ(S_FALSE, editor_->ReadCurrentLayer(nullptr));
-    EXPECT_EQ(S_OK, editor_->Open(Bstr(u"not xml").Get()));
-    EXPECT_EQ(S_OK, editor_->Open(Bstr(u"<a><b/></a>").Get()));
+    EXPECT_EQ(S_OK, editor_->Open(Com::Bstr(u"not xml").Get()));
+    EXPECT_EQ(S_OK, editor_->Open(Com::Bstr(u"<a><b/></a>").Get()));
     EXPECT_EQ(S_OK, editor_->Seek(5));
     EXPECT_EQ(S_OK, editor_->Close());
-    VARIANT value;
-    VariantInit(&value);
-    EXPECT_EQ(S_OK, editor_->SetAdditionalParam(Bstr(u"Anything").Get(), value));
-    EXPECT_EQ(S_OK, editor_->GetAdditionalParam(Bstr(u"Anything").Get(), &value));
+    Com::Variant value;
+    EXPECT_EQ(S_OK, editor_->SetAdditionalParam(Com::Bstr(u"Anything").Get(), value));
+    EXPECT_EQ(S_OK, editor_->GetAdditionalParam(Com::Bstr(u"Anything").Get(), &value));
     EXPECT_EQ(VT_EMPTY, value.vt);
 
     ComPtr<IUnknown> cache;
@@ -223,7 +212,7 @@ TEST_F(EffectdeskTest, TwoConnectionPointsAcceptSinks)
         if (*iid == IID_IPropertyNotifySink) {
             DWORD cookie = 0;
             ASSERT_EQ(S_OK, point->Advise(sink.As<IUnknown>().Get(), &cookie));
-            EXPECT_EQ(S_OK, editor_->Open(Bstr(u"<a/>").Get())); // nothing is fired
+            EXPECT_EQ(S_OK, editor_->Open(Com::Bstr(u"<a/>").Get())); // nothing is fired
             EXPECT_EQ(S_OK, point->Unadvise(cookie));
         }
     }
@@ -285,11 +274,7 @@ TEST_F(EffectdeskTest, DocumentOverClipsIsSoughtAndReadWithOverlaysAndMasks)
         sources(overlay, 32, 32) + u"</SingleSource></VideoOverlay></VideoOverlays></EffectDocument>";
 
     ComPtr<IDispatch> dispatch = editor_.As<IDispatch>();
-    Bstr text(document);
-    VARIANT argument;
-    VariantInit(&argument);
-    argument.vt = VT_BSTR;
-    argument.bstrVal = text.Get();
+    Com::Variant argument = Com::Variant::FromText(document);
     DISPPARAMS params{&argument, nullptr, 1, 0};
     ASSERT_EQ(S_OK, dispatch->Invoke(DISPID_EE_Open, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
                                      nullptr));
@@ -334,7 +319,7 @@ TEST_F(EffectdeskTest, DocumentOverClipsIsSoughtAndReadWithOverlaysAndMasks)
     ComPtr<IUnknown> closed;
     EXPECT_EQ(S_OK, editor_->ReadVideo(closed.Put()));
     EXPECT_FALSE(closed);
-    EXPECT_EQ(S_OK, editor_->Open(text.Get()));
+    EXPECT_EQ(S_OK, editor_->Open(Com::Bstr(document).Get()));
     ComPtr<IUnknown> reopened = frameAt(400);
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(isRed(EffectTest::PixelAt(reopened.Get(), 48, 12)));

@@ -14,6 +14,7 @@
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -70,9 +71,9 @@ constexpr LONG kLeft = 100, kTop = 100, kWidth = GrabberTest::QuartersWindow::kW
         GTEST_SKIP() << "runs only as the child of RecordingXvfbTest";                                       \
     }
 
-BSTR B(const std::string& text)
+Com::Bstr B(const std::string& text)
 {
-    return SysAllocString(Platform::Utf8ToUtf16(text).c_str());
+    return Com::Bstr(Platform::Utf8ToUtf16(text));
 }
 
 // The frequency of a mono 16-bit sound from its zero crossings.
@@ -129,9 +130,7 @@ public:
         VariantInit(&reinit);
         reinit.vt = VT_BOOL;
         reinit.boolVal = VARIANT_TRUE;
-        BSTR name = SysAllocString(u"ReinitWaveFormat");
-        snapwell_->SetAdditionalParam(name, reinit);
-        SysFreeString(name);
+        snapwell_->SetAdditionalParam(Com::Bstr(u"ReinitWaveFormat").Get(), reinit);
         VARIANT_BOOL success = VARIANT_FALSE;
         ASSERT_EQ(S_OK, snapwell_->SetOutput(output, &success));
         ASSERT_EQ(VARIANT_TRUE, success);
@@ -186,22 +185,15 @@ TEST(RecordingXvfbChild, RegionWithSoundIntoFlvAviAndAnimatedPng)
         LONG devices = 0;
         snapwell->get_DevicesCount(&devices);
         for (LONG i = 0; i < devices; ++i) {
-            BSTR name = nullptr;
-            snapwell->DeviceName(i, &name);
-            if (std::u16string(name, SysStringLen(name)).find(u"Orbelle_Null") != std::u16string::npos) {
+            Com::Bstr name;
+            snapwell->DeviceName(i, name.Out());
+            if (name.View().find(u"Orbelle_Null") != std::u16string::npos) {
                 snapwell->put_SelectDevice(i);
             }
-            SysFreeString(name);
         }
         Recorder recorder(snapwell.Get());
-        VARIANT folder;
-        VariantInit(&folder);
-        folder.vt = VT_BSTR;
-        folder.bstrVal = B(scratch.Path().string());
-        BSTR logDirectory = SysAllocString(u"LogDirectory");
-        snapwell->SetAdditionalParam(logDirectory, folder);
-        SysFreeString(logDirectory);
-        VariantClear(&folder);
+        snapwell->SetAdditionalParam(Com::Bstr(u"LogDirectory").Get(),
+                                     Com::Variant::FromText(Platform::Utf8ToUtf16(scratch.Path().string())));
 
         struct Case
         {
@@ -229,9 +221,7 @@ TEST(RecordingXvfbChild, RegionWithSoundIntoFlvAviAndAnimatedPng)
             audioCopy.As<IQivAudioFormat>()->put_Channels(2);
             ASSERT_EQ(S_OK, output->put_audioFormat(audioCopy.Get()));
             const std::string path = scratch.File(c.name);
-            BSTR name = B(path);
-            ASSERT_EQ(S_OK, output->CreateVideoFile(name));
-            SysFreeString(name);
+            ASSERT_EQ(S_OK, output->CreateVideoFile(B(path).Get()));
             // Three seconds of pictures and half a second of sound, by the stamps the engine gave
             // what it wrote; the sound capture delivers its first half second late (after about
             // two seconds here, later on a busy machine), so the recording runs until it came.
@@ -296,9 +286,7 @@ TEST(RecordingXvfbChild, RegionWithSoundIntoFlvAviAndAnimatedPng)
         format->put_FrameRate(15.0);
         ASSERT_EQ(S_OK, apng->put_videoFormat(format.Get()));
         const std::string png = scratch.File("region.png");
-        BSTR name = B(png);
-        ASSERT_EQ(S_OK, apng->CreateVideoFile(name));
-        SysFreeString(name);
+        ASSERT_EQ(S_OK, apng->CreateVideoFile(B(png).Get()));
         // Three seconds of pictures by the engine's own count (the log it writes for each output);
         // the image-sequence object keeps no time while it writes.
         const std::string log = scratch.File("ScreenVideoGrabber.log");

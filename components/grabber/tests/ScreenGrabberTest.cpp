@@ -10,6 +10,7 @@
 
 #include "components/shared/CGdiPlusInit.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/gdiplus/GdiPlusImage.h"
 #include "platform/testing/EventPump.h"
@@ -42,16 +43,10 @@ bool Exists(const std::string& path)
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-class Bstr
+Com::Bstr Text(const std::string& text)
 {
-public:
-    explicit Bstr(const std::string& text) : text_(SysAllocString(Wide(text).c_str())) {}
-    ~Bstr() { SysFreeString(text_); }
-    BSTR Get() const { return text_; }
-
-private:
-    BSTR text_;
-};
+    return Com::Bstr(Wide(text));
+}
 
 Rgb PixelOf(Gdiplus::Bitmap& bitmap, int x, int y)
 {
@@ -124,10 +119,10 @@ TEST(ScreenGrabberSaveTest, WithoutADisplayNothingIsWritten)
     const std::string path = folder.File("shot.png");
     VARIANT_BOOL success = VARIANT_TRUE;
     EXPECT_HRESULT(
-        S_OK, grabber->CaptureEx(0, 0, 64, 48, VARIANT_FALSE, ScreenImagePng, Bstr(path).Get(), &success));
+        S_OK, grabber->CaptureEx(0, 0, 64, 48, VARIANT_FALSE, ScreenImagePng, Text(path).Get(), &success));
     EXPECT_EQ(success, VARIANT_FALSE);
     success = VARIANT_TRUE;
-    EXPECT_HRESULT(S_OK, grabber->Capture(VARIANT_TRUE, ScreenImagePng, Bstr(path).Get(), &success));
+    EXPECT_HRESULT(S_OK, grabber->Capture(VARIANT_TRUE, ScreenImagePng, Text(path).Get(), &success));
     EXPECT_EQ(success, VARIANT_FALSE);
     EXPECT_FALSE(Exists(path));
 }
@@ -187,7 +182,7 @@ TEST(ScreenGrabberXvfbChild, CaptureExInEveryFormat)
                 folder.File(std::string("shot-") + (cursor ? "cursor." : "plain.") + f.extension);
             VARIANT_BOOL success = VARIANT_FALSE;
             ASSERT_HRESULT(
-                S_OK, grabber->CaptureEx(100, 100, 740, 580, cursor, f.format, Bstr(path).Get(), &success));
+                S_OK, grabber->CaptureEx(100, 100, 740, 580, cursor, f.format, Text(path).Get(), &success));
             ASSERT_EQ(success, VARIANT_TRUE) << path;
             std::vector<std::string> command = f.check;
             command.push_back(path);
@@ -232,17 +227,17 @@ TEST(ScreenGrabberXvfbChild, CaptureExInEveryFormat)
     // Format 6 writes nothing; a folder that does not exist is a failure too; both answer S_OK.
     VARIANT_BOOL success = VARIANT_TRUE;
     const std::string six = folder.File("shot.six");
-    EXPECT_HRESULT(S_OK, grabber->CaptureEx(100, 100, 740, 580, VARIANT_TRUE, 6, Bstr(six).Get(), &success));
+    EXPECT_HRESULT(S_OK, grabber->CaptureEx(100, 100, 740, 580, VARIANT_TRUE, 6, Text(six).Get(), &success));
     EXPECT_EQ(success, VARIANT_FALSE);
     EXPECT_FALSE(Exists(six));
     success = VARIANT_TRUE;
     EXPECT_HRESULT(S_OK, grabber->CaptureEx(100, 100, 740, 580, VARIANT_FALSE, ScreenImagePng,
-                                            Bstr(folder.File("missing/shot.png")).Get(), &success));
+                                            Text(folder.File("missing/shot.png")).Get(), &success));
     EXPECT_EQ(success, VARIANT_FALSE);
     // An empty rectangle gives no picture.
     success = VARIANT_TRUE;
     EXPECT_HRESULT(S_OK, grabber->CaptureEx(100, 100, 100, 580, VARIANT_FALSE, ScreenImagePng,
-                                            Bstr(folder.File("empty.png")).Get(), &success));
+                                            Text(folder.File("empty.png")).Get(), &success));
     EXPECT_EQ(success, VARIANT_FALSE);
 }
 
@@ -271,7 +266,7 @@ TEST(ScreenGrabberXvfbChild, CaptureSavesTheWholeScreen)
     for (const Case& c : {Case{VARIANT_TRUE, true}, Case{VARIANT_FALSE, false}, Case{1, false}}) {
         const std::string path = folder.File("screen.png");
         VARIANT_BOOL success = VARIANT_FALSE;
-        ASSERT_HRESULT(S_OK, grabber->Capture(c.cursor, ScreenImagePng, Bstr(path).Get(), &success));
+        ASSERT_HRESULT(S_OK, grabber->Capture(c.cursor, ScreenImagePng, Text(path).Get(), &success));
         ASSERT_EQ(success, VARIANT_TRUE);
         EXPECT_EQ(TestSupport::RunTool({"identify", "-format", "%w x %h", path}).out, "1024 x 768");
         std::unique_ptr<Gdiplus::Bitmap> shot(Gdiplus::Bitmap::FromFile(Wide(path).c_str()));
@@ -288,7 +283,7 @@ TEST(ScreenGrabberXvfbChild, CaptureSavesTheWholeScreen)
 
     // By dispatch: CaptureEx's DISPID with its eight arguments, in reverse order.
     const std::string path = folder.File("dispatch.bmp");
-    BSTR file = SysAllocString(Wide(path).c_str());
+    const Com::Bstr file = Text(path);
     VARIANT_BOOL success = VARIANT_FALSE;
     VARIANT args[8];
     for (VARIANT& a : args) {
@@ -304,14 +299,13 @@ TEST(ScreenGrabberXvfbChild, CaptureSavesTheWholeScreen)
     args[2].vt = VT_I4;
     args[2].lVal = ScreenImageBmp;
     args[1].vt = VT_BSTR;
-    args[1].bstrVal = file;
+    args[1].bstrVal = file.Get();
     args[0].vt = VT_BOOL | VT_BYREF;
     args[0].pboolVal = &success;
     DISPPARAMS params{args, nullptr, 8, 0};
     EXPECT_HRESULT(S_OK, grabber->Invoke(DISPID_SG_CaptureEx, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
                                          nullptr, nullptr));
     EXPECT_EQ(success, VARIANT_TRUE);
-    SysFreeString(file);
     EXPECT_EQ(TestSupport::RunTool({"identify", "-format", "%w x %h", path}).out, "160 x 120");
 }
 

@@ -6,6 +6,7 @@
 
 #include "components/grabber/Snapwell.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -96,54 +97,43 @@ TEST_F(SnapwellObjectTest, SetOutputOfAnObjectWithoutTheFileInterfaceFails)
 
 TEST_F(SnapwellObjectTest, NamedOptionsTakeOnlyTheirOwnTypes)
 {
-    BSTR createLog = SysAllocString(u"CreateLog");
+    const Com::Bstr createLog(u"CreateLog");
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BOOL;
     value.boolVal = VARIANT_FALSE;
-    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(createLog, value));
+    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(createLog.Get(), value));
     VARIANT four;
     VariantInit(&four);
     four.vt = VT_I4;
     four.lVal = 1;
-    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(createLog, four));
-    VARIANT got;
-    VariantInit(&got);
-    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(createLog, &got));
+    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(createLog.Get(), four));
+    Com::Variant got;
+    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(createLog.Get(), &got));
     EXPECT_EQ(VT_BOOL, got.vt);
     EXPECT_EQ(VARIANT_FALSE, got.boolVal) << "a VT_I4 changes nothing";
     value.boolVal = VARIANT_TRUE;
-    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(createLog, value));
-    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(createLog, &got));
+    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(createLog.Get(), value));
+    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(createLog.Get(), &got));
     EXPECT_EQ(VARIANT_TRUE, got.boolVal);
 
-    BSTR logDirectory = SysAllocString(u"LogDirectory");
-    VARIANT folder;
-    VariantInit(&folder);
-    folder.vt = VT_BSTR;
-    folder.bstrVal = SysAllocString(u"/tmp/logs");
-    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(logDirectory, folder));
-    VARIANT copy;
-    VariantInit(&copy);
-    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(logDirectory, &copy));
+    const Com::Bstr logDirectory(u"LogDirectory");
+    const Com::Variant folder = Com::Variant::FromText(u"/tmp/logs");
+    ASSERT_HRESULT(S_OK, snapwell_->SetAdditionalParam(logDirectory.Get(), folder));
+    Com::Variant copy;
+    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(logDirectory.Get(), &copy));
     ASSERT_EQ(VT_BSTR, copy.vt);
     EXPECT_NE(folder.bstrVal, copy.bstrVal) << "a new copy";
     EXPECT_EQ(u"/tmp/logs", Text(copy.bstrVal));
-    VariantClear(&copy);
-    VariantClear(&folder);
 
     // Other names, also in another case, leave the VARIANT untouched.
-    BSTR other = SysAllocString(u"createlog");
     VARIANT untouched;
     VariantInit(&untouched);
     untouched.vt = VT_I4;
     untouched.lVal = 42;
-    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(other, &untouched));
+    ASSERT_HRESULT(S_OK, snapwell_->GetAdditionalParam(Com::Bstr(u"createlog").Get(), &untouched));
     EXPECT_EQ(VT_I4, untouched.vt);
     EXPECT_EQ(42, untouched.lVal);
-    SysFreeString(other);
-    SysFreeString(logDirectory);
-    SysFreeString(createLog);
 }
 
 TEST_F(SnapwellObjectTest, DevicesAndSourcesOfTheRecordingMixers)
@@ -153,16 +143,13 @@ TEST_F(SnapwellObjectTest, DevicesAndSourcesOfTheRecordingMixers)
     ASSERT_HRESULT(S_OK, snapwell_->get_SourcesCount(&sources));
     EXPECT_EQ(2, devices) << "the test back end's microphone and monitor";
     EXPECT_EQ(1, sources);
-    BSTR name = nullptr;
-    ASSERT_HRESULT(S_OK, snapwell_->DeviceName(0, &name));
-    EXPECT_EQ(u"Fake Microphone", Text(name));
-    SysFreeString(name);
-    ASSERT_HRESULT(S_OK, snapwell_->SourceName(99, &name));
-    EXPECT_EQ(u"", Text(name));
-    SysFreeString(name);
-    ASSERT_HRESULT(S_OK, snapwell_->DeviceName(-1, &name));
-    EXPECT_EQ(u"", Text(name));
-    SysFreeString(name);
+    Com::Bstr name;
+    ASSERT_HRESULT(S_OK, snapwell_->DeviceName(0, name.Out()));
+    EXPECT_EQ(u"Fake Microphone", Text(name.Get()));
+    ASSERT_HRESULT(S_OK, snapwell_->SourceName(99, name.Out()));
+    EXPECT_EQ(u"", Text(name.Get()));
+    ASSERT_HRESULT(S_OK, snapwell_->DeviceName(-1, name.Out()));
+    EXPECT_EQ(u"", Text(name.Get()));
 
     // The test back end's playback mixer comes first and is not listed: the first listed device
     // is mixer 1.

@@ -4,6 +4,7 @@
 
 #include "components/grabber/Snapwell.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
@@ -146,12 +147,11 @@ TEST(SnapwellServerTest, SurfaceAnswersWithoutAWindow)
     VariantInit(&value);
     value.vt = VT_I4;
     value.lVal = 7;
-    BSTR name = SysAllocString(u"Anything");
-    EXPECT_HRESULT(S_OK, surface->SetAdditionalParam(name, value));
-    EXPECT_HRESULT(S_OK, surface->GetAdditionalParam(name, &value));
+    const Com::Bstr name(u"Anything");
+    EXPECT_HRESULT(S_OK, surface->SetAdditionalParam(name.Get(), value));
+    EXPECT_HRESULT(S_OK, surface->GetAdditionalParam(name.Get(), &value));
     EXPECT_EQ(value.vt, VT_I4); // left untouched
     EXPECT_EQ(value.lVal, 7);
-    SysFreeString(name);
 
     // Count by dispatch, by name and by DISPID.
     LPOLESTR member = const_cast<LPOLESTR>(u"Count");

@@ -2,6 +2,8 @@
 
 #include "components/hwdecode/CAMFCodec.h"
 
+#include "platform/com/ComBstr.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -181,9 +183,7 @@ TEST_F(AmdDecodeTest, RotationExchangesTheInitialisedSize)
         VariantInit(&value);
         value.vt = c.type;
         value.lVal = c.angle;
-        BSTR name = SysAllocString(c.name);
-        EXPECT_EQ(codec->SetAdditionalParam(name, value), 0);
-        SysFreeString(name);
+        EXPECT_EQ(codec->SetAdditionalParam(Com::Bstr(c.name).Get(), value), 0);
         ASSERT_EQ(codec->StartDecoder(), 0);
         EXPECT_EQ(LastInitSize(), c.size);
     }

@@ -2,6 +2,8 @@
 
 #include "components/hwdecode/NvidiaInterfaces.h"
 
+#include "platform/com/ComBstr.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,11 +138,9 @@ TEST_F(NvidiaDecodeTest, DecodeWhileStoppedStartsAndEmptyPictureIsRefused)
     EXPECT_EQ(codec->DecodeFrame(0, MakePacket(std::vector<uint8_t>{}, 1).Get(), &video),
               VideoCodecInvalidArgument);
     EXPECT_EQ(codec->StartDecoder(), VideoCodecWrongState);
-    BSTR name = SysAllocString(u"resetdecoder");
     VARIANT value;
     VariantInit(&value);
-    EXPECT_EQ(codec->SetAdditionalParam(name, value), 0);
-    SysFreeString(name);
+    EXPECT_EQ(codec->SetAdditionalParam(Com::Bstr(u"resetdecoder").Get(), value), 0);
 }
 
 TEST_F(NvidiaDecodeTest, SizeChangeInTheStreamGivesPicturesOfTheNewSize)

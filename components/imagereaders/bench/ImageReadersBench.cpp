@@ -13,6 +13,7 @@
 #include "components/imagereaders/tests/ReaderFixtures.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 
 #include <benchmark/benchmark.h>
 #include <webp/decode.h>
@@ -79,10 +80,9 @@ const LargeWebP& Large()
     return large;
 }
 
-BSTR Name(const std::string& path)
+Com::Bstr Name(const std::string& path)
 {
-    std::u16string wide(path.begin(), path.end());
-    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return Com::Bstr(std::u16string(path.begin(), path.end()));
 }
 
 void BM_PearlreadMasterImage(benchmark::State& state)
@@ -94,16 +94,15 @@ void BM_PearlreadMasterImage(benchmark::State& state)
         state.SkipWithError("fixtures or reader missing");
         return;
     }
-    BSTR name = Name(f.heic);
+    const Com::Bstr name = Name(f.heic);
     for (auto _ : state) {
         ComPtr<IUnknown> picture;
-        if (reader->OpenFile(name) != S_OK || reader->GetMasterImage(picture.Put()) != S_OK) {
+        if (reader->OpenFile(name.Get()) != S_OK || reader->GetMasterImage(picture.Put()) != S_OK) {
             state.SkipWithError("the reader refused the file");
             break;
         }
         benchmark::DoNotOptimize(picture.Get());
     }
-    SysFreeString(name);
 }
 BENCHMARK(BM_PearlreadMasterImage)->Unit(benchmark::kMillisecond);
 
@@ -128,16 +127,15 @@ void BM_QuillreadImage(benchmark::State& state)
         state.SkipWithError("fixtures or reader missing");
         return;
     }
-    BSTR name = Name(f.webp);
+    const Com::Bstr name = Name(f.webp);
     for (auto _ : state) {
         ComPtr<IUnknown> picture;
-        if (reader->OpenFile(name) != 0 || reader->GetImage(picture.Put()) != S_OK) {
+        if (reader->OpenFile(name.Get()) != 0 || reader->GetImage(picture.Put()) != S_OK) {
             state.SkipWithError("the reader refused the file");
             break;
         }
         benchmark::DoNotOptimize(picture.Get());
     }
-    SysFreeString(name);
 }
 BENCHMARK(BM_QuillreadImage)->Unit(benchmark::kMillisecond);
 
@@ -163,14 +161,13 @@ void BM_Quillread12MegapixelsAgainstLibwebp(benchmark::State& state)
         return;
     }
     using Clock = std::chrono::steady_clock;
-    BSTR name = Name(l.path);
+    const Com::Bstr name = Name(l.path);
     // One decode first, untimed: it loads the codec component and FFmpeg's libraries, as libwebp
     // is loaded with the program.
     {
         ComPtr<IUnknown> picture;
-        if (reader->OpenFile(name) != 0 || reader->GetImage(picture.Put()) != S_OK) {
+        if (reader->OpenFile(name.Get()) != 0 || reader->GetImage(picture.Put()) != S_OK) {
             state.SkipWithError("the reader refused the file");
-            SysFreeString(name);
             return;
         }
     }
@@ -179,7 +176,7 @@ void BM_Quillread12MegapixelsAgainstLibwebp(benchmark::State& state)
         const auto t0 = Clock::now();
         {
             ComPtr<IUnknown> picture;
-            if (reader->OpenFile(name) != 0 || reader->GetImage(picture.Put()) != S_OK) {
+            if (reader->OpenFile(name.Get()) != 0 || reader->GetImage(picture.Put()) != S_OK) {
                 state.SkipWithError("the reader refused the file");
                 break;
             }
@@ -202,7 +199,6 @@ void BM_Quillread12MegapixelsAgainstLibwebp(benchmark::State& state)
         reference += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(ours);
     }
-    SysFreeString(name);
     state.counters["libwebp_ms"] = state.iterations() ? reference * 1000 / state.iterations() : 0;
     state.counters["ratio"] = reference > 0 ? mine / reference : 0;
 }
@@ -295,14 +291,13 @@ int ReadHeif(const char* path)
     int result = 1;
     {
         ComPtr<IImageHeif> reader;
-        BSTR name = Name(path);
+        const Com::Bstr name = Name(path);
         ComPtr<IUnknown> picture;
         if (SUCCEEDED(CoCreateInstance(CLSID_ImageHeif, nullptr, CLSCTX_INPROC_SERVER, IID_IImageHeif,
                                        reader.PutVoid())) &&
-            reader->OpenFile(name) == S_OK && reader->GetMasterImage(picture.Put()) == S_OK) {
+            reader->OpenFile(name.Get()) == S_OK && reader->GetMasterImage(picture.Put()) == S_OK) {
             result = 0;
         }
-        SysFreeString(name);
     }
     CoUninitialize();
     return result;

@@ -1,7 +1,7 @@
 #pragma once
 
-// COM helpers of the reader tests: BSTR ownership, COM start-up once per process, and reading a
-// handed-out picture back as BGRA bytes through the media-data component.
+// COM helpers of the reader tests: COM start-up once per process, and reading a handed-out picture
+// back as BGRA bytes through the media-data component.
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
@@ -14,22 +14,6 @@
 #include <vector>
 
 namespace ComTestSupport {
-
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& text)
-        : p_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
-    {
-    }
-    ~Bstr() { SysFreeString(p_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return p_; }
-
-private:
-    BSTR p_ = nullptr;
-};
 
 inline void StartCom()
 {

@@ -5,6 +5,8 @@
 #include "ComTestSupport.h"
 #include "ReaderFixtures.h"
 
+#include "platform/com/ComBstr.h"
+
 #include "components/imagereaders/HeifFile.h"
 #include "components/imagereaders/HeifPictureOps.h"
 #include "components/imagereaders/Pearlread.h"
@@ -19,8 +21,8 @@
 #include <vector>
 
 using namespace ReaderFixtures;
+using Com::Bstr;
 using Com::ComPtr;
-using ComTestSupport::Bstr;
 using ComTestSupport::Picture;
 
 namespace {

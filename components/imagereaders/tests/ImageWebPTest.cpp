@@ -8,6 +8,7 @@
 #include "components/imagereaders/WebPChunks.h"
 #include "components/imagereaders/WebPFile.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinRegistry.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@
 #include <vector>
 
 using namespace ReaderFixtures;
+using Com::Bstr;
 using Com::ComPtr;
-using ComTestSupport::Bstr;
 using ComTestSupport::Picture;
 
 namespace {

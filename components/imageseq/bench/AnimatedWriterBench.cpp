@@ -6,6 +6,7 @@
 #include "components/imageseq/Stillreel3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/ToolRun.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
@@ -96,11 +97,8 @@ double WriteOurs(int fileType, const std::string& path)
     format->put_ColorSpace(0);
     file->put_videoFormat(format.Get());
     file->put_FileType(fileType);
-    std::u16string name(path.begin(), path.end());
-    BSTR b = SysAllocString(name.c_str());
-    HRESULT hr = file->CreateVideoFile(b);
-    SysFreeString(b);
-    if (FAILED(hr)) {
+    const std::u16string name(path.begin(), path.end());
+    if (FAILED(file->CreateVideoFile(Com::Bstr(name).Get()))) {
         return -1;
     }
     for (const auto& pixels : Frames()) {

@@ -6,6 +6,8 @@
 #include "components/imageseq/tests/ApngBuilder.h"
 #include "components/imageseq/tests/TestMedia.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -91,16 +93,16 @@ TEST_F(ApngReaderTest, FileMadeByFfmpegReadsAsItsDecoderShowsIt)
     }
 
     auto file = CreateObject();
-    ASSERT_EQ(file->OpenFile(SysAllocString(U16(path).c_str())), S_OK);
+    ASSERT_EQ(file->OpenFile(Com::Bstr(U16(path)).Get()), S_OK);
     LONG type = 0;
     file->get_FileType(&type);
     EXPECT_EQ(type, 2);
     VARIANT v;
     VariantInit(&v);
-    file->GetAdditionalParam(SysAllocString(u"loopcount"), &v);
+    file->GetAdditionalParam(Com::Bstr(u"loopcount").Get(), &v);
     EXPECT_EQ(v.vt, VT_I4);
     EXPECT_EQ(v.lVal, 2);
-    file->GetAdditionalParam(SysAllocString(u"framescount"), &v);
+    file->GetAdditionalParam(Com::Bstr(u"framescount").Get(), &v);
     EXPECT_EQ(v.lVal, 5);
     double duration = 0;
     file->get_videoDuration(&duration);
@@ -146,7 +148,7 @@ TEST_F(ApngReaderTest, SeekingComposesFromTheKeyFrame)
     auto sequential = ReadVideo(path);
     ASSERT_EQ(sequential.size(), 4u);
     auto file = CreateObject();
-    ASSERT_EQ(file->OpenFile(SysAllocString(U16(path).c_str())), S_OK);
+    ASSERT_EQ(file->OpenFile(Com::Bstr(U16(path)).Get()), S_OK);
     for (int i = 0; i < 4; ++i) {
         Com::ComPtr<IUnknown> frame;
         ASSERT_EQ(file->ReadVideo(frame.Put()), S_OK);
@@ -169,7 +171,7 @@ TEST_F(ApngReaderTest, SeekingComposesFromTheKeyFrame)
     VariantInit(&v);
     v.vt = VT_I4;
     v.lVal = 3;
-    ASSERT_EQ(file->SetAdditionalParam(SysAllocString(u"seektoframe"), v), S_OK);
+    ASSERT_EQ(file->SetAdditionalParam(Com::Bstr(u"seektoframe").Get(), v), S_OK);
     frame.Reset();
     ASSERT_EQ(file->ReadVideo(frame.Put()), S_OK);
     f = ToReadFrame(frame.Get());

@@ -6,6 +6,8 @@
 #include "components/imageseq/PictureSizing.h"
 #include "components/imageseq/tests/TestMedia.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <gtest/gtest.h>
 
 using namespace TestMedia;
@@ -33,11 +35,6 @@ protected:
     std::string folder_;
 };
 
-BSTR B(const std::u16string& s)
-{
-    return SysAllocString(s.c_str());
-}
-
 TEST_F(PictureSourceTest, GifMadeByFfmpegReadsWithItsPicturesAndDelays)
 {
     std::string path = folder_ + "/testsrc.gif";
@@ -57,7 +54,7 @@ TEST_F(PictureSourceTest, GifMadeByFfmpegReadsWithItsPicturesAndDelays)
         EXPECT_EQ(frames[i].pixels, expected[i]) << "frame " << i;
     }
     auto file = CreateObject();
-    ASSERT_EQ(file->OpenFile(B(U16(path))), S_OK);
+    ASSERT_EQ(file->OpenFile(Com::Bstr(U16(path)).Get()), S_OK);
     LONG type = 0;
     file->get_FileType(&type);
     EXPECT_EQ(type, 1);
@@ -76,17 +73,17 @@ TEST_F(PictureSourceTest, StillPictureLastsTheStillDurationAtTwentyFiveFramesPer
     EXPECT_DOUBLE_EQ(frames[124].timeStamp + frames[124].duration, 5000);
 
     auto file = CreateObject();
-    ASSERT_EQ(file->OpenFile(B(U16(path))), S_OK);
+    ASSERT_EQ(file->OpenFile(Com::Bstr(U16(path)).Get()), S_OK);
     VARIANT v;
     VariantInit(&v);
-    file->GetAdditionalParam(B(u"framescount"), &v);
+    file->GetAdditionalParam(Com::Bstr(u"framescount").Get(), &v);
     EXPECT_EQ(v.lVal, 125);
     // "duration" 1234: 31 frames, the last one 34 ms.
     v.vt = VT_R8;
     v.dblVal = 1234.0;
-    ASSERT_EQ(file->SetAdditionalParam(B(u"duration"), v), S_OK);
+    ASSERT_EQ(file->SetAdditionalParam(Com::Bstr(u"duration").Get(), v), S_OK);
     VariantInit(&v);
-    file->GetAdditionalParam(B(u"framescount"), &v);
+    file->GetAdditionalParam(Com::Bstr(u"framescount").Get(), &v);
     EXPECT_EQ(v.lVal, 31);
     ReadFrame last;
     int count = 0;
@@ -131,15 +128,15 @@ TEST_F(PictureSourceTest, SmallPictureIsEnlargedUnlessTheSizeIsKept)
         VariantInit(&v);
         v.vt = VT_I4;
         v.lVal = c.resizeType;
-        file->SetAdditionalParam(B(u"resizetype"), v);
-        ASSERT_EQ(file->OpenFile(B(U16(path))), S_OK);
+        file->SetAdditionalParam(Com::Bstr(u"resizetype").Get(), v);
+        ASSERT_EQ(file->OpenFile(Com::Bstr(U16(path)).Get()), S_OK);
         Com::ComPtr<IUnknown> frame;
         ASSERT_EQ(file->ReadVideo(frame.Put()), S_OK);
         ReadFrame f = ToReadFrame(frame.Get());
         EXPECT_EQ(f.width, c.width) << c.resizeType;
         EXPECT_EQ(f.height, c.height) << c.resizeType;
         VariantInit(&v);
-        file->GetAdditionalParam(B(u"SourceOriginalWidth"), &v);
+        file->GetAdditionalParam(Com::Bstr(u"SourceOriginalWidth").Get(), &v);
         EXPECT_EQ(v.lVal, 10);
     }
 }
@@ -170,7 +167,7 @@ TEST_F(PictureSourceTest, MissingOrDamagedPictureIsAFileFormatError)
     WriteAll(damaged, {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0});
     for (const std::string& path : {folder_ + "/none.png", damaged}) {
         auto file = CreateObject();
-        EXPECT_EQ(file->OpenFile(B(U16(path))), IVF_E_FILE_FORMAT) << path;
+        EXPECT_EQ(file->OpenFile(Com::Bstr(U16(path)).Get()), IVF_E_FILE_FORMAT) << path;
         EXPECT_EQ(LastErrorDescription(), u"File format error.");
         LONG state = -1;
         file->get_Status(&state);

@@ -1,5 +1,6 @@
 #include "components/imageseq/tests/TestMedia.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
@@ -107,19 +108,6 @@ Com::ComPtr<IImageVideoFile4> CreateObject()
     return file;
 }
 
-namespace {
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& t) : b_(SysAllocStringLen(t.data(), UINT(t.size()))) {}
-    ~Bstr() { SysFreeString(b_); }
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
-} // namespace
-
 HRESULT WriteVideo(const std::string& path, int fileType, int width, int height,
                    const std::vector<std::vector<uint8_t>>& frames, const std::vector<double>& durations,
                    int loopCount, bool grayscale, LONG colorSpace)
@@ -139,11 +127,11 @@ HRESULT WriteVideo(const std::string& path, int fileType, int width, int height,
     VariantInit(&v);
     v.vt = VT_I4;
     v.lVal = loopCount;
-    file->SetAdditionalParam(Bstr(u"loopcount"), v);
+    file->SetAdditionalParam(Com::Bstr(u"loopcount").Get(), v);
     v.vt = VT_BOOL;
     v.boolVal = grayscale ? VARIANT_TRUE : VARIANT_FALSE;
-    file->SetAdditionalParam(Bstr(u"grayscale"), v);
-    HRESULT hr = file->CreateVideoFile(Bstr(U16(path)));
+    file->SetAdditionalParam(Com::Bstr(u"grayscale").Get(), v);
+    HRESULT hr = file->CreateVideoFile(Com::Bstr(U16(path)).Get());
     if (FAILED(hr)) {
         return hr;
     }
@@ -184,7 +172,7 @@ std::vector<ReadFrame> ReadVideo(const std::string& path, HRESULT* openResult, i
 {
     std::vector<ReadFrame> frames;
     auto file = CreateObject();
-    HRESULT hr = file->OpenFile(Bstr(U16(path)));
+    HRESULT hr = file->OpenFile(Com::Bstr(U16(path)).Get());
     if (openResult) {
         *openResult = hr;
     }

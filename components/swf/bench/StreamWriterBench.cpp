@@ -7,6 +7,7 @@
 #include "components/swf/tests/SwfTestMedia.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinString.h"
 #include "tools/bench/TimedCommand.h"
 
@@ -64,9 +65,7 @@ void BM_StreamedSwf250Frames320x240WithSound(benchmark::State& state)
                          builder.PutVoid());
         builder->put_videoFormat(SwfTestMedia::VideoFormat(kWidth, kHeight, 25.0, 400000).Get());
         builder->put_audioFormat(SwfTestMedia::AudioFormat(kRate, 2, 128000).Get());
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(Scratch("bench-ours.swf")).c_str());
-        builder->CreateVideoFile(name);
-        SysFreeString(name);
+        builder->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(Scratch("bench-ours.swf"))).Get());
         for (int i = 0; i < kFrames; ++i) {
             builder->WriteVideo(pictures[i].Get());
             builder->WriteAudio(sound[i].Get());

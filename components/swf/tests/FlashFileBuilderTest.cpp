@@ -6,6 +6,7 @@
 #include "components/swf/tests/SwfTestMedia.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
 #include "platform/testing/ScratchFolder.h"
@@ -68,11 +69,6 @@ std::string ReadAll(const std::string& file)
     return data;
 }
 
-BSTR Text(const char16_t* text)
-{
-    return SysAllocString(text);
-}
-
 class FlashFileBuilderTest : public ::testing::Test
 {
 protected:
@@ -89,9 +85,7 @@ protected:
 
     void Create(const std::string& file)
     {
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(file).c_str());
-        EXPECT_EQ(builder->CreateVideoFile(name), S_OK);
-        SysFreeString(name);
+        EXPECT_EQ(builder->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(file)).Get()), S_OK);
     }
 
     void SetOption(const char16_t* name, bool on)
@@ -100,9 +94,7 @@ protected:
         VariantInit(&value);
         value.vt = VT_BOOL;
         value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
-        BSTR n = Text(name);
-        EXPECT_EQ(builder->SetAdditionalParam(n, value), S_OK);
-        SysFreeString(n);
+        EXPECT_EQ(builder->SetAdditionalParam(Com::Bstr(name).Get(), value), S_OK);
     }
 
     // `frames` pictures and, when `rate` is not 0, a tone cut into one block per picture.
@@ -300,9 +292,8 @@ TEST_F(FlashFileBuilderTest, UnwritableFileFailsAndMissingFormatsAreHarmless)
     for (const std::filesystem::path& target :
          {std::filesystem::path("/nonexistent/x.swf"), notAFolder / "x.swf"}) {
         errors.clear();
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(target.string()).c_str());
-        EXPECT_EQ(builder->CreateVideoFile(name), E_FAIL) << target;
-        SysFreeString(name);
+        EXPECT_EQ(builder->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(target.string())).Get()), E_FAIL)
+            << target;
         EXPECT_EQ(errors, std::vector<LONG>{E_FAIL}) << target;
         // Nothing is open: the other calls do nothing.
         EXPECT_EQ(builder->WriteVideo(SwfTestMedia::Picture(32, 32, 0).Get()), S_OK);
@@ -363,10 +354,13 @@ TEST_F(FlashFileBuilderTest, DispatchNamesAndArgumentRules)
     DISPID id = 0;
     EXPECT_EQ(dispatch->GetIDsOfNames(GUID_NULL, unknown, 1, 0, &id), DISP_E_UNKNOWNNAME);
 
+    // The arguments borrow their texts from holders that outlive the calls.
     VARIANT args[3];
     for (VARIANT& v : args) {
         VariantInit(&v);
     }
+    const Com::Bstr stopOption(u"ActionStopAtTheEnd");
+    const Com::Bstr fileName(Platform::Utf8ToUtf16(path));
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     UINT argError = 99;
     EXPECT_EQ(dispatch->Invoke(300004, GUID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
@@ -392,7 +386,7 @@ TEST_F(FlashFileBuilderTest, DispatchNamesAndArgumentRules)
     args[0].vt = VT_BOOL;
     args[0].boolVal = VARIANT_TRUE;
     args[1].vt = VT_BSTR;
-    args[1].bstrVal = Text(u"ActionStopAtTheEnd");
+    args[1].bstrVal = stopOption.Get();
     DISPPARAMS badNamed{args, named, 2, 1};
     EXPECT_EQ(dispatch->Invoke(300005, GUID_NULL, 0, DISPATCH_METHOD, &badNamed, nullptr, nullptr, nullptr),
               DISP_E_PARAMNOTFOUND);
@@ -401,10 +395,8 @@ TEST_F(FlashFileBuilderTest, DispatchNamesAndArgumentRules)
     DISPPARAMS goodNamed{args, valueNamed, 2, 1};
     EXPECT_EQ(dispatch->Invoke(300005, GUID_NULL, 0, DISPATCH_METHOD, &goodNamed, nullptr, nullptr, nullptr),
               S_OK);
-    VariantClear(&args[1]);
     // A property get hands out its object (null) as VT_UNKNOWN.
-    VARIANT result;
-    VariantInit(&result);
+    Com::Variant result;
     EXPECT_EQ(dispatch->Invoke(300024, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
               S_OK);
     EXPECT_EQ(result.vt, VT_UNKNOWN);
@@ -420,9 +412,8 @@ TEST_F(FlashFileBuilderTest, DispatchNamesAndArgumentRules)
         dispatch->Invoke(300023, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &putArgs, nullptr, nullptr, nullptr),
         S_OK);
     args[0].vt = VT_BSTR;
-    args[0].bstrVal = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
+    args[0].bstrVal = fileName.Get();
     EXPECT_EQ(dispatch->Invoke(300003, GUID_NULL, 0, DISPATCH_METHOD, &one, nullptr, nullptr, nullptr), S_OK);
-    VariantClear(&args[0]);
     EXPECT_EQ(dispatch->Invoke(300004, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
               S_OK);
     EXPECT_EQ(Types(FSTagReader::FromFile(path)), (std::vector<int>{9, 60, 32, 34, 26, 12, 1, 0}));
@@ -512,9 +503,7 @@ TEST_F(FlashFileBuilderTest, ExistingFileIsReplacedOnlyByACompleteMovie)
     // A movie that fails when it is created leaves the previous one as it was.
     const std::string previous = ReadAll(path);
     builder->put_videoFormat(SwfTestMedia::VideoFormat(0, 0, 25.0, 100000).Get());
-    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-    EXPECT_EQ(builder->CreateVideoFile(name), E_FAIL);
-    SysFreeString(name);
+    EXPECT_EQ(builder->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()), E_FAIL);
     EXPECT_EQ(ReadAll(path), previous);
     EXPECT_TRUE(Scratch(path).empty());
     EXPECT_EQ(errors, std::vector<LONG>{E_FAIL});

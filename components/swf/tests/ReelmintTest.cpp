@@ -6,6 +6,7 @@
 #include "components/swf/ReelmintInterfaces.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
 #include "platform/testing/MediaFixture.h"
@@ -152,12 +153,10 @@ protected:
 
     VARIANT_BOOL Build(const std::string& file, const std::u16string& xml)
     {
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(file).c_str());
-        BSTR text = SysAllocString(xml.c_str());
+        const Com::Bstr name(Platform::Utf8ToUtf16(file));
+        const Com::Bstr text(xml);
         VARIANT_BOOL success = VARIANT_FALSE;
-        EXPECT_EQ(reelmint->CreateFromXml(name, text, &success), S_OK);
-        SysFreeString(name);
-        SysFreeString(text);
+        EXPECT_EQ(reelmint->CreateFromXml(name.Get(), text.Get(), &success), S_OK);
         return success;
     }
 
@@ -545,12 +544,12 @@ TEST_F(ReelmintTest, DispatchRules)
               DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argError, 0u);
     // SetAdditionalParam takes any name.
+    const Com::Bstr anything(u"Anything");
     args[1].vt = VT_BSTR;
-    args[1].bstrVal = SysAllocString(u"Anything");
+    args[1].bstrVal = anything.Get(); // borrowed for the call
     args[0].vt = VT_I4;
     DISPPARAMS two{args, nullptr, 2, 0};
     EXPECT_EQ(dispatch->Invoke(300005, GUID_NULL, 0, DISPATCH_METHOD, &two, nullptr, nullptr, nullptr), S_OK);
-    VariantClear(&args[1]);
 
     ComPtr<IProvideClassInfo2> info = reelmint.As<IProvideClassInfo2>();
     GUID guid{};
@@ -607,14 +606,12 @@ TEST(ReelmintConcurrencyTest, ConcurrentBuildsKeepTheirOwnFiles)
         std::u16string xml = u"<m frames='" + Platform::Utf8ToUtf16(std::to_string(10 + i)) +
                              u"'><library><image id='p' path='" + Platform::Utf8ToUtf16(png) +
                              u"'/></library></m>";
-        BSTR name = SysAllocString(
-            Platform::Utf8ToUtf16(Scratch("reelmint-concurrent-" + std::to_string(i) + ".swf")).c_str());
-        BSTR text = SysAllocString(xml.c_str());
+        const Com::Bstr name(
+            Platform::Utf8ToUtf16(Scratch("reelmint-concurrent-" + std::to_string(i) + ".swf")));
+        const Com::Bstr text(xml);
         VARIANT_BOOL ok = VARIANT_FALSE;
-        EXPECT_EQ(objects[i]->CreateFromXml(name, text, &ok), S_OK);
+        EXPECT_EQ(objects[i]->CreateFromXml(name.Get(), text.Get(), &ok), S_OK);
         EXPECT_EQ(ok, VARIANT_TRUE);
-        SysFreeString(name);
-        SysFreeString(text);
     }
     for (int i = 0; i < kBuilds; ++i) {
         ASSERT_TRUE(logs[i]->WaitForEnd());

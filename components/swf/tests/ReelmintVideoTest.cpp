@@ -7,6 +7,7 @@
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/swf/FSTagReader.h"
 #include "platform/testing/ScratchFolder.h"
@@ -62,13 +63,11 @@ public:
 
     void Start(const std::string& file, const std::u16string& xml)
     {
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(file).c_str());
-        BSTR text = SysAllocString(xml.c_str());
+        const Com::Bstr name(Platform::Utf8ToUtf16(file));
+        const Com::Bstr text(xml);
         VARIANT_BOOL ok = VARIANT_FALSE;
-        EXPECT_EQ(object_->CreateFromXml(name, text, &ok), S_OK);
+        EXPECT_EQ(object_->CreateFromXml(name.Get(), text.Get(), &ok), S_OK);
         EXPECT_EQ(ok, VARIANT_TRUE);
-        SysFreeString(name);
-        SysFreeString(text);
     }
     // True when the build ended (its last progress event arrived) without a failure.
     bool WaitForEnd()

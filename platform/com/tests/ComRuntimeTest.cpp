@@ -1,4 +1,5 @@
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ServerModule.h"
 #include "platform/com/tests/server/TestServer.h"
 #include "platform/win/WinGuid.h"
@@ -74,12 +75,9 @@ std::string TakeErrorDescription()
     if (GetErrorInfo(0, info.Put()) != S_OK) {
         return {};
     }
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    std::string text =
-        Platform::Utf16ToUtf8(std::u16string(description ? description : u"", SysStringLen(description)));
-    SysFreeString(description);
-    return text;
+    Com::Bstr description;
+    info->GetDescription(description.Out());
+    return Platform::Utf16ToUtf8(description.Str());
 }
 
 TEST(ComInitialisationTest, CountedPerThreadAndRequiredByEveryRuntimeCall)
@@ -143,14 +141,12 @@ TEST_F(ComRuntimeTest, CreatesTheRegisteredServerByClsidAndByProgId)
     DISPID add = 0;
     ASSERT_EQ(Com::GetDispatchId(counter.Get(), u"ADD", &add), S_OK);
     EXPECT_EQ(add, DISPID_TestCounter_Add);
-    VARIANT result;
-    VariantInit(&result);
+    Com::Variant result;
     ASSERT_EQ(Com::InvokeMember(counter.Get(), add, DISPATCH_METHOD, &result, 40, u"2"), S_OK);
     EXPECT_EQ(result.vt, VT_I4);
     EXPECT_EQ(result.lVal, 42);
     ASSERT_EQ(Com::InvokeMember(counter.Get(), DISPID_TestCounter_Name, DISPATCH_PROPERTYGET, &result), S_OK);
     EXPECT_EQ(std::u16string(result.bstrVal), u"Counter");
-    VariantClear(&result);
     DISPID unknown = 0;
     EXPECT_EQ(Com::GetDispatchId(counter.Get(), u"Subtract", &unknown), DISP_E_UNKNOWNNAME);
     EXPECT_EQ(unknown, DISPID_UNKNOWN);

@@ -1,4 +1,5 @@
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/tests/server/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -128,9 +129,7 @@ TEST_F(ComThread, EventsFromTheServersWorkerThreadReachTheSinkInOrder)
     EXPECT_NE(otherCookie, cookie);
     ASSERT_EQ(Com::Unadvise(counter.Get(), DIID_ITestCounterEvents, cookie), S_OK);
     EXPECT_EQ(Com::Unadvise(counter.Get(), DIID_ITestCounterEvents, cookie), CONNECT_E_NOCONNECTION);
-    BSTR text = SysAllocString(u"again");
-    ASSERT_EQ(counter->StartCounting(1, text), S_OK);
-    SysFreeString(text);
+    ASSERT_EQ(counter->StartCounting(1, Com::Bstr(u"again").Get()), S_OK);
     ASSERT_TRUE(second.WaitFor(DISPID_TestCounterEvents_Done));
     EXPECT_EQ(recorder.Events().size(), 4u);
     EXPECT_EQ(second.Events().size(), 2u);

@@ -1,4 +1,5 @@
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/tests/typelib/TypeLibModule.h"
 #include "platform/testing/HResultText.h"
 #include "platform/win/WinGuid.h"
@@ -17,13 +18,6 @@ using namespace TestTypeLib;
 
 const std::u16string kModule =
     Platform::Utf8ToUtf16(std::string(ORBELLE_BUILD_DIR) + "/lib/orbelle_test_typelib.so");
-
-std::u16string Text(BSTR b)
-{
-    std::u16string s = b ? b : u"";
-    SysFreeString(b);
-    return s;
-}
 
 // The default (or named) value of a HKEY_CLASSES_ROOT key; "<none>" when it is missing.
 std::u16string Classes(const std::u16string& path, const char16_t* name = nullptr)
@@ -67,10 +61,10 @@ TEST(TypeLibTest, AModulesLibraryDescribesItsTypes)
     EXPECT_EQ(attr->wMinorVerNum, 0);
     lib->ReleaseTLibAttr(attr);
     ASSERT_EQ(lib->GetTypeInfoCount(), 3u);
-    BSTR name = nullptr, doc = nullptr;
-    ASSERT_HRESULT(S_OK, lib->GetDocumentation(-1, &name, &doc, nullptr, nullptr));
-    EXPECT_EQ(Text(name), u"TestLib");
-    EXPECT_EQ(Text(doc), u"Test 1.0 Type Library");
+    Com::Bstr name, doc;
+    ASSERT_HRESULT(S_OK, lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr));
+    EXPECT_EQ(name.Str(), u"TestLib");
+    EXPECT_EQ(doc.Str(), u"Test 1.0 Type Library");
 
     struct TypeCase
     {
@@ -100,8 +94,8 @@ TEST(TypeLibTest, AModulesLibraryDescribesItsTypes)
         EXPECT_EQ(type->cFuncs, c.funcs);
         EXPECT_EQ(type->cImplTypes, c.implemented);
         info->ReleaseTypeAttr(type);
-        ASSERT_HRESULT(S_OK, info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr));
-        EXPECT_EQ(Text(name), c.name);
+        ASSERT_HRESULT(S_OK, info->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr));
+        EXPECT_EQ(name.Str(), c.name);
         ComPtr<ITypeLib> container;
         UINT index = 99;
         ASSERT_HRESULT(S_OK, info->GetContainingTypeLib(container.Put(), &index));
@@ -169,15 +163,14 @@ TEST(TypeLibTest, MembersAreFoundByNameAndInvokedThroughTheInstance)
     UINT count = 0;
     ASSERT_HRESULT(S_OK, info->GetNames(300011, names, 3, &count));
     ASSERT_EQ(count, 3u);
-    EXPECT_EQ(Text(names[0]), u"WriteVideo");
-    EXPECT_EQ(Text(names[1]), u"pVideo");
-    EXPECT_EQ(Text(names[2]), u"Flags");
+    EXPECT_EQ(Com::TakeBstr(names[0]), u"WriteVideo");
+    EXPECT_EQ(Com::TakeBstr(names[1]), u"pVideo");
+    EXPECT_EQ(Com::TakeBstr(names[2]), u"Flags");
     EXPECT_HRESULT(TYPE_E_ELEMENTNOTFOUND, info->GetNames(7, names, 3, &count));
 
     ComPtr<CBuilder> builder = ComPtr<CBuilder>::Adopt(new CBuilder);
     DISPPARAMS none{};
-    VARIANT result;
-    VariantInit(&result);
+    Com::Variant result;
     ASSERT_HRESULT(S_OK, info->Invoke(static_cast<IDispatch*>(builder.Get()), 300003, DISPATCH_METHOD, &none,
                                       &result, nullptr, nullptr));
     EXPECT_EQ(builder->invoked, 300003);
@@ -225,9 +218,9 @@ TEST(TypeLibTest, RegisteredLibrariesAreLoadedByLibid)
     // What a server's IDispatch::GetTypeInfo answers.
     ComPtr<ITypeInfo> info;
     ASSERT_HRESULT(S_OK, Com::GetRegisteredTypeInfo(LIBID_TestLib, 1, 0, IID_IBuilder, info.Put()));
-    BSTR name = nullptr;
-    info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Text(name), u"IBuilder");
+    Com::Bstr name;
+    info->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(name.Str(), u"IBuilder");
 
     ASSERT_HRESULT(S_OK, UnRegisterTypeLib(LIBID_TestLib, 1, 0, 0, SYS_WIN32));
     EXPECT_EQ(Classes(u"TypeLib\\" + libid), u"<none>");

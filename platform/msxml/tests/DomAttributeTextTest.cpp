@@ -2,6 +2,7 @@
 // on elements and on other nodes, both give the same answer and leave the same document text.
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/AttributeText.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinString.h"
@@ -15,13 +16,6 @@
 namespace {
 
 using Com::ComPtr;
-
-std::u16string Take(BSTR b)
-{
-    std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
-    SysFreeString(b);
-    return s;
-}
 
 class DomAttributeTextTest : public ::testing::Test
 {
@@ -41,22 +35,18 @@ protected:
         EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, __uuidof(IXMLDOMDocument),
                                    loaded.doc.PutVoid()),
                   S_OK);
-        BSTR source = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         VARIANT_BOOL ok = VARIANT_FALSE;
-        EXPECT_EQ(loaded.doc->loadXML(source, &ok), S_OK);
-        SysFreeString(source);
-        BSTR q = SysAllocString(query);
-        loaded.doc->selectSingleNode(q, loaded.node.Put());
-        SysFreeString(q);
+        EXPECT_EQ(loaded.doc->loadXML(Com::Bstr(text).Get(), &ok), S_OK);
+        loaded.doc->selectSingleNode(Com::Bstr(query).Get(), loaded.node.Put());
         EXPECT_TRUE(loaded.node);
         return loaded;
     }
 
     static std::u16string Xml(IXMLDOMDocument* doc)
     {
-        BSTR b = nullptr;
-        doc->get_xml(&b);
-        return Take(b);
+        Com::Bstr b;
+        doc->get_xml(b.Out());
+        return b.Str();
     }
 
     // The COM way: setAttribute with a string variant on the element interface; E_NOINTERFACE
@@ -67,15 +57,7 @@ protected:
         if (FAILED(node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()))) {
             return E_FAIL;
         }
-        BSTR n = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
-        HRESULT hr = element->setAttribute(n, v);
-        VariantClear(&v);
-        SysFreeString(n);
-        return hr;
+        return element->setAttribute(Com::Bstr(name).Get(), Com::Variant::FromText(value));
     }
 
     static HRESULT ComGet(IXMLDOMNode* node, const std::u16string& name, std::u16string* value)
@@ -85,15 +67,11 @@ protected:
         if (FAILED(node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()))) {
             return E_FAIL;
         }
-        BSTR n = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
-        VARIANT v;
-        VariantInit(&v);
-        HRESULT hr = element->getAttribute(n, &v);
-        SysFreeString(n);
+        Com::Variant v;
+        HRESULT hr = element->getAttribute(Com::Bstr(name).Get(), &v);
         if (v.vt == VT_BSTR) {
             *value = std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
         }
-        VariantClear(&v);
         return hr;
     }
 };
@@ -221,9 +199,7 @@ TEST_F(DomAttributeTextTest, Utf8ReadsGiveWhatGetAttributeGives)
             }
             ComPtr<IXMLDOMElement> element;
             ASSERT_EQ(loaded.node->QueryInterface(__uuidof(IXMLDOMElement), element.PutVoid()), S_OK);
-            BSTR n = SysAllocString(change.name);
-            element->removeAttribute(n);
-            SysFreeString(n);
+            element->removeAttribute(Com::Bstr(change.name).Get());
         }
         for (const std::u16string& name : names) {
             SCOPED_TRACE(std::string(c.what) + ": " + std::string(name.begin(), name.end()));
@@ -272,9 +248,7 @@ TEST_F(DomAttributeTextTest, NameTestsAgreeWithTheNodeName)
     std::vector<ComPtr<IXMLDOMNode>> nodes = {loaded.node};
     for (const char16_t* query : {u"/node()", u"/*/node()", u"/*/@a"}) {
         ComPtr<IXMLDOMNodeList> list;
-        BSTR q = SysAllocString(query);
-        loaded.doc->selectNodes(q, list.Put());
-        SysFreeString(q);
+        loaded.doc->selectNodes(Com::Bstr(query).Get(), list.Put());
         for (ComPtr<IXMLDOMNode> item; list->nextNode(item.Put()) == S_OK && item;) {
             nodes.push_back(item);
         }
@@ -284,9 +258,9 @@ TEST_F(DomAttributeTextTest, NameTestsAgreeWithTheNodeName)
         u"Object", u"p:Object", u"Objec",          u"Object2",   u"p:r", u"r", u"caf\u00e9", u"caf",
         u"#text",  u"#comment", u"#cdata-section", u"#document", u"pi",  u"a", u"",          u"p:"};
     for (const ComPtr<IXMLDOMNode>& node : nodes) {
-        BSTR b = nullptr;
-        node->get_nodeName(&b);
-        const std::u16string actual = Take(b);
+        Com::Bstr b;
+        node->get_nodeName(b.Out());
+        const std::u16string actual = b.Str();
         for (const std::u16string& name : names) {
             SCOPED_TRACE(std::string(actual.begin(), actual.end()) + " against " +
                          std::string(name.begin(), name.end()));
@@ -318,9 +292,9 @@ TEST_F(DomAttributeTextTest, Utf8TextIsWhatGetTextGives)
     for (const char16_t* query : {u"/r", u"/r/k", u"/r/k/text()", u"/r/comment()", u"/r/@a"}) {
         SCOPED_TRACE(std::string(query, query + std::char_traits<char16_t>::length(query)));
         Loaded loaded = Load(document, query);
-        BSTR com = nullptr;
-        ASSERT_EQ(loaded.node->get_text(&com), S_OK);
-        const std::u16string expected = Take(com);
+        Com::Bstr com;
+        ASSERT_EQ(loaded.node->get_text(com.Out()), S_OK);
+        const std::u16string expected = com.Str();
         std::string utf8 = "stale";
         ASSERT_EQ(MsXml::GetNodeTextUtf8(loaded.node.Get(), &utf8), S_OK);
         EXPECT_EQ(Platform::Utf8ToUtf16(utf8), expected);
@@ -369,9 +343,7 @@ TEST_F(DomAttributeTextTest, OnePassTableGivesWhatEachLookUpGives)
                 ASSERT_EQ(ComSet(loaded.node.Get(), change.name, change.value), S_OK);
                 continue;
             }
-            BSTR n = SysAllocString(change.name);
-            element->removeAttribute(n);
-            SysFreeString(n);
+            element->removeAttribute(Com::Bstr(change.name).Get());
         }
         ASSERT_EQ(table.Read(loaded.node.Get()), S_OK);
         for (const std::u16string& name : names) {

@@ -1,4 +1,5 @@
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/MsXml.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,6 @@
 namespace {
 
 using Com::ComPtr;
-
-class Bstr
-{
-public:
-    explicit Bstr(const char16_t* s) : b_(SysAllocString(s)) {}
-    explicit Bstr(const std::u16string& s) : b_(SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {}
-    ~Bstr() { SysFreeString(b_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
 
 // The identity of a node object (one object per node).
 IUnknown* Identity(IXMLDOMNode* n)
@@ -87,7 +74,7 @@ protected:
     static bool LoadXml(IXMLDOMDocument* d, const std::u16string& text)
     {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        HRESULT hr = d->loadXML(Bstr(text), &ok);
+        HRESULT hr = d->loadXML(Com::Bstr(text).Get(), &ok);
         return hr == S_OK && ok == VARIANT_TRUE;
     }
 
@@ -162,7 +149,7 @@ TEST_F(DomChildListTest, IndexLookupsFollowEveryEdit)
         switch (edit) {
         case 0: { // insert before the child looked up, first, or at a random place
             ComPtr<IXMLDOMElement> e;
-            doc->createElement(Bstr(u"i"), e.Put());
+            doc->createElement(Com::Bstr(u"i").Get(), e.Put());
             VARIANT at;
             VariantInit(&at);
             if (n > 0) {
@@ -178,11 +165,11 @@ TEST_F(DomChildListTest, IndexLookupsFollowEveryEdit)
         case 1: { // append, sometimes a text node
             if (round % 2) {
                 ComPtr<IXMLDOMText> t;
-                doc->createTextNode(Bstr(u"t"), t.Put());
+                doc->createTextNode(Com::Bstr(u"t").Get(), t.Put());
                 ASSERT_EQ(root->appendChild(t.Get(), out.Put()), S_OK);
             } else {
                 ComPtr<IXMLDOMElement> e;
-                doc->createElement(Bstr(u"a"), e.Put());
+                doc->createElement(Com::Bstr(u"a").Get(), e.Put());
                 ASSERT_EQ(root->appendChild(e.Get(), out.Put()), S_OK);
             }
             break;
@@ -214,7 +201,7 @@ TEST_F(DomChildListTest, IndexLookupsFollowEveryEdit)
         case 6: // replace one
             if (n > 0) {
                 ComPtr<IXMLDOMElement> e;
-                doc->createElement(Bstr(u"p"), e.Put());
+                doc->createElement(Com::Bstr(u"p").Get(), e.Put());
                 ASSERT_EQ(root->replaceChild(e.Get(), before[random.Next(static_cast<uint32_t>(n))].Get(),
                                              out.Put()),
                           S_OK);
@@ -232,7 +219,7 @@ TEST_F(DomChildListTest, IndexLookupsFollowEveryEdit)
             break;
         case 8: // now and then all children go at once
             if (round % 50 == 0) {
-                ASSERT_EQ(root->put_text(Bstr(u"x")), S_OK);
+                ASSERT_EQ(root->put_text(Com::Bstr(u"x").Get()), S_OK);
             }
             break;
         }
@@ -275,11 +262,11 @@ TEST_F(DomChildListTest, FreedNodesLeaveNothingBehindForTheirSuccessors)
     // used again for new ones, which must start afresh.
     for (int round = 0; round < 20; ++round) {
         ComPtr<IXMLDOMElement> parent;
-        doc->createElement(Bstr(u"p"), parent.Put());
+        doc->createElement(Com::Bstr(u"p").Get(), parent.Put());
         const LONG children = 30 + round;
         for (LONG i = 0; i < children; ++i) {
             ComPtr<IXMLDOMElement> e;
-            doc->createElement(Bstr(u"c"), e.Put());
+            doc->createElement(Com::Bstr(u"c").Get(), e.Put());
             ComPtr<IXMLDOMNode> out;
             ASSERT_EQ(parent->appendChild(e.Get(), out.Put()), S_OK);
         }
@@ -313,7 +300,7 @@ double PruneAndRead(IXMLDOMDocument* d, int children, LONG* left)
     }
     text += u"</r>";
     VARIANT_BOOL ok = VARIANT_FALSE;
-    d->loadXML(Bstr(text), &ok);
+    d->loadXML(Com::Bstr(text).Get(), &ok);
     ComPtr<IXMLDOMElement> root;
     d->get_documentElement(root.Put());
     const double start = ThreadSeconds();
@@ -368,13 +355,8 @@ TEST_F(DomChildListTest, AttributeEditsLeaveTheChildListAlone)
     ASSERT_EQ(Length(node.Get()), 20);
     ComPtr<IXMLDOMNode> fifth = Item(node.Get(), 5);
 
-    ASSERT_EQ(root->removeAttribute(Bstr(u"a")), S_OK);
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(u"3");
-    ASSERT_EQ(root->setAttribute(Bstr(u"b"), value), S_OK);
-    VariantClear(&value);
+    ASSERT_EQ(root->removeAttribute(Com::Bstr(u"a").Get()), S_OK);
+    ASSERT_EQ(root->setAttribute(Com::Bstr(u"b").Get(), Com::Variant::FromText(u"3")), S_OK);
 
     EXPECT_EQ(Length(node.Get()), 20);
     EXPECT_EQ(Identity(Item(node.Get(), 5).Get()), Identity(fifth.Get()));

@@ -3,6 +3,7 @@
 // and name, both find the same nodes, as the same objects.
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/AttributeText.h"
 #include "platform/msxml/MsXml.h"
 
@@ -14,13 +15,6 @@
 namespace {
 
 using Com::ComPtr;
-
-std::u16string Take(BSTR b)
-{
-    std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
-    SysFreeString(b);
-    return s;
-}
 
 std::vector<ComPtr<IXMLDOMNode>> ComChildren(IXMLDOMNode* parent)
 {
@@ -64,9 +58,7 @@ protected:
         nodes.push_back(ComPtr<IXMLDOMNode>(doc.Get()));
         for (const char16_t* query : {u"//node()", u"//@*"}) {
             ComPtr<IXMLDOMNodeList> list;
-            BSTR q = SysAllocString(query);
-            doc->selectNodes(q, list.Put());
-            SysFreeString(q);
+            doc->selectNodes(Com::Bstr(query).Get(), list.Put());
             for (ComPtr<IXMLDOMNode> item; list && list->nextNode(item.Put()) == S_OK && item;) {
                 nodes.push_back(item);
             }
@@ -76,11 +68,9 @@ protected:
 
     void Load(const char16_t* text)
     {
-        BSTR source = SysAllocString(text);
         VARIANT_BOOL ok = VARIANT_FALSE;
         doc->put_preserveWhiteSpace(VARIANT_TRUE);
-        ASSERT_EQ(doc->loadXML(source, &ok), S_OK);
-        SysFreeString(source);
+        ASSERT_EQ(doc->loadXML(Com::Bstr(text).Get(), &ok), S_OK);
         ASSERT_EQ(ok, VARIANT_TRUE);
     }
 
@@ -105,18 +95,18 @@ TEST_F(DomChildWalkTest, FirstChildNamedFindsWhatTheComWalkFinds)
     std::vector<ComPtr<IXMLDOMNode>> nodes = AllNodes();
     ASSERT_GE(nodes.size(), 20u);
     for (const ComPtr<IXMLDOMNode>& node : nodes) {
-        BSTR b = nullptr;
-        node->get_nodeName(&b);
-        const std::u16string parentName = Take(b);
+        Com::Bstr b;
+        node->get_nodeName(b.Out());
+        const std::u16string parentName = b.Str();
         std::vector<ComPtr<IXMLDOMNode>> children = ComChildren(node.Get());
         for (const std::u16string& name : names) {
             SCOPED_TRACE(std::string(parentName.begin(), parentName.end()) + " / " +
                          std::string(name.begin(), name.end()));
             IXMLDOMNode* expected = nullptr;
             for (const ComPtr<IXMLDOMNode>& child : children) {
-                BSTR n = nullptr;
-                child->get_nodeName(&n);
-                if (Take(n) == name) {
+                Com::Bstr n;
+                child->get_nodeName(n.Out());
+                if (n.View() == name) {
                     expected = child.Get();
                     break;
                 }

@@ -1,4 +1,5 @@
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinString.h"
 
@@ -25,28 +26,6 @@ double ThreadSeconds()
 
 using Com::ComPtr;
 
-// A BSTR for the time of one call.
-class Bstr
-{
-public:
-    explicit Bstr(const char16_t* s) : b_(SysAllocString(s)) {}
-    explicit Bstr(const std::u16string& s) : b_(SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {}
-    ~Bstr() { SysFreeString(b_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
-
-std::u16string Take(BSTR b)
-{
-    std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
-    SysFreeString(b);
-    return s;
-}
-
 // The DOM server's own answer to whether it may be unloaded.
 HRESULT ServerCanUnloadNow()
 {
@@ -64,29 +43,6 @@ std::string Utf8(const std::u16string& s)
 {
     return Platform::Utf16ToUtf8(s);
 }
-
-VARIANT StringVariant(const std::u16string& s)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-    return v;
-}
-
-// A string variant for the time of one call.
-class StringArg
-{
-public:
-    explicit StringArg(const std::u16string& s) : v_(StringVariant(s)) {}
-    ~StringArg() { VariantClear(&v_); }
-    StringArg(const StringArg&) = delete;
-    StringArg& operator=(const StringArg&) = delete;
-    operator VARIANT() const { return v_; }
-
-private:
-    VARIANT v_;
-};
 
 std::string TempPath(const char* name)
 {
@@ -129,29 +85,29 @@ protected:
     bool LoadXml(IXMLDOMDocument* d, const std::u16string& text)
     {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        HRESULT hr = d->loadXML(Bstr(text), &ok);
+        HRESULT hr = d->loadXML(Com::Bstr(text).Get(), &ok);
         return hr == S_OK && ok == VARIANT_TRUE;
     }
 
     ComPtr<IXMLDOMNode> Select(IXMLDOMNode* from, const char16_t* query)
     {
         ComPtr<IXMLDOMNode> n;
-        from->selectSingleNode(Bstr(query), n.Put());
+        from->selectSingleNode(Com::Bstr(query).Get(), n.Put());
         return n;
     }
 
     static std::string Xml(IXMLDOMNode* n)
     {
-        BSTR b = nullptr;
-        n->get_xml(&b);
-        return Utf8(Take(b));
+        Com::Bstr b;
+        n->get_xml(b.Out());
+        return Utf8(b.Str());
     }
 
     static std::string Text(IXMLDOMNode* n)
     {
-        BSTR b = nullptr;
-        n->get_text(&b);
-        return Utf8(Take(b));
+        Com::Bstr b;
+        n->get_text(b.Out());
+        return Utf8(b.Str());
     }
 
     static LONG ChildCount(IXMLDOMNode* n)
@@ -255,7 +211,7 @@ TEST_F(DomDocumentTest, SelectionsUseXPath)
     };
     for (const Case& c : cases) {
         ComPtr<IXMLDOMNodeList> list;
-        ASSERT_EQ(r->selectNodes(Bstr(c.query), list.Put()), S_OK) << Utf8(c.query);
+        ASSERT_EQ(r->selectNodes(Com::Bstr(c.query).Get(), list.Put()), S_OK) << Utf8(c.query);
         std::string ids;
         LONG length = 0;
         list->get_length(&length);
@@ -263,28 +219,26 @@ TEST_F(DomDocumentTest, SelectionsUseXPath)
             ComPtr<IXMLDOMNode> n;
             list->get_item(i, n.Put());
             ComPtr<IXMLDOMElement> e = n.As<IXMLDOMElement>();
-            VARIANT v;
-            VariantInit(&v);
-            e->getAttribute(Bstr(u"id"), &v);
-            ids += Utf8(Take(v.bstrVal));
+            Com::Variant v;
+            e->getAttribute(Com::Bstr(u"id").Get(), &v);
+            ids += Utf8(std::u16string(v.bstrVal, SysStringLen(v.bstrVal)));
         }
         EXPECT_EQ(ids, c.ids) << Utf8(c.query);
     }
     ComPtr<IXMLDOMNodeList> bad;
-    EXPECT_TRUE(FAILED(r->selectNodes(Bstr(u"///["), bad.Put())));
+    EXPECT_TRUE(FAILED(r->selectNodes(Com::Bstr(u"///[").Get(), bad.Put())));
     ComPtr<IXMLDOMNode> first;
-    ASSERT_EQ(r->selectSingleNode(Bstr(u"y"), first.Put()), S_OK);
-    VARIANT id;
-    VariantInit(&id);
-    first.As<IXMLDOMElement>()->getAttribute(Bstr(u"id"), &id);
-    EXPECT_EQ(Utf8(Take(id.bstrVal)), "3");
+    ASSERT_EQ(r->selectSingleNode(Com::Bstr(u"y").Get(), first.Put()), S_OK);
+    Com::Variant id;
+    first.As<IXMLDOMElement>()->getAttribute(Com::Bstr(u"id").Get(), &id);
+    EXPECT_EQ(Utf8(std::u16string(id.bstrVal, SysStringLen(id.bstrVal))), "3");
 
     // Under a default namespace a plain name selects nothing, as in XPath; "*" selects them all.
     ASSERT_TRUE(LoadXml(doc.Get(), u"<r xmlns='urn:d'><y/><y/></r>"));
     doc->get_documentElement(root.Put());
     for (auto [query, count] : {std::pair{u"y", 0}, std::pair{u"*", 2}}) {
         ComPtr<IXMLDOMNodeList> list;
-        ASSERT_EQ(root->selectNodes(Bstr(query), list.Put()), S_OK);
+        ASSERT_EQ(root->selectNodes(Com::Bstr(query).Get(), list.Put()), S_OK);
         LONG length = -1;
         list->get_length(&length);
         EXPECT_EQ(length, count) << Utf8(query);
@@ -310,11 +264,11 @@ TEST_F(DomDocumentTest, IdsOfXmlIdAndOfDeclaredAttributesAreFound)
     for (const Case& c : cases) {
         ASSERT_TRUE(LoadXml(doc.Get(), c.document)) << Utf8(c.document);
         ComPtr<IXMLDOMNode> n = Select(doc.Get(), c.query);
-        BSTR name = nullptr;
+        Com::Bstr name;
         if (n) {
-            n->get_nodeName(&name);
+            n->get_nodeName(name.Out());
         }
-        EXPECT_EQ(Utf8(Take(name)), c.found) << Utf8(c.document) << " " << Utf8(c.query);
+        EXPECT_EQ(Utf8(name.Str()), c.found) << Utf8(c.document) << " " << Utf8(c.query);
     }
 }
 
@@ -323,13 +277,13 @@ TEST_F(DomDocumentTest, NamesWithPrefix)
     ASSERT_TRUE(LoadXml(doc.Get(), u"<p:root xmlns:p='urn:p'><p:item p:kind='k'/></p:root>"));
     ComPtr<IXMLDOMElement> root;
     doc->get_documentElement(root.Put());
-    BSTR b = nullptr;
-    root->get_nodeName(&b);
-    EXPECT_EQ(Take(b), u"p:root");
-    root->get_baseName(&b);
-    EXPECT_EQ(Take(b), u"root");
-    root->get_namespaceURI(&b);
-    EXPECT_EQ(Take(b), u"urn:p");
+    Com::Bstr b;
+    root->get_nodeName(b.Out());
+    EXPECT_EQ(b.Str(), u"p:root");
+    root->get_baseName(b.Out());
+    EXPECT_EQ(b.Str(), u"root");
+    root->get_namespaceURI(b.Out());
+    EXPECT_EQ(b.Str(), u"urn:p");
 }
 
 TEST_F(DomDocumentTest, RemovedNodeStaysUsableAfterItsDocumentIsGone)
@@ -370,7 +324,7 @@ TEST_F(DomDocumentTest, CloneIsDeepAndIndependent)
     ASSERT_EQ(a->cloneNode(VARIANT_TRUE, copy.Put()), S_OK);
     ComPtr<IXMLDOMNode> shallow;
     ASSERT_EQ(a->cloneNode(VARIANT_FALSE, shallow.Put()), S_OK);
-    a.As<IXMLDOMElement>()->setAttribute(Bstr(u"k"), StringArg(u"2"));
+    a.As<IXMLDOMElement>()->setAttribute(Com::Bstr(u"k").Get(), Com::Variant::FromText(u"2"));
     EXPECT_EQ(Xml(copy.Get()), "<a k=\"1\"><b/></a>");
     EXPECT_EQ(Xml(shallow.Get()), "<a k=\"1\"/>");
     ComPtr<IXMLDOMNode> parent;
@@ -412,7 +366,7 @@ TEST_F(DomDocumentTest, EntityReferencesMoveBetweenDocuments)
     ComPtr<IXMLDOMNode> copy;
     ASSERT_EQ(sourceRoot->cloneNode(VARIANT_TRUE, copy.Put()), S_OK);
     ComPtr<IXMLDOMElement> holder;
-    doc->createElement(Bstr(u"holder"), holder.Put());
+    doc->createElement(Com::Bstr(u"holder").Get(), holder.Put());
     ComPtr<IXMLDOMNode> out;
     ASSERT_EQ(doc->appendChild(holder.Get(), out.Put()), S_OK);
     ASSERT_EQ(holder->appendChild(copy.Get(), out.Put()), S_OK);
@@ -438,7 +392,7 @@ TEST_F(DomDocumentTest, StructureRulesAreEnforced)
     ComPtr<IXMLDOMNode> out;
     EXPECT_TRUE(FAILED(b->appendChild(a.Get(), out.Put()))) << "a node cannot go inside its own subtree";
     ComPtr<IXMLDOMElement> second;
-    doc->createElement(Bstr(u"second"), second.Put());
+    doc->createElement(Com::Bstr(u"second").Get(), second.Put());
     EXPECT_TRUE(FAILED(doc->appendChild(second.Get(), out.Put()))) << "one root element";
     EXPECT_TRUE(FAILED(root->removeChild(b.Get(), out.Put()))) << "not a child of root";
     ComPtr<IXMLDOMNode> node;
@@ -446,8 +400,8 @@ TEST_F(DomDocumentTest, StructureRulesAreEnforced)
     VariantInit(&type);
     type.vt = VT_I4;
     type.lVal = NODE_ELEMENT;
-    EXPECT_TRUE(FAILED(doc->createNode(type, Bstr(u"bad name"), nullptr, node.Put())));
-    EXPECT_TRUE(FAILED(doc->createNode(type, Bstr(u""), nullptr, node.Put())));
+    EXPECT_TRUE(FAILED(doc->createNode(type, Com::Bstr(u"bad name").Get(), nullptr, node.Put())));
+    EXPECT_TRUE(FAILED(doc->createNode(type, Com::Bstr(u"").Get(), nullptr, node.Put())));
     EXPECT_EQ(Xml(root.Get()), "<r><a><b/></a></r>");
 }
 
@@ -463,11 +417,10 @@ TEST_F(DomDocumentTest, DoublesBecomeTextThatReadsBack)
         VariantInit(&v);
         v.vt = VT_R8;
         v.dblVal = value;
-        ASSERT_EQ(root->setAttribute(Bstr(u"d"), v), S_OK);
-        VARIANT read;
-        VariantInit(&read);
-        ASSERT_EQ(root->getAttribute(Bstr(u"d"), &read), S_OK);
-        std::string text = Utf8(Take(read.bstrVal));
+        ASSERT_EQ(root->setAttribute(Com::Bstr(u"d").Get(), v), S_OK);
+        Com::Variant read;
+        ASSERT_EQ(root->getAttribute(Com::Bstr(u"d").Get(), &read), S_OK);
+        std::string text = Utf8(std::u16string(read.bstrVal, SysStringLen(read.bstrVal)));
         EXPECT_EQ(text.find(','), std::string::npos) << text;
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
     }
@@ -475,10 +428,10 @@ TEST_F(DomDocumentTest, DoublesBecomeTextThatReadsBack)
     VariantInit(&i);
     i.vt = VT_I4;
     i.lVal = -42;
-    root->setAttribute(Bstr(u"i"), i);
+    root->setAttribute(Com::Bstr(u"i").Get(), i);
     VARIANT missing;
     VariantInit(&missing);
-    EXPECT_EQ(root->getAttribute(Bstr(u"none"), &missing), S_FALSE);
+    EXPECT_EQ(root->getAttribute(Com::Bstr(u"none").Get(), &missing), S_FALSE);
     EXPECT_EQ(missing.vt, VT_NULL);
     EXPECT_NE(Xml(root.Get()).find("i=\"-42\""), std::string::npos);
 }
@@ -488,7 +441,7 @@ TEST_F(DomDocumentTest, ParseErrorsFailAndLeaveAnEmptyDocument)
     ASSERT_TRUE(LoadXml(doc.Get(), u"<r/>"));
     for (const char16_t* bad : {u"", u"<a>", u"<a></b>", u"text", u"<a x='1' x='2'/>"}) {
         VARIANT_BOOL ok = VARIANT_TRUE;
-        EXPECT_EQ(doc->loadXML(Bstr(bad), &ok), S_FALSE) << Utf8(bad);
+        EXPECT_EQ(doc->loadXML(Com::Bstr(bad).Get(), &ok), S_FALSE) << Utf8(bad);
         EXPECT_EQ(ok, VARIANT_FALSE);
         ComPtr<IXMLDOMElement> root;
         EXPECT_EQ(doc->get_documentElement(root.Put()), S_FALSE);
@@ -497,9 +450,9 @@ TEST_F(DomDocumentTest, ParseErrorsFailAndLeaveAnEmptyDocument)
         LONG code = 0;
         error->get_errorCode(&code);
         EXPECT_NE(code, 0);
-        BSTR reason = nullptr;
-        error->get_reason(&reason);
-        EXPECT_FALSE(Take(reason).empty());
+        Com::Bstr reason;
+        error->get_reason(reason.Out());
+        EXPECT_FALSE(reason.Empty());
     }
 }
 
@@ -513,11 +466,9 @@ TEST_F(DomDocumentTest, InternalEntitiesExpandButNeverGrowATextBeyondItsDocument
     ASSERT_TRUE(root);
     EXPECT_EQ(Text(root.Get()), "entent+ent");
     for (auto [name, expected] : {std::pair{u"a", u"xenty"}, std::pair{u"b", u"ent+ent"}}) {
-        VARIANT v;
-        VariantInit(&v);
-        ASSERT_EQ(root->getAttribute(Bstr(name), &v), S_OK);
+        Com::Variant v;
+        ASSERT_EQ(root->getAttribute(Com::Bstr(name).Get(), &v), S_OK);
         EXPECT_EQ(std::u16string(v.bstrVal), expected);
-        VariantClear(&v);
     }
 
     // Entities nesting deeper than a few levels the parser refuses itself; one entity of 5,000
@@ -540,11 +491,9 @@ TEST_F(DomDocumentTest, InternalEntitiesExpandButNeverGrowATextBeyondItsDocument
     ASSERT_TRUE(k);
     EXPECT_LE(Text(k.Get()).size(), bomb.size());
     EXPECT_EQ(Text(k.Get()).substr(0, 5), "xxxxx");
-    VARIANT v;
-    VariantInit(&v);
-    ASSERT_EQ(root->getAttribute(Bstr(u"a"), &v), S_OK);
+    Com::Variant v;
+    ASSERT_EQ(root->getAttribute(Com::Bstr(u"a").Get(), &v), S_OK);
     EXPECT_LE(SysStringLen(v.bstrVal), bomb.size());
-    VariantClear(&v);
     EXPECT_LT(ThreadSeconds() - start, 1.0);
 }
 
@@ -568,7 +517,7 @@ TEST_F(DomDocumentTest, ExternalEntitiesAreNeverRead)
     // A DTD on the network or on disk is not fetched either, and a URL source is refused.
     EXPECT_TRUE(LoadXml(doc.Get(), u"<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r/>"));
     VARIANT_BOOL ok = VARIANT_TRUE;
-    EXPECT_EQ(doc->load(StringArg(u"http://127.0.0.1:9/doc.xml"), &ok), S_FALSE);
+    EXPECT_EQ(doc->load(Com::Variant::FromText(u"http://127.0.0.1:9/doc.xml"), &ok), S_FALSE);
     EXPECT_EQ(ok, VARIANT_FALSE);
     std::remove(secret.c_str());
 }
@@ -581,40 +530,34 @@ TEST_F(DomDocumentTest, SaveWritesUtf8WithDeclarationToTheLoadedLocation)
             << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r a=\"\xe9\">\n  <k/>\n</r>\n";
     }
     VARIANT_BOOL ok = VARIANT_FALSE;
-    VARIANT source = StringVariant(Platform::Utf8ToUtf16(path));
-    ASSERT_EQ(doc->load(source, &ok), S_OK);
-    VariantClear(&source);
+    ASSERT_EQ(doc->load(Com::Variant::FromText(Platform::Utf8ToUtf16(path)), &ok), S_OK);
     ASSERT_EQ(ok, VARIANT_TRUE);
-    BSTR url = nullptr;
-    doc->get_url(&url);
-    EXPECT_EQ(Utf8(Take(url)), path);
+    Com::Bstr url;
+    doc->get_url(url.Out());
+    EXPECT_EQ(Utf8(url.Str()), path);
     ComPtr<IXMLDOMElement> root;
     doc->get_documentElement(root.Put());
-    root->setAttribute(Bstr(u"b"), StringArg(u"\u00fc<&>\""));
-    VARIANT empty = StringVariant(u"");
-    ASSERT_EQ(doc->save(empty), S_OK);
-    VariantClear(&empty);
+    root->setAttribute(Com::Bstr(u"b").Get(), Com::Variant::FromText(u"\u00fc<&>\""));
+    ASSERT_EQ(doc->save(Com::Variant::FromText(u"")), S_OK);
     EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"\xc3\xa9\" "
                               "b=\"\xc3\xbc&lt;&amp;&gt;&quot;\"><k/></r>\r\n");
     std::remove(path.c_str());
 
     // A new document has no location to save to.
     ComPtr<IXMLDOMDocument> fresh = NewDocument();
-    VARIANT none = StringVariant(u"");
-    EXPECT_TRUE(FAILED(fresh->save(none)));
-    VariantClear(&none);
+    EXPECT_TRUE(FAILED(fresh->save(Com::Variant::FromText(u""))));
 }
 
 TEST_F(DomDocumentTest, XmlTextOfDocumentAndDeclaration)
 {
     ComPtr<IXMLDOMProcessingInstruction> pi;
-    ASSERT_EQ(
-        doc->createProcessingInstruction(Bstr(u"xml"), Bstr(u"version=\"1.0\" encoding=\"UTF-8\""), pi.Put()),
-        S_OK);
+    ASSERT_EQ(doc->createProcessingInstruction(
+                  Com::Bstr(u"xml").Get(), Com::Bstr(u"version=\"1.0\" encoding=\"UTF-8\"").Get(), pi.Put()),
+              S_OK);
     ComPtr<IXMLDOMNode> out;
     ASSERT_EQ(doc->appendChild(pi.Get(), out.Put()), S_OK);
     ComPtr<IXMLDOMElement> root;
-    doc->createElement(Bstr(u"Root"), root.Put());
+    doc->createElement(Com::Bstr(u"Root").Get(), root.Put());
     doc->appendChild(root.Get(), out.Put());
     EXPECT_EQ(Xml(doc.As<IXMLDOMNode>().Get()), "<?xml version=\"1.0\"?>\r\n<Root/>\r\n");
 }
@@ -626,9 +569,9 @@ TEST_F(DomDocumentTest, ManyEditsKeepTheTreeConsistent)
     doc->get_documentElement(root.Put());
     for (int round = 0; round < 200; ++round) {
         ComPtr<IXMLDOMElement> e;
-        doc->createElement(Bstr(u"e"), e.Put());
+        doc->createElement(Com::Bstr(u"e").Get(), e.Put());
         ComPtr<IXMLDOMText> t;
-        doc->createTextNode(Bstr(u"t"), t.Put());
+        doc->createTextNode(Com::Bstr(u"t").Get(), t.Put());
         ComPtr<IXMLDOMNode> out;
         e->appendChild(t.Get(), out.Put());
         root->appendChild(e.Get(), out.Put());
@@ -642,11 +585,11 @@ TEST_F(DomDocumentTest, ManyEditsKeepTheTreeConsistent)
             }
         }
         if (round % 5 == 0) {
-            e->put_text(Bstr(u"replaced"));
+            e->put_text(Com::Bstr(u"replaced").Get());
         }
     }
     ComPtr<IXMLDOMNodeList> all;
-    doc->getElementsByTagName(Bstr(u"e"), all.Put());
+    doc->getElementsByTagName(Com::Bstr(u"e").Get(), all.Put());
     LONG count = 0;
     all->get_length(&count);
     EXPECT_GT(count, 0);

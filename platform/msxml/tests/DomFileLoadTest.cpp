@@ -3,6 +3,7 @@
 // of the blocks and the error lies far into it.
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinString.h"
 
@@ -15,13 +16,6 @@
 namespace {
 
 using Com::ComPtr;
-
-std::u16string Take(BSTR b)
-{
-    std::u16string s = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
-    SysFreeString(b);
-    return s;
-}
 
 struct Outcome
 {
@@ -61,31 +55,22 @@ protected:
         Outcome outcome;
         VARIANT_BOOL ok = VARIANT_FALSE;
         if (path) {
-            std::u16string wide = Platform::Utf8ToUtf16(*path);
-            VARIANT source;
-            VariantInit(&source);
-            source.vt = VT_BSTR;
-            source.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-            doc->load(source, &ok);
-            VariantClear(&source);
+            doc->load(Com::Variant::FromText(Platform::Utf8ToUtf16(*path)), &ok);
         } else {
-            std::u16string wide = Platform::Utf8ToUtf16(*text);
-            BSTR source = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-            doc->loadXML(source, &ok);
-            SysFreeString(source);
+            doc->loadXML(Com::Bstr(Platform::Utf8ToUtf16(*text)).Get(), &ok);
         }
         outcome.loaded = ok == VARIANT_TRUE;
-        BSTR xml = nullptr;
-        doc->get_xml(&xml);
-        outcome.xml = Take(xml);
+        Com::Bstr xml;
+        doc->get_xml(xml.Out());
+        outcome.xml = xml.Str();
         ComPtr<IXMLDOMParseError> error;
         EXPECT_EQ(doc->get_parseError(error.Put()), S_OK);
         error->get_errorCode(&outcome.code);
         error->get_line(&outcome.line);
         error->get_linepos(&outcome.linepos);
-        BSTR reason = nullptr;
-        error->get_reason(&reason);
-        outcome.reason = Take(reason);
+        Com::Bstr reason;
+        error->get_reason(reason.Out());
+        outcome.reason = reason.Str();
         return outcome;
     }
 };

@@ -3,6 +3,7 @@
 
 #include "platform/msxml/MarkupTree.h"
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/AttributeText.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/testing/ScratchFolder.h"
@@ -79,9 +80,7 @@ protected:
                 ComPtr<IXMLDOMNode> made;
                 if (step.on < 0) {
                     ComPtr<IXMLDOMElement> element;
-                    BSTR name = SysAllocStringLen(step.name.data(), static_cast<UINT>(step.name.size()));
-                    HRESULT hr = doc->createElement(name, element.Put());
-                    SysFreeString(name);
+                    HRESULT hr = doc->createElement(Com::Bstr(step.name).Get(), element.Put());
                     if (SUCCEEDED(hr) && element) {
                         doc->appendChild(element.Get(), made.Put());
                     }
@@ -100,12 +99,7 @@ protected:
                 break;
             }
         }
-        VARIANT destination;
-        VariantInit(&destination);
-        destination.vt = VT_BSTR;
-        destination.bstrVal = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-        EXPECT_EQ(doc->save(destination), S_OK);
-        VariantClear(&destination);
+        EXPECT_EQ(doc->save(Com::Variant::FromText(Platform::Utf8ToUtf16(path))), S_OK);
         return answers;
     }
 

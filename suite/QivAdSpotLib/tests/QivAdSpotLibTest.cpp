@@ -9,6 +9,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/testing/HResultText.h"
 #include "platform/testing/ToolRun.h"
@@ -25,12 +26,6 @@ using Com::ComPtr;
 namespace {
 
 using SceneClips::kFrameMs;
-
-BSTR Bstr(const std::string& text)
-{
-    const std::u16string wide = Platform::Utf8ToUtf16(text);
-    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-}
 
 // The times (ms) at which ffmpeg's scene filter puts a cut in the file.
 std::vector<double> FfmpegCuts(const std::string& clip)
@@ -77,17 +72,14 @@ protected:
         ComPtr<IQivXMLVideoSource> source;
         ASSERT_HRESULT(S_OK, CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
                                               __uuidof(IQivXMLVideoSource), source.PutVoid()));
-        BSTR xml = Bstr(SceneClips::Description(clip, lengthMs));
-        ASSERT_HRESULT(S_OK, source->LoadDescription(xml));
-        SysFreeString(xml);
+        const Com::Bstr xml(Platform::Utf8ToUtf16(SceneClips::Description(clip, lengthMs)));
+        ASSERT_HRESULT(S_OK, source->LoadDescription(xml.Get()));
         ComPtr<IUnknown> format;
         ASSERT_HRESULT(S_OK, source->get_VideoFormat(format.Put()));
         ASSERT_HRESULT(S_OK, detect_->Initialize(format.Get(), nullptr));
         ASSERT_HRESULT(S_OK, detect_->set_videoSensitivity(0.5f));
         ASSERT_HRESULT(S_OK, detect_->set_scenedetectMode(QivSceneDetectModeScenes));
-        BSTR empty = SysAllocString(u"");
-        ASSERT_HRESULT(S_OK, detect_->StartDetection(QivDetectionModeVideo, empty));
-        SysFreeString(empty);
+        ASSERT_HRESULT(S_OK, detect_->StartDetection(QivDetectionModeVideo, Com::Bstr(u"").Get()));
         for (;;) {
             double t = 0;
             ASSERT_HRESULT(S_OK, source->get_videoCurrentTime(&t));
@@ -158,16 +150,15 @@ TEST_F(QivAdSpotLibTest, RefusesCallsOutOfOrderAndValuesOutOfRange)
     ComPtr<IUnknown> frame;
     ASSERT_HRESULT(S_OK, CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL, IID_IUnknown,
                                           frame.PutVoid()));
-    BSTR empty = SysAllocString(u"");
+    const Com::Bstr empty(u"");
     EXPECT_HRESULT(E_UNEXPECTED, detect_->VideoInput(frame.Get(), 0));
-    EXPECT_HRESULT(E_UNEXPECTED, detect_->StartDetection(QivDetectionModeVideo, empty));
+    EXPECT_HRESULT(E_UNEXPECTED, detect_->StartDetection(QivDetectionModeVideo, empty.Get()));
     EXPECT_HRESULT(E_INVALIDARG, detect_->Initialize(nullptr, nullptr));
     EXPECT_HRESULT(E_INVALIDARG, detect_->Initialize(frame.Get(), nullptr));
     EXPECT_HRESULT(E_INVALIDARG, detect_->set_videoSensitivity(1.5f));
     EXPECT_HRESULT(E_INVALIDARG, detect_->set_videoSensitivity(-0.1f));
     EXPECT_HRESULT(E_INVALIDARG, detect_->set_scenedetectMode(7));
-    EXPECT_HRESULT(E_INVALIDARG, detect_->StartDetection(7, empty));
-    SysFreeString(empty);
+    EXPECT_HRESULT(E_INVALIDARG, detect_->StartDetection(7, empty.Get()));
     FLOAT sensitivity = 0;
     EXPECT_HRESULT(S_OK, detect_->get_videoSensitivity(&sensitivity));
     EXPECT_FLOAT_EQ(sensitivity, 0.5f);

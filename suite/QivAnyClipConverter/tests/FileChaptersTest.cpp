@@ -8,6 +8,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
 
@@ -18,11 +19,6 @@
 namespace {
 
 using Com::ComPtr;
-
-BSTR NewBstr(const std::u16string& text)
-{
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
 
 class FileChaptersTest : public ::testing::Test
 {
@@ -41,9 +37,7 @@ protected:
     ComPtr<IUnknown> GetFile(const std::u16string& path)
     {
         ComPtr<IUnknown> file;
-        BSTR name = NewBstr(path);
-        EXPECT_EQ(S_OK, cache_->GetFile(name, file.Put()));
-        SysFreeString(name);
+        EXPECT_EQ(S_OK, cache_->GetFile(Com::Bstr(path).Get(), file.Put()));
         return file;
     }
 

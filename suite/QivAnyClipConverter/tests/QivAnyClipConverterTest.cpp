@@ -7,6 +7,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/DispatchParams.h"
@@ -29,27 +30,6 @@
 using Com::ComPtr;
 
 namespace {
-
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& text)
-        : b_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
-    {
-    }
-    ~Bstr() { SysFreeString(b_); }
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
-
-std::u16string TakeText(BSTR text)
-{
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}
 
 // Records the progress events; sets the cancel flag when asked to.
 class ProgressSink : public Com::ComObject<Com::DispatchImpl<IDispatch>>
@@ -101,7 +81,7 @@ protected:
 
     ComPtr<IVideoFile3> Open(const std::string& fixture, ComPtr<IUnknown>* file)
     {
-        EXPECT_EQ(cache_->GetFile(Bstr(MediaFixtures::Path16(fixture)), file->Put()), S_OK);
+        EXPECT_EQ(cache_->GetFile(Com::Bstr(MediaFixtures::Path16(fixture)).Get(), file->Put()), S_OK);
         ComPtr<IVideoFile3> video;
         if (*file) {
             EXPECT_EQ(file->As(&video), S_OK);
@@ -112,7 +92,8 @@ protected:
     ComPtr<IQivVideoFileSetting> Setting(const std::string& fixture)
     {
         ComPtr<IQivVideoFileSetting> setting;
-        EXPECT_EQ(cache_->GetFileSetting(Bstr(MediaFixtures::Path16(fixture)), setting.Put()), S_OK);
+        EXPECT_EQ(cache_->GetFileSetting(Com::Bstr(MediaFixtures::Path16(fixture)).Get(), setting.Put()),
+                  S_OK);
         return setting;
     }
 
@@ -266,9 +247,9 @@ TEST_F(FilesCacheTest, FormatsAndLanguagesDescribeTheTracks)
         VARIANT_BOOL exists = VARIANT_FALSE;
         ASSERT_EQ(languages->get_LanguageCodeExists(track, &exists), S_OK);
         EXPECT_EQ(exists, VARIANT_TRUE);
-        BSTR text = nullptr;
-        ASSERT_EQ(languages->get_LanguageText(track, &text), S_OK);
-        EXPECT_EQ(TakeText(text), expected[track]);
+        Com::Bstr text;
+        ASSERT_EQ(languages->get_LanguageText(track, text.Out()), S_OK);
+        EXPECT_EQ(text.Str(), expected[track]);
     }
 }
 
@@ -276,16 +257,17 @@ TEST_F(FilesCacheTest, UnreadableFilesFailWithATextAndNoObject)
 {
     for (const std::u16string& name : {std::u16string(u"/nonexistent/clip.mp4"), std::u16string()}) {
         ComPtr<IUnknown> file;
-        EXPECT_EQ(cache_->GetFile(Bstr(name), file.Put()), E_FAIL);
+        EXPECT_EQ(cache_->GetFile(Com::Bstr(name).Get(), file.Put()), E_FAIL);
         EXPECT_FALSE(file);
         EXPECT_FALSE(Com::TakeErrorDescription().empty());
         ComPtr<IQivVideoFileSetting> setting;
-        EXPECT_EQ(cache_->GetFileSetting(Bstr(name), setting.Put()), E_FAIL);
+        EXPECT_EQ(cache_->GetFileSetting(Com::Bstr(name).Get(), setting.Put()), E_FAIL);
         EXPECT_FALSE(setting);
     }
     // A name that libavformat would read as a protocol is opened as a path, and so not found.
     ComPtr<IUnknown> file;
-    EXPECT_EQ(cache_->GetFile(Bstr(u"concat:" + MediaFixtures::Path16("wav")), file.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetFile(Com::Bstr(u"concat:" + MediaFixtures::Path16("wav")).Get(), file.Put()),
+              E_FAIL);
 }
 
 TEST_F(FilesCacheTest, ReleaseFileTakesBackOnlyItsOwnObjects)
@@ -295,7 +277,7 @@ TEST_F(FilesCacheTest, ReleaseFileTakesBackOnlyItsOwnObjects)
                                other.PutVoid()),
               S_OK);
     ComPtr<IUnknown> file;
-    ASSERT_EQ(other->GetFile(Bstr(MediaFixtures::Path16("wav")), file.Put()), S_OK);
+    ASSERT_EQ(other->GetFile(Com::Bstr(MediaFixtures::Path16("wav")).Get(), file.Put()), S_OK);
     EXPECT_EQ(cache_->ReleaseFile(file.Get()), E_INVALIDARG);
     EXPECT_EQ(cache_->ReleaseFile(nullptr), E_POINTER);
     EXPECT_EQ(other->ReleaseFile(file.Detach()), S_OK);
@@ -307,13 +289,13 @@ TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
 
     sink->cancel = true;
     ComPtr<IUnknown> file;
-    EXPECT_EQ(cache_->GetFile(Bstr(MediaFixtures::Path16("mp4")), file.Put()), E_ABORT);
+    EXPECT_EQ(cache_->GetFile(Com::Bstr(MediaFixtures::Path16("mp4")).Get(), file.Put()), E_ABORT);
     EXPECT_FALSE(file);
     ASSERT_EQ(sink->events.size(), 1u);
 
     sink->cancel = false;
     sink->events.clear();
-    ASSERT_EQ(cache_->GetFile(Bstr(MediaFixtures::Path16("mp4")), file.Put()), S_OK);
+    ASSERT_EQ(cache_->GetFile(Com::Bstr(MediaFixtures::Path16("mp4")).Get(), file.Put()), S_OK);
     ASSERT_EQ(sink->events.size(), 3u);
     EXPECT_EQ(sink->events[0].percent, 0);
     EXPECT_EQ(sink->events[1].percent, 50);
@@ -324,7 +306,7 @@ TEST_F(FilesCacheTest, ProgressEventsComeFromAWorkerAndCanStopTheParse)
     // A parsed file is not parsed again.
     sink->events.clear();
     ComPtr<IQivVideoFileSetting> setting;
-    EXPECT_EQ(cache_->GetFileSetting(Bstr(MediaFixtures::Path16("mp4")), setting.Put()), S_OK);
+    EXPECT_EQ(cache_->GetFileSetting(Com::Bstr(MediaFixtures::Path16("mp4")).Get(), setting.Put()), S_OK);
     EXPECT_TRUE(sink->events.empty());
     EXPECT_EQ(cache_->ReleaseFile(file.Detach()), S_OK);
 
@@ -351,7 +333,7 @@ TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
                 const std::string path =
                     folder.File("c" + std::to_string(caller) + "-" + std::to_string(i) + ".mp4");
                 ComPtr<IUnknown> file;
-                if (cache_->GetFile(Bstr(Platform::Utf8ToUtf16(path)), file.Put()) != E_FAIL) {
+                if (cache_->GetFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get(), file.Put()) != E_FAIL) {
                     ++wrong;
                 }
             }
@@ -391,19 +373,19 @@ TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
 
     TestSupport::ScratchFolder folder{"missing-files"};
     const std::string path = folder.File("later.wav");
-    const Bstr name(Platform::Utf8ToUtf16(path));
+    const Com::Bstr name(Platform::Utf8ToUtf16(path));
     ComPtr<IUnknown> file;
-    ASSERT_EQ(cache_->GetFile(name, file.Put()), E_FAIL);
+    ASSERT_EQ(cache_->GetFile(name.Get(), file.Put()), E_FAIL);
     const std::u16string firstText = Com::TakeErrorDescription();
     ASSERT_EQ(sink->events.size(), 1u);
     const LONG firstItem = sink->events[0].item;
 
     // Asked again through both members: the same item, result and text, and no parse.
     sink->events.clear();
-    EXPECT_EQ(cache_->GetFile(name, file.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetFile(name.Get(), file.Put()), E_FAIL);
     EXPECT_EQ(Com::TakeErrorDescription(), firstText);
     ComPtr<IQivVideoFileSetting> setting;
-    EXPECT_EQ(cache_->GetFileSetting(name, setting.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetFileSetting(name.Get(), setting.Put()), E_FAIL);
     EXPECT_EQ(Com::TakeErrorDescription(), firstText);
     ASSERT_EQ(sink->events.size(), 2u);
     for (const ProgressSink::Event& event : sink->events) {
@@ -415,7 +397,7 @@ TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
     // The receiver can still stop it at 0.
     sink->events.clear();
     sink->cancel = true;
-    EXPECT_EQ(cache_->GetFile(name, file.Put()), E_ABORT);
+    EXPECT_EQ(cache_->GetFile(name.Get(), file.Put()), E_ABORT);
     EXPECT_EQ(sink->events.size(), 1u);
     EXPECT_EQ(Com::TakeErrorDescription(), u"The parsing of the file was stopped.");
     sink->cancel = false;
@@ -423,17 +405,17 @@ TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
     // A file that is there but cannot be read is parsed at every ask.
     const std::string broken = folder.File("broken.mp4");
     std::ofstream(broken) << "not a media file";
-    const Bstr brokenName(Platform::Utf8ToUtf16(broken));
+    const Com::Bstr brokenName(Platform::Utf8ToUtf16(broken));
     sink->events.clear();
-    EXPECT_EQ(cache_->GetFile(brokenName, file.Put()), E_FAIL);
-    EXPECT_EQ(cache_->GetFile(brokenName, file.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetFile(brokenName.Get(), file.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetFile(brokenName.Get(), file.Put()), E_FAIL);
     ASSERT_EQ(sink->events.size(), 2u);
     EXPECT_NE(sink->events[0].item, sink->events[1].item);
 
     // The missing file made between asks is read.
     std::filesystem::copy_file(MediaFixtures::Path("wav"), path);
     sink->events.clear();
-    ASSERT_EQ(cache_->GetFile(name, file.Put()), S_OK);
+    ASSERT_EQ(cache_->GetFile(name.Get(), file.Put()), S_OK);
     ASSERT_EQ(sink->events.size(), 3u);
     EXPECT_GT(sink->events[0].item, firstItem);
     EXPECT_EQ(sink->events[2].percent, 100);
@@ -457,8 +439,8 @@ TEST_F(FilesCacheTest, ImageDurationMakesStillPicturesVideo)
     VariantInit(&value);
     value.vt = VT_I4;
     value.lVal = 3000;
-    ASSERT_EQ(cache3->SetAdditionalParam(Bstr(u"SetImageDuration"), value), S_OK);
-    EXPECT_EQ(cache3->SetAdditionalParam(Bstr(u"NoSuchOption"), value), E_INVALIDARG);
+    ASSERT_EQ(cache3->SetAdditionalParam(Com::Bstr(u"SetImageDuration").Get(), value), S_OK);
+    EXPECT_EQ(cache3->SetAdditionalParam(Com::Bstr(u"NoSuchOption").Get(), value), E_INVALIDARG);
     ComPtr<IUnknown> file;
     ComPtr<IVideoFile3> video = Open("png", &file);
     ASSERT_TRUE(video);
@@ -494,8 +476,9 @@ TEST_F(ImageCacheTest, PicturesComeAsBottomUpBgraFramesOfTheAskedSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width * 1000 + c.height);
         ComPtr<IUnknown> unknown;
-        ASSERT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), c.width, c.height, unknown.Put()),
-                  S_OK);
+        ASSERT_EQ(
+            cache_->GetImage(Com::Bstr(MediaFixtures::Path16("png")).Get(), c.width, c.height, unknown.Put()),
+            S_OK);
         ComPtr<IQivUncompressedVideoFrame> frame;
         ASSERT_EQ(unknown.As(&frame), S_OK);
         LONG width = 0;
@@ -511,7 +494,9 @@ TEST_F(ImageCacheTest, PicturesComeAsBottomUpBgraFramesOfTheAskedSize)
         EXPECT_EQ(space, static_cast<LONG>(0x80000040));
         EXPECT_EQ(size, width * height * 4);
         ComPtr<IUnknown> again;
-        ASSERT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), c.width, c.height, again.Put()), S_OK);
+        ASSERT_EQ(
+            cache_->GetImage(Com::Bstr(MediaFixtures::Path16("png")).Get(), c.width, c.height, again.Put()),
+            S_OK);
         EXPECT_EQ(again.Get(), unknown.Get());
     }
 }
@@ -525,7 +510,7 @@ TEST_F(ImageCacheTest, RowsAreStoredBottomFirst)
                             "rgb24"},
                            path);
     ComPtr<IUnknown> unknown;
-    ASSERT_EQ(cache_->GetImage(Bstr(Platform::Utf8ToUtf16(path)), -1, -1, unknown.Put()), S_OK);
+    ASSERT_EQ(cache_->GetImage(Com::Bstr(Platform::Utf8ToUtf16(path)).Get(), -1, -1, unknown.Put()), S_OK);
     ComPtr<IQivUncompressedVideoFrame> frame;
     ASSERT_EQ(unknown.As(&frame), S_OK);
     BYTE* buffer = nullptr;
@@ -544,12 +529,14 @@ TEST_F(ImageCacheTest, RowsAreStoredBottomFirst)
 TEST_F(ImageCacheTest, BadInputFails)
 {
     ComPtr<IUnknown> picture;
-    EXPECT_EQ(cache_->GetImage(Bstr(u"/nonexistent.png"), -1, -1, picture.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetImage(Com::Bstr(u"/nonexistent.png").Get(), -1, -1, picture.Put()), E_FAIL);
     EXPECT_FALSE(picture);
     EXPECT_FALSE(Com::TakeErrorDescription().empty());
-    EXPECT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("wav")), -1, -1, picture.Put()), E_FAIL);
-    EXPECT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), 0, -1, picture.Put()), E_INVALIDARG);
-    EXPECT_EQ(cache_->GetImage(Bstr(MediaFixtures::Path16("png")), -1, -7, picture.Put()), E_INVALIDARG);
+    EXPECT_EQ(cache_->GetImage(Com::Bstr(MediaFixtures::Path16("wav")).Get(), -1, -1, picture.Put()), E_FAIL);
+    EXPECT_EQ(cache_->GetImage(Com::Bstr(MediaFixtures::Path16("png")).Get(), 0, -1, picture.Put()),
+              E_INVALIDARG);
+    EXPECT_EQ(cache_->GetImage(Com::Bstr(MediaFixtures::Path16("png")).Get(), -1, -7, picture.Put()),
+              E_INVALIDARG);
     EXPECT_EQ(cache_->Clear(), S_OK);
 }
 

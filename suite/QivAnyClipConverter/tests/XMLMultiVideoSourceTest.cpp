@@ -8,6 +8,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/ErrorInfo.h"
@@ -55,10 +56,7 @@ protected:
     HRESULT Load(const std::string& xml)
     {
         const std::u16string text = Platform::Utf8ToUtf16(xml);
-        BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-        HRESULT hr = source_->LoadDescription(b);
-        SysFreeString(b);
-        return hr;
+        return source_->LoadDescription(Com::Bstr(text).Get());
     }
 
     // The luma plane of the next picture, rows packed; empty at the end.
@@ -372,9 +370,7 @@ TEST_F(XMLMultiVideoSourceTest, StepsThroughPicturesAtTheCallersPace)
     // The clip was parsed through the caller's cache: its settings are known there.
     ComPtr<IQivVideoFileSetting> setting;
     const std::u16string name = Platform::Utf8ToUtf16(clip);
-    BSTR b = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
-    EXPECT_EQ(cache->GetFileSetting(b, setting.Put()), S_OK);
-    SysFreeString(b);
+    EXPECT_EQ(cache->GetFileSetting(Com::Bstr(name).Get(), setting.Put()), S_OK);
     EXPECT_EQ(source_->SetVideoFilesCache(nullptr), S_OK);
 }
 
@@ -488,11 +484,10 @@ TEST_F(XMLMultiVideoSourceTest, PicturesAreDecodedThroughTheCallersImageCache)
               S_OK);
     std::filesystem::remove(png);
     const std::u16string name = Platform::Utf8ToUtf16(png);
-    BSTR b = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    const Com::Bstr b(name);
     ComPtr<IUnknown> kept;
-    EXPECT_EQ(cache->GetImage(b, -1, -1, kept.Put()), S_OK);
+    EXPECT_EQ(cache->GetImage(b.Get(), -1, -1, kept.Put()), S_OK);
     EXPECT_NE(kept.Get(), nullptr);
-    SysFreeString(b);
     EXPECT_EQ(source_->SetImageFilesCache(nullptr), S_OK);
 }
 

@@ -4,6 +4,7 @@
 
 #include "suite/QivBdSealer/QivBdSealer.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPoint.h"
@@ -68,11 +69,7 @@ protected:
 
     HRESULT Build(const std::string& xml)
     {
-        std::u16string text = Platform::Utf8ToUtf16(xml);
-        BSTR bstr = SysAllocString(text.c_str());
-        HRESULT hr = finalizer->Build(bstr);
-        SysFreeString(bstr);
-        return hr;
+        return finalizer->Build(Com::Bstr(Platform::Utf8ToUtf16(xml)).Get());
     }
     static std::string Xml(const fs::path& folder, const fs::path& stream, const std::string& chapters)
     {
@@ -254,20 +251,13 @@ namespace {
 
 HRESULT OpenFolder(IQivBluRayFinalizer* finalizer, const std::string& folder)
 {
-    std::u16string text = Platform::Utf8ToUtf16(folder);
-    BSTR bstr = SysAllocString(text.c_str());
-    HRESULT hr = finalizer->OpenFolder(bstr);
-    SysFreeString(bstr);
-    return hr;
+    return finalizer->OpenFolder(Com::Bstr(Platform::Utf8ToUtf16(folder)).Get());
 }
 
-VARIANT Param(IQivBluRayFinalizer* finalizer, const char16_t* name, HRESULT& hr)
+Com::Variant Param(IQivBluRayFinalizer* finalizer, const char16_t* name, HRESULT& hr)
 {
-    BSTR bstr = SysAllocString(name);
-    VARIANT value;
-    VariantInit(&value);
-    hr = finalizer->GetAdditionalParam(bstr, &value);
-    SysFreeString(bstr);
+    Com::Variant value;
+    hr = finalizer->GetAdditionalParam(Com::Bstr(name).Get(), &value);
     return value;
 }
 
@@ -282,7 +272,7 @@ TEST_F(QivBdSealerBuildTest, OpenFolderReadsTitlesAndTheMainTitlesLength)
     ORBELLE_REQUIRE_TOOL("bd_list_titles");
     HRESULT hr = S_OK;
     // Nothing opened yet: no answers.
-    VARIANT none = Param(finalizer.Get(), u"CountTitles", hr);
+    const Com::Variant none = Param(finalizer.Get(), u"CountTitles", hr);
     EXPECT_EQ(hr, E_UNEXPECTED);
     EXPECT_EQ(none.vt, VT_EMPTY);
 
@@ -302,18 +292,18 @@ TEST_F(QivBdSealerBuildTest, OpenFolderReadsTitlesAndTheMainTitlesLength)
 
     for (const std::string& folder : {disc.string(), disc.string() + "/"}) {
         ASSERT_HRESULT(S_OK, OpenFolder(finalizer.Get(), folder)) << folder;
-        VARIANT count = Param(finalizer.Get(), u"CountTitles", hr);
+        const Com::Variant count = Param(finalizer.Get(), u"CountTitles", hr);
         ASSERT_EQ(hr, S_OK);
         ASSERT_EQ(count.vt, VT_I4);
         EXPECT_EQ(count.lVal, std::stoi(hdmv[1].str())) << info.out;
-        VARIANT duration = Param(finalizer.Get(), u"TitleDuration", hr);
+        const Com::Variant duration = Param(finalizer.Get(), u"TitleDuration", hr);
         ASSERT_EQ(hr, S_OK);
         ASSERT_EQ(duration.vt, VT_R8);
         // The lister shows whole seconds, cut; the playlist runs past the last chapter by a second.
         EXPECT_GE(duration.dblVal, listed) << titles.out;
         EXPECT_LT(duration.dblVal, listed + 1000.0) << titles.out;
         EXPECT_GE(duration.dblVal, 3500.5 - 1.0);
-        VARIANT unknown = Param(finalizer.Get(), u"Chapters", hr);
+        const Com::Variant unknown = Param(finalizer.Get(), u"Chapters", hr);
         EXPECT_EQ(hr, DISP_E_UNKNOWNNAME);
         EXPECT_EQ(unknown.vt, VT_EMPTY);
     }

@@ -3,6 +3,7 @@
 
 #include "suite/QivBdSealer/QivBdSealer.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
@@ -64,11 +65,7 @@ protected:
 
     HRESULT Clear(const fs::path& folder)
     {
-        std::u16string text = Platform::Utf8ToUtf16(folder.string());
-        BSTR name = SysAllocString(text.c_str());
-        HRESULT hr = finalizer->Clear(name);
-        SysFreeString(name);
-        return hr;
+        return finalizer->Clear(Com::Bstr(Platform::Utf8ToUtf16(folder.string())).Get());
     }
 
     TestSupport::ScratchFolder scratch{"bdsealer"};

@@ -4,6 +4,7 @@
 #include "suite/QivBdVideoWriter/CQivBdVideoWriter.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -109,11 +110,8 @@ TEST_F(BdVideoWriterTest, RefusesWhatItDoesNotWrite)
     // Without a format no file is made; without a file nothing is written.
     TestSupport::ScratchFolder folder("bdwriter");
     const std::u16string name = Platform::Utf8ToUtf16(folder.File("v.m2ts"));
-    BSTR path =
-        SysAllocStringLen(reinterpret_cast<const OLECHAR*>(name.data()), static_cast<UINT>(name.size()));
-    EXPECT_EQ(writer_->CreateVideoFile(path), E_UNEXPECTED);
+    EXPECT_EQ(writer_->CreateVideoFile(Com::Bstr(name).Get()), E_UNEXPECTED);
     EXPECT_EQ(writer_->WriteVideo(nullptr), E_UNEXPECTED);
     EXPECT_EQ(writer_->CloseFile(), S_OK);
-    SysFreeString(path);
     EXPECT_FALSE(std::filesystem::exists(folder.File("v.m2ts")));
 }

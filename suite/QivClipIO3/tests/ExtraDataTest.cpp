@@ -7,6 +7,7 @@
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -47,10 +48,7 @@ protected:
     static HRESULT Open(IQivVideoFileTemplate* file, const std::string& path)
     {
         const std::u16string name = Platform::Utf8ToUtf16(path);
-        BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(name.data()), UINT(name.size()));
-        const HRESULT hr = file->OpenFile(text);
-        SysFreeString(text);
-        return hr;
+        return file->OpenFile(Com::Bstr(name).Get());
     }
     static std::vector<Marker> Markers(IQivVideoFileTemplate* file)
     {
@@ -66,14 +64,11 @@ protected:
         EXPECT_EQ(S_OK, data->get_MarkerCount(&count));
         for (LONG i = 0; i < count; ++i) {
             Marker marker;
-            BSTR name = nullptr;
-            BSTR description = nullptr;
-            EXPECT_EQ(S_OK, data->GetMarker(i, &marker.time, &marker.duration, &name, &description));
-            marker.name = Platform::Utf16ToUtf8(
-                std::u16string(reinterpret_cast<const char16_t*>(name), name ? SysStringLen(name) : 0));
-            EXPECT_EQ(0u, description ? SysStringLen(description) : 0u);
-            SysFreeString(name);
-            SysFreeString(description);
+            Com::Bstr name, description;
+            EXPECT_EQ(S_OK,
+                      data->GetMarker(i, &marker.time, &marker.duration, name.Out(), description.Out()));
+            marker.name = Platform::Utf16ToUtf8(name.View());
+            EXPECT_EQ(0u, description.Length());
             markers.push_back(marker);
         }
         return markers;
@@ -130,23 +125,20 @@ TEST_F(ExtraDataTest, TheExtraDataObjectKeepsItsMarkersAndRefusesBadOnes)
     Com::ComPtr<IQivExtraData> data;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CQivExtraData, nullptr, CLSCTX_ALL, __uuidof(IQivExtraData),
                                      data.PutVoid()));
-    BSTR name = SysAllocString(u"One");
-    EXPECT_EQ(S_OK, data->AddMarker(500, 250, name, nullptr));
-    SysFreeString(name);
+    EXPECT_EQ(S_OK, data->AddMarker(500, 250, Com::Bstr(u"One").Get(), nullptr));
     EXPECT_EQ(E_INVALIDARG, data->AddMarker(-1, 0, nullptr, nullptr));
     EXPECT_EQ(E_INVALIDARG, data->AddMarker(0, -5, nullptr, nullptr));
     LONG count = 0;
     EXPECT_EQ(S_OK, data->get_MarkerCount(&count));
     EXPECT_EQ(1, count);
     double time = 0;
-    BSTR got = nullptr;
-    EXPECT_EQ(S_OK, data->GetMarker(0, &time, nullptr, &got, nullptr));
+    Com::Bstr name;
+    EXPECT_EQ(S_OK, data->GetMarker(0, &time, nullptr, name.Out(), nullptr));
     EXPECT_EQ(500, time);
-    EXPECT_EQ(std::u16string(u"One"),
-              std::u16string(reinterpret_cast<const char16_t*>(got), SysStringLen(got)));
-    SysFreeString(got);
+    EXPECT_EQ(std::u16string(u"One"), name.Str());
     for (LONG index : {-1, 1}) {
-        got = reinterpret_cast<BSTR>(1);
+        // A marker that is not there answers no text, whatever the pointer held before.
+        BSTR got = reinterpret_cast<BSTR>(1);
         EXPECT_EQ(E_INVALIDARG, data->GetMarker(index, &time, nullptr, &got, nullptr)) << index;
         EXPECT_EQ(nullptr, got);
     }

@@ -4,6 +4,7 @@
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivClipIO3/FileTypeDefaults.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -252,11 +253,10 @@ TEST_F(QivClipIO3Test, FileTypeOfAName)
         {u"", 0},
     };
     for (const Case& c : cases) {
-        BSTR name = SysAllocString(c.name);
+        const Com::Bstr name(c.name);
         LONG type = -1;
-        EXPECT_EQ(file->GetFileType(name, &type), S_OK);
+        EXPECT_EQ(file->GetFileType(name.Get(), &type), S_OK);
         EXPECT_EQ(type, c.type) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
-        SysFreeString(name);
     }
     LONG type = -1;
     EXPECT_EQ(file->GetFileType(nullptr, &type), S_OK);

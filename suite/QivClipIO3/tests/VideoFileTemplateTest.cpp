@@ -7,6 +7,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
@@ -105,10 +106,7 @@ protected:
 
     HRESULT Create(const std::string& path)
     {
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-        HRESULT hr = output_->CreateVideoFile(name);
-        SysFreeString(name);
-        return hr;
+        return output_->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get());
     }
 
     TestSupport::ScratchFolder scratch_{"video-file-template"};
@@ -181,9 +179,7 @@ TEST_F(VideoFileTemplateTest, ASoundFileIsReadInBlocksAndSought)
     ASSERT_TRUE(TestSupport::RunTool(
                     {"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", wav, "synth", "10", "sine", "440"})
                     .Succeeded());
-    BSTR name = SysAllocString(Platform::Utf8ToUtf16(wav).c_str());
-    ASSERT_EQ(S_OK, output_->OpenFile(name));
-    SysFreeString(name);
+    ASSERT_EQ(S_OK, output_->OpenFile(Com::Bstr(Platform::Utf8ToUtf16(wav)).Get()));
     LONG status = 0;
     output_->get_Status(&status);
     EXPECT_EQ(1, status);
@@ -297,9 +293,7 @@ TEST_F(VideoFileTemplateTest, ASeekLandsWhereAStraightReadIs)
         argv.insert(argv.end(), c.output.begin(), c.output.end());
         argv.push_back(path);
         ASSERT_TRUE(TestSupport::RunTool(argv).Succeeded());
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-        ASSERT_EQ(S_OK, output_->OpenFile(name));
-        SysFreeString(name);
+        ASSERT_EQ(S_OK, output_->OpenFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()));
         Com::ComPtr<IUnknown> format;
         ASSERT_EQ(S_OK, output_->get_audioFormat(format.Put()));
         LONG rate = 0;
@@ -340,9 +334,7 @@ TEST_F(VideoFileTemplateTest, ASoundFileThatBreaksIsAnErrorNotItsEnd)
     ASSERT_TRUE(TestSupport::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                                       "sine=frequency=440:sample_rate=8000:d=20", "-c:a", "mp2", path})
                     .Succeeded());
-    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-    ASSERT_EQ(S_OK, output_->OpenFile(name));
-    SysFreeString(name);
+    ASSERT_EQ(S_OK, output_->OpenFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()));
     Com::ComPtr<IUnknown> block;
     ASSERT_EQ(S_OK, output_->ReadAudio(1000.0, block.Put()));
     {

@@ -4,6 +4,7 @@
 
 #include "suite/QivClipIO3/QivClipIO3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
@@ -43,18 +44,13 @@ protected:
     }
     HRESULT Begin(const std::string& path, LONG rate = 44100)
     {
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-        HRESULT hr = writer->BeginWrite(name, 320, 240, 25.0, rate, 2, VARIANT_FALSE);
-        SysFreeString(name);
-        return hr;
+        return writer->BeginWrite(Com::Bstr(Platform::Utf8ToUtf16(path)).Get(), 320, 240, 25.0, rate, 2,
+                                  VARIANT_FALSE);
     }
     int64_t Size()
     {
-        VARIANT v;
-        VariantInit(&v);
-        BSTR name = SysAllocString(u"FileSize");
-        HRESULT hr = writer->GetAdditionalParam(name, &v);
-        SysFreeString(name);
+        Com::Variant v;
+        HRESULT hr = writer->GetAdditionalParam(Com::Bstr(u"FileSize").Get(), &v);
         return SUCCEEDED(hr) && v.vt == VT_I8 ? int64_t(v.llVal) : -1;
     }
     // The type's first formats as the output.
@@ -92,14 +88,9 @@ TEST_F(VideoFileWriterTest, TracksFormatsAndTheSizeOutsideAWrite)
     // A file the caller writes itself is followed by name.
     const std::string own = scratch.File("own.avi");
     std::ofstream(own) << "12345";
-    VARIANT name;
-    VariantInit(&name);
-    name.vt = VT_BSTR;
-    name.bstrVal = SysAllocString(Platform::Utf8ToUtf16(own).c_str());
-    BSTR key = SysAllocString(u"CaptureFileName");
-    EXPECT_EQ(writer->SetAdditionalParam(key, name), S_OK);
-    SysFreeString(key);
-    VariantClear(&name);
+    EXPECT_EQ(writer->SetAdditionalParam(Com::Bstr(u"CaptureFileName").Get(),
+                                         Com::Variant::FromText(Platform::Utf8ToUtf16(own))),
+              S_OK);
     EXPECT_EQ(Size(), 5);
 }
 

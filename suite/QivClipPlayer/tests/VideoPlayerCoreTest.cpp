@@ -7,6 +7,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchImpl.h"
 #include "platform/sound/FakeSound.h"
@@ -42,10 +43,7 @@ std::u16string Description(int milliseconds)
 HRESULT Load(IQivXMLVideoSource* source, int milliseconds)
 {
     const std::u16string text = Description(milliseconds);
-    BSTR xml = SysAllocStringLen(text.data(), UINT(text.size()));
-    const HRESULT hr = source->LoadDescription(xml);
-    SysFreeString(xml);
-    return hr;
+    return source->LoadDescription(Com::Bstr(text).Get());
 }
 
 // Records the core's events; on play-stop it plays the source again while loops remain.
@@ -160,22 +158,19 @@ TEST_F(VideoPlayerCoreTest, SnapShotHandsOutTheNextPicture)
     ASSERT_EQ(S_OK, core_->put_VideoSource(source_.Get()));
     ASSERT_EQ(S_OK, core_->Play());
     ASSERT_EQ(S_OK, core_->SnapShot(0, 0));
-    BSTR name = SysAllocString(u"GetSnapShot");
+    const Com::Bstr name(u"GetSnapShot");
     Com::ComPtr<IQivUncompressedVideoFrame> frame;
     ASSERT_TRUE(WaitFor(
         [&] {
-            VARIANT v;
-            VariantInit(&v);
-            EXPECT_EQ(S_OK, core_->GetAdditionalParam(name, &v));
+            Com::Variant v;
+            EXPECT_EQ(S_OK, core_->GetAdditionalParam(name.Get(), &v));
             EXPECT_EQ(VT_UNKNOWN, v.vt);
             if (v.punkVal) {
                 v.punkVal->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid());
             }
-            VariantClear(&v);
             return frame.Get() != nullptr;
         },
         30000ms));
-    SysFreeString(name);
     LONG width = 0;
     frame->get_Width(&width);
     EXPECT_EQ(64, width);

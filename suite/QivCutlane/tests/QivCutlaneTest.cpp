@@ -7,6 +7,7 @@
 #include "suite/QivCutlane/engine/tests/RenderFixtures.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchSink.h"
 #include "platform/com/ErrorInfo.h"
@@ -27,13 +28,6 @@
 using Com::ComPtr;
 
 namespace {
-
-std::u16string TakeText(BSTR text)
-{
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}
 
 struct Received
 {
@@ -121,11 +115,10 @@ TEST_F(QivCutlaneTest, RendersAJobAndReportsFromItsWorker)
     JobParts parts;
     parts.sources = VideoSource(Clip("a"), 0, 1000);
     const std::u16string job = Platform::Utf8ToUtf16(Job(parts, out, 19));
-    BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
-    ASSERT_EQ(cutlane_->Start(xml), S_OK);
+    const Com::Bstr xml(job);
+    ASSERT_EQ(cutlane_->Start(xml.Get()), S_OK);
     EXPECT_EQ(Status(), 1);
-    EXPECT_EQ(cutlane_->Start(xml), E_FAIL); // one job at a time
-    SysFreeString(xml);
+    EXPECT_EQ(cutlane_->Start(xml.Get()), E_FAIL); // one job at a time
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Status(), 0);
     EXPECT_EQ(cutlane_->Suspend(), E_FAIL); // nothing runs any more
@@ -179,9 +172,7 @@ TEST_F(QivCutlaneTest, UnreadableSourceOrJobGivesTheErrorEvent)
             received_.clear();
         }
         const std::u16string job = Platform::Utf8ToUtf16(c.job);
-        BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
-        EXPECT_EQ(cutlane_->Start(xml), S_OK) << c.name;
-        SysFreeString(xml);
+        EXPECT_EQ(cutlane_->Start(Com::Bstr(job).Get()), S_OK) << c.name;
         ASSERT_TRUE(WaitForEnd()) << c.name;
         EXPECT_EQ(Status(), 0) << c.name;
         std::lock_guard lock(mutex_);
@@ -200,9 +191,7 @@ TEST_F(QivCutlaneTest, StopEndsARenderingJobWithoutEvents)
     JobParts parts;
     parts.sources = VideoSource(Clip("a"), 0, 3000) + VideoSource(Clip("a"), 0, 3000);
     const std::u16string job = Platform::Utf8ToUtf16(Job(parts, out, 19));
-    BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
-    ASSERT_EQ(cutlane_->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane_->Start(Com::Bstr(job).Get()), S_OK);
     EXPECT_EQ(cutlane_->Suspend(), S_OK);
     EXPECT_EQ(cutlane_->Resume(), S_OK);
     EXPECT_EQ(cutlane_->Stop(), S_OK);
@@ -275,9 +264,7 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     // A still picture, which this cache opens as a file without tracks, is still shown.
     parts.sources += "<ImageSource FilePath=\"" + Escape(Clip("png")) + "\" Duration=\"500\"/>";
     std::u16string job = Platform::Utf8ToUtf16(Job(parts, out, 19));
-    BSTR xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
-    ASSERT_EQ(cutlane_->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane_->Start(Com::Bstr(job).Get()), S_OK);
     ASSERT_TRUE(WaitForEnd());
     {
         std::lock_guard lock(mutex_);
@@ -292,10 +279,9 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     }
     // The editor finds the file parsed already.
     const std::u16string name = Platform::Utf8ToUtf16(programs.string());
-    BSTR fileName = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+    const Com::Bstr fileName(name);
     ComPtr<IUnknown> file;
-    ASSERT_EQ(cache->GetFile(fileName, file.Put()), S_OK);
-    SysFreeString(fileName);
+    ASSERT_EQ(cache->GetFile(fileName.Get(), file.Put()), S_OK);
     EXPECT_EQ(cache->ReleaseFile(file.Detach()), S_OK);
 
     // Sound alone (an M4A file): the video track still chooses the title whose sound plays.
@@ -305,9 +291,7 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     }
     const std::string sound = Output("cutlane-program-two.m4a");
     job = Platform::Utf8ToUtf16(Job(parts, sound, 24));
-    xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
-    ASSERT_EQ(cutlane_->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane_->Start(Com::Bstr(job).Get()), S_OK);
     ASSERT_TRUE(WaitForEnd());
     {
         std::lock_guard lock(mutex_);
@@ -322,9 +306,7 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     }
     parts.sources = VideoSource((Folder() / "no-such-clip.mp4").string(), 0, 1000);
     job = Platform::Utf8ToUtf16(Job(parts, Output("cutlane-missing.mp4"), 19));
-    xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
-    ASSERT_EQ(cutlane_->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane_->Start(Com::Bstr(job).Get()), S_OK);
     ASSERT_TRUE(WaitForEnd());
     {
         std::lock_guard lock(mutex_);
@@ -347,9 +329,7 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
     }
     parts.sources = VideoSource(pipe.string(), 0, 1000);
     job = Platform::Utf8ToUtf16(Job(parts, Output("cutlane-pipe-out.mp4"), 19));
-    xml = SysAllocStringLen(job.data(), static_cast<UINT>(job.size()));
-    ASSERT_EQ(cutlane_->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane_->Start(Com::Bstr(job).Get()), S_OK);
     ASSERT_TRUE(WaitForEnd());
     {
         std::lock_guard lock(mutex_);
@@ -362,37 +342,31 @@ TEST_F(QivCutlaneTest, SourcesAreOpenedThroughTheHandedOverCache)
 TEST_F(QivCutlaneTest, RecordsJobsAndRefusesASecondWhileWorking)
 {
     recorder_->SetRecording(TRUE);
-    BSTR first = SysAllocString(u"<Cutlane a=\"1\"/>");
-    BSTR second = SysAllocString(u"<Cutlane a=\"2\"/>");
-    EXPECT_EQ(cutlane_->Start(first), S_OK);
+    EXPECT_EQ(cutlane_->Start(Com::Bstr(u"<Cutlane a=\"1\"/>").Get()), S_OK);
     EXPECT_EQ(Status(), 1);
-    EXPECT_EQ(cutlane_->Start(second), E_FAIL);
-    SysFreeString(first);
-    SysFreeString(second);
+    EXPECT_EQ(cutlane_->Start(Com::Bstr(u"<Cutlane a=\"2\"/>").Get()), E_FAIL);
 
     LONG count = 0;
     recording_->GetJobCount(&count);
     ASSERT_EQ(count, 2);
-    BSTR job = nullptr;
-    ASSERT_EQ(recording_->GetJob(0, &job), S_OK);
-    EXPECT_EQ(TakeText(job), u"<Cutlane a=\"1\"/>");
-    EXPECT_EQ(recording_->GetJob(2, &job), E_INVALIDARG);
+    Com::Bstr job;
+    ASSERT_EQ(recording_->GetJob(0, job.Out()), S_OK);
+    EXPECT_EQ(job.Str(), u"<Cutlane a=\"1\"/>");
+    EXPECT_EQ(recording_->GetJob(2, job.Out()), E_INVALIDARG);
 
     EXPECT_EQ(cutlane_->Suspend(), S_OK);
     EXPECT_EQ(cutlane_->Stop(), S_OK);
     EXPECT_EQ(Status(), 0);
     EXPECT_EQ(cutlane_->Suspend(), E_FAIL);
-    BSTR calls = nullptr;
-    recording_->GetCalls(&calls);
-    EXPECT_EQ(TakeText(calls), u"Start;Start;Suspend;Stop;Suspend;");
+    Com::Bstr calls;
+    recording_->GetCalls(calls.Out());
+    EXPECT_EQ(calls.Str(), u"Start;Start;Suspend;Stop;Suspend;");
 }
 
 TEST_F(QivCutlaneTest, EventsComeFromTheWorkerInDispatchOrder)
 {
     recorder_->SetRecording(TRUE);
-    BSTR xml = SysAllocString(u"<Cutlane/>");
-    ASSERT_EQ(cutlane_->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane_->Start(Com::Bstr(u"<Cutlane/>").Get()), S_OK);
 
     recording_->QueueProgress(42);
     recording_->QueueNotify(1, 2);
@@ -479,9 +453,7 @@ TEST(QivCutlaneLifetimeTest, SinkDroppingTheLastReferenceInOnFinishedIsSafe)
     });
     DWORD cookie = 0;
     ASSERT_EQ(Com::Advise(cutlane.Get(), DIID__IQivCutlaneEvents, sink.Get(), &cookie), S_OK);
-    BSTR xml = SysAllocString(u"<Cutlane/>");
-    ASSERT_EQ(cutlane->Start(xml), S_OK);
-    SysFreeString(xml);
+    ASSERT_EQ(cutlane->Start(Com::Bstr(u"<Cutlane/>").Get()), S_OK);
     recording->QueueProgress(1);
     recording->QueueFinished();
     recording = nullptr;

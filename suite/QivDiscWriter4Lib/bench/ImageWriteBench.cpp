@@ -7,6 +7,7 @@
 #include "suite/QivDiscWriter4Lib/QivDiscWriter4Lib.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinString.h"
 #include "tools/bench/TimedCommand.h"
 
@@ -28,10 +29,9 @@ fs::path Scratch(const std::string& name)
     return fs::temp_directory_path() / name;
 }
 
-BSTR Text(const std::string& s)
+Com::Bstr Text(const std::string& s)
 {
-    std::u16string w = Platform::Utf8ToUtf16(s);
-    return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+    return Com::Bstr(Platform::Utf8ToUtf16(s));
 }
 
 void MakeMovie(const fs::path& root)
@@ -61,14 +61,8 @@ void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
             state.SkipWithError("the writer is not registered");
             break;
         }
-        VARIANT path;
-        VariantInit(&path);
-        path.vt = VT_BSTR;
-        path.bstrVal = Text(image);
-        BSTR name = Text("Image File");
-        writer->SetAdditionalParam(name, path);
-        SysFreeString(name);
-        VariantClear(&path);
+        writer->SetAdditionalParam(Text("Image File").Get(),
+                                   Com::Variant::FromText(Platform::Utf8ToUtf16(image)));
         auto wait = [&] {
             LONG operation = 1;
             while (writer->get_operation(&operation) == S_OK && operation != 0) {
@@ -83,9 +77,7 @@ void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
         // The drive detection is an operation of its own; the write is what is measured.
         auto start = std::chrono::steady_clock::now();
         writer->put_volumeFileSystem(QivFileSystemDvdVideo);
-        BSTR source = Text(movie.string());
-        writer->ItemAdd(source);
-        SysFreeString(source);
+        writer->ItemAdd(Text(movie.string()).Get());
         writer->WriteStart();
         wait();
         LONG error = 0;

@@ -76,7 +76,7 @@ protected:
         movie_ = scratch_.Path() / "Movie";
         MakeTree(movie_, DvdVideoFiles());
         ASSERT_EQ(writer_->put_volumeFileSystem(QivFileSystemDvdVideo), S_OK);
-        ASSERT_EQ(writer_->ItemAdd(Text(movie_.string())), S_OK);
+        ASSERT_EQ(writer_->ItemAdd(Text(movie_.string()).Get()), S_OK);
     }
 
     std::filesystem::path movie_;
@@ -97,7 +97,7 @@ TEST_F(DataWriterTest, DvdVideoFolderIsWrittenToTheImageWithItsTreeAndLabel)
     EXPECT_NE(Platform::Utf16ToUtf8(Com::TakeErrorDescription()).find("UDF 2.01 cannot be written"),
               std::string::npos);
     AddDvdVideoJob();
-    ASSERT_EQ(writer_->put_volumeLabel(Text("MOVIE_NIGHT")), S_OK);
+    ASSERT_EQ(writer_->put_volumeLabel(Text("MOVIE_NIGHT").Get()), S_OK);
     ASSERT_EQ(SetNumber("cdVerification", VT_BOOL, 1), S_OK);
     LONG estimated = Read(&IDataWriter4::get_sectorsEsitmated);
     EXPECT_GT(estimated, (3 * 1024 * 1024) / 2048);
@@ -156,7 +156,7 @@ TEST_F(DataWriterTest, PhasesProgressAndTheEndComeInTheBurnersOrder)
 {
     std::string log = scratch_.File("coredw.log");
     ASSERT_EQ(writer_->put_logFileEnabled(VARIANT_TRUE), S_OK);
-    ASSERT_EQ(writer_->put_logFileName(Text(log)), S_OK);
+    ASSERT_EQ(writer_->put_logFileName(Text(log).Get()), S_OK);
     UseImageDrive(image_);
     AddDvdVideoJob();
     ASSERT_EQ(SetNumber("cdVerification", VT_BOOL, 1), S_OK);
@@ -206,11 +206,11 @@ TEST_F(DataWriterTest, CancelWhileWritingKeepsTheOldImage)
 {
     std::string log = scratch_.File("coredw.log");
     writer_->put_logFileEnabled(VARIANT_TRUE);
-    writer_->put_logFileName(Text(log));
+    writer_->put_logFileName(Text(log).Get());
     std::ofstream(image_) << "the old image";
     UseImageDrive(image_);
     MakeFile(scratch_.Path() / "big" / "data.bin", 96u * 1024 * 1024, 7);
-    ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "big").string())), S_OK);
+    ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "big").string()).Get()), S_OK);
     ASSERT_EQ(writer_->WriteStart(), S_OK);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Read(&IDataWriter4::get_writePhase) != QivDWPhaseWriteFiles &&

@@ -4,6 +4,7 @@
 #include "suite/QivDiscWriter4Lib/TDataWriter4.h"
 #include "suite/QivDiscWriter4Lib/tests/WriterFixture.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 #include "platform/testing/EventPump.h"
 #include "platform/vcl/Forms.h"
@@ -17,16 +18,6 @@ namespace {
 bool Idle(TDataWriter4& writer)
 {
     return writer.get_operation() == 0;
-}
-
-VARIANT TextValue(const std::string& text)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    std::u16string w = Wide(text);
-    v.bstrVal = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
-    return v;
 }
 
 } // namespace
@@ -72,9 +63,7 @@ TEST_F(DataWriterWrapperTest, MediaChangeArrivesOnTheUserInterfaceThread)
         onMainThread = onMainThread && TThread::IsMainThread();
         ++changes;
     };
-    VARIANT path = TextValue(image);
-    ASSERT_EQ(writer.SetAdditionalParam(u"Image File", path), S_OK);
-    VariantClear(&path);
+    ASSERT_EQ(writer.SetAdditionalParam(u"Image File", Com::Variant::FromText(Wide(image))), S_OK);
     ASSERT_EQ(writer.DetectDrives(), S_OK);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return Idle(writer); }, 30000));
     writer.set_driveNum(static_cast<SHORT>(writer.get_driveCount() - 1));

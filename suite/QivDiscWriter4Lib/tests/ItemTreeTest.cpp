@@ -4,6 +4,8 @@
 #include "suite/QivDiscWriter4Lib/DiscItemTree.h"
 #include "suite/QivDiscWriter4Lib/tests/WriterFixture.h"
 
+#include "platform/com/ComBstr.h"
+
 #include <time.h>
 
 #include <cstring>
@@ -25,14 +27,14 @@ protected:
 
 TEST_F(ItemTreeTest, MovesWalkTheTreeAndReportTheEnds)
 {
-    ASSERT_EQ(writer_->put_volumeLabel(Text("My Disc")), S_OK);
+    ASSERT_EQ(writer_->put_volumeLabel(Text("My Disc").Get()), S_OK);
     EXPECT_EQ(Move(&IDataWriter4::ItemMoveToChild), QivDWErrorNoChild);
     EXPECT_EQ(ReadText(&IDataWriter4::get_itemSource), "My Disc");
 
     MakeFile(scratch_.Path() / "a" / "one.txt", 10, 1);
     MakeFile(scratch_.Path() / "b.txt", 20, 2);
-    ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "b.txt").string())), S_OK);
-    ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "a").string() + "/")), S_OK);
+    ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "b.txt").string()).Get()), S_OK);
+    ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "a").string() + "/").Get()), S_OK);
 
     EXPECT_EQ(Move(&IDataWriter4::ItemMoveToChild), 0);
     EXPECT_EQ(ReadText(&IDataWriter4::get_itemSource), (scratch_.Path() / "a").string());
@@ -52,9 +54,9 @@ TEST_F(ItemTreeTest, MovesWalkTheTreeAndReportTheEnds)
 
     // A name taken in the folder, and a path that does not exist, add nothing.
     writer_->ItemMoveToRoot();
-    EXPECT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "b.txt").string())), E_FAIL);
+    EXPECT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "b.txt").string()).Get()), E_FAIL);
     EXPECT_EQ(Read(&IDataWriter4::get_operationLastError), QivDWErrorNoData);
-    EXPECT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "missing").string())), E_FAIL);
+    EXPECT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "missing").string()).Get()), E_FAIL);
     ASSERT_EQ(writer_->ItemDeleteAll(), S_OK);
     EXPECT_EQ(Move(&IDataWriter4::ItemMoveToChild), QivDWErrorNoChild);
 }
@@ -78,7 +80,7 @@ TEST_F(ItemTreeTest, DiscLayoutsPlaceTheirFoldersAtTheRoot)
         MakeFile(job / c.inside / "file.bin", 100, 3);
         writer_->ItemDeleteAll();
         writer_->put_volumeFileSystem(c.fileSystem);
-        ASSERT_EQ(writer_->ItemAdd(Text(job.string())), S_OK);
+        ASSERT_EQ(writer_->ItemAdd(Text(job.string()).Get()), S_OK);
         writer_->ItemMoveToChild();
         std::string source = ReadText(&IDataWriter4::get_itemSource);
         EXPECT_EQ(std::filesystem::path(source).filename().string(), c.first);
@@ -108,9 +110,8 @@ TEST_F(ItemTreeTest, NamedParametersKeepTheirValuesAndRefuseWhatTheyCannotTake)
         {"UDFVersion", VT_I4, 0},
     };
     for (const auto& c : cases) {
-        VARIANT value;
-        VariantInit(&value);
-        ASSERT_EQ(writer_->GetAdditionalParam(Text(c.name), &value), S_OK) << c.name;
+        Com::Variant value;
+        ASSERT_EQ(writer_->GetAdditionalParam(Text(c.name).Get(), &value), S_OK) << c.name;
         EXPECT_EQ(value.vt, c.vt) << c.name;
         EXPECT_EQ(value.lVal, c.value) << c.name;
     }

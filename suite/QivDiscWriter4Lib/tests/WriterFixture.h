@@ -6,6 +6,7 @@
 #include "suite/QivDiscWriter4Lib/QivDiscWriter4Lib.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
@@ -27,20 +28,10 @@ inline std::u16string Wide(const std::string& s)
 }
 
 // A BSTR for one call.
-class Text
+inline Com::Bstr Text(const std::string& s)
 {
-public:
-    explicit Text(const std::string& s)
-    {
-        std::u16string w = Wide(s);
-        bstr_ = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
-    }
-    ~Text() { SysFreeString(bstr_); }
-    operator BSTR() const { return bstr_; }
-
-private:
-    BSTR bstr_;
-};
+    return Com::Bstr(Wide(s));
+}
 
 // Writes `size` bytes whose values follow `seed`, so every file's content is its own.
 inline void MakeFile(const std::filesystem::path& path, size_t size, unsigned seed)
@@ -102,20 +93,15 @@ protected:
     }
     std::string ReadText(HRESULT (STDMETHODCALLTYPE IDataWriter4::*get)(BSTR*))
     {
-        BSTR value = nullptr;
-        EXPECT_EQ((writer_.Get()->*get)(&value), S_OK);
-        std::string text = Platform::Utf16ToUtf8(std::u16string_view(value, SysStringLen(value)));
-        SysFreeString(value);
-        return text;
+        Com::Bstr value;
+        EXPECT_EQ((writer_.Get()->*get)(value.Out()), S_OK);
+        return Platform::Utf16ToUtf8(value.View());
     }
     std::string LastErrorText()
     {
-        VARIANT value;
-        VariantInit(&value);
-        writer_->GetAdditionalParam(Text("Last Error Text"), &value);
-        std::string text = value.vt == VT_BSTR ? Platform::Utf16ToUtf8(value.bstrVal) : "";
-        VariantClear(&value);
-        return text;
+        Com::Variant value;
+        writer_->GetAdditionalParam(Text("Last Error Text").Get(), &value);
+        return value.vt == VT_BSTR ? Platform::Utf16ToUtf8(value.bstrVal) : "";
     }
 
     // Polls `operation` until it reads 0 (as the burner's wait does) and answers the error.
@@ -134,18 +120,11 @@ protected:
 
     HRESULT SetParam(const std::string& name, VARIANT value)
     {
-        return writer_->SetAdditionalParam(Text(name), value);
+        return writer_->SetAdditionalParam(Text(name).Get(), value);
     }
     HRESULT SetText(const std::string& name, const std::string& text)
     {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        std::u16string w = Wide(text);
-        v.bstrVal = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
-        HRESULT hr = SetParam(name, v);
-        VariantClear(&v);
-        return hr;
+        return SetParam(name, Com::Variant::FromText(Wide(text)));
     }
     HRESULT SetNumber(const std::string& name, VARTYPE vt, LONGLONG n)
     {

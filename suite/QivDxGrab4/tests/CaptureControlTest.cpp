@@ -12,6 +12,7 @@
 #include "suite/QivGrabAnalogIn/QivGrabAnalogIn.h"
 #include "suite/QivGrabDv/QivGrabDv.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPoint.h"
@@ -42,20 +43,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::u16string Take(BSTR text)
-{
-    std::u16string s = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return s;
-}
-
-struct Bstr
-{
-    explicit Bstr(const std::u16string& s) : b(SysAllocStringLen(s.data(), UINT(s.size()))) {}
-    ~Bstr() { SysFreeString(b); }
-    BSTR b;
-};
 
 // What ffprobe says of a file's first video and audio streams.
 struct Probe
@@ -171,16 +158,16 @@ protected:
     }
     std::u16string Text(HRESULT (ICVideoDxCapture4::*get)(BSTR*))
     {
-        BSTR v = nullptr;
-        EXPECT_HRESULT(S_OK, (control_.Get()->*get)(&v));
-        return Take(v);
+        Com::Bstr v;
+        EXPECT_HRESULT(S_OK, (control_.Get()->*get)(v.Out()));
+        return v.Str();
     }
     std::pair<LONG, std::u16string> LastError()
     {
         LONG code = 0;
-        BSTR text = nullptr;
-        EXPECT_HRESULT(S_OK, control_->GetLastError(&code, &text));
-        return {code, Take(text)};
+        Com::Bstr text;
+        EXPECT_HRESULT(S_OK, control_->GetLastError(&code, text.Out()));
+        return {code, text.Str()};
     }
     template <class T> Com::ComPtr<T> Interface(LONG id)
     {
@@ -206,8 +193,8 @@ protected:
     }
     void SetFile(const std::string& path)
     {
-        Bstr name(Platform::Utf8ToUtf16(path));
-        ASSERT_HRESULT(S_OK, control_->put_captureFileName(name.b));
+        const Com::Bstr name(Platform::Utf8ToUtf16(path));
+        ASSERT_HRESULT(S_OK, control_->put_captureFileName(name.Get()));
     }
     // What the receiver counted of the capture into the current (or last) file: the pictures
     // it took for the file, and the packets the file's buffer had to drop.
@@ -367,9 +354,9 @@ TEST_F(CaptureControlTest, ListsTheTableDevicesWithTheirOutputsAsTheEngineReadsT
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(rate, 44100);
     EXPECT_EQ(size, 16);
-    BSTR name = nullptr;
-    audio->get_devInputName(&name);
-    EXPECT_EQ(Take(name), u"Test tone");
+    Com::Bstr name;
+    audio->get_devInputName(name.Out());
+    EXPECT_EQ(name.Str(), u"Test tone");
     EXPECT_FALSE(Interface<IQivCoreCaptureAVInput>(QivControlAVInput))
         << "a web camera has no analog standards";
     EXPECT_EQ(lastText_, u"The selected device is not an AV input.");
@@ -402,9 +389,9 @@ TEST_F(CaptureControlTest, AnAVInputOffersItsInputsAndStandardsAndQueuesItsError
     EXPECT_EQ(count, 2);
     EXPECT_EQ(selected, 1);
     ASSERT_HRESULT(S_OK, av->put_videoStandardNum(0));
-    BSTR name = nullptr;
-    av->get_videoStandardName(&name);
-    EXPECT_EQ(Take(name), u"PAL_B");
+    Com::Bstr name;
+    av->get_videoStandardName(name.Out());
+    EXPECT_EQ(name.Str(), u"PAL_B");
     av->get_selectedVideoStandardNum(&selected);
     EXPECT_EQ(selected, 1) << "a standard named is taken at the next apply";
     EXPECT_TRUE(FAILED(av->put_videoStandardNum(2)));
@@ -468,9 +455,9 @@ TEST_F(CaptureControlTest, ADVDeckPlaysItsTapeThroughTheTransportInterface)
     EXPECT_FALSE(Interface<IAudioCaptureSettings>(QivControlAudioSettings)) << "DV sound is in the DV stream";
     auto dv = Interface<IQivCoreCaptureDV>(QivControlDV);
     ASSERT_TRUE(dv);
-    VARIANT cassette;
-    Bstr option(u"CassetteMode");
-    ASSERT_HRESULT(S_OK, dv->GetAdditionalParam(option.b, &cassette));
+    Com::Variant cassette;
+    const Com::Bstr option(u"CassetteMode");
+    ASSERT_HRESULT(S_OK, dv->GetAdditionalParam(option.Get(), &cassette));
     EXPECT_EQ(cassette.vt, VT_BOOL);
     EXPECT_EQ(cassette.boolVal, VARIANT_TRUE);
     LONG status = 0;
@@ -583,9 +570,9 @@ TEST_F(CaptureControlTest, ACameraRecordsTheChosenSoundDeviceOfTheBackEnd)
     LONG mic = -1;
     for (LONG i = 0; i < count; ++i) {
         audio->put_devInputNum(i);
-        BSTR name = nullptr;
-        audio->get_devInputName(&name);
-        std::u16string text = Take(name);
+        Com::Bstr name;
+        audio->get_devInputName(name.Out());
+        std::u16string text = name.Str();
         if (text.find(u"monitor") == std::u16string::npos && text.find(u"Monitor") == std::u16string::npos) {
             mic = i;
         }
@@ -635,8 +622,8 @@ TEST_F(CaptureControlTest, EncodesWhileCapturingWhenNotNative)
         VariantInit(&flag);
         flag.vt = VT_BOOL;
         flag.boolVal = deinterlace ? VARIANT_TRUE : VARIANT_FALSE;
-        Bstr option(u"UseDeinterlace");
-        ASSERT_HRESULT(S_OK, control_->SetAdditionalParam(option.b, flag));
+        const Com::Bstr option(u"UseDeinterlace");
+        ASSERT_HRESULT(S_OK, control_->SetAdditionalParam(option.Get(), flag));
         std::string path = (scratch_.Path() / (deinterlace ? "deinterlaced.mpg" : "encoded.mpg")).string();
         SetFile(path);
         const Capture capture = CaptureFor(1500ms);
@@ -694,18 +681,15 @@ TEST_F(CaptureControlTest, ASnapshotOfThePreviewComesThroughThePlayerCore)
     ASSERT_TRUE(core);
     ASSERT_HRESULT(S_OK, control_->StartCapture(QivCaptureModePreview));
     ASSERT_HRESULT(S_OK, core->SnapShot(0, 0));
-    Bstr name(u"GetSnapShot");
+    const Com::Bstr name(u"GetSnapShot");
     Com::ComPtr<IQivUncompressedVideoFrame> frame;
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {
-            VARIANT v;
-            VariantInit(&v);
-            if (FAILED(core->GetAdditionalParam(name.b, &v)) || v.vt != VT_UNKNOWN || !v.punkVal) {
-                VariantClear(&v);
+            Com::Variant v;
+            if (FAILED(core->GetAdditionalParam(name.Get(), &v)) || v.vt != VT_UNKNOWN || !v.punkVal) {
                 return false;
             }
             frame = Com::ComPtr<IUnknown>(v.punkVal).As<IQivUncompressedVideoFrame>();
-            VariantClear(&v);
             return true;
         },
         30000ms));
@@ -738,8 +722,8 @@ TEST_F(CaptureControlTest, WritesItsLogIntoTheLogFolderWhileItIsOn)
 {
     UseTable(kTable);
     Create();
-    Bstr folder(Platform::Utf8ToUtf16(scratch_.Path().string()));
-    ASSERT_HRESULT(S_OK, control_->put_logFolder(folder.b));
+    const Com::Bstr folder(Platform::Utf8ToUtf16(scratch_.Path().string()));
+    ASSERT_HRESULT(S_OK, control_->put_logFolder(folder.Get()));
     ASSERT_HRESULT(S_OK, control_->put_logFileEnabled(VARIANT_TRUE));
     ASSERT_HRESULT(S_OK, control_->DetectDevices(7));
     ASSERT_HRESULT(S_OK, control_->StartDevice());

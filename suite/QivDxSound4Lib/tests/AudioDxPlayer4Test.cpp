@@ -5,6 +5,7 @@
 #include "suite/QivDxSound4Lib/TAudioDxPlayer4.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/sound/FakeSound.h"
 #include "platform/vcl/Forms.h"
@@ -140,13 +141,11 @@ TEST_F(AudioDxPlayer4Test, PauseHoldsTheClockAndSettingsAreKept)
 
     player_->SetVolume(1234);
     EXPECT_EQ(1234, player_->GetVolume());
-    VARIANT v;
-    VariantInit(&v);
+    Com::Variant v;
     v.vt = VT_I4;
     v.lVal = 2;
     EXPECT_EQ(S_OK, player_->SetAdditionalParam(u"VolumeVersion", v));
-    VARIANT back;
-    VariantInit(&back);
+    Com::Variant back;
     ASSERT_EQ(S_OK, player_->GetAdditionalParam(u"VolumeVersion", &back));
     EXPECT_EQ(2, back.lVal);
     v.vt = VT_BOOL;

@@ -4,6 +4,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,10 @@ protected:
     ComPtr<IUnknown> RoundTrip(IUnknown* format)
     {
         auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
-        BSTR name = SysAllocString(u"format");
-        BSTR xml = nullptr;
-        EXPECT_EQ(serializer->SaveToXML(format, name, &xml), S_OK);
+        Com::Bstr xml;
+        EXPECT_EQ(serializer->SaveToXML(format, Com::Bstr(u"format").Get(), xml.Out()), S_OK);
         ComPtr<IUnknown> loaded;
-        EXPECT_EQ(serializer->LoadFromXML(xml, loaded.Put()), S_OK);
-        SysFreeString(name);
-        SysFreeString(xml);
+        EXPECT_EQ(serializer->LoadFromXML(xml.Get(), loaded.Put()), S_OK);
         return loaded;
     }
 };
@@ -87,20 +85,17 @@ TEST_F(CodecFormatTest, CodecSettingsSurviveDuplicateAndXml)
     auto h264 = Create<IQivH264VideoFormat>(CLSID_CQivH264VideoFormat);
     LONG quant = 0;
     VARIANT_BOOL cabac = VARIANT_FALSE;
-    BSTR file = nullptr;
+    Com::Bstr file;
     h264->get_DesiredQuant(&quant);
     h264->get_Cabac(&cabac);
-    h264->get_StatFileName(&file);
+    h264->get_StatFileName(file.Out());
     EXPECT_EQ(quant, 26);
     EXPECT_EQ(cabac, VARIANT_TRUE);
-    EXPECT_EQ(std::u16string(file, SysStringLen(file)), u"c:/h264.pass");
-    SysFreeString(file);
+    EXPECT_EQ(file.Str(), u"c:/h264.pass");
 
     h264->put_DesiredQuant(31);
     h264->put_Cabac(VARIANT_FALSE);
-    BSTR path = SysAllocString(u"/tmp/pass & <1>");
-    h264->put_StatFileName(path);
-    SysFreeString(path);
+    h264->put_StatFileName(Com::Bstr(u"/tmp/pass & <1>").Get());
     ComPtr<IUnknown> copy;
     ASSERT_EQ(h264->CreateDuplicate(copy.Put()), S_OK);
     h264->put_DesiredQuant(1);
@@ -108,11 +103,10 @@ TEST_F(CodecFormatTest, CodecSettingsSurviveDuplicateAndXml)
     ASSERT_TRUE(loaded);
     loaded->get_DesiredQuant(&quant);
     loaded->get_Cabac(&cabac);
-    loaded->get_StatFileName(&file);
+    loaded->get_StatFileName(file.Out());
     EXPECT_EQ(quant, 31);
     EXPECT_EQ(cabac, VARIANT_FALSE);
-    EXPECT_EQ(std::u16string(file, SysStringLen(file)), u"/tmp/pass & <1>");
-    SysFreeString(file);
+    EXPECT_EQ(file.Str(), u"/tmp/pass & <1>");
 
     auto wma = Create<IQivWMAAudioFormat>(CLSID_CQivWMAAudioFormat);
     wma->put_ProfileNum(9);
@@ -146,10 +140,9 @@ TEST_F(CodecFormatTest, H263FormatKeepsItsClassAndSorensonDefaults)
         f->get_Height(&v.height);
         f->get_Bitrate(&v.bitrate);
         f->get_FrameRate(&v.frameRate);
-        BSTR name = nullptr;
-        EXPECT_EQ(f->get_CodecName(&name), S_OK);
-        v.codecName.assign(name, SysStringLen(name));
-        SysFreeString(name);
+        Com::Bstr name;
+        EXPECT_EQ(f->get_CodecName(name.Out()), S_OK);
+        v.codecName = name.Str();
         return v;
     };
     const LONG s263 = 'S' | '2' << 8 | '6' << 16 | '3' << 24;
@@ -193,13 +186,9 @@ TEST_F(CodecFormatTest, H263FormatKeepsItsClassAndSorensonDefaults)
 
     // The XML names the class, so stored descriptions load back as H.263 formats.
     auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
-    BSTR name = SysAllocString(u"video");
-    BSTR xml = nullptr;
-    ASSERT_EQ(serializer->SaveToXML(h263.Get(), name, &xml), S_OK);
-    EXPECT_NE(std::u16string(xml, SysStringLen(xml)).find(u"FormatClass=\"CQivH263VideoFormat\""),
-              std::u16string::npos);
-    SysFreeString(name);
-    SysFreeString(xml);
+    Com::Bstr xml;
+    ASSERT_EQ(serializer->SaveToXML(h263.Get(), Com::Bstr(u"video").Get(), xml.Out()), S_OK);
+    EXPECT_NE(xml.View().find(u"FormatClass=\"CQivH263VideoFormat\""), std::u16string::npos);
 }
 
 TEST_F(CodecFormatTest, MPEG4ZonesAreIndexedWithinTheirCount)
@@ -252,13 +241,9 @@ TEST_F(CodecFormatTest, RMAudioIndicesAreWrittenOnlyOnceGiven)
 {
     auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
     auto xmlOf = [&](IUnknown* format) {
-        BSTR name = SysAllocString(u"format");
-        BSTR xml = nullptr;
-        EXPECT_EQ(serializer->SaveToXML(format, name, &xml), S_OK);
-        std::u16string text = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
-        SysFreeString(name);
-        SysFreeString(xml);
-        return text;
+        Com::Bstr xml;
+        EXPECT_EQ(serializer->SaveToXML(format, Com::Bstr(u"format").Get(), xml.Out()), S_OK);
+        return xml.Str();
     };
     auto rm = Create<IQivRMAudioFormat>(CLSID_CQivRMAudioFormat);
     LONG format = -1, codec = -1;

@@ -4,6 +4,7 @@
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
@@ -23,30 +24,6 @@
 using Com::ComPtr;
 
 namespace {
-
-class Bstr
-{
-public:
-    explicit Bstr(const std::u16string& text)
-        : p_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
-    {
-    }
-    Bstr() = default;
-    ~Bstr() { SysFreeString(p_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return p_; }
-    BSTR* Put()
-    {
-        SysFreeString(p_);
-        p_ = nullptr;
-        return &p_;
-    }
-    std::u16string Text() const { return p_ ? std::u16string(p_, SysStringLen(p_)) : std::u16string(); }
-
-private:
-    BSTR p_ = nullptr;
-};
 
 SAFEARRAY* ByteArray(const std::vector<uint8_t>& bytes)
 {
@@ -101,16 +78,16 @@ protected:
     std::u16string Save(IUnknown* format, const std::u16string& name = u"VideoFormat")
     {
         auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
-        Bstr element(name);
-        Bstr xml;
-        EXPECT_EQ(serializer->SaveToXML(format, element.Get(), xml.Put()), S_OK);
-        return xml.Text();
+        Com::Bstr element(name);
+        Com::Bstr xml;
+        EXPECT_EQ(serializer->SaveToXML(format, element.Get(), xml.Out()), S_OK);
+        return xml.Str();
     }
 
     HRESULT Load(const std::u16string& text, ComPtr<IUnknown>& format)
     {
         auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
-        Bstr xml(text);
+        Com::Bstr xml(text);
         return serializer->LoadFromXML(xml.Get(), format.Put());
     }
 
@@ -161,9 +138,9 @@ TEST_F(MediaFormatTest, NewFormatsCarryUsableDefaults)
     EXPECT_EQ(v.height, 240);
     EXPECT_EQ(v.colorSpace, 64);
     EXPECT_DOUBLE_EQ(v.rate, 25.0);
-    Bstr name;
-    ASSERT_EQ(video->get_CodecName(name.Put()), S_OK);
-    EXPECT_EQ(name.Text(), u"Uncompressed");
+    Com::Bstr name;
+    ASSERT_EQ(video->get_CodecName(name.Out()), S_OK);
+    EXPECT_EQ(name.Str(), u"Uncompressed");
 
     auto audio = Create<IQivAudioFormat>(CLSID_CQivAudioFormat);
     LONG tag = 0, rate = 0, channels = 0, bits = 0, align = 0, bitrate = 0, compress = 0;
@@ -218,9 +195,9 @@ TEST_F(MediaFormatTest, PcmFieldsFollowRateChannelsAndSampleSize)
     LONG compress = 0;
     audio->get_CompressRate(&compress);
     EXPECT_EQ(compress, 44100 * 6 * 24 / 128000 + 1); // 49.6 rounds to 50
-    Bstr name;
-    audio->get_CodecName(name.Put());
-    EXPECT_EQ(name.Text(), u"MPEG Layer-3");
+    Com::Bstr name;
+    audio->get_CodecName(name.Out());
+    EXPECT_EQ(name.Str(), u"MPEG Layer-3");
 }
 
 TEST_F(MediaFormatTest, FormatHeaderRoundTripsAndRefusesShortHeaders)
@@ -261,7 +238,7 @@ TEST_F(MediaFormatTest, DuplicatesAreIndependentOfTheirOriginals)
 {
     for (const CLSID* clsid : {&CLSID_CQivVideoFormat, &CLSID_CQivMPEGsVideoFormat}) {
         auto original = SampleVideo(*clsid);
-        Bstr name(u"GenerateXMLСontents");
+        Com::Bstr name(u"GenerateXMLСontents");
         VARIANT flag;
         VariantInit(&flag);
         flag.vt = VT_BOOL;
@@ -286,8 +263,7 @@ TEST_F(MediaFormatTest, DuplicatesAreIndependentOfTheirOriginals)
         off.boolVal = VARIANT_FALSE;
         original->SetAdditionalParam(name.Get(), off);
         EXPECT_EQ(Read(copy.Get()), before);
-        VARIANT kept;
-        VariantInit(&kept);
+        Com::Variant kept;
         ASSERT_EQ(copy->GetAdditionalParam(name.Get(), &kept), S_OK);
         EXPECT_EQ(kept.vt, VT_BOOL);
         EXPECT_EQ(kept.boolVal, VARIANT_TRUE);
@@ -355,21 +331,18 @@ TEST_F(MediaFormatTest, SerializeThenLoadGivesAnEqualFormat)
     mpeg->put_ExtraData(config);
     SafeArrayDestroy(config);
     mpeg->put_ThreadCount(4);
-    VARIANT v;
-    VariantInit(&v);
+    Com::Variant v;
     v.vt = VT_BOOL;
     v.boolVal = VARIANT_TRUE;
-    mpeg->SetAdditionalParam(Bstr(u"GenerateXMLСontents").Get(), v);
+    mpeg->SetAdditionalParam(Com::Bstr(u"GenerateXMLСontents").Get(), v);
     v.vt = VT_I4;
     v.lVal = -17;
-    mpeg->SetAdditionalParam(Bstr(u"Level").Get(), v);
+    mpeg->SetAdditionalParam(Com::Bstr(u"Level").Get(), v);
     v.vt = VT_R8;
     v.dblVal = 0.1;
-    mpeg->SetAdditionalParam(Bstr(u"Quality").Get(), v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(u"a <b> & \"c\"\nd");
-    mpeg->SetAdditionalParam(Bstr(u"Note").Get(), v);
-    VariantClear(&v);
+    mpeg->SetAdditionalParam(Com::Bstr(u"Quality").Get(), v);
+    v = Com::Variant::FromText(u"a <b> & \"c\"\nd");
+    mpeg->SetAdditionalParam(Com::Bstr(u"Note").Get(), v);
 
     std::u16string xml = Save(mpeg.Get(), u"format");
     EXPECT_EQ(xml.rfind(u"<format ", 0), 0u) << "the root carries the caller's name";
@@ -386,15 +359,12 @@ TEST_F(MediaFormatTest, SerializeThenLoadGivesAnEqualFormat)
     SAFEARRAY* got = nullptr;
     copy->get_ExtraData(&got);
     EXPECT_EQ(TakeBytes(got), (std::vector<uint8_t>{0x01, 0x64, 0x00, 0x28, 0xFF, 0xE1, 0x00, 0x00}));
-    VARIANT note;
-    VariantInit(&note);
-    ASSERT_EQ(copy->GetAdditionalParam(Bstr(u"Note").Get(), &note), S_OK);
+    Com::Variant note;
+    ASSERT_EQ(copy->GetAdditionalParam(Com::Bstr(u"Note").Get(), &note), S_OK);
     ASSERT_EQ(note.vt, VT_BSTR);
     EXPECT_EQ(std::u16string(note.bstrVal), u"a <b> & \"c\"\nd");
-    VariantClear(&note);
-    VARIANT flag;
-    VariantInit(&flag);
-    ASSERT_EQ(copy->GetAdditionalParam(Bstr(u"GenerateXMLСontents").Get(), &flag), S_OK);
+    Com::Variant flag;
+    ASSERT_EQ(copy->GetAdditionalParam(Com::Bstr(u"GenerateXMLСontents").Get(), &flag), S_OK);
     EXPECT_EQ(flag.vt, VT_BOOL);
     // Written again, the loaded format gives the same text.
     EXPECT_EQ(Save(copy.Get(), u"format"), xml);
@@ -484,15 +454,15 @@ TEST_F(MediaFormatTest, BadArgumentsFailWithoutChangingTheFormat)
     EXPECT_EQ(none, nullptr) << "no configuration bytes: no array";
 
     auto serializer = Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
-    Bstr xml;
+    Com::Bstr xml;
     for (const char16_t* name : {u"", u"1st", u"two words", u"a<b"}) {
-        EXPECT_EQ(serializer->SaveToXML(video.Get(), Bstr(name).Get(), xml.Put()), E_INVALIDARG);
+        EXPECT_EQ(serializer->SaveToXML(video.Get(), Com::Bstr(name).Get(), xml.Out()), E_INVALIDARG);
         EXPECT_EQ(xml.Get(), nullptr);
     }
-    EXPECT_EQ(serializer->SaveToXML(nullptr, Bstr(u"VideoFormat").Get(), xml.Put()), E_POINTER);
-    EXPECT_TRUE(FAILED(serializer->SaveToXML(serializer.Get(), Bstr(u"VideoFormat").Get(), xml.Put())))
+    EXPECT_EQ(serializer->SaveToXML(nullptr, Com::Bstr(u"VideoFormat").Get(), xml.Out()), E_POINTER);
+    EXPECT_TRUE(FAILED(serializer->SaveToXML(serializer.Get(), Com::Bstr(u"VideoFormat").Get(), xml.Out())))
         << "an object that is no format";
-    EXPECT_EQ(serializer->LoadFromXML(Bstr(u"<x/>").Get(), nullptr), E_POINTER);
+    EXPECT_EQ(serializer->LoadFromXML(Com::Bstr(u"<x/>").Get(), nullptr), E_POINTER);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "suite/QivPictureLab3/QivPictureLab3.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
@@ -24,9 +25,9 @@ int RunTool(const std::vector<std::string>& argv)
     return TestSupport::RunTool(argv).exitCode;
 }
 
-BSTR B(const std::string& s)
+Com::Bstr B(const std::string& s)
 {
-    return SysAllocString(Platform::Utf8ToUtf16(s).c_str());
+    return Com::Bstr(Platform::Utf8ToUtf16(s));
 }
 
 class ImageTransformsTest : public ::testing::Test
@@ -47,7 +48,7 @@ protected:
     bool Command(const std::string& xml)
     {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        EXPECT_EQ(lab_->SetXml(B(xml), &ok), S_OK);
+        EXPECT_EQ(lab_->SetXml(B(xml).Get(), &ok), S_OK);
         if (ok != VARIANT_TRUE) {
             return false;
         }
@@ -56,24 +57,21 @@ protected:
     }
     Com::ComPtr<IQivUncompressedVideoFrame> Result()
     {
-        VARIANT v;
-        VariantInit(&v);
+        Com::Variant v;
         Com::ComPtr<IQivUncompressedVideoFrame> frame;
         if (lab_->GetResult(0, &v) == S_OK && v.vt == VT_UNKNOWN) {
             v.punkVal->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid());
         }
-        VariantClear(&v);
         return frame;
     }
     LONG Param(const char* name, LONG in = -1)
     {
-        VARIANT v;
-        VariantInit(&v);
+        Com::Variant v;
         if (in >= 0) {
             v.vt = VT_I4;
             v.lVal = in;
         }
-        EXPECT_EQ(lab_->GetImageParam(B(name), &v), S_OK) << name;
+        EXPECT_EQ(lab_->GetImageParam(B(name).Get(), &v), S_OK) << name;
         return v.lVal;
     }
     Com::ComPtr<IImageTransforms> lab_;
@@ -112,11 +110,8 @@ TEST_F(ImageTransformsTest, AnimatedGifReportsItsFramesAndDelays)
     ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=16x12:rate=20",
                        "-frames:v", "3", path}),
               0);
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = B(path);
-    ASSERT_EQ(lab_->SetImageParam(B("ImagePath"), v), S_OK);
+    Com::Variant v = Com::Variant::FromText(Platform::Utf8ToUtf16(path));
+    ASSERT_EQ(lab_->SetImageParam(B("ImagePath").Get(), v), S_OK);
     EXPECT_EQ(Param("CountFrames"), 3);
     EXPECT_EQ(Param("FileType"), 2);
     EXPECT_EQ(Param("FrameDelay", 0), 5);
@@ -219,18 +214,15 @@ TEST_F(ImageTransformsTest, StillPictureHasNoFrameCountAndEveryFrameIsThePicture
     ASSERT_EQ(
         RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=16x12", "-frames:v", "1", path}),
         0);
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = B(path);
-    ASSERT_EQ(lab_->SetImageParam(B("ImagePath"), v), S_OK);
+    Com::Variant v = Com::Variant::FromText(Platform::Utf8ToUtf16(path));
+    ASSERT_EQ(lab_->SetImageParam(B("ImagePath").Get(), v), S_OK);
     EXPECT_EQ(Param("CountFrames"), 0);
     ASSERT_TRUE(Command("<ImageFile-LoadImage sourcepath=\"" + path + "\" frame=\"124\"/>"));
     EXPECT_TRUE(Result());
     EXPECT_FALSE(Command("<ImageFile-LoadImage sourcepath=\"" + folder_ + "/none.png\" frame=\"0\"/>"));
     EXPECT_FALSE(Result());
-    v.bstrVal = B(folder_ + "/none.png");
-    EXPECT_TRUE(FAILED(lab_->SetImageParam(B("ImagePath"), v)));
+    v = Com::Variant::FromText(Platform::Utf8ToUtf16(folder_ + "/none.png"));
+    EXPECT_TRUE(FAILED(lab_->SetImageParam(B("ImagePath").Get(), v)));
 }
 
 } // namespace
@@ -334,7 +326,7 @@ TEST_F(ImageTransformsTest, ComposeRenderCrossFadesOverTheFadeIn)
         VariantInit(&time);
         time.vt = VT_R8;
         time.dblVal = c.position;
-        ASSERT_EQ(lab_->SetImageParam(B("Time"), time), S_OK);
+        ASSERT_EQ(lab_->SetImageParam(B("Time").Get(), time), S_OK);
         ASSERT_TRUE(Command(request)) << c.position;
         auto frame = Result();
         ASSERT_TRUE(frame);

@@ -6,6 +6,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 #include "suite/QivRiffClip3/QivRiffClip3.h"
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
@@ -87,9 +88,7 @@ protected:
     {
         const std::string path = (std::filesystem::path(scratch_.Path()) / "clip.avi").string();
         EXPECT_HRESULT(S_OK, SetFormat(48, 32, 25.0));
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-        EXPECT_HRESULT(S_OK, file_->CreateVideoFile(name));
-        SysFreeString(name);
+        EXPECT_HRESULT(S_OK, file_->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()));
         for (int i = 0; i < frames; ++i) {
             EXPECT_HRESULT(S_OK, file_->WriteVideo(Frame(48, 32, i, space).Get()));
         }
@@ -128,9 +127,7 @@ TEST_F(RiffVideoFileTest, RefusesFramesOfAnotherSizeAndWritingBeforeCreating)
     EXPECT_EQ(file_->WriteVideo(Frame(48, 32, 0, QivColorSpaceBGRA).Get()), E_UNEXPECTED);
     ASSERT_HRESULT(S_OK, SetFormat(48, 32, 25.0));
     const std::string path = (std::filesystem::path(scratch_.Path()) / "wrong.avi").string();
-    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-    ASSERT_HRESULT(S_OK, file_->CreateVideoFile(name));
-    SysFreeString(name);
+    ASSERT_HRESULT(S_OK, file_->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()));
     EXPECT_EQ(file_->WriteVideo(Frame(40, 32, 0, QivColorSpaceBGRA).Get()), E_INVALIDARG);
     EXPECT_EQ(file_->WriteVideo(Frame(48, 32, 0, QivColorSpaceYUV420).Get()), E_INVALIDARG);
     // A frame whose stride is larger than its buffer allows is refused, not read past its end.
@@ -159,9 +156,7 @@ TEST_F(RiffVideoFileTest, WritesRawBgraFramesThatFfprobeCountsAndTheReaderGivesB
     Com::ComPtr<IVideoFile3Reader> reader;
     ASSERT_HRESULT(S_OK, CoCreateInstance(CLSID_CVideoFile3, nullptr, CLSCTX_INPROC_SERVER,
                                           __uuidof(IVideoFile3Reader), reader.PutVoid()));
-    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-    ASSERT_HRESULT(S_OK, reader->OpenFile(name));
-    SysFreeString(name);
+    ASSERT_HRESULT(S_OK, reader->OpenFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()));
     DOUBLE duration = 0;
     reader->get_videoDuration(&duration);
     EXPECT_NEAR(duration, 280.0, 1.0);
@@ -211,9 +206,7 @@ TEST_F(RiffVideoFileTest, TheReaderRefusesAMissingOrDamagedFile)
     std::fclose(out);
     for (const std::string& path :
          {damaged, (scratch_.Path() / "missing.avi").string(), scratch_.Path().string()}) {
-        BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-        EXPECT_EQ(reader->OpenFile(name), E_FAIL) << path;
-        SysFreeString(name);
+        EXPECT_EQ(reader->OpenFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()), E_FAIL) << path;
     }
     Com::ComPtr<IUnknown> frame;
     EXPECT_EQ(reader->ReadVideo(frame.Put()), E_UNEXPECTED);
@@ -224,17 +217,13 @@ TEST_F(RiffVideoFileTest, AnAbandonedFileLeavesTheTargetAsItWas)
     const std::string path = Write(3, QivColorSpaceBGRA);
     const auto size = std::filesystem::file_size(path);
     ASSERT_HRESULT(S_OK, SetFormat(48, 32, 25.0));
-    BSTR name = SysAllocString(Platform::Utf8ToUtf16(path).c_str());
-    ASSERT_HRESULT(S_OK, file_->CreateVideoFile(name));
-    SysFreeString(name);
+    ASSERT_HRESULT(S_OK, file_->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(path)).Get()));
     ASSERT_HRESULT(S_OK, file_->WriteVideo(Frame(48, 32, 0, QivColorSpaceBGRA).Get()));
     VARIANT yes;
     VariantInit(&yes);
     yes.vt = VT_BOOL;
     yes.boolVal = VARIANT_TRUE;
-    BSTR option = SysAllocString(u"AbandonFile");
-    EXPECT_HRESULT(S_OK, file_->SetAdditionalParam(option, yes));
-    SysFreeString(option);
+    EXPECT_HRESULT(S_OK, file_->SetAdditionalParam(Com::Bstr(u"AbandonFile").Get(), yes));
     EXPECT_HRESULT(S_OK, file_->CloseFile());
     EXPECT_EQ(std::filesystem::file_size(path), size) << "the three-frame file is still there";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()),

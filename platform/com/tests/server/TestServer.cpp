@@ -4,6 +4,7 @@
 #include "platform/com/tests/server/TestServer.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 
 #include <array>
 #include <thread>
@@ -124,10 +125,7 @@ protected:
             if (FAILED(hr)) {
                 return hr;
             }
-            BSTR text = SysAllocStringLen(label.data(), static_cast<UINT>(label.size()));
-            hr = StartCounting(count, text);
-            SysFreeString(text);
-            return hr;
+            return StartCounting(count, Com::Bstr(label).Get());
         }
         case DISPID_TestCounter_Name:
             if (!(flags & DISPATCH_PROPERTYGET)) {
