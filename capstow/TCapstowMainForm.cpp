@@ -16,6 +16,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinVersion.h"
@@ -350,15 +351,15 @@ bool TCapstowMainForm::FullScreenShown()
 void TCapstowMainForm::AppMessage(MSG& Msg, bool& Handled)
 {
     switch (Msg.message) {
-    case kSysCommandMessage:
+    case WM_SYSCOMMAND:
         // The screen saver, and the monitor's power-down over the full-screen preview, would hide
         // a capture the user watches.
-        if ((Msg.wParam == kScreenSaveCommand || (Msg.wParam == kMonitorPowerCommand && FullScreenShown())) &&
+        if ((Msg.wParam == SC_SCREENSAVE || (Msg.wParam == SC_MONITORPOWER && FullScreenShown())) &&
             CheckBoxScreenSave->Checked()) {
             Handled = true;
         }
         break;
-    case kQueryEndSessionMessage:
+    case WM_QUERYENDSESSION:
         if (Capturing) {
             if (XUQivUseful) {
                 XUQivUseful->AddLog(u"ApplicationMessage - StopCapture()");
@@ -368,8 +369,8 @@ void TCapstowMainForm::AppMessage(MSG& Msg, bool& Handled)
             }
         }
         break;
-    case kKeyDownMessage:
-        if (Msg.wParam == kEscapeKey && FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
+    case WM_KEYDOWN:
+        if (Msg.wParam == VK_ESCAPE && FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
             GetCapstowMainFormHooks().FullScreenCommand(*this);
         }
         break;

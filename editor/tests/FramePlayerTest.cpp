@@ -200,8 +200,8 @@ TEST_F(FramePlayerTest, PauseKeepsThePictureAndStopGoesBackToTheStart)
     // late to show.
     const uint64_t before = Sound::Fake::PlayedBytes("fake-sink");
     player->Play();
-    ASSERT_TRUE(PumpUntil([&] { return Sound::Fake::PlayedBytes("fake-sink") - before >= 44100ull * 2 * 2 * 4 / 10; },
-                          60000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Sound::Fake::PlayedBytes("fake-sink") - before >= 44100ull * 2 * 2 * 4 / 10; }, 60000));
     player->Pause();
     EXPECT_EQ(player->GetState(), 2);
     const double paused = player->GetCurrentTime();
@@ -291,7 +291,7 @@ TEST_F(FramePlayerTest, ButtonsLayoutScreenModeAndTexts)
     EXPECT_FALSE(player->aFullScreen->Enabled());
     player->SetFullScreen(true);
     EXPECT_FALSE(player->IsFullScreen());
-    player->SetScreenMode(2);
+    player->SetScreenMode(TFramePlayer::screenModeFullScreen);
     EXPECT_TRUE(player->aFullScreen->Enabled());
     player->SetFullScreen(true);
     EXPECT_TRUE(player->IsFullScreen());
