@@ -61,7 +61,8 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     // 6. The application's events.
     Application->OnException = [this](TObject* Sender, Exception* E) { AppException(Sender, E); };
     Application->OnMessage = [this](MSG& Msg, bool& Handled) { AppMessage(Msg, Handled); };
-    // 7.
+    // 7. The state before a device is connected: the full-screen preview on the primary monitor,
+    // no capture, no camcorder status yet; the caption without a device.
     CoversPrimaryMonitor = true;
     Capturing = false;
     DVUnknownStatusSeen = false;
@@ -107,7 +108,8 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     scheduler_ = std::make_unique<TScheduler>();
     scheduler_->OnOperate = [this](TSchedulerOperationType operation) { SchedulerOperateMessage(operation); };
     scheduler_->OnGetFileSize = [this](TObject* Sender, int64_t& Size) { GetCurrentFileSize(Sender, Size); };
-    // 16.
+    // 16. The panels of an idle window, the lock of the stored device error, the first page and
+    // no captured files yet.
     SetCapturingPanels(false);
     deviceErrorLock_ = std::make_unique<TCriticalSection>();
     PageControl->SetActivePageIndex(0);
@@ -150,7 +152,7 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     if (hooks.BindCommands) {
         hooks.BindCommands(*this);
     }
-    // 21.
+    // 21. The log notes that the window is made.
     if (XUQivUseful) {
         XUQivUseful->AddLog(u"Created main form.");
     }
@@ -202,7 +204,7 @@ TCapstowMainForm::~TCapstowMainForm()
         }
         // 6. The captured files for the program that started this one.
         HandBackCapturedFiles(CapstowArguments(), CapturedFilmsOf(*this));
-        // 7., 8.
+        // 7. Help is closed; 8. the capture parameter model goes.
         QivHelp::Deinitialize();
         parameters_.reset();
         // 9. The capture control is a COM control: it goes before COM is closed, and the form
@@ -214,12 +216,12 @@ TCapstowMainForm::~TCapstowMainForm()
         }
         delete CVideoDxCapture4;
         CVideoDxCapture4 = nullptr;
-        // 10.
+        // 10. COM is closed, balancing its start in the constructor.
         if (comInitialized_) {
             CoUninitialize();
             comInitialized_ = false;
         }
-        // 11.
+        // 11. The log's last line.
         if (XUQivUseful) {
             XUQivUseful->AddLog(u"\r\nLog closed at: " + DateTimeToStr(Now()));
         }
