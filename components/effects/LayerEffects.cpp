@@ -21,14 +21,14 @@ namespace {
 class Bstr
 {
 public:
-    explicit Bstr(const std::u16string& text) : m_text(SysAllocStringLen(text.data(), UINT(text.size()))) {}
-    ~Bstr() { SysFreeString(m_text); }
+    explicit Bstr(const std::u16string& text) : text_(SysAllocStringLen(text.data(), UINT(text.size()))) {}
+    ~Bstr() { SysFreeString(text_); }
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return m_text; }
+    BSTR Get() const { return text_; }
 
 private:
-    BSTR m_text;
+    BSTR text_;
 };
 
 std::u16string Take(BSTR text)
@@ -273,7 +273,7 @@ void CEffect::Apply(IImageTransforms* transforms)
 
 CNewMask::CNewMask() : path(std::make_unique<Gdiplus::GraphicsPath>(Gdiplus::FillModeAlternate))
 {
-    SetTypeAndNames(m_typeId, u"NewMask");
+    SetTypeAndNames(typeId_, u"NewMask");
     Reset();
 }
 

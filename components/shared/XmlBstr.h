@@ -13,17 +13,17 @@ class BstrArg
 {
 public:
     explicit BstrArg(const std::u16string& text)
-        : m_text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
+        : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
     {
     }
-    ~BstrArg() { SysFreeString(m_text); }
+    ~BstrArg() { SysFreeString(text_); }
     BstrArg(const BstrArg&) = delete;
     BstrArg& operator=(const BstrArg&) = delete;
-    BSTR Get() const { return m_text; }
-    explicit operator bool() const { return m_text != nullptr; }
+    BSTR Get() const { return text_; }
+    explicit operator bool() const { return text_ != nullptr; }
 
 private:
-    BSTR m_text;
+    BSTR text_;
 };
 
 // Takes a BSTR result: copies it out and frees it.
