@@ -16,6 +16,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinVersion.h"
@@ -60,7 +61,8 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     // 6. The application's events.
     Application->OnException = [this](TObject* Sender, Exception* E) { AppException(Sender, E); };
     Application->OnMessage = [this](MSG& Msg, bool& Handled) { AppMessage(Msg, Handled); };
-    // 7.
+    // 7. The state before a device is connected: the full-screen preview on the primary monitor,
+    // no capture, no camcorder status yet; the caption without a device.
     CoversPrimaryMonitor = true;
     Capturing = false;
     DVUnknownStatusSeen = false;
@@ -106,7 +108,8 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     scheduler_ = std::make_unique<TScheduler>();
     scheduler_->OnOperate = [this](TSchedulerOperationType operation) { SchedulerOperateMessage(operation); };
     scheduler_->OnGetFileSize = [this](TObject* Sender, int64_t& Size) { GetCurrentFileSize(Sender, Size); };
-    // 16.
+    // 16. The panels of an idle window, the lock of the stored device error, the first page and
+    // no captured files yet.
     SetCapturingPanels(false);
     deviceErrorLock_ = std::make_unique<TCriticalSection>();
     PageControl->SetActivePageIndex(0);
@@ -149,7 +152,7 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     if (hooks.BindCommands) {
         hooks.BindCommands(*this);
     }
-    // 21.
+    // 21. The log notes that the window is made.
     if (XUQivUseful) {
         XUQivUseful->AddLog(u"Created main form.");
     }
@@ -201,7 +204,7 @@ TCapstowMainForm::~TCapstowMainForm()
         }
         // 6. The captured files for the program that started this one.
         HandBackCapturedFiles(CapstowArguments(), CapturedFilmsOf(*this));
-        // 7., 8.
+        // 7. Help is closed; 8. the capture parameter model goes.
         QivHelp::Deinitialize();
         parameters_.reset();
         // 9. The capture control is a COM control: it goes before COM is closed, and the form
@@ -213,12 +216,12 @@ TCapstowMainForm::~TCapstowMainForm()
         }
         delete CVideoDxCapture4;
         CVideoDxCapture4 = nullptr;
-        // 10.
+        // 10. COM is closed, balancing its start in the constructor.
         if (comInitialized_) {
             CoUninitialize();
             comInitialized_ = false;
         }
-        // 11.
+        // 11. The log's last line.
         if (XUQivUseful) {
             XUQivUseful->AddLog(u"\r\nLog closed at: " + DateTimeToStr(Now()));
         }
@@ -350,15 +353,15 @@ bool TCapstowMainForm::FullScreenShown()
 void TCapstowMainForm::AppMessage(MSG& Msg, bool& Handled)
 {
     switch (Msg.message) {
-    case kSysCommandMessage:
+    case WM_SYSCOMMAND:
         // The screen saver, and the monitor's power-down over the full-screen preview, would hide
         // a capture the user watches.
-        if ((Msg.wParam == kScreenSaveCommand || (Msg.wParam == kMonitorPowerCommand && FullScreenShown())) &&
+        if ((Msg.wParam == SC_SCREENSAVE || (Msg.wParam == SC_MONITORPOWER && FullScreenShown())) &&
             CheckBoxScreenSave->Checked()) {
             Handled = true;
         }
         break;
-    case kQueryEndSessionMessage:
+    case WM_QUERYENDSESSION:
         if (Capturing) {
             if (XUQivUseful) {
                 XUQivUseful->AddLog(u"ApplicationMessage - StopCapture()");
@@ -368,8 +371,8 @@ void TCapstowMainForm::AppMessage(MSG& Msg, bool& Handled)
             }
         }
         break;
-    case kKeyDownMessage:
-        if (Msg.wParam == kEscapeKey && FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
+    case WM_KEYDOWN:
+        if (Msg.wParam == VK_ESCAPE && FullScreenShown() && GetCapstowMainFormHooks().FullScreenCommand) {
             GetCapstowMainFormHooks().FullScreenCommand(*this);
         }
         break;

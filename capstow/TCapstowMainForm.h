@@ -36,6 +36,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SyncObjs.h"
 
@@ -47,15 +48,7 @@
 
 // Sent by a second start to the running instance's main window: wParam and lParam 1000; the
 // reply is the running instance's application window.
-inline constexpr UINT WM_CAPSTOW_BRING_TO_FRONT = 1225; // WM_USER + 201
-
-// The system commands and messages the application's message event looks at.
-inline constexpr UINT kSysCommandMessage = 274;       // WM_SYSCOMMAND
-inline constexpr UINT kQueryEndSessionMessage = 17;   // WM_QUERYENDSESSION
-inline constexpr UINT kKeyDownMessage = 256;          // WM_KEYDOWN
-inline constexpr WPARAM kScreenSaveCommand = 61760;   // SC_SCREENSAVE
-inline constexpr WPARAM kMonitorPowerCommand = 61808; // SC_MONITORPOWER
-inline constexpr WPARAM kEscapeKey = 27;
+inline constexpr UINT WM_CAPSTOW_BRING_TO_FRONT = WM_USER + 201;
 
 // The full-screen controller's cursor hiding.
 inline constexpr int kFullScreenCursorHideSeconds = 5;

@@ -545,7 +545,7 @@ void siLangChangeLanguage(TCapstowMainForm& form)
             control->SetText(text);
         }
     }
-    // 2.
+    // 2. The hints set at run time.
     for (const auto& [component, id] : form.HintKeys) {
         const UnicodeString text = form.siLang->GetText(id);
         if (auto* action = dynamic_cast<TAction*>(component)) {
@@ -561,16 +561,16 @@ void siLangChangeLanguage(TCapstowMainForm& form)
         Log(u"[ERROR] siLangChangeLanguage - UpdateDiskNote. " + e.Message());
     }
     form.UpdateCaption();
-    // 4.
+    // 4. The capture message, while it shows, in the new language.
     if (form.PanelMessage->Visible()) {
         CapstowCapture::ShowCapturingMessage(form, Translated(form, u"IDS_Capturing", u"Capturing"), true);
     }
-    // 5.
+    // 5. The camcorder's status text, while its panel shows.
     DVTransportPanel* dv = DVTransportPanelOf(form);
     if (dv && form.PanelDVCamStatus->Visible() && form.Parameters() && form.Parameters()->GetDVControl()) {
         dv->LabelDVCommand->SetCaption(dv->DVStatusText(form.Parameters()->GetDVControl()->GetStatus()));
     }
-    // 6.
+    // 6. The device panel and the capture history, translated and drawn again.
     if (DevicePanelManager* devices = DevicePanelManagerOf(form)) {
         devices->Translate();
         devices->Refresh();

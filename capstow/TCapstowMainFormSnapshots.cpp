@@ -137,7 +137,7 @@ void TCapstowMainForm::ActionSnapShotExecute(TObject*)
         CursorRestorer hourglass(crHourGlass);
         bitmap.reset(GetSnapShotBitmap(CVideoDxCapture4));
     }
-    // 2.
+    // 2. Without a frame the user is told why, and nothing is saved.
     if (!bitmap) {
         ShowErrorMessage(CapstowCapture::Translated(*this, u"ErrorStringNotSnapShot",
                                                     u"Could not take a snapshot. Your device might "
@@ -164,7 +164,7 @@ void TCapstowMainForm::ActionSnapShotExecute(TObject*)
         SaveDialog->SetFileName(storedFile);
     }
     SaveDialog->SetInitialDir(folder);
-    // 5.
+    // 5. The user picks the file; a cancelled dialog saves nothing.
     if (!SaveDialog->Execute()) {
         return;
     }

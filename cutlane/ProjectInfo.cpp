@@ -1194,7 +1194,8 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames, Thu
             continue;
         }
         auto* clip = std::isfinite(entry.time) && std::fabs(entry.time) < 1e15
-                         ? dynamic_cast<BaseSourceLineObject*>(line->GetObjectAt(std::floor(entry.time), 3))
+                         ? dynamic_cast<BaseSourceLineObject*>(
+                               line->GetObjectAt(std::floor(entry.time), BaseLine::LastBeginningAt))
                          : nullptr;
         if (clip && PictureKind(clip->GetSource()) != entry.type) {
             continue;

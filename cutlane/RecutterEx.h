@@ -30,12 +30,12 @@ class TimeLine;
 } // namespace TimeLineEditing
 
 // The messages the job events become on the hidden window.
-inline constexpr UINT WM_RECUT_FINISHED = 0x801E;
-inline constexpr UINT WM_RECUT_ERROR = 0x801F;
-inline constexpr UINT WM_RECUT_PROGRESS = 0x8020;
+inline constexpr UINT WM_RECUT_FINISHED = WM_APP + 0x1E;
+inline constexpr UINT WM_RECUT_ERROR = WM_APP + 0x1F;
+inline constexpr UINT WM_RECUT_PROGRESS = WM_APP + 0x20;
 // Posted by Stop: the recut component reports nothing after a stop, so the sequence's end is
 // raised from here unless it was raised before.
-inline constexpr UINT WM_RECUT_STOPPED = 0x8021;
+inline constexpr UINT WM_RECUT_STOPPED = WM_APP + 0x21;
 
 class RecutterEx : public TimeLineEditing::IRecutterEventsReceiver
 {

@@ -32,6 +32,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 #include "shell/NullEventsReceivers.h"
 #include "timeline/model/IVideoFilesCacheEventsReceiver.h"
@@ -58,7 +59,7 @@ class VideoComposeCollection;
 
 // The message the window named by "-twnd:" gets after every import and every project opened:
 // wParam 0 on success, 1 on failure, lParam 0.
-inline constexpr unsigned kImportNotifyMessage = 0x8000u + 100;
+inline constexpr unsigned kImportNotifyMessage = WM_APP + 100;
 
 class TMainForm;
 

@@ -543,7 +543,7 @@ void TMainForm::SetUpWindow()
         lblTip->Font()->SetSize(8);
     }
     ApplyEditingMode();
-    // 11., 12. The file list is the first view.
+    // 11. The commands' states; 12. the file list is the first view.
     UpdateActions();
     aShowFilesPanel->Execute();
     // 13. The open-file dialog.
@@ -552,7 +552,7 @@ void TMainForm::SetUpWindow()
         TOpenOptions{ofAllowMultiSelect, ofFileMustExist, ofHideReadOnly, ofEnableSizing});
     dlgOpenVideo->SetFilter(
         VideoFilesFilter(siLang1->GetText(u"IDS_AllSupported"), siLang1->GetText(u"IDS_AllFiles")));
-    // 14.
+    // 14. The update check's menu item shows the stored setting.
     miCheckUpdatesOnStart->SetChecked(GetSettings().CheckUpdatesOnStart);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/WinShell.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "timeline/model/BaseSourceLineObject.h"
@@ -697,7 +698,7 @@ void TSaveMovieForm::chkKeepFileNamesClick(TObject*)
 
 void TSaveMovieForm::btnKeyPress(TObject*, char16_t& Key)
 {
-    if (Key == 27) {
+    if (Key == VK_ESCAPE) {
         SetModalResult(mrCancel);
     }
 }

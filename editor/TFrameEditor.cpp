@@ -393,7 +393,7 @@ void TFrameEditor::UpdateSplitAction()
     bool inside = false;
     if (SourceLine* main = timeLine_->GetSourceLine()) {
         const double t = std::floor(GetCursorTime());
-        if (BaseLineObject* clip = main->GetObjectAt(t, 0)) {
+        if (BaseLineObject* clip = main->GetObjectAt(t, BaseLine::ObjectUnder)) {
             inside = clip->GetBegin() < t && t < clip->GetEnd();
         }
     }

@@ -313,7 +313,7 @@ void TFramePlayer::BuildControls()
     screen_->PictureSource = [this] { return engine_.GetPicture(); };
     screen_->OnResize = [this](TObject*) { UpdateDisplaySize(); };
     screen_->OnDblClick = [this](TObject*) {
-        if (screenMode_ & 2) {
+        if (screenMode_ & screenModeFullScreen) {
             SetFullScreen(true);
         }
     };
@@ -427,7 +427,7 @@ void TFramePlayer::SetButtonsLayout(int layout)
 void TFramePlayer::SetScreenMode(int set)
 {
     screenMode_ = set;
-    if (!(set & 2) && IsFullScreen()) {
+    if (!(set & screenModeFullScreen) && IsFullScreen()) {
         SetFullScreen(false);
     }
     UpdateButtons();
@@ -436,7 +436,7 @@ void TFramePlayer::SetScreenMode(int set)
 
 void TFramePlayer::SetFullScreen(bool on)
 {
-    if (on == IsFullScreen() || (on && !(screenMode_ & 2))) {
+    if (on == IsFullScreen() || (on && !(screenMode_ & screenModeFullScreen))) {
         return;
     }
     if (on) {
@@ -444,7 +444,7 @@ void TFramePlayer::SetFullScreen(bool on)
         TMonitor* monitor = Screen->PrimaryMonitor();
         const TRect area = monitor ? monitor->BoundsRect() : TRect(0, 0, 1024, 768);
         fullScreen_->SetBounds(area.left, area.top, area.Width(), area.Height());
-        if (screenMode_ & 4) {
+        if (screenMode_ & screenModeAdvanced) {
             // The advanced mode keeps the transport and the position bar at the foot.
             pnlPosition->SetParent(fullScreen_.get());
             pnlControls->SetParent(fullScreen_.get());
@@ -655,7 +655,7 @@ void TFramePlayer::UpdateButtons()
     for (TAction* action : {aPlay, aStop, aPrevFrame, aNextFrame, aNextScene, aSnapshot}) {
         action->SetEnabled(source);
     }
-    aFullScreen->SetEnabled((screenMode_ & 2) != 0);
+    aFullScreen->SetEnabled((screenMode_ & screenModeFullScreen) != 0);
     aMute->SetImageIndex(engine_.GetMute() ? gMuted : gSound);
 }
 

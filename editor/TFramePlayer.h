@@ -74,8 +74,10 @@ public:
     // 1: the frame-step buttons take the skins "AcorFirstButton" and "AcorLastButton"; 2: both
     // "button".
     void SetButtonsLayout(int layout);
-    // Bit 1 allows the full screen, bit 2 the advanced screen mode (the controls stay reachable
-    // at the foot of the full screen).
+    // Bits of the screen-mode set: bit 1 allows the full screen, bit 2 the advanced screen mode
+    // (the controls stay reachable at the foot of the full screen).
+    static constexpr int screenModeFullScreen = 1 << 1;
+    static constexpr int screenModeAdvanced = 1 << 2;
     void SetScreenMode(int set);
     int GetScreenMode() const { return screenMode_; }
     bool IsFullScreen() const { return fullScreen_ != nullptr; }

@@ -208,32 +208,32 @@ ParentFolderScope*& InnermostScope()
 } // namespace
 
 ParentFolderScope::ParentFolderScope(IShellFolder* desktop, const ITEMIDLIST* parent, IShellFolder* folder)
-    : m_desktop(desktop), m_folder(folder), m_outer(InnermostScope())
+    : desktop_(desktop), folder_(folder), outer_(InnermostScope())
 {
     if (parent) {
         const int size = PIDLSize(const_cast<ITEMIDLIST*>(parent));
         const auto* bytes = reinterpret_cast<const BYTE*>(parent);
-        m_parent.assign(bytes, bytes + (size >= 2 ? size - 2 : 0));
+        parent_.assign(bytes, bytes + (size >= 2 ? size - 2 : 0));
     }
-    if (m_folder) {
-        m_folder->AddRef();
+    if (folder_) {
+        folder_->AddRef();
     }
     InnermostScope() = this;
 }
 
 ParentFolderScope::~ParentFolderScope()
 {
-    InnermostScope() = m_outer;
-    if (m_folder) {
-        m_folder->Release();
+    InnermostScope() = outer_;
+    if (folder_) {
+        folder_->Release();
     }
 }
 
 ParentFolderScope* ParentFolderScope::Holding(IShellFolder* desktop, const BYTE* parent, size_t bytes)
 {
-    for (ParentFolderScope* scope = InnermostScope(); scope; scope = scope->m_outer) {
-        if (scope->m_folder && scope->m_desktop == desktop && scope->m_parent.size() == bytes &&
-            std::equal(parent, parent + bytes, scope->m_parent.begin())) {
+    for (ParentFolderScope* scope = InnermostScope(); scope; scope = scope->outer_) {
+        if (scope->folder_ && scope->desktop_ == desktop && scope->parent_.size() == bytes &&
+            std::equal(parent, parent + bytes, scope->parent_.begin())) {
             return scope;
         }
     }
@@ -243,22 +243,22 @@ ParentFolderScope* ParentFolderScope::Holding(IShellFolder* desktop, const BYTE*
 IShellFolder* ParentFolderScope::Find(IShellFolder* desktop, const BYTE* parent, size_t bytes)
 {
     ParentFolderScope* scope = Holding(desktop, parent, bytes);
-    return scope ? scope->m_folder : nullptr;
+    return scope ? scope->folder_ : nullptr;
 }
 
 UnicodeString ParentFolderScope::NameOf(ITEMIDLIST* item, bool forParsing)
 {
     const USHORT cb = ByteCount(item);
     const auto* bytes = reinterpret_cast<const BYTE*>(item);
-    if (m_named && m_namedForParsing == forParsing && m_namedItem.size() == cb &&
-        std::equal(bytes, bytes + cb, m_namedItem.begin())) {
-        return m_name;
+    if (named_ && namedForParsing_ == forParsing && namedItem_.size() == cb &&
+        std::equal(bytes, bytes + cb, namedItem_.begin())) {
+        return name_;
     }
-    m_name = DisplayName(m_folder, item, forParsing);
-    m_namedItem.assign(bytes, bytes + cb);
-    m_namedForParsing = forParsing;
-    m_named = true;
-    return m_name;
+    name_ = DisplayName(folder_, item, forParsing);
+    namedItem_.assign(bytes, bytes + cb);
+    namedForParsing_ = forParsing;
+    named_ = true;
+    return name_;
 }
 
 IShellFolder* BindParentFolder(IShellFolder* desktop, const ITEMIDLIST* absolute)

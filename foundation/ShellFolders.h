@@ -77,15 +77,15 @@ public:
     UnicodeString NameOf(ITEMIDLIST* item, bool forParsing);
 
 private:
-    IShellFolder* m_desktop;
-    std::vector<BYTE> m_parent; // the parent's list without its terminator
-    IShellFolder* m_folder;
-    ParentFolderScope* m_outer;
+    IShellFolder* desktop_;
+    std::vector<BYTE> parent_; // the parent's list without its terminator
+    IShellFolder* folder_;
+    ParentFolderScope* outer_;
     // The name given last: the item's bytes (without the terminator) and form it was asked for.
-    std::vector<BYTE> m_namedItem;
-    bool m_namedForParsing = false;
-    bool m_named = false;
-    UnicodeString m_name;
+    std::vector<BYTE> namedItem_;
+    bool namedForParsing_ = false;
+    bool named_ = false;
+    UnicodeString name_;
 };
 
 // The name of an item given by its absolute list, asked of its parent folder.

@@ -269,7 +269,7 @@ void TFormQIVPCPaint::CimgSurfaceMouseUp(TObject*, TMouseButton Button, TShiftSt
 
 void TFormQIVPCPaint::FormShortCut(TWMKey& Msg, bool& Handled)
 {
-    if (Msg.CharCode == VK_F4 && (Msg.KeyData & (1 << 29))) {
+    if (Msg.CharCode == VK_F4 && (Msg.KeyData & (KF_ALTDOWN << 16))) {
         Handled = true;
         if (TCustomForm* main = Application->MainForm()) {
             main->Close();

@@ -16,6 +16,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinShell.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
@@ -30,9 +31,6 @@ namespace {
 
 constexpr int ClientW = 420;
 constexpr int ClientH = 448;
-constexpr WORD KeyReturn = 13;
-constexpr LONG LeftButtonDown = 513;  // the mouse message of a left button press
-constexpr LONG RightButtonDown = 516; // and of a right one
 constexpr int PlayImage = 0;
 constexpr int StopImage = 1;
 
@@ -331,7 +329,7 @@ TFormQIVPCSettings::TFormQIVPCSettings(TComponent* AOwner) : TForm(AOwner)
     for (TspSkinEdit* edit : {CedtDir, CedtSnapshotFileDefaultDir}) {
         edit->OnExit = [this](TObject*) { RefreshFreeSpace(); };
         edit->OnKeyPress = [this](TObject*, char16_t& key) {
-            if (key == KeyReturn) {
+            if (key == VK_RETURN) {
                 key = 0;
                 RefreshFreeSpace();
             }
@@ -665,7 +663,7 @@ void TFormQIVPCSettings::BuildSound()
         pl->SetImageIndex(PlayImage);
         e->OnExit = [this](TObject*) { ShortenClickSounds(); };
         e->OnKeyPress = [this](TObject*, char16_t& key) {
-            if (key == KeyReturn) {
+            if (key == VK_RETURN) {
                 key = 0;
                 ShortenClickSounds();
             }
@@ -1158,7 +1156,7 @@ void TFormQIVPCSettings::RebuildClickEffect(bool left)
     (left ? CbtnClickLeftColor : CbtnClickRightColor)->Invalidate();
     ISurfaceAnimate* animation = left ? CsanClickLeft.Get() : CsanClickRight.Get();
     if (animation != nullptr) {
-        const LONG id = left ? LeftButtonDown : RightButtonDown;
+        const LONG id = static_cast<LONG>(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
         const int effect = (left ? CcmbClickLeft : CcmbClickRight)->ItemIndex();
         TspSkinPanel* surface = left ? CpnlClickLeftSurface : CpnlClickRightSurface;
         animation->SetOptions(id, effect + 1, SwapRedBlue(colour), surface->Width(), 0, 0);

@@ -8,6 +8,7 @@
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr char16_t RecordingStem[] = u"Panecast_";
 constexpr int IconWarning = 1;
 constexpr int IconError = 2;
-constexpr WORD KeyEscape = 27;
 
 } // namespace
 
@@ -456,7 +456,7 @@ void TFormQIVPCViewer::FormClose(TObject*, TCloseAction& Action)
 
 void TFormQIVPCViewer::CsknFormShortCut(TWMKey& Msg, bool& Handled)
 {
-    if (Msg.CharCode != KeyEscape) {
+    if (Msg.CharCode != VK_ESCAPE) {
         return;
     }
     Handled = true;

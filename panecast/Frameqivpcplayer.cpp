@@ -19,10 +19,6 @@ constexpr int FitMinWidth = 407;
 constexpr int FitMinHeight = 255;
 // The status line's labels start this far from the left.
 constexpr int StatusLeft = 6;
-// The presses in a window's non-client area (the message numbers of the system).
-constexpr UINT NcLeftButtonDown = 0x00A1;
-constexpr UINT NcRightButtonDown = 0x00A4;
-constexpr UINT NcMiddleButtonDown = 0x00A7;
 
 const char16_t* const kImageNames[] = {u"Play",     u"Pause",     u"Stop", u"Fit",     u"SoundFull",
                                        u"SoundMin", u"SoundNone", u"Mute", u"DropDown"};
@@ -679,8 +675,8 @@ void TFrameQIVPCPlayer::apeEventsMessage(MSG& Msg, bool& Handled)
     }
     const bool client =
         Msg.message == WM_LBUTTONDOWN || Msg.message == WM_RBUTTONDOWN || Msg.message == WM_MBUTTONDOWN;
-    const bool nonClient = Msg.message == NcLeftButtonDown || Msg.message == NcRightButtonDown ||
-                           Msg.message == NcMiddleButtonDown;
+    const bool nonClient =
+        Msg.message == WM_NCLBUTTONDOWN || Msg.message == WM_NCRBUTTONDOWN || Msg.message == WM_NCMBUTTONDOWN;
     if (!client && !nonClient) {
         return;
     }

@@ -98,11 +98,11 @@ void PanecastLog(const UnicodeString& line)
 bool HelpKeyCloses(bool readSucceeded, const INPUT_RECORD& last)
 {
     if (readSucceeded && last.EventType == KEY_EVENT && last.Event.KeyEvent.bKeyDown &&
-        last.Event.KeyEvent.uChar.UnicodeChar == 13) {
+        last.Event.KeyEvent.uChar.UnicodeChar == VK_RETURN) {
         return true;
     }
     const WCHAR c = last.Event.KeyEvent.uChar.UnicodeChar;
-    return c == 27 || c == 32;
+    return c == VK_ESCAPE || c == VK_SPACE;
 }
 
 namespace {

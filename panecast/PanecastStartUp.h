@@ -4,6 +4,7 @@
 // the first), the modules and windows in their order, the message loop, and the log folder
 // opened in the shell after a logged run.
 
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/WinConsole.h"
 
@@ -14,7 +15,7 @@
 extern bool LogRequested;
 
 // The window message the running copy is woken with (application range + 111).
-inline constexpr unsigned WakeUpMessage = 0x8000 + 111;
+inline constexpr unsigned WakeUpMessage = WM_APP + 111;
 inline constexpr char16_t ApplicationTitle[] = u"Qiv Panecast";
 inline constexpr char16_t MainWindowClass[] = u"TFormQIVPCMain";
 inline constexpr char16_t PanecastHelpText[] =

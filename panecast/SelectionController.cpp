@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr LPARAM ScClose = 0xF060;
 // The pick outline's colours: a child window orange, a top-level window red.
 constexpr TColor ChildOutline = static_cast<TColor>(0x00C0FF);    // RGB (255, 192, 0)
 constexpr TColor TopLevelOutline = static_cast<TColor>(0x0000FF); // RGB (255, 0, 0)
@@ -547,7 +546,7 @@ void TJEXScreenSelection::WindowNotification(WPARAM What, LPARAM Command)
         return;
     }
     if (What == WM_SYSCOMMAND) {
-        if (Command == ScClose) {
+        if (Command == SC_CLOSE) {
             StopFollowing();
             FireRectChange();
         }

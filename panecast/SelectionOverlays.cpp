@@ -76,7 +76,7 @@ void SetUpSelectionOverlay(TForm* form)
     form->SetPosition(poDesigned);
     form->SetCaption(Application->Title());
     form->OnShortCut = [](TWMKey& Msg, bool& Handled) {
-        if (Msg.CharCode == VK_F4 && (Msg.KeyData & (1 << 29))) {
+        if (Msg.CharCode == VK_F4 && (Msg.KeyData & (KF_ALTDOWN << 16))) {
             Handled = true;
             if (TCustomForm* main = Application->MainForm()) {
                 main->Close();

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinMoveFile.h"
 #include "platform/win/WinProcess.h"
@@ -86,7 +87,7 @@ void EnsureFolder(UnicodeString& folder, bool trySystemTemp, std::initializer_li
 
 bool IsHotKeyListKey(unsigned key)
 {
-    return (key >= 'A' && key <= 'Z') || (key >= 0x70 && key <= 0x7B) || (key >= '0' && key <= '9');
+    return (key >= 'A' && key <= 'Z') || (key >= VK_F1 && key <= VK_F12) || (key >= '0' && key <= '9');
 }
 
 UnicodeString BuildLongPathName(const UnicodeString& path)

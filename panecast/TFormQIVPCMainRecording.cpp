@@ -31,7 +31,8 @@ constexpr int64_t MegaByte = 1048576;
 constexpr int IconInfo = 0;
 constexpr int IconError = 2;
 // The grabber's ids of the mouse buttons.
-constexpr LONG LeftDown = 513, LeftUp = 514, RightDown = 516, RightUp = 517;
+constexpr LONG LeftDown = WM_LBUTTONDOWN, LeftUp = WM_LBUTTONUP, RightDown = WM_RBUTTONDOWN,
+               RightUp = WM_RBUTTONUP;
 
 // What a take keeps between its steps; made on first use and kept for the process, since the
 // grabber must outlive every window that records.

@@ -4,6 +4,7 @@
 #include "foundation/TSkinData.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/WinUser.h"
 #include "platterly/LangText.h"
 
 #include <memory>
@@ -318,7 +319,7 @@ void TfrmDlg::MyButton3Click(TObject* /*Sender*/)
 
 void TfrmDlg::spDynamicSkinForm1ShortCut(TWMKey& Msg, bool& Handled)
 {
-    if (Msg.CharCode == 27) {
+    if (Msg.CharCode == VK_ESCAPE) {
         SetModalResult(2);
         Handled = true;
     }

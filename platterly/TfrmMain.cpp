@@ -291,8 +291,7 @@ UnicodeString TfrmMain::WriterErrorText(int Code) const
 void TfrmMain::WndProc(TMessage& Message)
 {
     // A minimize request minimizes the whole program, not only the window.
-    constexpr WPARAM kScMinimize = 0xF020;
-    if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == kScMinimize) {
+    if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_MINIMIZE) {
         SetWindowState(wsMinimized);
         Message.Result = 0;
         return;

@@ -14,7 +14,6 @@ TPCConfigData* PCConfigData = nullptr;
 
 namespace {
 
-constexpr DWORD kMirroringDriver = 0x00000008; // DISPLAY_DEVICE_MIRRORING_DRIVER
 constexpr char16_t kVideoKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Video\\";
 
 bool Contains(const UnicodeString& text, const char16_t* word)
@@ -71,7 +70,7 @@ bool FindDisplayDevice(const char16_t* word)
         if (!EnumDisplayDevicesW(nullptr, index, &device, 0)) {
             return false;
         }
-        if ((device.StateFlags & kMirroringDriver) != 0) {
+        if ((device.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER) != 0) {
             continue;
         }
         if (Contains(UnicodeString(device.DeviceString), word)) {

@@ -20,6 +20,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 
 #include "platform/testing/VclPrinters.h"
 
@@ -297,13 +298,13 @@ TEST_F(CapstowMainFormSetUpTest, TheMessageEventKeepsTheScreenSaverOffAndStopsAC
         bool fullScreen;
         bool handled;
     } cases[] = {
-        {kSysCommandMessage, kScreenSaveCommand, true, false, true},
-        {kSysCommandMessage, kScreenSaveCommand, false, false, false},
-        {kSysCommandMessage, kMonitorPowerCommand, true, false, false},
-        {kSysCommandMessage, kMonitorPowerCommand, true, true, true},
-        {kSysCommandMessage, kMonitorPowerCommand, false, true, false},
-        {kSysCommandMessage, 61536 /* close */, true, true, false},
-        {kKeyDownMessage, kScreenSaveCommand, true, false, false},
+        {WM_SYSCOMMAND, SC_SCREENSAVE, true, false, true},
+        {WM_SYSCOMMAND, SC_SCREENSAVE, false, false, false},
+        {WM_SYSCOMMAND, SC_MONITORPOWER, true, false, false},
+        {WM_SYSCOMMAND, SC_MONITORPOWER, true, true, true},
+        {WM_SYSCOMMAND, SC_MONITORPOWER, false, true, false},
+        {WM_SYSCOMMAND, SC_CLOSE, true, true, false},
+        {WM_KEYDOWN, SC_SCREENSAVE, true, false, false},
     };
     for (const auto& c : cases) {
         form.CheckBoxScreenSave->SetChecked(c.ticked);
@@ -320,7 +321,7 @@ TEST_F(CapstowMainFormSetUpTest, TheMessageEventKeepsTheScreenSaverOffAndStopsAC
 
     // The system asks whether it may end the session: a running capture is stopped first.
     MSG query{};
-    query.message = kQueryEndSessionMessage;
+    query.message = WM_QUERYENDSESSION;
     bool handled = false;
     Application->OnMessage(query, handled);
     EXPECT_TRUE(events_.empty()) << "nothing to stop";
@@ -329,8 +330,8 @@ TEST_F(CapstowMainFormSetUpTest, TheMessageEventKeepsTheScreenSaverOffAndStopsAC
     EXPECT_FALSE(handled);
     // Escape leaves the full-screen preview, and only there.
     MSG escape{};
-    escape.message = kKeyDownMessage;
-    escape.wParam = kEscapeKey;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
     fullScreen_ = false;
     Application->OnMessage(escape, handled);
     fullScreen_ = true;

@@ -19,6 +19,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 
 #include "platform/testing/EventPump.h"
@@ -358,8 +359,8 @@ TEST_F(CapstowSnapshotTest, TheTaskbarComesBackOnEveryWayOutOfTheWindowsFullScre
         {"Escape",
          [](std::unique_ptr<TCapstowMainForm>& form) {
              MSG key{};
-             key.message = kKeyDownMessage;
-             key.wParam = kEscapeKey;
+             key.message = WM_KEYDOWN;
+             key.wParam = VK_ESCAPE;
              bool handled = false;
              form->AppMessage(key, handled);
          }},

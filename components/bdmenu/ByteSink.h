@@ -10,7 +10,7 @@
 class ByteSink
 {
 public:
-    void Put8(uint32_t value) { m_bytes.push_back(static_cast<uint8_t>(value)); }
+    void Put8(uint32_t value) { bytes_.push_back(static_cast<uint8_t>(value)); }
     void Put16(uint32_t value)
     {
         Put8(value >> 8);
@@ -26,16 +26,16 @@ public:
         Put16(value >> 16);
         Put16(value);
     }
-    void Fill(uint8_t value, size_t count) { m_bytes.insert(m_bytes.end(), count, value); }
+    void Fill(uint8_t value, size_t count) { bytes_.insert(bytes_.end(), count, value); }
     void Patch16(size_t offset, uint32_t value)
     {
-        m_bytes[offset] = static_cast<uint8_t>(value >> 8);
-        m_bytes[offset + 1] = static_cast<uint8_t>(value);
+        bytes_[offset] = static_cast<uint8_t>(value >> 8);
+        bytes_[offset + 1] = static_cast<uint8_t>(value);
     }
-    size_t Size() const { return m_bytes.size(); }
-    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
-    std::vector<uint8_t>& Bytes() { return m_bytes; }
+    size_t Size() const { return bytes_.size(); }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    std::vector<uint8_t>& Bytes() { return bytes_; }
 
 private:
-    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> bytes_;
 };

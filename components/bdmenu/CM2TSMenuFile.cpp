@@ -117,7 +117,7 @@ bool CM2TSMenuFile::LoadMenuPageXml(const std::u16string& xml)
     if (!page.FromXmlString(xml)) {
         return false;
     }
-    m_fileName = page.GetAttribute(u"filename", u"");
+    fileName_ = page.GetAttribute(u"filename", u"");
     CXmlNode composition;
     if (!page.GetNode(u"InteractiveComposition", composition)) {
         return false;
@@ -192,10 +192,10 @@ bool CM2TSMenuFile::LoadMenuPageXml(const std::u16string& xml)
 bool CM2TSMenuFile::ReadFromFile(const std::u16string& path)
 {
     packets.clear();
-    m_readError.clear();
+    readError_.clear();
     CFile file;
     if (file.OpenForRead(path)) {
-        m_readError = "cannot open " + Platform::Utf16ToUtf8(path);
+        readError_ = "cannot open " + Platform::Utf16ToUtf8(path);
         return false;
     }
     const uint64_t size = file.GetSize();
@@ -203,12 +203,12 @@ bool CM2TSMenuFile::ReadFromFile(const std::u16string& path)
     // not a menu stream.
     constexpr uint64_t MaxSize = 256ull << 20;
     if (size > MaxSize) {
-        m_readError = "file too large for a menu stream";
+        readError_ = "file too large for a menu stream";
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (size > 0 && !file.ReadBytes(bytes.data(), bytes.size())) {
-        m_readError = "cannot read " + Platform::Utf16ToUtf8(path);
+        readError_ = "cannot read " + Platform::Utf16ToUtf8(path);
         return false;
     }
     return ReadFromBuffer(bytes.data(), bytes.size());
@@ -217,14 +217,14 @@ bool CM2TSMenuFile::ReadFromFile(const std::u16string& path)
 bool CM2TSMenuFile::ReadFromBuffer(const uint8_t* data, size_t size)
 {
     packets.clear();
-    m_readError.clear();
+    readError_.clear();
     MenuStreamReader reader(data, size);
     const uint64_t whole = size / SourcePacket;
     TsWriterState::PacketCounter() = 0;
     while (reader.PacketsConsumed() < whole) {
         CPES_packet packet;
         if (!packet.Read(reader)) {
-            m_readError = reader.Error().empty() ? "unreadable packet" : reader.Error();
+            readError_ = reader.Error().empty() ? "unreadable packet" : reader.Error();
             return false;
         }
         TsWriterState::PacketCounter() = reader.PacketsConsumed();

@@ -40,15 +40,15 @@ public:
     // element that cannot be assembled; the packets made so far stay.
     bool LoadMenuPageXml(const std::u16string& xml);
 
-    std::u16string GetFileName() const { return m_fileName; }
-    void SetFileName(const std::u16string& name) { m_fileName = name; }
-    const std::string& GetReadError() const { return m_readError; }
+    std::u16string GetFileName() const { return fileName_; }
+    void SetFileName(const std::u16string& name) { fileName_ = name; }
+    const std::string& GetReadError() const { return readError_; }
 
     std::vector<CPES_packet> packets;
 
 private:
-    std::u16string m_fileName;
-    std::string m_readError;
+    std::u16string fileName_;
+    std::string readError_;
 };
 
 // Each resets the packet and makes it a PID 0x1400 packet with a new segment.

@@ -9,20 +9,20 @@ namespace BluRayMenu {
 
 bool CMenuFinalizer::LoadXml(const std::u16string& xml)
 {
-    m_files.clear();
-    m_error.clear();
+    files_.clear();
+    error_.clear();
     XmlUtils::CXmlReader reader;
     if (!reader.OpenFromXml(xml) || !reader.ReadNodeList(u"MenuPage")) {
-        m_error = "the finalizer XML does not load";
+        error_ = "the finalizer XML does not load";
         return false;
     }
     for (int i = 0; i < reader.GetLengthList(); ++i) {
         CM2TSMenuFile file;
         if (!file.LoadMenuPageXml(reader.ReadNodeXml(i))) {
-            m_error = "menu page " + std::to_string(i + 1) + " cannot be assembled";
+            error_ = "menu page " + std::to_string(i + 1) + " cannot be assembled";
             break;
         }
-        m_files.push_back(file);
+        files_.push_back(file);
     }
     return true;
 }
@@ -31,23 +31,23 @@ bool CMenuFinalizer::Build()
 {
     // A menu without a single assembled page has nothing to write: that is a failure, reported
     // with the reason the load gave.
-    if (m_files.empty()) {
-        if (m_error.empty()) {
-            m_error = "no menu page could be assembled";
+    if (files_.empty()) {
+        if (error_.empty()) {
+            error_ = "no menu page could be assembled";
         }
         return false;
     }
-    for (const CM2TSMenuFile& file : m_files) {
+    for (const CM2TSMenuFile& file : files_) {
         // Each stream replaces its file only when complete: a failed or interrupted build
         // leaves an earlier stream of that name as it was and never a partial one.
         Platform::AtomicFile output;
         if (!output.Open(Platform::Utf16ToUtf8(file.GetFileName()))) {
-            m_error = "cannot create " + Platform::Utf16ToUtf8(file.GetFileName());
+            error_ = "cannot create " + Platform::Utf16ToUtf8(file.GetFileName());
             return false;
         }
         const std::vector<uint8_t> bytes = file.WriteToBuffer();
         if (!output.Write(bytes.data(), bytes.size()) || !output.Commit()) {
-            m_error = "cannot write " + Platform::Utf16ToUtf8(file.GetFileName());
+            error_ = "cannot write " + Platform::Utf16ToUtf8(file.GetFileName());
             return false;
         }
     }
@@ -56,20 +56,20 @@ bool CMenuFinalizer::Build()
 
 bool CMenuFinalizer::ReadFile(const std::u16string& path)
 {
-    m_files.clear();
-    m_error.clear();
+    files_.clear();
+    error_.clear();
     CM2TSMenuFile file;
     if (!file.ReadFromFile(path)) {
-        m_error = file.GetReadError();
+        error_ = file.GetReadError();
         return false;
     }
-    m_files.push_back(file);
+    files_.push_back(file);
     return true;
 }
 
 bool CMenuFinalizer::DumpFirstFile(const std::u16string& path) const
 {
-    return m_files.empty() || m_files.front().WriteXml(path);
+    return files_.empty() || files_.front().WriteXml(path);
 }
 
 } // namespace BluRayMenu

@@ -26,12 +26,12 @@ public:
     // written.
     bool DumpFirstFile(const std::u16string& path) const;
 
-    const std::vector<CM2TSMenuFile>& GetFiles() const { return m_files; }
-    const std::string& GetError() const { return m_error; }
+    const std::vector<CM2TSMenuFile>& GetFiles() const { return files_; }
+    const std::string& GetError() const { return error_; }
 
 private:
-    std::vector<CM2TSMenuFile> m_files;
-    std::string m_error;
+    std::vector<CM2TSMenuFile> files_;
+    std::string error_;
 };
 
 } // namespace BluRayMenu

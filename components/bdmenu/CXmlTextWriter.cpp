@@ -4,31 +4,31 @@
 
 void CXmlTextWriter::StartTag(const char* name, bool hasAttributes)
 {
-    m_text += '<';
-    m_text += name;
+    text_ += '<';
+    text_ += name;
     if (!hasAttributes) {
-        m_text += '>';
+        text_ += '>';
     }
 }
 
 void CXmlTextWriter::EndTag(const char* name)
 {
-    m_text += "</";
-    m_text += name;
-    m_text += '>';
+    text_ += "</";
+    text_ += name;
+    text_ += '>';
 }
 
 void CXmlTextWriter::Value(const char* name, uint64_t value)
 {
     StartTag(name);
-    m_text += std::to_string(value);
+    text_ += std::to_string(value);
     EndTag(name);
 }
 
 void CXmlTextWriter::SignedValue(const char* name, int64_t value)
 {
     StartTag(name);
-    m_text += std::to_string(value);
+    text_ += std::to_string(value);
     EndTag(name);
 }
 
@@ -38,6 +38,6 @@ void CXmlTextWriter::RealValue(const char* name, double value)
     char text[400];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
     StartTag(name);
-    m_text.append(text, result.ptr);
+    text_.append(text, result.ptr);
     EndTag(name);
 }

@@ -14,8 +14,8 @@ public:
     void Value(const char* name, uint64_t value);
     void SignedValue(const char* name, int64_t value);
     void RealValue(const char* name, double value);
-    const std::string& Text() const { return m_text; }
+    const std::string& Text() const { return text_; }
 
 private:
-    std::string m_text;
+    std::string text_;
 };

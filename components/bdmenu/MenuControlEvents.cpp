@@ -1,20 +1,13 @@
 #include "components/bdmenu/MenuControlEvents.h"
 
+#include "platform/vcl/Messages.h"
+
 #include <cstdint>
 #include <string>
 
 namespace BluRayMenu {
 
 namespace {
-
-constexpr UINT kMouseMove = 0x0200;
-constexpr UINT kLeftButtonDown = 0x0201;
-constexpr UINT kLeftButtonUp = 0x0202;
-constexpr UINT kLeftDoubleClick = 0x0203;
-constexpr UINT kRightDoubleClick = 0x0206;
-constexpr UINT kMiddleDoubleClick = 0x0209;
-constexpr UINT kMouseHover = 0x02A1;
-constexpr UINT kMouseLeave = 0x02A3;
 
 // The client coordinates of a mouse message, as signed 16-bit values.
 int PointX(LPARAM lParam)
@@ -70,24 +63,24 @@ bool CMenuControlEvents::OnMouseMessage(UINT message, LPARAM lParam, IMenuPointe
     const int x = PointX(lParam);
     const int y = PointY(lParam);
     switch (message) {
-    case kMouseMove:
+    case WM_MOUSEMOVE:
         events_.Fire(DISPID_EventMouseMove, Int(target.OnMouseMove(x, y) ? target.GetActiveHotButton() : -1));
         return true;
-    case kLeftButtonDown:
+    case WM_LBUTTONDOWN:
         if (target.OnLeftButtonDown(x, y)) {
             events_.Fire(DISPID_EventLeftMouseButtonDown);
         }
         return true;
-    case kLeftButtonUp:
+    case WM_LBUTTONUP:
         if (target.OnLeftButtonUp(x, y)) {
             events_.Fire(DISPID_EventLeftMouseButtonUp);
         }
         return true;
-    case kLeftDoubleClick:
-    case kRightDoubleClick:
-    case kMiddleDoubleClick:
-    case kMouseHover:
-    case kMouseLeave:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
         events_.Fire(DISPID_EventCommand, Int(static_cast<int>(message)), std::u16string());
         return true;
     default:

@@ -2,60 +2,60 @@
 
 bool MenuStreamReader::Fail(const std::string& error)
 {
-    if (m_error.empty()) {
-        m_error = error + " (byte " + std::to_string(Offset()) + ")";
+    if (error_.empty()) {
+        error_ = error + " (byte " + std::to_string(Offset()) + ")";
     }
     return false;
 }
 
 bool MenuStreamReader::BeginPacket()
 {
-    if (m_started) {
-        m_packetStart += PacketSize;
+    if (started_) {
+        packetStart_ += PacketSize;
     }
-    m_started = true;
-    m_position = 0;
-    m_allowContinuation = true;
-    if (m_packetStart + PacketSize > m_size) {
-        m_position = PacketSize;
+    started_ = true;
+    position_ = 0;
+    allowContinuation_ = true;
+    if (packetStart_ + PacketSize > size_) {
+        position_ = PacketSize;
         return Fail("no whole source packet left");
     }
-    ++m_packets;
+    ++packets_;
     return true;
 }
 
 void MenuStreamReader::SkipToPacketEnd()
 {
-    m_position = PacketSize;
+    position_ = PacketSize;
 }
 
 bool MenuStreamReader::EnterContinuation()
 {
-    if (!m_allowContinuation) {
+    if (!allowContinuation_) {
         return Fail("a program table runs past its source packet");
     }
-    m_packetStart += PacketSize;
-    m_position = 0;
-    if (m_packetStart + PacketSize > m_size) {
-        m_position = PacketSize;
+    packetStart_ += PacketSize;
+    position_ = 0;
+    if (packetStart_ + PacketSize > size_) {
+        position_ = PacketSize;
         return Fail("the stream ends inside a payload");
     }
-    ++m_packets;
-    const uint8_t* packet = m_data + m_packetStart;
+    ++packets_;
+    const uint8_t* packet = data_ + packetStart_;
     if (packet[4] != 0x47) {
-        m_position = PacketSize;
+        position_ = PacketSize;
         return Fail("wrong sync byte in a continuation packet");
     }
     if ((packet[7] >> 6) != 0) {
-        m_position = PacketSize;
+        position_ = PacketSize;
         return Fail("scrambled packet");
     }
-    m_position = 8;
+    position_ = 8;
     const int adaptation = (packet[7] >> 4) & 3;
     if (adaptation == 2 || adaptation == 3) {
-        m_position = 9 + packet[8];
-        if (m_position > PacketSize) {
-            m_position = PacketSize;
+        position_ = 9 + packet[8];
+        if (position_ > PacketSize) {
+            position_ = PacketSize;
             return Fail("adaptation field longer than its packet");
         }
     }
@@ -64,13 +64,13 @@ bool MenuStreamReader::EnterContinuation()
 
 bool MenuStreamReader::Read8(uint32_t& value)
 {
-    while (m_position >= PacketSize) {
-        if (!m_started || !EnterContinuation()) {
-            return m_started ? false : Fail("no packet started");
+    while (position_ >= PacketSize) {
+        if (!started_ || !EnterContinuation()) {
+            return started_ ? false : Fail("no packet started");
         }
     }
-    value = m_data[m_packetStart + static_cast<size_t>(m_position)];
-    ++m_position;
+    value = data_[packetStart_ + static_cast<size_t>(position_)];
+    ++position_;
     return true;
 }
 

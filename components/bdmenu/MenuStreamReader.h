@@ -16,7 +16,7 @@ class MenuStreamReader
 public:
     static constexpr int PacketSize = 192;
 
-    MenuStreamReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    MenuStreamReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     // Starts the source packet at the cursor; false when no whole packet is left.
     bool BeginPacket();
@@ -30,24 +30,24 @@ public:
     bool Read32(uint32_t& value);
     bool Skip(size_t count);
     // Program tables must fit their source packet: within a table no continuation is followed.
-    void AllowContinuation(bool allow) { m_allowContinuation = allow; }
+    void AllowContinuation(bool allow) { allowContinuation_ = allow; }
 
-    int Position() const { return m_position; }
-    size_t Offset() const { return m_packetStart + static_cast<size_t>(m_position); }
-    bool AtEnd() const { return m_packetStart + PacketSize > m_size; }
-    uint64_t PacketsConsumed() const { return m_packets; }
-    const std::string& Error() const { return m_error; }
+    int Position() const { return position_; }
+    size_t Offset() const { return packetStart_ + static_cast<size_t>(position_); }
+    bool AtEnd() const { return packetStart_ + PacketSize > size_; }
+    uint64_t PacketsConsumed() const { return packets_; }
+    const std::string& Error() const { return error_; }
     bool Fail(const std::string& error);
 
 private:
     bool EnterContinuation();
 
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_packetStart = 0;
-    int m_position = PacketSize;
-    bool m_started = false;
-    bool m_allowContinuation = true;
-    uint64_t m_packets = 0;
-    std::string m_error;
+    const uint8_t* data_;
+    size_t size_;
+    size_t packetStart_ = 0;
+    int position_ = PacketSize;
+    bool started_ = false;
+    bool allowContinuation_ = true;
+    uint64_t packets_ = 0;
+    std::string error_;
 };

@@ -11,14 +11,12 @@
 namespace BluRayMenu {
 namespace {
 
-constexpr UINT kNoCloseClassStyle = 0x0200; // CS_NOCLOSE
-constexpr UINT kOwnDcClassStyle = 0x0020;   // CS_OWNDC
 const char16_t kHiddenWindowName[] = u"__PSW__";
 
 // Moving or sizing the hidden window tells the player nothing.
 LRESULT HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == 0x24 || message == 0x47) {
+    if (message == WM_GETMINMAXINFO || message == WM_WINDOWPOSCHANGED) {
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -27,7 +25,7 @@ LRESULT HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 HWND CreateHiddenWindow(HWND parent)
 {
     WNDCLASSW windowClass{};
-    windowClass.style = kNoCloseClassStyle | kOwnDcClassStyle;
+    windowClass.style = CS_NOCLOSE | CS_OWNDC;
     windowClass.lpfnWndProc = &HiddenWindowProc;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = kHiddenWindowName;

@@ -74,81 +74,81 @@ const Com::TypeLibraryDescription& EffectdeskTypeLibrary()
 class CQivVideoEffectEditor::Lock
 {
 public:
-    explicit Lock(HANDLE mutex) : m_mutex(mutex)
+    explicit Lock(HANDLE mutex) : mutex_(mutex)
     {
-        if (m_mutex) {
-            WaitForSingleObject(m_mutex, INFINITE);
+        if (mutex_) {
+            WaitForSingleObject(mutex_, INFINITE);
         }
     }
     ~Lock()
     {
-        if (m_mutex) {
-            ReleaseMutex(m_mutex);
+        if (mutex_) {
+            ReleaseMutex(mutex_);
         }
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
-    HANDLE m_mutex;
+    HANDLE mutex_;
 };
 
 CQivVideoEffectEditor::CQivVideoEffectEditor(IUnknown* outer,
                                              std::shared_ptr<Effectdesk::LayerObjects> objects)
     : AggregatableObject(outer),
-      m_root(objects ? std::move(objects) : std::make_shared<Effectdesk::LayerObjects>()),
-      m_propertyNotify(static_cast<IConnectionPointContainer*>(this), IID_IPropertyNotifySink),
-      m_events(static_cast<IConnectionPointContainer*>(this), DIID__IQivVideoEffectEditorEvents)
+      root_(objects ? std::move(objects) : std::make_shared<Effectdesk::LayerObjects>()),
+      propertyNotify_(static_cast<IConnectionPointContainer*>(this), IID_IPropertyNotifySink),
+      events_(static_cast<IConnectionPointContainer*>(this), DIID__IQivVideoEffectEditorEvents)
 {
-    m_gdiPlus.Init();
-    m_mutex = CreateMutexW(nullptr, FALSE, nullptr);
-    AddConnectionPoint(&m_propertyNotify);
-    AddConnectionPoint(&m_events);
+    gdiPlus_.Init();
+    mutex_ = CreateMutexW(nullptr, FALSE, nullptr);
+    AddConnectionPoint(&propertyNotify_);
+    AddConnectionPoint(&events_);
 }
 
 CQivVideoEffectEditor::~CQivVideoEffectEditor()
 {
-    if (m_mutex) {
-        CloseHandle(m_mutex);
+    if (mutex_) {
+        CloseHandle(mutex_);
     }
 }
 
 HRESULT CQivVideoEffectEditor::Open(BSTR XMLString)
 {
-    Lock lock(m_mutex);
-    m_xml = XMLString ? std::u16string(XMLString, SysStringLen(XMLString)) : std::u16string();
-    m_root.Load(m_xml);
+    Lock lock(mutex_);
+    xml_ = XMLString ? std::u16string(XMLString, SysStringLen(XMLString)) : std::u16string();
+    root_.Load(xml_);
     return S_OK;
 }
 
 HRESULT CQivVideoEffectEditor::Close()
 {
-    Lock lock(m_mutex);
-    m_xml.clear();
-    m_root.Close();
+    Lock lock(mutex_);
+    xml_.clear();
+    root_.Close();
     return S_OK;
 }
 
 HRESULT CQivVideoEffectEditor::Seek(DOUBLE dVal)
 {
-    Lock lock(m_mutex);
-    m_root.Seek(dVal);
+    Lock lock(mutex_);
+    root_.Seek(dVal);
     return S_OK;
 }
 
 HRESULT CQivVideoEffectEditor::ReadVideo(IUnknown** ppunkVideo)
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex_);
     if (!ppunkVideo) {
         return S_FALSE;
     }
-    *ppunkVideo = m_root.ReadVideo().Detach();
+    *ppunkVideo = root_.ReadVideo().Detach();
     return S_OK;
 }
 
 HRESULT CQivVideoEffectEditor::ReadCurrentLayer(IUnknown** ppunkVal)
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex_);
     if (!ppunkVal) {
         return S_FALSE;
     }
@@ -158,8 +158,8 @@ HRESULT CQivVideoEffectEditor::ReadCurrentLayer(IUnknown** ppunkVal)
 
 HRESULT CQivVideoEffectEditor::get_VideoFilesCache(IUnknown** ppunkVal)
 {
-    Lock lock(m_mutex);
-    Com::ComPtr<IUnknown> cache = m_root.VideoFilesCache();
+    Lock lock(mutex_);
+    Com::ComPtr<IUnknown> cache = root_.VideoFilesCache();
     if (!cache || !ppunkVal) {
         return S_FALSE;
     }
@@ -169,19 +169,19 @@ HRESULT CQivVideoEffectEditor::get_VideoFilesCache(IUnknown** ppunkVal)
 
 HRESULT CQivVideoEffectEditor::put_VideoFilesCache(IUnknown* ppunkVal)
 {
-    Lock lock(m_mutex);
-    return m_root.SetFilesCache(ppunkVal);
+    Lock lock(mutex_);
+    return root_.SetFilesCache(ppunkVal);
 }
 
 HRESULT CQivVideoEffectEditor::SetAdditionalParam(BSTR, VARIANT)
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex_);
     return S_OK;
 }
 
 HRESULT CQivVideoEffectEditor::GetAdditionalParam(BSTR, VARIANT*)
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex_);
     return S_OK;
 }
 

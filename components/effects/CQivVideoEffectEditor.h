@@ -45,7 +45,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override;
 
-    const Effectdesk::CSourceLayer& RootLayer() const { return m_root; }
+    const Effectdesk::CSourceLayer& RootLayer() const { return root_; }
 
 protected:
     std::span<const Com::DispatchName> DispatchNames() const override;
@@ -54,12 +54,12 @@ protected:
 private:
     class Lock;
 
-    Effectdesk::CSourceLayer m_root;
-    std::u16string m_xml;
-    CGdiPlusInit m_gdiPlus;
-    HANDLE m_mutex = nullptr;
-    Com::ConnectionPoint m_propertyNotify;
-    Com::ConnectionPoint m_events;
+    Effectdesk::CSourceLayer root_;
+    std::u16string xml_;
+    CGdiPlusInit gdiPlus_;
+    HANDLE mutex_ = nullptr;
+    Com::ConnectionPoint propertyNotify_;
+    Com::ConnectionPoint events_;
 };
 
 // The type library the module exports and registers.

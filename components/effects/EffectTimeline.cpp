@@ -63,33 +63,33 @@ void ByteStream::WriteInt(int32_t value)
 {
     uint8_t bytes[4];
     std::memcpy(bytes, &value, 4);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
+    bytes_.insert(bytes_.end(), bytes, bytes + 4);
 }
 
 void ByteStream::WriteDouble(double value)
 {
     uint8_t bytes[8];
     std::memcpy(bytes, &value, 8);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + 8);
+    bytes_.insert(bytes_.end(), bytes, bytes + 8);
 }
 
 bool ByteStream::ReadInt(int32_t& value)
 {
-    if (m_bytes.size() - m_readPosition < 4) {
+    if (bytes_.size() - readPosition_ < 4) {
         return false;
     }
-    std::memcpy(&value, m_bytes.data() + m_readPosition, 4);
-    m_readPosition += 4;
+    std::memcpy(&value, bytes_.data() + readPosition_, 4);
+    readPosition_ += 4;
     return true;
 }
 
 bool ByteStream::ReadDouble(double& value)
 {
-    if (m_bytes.size() - m_readPosition < 8) {
+    if (bytes_.size() - readPosition_ < 8) {
         return false;
     }
-    std::memcpy(&value, m_bytes.data() + m_readPosition, 8);
-    m_readPosition += 8;
+    std::memcpy(&value, bytes_.data() + readPosition_, 8);
+    readPosition_ += 8;
     return true;
 }
 
@@ -105,11 +105,11 @@ void SerializedObject::SetDescriptor(const std::u16string& text)
 
 void SerializedObject::SetTypeAndNames(int32_t type, const std::u16string& text)
 {
-    m_typeId = type;
+    typeId_ = type;
     for (const std::u16string& piece : XmlUtils::Split(text, u"|")) {
         std::u16string name = Trim(piece);
         if (!name.empty()) {
-            m_names.push_back(name);
+            names_.push_back(name);
         }
     }
 }
@@ -166,20 +166,20 @@ void SerializedObject::Reset()
 
 std::u16string SerializedObject::GetName() const
 {
-    return m_names.empty() ? std::u16string() : m_names.front();
+    return names_.empty() ? std::u16string() : names_.front();
 }
 
 bool SerializedObject::IsName(const std::u16string& name) const
 {
-    return std::find(m_names.begin(), m_names.end(), name) != m_names.end();
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
 namespace Core {
 
 void EffectTimeline::Write(ByteStream& stream) const
 {
-    stream.WriteInt(static_cast<int32_t>(m_entries.size()));
-    for (const TimelineEntry& e : m_entries) {
+    stream.WriteInt(static_cast<int32_t>(entries_.size()));
+    for (const TimelineEntry& e : entries_) {
         stream.WriteInt(e.type);
         stream.WriteDouble(e.begin);
         stream.WriteDouble(e.end);
@@ -203,7 +203,7 @@ bool EffectTimeline::Read(ByteStream& stream)
             !stream.ReadDouble(e.completeness)) {
             return false;
         }
-        m_entries.push_back(e);
+        entries_.push_back(e);
     }
     return true;
 }
@@ -211,7 +211,7 @@ bool EffectTimeline::Read(ByteStream& stream)
 std::u16string EffectTimeline::ToXml() const
 {
     std::u16string xml;
-    for (const TimelineEntry& e : m_entries) {
+    for (const TimelineEntry& e : entries_) {
         xml += u"<timeline type=\"" + Widen(std::to_string(e.type)) + u"\" begin=\"" + Number(e.begin) +
                u"\" end=\"" + Number(e.end) + u"\" fadein=\"" + Number(e.fadein) + u"\" fadeout=\"" +
                Number(e.fadeout) + u"\" completeness=\"" + Number(e.completeness) + u"\"/>";
@@ -239,7 +239,7 @@ bool EffectTimeline::FromXmlNode(const std::u16string& elementXml)
         e.fadein = LeadingDouble(item.GetAttributeOrValue(u"fadein", u"0"));
         e.fadeout = LeadingDouble(item.GetAttributeOrValue(u"fadeout", u"0"));
         e.completeness = LeadingDouble(item.GetAttributeOrValue(u"completeness", u"1"));
-        m_entries.push_back(e);
+        entries_.push_back(e);
     }
     return true;
 }
@@ -255,12 +255,12 @@ bool EffectTimeline::FromXmlString(const std::u16string& text)
 
 bool EffectTimeline::Completeness(double t, double& out)
 {
-    if (m_entries.empty()) {
+    if (entries_.empty()) {
         out = 1;
         return true;
     }
     bool changed = false;
-    for (TimelineEntry& e : m_entries) {
+    for (TimelineEntry& e : entries_) {
         if (!(e.begin <= t && t <= e.end)) {
             if (e.type == 1002) {
                 e.type = 1001;
@@ -304,11 +304,11 @@ bool EffectTimeline::Completeness(double t, double& out)
 
 bool EffectTimeline::Phase(double t, double& out) const
 {
-    if (m_entries.empty()) {
+    if (entries_.empty()) {
         out = 1.5;
         return true;
     }
-    for (const TimelineEntry& e : m_entries) {
+    for (const TimelineEntry& e : entries_) {
         if (!(e.begin <= t && t <= e.end) || e.completeness < kEpsilon) {
             continue;
         }
@@ -332,7 +332,7 @@ bool EffectTimeline::Phase(double t, double& out) const
 bool EffectTimeline::TimeFromBegin(double t, double& out) const
 {
     out = 0;
-    for (const TimelineEntry& e : m_entries) {
+    for (const TimelineEntry& e : entries_) {
         if (e.begin <= t && t <= e.end && e.completeness > 0) {
             out = std::clamp(t - e.begin, 0.0, std::max(e.end - e.begin, 0.0));
             break;
@@ -344,7 +344,7 @@ bool EffectTimeline::TimeFromBegin(double t, double& out) const
 bool EffectTimeline::Duration(double t, double& out) const
 {
     out = 0;
-    for (const TimelineEntry& e : m_entries) {
+    for (const TimelineEntry& e : entries_) {
         if (e.begin <= t && t <= e.end && e.completeness > 0) {
             out = e.end - e.begin;
             break;
@@ -355,7 +355,7 @@ bool EffectTimeline::Duration(double t, double& out) const
 
 size_t Effect::StreamSize() const
 {
-    return SerializedObject::StreamSize() + m_timeline.StreamSize();
+    return SerializedObject::StreamSize() + timeline_.StreamSize();
 }
 
 bool Effect::Write(ByteStream* stream) const
@@ -363,7 +363,7 @@ bool Effect::Write(ByteStream* stream) const
     if (!stream) {
         return false;
     }
-    m_timeline.Write(*stream);
+    timeline_.Write(*stream);
     OwnWrite(*stream);
     return true;
 }
@@ -374,27 +374,27 @@ bool Effect::Read(ByteStream* stream)
     if (!stream) {
         return false;
     }
-    return m_timeline.Read(*stream) && OwnRead(*stream);
+    return timeline_.Read(*stream) && OwnRead(*stream);
 }
 
 std::u16string Effect::ToXml() const
 {
     const std::u16string name = GetName();
-    return u"<" + name + u" sourceid=\"" + Widen(std::to_string(m_sourceId)) + u"\" random=\"" +
-           Widen(std::to_string(m_randomNumber)) + u"\"" + OwnXmlAttributes() + u">" + OwnXmlContent() +
-           m_timeline.ToXml() + u"</" + name + u">";
+    return u"<" + name + u" sourceid=\"" + Widen(std::to_string(sourceId_)) + u"\" random=\"" +
+           Widen(std::to_string(randomNumber_)) + u"\"" + OwnXmlAttributes() + u">" + OwnXmlContent() +
+           timeline_.ToXml() + u"</" + name + u">";
 }
 
 bool Effect::FromXmlNode(const std::u16string& elementXml)
 {
     Reset();
-    if (!m_timeline.FromXmlNode(elementXml)) {
+    if (!timeline_.FromXmlNode(elementXml)) {
         return false;
     }
     XmlUtils::CXmlNode node;
     node.FromXmlString(elementXml);
-    m_sourceId = LeadingInt(node.GetAttribute(u"sourceid", u"0"));
-    m_randomNumber = LeadingInt(node.GetAttribute(u"randomnumber", u"-1"));
+    sourceId_ = LeadingInt(node.GetAttribute(u"sourceid", u"0"));
+    randomNumber_ = LeadingInt(node.GetAttribute(u"randomnumber", u"-1"));
     return OwnFromXmlNode(elementXml);
 }
 
@@ -410,37 +410,37 @@ bool Effect::FromXmlString(const std::u16string& text)
 
 void Effect::Reset()
 {
-    m_timeline.Clear();
-    m_sourceId = 0;
-    m_randomNumber = -1;
+    timeline_.Clear();
+    sourceId_ = 0;
+    randomNumber_ = -1;
     OwnReset();
 }
 
 double Effect::Completeness(double t)
 {
     double out = 0;
-    m_timeline.Completeness(t, out);
+    timeline_.Completeness(t, out);
     return out;
 }
 
 double Effect::Phase(double t) const
 {
     double out = 0;
-    m_timeline.Phase(t, out);
+    timeline_.Phase(t, out);
     return out;
 }
 
 double Effect::TimeFromBegin(double t) const
 {
     double out = 0;
-    m_timeline.TimeFromBegin(t, out);
+    timeline_.TimeFromBegin(t, out);
     return out;
 }
 
 double Effect::Duration(double t) const
 {
     double out = 0;
-    m_timeline.Duration(t, out);
+    timeline_.Duration(t, out);
     return out;
 }
 

@@ -18,16 +18,16 @@ public:
     void WriteDouble(double value);
     bool ReadInt(int32_t& value);
     bool ReadDouble(double& value);
-    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
     void Assign(std::vector<uint8_t> bytes)
     {
-        m_bytes = std::move(bytes);
-        m_readPosition = 0;
+        bytes_ = std::move(bytes);
+        readPosition_ = 0;
     }
 
 private:
-    std::vector<uint8_t> m_bytes;
-    size_t m_readPosition = 0;
+    std::vector<uint8_t> bytes_;
+    size_t readPosition_ = 0;
 };
 
 class SerializedObject
@@ -61,11 +61,11 @@ public:
     std::u16string GetName() const;
     bool IsName(const std::u16string& name) const;
 
-    int32_t TypeId() const { return m_typeId; }
+    int32_t TypeId() const { return typeId_; }
 
 protected:
-    int32_t m_typeId = 100000000;
-    std::vector<std::u16string> m_names;
+    int32_t typeId_ = 100000000;
+    std::vector<std::u16string> names_;
 };
 
 namespace Core {
@@ -84,25 +84,25 @@ class EffectTimeline
 {
 public:
     virtual ~EffectTimeline() = default;
-    size_t StreamSize() const { return 48 * m_entries.size(); }
+    size_t StreamSize() const { return 48 * entries_.size(); }
     void Write(ByteStream& stream) const;
     bool Read(ByteStream& stream);
     std::u16string ToXml() const;
     // Reads the element's `timeline` children (the element given as its outer XML).
     bool FromXmlNode(const std::u16string& elementXml);
     bool FromXmlString(const std::u16string& text);
-    void Clear() { m_entries.clear(); }
+    void Clear() { entries_.clear(); }
     // True when a one-shot trigger changed state; false when nothing did.
     bool Completeness(double t, double& out);
     bool Phase(double t, double& out) const;
     bool TimeFromBegin(double t, double& out) const;
     bool Duration(double t, double& out) const;
 
-    const std::vector<TimelineEntry>& Entries() const { return m_entries; }
-    void Append(const TimelineEntry& entry) { m_entries.push_back(entry); }
+    const std::vector<TimelineEntry>& Entries() const { return entries_; }
+    void Append(const TimelineEntry& entry) { entries_.push_back(entry); }
 
 private:
-    std::vector<TimelineEntry> m_entries;
+    std::vector<TimelineEntry> entries_;
 };
 
 class Effect : public SerializedObject
@@ -122,14 +122,14 @@ public:
     double TimeFromBegin(double t) const;
     double Duration(double t) const;
 
-    EffectTimeline& Timeline() { return m_timeline; }
-    int32_t SourceId() const { return m_sourceId; }
-    int32_t RandomNumber() const { return m_randomNumber; }
+    EffectTimeline& Timeline() { return timeline_; }
+    int32_t SourceId() const { return sourceId_; }
+    int32_t RandomNumber() const { return randomNumber_; }
 
 protected:
-    EffectTimeline m_timeline;
-    int32_t m_sourceId = 0;
-    int32_t m_randomNumber = -1;
+    EffectTimeline timeline_;
+    int32_t sourceId_ = 0;
+    int32_t randomNumber_ = -1;
 };
 
 } // namespace Core

@@ -251,7 +251,7 @@ void CEffect::Apply(IImageTransforms* transforms)
 
 CNewMask::CNewMask() : path(std::make_unique<Gdiplus::GraphicsPath>(Gdiplus::FillModeAlternate))
 {
-    SetTypeAndNames(m_typeId, u"NewMask");
+    SetTypeAndNames(typeId_, u"NewMask");
     Reset();
 }
 

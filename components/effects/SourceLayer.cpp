@@ -75,23 +75,23 @@ void SetCommands(IImageTransforms* transforms, const std::u16string& xml)
 class XmlVideoSource : public VideoSource
 {
 public:
-    explicit XmlVideoSource(Com::ComPtr<IQivXMLVideoSource> source) : m_source(std::move(source)) {}
+    explicit XmlVideoSource(Com::ComPtr<IQivXMLVideoSource> source) : source_(std::move(source)) {}
     void Close() override
     {
-        m_open = false;
-        m_haveLast = false;
+        open_ = false;
+        haveLast_ = false;
     }
     void AttachCache(IUnknown*) override {}
     void Open(const std::u16string& sourceXml) override
     {
         const Com::Bstr text(u"<MultiSource>" + sourceXml + u"</MultiSource>");
-        m_open = SUCCEEDED(m_source->LoadDescription(text.Get()));
-        m_haveLast = false;
+        open_ = SUCCEEDED(source_->LoadDescription(text.Get()));
+        haveLast_ = false;
     }
     double Duration() override
     {
         double duration = 0;
-        if (!m_open || FAILED(m_source->get_Duration(&duration))) {
+        if (!open_ || FAILED(source_->get_Duration(&duration))) {
             return 0;
         }
         return duration;
@@ -100,35 +100,35 @@ public:
     // and positioning it again would decode from the previous key frame.
     void Seek(double time) override
     {
-        if (!m_open) {
+        if (!open_) {
             return;
         }
-        const double next = m_lastStamp + m_lastDuration;
-        if (m_haveLast && m_lastDuration > 0 && time >= next - 0.001 &&
-            time < next + m_lastDuration - 0.001) {
+        const double next = lastStamp_ + lastDuration_;
+        if (haveLast_ && lastDuration_ > 0 && time >= next - 0.001 &&
+            time < next + lastDuration_ - 0.001) {
             return;
         }
-        m_haveLast = false;
-        m_source->SetPosition(std::max(time, 0.0) / 1000.0);
+        haveLast_ = false;
+        source_->SetPosition(std::max(time, 0.0) / 1000.0);
     }
     // The frame as 32-bit BGRA, the form the effects and the drawing work on.
     Com::ComPtr<IUnknown> Read() override
     {
         Com::ComPtr<IUnknown> frame;
-        if (!m_open || m_source->GetNextVideoFrame(frame.Put()) != S_OK || !frame) {
-            m_haveLast = false;
+        if (!open_ || source_->GetNextVideoFrame(frame.Put()) != S_OK || !frame) {
+            haveLast_ = false;
             return {};
         }
         Com::ComPtr<IQivUncompressedVideoFrame> picture = frame.As<IQivUncompressedVideoFrame>();
-        m_haveLast = picture && SUCCEEDED(picture->get_TimeStamp(&m_lastStamp)) &&
-                     SUCCEEDED(picture->get_Duration(&m_lastDuration));
+        haveLast_ = picture && SUCCEEDED(picture->get_TimeStamp(&lastStamp_)) &&
+                     SUCCEEDED(picture->get_Duration(&lastDuration_));
         LONG space = 0;
         if (picture && SUCCEEDED(picture->get_ColorSpace(&space)) &&
             (space & ~QivColorSpaceBottomUp) == QivColorSpaceBGRA) {
             return frame;
         }
         Com::ComPtr<IUnknown> converted;
-        if (!m_convert.ToBgra(frame.Get(), converted.Put()) || !converted) {
+        if (!convert_.ToBgra(frame.Get(), converted.Put()) || !converted) {
             return {};
         }
         Com::ComPtr<IQivMediaData> from = frame.As<IQivMediaData>();
@@ -145,12 +145,12 @@ public:
     void SetFullDescription(const std::u16string&) override {}
 
 private:
-    Com::ComPtr<IQivXMLVideoSource> m_source;
-    BluRayMenu::MediaTransform m_convert;
-    bool m_open = false;
-    bool m_haveLast = false;
-    double m_lastStamp = 0;
-    double m_lastDuration = 0;
+    Com::ComPtr<IQivXMLVideoSource> source_;
+    BluRayMenu::MediaTransform convert_;
+    bool open_ = false;
+    bool haveLast_ = false;
+    double lastStamp_ = 0;
+    double lastDuration_ = 0;
 };
 
 } // namespace
@@ -285,8 +285,8 @@ void CSourceLayerParams::FromNode(const std::u16string& nodeXml)
 }
 
 CSourceLayerBase::CSourceLayerBase(std::shared_ptr<LayerObjects> objects)
-    : m_objects(std::move(objects)), m_source(m_objects->CreateSource()),
-      m_transforms(m_objects->CreateTransforms())
+    : objects_(std::move(objects)), source_(objects_->CreateSource()),
+      transforms_(objects_->CreateTransforms())
 {
 }
 
@@ -294,57 +294,57 @@ CSourceLayerBase::~CSourceLayerBase() = default;
 
 void CSourceLayerBase::SetSource(IUnknown* object)
 {
-    m_sourceImage = nullptr;
+    sourceImage_ = nullptr;
     if (object) {
         object->AddRef();
-        m_sourceImage = Com::ComPtr<IUnknown>::Adopt(object);
+        sourceImage_ = Com::ComPtr<IUnknown>::Adopt(object);
     }
-    SetSourceImage(m_transforms.Get(), object);
+    SetSourceImage(transforms_.Get(), object);
 }
 
 void CSourceLayerBase::SetSourceDescription(const std::u16string& sourceXml)
 {
-    if (!m_transforms) {
+    if (!transforms_) {
         return;
     }
     // The image-transform object hears of the source the chain runs on as a named parameter.
-    m_transforms->SetImageParam(Com::Bstr(u"SourceXml").Get(), Com::Variant::FromText(sourceXml));
+    transforms_->SetImageParam(Com::Bstr(u"SourceXml").Get(), Com::Variant::FromText(sourceXml));
 }
 
 void CSourceLayerBase::RunEffects(int first, int last)
 {
-    if (last < first || last >= int(m_effects.size()) || !m_transforms) {
+    if (last < first || last >= int(effects_.size()) || !transforms_) {
         return;
     }
     std::u16string text;
     for (int i = std::max(first, 0); i <= last; ++i) {
-        m_effects[size_t(i)]->AppendXml(text);
+        effects_[size_t(i)]->AppendXml(text);
     }
     if (text.empty()) {
         return;
     }
-    SetCommands(m_transforms.Get(), u"<transforms>" + text + u"</transforms>");
-    m_transforms->SetImageParam(Com::Bstr(u"Time").Get(), [this] {
+    SetCommands(transforms_.Get(), u"<transforms>" + text + u"</transforms>");
+    transforms_->SetImageParam(Com::Bstr(u"Time").Get(), [this] {
         VARIANT v;
         VariantInit(&v);
         v.vt = VT_R8;
-        v.dblVal = m_time;
+        v.dblVal = time_;
         return v;
     }());
-    Transform(m_transforms.Get());
+    Transform(transforms_.Get());
 }
 
 void CSourceLayerBase::SetTime(double t, int force)
 {
-    if (!m_source || (t == m_time && !force)) {
+    if (!source_ || (t == time_ && !force)) {
         return;
     }
-    m_sourceFrame = nullptr;
-    m_prefixFrame = nullptr;
-    m_time = t;
-    m_source->Seek(t);
-    m_sourceFrame = m_source->Read();
-    for (auto& effect : m_effects) {
+    sourceFrame_ = nullptr;
+    prefixFrame_ = nullptr;
+    time_ = t;
+    source_->Seek(t);
+    sourceFrame_ = source_->Read();
+    for (auto& effect : effects_) {
         if (effect->IsMask()) {
             auto* mask = static_cast<CMaskEffect*>(effect.get());
             mask->DropSavedFrame();
@@ -356,19 +356,19 @@ void CSourceLayerBase::SetTime(double t, int force)
 
 void CSourceLayerBase::Process()
 {
-    const int i = m_firstChanged;
-    const int n = int(m_effects.size());
+    const int i = firstChanged_;
+    const int n = int(effects_.size());
     auto computePrefix = [&] {
-        if (!m_prefixFrame && i > 0) {
-            SetSource(m_sourceFrame.Get());
+        if (!prefixFrame_ && i > 0) {
+            SetSource(sourceFrame_.Get());
             RunEffects(0, i - 1);
-            m_prefixFrame = GetResult();
+            prefixFrame_ = GetResult();
         }
     };
-    if (i >= 0 && i < n && m_effects[size_t(i)]->IsMask()) {
-        auto* mask = static_cast<CMaskEffect*>(m_effects[size_t(i)].get());
+    if (i >= 0 && i < n && effects_[size_t(i)]->IsMask()) {
+        auto* mask = static_cast<CMaskEffect*>(effects_[size_t(i)].get());
         computePrefix();
-        IUnknown* base = m_prefixFrame ? m_prefixFrame.Get() : m_sourceFrame.Get();
+        IUnknown* base = prefixFrame_ ? prefixFrame_.Get() : sourceFrame_.Get();
         const bool hadSaved = mask->savedValid;
         if (!hadSaved) {
             // The saved picture's buffer is reused from frame to frame while the size stays.
@@ -379,23 +379,23 @@ void CSourceLayerBase::Process()
         }
         if ((mask->flags & kResultChanged) || !hadSaved) {
             SetSource(mask->savedFrame.Get());
-            mask->Apply(m_transforms.Get());
-            m_prefixFrame = GetResult();
+            mask->Apply(transforms_.Get());
+            prefixFrame_ = GetResult();
         }
         // The group draws into a copy, so the prefix stays clean for the next change; the copy's
         // buffer is reused while nothing else holds it.
-        IUnknown* drawnOn = m_prefixFrame ? m_prefixFrame.Get() : m_sourceFrame.Get();
-        if (mask->workFrame.Get() == m_prefixFrame.Get() ||
+        IUnknown* drawnOn = prefixFrame_ ? prefixFrame_.Get() : sourceFrame_.Get();
+        if (mask->workFrame.Get() == prefixFrame_.Get() ||
             !CopyFramePixels(mask->workFrame.Get(), drawnOn)) {
             mask->workFrame = LayerObjects::Duplicate(drawnOn);
         }
         SetSource(mask->workFrame.Get());
-        mask->DrawInto(GetResult().Get(), mask->savedFrame.Get(), m_time);
+        mask->DrawInto(GetResult().Get(), mask->savedFrame.Get(), time_);
         RunEffects(i + 1, n - 1);
         return;
     }
     computePrefix();
-    SetSource(m_prefixFrame ? m_prefixFrame.Get() : m_sourceFrame.Get());
+    SetSource(prefixFrame_ ? prefixFrame_.Get() : sourceFrame_.Get());
     RunEffects(i, n - 1);
 }
 
@@ -403,12 +403,12 @@ Com::ComPtr<IUnknown> CSourceLayerBase::GetResult()
 {
     // Without a frame read at the current time (before the first, after Close) there is no
     // picture, whatever the transform object still holds from earlier.
-    if (!m_sourceFrame) {
+    if (!sourceFrame_) {
         return {};
     }
-    Com::ComPtr<IUnknown> result = ResultImage(m_transforms.Get());
-    if (!result && m_sourceImage.As<IQivUncompressedVideoFrame>()) {
-        return m_sourceImage;
+    Com::ComPtr<IUnknown> result = ResultImage(transforms_.Get());
+    if (!result && sourceImage_.As<IQivUncompressedVideoFrame>()) {
+        return sourceImage_;
     }
     return result;
 }
@@ -417,11 +417,11 @@ void CSourceLayerBase::DrawOnto(IUnknown*) {}
 
 int32_t CSourceLayerBase::UpdateEffect(size_t e, int& k, XmlUtils::CXmlDocumentCursor& cursor)
 {
-    if (e >= m_effects.size()) {
+    if (e >= effects_.size()) {
         return 0;
     }
     const bool isMask = IsMaskStart(k, cursor);
-    std::unique_ptr<IEffect>& slot = m_effects[e];
+    std::unique_ptr<IEffect>& slot = effects_[e];
     auto make = [&]() -> std::unique_ptr<IEffect> {
         if (isMask) {
             return std::make_unique<CMaskEffect>();
@@ -446,73 +446,73 @@ void CSourceLayerBase::Update(const CSourceLayerParams& params, IUnknown* videoF
                               IUnknown* imageFilesCache)
 {
     // The cache goes to the object as its source 0; the layer's picture stays what it was.
-    SetSourceImage(m_transforms.Get(), imageFilesCache);
+    SetSourceImage(transforms_.Get(), imageFilesCache);
     SetSourceDescription(params.SourceXml);
     bool reopened = false;
-    if (m_source && (params.VideoSourcesXml != m_params.VideoSourcesXml ||
-                     params.DestinationFormatXml != m_params.DestinationFormatXml || m_sourceClosed)) {
-        m_source->Close();
-        m_source->AttachCache(videoFilesCache);
-        m_source->AttachCache(imageFilesCache);
-        m_params = params;
-        m_source->Open(params.SourceXml);
-        m_duration = m_source->Duration();
-        m_sourceClosed = false;
+    if (source_ && (params.VideoSourcesXml != params_.VideoSourcesXml ||
+                     params.DestinationFormatXml != params_.DestinationFormatXml || sourceClosed_)) {
+        source_->Close();
+        source_->AttachCache(videoFilesCache);
+        source_->AttachCache(imageFilesCache);
+        params_ = params;
+        source_->Open(params.SourceXml);
+        duration_ = source_->Duration();
+        sourceClosed_ = false;
         reopened = true;
     }
-    m_params = params;
+    params_ = params;
 
     XmlUtils::CXmlDocumentCursor cursor;
     if (!cursor.FromXmlString(params.VideoTransformsXml) || !cursor.SelectNodes(u"*")) {
-        const bool hadEffects = !m_effects.empty();
-        m_effects.clear();
-        m_firstChanged = -1;
+        const bool hadEffects = !effects_.empty();
+        effects_.clear();
+        firstChanged_ = -1;
         if (reopened) {
-            SetTime(m_time, 1);
+            SetTime(time_, 1);
         } else {
-            m_prefixFrame = nullptr;
+            prefixFrame_ = nullptr;
             if (hadEffects) {
                 Process();
             }
         }
-        m_hasDuration = m_duration != 0;
+        hasDuration_ = duration_ != 0;
         return;
     }
-    const int oldFirst = m_firstChanged;
-    const size_t oldCount = m_effects.size();
-    m_firstChanged = -1;
+    const int oldFirst = firstChanged_;
+    const size_t oldCount = effects_.size();
+    firstChanged_ = -1;
     const int count = cursor.Count();
     int k = 0;
     size_t e = 0;
-    while (k < count && e < m_effects.size()) {
+    while (k < count && e < effects_.size()) {
         const int32_t changed = UpdateEffect(e, k, cursor);
         if (changed) {
-            m_firstChanged = int(e);
-            m_effects.resize(e + 1);
+            firstChanged_ = int(e);
+            effects_.resize(e + 1);
             if (changed & kDropPrefix) {
-                m_prefixFrame = nullptr;
+                prefixFrame_ = nullptr;
             }
         }
         ++k;
         ++e;
     }
     while (k < count) {
-        m_effects.emplace_back();
+        effects_.emplace_back();
         UpdateEffect(e, k, cursor);
-        if (m_firstChanged == -1) {
-            m_firstChanged = int(e);
+        if (firstChanged_ == -1) {
+            firstChanged_ = int(e);
         }
         ++k;
         ++e;
     }
-    m_effects.resize(e);
-    const size_t n = m_effects.size();
-    if (m_firstChanged == -1) {
+    effects_.resize(e);
+    const size_t n = effects_.size();
+    if (firstChanged_ == -1) {
         if (n < oldCount) {
-            m_firstChanged = int(n) - 1;
+            firstChanged_ = int(n) - 1;
         } else {
-            m_firstChanged = oldFirst;
-            m_hasDuration = m_duration != 0;
+            firstChanged_ = oldFirst;
+            hasDuration_ = duration_ != 0;
             if (!reopened) {
                 SetFullDescriptionFromParams();
                 return;
@@ -520,54 +520,54 @@ void CSourceLayerBase::Update(const CSourceLayerParams& params, IUnknown* videoF
         }
     }
     if (reopened) {
-        SetTime(m_time, 1);
+        SetTime(time_, 1);
     } else {
-        if (m_firstChanged != oldFirst) {
-            if (m_firstChanged >= 0 && size_t(m_firstChanged) < n &&
-                m_effects[size_t(m_firstChanged)]->IsMask()) {
-                m_effects[size_t(m_firstChanged)]->flags |= kResultChanged;
+        if (firstChanged_ != oldFirst) {
+            if (firstChanged_ >= 0 && size_t(firstChanged_) < n &&
+                effects_[size_t(firstChanged_)]->IsMask()) {
+                effects_[size_t(firstChanged_)]->flags |= kResultChanged;
             }
-            m_prefixFrame = nullptr;
+            prefixFrame_ = nullptr;
         }
         Process();
     }
-    m_hasDuration = m_duration != 0;
+    hasDuration_ = duration_ != 0;
     SetFullDescriptionFromParams();
 }
 
 void CSourceLayerBase::SetFullDescriptionFromParams()
 {
-    if (!m_source) {
+    if (!source_) {
         return;
     }
-    std::u16string full = m_params.SourceXml;
+    std::u16string full = params_.SourceXml;
     size_t at = full.find(u"</SingleSource>");
-    full.insert(at == std::u16string::npos ? 0 : at, m_params.VideoTransformsXml);
-    m_source->SetFullDescription(full);
+    full.insert(at == std::u16string::npos ? 0 : at, params_.VideoTransformsXml);
+    source_->SetFullDescription(full);
 }
 
 double CSourceLayerBase::GetTime() const
 {
-    return m_hasDuration ? m_time : -1.0;
+    return hasDuration_ ? time_ : -1.0;
 }
 
 void CSourceLayerBase::Reset()
 {
-    m_sourceFrame = nullptr;
-    m_prefixFrame = nullptr;
-    m_time = -1.0;
-    m_firstChanged = -1;
-    if (m_source) {
-        m_source->Close();
+    sourceFrame_ = nullptr;
+    prefixFrame_ = nullptr;
+    time_ = -1.0;
+    firstChanged_ = -1;
+    if (source_) {
+        source_->Close();
     }
     // The next update opens the source again, also for an unchanged document.
-    m_sourceClosed = true;
-    m_hasDuration = 0;
+    sourceClosed_ = true;
+    hasDuration_ = 0;
 }
 
 CSourceLayer::CSourceLayer(std::shared_ptr<LayerObjects> objects)
-    : CSourceLayerBase(std::move(objects)), m_videoFilesCache(m_objects->CreateVideoFilesCache()),
-      m_imageFilesCache(m_objects->CreateImageFilesCache()), m_finalTransforms(m_objects->CreateTransforms())
+    : CSourceLayerBase(std::move(objects)), videoFilesCache_(objects_->CreateVideoFilesCache()),
+      imageFilesCache_(objects_->CreateImageFilesCache()), finalTransforms_(objects_->CreateTransforms())
 {
 }
 
@@ -578,23 +578,23 @@ void CSourceLayer::UpdateLayer(size_t index, const std::u16string& nodeName, con
     if (index == 0) {
         CSourceLayerParams params = Params();
         params.FromNode(nodeXml);
-        Update(params, m_videoFilesCache.Get(), m_imageFilesCache.Get());
+        Update(params, videoFilesCache_.Get(), imageFilesCache_.Get());
         return;
     }
-    if (index <= m_children.size()) {
-        CSourceLayerParams params = m_children[index - 1]->Params();
+    if (index <= children_.size()) {
+        CSourceLayerParams params = children_[index - 1]->Params();
         params.FromNode(nodeXml);
-        m_children[index - 1]->Update(params, m_videoFilesCache.Get(), m_imageFilesCache.Get());
+        children_[index - 1]->Update(params, videoFilesCache_.Get(), imageFilesCache_.Get());
         return;
     }
     if (nodeName != u"VideoOverlay") {
         return;
     }
-    auto child = std::make_unique<CSourceOverlayLayer>(m_objects);
+    auto child = std::make_unique<CSourceOverlayLayer>(objects_);
     CSourceLayerParams params;
     params.FromNode(nodeXml);
-    child->Update(params, m_videoFilesCache.Get(), m_imageFilesCache.Get());
-    m_children.push_back(std::move(child));
+    child->Update(params, videoFilesCache_.Get(), imageFilesCache_.Get());
+    children_.push_back(std::move(child));
 }
 
 void CSourceLayer::Load(const std::u16string& xml)
@@ -607,7 +607,7 @@ void CSourceLayer::Load(const std::u16string& xml)
     if (!root.GetNode(u"SingleSource", single)) {
         return;
     }
-    m_refresh = 1;
+    refresh_ = 1;
     UpdateLayer(0, u"SingleSource", single.GetXml(u""));
 
     // Overlays: layers are reused by position; a document with fewer (or none) drops the rest,
@@ -624,8 +624,8 @@ void CSourceLayer::Load(const std::u16string& xml)
             }
         }
     }
-    if (m_children.size() > overlays) {
-        m_children.resize(overlays);
+    if (children_.size() > overlays) {
+        children_.resize(overlays);
     }
 
     // Final transforms: a document without them uses none, whatever an earlier one had.
@@ -640,27 +640,27 @@ void CSourceLayer::Load(const std::u16string& xml)
             }
         }
     }
-    m_hasFinalTransforms = text.empty() ? 0 : 1;
-    if (m_hasFinalTransforms && m_finalTransforms) {
-        SetCommands(m_finalTransforms.Get(), u"<transforms>" + text + u"</transforms>");
+    hasFinalTransforms_ = text.empty() ? 0 : 1;
+    if (hasFinalTransforms_ && finalTransforms_) {
+        SetCommands(finalTransforms_.Get(), u"<transforms>" + text + u"</transforms>");
     }
 }
 
 void CSourceLayer::Seek(double t)
 {
     if (t != GetTime()) {
-        m_refresh = 1;
+        refresh_ = 1;
     }
     SetTime(t, 0);
-    for (auto& child : m_children) {
+    for (auto& child : children_) {
         child->SetTime(t, 0);
     }
-    if (m_hasFinalTransforms && m_finalTransforms) {
+    if (hasFinalTransforms_ && finalTransforms_) {
         VARIANT v;
         VariantInit(&v);
         v.vt = VT_R8;
         v.dblVal = t;
-        m_finalTransforms->SetImageParam(Com::Bstr(u"Time").Get(), v);
+        finalTransforms_->SetImageParam(Com::Bstr(u"Time").Get(), v);
     }
 }
 
@@ -669,46 +669,46 @@ void CSourceLayer::StoreComposed(IUnknown* r)
     if (!r) {
         return;
     }
-    m_refresh = 0;
+    refresh_ = 0;
     Com::ComPtr<IQivUncompressedVideoFrame> from;
     if (FAILED(r->QueryInterface(IID_IQivUncompressedVideoFrame, from.PutVoid())) || !from) {
         return;
     }
-    if (!CopyFramePixels(m_composedFrame.Get(), r)) {
-        m_composedFrame = LayerObjects::Duplicate(r);
+    if (!CopyFramePixels(composedFrame_.Get(), r)) {
+        composedFrame_ = LayerObjects::Duplicate(r);
     }
 }
 
 Com::ComPtr<IUnknown> CSourceLayer::ReadVideo()
 {
     Com::ComPtr<IUnknown> frame;
-    if (m_refresh || m_children.empty()) {
+    if (refresh_ || children_.empty()) {
         Com::ComPtr<IUnknown> r = GetResult();
-        if (m_children.empty() && !m_hasFinalTransforms) {
+        if (children_.empty() && !hasFinalTransforms_) {
             // The caller gets a copy: the transform object's result is overwritten by the
             // next frame.
             return LayerObjects::Duplicate(r.Get());
         }
         StoreComposed(r.Get());
         r = nullptr;
-        for (auto& child : m_children) {
-            child->DrawOnto(m_composedFrame.Get());
+        for (auto& child : children_) {
+            child->DrawOnto(composedFrame_.Get());
         }
     }
-    if (m_hasFinalTransforms && m_finalTransforms) {
-        SetSourceImage(m_finalTransforms.Get(), m_composedFrame.Get());
-        Transform(m_finalTransforms.Get());
-        return LayerObjects::Duplicate(ResultImage(m_finalTransforms.Get()).Get());
+    if (hasFinalTransforms_ && finalTransforms_) {
+        SetSourceImage(finalTransforms_.Get(), composedFrame_.Get());
+        Transform(finalTransforms_.Get());
+        return LayerObjects::Duplicate(ResultImage(finalTransforms_.Get()).Get());
     }
-    return LayerObjects::Duplicate(m_composedFrame.Get());
+    return LayerObjects::Duplicate(composedFrame_.Get());
 }
 
 void CSourceLayer::Close()
 {
-    m_refresh = 1;
-    m_composedFrame = nullptr;
+    refresh_ = 1;
+    composedFrame_ = nullptr;
     Reset();
-    for (auto& child : m_children) {
+    for (auto& child : children_) {
         child->Reset();
     }
 }
@@ -720,12 +720,12 @@ HRESULT CSourceLayer::SetFilesCache(IUnknown* object)
     }
     Com::ComPtr<IQivVideoFilesCache> video;
     if (SUCCEEDED(object->QueryInterface(IID_IQivVideoFilesCache, video.PutVoid())) && video) {
-        m_videoFilesCache = video;
+        videoFilesCache_ = video;
         return S_OK;
     }
     Com::ComPtr<IQivImageFilesCache> image;
     if (SUCCEEDED(object->QueryInterface(IID_IQivImageFilesCache, image.PutVoid())) && image) {
-        m_imageFilesCache = image;
+        imageFilesCache_ = image;
         return S_OK;
     }
     return S_FALSE;
@@ -733,14 +733,14 @@ HRESULT CSourceLayer::SetFilesCache(IUnknown* object)
 
 Com::ComPtr<IUnknown> CSourceLayer::VideoFilesCache() const
 {
-    if (!m_videoFilesCache) {
+    if (!videoFilesCache_) {
         return {};
     }
-    return m_videoFilesCache.As<IUnknown>();
+    return videoFilesCache_.As<IUnknown>();
 }
 
 CSourceOverlayLayer::CSourceOverlayLayer(std::shared_ptr<LayerObjects> objects)
-    : CSourceLayerBase(std::move(objects)), m_painter(m_objects->CreatePainter())
+    : CSourceLayerBase(std::move(objects)), painter_(objects_->CreatePainter())
 {
 }
 
@@ -748,7 +748,7 @@ void CSourceOverlayLayer::Update(const CSourceLayerParams& params, IUnknown* vid
                                  IUnknown* imageFilesCache)
 {
     // The cache goes to the object as its source 0; the layer's picture stays what it was.
-    SetSourceImage(m_transforms.Get(), imageFilesCache);
+    SetSourceImage(transforms_.Get(), imageFilesCache);
     const std::u16string oldSetting = Params().OverlaySettingXml;
     CSourceLayerParams changed = params;
     XmlUtils::CXmlNode source;
@@ -767,10 +767,10 @@ void CSourceOverlayLayer::Update(const CSourceLayerParams& params, IUnknown* vid
             LONG height = 0;
             video->get_Width(&width);
             video->get_Height(&height);
-            m_targetWidth = width;
-            m_targetHeight = height;
-            video->put_Width(m_sourceWidth);
-            video->put_Height(m_sourceHeight);
+            targetWidth_ = width;
+            targetHeight_ = height;
+            video->put_Width(sourceWidth_);
+            video->put_Height(sourceHeight_);
             Com::Bstr saved;
             serializer->SaveToXML(object.Get(), Com::Bstr(u"VideoFormat").Get(), saved.Out());
             const std::u16string newText = saved.Str();
@@ -787,49 +787,49 @@ void CSourceOverlayLayer::Update(const CSourceLayerParams& params, IUnknown* vid
     if (params.OverlaySettingXml != oldSetting) {
         XmlUtils::CXmlNode setting;
         setting.FromXmlString(params.OverlaySettingXml);
-        m_startTime = LeadingDouble(setting.GetAttributeOrValue(u"StartTime", u"0.0"));
-        m_endTime = LeadingDouble(setting.GetAttributeOrValue(u"EndTime", u"0.0"));
-        m_loop = LeadingInt(setting.GetAttributeOrValue(u"Loop", u"0"));
-        if (!m_loop && m_duration + m_startTime < m_endTime) {
-            m_endTime = m_duration + m_startTime;
+        startTime_ = LeadingDouble(setting.GetAttributeOrValue(u"StartTime", u"0.0"));
+        endTime_ = LeadingDouble(setting.GetAttributeOrValue(u"EndTime", u"0.0"));
+        loop_ = LeadingInt(setting.GetAttributeOrValue(u"Loop", u"0"));
+        if (!loop_ && duration_ + startTime_ < endTime_) {
+            endTime_ = duration_ + startTime_;
         }
-        m_painter = m_objects->CreatePainter();
-        if (m_painter) {
-            m_painter->Configure(Com::Bstr(u"<bgra/>").Get());
-            m_painter->Configure(Com::Bstr(params.OverlaySettingXml).Get());
+        painter_ = objects_->CreatePainter();
+        if (painter_) {
+            painter_->Configure(Com::Bstr(u"<bgra/>").Get());
+            painter_->Configure(Com::Bstr(params.OverlaySettingXml).Get());
         }
     }
 }
 
 void CSourceOverlayLayer::SetTime(double t, int force)
 {
-    const double local = t - m_startTime;
-    if (local != m_time || force) {
+    const double local = t - startTime_;
+    if (local != time_ || force) {
         CSourceLayerBase::SetTime(local, force);
-        if (m_painter) {
-            m_painter->SetTime(m_time);
+        if (painter_) {
+            painter_->SetTime(time_);
         }
     }
 }
 
 bool CSourceOverlayLayer::LocalTimeFor(double t, double& local) const
 {
-    if (t < m_startTime || t > m_endTime) {
+    if (t < startTime_ || t > endTime_) {
         return false;
     }
-    local = t - m_startTime;
-    if (local > m_duration) {
-        if (!m_loop) {
+    local = t - startTime_;
+    if (local > duration_) {
+        if (!loop_) {
             return false;
         }
-        if (m_duration <= 0) {
+        if (duration_ <= 0) {
             // Nothing to repeat: the overlay keeps its first frame.
             local = 0;
             return true;
         }
-        local = std::fmod(local, m_duration);
+        local = std::fmod(local, duration_);
         if (local == 0) {
-            local = m_duration;
+            local = duration_;
         }
     }
     return true;
@@ -837,7 +837,7 @@ bool CSourceOverlayLayer::LocalTimeFor(double t, double& local) const
 
 void CSourceOverlayLayer::DrawOnto(IUnknown* frame)
 {
-    if (!frame || !m_painter) {
+    if (!frame || !painter_) {
         return;
     }
     Com::ComPtr<IQivMediaData> data;
@@ -859,25 +859,25 @@ void CSourceOverlayLayer::DrawOnto(IUnknown* frame)
     LONG height = 0;
     uncompressed->get_Width(&width);
     uncompressed->get_Height(&height);
-    if (std::abs(width - m_targetWidth) > 1 || std::abs(height - m_targetHeight) > 1) {
+    if (std::abs(width - targetWidth_) > 1 || std::abs(height - targetHeight_) > 1) {
         char command[256];
         snprintf(command, sizeof command,
                  "<transforms><ImageTransform-TransformResize width=\"%d\" height=\"%d\" type=\"16\" "
                  "backcolor=\"0\" "
                  "metric=\"0\">\t\t\t\t\t\t\t  </ImageTransform-TransformResize></transforms>",
-                 int(m_targetWidth), int(m_targetHeight));
+                 int(targetWidth_), int(targetHeight_));
         const std::string narrow(command);
         // The resize runs on the chain's result, so the overlay keeps its effects.
         SetSource(picture.Get());
-        SetCommands(m_transforms.Get(), std::u16string(narrow.begin(), narrow.end()));
-        Transform(m_transforms.Get());
+        SetCommands(transforms_.Get(), std::u16string(narrow.begin(), narrow.end()));
+        Transform(transforms_.Get());
         picture = GetResult();
         if (!picture) {
             return;
         }
     }
-    m_painter->SetTime(local);
-    m_painter->Draw(frame, picture.Get());
+    painter_->SetTime(local);
+    painter_->Draw(frame, picture.Get());
 }
 
 } // namespace Effectdesk

@@ -84,10 +84,10 @@ public:
     virtual void Reset();
     virtual double GetTime() const;
 
-    const CSourceLayerParams& Params() const { return m_params; }
-    const std::vector<std::unique_ptr<IEffect>>& Effects() const { return m_effects; }
-    int FirstChanged() const { return m_firstChanged; }
-    double Duration() const { return m_duration; }
+    const CSourceLayerParams& Params() const { return params_; }
+    const std::vector<std::unique_ptr<IEffect>>& Effects() const { return effects_; }
+    int FirstChanged() const { return firstChanged_; }
+    double Duration() const { return duration_; }
 
 protected:
     int32_t UpdateEffect(size_t e, int& k, XmlUtils::CXmlDocumentCursor& cursor);
@@ -97,22 +97,22 @@ protected:
     // Hands the source its description with the effect chain put back.
     void SetFullDescriptionFromParams();
 
-    std::shared_ptr<LayerObjects> m_objects;
+    std::shared_ptr<LayerObjects> objects_;
     // What was last given as source image 0: the picture when the transform object has no
     // result of its own (nothing ran, or it could not run the commands).
-    Com::ComPtr<IUnknown> m_sourceImage;
-    CSourceLayerParams m_params;
-    std::vector<std::unique_ptr<IEffect>> m_effects;
-    int32_t m_firstChanged = -1;
-    double m_time = 0;
-    int32_t m_hasDuration = 0;
-    std::unique_ptr<VideoSource> m_source;
-    Com::ComPtr<IImageTransforms> m_transforms;
-    Com::ComPtr<IUnknown> m_sourceFrame;
-    Com::ComPtr<IUnknown> m_prefixFrame;
-    double m_duration = 0;
+    Com::ComPtr<IUnknown> sourceImage_;
+    CSourceLayerParams params_;
+    std::vector<std::unique_ptr<IEffect>> effects_;
+    int32_t firstChanged_ = -1;
+    double time_ = 0;
+    int32_t hasDuration_ = 0;
+    std::unique_ptr<VideoSource> source_;
+    Com::ComPtr<IImageTransforms> transforms_;
+    Com::ComPtr<IUnknown> sourceFrame_;
+    Com::ComPtr<IUnknown> prefixFrame_;
+    double duration_ = 0;
     // Set by Reset: the source was closed and opens again at the next update.
-    bool m_sourceClosed = false;
+    bool sourceClosed_ = false;
 };
 
 class CSourceLayer : public CSourceLayerBase
@@ -133,19 +133,19 @@ public:
     HRESULT SetFilesCache(IUnknown* object);
     Com::ComPtr<IUnknown> VideoFilesCache() const;
 
-    const std::vector<std::unique_ptr<CSourceLayerBase>>& Children() const { return m_children; }
-    bool HasFinalTransforms() const { return m_hasFinalTransforms != 0; }
+    const std::vector<std::unique_ptr<CSourceLayerBase>>& Children() const { return children_; }
+    bool HasFinalTransforms() const { return hasFinalTransforms_ != 0; }
 
 private:
     void StoreComposed(IUnknown* r);
 
-    std::vector<std::unique_ptr<CSourceLayerBase>> m_children;
-    Com::ComPtr<IQivVideoFilesCache> m_videoFilesCache;
-    Com::ComPtr<IQivImageFilesCache> m_imageFilesCache;
-    Com::ComPtr<IImageTransforms> m_finalTransforms;
-    Com::ComPtr<IUnknown> m_composedFrame;
-    int32_t m_refresh = 1;
-    int32_t m_hasFinalTransforms = 0;
+    std::vector<std::unique_ptr<CSourceLayerBase>> children_;
+    Com::ComPtr<IQivVideoFilesCache> videoFilesCache_;
+    Com::ComPtr<IQivImageFilesCache> imageFilesCache_;
+    Com::ComPtr<IImageTransforms> finalTransforms_;
+    Com::ComPtr<IUnknown> composedFrame_;
+    int32_t refresh_ = 1;
+    int32_t hasFinalTransforms_ = 0;
 };
 
 class CSourceOverlayLayer : public CSourceLayerBase
@@ -158,20 +158,20 @@ public:
     void SetTime(double t, int force) override;
     void DrawOnto(IUnknown* frame) override;
 
-    double StartTime() const { return m_startTime; }
-    double EndTime() const { return m_endTime; }
+    double StartTime() const { return startTime_; }
+    double EndTime() const { return endTime_; }
     // The local time DrawOnto shows for a frame stamped t; false when nothing is drawn.
     bool LocalTimeFor(double t, double& local) const;
 
 private:
-    Com::ComPtr<IQivOverlayPainter> m_painter;
-    int32_t m_targetWidth = 320;
-    int32_t m_targetHeight = 240;
-    int32_t m_sourceWidth = 320;
-    int32_t m_sourceHeight = 240;
-    double m_startTime = 0;
-    double m_endTime = 0;
-    int32_t m_loop = 0;
+    Com::ComPtr<IQivOverlayPainter> painter_;
+    int32_t targetWidth_ = 320;
+    int32_t targetHeight_ = 240;
+    int32_t sourceWidth_ = 320;
+    int32_t sourceHeight_ = 240;
+    double startTime_ = 0;
+    double endTime_ = 0;
+    int32_t loop_ = 0;
 };
 
 } // namespace Effectdesk

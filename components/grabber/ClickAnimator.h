@@ -7,6 +7,7 @@
 // Options are set on the creator's thread while recording or timer threads draw: each call
 // reads or writes the entries under the animator's own lock, so a drawing sees one whole entry.
 
+#include "platform/vcl/Messages.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
@@ -26,8 +27,8 @@ public:
         Cross = 2,
         Circle = 3,
     };
-    static constexpr int kFirstId = 513; // WM_LBUTTONDOWN
-    static constexpr int kLastId = 521;  // WM_MBUTTONDBLCLK
+    static constexpr int kFirstId = WM_LBUTTONDOWN;
+    static constexpr int kLastId = WM_MBUTTONDBLCLK;
     // One entry more than there are messages, as the marks and sounds are laid out.
     static constexpr int kEntryCount = 10;
 
@@ -39,11 +40,11 @@ public:
         int32_t hotY = 0;
     };
 
-    // IDs outside 513 to 521 are ignored. Color -1 and Animation -1 keep the entry's colour and
-    // kind; any other colour is made opaque. The hot spot is always set; MaxSize is not used.
+    // IDs outside WM_LBUTTONDOWN to WM_MBUTTONDBLCLK are ignored. Color -1 and Animation -1 keep the entry's
+    // colour and kind; any other colour is made opaque. The hot spot is always set; MaxSize is not used.
     void SetOptions(int32_t ID, int32_t Animation, int32_t Color, double MaxSize, int32_t HotSpotX,
                     int32_t HotSpotY);
-    // Draws entry index (message - 513) on hdc, antialiased, at (x, y) less the entry's hot spot:
+    // Draws entry index (message - WM_LBUTTONDOWN) on hdc, antialiased, at (x, y) less the entry's hot spot:
     // progress (0 to 1) of the full size in pixels. Nothing for an entry of another kind.
     void Draw(int index, HDC hdc, float progress, float x, float y, float size) const;
     // The same on a graphics object the caller prepared (the surface clears it first).

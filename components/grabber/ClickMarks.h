@@ -1,7 +1,7 @@
 #pragma once
 
-// The click marks of a recording: one per mouse message from 513 to 521, armed by a click at its
-// screen position and animated over 350 ms (of video time for the engine, of grab time for the
+// The click marks of a recording: one per mouse message from WM_LBUTTONDOWN to WM_MBUTTONDBLCLK, armed by a
+// click at its screen position and animated over 350 ms (of video time for the engine, of grab time for the
 // screen buffer) by the click animator.
 //
 // The mouse hook's thread arms marks while recording threads draw and age them; each call holds

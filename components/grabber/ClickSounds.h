@@ -1,7 +1,7 @@
 #pragma once
 
-// The click sounds of a recording: one slot per mouse message from 513 to 522, each holding a
-// sound converted beforehand to the recording format. A click arms its own slot's sound from the
+// The click sounds of a recording: one slot per mouse message from WM_LBUTTONDOWN to WM_MOUSEWHEEL, each
+// holding a sound converted beforehand to the recording format. A click arms its own slot's sound from the
 // beginning and silences every other one; the recording thread mixes the armed sound into the
 // sound blocks it writes, block after block, until the sound has been played through.
 //
@@ -12,6 +12,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/WinMultimedia.h"
 
 #include <atomic>
@@ -20,7 +21,7 @@
 class ClickSounds
 {
 public:
-    static constexpr int kFirstMessage = 513; // WM_LBUTTONDOWN
+    static constexpr int kFirstMessage = WM_LBUTTONDOWN;
     static constexpr int kSlotCount = 10;
 
     ClickSounds() = default;
@@ -31,7 +32,7 @@ public:
     // with the audio converter and keeps the result in the slot; a failed conversion or a message
     // outside the slots leaves the slot empty. The caller keeps its reference to `sound`.
     void SetClickSound(UINT message, IUnknown* sound, const WAVEFORMATEX& format);
-    // Restarts the sound of the message and silences the others (messages 513 to 522).
+    // Restarts the sound of the message and silences the others (messages WM_LBUTTONDOWN to WM_MOUSEWHEEL).
     void Arm(UINT message);
     // Mixes what remains of each pending sound into the block's samples, as far as the block
     // reaches; nothing before the first click.

@@ -1,5 +1,6 @@
 #include "components/grabber/MouseHook.h"
 
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/WinInputHooks.h"
 #include "platform/vcl/WinWindows.h"
 
@@ -25,7 +26,7 @@ HookState& State()
 
 LRESULT MouseHookProc(int code, WPARAM message, LPARAM info)
 {
-    if (code >= 0 && message > 512 && message <= 521 && info) {
+    if (code >= 0 && message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK && info) {
         const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(info);
         // The receiver is called under the lock so that it cannot go while it takes the click.
         std::lock_guard lock(State().mutex);

@@ -16,8 +16,8 @@ protected:
     ~MouseEventReceiver() = default;
 };
 
-// The WH_MOUSE_LL procedure: hands a click (code >= 0, message 513 to 521) to the registered
-// receiver and always passes the event on.
+// The WH_MOUSE_LL procedure: hands a click (code >= 0, message WM_LBUTTONDOWN to WM_MBUTTONDBLCLK) to the
+// registered receiver and always passes the event on.
 LRESULT MouseHookProc(int code, WPARAM message, LPARAM info);
 
 // Installs the hook when none is installed; false when the desktop offers no hook (no X11).

@@ -39,11 +39,11 @@ public:
     // (and releases) a worker that ended its own run. Must not be called from the worker itself.
     virtual void Stop();
 
-    bool IsRunning() const { return m_running.load() != 0; }
-    bool IsPaused() const { return m_paused.load() != 0; }
-    int GetPriority() const { return m_priority; }
-    DWORD_PTR GetAffinityMask() const { return m_affinityMask; }
-    void SetAffinityMask(DWORD_PTR mask) { m_affinityMask = mask; }
+    bool IsRunning() const { return threadRunning_.load() != 0; }
+    bool IsPaused() const { return threadPaused_.load() != 0; }
+    int GetPriority() const { return priority_; }
+    DWORD_PTR GetAffinityMask() const { return affinityMask_; }
+    void SetAffinityMask(DWORD_PTR mask) { affinityMask_ = mask; }
 
 protected:
     // The subclass's work; polls IsRunning and returns when it is false. Its result is the
@@ -60,21 +60,21 @@ protected:
     // Start, telling in launched whether a new thread now runs (and so will call ThreadEnded).
     int StartThread(int priority, bool& launched);
 
-    std::atomic<int32_t> m_startWord{0};
+    std::atomic<int32_t> startWord_{0};
 
 private:
     void Entry(std::promise<int>* applied, std::future<void> held);
     void JoinFinished();
 
-    std::thread m_thread;
-    std::atomic<int32_t> m_running{0};
-    std::atomic<int32_t> m_paused{0};
-    DWORD_PTR m_affinityMask = 3;
-    int32_t m_priority = THREAD_PRIORITY_NORMAL;
-    std::atomic<DWORD> m_exitCode{0};
-    std::mutex m_pauseLock;
-    std::condition_variable m_pauseChanged;
+    std::thread thread_;
+    std::atomic<int32_t> threadRunning_{0};
+    std::atomic<int32_t> threadPaused_{0};
+    DWORD_PTR affinityMask_ = 3;
+    int32_t priority_ = THREAD_PRIORITY_NORMAL;
+    std::atomic<DWORD> exitCode_{0};
+    std::mutex pauseLock_;
+    std::condition_variable pauseChanged_;
 
 public:
-    DWORD GetExitCode() const { return m_exitCode; }
+    DWORD GetExitCode() const { return exitCode_; }
 };

@@ -23,94 +23,94 @@ CFile::~CFile()
 
 void CFile::CloseHandle()
 {
-    if (m_handle) {
-        if (std::fclose(m_handle) != 0) {
-            m_failed = true;
+    if (handle_) {
+        if (std::fclose(handle_) != 0) {
+            failed_ = true;
         }
-        m_handle = nullptr;
+        handle_ = nullptr;
     }
 }
 
 bool CFile::Close()
 {
-    if (m_buffered > 0) {
+    if (buffered_ > 0) {
         Flush();
     }
-    m_size = 0;
-    m_position = 0;
+    size_ = 0;
+    position_ = 0;
     CloseHandle();
-    return m_failed;
+    return failed_;
 }
 
 bool CFile::OpenForRead(const std::u16string& path)
 {
     Close();
-    m_failed = false;
-    m_handle = std::fopen(NativePath(path).c_str(), "rb");
-    if (!m_handle) {
+    failed_ = false;
+    handle_ = std::fopen(NativePath(path).c_str(), "rb");
+    if (!handle_) {
         return true;
     }
-    if (std::fseek(m_handle, 0, SEEK_END) != 0) {
+    if (std::fseek(handle_, 0, SEEK_END) != 0) {
         CloseHandle();
         return true;
     }
-    const long end = std::ftell(m_handle);
-    if (end < 0 || std::fseek(m_handle, 0, SEEK_SET) != 0) {
+    const long end = std::ftell(handle_);
+    if (end < 0 || std::fseek(handle_, 0, SEEK_SET) != 0) {
         CloseHandle();
         return true;
     }
-    m_size = static_cast<uint64_t>(end);
-    m_position = 0;
+    size_ = static_cast<uint64_t>(end);
+    position_ = 0;
     return false;
 }
 
 bool CFile::CreateForWrite(const std::u16string& path)
 {
     Close();
-    m_failed = false;
-    m_handle = std::fopen(NativePath(path).c_str(), "wb");
-    return m_handle == nullptr;
+    failed_ = false;
+    handle_ = std::fopen(NativePath(path).c_str(), "wb");
+    return handle_ == nullptr;
 }
 
 int CFile::Seek(uint64_t position)
 {
-    if (!m_handle || position >= 0x100000000ull || position >= (m_size & 0xFFFFFFFFull)) {
+    if (!handle_ || position >= 0x100000000ull || position >= (size_ & 0xFFFFFFFFull)) {
         return 1;
     }
-    if (std::fseek(m_handle, static_cast<long>(position), SEEK_SET) != 0) {
+    if (std::fseek(handle_, static_cast<long>(position), SEEK_SET) != 0) {
         return 1;
     }
-    m_position = position;
+    position_ = position;
     return 0;
 }
 
 int CFile::Flush()
 {
-    if (!m_handle) {
+    if (!handle_) {
         return 0;
     }
-    if (std::fwrite(m_buffer, 1, BufferSize, m_handle) != BufferSize) {
-        m_failed = true;
+    if (std::fwrite(buffer_, 1, BufferSize, handle_) != BufferSize) {
+        failed_ = true;
     }
-    m_position += BufferSize;
-    m_buffered = 0;
-    return m_failed ? 1 : 0;
+    position_ += BufferSize;
+    buffered_ = 0;
+    return failed_ ? 1 : 0;
 }
 
 bool CFile::WriteBytes(const BYTE* data, size_t count)
 {
     while (count > 0) {
-        const size_t room = static_cast<size_t>(BufferSize - m_buffered);
+        const size_t room = static_cast<size_t>(BufferSize - buffered_);
         const size_t step = std::min(room, count);
-        std::memcpy(m_buffer + m_buffered, data, step);
-        m_buffered += static_cast<int>(step);
+        std::memcpy(buffer_ + buffered_, data, step);
+        buffered_ += static_cast<int>(step);
         data += step;
         count -= step;
-        if (m_buffered == BufferSize) {
+        if (buffered_ == BufferSize) {
             Flush();
         }
     }
-    return !m_failed && m_handle;
+    return !failed_ && handle_;
 }
 
 bool CFile::WriteValue(uint64_t value, int bytes)
@@ -132,19 +132,19 @@ bool CFile::WriteFill(BYTE value, size_t count)
         WriteBytes(data, step);
         count -= step;
     }
-    return !m_failed && m_handle;
+    return !failed_ && handle_;
 }
 
 bool CFile::ReadBytes(BYTE* data, size_t count)
 {
-    if (!m_handle || count > m_size || m_position > m_size - count) {
+    if (!handle_ || count > size_ || position_ > size_ - count) {
         return false;
     }
-    if (std::fread(data, 1, count, m_handle) != count) {
-        std::fseek(m_handle, static_cast<long>(m_position), SEEK_SET);
+    if (std::fread(data, 1, count, handle_) != count) {
+        std::fseek(handle_, static_cast<long>(position_), SEEK_SET);
         return false;
     }
-    m_position += count;
+    position_ += count;
     return true;
 }
 

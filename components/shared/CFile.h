@@ -43,19 +43,19 @@ public:
     // Reads count bytes stored most significant first into the little-endian value's bytes.
     bool ReadReversed(BYTE* data, size_t count);
 
-    bool IsOpen() const { return m_handle != nullptr; }
-    bool HasFailed() const { return m_failed; }
-    uint64_t GetSize() const { return m_size; }
-    uint64_t GetPosition() const { return m_position; }
-    int GetBuffered() const { return m_buffered; }
+    bool IsOpen() const { return handle_ != nullptr; }
+    bool HasFailed() const { return failed_; }
+    uint64_t GetSize() const { return size_; }
+    uint64_t GetPosition() const { return position_; }
+    int GetBuffered() const { return buffered_; }
 
 private:
     void CloseHandle();
 
-    std::FILE* m_handle = nullptr;
-    uint64_t m_size = 0;
-    uint64_t m_position = 0;
-    BYTE m_buffer[BufferSize] = {};
-    int m_buffered = 0;
-    bool m_failed = false;
+    std::FILE* handle_ = nullptr;
+    uint64_t size_ = 0;
+    uint64_t position_ = 0;
+    BYTE buffer_[BufferSize] = {};
+    int buffered_ = 0;
+    bool failed_ = false;
 };

@@ -4,18 +4,18 @@
 
 CGdiPlusInit::~CGdiPlusInit()
 {
-    if (m_started) {
-        Gdiplus::GdiplusShutdown(m_token);
+    if (started_) {
+        Gdiplus::GdiplusShutdown(token_);
     }
 }
 
 bool CGdiPlusInit::Init()
 {
-    if (m_started) {
+    if (started_) {
         // A second start would leak the first token's start-up.
         return true;
     }
     Gdiplus::GdiplusStartupInput input;
-    m_started = Gdiplus::GdiplusStartup(&m_token, &input, nullptr) == Gdiplus::Ok ? 1 : 0;
+    started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok ? 1 : 0;
     return true;
 }

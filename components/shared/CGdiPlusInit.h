@@ -15,9 +15,9 @@ public:
 
     // Starts GDI+ version 1; always answers true, IsStarted tells the outcome.
     bool Init();
-    bool IsStarted() const { return m_started != 0; }
+    bool IsStarted() const { return started_ != 0; }
 
 private:
-    int32_t m_started = 0;
-    ULONG_PTR m_token = 0;
+    int32_t started_ = 0;
+    ULONG_PTR token_ = 0;
 };

@@ -17,21 +17,21 @@ CTimeMeasurer::CTimeMeasurer()
 {
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
-    m_frequency = static_cast<uint64_t>(frequency.QuadPart);
-    m_start = Counter();
+    frequency_ = static_cast<uint64_t>(frequency.QuadPart);
+    start_ = Counter();
 }
 
 void CTimeMeasurer::Restart()
 {
-    m_start = Counter();
+    start_ = Counter();
 }
 
 float CTimeMeasurer::GetSeconds() const
 {
     // Only the low 32 bits of the frequency take part, as unsigned.
-    const uint32_t frequency = static_cast<uint32_t>(m_frequency);
+    const uint32_t frequency = static_cast<uint32_t>(frequency_);
     if (frequency == 0) {
         return 0.0f;
     }
-    return static_cast<float>(static_cast<double>(Counter() - m_start) / static_cast<double>(frequency));
+    return static_cast<float>(static_cast<double>(Counter() - start_) / static_cast<double>(frequency));
 }

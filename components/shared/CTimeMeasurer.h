@@ -14,6 +14,6 @@ public:
     void Restart();
 
 private:
-    int64_t m_start = 0;
-    uint64_t m_frequency = 0;
+    int64_t start_ = 0;
+    uint64_t frequency_ = 0;
 };

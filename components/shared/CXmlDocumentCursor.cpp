@@ -30,63 +30,63 @@ CXmlDocumentCursor::CXmlDocumentCursor()
     if (FAILED(OleRun(object.Get()))) {
         return;
     }
-    object->QueryInterface(__uuidof(IXMLDOMDocument), m_document.PutVoid());
+    object->QueryInterface(__uuidof(IXMLDOMDocument), document_.PutVoid());
 }
 
 bool CXmlDocumentCursor::FromXmlString(const std::u16string& xml)
 {
-    if (!m_document || xml.empty()) {
+    if (!document_ || xml.empty()) {
         return false;
     }
     const Com::Bstr text(xml);
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(m_document->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE || !SelectRoot()) {
-        m_xml.clear();
-        m_selection = nullptr;
-        m_current = nullptr;
+    if (FAILED(document_->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE || !SelectRoot()) {
+        xml_.clear();
+        selection_ = nullptr;
+        current_ = nullptr;
         return false;
     }
-    m_xml = xml;
+    xml_ = xml;
     return true;
 }
 
 bool CXmlDocumentCursor::SelectRoot()
 {
-    m_current = nullptr;
-    if (!m_document) {
+    current_ = nullptr;
+    if (!document_) {
         return false;
     }
     Com::ComPtr<IXMLDOMElement> root;
-    if (FAILED(m_document->get_documentElement(root.Put())) || !root) {
+    if (FAILED(document_->get_documentElement(root.Put())) || !root) {
         return false;
     }
-    return SUCCEEDED(root->QueryInterface(__uuidof(IXMLDOMNode), m_current.PutVoid())) && m_current;
+    return SUCCEEDED(root->QueryInterface(__uuidof(IXMLDOMNode), current_.PutVoid())) && current_;
 }
 
 bool CXmlDocumentCursor::SelectNode(const std::u16string& xpath)
 {
-    if (!m_current) {
+    if (!current_) {
         return false;
     }
     const Com::Bstr query(xpath);
     Com::ComPtr<IXMLDOMNode> found;
-    if (FAILED(m_current->selectSingleNode(query.Get(), found.Put())) || !found) {
-        m_current = nullptr;
+    if (FAILED(current_->selectSingleNode(query.Get(), found.Put())) || !found) {
+        current_ = nullptr;
         return false;
     }
-    m_current = found;
+    current_ = found;
     return true;
 }
 
 bool CXmlDocumentCursor::SelectNodes(const std::u16string& xpath)
 {
-    m_selection = nullptr;
-    if (!m_current) {
+    selection_ = nullptr;
+    if (!current_) {
         return false;
     }
     const Com::Bstr query(xpath);
-    if (FAILED(m_current->selectNodes(query.Get(), m_selection.Put())) || !m_selection) {
-        m_selection = nullptr;
+    if (FAILED(current_->selectNodes(query.Get(), selection_.Put())) || !selection_) {
+        selection_ = nullptr;
         return false;
     }
     return true;
@@ -95,7 +95,7 @@ bool CXmlDocumentCursor::SelectNodes(const std::u16string& xpath)
 int CXmlDocumentCursor::Count() const
 {
     LONG length = 0;
-    if (!m_selection || FAILED(m_selection->get_length(&length)) || length < 0) {
+    if (!selection_ || FAILED(selection_->get_length(&length)) || length < 0) {
         return 0;
     }
     return length;
@@ -104,7 +104,7 @@ int CXmlDocumentCursor::Count() const
 Com::ComPtr<IXMLDOMNode> CXmlDocumentCursor::Item(int index) const
 {
     Com::ComPtr<IXMLDOMNode> item;
-    if (!m_selection || index < 0 || index >= Count() || FAILED(m_selection->get_item(index, item.Put()))) {
+    if (!selection_ || index < 0 || index >= Count() || FAILED(selection_->get_item(index, item.Put()))) {
         return {};
     }
     return item;
@@ -165,7 +165,7 @@ std::u16string CXmlDocumentCursor::GetValue(int index, const std::u16string& nam
 
 std::u16string CXmlDocumentCursor::GetXml(const std::u16string& defaultValue) const
 {
-    return XmlOf(m_current.Get(), defaultValue);
+    return XmlOf(current_.Get(), defaultValue);
 }
 
 } // namespace XmlUtils

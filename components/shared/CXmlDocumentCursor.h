@@ -43,10 +43,10 @@ public:
 private:
     Com::ComPtr<IXMLDOMNode> Item(int index) const;
 
-    std::u16string m_xml;
-    Com::ComPtr<IXMLDOMDocument> m_document;
-    Com::ComPtr<IXMLDOMNodeList> m_selection;
-    Com::ComPtr<IXMLDOMNode> m_current;
+    std::u16string xml_;
+    Com::ComPtr<IXMLDOMDocument> document_;
+    Com::ComPtr<IXMLDOMNodeList> selection_;
+    Com::ComPtr<IXMLDOMNode> current_;
 };
 
 } // namespace XmlUtils

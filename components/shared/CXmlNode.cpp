@@ -31,38 +31,38 @@ Com::ComPtr<IXMLDOMDocument> NewDocument()
 
 void CXmlNode::Clear()
 {
-    m_node = nullptr;
-    m_document = nullptr;
+    node_ = nullptr;
+    document_ = nullptr;
 }
 
 bool CXmlNode::TakeFirstChild()
 {
     Com::ComPtr<IXMLDOMNode> first;
-    if (FAILED(m_document->get_firstChild(first.Put())) || !first) {
+    if (FAILED(document_->get_firstChild(first.Put())) || !first) {
         Clear();
         return false;
     }
-    m_node = first;
+    node_ = first;
     return true;
 }
 
 bool CXmlNode::FromNode(IXMLDOMNode* node)
 {
     Clear();
-    m_node = Com::ComPtr<IXMLDOMNode>(node);
+    node_ = Com::ComPtr<IXMLDOMNode>(node);
     return IsValid();
 }
 
 bool CXmlNode::FromXmlString(const std::u16string& xml)
 {
     Clear();
-    m_document = NewDocument();
-    if (!m_document || xml.empty()) {
+    document_ = NewDocument();
+    if (!document_ || xml.empty()) {
         return false;
     }
     const Com::Bstr text(xml);
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (!text || FAILED(m_document->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) {
+    if (!text || FAILED(document_->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) {
         Clear();
         return false;
     }
@@ -72,12 +72,12 @@ bool CXmlNode::FromXmlString(const std::u16string& xml)
 bool CXmlNode::FromXmlFile(const std::u16string& path)
 {
     Clear();
-    m_document = NewDocument();
-    if (!m_document) {
+    document_ = NewDocument();
+    if (!document_) {
         return false;
     }
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    const HRESULT hr = m_document->load(Com::Variant::FromText(path), &loaded);
+    const HRESULT hr = document_->load(Com::Variant::FromText(path), &loaded);
     if (FAILED(hr) || loaded != VARIANT_TRUE) {
         Clear();
         return false;
@@ -87,12 +87,12 @@ bool CXmlNode::FromXmlFile(const std::u16string& path)
 
 bool CXmlNode::GetNode(const std::u16string& xpath, CXmlNode& node) const
 {
-    if (!m_node) {
+    if (!node_) {
         return false;
     }
     const Com::Bstr query(xpath);
     Com::ComPtr<IXMLDOMNode> found;
-    if (FAILED(m_node->selectSingleNode(query.Get(), found.Put())) || !found) {
+    if (FAILED(node_->selectSingleNode(query.Get(), found.Put())) || !found) {
         return false;
     }
     return node.FromNode(found.Get());
@@ -100,12 +100,12 @@ bool CXmlNode::GetNode(const std::u16string& xpath, CXmlNode& node) const
 
 bool CXmlNode::GetNodes(const std::u16string& xpath, CXmlNodes& nodes) const
 {
-    if (!m_node) {
+    if (!node_) {
         return false;
     }
     const Com::Bstr query(xpath);
     Com::ComPtr<IXMLDOMNodeList> found;
-    if (FAILED(m_node->selectNodes(query.Get(), found.Put())) || !found) {
+    if (FAILED(node_->selectNodes(query.Get(), found.Put())) || !found) {
         return false;
     }
     return nodes.FromNodes(found.Get());
@@ -113,11 +113,11 @@ bool CXmlNode::GetNodes(const std::u16string& xpath, CXmlNodes& nodes) const
 
 std::u16string CXmlNode::GetName() const
 {
-    if (!m_node) {
+    if (!node_) {
         return {};
     }
     Com::Bstr name;
-    if (FAILED(m_node->get_nodeName(name.Out()))) {
+    if (FAILED(node_->get_nodeName(name.Out()))) {
         return {};
     }
     return name.Str();
@@ -125,11 +125,11 @@ std::u16string CXmlNode::GetName() const
 
 std::u16string CXmlNode::GetText(const std::u16string& defaultValue) const
 {
-    if (!m_node) {
+    if (!node_) {
         return defaultValue;
     }
     Com::Bstr text;
-    if (FAILED(m_node->get_text(text.Out()))) {
+    if (FAILED(node_->get_text(text.Out()))) {
         return defaultValue;
     }
     return text.Str();
@@ -137,14 +137,14 @@ std::u16string CXmlNode::GetText(const std::u16string& defaultValue) const
 
 std::u16string CXmlNode::GetXml(const std::u16string& xpath) const
 {
-    if (!m_node) {
+    if (!node_) {
         return {};
     }
-    Com::ComPtr<IXMLDOMNode> target = m_node;
+    Com::ComPtr<IXMLDOMNode> target = node_;
     if (!xpath.empty()) {
         const Com::Bstr query(xpath);
         target = nullptr;
-        if (FAILED(m_node->selectSingleNode(query.Get(), target.Put())) || !target) {
+        if (FAILED(node_->selectSingleNode(query.Get(), target.Put())) || !target) {
             return {};
         }
     }
@@ -157,11 +157,11 @@ std::u16string CXmlNode::GetXml(const std::u16string& xpath) const
 
 std::u16string CXmlNode::GetAttribute(const std::u16string& name, const std::u16string& defaultValue) const
 {
-    if (!m_node || name.empty()) {
+    if (!node_ || name.empty()) {
         return defaultValue;
     }
     Com::ComPtr<IXMLDOMNamedNodeMap> attributes;
-    if (FAILED(m_node->get_attributes(attributes.Put())) || !attributes) {
+    if (FAILED(node_->get_attributes(attributes.Put())) || !attributes) {
         return defaultValue;
     }
     const Com::Bstr attributeName(name);

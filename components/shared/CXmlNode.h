@@ -31,7 +31,7 @@ public:
     // The same for a file; a missing or malformed file holds nothing.
     bool FromXmlFile(const std::u16string& path) override;
 
-    bool IsValid() const { return static_cast<bool>(m_node); }
+    bool IsValid() const { return static_cast<bool>(node_); }
 
     // The first node the XPath selects from this node, loaded into node.
     bool GetNode(const std::u16string& xpath, CXmlNode& node) const;
@@ -51,8 +51,8 @@ private:
     void Clear();
     bool TakeFirstChild();
 
-    Com::ComPtr<IXMLDOMDocument> m_document;
-    Com::ComPtr<IXMLDOMNode> m_node;
+    Com::ComPtr<IXMLDOMDocument> document_;
+    Com::ComPtr<IXMLDOMNode> node_;
 };
 
 } // namespace XmlUtils

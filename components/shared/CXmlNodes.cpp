@@ -6,17 +6,17 @@ namespace XmlUtils {
 
 bool CXmlNodes::FromNodes(IXMLDOMNodeList* nodes)
 {
-    m_nodes = Com::ComPtr<IXMLDOMNodeList>(nodes);
-    return static_cast<bool>(m_nodes);
+    nodes_ = Com::ComPtr<IXMLDOMNodeList>(nodes);
+    return static_cast<bool>(nodes_);
 }
 
 int CXmlNodes::GetCount() const
 {
-    if (!m_nodes) {
+    if (!nodes_) {
         return 0;
     }
     LONG length = 0;
-    if (FAILED(m_nodes->get_length(&length)) || length < 0) {
+    if (FAILED(nodes_->get_length(&length)) || length < 0) {
         return 0;
     }
     return length;
@@ -24,11 +24,11 @@ int CXmlNodes::GetCount() const
 
 bool CXmlNodes::GetAt(int index, CXmlNode& node) const
 {
-    if (index < 0 || !m_nodes) {
+    if (index < 0 || !nodes_) {
         return false;
     }
     Com::ComPtr<IXMLDOMNode> item;
-    if (FAILED(m_nodes->get_item(index, item.Put())) || !item) {
+    if (FAILED(nodes_->get_item(index, item.Put())) || !item) {
         return false;
     }
     return node.FromNode(item.Get());

@@ -19,7 +19,7 @@ public:
     bool GetAt(int index, CXmlNode& node) const;
 
 private:
-    Com::ComPtr<IXMLDOMNodeList> m_nodes;
+    Com::ComPtr<IXMLDOMNodeList> nodes_;
 };
 
 } // namespace XmlUtils

@@ -15,39 +15,39 @@ CXmlReader::CXmlReader()
     if (FAILED(OleRun(object.Get()))) {
         return;
     }
-    object->QueryInterface(__uuidof(IXMLDOMDocument), m_document.PutVoid());
+    object->QueryInterface(__uuidof(IXMLDOMDocument), document_.PutVoid());
 }
 
 bool CXmlReader::OpenFromXml(const std::u16string& xml)
 {
-    m_list = nullptr;
-    m_root = nullptr;
-    m_xml.clear();
-    if (!m_document || xml.empty()) {
+    list_ = nullptr;
+    root_ = nullptr;
+    xml_.clear();
+    if (!document_ || xml.empty()) {
         return false;
     }
     const Com::Bstr text(xml);
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (!text || FAILED(m_document->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) {
+    if (!text || FAILED(document_->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) {
         return false;
     }
-    if (FAILED(m_document->get_firstChild(m_root.Put())) || !m_root) {
-        m_root = nullptr;
+    if (FAILED(document_->get_firstChild(root_.Put())) || !root_) {
+        root_ = nullptr;
         return false;
     }
-    m_xml = xml;
+    xml_ = xml;
     return true;
 }
 
 bool CXmlReader::ReadNodeList(const std::u16string& xpath)
 {
-    m_list = nullptr;
-    if (!m_root) {
+    list_ = nullptr;
+    if (!root_) {
         return false;
     }
     const Com::Bstr query(xpath);
-    if (FAILED(m_root->selectNodes(query.Get(), m_list.Put())) || !m_list) {
-        m_list = nullptr;
+    if (FAILED(root_->selectNodes(query.Get(), list_.Put())) || !list_) {
+        list_ = nullptr;
         return false;
     }
     return true;
@@ -56,7 +56,7 @@ bool CXmlReader::ReadNodeList(const std::u16string& xpath)
 int CXmlReader::GetLengthList() const
 {
     LONG length = 0;
-    if (!m_list || FAILED(m_list->get_length(&length)) || length < 0) {
+    if (!list_ || FAILED(list_->get_length(&length)) || length < 0) {
         return 0;
     }
     return length;
@@ -64,11 +64,11 @@ int CXmlReader::GetLengthList() const
 
 std::u16string CXmlReader::ReadNodeXml(int index) const
 {
-    if (!m_list || index < 0) {
+    if (!list_ || index < 0) {
         return {};
     }
     Com::ComPtr<IXMLDOMNode> item;
-    if (FAILED(m_list->get_item(index, item.Put())) || !item) {
+    if (FAILED(list_->get_item(index, item.Put())) || !item) {
         return {};
     }
     Com::Bstr xml;

@@ -27,13 +27,13 @@ public:
     // The serialised node at the index of the current list; empty on failure.
     std::u16string ReadNodeXml(int index) const;
 
-    const std::u16string& GetXmlText() const { return m_xml; }
+    const std::u16string& GetXmlText() const { return xml_; }
 
 private:
-    std::u16string m_xml;
-    Com::ComPtr<IXMLDOMDocument> m_document;
-    Com::ComPtr<IXMLDOMNodeList> m_list;
-    Com::ComPtr<IXMLDOMNode> m_root;
+    std::u16string xml_;
+    Com::ComPtr<IXMLDOMDocument> document_;
+    Com::ComPtr<IXMLDOMNodeList> list_;
+    Com::ComPtr<IXMLDOMNode> root_;
 };
 
 } // namespace XmlUtils

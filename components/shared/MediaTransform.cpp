@@ -24,26 +24,26 @@ MediaTransform::~MediaTransform() = default;
 
 bool MediaTransform::EnsureObjects()
 {
-    if (!m_usable) {
+    if (!usable_) {
         return false;
     }
-    if (!m_transform && FAILED(CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
-                                                __uuidof(IQivVideoFrameTransform), m_transform.PutVoid()))) {
-        m_transform = nullptr;
-        m_usable = false;
+    if (!transform_ && FAILED(CoCreateInstance(CLSID_CQivVideoFrameTransform, nullptr, CLSCTX_ALL,
+                                               __uuidof(IQivVideoFrameTransform), transform_.PutVoid()))) {
+        transform_ = nullptr;
+        usable_ = false;
         return false;
     }
-    if (!m_format) {
+    if (!format_) {
         if (FAILED(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFormat),
-                                    m_format.PutVoid()))) {
-            m_format = nullptr;
-            m_usable = false;
+                                    format_.PutVoid()))) {
+            format_ = nullptr;
+            usable_ = false;
             return false;
         }
-        m_format->SetDefaultProperties();
-        m_format->put_ColorSpace(Bgra);
+        format_->SetDefaultProperties();
+        format_->put_ColorSpace(Bgra);
     }
-    return m_transform && m_format;
+    return transform_ && format_;
 }
 
 bool MediaTransform::ToBgra(IUnknown* frame, IUnknown** result)
@@ -67,13 +67,13 @@ bool MediaTransform::ToBgra(IUnknown* frame, IUnknown** result)
     source->get_AspectRatioX(&aspectX);
     source->get_AspectRatioY(&aspectY);
     source->get_ColorSpace(&colorSpace);
-    m_format->put_Width(width);
-    m_format->put_Height(height);
-    m_format->put_AspectRatioX(aspectX);
-    m_format->put_AspectRatioY(aspectY);
+    format_->put_Width(width);
+    format_->put_Height(height);
+    format_->put_AspectRatioX(aspectX);
+    format_->put_AspectRatioY(aspectY);
     Com::ComPtr<IUnknown> converted;
-    if (FAILED(m_transform->SetVideoFormat(m_format.Get())) ||
-        FAILED(m_transform->TransformFrame(frame, converted.Put())) || !converted) {
+    if (FAILED(transform_->SetVideoFormat(format_.Get())) ||
+        FAILED(transform_->TransformFrame(frame, converted.Put())) || !converted) {
         return false;
     }
     if (converted.Get() == frame) {

@@ -38,9 +38,9 @@ public:
 private:
     bool CopyInto(IUnknown* frame, Gdiplus::Bitmap* bitmap, bool create, Gdiplus::Bitmap** created);
 
-    Com::ComPtr<IQivVideoFormat> m_format;
-    Com::ComPtr<IQivVideoFrameTransform> m_transform;
-    bool m_usable = true;
+    Com::ComPtr<IQivVideoFormat> format_;
+    Com::ComPtr<IQivVideoFrameTransform> transform_;
+    bool usable_ = true;
 };
 
 } // namespace BluRayMenu

@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/WinWindows.h"
 
 #include <algorithm>
@@ -17,16 +18,16 @@ constexpr int kClientHeight = 158;
 bool MovesIndicator(UINT message)
 {
     switch (message) {
-    case 3:   // move
-    case 5:   // size
-    case 6:   // activate
-    case 8:   // kill focus
-    case 24:  // show window
-    case 71:  // window position changed
-    case 273: // command
-    case 274: // system command
-    case 532: // sizing
-    case 534: // moving
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_KILLFOCUS:
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGED:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_SIZING:
+    case WM_MOVING:
         return true;
     default:
         return false;

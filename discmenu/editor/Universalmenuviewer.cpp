@@ -21,7 +21,7 @@
 namespace {
 
 // The window message of a left double click, as the control passes it on.
-constexpr int kLeftButtonDoubleClick = 515;
+constexpr int kLeftButtonDoubleClick = WM_LBUTTONDBLCLK;
 // Length in ms of the preview the controller is started with.
 constexpr double kPreviewTime = 10 * 1000.0;
 

@@ -24,10 +24,10 @@ TEST_F(EditorFixture, OptionBit17DecidesTheMainLinesOverlap)
     };
     const Case cases[] = {
         {0, true},
-        {1u << 17, false},
+        {TFrameEditor::optNoOverlapOnMainLine, false},
         {(1u << 0) | (1u << 9) | (1u << 14) | (1u << 18), true},
         {0xFFFFFFFFu, false},
-        {0xFFFFFFFFu & ~(1u << 17), true},
+        {~TFrameEditor::optNoOverlapOnMainLine, true},
     };
     for (const Case& c : cases) {
         editor->SetOptions(c.options);

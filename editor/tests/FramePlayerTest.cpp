@@ -291,7 +291,7 @@ TEST_F(FramePlayerTest, ButtonsLayoutScreenModeAndTexts)
     EXPECT_FALSE(player->aFullScreen->Enabled());
     player->SetFullScreen(true);
     EXPECT_FALSE(player->IsFullScreen());
-    player->SetScreenMode(2);
+    player->SetScreenMode(TFramePlayer::screenModeFullScreen);
     EXPECT_TRUE(player->aFullScreen->Enabled());
     player->SetFullScreen(true);
     EXPECT_TRUE(player->IsFullScreen());

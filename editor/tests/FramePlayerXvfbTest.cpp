@@ -78,7 +78,7 @@ TEST(ChildProcess, FramePlayerOnScreen)
         auto* player = new TFramePlayer(form.get());
         player->SetParent(form.get());
         player->SetAlign(alClient);
-        player->SetScreenMode(2);
+        player->SetScreenMode(TFramePlayer::screenModeFullScreen);
         ASSERT_TRUE(player->SetXMLSource(timeLine.Xml()));
         form->Show();
         ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 30000));

@@ -15,6 +15,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinMonitors.h"
+#include "platform/vcl/WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -361,7 +362,7 @@ TSettingsDialogValues DialogWithLists(int qualityItems)
     d.CcmbClickLeft.Items = d.CcmbClickRight.Items = {u"Rings", u"Cross", u"Circle"};
     d.CcmbPriority.Items = {u"High", u"Above normal", u"Normal"};
     for (TSettingsDialogHotKey* hotKey : {&d.CcmbHotKeyStop, &d.CcmbHotKeyPause, &d.CcmbHotKeySnapshot}) {
-        for (WORD key : {WORD('A'), WORD('S'), WORD(0x79), WORD(0x7A), WORD(0x7B)}) {
+        for (WORD key : {WORD('A'), WORD('S'), WORD(VK_F10), WORD(VK_F11), WORD(VK_F12)}) {
             hotKey->List.Items.push_back(ShortCutToText(key));
             hotKey->List.Keys.push_back(key);
         }

@@ -15,6 +15,7 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinKernel.h"
@@ -126,7 +127,7 @@ Script::Step Escape(TFormQIVPCViewer& viewer)
         if (OpenDialog() || viewer.ModalResult() != mrNone) {
             return false;
         }
-        TWMKey key{WM_KEYDOWN, 27, 0, 0, 0};
+        TWMKey key{WM_KEYDOWN, VK_ESCAPE, 0, 0, 0};
         bool handled = false;
         viewer.CsknFormShortCut(key, handled);
         return handled;
@@ -485,7 +486,7 @@ BOOL SlowMove(LPCWSTR existing, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPV
     total.QuadPart = 100;
     moved.QuadPart = 50;
     progress(total, moved, none, none, 1, 0, nullptr, nullptr, data);
-    TWMKey key{WM_KEYDOWN, 27, 0, 0, 0};
+    TWMKey key{WM_KEYDOWN, VK_ESCAPE, 0, 0, 0};
     bool handled = false;
     movingViewer->CsknFormShortCut(key, handled);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);

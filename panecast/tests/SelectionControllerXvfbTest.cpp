@@ -146,10 +146,10 @@ TEST(SelectionControllerXvfbChild, PicksAndFollowsAWindow)
     const UINT news = HookMessages().Window;
     target->Hide();
     c.owner->Perform(news, WM_MOVE, 0);
-    c.owner->Perform(news, WM_SYSCOMMAND, 0xF060);
+    c.owner->Perform(news, WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_EQ(s.HoveredWindow(), target->Handle());
     target->Show();
-    c.owner->Perform(news, WM_SYSCOMMAND, 0xF020);
+    c.owner->Perform(news, WM_SYSCOMMAND, SC_MINIMIZE);
     EXPECT_EQ(s.HoveredWindow(), target->Handle());
 
     // Gone, the area stays where the window was and nothing is followed.
@@ -182,7 +182,7 @@ TEST(SelectionControllerXvfbChild, FollowingEndsAsTheAreaAllows)
 
     ASSERT_TRUE(pick());
     rectChanges = 0;
-    c.owner->Perform(news, WM_SYSCOMMAND, 0xF060);
+    c.owner->Perform(news, WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_EQ(s.HoveredWindow(), nullptr);
     EXPECT_EQ(rectChanges, 1);
     EXPECT_EQ(s.BoundsRect(), at);

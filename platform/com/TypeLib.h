@@ -50,6 +50,7 @@ enum INVOKEKIND
 // Type flags (TYPEATTR::wTypeFlags) and implemented-type flags.
 #define TYPEFLAG_FCANCREATE 0x2
 #define TYPEFLAG_FHIDDEN 0x10
+#define TYPEFLAG_FCONTROL 0x20
 #define TYPEFLAG_FDUAL 0x40
 #define TYPEFLAG_FNONEXTENSIBLE 0x80
 #define TYPEFLAG_FOLEAUTOMATION 0x100

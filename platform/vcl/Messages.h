@@ -60,11 +60,15 @@ struct TMessage
 #define WM_MOUSEACTIVATE 0x0021u
 #define WM_GETMINMAXINFO 0x0024u
 #define WM_SETFONT 0x0030u
+#define WM_WINDOWPOSCHANGED 0x0047u
 #define WM_COPYDATA 0x004Au
 #define WM_NOTIFY 0x004Eu
 #define WM_CONTEXTMENU 0x007Bu
 #define WM_NCHITTEST 0x0084u
 #define WM_GETDLGCODE 0x0087u
+#define WM_NCLBUTTONDOWN 0x00A1u
+#define WM_NCRBUTTONDOWN 0x00A4u
+#define WM_NCMBUTTONDOWN 0x00A7u
 #define WM_KEYDOWN 0x0100u
 #define WM_KEYUP 0x0101u
 #define WM_CHAR 0x0102u
@@ -93,8 +97,15 @@ struct TMessage
 #define WM_DROPFILES 0x0233u
 #define WM_MOUSEHOVER 0x02A1u
 #define WM_MOUSELEAVE 0x02A3u
+#define WM_PASTE 0x0302u
 #define WM_USER 0x0400u
 #define WM_APP 0x8000u
+
+// System commands: the wParam of WM_SYSCOMMAND.
+#define SC_MINIMIZE 0xF020
+#define SC_CLOSE 0xF060
+#define SC_SCREENSAVE 0xF140
+#define SC_MONITORPOWER 0xF170
 
 // Messages of the class library's own controls (CM_ = control message).
 #define CM_BASE 0xB000u

@@ -125,6 +125,9 @@ inline LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
 
+// Key flags of a key message's lParam, in its high word (KF_ALTDOWN << 16: Alt was held).
+#define KF_ALTDOWN 0x2000
+
 // Key states in wParam of the mouse messages.
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
@@ -183,6 +186,8 @@ inline LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
 #define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_NOCLOSE 0x0200
 #define CS_DROPSHADOW 0x00020000
 
 // The state of a key when the message being handled was made: the high bit (negative) while

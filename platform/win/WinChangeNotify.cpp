@@ -214,27 +214,27 @@ void SetIfAny(HANDLE event)
 class EventReader
 {
 public:
-    explicit EventReader(std::shared_ptr<Watch> watch) : m_watch(std::move(watch)) {}
+    explicit EventReader(std::shared_ptr<Watch> watch) : watch_(std::move(watch)) {}
 
     void Run()
     {
         alignas(inotify_event) char buffer[16 * 1024];
         for (;;) {
-            pollfd fds[2] = {{m_watch->inotifyFd, POLLIN, 0}, {m_watch->wakeFd, POLLIN, 0}};
+            pollfd fds[2] = {{watch_->inotifyFd, POLLIN, 0}, {watch_->wakeFd, POLLIN, 0}};
             // A held move out waits a moment for its second half; otherwise wait for events.
-            const int ready = ::poll(fds, 2, m_heldMove ? kRenamePairMilliseconds : -1);
+            const int ready = ::poll(fds, 2, heldMove_ ? kRenamePairMilliseconds : -1);
             if (ready < 0 && errno != EINTR) {
                 return;
             }
-            std::unique_lock lock(m_watch->lock);
-            if (m_watch->closing) {
+            std::unique_lock lock(watch_->lock);
+            if (watch_->closing) {
                 return;
             }
             if (ready == 0) {
                 Flush();
             }
             for (;;) {
-                const ssize_t n = ::read(m_watch->inotifyFd, buffer, sizeof(buffer));
+                const ssize_t n = ::read(watch_->inotifyFd, buffer, sizeof(buffer));
                 if (n <= 0) {
                     break;
                 }
@@ -244,8 +244,8 @@ public:
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
             }
-            HANDLE event = m_watch->CompleteOutstanding();
-            m_watch->changed.notify_all(); // a call waiting without an OVERLAPPED looks again
+            HANDLE event = watch_->CompleteOutstanding();
+            watch_->changed.notify_all(); // a call waiting without an OVERLAPPED looks again
             lock.unlock();
             SetIfAny(event);
         }
@@ -260,9 +260,9 @@ private:
 
     void Take(const inotify_event& event)
     {
-        Watch& watch = *m_watch;
+        Watch& watch = *watch_;
         if (event.mask & IN_Q_OVERFLOW) {
-            m_heldMove.reset();
+            heldMove_.reset();
             watch.Drop();
             return;
         }
@@ -276,9 +276,9 @@ private:
                       : std::u16string();
         const DWORD nameKind =
             (event.mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME;
-        if ((event.mask & IN_MOVED_TO) && m_heldMove && m_heldMove->cookie == event.cookie) {
-            Record old = std::move(m_heldMove->record);
-            m_heldMove.reset();
+        if ((event.mask & IN_MOVED_TO) && heldMove_ && heldMove_->cookie == event.cookie) {
+            Record old = std::move(heldMove_->record);
+            heldMove_.reset();
             old.action = FILE_ACTION_RENAMED_OLD_NAME;
             watch.Push(std::move(old));
             watch.Push({FILE_ACTION_RENAMED_NEW_NAME, nameKind, name});
@@ -286,7 +286,7 @@ private:
         }
         Flush();
         if (event.mask & IN_MOVED_FROM) {
-            m_heldMove = HeldMove{event.cookie, {FILE_ACTION_REMOVED, nameKind, name}};
+            heldMove_ = HeldMove{event.cookie, {FILE_ACTION_REMOVED, nameKind, name}};
         } else if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
             watch.Push({FILE_ACTION_ADDED, nameKind, name});
         } else if (event.mask & IN_DELETE) {
@@ -303,14 +303,14 @@ private:
     // A move whose second half did not come was a move out of the folder.
     void Flush()
     {
-        if (m_heldMove) {
-            m_watch->Push(std::move(m_heldMove->record));
-            m_heldMove.reset();
+        if (heldMove_) {
+            watch_->Push(std::move(heldMove_->record));
+            heldMove_.reset();
         }
     }
 
-    std::shared_ptr<Watch> m_watch;
-    std::optional<HeldMove> m_heldMove;
+    std::shared_ptr<Watch> watch_;
+    std::optional<HeldMove> heldMove_;
 };
 
 // The events the watch asks the kernel for: all that a later call's filter may choose, but reads
@@ -328,30 +328,30 @@ uint32_t InotifyMask(DWORD filter)
 class DirectoryObject final : public Platform::Detail::KernelObject
 {
 public:
-    explicit DirectoryObject(int fd) : m_watch(std::make_shared<Watch>()) { m_watch->folderFd = fd; }
+    explicit DirectoryObject(int fd) : watch_(std::make_shared<Watch>()) { watch_->folderFd = fd; }
 
     ~DirectoryObject() override
     {
         HANDLE event = nullptr;
         {
-            std::lock_guard lock(m_watch->lock);
-            m_watch->closing = true;
-            if (m_watch->outstanding) {
-                event = m_watch->Finish(0, ERROR_OPERATION_ABORTED);
+            std::lock_guard lock(watch_->lock);
+            watch_->closing = true;
+            if (watch_->outstanding) {
+                event = watch_->Finish(0, ERROR_OPERATION_ABORTED);
             }
-            if (m_watch->wakeFd >= 0) {
-                Wake(m_watch->wakeFd);
+            if (watch_->wakeFd >= 0) {
+                Wake(watch_->wakeFd);
             }
         }
         SetIfAny(event);
     }
 
-    const std::shared_ptr<Watch>& State() const { return m_watch; }
+    const std::shared_ptr<Watch>& State() const { return watch_; }
 
     // Sets up the watch on the first call, or changes what it reports. Called with the lock held.
     bool Start(DWORD filter)
     {
-        Watch& watch = *m_watch;
+        Watch& watch = *watch_;
         if (watch.inotifyFd < 0) {
             watch.inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             watch.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -373,21 +373,21 @@ public:
             watch.folderFd = -1;
         }
         watch.filter = filter;
-        if (!m_reading) {
+        if (!reading_) {
             try {
-                std::thread([watch = m_watch] { EventReader(watch).Run(); }).detach();
+                std::thread([watch = watch_] { EventReader(watch).Run(); }).detach();
             } catch (const std::system_error&) {
                 SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                 return false;
             }
-            m_reading = true;
+            reading_ = true;
         }
         return true;
     }
 
 private:
-    std::shared_ptr<Watch> m_watch;
-    bool m_reading = false;
+    std::shared_ptr<Watch> watch_;
+    bool reading_ = false;
 };
 
 std::shared_ptr<DirectoryObject> LookUpDirectory(HANDLE handle)

@@ -82,27 +82,27 @@ namespace {
 class Event final : public EventObject
 {
 public:
-    Event(bool manualReset, bool signalled) : m_manualReset(manualReset), m_signalled(signalled) {}
+    Event(bool manualReset, bool signalled) : manualReset_(manualReset), signalled_(signalled) {}
 
-    bool IsSignalled(DWORD) override { return m_signalled; }
+    bool IsSignalled(DWORD) override { return signalled_; }
     bool Acquire(DWORD, bool& abandoned) override
     {
         abandoned = false;
-        if (!m_signalled) {
+        if (!signalled_) {
             return false;
         }
-        if (!m_manualReset) {
-            m_signalled = false;
+        if (!manualReset_) {
+            signalled_ = false;
         }
         return true;
     }
-    void Undo(DWORD) override { m_signalled = true; }
+    void Undo(DWORD) override { signalled_ = true; }
 
-    void Set(bool signalled) override { m_signalled = signalled; }
+    void Set(bool signalled) override { signalled_ = signalled; }
 
 private:
-    bool m_manualReset;
-    bool m_signalled;
+    bool manualReset_;
+    bool signalled_;
 };
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;

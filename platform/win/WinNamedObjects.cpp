@@ -179,23 +179,23 @@ thread_local OwnedMutexes t_owned;
 class Mutex : public WaitableObject, public std::enable_shared_from_this<Mutex>
 {
 public:
-    bool IsSignalled(DWORD thread) override { return m_owner == 0 || m_owner == thread; }
+    bool IsSignalled(DWORD thread) override { return owner_ == 0 || owner_ == thread; }
 
     // Called by the acquiring thread itself, which keeps the mutex in its list of owned ones.
     bool Acquire(DWORD thread, bool& abandoned) override
     {
         abandoned = false;
-        if (m_owner == thread) {
-            ++m_count;
+        if (owner_ == thread) {
+            ++count_;
             return true;
         }
-        if (m_owner != 0 || !TakeShared(abandoned)) {
+        if (owner_ != 0 || !TakeShared(abandoned)) {
             return false;
         }
-        const bool abandonedHere = std::exchange(m_abandoned, false);
+        const bool abandonedHere = std::exchange(abandoned_, false);
         abandoned = abandoned || abandonedHere;
-        m_owner = thread;
-        m_count = 1;
+        owner_ = thread;
+        count_ = 1;
         t_owned.mutexes.push_back(weak_from_this());
         return true;
     }
@@ -204,11 +204,11 @@ public:
 
     bool Release(DWORD thread)
     {
-        if (m_owner != thread || m_count == 0) {
+        if (owner_ != thread || count_ == 0) {
             return false;
         }
-        if (--m_count == 0) {
-            m_owner = 0;
+        if (--count_ == 0) {
+            owner_ = 0;
             ReleaseShared();
             auto& owned = t_owned.mutexes;
             std::erase_if(owned, [this](const std::weak_ptr<Mutex>& m) {
@@ -222,12 +222,12 @@ public:
     // The owning thread ended without releasing.
     void Abandon(DWORD thread)
     {
-        if (m_owner != thread) {
+        if (owner_ != thread) {
             return;
         }
-        m_owner = 0;
-        m_count = 0;
-        m_abandoned = true;
+        owner_ = 0;
+        count_ = 0;
+        abandoned_ = true;
         AbandonShared();
     }
 
@@ -242,9 +242,9 @@ protected:
     virtual void AbandonShared() {}
 
 private:
-    DWORD m_owner = 0;
-    unsigned m_count = 0;
-    bool m_abandoned = false;
+    DWORD owner_ = 0;
+    unsigned count_ = 0;
+    bool abandoned_ = false;
 };
 
 OwnedMutexes::~OwnedMutexes()
@@ -267,10 +267,10 @@ OwnedMutexes::~OwnedMutexes()
 class NamedMutex final : public Mutex
 {
 public:
-    explicit NamedMutex(int fd) : m_fd(fd) {}
+    explicit NamedMutex(int fd) : fd_(fd) {}
     // Closing the file drops the presence and, when still owned, the ownership; the '1' left
     // in the file makes the next owner's wait WAIT_ABANDONED.
-    ~NamedMutex() override { ::close(m_fd); }
+    ~NamedMutex() override { ::close(fd_); }
 
     bool NeedsPolling() const override { return true; }
 
@@ -280,11 +280,11 @@ public:
 protected:
     bool TakeShared(bool& abandoned) override
     {
-        if (!OfdLock(m_fd, kOwnerByte, F_WRLCK, false)) {
+        if (!OfdLock(fd_, kOwnerByte, F_WRLCK, false)) {
             return false;
         }
         char marker = 0;
-        abandoned = ::pread(m_fd, &marker, 1, 0) == 1 && marker == '1';
+        abandoned = ::pread(fd_, &marker, 1, 0) == 1 && marker == '1';
         Mark('1');
         return true;
     }
@@ -292,21 +292,21 @@ protected:
     void ReleaseShared() override
     {
         Mark('0');
-        OfdLock(m_fd, kOwnerByte, F_UNLCK, false);
+        OfdLock(fd_, kOwnerByte, F_UNLCK, false);
     }
 
     // The '1' stays in the file, so an owner in any process hears of the abandonment.
-    void AbandonShared() override { OfdLock(m_fd, kOwnerByte, F_UNLCK, false); }
+    void AbandonShared() override { OfdLock(fd_, kOwnerByte, F_UNLCK, false); }
 
 private:
     void Mark(char marker)
     {
-        if (::pwrite(m_fd, &marker, 1, 0) != 1) {
+        if (::pwrite(fd_, &marker, 1, 0) != 1) {
             // A full disk leaves the old mark: at worst the next owner hears of an abandonment.
         }
     }
 
-    int m_fd;
+    int fd_;
 };
 
 // Named objects of this process by name, so every handle of one name reaches one object and
@@ -385,8 +385,8 @@ constexpr off_t kKindByte = 2;
 class NamedEvent final : public EventObject
 {
 public:
-    explicit NamedEvent(int fd) : m_fd(fd) {}
-    ~NamedEvent() override { ::close(m_fd); }
+    explicit NamedEvent(int fd) : fd_(fd) {}
+    ~NamedEvent() override { ::close(fd_); }
 
     bool NeedsPolling() const override { return true; }
 
@@ -394,21 +394,21 @@ public:
     void Start(bool manualReset, bool signalled)
     {
         const char bytes[3] = {signalled ? '1' : '0', 0, manualReset ? 'm' : 'a'};
-        if (::pwrite(m_fd, bytes, sizeof(bytes), 0) != static_cast<ssize_t>(sizeof(bytes))) {
+        if (::pwrite(fd_, bytes, sizeof(bytes), 0) != static_cast<ssize_t>(sizeof(bytes))) {
             // A full runtime folder: the event reads as an unsignalled automatic one.
         }
     }
 
     bool IsSignalled(DWORD) override
     {
-        StateLock lock(m_fd);
+        StateLock lock(fd_);
         return Read(kStateByte) == '1';
     }
 
     bool Acquire(DWORD, bool& abandoned) override
     {
         abandoned = false;
-        StateLock lock(m_fd);
+        StateLock lock(fd_);
         if (Read(kStateByte) != '1') {
             return false;
         }
@@ -422,7 +422,7 @@ public:
 
     void Set(bool signalled) override
     {
-        StateLock lock(m_fd);
+        StateLock lock(fd_);
         Write(signalled ? '1' : '0');
     }
 
@@ -430,27 +430,27 @@ private:
     class StateLock
     {
     public:
-        explicit StateLock(int fd) : m_fd(fd) { OfdLock(m_fd, kStateLockByte, F_WRLCK, true); }
-        ~StateLock() { OfdLock(m_fd, kStateLockByte, F_UNLCK, false); }
+        explicit StateLock(int fd) : fd_(fd) { OfdLock(fd_, kStateLockByte, F_WRLCK, true); }
+        ~StateLock() { OfdLock(fd_, kStateLockByte, F_UNLCK, false); }
 
     private:
-        int m_fd;
+        int fd_;
     };
 
     char Read(off_t byte) const
     {
         char value = 0;
-        return ::pread(m_fd, &value, 1, byte) == 1 ? value : 0;
+        return ::pread(fd_, &value, 1, byte) == 1 ? value : 0;
     }
 
     void Write(char state)
     {
-        if (::pwrite(m_fd, &state, 1, kStateByte) != 1) {
+        if (::pwrite(fd_, &state, 1, kStateByte) != 1) {
             // The byte exists once the event is made, so this rewrite does not grow the file.
         }
     }
 
-    int m_fd;
+    int fd_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -460,35 +460,35 @@ class FileMapping final : public KernelObject
 {
 public:
     FileMapping(int fd, size_t size, int lockFd, std::string shmName)
-        : m_fd(fd), m_size(size), m_lockFd(lockFd), m_shmName(std::move(shmName))
+        : fd_(fd), size_(size), lockFd_(lockFd), shmName_(std::move(shmName))
     {
     }
 
     ~FileMapping() override
     {
-        ::close(m_fd);
-        if (m_lockFd >= 0) {
+        ::close(fd_);
+        if (lockFd_ >= 0) {
             // The last process to let go removes the object. Processes letting go at once may
             // each still meet the others' presence while keeping their own, so a process that
             // does drops its presence and tests once more: of those letting go, the last to
             // drop finds the others gone (or removing the object), and one of them removes it.
-            if (OfdLock(m_lockFd, kPresenceByte, F_WRLCK, false) ||
-                (OfdLock(m_lockFd, kPresenceByte, F_UNLCK, false) &&
-                 OfdLock(m_lockFd, kPresenceByte, F_WRLCK, false))) {
-                ::shm_unlink(m_shmName.c_str());
+            if (OfdLock(lockFd_, kPresenceByte, F_WRLCK, false) ||
+                (OfdLock(lockFd_, kPresenceByte, F_UNLCK, false) &&
+                 OfdLock(lockFd_, kPresenceByte, F_WRLCK, false))) {
+                ::shm_unlink(shmName_.c_str());
             }
-            ::close(m_lockFd);
+            ::close(lockFd_);
         }
     }
 
-    int Fd() const { return m_fd; }
-    size_t Size() const { return m_size; }
+    int Fd() const { return fd_; }
+    size_t Size() const { return size_; }
 
 private:
-    int m_fd;
-    size_t m_size;
-    int m_lockFd;
-    std::string m_shmName;
+    int fd_;
+    size_t size_;
+    int lockFd_;
+    std::string shmName_;
 };
 
 // A handle's view of a mapping: the access is the handle's (its protection or its desired access),
@@ -497,15 +497,15 @@ class FileMappingHandle final : public KernelObject
 {
 public:
     FileMappingHandle(std::shared_ptr<FileMapping> mapping, bool writable)
-        : m_mapping(std::move(mapping)), m_writable(writable)
+        : mapping_(std::move(mapping)), writable_(writable)
     {
     }
-    const std::shared_ptr<FileMapping>& Mapping() const { return m_mapping; }
-    bool Writable() const { return m_writable; }
+    const std::shared_ptr<FileMapping>& Mapping() const { return mapping_; }
+    bool Writable() const { return writable_; }
 
 private:
-    std::shared_ptr<FileMapping> m_mapping;
-    bool m_writable;
+    std::shared_ptr<FileMapping> mapping_;
+    bool writable_;
 };
 
 HANDLE NewMappingHandle(std::shared_ptr<FileMapping> mapping, bool writable)

@@ -293,10 +293,10 @@ int CompareText(const std::u16string& a, const std::u16string& b)
 template <class Base> class RefCounted : public Base
 {
 public:
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override
     {
-        const ULONG left = --m_references;
+        const ULONG left = --references_;
         if (left == 0) {
             Free();
         }
@@ -308,7 +308,7 @@ protected:
     // The last reference went away.
     virtual void Free() { delete this; }
     // A freed object taken back into use: one reference again.
-    void Revive() { m_references = 1; }
+    void Revive() { references_ = 1; }
 
     HRESULT Answer(REFIID riid, const GUID& own, void** object)
     {
@@ -325,7 +325,7 @@ protected:
     }
 
 private:
-    std::atomic<ULONG> m_references{1};
+    std::atomic<ULONG> references_{1};
 };
 
 // The entries of one listing; while it lives, the listing's facts answer the shell calls that
@@ -350,7 +350,7 @@ class ItemEnumerator final : public RefCounted<IEnumIDList>
 public:
     ItemEnumerator(std::shared_ptr<const ChosenNames> names,
                    std::shared_ptr<Platform::Detail::ShellListing> listing, size_t next = 0)
-        : m_names(std::move(names)), m_listing(std::move(listing)), m_next(next)
+        : names_(std::move(names)), listing_(std::move(listing)), next_(next)
     {
     }
 
@@ -365,14 +365,14 @@ public:
             return E_POINTER;
         }
         ULONG done = 0;
-        while (done < count && m_next < m_names->Count()) {
-            const std::u16string_view name = m_names->Name(m_next);
+        while (done < count && next_ < names_->Count()) {
+            const std::u16string_view name = names_->Name(next_);
             PITEMID_CHILD item = MakeItemList(&name, 1);
             if (!item) {
                 break;
             }
             items[done++] = item;
-            ++m_next;
+            ++next_;
         }
         if (fetched) {
             *fetched = done;
@@ -382,14 +382,14 @@ public:
 
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
     {
-        const size_t left = m_names->Count() - m_next;
-        m_next += std::min<size_t>(count, left);
+        const size_t left = names_->Count() - next_;
+        next_ += std::min<size_t>(count, left);
         return count <= left ? S_OK : S_FALSE;
     }
 
     HRESULT STDMETHODCALLTYPE Reset() override
     {
-        m_next = 0;
+        next_ = 0;
         return S_OK;
     }
 
@@ -398,14 +398,14 @@ public:
         if (!copy) {
             return E_POINTER;
         }
-        *copy = new ItemEnumerator(m_names, m_listing, m_next);
+        *copy = new ItemEnumerator(names_, listing_, next_);
         return S_OK;
     }
 
 private:
-    std::shared_ptr<const ChosenNames> m_names;
-    std::shared_ptr<Platform::Detail::ShellListing> m_listing;
-    size_t m_next;
+    std::shared_ptr<const ChosenNames> names_;
+    std::shared_ptr<Platform::Detail::ShellListing> listing_;
+    size_t next_;
 };
 
 class FileSystemFolder;
@@ -435,7 +435,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(parked.lock);
             for (FileSystemFolder*& folder : parked.folders) {
-                if (folder && SameUnits(folder->m_path, path)) {
+                if (folder && SameUnits(folder->path_, path)) {
                     FileSystemFolder* found = folder;
                     folder = nullptr;
                     found->Revive();
@@ -446,7 +446,7 @@ public:
         return new FileSystemFolder(path, host);
     }
 
-    FileSystemFolder(std::u16string path, std::string host) : m_path(std::move(path)), m_host(std::move(host))
+    FileSystemFolder(std::u16string path, std::string host) : path_(std::move(path)), host_(std::move(host))
     {
     }
 
@@ -473,7 +473,7 @@ public:
         struct stat info
         {
         };
-        const std::string host = HostJoin(m_host, parts);
+        const std::string host = HostJoin(host_, parts);
         if (Platform::Detail::ShellStat(host, info) != 0) {
             return ErrorFromErrno();
         }
@@ -496,14 +496,14 @@ public:
             return E_POINTER;
         }
         *items = nullptr;
-        std::shared_ptr<Platform::Detail::ShellListing> listing = Platform::Detail::ReadShellListing(m_host);
+        std::shared_ptr<Platform::Detail::ShellListing> listing = Platform::Detail::ReadShellListing(host_);
         if (!listing) {
             return ErrorFromErrno();
         }
         const size_t count = Platform::Detail::ShellListingCount(*listing);
         auto chosen = std::make_shared<ChosenNames>();
         chosen->ends.reserve(count);
-        const std::string base = m_host == "/" ? std::string() : m_host;
+        const std::string base = host_ == "/" ? std::string() : host_;
         std::string host;
         for (size_t i = 0; i < count; ++i) {
             const std::string& name = Platform::Detail::ShellListingName(*listing, i);
@@ -548,7 +548,7 @@ public:
             return E_POINTER;
         }
         *object = nullptr;
-        const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, item);
+        const std::shared_ptr<const ResolvedItemList> resolved = Resolve(path_, host_, item);
         if (!resolved || resolved->count == 0) {
             return E_INVALIDARG;
         }
@@ -590,9 +590,9 @@ public:
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
             if (a[i] != b[i]) {
                 at.push_back(a[i]);
-                const std::u16string left = Join(m_path, at);
+                const std::u16string left = Join(path_, at);
                 at.back() = b[i];
-                const std::u16string right = Join(m_path, at);
+                const std::u16string right = Join(path_, at);
                 if (flags & SHCIDS_CANONICALONLY) {
                     return CompareResult(CompareText(a[i], b[i]));
                 }
@@ -619,12 +619,12 @@ public:
         }
         if (count == 0) {
             // The folder itself.
-            *attributes &= Platform::Detail::ShellAttributesOf(m_host, *attributes);
+            *attributes &= Platform::Detail::ShellAttributesOf(host_, *attributes);
             return S_OK;
         }
         SFGAOF common = *attributes;
         for (UINT i = 0; i < count; ++i) {
-            const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, items[i]);
+            const std::shared_ptr<const ResolvedItemList> resolved = Resolve(path_, host_, items[i]);
             if (!resolved) {
                 return E_INVALIDARG;
             }
@@ -659,7 +659,7 @@ public:
         if (!name) {
             return E_POINTER;
         }
-        const std::shared_ptr<const ResolvedItemList> resolved = Resolve(m_path, m_host, item);
+        const std::shared_ptr<const ResolvedItemList> resolved = Resolve(path_, host_, item);
         if (!resolved) {
             return E_INVALIDARG;
         }
@@ -667,7 +667,7 @@ public:
         if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
             text = resolved->path;
         } else {
-            text = resolved->count == 0 ? std::u16string_view(m_path).substr(m_path.find_last_of(u'/') + 1)
+            text = resolved->count == 0 ? std::u16string_view(path_).substr(path_.find_last_of(u'/') + 1)
                                         : resolved->Last();
             if (text.empty()) {
                 text = u"/";
@@ -701,12 +701,12 @@ private:
     {
         std::u16string rest = text;
         if (!rest.empty() && rest[0] == u'/') {
-            if (m_path != u"/") {
-                if (rest.compare(0, m_path.size(), m_path) != 0 ||
-                    (rest.size() > m_path.size() && rest[m_path.size()] != u'/')) {
+            if (path_ != u"/") {
+                if (rest.compare(0, path_.size(), path_) != 0 ||
+                    (rest.size() > path_.size() && rest[path_.size()] != u'/')) {
                     return false;
                 }
-                rest.erase(0, m_path.size());
+                rest.erase(0, path_.size());
             }
         } else if (rest.empty()) {
             return false;
@@ -773,8 +773,8 @@ private:
         delete dropped;
     }
 
-    std::u16string m_path;
-    std::string m_host; // m_path in host form
+    std::u16string path_;
+    std::string host_; // path_ in host form
 };
 
 } // namespace

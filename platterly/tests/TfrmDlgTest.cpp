@@ -14,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/PngImage.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ int Drive(int icon, int set, const UnicodeString& text, const std::function<void
 void PressEscape(TfrmDlg* dialog)
 {
     TWMKey key{};
-    key.CharCode = 27;
+    key.CharCode = VK_ESCAPE;
     bool handled = false;
     dialog->spDynamicSkinForm1->OnShortCut(key, handled);
     EXPECT_TRUE(handled);

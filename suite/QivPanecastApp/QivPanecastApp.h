@@ -6,11 +6,8 @@
 // LoadLibraryW(u"QivPanecastApp.so"), its four calls found by their names. All four belong on
 // the user-interface thread, whose event loop delivers what the hooks see.
 
+#include "platform/vcl/Messages.h"
 #include "platform/win/WinTypes.h"
-
-#ifndef WM_WINDOWPOSCHANGED
-#define WM_WINDOWPOSCHANGED 0x0047u
-#endif
 
 extern "C" {
 

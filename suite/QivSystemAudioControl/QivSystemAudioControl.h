@@ -32,13 +32,14 @@ struct IQivSystemAudioControl
     virtual LONG STDMETHODCALLTYPE LineType() = 0;
     // 3: the line exists and its mute control can be read and set.
     virtual BOOL STDMETHODCALLTYPE IsUsable() = 0;
-    // 4
+    // 4: whether the line is muted; FALSE for an unusable line.
     virtual BOOL STDMETHODCALLTYPE IsMuted() = 0;
-    // 5
+    // 5: mutes (TRUE) or unmutes the line; nothing for an unusable line.
     virtual void STDMETHODCALLTYPE SetMute(BOOL mute) = 0;
     // 6: the line's level, 0..65535; -1 when it cannot be read.
     virtual LONG STDMETHODCALLTYPE GetLevel() = 0;
-    // 7
+    // 7: sets the line's level, 0..65535; FALSE for a level outside that range or when it cannot
+    // be set.
     virtual BOOL STDMETHODCALLTYPE SetLevel(LONG level) = 0;
     // 8: the volume control's identity, as notifications of level changes carry it.
     virtual DWORD STDMETHODCALLTYPE VolumeControlIdentity(LONG reserved) = 0;

@@ -103,14 +103,14 @@ BaseLineObject* BaseLine::GetObjectAt(double time, int mode)
 {
     double t = std::floor(time);
     switch (mode) {
-    case 0:
+    case ObjectUnder:
         for (BaseLineObject* o : objects_) {
             if (o->GetBegin() <= t && t < o->GetEnd()) {
                 return o;
             }
         }
         return nullptr;
-    case 1: {
+    case ObjectUnderOrBefore: {
         if (objects_.empty() || t < objects_.front()->GetBegin()) {
             return nullptr;
         }
@@ -134,14 +134,14 @@ BaseLineObject* BaseLine::GetObjectAt(double time, int mode)
         beginOrdered_ = ordered;
         return found;
     }
-    case 2:
+    case ObjectUnderOrAfter:
         for (BaseLineObject* o : objects_) {
             if (o->GetEnd() > t) {
                 return o;
             }
         }
         return nullptr;
-    case 3:
+    case LastBeginningAt:
         for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
             if ((*it)->GetBegin() == t) {
                 return *it;
@@ -246,7 +246,7 @@ bool BaseLine::FindPlace(BaseLineObject* obj, double time, double& pos, double f
     }
     pos = time < 0 ? 0 : std::floor(time);
     length = obj->GetEnd() - obj->GetBegin();
-    BaseLineObject* next = GetObjectAt(pos, 2);
+    BaseLineObject* next = GetObjectAt(pos, ObjectUnderOrAfter);
     if (next == obj) {
         next = GetNext(obj);
     }
@@ -498,7 +498,7 @@ bool BaseLine::Split(double time)
     double t = std::floor(time);
     ChangeBracket bracket(this);
     TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
-    for (BaseLineObject* o = GetObjectAt(t, 0); o && o->GetBegin() < t; o = GetNext(o)) {
+    for (BaseLineObject* o = GetObjectAt(t, ObjectUnder); o && o->GetBegin() < t; o = GetNext(o)) {
         if (!(o->GetEnd() > t)) {
             // An object that ends before the cut (inside an overlap) has nothing after it.
             continue;
@@ -530,7 +530,7 @@ bool BaseLine::InsertSpace(double time, double length)
     double t = std::floor(time);
     double len = std::floor(length);
     ChangeBracket bracket(this);
-    BaseLineObject* o = GetObjectAt(t, 2);
+    BaseLineObject* o = GetObjectAt(t, ObjectUnderOrAfter);
     if (o) {
         if (o->GetBegin() < t) {
             ShiftObjects(GetNext(o), len);
@@ -551,8 +551,8 @@ bool BaseLine::RemoveSpace(double time, double length)
     double len = std::floor(length);
     double e = t + len;
     ChangeBracket bracket(this);
-    BaseLineObject* first = GetObjectAt(t, 2);
-    BaseLineObject* last = GetObjectAt(e, 1);
+    BaseLineObject* first = GetObjectAt(t, ObjectUnderOrAfter);
+    BaseLineObject* last = GetObjectAt(e, ObjectUnderOrBefore);
     bool cutStart = first && first->GetBegin() < t;
     bool cutEnd = last && last->GetEnd() > e;
     if (first && first == last) {
@@ -571,7 +571,7 @@ bool BaseLine::RemoveSpace(double time, double length)
             last->SetBegin(e, true);
         }
     }
-    BaseLineObject* o = GetObjectAt(t, 2);
+    BaseLineObject* o = GetObjectAt(t, ObjectUnderOrAfter);
     while (o && e > o->GetBegin()) {
         BaseLineObject* n = GetNext(o);
         if (o->GetBegin() >= t) {

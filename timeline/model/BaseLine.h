@@ -45,8 +45,19 @@ public:
     virtual BaseLineObject* GetNext(BaseLineObject* obj);
     virtual BaseLineObject* GetPrev(BaseLineObject* obj);
     virtual BaseLineObject* GetLast();
-    // mode 0: the object under floor(time); 1: that or the nearest before it; 2: that or the
-    // next after it; 3: the last object beginning exactly there.
+    // The modes of GetObjectAt, each at t = floor(time); any other mode finds nothing.
+    enum GetObjectAtMode
+    {
+        // The first object, in line order, with begin <= t < end.
+        ObjectUnder = 0,
+        // The last object whose begin <= t: the one under t or the nearest before it.
+        ObjectUnderOrBefore = 1,
+        // The first object whose end > t: the one under t or the next after it.
+        ObjectUnderOrAfter = 2,
+        // The last object, in line order, that begins exactly at t.
+        LastBeginningAt = 3,
+    };
+    // mode: a GetObjectAtMode.
     virtual BaseLineObject* GetObjectAt(double time, int mode);
     // Where MoveObject would put the object: pos, and in length how long it may be.
     virtual bool FindPlace(BaseLineObject* obj, double time, double& pos, double fit, double& length);

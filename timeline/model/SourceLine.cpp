@@ -99,7 +99,7 @@ void SourceLine::ShiftObjects(BaseLineObject* obj, double delta)
 
 void SourceLine::OnObjectRemoved(BaseLineObject* obj)
 {
-    BaseLineObject* p = GetObjectAt(obj->GetBegin(), 1);
+    BaseLineObject* p = GetObjectAt(obj->GetBegin(), ObjectUnderOrBefore);
     BaseLineObject* q = GetNext(p);
     double gapStart = p ? p->GetEnd() : obj->GetBegin();
     double gapEnd = q ? q->GetBegin() : obj->GetEnd();
@@ -164,7 +164,7 @@ bool SourceLine::FindPlace(BaseLineObject* obj, double time, double& pos, double
         BaseLineObject* prev = GetPrev(o);
         return prev ? prev->GetEnd() : 0.0;
     };
-    BaseLineObject* u = GetObjectAt(pos, 0);
+    BaseLineObject* u = GetObjectAt(pos, ObjectUnder);
     if (!u) {
         pos = 0;
         if (IsEmpty()) {
@@ -235,7 +235,7 @@ bool SourceLine::PlaceObject(BaseLineObject* obj, double x)
     }
     obj->Move(x - obj->GetBegin(), true);
     double length = obj->GetEnd() - obj->GetBegin();
-    if (BaseLineObject* p = GetObjectAt(obj->GetBegin(), 2)) {
+    if (BaseLineObject* p = GetObjectAt(obj->GetBegin(), ObjectUnderOrAfter)) {
         BaseLineObject* beforeP = GetPrev(p);
         double g = beforeP ? beforeP->GetEnd() - p->GetBegin() : 0;
         ShiftObjects(p, length + g);
@@ -260,8 +260,8 @@ bool SourceLine::RemoveSpace(double time, double length)
     ChangeBracket bracket(this);
     Split(t);
     Split(t + len);
-    BaseLineObject* p = GetObjectAt(t, 2);
-    BaseLineObject* r = GetObjectAt(t + len, 2);
+    BaseLineObject* p = GetObjectAt(t, ObjectUnderOrAfter);
+    BaseLineObject* r = GetObjectAt(t + len, ObjectUnderOrAfter);
     while (p && p != r) {
         BaseLineObject* n = GetNext(p);
         p->Delete();

@@ -16,7 +16,7 @@ bool InsertSpace(BaseLine& line, double time, double length)
     double len = std::floor(length);
     ChangeBracket bracket(&line);
     line.Split(t);
-    line.ShiftObjects(line.GetObjectAt(t, 2), len);
+    line.ShiftObjects(line.GetObjectAt(t, BaseLine::ObjectUnderOrAfter), len);
     return true;
 }
 
@@ -31,7 +31,7 @@ bool RemoveSpace(BaseLine& line, double time, double length)
     ChangeBracket bracket(&line);
     line.Split(t);
     line.Split(e);
-    BaseLineObject* o = line.GetObjectAt(t, 2);
+    BaseLineObject* o = line.GetObjectAt(t, BaseLine::ObjectUnderOrAfter);
     while (o && o->GetBegin() < e) {
         BaseLineObject* n = line.GetNext(o);
         o->Delete();

@@ -1277,7 +1277,7 @@ bool XMLBuilder::AddChapters(XML::XMLNodeWrapper parent, TimeLine* timeline, Cha
         }
         double t = chapter->GetTime();
         if (cut) {
-            if (deletion->GetObjectAt(t, 0)) {
+            if (deletion->GetObjectAt(t, BaseLine::ObjectUnder)) {
                 continue;
             }
             double removed = 0.0;

@@ -4,6 +4,7 @@
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Registry.h"
+#include "platform/vcl/WinUser.h"
 
 #include <cmath>
 
@@ -167,7 +168,7 @@ void TJEXColorLinks::BuildControls()
                    .Caption(u"Save Color Scheme as:");
     edName_ = Make<TspSkinEdit>(frmSave_, frmSave_, u"edName", 10, 28, 225, 21);
     edName_->OnKeyUp = [this](TObject*, WORD& Key, TShiftState) {
-        if (Key == 13) {
+        if (Key == VK_RETURN) {
             SaveOkClick();
         }
     };

@@ -1,14 +1,11 @@
 #include "widgets/controls/Jexdiskinfoview.h"
 
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/vcl/Messages.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#ifndef WM_ERASEBKGND
-#define WM_ERASEBKGND 0x0014u
-#endif
 
 namespace {
 

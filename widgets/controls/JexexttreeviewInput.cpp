@@ -716,7 +716,7 @@ void TJEXExtTreeView::EditKeyPress(TObject*, char16_t& Key)
         if (editor_->Visible()) {
             EndEditing();
         }
-    } else if (Key == 0x1B) {
+    } else if (Key == VK_ESCAPE) {
         Key = 0;
         editor_->SetVisible(false);
         if (CanFocus()) {

@@ -12,13 +12,6 @@
 
 #include <algorithm>
 
-#ifndef WM_PASTE
-#define WM_PASTE 0x0302u
-#endif
-#ifndef WM_ERASEBKGND
-#define WM_ERASEBKGND 0x0014u
-#endif
-
 namespace {
 
 constexpr int kLargestValue = 359999999; // 99:59:59.999
@@ -608,7 +601,7 @@ void TJEXMaskSpin::CorrectSelection(bool select)
 
 bool TJEXMaskSpin::edIsValidChar(char16_t c) const
 {
-    return (c <= 31 && c != 13) || c == u'+' || c == u'-' || IsDigit(c) ||
+    return (c <= 31 && c != VK_RETURN) || c == u'+' || c == u'-' || IsDigit(c) ||
            c == FormatSettings.DecimalSeparator;
 }
 

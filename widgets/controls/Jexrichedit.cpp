@@ -1,14 +1,11 @@
 #include "widgets/controls/Jexrichedit.h"
 
 #include "foundation/DrawingHelpers.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/WinShell.h"
 
 #include <algorithm>
 #include <cctype>
-
-#ifndef WM_ERASEBKGND
-#define WM_ERASEBKGND 0x0014u
-#endif
 
 namespace {
 

@@ -1,16 +1,13 @@
 #include "widgets/controls/Jextraffgraphic.h"
 
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/WinArith.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
-
-#ifndef WM_ERASEBKGND
-#define WM_ERASEBKGND 0x0014u
-#endif
 
 namespace {
 

@@ -246,7 +246,7 @@ MubFileCollection::MubFileCollection(TComponent* AOwner)
     FController->OnFileChange = [this](TObject* Sender, int Action, const UnicodeString& Path) {
         ChangeFile(Sender, Action, Path);
     };
-    FTaskProcessor->SetMode(3);
+    FTaskProcessor->SetMode(MubTaskProcessor::pmOnWorker | MubTaskProcessor::pmStartedByRun);
     FTaskProcessor->OnTaskComplete = [this](MubTaskProcessor* Sender, MubTask* Task) {
         TaskComplete(Sender, Task);
     };

@@ -6,6 +6,8 @@
 #include "widgets/itemview/Mubselecteditemsgrouped.h"
 #include "widgets/itemview/Mubutils.h"
 
+#include "platform/vcl/WinUser.h"
+
 #include <algorithm>
 
 MubFlatOrGroupedView::MubFlatOrGroupedView(TComponent* AOwner) : MubGroupedView(AOwner) {}
@@ -326,9 +328,9 @@ void MubFlatOrGroupedView::ItemShiftSelectionGrouped(MubGroupedItemInfo AItemInf
 
 void MubFlatOrGroupedView::KeyDown(WORD& Key, bool& Handled)
 {
-    if (Key >= 33 && Key <= 36) {
+    if (Key >= VK_PRIOR && Key <= VK_HOME) {
         ProcessNavigateKey(Key, Handled);
-    } else if (Key >= 37 && Key <= 40) {
+    } else if (Key >= VK_LEFT && Key <= VK_DOWN) {
         ProcessArrowKey(Key, Handled);
     }
     if (!Handled) {
@@ -338,7 +340,7 @@ void MubFlatOrGroupedView::KeyDown(WORD& Key, bool& Handled)
 
 void MubFlatOrGroupedView::ProcessHotKey(WORD& Key, bool& Handled)
 {
-    if (!FContainer || !GetCollection() || (Key != 65 && Key != 97)) {
+    if (!FContainer || !GetCollection() || (Key != 'A' && Key != 'a')) {
         return;
     }
     Handled = true;

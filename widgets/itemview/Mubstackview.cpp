@@ -6,6 +6,8 @@
 #include "widgets/itemview/Mubselecteditemsgrouped.h"
 #include "widgets/itemview/Mubutils.h"
 
+#include "platform/vcl/WinUser.h"
+
 #include <algorithm>
 
 const UnicodeString MubStackView::ColumnHeaderSkinPrefix = u"ColumnHeader";
@@ -710,8 +712,8 @@ void MubStackView::ProcessArrowKeySimple(WORD& Key, bool& Handled)
     int target = 0;
     if (f >= 0) {
         target = f;
-        if (Key == 38 || Key == 40) {
-            target = Key == 38 ? f - 1 : f + 1;
+        if (Key == VK_UP || Key == VK_DOWN) {
+            target = Key == VK_UP ? f - 1 : f + 1;
             Handled = true;
         }
     }
@@ -750,8 +752,8 @@ void MubStackView::ProcessArrowKeyGrouped(WORD& Key, bool& Handled)
     MubGroupedItemInfo target(0, 0);
     if (focused.ItemIndex >= 0 && focused.GroupIndex >= 0) {
         target = focused;
-        if (Key == 38 || Key == 40) {
-            target = StepPlace(focused, Key == 40);
+        if (Key == VK_UP || Key == VK_DOWN) {
+            target = StepPlace(focused, Key == VK_DOWN);
             Handled = true;
         }
     }
@@ -777,10 +779,10 @@ void MubStackView::ProcessNavigateKeySimple(WORD& Key, bool& Handled)
     if (count == 0) {
         return;
     }
-    int target = Key == 33 ? f - r : Key == 34 ? f + r : Key == 35 ? count - 1 : 0;
+    int target = Key == VK_PRIOR ? f - r : Key == VK_NEXT ? f + r : Key == VK_END ? count - 1 : 0;
     target = std::clamp(target, 0, count - 1);
     MubNavigateSelect(selection, FAnchorIndex, f, target);
-    if (Key == 35 || Key == 36) {
+    if (Key == VK_END || Key == VK_HOME) {
         MakeVisible(target, true);
         return;
     }
@@ -796,7 +798,7 @@ void MubStackView::ProcessNavigateKeySimple(WORD& Key, bool& Handled)
         if (P + S - FItemHeight < o) {
             P = o + FItemHeight - S;
         }
-        P += (Key == 33 ? -r : r) * Pitch();
+        P += (Key == VK_PRIOR ? -r : r) * Pitch();
     } else {
         P = target * Pitch();
     }
@@ -821,11 +823,11 @@ void MubStackView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
     }
     MubGroupedItemInfo target = from;
     Handled = true;
-    if (Key == 33 || Key == 34) {
+    if (Key == VK_PRIOR || Key == VK_NEXT) {
         if (!ItemOfPlace(from)) {
             return;
         }
-        const bool down = Key == 34;
+        const bool down = Key == VK_NEXT;
         const int o = GetItemPositionGrouped(from);
         auto distance = [&](MubGroupedItemInfo place) {
             const int pos = GetItemPositionGrouped(place);
@@ -841,7 +843,7 @@ void MubStackView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
         if (distance(target) < S / 2) {
             target.ItemIndex = down ? GroupCount(target.GroupIndex) - 1 : 0;
         }
-    } else if (Key == 35) {
+    } else if (Key == VK_END) {
         const int last = FindPrevGroupIndex(groups->GetCount());
         if (last >= 0) {
             target = MubGroupedItemInfo(GroupCount(last) - 1, last);
@@ -856,7 +858,7 @@ void MubStackView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
         return;
     }
     MubNavigateSelectGrouped(selection, FAnchorItemInfo, focused, target);
-    if (Key == 35 || Key == 36) {
+    if (Key == VK_END || Key == VK_HOME) {
         MakeVisibleGrouped(target, true);
         return;
     }
@@ -864,7 +866,7 @@ void MubStackView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
         return;
     }
     int position;
-    if (Key == 33 && target.ItemIndex == 0 && FindPrevGroupIndex(target.GroupIndex) < 0) {
+    if (Key == VK_PRIOR && target.ItemIndex == 0 && FindPrevGroupIndex(target.GroupIndex) < 0) {
         position = GetGroupOffset(target.GroupIndex);
     } else {
         int P = bar->Position();

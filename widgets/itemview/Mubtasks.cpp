@@ -329,7 +329,7 @@ MubTaskProcessor::MubTaskProcessor()
 {
     InitializeCriticalSection(&FRunLock);
     FPending.OnAdd = [this] {
-        if ((FMode & 1) == 0) {
+        if ((FMode & pmStartedByRun) == 0) {
             Run();
         }
     };
@@ -362,7 +362,7 @@ void MubTaskProcessor::SetMode(int Value)
 
 void MubTaskProcessor::Run()
 {
-    if (FMode & 2) {
+    if (FMode & pmOnWorker) {
         ListLock lock(FPending);
         if (FPending.GetCount() > 0 && WaitForSingleObject(FIdleEvent, 10) == WAIT_OBJECT_0) {
             // Started at once rather than at the next pass of the event loop, so Stop and the

@@ -155,6 +155,11 @@ public:
     MubTaskProcessor(const MubTaskProcessor&) = delete;
     MubTaskProcessor& operator=(const MubTaskProcessor&) = delete;
 
+    // Bits of the mode: bit 0, tasks are started by Run only (adding them does not); bit 1, they
+    // run on a worker thread.
+    static constexpr int pmStartedByRun = 1 << 0;
+    static constexpr int pmOnWorker = 1 << 1;
+
     // User-interface thread, for the worker's reports.
     void Notify(int Kind, MubTask* Task) override;
     // Ignored while running.

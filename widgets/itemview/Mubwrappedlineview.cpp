@@ -6,6 +6,8 @@
 #include "widgets/itemview/Mubselecteditemsgrouped.h"
 #include "widgets/itemview/Mubutils.h"
 
+#include "platform/vcl/WinUser.h"
+
 #include <algorithm>
 
 namespace {
@@ -544,13 +546,13 @@ void MubWrappedLineView::ProcessArrowKeySimple(WORD& Key, bool& Handled)
     int target = 0;
     if (f >= 0) {
         switch (Key) {
-        case 37:
+        case VK_LEFT:
             target = f - 1;
             break;
-        case 38:
+        case VK_UP:
             target = f < n ? f : f - n;
             break;
-        case 39:
+        case VK_RIGHT:
             target = f + 1;
             break;
         default:
@@ -587,14 +589,14 @@ void MubWrappedLineView::ProcessArrowKeyGrouped(WORD& Key, bool& Handled)
         const int g = focused.GroupIndex;
         const int count = GroupCount(g);
         switch (Key) {
-        case 37:
+        case VK_LEFT:
             if (a > 0) {
                 target.ItemIndex = a - 1;
             } else if (const int prev = FindPrevGroupIndex(g); prev >= 0) {
                 target = MubGroupedItemInfo(GroupCount(prev) - 1, prev);
             }
             break;
-        case 38:
+        case VK_UP:
             if (a >= n) {
                 target.ItemIndex = a - n;
             } else if (const int prev = FindPrevGroupIndex(g); prev >= 0) {
@@ -602,7 +604,7 @@ void MubWrappedLineView::ProcessArrowKeyGrouped(WORD& Key, bool& Handled)
                 target = MubGroupedItemInfo(std::min(a + n * (CeilDiv(c, n) - 1), c - 1), prev);
             }
             break;
-        case 39:
+        case VK_RIGHT:
             if (a + 1 < count) {
                 target.ItemIndex = a + 1;
             } else if (const int next = FindNextGroupIndex(g); next >= 0) {
@@ -641,13 +643,13 @@ void MubWrappedLineView::ProcessNavigateKeySimple(WORD& Key, bool& Handled)
     const int r = FVisibleArea.Height() / Pitch();
     int target = 0;
     switch (Key) {
-    case 33:
+    case VK_PRIOR:
         target = f - n * r;
         break;
-    case 34:
+    case VK_NEXT:
         target = f + n * r;
         break;
-    case 35:
+    case VK_END:
         target = count - 1;
         break;
     default:
@@ -660,7 +662,7 @@ void MubWrappedLineView::ProcessNavigateKeySimple(WORD& Key, bool& Handled)
     }
     target = std::clamp(target, 0, count - 1);
     MubNavigateSelect(selection, FAnchorIndex, f, target);
-    if (Key == 35 || Key == 36) {
+    if (Key == VK_END || Key == VK_HOME) {
         MakeVisible(target, true);
         return;
     }
@@ -677,7 +679,7 @@ void MubWrappedLineView::ProcessNavigateKeySimple(WORD& Key, bool& Handled)
         if (P + S - h < o) {
             P = o + h - S;
         }
-        P += (Key == 33 ? -1 : 1) * r * Pitch();
+        P += (Key == VK_PRIOR ? -1 : 1) * r * Pitch();
     } else {
         P = GetItemPosition(target);
     }
@@ -704,8 +706,8 @@ void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
     MubGroupedItemInfo target = from;
     Handled = true;
     switch (Key) {
-    case 33:
-    case 34: {
+    case VK_PRIOR:
+    case VK_NEXT: {
         if (from.GroupIndex < 0) {
             return;
         }
@@ -713,7 +715,7 @@ void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
         const int c = from.ItemIndex % n;
         int m = from.ItemIndex - c;
         int G = from.GroupIndex;
-        if (Key == 33) {
+        if (Key == VK_PRIOR) {
             while (o - GetItemPositionGrouped(MubGroupedItemInfo(m, G)) < S) {
                 if (m < n) {
                     const int prev = FindPrevGroupIndex(G);
@@ -750,7 +752,7 @@ void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
         }
         break;
     }
-    case 35: {
+    case VK_END: {
         const int last = FindPrevGroupIndex(groups->GetCount());
         if (last >= 0) {
             target = MubGroupedItemInfo(GroupCount(last) - 1, last);
@@ -769,7 +771,7 @@ void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
         return;
     }
     MubNavigateSelectGrouped(selection, FAnchorItemInfo, focused, target);
-    if (Key == 35 || Key == 36) {
+    if (Key == VK_END || Key == VK_HOME) {
         MakeVisibleGrouped(target, true);
         return;
     }
@@ -777,7 +779,7 @@ void MubWrappedLineView::ProcessNavigateKeyGrouped(WORD& Key, bool& Handled)
         return;
     }
     int position;
-    if (Key == 33 && FindPrevGroupIndex(target.GroupIndex) < 0 && target.ItemIndex < n) {
+    if (Key == VK_PRIOR && FindPrevGroupIndex(target.GroupIndex) < 0 && target.ItemIndex < n) {
         position = GetGroupOffset(target.GroupIndex);
     } else {
         int P = bar->Position();

@@ -24,16 +24,6 @@ namespace BluRayMenu {
 
 namespace {
 
-constexpr UINT kMouseMove = 0x0200;
-constexpr UINT kLeftButtonDown = 0x0201;
-constexpr UINT kLeftButtonUp = 0x0202;
-constexpr UINT kLeftDoubleClick = 0x0203;
-constexpr UINT kRightDoubleClick = 0x0206;
-constexpr UINT kMiddleDoubleClick = 0x0209;
-constexpr UINT kMouseHover = 0x02A1;
-constexpr UINT kMouseLeave = 0x02A3;
-constexpr UINT kTimer = 0x0113;
-
 const Com::DispatchName kNames[] = {
     {u"OpenXml", DISPID_BluRayMenu_OpenXml},
     {u"Build", DISPID_BluRayMenu_Build},
@@ -400,12 +390,12 @@ bool CBluRayMenu::OnMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result)
         result = 1;
         return true;
     }
-    case kTimer:
+    case WM_TIMER:
         if (autoRefresh_ == VARIANT_TRUE) {
             UpdateScreen();
         }
         return true;
-    case kMouseMove: {
+    case WM_MOUSEMOVE: {
         TRACKMOUSEEVENT track{};
         track.cbSize = sizeof(track);
         track.dwFlags = TME_LEAVE;
@@ -414,13 +404,13 @@ bool CBluRayMenu::OnMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result)
         TrackMouseEvent(&track);
         return controlEvents_.OnMouseMessage(msg, lParam, pointer_);
     }
-    case kLeftButtonDown:
-    case kLeftButtonUp:
-    case kLeftDoubleClick:
-    case kRightDoubleClick:
-    case kMiddleDoubleClick:
-    case kMouseHover:
-    case kMouseLeave:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
         return controlEvents_.OnMouseMessage(msg, lParam, pointer_);
     default:
         return false;

@@ -131,8 +131,6 @@ const Com::ImplementedType kFinalizerImplements[] = {
 };
 
 constexpr WORD kDual = TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION;
-// The control's coclass flag (TYPEFLAG_FCONTROL).
-constexpr WORD kControl = 0x20;
 
 const Com::TypeDescription kTypes[] = {
     {&__uuidof(IBluRayMenu), TKIND_DISPATCH, u"IBluRayMenu", u"IBluRayMenu Interface", kDual, kMenuMembers,
@@ -151,8 +149,8 @@ const Com::TypeDescription kTypes[] = {
      u"IBluRayMenuFinalizer Interface", kDual, kFinalizerMembers, CountOf(kFinalizerMembers)},
     {&DIID__IBluRayMenuFinalizerEvents, TKIND_DISPATCH, u"_IBluRayMenuFinalizerEvents",
      u"_IBluRayMenuFinalizerEvents Interface", 0, kFinalizerEventMembers, CountOf(kFinalizerEventMembers)},
-    {&CLSID_CBluRayMenu, TKIND_COCLASS, u"CBluRayMenu", u"BluRayMenu Class", TYPEFLAG_FCANCREATE | kControl,
-     nullptr, 0, kMenuImplements, CountOf(kMenuImplements)},
+    {&CLSID_CBluRayMenu, TKIND_COCLASS, u"CBluRayMenu", u"BluRayMenu Class",
+     TYPEFLAG_FCANCREATE | TYPEFLAG_FCONTROL, nullptr, 0, kMenuImplements, CountOf(kMenuImplements)},
     {&CLSID_CBluRayMenuPreviewController, TKIND_COCLASS, u"CBluRayMenuPreviewController",
      u"CBluRayMenuPreviewController Class", TYPEFLAG_FCANCREATE, nullptr, 0, kPreviewImplements,
      CountOf(kPreviewImplements)},

@@ -133,8 +133,8 @@ TEST_F(DiscscapeWindowTest, ThePointerOverTheWindowIsReported)
         S_OK);
     menu_->events.clear();
     HWND window = menu_->ControlWindow();
-    SendMessageW(window, 0x0200 /* mouse move */, 0, MAKELPARAM(160, 90));
-    SendMessageW(window, 0x0203 /* left double click */, 0, MAKELPARAM(160, 90));
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(160, 90));
+    SendMessageW(window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(160, 90));
     ASSERT_TRUE(PumpUntil([&] { return menu_->events.size() >= 2; }, 30000));
     EXPECT_EQ(menu_->events[0], DISPID_EventMouseMove);
     EXPECT_EQ(menu_->events[1], DISPID_EventCommand);

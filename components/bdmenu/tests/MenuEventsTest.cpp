@@ -8,6 +8,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionPointContainer.h"
 #include "platform/com/DispatchSink.h"
+#include "platform/vcl/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ TEST_F(MenuEventsTest, WithoutSinksOrReceiversEveryNotificationIsANoOp)
     control->dispatch.Begin(1);
     control->dispatch.Build().End(1);
     FakePointer pointer;
-    EXPECT_TRUE(control->events.OnMouseMessage(0x0203, Point(1, 1), pointer));
+    EXPECT_TRUE(control->events.OnMouseMessage(WM_LBUTTONDBLCLK, Point(1, 1), pointer));
 
     CBuilderDispatch alone;
     alone.Begin(1);
@@ -197,19 +198,19 @@ TEST_F(MenuEventsTest, MouseMessagesFireTheirEvents)
         std::vector<LONG> numbers;
     };
     const Case cases[] = {
-        {"move over a button", 0x0200, true, {7100}, {4}},
-        {"move beside the buttons", 0x0200, false, {7100}, {-1}},
-        {"left down taken", 0x0201, true, {7200}, {}},
-        {"left down refused", 0x0201, false, {}, {}},
-        {"left up taken", 0x0202, true, {7300}, {}},
-        {"left up refused", 0x0202, false, {}, {}},
-        {"left double click", 0x0203, true, {7700}, {515}},
-        {"right double click", 0x0206, true, {7700}, {518}},
-        {"middle double click", 0x0209, true, {7700}, {521}},
-        {"hover", 0x02A1, true, {7700}, {673}},
-        {"leave", 0x02A3, true, {7700}, {675}},
-        {"right down", 0x0204, true, {}, {}},
-        {"right up", 0x0205, true, {}, {}},
+        {"move over a button", WM_MOUSEMOVE, true, {7100}, {4}},
+        {"move beside the buttons", WM_MOUSEMOVE, false, {7100}, {-1}},
+        {"left down taken", WM_LBUTTONDOWN, true, {7200}, {}},
+        {"left down refused", WM_LBUTTONDOWN, false, {}, {}},
+        {"left up taken", WM_LBUTTONUP, true, {7300}, {}},
+        {"left up refused", WM_LBUTTONUP, false, {}, {}},
+        {"left double click", WM_LBUTTONDBLCLK, true, {7700}, {515}},
+        {"right double click", WM_RBUTTONDBLCLK, true, {7700}, {518}},
+        {"middle double click", WM_MBUTTONDBLCLK, true, {7700}, {521}},
+        {"hover", WM_MOUSEHOVER, true, {7700}, {673}},
+        {"leave", WM_MOUSELEAVE, true, {7700}, {675}},
+        {"right down", WM_RBUTTONDOWN, true, {}, {}},
+        {"right up", WM_RBUTTONUP, true, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +231,7 @@ TEST_F(MenuEventsTest, ADoubleClickIsEventCommand515WithAnEmptyTextAndNoButtonDo
     Com::ComPtr<FakeControl> control = NewControl();
     Recorder recorder(control.Get());
     FakePointer pointer;
-    EXPECT_TRUE(control->events.OnMouseMessage(0x0203, Point(12, 34), pointer));
+    EXPECT_TRUE(control->events.OnMouseMessage(WM_LBUTTONDBLCLK, Point(12, 34), pointer));
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].id, 7700);
     EXPECT_EQ(recorder.events[0].numbers, (std::vector<LONG>{515}));
@@ -243,8 +244,8 @@ TEST_F(MenuEventsTest, PointsAreSigned16BitClientCoordinates)
 {
     Com::ComPtr<FakeControl> control = NewControl();
     FakePointer pointer;
-    control->events.OnMouseMessage(0x0200, Point(-5, 700), pointer);
-    control->events.OnMouseMessage(0x0201, Point(65535, 2), pointer);
+    control->events.OnMouseMessage(WM_MOUSEMOVE, Point(-5, 700), pointer);
+    control->events.OnMouseMessage(WM_LBUTTONDOWN, Point(65535, 2), pointer);
     EXPECT_EQ(pointer.calls, (std::vector<std::string>{"move -5,700", "down -1,2"}));
 }
 
@@ -266,6 +267,6 @@ TEST_F(MenuEventsTest, NoMouseMessageEverFiresTheRightButtonOrPushButtonEvents)
     }
     EXPECT_FALSE(recorder.events.empty());
     // Messages other than the mouse ones are not taken.
-    EXPECT_FALSE(control->events.OnMouseMessage(0x000F, 0, pointer));
-    EXPECT_FALSE(control->events.OnMouseMessage(0x0204, 0, pointer));
+    EXPECT_FALSE(control->events.OnMouseMessage(WM_PAINT, 0, pointer));
+    EXPECT_FALSE(control->events.OnMouseMessage(WM_RBUTTONDOWN, 0, pointer));
 }

@@ -74,7 +74,8 @@ TEST_F(PreviewPlayerHostTest, APagesSoundLoopsFromItsStart)
     EXPECT_EQ(-5000, r.top);
     EXPECT_EQ(1, r.right - r.left);
     EXPECT_EQ(1, r.bottom - r.top);
-    EXPECT_EQ(0, SendMessageW(host_.hiddenWindow, 0x47, 0, 0)) << "position changes are swallowed";
+    EXPECT_EQ(0, SendMessageW(host_.hiddenWindow, WM_WINDOWPOSCHANGED, 0, 0))
+        << "position changes are swallowed";
 
     host_.audioVolume = 30000;
     host_.paused = 1;

@@ -20,15 +20,15 @@ using CRleCodedLine = CICS::CObjectSegment::CObjectDataFragment::CRleCodedLine;
 class RawPayload : public IPESTable
 {
 public:
-    explicit RawPayload(size_t total) : m_bytes(total, 0x11)
+    explicit RawPayload(size_t total) : bytes_(total, 0x11)
     {
-        m_bytes[0] = 0x00;
-        m_bytes[1] = 0x00;
-        m_bytes[2] = 0x01;
+        bytes_[0] = 0x00;
+        bytes_[1] = 0x00;
+        bytes_[2] = 0x01;
     }
     bool Write(ByteSink& out) const override
     {
-        out.Bytes().insert(out.Bytes().end(), m_bytes.begin(), m_bytes.end());
+        out.Bytes().insert(out.Bytes().end(), bytes_.begin(), bytes_.end());
         return true;
     }
     bool Read(MenuStreamReader&) override { return false; }
@@ -36,7 +36,7 @@ public:
     std::unique_ptr<IPESTable> Clone() const override { return std::make_unique<RawPayload>(*this); }
 
 private:
-    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> bytes_;
 };
 
 CPES_packet GraphicsPacketOfSize(size_t total)

@@ -19,29 +19,29 @@ class FileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
-                   ("cfile-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
+        folder_ = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
+                  ("cfile-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
     }
     void TearDown() override
     {
-        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_folder);
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder_);
     }
     std::u16string Path(const std::string& name) const
     {
-        const std::string path = (m_folder / name).string();
+        const std::string path = (folder_ / name).string();
         return std::u16string(path.begin(), path.end());
     }
     std::vector<unsigned char> Contents(const std::string& name) const
     {
-        std::ifstream in(m_folder / name, std::ios::binary);
+        std::ifstream in(folder_ / name, std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path m_folder;
+    fs::path folder_;
 };
 
 } // namespace
@@ -85,7 +85,7 @@ TEST_F(FileTest, WritesPacketsBigEndianAndReadsThemBack)
 
 TEST_F(FileTest, SeekLimits)
 {
-    std::ofstream(m_folder / "s.bin", std::ios::binary) << std::string(100, 'x');
+    std::ofstream(folder_ / "s.bin", std::ios::binary) << std::string(100, 'x');
     CFile file;
     EXPECT_EQ(file.Seek(0), 1); // no file
     ASSERT_FALSE(file.OpenForRead(Path("s.bin")));
@@ -106,11 +106,11 @@ TEST_F(FileTest, OpenAndCreateFailures)
     EXPECT_TRUE(file.OpenForRead(Path("missing.m2ts")));
     EXPECT_EQ(file.GetSize(), 0u);
     // A file where a folder should be.
-    std::ofstream(m_folder / "plain") << "x";
+    std::ofstream(folder_ / "plain") << "x";
     EXPECT_TRUE(file.CreateForWrite(Path("plain/inside.m2ts")));
     EXPECT_FALSE(file.WriteValue(1, 1) && file.WriteFill(0, 191));
     // An existing file is replaced; a file created and closed without writes is empty.
-    std::ofstream(m_folder / "old.m2ts") << std::string(500, 'x');
+    std::ofstream(folder_ / "old.m2ts") << std::string(500, 'x');
     {
         CFile replaced;
         ASSERT_FALSE(replaced.CreateForWrite(Path("old.m2ts")));
@@ -123,7 +123,7 @@ TEST_F(FileTest, ReadOnlyFolderRefusesTheFile)
     if (geteuid() == 0) {
         GTEST_SKIP() << "a read-only folder is writable for root";
     }
-    fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
     CFile file;
     EXPECT_TRUE(file.CreateForWrite(Path("menu.m2ts")));
 }

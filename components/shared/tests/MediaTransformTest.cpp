@@ -19,11 +19,11 @@ protected:
     {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
     }
     void TearDown() override
     {
-        Gdiplus::GdiplusShutdown(m_token);
+        Gdiplus::GdiplusShutdown(token_);
         CoUninitialize();
     }
 
@@ -49,7 +49,7 @@ protected:
         return frame;
     }
 
-    ULONG_PTR m_token = 0;
+    ULONG_PTR token_ = 0;
 };
 
 } // namespace

@@ -74,56 +74,56 @@ HANDLE OpenFolder(const fs::path& folder)
 class FolderWatcher
 {
 public:
-    FolderWatcher(const fs::path& folder, DWORD filter) : m_filter(filter)
+    FolderWatcher(const fs::path& folder, DWORD filter) : filter_(filter)
     {
-        m_directory = OpenFolder(folder);
-        m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (m_directory != INVALID_HANDLE_VALUE && Start()) {
-            m_thread = std::thread([this] { Run(); });
+        directory_ = OpenFolder(folder);
+        event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (directory_ != INVALID_HANDLE_VALUE && Start()) {
+            thread_ = std::thread([this] { Run(); });
         }
     }
     ~FolderWatcher()
     {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
         }
-        if (m_directory != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_directory);
+        if (directory_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(directory_);
         }
-        CloseHandle(m_event);
+        CloseHandle(event_);
     }
 
-    bool Watching() const { return m_thread.joinable(); }
+    bool Watching() const { return thread_.joinable(); }
 
     std::vector<Change> Changes()
     {
-        std::lock_guard lock(m_lock);
-        return m_changes;
+        std::lock_guard lock(lock_);
+        return changes_;
     }
 
 private:
     bool Start()
     {
-        m_overlapped = OVERLAPPED{};
-        m_overlapped.hEvent = m_event;
-        std::memset(m_buffer, 0, sizeof(m_buffer));
-        return ReadDirectoryChangesW(m_directory, m_buffer, sizeof(m_buffer), FALSE, m_filter, nullptr,
-                                     &m_overlapped, nullptr) != FALSE;
+        overlapped_ = OVERLAPPED{};
+        overlapped_.hEvent = event_;
+        std::memset(buffer_, 0, sizeof(buffer_));
+        return ReadDirectoryChangesW(directory_, buffer_, sizeof(buffer_), FALSE, filter_, nullptr,
+                                     &overlapped_, nullptr) != FALSE;
     }
 
     void Run()
     {
-        while (!m_stop) {
-            if (WaitForSingleObject(m_event, 100) != WAIT_OBJECT_0) {
+        while (!stop_) {
+            if (WaitForSingleObject(event_, 100) != WAIT_OBJECT_0) {
                 continue;
             }
             DWORD bytes = 0;
-            EXPECT_TRUE(GetOverlappedResult(m_directory, &m_overlapped, &bytes, FALSE)) << GetLastError();
+            EXPECT_TRUE(GetOverlappedResult(directory_, &overlapped_, &bytes, FALSE)) << GetLastError();
             {
-                std::lock_guard lock(m_lock);
-                for (const Change& change : Walk(m_buffer, bytes)) {
-                    m_changes.push_back(change);
+                std::lock_guard lock(lock_);
+                for (const Change& change : Walk(buffer_, bytes)) {
+                    changes_.push_back(change);
                 }
             }
             if (!Start()) {
@@ -133,42 +133,42 @@ private:
         }
     }
 
-    DWORD m_filter;
-    HANDLE m_directory = INVALID_HANDLE_VALUE;
-    HANDLE m_event = nullptr;
-    OVERLAPPED m_overlapped{};
-    alignas(DWORD) BYTE m_buffer[1024];
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::vector<Change> m_changes;
+    DWORD filter_;
+    HANDLE directory_ = INVALID_HANDLE_VALUE;
+    HANDLE event_ = nullptr;
+    OVERLAPPED overlapped_{};
+    alignas(DWORD) BYTE buffer_[1024];
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex lock_;
+    std::vector<Change> changes_;
 };
 
 // inotifywait's lines ("MOVED_FROM a") for the same folder, read from its output file.
 class InotifyWait
 {
 public:
-    InotifyWait(const fs::path& folder, const fs::path& output) : m_output(output)
+    InotifyWait(const fs::path& folder, const fs::path& output) : output_(output)
     {
         const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        m_pid = TestSupport::StartProcess(TestSupport::FindProgram("inotifywait"),
-                                          {"inotifywait", "-m", "--format", "%e %f", "-e",
-                                           "create,delete,moved_from,moved_to,modify", folder.string()},
-                                          {}, fd);
+        pid_ = TestSupport::StartProcess(TestSupport::FindProgram("inotifywait"),
+                                         {"inotifywait", "-m", "--format", "%e %f", "-e",
+                                          "create,delete,moved_from,moved_to,modify", folder.string()},
+                                         {}, fd);
         ::close(fd);
     }
     ~InotifyWait()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            TestSupport::WaitChild(m_pid, 10);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            TestSupport::WaitChild(pid_, 10);
         }
     }
-    bool Started() const { return m_pid > 0; }
+    bool Started() const { return pid_ > 0; }
 
     std::vector<std::string> Lines() const
     {
-        std::ifstream in(m_output);
+        std::ifstream in(output_);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
@@ -177,8 +177,8 @@ public:
     }
 
 private:
-    fs::path m_output;
-    pid_t m_pid = -1;
+    fs::path output_;
+    pid_t pid_ = -1;
 };
 
 // inotify's events as the records of a one-folder watch name them: a move out and back in of one

@@ -54,20 +54,20 @@ std::string Utf8(const std::u16string& s)
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
+    ScopedEnv(const char* name, const char* value) : name_(name)
     {
         if (const char* old = std::getenv(name)) {
-            m_old = old;
-            m_had = true;
+            old_ = old;
+            had_ = true;
         }
         value ? ::setenv(name, value, 1) : ::unsetenv(name);
     }
-    ~ScopedEnv() { m_had ? ::setenv(m_name.c_str(), m_old.c_str(), 1) : ::unsetenv(m_name.c_str()); }
+    ~ScopedEnv() { had_ ? ::setenv(name_.c_str(), old_.c_str(), 1) : ::unsetenv(name_.c_str()); }
 
 private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
 };
 
 // Whether a shared-memory object of the named mapping is left in /dev/shm, where the system

@@ -101,20 +101,20 @@ public:
     {
         char name[] = "/dev/shm/orbelle-move-XXXXXX";
         if (::mkdtemp(name)) {
-            m_path = name;
+            path_ = name;
         }
     }
     ~MemoryFolder()
     {
-        if (!m_path.empty()) {
+        if (!path_.empty()) {
             std::error_code ignored;
-            fs::remove_all(m_path, ignored);
+            fs::remove_all(path_, ignored);
         }
     }
-    const fs::path& Path() const { return m_path; }
+    const fs::path& Path() const { return path_; }
 
 private:
-    fs::path m_path;
+    fs::path path_;
 };
 
 } // namespace

@@ -47,24 +47,24 @@ public:
     RealIdentity(uid_t uid, gid_t gid, std::vector<gid_t> groups)
     {
         const int count = ::getgroups(0, nullptr);
-        m_groups.resize(count > 0 ? static_cast<size_t>(count) : 0);
+        groups_.resize(count > 0 ? static_cast<size_t>(count) : 0);
         if (count > 0) {
-            ::getgroups(count, m_groups.data());
+            ::getgroups(count, groups_.data());
         }
-        m_ok = ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, 0, 0) == 0 &&
-               ::setresuid(uid, 0, 0) == 0;
+        ok_ = ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, 0, 0) == 0 &&
+              ::setresuid(uid, 0, 0) == 0;
     }
     ~RealIdentity()
     {
         ::setresuid(0, 0, 0);
         ::setresgid(0, 0, 0);
-        ::setgroups(m_groups.size(), m_groups.data());
+        ::setgroups(groups_.size(), groups_.data());
     }
-    bool Ok() const { return m_ok; }
+    bool Ok() const { return ok_; }
 
 private:
-    std::vector<gid_t> m_groups;
-    bool m_ok = false;
+    std::vector<gid_t> groups_;
+    bool ok_ = false;
 };
 
 // Unmounts on the way out; the mounts live in this process's own mount namespace, so a test that
@@ -74,32 +74,32 @@ class Mounts
 public:
     ~Mounts()
     {
-        for (auto at = m_points.rbegin(); at != m_points.rend(); ++at) {
+        for (auto at = points_.rbegin(); at != points_.rend(); ++at) {
             ::umount2(at->c_str(), MNT_DETACH);
         }
     }
-    void Add(const std::string& point) { m_points.push_back(point); }
+    void Add(const std::string& point) { points_.push_back(point); }
 
 private:
-    std::vector<std::string> m_points;
+    std::vector<std::string> points_;
 };
 
 class ImmutableFile
 {
 public:
-    explicit ImmutableFile(const std::string& path) : m_path(path) { m_ok = Set(FS_IMMUTABLE_FL); }
+    explicit ImmutableFile(const std::string& path) : path_(path) { ok_ = Set(FS_IMMUTABLE_FL); }
     ~ImmutableFile()
     {
-        if (m_ok) {
+        if (ok_) {
             Set(0);
         }
     }
-    bool Ok() const { return m_ok; }
+    bool Ok() const { return ok_; }
 
 private:
     bool Set(int flag)
     {
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             return false;
         }
@@ -110,8 +110,8 @@ private:
         ::close(fd);
         return done;
     }
-    std::string m_path;
-    bool m_ok = false;
+    std::string path_;
+    bool ok_ = false;
 };
 
 struct Entry

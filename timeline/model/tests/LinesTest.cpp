@@ -256,8 +256,15 @@ TEST_F(LinesTest, ObjectAtByMode)
         int mode;
         BaseLineObject* expected;
     } cases[] = {
-        {150, 0, nullptr}, {150, 1, o[0]},   {150, 2, o[1]},    {150, 3, nullptr}, {200, 3, o[1]},
-        {50.9, 0, o[0]},   {-1, 1, nullptr}, {300, 2, nullptr}, {100, 4, nullptr},
+        {150, BaseLine::ObjectUnder, nullptr},
+        {150, BaseLine::ObjectUnderOrBefore, o[0]},
+        {150, BaseLine::ObjectUnderOrAfter, o[1]},
+        {150, BaseLine::LastBeginningAt, nullptr},
+        {200, BaseLine::LastBeginningAt, o[1]},
+        {50.9, BaseLine::ObjectUnder, o[0]},
+        {-1, BaseLine::ObjectUnderOrBefore, nullptr},
+        {300, BaseLine::ObjectUnderOrAfter, nullptr},
+        {100, 4, nullptr}, // no mode of that number
     };
     for (const Case& c : cases) {
         EXPECT_EQ(effects->GetObjectAt(c.time, c.mode), c.expected) << c.time << " mode " << c.mode;
@@ -284,7 +291,7 @@ TEST_F(LinesTest, LastObjectBeginningAtOrBeforeOnALongLine)
         {500, o[50]},    {505, o[50]}, {9990, o[999]}, {1e9, o[999]},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(effects->GetObjectAt(c.time, 1), c.expected) << c.time;
+        EXPECT_EQ(effects->GetObjectAt(c.time, BaseLine::ObjectUnderOrBefore), c.expected) << c.time;
     }
     EXPECT_EQ(effects->IndexOf(shared) + 1, effects->IndexOf(o[50]));
 }
@@ -297,11 +304,11 @@ TEST_F(LinesTest, LastObjectBeginningAtOrBeforeWithBeginsThatAreNotNumbers)
     BaseLineObject* odd = NewAt(*effects, nan, 10);
     ASSERT_TRUE(effects->AddObject(odd));
     ASSERT_EQ(effects->GetFirst(), odd);
-    EXPECT_EQ(effects->GetObjectAt(-5, 1), nullptr);
-    EXPECT_EQ(effects->GetObjectAt(5, 1), o[0]);
-    EXPECT_EQ(effects->GetObjectAt(25, 1), o[1]);
+    EXPECT_EQ(effects->GetObjectAt(-5, BaseLine::ObjectUnderOrBefore), nullptr);
+    EXPECT_EQ(effects->GetObjectAt(5, BaseLine::ObjectUnderOrBefore), o[0]);
+    EXPECT_EQ(effects->GetObjectAt(25, BaseLine::ObjectUnderOrBefore), o[1]);
     effects->ShiftObjects(effects->GetFirst(), nan);
-    EXPECT_EQ(effects->GetObjectAt(25, 1), nullptr);
+    EXPECT_EQ(effects->GetObjectAt(25, BaseLine::ObjectUnderOrBefore), nullptr);
 }
 
 // A begin set on an object directly can leave a line out of begin order; an object added then
@@ -322,8 +329,8 @@ TEST_F(LinesTest, AddingToALineOutOfBeginOrder)
         BaseLineObject* added = NewAt(*mix, 22, 23);
         ASSERT_TRUE(mix->AddObject(added));
         EXPECT_EQ(mix->IndexOf(added), 0);
-        EXPECT_EQ(mix->GetObjectAt(24, 1), o[1]);
-        EXPECT_EQ(mix->GetObjectAt(21, 1), nullptr);
+        EXPECT_EQ(mix->GetObjectAt(24, BaseLine::ObjectUnderOrBefore), o[1]);
+        EXPECT_EQ(mix->GetObjectAt(21, BaseLine::ObjectUnderOrBefore), nullptr);
     }
 }
 
@@ -417,7 +424,7 @@ TEST_F(LinesTest, TheLastObjectBeginningAtOrBeforeHoldsAfterAnyEdit)
                         expected = candidate;
                     }
                 }
-                ASSERT_EQ(line->GetObjectAt(at, 1), expected)
+                ASSERT_EQ(line->GetObjectAt(at, BaseLine::ObjectUnderOrBefore), expected)
                     << "line " << which << ", at " << at << ", step " << step;
             }
         }

@@ -13,7 +13,7 @@ public:
     void SetUp() override
     {
         Application->Initialize();
-        Application->SetTitle(u"itemview_tests");
+        Application->SetTitle(u"widgets_itemview_tests");
     }
 };
 
