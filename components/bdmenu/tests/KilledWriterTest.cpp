@@ -133,9 +133,7 @@ void WriteAnimatedPicture(const std::string& target)
     // An animated PNG for a .png target, else an animated GIF.
     const bool png = fs::path(target).extension() == ".png";
     ASSERT_EQ(file->put_FileType(png ? 2 : 1), S_OK);
-    BSTR name = Bstr(Platform::Utf8ToUtf16(target));
-    ASSERT_EQ(file->CreateVideoFile(name), S_OK);
-    SysFreeString(name);
+    ASSERT_EQ(file->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(target)).Get()), S_OK);
     for (BYTE shade : {0x20, 0xC0}) {
         ComPtr<IQivUncompressedVideoFrame> frame;
         ASSERT_EQ(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,

@@ -3,6 +3,7 @@
 
 #include "platform/msxml/XmlEscape.h"
 #include "platform/com/Com.h"
+#include "platform/com/ComBstr.h"
 #include "platform/msxml/AttributeText.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinString.h"
@@ -65,11 +66,9 @@ TEST(XmlEscapeTest, AsciiCharactersAreEscapedAsTheDomWritesThem)
                                    doc.PutVoid()),
                   S_OK);
         auto xmlOf = [](IXMLDOMNode* node) {
-            BSTR xml = nullptr;
-            EXPECT_EQ(node->get_xml(&xml), S_OK);
-            std::u16string text = xml ? std::u16string(xml) : std::u16string();
-            SysFreeString(xml);
-            return text;
+            Com::Bstr xml;
+            EXPECT_EQ(node->get_xml(xml.Out()), S_OK);
+            return xml.Str();
         };
         for (char16_t c = 1; c < 0x80; ++c) {
             if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
@@ -77,16 +76,12 @@ TEST(XmlEscapeTest, AsciiCharactersAreEscapedAsTheDomWritesThem)
             }
             SCOPED_TRACE(static_cast<int>(c));
             const std::u16string text(1, c);
-            BSTR name = SysAllocString(u"e");
             ComPtr<IXMLDOMElement> element;
-            ASSERT_EQ(doc->createElement(name, element.Put()), S_OK);
-            SysFreeString(name);
+            ASSERT_EQ(doc->createElement(Com::Bstr(u"e").Get(), element.Put()), S_OK);
             ComPtr<IXMLDOMNode> node;
             ASSERT_EQ(element->QueryInterface(__uuidof(IXMLDOMNode), node.PutVoid()), S_OK);
             ASSERT_EQ(MsXml::SetAttributeText(node.Get(), u"a", text), S_OK);
-            BSTR content = SysAllocString(text.c_str());
-            ASSERT_EQ(node->put_text(content), S_OK);
-            SysFreeString(content);
+            ASSERT_EQ(node->put_text(Com::Bstr(text).Get()), S_OK);
 
             const std::u16string value = MsXml::EscapeXmlText(text, XmlEscaping::Attribute);
             EXPECT_EQ(xmlOf(node.Get()),
