@@ -51,7 +51,8 @@ bool PumpPast(int milliseconds, int hangGuardMilliseconds)
 
 bool Exposed(QWidget* w)
 {
-    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+    // A child widget has no window of its own: the window that shows it is its top level's.
+    return w && w->isVisible() && w->window()->windowHandle() && w->window()->windowHandle()->isExposed();
 }
 
 bool PaintedOnDisplay(QWidget* w, int milliseconds)

@@ -25,7 +25,8 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 30000);
 // PumpUntil([] { return false; }, N) does not promise on a busy machine.
 bool PumpPast(int milliseconds, int hangGuardMilliseconds = 60000);
 
-// Whether the widget is shown and its window exposed on the display (false for null).
+// Whether the widget is shown and the window that shows it (its own, or its top level's for a
+// child widget) exposed on the display (false for null).
 bool Exposed(QWidget* w);
 
 // Waits (running the event loop) until the widget's window is exposed, then paints it at once and

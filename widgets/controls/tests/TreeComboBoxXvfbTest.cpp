@@ -60,6 +60,10 @@ struct Window
     {
         TJEXExtTreeView* tree = box->TreeView();
         const TPoint p = tree->ClientToScreen(TPoint(x, row * tree->ItemHeight() + tree->ItemHeight() / 2));
+        // The list is a pop-up that has just been shown or resized: until the X server has mapped
+        // and placed it, a click there would land outside it and close it without a choice.
+        TestSupport::PumpUntil([&] { return TestSupport::Exposed(tree->Widget()); }, 30000);
+        TestSupport::PressReaches(tree->Widget(), p.x, p.y, 30000);
         return {"mousemove", std::to_string(p.x), std::to_string(p.y)};
     }
 };
