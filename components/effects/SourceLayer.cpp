@@ -104,8 +104,7 @@ public:
             return;
         }
         const double next = lastStamp_ + lastDuration_;
-        if (haveLast_ && lastDuration_ > 0 && time >= next - 0.001 &&
-            time < next + lastDuration_ - 0.001) {
+        if (haveLast_ && lastDuration_ > 0 && time >= next - 0.001 && time < next + lastDuration_ - 0.001) {
             return;
         }
         haveLast_ = false;
@@ -121,7 +120,7 @@ public:
         }
         Com::ComPtr<IQivUncompressedVideoFrame> picture = frame.As<IQivUncompressedVideoFrame>();
         haveLast_ = picture && SUCCEEDED(picture->get_TimeStamp(&lastStamp_)) &&
-                     SUCCEEDED(picture->get_Duration(&lastDuration_));
+                    SUCCEEDED(picture->get_Duration(&lastDuration_));
         LONG space = 0;
         if (picture && SUCCEEDED(picture->get_ColorSpace(&space)) &&
             (space & ~QivColorSpaceBottomUp) == QivColorSpaceBGRA) {
@@ -385,8 +384,7 @@ void CSourceLayerBase::Process()
         // The group draws into a copy, so the prefix stays clean for the next change; the copy's
         // buffer is reused while nothing else holds it.
         IUnknown* drawnOn = prefixFrame_ ? prefixFrame_.Get() : sourceFrame_.Get();
-        if (mask->workFrame.Get() == prefixFrame_.Get() ||
-            !CopyFramePixels(mask->workFrame.Get(), drawnOn)) {
+        if (mask->workFrame.Get() == prefixFrame_.Get() || !CopyFramePixels(mask->workFrame.Get(), drawnOn)) {
             mask->workFrame = LayerObjects::Duplicate(drawnOn);
         }
         SetSource(mask->workFrame.Get());
@@ -450,7 +448,7 @@ void CSourceLayerBase::Update(const CSourceLayerParams& params, IUnknown* videoF
     SetSourceDescription(params.SourceXml);
     bool reopened = false;
     if (source_ && (params.VideoSourcesXml != params_.VideoSourcesXml ||
-                     params.DestinationFormatXml != params_.DestinationFormatXml || sourceClosed_)) {
+                    params.DestinationFormatXml != params_.DestinationFormatXml || sourceClosed_)) {
         source_->Close();
         source_->AttachCache(videoFilesCache);
         source_->AttachCache(imageFilesCache);
