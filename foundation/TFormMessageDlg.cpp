@@ -392,7 +392,7 @@ void TFormMessageDlg::TimerTimer(TObject* /*Sender*/)
     if (countdown_ <= 0) {
         Timer->SetEnabled(false);
         timedOut_ = true;
-        SetModalResult(2);
+        SetModalResult(mrCancel);
     }
     UpdateCaption(english_);
 }

@@ -211,7 +211,7 @@ void TFormQIVPCViewer::ApplyPendingClose()
     if (closePending_ && !Busy()) {
         closePending_ = false;
         if (ModalResult() == mrNone && Visible()) {
-            SetModalResult(2);
+            SetModalResult(mrCancel);
         }
     }
 }
@@ -390,7 +390,7 @@ void TFormQIVPCViewer::CbtnSaveClick(TObject*)
     }
     if (SaveRecording()) {
         closePending_ = false;
-        SetModalResult(1);
+        SetModalResult(mrOk);
         return;
     }
     ApplyPendingClose();
@@ -399,9 +399,10 @@ void TFormQIVPCViewer::CbtnSaveClick(TObject*)
 int TFormQIVPCViewer::Ask(const UnicodeString& text, int iconKind, int buttonCount)
 {
     Messagedialog::TMessageButtons buttons =
-        buttonCount == 3 ? Messagedialog::TMessageButtons(3, &ButtonCaptionYes, 6, &ButtonCaptionNo, 7,
-                                                          &ButtonCaptionCancel, 2)
-                         : Messagedialog::TMessageButtons(2, &ButtonCaptionYes, 6, &ButtonCaptionNo, 7);
+        buttonCount == 3
+            ? Messagedialog::TMessageButtons(3, &ButtonCaptionYes, mrYes, &ButtonCaptionNo, mrNo,
+                                             &ButtonCaptionCancel, mrCancel)
+            : Messagedialog::TMessageButtons(2, &ButtonCaptionYes, mrYes, &ButtonCaptionNo, mrNo);
     Messagedialog::TMessageOptions options(0, UnicodeString(), true, UnicodeString(), nullptr, false,
                                            UnicodeString(), 0, Messagedialog::teWrap,
                                            Messagedialog::PositionOwnerFormCenter, fsStayOnTop, Handle());
@@ -413,8 +414,8 @@ void TFormQIVPCViewer::CbtnDeleteClick(TObject*)
     if (Busy()) {
         return;
     }
-    if (Ask(msgConfDel, IconWarning, 2) == 6) {
-        SetModalResult(3);
+    if (Ask(msgConfDel, IconWarning, 2) == mrYes) {
+        SetModalResult(mrAbort);
     }
 }
 
@@ -426,10 +427,10 @@ void TFormQIVPCViewer::FormClose(TObject*, TCloseAction& Action)
         Action = caNone;
         return;
     }
-    if (ModalResult() == 1) {
+    if (ModalResult() == mrOk) {
         return;
     }
-    if (ModalResult() == 3) {
+    if (ModalResult() == mrAbort) {
         CfrmPlayer->CloseFile();
         DeleteFile(RecordingFile);
         return;
@@ -437,14 +438,14 @@ void TFormQIVPCViewer::FormClose(TObject*, TCloseAction& Action)
     // Any other close leaves the decision to the user, also for a take the player could not
     // open: the file may be whole although this player cannot read it.
     switch (Ask(msgWarnSave, IconWarning, 3)) {
-    case 6:
+    case mrYes:
         if (SaveRecording()) {
-            SetModalResult(1);
+            SetModalResult(mrOk);
         } else {
             Action = caNone;
         }
         break;
-    case 7:
+    case mrNo:
         CfrmPlayer->CloseFile();
         DeleteFile(RecordingFile);
         break;
@@ -464,7 +465,7 @@ void TFormQIVPCViewer::CsknFormShortCut(TWMKey& Msg, bool& Handled)
         closePending_ = true;
         return;
     }
-    SetModalResult(2);
+    SetModalResult(mrCancel);
 }
 
 void TFormQIVPCViewer::CbtnFitClick(TObject*)

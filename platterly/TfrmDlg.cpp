@@ -314,13 +314,13 @@ void TfrmDlg::MyButton2Click(TObject* /*Sender*/)
 
 void TfrmDlg::MyButton3Click(TObject* /*Sender*/)
 {
-    SetModalResult(2);
+    SetModalResult(mrCancel);
 }
 
 void TfrmDlg::spDynamicSkinForm1ShortCut(TWMKey& Msg, bool& Handled)
 {
     if (Msg.CharCode == VK_ESCAPE) {
-        SetModalResult(2);
+        SetModalResult(mrCancel);
         Handled = true;
     }
 }
