@@ -428,14 +428,20 @@ TEST(CapstowCommandsXvfbTest, TheRealProgramKeepsItsWindowStateAcrossStarts)
         EXPECT_GT(program, 0);
         HWND main = nullptr;
         std::string window;
+        std::map<std::string, int> shown;
+        // The window found must still be there when its geometry is read: on a busy machine the
+        // one found first can be gone by then (the read gives nothing), and the look starts again.
         EXPECT_TRUE(PumpUntil(
             [&] {
                 main = FindWindowW(kCapstowMainWindowClass, nullptr);
                 window = FindXWindow(display, "^Qiv Capstow", program);
-                return main && IsWindowVisible(main) && !window.empty();
+                if (!main || !IsWindowVisible(main) || window.empty()) {
+                    return false;
+                }
+                shown = Geometry(display, window);
+                return shown.count("X") && shown.count("Y") && shown.count("WIDTH") && shown.count("HEIGHT");
             },
             90000));
-        const std::map<std::string, int> shown = Geometry(display, window);
         Shoot(display, shot);
         EXPECT_EQ(CaptureTests::CloseCapstow(main, program), kCapstowExitNormal);
         return shown;
