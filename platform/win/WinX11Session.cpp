@@ -321,10 +321,13 @@ bool Translate(const Session* s, const xcb_generic_event_t* event, InputEvent& o
 // pointer moved by XWarpPointer (SetCursorPos, xdotool), so such moves are seen this way.
 constexpr int kPointerPollMilliseconds = 10;
 
-void ReadEvents(Session* s)
+// startX, startY: the pointer's place when the reader was asked for, read by the caller, so a
+// move made before this thread first runs is still delivered (read here, it would be taken for
+// the starting place and never reported).
+void ReadEvents(Session* s, int startX, int startY)
 {
     xcb_connection_t* c = s->connection;
-    int lastX = -1, lastY = -1;
+    int lastX = startX, lastY = startY;
     auto deliverMotion = [&](int x, int y, uint32_t time) {
         if (x == lastX && y == lastY) {
             return;
@@ -338,7 +341,6 @@ void ReadEvents(Session* s)
         motion.time = time;
         Deliver(motion);
     };
-    PointerPosition(lastX, lastY);
     const int fd = xcb_get_file_descriptor(c);
     while (!xcb_connection_has_error(c)) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
@@ -729,7 +731,9 @@ int AddInputListener(InputListener listener)
             return 0;
         }
         // The reader lives as long as the process: the connection's events have no other reader.
-        std::thread(ReadEvents, s).detach();
+        int x = -1, y = -1;
+        PointerPosition(x, y);
+        std::thread(ReadEvents, s, x, y).detach();
         l.started = true;
     }
     const int id = l.next++;
