@@ -1,0 +1,158 @@
+#include "platform/testing/WindowManager.h"
+
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ToolRun.h"
+
+#include <xcb/xcb.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace TestSupport {
+
+namespace {
+
+// Whether the root window of display's first screen names a window manager's check window, and
+// whether someone owns that screen's compositing selection.
+struct DisplayState
+{
+    bool connected = false;
+    bool managed = false;
+    bool composited = false;
+};
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+DisplayState ReadState(const std::string& display)
+{
+    DisplayState state;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(display.c_str(), &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) {
+            xcb_disconnect(c);
+        }
+        return state;
+    }
+    state.connected = true;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i) {
+        xcb_screen_next(&screens);
+    }
+    const xcb_window_t root = screens.data->root;
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    // EWMH: the root names a check window whose own property names itself; the root's property
+    // outlives a manager that ended, its window does not.
+    auto checkWindow = [&](xcb_window_t on) {
+        xcb_get_property_reply_t* property =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, on, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t named = XCB_WINDOW_NONE;
+        if (property && xcb_get_property_value_length(property) == 4) {
+            named = *static_cast<xcb_window_t*>(xcb_get_property_value(property));
+        }
+        std::free(property);
+        return named;
+    };
+    const xcb_window_t named = checkWindow(root);
+    state.managed = named != XCB_WINDOW_NONE && checkWindow(named) == named;
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screenNumber);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(c, selection.c_str())), nullptr);
+    state.composited = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    xcb_disconnect(c);
+    return state;
+}
+
+void Stop(pid_t& pid)
+{
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        WaitChild(pid, 30);
+        pid = -1;
+    }
+}
+
+} // namespace
+
+std::vector<Desktop> AllDesktops()
+{
+    return {Desktop::Bare, Desktop::Openbox, Desktop::OpenboxComposited};
+}
+
+const char* DesktopName(Desktop kind)
+{
+    switch (kind) {
+    case Desktop::Bare:
+        return "Bare";
+    case Desktop::Openbox:
+        return "Openbox";
+    case Desktop::OpenboxComposited:
+        return "OpenboxComposited";
+    }
+    return "?";
+}
+
+std::string DesktopTestName(const ::testing::TestParamInfo<Desktop>& info)
+{
+    return DesktopName(info.param);
+}
+
+DesktopSession::DesktopSession(const std::string& display, Desktop kind) : kind_(kind)
+{
+    if (kind == Desktop::Bare) {
+        return;
+    }
+    const std::vector<std::string> env = {"DISPLAY=" + display};
+    const std::string openbox = FindProgram("openbox");
+    if (openbox.empty()) {
+        error_ = "openbox is not installed";
+        return;
+    }
+    manager_ = StartProcess(openbox, {"openbox", "--sm-disable"}, env);
+    if (kind == Desktop::OpenboxComposited) {
+        const std::string xcompmgr = FindProgram("xcompmgr");
+        if (xcompmgr.empty()) {
+            error_ = "xcompmgr is not installed";
+            return;
+        }
+        compositor_ = StartProcess(xcompmgr, {"xcompmgr", "-n"}, env);
+    }
+    if (manager_ <= 0 || (kind == Desktop::OpenboxComposited && compositor_ <= 0)) {
+        error_ = "the window manager or compositor did not start";
+        return;
+    }
+    // Hang guard only: they announce themselves within a second on an idle machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        const DisplayState state = ReadState(display);
+        if (state.managed && (kind != Desktop::OpenboxComposited || state.composited)) {
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            error_ = state.managed ? "xcompmgr never owned the compositing selection"
+                                   : "openbox never announced itself on the root window";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+DesktopSession::~DesktopSession()
+{
+    Stop(compositor_);
+    Stop(manager_);
+}
+
+} // namespace TestSupport
