@@ -404,7 +404,6 @@ TEST(ChildProcess, CaptureFolderBox)
     auto* edit = new TspSkinEdit(form);
     edit->SetParent(form);
     edit->SetAlign(alClient);
-    form->Show();
     std::vector<std::string> calls;
     {
         XU_Useful::TDropFilesOnEdit hook(edit);
@@ -416,6 +415,8 @@ TEST(ChildProcess, CaptureFolderBox)
             calls.push_back(line);
         };
         TestSupport::DragEnterNote note(std::string(out) + ".entered");
+        // Shown once it takes drops and notes them: the parent starts the drag when it sees it.
+        form->Show();
         PumpUntil([&] { return !calls.empty(); }, 30000);
         // A second call for the same drop would come right behind the first.
         PumpUntil([] { return false; }, 300);

@@ -146,15 +146,17 @@ TEST(ChildProcess, MainFormWindow)
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }, 20000));
     TControl* list = form->FileCollectionFrame->lvFiles;
     const TPoint centre = list->ClientToScreen(Point(list->Width() / 2, list->Height() / 2));
+    // The drag is noted from before the parent learns where to drag to.
+    auto note = std::make_unique<TestSupport::DragEnterNote>(out + ".entered");
+    // Written aside and renamed, so the parent, which waits for the name, never reads it half made.
     {
-        std::ofstream where(out + ".where");
+        std::ofstream where(out + ".where.part");
         where << centre.x << " " << centre.y << "\n";
     }
+    std::filesystem::rename(out + ".where.part", out + ".where");
     SourceLine* line = form->EditorFrame->GetTimeLine()->GetSourceLine();
-    {
-        TestSupport::DragEnterNote note(out + ".entered");
-        EXPECT_TRUE(TestSupport::PumpUntil([&] { return line->GetCount() == 3; }, 60000)) << line->GetCount();
-    }
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return line->GetCount() == 3; }, 60000)) << line->GetCount();
+    note.reset();
     std::vector<std::string> names;
     for (BaseLineObject* clip = line->GetFirst(); clip; clip = line->GetNext(clip)) {
         auto* source = dynamic_cast<AudioSource*>(static_cast<BaseSourceLineObject*>(clip)->GetSource());
@@ -188,9 +190,10 @@ TEST(ChildProcess, MainFormWindow)
     const TPoint clipCentre = timeline->ClientToScreen(
         Point((clipRect.left + clipRect.right) / 2, (clipRect.top + clipRect.bottom) / 2));
     {
-        std::ofstream where(out + ".clip");
+        std::ofstream where(out + ".clip.part");
         where << clipCentre.x << " " << clipCentre.y << "\n";
     }
+    std::filesystem::rename(out + ".clip.part", out + ".clip");
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return popped; }, 60000)) << "no menu over the clip";
 
     std::ofstream result(out);

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -213,13 +214,12 @@ TEST(ChildProcess, DropFilesTarget)
     auto* target = new DropTarget(form);
     target->SetParent(form);
     target->SetAlign(alClient);
-    form->Show();
+    // Noted from before the window shows: the parent starts the drag once it sees the window.
+    auto note = std::make_unique<TestSupport::DragEnterNote>(std::string(out) + ".entered");
     DragAcceptFiles(target->Handle(), TRUE);
-    bool dropped = false;
-    {
-        TestSupport::DragEnterNote note(std::string(out) + ".entered");
-        dropped = PumpUntil([&] { return !target->drops.empty(); }, 30000);
-    }
+    form->Show();
+    const bool dropped = PumpUntil([&] { return !target->drops.empty(); }, 30000);
+    note.reset();
     std::ofstream result(out);
     for (const std::u16string& name : dropped ? target->drops[0] : std::vector<std::u16string>{}) {
         result << Utf8(name) << "\n";

@@ -155,12 +155,11 @@ TEST(ChildProcess, DragFilesReceiver)
         }
         result.flush();
     };
+    // Noted from before the window shows: the parent starts the drag once it sees the window.
+    auto note = std::make_unique<TestSupport::DragEnterNote>(std::string(out) + ".entered");
     form->Show();
-    bool dropped = false;
-    {
-        TestSupport::DragEnterNote note(std::string(out) + ".entered");
-        dropped = TestSupport::PumpUntil([&] { return drops > 0; }, 60000);
-    }
+    const bool dropped = TestSupport::PumpUntil([&] { return drops > 0; }, 60000);
+    note.reset();
     // Only once: the parent says when the source has ended; what it sent before is with the X
     // server then, and in this process after a round trip to it, so a second drop would be in.
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return std::filesystem::exists(gone); }, 60000));
