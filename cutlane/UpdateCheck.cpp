@@ -166,7 +166,8 @@ UnicodeString AxGetShellFolder(const UnicodeString& name)
 
 bool DownloadToStream(const UnicodeString& address, TStream* stream, int& responseCode,
                       const UnicodeString& password, const UnicodeString& user, int port,
-                      const UnicodeString& proxyHost, bool useProxy)
+                      const UnicodeString& proxyHost, bool useProxy, const DownloadLimits& limits,
+                      const std::atomic<bool>* abort)
 {
     std::unique_ptr<TIdHTTP> http = std::make_unique<TIdHTTP>();
     if (useProxy && !proxyHost.IsEmpty()) {
@@ -178,6 +179,12 @@ bool DownloadToStream(const UnicodeString& address, TStream* stream, int& respon
             http->ProxyParams()->SetBasicAuthentication(true);
         }
     }
+    http->SetMaxContentSize(limits.maxBody);
+    http->SetMaxErrorContentSize(limits.maxBody);
+    http->SetTimeout(limits.deadline);
+    http->SetLowSpeedLimit(limits.lowSpeedBytes);
+    http->SetLowSpeedTime(limits.lowSpeedSeconds);
+    http->SetAbortFlag(abort);
     try {
         http->Get(address, stream);
         return true;
@@ -227,16 +234,16 @@ ProxySettings ReadProxySettings()
 // Packages are examined in order. A package's "name" must come first and match; its
 // "packageType" "1" then accepts the type for the rest of the list (never reset), and a
 // "version" seen while both hold decides. The first matching package of type 1 ends the search.
-bool IsUpdateInList(const UnicodeString& list, const UnicodeString& productName,
-                    const UnicodeString& fileVersion)
+UpdateListVerdict ExamineUpdateList(const UnicodeString& list, const UnicodeString& productName,
+                                    const UnicodeString& fileVersion)
 {
     XML::XMLDocumentWrapper document;
-    if (!document.LoadXML(list.c_str())) {
-        return false;
+    if (list.IsEmpty() || !document.LoadXML(list.c_str())) {
+        return UpdateListVerdict::NotAList;
     }
     XML::XMLNodeWrapper root = document.GetRootNode();
     if (!root.IsValid()) {
-        return false;
+        return UpdateListVerdict::NotAList;
     }
     bool typeAccepted = false;
     const int packages = root.GetNodesCount();
@@ -273,16 +280,67 @@ bool IsUpdateInList(const UnicodeString& list, const UnicodeString& productName,
                 const UnicodeString version = ElementText(child);
                 if (nameMatched && typeAccepted && !version.IsEmpty() &&
                     XU_Useful::CompareVersions(version, fileVersion) > 0) {
-                    return true;
+                    return UpdateListVerdict::Newer;
                 }
             }
         }
         if (nameMatched && typeAccepted) {
-            return false;
+            return UpdateListVerdict::NotNewer;
         }
     }
-    return false;
+    return UpdateListVerdict::NotNewer;
 }
+
+bool IsUpdateInList(const UnicodeString& list, const UnicodeString& productName,
+                    const UnicodeString& fileVersion)
+{
+    return ExamineUpdateList(list, productName, fileVersion) == UpdateListVerdict::Newer;
+}
+
+// The download and the inflating, off the user-interface thread; the result is handed back to
+// it through the thread's queue (dropped when the check goes first).
+class UpdateCheck::Worker : public TThread
+{
+public:
+    Worker(UpdateCheck* owner, const UnicodeString& address, const ProxySettings& proxy,
+           const DownloadLimits& limits)
+        : TThread(true), owner_(owner), address_(address), proxy_(proxy), limits_(limits)
+    {
+    }
+
+    std::atomic<bool> abort{false};
+    bool downloaded = false;
+    int code = -1;
+    // Whether the answer was a whole zlib stream within the inflated bound.
+    bool inflated = false;
+    std::string bytes;
+
+protected:
+    void Execute() override
+    {
+        TMemoryStream answer;
+        downloaded = DownloadToStream(address_, &answer, code, proxy_.password, proxy_.user, proxy_.port,
+                                      proxy_.host, proxy_.enable, limits_, &abort);
+        if (downloaded && !abort) {
+            answer.SetPosition(0);
+            TMemoryStream list;
+            inflated = XU_Useful::DecompressStream(&answer, &list);
+            if (inflated) {
+                bytes.assign(static_cast<const char*>(list.Memory()), static_cast<size_t>(list.Size()));
+            }
+        }
+        if (!abort) {
+            UpdateCheck* owner = owner_;
+            Queue([owner] { owner->Finish(); });
+        }
+    }
+
+private:
+    UpdateCheck* owner_;
+    const UnicodeString address_;
+    const ProxySettings proxy_;
+    const DownloadLimits limits_;
+};
 
 UpdateCheck::UpdateCheck(const TsiLang* lang)
     : FileVersion(REZOVUZI::GetVersionInfo(Application->ExeName(), u"FileVersion", false)),
@@ -292,6 +350,16 @@ UpdateCheck::UpdateCheck(const TsiLang* lang)
       }),
       lang_(lang)
 {
+}
+
+UpdateCheck::~UpdateCheck()
+{
+    if (worker_) {
+        worker_->abort = true;
+        // The pointer is null while the thread is waited for, so a result queued meanwhile finds
+        // no check to end.
+        worker_.reset();
+    }
 }
 
 UnicodeString UpdateCheck::Text(const char16_t* id, const char16_t* english) const
@@ -312,34 +380,65 @@ void UpdateCheck::OfferDownload()
 
 void UpdateCheck::CheckForUpdates(bool silent)
 {
-    TCursor saved = Screen->Cursor();
-    if (!silent) {
+    Start(silent, false);
+}
+
+void UpdateCheck::Start(bool silent, bool offer)
+{
+    if (!silent && silent_) {
+        savedCursor_ = Screen->Cursor();
         Screen->SetCursor(crHourGlass);
     }
+    offer_ = offer_ || offer;
+    if (worker_) {
+        silent_ = silent_ && silent;
+        return;
+    }
+    silent_ = silent;
     FUpdateAvailable = false;
-    TMemoryStream downloaded;
     QivRegistry machine(HKEY_LOCAL_MACHINE, UpdateRegistryKey);
     const UnicodeString address = ReadString(machine, u"UpdateListURL", UnicodeString());
-    const ProxySettings proxy = ReadProxySettings();
-    int code = -1;
-    if (DownloadToStream(address, &downloaded, code, proxy.password, proxy.user, proxy.port, proxy.host,
-                         proxy.enable)) {
-        downloaded.SetPosition(0);
-        TMemoryStream inflated;
-        if (XU_Useful::DecompressStream(&downloaded, &inflated)) {
-            const std::string bytes(static_cast<const char*>(inflated.Memory()),
-                                    static_cast<size_t>(inflated.Size()));
-            const UnicodeString list(Platform::Utf8ToUtf16(bytes));
-            FUpdateAvailable = !list.IsEmpty() && IsUpdateInList(list, ProductName, FileVersion);
+    worker_ = std::make_unique<Worker>(this, address, ReadProxySettings(), Limits);
+    worker_->Start();
+}
+
+void UpdateCheck::Finish()
+{
+    if (!worker_) {
+        return;
+    }
+    std::unique_ptr<Worker> worker = std::move(worker_);
+    worker->WaitFor();
+    const bool silent = silent_;
+    const bool offer = offer_ || !silent;
+    silent_ = true;
+    offer_ = false;
+    UpdateListVerdict verdict = UpdateListVerdict::NotAList;
+    if (worker->downloaded && worker->inflated) {
+        verdict =
+            ExamineUpdateList(UnicodeString(Platform::Utf8ToUtf16(worker->bytes)), ProductName, FileVersion);
+    }
+    FUpdateAvailable = verdict == UpdateListVerdict::Newer;
+    if (worker->downloaded) {
+        if (FUpdateAvailable) {
+            if (!silent) {
+                Screen->SetCursor(crArrow);
+            }
+            if (offer) {
+                OfferDownload();
+            }
+            return;
         }
         if (silent) {
             return;
         }
-        if (FUpdateAvailable) {
-            Screen->SetCursor(crArrow);
-            OfferDownload();
+        Screen->SetCursor(savedCursor_);
+        if (verdict == UpdateListVerdict::NotAList) {
+            // Not zlib data, inflating past its bound, or no XML: the server's list is broken.
+            Message(
+                Text(u"IDS_Updates_ListNotReadable", u"The update list from the server could not be read."),
+                kMessageError, kOk);
         } else {
-            Screen->SetCursor(saved);
             Message(Text(u"IDS_Updates_NoUpdates", u"There are no updates available at this time."),
                     kMessageInformation, kOk);
         }
@@ -348,7 +447,8 @@ void UpdateCheck::CheckForUpdates(bool silent)
     if (silent) {
         return;
     }
-    Screen->SetCursor(saved);
+    Screen->SetCursor(savedCursor_);
+    const int code = worker->code;
     UnicodeString text;
     if (code == -1) {
         text = Text(u"IDS_Updates_CouldNotConnect",
@@ -367,10 +467,7 @@ void UpdateCheck::TimerUpdateTimer(TTimer* timer)
     if (timer) {
         timer->SetEnabled(false);
     }
-    CheckForUpdates(true);
-    if (FUpdateAvailable) {
-        OfferDownload();
-    }
+    Start(true, true);
 }
 
 void UpdateCheck::ToggleCheckUpdatesOnStart(TAction* action)

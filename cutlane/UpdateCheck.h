@@ -2,8 +2,11 @@
 
 // The update check: downloads the update list (HKEY_LOCAL_MACHINE "UpdateListURL"), through the
 // user's proxy when one is set, inflates it (zlib), reads it as XML and compares the version it
-// lists for the program with the program's own file version. Everything runs on the
-// user-interface thread and blocks the window until the download ends.
+// lists for the program with the program's own file version. The download and the inflating run
+// on a thread of their own, so the window keeps answering; the list is read and the messages are
+// shown back on the user-interface thread when the download ends. The download is bounded in
+// size and time (DownloadLimits): a server that sends too much or too slowly ends it as a failed
+// download, and a list that cannot be read is reported as such, not as "no updates".
 //
 // The proxy password is stored (HKEY_CURRENT_USER "ProxyUserPassword") as Base64 of the password
 // enciphered with published Blowfish, 8-byte blocks each by itself, the halves of a block read as
@@ -19,8 +22,10 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/UnicodeString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace XU_Useful {
 
@@ -45,12 +50,31 @@ UnicodeString AxGetShellFolder(const UnicodeString& name);
 
 } // namespace XU_Useful
 
+// The bounds of the update list's download. The defaults are the program's; a test may shorten
+// them through UpdateCheck::Limits.
+struct DownloadLimits
+{
+    // The most of an answer's body that is taken, the list's or an error answer's: a list is a
+    // few KB, so 1 MiB leaves a margin of over a hundred times. A longer answer ends the download
+    // as a failure (the answer's code stands).
+    int64_t maxBody = 1024 * 1024;
+    // The whole request, connecting and redirects included, in milliseconds.
+    int deadline = 60000;
+    // A transfer slower than lowSpeedBytes a second for lowSpeedSeconds ends: a server that
+    // trickles a byte now and then never reaches the read time-out of 60 s between bytes.
+    int lowSpeedBytes = 32;
+    int lowSpeedSeconds = 20;
+};
+
 // GETs the address into the stream; with useProxy and a proxy host, through that proxy, and with
 // a trimmed user name that is not empty, with basic authentication (trimmed user and password).
-// False with the answer's code (-1 without an answer) when the request failed.
+// False with the answer's code (-1 without an answer) when the request failed, also when it ran
+// past the limits or the abort flag was set (on any thread) while it ran.
 bool DownloadToStream(const UnicodeString& address, TStream* stream, int& responseCode,
                       const UnicodeString& password, const UnicodeString& user, int port,
-                      const UnicodeString& proxyHost, bool useProxy);
+                      const UnicodeString& proxyHost, bool useProxy,
+                      const DownloadLimits& limits = DownloadLimits(),
+                      const std::atomic<bool>* abort = nullptr);
 
 struct ProxySettings
 {
@@ -71,8 +95,18 @@ UnicodeString DecipherProxyPassword(const UnicodeString& stored, const std::stri
 // The key bytes of the machine setting; empty when it is missing.
 std::string ProxyPasswordKey();
 
-// Whether the list names a newer version of the product than fileVersion: only the first package
-// of the product whose "packageType" "1" comes before its "version" counts (see the .cpp).
+enum class UpdateListVerdict
+{
+    Newer,    // the list names a newer version
+    NotNewer, // a list, without a newer version of the product
+    NotAList  // not XML, or without a root element
+};
+
+// What the list says of the product against fileVersion: only the first package of the product
+// whose "packageType" "1" comes before its "version" counts (see the .cpp).
+UpdateListVerdict ExamineUpdateList(const UnicodeString& list, const UnicodeString& productName,
+                                    const UnicodeString& fileVersion);
+// Whether the list names a newer version of the product than fileVersion.
 bool IsUpdateInList(const UnicodeString& list, const UnicodeString& productName,
                     const UnicodeString& fileVersion);
 
@@ -85,9 +119,16 @@ public:
     // The texts come from the store (English when it has none); the program's own version
     // block gives the file version.
     explicit UpdateCheck(const TsiLang* lang);
+    // Ends a download under way (within about a second) and drops its result.
+    ~UpdateCheck();
 
-    // The whole check; silent (the start-up check) shows nothing and changes no cursor.
+    // Starts the whole check and returns; its end (the list read, FUpdateAvailable, the cursor
+    // and the messages) comes on the user-interface thread from its event loop. Silent (the
+    // start-up check) shows nothing and changes no cursor. Asked for while a check runs, it
+    // joins that one: a manual check makes a silent one show its messages.
     void CheckForUpdates(bool silent);
+    // Whether a check has started and not yet ended.
+    bool Running() const { return worker_ != nullptr; }
     // The start-up timer: runs once (disables the timer), silently, and asks only when a newer
     // version exists.
     void TimerUpdateTimer(TTimer* timer);
@@ -99,10 +140,22 @@ public:
     UnicodeString FileVersion;
     UnicodeString DownloadAddress;
     MessageBox Message;
+    // Read when a check starts.
+    DownloadLimits Limits;
 
 private:
+    class Worker;
+
     UnicodeString Text(const char16_t* id, const char16_t* english) const;
     void OfferDownload();
+    void Start(bool silent, bool offer);
+    // The end of the download, on the user-interface thread.
+    void Finish();
 
     const TsiLang* lang_;
+    std::unique_ptr<Worker> worker_;
+    bool silent_ = true;
+    // Ask when a newer version exists, though silent (the start-up timer's check).
+    bool offer_ = false;
+    TCursor savedCursor_ = crDefault;
 };

@@ -1,6 +1,8 @@
 // The update check: version comparison, the proxy password, the order rules of the update list,
 // and whole checks against a loopback server (and a loopback proxy that demands basic
-// authentication) serving lists compressed by Python's zlib and checked by xmllint.
+// authentication) serving lists compressed by Python's zlib and checked by xmllint, and against
+// servers that send gigabytes, without end or too slowly, while the window's thread keeps
+// serving its timers.
 
 #include "cutlane/UpdateCheck.h"
 
@@ -12,25 +14,36 @@
 #include "foundation/SuiteConstants.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/http/tests/LoopbackServer.h"
+#include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
+#include "platform/testing/WaitFor.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/WinShell.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using HttpTest::Answer;
+using HttpTest::Connection;
 using HttpTest::LoopbackServer;
 using HttpTest::Request;
+using HttpTest::SendChunksForEver;
+using HttpTest::SendZeros;
+using HttpTest::Streamed;
 
 TEST(CompareVersionsTest, FirstDifferingPartGivesTheSignedPosition)
 {
@@ -245,6 +258,19 @@ TEST_F(UpdateListTest, OrderOfTheChildrenDecides)
     }
 }
 
+// The bytes compressed by Python's zlib.
+std::string Compressed(const std::string& bytes)
+{
+    TestSupport::ToolOptions options;
+    options.input = bytes;
+    TestSupport::ToolResult zip = TestSupport::RunTool(
+        {"python3", "-c",
+         "import sys, zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))"},
+        options);
+    EXPECT_TRUE(zip.Succeeded()) << zip.Describe();
+    return zip.out;
+}
+
 // The list as the server stores it: checked by xmllint, compressed by Python's zlib.
 std::string ServedList(const std::string& xml)
 {
@@ -253,14 +279,7 @@ std::string ServedList(const std::string& xml)
     std::ofstream(file) << xml;
     TestSupport::ToolResult lint = TestSupport::RunTool({"xmllint", "--noout", file});
     EXPECT_TRUE(lint.Succeeded()) << lint.Describe();
-    TestSupport::ToolOptions options;
-    options.input = xml;
-    TestSupport::ToolResult zip = TestSupport::RunTool(
-        {"python3", "-c",
-         "import sys, zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))"},
-        options);
-    EXPECT_TRUE(zip.Succeeded()) << zip.Describe();
-    return zip.out;
+    return Compressed(xml);
 }
 
 const char kNewer[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<updates><package><name>Cutlane</name>"
@@ -303,6 +322,14 @@ protected:
         QivRegistry(HKEY_LOCAL_MACHINE, UpdateRegistryKey).WriteString(u"UpdateListURL", UnicodeString(url));
     }
 
+    // The whole check: it ends on this thread, from the event loop.
+    void Run(bool silent)
+    {
+        check.CheckForUpdates(silent);
+        EXPECT_TRUE(check.Running());
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return !check.Running(); }, 120000));
+    }
+
     UpdateCheck check{nullptr};
     std::vector<Shown> shown;
     std::vector<UnicodeString> opened;
@@ -320,7 +347,7 @@ TEST_F(UpdateCheckTest, ManualCheckOffersTheDownloadOrSaysThereIsNone)
         return Answer("200 OK", same);
     });
     ListAt(server.Url("/newer"));
-    check.CheckForUpdates(false);
+    Run(false);
     EXPECT_TRUE(check.FUpdateAvailable);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, u"There is an update available for your version. Do you want to download it?");
@@ -330,12 +357,12 @@ TEST_F(UpdateCheckTest, ManualCheckOffersTheDownloadOrSaysThereIsNone)
 
     // "No" opens nothing.
     answer = mrNo;
-    check.CheckForUpdates(false);
+    Run(false);
     EXPECT_EQ(opened.size(), 1u);
 
     shown.clear();
     ListAt(server.Url("/same"));
-    check.CheckForUpdates(false);
+    Run(false);
     EXPECT_FALSE(check.FUpdateAvailable);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, u"There are no updates available at this time.");
@@ -344,12 +371,24 @@ TEST_F(UpdateCheckTest, ManualCheckOffersTheDownloadOrSaysThereIsNone)
 
 TEST_F(UpdateCheckTest, DownloadErrorsNameTheCause)
 {
-    LoopbackServer server([](const Request& request) {
+    const std::string notXml = Compressed("<updates><package>");
+    // 5 MiB of blanks in a well-formed list: past the inflated bound of 4 MiB.
+    const std::string inflatesTooFar = ServedList("<updates>" + std::string(5 << 20, ' ') + "</updates>");
+    LoopbackServer server([&](const Request& request) {
         if (request.line.starts_with("GET /missing ")) {
             return Answer("404 Not Found", "no");
         }
         if (request.line.starts_with("GET /broken ")) {
             return Answer("500 Internal Server Error", "it broke");
+        }
+        if (request.line.starts_with("GET /notxml ")) {
+            return Answer("200 OK", notXml);
+        }
+        if (request.line.starts_with("GET /huge ")) {
+            return Answer("200 OK", inflatesTooFar);
+        }
+        if (request.line.starts_with("GET /empty ")) {
+            return Answer("200 OK", "");
         }
         return Answer("200 OK", "this is not zlib data");
     });
@@ -368,18 +407,23 @@ TEST_F(UpdateCheckTest, DownloadErrorsNameTheCause)
         {server.Url("/broken"), u"Could not download file (500)."},
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/list",
          u"Could not connect to the server. Please check your Internet connection and try again."},
-        {server.Url("/garbage"), u"There are no updates available at this time."},
+        // A broken list is no list: it does not say there are no updates.
+        {server.Url("/garbage"), u"The update list from the server could not be read."},
+        {server.Url("/empty"), u"The update list from the server could not be read."},
+        {server.Url("/notxml"), u"The update list from the server could not be read."},
+        {server.Url("/huge"), u"The update list from the server could not be read."},
     };
     for (const Case& c : cases) {
         shown.clear();
         ListAt(c.url);
-        check.CheckForUpdates(false);
+        Run(false);
         ASSERT_EQ(shown.size(), 1u) << c.url;
         EXPECT_EQ(shown[0].text, c.message) << c.url;
+        EXPECT_EQ(shown[0].kind, 1) << c.url;
         EXPECT_FALSE(check.FUpdateAvailable);
         // The silent check shows nothing, whatever happened.
         shown.clear();
-        check.CheckForUpdates(true);
+        Run(true);
         EXPECT_TRUE(shown.empty()) << c.url;
     }
 }
@@ -393,9 +437,170 @@ TEST_F(UpdateCheckTest, StartUpTimerRunsOnceAndAsksOnlyForAnUpdate)
     timer.SetEnabled(true);
     check.TimerUpdateTimer(&timer);
     EXPECT_FALSE(timer.Enabled());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !check.Running(); }, 120000));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, 3);
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// Peak resident memory of this process since the last ResetPeakMemory, in bytes.
+int64_t PeakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stoll(line.substr(6)) * 1024;
+        }
+    }
+    ADD_FAILURE() << "no VmHWM in /proc/self/status";
+    return 0;
+}
+
+// Where the kernel cannot reset the mark, PeakMemory keeps the peak since the process began,
+// which bounds every case all the same.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+constexpr int64_t kMemoryBound = 256 << 20;
+
+// Servers that send too much or too slowly: each check ends within its limits as the failure it
+// is, in memory well under the bound, and the window's thread serves its timer while the check
+// runs (the server answers only once it has).
+TEST_F(UpdateCheckTest, HostileServersEndWithinTheLimitsWhileTheWindowAnswers)
+{
+    // The limits are the program's own (their defaults are checked below), but for the slow
+    // server's deadline, shortened so that its case ends in seconds.
+    const DownloadLimits program = check.Limits;
+    struct Case
+    {
+        const char* what;
+        std::function<void(Connection&)> serve;
+        uint64_t offered; // bytes the server would send at most (0: no end)
+        const char16_t* message;
+        int deadline; // milliseconds; 0: the program's
+    };
+    const Case cases[] = {
+        {"an answer of 2 GiB",
+         [](Connection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n") && SendZeros(c, 2 * kGiB);
+         },
+         2 * kGiB, u"Could not download file (200).", 0},
+        {"a chunked answer without end",
+         [](Connection& c) {
+             if (c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+                 SendChunksForEver(c);
+             }
+         },
+         0, u"Could not download file (200).", 0},
+        {"a 404 with a body of 1 GiB",
+         [](Connection& c) {
+             c.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 1073741824\r\n\r\n") && SendZeros(c, kGiB);
+         },
+         kGiB, u"Download URL-address is not correct.", 0},
+        {"one byte every 20 s",
+         [](Connection& c) {
+             if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx")) {
+                 while (c.Pause(std::chrono::seconds(20)) && c.Send("x")) {
+                 }
+             }
+         },
+         0, u"Could not download file (200).", 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        check.Limits = program;
+        if (c.deadline > 0) {
+            check.Limits.deadline = c.deadline;
+        }
+        std::atomic<bool> requested{false};
+        std::atomic<int> servedWhileRunning{0};
+        std::atomic<uint64_t> sent{0};
+        LoopbackServer server(
+            [&](const Request&, Connection& connection) {
+                requested = true;
+                // A hang guard: a check that held the window's thread would never let the timer
+                // run.
+                TestSupport::WaitFor([&] { return servedWhileRunning > 0; }, std::chrono::seconds(20));
+                c.serve(connection);
+                sent = connection.Sent();
+            },
+            Streamed{});
+        ListAt(server.Url("/list.xml"));
+        TTimer timer(nullptr);
+        timer.SetInterval(10);
+        timer.SetOnTimer([&](TObject*) {
+            if (requested && check.Running()) {
+                ++servedWhileRunning;
+            }
+        });
+        timer.SetEnabled(true);
+        ResetPeakMemory();
+        const auto start = std::chrono::steady_clock::now();
+        check.CheckForUpdates(false);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !check.Running(); }, 120000));
+        const auto took = std::chrono::steady_clock::now() - start;
+        timer.SetEnabled(false);
+        EXPECT_GT(servedWhileRunning.load(), 0);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.message);
+        EXPECT_EQ(shown[0].kind, 1);
+        EXPECT_FALSE(check.FUpdateAvailable);
+        EXPECT_LT(PeakMemory(), kMemoryBound);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return sent > 0; }));
+        if (c.offered > 0) {
+            // Refused part way: the client stopped reading long before the end.
+            EXPECT_LT(sent.load(), c.offered / 4);
+        }
+        if (c.deadline > 0) {
+            // Ended by the deadline, before the server's second byte.
+            EXPECT_GE(took, std::chrono::milliseconds(check.Limits.deadline));
+            EXPECT_EQ(sent.load(), std::string("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx").size());
+        }
+    }
+}
+
+TEST_F(UpdateCheckTest, AWindowThatClosesEndsTheDownloadUnderWay)
+{
+    std::atomic<bool> requested{false};
+    std::atomic<uint64_t> sent{0};
+    LoopbackServer server(
+        [&](const Request&, Connection& c) {
+            requested = true;
+            if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx")) {
+                while (c.Pause(std::chrono::seconds(20)) && c.Send("x")) {
+                }
+            }
+            sent = c.Sent();
+        },
+        Streamed{});
+    ListAt(server.Url("/list.xml"));
+    auto running = std::make_unique<UpdateCheck>(nullptr);
+    running->Message = check.Message;
+    running->CheckForUpdates(false);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return requested.load(); }));
+    // With the program's limits (a minute) the check would go on; going, it ends the download
+    // before the server's second byte and shows nothing.
+    running.reset();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return sent > 0; }));
+    EXPECT_EQ(sent.load(), std::string("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx").size());
+    TestSupport::PumpPast(50);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST(DownloadLimitsTest, TheProgramsLimits)
+{
+    // The check's own limits are the documented defaults: a list of a few KB, 1 MiB at most;
+    // a minute for the whole download; a transfer below 32 bytes a second for 20 s ends.
+    const UpdateCheck check(nullptr);
+    EXPECT_EQ(check.Limits.maxBody, 1024 * 1024);
+    EXPECT_EQ(check.Limits.deadline, 60000);
+    EXPECT_EQ(check.Limits.lowSpeedBytes, 32);
+    EXPECT_EQ(check.Limits.lowSpeedSeconds, 20);
 }
 
 class ProxyTest : public UpdateCheckTest
@@ -436,7 +641,7 @@ TEST_F(ProxyTest, BasicAuthenticationAtTheProxyAndNoneForABlankUser)
     });
     ListAt("http://updates.invalid/list.xml");
     UseProxy(proxy.Port(), u" user ");
-    check.CheckForUpdates(false);
+    Run(false);
     EXPECT_TRUE(check.FUpdateAvailable);
     ASSERT_FALSE(proxy.Requests().empty());
     EXPECT_TRUE(proxy.Requests().back().line.starts_with("GET http://updates.invalid/list.xml"))
@@ -446,7 +651,7 @@ TEST_F(ProxyTest, BasicAuthenticationAtTheProxyAndNoneForABlankUser)
     UseProxy(proxy.Port(), u"   ");
     EXPECT_EQ(ReadProxySettings().password, UnicodeString(kVariantPassword));
     shown.clear();
-    check.CheckForUpdates(false);
+    Run(false);
     EXPECT_FALSE(check.FUpdateAvailable);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, u"Could not download file (407).");

@@ -17,10 +17,17 @@ struct Transfer
     std::string errorBody;
     std::string statusLine;
     int readTimeout = 0;
+    // 0: no limit.
+    int64_t maxBody = 0;
+    int64_t maxErrorBody = 0;
+    int64_t bodyBytes = 0;
+    const std::atomic<bool>* abortFlag = nullptr;
     Clock::time_point lastActivity = Clock::now();
     bool connected = false;
     bool readTimedOut = false;
     bool writeFailed = false;
+    bool tooLarge = false;
+    bool aborted = false;
 };
 
 long CurrentCode(CURL* handle)
@@ -53,9 +60,19 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     t->lastActivity = Clock::now();
     long code = CurrentCode(t->handle);
     if (code < 200 || code > 299) {
+        if (t->maxErrorBody > 0 && t->errorBody.size() + bytes > static_cast<uint64_t>(t->maxErrorBody)) {
+            // Ending the transfer here (a write error) still raises the answer's code.
+            t->errorBody.append(data, static_cast<size_t>(t->maxErrorBody) - t->errorBody.size());
+            return 0;
+        }
         t->errorBody.append(data, bytes);
         return bytes;
     }
+    if (t->maxBody > 0 && static_cast<uint64_t>(t->bodyBytes) + bytes > static_cast<uint64_t>(t->maxBody)) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->bodyBytes += static_cast<int64_t>(bytes);
     size_t done = 0;
     while (done < bytes) {
         int chunk = static_cast<int>(std::min<size_t>(bytes - done, 1 << 20));
@@ -70,10 +87,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 }
 
 // libcurl calls this about once a second and after every piece of data; it ends the transfer when
-// nothing has arrived within the read time-out since the connection stood.
+// the abort flag is set, or when nothing has arrived within the read time-out since the connection
+// stood.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* t = static_cast<Transfer*>(user);
+    if (t->abortFlag && t->abortFlag->load()) {
+        t->aborted = true;
+        return 1;
+    }
     if (!t->connected) {
         curl_off_t connectTime = 0;
         curl_easy_getinfo(t->handle, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -122,6 +144,9 @@ void TIdHTTP::Get(const UnicodeString& AURL, TStream* AResponseContent)
     t.handle = h;
     t.target = AResponseContent;
     t.readTimeout = readTimeout_;
+    t.maxBody = maxContentSize_ > 0 ? maxContentSize_ : 0;
+    t.maxErrorBody = maxErrorContentSize_ > 0 ? maxErrorContentSize_ : 0;
+    t.abortFlag = abortFlag_;
 
     std::string address = AURL.ToUtf8();
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
@@ -132,6 +157,13 @@ void TIdHTTP::Get(const UnicodeString& AURL, TStream* AResponseContent)
     // Waiting without limit for the connection is libcurl's longest wait; 0 would be its default.
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      connectTimeout_ > 0 ? static_cast<long>(connectTimeout_) : 0L);
+    if (timeout_ > 0) {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_));
+    }
+    if (lowSpeedLimit_ > 0 && lowSpeedTime_ > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(lowSpeedLimit_));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime_));
+    }
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
@@ -175,6 +207,13 @@ void TIdHTTP::Get(const UnicodeString& AURL, TStream* AResponseContent)
 
     if (t.writeFailed) {
         throw EIdException(u"The answer could not be written to the stream");
+    }
+    if (t.aborted) {
+        throw EIdSocketError(u"The transfer was cancelled.");
+    }
+    if (t.tooLarge) {
+        throw EIdContentTooLarge(u"The answer is longer than " +
+                                 UnicodeString(std::to_string(maxContentSize_)) + u" bytes.");
     }
     if (t.readTimedOut) {
         throw EIdReadTimeout(u"Read timed out.");

@@ -15,6 +15,18 @@
 //   to libcurl's own limit (300 seconds) and the wait for data without limit. A time-out
 //   raises EIdConnectTimeout or EIdReadTimeout; other failures without an answer raise
 //   EIdSocketError.
+// - Limits of the whole transfer (0: none, the default): Timeout in milliseconds for all of it,
+//   connecting and redirects included; LowSpeedLimit bytes a second, below which a transfer
+//   that stays for LowSpeedTime seconds ends. Either raises EIdReadTimeout once the server was
+//   reached (EIdConnectTimeout before): a server that trickles a byte now and then ends too.
+// - Sizes of an answer's body: MaxContentSize bytes of a 2xx body go to the stream (0, the
+//   default: no limit); a longer body ends the transfer as it arrives and raises
+//   EIdContentTooLarge, the stream holding at most MaxContentSize bytes. Of an error answer's
+//   body MaxErrorContentSize bytes are kept (1 MiB by default, 0: no limit); a longer one ends
+//   the transfer and the EIdHTTPProtocolException of its code carries the first
+//   MaxErrorContentSize bytes. Nothing larger is ever held.
+// - SetAbortFlag: while the flag (set on any thread) is true, the transfer under way ends within
+//   about a second and raises EIdSocketError.
 // - The client uses the proxy of ProxyParams and no other: the environment's proxy variables do
 //   not apply. With BasicAuthentication and a user name, the credentials go with every request
 //   to the proxy.
@@ -24,6 +36,9 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/UnicodeString.h"
 #include "platform/win/Export.h"
+
+#include <atomic>
+#include <cstdint>
 
 class PLATFORM_API EIdException : public Exception
 {
@@ -48,6 +63,13 @@ class PLATFORM_API EIdReadTimeout : public EIdException
 {
 public:
     explicit EIdReadTimeout(const UnicodeString& Msg) : EIdException(Msg) {}
+};
+
+// A 2xx answer whose body is longer than MaxContentSize.
+class PLATFORM_API EIdContentTooLarge : public EIdException
+{
+public:
+    explicit EIdContentTooLarge(const UnicodeString& Msg) : EIdException(Msg) {}
 };
 
 // An answer other than 2xx: its code, status text (the message) and body.
@@ -107,6 +129,18 @@ public:
     void SetConnectTimeout(int Value) { connectTimeout_ = Value; }
     int ReadTimeout() const { return readTimeout_; }
     void SetReadTimeout(int Value) { readTimeout_ = Value; }
+    int Timeout() const { return timeout_; }
+    void SetTimeout(int Value) { timeout_ = Value; }
+    int LowSpeedLimit() const { return lowSpeedLimit_; }
+    void SetLowSpeedLimit(int Value) { lowSpeedLimit_ = Value; }
+    int LowSpeedTime() const { return lowSpeedTime_; }
+    void SetLowSpeedTime(int Value) { lowSpeedTime_ = Value; }
+    int64_t MaxContentSize() const { return maxContentSize_; }
+    void SetMaxContentSize(int64_t Value) { maxContentSize_ = Value; }
+    int64_t MaxErrorContentSize() const { return maxErrorContentSize_; }
+    void SetMaxErrorContentSize(int64_t Value) { maxErrorContentSize_ = Value; }
+    // Null: no flag. The flag must outlive the transfers.
+    void SetAbortFlag(const std::atomic<bool>* Flag) { abortFlag_ = Flag; }
 
     // Raises as the header comment says. After an error answer the stream holds nothing of it;
     // after a transfer that broke off, what arrived before.
@@ -125,6 +159,12 @@ private:
     int redirectMaximum_ = 15;
     int connectTimeout_ = 30000;
     int readTimeout_ = 60000;
+    int timeout_ = 0;
+    int lowSpeedLimit_ = 0;
+    int lowSpeedTime_ = 0;
+    int64_t maxContentSize_ = 0;
+    int64_t maxErrorContentSize_ = 1024 * 1024;
+    const std::atomic<bool>* abortFlag_ = nullptr;
     int responseCode_ = -1;
     UnicodeString responseText_;
     UnicodeString url_;

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
 
 using HttpTest::Answer;
+using HttpTest::Connection;
 using HttpTest::LoopbackServer;
 using HttpTest::Request;
+using HttpTest::SendChunksForEver;
+using HttpTest::SendZeros;
+using HttpTest::Streamed;
 
 std::string Text(TMemoryStream& stream)
 {
@@ -136,6 +142,121 @@ TEST_F(IdHTTPTest, AServerThatNeverAnswersTimesOut)
     // 700 taken as seconds) on a server that never answers.
     EXPECT_LT(waited, std::chrono::seconds(60));
     EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+// Servers that send more than anyone asked for, or too slowly, against a client with small limits:
+// each transfer ends at its limit with the error it is, holding no more than the limit.
+TEST_F(IdHTTPTest, LimitsEndLongAndSlowAnswers)
+{
+    constexpr int64_t kCap = 64 * 1024;
+    constexpr uint64_t kGiB = uint64_t(1) << 30;
+    std::atomic<bool> abort{false};
+    // Bytes of the trickled bodies sent: the first at once, the next 20 s later.
+    std::atomic<int> trickled{0};
+    auto trickle = [&](const Request&, Connection& c) {
+        if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nx")) {
+            ++trickled;
+            while (c.Pause(std::chrono::seconds(20)) && c.Send("x")) {
+                ++trickled;
+            }
+        }
+    };
+    enum Raised
+    {
+        None,
+        TooLarge,
+        Protocol,
+        ReadTimeout,
+        Socket
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const Request&, Connection&)> serve;
+        std::function<void(TIdHTTP&)> limit;
+        Raised raised;
+        int code;     // 0: either (the abort may come before the answer's head was read)
+        int64_t kept; // bytes in the stream, or of the error body
+    };
+    const Case cases[] = {
+        {"a body of exactly the limit",
+         [&](const Request&, Connection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 65536\r\n\r\n") && SendZeros(c, kCap);
+         },
+         [&](TIdHTTP& h) { h.SetMaxContentSize(kCap); }, None, 200, kCap},
+        {"a body of 2 GiB",
+         [&](const Request&, Connection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n") && SendZeros(c, 2 * kGiB);
+         },
+         [&](TIdHTTP& h) { h.SetMaxContentSize(kCap); }, TooLarge, 200, -1},
+        {"a chunked body without end",
+         [&](const Request&, Connection& c) {
+             if (c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+                 SendChunksForEver(c);
+             }
+         },
+         [&](TIdHTTP& h) { h.SetMaxContentSize(kCap); }, TooLarge, 200, -1},
+        {"an error body of exactly the limit",
+         [&](const Request&, Connection& c) {
+             c.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 65536\r\n\r\n") && SendZeros(c, kCap);
+         },
+         [&](TIdHTTP& h) { h.SetMaxErrorContentSize(kCap); }, Protocol, 404, kCap},
+        {"an error body of 1 GiB",
+         [&](const Request&, Connection& c) {
+             c.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 1073741824\r\n\r\n") && SendZeros(c, kGiB);
+         },
+         [&](TIdHTTP& h) { h.SetMaxErrorContentSize(kCap); }, Protocol, 404, kCap},
+        {"a byte every 20 s against the whole-transfer limit", trickle,
+         [&](TIdHTTP& h) { h.SetTimeout(1000); }, ReadTimeout, 200, -1},
+        {"a byte every 20 s against the low-speed limit", trickle,
+         [&](TIdHTTP& h) {
+             h.SetLowSpeedLimit(10);
+             h.SetLowSpeedTime(1);
+         },
+         ReadTimeout, 200, -1},
+        {"the abort flag set during the transfer",
+         [&](const Request&, Connection& c) {
+             if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nx")) {
+                 ++trickled;
+                 abort = true;
+                 c.Pause(std::chrono::seconds(20)) && c.Send("x") && ++trickled;
+             }
+         },
+         [&](TIdHTTP& h) { h.SetAbortFlag(&abort); }, Socket, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        abort = false;
+        trickled = 0;
+        LoopbackServer server(c.serve, Streamed{});
+        TIdHTTP http;
+        c.limit(http);
+        TMemoryStream stream;
+        Raised raised = None;
+        int64_t errorBody = -1;
+        try {
+            http.Get(UnicodeString(server.Url("/list")), &stream);
+        } catch (const EIdContentTooLarge&) {
+            raised = TooLarge;
+        } catch (const EIdHTTPProtocolException& e) {
+            raised = Protocol;
+            errorBody = static_cast<int64_t>(e.ErrorMessage().ToUtf8().size());
+        } catch (const EIdReadTimeout&) {
+            raised = ReadTimeout;
+        } catch (const EIdSocketError&) {
+            raised = Socket;
+        }
+        EXPECT_EQ(raised, c.raised);
+        if (c.code != 0) {
+            EXPECT_EQ(http.ResponseCode(), c.code);
+        }
+        EXPECT_LE(stream.Size(), kCap);
+        if (c.kept >= 0) {
+            EXPECT_EQ(raised == Protocol ? errorBody : stream.Size(), c.kept);
+        }
+        // The slow answers ended before the server's second byte, 20 s after the first.
+        EXPECT_LE(trickled.load(), 1);
+    }
 }
 
 // A proxy that wants "Basic dXNlcjpzZWNyZXQ=" (user:secret) and answers for any host itself.
