@@ -675,6 +675,7 @@ bool TfrmMain::LoadNextJob()
         WaitForWriter();
         return false;
     }
+    ShowLeftOutItems();
     UpdateReadyState();
     CheckDiscCapacity();
     edLabel->SetText(LabelFromPath(job.Path));
@@ -683,6 +684,36 @@ bool TfrmMain::LoadNextJob()
         lblName->SetVisible(true);
     }
     return true;
+}
+
+void TfrmMain::ShowLeftOutItems()
+{
+    VARIANT read = dataWriter->GetAdditionalParam(u"Left Out Items");
+    const Com::Variant answer = Com::Variant::Attach(read);
+    if (answer.vt != VT_BSTR || SysStringLen(answer.bstrVal) == 0) {
+        return;
+    }
+    // One line per item; a long list is cut so that the message still fits on the screen.
+    constexpr int kShown = 20;
+    const std::u16string all(answer.bstrVal, SysStringLen(answer.bstrVal));
+    UnicodeString text = u"These items are left out of the disc:";
+    int lines = 0;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = all.find(u'\n', from);
+        if (lines < kShown) {
+            text += u"\n" + UnicodeString(all.substr(from, end == std::u16string::npos ? end : end - from));
+        }
+        ++lines;
+        if (end == std::u16string::npos) {
+            break;
+        }
+        from = end + 1;
+    }
+    if (lines > kShown) {
+        text += u"\n... and " + IntToStr(lines - kShown) + u" more";
+    }
+    ShowMessageBox(Application->Title(), text, DlgIconWarning, 4);
 }
 
 bool TfrmMain::AddBluRayJob(const UnicodeString& Path)

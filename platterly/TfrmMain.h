@@ -55,6 +55,9 @@ public:
     void SpinUntilIdle();
     bool LoadNextJob();
     bool AddBluRayJob(const UnicodeString& Path);
+    // Tells the user what the writer left out of the job's items (devices, pipes, linked
+    // folders) and why; nothing when it left out nothing.
+    void ShowLeftOutItems();
     bool CheckDiscCapacity();
     void AddProcessLine(const UnicodeString& Text, int Image = -1);
     void AddProcessPathLine(const UnicodeString& Path, bool WithIcon);

@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,10 +59,6 @@ void KillIfAsked(const std::string& target)
     }
 }
 
-// Seconds a scratch file must have gone unchanged before another writer may take it for a
-// leftover: a writer locks its scratch file right after creating it, and this covers that step.
-constexpr time_t kStaleAfterSeconds = 10;
-
 bool IsScratchName(const std::string& entry, const std::string& stem)
 {
     if (entry.size() != stem.size() + 8 || entry.compare(0, stem.size(), stem) != 0) {
@@ -77,9 +72,46 @@ bool IsScratchName(const std::string& entry, const std::string& stem)
     return true;
 }
 
-// Removes the scratch files of the target that writers killed before their commit left behind.
-// A live writer holds a lock on its scratch file from Open to the end; a file nobody locks and
-// that has not changed for a while belongs to no live process.
+// A lock over the whole file, held by the open file description (not the process): two writers in
+// one process exclude each other, and a descriptor closed elsewhere in the process does not drop it.
+// It goes with the last descriptor of the description, so a killed writer's lock is gone at once.
+int LockWholeFile(int fd, short type, bool wait)
+{
+    struct flock lock
+    {
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+// The descriptor and the folder's entry `path` are the same file.
+bool IsNamedBy(int fd, int folderFd, const char* path)
+{
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, path, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
+
+// Removes the scratch files of the target that killed writers left behind. A writer holds a
+// write lock on its scratch file from its creation to the rename; a scratch file on which a read
+// lock can be taken has no live writer. A writer that has just created its file and finds it
+// removed before it got its lock makes another (Open), so a file is never taken from a live
+// writer. On a file system without locks nothing can be told apart and nothing is removed.
 void RemoveLeftoverScratchFiles(const std::string& folder, const std::string& stem)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -87,7 +119,6 @@ void RemoveLeftoverScratchFiles(const std::string& folder, const std::string& st
         return;
     }
     const int folderFd = ::dirfd(dir);
-    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (!IsScratchName(name, stem)) {
@@ -100,13 +131,8 @@ void RemoveLeftoverScratchFiles(const std::string& folder, const std::string& st
         struct stat opened
         {
         };
-        struct stat named
-        {
-        };
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            now - opened.st_mtime >= kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && LockWholeFile(fd, F_RDLCK, false) == 0 &&
+            IsNamedBy(fd, folderFd, name.c_str())) {
             ::unlinkat(folderFd, name.c_str(), 0);
         }
         ::close(fd);
@@ -197,13 +223,21 @@ BOOL AtomicFile::Open(const std::string& targetPath, unsigned newFileMode)
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
         const std::string candidate = stem + suffix;
         fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-        if (fd_ >= 0) {
-            scratch_ = candidate;
-            // Held until the descriptor closes: it tells other writers the file is in use.
-            ::flock(fd_, LOCK_EX | LOCK_NB);
-        } else if (errno != EEXIST) {
-            return Fail(errno);
+        if (fd_ < 0) {
+            if (errno != EEXIST) {
+                return Fail(errno);
+            }
+            continue;
         }
+        // The lock tells other writers of the target that the file is in use; it is held until
+        // the rename. Another writer may have taken the new, not yet locked file for a leftover:
+        // the wait for the lock then ends once it has removed it, and a new name is tried.
+        if (LockWholeFile(fd_, F_WRLCK, true) == 0 && !IsNamedBy(fd_, AT_FDCWD, candidate.c_str())) {
+            ::close(fd_);
+            fd_ = -1;
+            continue;
+        }
+        scratch_ = candidate;
     }
     if (fd_ < 0) {
         return Fail(EEXIST);
@@ -317,31 +351,34 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
         return Fail(errno);
     }
     if (::fstat(fd_, &mine) != 0 || mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) {
+        // A file made anew under the name carries no lock yet; it is locked before it is
+        // flushed, and one another writer removed meanwhile fails the commit.
         const int fd = ::open(scratch_.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
             return Fail(errno);
         }
         CloseFile();
         fd_ = fd;
+        if (LockWholeFile(fd_, F_WRLCK, true) == 0 && !IsNamedBy(fd_, AT_FDCWD, scratch_.c_str())) {
+            return Fail(ENOENT);
+        }
     }
     if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || (durable_ && ::fsync(fd_) != 0)) {
         return Fail(errno);
     }
-    int kept = -1;
-    if (keptDescriptor) {
-        kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-        if (kept < 0) {
-            return Fail(errno);
-        }
+    // A second descriptor of the same open file keeps the lock from the close to the rename, so
+    // no other writer takes the finished file for a leftover; with `keptDescriptor` it is the
+    // caller's afterwards.
+    int kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
+        return Fail(errno);
     }
     const int closeResult = stream_ ? std::fclose(stream_) : ::close(fd_);
     stream_ = nullptr;
     fd_ = -1;
     if (closeResult != 0) {
         const int error = errno;
-        if (kept >= 0) {
-            ::close(kept);
-        }
+        ::close(kept);
         return Fail(error);
     }
 
@@ -352,9 +389,7 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
                                 : RenameWithoutReplacing(scratch_, target_);
     if (renameError != 0) {
         const int error = renameError;
-        if (kept >= 0) {
-            ::close(kept);
-        }
+        ::close(kept);
         Fail(error);
         if (error == EEXIST) {
             SetLastError(ERROR_FILE_EXISTS);
@@ -374,7 +409,11 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
         ::close(folder);
     }
     if (keptDescriptor) {
+        // The file is the target now: the caller gets it without the scratch file's lock.
+        LockWholeFile(kept, F_UNLCK, false);
         *keptDescriptor = kept;
+    } else {
+        ::close(kept);
     }
     return TRUE;
 }

@@ -10,8 +10,12 @@
 // survives a power cut once Commit returns. A failure at any step removes the scratch file and
 // leaves the old target as it was. A process killed before the rename leaves its scratch file
 // behind and the old target untouched; the next Open of that target removes such leftovers:
-// each writer holds a lock on its scratch file while it is open, and a scratch file of the
-// target that nobody locks and that has not changed for ten seconds is a leftover.
+// each writer holds a lock on its scratch file (an open-file-description lock, which goes with
+// the process) from its creation to the rename, so a scratch file of the target that nobody
+// locks is a leftover, however fresh, and one still locked is left to its writer. Only names of
+// this form for this very target are looked at. A writer by path (ScratchPath) keeps the lock as
+// long as it writes into the file under that name (truncating it is fine); a file it makes anew
+// there is unprotected until Commit.
 //
 // A target that exists and is not a regular file (a device such as /dev/null, a pipe) cannot be
 // replaced: it is written in place, and Commit only flushes and closes it.

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -532,6 +535,67 @@ TEST_F(BurnerWindowOnImageTest, CancelDuringWritingLeavesNoImageUnderItsName)
     EXPECT_TRUE(w->pnlSettings->Visible());
     EXPECT_FALSE(w->pnlBurning->Visible());
     EXPECT_EQ(w->btnRefresh->Caption(), w->msgRefresh);
+}
+
+// What has no content for a disc, named by the burn request or found inside a folder of it, is
+// left out with a message that names each item and the reason; the rest is still loaded.
+TEST_F(BurnerWindowOnImageTest, ItemsLeftOutOfAJobAreNamedWithTheirReason)
+{
+    const std::filesystem::path folder = scratch_.Path() / "Mixed";
+    std::filesystem::create_directories(folder / "Real");
+    std::ofstream(folder / "Real" / "clip.mp4") << "clip";
+    std::ofstream(folder / "notes.txt") << "notes";
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink(folder / "Real", folder / "Linked");
+    ASSERT_EQ(::mkfifo((scratch_.Path() / "named.fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink(folder / "Real", scratch_.Path() / "LinkedJob");
+    const std::string heading = "These items are left out of the disc:";
+    const std::string pipeReason = ": a pipe, which has no content that can go to a disc";
+    const std::string deviceReason = ": a device, which has no content that can go to a disc";
+    const std::string linkReason = ": a link to a folder, which is not followed";
+    struct Case
+    {
+        std::string job;
+        std::vector<std::string> lines; // in any order
+    };
+    const Case cases[] = {
+        {folder.string() + "/",
+         {(folder / "pipe").string() + pipeReason, (folder / "Linked").string() + linkReason}},
+        {(scratch_.Path() / "named.fifo").string(), {(scratch_.Path() / "named.fifo").string() + pipeReason}},
+        {"/dev/null", {"/dev/null" + deviceReason}},
+        {(scratch_.Path() / "LinkedJob").string(), {(scratch_.Path() / "LinkedJob").string() + linkReason}},
+        {(folder / "Real").string() + "/", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        jobs_ = {{UnicodeString(c.job.c_str()), BurnKindData}};
+        dialogs_.texts.clear();
+        window_ = std::make_unique<TfrmMain>(nullptr);
+        window_->Timer1Timer(nullptr);
+        std::vector<std::string> notices;
+        for (const UnicodeString& text : dialogs_.texts) {
+            if (text.ToUtf8().rfind(heading, 0) == 0) {
+                notices.push_back(text.ToUtf8());
+            }
+        }
+        if (c.lines.empty()) {
+            EXPECT_TRUE(notices.empty()) << notices[0];
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1u);
+        std::vector<std::string> shown;
+        std::string rest = notices[0].substr(heading.size());
+        while (!rest.empty() && rest[0] == '\n') {
+            const size_t end = rest.find('\n', 1);
+            shown.push_back(rest.substr(1, end == std::string::npos ? end : end - 1));
+            rest = end == std::string::npos ? std::string() : rest.substr(end);
+        }
+        EXPECT_TRUE(rest.empty()) << rest;
+        std::vector<std::string> expected = c.lines;
+        std::sort(expected.begin(), expected.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 } // namespace

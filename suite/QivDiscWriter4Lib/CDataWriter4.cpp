@@ -853,6 +853,15 @@ HRESULT CDataWriter4::GetAdditionalParam(BSTR name, VARIANT* value)
     } else if (key == u"Image Size Limit") {
         value->vt = VT_I8;
         value->llVal = sizeLimitBytes_;
+    } else if (key == u"Left Out Items") {
+        // What the item adds since the tree was last emptied left out, one line per item.
+        std::string lines;
+        for (const std::string& line : tree_.LeftOut()) {
+            lines += (lines.empty() ? "" : "\n") + line;
+        }
+        const std::u16string text = Platform::Utf8ToUtf16(lines);
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     } else if (key == u"Last Error Text") {
         value->vt = VT_BSTR;
         std::u16string text = Platform::Utf8ToUtf16(lastErrorText_);

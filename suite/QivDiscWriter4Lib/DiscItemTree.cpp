@@ -42,6 +42,7 @@ void DiscItemTree::Clear()
     root_->folder = true;
     root_->source = label;
     current_ = root_.get();
+    leftOut_.clear();
 }
 
 LONG DiscItemTree::Add(const std::string& path, DiscLayout layout, std::string* error)
@@ -109,7 +110,10 @@ LONG DiscItemTree::AddEntry(DiscItem& folder, const std::string& path, std::stri
     item->parent = &folder;
     if (fs::is_directory(status)) {
         if (fs::is_symlink(linkStatus)) {
-            return 0; // linked folders are left out, as every tree walk of the suite does
+            // Linked folders are left out, as every tree walk of the suite does: a link may lead
+            // out of the tree or back into it.
+            leftOut_.push_back(path + ": a link to a folder, which is not followed");
+            return 0;
         }
         item->folder = true;
         std::vector<fs::path> entries;
@@ -133,7 +137,13 @@ LONG DiscItemTree::AddEntry(DiscItem& folder, const std::string& path, std::stri
             return QivDWErrorNoData;
         }
     } else {
-        return 0; // devices, pipes and sockets have no content for a disc
+        // Devices, pipes and sockets have no content for a disc.
+        const char* what = fs::is_character_file(status) || fs::is_block_file(status) ? "a device"
+                           : fs::is_fifo(status)                                      ? "a pipe"
+                           : fs::is_socket(status)                                    ? "a socket"
+                                                                                      : "not a file";
+        leftOut_.push_back(path + ": " + what + ", which has no content that can go to a disc");
+        return 0;
     }
     folder.children.push_back(std::move(item));
     return 0;

@@ -42,8 +42,13 @@ public:
 
     // Adds `path` to the current folder (the current item's folder when it is a file).
     // Returns 0, or QivDWErrorNoData when the path does not exist, cannot be read or its name
-    // is taken in that folder; `error` then says why.
+    // is taken in that folder; `error` then says why. What has no content for a disc (a device,
+    // a pipe, a socket) and linked folders, named or found inside a folder, are left out and
+    // listed in LeftOut().
     LONG Add(const std::string& path, DiscLayout layout, std::string* error);
+
+    // What the adds since the last Clear left out: one line per item, its path and the reason.
+    const std::vector<std::string>& LeftOut() const { return leftOut_; }
 
     // Cursor moves; 0 or the error code of a move that is not possible (the cursor stays).
     LONG MoveToRoot();
@@ -68,4 +73,5 @@ private:
     std::unique_ptr<DiscItem> root_;
     DiscItem* current_ = nullptr;
     LONG nextId_ = 1;
+    std::vector<std::string> leftOut_;
 };

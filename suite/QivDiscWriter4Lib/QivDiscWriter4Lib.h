@@ -22,6 +22,10 @@
 // renamed over it when complete; a cancelled or failed write leaves the old image as it was.
 // The image drive shows a rewritable medium (`discType` DVD+RW): blank while the file is
 // missing or empty, closed otherwise; erasing empties it.
+//
+// ItemAdd leaves out what has no content for a disc (devices, pipes, sockets) and linked
+// folders, whether named or found inside a folder; GetAdditionalParam("Left Out Items") answers
+// them (VT_BSTR), one line per item since the last ItemDeleteAll: its path, ": " and the reason.
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/OleAuto.h"

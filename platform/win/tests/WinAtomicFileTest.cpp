@@ -1,5 +1,7 @@
 #include "platform/win/WinAtomicFile.h"
 
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/WaitFor.h"
 #include "platform/win/WinKernel.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -261,9 +264,9 @@ TEST_F(AtomicFileTest, WritersByPathMayTruncateOrRecreateTheScratch)
 
 TEST_F(AtomicFileTest, LeftoverScratchFilesOfTheTargetGoAtItsNextWrite)
 {
-    // What writers killed before their commit left: old, unlocked scratch files of the target.
-    // A live writer's scratch file (locked), a fresh one (its writer may be about to lock it),
-    // and files that only look alike stay.
+    // What writers killed before their commit left: unlocked scratch files of the target, made a
+    // moment ago as well as long ago. A live writer's scratch file (locked) and files that only
+    // look alike stay.
     auto make = [&](const std::string& name, bool old) {
         const std::string path = Path(name);
         std::ofstream(path, std::ios::binary) << "leftover";
@@ -276,8 +279,9 @@ TEST_F(AtomicFileTest, LeftoverScratchFilesOfTheTargetGoAtItsNextWrite)
     make("clip.mp4.part-ABCDEF12", true);
     make("clip.mp4.part-12345678", false);
     make("clip.mp4.part-xyz", true);
-    make("clip.mp4.part-0badf00d.keep", true);
-    make("other.mp4.part-0badf00d", true);
+    make("clip.mp4.part-0badf00d.keep", false);
+    make("other.mp4.part-0badf00d", false);
+    make("xclip.mp4.part-0badf00d", false);
 
     AtomicFile live;
     ASSERT_TRUE(live.Open(Path("clip.mp4")));
@@ -287,14 +291,90 @@ TEST_F(AtomicFileTest, LeftoverScratchFilesOfTheTargetGoAtItsNextWrite)
 
     ASSERT_TRUE(AtomicFile::WriteWhole(Path("clip.mp4"), "new"));
     std::vector<std::string> expected = {
-        "clip.mp4", "clip.mp4.part-0badf00d.keep", "clip.mp4.part-12345678", "clip.mp4.part-xyz",
-        liveName,   "other.mp4.part-0badf00d"};
+        "clip.mp4", "clip.mp4.part-0badf00d.keep", "clip.mp4.part-xyz",
+        liveName,   "other.mp4.part-0badf00d",     "xclip.mp4.part-0badf00d"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(), expected);
     // The live writer is unharmed and commits its own version.
     ASSERT_TRUE(live.Write("live", 4));
     ASSERT_TRUE(live.Commit());
     EXPECT_EQ(Read(Path("clip.mp4")), "live");
+}
+
+// The child of the test below: a writer of ATOMICFILE_CHILD_TARGET in its own process that writes
+// part of its version, then waits, holding its scratch file open, until ATOMICFILE_CHILD_GO
+// exists, and commits.
+TEST(AtomicFileChild, WritesHalfThenWaits)
+{
+    const char* target = std::getenv("ATOMICFILE_CHILD_TARGET");
+    const char* go = std::getenv("ATOMICFILE_CHILD_GO");
+    if (!target || !go) {
+        GTEST_SKIP() << "runs as the child of AtomicFileTest.WritersInOtherProcesses...";
+    }
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("the child's ", 12));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return fs::exists(go); }, std::chrono::minutes(2)));
+    ASSERT_TRUE(file.Write("version", 7));
+    ASSERT_TRUE(file.Commit());
+}
+
+TEST_F(AtomicFileTest, WritersInOtherProcessesKeepTheirScratchWhileAliveAndLoseItWhenKilled)
+{
+    const std::string target = Path("project.xml");
+    const std::string go = Path("go");
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "first"));
+    auto scratchFiles = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : Names()) {
+            if (name.rfind(std::string("project.xml") + AtomicFile::kScratchMarker, 0) == 0) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    };
+    auto startChild = [&] {
+        const std::vector<std::string> before = scratchFiles();
+        const pid_t child = TestSupport::StartSelf(
+            "AtomicFileChild.*", {"ATOMICFILE_CHILD_TARGET=" + target, "ATOMICFILE_CHILD_GO=" + go});
+        EXPECT_GT(child, 0);
+        // Mid-write: a scratch file that was not there before holds the first part.
+        EXPECT_TRUE(TestSupport::WaitFor([&] {
+            for (const std::string& name : scratchFiles()) {
+                if (std::find(before.begin(), before.end(), name) == before.end() &&
+                    Read(Path(name)) == "the child's ") {
+                    return true;
+                }
+            }
+            return false;
+        }));
+        return child;
+    };
+
+    // A second writer while the first one lives: the first one's scratch file stays, and both
+    // versions take the target's name in turn.
+    const pid_t live = startChild();
+    const std::vector<std::string> liveScratch = scratchFiles();
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "second"));
+    EXPECT_EQ(Read(target), "second");
+    EXPECT_EQ(scratchFiles(), liveScratch);
+    std::ofstream(go) << "";
+    EXPECT_EQ(TestSupport::WaitChild(live, 120), 0);
+    EXPECT_EQ(Read(target), "the child's version");
+    EXPECT_TRUE(scratchFiles().empty());
+    fs::remove(go);
+
+    // Writers killed mid-write, one after the other: each next writer removes at once what the
+    // killed one before it left, however fresh, so only the last one's scratch file is there.
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t killed = startChild();
+        ASSERT_EQ(::kill(killed, SIGKILL), 0);
+        EXPECT_EQ(TestSupport::WaitChild(killed, 120), -1);
+        EXPECT_EQ(scratchFiles().size(), 1u);
+    }
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "third"));
+    EXPECT_EQ(Read(target), "third");
+    EXPECT_TRUE(scratchFiles().empty());
 }
 
 TEST_F(AtomicFileTest, FolderTargetsAndMissingFoldersFail)
