@@ -181,6 +181,7 @@ bool ProjectCommands::OpenProject(const UnicodeString& fileName)
     KE::ProjectManager* manager = KE::GetProjectManager();
     TFrameEditor* editor = form_.EditorFrame;
     bool loaded = false;
+    UnicodeString reason;
     {
         TFrameEditor::auto_update editorBatch(editor);
         MenuBatch menuBatch(menu_);
@@ -198,6 +199,7 @@ bool ProjectCommands::OpenProject(const UnicodeString& fileName)
         if (!loaded) {
             loaded = project->Load(editor, false);
         }
+        reason = project->GetLoadError();
         if (loaded) {
             manager->SetCurrentProject(created ? created.release() : project);
             if (menu_) {
@@ -215,7 +217,9 @@ bool ProjectCommands::OpenProject(const UnicodeString& fileName)
         }
     }
     if (!loaded) {
-        ShowMessageDlg(Text(u"IDS_35"), kMessageError, kOk);
+        // A file beyond a limit of projects says which one.
+        ShowMessageDlg(reason.IsEmpty() ? Text(u"IDS_35") : Text(u"IDS_35") + u"\n" + reason, kMessageError,
+                       kOk);
         return false;
     }
     // The opened project starts unmodified with nothing to undo: a step recorded before the load

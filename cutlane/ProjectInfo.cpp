@@ -20,6 +20,7 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinGuid.h"
+#include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/ColorSource.h"
@@ -37,12 +38,15 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -484,6 +488,396 @@ UnicodeString NewGuidText()
         return kUnknown;
     }
     return UnicodeString(text);
+}
+
+// The markup of a project file read block by block, without a tree: it counts the elements and
+// the clips (elements "Object") and finds the byte ranges of the root's first "Project" child
+// and of that element's first "Thumbnails" child. Markup is told apart as the parser tells it
+// (comments, CDATA sections, processing instructions, the document type, quoted attribute
+// values), so every element the parser would build is counted; files in UTF-16 or UTF-32 are
+// read unit by unit. The markup inside a document type's entities is counted too, though the
+// timeline reader never sees it: the counts are upper bounds.
+class ProjectFileScan
+{
+public:
+    // Scans the file up to its end, or until a count passes its limit, or (stopAfterProject)
+    // until the project element ends. False when the file cannot be opened or read.
+    bool Run(const UnicodeString& file, bool stopAfterProject)
+    {
+        stopAfterProject_ = stopAfterProject;
+        HANDLE handle =
+            CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        LARGE_INTEGER size{};
+        bool ok = GetFileSizeEx(handle, &size) != FALSE;
+        const uint64_t bytes = ok ? static_cast<uint64_t>(size.QuadPart) : 0;
+        tooLarge = bytes > KE::ProjectInfo::kMostProjectBytes;
+        std::vector<char> block(ok && !tooLarge ? kBlockSize : 0);
+        while (ok && !tooLarge && !Stopped()) {
+            DWORD read = 0;
+            if (!ReadFile(handle, block.data(), static_cast<DWORD>(block.size()), &read, nullptr)) {
+                ok = false;
+                break;
+            }
+            if (read == 0) {
+                break;
+            }
+            Feed(block.data(), read);
+        }
+        CloseHandle(handle);
+        return ok;
+    }
+
+    bool Stopped() const
+    {
+        return clips > KE::ProjectInfo::kMostProjectClips ||
+               elements > KE::ProjectInfo::kMostProjectElements || (stopAfterProject_ && projectEnd >= 0);
+    }
+    // Why the file is not opened: the limit it passes, empty when it passes none.
+    UnicodeString Refusal() const
+    {
+        if (tooLarge) {
+            return u"The project file is larger than 1 GiB (1,073,741,824 bytes), the most a project may "
+                   u"have.";
+        }
+        if (clips > KE::ProjectInfo::kMostProjectClips) {
+            return u"The project has more than 100,000 clips, the most a project may have.";
+        }
+        if (elements > KE::ProjectInfo::kMostProjectElements) {
+            return u"The project file has more than 5,000,000 elements, the most a project may have.";
+        }
+        return UnicodeString();
+    }
+
+    bool tooLarge = false;
+    size_t elements = 0;
+    size_t clips = 0;
+    // Whether the ranges below can be cut out and parsed alone: UTF-8 (or ASCII) without a
+    // document type, whose entities the parts could name.
+    bool plain = true;
+    int64_t projectBegin = -1;
+    int64_t projectEnd = -1;
+    int64_t thumbnailsBegin = -1;
+    int64_t thumbnailsEnd = -1;
+
+private:
+    static constexpr size_t kBlockSize = 1 << 20;
+    enum class State
+    {
+        Text,
+        Open,
+        Bang,
+        Comment,
+        CData,
+        Instruction,
+        Declaration,
+        StartName,
+        InTag,
+        EndTag,
+    };
+
+    void Feed(const char* data, size_t size)
+    {
+        if (unitSize_ == 0) {
+            DetectUnits(data, size);
+        }
+        for (size_t i = 0; i < size && !Stopped(); ++i, ++offset_) {
+            if (unitSize_ == 1) {
+                // Text between markup, the bulk of a file (the pictures' Base64), is passed whole.
+                if (state_ == State::Text) {
+                    const void* next = std::memchr(data + i, '<', size - i);
+                    const size_t skip =
+                        next ? static_cast<size_t>(static_cast<const char*>(next) - (data + i)) : size - i;
+                    i += skip;
+                    offset_ += static_cast<int64_t>(skip);
+                    if (i == size) {
+                        break;
+                    }
+                }
+                Step(static_cast<unsigned char>(data[i]));
+                continue;
+            }
+            // Units of several bytes: markup is ASCII, every other character stands as 'x'.
+            const uint32_t byte = static_cast<unsigned char>(data[i]);
+            unit_ = bigEndian_ ? (unit_ << 8) | byte : unit_ | (byte << (8 * unitBytes_));
+            if (++unitBytes_ < unitSize_) {
+                continue;
+            }
+            const uint32_t unit = unit_;
+            unit_ = 0;
+            unitBytes_ = 0;
+            Step(unit < 0x80 ? unit : 'x');
+        }
+    }
+
+    // The width of the file's code units from its first bytes (a byte order mark or the "<" of
+    // the first markup).
+    void DetectUnits(const char* data, size_t size)
+    {
+        unitSize_ = 1;
+        auto at = [&](size_t i) {
+            return i < size ? static_cast<unsigned>(static_cast<unsigned char>(data[i])) : 0x100u;
+        };
+        if ((at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) ||
+            (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) == '<')) {
+            unitSize_ = 4;
+            bigEndian_ = true;
+        } else if ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
+                   (at(0) == '<' && at(1) == 0 && at(2) == 0 && at(3) == 0)) {
+            unitSize_ = 4;
+        } else if ((at(0) == 0xFE && at(1) == 0xFF) || (at(0) == 0 && at(1) == '<')) {
+            unitSize_ = 2;
+            bigEndian_ = true;
+        } else if ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == '<' && at(1) == 0)) {
+            unitSize_ = 2;
+        }
+        if (unitSize_ != 1) {
+            plain = false;
+        }
+    }
+
+    static bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    void Step(uint32_t c)
+    {
+        switch (state_) {
+        case State::Text:
+            if (c == '<') {
+                tagBegin_ = offset_;
+                state_ = State::Open;
+            }
+            return;
+        case State::Open:
+            if (c == '/') {
+                state_ = State::EndTag;
+            } else if (c == '!') {
+                bang_.clear();
+                state_ = State::Bang;
+            } else if (c == '?') {
+                // The XML declaration stands at the very beginning (after a byte order mark).
+                declaration_ = tagBegin_ == 0 || (tagBegin_ == 3 && unitSize_ == 1);
+                text_.clear();
+                marks_ = 0;
+                state_ = State::Instruction;
+            } else {
+                name_.clear();
+                name_.push_back(static_cast<char>(c));
+                state_ = State::StartName;
+            }
+            return;
+        case State::Bang:
+            bang_.push_back(static_cast<char>(c));
+            if (bang_ == "--") {
+                marks_ = 0;
+                state_ = State::Comment;
+            } else if (bang_ == "[CDATA[") {
+                marks_ = 0;
+                state_ = State::CData;
+            } else if (bang_ != "-" && std::string_view("[CDATA[").substr(0, bang_.size()) != bang_) {
+                // A declaration: the document type with what its internal subset declares.
+                plain = false;
+                quote_ = 0;
+                brackets_ = 0;
+                state_ = State::Declaration;
+                Step(c);
+            }
+            return;
+        case State::Comment:
+            if (c == '>' && marks_ >= 2) {
+                state_ = State::Text;
+            }
+            marks_ = c == '-' ? marks_ + 1 : 0;
+            return;
+        case State::CData:
+            if (c == '>' && marks_ >= 2) {
+                state_ = State::Text;
+            }
+            marks_ = c == ']' ? marks_ + 1 : 0;
+            return;
+        case State::Instruction:
+            if (c == '>' && marks_ == 1) {
+                if (declaration_) {
+                    CheckDeclaration();
+                }
+                state_ = State::Text;
+                return;
+            }
+            marks_ = c == '?' ? 1 : 0;
+            if (declaration_ && text_.size() < 256) {
+                text_.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                                                     : static_cast<char>(c));
+            }
+            return;
+        case State::Declaration:
+            if (quote_) {
+                if (c == quote_) {
+                    quote_ = 0;
+                } else if (c == '<') {
+                    // Markup in an entity's value: counted as the elements it would make.
+                    CountQuoted();
+                }
+            } else if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '[') {
+                ++brackets_;
+            } else if (c == ']') {
+                --brackets_;
+            } else if (c == '>' && brackets_ <= 0) {
+                state_ = State::Text;
+            }
+            return;
+        case State::StartName:
+            if (IsSpace(c) || c == '/' || c == '>') {
+                StartElement();
+                state_ = State::InTag;
+                quote_ = 0;
+                previous_ = 0;
+                Step(c);
+            } else if (name_.size() < 64) {
+                name_.push_back(static_cast<char>(c));
+            }
+            return;
+        case State::InTag:
+            if (quote_) {
+                if (c == quote_) {
+                    quote_ = 0;
+                }
+            } else if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '>') {
+                EndStartTag(previous_ == '/');
+                state_ = State::Text;
+                return;
+            }
+            if (!IsSpace(c)) {
+                previous_ = c;
+            }
+            return;
+        case State::EndTag:
+            if (c == '>') {
+                EndElement();
+                state_ = State::Text;
+            }
+            return;
+        }
+    }
+
+    // A "<" in a quoted value of the document type: every one counts as an element, and as a
+    // clip, which is more than any entity can make of it.
+    void CountQuoted()
+    {
+        ++elements;
+        ++clips;
+    }
+    void StartElement()
+    {
+        ++elements;
+        if (name_ == "Object") {
+            ++clips;
+        }
+        level_ = depth_;
+        if (level_ == 1 && projectBegin < 0 && name_ == "Project") {
+            projectBegin = tagBegin_;
+            inProject_ = true;
+        } else if (level_ == 2 && inProject_ && thumbnailsBegin < 0 && name_ == "Thumbnails") {
+            thumbnailsBegin = tagBegin_;
+            inThumbnails_ = true;
+        }
+    }
+    void EndStartTag(bool empty)
+    {
+        if (!empty) {
+            ++depth_;
+            return;
+        }
+        EndAt(level_);
+    }
+    void EndElement()
+    {
+        if (depth_ > 0) {
+            --depth_;
+        }
+        EndAt(depth_);
+    }
+    // An element of that level ends with the current unit.
+    void EndAt(int level)
+    {
+        if (level == 2 && inThumbnails_) {
+            thumbnailsEnd = offset_ + 1;
+            inThumbnails_ = false;
+        } else if (level == 1 && inProject_) {
+            projectEnd = offset_ + 1;
+            inProject_ = false;
+            inThumbnails_ = false;
+        }
+    }
+    // A declared encoding other than UTF-8 means the bytes of the parts are not UTF-8 text.
+    void CheckDeclaration()
+    {
+        const size_t at = text_.find("encoding");
+        if (at == std::string::npos) {
+            return;
+        }
+        const size_t open = text_.find_first_of("\"'", at);
+        if (open == std::string::npos) {
+            plain = false;
+            return;
+        }
+        const size_t close = text_.find(text_[open], open + 1);
+        const std::string name =
+            close == std::string::npos ? std::string() : text_.substr(open + 1, close - open - 1);
+        if (name != "utf-8" && name != "utf8") {
+            plain = false;
+        }
+    }
+
+    bool stopAfterProject_ = false;
+    State state_ = State::Text;
+    int64_t offset_ = 0;
+    int64_t tagBegin_ = 0;
+    size_t unitSize_ = 0;
+    bool bigEndian_ = false;
+    uint32_t unit_ = 0;
+    size_t unitBytes_ = 0;
+    std::string bang_;
+    std::string name_;
+    std::string text_;
+    bool declaration_ = false;
+    int marks_ = 0;
+    uint32_t quote_ = 0;
+    int brackets_ = 0;
+    uint32_t previous_ = 0;
+    int depth_ = 0;
+    int level_ = 0;
+    bool inProject_ = false;
+    bool inThumbnails_ = false;
+};
+
+// Appends the bytes of the file from begin to end to out; false when they cannot be read.
+bool ReadRange(const UnicodeString& file, int64_t begin, int64_t end, std::string& out)
+{
+    HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER at{};
+    at.QuadPart = begin;
+    const size_t start = out.size();
+    const size_t wanted = static_cast<size_t>(end - begin);
+    out.resize(start + wanted);
+    bool ok = SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) != FALSE;
+    size_t done = 0;
+    while (ok && done < wanted) {
+        DWORD read = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(wanted - done, size_t{1} << 30));
+        ok = ReadFile(handle, out.data() + start + done, chunk, &read, nullptr) && read > 0;
+        done += read;
+    }
+    CloseHandle(handle);
+    return ok;
 }
 
 } // namespace
@@ -1014,8 +1408,36 @@ bool ProjectInfo::LoadFrom(TFrameEditor* editor, const UnicodeString& file, bool
 bool ProjectInfo::LoadFrom(TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& file,
                            bool infoOnly)
 {
+    loadError_ = UnicodeString();
     if (!timeline || path_.IsEmpty()) {
         return false;
+    }
+    // The file's markup is counted before any of it is parsed: a file beyond the limits is
+    // refused at once, whatever it holds.
+    ProjectFileScan scan;
+    if (!scan.Run(file, infoOnly)) {
+        return false;
+    }
+    loadError_ = scan.Refusal();
+    if (!loadError_.IsEmpty()) {
+        return false;
+    }
+    if (infoOnly && scan.plain && scan.projectBegin >= 0 && scan.projectEnd > scan.projectBegin) {
+        // The summary needs the project element alone: it is parsed without the timeline before
+        // it and without the clip pictures in it.
+        std::string markup;
+        const bool cut = scan.thumbnailsBegin >= 0 && scan.thumbnailsEnd > scan.thumbnailsBegin;
+        if (!ReadRange(file, scan.projectBegin, cut ? scan.thumbnailsBegin : scan.projectEnd, markup) ||
+            (cut && !ReadRange(file, scan.thumbnailsEnd, scan.projectEnd, markup))) {
+            return false;
+        }
+        XML::XMLDocumentWrapper part;
+        if (!part.LoadXML(Platform::Utf8ToUtf16(markup).c_str())) {
+            return false;
+        }
+        projectDocument_ = part;
+        projectNode_ = part.GetRootNode();
+        return ReadInfo();
     }
     XML::XMLDocumentWrapper document;
     if (!document.Load(file.c_str())) {

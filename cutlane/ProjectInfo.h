@@ -11,6 +11,14 @@
 // written (a scratch file beside it, renamed over it), so a failed save leaves the old file as it
 // was. A load reads the timeline first; problems in the project part are silent and leave the
 // affected values as they were. User-interface thread only; the thread has initialised COM.
+//
+// Limits: a project file of more than 1 GiB (1,073,741,824 bytes), more than 100,000 clips (the
+// "Object" elements of all lines together) or more than 5,000,000 elements in all is not opened,
+// and GetLoadError names the limit. A feature film of a few thousand shots, each clip with its
+// picture (about 20 KB), stays far below every one of them. The file's markup is counted before
+// anything is parsed (a file beyond the byte limit is not read at all), so a refusal takes a
+// fraction of a second and little memory. The summary read (infoOnly) parses the project element
+// alone, without the timeline before it and the clip pictures in it.
 
 #include "cutlane/VideoMenuInfo.h"
 
@@ -20,6 +28,8 @@
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/UnicodeString.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +73,11 @@ public:
     // The same for a timeline and a thumbnail store (null: no clip pictures).
     bool SaveTo(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path);
 
+    // The limits of a project file (see above).
+    static constexpr uint64_t kMostProjectBytes = uint64_t{1} << 30;
+    static constexpr size_t kMostProjectClips = 100000;
+    static constexpr size_t kMostProjectElements = 5000000;
+
     // Loads from the project's own path.
     bool Load(TFrameEditor* editor, bool infoOnly);
     // Loads from file (the project file or its autosave file). infoOnly reads the summary alone
@@ -71,6 +86,9 @@ public:
     bool LoadFrom(TFrameEditor* editor, const UnicodeString& file, bool infoOnly);
     bool LoadFrom(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& file,
                   bool infoOnly);
+    // Why the last load failed when the file passes a limit (a sentence naming it); empty after
+    // a load that succeeded or failed for another reason.
+    const UnicodeString& GetLoadError() const { return loadError_; }
 
     // The "MediaLibrary" child of the project element, made empty there when it has none.
     XML::XMLNodeWrapper GetMediaLibrary();
@@ -191,6 +209,7 @@ private:
     XML::XMLNodeWrapper projectNode_;
     std::unique_ptr<VideoMenuInfo> videoMenu_;
     bool untitled_ = true;
+    UnicodeString loadError_;
     // The clip pictures of the last save or load, by picture, so a save encodes only the pictures
     // that changed since; each entry holds its picture, so no other picture can take its address.
     std::map<IUnknown*, EncodedPicture> encoded_;

@@ -477,6 +477,16 @@ TEST_F(ProjectCommandsTest, FileThatIsNotAProjectIsRefusedWithTheTimelineEmpty)
     EXPECT_FALSE(form->OpenProject(UnicodeString(gone)));
     EXPECT_EQ(boxes.texts, std::vector<std::string>{kCannotLoad});
     EXPECT_EQ(KE::GetProjectManager()->GetCount(), 1);
+    // A project beyond a limit says which one (a sparse file one byte beyond 1 GiB).
+    const std::string large = Path("large.ctp");
+    std::ofstream(large) << "<TimeLine/>";
+    fs::resize_file(large, (uintmax_t{1} << 30) + 1);
+    boxes.texts.clear();
+    EXPECT_FALSE(form->OpenProject(UnicodeString(large)));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{
+                               std::string(kCannotLoad) +
+                               "\nThe project file is larger than 1 GiB (1,073,741,824 bytes), the most a "
+                               "project may have."});
 }
 
 TEST_F(ProjectCommandsTest, ReopenItemsOpenTheirPathsAfterLaterSaves)

@@ -21,6 +21,7 @@
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/MediaFixture.h"
+#include "platform/testing/ResourceUse.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/vcl/Forms.h"
@@ -49,6 +50,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -808,6 +810,156 @@ TEST_F(ProjectFileTest, SaveKilledBeforeTheRenameLeavesTheOldFile)
     ASSERT_EQ(beside.size(), 1u);
     EXPECT_NE(beside[0].find("<Project>"), std::string::npos);
     EXPECT_NE(beside[0], saved);
+}
+
+// Writes a project file of `count` copies of the element markup `one` in the timeline's main
+// line, followed by `project` (the project element, or nothing), block by block.
+void WriteRepeated(const std::string& path, const std::string& one, size_t count, const std::string& project)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TimeLine version=\"1\"><SourceGroup enabled=\"1\" "
+           "volume=\"100\"><Lines><Line enabled=\"1\" locked=\"0\"><Objects>";
+    std::string block;
+    for (size_t i = 0; i < count; ++i) {
+        block += one;
+        if (block.size() > (1 << 20)) {
+            out << block;
+            block.clear();
+        }
+    }
+    out << block << "</Objects></Line></Lines></SourceGroup>" << project << "</TimeLine>\r\n";
+}
+
+constexpr char kTooLarge[] =
+    "The project file is larger than 1 GiB (1,073,741,824 bytes), the most a project may have.";
+constexpr char kTooManyClips[] = "The project has more than 100,000 clips, the most a project may have.";
+constexpr char kTooManyElements[] =
+    "The project file has more than 5,000,000 elements, the most a project may have.";
+
+// The files beyond the limits, made in the folder, with the refusal each must get.
+std::vector<std::pair<std::string, std::string>> FilesBeyondTheLimits(const fs::path& folder)
+{
+    const std::string clips = (folder / "clips.ctp").string();
+    const std::string elements = (folder / "elements.ctp").string();
+    const std::string large = (folder / "large.ctp").string();
+    if (!fs::exists(clips)) {
+        // 90 MB: ten million clips of a single tag each.
+        WriteRepeated(clips, "<Object/>", 10000000, "");
+        // Five million and one elements, none of them a clip, in 45 MB.
+        WriteRepeated(elements, "<Marker/>", 5000001, "");
+        // One byte beyond the limit, a sparse file: it is never read.
+        WriteAll(large, "<TimeLine/>");
+        fs::resize_file(large, (uintmax_t{1} << 30) + 1);
+    }
+    return {{clips, kTooManyClips}, {elements, kTooManyElements}, {large, kTooLarge}};
+}
+
+TEST_F(ProjectFileTest, ChildRefusesProjectsBeyondTheLimits)
+{
+    const char* folder = std::getenv("ORBELLE_PROJECT_LIMITS");
+    if (!folder) {
+        GTEST_SKIP() << "run by ProjectsBeyondTheLimitsAreRefusedAtOnce";
+    }
+    // A runaway fails here rather than taking the machine's memory.
+    ASSERT_TRUE(TestSupport::LimitAddressSpace(size_t{6} << 30));
+    for (const auto& [file, reason] : FilesBeyondTheLimits(folder)) {
+        for (bool infoOnly : {false, true}) {
+            KE::ProjectInfo project;
+            project.SetPath(U(file));
+            const double start = TestSupport::ProcessCpuSeconds();
+            EXPECT_FALSE(project.LoadFrom(editor.get(), U(file), infoOnly)) << file;
+            EXPECT_LT(TestSupport::ProcessCpuSeconds() - start, 1.0) << file << " info only " << infoOnly;
+            EXPECT_EQ(project.GetLoadError().ToUtf8(), reason) << file << " info only " << infoOnly;
+            EXPECT_EQ(Doc()->GetSourceLine()->GetCount(), 0) << file;
+        }
+    }
+    EXPECT_LT(TestSupport::PeakResidentBytes(), size_t{256} << 20);
+}
+
+TEST_F(ProjectFileTest, ProjectsBeyondTheLimitsAreRefusedAtOnce)
+{
+    // Ten million clips in 90 MB, five million and one other elements, a file of 1 GiB and one
+    // byte: the child refuses each, for opening and for the summary, within a second of
+    // processor time and 256 MB all together, with the limit named.
+    FilesBeyondTheLimits(scratch.Path());
+    const pid_t child = TestSupport::StartSelf("ProjectFileTest.ChildRefusesProjectsBeyondTheLimits",
+                                               {"ORBELLE_PROJECT_LIMITS=" + scratch.Path().string()});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 600), 0);
+
+    // At the limits a project opens: 100,000 clips (the first one whole, the others empty tags
+    // the reader stops at), and markup that only looks like clips (in a comment, a CDATA
+    // section, an attribute value) counts for nothing.
+    const std::string file = Path("most.ctp");
+    WriteRepeated(file, "<Object/>", 99999,
+                  "<!-- <Object/> --><Project><![CDATA[<Object/>]]><Info guid=\"/>\"/></Project>");
+    std::string text = ReadAll(file);
+    text.insert(text.find("<Object/>"),
+                "<Object begin=\"0\" end=\"1000\" caption='&lt;Object/&gt; />'><Source "
+                "sourcetype=\"color\" color=\"0\"/></Object>");
+    WriteAll(file, text);
+    KE::ProjectInfo project;
+    project.SetPath(U(file));
+    ASSERT_TRUE(project.Load(editor.get(), false)) << project.GetLoadError().ToUtf8();
+    EXPECT_TRUE(project.GetLoadError().IsEmpty());
+    EXPECT_EQ(Doc()->GetSourceLine()->GetCount(), 1);
+    EXPECT_EQ(project.GetGuidText().ToUtf8(), "/>");
+    // One clip more is refused.
+    text.insert(text.find("<Object/>"), "<Object/>");
+    WriteAll(file, text);
+    EXPECT_FALSE(project.Load(editor.get(), false));
+    EXPECT_EQ(project.GetLoadError().ToUtf8(), kTooManyClips);
+}
+
+TEST_F(ProjectFileTest, ChildReadsTheSummaryOfALargeProject)
+{
+    const char* file = std::getenv("ORBELLE_PROJECT_SUMMARY");
+    if (!file) {
+        GTEST_SKIP() << "run by SummaryReadTakesOnlyTheProjectPart";
+    }
+    ASSERT_TRUE(TestSupport::LimitAddressSpace(size_t{6} << 30));
+    KE::ProjectInfo project;
+    project.SetPath(U(file));
+    const double start = TestSupport::ProcessCpuSeconds();
+    EXPECT_TRUE(project.LoadFrom(editor.get(), U(file), true));
+    EXPECT_LT(TestSupport::ProcessCpuSeconds() - start, 1.0);
+    EXPECT_LT(TestSupport::PeakResidentBytes(), size_t{256} << 20);
+    EXPECT_EQ(project.GetGuidText().ToUtf8(), "{6F1D3B52-0F7E-4E0B-9E4A-3D1B2F7A9C11}");
+    EXPECT_EQ(project.GetDurationText().ToUtf8(), "00:01:40");
+    EXPECT_EQ(project.GetDateText().ToUtf8(), "02/01/2024 12:00:00");
+    // The parts after the summary come with it; the timeline was not touched.
+    EXPECT_EQ(project.GetMediaLibrary().GetNodesCount(), 2);
+    EXPECT_EQ(Doc()->GetSourceLine()->GetCount(), 0);
+}
+
+TEST_F(ProjectFileTest, SummaryReadTakesOnlyTheProjectPart)
+{
+    // A project of 99,000 clips with their pictures, 90 MB: the summary of the recent list is
+    // read within a second of processor time and 256 MB, without the timeline and the pictures.
+    const std::string clip =
+        "<Object begin=\"0\" end=\"1000\" caption=\"\" speed=\"1\" loop=\"0\" loopbegin=\"0\" mute=\"0\">"
+        "<AudioEnvelope type=\"0\" enabled=\"0\"/><Stabilization enabled=\"0\" level=\"0.5\" zoom=\"1.05\" "
+        "fixaspectborder=\"0\" sourcebackground=\"0\" dualmode=\"0\"/><Source sourcetype=\"color\" "
+        "color=\"0\"/><VideoCompose id=\"1\" htiles=\"1\" vtiles=\"1\" randomnumber=\"9547\"/>"
+        "<AudioCompose id=\"2\"/></Object>";
+    std::string thumbnails = "<Thumbnails><Group id=\"0\"><Line id=\"0\">";
+    const std::string picture = "<Thumbnail type=\"1\" time=\"0\" width=\"16\" height=\"9\">" +
+                                std::string(500, 'A') + "</Thumbnail>";
+    for (int i = 0; i < 99000; ++i) {
+        thumbnails += picture;
+    }
+    thumbnails += "</Line></Group></Thumbnails>";
+    const std::string file = Path("large.ctp");
+    WriteRepeated(file, clip, 99000,
+                  "<Project>" + thumbnails +
+                      "<Info guid=\"{6F1D3B52-0F7E-4E0B-9E4A-3D1B2F7A9C11}\" duration=\"100000\" "
+                      "date=\"45293.5\"/><VideoMenu enable=\"1\"/><MediaLibrary><Item/><Item/></MediaLibrary>"
+                      "</Project>");
+    ASSERT_GT(fs::file_size(file), 90000000u);
+    const pid_t child = TestSupport::StartSelf("ProjectFileTest.ChildReadsTheSummaryOfALargeProject",
+                                               {"ORBELLE_PROJECT_SUMMARY=" + file});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 600), 0);
 }
 
 TEST_F(ProjectFileTest, AutosaveFilesMoveWithThePathAndCarryADigestOfIt)

@@ -419,6 +419,16 @@ bool CDocument::ParseWith(const char* url, size_t bytes,
         parseError_.linepos = error.int2;
         return fail(kErrorParseBase | (error.code & 0xFFF), reason);
     }
+    // Each reference to an entity is expanded wherever its node is read: a document whose
+    // references would add more than its limit, all nodes together, is refused here.
+    const size_t expansionLimit = NodeOps::EntityExpansionLimit(bytes);
+    if (NodeOps::EntityExpansion(doc, expansionLimit) > expansionLimit) {
+        xmlFreeDoc(doc);
+        return fail(kErrorParseBase | XML_ERR_ENTITY_LOOP,
+                    Platform::Utf8ToUtf16("The entity references of the document expand to more than " +
+                                          std::to_string(expansionLimit) +
+                                          " characters (4 times the size of the document, at least 1 MiB)."));
+    }
     DocumentState* state = DocumentState::Create(doc);
     state->sourceBytes = bytes;
     if (url) {

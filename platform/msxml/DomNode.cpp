@@ -8,8 +8,11 @@
 
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace MsXml {
@@ -305,6 +308,95 @@ void AppendChildText(xmlDocPtr doc, xmlNodePtr n, std::string& out, size_t& budg
             break;
         }
     }
+}
+
+namespace {
+
+// The characters the entity's replacement text adds where it is referenced, as AppendChildText
+// expands it (nested references too, to the same depth), counted at most up to limit + 1; the
+// count of each entity at each depth is kept in sizes, so an entity named many times is
+// measured once.
+using EntitySizes = std::map<std::pair<xmlEntityPtr, int>, size_t>;
+size_t EntitySize(xmlDocPtr doc, xmlEntityPtr entity, int depth, size_t limit, EntitySizes& sizes)
+{
+    if (auto known = sizes.find({entity, depth}); known != sizes.end()) {
+        return known->second;
+    }
+    size_t total = 0;
+    auto add = [&](size_t n) { total = n > limit - total ? limit + 1 : total + n; };
+    // The entity's own nodes, walked without recursion for its elements.
+    xmlNodePtr root = reinterpret_cast<xmlNodePtr>(entity);
+    xmlNodePtr c = root->children;
+    while (c && total <= limit) {
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
+            add(std::strlen(reinterpret_cast<const char*>(c->content)));
+        } else if (c->type == XML_ENTITY_REF_NODE && depth < 40) {
+            if (xmlEntityPtr nested = xmlGetDocEntity(doc, c->name)) {
+                add(EntitySize(doc, nested, depth + 1, limit, sizes));
+            }
+        }
+        if (c->type == XML_ELEMENT_NODE && c->children) {
+            c = c->children;
+            continue;
+        }
+        while (c && c != root && !c->next) {
+            c = c->parent;
+        }
+        c = !c || c == root ? nullptr : c->next;
+    }
+    sizes[{entity, depth}] = total;
+    return total;
+}
+
+} // namespace
+
+size_t EntityExpansion(xmlDocPtr doc, size_t limit)
+{
+    // Without declared entities there is no reference to expand: nothing is walked.
+    if (!doc || !doc->intSubset || !doc->intSubset->entities) {
+        return 0;
+    }
+    EntitySizes sizes;
+    size_t total = 0;
+    auto add = [&](size_t n) { total = n > limit - total ? limit + 1 : total + n; };
+    auto reference = [&](xmlNodePtr r) {
+        if (xmlEntityPtr entity = xmlGetDocEntity(doc, r->name)) {
+            add(EntitySize(doc, entity, 1, limit, sizes));
+        }
+    };
+    // Every node of the document's tree, the values of the attributes included: an entity named
+    // in each of many attributes counts once for each of them.
+    xmlNodePtr root = reinterpret_cast<xmlNodePtr>(doc);
+    xmlNodePtr c = root->children;
+    while (c && total <= limit) {
+        if (c->type == XML_ENTITY_REF_NODE) {
+            reference(c);
+        } else if (c->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr a = c->properties; a && total <= limit; a = a->next) {
+                for (xmlNodePtr v = a->children; v; v = v->next) {
+                    if (v->type == XML_ENTITY_REF_NODE) {
+                        reference(v);
+                    }
+                }
+            }
+        }
+        // The children of an entity reference are the entity's, counted above; a DTD's are
+        // declarations.
+        if (c->type != XML_ENTITY_REF_NODE && c->type != XML_DTD_NODE && c->children) {
+            c = c->children;
+            continue;
+        }
+        while (c && c != root && !c->next) {
+            c = c->parent;
+        }
+        c = !c || c == root ? nullptr : c->next;
+    }
+    return total;
+}
+
+size_t EntityExpansionLimit(size_t sourceBytes)
+{
+    return std::max(kLeastEntityExpansion, kEntityExpansionFactor * sourceBytes);
 }
 
 std::string Content(xmlNodePtr n)

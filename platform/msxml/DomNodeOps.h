@@ -83,6 +83,18 @@ void RemoveAttributeNode(DocumentState* state, xmlAttrPtr attribute);
 HRESULT SetContent(DocumentState* state, xmlNodePtr n, const std::string& utf8);
 // The content text of n, as the DOM's text property gives it.
 std::string Content(xmlNodePtr n);
+// The characters that the references to the internal entities in the whole tree of doc add
+// when every node is read once (each reference expanded as Content expands it; the entities'
+// own declarations are not counted), counted up to limit + 1: more than limit means more than
+// the document may expand to.
+size_t EntityExpansion(xmlDocPtr doc, size_t limit);
+// The most that the entity references of a parsed document of that many bytes may add, all
+// its nodes together: 4 times its size, and at least 1 MiB. A load refuses a document whose
+// references add more, so an entity named once in each of many attributes cannot turn a small
+// file into a text of gigabytes; documents without entities are not affected.
+constexpr size_t kLeastEntityExpansion = size_t{1} << 20;
+constexpr size_t kEntityExpansionFactor = 4;
+size_t EntityExpansionLimit(size_t sourceBytes);
 enum class MarkupFor
 {
     Text, // the xml property: an XML declaration names no encoding

@@ -3,6 +3,8 @@
 #include "discmenu/model/DrawingValues.h"
 #include "discmenu/model/Texts.h"
 
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ResourceUse.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "timeline/model/Marker.h"
@@ -10,6 +12,8 @@
 #include "timeline/model/TimeLine.h"
 #include "timeline/model/TimeLineEventsDispatcher.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -438,6 +442,55 @@ TEST_F(MenuDocumentTest, PageLooksUpItsObjectsAndButtons)
     ASSERT_TRUE(other->LoadNode(element, nullptr));
     EXPECT_EQ(Utf8(other->GetTitle()), "Before");
     EXPECT_FALSE(other->IsVisible());
+}
+
+TEST_F(MenuDocumentTest, ChildReadsAMenuOfOneEntityInManyAttributes)
+{
+    const char* path = std::getenv("ORBELLE_MENU_ENTITY_FILE");
+    if (!path) {
+        GTEST_SKIP() << "run by AMenuOfOneEntityInManyAttributesIsRefusedCheaply";
+    }
+    // A runaway fails here rather than taking the machine's memory.
+    ASSERT_TRUE(TestSupport::LimitAddressSpace(size_t{3} << 30));
+    const double start = TestSupport::ProcessCpuSeconds();
+    Ref<MenuProject> loaded(Create<MenuProject>(MenuProject::kTypeId));
+    const bool read = loaded->LoadFromFile(UnicodeString(std::string(path)), nullptr);
+    // What a save of the menu read would write.
+    const size_t saved = read ? static_cast<size_t>(loaded->SaveToXmlText(nullptr).Length()) : 0;
+    EXPECT_FALSE(read) << saved << " characters of save text";
+    EXPECT_LT(TestSupport::ProcessCpuSeconds() - start, 1.0);
+    EXPECT_LT(TestSupport::PeakResidentBytes(), size_t{256} << 20);
+}
+
+TEST_F(MenuDocumentTest, AMenuOfOneEntityInManyAttributesIsRefusedCheaply)
+{
+    // A menu file of 1 MB whose project element carries 128 list attributes, each naming an
+    // entity of 5,000 characters 2,500 times: every attribute would read as 1 MB or more, and the
+    // save text of the menu as 128 million characters. The child reads it within a second of
+    // processor time and 256 MB.
+    FillProject();
+    TestSupport::ScratchFolder folder;
+    const std::string path = folder.File("menu.xml");
+    ASSERT_TRUE(project_->SaveToFile(UnicodeString(path), nullptr));
+    std::string text = ReadWhole(path);
+    const size_t root = text.find("<MenuProject");
+    ASSERT_NE(root, std::string::npos);
+    std::string references;
+    for (int i = 0; i < 2500; ++i) {
+        references += "&e;";
+    }
+    std::string attributes;
+    for (int i = 0; i < 128; ++i) {
+        attributes += " mtd_n" + std::to_string(i) + "=\"$BR:" + references + "\"";
+    }
+    text.insert(root + std::strlen("<MenuProject"), attributes);
+    text.insert(root, "<!DOCTYPE MenuProject [<!ENTITY e \"" + std::string(5000, 'x') + "\">]>\n");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_GT(text.size(), 950000u);
+    const pid_t child = TestSupport::StartSelf("MenuDocumentTest.ChildReadsAMenuOfOneEntityInManyAttributes",
+                                               {"ORBELLE_MENU_ENTITY_FILE=" + path});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 300), 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComBstr.h"
 #include "platform/msxml/MsXml.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ResourceUse.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -456,7 +460,38 @@ TEST_F(DomDocumentTest, ParseErrorsFailAndLeaveAnEmptyDocument)
     }
 }
 
-TEST_F(DomDocumentTest, InternalEntitiesExpandButNeverGrowATextBeyondItsDocument)
+// The parse error of the document's last load: its reason, empty when the load succeeded.
+std::string ParseErrorReason(IXMLDOMDocument* d)
+{
+    ComPtr<IXMLDOMParseError> error;
+    if (d->get_parseError(error.Put()) != S_OK || !error) {
+        return "no parse error object";
+    }
+    LONG code = 0;
+    error->get_errorCode(&code);
+    Com::Bstr reason;
+    error->get_reason(reason.Out());
+    return code == 0 ? std::string() : Utf8(reason.Str());
+}
+
+// A document declaring the entity e of `size` characters and naming it in `count` attributes,
+// ten to an element.
+std::string EntityInAttributes(size_t size, size_t count)
+{
+    std::string text = "<!DOCTYPE r [<!ENTITY e \"" + std::string(size, 'x') + "\">]>\n<r>";
+    for (size_t i = 0; i < count; i += 10) {
+        text += "<k";
+        for (size_t a = i; a < i + 10 && a < count; ++a) {
+            text += " a" + std::to_string(a - i) + "='&e;'";
+        }
+        text += "/>";
+    }
+    return text + "</r>";
+}
+
+constexpr const char* kExpansionRefused = "The entity references of the document expand to more than";
+
+TEST_F(DomDocumentTest, InternalEntitiesExpandUpToALimitOfTheWholeDocument)
 {
     // Ordinary entities read as their replacement text, in elements and attributes, nested too.
     ASSERT_TRUE(LoadXml(doc.Get(), u"<!DOCTYPE r [<!ENTITY e \"ent\"><!ENTITY two \"&e;+&e;\">]>"
@@ -471,30 +506,110 @@ TEST_F(DomDocumentTest, InternalEntitiesExpandButNeverGrowATextBeyondItsDocument
         EXPECT_EQ(std::u16string(v.bstrVal), expected);
     }
 
-    // Entities nesting deeper than a few levels the parser refuses itself; one entity of 5,000
-    // characters named 10,000 times loads, and would make 50 million characters of a document of
-    // 35 KB, in an element's text and in an attribute.
+    // What the references of a whole document add is bounded: 1 MiB for a small document (4
+    // times the size of a larger one). Up to the limit every reference reads in full; one
+    // reference more, in an attribute as in an element's text, and the load is refused with
+    // a parse error that names the limit.
     std::string refs;
     for (int i = 0; i < 10000; ++i) {
         refs += "&e;";
     }
-    std::string bomb = "<!DOCTYPE r [<!ENTITY e \"" + std::string(5000, 'x') + "\">]><r a='" + refs +
-                       "'><k>" + refs + "</k></r>";
-    // Processor time of this thread, not the wall clock: the other processes of a busy machine do
-    // not count against it, an expansion of the 50 million characters does.
-    const double start = ThreadSeconds();
-    ASSERT_TRUE(LoadXml(doc.Get(), Platform::Utf8ToUtf16(bomb)));
-    doc->get_documentElement(root.Put());
-    ASSERT_TRUE(root);
-    EXPECT_LE(Text(root.Get()).size(), bomb.size());
-    ComPtr<IXMLDOMNode> k = Select(root.Get(), u"k");
-    ASSERT_TRUE(k);
-    EXPECT_LE(Text(k.Get()).size(), bomb.size());
-    EXPECT_EQ(Text(k.Get()).substr(0, 5), "xxxxx");
-    Com::Variant v;
-    ASSERT_EQ(root->getAttribute(Com::Bstr(u"a").Get(), &v), S_OK);
-    EXPECT_LE(SysStringLen(v.bstrVal), bomb.size());
-    EXPECT_LT(ThreadSeconds() - start, 1.0);
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"1,024 attributes naming 1,024 characters: 1 MiB", EntityInAttributes(1024, 1024), true},
+        {"one attribute more", EntityInAttributes(1024, 1025), false},
+        {"1 MiB less one character, then one text naming it again",
+         "<!DOCTYPE r [<!ENTITY e \"" + std::string(1024, 'x') + "\"><!ENTITY f \"" + std::string(1023, 'x') +
+             "\">]><r a='" + refs.substr(0, 3 * 1023) + "&f;'>&e;</r>",
+         false},
+        {"an entity of 5,000 characters named 10,000 times in one attribute and one element",
+         "<!DOCTYPE r [<!ENTITY e \"" + std::string(5000, 'x') + "\">]><r a='" + refs + "'><k>" + refs +
+             "</k></r>",
+         false},
+    };
+    for (const Case& c : cases) {
+        // Processor time of this thread, not the wall clock: the other processes of a busy
+        // machine do not count against it, an expansion of millions of characters does.
+        const double start = ThreadSeconds();
+        EXPECT_EQ(LoadXml(doc.Get(), Platform::Utf8ToUtf16(c.document)), c.loads) << c.name;
+        EXPECT_LT(ThreadSeconds() - start, 1.0) << c.name;
+        if (!c.loads) {
+            EXPECT_EQ(ParseErrorReason(doc.Get()),
+                      std::string(kExpansionRefused) +
+                          " 1048576 characters (4 times the size of the document, "
+                          "at least 1 MiB).")
+                << c.name;
+            continue;
+        }
+        EXPECT_EQ(ParseErrorReason(doc.Get()), "") << c.name;
+        doc->get_documentElement(root.Put());
+        ASSERT_TRUE(root) << c.name;
+        ComPtr<IXMLDOMNode> first = Select(root.Get(), u"k");
+        ASSERT_TRUE(first) << c.name;
+        ComPtr<IXMLDOMElement> element = first.As<IXMLDOMElement>();
+        Com::Variant v;
+        ASSERT_EQ(element->getAttribute(Com::Bstr(u"a9").Get(), &v), S_OK) << c.name;
+        EXPECT_EQ(SysStringLen(v.bstrVal), 1024u) << c.name;
+    }
+}
+
+TEST_F(DomDocumentTest, ChildReadsAFileOfOneEntityInManyAttributes)
+{
+    const char* path = std::getenv("ORBELLE_ENTITY_FILE");
+    if (!path) {
+        GTEST_SKIP() << "run by ALargeFileOfOneEntityInManyAttributesIsRefusedCheaply";
+    }
+    // A runaway fails here rather than taking the machine's memory.
+    ASSERT_TRUE(TestSupport::LimitAddressSpace(size_t{2} << 30));
+    const double start = TestSupport::ProcessCpuSeconds();
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = doc->load(Com::Variant::FromText(Platform::Utf8ToUtf16(path)), &ok);
+    // A reader of the document (a menu's attribute list, a project) reads every attribute.
+    size_t characters = 0;
+    ComPtr<IXMLDOMElement> root;
+    if (hr == S_OK && doc->get_documentElement(root.Put()) == S_OK && root) {
+        ComPtr<IXMLDOMNodeList> elements;
+        root->get_childNodes(elements.Put());
+        LONG count = 0;
+        elements->get_length(&count);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<IXMLDOMNode> k;
+            elements->get_item(i, k.Put());
+            ComPtr<IXMLDOMElement> element = k.As<IXMLDOMElement>();
+            for (int a = 0; element && a < 10; ++a) {
+                Com::Variant v;
+                if (element->getAttribute(Com::Bstr(Platform::Utf8ToUtf16("a" + std::to_string(a))).Get(),
+                                          &v) == S_OK) {
+                    characters += SysStringLen(v.bstrVal);
+                }
+            }
+        }
+    }
+    const double seconds = TestSupport::ProcessCpuSeconds() - start;
+    EXPECT_EQ(hr, S_FALSE) << characters << " characters read";
+    EXPECT_EQ(ParseErrorReason(doc.Get()).rfind(kExpansionRefused, 0), 0u) << ParseErrorReason(doc.Get());
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(TestSupport::PeakResidentBytes(), size_t{256} << 20);
+}
+
+TEST_F(DomDocumentTest, ALargeFileOfOneEntityInManyAttributesIsRefusedCheaply)
+{
+    // 1 MB: an entity of 10,000 characters named in 110,000 attributes would read as 1.1 billion
+    // characters. The child loads it and reads every attribute, within a second of processor
+    // time and 256 MB.
+    TestSupport::ScratchFolder scratch("entity-attributes");
+    const std::string path = scratch.File("attributes.xml");
+    std::ofstream(path, std::ios::binary) << EntityInAttributes(10000, 110000);
+    ASSERT_GT(std::filesystem::file_size(path), 1000000u);
+    const pid_t child = TestSupport::StartSelf("DomDocumentTest.ChildReadsAFileOfOneEntityInManyAttributes",
+                                               {"ORBELLE_ENTITY_FILE=" + path});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(TestSupport::WaitChild(child, 300), 0);
 }
 
 TEST_F(DomDocumentTest, ExternalEntitiesAreNeverRead)
