@@ -166,7 +166,7 @@ bool ReadDeviceTable(const std::string& path, std::vector<CaptureDeviceInfo>& de
         } else if (word == "standard") {
             dev->standards.push_back(rest);
         } else if (word == "current-standard") {
-            if (!(args >> dev->currentStandard)) {
+            if (!(args >> dev->currentStandard) || dev->currentStandard < 0) {
                 return fail("current-standard needs an index");
             }
         } else if (word == "audio") {

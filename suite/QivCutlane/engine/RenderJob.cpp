@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -77,9 +78,20 @@ long long Integer(const xmlNode* node, const char* name, long long fallback)
     if (v) {
         return *v;
     }
-    // Integer attributes written through a double setter still count.
+    // Integer attributes written through a double setter still count; one beyond the range of
+    // the type takes its end, which the callers' limits then apply to.
     auto d = Platform::ScanDouble(Platform::Utf8ToUtf16(text));
-    return d && std::isfinite(*d) ? static_cast<long long>(*d) : fallback;
+    if (!d || !std::isfinite(*d)) {
+        return fallback;
+    }
+    constexpr double kLeast = -9223372036854775808.0; // -2^63, the type's least value
+    if (*d >= -kLeast) {
+        return std::numeric_limits<long long>::max();
+    }
+    if (*d <= kLeast) {
+        return std::numeric_limits<long long>::min();
+    }
+    return static_cast<long long>(*d);
 }
 
 std::u16string Text16(const xmlNode* node, const char* name)

@@ -99,6 +99,7 @@ TEST(DeviceTableTest, DamagedTablesNameTheirLine)
         {"device A\n  audio loud\n", ":2: audio is tone, none or sound"},
         {"device A\n  error 0 none\n", ":2: an error is"},
         {"device A\n  operation 0\n", ":2: operation needs a number of reads above 0"},
+        {"device A\n  current-standard -3\n", ":2: current-standard needs an index"},
         {"device\n", ":1: a device needs a name"},
         {"device A\n  colour red\n", ":2: unknown word \"colour\""},
     };

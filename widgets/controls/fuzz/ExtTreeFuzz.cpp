@@ -40,6 +40,19 @@ void Check(TJEXExtTreeView& view)
 
 } // namespace
 
+// The font library's caches, filled when the class library first sets up its fonts, live until
+// the process ends; the leak check at exit is not about them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TJEXExtTreeView view(nullptr);
