@@ -4,6 +4,7 @@
 // back with the same number of profiles.
 
 #include "capture/AVProfileList.h"
+#include "platform/testing/FuzzInputFile.h"
 
 #include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComPtr.h"
@@ -18,24 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-const std::string& ScratchPath()
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/capture_profile_list_fuzz.XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,11 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)initialised;
-    const std::string& path = ScratchPath();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-        std::abort();
-    }
+    const std::string& path = TestSupport::WriteFuzzInput("capture_profile_list_fuzz", data, size);
     PX3::AVProfileList list;
     if (!list.LoadFromFile(UnicodeString(Platform::Utf8ToUtf16(path)), 0)) {
         return 0;

@@ -5,6 +5,7 @@
 
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/gdiplus/GdiPlusImage.h"
+#include "platform/testing/FuzzInputFile.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/win/WinString.h"
@@ -17,24 +18,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-namespace {
-
-const std::string& ScratchPath()
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/picture_read_fuzz.XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
 
 // The font library's caches, filled when the class library first sets up its fonts, live until
 // the process ends; the leak check at exit is not about them.
@@ -58,11 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return t;
     }();
     (void)token;
-    const std::string& path = ScratchPath();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-        std::abort();
-    }
+    const std::string& path = TestSupport::WriteFuzzInput("picture_read_fuzz", data, size);
     const std::u16string name = Platform::Utf8ToUtf16(path);
     std::unique_ptr<Gdiplus::Image> image(
         Gdiplus::Image::FromFile(reinterpret_cast<const WCHAR*>(name.c_str())));

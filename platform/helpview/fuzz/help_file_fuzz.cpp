@@ -3,6 +3,7 @@
 // A file that loads lists only pages it holds, and the start page is one of them.
 
 #include "platform/helpview/HelpFile.h"
+#include "platform/testing/FuzzInputFile.h"
 
 #include <unistd.h>
 
@@ -12,32 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-// One scratch file per process, written for each input: the viewer reads help files by path.
-const std::string& ScratchPath()
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/help_file_fuzz.XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = ScratchPath();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-        std::abort();
-    }
+    const std::string& path = TestSupport::WriteFuzzInput("help_file_fuzz", data, size);
     HelpView::HelpFile file;
     if (file.Load(path)) {
         for (const std::string& name : file.PageNames()) {

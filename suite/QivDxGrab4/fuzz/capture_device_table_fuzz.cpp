@@ -3,6 +3,7 @@
 // an output and an input each and a current standard that is one of theirs (or none without
 // standards); one that does not gives no devices and a reason.
 
+#include "platform/testing/FuzzInputFile.h"
 #include "suite/QivDxGrab4/CaptureDeviceTable.h"
 
 #include <unistd.h>
@@ -14,31 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-const std::string& ScratchPath()
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/capture_device_table_fuzz.XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = ScratchPath();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-        std::abort();
-    }
+    const std::string& path = TestSupport::WriteFuzzInput("capture_device_table_fuzz", data, size);
     std::vector<DxCapture::CaptureDeviceInfo> devices;
     std::string error;
     if (!DxCapture::ReadDeviceTable(path, devices, error)) {
