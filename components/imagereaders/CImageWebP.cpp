@@ -12,6 +12,7 @@
 #include "platform/win/FourCC.h"
 #include "platform/win/WinString.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -102,10 +103,26 @@ HRESULT CImageWebP::OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT* r
         }
         return hr;
     }
-    case DISPID_ImageWebP_SetAdditionalParam:
-    case DISPID_ImageWebP_GetAdditionalParam:
-        hr = S_OK;
+    case DISPID_ImageWebP_SetAdditionalParam: {
+        VARIANT* name = arg(0);
+        VARIANT* value = arg(1);
+        if (name && value && name->vt == VT_BSTR) {
+            hr = SetAdditionalParam(name->bstrVal, *value);
+        }
         break;
+    }
+    case DISPID_ImageWebP_GetAdditionalParam: {
+        VARIANT* name = arg(0);
+        VARIANT* out = arg(1);
+        if (name && name->vt == VT_BSTR) {
+            Com::Variant value;
+            hr = GetAdditionalParam(name->bstrVal, &value);
+            if (value.vt != VT_EMPTY && out && out->vt == (VT_BYREF | VT_VARIANT) && out->pvarVal) {
+                VariantCopy(out->pvarVal, &value);
+            }
+        }
+        break;
+    }
     default:
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -120,18 +137,26 @@ HRESULT CImageWebP::OpenFile(BSTR filename)
 {
     try {
         record_ = webp_parser::WebPFile();
+        file_.clear();
+        frameIndex_ = 0;
         std::string path = Platform::Utf16ToUtf8(
             filename ? std::u16string_view(filename, SysStringLen(filename)) : std::u16string_view());
         if (std::filesystem::path(path).extension().string() != ".webp") {
             return 1;
         }
-        webp_parser::BitStream file(ReadWholeFile(path));
+        std::vector<uint8_t> bytes = ReadWholeFile(path);
+        webp_parser::BitStream file(bytes);
         webp_parser::ParseWebPFile(file, record_);
-        // Only a stored lossy picture can be decoded: lossless, alpha and animated pictures are
-        // refused, and so is a file whose chunks hold no picture at all.
-        if (record_.fourCC == webp_parser::ChunkId("VP8L") || record_.hasAlpha || record_.isAnimated ||
-            record_.payload.empty()) {
+        const bool lossless = record_.fourCC == webp_parser::ChunkId("VP8L");
+        // A file whose chunks hold no picture (no frame of an animation) is refused.
+        if (record_.isAnimated ? record_.frameDurations.empty() : (!lossless && record_.payload.empty())) {
+            record_ = webp_parser::WebPFile();
             return 1;
+        }
+        if (!PlainLossy()) {
+            // The codec decodes such a picture from the whole file (alpha, lossless coding,
+            // frames composed on the canvas).
+            file_ = std::move(bytes);
         }
         return 0;
     } catch (const std::exception&) {
@@ -144,13 +169,55 @@ HRESULT CImageWebP::CloseFile()
     return 0;
 }
 
-HRESULT CImageWebP::SetAdditionalParam(BSTR, VARIANT)
+bool CImageWebP::PlainLossy() const
 {
+    return record_.fourCC == webp_parser::ChunkId("VP8 ") && !record_.hasAlpha && !record_.isAnimated;
+}
+
+LONG CImageWebP::FrameCount() const
+{
+    if (record_.isAnimated) {
+        return static_cast<LONG>(std::min<size_t>(record_.frameDurations.size(), 0x7FFFFFFF));
+    }
+    return 1;
+}
+
+HRESULT CImageWebP::SetAdditionalParam(BSTR ParamName, VARIANT ParamValue)
+{
+    const std::u16string_view name =
+        ParamName ? std::u16string_view(ParamName, SysStringLen(ParamName)) : std::u16string_view();
+    if (name == u"FrameIndex") {
+        Com::Variant number;
+        if (SUCCEEDED(VariantChangeType(&number, &ParamValue, 0, VT_I4))) {
+            frameIndex_ = number.lVal;
+        }
+    }
     return 0;
 }
 
-HRESULT CImageWebP::GetAdditionalParam(BSTR, VARIANT*)
+HRESULT CImageWebP::GetAdditionalParam(BSTR ParamName, VARIANT* ParamValue)
 {
+    const std::u16string_view name =
+        ParamName ? std::u16string_view(ParamName, SysStringLen(ParamName)) : std::u16string_view();
+    LONG value = 0;
+    if (name == u"FrameCount") {
+        value = FrameCount();
+    } else if (name == u"FrameIndex") {
+        value = frameIndex_;
+    } else if (name == u"FrameDuration") {
+        if (record_.isAnimated && frameIndex_ >= 0 && frameIndex_ < FrameCount()) {
+            value = static_cast<LONG>(record_.frameDurations[static_cast<size_t>(frameIndex_)]);
+        }
+    } else if (name == u"LoopCount") {
+        value = static_cast<LONG>(record_.loopCount);
+    } else {
+        return 0;
+    }
+    if (ParamValue) {
+        VariantClear(ParamValue);
+        ParamValue->vt = VT_I4;
+        ParamValue->lVal = value;
+    }
     return 0;
 }
 
@@ -171,8 +238,74 @@ HRESULT CImageWebP::GetImage(IUnknown** ppOutContainer)
     }
 }
 
+HRESULT CImageWebP::DecodeWholeFile(IUnknown** ppOutContainer)
+{
+    if (frameIndex_ < 0 || frameIndex_ >= FrameCount() || file_.empty() ||
+        file_.size() > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
+        return E_FAIL;
+    }
+    ComPtr<IQivVideoFormat> format;
+    ComPtr<IQivClipCodec3> codec;
+    ComPtr<IQivCompressedVideoFrame> coded;
+    if (FAILED(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, IID_IQivVideoFormat,
+                                format.PutVoid())) ||
+        !format ||
+        FAILED(CoCreateInstance(CLSID_QivClipCodec3, nullptr, CLSCTX_INPROC_SERVER, IID_IQivClipCodec3,
+                                codec.PutVoid())) ||
+        !codec ||
+        FAILED(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL,
+                                IID_IQivCompressedVideoFrame, coded.PutVoid())) ||
+        !coded) {
+        return E_FAIL;
+    }
+    auto width = static_cast<LONG>(record_.width);
+    auto height = static_cast<LONG>(record_.height);
+    if (FAILED(format->put_ColorSpace(QivColorSpaceBGRA)) || FAILED(format->put_fccHandler(FourCC("WEBP"))) ||
+        FAILED(format->put_InternalCodecType(QivClipCodecWebP)) || FAILED(format->put_Width(width)) ||
+        FAILED(format->put_AspectRatioX(width)) || FAILED(format->put_Height(height)) ||
+        FAILED(format->put_AspectRatioY(height))) {
+        return E_FAIL;
+    }
+    auto length = static_cast<LONG>(file_.size());
+    BYTE* buffer = nullptr;
+    LONG bufferSize = 0;
+    if (coded->AllocateBuffer(length) != 0 || FAILED(coded->get_Buffer(&buffer)) || !buffer ||
+        FAILED(coded->get_BufferSize(&bufferSize)) || bufferSize < length) {
+        return E_FAIL;
+    }
+    std::memcpy(buffer, file_.data(), file_.size());
+    coded->put_DataSize(length);
+    coded->put_fccHandler(FourCC("WEBP"));
+    coded->put_FrameType(1);
+    if (FAILED(codec->SetFormat(format.Get())) || codec->StartDecoding() != S_OK) {
+        return E_FAIL;
+    }
+    HRESULT result = E_FAIL;
+    if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK) {
+        // The frames of an animation build on each other: those before the chosen one are
+        // composed and let go.
+        ComPtr<IUnknown> pulled;
+        LONG index = 0;
+        while (codec->PullFrame(pulled.Put()) == S_OK && pulled) {
+            if (index == frameIndex_) {
+                if (SUCCEEDED(
+                        pulled->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppOutContainer)))) {
+                    result = S_OK;
+                }
+                break;
+            }
+            ++index;
+        }
+    }
+    codec->StopDecoding();
+    return result;
+}
+
 HRESULT CImageWebP::DecodePicture(IUnknown** ppOutContainer)
 {
+    if (!PlainLossy() && !file_.empty()) {
+        return DecodeWholeFile(ppOutContainer);
+    }
     ComPtr<IQivVideoFormat> format;
     ComPtr<IQivClipCodec3> codec;
     ComPtr<IQivCompressedVideoFrame> coded;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The WebP picture object: keeps the lossy VP8 bitstream of an opened file and decodes it on
-// request through the video codec component. Apartment-threaded; no lock. No error leaves a
+// The WebP picture object: keeps the lossy VP8 bitstream of an opened file, or the whole file
+// when its picture is lossless, has alpha or is animated, and decodes it on request through the
+// video codec component. Apartment-threaded; no lock. No error leaves a
 // method.
 
 #include "components/imagereaders/Quillread.h"
@@ -32,6 +33,12 @@ protected:
 
 private:
     HRESULT DecodePicture(IUnknown** ppOutContainer);
+    HRESULT DecodeWholeFile(IUnknown** ppOutContainer);
+    // Whether the picture is a plain lossy one, which the codec's VP8 decoder takes alone.
+    bool PlainLossy() const;
+    LONG FrameCount() const;
 
     webp_parser::WebPFile record_;
+    std::vector<uint8_t> file_; // the whole file, when the picture is not a plain lossy one
+    LONG frameIndex_ = 0;
 };

@@ -63,6 +63,14 @@ void ParseWebPFile(BitStream& file, WebPFile& record)
                 record.fourCC = vp8l.identifier;
             } else if (next.identifier == ChunkId("VP8 ")) {
                 TakeLossy(chunk, record);
+            } else if (next.identifier == ChunkId("ANIM") && next.size >= 6) {
+                // Background colour (4 bytes), then the loop count.
+                chunk.setPosition(12);
+                record.loopCount = chunk.read16BitsLE();
+            } else if (next.identifier == ChunkId("ANMF") && next.size >= 16) {
+                // Frame x, y, width - 1, height - 1 (3 bytes each), then the duration.
+                chunk.setPosition(20);
+                record.frameDurations.push_back(chunk.read24BitsLE());
             }
             if (((uint64_t{8} + next.size) & 1) != 0 && file.bytesLeft() > 0) {
                 file.setPosition(file.position() + 1);

@@ -17,6 +17,10 @@ struct WebPFile
     bool hasAlpha = false;
     bool isAnimated = false;
     std::vector<uint8_t> payload; // the VP8 bitstream; empty for other pictures
+    // Of an animated file: each "ANMF" frame's duration in milliseconds, in order, and the
+    // "ANIM" chunk's loop count (0: for ever).
+    std::vector<uint32_t> frameDurations;
+    uint32_t loopCount = 0;
 };
 
 // Walks the RIFF chunks of `file` into `record` (cleared first); throws on a damaged file.

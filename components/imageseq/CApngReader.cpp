@@ -104,6 +104,7 @@ void CApngReader::Close()
     fileSize_ = 0;
     width_ = height_ = playCount_ = bitsPerPixel_ = 0;
     bitDepth_ = colorType_ = 0;
+    interlaced_ = false;
     trnsGray_ = trnsRed_ = trnsGreen_ = trnsBlue_ = 0;
     trnsSeen_ = false;
     frames_.clear();
@@ -181,10 +182,9 @@ bool CApngReader::Open(const std::u16string& fileName)
     bool depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
     bool typeOk = (type == 0 && depthOk) || (type == 3 && depthOk && depth <= 8) ||
                   ((type == 2 || type == 4 || type == 6) && (depth == 8 || depth == 16));
-    // Interlaced files are refused here: their rows are stored in seven passes, which this reader
-    // does not reassemble; the image-processing component shows their default image instead.
+    // Interlace method 1 (Adam7) stores each frame's rows in seven passes, which Draw places.
     if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || !typeOk || head[26] != 0 || head[27] != 0 ||
-        head[28] != 0 || uint64_t(w) * h > kMaxCanvasPixels) {
+        head[28] > 1 || uint64_t(w) * h > kMaxCanvasPixels) {
         Close();
         return false;
     }
@@ -192,6 +192,7 @@ bool CApngReader::Open(const std::u16string& fileName)
     height_ = static_cast<int>(h);
     bitDepth_ = depth;
     colorType_ = type;
+    interlaced_ = head[28] == 1;
     static constexpr int kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
     bitsPerPixel_ = depth * kSamples[type];
 
@@ -523,11 +524,12 @@ uint8_t CApngReader::To8(uint32_t sample) const
     }
 }
 
-void CApngReader::WriteRow(const uint8_t* row, uint32_t x, uint32_t y, uint32_t count, uint8_t blend)
+void CApngReader::WriteRow(const uint8_t* row, uint32_t x, uint32_t y, uint32_t count, uint8_t blend,
+                           uint32_t step)
 {
     uint32_t* out = canvas_.data() + size_t(y) * size_t(width_) + x;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t& d = out[i];
+        uint32_t& d = out[size_t(i) * step];
         switch (colorType_) {
         case 0: {
             uint32_t g = Sample(row, i);
@@ -606,16 +608,53 @@ CApngReader::Region CApngReader::Draw(int n)
             std::copy(src, src + region.width, saved_.data() + size_t(r) * region.width);
         }
     }
-    size_t rowBytes = RowBytes(e.width);
-    std::fill(previousRow_.begin(), previousRow_.end(), uint8_t(0));
-    for (uint32_t r = 0; r < region.height; ++r) {
-        ReadRow(row_.data(), rowBytes + 1);
-        Unfilter(row_.data(), previousRow_.data(), rowBytes);
-        WriteRow(row_.data() + 1, region.x, region.y + r, region.width, e.blend);
-        std::swap(row_, previousRow_);
+    if (interlaced_) {
+        DrawPasses(e, region);
+    } else {
+        size_t rowBytes = RowBytes(e.width);
+        std::fill(previousRow_.begin(), previousRow_.end(), uint8_t(0));
+        for (uint32_t r = 0; r < region.height; ++r) {
+            ReadRow(row_.data(), rowBytes + 1);
+            Unfilter(row_.data(), previousRow_.data(), rowBytes);
+            WriteRow(row_.data() + 1, region.x, region.y + r, region.width, e.blend);
+            std::swap(row_, previousRow_);
+        }
     }
     inflateReset(&inflater_->stream);
     return region;
+}
+
+void CApngReader::DrawPasses(const FrameEntry& e, const Region& region)
+{
+    // The seven Adam7 passes of the frame's region: first column and row, column and row steps.
+    struct Pass
+    {
+        uint32_t x, y, dx, dy;
+    };
+    static constexpr Pass kPasses[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const Pass& p : kPasses) {
+        // A pass without pixels in the region has no rows, not even filter bytes.
+        if (e.width <= p.x || e.height <= p.y) {
+            continue;
+        }
+        const uint32_t passWidth = (e.width - p.x + p.dx - 1) / p.dx;
+        const uint32_t passHeight = (e.height - p.y + p.dy - 1) / p.dy;
+        // The pass's pixels inside the drawn (clipped) region.
+        const uint32_t drawnWidth = region.width > p.x ? (region.width - p.x + p.dx - 1) / p.dx : 0;
+        const size_t rowBytes = RowBytes(passWidth);
+        std::fill(previousRow_.begin(), previousRow_.end(), uint8_t(0));
+        for (uint32_t r = 0; r < passHeight; ++r) {
+            const uint32_t y = p.y + r * p.dy;
+            // Rows below the drawn region are still read: the next pass follows them.
+            ReadRow(row_.data(), rowBytes + 1);
+            Unfilter(row_.data(), previousRow_.data(), rowBytes);
+            if (y < region.height && drawnWidth > 0) {
+                WriteRow(row_.data() + 1, region.x + p.x, region.y + y, drawnWidth, e.blend, p.dx);
+            }
+            std::swap(row_, previousRow_);
+        }
+    }
 }
 
 void CApngReader::Dispose(int n, const Region& region)

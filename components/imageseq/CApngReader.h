@@ -3,8 +3,9 @@
 // The component's own decoder of animated PNG files (PNG with the acTL, fcTL and fdAT chunks).
 // Opening indexes the frames; each frame asked for is inflated, unfiltered and composed on a
 // 32-bit canvas (bytes blue, green, red, alpha) that persists from one frame to the next, so a
-// caller asks for frames in increasing order from a key frame. The file is read in pieces of at
-// most 32,768 bytes and never loaded whole.
+// caller asks for frames in increasing order from a key frame. Interlaced files (Adam7) are read
+// pass by pass, each pass's pixels placed on the canvas. The file is read in pieces of at most
+// 32,768 bytes and never loaded whole.
 //
 // Every size and offset of the file is checked against the file and the canvas: a truncated or
 // damaged file is refused at Open or yields incomplete rows, never a read outside a buffer or an
@@ -80,7 +81,11 @@ private:
     bool NextDataChunk();
     void ReadRow(uint8_t* row, size_t count);
     void Unfilter(uint8_t* row, const uint8_t* previous, size_t rowBytes) const;
-    void WriteRow(const uint8_t* row, uint32_t x, uint32_t y, uint32_t count, uint8_t blend);
+    // Writes `count` pixels of `row` from (x, y) on, `step` canvas pixels apart.
+    void WriteRow(const uint8_t* row, uint32_t x, uint32_t y, uint32_t count, uint8_t blend,
+                  uint32_t step = 1);
+    // The rows of an interlaced frame, in its seven passes.
+    void DrawPasses(const FrameEntry& e, const Region& region);
     uint32_t Sample(const uint8_t* row, uint32_t index) const;
     uint8_t To8(uint32_t sample) const;
 
@@ -93,6 +98,7 @@ private:
     int bitsPerPixel_ = 0;
     uint8_t bitDepth_ = 0;
     uint8_t colorType_ = 0;
+    bool interlaced_ = false;
     uint16_t trnsGray_ = 0;
     uint16_t trnsRed_ = 0, trnsGreen_ = 0, trnsBlue_ = 0;
     bool trnsSeen_ = false;

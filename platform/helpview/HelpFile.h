@@ -1,8 +1,10 @@
 #pragma once
 
-// A help file of the suite as the help viewer reads it: named pages of HTML text, packed at build
-// time from resources/help/<Program>/ (PackHelp.cmake describes the layout), and the viewer's
-// argument "<file>[::/<page>]" that names a file and one of its pages.
+// A help file as the help viewer reads it: named pages of HTML text, packed at build time from
+// resources/help/<Program>/ (PackHelp.cmake describes the layout), or a compiled HTML Help file
+// of another program (read through chmlib: every file it holds is a page, its title and default
+// topic come from its "#SYSTEM" records); and the viewer's argument "<file>[::/<page>]" that
+// names a file and one of its pages.
 
 #include "platform/win/Export.h"
 
@@ -16,8 +18,9 @@ namespace HelpView {
 class PLATFORM_API HelpFile
 {
 public:
-    // False, leaving the file empty, when path cannot be read or is not a help file of ours (a
-    // page running past the end of the file counts as damage, not as a shorter page).
+    // False, leaving the file empty, when path cannot be read or is neither a help file of ours
+    // nor a compiled HTML Help file (a page running past the end of the file, or one that cannot
+    // be decompressed, counts as damage, not as a shorter page).
     bool Load(const std::string& path);
 
     const std::string& Title() const { return title_; }
@@ -27,11 +30,15 @@ public:
     // Null when the file has no such page.
     const std::string* Page(std::string_view name) const;
 
-    // The start page: "index.htm" when the file has it, else its first page; empty without pages.
+    // The start page: a compiled file's default topic when it has that page, else "index.htm"
+    // when the file has it, else its first page; empty without pages.
     std::string StartPage() const;
 
 private:
+    bool LoadCompiled(const std::string& path);
+
     std::string title_;
+    std::string startPage_; // a compiled file's default topic
     std::vector<std::string> names_;
     std::map<std::string, std::string> pages_; // by lower-case name
 };

@@ -52,6 +52,11 @@ AVCodecID DecoderFor(LONG codecType, LONG fcc)
     return AV_CODEC_ID_NONE;
 }
 
+bool IsWebP(LONG codecType, LONG fcc)
+{
+    return codecType == QivClipCodecWebP || (codecType == 0 && fcc == FourCC("WEBP"));
+}
+
 AVCodecID EncoderFor(LONG codecType, LONG fcc)
 {
     if (codecType == QivClipCodecSorensonH263 || fcc == FourCC("S263") || fcc == FourCC("FLV1")) {
@@ -273,6 +278,8 @@ void CQivClipCodec3::CloseCodec()
     avcodec_free_context(&context_);
     sws_freeContext(scaler_);
     scaler_ = nullptr;
+    webp_.Close();
+    webpPushed_ = false;
     mode_ = Mode::Idle;
     inputEnded_ = false;
     endDrained_ = false;
@@ -348,8 +355,12 @@ HRESULT CQivClipCodec3::StartDecoding()
     if (!format_.set) {
         return Fail(E_UNEXPECTED, u"No format has been set.");
     }
-    AVCodecID id =
-        DecoderFor(codecTypeOverride_ ? codecTypeOverride_ : format_.codecType, format_.fccHandler);
+    const LONG codecType = codecTypeOverride_ ? codecTypeOverride_ : format_.codecType;
+    if (IsWebP(codecType, format_.fccHandler)) {
+        mode_ = Mode::DecodingWebP;
+        return S_OK;
+    }
+    AVCodecID id = DecoderFor(codecType, format_.fccHandler);
     const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
     if (!codec) {
         return Fail(E_INVALIDARG, u"The format names no codec this component decodes.");
@@ -392,7 +403,7 @@ HRESULT CQivClipCodec3::StartDecoding()
 
 HRESULT CQivClipCodec3::StopDecoding()
 {
-    if (mode_ != Mode::Decoding) {
+    if (mode_ != Mode::Decoding && mode_ != Mode::DecodingWebP) {
         return S_FALSE;
     }
     CloseCodec();
@@ -455,7 +466,9 @@ HRESULT CQivClipCodec3::PushFrame(LONG flags, IUnknown* frame)
         return Fail(E_UNEXPECTED, u"The codec has not been started.");
     }
     if (flags == 1) {
-        if (!inputEnded_) {
+        if (!inputEnded_ && mode_ == Mode::DecodingWebP) {
+            inputEnded_ = true;
+        } else if (!inputEnded_) {
             inputEnded_ = true;
             int ret = mode_ == Mode::Decoding ? avcodec_send_packet(context_, nullptr)
                                               : avcodec_send_frame(context_, nullptr);
@@ -473,6 +486,9 @@ HRESULT CQivClipCodec3::PushFrame(LONG flags, IUnknown* frame)
     }
     if (inputEnded_) {
         return Fail(E_UNEXPECTED, u"The input has ended.");
+    }
+    if (mode_ == Mode::DecodingWebP) {
+        return PushWebP(frame);
     }
     return mode_ == Mode::Decoding ? PushCoded(frame) : PushPicture(frame);
 }
@@ -596,7 +612,68 @@ HRESULT CQivClipCodec3::PullFrame(IUnknown** frame)
     if (mode_ == Mode::Idle) {
         return Fail(E_UNEXPECTED, u"The codec has not been started.");
     }
+    if (mode_ == Mode::DecodingWebP) {
+        return PullWebP(frame);
+    }
     return mode_ == Mode::Decoding ? PullPicture(frame) : PullCoded(frame);
+}
+
+HRESULT CQivClipCodec3::PushWebP(IUnknown* frame)
+{
+    if (webpPushed_) {
+        return Fail(E_UNEXPECTED, u"A WebP run takes one file.");
+    }
+    Com::ComPtr<IQivMediaData> data;
+    if (FAILED(frame->QueryInterface(IID_IQivMediaData, data.PutVoid())) || !data) {
+        return Fail(E_NOINTERFACE, u"The frame is not a media data object.");
+    }
+    BYTE* buffer = nullptr;
+    LONG bufferSize = 0, dataSize = 0;
+    if (FAILED(data->get_Buffer(&buffer)) || FAILED(data->get_BufferSize(&bufferSize)) ||
+        FAILED(data->get_DataSize(&dataSize))) {
+        return Fail(E_INVALIDARG, u"The coded picture cannot be read.");
+    }
+    if (!buffer || dataSize <= 0 || dataSize > bufferSize || dataSize > kMaxCodedBytes) {
+        return Fail(E_INVALIDARG, u"The coded picture is empty or larger than its buffer.");
+    }
+    std::string error;
+    if (!webp_.Open(std::vector<uint8_t>(buffer, buffer + dataSize), error)) {
+        return Fail(E_FAIL, Platform::Utf8ToUtf16(error));
+    }
+    webpPushed_ = true;
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::PullWebP(IUnknown** frame)
+{
+    if (!webp_.HasMore()) {
+        return S_FALSE;
+    }
+    std::vector<uint8_t> bgra;
+    int endTime = 0;
+    if (!webp_.Next(bgra, endTime)) {
+        return Fail(E_FAIL, u"The WebP picture cannot be decoded.");
+    }
+    Com::ComPtr<IQivUncompressedVideoFrame> picture;
+    HRESULT hr = CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IQivUncompressedVideoFrame, picture.PutVoid());
+    if (FAILED(hr) || !picture) {
+        return Fail(FAILED(hr) ? hr : E_FAIL, u"No picture object can be created.");
+    }
+    const LONG w = webp_.Width(), h = webp_.Height();
+    BYTE* buffer = nullptr;
+    LONG size = 0;
+    if (FAILED(picture->put_ColorSpace(QivColorSpaceBGRA)) || FAILED(picture->put_Width(w)) ||
+        FAILED(picture->put_Height(h)) || FAILED(picture->put_AspectRatioX(w)) ||
+        FAILED(picture->put_AspectRatioY(h)) || FAILED(picture->put_Stride(0, w * 4)) ||
+        FAILED(picture->AllocateBuffer(static_cast<LONG>(bgra.size()))) ||
+        FAILED(picture->get_Buffer(&buffer)) || !buffer || FAILED(picture->get_BufferSize(&size)) ||
+        static_cast<size_t>(size) < bgra.size()) {
+        return Fail(E_FAIL, u"The picture object refuses the decoded size.");
+    }
+    std::memcpy(buffer, bgra.data(), bgra.size());
+    *frame = picture.Detach();
+    return S_OK;
 }
 
 int CQivClipCodec3::DrainDecoder()

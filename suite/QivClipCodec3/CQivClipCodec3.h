@@ -1,9 +1,11 @@
 #pragma once
 
-// The video codec object on libavcodec: HEVC and VP8 decoding, Sorenson H.263 encoding.
+// The video codec object on libavcodec: HEVC and VP8 decoding, Sorenson H.263 encoding; whole
+// WebP files are decoded through libwebp (WebPPictures).
 // Apartment-threaded: one caller at a time, no lock of its own.
 
 #include "suite/QivClipCodec3/QivClipCodec3.h"
+#include "suite/QivClipCodec3/WebPPictures.h"
 
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchImpl.h"
@@ -48,6 +50,7 @@ private:
         Idle,
         Encoding,
         Decoding,
+        DecodingWebP,
     };
 
     struct Format
@@ -69,6 +72,8 @@ private:
     // Takes every picture the decoder hands out into drained_; a decoding error met, else 0.
     int DrainDecoder();
     HRESULT PullCoded(IUnknown** frame);
+    HRESULT PushWebP(IUnknown* frame);
+    HRESULT PullWebP(IUnknown** frame);
     HRESULT PictureFromFrame(const AVFrame* decoded, IUnknown** frame);
 
     Format format_;
@@ -87,4 +92,7 @@ private:
     std::deque<AVFrame*> drained_;
     // The picture objects the decoder decodes into.
     std::shared_ptr<QivClipCodec::PictureBuffers> pictureBuffers_;
+    // The WebP file of a WebP run, and whether it was pushed.
+    QivClipCodec::WebPPictures webp_;
+    bool webpPushed_ = false;
 };

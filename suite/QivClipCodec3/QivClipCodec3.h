@@ -14,6 +14,11 @@
 //   input; PullFrame then hands out every picture still held, one a call, then S_FALSE. After
 //   the end the decoder holds no pictures of its own, so 8-bit pictures go out as decoded,
 //   without a copy: a reader of one picture pushes the end before it pulls.
+// Decoding (InternalCodecType 26 or FourCC "WEBP": a whole WebP file, lossy or lossless, with
+//   alpha or animated): the same calls; the one coded frame pushed is the whole file, and
+//   PullFrame hands out its pictures in order, one a call (one for a still picture, each
+//   composed frame of an animation), then S_FALSE. Pictures have colour space 64 (BGRA, straight
+//   alpha, top row first, stride width x 4) and the file's canvas size.
 // Encoding (InternalCodecType 270 or FourCC "S263": Sorenson H.263):
 //   SetFormat (Width, Height, Bitrate, FrameRate), StartEncoding, then PushFrame(0, picture) and
 //   PullFrame in either order; PushFrame(1, null) ends the input and PullFrame hands out what is
@@ -58,6 +63,7 @@ COM_INTERFACE_IID(IQivClipCodec3, "{AA9091C0-CA86-428B-933B-5D28758AF853}")
 enum QivClipCodecType : LONG
 {
     QivClipCodecVP8 = 25,
+    QivClipCodecWebP = 26,
     QivClipCodecHEVC = 50,
     QivClipCodecSorensonH263 = 270,
 };

@@ -1,5 +1,6 @@
-// The WebP picture object through its class identifier, on files made at test time with cwebp,
-// checked against dwebp's pictures; and the chunk walk on hand-made layouts.
+// The WebP picture object through its class identifier, on files made at test time with cwebp
+// and img2webp, checked against dwebp's pictures and ImageMagick's composed animation frames;
+// and the chunk walk on hand-made layouts.
 
 #include "ComTestSupport.h"
 #include "ReaderFixtures.h"
@@ -15,6 +16,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +85,55 @@ std::vector<uint8_t> Vp8PayloadOf(const std::vector<uint8_t>& file)
     return record.payload;
 }
 
+// A PAM file of RGB_ALPHA samples (as dwebp -pam and ImageMagick write it) as top-row-first BGRA.
+bool ReadPam(const std::string& path, int& width, int& height, std::vector<uint8_t>& bgra)
+{
+    std::vector<uint8_t> bytes = ReadFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t end = text.find("ENDHDR\n");
+    if (text.rfind("P7\n", 0) != 0 || end == std::string::npos) {
+        return false;
+    }
+    auto field = [&](const std::string& name) {
+        size_t at = text.find("\n" + name + " ");
+        return at < end ? std::stoi(text.substr(at + name.size() + 2)) : -1;
+    };
+    width = field("WIDTH");
+    height = field("HEIGHT");
+    const int depth = field("DEPTH");
+    const size_t start = end + 7;
+    const size_t pixels = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    if (depth != 4 || field("MAXVAL") != 255 || bytes.size() < start + pixels * 4) {
+        return false;
+    }
+    bgra.resize(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* rgba = bytes.data() + start + i * 4;
+        bgra[i * 4] = rgba[2];
+        bgra[i * 4 + 1] = rgba[1];
+        bgra[i * 4 + 2] = rgba[0];
+        bgra[i * 4 + 3] = rgba[3];
+    }
+    return true;
+}
+
+// The first pixel at which two BGRA pictures differ, as text; empty when they are the same.
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width)
+{
+    if (a.size() != b.size()) {
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            size_t pixel = i / 4;
+            return "pixel " + std::to_string(pixel % width) + "," + std::to_string(pixel / width) +
+                   " channel " + std::to_string(i % 4) + ": " + std::to_string(a[i]) + " against " +
+                   std::to_string(b[i]);
+        }
+    }
+    return {};
+}
+
 class ImageWebPTest : public ::testing::Test
 {
 protected:
@@ -99,6 +150,8 @@ protected:
         RunTool({"cwebp", "-quiet", "-q", "90", Path("src.png"), "-o", Path("lossy.webp")});
         RunTool({"cwebp", "-quiet", "-lossless", Path("src.png"), "-o", Path("lossless.webp")});
         RunTool({"cwebp", "-quiet", "-q", "90", Path("alpha.png"), "-o", Path("alpha.webp")});
+        RunTool(
+            {"cwebp", "-quiet", "-lossless", "-exact", Path("alpha.png"), "-o", Path("alpha-lossless.webp")});
     }
 
     void SetUp() override
@@ -152,6 +205,132 @@ TEST_F(ImageWebPTest, LossyPictureMatchesReference)
     EXPECT_EQ(reader_->GetImage(again.Put()), S_OK);
 }
 
+// Lossless pictures and pictures with alpha come whole from the file as BGRA with their alpha, the
+// same pixels dwebp gives.
+TEST_F(ImageWebPTest, LosslessAndTransparentPicturesMatchDwebpExactly)
+{
+    for (const char* name : {"lossless.webp", "alpha-lossless.webp", "alpha.webp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Open(Path(name)), 0);
+        ComPtr<IUnknown> out;
+        ASSERT_EQ(reader_->GetImage(out.Put()), S_OK);
+        Picture picture;
+        ASSERT_TRUE(ComTestSupport::ReadPicture(out.Get(), picture));
+        EXPECT_EQ(picture.colorSpace, QivColorSpaceBGRA);
+        std::string reference = Path(name) + ".pam";
+        ASSERT_EQ(RunTool({"dwebp", "-quiet", "-pam", Path(name), "-o", reference}), 0);
+        int width = 0, height = 0;
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(ReadPam(reference, width, height, expected));
+        ASSERT_EQ(picture.width, width);
+        ASSERT_EQ(picture.height, height);
+        EXPECT_EQ(FirstDifference(picture.bgra, expected, width), "");
+        VARIANT count;
+        VariantInit(&count);
+        EXPECT_EQ(reader_->GetAdditionalParam(Bstr(u"FrameCount").Get(), &count), 0);
+        EXPECT_EQ(count.vt, VT_I4);
+        EXPECT_EQ(count.lVal, 1);
+    }
+    // The alpha channel is really there: the picture has both opaque and transparent pixels.
+    ASSERT_EQ(Open(Path("alpha-lossless.webp")), 0);
+    ComPtr<IUnknown> out;
+    ASSERT_EQ(reader_->GetImage(out.Put()), S_OK);
+    Picture picture;
+    ASSERT_TRUE(ComTestSupport::ReadPicture(out.Get(), picture));
+    uint8_t lowest = 255, highest = 0;
+    for (size_t i = 3; i < picture.bgra.size(); i += 4) {
+        lowest = std::min(lowest, picture.bgra[i]);
+        highest = std::max(highest, picture.bgra[i]);
+    }
+    EXPECT_LT(lowest, 64);
+    EXPECT_GT(highest, 192);
+}
+
+// Each frame of an animation is the whole canvas as it shows then: two lossless frames, partly
+// transparent, are the pictures the animation was made of (pixels of alpha 0 compared as
+// transparent, whatever their colour); the third, an opaque lossy frame over the whole canvas, is
+// the picture dwebp decodes from that frame. The frame count, durations and loop count are the
+// file's.
+TEST_F(ImageWebPTest, AnimationFramesAreTheComposedCanvas)
+{
+    if (!HaveTool("img2webp") || !HaveTool("webpmux")) {
+        GTEST_SKIP() << "img2webp or webpmux is missing";
+    }
+    std::vector<std::string> frames;
+    for (int i = 0; i < 3; ++i) {
+        frames.push_back(Path("frame" + std::to_string(i) + ".png"));
+        // A gradient whose left columns (more each frame) are transparent; the last frame is opaque.
+        const std::string alpha = i == 2 ? "255" : "if(lt(X," + std::to_string(10 + i * 10) + "),0,255)";
+        ASSERT_EQ(RunTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "gradients=size=48x32:seed=" + std::to_string(i + 3), "-vf",
+                           "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='" + alpha + "'", "-frames:v",
+                           "1", frames.back()}),
+                  0);
+    }
+    ASSERT_EQ(RunTool({"img2webp", "-loop", "2", "-lossless", "-d", "80", frames[0], "-d", "120", frames[1],
+                       "-lossy", "-q", "80", "-d", "50", frames[2], "-o", Path("anim.webp")}),
+              0);
+    std::vector<std::vector<uint8_t>> expected(3);
+    ASSERT_TRUE(ReadBgra(frames[0], 48, 32, expected[0]));
+    ASSERT_TRUE(ReadBgra(frames[1], 48, 32, expected[1]));
+    ASSERT_EQ(RunTool({"webpmux", "-get", "frame", "3", Path("anim.webp"), "-o", Path("frame2.webp")}), 0);
+    ASSERT_EQ(RunTool({"dwebp", "-quiet", "-pam", Path("frame2.webp"), "-o", Path("frame2.pam")}), 0);
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPam(Path("frame2.pam"), width, height, expected[2]));
+    ASSERT_EQ(width, 48);
+    ASSERT_EQ(height, 32);
+    auto visible = [](std::vector<uint8_t> bgra) {
+        for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+            if (bgra[i + 3] == 0) {
+                bgra[i] = bgra[i + 1] = bgra[i + 2] = 0;
+            }
+        }
+        return bgra;
+    };
+
+    ASSERT_EQ(Open(Path("anim.webp")), 0);
+    auto get = [&](const char16_t* name) {
+        VARIANT value;
+        VariantInit(&value);
+        EXPECT_EQ(reader_->GetAdditionalParam(Bstr(name).Get(), &value), 0);
+        EXPECT_EQ(value.vt, VT_I4) << std::string(name, name + std::char_traits<char16_t>::length(name));
+        return value.lVal;
+    };
+    EXPECT_EQ(get(u"FrameCount"), 3);
+    EXPECT_EQ(get(u"LoopCount"), 2);
+    const LONG durations[] = {80, 120, 50};
+    std::vector<std::vector<uint8_t>> seen;
+    for (LONG i = 0; i < 3; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        EXPECT_EQ(reader_->SetAdditionalParam(Bstr(u"FrameIndex").Get(), index), 0);
+        EXPECT_EQ(get(u"FrameDuration"), durations[i]);
+        ComPtr<IUnknown> out;
+        ASSERT_EQ(reader_->GetImage(out.Put()), S_OK);
+        Picture picture;
+        ASSERT_TRUE(ComTestSupport::ReadPicture(out.Get(), picture));
+        EXPECT_EQ(picture.colorSpace, QivColorSpaceBGRA);
+        ASSERT_EQ(picture.width, 48);
+        ASSERT_EQ(picture.height, 32);
+        EXPECT_EQ(FirstDifference(visible(picture.bgra), visible(expected[static_cast<size_t>(i)]), 48), "");
+        seen.push_back(picture.bgra);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+    // No frame after the last one.
+    VARIANT beyond;
+    VariantInit(&beyond);
+    beyond.vt = VT_I4;
+    beyond.lVal = 3;
+    reader_->SetAdditionalParam(Bstr(u"FrameIndex").Get(), beyond);
+    ComPtr<IUnknown> none;
+    EXPECT_EQ(reader_->GetImage(none.Put()), E_FAIL);
+    EXPECT_FALSE(none);
+}
+
 TEST_F(ImageWebPTest, FilesItCannotHandleAreRefused)
 {
     std::vector<uint8_t> lossy = ReadFile(Path("lossy.webp"));
@@ -163,9 +342,9 @@ TEST_F(ImageWebPTest, FilesItCannotHandleAreRefused)
     WriteFile(Path("nopicture.webp"), Riff({Chunk("VP8X", Vp8xPayload(0, 96, 64)), Chunk("EXIF", {0})}));
     WriteFile(Path("unknown.webp"), Riff({Chunk("JUNK", {1, 2, 3, 4})}));
 
-    const char* refused[] = {"lossless.webp",  "alpha.webp",   "animated.webp",
-                             "nopicture.webp", "unknown.webp", "lossy.WEBP",
-                             "lossy.webp.png", ".webp",        "missing.webp"};
+    // An animation without frames has no picture.
+    const char* refused[] = {"animated.webp",  "nopicture.webp", "unknown.webp", "lossy.WEBP",
+                             "lossy.webp.png", ".webp",          "missing.webp"};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Open(Path(name)), 1);

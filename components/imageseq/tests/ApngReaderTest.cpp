@@ -265,15 +265,157 @@ TEST_F(ApngReaderTest, PlainPngIsLeftToTheImageProcessor)
     ASSERT_EQ(
         RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=24x20", "-frames:v", "1", path}),
         0);
-    CApngReader reader;
-    EXPECT_FALSE(reader.Open(U16(path)));
-    HRESULT hr = E_FAIL;
-    auto frames = ReadVideo(path, &hr, 2);
-    EXPECT_EQ(hr, S_OK);
-    ASSERT_FALSE(frames.empty());
+    // The same picture interlaced (Adam7) reads the same.
+    std::string interlaced = folder_ + "/plain-interlaced.png";
+    ASSERT_EQ(RunTool({"convert", path, "-interlace", "PNG", interlaced}), 0);
     auto expected = DecodeWithFfmpeg(path, 24, 20);
     ASSERT_EQ(expected.size(), 1u);
-    EXPECT_EQ(frames[0].pixels, expected[0]);
+    for (const std::string& file : {path, interlaced}) {
+        SCOPED_TRACE(file);
+        CApngReader reader;
+        EXPECT_FALSE(reader.Open(U16(file)));
+        HRESULT hr = E_FAIL;
+        auto frames = ReadVideo(file, &hr, 2);
+        EXPECT_EQ(hr, S_OK);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames[0].pixels, expected[0]);
+    }
+}
+
+// The IHDR data and the joined IDAT data of a PNG file.
+bool PngParts(const std::vector<uint8_t>& png, std::vector<uint8_t>& ihdr, std::vector<uint8_t>& data)
+{
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const uint32_t length =
+            uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+        const std::string type(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
+        if (at + 12 + length > png.size()) {
+            return false;
+        }
+        const auto body = png.begin() + long(at) + 8;
+        if (type == "IHDR") {
+            ihdr.assign(body, body + length);
+        } else if (type == "IDAT") {
+            data.insert(data.end(), body, body + length);
+        }
+        at += 12 + length;
+    }
+    return ihdr.size() == 13 && !data.empty();
+}
+
+void PutBe(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i) {
+        out.push_back(uint8_t(v >> (8 * i)));
+    }
+}
+
+// Interlaced (Adam7) animations: every frame's data is stored in seven passes. The frames are the
+// pixel data of PNG files ImageMagick wrote interlaced (pngcheck confirms it), put into fdAT
+// chunks: a whole-canvas frame of odd size, a region inside it, and a 3 x 2 region that reaches
+// past the canvas's corner (passes without pixels, clipped rows and columns). Each composed
+// frame is the pictures ImageMagick reads from the same sources, pixel for pixel with alpha.
+TEST_F(ApngReaderTest, InterlacedFramesAreReassembledFromTheirPasses)
+{
+    struct Source
+    {
+        uint32_t x, y, width, height;
+    };
+    const Source sources[] = {{0, 0, 37, 23}, {5, 3, 13, 7}, {35, 21, 3, 2}};
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<std::vector<uint8_t>> pixels; // BGRA of each source, as ImageMagick reads it
+    std::vector<uint8_t> ihdr;
+    for (size_t i = 0; i < 3; ++i) {
+        const Source& s = sources[i];
+        const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+        const std::string plain = folder_ + "/source" + std::to_string(i) + ".png";
+        const std::string interlaced = folder_ + "/interlaced" + std::to_string(i) + ".png";
+        const std::string raw = folder_ + "/source" + std::to_string(i) + ".bgra";
+        ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                           "gradients=size=" + size + ":seed=" + std::to_string(i + 5), "-vf",
+                           "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(X*29+Y*13+" +
+                               std::to_string(i * 50) + ",256)'",
+                           "-frames:v", "1", plain}),
+                  0);
+        ASSERT_EQ(RunTool({"convert", plain, "-interlace", "PNG", "PNG32:" + interlaced}), 0);
+        std::string check;
+        ASSERT_EQ(RunTool({"pngcheck", interlaced}, &check), 0) << check;
+        ASSERT_NE(check.find("interlaced"), std::string::npos) << check;
+        ASSERT_EQ(RunTool({"convert", plain, "-depth", "8", "BGRA:" + raw}), 0);
+        pixels.push_back(ReadAll(raw));
+        ASSERT_EQ(pixels.back().size(), size_t(s.width) * s.height * 4);
+        std::vector<uint8_t> header;
+        data.emplace_back();
+        ASSERT_TRUE(PngParts(ReadAll(interlaced), header, data.back()));
+        ASSERT_EQ(header[9], 6);  // RGBA
+        ASSERT_EQ(header[12], 1); // Adam7
+        if (i == 0) {
+            ihdr = header;
+        }
+    }
+    std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
+    ApngBuilder::Chunk(file, "IHDR", ihdr);
+    std::vector<uint8_t> actl;
+    PutBe(actl, 3, 4);
+    PutBe(actl, 0, 4);
+    ApngBuilder::Chunk(file, "acTL", actl);
+    uint32_t sequence = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const Source& s = sources[i];
+        std::vector<uint8_t> fctl;
+        for (uint32_t v : {sequence++, s.width, s.height, s.x, s.y}) {
+            PutBe(fctl, v, 4);
+        }
+        PutBe(fctl, 1, 2);
+        PutBe(fctl, 10, 2);
+        fctl.push_back(0); // no dispose
+        fctl.push_back(0); // source
+        ApngBuilder::Chunk(file, "fcTL", fctl);
+        if (i == 0) {
+            ApngBuilder::Chunk(file, "IDAT", data[i]);
+        } else {
+            std::vector<uint8_t> fdat;
+            PutBe(fdat, sequence++, 4);
+            fdat.insert(fdat.end(), data[i].begin(), data[i].end());
+            ApngBuilder::Chunk(file, "fdAT", fdat);
+        }
+    }
+    ApngBuilder::Chunk(file, "IEND", {});
+    const std::string path = Save("interlaced.png", file);
+
+    // The canvas each frame should leave: the sources drawn over each other, clipped; pixels of
+    // alpha 0 are transparent black.
+    std::vector<uint8_t> expected(37 * 23 * 4, 0);
+    CApngReader reader;
+    ASSERT_TRUE(reader.Open(U16(path)));
+    ASSERT_EQ(reader.FrameCount(), 3);
+    std::vector<std::vector<uint8_t>> composed;
+    for (int n = 0; n < 3; ++n) {
+        const Source& s = sources[n];
+        for (uint32_t y = 0; y < s.height && s.y + y < 23; ++y) {
+            for (uint32_t x = 0; x < s.width && s.x + x < 37; ++x) {
+                const uint8_t* from = pixels[size_t(n)].data() + (size_t(y) * s.width + x) * 4;
+                uint8_t* to = expected.data() + ((size_t(s.y) + y) * 37 + s.x + x) * 4;
+                for (int c = 0; c < 4; ++c) {
+                    to[c] = from[3] == 0 ? 0 : from[c];
+                }
+            }
+        }
+        std::vector<uint8_t> canvas(37 * 23 * 4);
+        reader.ComposeFrameTo(n, canvas.data());
+        EXPECT_EQ(canvas, expected) << "frame " << n;
+        composed.push_back(canvas);
+    }
+    EXPECT_NE(composed[0], composed[1]);
+    EXPECT_NE(composed[1], composed[2]);
+
+    // The component plays the same frames through its own reader.
+    HRESULT hr = E_FAIL;
+    auto frames = ReadVideo(path, &hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2].width, 37);
 }
 
 // Every length of a valid file: a truncated file is refused or reads with incomplete rows,

@@ -1,6 +1,7 @@
 #include "platform/helpview/HelpFile.h"
 #include "platform/helpview/HelpWindow.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinHelpViewer.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinString.h"
@@ -13,7 +14,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,78 @@ TEST(HelpFileTest, ProgramsFindTheirPages)
     // Help links do not care about letter case.
     EXPECT_EQ(cutlane.Page("/QIV-Cutlane/Index.HTM"), cutlane.Page("qiv-cutlane/index.htm"));
     EXPECT_EQ(cutlane.Page("qiv-cutlane/missing.htm"), nullptr);
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A compiled HTML Help file of another program, made by chmcmd from a project with a default
+// topic that is not "index.htm", a page in a subfolder, a page large enough for several
+// compressed blocks and a picture; its pages, title and start page are the ones chmlib's own
+// extract_chmLib takes out of it, byte for byte. A cut-off copy is refused.
+TEST(HelpFileTest, CompiledHelpOfAnotherProgramOpens)
+{
+    if (!TestSupport::ToolInstalled("chmcmd") || !TestSupport::ToolInstalled("extract_chmLib")) {
+        GTEST_SKIP() << "chmcmd or extract_chmLib is missing";
+    }
+    TestSupport::ScratchFolder folder;
+    const std::string project = folder.File("project");
+    WriteText(project + "/start.htm", "<html><head><title>Other Help</title></head><body><h1>Start</h1>"
+                                      "<a href=\"topics/second.htm\">Second</a></body></html>");
+    std::string large = "<html><body><h1>Long</h1>";
+    for (int i = 0; i < 12000; ++i) {
+        large += "<p>Line " + std::to_string(i * 7919 % 10007) + " of the long page</p>\n";
+    }
+    WriteText(project + "/topics/second.htm", large + "</body></html>");
+    WriteText(project + "/topics/picture.gif", std::string("GIF89a\x01\x00\x01\x00\x00\xff\x00,", 14));
+    WriteText(project + "/other.hhp", "[OPTIONS]\nCompiled file=other.chm\nDefault topic=start.htm\n"
+                                      "Title=Other Program Help\n\n[FILES]\nstart.htm\ntopics/second.htm\n"
+                                      "topics/picture.gif\n");
+    TestSupport::ToolOptions inProject;
+    inProject.workingFolder = project;
+    TestSupport::ToolResult made = TestSupport::RunTool({"chmcmd", "other.hhp"}, inProject);
+    ASSERT_TRUE(made.Succeeded()) << made.Describe();
+    const std::string chm = project + "/other.chm";
+    const std::string extracted = folder.File("extracted");
+    TestSupport::ToolResult out = TestSupport::RunTool({"extract_chmLib", chm, extracted});
+    ASSERT_TRUE(out.Succeeded()) << out.Describe();
+
+    HelpView::HelpFile file;
+    ASSERT_TRUE(file.Load(chm));
+    EXPECT_EQ(file.Title(), "Other Program Help");
+    EXPECT_EQ(file.StartPage(), "start.htm");
+    for (const char* page : {"start.htm", "topics/second.htm", "topics/picture.gif"}) {
+        SCOPED_TRACE(page);
+        const std::string* text = file.Page(std::string("/") + page);
+        ASSERT_NE(text, nullptr);
+        const std::string expected = ReadText(extracted + "/" + page);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(*text == expected) << text->size() << " bytes against " << expected.size();
+    }
+    EXPECT_GT(file.Page("topics/second.htm")->size(), 300000u);
+    EXPECT_EQ(file.Page("TOPICS/Second.HTM"), file.Page("topics/second.htm"));
+    for (const std::string& name : file.PageNames()) {
+        EXPECT_NE(name.front(), '#') << name;
+        EXPECT_EQ(name.find("::"), std::string::npos) << name;
+    }
+
+    // The file cut short of its compressed pages.
+    const std::string whole = ReadText(chm);
+    WriteText(folder.File("cut.chm"), whole.substr(0, whole.size() / 2));
+    HelpView::HelpFile cut;
+    EXPECT_FALSE(cut.Load(folder.File("cut.chm")));
+    EXPECT_TRUE(cut.PageNames().empty());
+    WriteText(folder.File("header.chm"), whole.substr(0, 40));
+    EXPECT_FALSE(cut.Load(folder.File("header.chm")));
 }
 
 TEST(HelpFileTest, DamagedFilesAreRefused)
