@@ -1,18 +1,26 @@
 // The ALSA back end, used when no sound server answers: PCM devices from the device hints,
 // a thread per stream, and the card's "Master" and "Capture" mixer elements as the levels.
-// ALSA tells nobody about level changes, so subscribers hear nothing from it.
+// Changes of those levels, by this program or any other, come from the card's control events:
+// while anyone subscribes, a thread holds a mixer of the "default" card subscribed to them and
+// waits on its poll descriptors.
 
 #include "platform/sound/SoundBackendChoice.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Sound {
 namespace {
@@ -248,10 +256,131 @@ public:
         });
     }
 
-    int Subscribe(std::function<void(Direction, const std::string&)>) override { return ++lastSubscriber_; }
-    void Unsubscribe(int) override {}
+    int Subscribe(std::function<void(Direction, const std::string&)> handler) override
+    {
+        std::lock_guard lock(subscribersLock_);
+        const int id = ++lastSubscriber_;
+        subscribers_[id] = std::move(handler);
+        if (!watching_.joinable()) {
+            wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            std::promise<void> ready;
+            auto watching = ready.get_future();
+            watching_ =
+                std::thread([this, fd = wakeFd_, ready = std::move(ready)]() mutable { Watch(fd, ready); });
+            // Changes made once Subscribe has returned are reported.
+            watching.wait();
+        }
+        return id;
+    }
+
+    void Unsubscribe(int id) override
+    {
+        std::thread ended;
+        {
+            std::lock_guard lock(subscribersLock_);
+            subscribers_.erase(id);
+            if (!subscribers_.empty() || !watching_.joinable()) {
+                return;
+            }
+            const uint64_t one = 1;
+            if (::write(wakeFd_, &one, sizeof(one)) != sizeof(one)) {
+                // The counter is already non-zero: the thread wakes anyway.
+            }
+            ended = std::move(watching_);
+        }
+        // Not under the lock: the thread may be calling a handler, which takes it. A handler
+        // that unsubscribes the last one lets the thread end on its own (its wake file stays).
+        if (ended.get_id() == std::this_thread::get_id()) {
+            ended.detach();
+            return;
+        }
+        ended.join();
+        std::lock_guard lock(subscribersLock_);
+        if (!watching_.joinable()) {
+            ::close(wakeFd_);
+            wakeFd_ = -1;
+        }
+    }
 
 private:
+    // Element callback of the watching mixer: a value (level or switch) of "Master" or "Capture".
+    static int OnElement(snd_mixer_elem_t* element, unsigned int mask)
+    {
+        auto* self = static_cast<AlsaBackend*>(snd_mixer_elem_get_callback_private(element));
+        if (self && mask != SND_CTL_EVENT_MASK_REMOVE && (mask & SND_CTL_EVENT_MASK_VALUE)) {
+            const bool capture = std::string(snd_mixer_selem_get_name(element)) == "Capture";
+            self->Notify(capture ? Direction::Capture : Direction::Playback);
+        }
+        return 0;
+    }
+
+    void Notify(Direction direction)
+    {
+        std::vector<std::function<void(Direction, const std::string&)>> handlers;
+        {
+            std::lock_guard lock(subscribersLock_);
+            for (const auto& [id, handler] : subscribers_) {
+                handlers.push_back(handler);
+            }
+        }
+        for (const auto& handler : handlers) {
+            handler(direction, DefaultDevice(direction));
+        }
+    }
+
+    // The watching thread: a mixer of its own, subscribed to the card's events (snd_mixer_load
+    // does so), handled whenever its poll descriptors are ready, until `wakeFd` is written.
+    void Watch(int wakeFd, std::promise<void>& ready)
+    {
+        snd_mixer_t* mixer = nullptr;
+        bool open = snd_mixer_open(&mixer, 0) >= 0;
+        if (open && (snd_mixer_attach(mixer, "default") < 0 ||
+                     snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0)) {
+            snd_mixer_close(mixer);
+            open = false;
+        }
+        if (open) {
+            for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer); e; e = snd_mixer_elem_next(e)) {
+                const std::string name = snd_mixer_selem_get_name(e);
+                if (snd_mixer_selem_get_index(e) == 0 && (name == "Master" || name == "Capture")) {
+                    snd_mixer_elem_set_callback_private(e, this);
+                    snd_mixer_elem_set_callback(e, &AlsaBackend::OnElement);
+                }
+            }
+        }
+        ready.set_value();
+        // Without a card there is nothing to report: wait only to be ended.
+        std::vector<pollfd> fds;
+        for (;;) {
+            const int count = open ? snd_mixer_poll_descriptors_count(mixer) : 0;
+            fds.assign(size_t(std::max(count, 0)) + 1, pollfd{});
+            fds[0] = {wakeFd, POLLIN, 0};
+            const int filled =
+                count > 0 ? snd_mixer_poll_descriptors(mixer, fds.data() + 1, unsigned(count)) : 0;
+            if (::poll(fds.data(), nfds_t(filled) + 1, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            if (fds[0].revents) {
+                break;
+            }
+            unsigned short revents = 0;
+            if (filled > 0 &&
+                snd_mixer_poll_descriptors_revents(mixer, fds.data() + 1, unsigned(filled), &revents) >= 0 &&
+                (revents & (POLLERR | POLLNVAL | POLLHUP))) {
+                break; // the card went away
+            }
+            if (revents & POLLIN) {
+                snd_mixer_handle_events(mixer);
+            }
+        }
+        if (open) {
+            snd_mixer_close(mixer);
+        }
+    }
+
     template <class F> bool WithElement(Direction direction, F&& f)
     {
         snd_mixer_t* mixer = nullptr;
@@ -279,7 +408,11 @@ private:
         return ok;
     }
 
-    std::atomic<int> lastSubscriber_{0};
+    std::mutex subscribersLock_;
+    int lastSubscriber_ = 0;
+    std::map<int, std::function<void(Direction, const std::string&)>> subscribers_;
+    std::thread watching_;
+    int wakeFd_ = -1;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-// Folder handles and their change records: one inotify watch per handle, read by a thread of the
-// handle's own, which turns the kernel's events into records and completes the outstanding call.
+// Folder handles and their change records: one inotify instance per handle, with a watch on the
+// folder and, for a whole tree, one on each of its subfolders, read by a thread of the handle's
+// own, which turns the kernel's events into records and completes the outstanding call.
 
 #include "platform/win/WinChangeNotify.h"
 
@@ -7,6 +8,7 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -18,11 +20,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +86,13 @@ public:
     int inotifyFd = -1;
     int wakeFd = -1;
     DWORD filter = 0;
+    uint32_t mask = 0;
+    // The watched folders: each watch's path below the top folder, "" for the top folder itself
+    // and "sub/" for a subfolder (a whole tree only).
+    int topWatch = -1;
+    std::map<int, std::string> prefixes;
+    bool subtree = false;
+    std::string topPath; // where the top folder was when the watch began (a whole tree only)
     std::deque<Record> queue;
     size_t queuedBytes = 0;
     bool overflow = false;
@@ -112,6 +124,84 @@ public:
         queue.clear();
         queuedBytes = 0;
         overflow = true;
+    }
+
+    // Watches the subfolders of the folder at `relative` below the top folder ("" for the top
+    // folder itself, else ending in '/'), the deeper ones too; with `report`, every entry found
+    // is reported as added, since it was made before its folder's watch could see it.
+    void WatchSubfolders(const std::string& relative, bool report)
+    {
+        DIR* folder = ::opendir((topPath + "/" + relative).c_str());
+        if (!folder) {
+            return; // gone again, or not readable: nothing in it can be watched
+        }
+        std::vector<std::pair<std::string, bool>> entries;
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info = {};
+                isFolder = ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(info.st_mode);
+            }
+            entries.emplace_back(name, isFolder);
+        }
+        ::closedir(folder);
+        for (const auto& [name, isFolder] : entries) {
+            const std::string path = relative + name;
+            if (report) {
+                Push({FILE_ACTION_ADDED,
+                      isFolder ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME,
+                      Platform::Utf8ToUtf16(path)});
+            }
+            if (isFolder) {
+                WatchFolder(path, report);
+            }
+        }
+    }
+
+    // Adds the watch of one subfolder and of its own subfolders.
+    void WatchFolder(const std::string& relative, bool report)
+    {
+        const int wd =
+            ::inotify_add_watch(inotifyFd, (topPath + "/" + relative).c_str(), mask | IN_DONT_FOLLOW);
+        if (wd < 0) {
+            if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+                Drop(); // out of watches: the caller is told to look at the tree again
+            }
+            return;
+        }
+        if (wd == topWatch || prefixes.count(wd)) {
+            return; // a folder already watched (a bind mount of a folder of the tree below it)
+        }
+        prefixes[wd] = relative + "/";
+        WatchSubfolders(relative + "/", report);
+    }
+
+    // A subfolder moved within the tree: the watches below it take its new path.
+    void MoveSubfolders(const std::string& from, const std::string& to)
+    {
+        for (auto& [wd, prefix] : prefixes) {
+            if (wd != topWatch && prefix.compare(0, from.size(), from) == 0) {
+                prefix = to + prefix.substr(from.size());
+            }
+        }
+    }
+
+    // A subfolder moved out of the tree: it and its subfolders are no longer watched.
+    void ForgetSubfolders(const std::string& from)
+    {
+        for (auto at = prefixes.begin(); at != prefixes.end();) {
+            if (at->first != topWatch && at->second.compare(0, from.size(), from) == 0) {
+                ::inotify_rm_watch(inotifyFd, at->first);
+                at = prefixes.erase(at);
+            } else {
+                ++at;
+            }
+        }
     }
 
     // Writes what a call answers now into the buffer; false when there is nothing yet.
@@ -256,6 +346,7 @@ private:
     {
         uint32_t cookie;
         Record record;
+        std::string path; // below the top folder
     };
 
     void Take(const inotify_event& event)
@@ -266,29 +357,51 @@ private:
             watch.Drop();
             return;
         }
-        if (event.mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+        // Any event but the second half of a rename ends a held move first, so that a folder
+        // moved out of the tree is no longer watched when its own events are looked up.
+        const bool secondHalf = (event.mask & IN_MOVED_TO) && heldMove_ && heldMove_->cookie == event.cookie;
+        if (!secondHalf) {
             Flush();
-            watch.gone = true;
+        }
+        const auto folder = watch.prefixes.find(event.wd);
+        if (folder == watch.prefixes.end()) {
+            return; // a subfolder's watch that was already given up
+        }
+        if (event.mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+            if (event.wd == watch.topWatch) {
+                watch.gone = true;
+            } else if (event.mask & IN_IGNORED) {
+                watch.prefixes.erase(folder); // its removal was reported by its parent
+            }
             return;
         }
-        const std::u16string name =
-            event.len ? Platform::Utf8ToUtf16(std::string(event.name, ::strnlen(event.name, event.len)))
-                      : std::u16string();
-        const DWORD nameKind =
-            (event.mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME;
-        if ((event.mask & IN_MOVED_TO) && heldMove_ && heldMove_->cookie == event.cookie) {
+        const std::string path =
+            folder->second +
+            (event.len ? std::string(event.name, ::strnlen(event.name, event.len)) : std::string());
+        const std::u16string name = Platform::Utf8ToUtf16(path);
+        const bool isFolder = (event.mask & IN_ISDIR) != 0;
+        const DWORD nameKind = isFolder ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME;
+        if (secondHalf) {
             Record old = std::move(heldMove_->record);
+            const std::string oldPath = heldMove_->path;
             heldMove_.reset();
             old.action = FILE_ACTION_RENAMED_OLD_NAME;
             watch.Push(std::move(old));
             watch.Push({FILE_ACTION_RENAMED_NEW_NAME, nameKind, name});
+            if (watch.subtree && isFolder) {
+                watch.MoveSubfolders(oldPath + "/", path + "/");
+            }
             return;
         }
-        Flush();
         if (event.mask & IN_MOVED_FROM) {
-            heldMove_ = HeldMove{event.cookie, {FILE_ACTION_REMOVED, nameKind, name}};
+            heldMove_ = HeldMove{event.cookie, {FILE_ACTION_REMOVED, nameKind, name}, path};
         } else if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
             watch.Push({FILE_ACTION_ADDED, nameKind, name});
+            // A new subfolder is watched at once; what was made in it before then is reported
+            // (a folder moved in from elsewhere brings its entries unreported, as one change).
+            if (watch.subtree && isFolder) {
+                watch.WatchFolder(path, (event.mask & IN_CREATE) != 0);
+            }
         } else if (event.mask & IN_DELETE) {
             watch.Push({FILE_ACTION_REMOVED, nameKind, name});
         } else if (event.mask & IN_MODIFY) {
@@ -304,6 +417,9 @@ private:
     void Flush()
     {
         if (heldMove_) {
+            if (watch_->subtree && heldMove_->record.kinds == FILE_NOTIFY_CHANGE_DIR_NAME) {
+                watch_->ForgetSubfolders(heldMove_->path + "/");
+            }
             watch_->Push(std::move(heldMove_->record));
             heldMove_.reset();
         }
@@ -348,8 +464,9 @@ public:
 
     const std::shared_ptr<Watch>& State() const { return watch_; }
 
-    // Sets up the watch on the first call, or changes what it reports. Called with the lock held.
-    bool Start(DWORD filter)
+    // Sets up the watch on the first call, or changes what it reports; whether the whole tree
+    // is watched is the first call's choice. Called with the lock held.
+    bool Start(DWORD filter, bool subtree)
     {
         Watch& watch = *watch_;
         if (watch.inotifyFd < 0) {
@@ -365,9 +482,23 @@ public:
             // the folder from here on; the descriptor goes, so that removing the folder ends the
             // watch at once rather than when the handle is closed.
             const std::string self = "/proc/self/fd/" + std::to_string(watch.folderFd);
-            if (::inotify_add_watch(watch.inotifyFd, self.c_str(), InotifyMask(filter)) < 0) {
+            watch.mask = InotifyMask(filter);
+            watch.topWatch = ::inotify_add_watch(watch.inotifyFd, self.c_str(), watch.mask);
+            if (watch.topWatch < 0) {
                 SetLastError(Platform::Win32ErrorFromErrno(errno));
                 return false;
+            }
+            watch.prefixes[watch.topWatch] = "";
+            if (subtree) {
+                char path[4096];
+                const ssize_t length = ::readlink(self.c_str(), path, sizeof(path));
+                if (length <= 0 || static_cast<size_t>(length) >= sizeof(path)) {
+                    SetLastError(ERROR_BAD_PATHNAME);
+                    return false;
+                }
+                watch.subtree = true;
+                watch.topPath.assign(path, static_cast<size_t>(length));
+                watch.WatchSubfolders("", false);
             }
             ::close(watch.folderFd);
             watch.folderFd = -1;
@@ -423,7 +554,7 @@ BOOL ReadDirectoryChangesW(HANDLE directory, LPVOID buffer, DWORD bufferLength, 
     if (!object) {
         return FALSE;
     }
-    if (watchSubtree || completionRoutine) {
+    if (completionRoutine) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
@@ -440,7 +571,7 @@ BOOL ReadDirectoryChangesW(HANDLE directory, LPVOID buffer, DWORD bufferLength, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!object->Start(notifyFilter)) {
+    if (!object->Start(notifyFilter, watchSubtree != FALSE)) {
         return FALSE;
     }
     auto* bytes = static_cast<BYTE*>(buffer);

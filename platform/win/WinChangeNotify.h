@@ -19,8 +19,17 @@
 //   SECURITY and LAST_WRITE a change of attributes, permissions or times, LAST_ACCESS reads.
 // - Records that do not fit the caller's buffer wait for the next call; a single record larger
 //   than the whole buffer is dropped and the call answers no records (ERROR_NOTIFY_ENUM_DIR).
-// - Watching a whole tree (watchSubtree) and completion routines are not offered
-//   (ERROR_NOT_SUPPORTED): the callers watch one folder and wait on the OVERLAPPED's event.
+// - With watchSubtree (the first call's choice holds for the handle) the folder's whole tree is
+//   watched: every subfolder there when watching starts, and each new one as soon as it is made
+//   or moved in (entries made in a new folder before its watch was set are reported as added).
+//   Names are then paths below the watched folder, '/' between their parts ("sub/inner.txt");
+//   a folder renamed within the tree keeps its subfolders watched under their new paths, one
+//   moved out is watched no more. Subfolders are found by the watched folder's path when
+//   watching began: after the watched folder itself is renamed, new subfolders are not added.
+//   Symbolic links to folders are not followed. When the system has no watch left for a new
+//   subfolder, the next call answers no records (ERROR_NOTIFY_ENUM_DIR), as on an overflow.
+// - Completion routines are not offered (ERROR_NOT_SUPPORTED): the callers wait on the
+//   OVERLAPPED's event.
 // - An overlapped call returns at once; when records come, they are written to the buffer, the
 //   OVERLAPPED's Internal field holds the Win32 result (STATUS_PENDING while the call is
 //   outstanding) and InternalHigh the byte count, and its event is set. One overlapped call may

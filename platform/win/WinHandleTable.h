@@ -63,8 +63,8 @@ template <class T> std::shared_ptr<T> LookUpHandleAs(HANDLE handle)
     return std::dynamic_pointer_cast<T>(LookUpHandle(handle));
 }
 
-// A pause point of the calling thread: returns at once unless the thread was suspended
-// (SuspendThread), then when it is resumed.
+// A pause point of the calling thread: returns at once unless the thread was made suspended
+// (CREATE_SUSPENDED) and not resumed yet, then when it is resumed.
 void PausePoint();
 
 // The system thread id of a thread handle made by CreateThread, or 0.

@@ -1,5 +1,5 @@
 // Processes and threads: the one place that starts programs (CreateProcessW, the shell's
-// launcher and its power commands), process and thread handles, and the cooperative pause.
+// launcher and its power commands), process and thread handles, and the suspension of threads.
 
 #include "platform/win/WinProcess.h"
 
@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,8 +22,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <map>
+#include <mutex>
 #include <thread>
 
 using namespace Platform::Detail;
@@ -229,8 +233,10 @@ std::map<pid_t, std::weak_ptr<ProcessObject>>& Children()
     return *children;
 }
 
-// A thread made by CreateThread. `ended` and `exitCode` are guarded by the kernel lock, the
-// suspend count by the object's own mutex.
+// A thread made by CreateThread. `ended` and `exitCode` are guarded by the kernel lock. The
+// suspend count, the suspension requests and their acknowledgements are futex words, changed
+// under the object's own mutex by SuspendThread and ResumeThread and read by the suspension
+// signal's handler, which may use only async-signal-safe calls.
 class ThreadObject final : public WaitableObject
 {
 public:
@@ -242,21 +248,72 @@ public:
     }
     void Undo(DWORD) override {}
 
+    // A thread made suspended waits here before its first instruction.
     void Pause()
     {
         std::unique_lock lock(mutex);
-        resumed.wait(lock, [&] { return suspendCount == 0; });
+        resumed.wait(lock, [&] { return suspendCount.load() == 0; });
     }
 
     std::mutex mutex;
     std::condition_variable resumed;
-    DWORD suspendCount = 0;
+    std::atomic<int> suspendCount{0};
+    std::atomic<int> requests{0};     // suspensions sent to the thread as a signal
+    std::atomic<int> acknowledged{0}; // the last request the thread has stopped for
+    std::atomic<bool> running{false}; // set under `mutex`: the thread can take the signal
     std::atomic<pid_t> tid{0};
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
 };
 
 thread_local ThreadObject* currentThread = nullptr;
+// The same object for the signal handler: initial-exec, so that reading it allocates nothing.
+thread_local ThreadObject* signalledThread __attribute__((tls_model("initial-exec"))) = nullptr;
+
+int SuspendSignal()
+{
+    return SIGRTMIN + 4;
+}
+
+long Futex(std::atomic<int>& word, int operation, int value, const timespec* timeout = nullptr)
+{
+    static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+    return ::syscall(SYS_futex, reinterpret_cast<int*>(&word), operation, value, timeout, nullptr, 0);
+}
+
+// Stops the thread where it is until its suspend count is back at 0. Only atomics and the
+// futex system call, so it is safe whatever the thread was doing when the signal came.
+void OnSuspendSignal(int)
+{
+    ThreadObject* self = signalledThread;
+    if (!self) {
+        return;
+    }
+    const int savedErrno = errno;
+    for (;;) {
+        // Every request made up to now is answered: the thread is stopped here.
+        self->acknowledged.store(self->requests.load());
+        Futex(self->acknowledged, FUTEX_WAKE_PRIVATE, INT_MAX);
+        const int count = self->suspendCount.load();
+        if (count == 0) {
+            break;
+        }
+        Futex(self->suspendCount, FUTEX_WAIT_PRIVATE, count);
+    }
+    errno = savedErrno;
+}
+
+void InstallSuspendHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = &OnSuspendSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SuspendSignal(), &action, nullptr);
+    });
+}
 
 // The process a handle names; the calling process's pseudo handle gives none and `self`.
 std::shared_ptr<ProcessObject> LookUpProcess(HANDLE process, bool& self)
@@ -548,12 +605,21 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    InstallSuspendHandler();
     auto object = std::make_shared<ThreadObject>();
     object->suspendCount = (creationFlags & CREATE_SUSPENDED) ? 1 : 0;
+    object->running = true;
     std::mutex started;
     std::condition_variable tidKnown;
     try {
         std::thread([object, start, parameter, &started, &tidKnown] {
+            // Ready for the suspension signal before anyone can send it: a handle exists only
+            // once the thread id is known.
+            signalledThread = object.get();
+            sigset_t suspend;
+            sigemptyset(&suspend);
+            sigaddset(&suspend, SuspendSignal());
+            ::pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
             {
                 // Notified under the lock: once it is released the creator may return, and
                 // `started` and `tidKnown` are gone.
@@ -565,6 +631,12 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
             Platform::Detail::PausePoint(); // a thread made suspended waits here
             const DWORD code = start(parameter);
             currentThread = nullptr;
+            {
+                // From here on no signal is sent to the thread id, which may soon be reused.
+                std::lock_guard lock(object->mutex);
+                object->running = false;
+            }
+            signalledThread = nullptr;
             {
                 std::lock_guard lock(KernelLock());
                 object->exitCode = code;
@@ -605,8 +677,30 @@ DWORD SuspendThread(HANDLE thread)
         SetLastError(ERROR_INVALID_HANDLE);
         return static_cast<DWORD>(-1);
     }
-    std::lock_guard lock(object->mutex);
-    return object->suspendCount++;
+    const bool self = object.get() == currentThread;
+    int request = 0;
+    DWORD previous = 0;
+    {
+        std::lock_guard lock(object->mutex);
+        previous = static_cast<DWORD>(object->suspendCount.fetch_add(1));
+        if (previous == 0 && object->running) {
+            request = object->requests.fetch_add(1) + 1;
+            // Sent under the lock, so the thread cannot end and give its id away meanwhile; a
+            // thread suspending itself stops outside it, so that others may resume it.
+            if (!self) {
+                ::syscall(SYS_tgkill, ::getpid(), object->tid.load(), SuspendSignal());
+            }
+        }
+    }
+    if (request != 0 && self) {
+        ::syscall(SYS_tgkill, ::getpid(), object->tid.load(), SuspendSignal());
+    }
+    // Back when the thread has stopped (or ended), as callers expect of a suspended thread.
+    while (request != 0 && object->acknowledged.load() < request && object->running) {
+        const timespec recheck = {0, 10 * 1000 * 1000};
+        Futex(object->acknowledged, FUTEX_WAIT_PRIVATE, object->acknowledged.load(), &recheck);
+    }
+    return previous;
 }
 
 DWORD ResumeThread(HANDLE thread)
@@ -619,8 +713,9 @@ DWORD ResumeThread(HANDLE thread)
     DWORD previous = 0;
     {
         std::lock_guard lock(object->mutex);
-        previous = object->suspendCount;
-        if (previous > 0 && --object->suspendCount == 0) {
+        previous = static_cast<DWORD>(object->suspendCount.load());
+        if (previous > 0 && object->suspendCount.fetch_sub(1) == 1) {
+            Futex(object->suspendCount, FUTEX_WAKE_PRIVATE, INT_MAX);
             object->resumed.notify_all();
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Processes and threads: starting programs with a handle to wait on, their exit codes, priority
-// classes, and threads made by CreateThread with a cooperative pause.
+// classes, and threads made by CreateThread that can be suspended.
 //
 // What the Windows notions mean here, chosen once for the whole platform:
 // - A program always starts from an argument vector, never through a shell: CreateProcessW
@@ -18,10 +18,13 @@
 // - Priority classes become nice values of the process (idle 19, below normal 5, normal 0,
 //   above normal -5, high -10, real time -20); a raise the user may not make leaves the process
 //   at normal priority and still succeeds, as SetThreadPriority does.
-// - SuspendThread and ResumeThread keep a suspend count, as on Windows, but a thread stops only
-//   at its next pause point: Sleep, WaitForSingleObject and WaitForMultipleObjects on entry, and
-//   the start of a thread made with CREATE_SUSPENDED. A thread that never reaches a pause point
-//   runs on. Only threads made by CreateThread can be suspended.
+// - SuspendThread and ResumeThread keep a suspend count, as on Windows. The first suspension
+//   stops the thread wherever it is, busy or not, by a real-time signal (SIGRTMIN + 4) whose
+//   handler waits, with async-signal-safe calls only, until the count is back at 0;
+//   SuspendThread returns once the thread has stopped. As on Windows, a thread suspended while
+//   it holds a lock keeps it. A thread made with CREATE_SUSPENDED waits before its first
+//   instruction. Only threads made by CreateThread can be suspended (their start unblocks the
+//   signal; a routine must not block it again).
 
 #include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"

@@ -74,7 +74,8 @@ HANDLE OpenFolder(const fs::path& folder)
 class FolderWatcher
 {
 public:
-    FolderWatcher(const fs::path& folder, DWORD filter) : filter_(filter)
+    FolderWatcher(const fs::path& folder, DWORD filter, BOOL subtree = FALSE)
+        : filter_(filter), subtree_(subtree)
     {
         directory_ = OpenFolder(folder);
         event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -108,7 +109,7 @@ private:
         overlapped_ = OVERLAPPED{};
         overlapped_.hEvent = event_;
         std::memset(buffer_, 0, sizeof(buffer_));
-        return ReadDirectoryChangesW(directory_, buffer_, sizeof(buffer_), FALSE, filter_, nullptr,
+        return ReadDirectoryChangesW(directory_, buffer_, sizeof(buffer_), subtree_, filter_, nullptr,
                                      &overlapped_, nullptr) != FALSE;
     }
 
@@ -134,6 +135,7 @@ private:
     }
 
     DWORD filter_;
+    BOOL subtree_;
     HANDLE directory_ = INVALID_HANDLE_VALUE;
     HANDLE event_ = nullptr;
     OVERLAPPED overlapped_{};
@@ -144,17 +146,23 @@ private:
     std::vector<Change> changes_;
 };
 
-// inotifywait's lines ("MOVED_FROM a") for the same folder, read from its output file.
+// inotifywait's lines ("MOVED_FROM a") for the same folder, read from its output file; with
+// `recursive` (inotifywait -r) for its whole tree, names as paths below the folder ("sub/a").
 class InotifyWait
 {
 public:
-    InotifyWait(const fs::path& folder, const fs::path& output) : output_(output)
+    InotifyWait(const fs::path& folder, const fs::path& output, bool recursive = false)
+        : output_(output), top_(folder.string() + "/")
     {
         const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        pid_ = TestSupport::StartProcess(TestSupport::FindProgram("inotifywait"),
-                                         {"inotifywait", "-m", "--format", "%e %f", "-e",
-                                          "create,delete,moved_from,moved_to,modify", folder.string()},
-                                         {}, fd);
+        std::vector<std::string> argv = {"inotifywait", "-m",
+                                         "--format",    recursive ? "%e %w%f" : "%e %f",
+                                         "-e",          "create,delete,moved_from,moved_to,modify"};
+        if (recursive) {
+            argv.push_back("-r");
+        }
+        argv.push_back(folder.string());
+        pid_ = TestSupport::StartProcess(TestSupport::FindProgram("inotifywait"), argv, {}, fd);
         ::close(fd);
     }
     ~InotifyWait()
@@ -171,6 +179,10 @@ public:
         std::ifstream in(output_);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
+            const size_t top = line.find(" " + top_);
+            if (top != std::string::npos) {
+                line.erase(top + 1, top_.size());
+            }
             lines.push_back(line);
         }
         return lines;
@@ -178,6 +190,7 @@ public:
 
 private:
     fs::path output_;
+    std::string top_;
     pid_t pid_ = -1;
 };
 
@@ -343,6 +356,123 @@ TEST(ChangeNotifyTest, ReportsChangesInTheOrderInotifywaitSeesThem)
     EXPECT_EQ(ours, theirs);
 }
 
+namespace {
+
+// Makes marker files in `folder` (at `relative` below the watched top) until inotifywait reports
+// one, then waits until both sides have seen the last one made: from then on both watch that
+// folder. Markers are left out of the comparison (WithoutMarkers).
+void SeenByBoth(const fs::path& folder, const std::string& relative, const InotifyWait& inotifywait,
+                FolderWatcher& watcher)
+{
+    static int next = 0;
+    std::string marker;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto reported = [&](const std::string& name) { return Names(AsRecords(inotifywait.Lines()), name); };
+    while (std::chrono::steady_clock::now() < until) {
+        marker = relative + "marker-" + std::to_string(next++);
+        Put(folder / fs::path(marker).filename(), "");
+        if (WaitFor([&] { return reported(marker); }, 50)) {
+            break;
+        }
+    }
+    ASSERT_TRUE(WaitFor([&] { return reported(marker); })) << "inotifywait reported no marker";
+    ASSERT_TRUE(WaitFor([&] { return Names(watcher.Changes(), marker); }));
+}
+
+std::vector<Change> WithoutMarkers(const std::vector<Change>& changes)
+{
+    std::vector<Change> kept;
+    std::copy_if(changes.begin(), changes.end(), std::back_inserter(kept),
+                 [](const Change& c) { return c.name.find("marker-") == std::string::npos; });
+    return kept;
+}
+
+} // namespace
+
+TEST(ChangeNotifyTest, AWholeTreeIsReportedAsInotifywaitRecursiveSeesIt)
+{
+    ORBELLE_REQUIRE_TOOL("inotifywait");
+    TestSupport::ScratchFolder scratch("change-tree");
+    const fs::path top = scratch.Path() / "watched";
+    fs::create_directories(top / "old" / "inner"); // there before watching starts
+
+    FolderWatcher watcher(
+        top, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE, TRUE);
+    ASSERT_TRUE(watcher.Watching()) << GetLastError();
+    InotifyWait inotifywait(top, scratch.Path() / "inotifywait.txt", true);
+    ASSERT_TRUE(inotifywait.Started());
+    SeenByBoth(top / "old" / "inner", "old/inner/", inotifywait, watcher);
+
+    Put(top / "old" / "inner" / "a.txt", "in a folder that was there"); // made and written
+    fs::create_directory(top / "new");                                  // a folder made
+    SeenByBoth(top / "new", "new/", inotifywait, watcher);              // ... and watched
+    Put(top / "new" / "b.txt", "in a new folder");
+    fs::rename(top / "new", top / "renamed"); // renamed: its entries take the new path
+    Put(top / "renamed" / "c.txt", "after the rename");
+    fs::remove(top / "renamed" / "b.txt");
+    fs::remove(top / "old" / "inner" / "a.txt");
+    Put(top / "done", "");
+
+    auto ours = [&] { return WithoutMarkers(watcher.Changes()); };
+    auto theirs = [&] { return WithoutMarkers(AsRecords(inotifywait.Lines())); };
+    ASSERT_TRUE(WaitFor([&] { return Names(ours(), "done"); }));
+    ASSERT_TRUE(WaitFor([&] { return Names(theirs(), "done"); }));
+    const std::vector<Change> expected = {
+        {FILE_ACTION_ADDED, "old/inner/a.txt"},
+        {FILE_ACTION_MODIFIED, "old/inner/a.txt"},
+        {FILE_ACTION_ADDED, "new"},
+        {FILE_ACTION_ADDED, "new/b.txt"},
+        {FILE_ACTION_MODIFIED, "new/b.txt"},
+        {FILE_ACTION_RENAMED_OLD_NAME, "new"},
+        {FILE_ACTION_RENAMED_NEW_NAME, "renamed"},
+        {FILE_ACTION_ADDED, "renamed/c.txt"},
+        {FILE_ACTION_MODIFIED, "renamed/c.txt"},
+        {FILE_ACTION_REMOVED, "renamed/b.txt"},
+        {FILE_ACTION_REMOVED, "old/inner/a.txt"},
+    };
+    EXPECT_EQ(Merged(Before(theirs(), "done")), expected);
+    EXPECT_EQ(Merged(Before(ours(), "done")), Merged(Before(theirs(), "done")));
+}
+
+TEST(ChangeNotifyTest, ATreeMadeAtOnceIsReportedWholeAndAFolderMovedOutIsWatchedNoMore)
+{
+    TestSupport::ScratchFolder scratch("change-tree-deep");
+    const fs::path top = scratch.Path() / "watched";
+    const fs::path outside = scratch.Path() / "outside";
+    fs::create_directories(top);
+    fs::create_directories(outside);
+    FolderWatcher watcher(top, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, TRUE);
+    ASSERT_TRUE(watcher.Watching()) << GetLastError();
+
+    // Folders and a file made faster than a watch can be set on each new folder: all reported.
+    fs::create_directories(top / "x" / "y" / "z");
+    Put(top / "x" / "y" / "z" / "f", "");
+    auto names = [&] {
+        std::set<std::string> seen;
+        for (const Change& change : watcher.Changes()) {
+            if (change.action == FILE_ACTION_ADDED) {
+                seen.insert(change.name);
+            }
+        }
+        return seen;
+    };
+    const std::set<std::string> made = {"x", "x/y", "x/y/z", "x/y/z/f"};
+    ASSERT_TRUE(WaitFor([&] { return names() == made; })) << watcher.Changes().size();
+    Put(top / "x" / "y" / "z" / "g", ""); // the deepest new folder is watched
+    ASSERT_TRUE(WaitFor([&] { return names().count("x/y/z/g") == 1; }));
+
+    // Moved out of the tree: its removal is reported, and nothing made in it afterwards.
+    fs::rename(top / "x" / "y", outside / "y");
+    Put(outside / "y" / "z" / "after", "");
+    Put(top / "done", "");
+    ASSERT_TRUE(WaitFor([&] { return Names(watcher.Changes(), "done"); }));
+    const std::vector<Change> changes = watcher.Changes();
+    EXPECT_TRUE(std::find(changes.begin(), changes.end(), Change{FILE_ACTION_REMOVED, "x/y"}) !=
+                changes.end());
+    EXPECT_FALSE(Names(changes, "x/y/z/after"));
+    EXPECT_FALSE(Names(changes, "y/z/after"));
+}
+
 TEST(ChangeNotifyTest, FiltersChooseTheRecordsAndABufferTooSmallLosesNothingElse)
 {
     TestSupport::ScratchFolder scratch("change-filter");
@@ -455,8 +585,8 @@ TEST(ChangeNotifyTest, RefusesWhatItCannotWatchAndFollowsTheWatchedFolder)
 
     HANDLE directory = OpenFolder(scratch.Path());
     ASSERT_NE(directory, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(ReadDirectoryChangesW(directory, buffer, sizeof(buffer), TRUE, FILE_NOTIFY_CHANGE_FILE_NAME,
-                                       &bytes, nullptr, nullptr));
+    EXPECT_FALSE(ReadDirectoryChangesW(directory, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                       nullptr, nullptr, [](DWORD, DWORD, LPOVERLAPPED) {}));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
     EXPECT_FALSE(
         ReadDirectoryChangesW(directory, buffer, sizeof(buffer), FALSE, 0, &bytes, nullptr, nullptr));

@@ -1,5 +1,6 @@
 #include "platform/win/WinProcess.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/WaitFor.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 #include "platform/win/WinVersion.h"
@@ -281,6 +282,109 @@ TEST(ThreadTest, SuspendAndResumeTakeEffectAtPausePoints)
     CloseHandle(thread);
     EXPECT_EQ(SuspendThread(thread), static_cast<DWORD>(-1));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+namespace {
+
+// A thread that only counts: it never sleeps, waits or calls the system.
+struct Counter
+{
+    std::atomic<long> count{0};
+    std::atomic<bool> stop{false};
+
+    static DWORD Run(LPVOID parameter)
+    {
+        auto* self = static_cast<Counter*>(parameter);
+        while (!self->stop.load(std::memory_order_relaxed)) {
+            self->count.fetch_add(1, std::memory_order_relaxed);
+        }
+        return 7;
+    }
+};
+
+} // namespace
+
+TEST(ThreadTest, ABusyThreadStopsWhileSuspendedAndGoesOnAfterResume)
+{
+    Counter busy;
+    Counter witness; // never suspended: its progress shows that time was given to threads
+    HANDLE thread = CreateThread(nullptr, 0, &Counter::Run, &busy, 0, nullptr);
+    HANDLE other = CreateThread(nullptr, 0, &Counter::Run, &witness, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return busy.count > 0; }));
+
+    // Counts stay put while the witness goes on counting, at the first and the nested level.
+    auto expectStopped = [&](const char* when) {
+        const long held = busy.count;
+        const long from = witness.count;
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return witness.count > from + 10'000'000; })) << when;
+        EXPECT_EQ(busy.count, held) << when;
+    };
+    EXPECT_EQ(SuspendThread(thread), 0u);
+    expectStopped("suspended once");
+    EXPECT_EQ(SuspendThread(thread), 1u);
+    expectStopped("suspended twice");
+    EXPECT_EQ(ResumeThread(thread), 2u);
+    expectStopped("resumed once of twice");
+    const long held = busy.count;
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return busy.count > held; })) << "goes on after resume";
+    EXPECT_EQ(ResumeThread(thread), 0u) << "not suspended";
+
+    // Suspended again after a resume, it stops again.
+    EXPECT_EQ(SuspendThread(thread), 0u);
+    expectStopped("suspended after resume");
+    EXPECT_EQ(ResumeThread(thread), 1u);
+
+    busy.stop = true;
+    witness.stop = true;
+    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(other, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 7u);
+    // A thread that has ended is suspended at once without waiting for it.
+    EXPECT_EQ(SuspendThread(thread), 0u);
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    CloseHandle(thread);
+    CloseHandle(other);
+}
+
+TEST(ThreadTest, AThreadThatSuspendsItselfGoesOnWhenResumed)
+{
+    struct Self
+    {
+        HANDLE handle = nullptr;
+        std::atomic<bool> handleKnown{false};
+        std::atomic<int> stage{0};
+    } self;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID parameter) -> DWORD {
+            auto* s = static_cast<Self*>(parameter);
+            while (!s->handleKnown) {
+            }
+            s->stage = 1;
+            SuspendThread(s->handle);
+            s->stage = 2;
+            return 0;
+        },
+        &self, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    self.handle = thread;
+    self.handleKnown = true;
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return self.stage == 1; }));
+    // Resuming can only bring it on once it has stopped itself (count 1).
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        if (ResumeThread(thread) == 1u) {
+            return true;
+        }
+        return false;
+    }));
+    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(self.stage, 2);
+    CloseHandle(thread);
 }
 
 TEST(ThreadTest, CreatedSuspendedRunsOnlyAfterResume)
