@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -133,8 +134,15 @@ bool CutlaneProgram::Start(const std::vector<std::string>& args, const std::stri
         return false;
     }
     std::vector<std::string> argv = {"Cutlane"};
+    std::string program = CUTLANE_PATH;
+    if (runAs_) {
+        // setpriv replaces itself with the program, so the pid stays the program's.
+        program = TestSupport::FindProgram("setpriv");
+        argv = {"setpriv", "--reuid=" + std::to_string(runAs_->first),
+                "--regid=" + std::to_string(runAs_->second), "--clear-groups", CUTLANE_PATH};
+    }
     argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = TestSupport::StartProcess(CUTLANE_PATH, argv,
+    pid_ = TestSupport::StartProcess(program, argv,
                                      {"DISPLAY=" + Display(), "QT_QPA_PLATFORM=xcb", "HOME=" + Home(),
                                       "XDG_CONFIG_HOME=" + Home() + "/.config",
                                       "ORBELLE_REGISTRY_DIR=" + RegistryDir(),
@@ -162,6 +170,36 @@ bool CutlaneProgram::Start(const std::vector<std::string>& args, const std::stri
     return true;
 }
 
+bool CutlaneProgram::RunAs(uid_t uid, gid_t gid)
+{
+    if (::geteuid() != 0 || TestSupport::FindProgram("setpriv").empty()) {
+        error_ = "this test process cannot start a program as another user";
+        return false;
+    }
+    // The profile (home, registry, temp and the test's files) becomes that user's; the folders
+    // above it only need to let the user through.
+    std::error_code ignored;
+    const fs::path root = profile_->Path();
+    for (fs::path at = root; at.has_parent_path() && at != at.parent_path(); at = at.parent_path()) {
+        const fs::perms perms = fs::status(at, ignored).permissions();
+        if ((perms & fs::perms::others_exec) == fs::perms::none) {
+            fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add, ignored);
+        }
+    }
+    if (::chown(root.c_str(), uid, gid) != 0) {
+        error_ = "the profile could not be given to the user";
+        return false;
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root, ignored)) {
+        if (::lchown(entry.path().c_str(), uid, gid) != 0) {
+            error_ = "the profile could not be given to the user: " + entry.path().string();
+            return false;
+        }
+    }
+    runAs_ = std::make_pair(uid, gid);
+    return true;
+}
+
 bool CutlaneProgram::Running() const
 {
     return pid_ > 0 && ::kill(pid_, 0) == 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
@@ -183,7 +221,9 @@ TestSupport::ToolResult CutlaneProgram::Xdotool(const std::vector<std::string>& 
 
 std::vector<std::string> CutlaneProgram::Windows(const std::string& pattern) const
 {
-    return Lines(Xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid_), "--name", pattern}).out);
+    // --all: both the pid and the name must match (xdotool's default takes either).
+    return Lines(
+        Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid_), "--name", pattern}).out);
 }
 
 std::string CutlaneProgram::WaitForWindow(const std::string& pattern, std::chrono::seconds guard) const
@@ -311,6 +351,36 @@ bool CutlaneProgram::Screenshot(const std::string& name) const
     }
     TestSupport::KeepArtifact(file, name);
     return true;
+}
+
+std::string CutlaneProgram::ScreenshotPath(const std::string& name)
+{
+    return (fs::path(TestSupport::ArtifactFolder()) / name).string();
+}
+
+std::vector<uint32_t> CutlaneProgram::Pixels(const std::string& name, int x, int y, int width, int height)
+{
+    // ImageMagick's text form: one "x,y: (...)  #RRGGBB ..." line a pixel, row by row.
+    const TestSupport::ToolResult text = TestSupport::RunTool(
+        {"convert", ScreenshotPath(name),
+         "-crop", std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                      std::to_string(y),
+         "+repage", "-depth", "8", "txt:-"});
+    std::vector<uint32_t> pixels;
+    if (!text.Succeeded()) {
+        return pixels;
+    }
+    for (const std::string& line : Lines(text.out)) {
+        const size_t hash = line.find('#');
+        if (line.empty() || line[0] == '#' || hash == std::string::npos || hash + 7 > line.size()) {
+            continue;
+        }
+        pixels.push_back(static_cast<uint32_t>(std::stoul(line.substr(hash + 1, 6), nullptr, 16)));
+    }
+    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        pixels.clear();
+    }
+    return pixels;
 }
 
 CutlaneProgram::UseRegistry::UseRegistry(const CutlaneProgram& program)

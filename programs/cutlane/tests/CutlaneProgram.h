@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ public:
     // not), is mapped; false
     // with the reason in Error() otherwise.
     bool Start(const std::vector<std::string>& args = {}, const std::string& titlePattern = "Cutlane");
+    // Makes the next Start run the program as that user and group, without supplementary groups
+    // (through setpriv), the profile given to that user; false with the reason in Error() when
+    // this process cannot switch users (it is not root, or setpriv is missing).
+    bool RunAs(uid_t uid, gid_t gid);
     pid_t Pid() const { return pid_; }
     // The main window's X id, as xdotool names it.
     const std::string& Window() const { return window_; }
@@ -81,6 +86,11 @@ public:
     void CloseWindow(const std::string& window) const;
     // The whole screen as a PNG kept among the test artefacts under name; false when it failed.
     bool Screenshot(const std::string& name) const;
+    // Where Screenshot(name) kept its picture.
+    static std::string ScreenshotPath(const std::string& name);
+    // The colours (0xRRGGBB) of a rectangle of a kept screenshot, row by row; empty when it could
+    // not be read.
+    static std::vector<uint32_t> Pixels(const std::string& name, int x, int y, int width, int height);
 
     // Points this process's registry at the program's for as long as it lives.
     class UseRegistry
@@ -102,6 +112,7 @@ private:
     std::unique_ptr<TestSupport::XvfbServer> server_;
     std::unique_ptr<TestSupport::DesktopSession> desktop_;
     pid_t pid_ = -1;
+    std::optional<std::pair<uid_t, gid_t>> runAs_;
     std::string window_;
     std::string error_;
 };
