@@ -183,7 +183,8 @@ bool CutlaneProgram::RunAs(uid_t uid, gid_t gid)
     for (fs::path at = root; at.has_parent_path() && at != at.parent_path(); at = at.parent_path()) {
         const fs::perms perms = fs::status(at, ignored).permissions();
         if ((perms & fs::perms::others_exec) == fs::perms::none) {
-            fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add, ignored);
+            fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add,
+                            ignored);
         }
     }
     if (::chown(root.c_str(), uid, gid) != 0) {
@@ -361,11 +362,11 @@ std::string CutlaneProgram::ScreenshotPath(const std::string& name)
 std::vector<uint32_t> CutlaneProgram::Pixels(const std::string& name, int x, int y, int width, int height)
 {
     // ImageMagick's text form: one "x,y: (...)  #RRGGBB ..." line a pixel, row by row.
-    const TestSupport::ToolResult text = TestSupport::RunTool(
-        {"convert", ScreenshotPath(name),
-         "-crop", std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
-                      std::to_string(y),
-         "+repage", "-depth", "8", "txt:-"});
+    const TestSupport::ToolResult text =
+        TestSupport::RunTool({"convert", ScreenshotPath(name), "-crop",
+                              std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
+                                  "+" + std::to_string(y),
+                              "+repage", "-depth", "8", "txt:-"});
     std::vector<uint32_t> pixels;
     if (!text.Succeeded()) {
         return pixels;

@@ -30,10 +30,11 @@ bool OpenList(const CutlaneProgram& cutlane, const RecutDialogDriver& recut, Poi
 {
     const size_t before = VisibleWindowCount(cutlane);
     recut.Click(box);
-    if (TestSupport::WaitFor([&] { return VisibleWindowCount(cutlane) > before; }, std::chrono::seconds(30))) {
+    if (TestSupport::WaitFor([&] { return VisibleWindowCount(cutlane) > before; },
+                             std::chrono::seconds(30))) {
         return true;
     }
-    cutlane.Screenshot("output-dialog-no-list.png");
+    cutlane.Screenshot("output-dialog-no-list.png"); // what the screen showed instead
     return false;
 }
 
@@ -113,8 +114,8 @@ TEST_P(OutputDialogTest, TheListsShowTheChosenEntryTheScrollBarAndTheBrowseEntry
     // A column through the entries right of their texts, left of a scroll bar: the highlighted
     // entry is the run of pixels unlike the list's ground.
     const int span = 200;
-    const std::vector<uint32_t> column = CutlaneProgram::Pixels(Shot("video-list"), list.x + listWidth - 40,
-                                                                list.y + 1, 1, span);
+    const std::vector<uint32_t> column =
+        CutlaneProgram::Pixels(Shot("video-list"), list.x + listWidth - 40, list.y + 1, 1, span);
     ASSERT_EQ(column.size(), static_cast<size_t>(span));
     const uint32_t ground = column[1];
     int bandTop = -1, bandEnd = -1;
@@ -129,8 +130,9 @@ TEST_P(OutputDialogTest, TheListsShowTheChosenEntryTheScrollBarAndTheBrowseEntry
     ASSERT_GE(bandTop, 0) << "no highlighted entry in the list";
     ASSERT_GT(bandEnd, bandTop);
     const int rowHeight = bandEnd - bandTop;
-    EXPECT_EQ((bandTop + rowHeight / 2) / rowHeight, 3) << "the highlighted entry is not MP4 ISO v.2 "
-                                                        << "(top " << bandTop << ", height " << rowHeight << ")";
+    EXPECT_EQ((bandTop + rowHeight / 2) / rowHeight, 3)
+        << "the highlighted entry is not MP4 ISO v.2 "
+        << "(top " << bandTop << ", height " << rowHeight << ")";
     // The scroll bar: its groove, handle and arrows in the list's right strip, where entries
     // alone paint their ground and their highlight.
     const std::vector<uint32_t> strip =
@@ -200,7 +202,11 @@ TEST_P(OutputDialogTest, ChoosingAacLeavesTheProjectsAudioFormat)
     EXPECT_EQ(SavedAudioFormat(after), SavedAudioFormat(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(, OutputDialogTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
+// The desktops with a window manager: on a bare display no window takes the keyboard focus, so
+// the dialog's shortcut and keys reach nobody there.
+INSTANTIATE_TEST_SUITE_P(, OutputDialogTest,
+                         ::testing::Values(TestSupport::Desktop::Openbox,
+                                           TestSupport::Desktop::OpenboxComposited),
                          TestSupport::DesktopTestName);
 
 } // namespace
