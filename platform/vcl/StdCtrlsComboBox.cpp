@@ -75,7 +75,7 @@ public:
     int Count() const { return combo_ ? combo_->Items()->Count() : 0; }
     int Visible() const { return combo_ ? std::min(Count(), combo_->DropDownCount()) : 0; }
     // The entries' width: the list less the scroll bar while it shows.
-    int EntriesRight() const { return scrollBar_->isVisible() ? scrollBar_->x() : width() - 1; }
+    int EntriesRight() const { return scrollBar_->isHidden() ? width() - 1 : scrollBar_->x(); }
 
     // Shows the scroll bar beside the entries when they do not all fit, set to the first one shown.
     void UpdateScrollBar()
@@ -97,7 +97,7 @@ public:
     void SetTop(int top)
     {
         top_ = std::clamp(top, 0, std::max(0, Count() - Visible()));
-        if (scrollBar_->isVisible() && scrollBar_->value() != top_) {
+        if (!scrollBar_->isHidden() && scrollBar_->value() != top_) {
             scrollBar_->setValue(top_);
         }
         update();
