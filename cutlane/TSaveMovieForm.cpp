@@ -242,6 +242,8 @@ TSaveMovieForm::TSaveMovieForm(TComponent* AOwner) : TForm(AOwner)
     aStart->SetEnabled(false);
     btnStart->SetAction(aStart);
     btnClose->SetAction(aClose);
+    // Escape anywhere in the dialog works the close button (Close, or Stop while a recut runs).
+    btnClose->SetCancel(true);
 
     IsTypeSupported = [](int fileType) { return MediaAnalyzer && MediaAnalyzer->IsTypeSupported(fileType); };
     MessageBox = [](const UnicodeString& text, int kind, MsgDlgStdButtons buttons) {
@@ -267,6 +269,10 @@ TSaveMovieForm::TSaveMovieForm(TComponent* AOwner) : TForm(AOwner)
 
 TSaveMovieForm::~TSaveMovieForm()
 {
+    // The audio lists' choices were the output's: the project keeps the format it came with.
+    if (timeline_) {
+        timeline_->SetAudioFormat(projectAudio_.Get());
+    }
     ClearFileTypes();
 }
 
@@ -279,6 +285,10 @@ void TSaveMovieForm::Initialize(TimeLineEditing::TimeLine* timeline, IRecutMenuE
                                 bool discMenu, const SourceAudio& source)
 {
     timeline_ = timeline;
+    projectAudio_ = {};
+    if (timeline_) {
+        timeline_->GetAudioFormat(projectAudio_.Put());
+    }
     discMenu_ = discMenu;
     source_ = source;
     keepSoundQuality_ = GetSettings().KeepSoundQuality;
@@ -760,6 +770,13 @@ void TSaveMovieForm::StartRecut()
 {
     if (!timeline_) {
         return;
+    }
+    if (cmbFolder->DirectoryName().IsEmpty()) {
+        // The box shows no folder (none remembered, no special folder here): one is picked first.
+        cmbFolder->BrowseItemClick(cmbFolder);
+        if (cmbFolder->DirectoryName().IsEmpty()) {
+            return;
+        }
     }
     RecutterSettings settings;
     Com::ComPtr<IUnknown> chosen = GetAudioFormatAt(cmbAudioFormat->ItemIndex());

@@ -6,7 +6,12 @@
 // dialog offers Pause/Resume and Stop, and it closes by itself when the recut has ended.
 //
 // The audio formats an output type offers come from one object of the video-file component; with
-// the setting KeepSoundQuality the chosen format is fitted to the first clip's audio.
+// the setting KeepSoundQuality the chosen format is fitted to the first clip's audio. The chosen
+// format is the timeline's while the dialog is open (a recut copies the timeline); when the dialog
+// goes, the project gets back the audio format it had.
+//
+// The output folder is the one the folder box shows; when it shows none, "Recut Now!" asks for
+// one with the folder browser first. Escape anywhere in the dialog works the close button.
 //
 // Names: the characters \ / : * ? " < > | never reach the name, and a name of only "." or ".."
 // (which would name the folder itself or its parent) keeps "Recut Now!" disabled. Replacing a disc
@@ -154,6 +159,8 @@ private:
     UnicodeString Text(const char16_t* key) const;
 
     TimeLineEditing::TimeLine* timeline_ = nullptr;
+    // The project's audio format when the dialog opened, given back to it when the dialog goes.
+    Com::ComPtr<IQivMediaFormat> projectAudio_;
     MediaFormatsEnumerator formats_;
     SourceAudio source_;
     bool discMenu_ = true;

@@ -17,6 +17,8 @@ namespace {
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kMargin = 7;
+// Free space on each side of a custom button's caption.
+constexpr int kCaptionMargin = 8;
 constexpr double kAspect = 1.96875;
 
 struct ButtonInfo
@@ -310,7 +312,11 @@ void TFormMessageDlg::AddExtendedButtons(MsgDlgExButtons Buttons, TStrings* Capt
     }
     if (Captions) {
         for (int i = 0; i < Captions->Count(); ++i) {
-            AddButton(Captions->Strings(i), 20 + i, i == CancelButton, MsgDlgCustomButtonWidth);
+            TspSkinButton* button =
+                AddButton(Captions->Strings(i), 20 + i, i == CancelButton, MsgDlgCustomButtonWidth);
+            // The set width is the least: a caption that needs more widens its button, so it
+            // reads whole.
+            button->SetWidth(std::max(button->Width(), button->CaptionWidth() + 2 * kCaptionMargin));
         }
     }
     if (!buttons_.empty()) {

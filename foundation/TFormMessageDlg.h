@@ -74,8 +74,8 @@ struct tagTQivMsgDlgParams
     bool TimedOut = false;
 };
 
-// Width in pixels of each custom button, 80 at start; a caller may change it around one call and
-// restore it afterwards.
+// Width in pixels of each custom button, 80 at start (a caption that needs more widens its
+// button); a caller may change it around one call and restore it afterwards.
 extern uint16_t MsgDlgCustomButtonWidth;
 
 class TFormMessageDlg : public TForm

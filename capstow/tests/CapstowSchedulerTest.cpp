@@ -435,7 +435,11 @@ TEST_F(CapstowSchedulerTest, TheFinalActionRunsOnlyOnTheFirstButtonOrTheCountdow
             EXPECT_EQ(box.text, c.question);
             EXPECT_EQ(box.buttons, c.sleep ? (std::vector<std::string>{"Sleep now", "Does not sleep on"})
                                            : (std::vector<std::string>{"Shutdown now", "Does not shutdown"}));
-            EXPECT_EQ(box.widths, (std::vector<int>{100, 100}));
+            // The translated width (100) is the buttons' least: a caption that needs more
+            // ("Does not shutdown") widens its button.
+            ASSERT_EQ(box.widths.size(), 2u);
+            EXPECT_EQ(box.widths[0], 100);
+            EXPECT_GE(box.widths[1], 100);
             EXPECT_EQ(box.countdown, 20);
             EXPECT_EQ(filmsAtQuestion, 1u) << "the film is in the history before the question";
         }

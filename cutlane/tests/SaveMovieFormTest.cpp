@@ -320,6 +320,12 @@ TEST_F(SaveMovieFormTest, InitialStateListsAndName)
     form_->cmbFileTypeClick(form_->cmbFileType);
     EXPECT_EQ(Items(form_->cmbAudioFormat).back(), u"No Audio");
     EXPECT_EQ(form_->SelectedFileType(), 10);
+    // The choices were the output's: when the dialog goes, the project has its own (none) again.
+    form_->cmbAudioFormat->SetItemIndex(0);
+    form_->cmbAudioFormatClick(form_->cmbAudioFormat);
+    ASSERT_TRUE(timeline_.GetAudioFormat(chosen.Put()));
+    form_.reset();
+    EXPECT_FALSE(timeline_.GetAudioFormat(chosen.Put())) << "the dialog's choice stayed the project's";
 }
 
 TEST_F(SaveMovieFormTest, NamesOptionsAndTheStartAction)

@@ -150,9 +150,16 @@ TEST_F(TFormMessageDlgTest, SaveNotSaveCancelAndCustomCaptionsAreLaidOutInThatOr
             [&](TFormMessageDlg* box) {
                 captions = Captions(box);
                 EXPECT_EQ(Results(box), (std::vector<int>{12, 15, 2, 20, 21}));
-                // The buttons are centred in the row, 87 pixels apart.
-                const int total = 7 + 87 * 5;
+                // The buttons are centred in the row, 7 pixels apart.
+                int total = 7;
+                for (int i = 0; i < box->ButtonCount(); ++i) {
+                    total += box->Buttons(i)->Width() + 7;
+                }
                 EXPECT_EQ(box->Buttons(0)->Left(), (box->ClientWidth() - total) / 2 + 7);
+                for (int i = 1; i < box->ButtonCount(); ++i) {
+                    EXPECT_EQ(box->Buttons(i)->Left(),
+                              box->Buttons(i - 1)->Left() + box->Buttons(i - 1)->Width() + 7);
+                }
                 Click(box->Buttons(clicked));
             });
         EXPECT_EQ(captions, (std::vector<std::u16string>{u"Save", u"Not save", u"Cancel", u"First custom",
@@ -192,6 +199,36 @@ TEST_F(TFormMessageDlgTest, EscapeAnswersOnlyTheCancelMarkedButton)
             EXPECT_EQ(result, static_cast<int>(c.set & B(qmbNo) ? 7 : 6)) << c.what;
         }
     }
+}
+
+// A custom caption wider than the set button width widens its button so it reads whole; one that
+// fits keeps the set width, and so do the standard buttons.
+TEST_F(TFormMessageDlgTest, ACustomCaptionThatNeedsMoreRoomWidensItsButton)
+{
+    tagTQivMsgDlgParams params;
+    params.ButtonCaptions->Add(u"Open Folder...");
+    params.ButtonCaptions->Add(u"Burn to Disc...");
+    params.ButtonCaptions->Add(u"Close");
+    params.ButtonCaptions->Add(u"A much longer answer than that");
+    std::vector<int> widths, needed;
+    Drive([&](HWND* h) { return ShowMessageDlgEx(u"Recut process is completed!", 2, B(qmbOK), &params, h); },
+          [&](TFormMessageDlg* box) {
+              for (int i = 0; i < box->ButtonCount(); ++i) {
+                  widths.push_back(box->Buttons(i)->Width());
+                  needed.push_back(box->Buttons(i)->CaptionWidth());
+              }
+              EXPECT_GE(box->ClientWidth(), box->Buttons(box->ButtonCount() - 1)->Left() + widths.back())
+                  << "the row fits the box";
+              Click(box->Buttons(0));
+          });
+    ASSERT_EQ(widths.size(), 5U);
+    EXPECT_EQ(widths[0], 80) << "OK";
+    for (size_t i = 1; i < widths.size(); ++i) {
+        EXPECT_GE(widths[i], 80) << i;
+        EXPECT_GE(widths[i], needed[i] + 16) << i << ": the caption does not fit";
+    }
+    EXPECT_EQ(widths[3], 80) << "Close fits the set width";
+    EXPECT_GT(widths[4], 120);
 }
 
 // A custom button named to answer Escape answers it, also beside a standard Cancel; a box closed

@@ -82,7 +82,28 @@ void TspSkinButton::Paint()
     canvas->Brush()->SetStyle(bsClear);
     canvas->Font()->SetColor(textColor);
     canvas->TextRect(textRect, Caption(), TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine});
+    if (Focused()) {
+        // The keyboard focus: a dotted frame inside the face, in the caption's colour.
+        canvas->Pen()->SetColor(textColor);
+        canvas->Pen()->SetStyle(psDot);
+        canvas->Rectangle(client.left + 3, client.top + 3, client.right - 3, client.bottom - 3);
+        canvas->Pen()->SetStyle(psSolid);
+    }
     canvas->Brush()->SetStyle(bsSolid);
+}
+
+int TspSkinButton::CaptionWidth()
+{
+    TCanvas* canvas = Canvas();
+    auto* entry = SkinEntry<TspDataSkinButtonControl>();
+    if (entry && SkinEntryPicture(entry)) {
+        canvas->Font()->SetName(entry->FontName);
+        canvas->Font()->SetHeight(-entry->FontHeight);
+        canvas->Font()->SetStyle(entry->FontStyle);
+    } else {
+        canvas->Font()->Assign(Font());
+    }
+    return canvas->TextWidth(Caption());
 }
 
 int TspSkinButton::ShownImageIndex() const

@@ -1,7 +1,8 @@
 #pragma once
 
 // The skinned push button: painted from a "button" entry (normal, hot, pressed and disabled
-// faces), or flat in the skin's colours when the skin has no such entry. A click with a
+// faces), or flat in the skin's colours when the skin has no such entry; a dotted frame inside the
+// face shows the keyboard focus. A click with a
 // ModalResult closes its modal form with that result. A picture of ImageList (ImageIndex, or the
 // action's image while ImageIndex is -1) stands beside the caption or above it (blGlyphTop). A
 // button of a group (GroupIndex > 0) stays down when clicked and raises the other buttons of its
@@ -61,6 +62,8 @@ public:
     void SetDown(bool Value);
     // Where the picture and the caption go in the client area.
     void GlyphAndTextRects(TRect& Glyph, TRect& Text);
+    // The caption's width in the font the face paints it with (its entry's, else the button's).
+    int CaptionWidth();
 
 protected:
     void Paint() override;

@@ -10,7 +10,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 
 using namespace Platform;
 
@@ -31,7 +34,8 @@ UnicodeString FromQ(const QString& s)
 } // namespace
 
 // The drop-down list: a Qt popup window that paints the combo's entries and hands a choice
-// back to it. Qt closes it on a click outside; hiding it runs the combo's close-up.
+// back to it, with a vertical scroll bar when the entries are more than DropDownCount. Qt closes
+// it on a click outside; hiding it runs the combo's close-up.
 struct ComboBoxAccess
 {
     static void Choose(TComboBox* combo, int index) { combo->UserSelect(index); }
@@ -52,15 +56,52 @@ namespace {
 class ComboPopup : public QWidget
 {
 public:
-    ComboPopup(TComboBox* combo, QWidget* owner) : QWidget(owner, Qt::Popup), combo_(combo)
+    ComboPopup(TComboBox* combo, QWidget* owner)
+        : QWidget(owner, Qt::Popup), combo_(combo), scrollBar_(new QScrollBar(Qt::Vertical, this))
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setMouseTracking(true);
         hot_ = combo->ItemIndex();
+        scrollBar_->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+            if (value != top_) {
+                top_ = value;
+                update();
+            }
+        });
+        scrollBar_->hide();
     }
 
-    int Count() const { return combo_->Items()->Count(); }
-    int Visible() const { return std::min(Count(), combo_->DropDownCount()); }
+    int Count() const { return combo_ ? combo_->Items()->Count() : 0; }
+    int Visible() const { return combo_ ? std::min(Count(), combo_->DropDownCount()) : 0; }
+    // The entries' width: the list less the scroll bar while it shows.
+    int EntriesRight() const { return scrollBar_->isHidden() ? width() - 1 : scrollBar_->x(); }
+
+    // Shows the scroll bar beside the entries when they do not all fit, set to the first one shown.
+    void UpdateScrollBar()
+    {
+        const int hidden = std::max(0, Count() - Visible());
+        top_ = std::clamp(top_, 0, hidden);
+        if (hidden == 0) {
+            scrollBar_->hide();
+            return;
+        }
+        const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar_);
+        scrollBar_->setGeometry(width() - 1 - w, 1, w, std::max(0, height() - 2));
+        scrollBar_->setRange(0, hidden);
+        scrollBar_->setPageStep(std::max(1, Visible()));
+        scrollBar_->setSingleStep(1);
+        scrollBar_->setValue(top_);
+        scrollBar_->show();
+    }
+    void SetTop(int top)
+    {
+        top_ = std::clamp(top, 0, std::max(0, Count() - Visible()));
+        if (!scrollBar_->isHidden() && scrollBar_->value() != top_) {
+            scrollBar_->setValue(top_);
+        }
+        update();
+    }
 
     // The list's height for the entries from top_ that fit DropDownCount.
     int ListHeight()
@@ -92,9 +133,9 @@ public:
         }
         hot_ = std::clamp(index, 0, Count() - 1);
         if (hot_ < top_) {
-            top_ = hot_;
+            SetTop(hot_);
         } else if (hot_ >= top_ + Visible()) {
-            top_ = hot_ - Visible() + 1;
+            SetTop(hot_ - Visible() + 1);
         }
         update();
     }
@@ -115,11 +156,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (!combo_) {
+            return;
+        }
         QPainter painter(this);
-        painter.fillRect(rect(), ToQColor(clWindow));
+        painter.fillRect(rect(), ToQColor(combo_->Color()));
         painter.setPen(Qt::black);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        TCanvas canvas;
+        // The entries are painted on the combo's own canvas, as an owner-drawn list is: an
+        // OnDrawItem handler draws on the box's Canvas, which is the list's while it paints.
+        TCanvas& canvas = *combo_->Canvas();
         AttachCanvas(&canvas, &painter);
         canvas.Font()->Assign(combo_->Font());
         int top = 1;
@@ -129,14 +175,22 @@ protected:
             if (i == hot_) {
                 state << odSelected << odFocused;
             }
-            TRect r(1, top, width() - 1, top + h);
+            TRect r(1, top, EntriesRight(), top + h);
             GuardEvent([&] { ComboBoxAccess::Draw(combo_, &canvas, i, r, state); });
             top += h;
         }
         DetachCanvas(&canvas);
     }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        UpdateScrollBar();
+    }
     void mouseMoveEvent(QMouseEvent* e) override
     {
+        if (e->position().x() >= EntriesRight()) {
+            return;
+        }
         int i = EntryAt(static_cast<int>(e->position().y()));
         if (i >= 0 && i != hot_) {
             hot_ = i;
@@ -145,7 +199,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (!rect().contains(e->position().toPoint())) {
+        if (!rect().contains(e->position().toPoint()) || e->position().x() >= EntriesRight()) {
             return;
         }
         int i = EntryAt(static_cast<int>(e->position().y()));
@@ -156,8 +210,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override
     {
         int steps = e->angleDelta().y() / 120;
-        top_ = std::clamp(top_ - steps * 3, 0, std::max(0, Count() - Visible()));
-        update();
+        SetTop(top_ - steps * 3);
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -204,6 +257,7 @@ protected:
 
 public:
     TComboBox* combo_;
+    QScrollBar* scrollBar_;
     int hot_ = -1;
     int top_ = 0;
 };
@@ -484,6 +538,11 @@ void TComboBox::SetDroppedDown(bool Value)
         popup_->close();
         return;
     }
+    // The press that opens the list captured the mouse for the box, and its release goes to the
+    // list: the box lets go now, or every later press in its window would come back to it.
+    if (MouseCapture()) {
+        SetMouseCapture(false);
+    }
     DropDown();
     auto* popup = new ComboPopup(this, widget_);
     popup->MoveHot(itemIndex_ >= 0 ? itemIndex_ : 0);
@@ -498,6 +557,7 @@ void TComboBox::SetDroppedDown(bool Value)
     }
     popup->setGeometry(at.x(), at.y(), Width(), height);
     popup->setFont(ToQFont(*Font()));
+    popup->UpdateScrollBar();
     popup_ = popup;
     popup->show();
     Invalidate();

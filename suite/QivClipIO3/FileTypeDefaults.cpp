@@ -160,6 +160,11 @@ const FileTypeDefaults* FindFileType(LONG fileType)
 
 LONG FileTypeOfName(std::u16string_view fileName)
 {
+    // An .mp4 file is of the MPEG-4/QuickTime family (5): its name does not tell which of the
+    // family's output profiles wrote it.
+    if (EndsWithNoCase(fileName, u".mp4")) {
+        return 5;
+    }
     for (const FileTypeDefaults& entry : kFileTypes) {
         if (!entry.extension.empty() && EndsWithNoCase(fileName, entry.extension)) {
             return entry.fileType;

@@ -51,8 +51,8 @@ struct FileTypeDefaults
 std::span<const FileTypeDefaults> KnownFileTypes();
 // The entry of the type; null for an unknown one.
 const FileTypeDefaults* FindFileType(LONG fileType);
-// The type of a file of that name (the first type with its extension, case-insensitive); 0 when
-// no type has it.
+// The type of a file of that name (the first type with its extension, case-insensitive; an .mp4
+// file is of the MPEG-4/QuickTime family, 5); 0 when no type has it.
 LONG FileTypeOfName(std::u16string_view fileName);
 
 // New format objects of the format-settings component with the defaults set; empty when the

@@ -479,11 +479,16 @@ void TJEXDirectoryComboBox::SetBrowseDialog(TBrowseDialog* Value)
     }
 }
 
+UnicodeString TJEXDirectoryComboBox::DirectoryName() const
+{
+    const DIRINFO* info = Info(ItemIndex());
+    return info && info->Kind != etBrowseItem ? info->Path : UnicodeString();
+}
+
 void TJEXDirectoryComboBox::ItemClick(TObject* Sender)
 {
     const DIRINFO* info = Info(ItemIndex());
     if (!info) {
-        directoryName_ = UnicodeString();
         return;
     }
     if (info->Kind == etBrowseItem) {
@@ -491,7 +496,6 @@ void TJEXDirectoryComboBox::ItemClick(TObject* Sender)
             info->OnClick(this);
         }
     } else {
-        directoryName_ = info->Path;
         if (!DroppedDown()) {
             SetHint(info->Path);
             SetShowHint(true);
@@ -523,15 +527,11 @@ void TJEXDirectoryComboBox::BrowseItemClick(TObject* /*Sender*/)
         const DIRINFO* info = Info(i);
         if (info->Kind != etBrowseItem && (info->Path == folder || info->DisplayName == folder)) {
             TComboBox::SetItemIndex(i);
-            directoryName_ = info->Path;
             return;
         }
     }
     AddUserFolder(folder, folder);
     SetDefaultItemIndex();
-    if (const DIRINFO* top = Info(ItemIndex())) {
-        directoryName_ = top->Path;
-    }
     Invalidate();
     DeleteUnnecessaryFolders();
 }

@@ -101,7 +101,9 @@ public:
     TBrowseDialog* BrowseDialog() const { return browseDialog_.get(); }
     // Copies the settings of another object with Assign.
     void SetBrowseDialog(TBrowseDialog* Value);
-    const UnicodeString& DirectoryName() const { return directoryName_; }
+    // The folder of the entry the box shows, chosen by the user or selected by code (the last
+    // index read back from the registry); empty while it shows no folder.
+    UnicodeString DirectoryName() const;
     const UnicodeString& RegistryKey() const { return registryKey_; }
     // A new key rebuilds the user folders from it and loads the item index.
     void SetRegistryKey(const UnicodeString& Key);
@@ -157,7 +159,6 @@ private:
     std::unique_ptr<TBrowseDialog> browseDialog_;
     std::unique_ptr<TStringList> infos_;
     TImageList* images_ = nullptr;
-    UnicodeString directoryName_;
     UnicodeString registryKey_;
     bool autoSave_ = true;
     int maxFoldersCount_ = 8;

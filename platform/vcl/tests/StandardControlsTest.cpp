@@ -6,6 +6,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypInfo.h"
 
 #include "platform/testing/EventPump.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRect>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -317,6 +319,41 @@ TEST_F(ComboBoxTest, OwnerDrawVariableMeasuresAndDrawsEachEntry)
     EXPECT_FALSE(measured.empty());
     combo->SetDroppedDown(false);
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return !combo->DroppedDown(); }, 30000));
+}
+
+// The press that opens the list leaves no capture behind (the list takes the mouse until it
+// closes); an owner-drawn entry painted on the box's Canvas shows in the list; more entries than
+// DropDownCount get a scroll bar, which starts at the selected entry.
+TEST_F(ComboBoxTest, AListOpenedByAPressLetsTheMouseGoPaintsOnTheBoxCanvasAndScrolls)
+{
+    auto* combo = new TComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 150, 21);
+    combo->SetStyle(csOwnerDrawFixed);
+    for (int i = 0; i < 12; ++i) {
+        combo->Items()->Add(IntToStr(i));
+    }
+    combo->SetItemIndex(11);
+    combo->OnDrawItem = [&](TWinControl*, int, const TRect& Rect, TOwnerDrawState) {
+        combo->Canvas()->Brush()->SetColor(clRed);
+        combo->Canvas()->FillRect(Rect);
+    };
+    Press(combo, 140, 10);
+    ASSERT_TRUE(combo->DroppedDown());
+    EXPECT_EQ(GetCaptureControl(), nullptr) << "the box kept the mouse after its list opened";
+    QWidget* list = combo->DropDownWindow();
+    ASSERT_NE(list, nullptr);
+    auto* bar = list->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisibleTo(list));
+    EXPECT_EQ(bar->maximum(), 12 - combo->DropDownCount());
+    EXPECT_EQ(bar->value(), 12 - combo->DropDownCount()) << "the selected last entry is shown";
+    const QImage shown = list->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(20, shown.height() / 2), QColor(Qt::red)) << "the entries were not painted";
+    EXPECT_NE(shown.pixelColor(bar->x() + bar->width() / 2, shown.height() / 2), QColor(Qt::red));
+    combo->SetDroppedDown(false);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !combo->DroppedDown(); }, 30000));
+    delete combo;
 }
 
 // ---- Track bar ------------------------------------------------------------------------------

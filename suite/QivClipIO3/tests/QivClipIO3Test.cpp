@@ -242,7 +242,8 @@ TEST_F(QivClipIO3Test, FileTypeOfAName)
     const Case cases[] = {
         {u"/clips/holiday.avi", 1},
         {u"C:\\Clips\\HOLIDAY.AVI", 1},
-        {u"a.mp4", 19},
+        {u"a.mp4", 5},
+        {u"/clips/Trip.MP4", 5},
         {u"a.m2ts", 26},
         {u"a.ts", 28},
         {u"a.webm", 55},

@@ -147,6 +147,40 @@ TEST_F(DirectoryCombo, LastIndexBeyondTheListSelectsTheDefault)
     EXPECT_EQ(combo->Items()->Strings(0), UnicodeString(u"Zero"));
 }
 
+// The folder named is the one the box shows, also when the box selected it by itself (the last
+// index read back from the registry, the default entry): no click is needed.
+TEST_F(DirectoryCombo, TheShownFolderIsTheDirectoryNameWithoutAChoice)
+{
+    {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteString(u"ItemPath0", folders[1]);
+        reg.WriteString(u"ItemDisplayName0", u"One");
+        reg.WriteString(u"ItemPath1", folders[2]);
+        reg.WriteString(u"ItemDisplayName1", u"Two");
+    }
+    for (int last : {1, 0}) {
+        {
+            TRegistry reg;
+            reg.SetRootKey(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kKey, true));
+            reg.WriteInteger(u"LastIndex", last);
+        }
+        TJEXDirectoryComboBox* combo = MakeCombo();
+        ASSERT_EQ(combo->ItemIndex(), last);
+        EXPECT_EQ(combo->DirectoryName(), combo->Info(last)->Path) << last;
+        EXPECT_EQ(combo->DirectoryName(), folders[static_cast<size_t>(last + 1)]) << last;
+        delete combo;
+    }
+    // A box that shows no folder names none.
+    TJEXDirectoryComboBox* empty = MakeCombo(u"Software\\Orbelle\\Cutlane\\Paths\\Nothing");
+    empty->SpecialFolders()->SetMyDocuments(false);
+    empty->SpecialFolders()->SetMyVideo(false);
+    EXPECT_EQ(empty->ItemIndex(), -1);
+    EXPECT_EQ(empty->DirectoryName(), UnicodeString());
+}
+
 TEST_F(DirectoryCombo, SpecialFoldersAndTheBrowseEntry)
 {
     for (const char* name : {"Documents", "Videos", "Music", "Pictures"}) {
