@@ -149,6 +149,27 @@ DesktopSession::DesktopSession(const std::string& display, Desktop kind) : kind_
     }
 }
 
+void AskToClose(const std::string& display, unsigned long window)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) {
+            xcb_disconnect(c);
+        }
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = Atom(c, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
 DesktopSession::~DesktopSession()
 {
     Stop(compositor_);

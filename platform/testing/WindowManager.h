@@ -59,4 +59,8 @@ private:
     std::string error_;
 };
 
+// Asks window on display to close as a window manager does when its close button is pressed:
+// WM_PROTOCOLS with WM_DELETE_WINDOW, sent to the window itself.
+void AskToClose(const std::string& display, unsigned long window);
+
 } // namespace TestSupport

@@ -3,8 +3,6 @@
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/WaitFor.h"
 
-#include <xcb/xcb.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -318,30 +316,7 @@ void CutlaneProgram::CloseWindow(const std::string& window) const
         Xdotool({"key", "alt+F4"});
         return;
     }
-    xcb_connection_t* c = xcb_connect(Display().c_str(), nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c) {
-            xcb_disconnect(c);
-        }
-        return;
-    }
-    auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return a;
-    };
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(std::stoul(window));
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
-    xcb_disconnect(c);
+    TestSupport::AskToClose(Display(), std::stoul(window));
 }
 
 bool CutlaneProgram::Screenshot(const std::string& name) const
