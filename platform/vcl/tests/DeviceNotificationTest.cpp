@@ -272,53 +272,60 @@ private:
     std::vector<Told> told_;
 };
 
-// A source of device events the test feeds: a pipe wakes the watch for each one.
+// A source of device events the test feeds: a pipe wakes the watch for each one. The source
+// shares the queue, so a watch that ends after the feed does reads nothing freed.
 class Feed
 {
 public:
-    Feed()
+    Feed() : shared_(std::make_shared<Shared>())
     {
-        EXPECT_EQ(::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC), 0);
-        previous_ = Platform::SetDeviceEventSource([this] { return std::make_unique<Source>(*this); });
+        EXPECT_EQ(::pipe2(shared_->pipe, O_NONBLOCK | O_CLOEXEC), 0);
+        previous_ =
+            Platform::SetDeviceEventSource([shared = shared_] { return std::make_unique<Source>(shared); });
     }
-    ~Feed()
-    {
-        Platform::SetDeviceEventSource(previous_);
-        ::close(pipe_[0]);
-        ::close(pipe_[1]);
-    }
+    ~Feed() { Platform::SetDeviceEventSource(previous_); }
     void Push(const Platform::DeviceEvent& event)
     {
         {
-            std::lock_guard lock(lock_);
-            queue_.push_back(event);
+            std::lock_guard lock(shared_->lock);
+            shared_->queue.push_back(event);
         }
         const char wake = 1;
-        EXPECT_EQ(::write(pipe_[1], &wake, 1), 1);
+        EXPECT_EQ(::write(shared_->pipe[1], &wake, 1), 1);
     }
 
 private:
+    struct Shared
+    {
+        ~Shared()
+        {
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+        }
+        int pipe[2] = {-1, -1};
+        std::mutex lock;
+        std::vector<Platform::DeviceEvent> queue;
+    };
+
     class Source : public Platform::DeviceEventSource
     {
     public:
-        explicit Source(Feed& feed) : feed_(feed) {}
-        int Descriptor() const override { return feed_.pipe_[0]; }
+        explicit Source(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+        int Descriptor() const override { return shared_->pipe[0]; }
         std::vector<Platform::DeviceEvent> Receive() override
         {
             char drain[64];
-            while (::read(feed_.pipe_[0], drain, sizeof(drain)) > 0) {
+            while (::read(shared_->pipe[0], drain, sizeof(drain)) > 0) {
             }
-            std::lock_guard lock(feed_.lock_);
-            return std::exchange(feed_.queue_, {});
+            std::lock_guard lock(shared_->lock);
+            return std::exchange(shared_->queue, {});
         }
 
     private:
-        Feed& feed_;
+        std::shared_ptr<Shared> shared_;
     };
 
-    int pipe_[2] = {-1, -1};
-    std::mutex lock_;
-    std::vector<Platform::DeviceEvent> queue_;
+    std::shared_ptr<Shared> shared_;
     Platform::DeviceEventSourceMaker previous_;
 };
 
