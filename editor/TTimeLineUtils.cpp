@@ -1,5 +1,6 @@
 #include "editor/TTimeLineUtils.h"
 
+#include "editor/TDriveRegionForm.h"
 #include "foundation/TFormMessageDlg.h"
 #include "foundation/TLanguageData.h"
 #include "platform/lang/TsiLang.h"
@@ -161,6 +162,11 @@ TimeLineEditing::Source* TTimeLineUtils::CheckFile(int kind, const UnicodeString
     switch (kind) {
     case skVideo:
         source = TimeLineEditing::VideoSource::Create(fileName, hr, imageDuration);
+        // A DVD drive of another region refuses the disc's files: once its region is changed
+        // the file is opened again.
+        if (!source && OfferDriveRegionChange(fileName)) {
+            source = TimeLineEditing::VideoSource::Create(fileName, hr, imageDuration);
+        }
         break;
     case skImage:
         source = TimeLineEditing::ImageSource::Create(fileName, hr);

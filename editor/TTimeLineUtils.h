@@ -4,9 +4,6 @@
 // IDS_74 of its translation store; IDS_38 and IDS_40 to IDS_45 are the media analysis's own, which
 // derives from this module). A data module of the user-interface thread: its messages are modal
 // error boxes.
-//
-// Opening a file from a CD or DVD drive that refuses it for its region is not offered a change
-// of the drive's region here: Linux has no call to ask or set a drive's region.
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinTypes.h"
@@ -33,10 +30,11 @@ public:
 
     // A new source of the kind for the file (the caller owns it), or null. Video, image and
     // audio files are opened through the global files caches; a file that does not exist shows
-    // its name, a blank line and IDS_0 as an error. Video files take imageDuration (a still
-    // picture opened as video lasts that long; 0 or less: the cache's own setting). For a colour
-    // the text is the colour as a number. A failure shows ShowErrorMessage and, when error is
-    // given, stores the code there (S_OK on success).
+    // its name, a blank line and IDS_0 as an error. A video file of a DVD drive that fails to
+    // open offers the drive-region dialog and is opened again when the region changed there.
+    // Video files take imageDuration (a still picture opened as video lasts that long; 0 or
+    // less: the cache's own setting). For a colour the text is the colour as a number. A failure
+    // shows ShowErrorMessage and, when error is given, stores the code there (S_OK on success).
     TimeLineEditing::Source* CheckFile(int kind, const UnicodeString& fileName, int imageDuration,
                                        HRESULT* error = nullptr);
     // An error box (button OK) with the file name, a blank line and the message of the code;
