@@ -292,6 +292,24 @@ CutlaneProgram::Geometry CutlaneProgram::ClientArea(const std::string& window) c
     return g;
 }
 
+CutlaneProgram::Geometry CutlaneProgram::SettledClientArea(const std::string& window) const
+{
+    using Clock = std::chrono::steady_clock;
+    Geometry last = ClientArea(window);
+    Clock::time_point since = Clock::now();
+    TestSupport::WaitFor(
+        [&] {
+            const Geometry now = ClientArea(window);
+            if (now.x != last.x || now.y != last.y || now.width != last.width || now.height != last.height) {
+                last = now;
+                since = Clock::now();
+            }
+            return Clock::now() - since > std::chrono::milliseconds(500);
+        },
+        std::chrono::seconds(30));
+    return last;
+}
+
 std::vector<uint32_t> CutlaneProgram::Pixels(int x, int y, int width, int height) const
 {
     std::vector<uint32_t> pixels;

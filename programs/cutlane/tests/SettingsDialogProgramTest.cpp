@@ -38,12 +38,12 @@ TEST(SettingsDialogProgramTest, OneClickAfterATreeClickTicksABoxAndClosesTheDial
     CutlaneProgram cutlane(TestSupport::Desktop::Openbox);
     ASSERT_TRUE(cutlane.Ready()) << cutlane.Error();
     ASSERT_TRUE(cutlane.Start()) << cutlane.Error();
-    const CutlaneProgram::Geometry main = cutlane.ClientArea(cutlane.Window());
+    const CutlaneProgram::Geometry main = cutlane.SettledClientArea(cutlane.Window());
     cutlane.ClickAt(main.x + 52, main.y + 7);   // Edit
     cutlane.ClickAt(main.x + 96, main.y + 116); // Settings...
     const std::string dialogId = cutlane.WaitForWindow("^Settings$");
     ASSERT_FALSE(dialogId.empty()) << "no Settings dialog";
-    const CutlaneProgram::Geometry dialog = cutlane.ClientArea(dialogId);
+    const CutlaneProgram::Geometry dialog = cutlane.SettledClientArea(dialogId);
     auto click = [&](int x, int y) { cutlane.ClickAt(dialog.x + x, dialog.y + y); };
 
     click(39, 30);  // Processing

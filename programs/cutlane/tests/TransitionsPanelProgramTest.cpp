@@ -69,7 +69,7 @@ protected:
                                            second, &error))
             << error;
         ASSERT_TRUE(cutlane.Start({scenes, second})) << cutlane.Error();
-        main = cutlane.ClientArea(cutlane.Window());
+        main = cutlane.SettledClientArea(cutlane.Window());
         ASSERT_GT(main.width, 900);
         // Both clips reached the timeline.
         ASSERT_TRUE(
@@ -170,7 +170,11 @@ TEST_F(TransitionsPanelProgramTest, MultiTrimMarksTheChosenSceneAndDrawsSceneBou
     Click(main, 79, 48); // Trim
     const std::string dialogId = cutlane.WaitForWindow("Multi Trim");
     ASSERT_FALSE(dialogId.empty());
-    const CutlaneProgram::Geometry dialog = cutlane.ClientArea(dialogId);
+    const CutlaneProgram::Geometry dialog = cutlane.SettledClientArea(dialogId);
+    // The dialog is ready once the first scene's (red) thumbnail shows in its list.
+    ASSERT_TRUE(
+        TestSupport::WaitFor([&] { return Has(dialog, 560, 27, 20, 16, kRed); }, std::chrono::seconds(60)))
+        << "the dialog did not show the clip's scene";
     Click(dialog, 398, 458); // Detect Scenes
     // The fourth scene's blue thumbnail arrives when the detection found the three cuts.
     const bool found = TestSupport::WaitFor([&] { return Has(dialog, 560, 210, 20, 16, 0x0000FF); },
