@@ -21,6 +21,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
 #include "shell/TPCConfigData.h"
+#include "widgets/itemview/Extendedlistitemview.h"
 #include "widgets/itemview/Mubcolumns.h"
 #include "widgets/itemview/Mubcontainer.h"
 #include "widgets/itemview/Mubstackview.h"
@@ -71,11 +72,16 @@ TImageList* IconButtonPictures(TComponent* owner)
     return images;
 }
 
-// The standard list item view stays alive with the category list: the container keeps a pointer.
+// The item view stays alive with the category list: the container keeps a pointer. The rows show
+// the name in the first column and the number of transitions in the second.
 MubStandardListItemView* CategoryItemView(TComponent* owner)
 {
-    auto* view = new MubStandardListItemView(owner);
+    auto* view = new ExtendedListItemView(owner);
     view->SetName(u"ivTransitionsCategories");
+    view->SetLayout(lColumns);
+    view->SetThumbAlignment(taThumbLeft);
+    // The rows have no pictures: a band of one pixel for them, so the name starts at the left.
+    view->SetThumbSize(1);
     return view;
 }
 
@@ -644,7 +650,15 @@ void TMainForm::SetUpTransitionCategories()
     if (columns->GetCount() >= 2 && canvas) {
         const int second = canvas->TextWidth(u"0000") + 8;
         columns->GetItem(1)->SetWidth(second);
-        columns->GetItem(0)->SetWidth(std::max(0, conTransitionsCategories->ClientWidth() - second));
+        // The list's width is what its vertical scroll bar leaves, or a wider first column would
+        // push the numbers out of sight. The bar may not be placed yet when the panel has just
+        // been shown: rows that do not fit will bring it.
+        TspSkinScrollBar* bar = conTransitionsCategories->VerticalScrollBar();
+        const bool scrolls =
+            bar && (bar->Visible() || categories_->GetCount() * svTransitionsCategories->GetItemHeight() >
+                                          conTransitionsCategories->ClientHeight());
+        const int list = conTransitionsCategories->ClientWidth() - (scrolls ? bar->Width() : 0);
+        columns->GetItem(0)->SetWidth(std::max(0, list - second));
     }
 }
 

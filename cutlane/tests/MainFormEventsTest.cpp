@@ -109,7 +109,8 @@ TEST_F(MainFormEventsTest, TransitionDroppedOnAClipPullsTheNextOneBackAsOneStep)
     const double begin = second->GetBegin();
     const int oldId = first->GetVideoCompose()->GetId();
 
-    // Nothing without a transition chosen in the panel.
+    // Nothing without a transition chosen in the panel (the panel chooses its first one itself).
+    form->conTransitions->GetView()->GetSelectedItems()->Clear();
     form->OnDropOnClip(form->EditorFrame, Line(), first, 500);
     EXPECT_EQ(second->GetBegin(), begin);
     EXPECT_EQ(first->GetVideoCompose()->GetId(), oldId);

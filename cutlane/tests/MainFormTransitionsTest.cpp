@@ -9,6 +9,7 @@
 #include "shell/TPCConfigData.h"
 
 #include "cutlane/transitions/BaseEffectItem.h"
+#include "cutlane/transitions/TransitionCatalogue.h"
 #include "cutlane/transitions/VideoComposeCollection.h"
 #include "editor/UndoManager.h"
 #include "foundation/TFormProgress.h"
@@ -29,10 +30,12 @@
 #include "widgets/itemview/Mubselecteditems.h"
 #include "widgets/itemview/Mubstackview.h"
 #include "widgets/itemview/Mubstandardlistcollection.h"
+#include "widgets/itemview/Mubstandardlistitemview.h"
 #include "widgets/itemview/Mubview.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -149,6 +152,10 @@ TEST_F(MainFormTransitionsTest, CaptionsAndCategoriesAreTranslatedAndCounted)
     const int total = grid->GetCount();
     MubStandardListCollection* categories = form->TransitionCategories();
     const int count = grid->GetCategoriesCount();
+    // The window fills the catalogue again while it sets itself up: one row per category of the
+    // catalogue, each counting that category's own transitions.
+    const auto catalogue = TransitionCategories();
+    ASSERT_EQ(count, static_cast<int>(catalogue.size()));
     ASSERT_EQ(categories->GetCount(), count + 1);
     auto* all = dynamic_cast<ExtendedListItem*>(categories->GetItem(0));
     ASSERT_NE(all, nullptr);
@@ -163,7 +170,14 @@ TEST_F(MainFormTransitionsTest, CaptionsAndCategoriesAreTranslatedAndCounted)
         EXPECT_EQ(row->GetCaption(), names->CategoryNames->Lookup(grid->GetCategoryName(n)));
         EXPECT_EQ(row->GetImageIndex(), 21);
         EXPECT_EQ(row->GetSubItems()->Strings(0), IntToStr(groups->GetItem(n)->GetItemsCount()));
+        const auto inCategory = std::count_if(Transitions().begin(), Transitions().end(),
+                                              [n](const TransitionEntry& t) { return t.Category == n; });
+        EXPECT_EQ(row->GetSubItems()->Strings(0), IntToStr(static_cast<int>(inCategory))) << n;
     }
+    // The rows are painted in columns, so the numbers show beside the names.
+    auto* rows = dynamic_cast<MubStandardListItemView*>(form->conTransitionsCategories->GetItemView());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->GetLayout(), lColumns);
     MubSelectedItems* selected = form->svTransitionsCategories->GetSelectedItems();
     EXPECT_EQ(selected->GetItemIndex(0), 0) << "the first row is chosen";
     EXPECT_EQ(selected->GetFocusedItemIndex(), 0);

@@ -6,6 +6,7 @@
 #include "widgets/itemview/Mubcolumns.h"
 #include "widgets/itemview/Mubcontainer.h"
 #include "widgets/itemview/Mubselecteditems.h"
+#include "widgets/itemview/Mubskinutils.h"
 #include "widgets/itemview/Mubstackview.h"
 #include "widgets/itemview/Mubview.h"
 #include "widgets/itemview/Mubwrappedlineview.h"
@@ -167,16 +168,23 @@ void BaseEffectItemView::DrawGridCell(BaseEffectItem* AItem, MubDrawDescriptor* 
                           r.top + 3 + th);
     TRect caption(r.left + 7, r.top + 3 + th + 1, r.right - 7, r.bottom - 5);
     DrawIcon(AItem, ADescriptor, thumbnail, AState, false);
-    if (FLayoutPainter->BeginLayout(SkinName(u"Background", AState.Contains(sfSelected)), ADescriptor)) {
+    const bool selected = AState.Contains(sfSelected);
+    bool skinned = false;
+    if (FLayoutPainter->BeginLayout(SkinName(u"Background", selected), ADescriptor)) {
         FLayoutPainter->BeginRowAbs(th + 3);
         FLayoutPainter->EndRow();
         FLayoutPainter->EndLayout();
+        skinned = FLayoutPainter->DrewFromSkin();
     }
     TCanvas* canvas = ADescriptor->FBitmap->Canvas();
     UnicodeString text = REZOVUZI::ClipString(AItem->GetCaption(), canvas, caption.Width());
     canvas->Brush()->SetStyle(bsClear);
     canvas->TextRect(caption, text, kCellText);
     canvas->Brush()->SetStyle(bsSolid);
+    // Without the skin's picture of a chosen cell the choice still shows.
+    if (selected && !skinned) {
+        MubDrawPlainSelection(canvas, r);
+    }
 }
 
 void BaseEffectItemView::DrawListRow(BaseEffectItem* AItem, MubDrawDescriptor* ADescriptor,
@@ -197,6 +205,9 @@ void BaseEffectItemView::DrawListRow(BaseEffectItem* AItem, MubDrawDescriptor* A
     TRect caption(icon.right + 4, row.top, row.right, row.bottom);
     if (FLayoutPainter->BeginLayout(SkinName(u"Background", AState.Contains(sfSelected)), ADescriptor)) {
         FLayoutPainter->EndLayout();
+        if (AState.Contains(sfSelected) && !FLayoutPainter->DrewFromSkin()) {
+            MubDrawPlainSelection(ADescriptor->FBitmap->Canvas(), cell);
+        }
     }
     DrawIcon(AItem, ADescriptor, icon, AState, false);
     MubColumns* columns = static_cast<MubStackView*>(GetView())->GetColumns();

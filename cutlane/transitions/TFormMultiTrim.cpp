@@ -176,6 +176,9 @@ void TFormMultiTrim::BuildControls()
         bar->SetMoveThumbIfMoveSelection(true);
         bar->SetMoveZoomAreaByMouse(true);
         bar->SetThumbType(ttTop);
+        // Scenes touch end to end: the handles at their starts and ends show where one ends and
+        // the next begins.
+        bar->SetShowBoundaryThumb(true);
     }
 
     pnlScenes = Make<TspSkinPanel>(this, this, u"pnlScenes", 530, 5, 203, 431)

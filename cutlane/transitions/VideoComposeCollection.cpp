@@ -56,6 +56,10 @@ void VideoComposeCollection::FillCollection()
     if (!groups) {
         return;
     }
+    // A second fill starts from no categories: the old ones, emptied with the items, would stay
+    // in front of the new and take their indices.
+    groups->Clear();
+    FCategories.clear();
     const auto categories = TransitionCategories();
     const auto transitions = Transitions();
     size_t next = 0;

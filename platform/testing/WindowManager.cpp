@@ -170,6 +170,34 @@ void AskToClose(const std::string& display, unsigned long window)
     xcb_disconnect(c);
 }
 
+bool WindowClientArea(const std::string& display, unsigned long window, int& x, int& y, int& width,
+                      int& height)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) {
+            xcb_disconnect(c);
+        }
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr);
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    const bool found = at && size;
+    if (found) {
+        x = at->dst_x;
+        y = at->dst_y;
+        width = size->width;
+        height = size->height;
+    }
+    std::free(at);
+    std::free(size);
+    xcb_disconnect(c);
+    return found;
+}
+
 DesktopSession::~DesktopSession()
 {
     Stop(compositor_);

@@ -63,4 +63,9 @@ private:
 // WM_PROTOCOLS with WM_DELETE_WINDOW, sent to the window itself.
 void AskToClose(const std::string& display, unsigned long window);
 
+// The place on the screen of window's client area (its own origin, inside any frame) and its
+// size; false (all left as they are) when the window is not there.
+bool WindowClientArea(const std::string& display, unsigned long window, int& x, int& y, int& width,
+                      int& height);
+
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/WinUser.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -36,6 +37,16 @@ InputState& State()
 {
     static auto* state = new InputState; // lives as long as the process
     return *state;
+}
+
+// The widget that takes a control's mouse capture: the one its mouse events arrive at. A scroll
+// area (tree, list and memo controls) gets them through its viewport and lets those sent to
+// itself pass to its parent, so a grab of the area itself would send the release that ends a
+// click to the parent form and leave the capture set, and the next click would go nowhere.
+QWidget* MouseTarget(QWidget* w)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(w);
+    return area && area->viewport() ? area->viewport() : w;
 }
 
 // The windowed control whose window a control's pixels belong to: itself, or for a non-windowed
@@ -157,7 +168,7 @@ void ForgetControl(TControl* control)
     }
     if (s.captureControl == control) {
         if (QWidget* w = control->Widget()) {
-            w->releaseMouse();
+            MouseTarget(w)->releaseMouse();
         }
         s.captureControl = nullptr;
         s.captureWindow = nullptr;
@@ -169,7 +180,7 @@ void ForgetWindow(HWND handle)
     InputState& s = State();
     if (s.captureWindow == handle) {
         if (s.captureControl && s.captureControl->Widget()) {
-            s.captureControl->Widget()->releaseMouse();
+            MouseTarget(s.captureControl->Widget())->releaseMouse();
         }
         s.captureControl = nullptr;
         s.captureWindow = nullptr;
@@ -198,13 +209,13 @@ void SetCaptureControl(TControl* Control)
     s.captureControl = nullptr;
     s.captureWindow = nullptr;
     if (old && old->Widget()) {
-        old->Widget()->releaseMouse();
+        MouseTarget(old->Widget())->releaseMouse();
     }
     if (Control) {
         TWinControl* window = WindowOf(Control);
         s.captureControl = Control;
         s.captureWindow = window ? window->Handle() : nullptr;
-        Control->Widget()->grabMouse();
+        MouseTarget(Control->Widget())->grabMouse();
     }
     if (old && oldWindow && oldWindow != s.captureWindow) {
         if (TWinControl* w = FindControl(oldWindow)) {

@@ -368,7 +368,7 @@ UnicodeString ExtendedListItemView::BackgroundPrefix(const UnicodeString& ADefau
     return prefix;
 }
 
-void ExtendedListItemView::DrawPiece(MubDrawDescriptor* ADescriptor, const UnicodeString& APrefix,
+bool ExtendedListItemView::DrawPiece(MubDrawDescriptor* ADescriptor, const UnicodeString& APrefix,
                                      const TRect& R)
 {
     ADescriptor->PushState();
@@ -376,6 +376,7 @@ void ExtendedListItemView::DrawPiece(MubDrawDescriptor* ADescriptor, const Unico
     FLayoutPainter->BeginLayout(APrefix, ADescriptor);
     FLayoutPainter->EndLayout();
     ADescriptor->PopState();
+    return FLayoutPainter->DrewFromSkin();
 }
 
 void ExtendedListItemView::DrawItem(MubItem* AItem, MubDrawDescriptor* ADescriptor, MubItemStateFlags AState)
@@ -392,13 +393,15 @@ void ExtendedListItemView::DrawItem(MubItem* AItem, MubDrawDescriptor* ADescript
     const int L = cell.left, T = cell.top, R = cell.right, B = cell.bottom;
     const int TW = FThumbnailWidth, TH = FThumbnailHeight;
     const bool selected = AState.Contains(sfSelected);
+    // Whether the cell's background came from the skin; a selected cell without it gets a mark.
+    bool skinned = false;
     FDrawing = arrangement;
     switch (arrangement) {
     case arFramedTile: {
         const int m = FrameMargin();
         const TRect thumb((L + R - TW) / 2, T + m, (L + R + TW) / 2, T + m + TH);
         const TRect text(L + m, T + m + TH + 6, R - m, B - m);
-        DrawPiece(ADescriptor, BackgroundPrefix(u"Projects", false, false, selected), cell);
+        skinned = DrawPiece(ADescriptor, BackgroundPrefix(u"Projects", false, false, selected), cell);
         DrawInto(ADescriptor, thumb, &MubStandardListItemView::DrawThumb, AItem, AState);
         if (FThumbnailFrame) {
             DrawPiece(ADescriptor, BackgroundPrefix(u"Projects", false, true, selected),
@@ -415,6 +418,7 @@ void ExtendedListItemView::DrawItem(MubItem* AItem, MubDrawDescriptor* ADescript
         FLayoutPainter->BeginRowAbs(TH + 3);
         FLayoutPainter->EndRow();
         FLayoutPainter->EndLayout();
+        skinned = FLayoutPainter->DrewFromSkin();
         DrawInto(ADescriptor, text, &MubStandardListItemView::DrawTextW, AItem, AState);
         break;
     }
@@ -424,7 +428,7 @@ void ExtendedListItemView::DrawItem(MubItem* AItem, MubDrawDescriptor* ADescript
         const bool lightGray = FStyle == elsLightGray;
         const TRect thumb(L + n, (T + B - TH) / 2, L + n + TW, (T + B + TH) / 2);
         const TRect text(L + n + TW + g, T + n, R - n, B - n);
-        DrawPiece(ADescriptor, BackgroundPrefix(u"Projects", lightGray, false, selected), cell);
+        skinned = DrawPiece(ADescriptor, BackgroundPrefix(u"Projects", lightGray, false, selected), cell);
         DrawInto(ADescriptor, thumb, &MubStandardListItemView::DrawThumb, AItem, AState);
         if (FThumbnailFrame) {
             DrawPiece(ADescriptor, BackgroundPrefix(u"Projects", lightGray, true, selected),
@@ -443,7 +447,7 @@ void ExtendedListItemView::DrawItem(MubItem* AItem, MubDrawDescriptor* ADescript
             icon = TRect(L + 3, T, R, B);
             text = TRect(L + 3, T, R - 3, B);
         }
-        DrawPiece(ADescriptor, BackgroundPrefix(u"Categories", false, false, selected), cell);
+        skinned = DrawPiece(ADescriptor, BackgroundPrefix(u"Categories", false, false, selected), cell);
         DrawInto(ADescriptor, icon, &MubStandardListItemView::DrawThumb, AItem, AState);
         DrawInto(ADescriptor, text, &MubStandardListItemView::DrawTextW, AItem, AState);
         break;
@@ -451,13 +455,16 @@ void ExtendedListItemView::DrawItem(MubItem* AItem, MubDrawDescriptor* ADescript
     case arThumbOnly: {
         const TRect thumb((L + R - TW) / 2, (T + B - TH) / 2, (L + R + TW) / 2, (T + B + TH) / 2);
         DrawInto(ADescriptor, thumb, &MubStandardListItemView::DrawThumb, AItem, AState);
-        DrawPiece(ADescriptor, BackgroundPrefix(u"MediaItemsSingle", false, false, selected), cell);
+        skinned = DrawPiece(ADescriptor, BackgroundPrefix(u"MediaItemsSingle", false, false, selected), cell);
         break;
     }
     case arNone:
         break;
     }
     FDrawing = arNone;
+    if (selected && !skinned) {
+        MubDrawPlainSelection(ADescriptor->FBitmap->Canvas(), cell);
+    }
 }
 
 void ExtendedListItemView::DrawThumb(MubItem* AItem, MubDrawDescriptor* ADescriptor, MubItemStateFlags AState)

@@ -137,7 +137,8 @@ private:
     // "ItemViews.<P(d)>.Background." and the optional words.
     UnicodeString BackgroundPrefix(const UnicodeString& ADefault, bool ALightGray, bool AThumbnail,
                                    bool ASelected) const;
-    void DrawPiece(MubDrawDescriptor* ADescriptor, const UnicodeString& APrefix, const TRect& R);
+    // Whether the piece came from the skin.
+    bool DrawPiece(MubDrawDescriptor* ADescriptor, const UnicodeString& APrefix, const TRect& R);
     int FrameMargin() const { return FThumbnailFrame ? 9 : 2; }
     // (n, g) of the rows with caption-value pairs.
     void PairsRowMargins(int& n, int& g) const;

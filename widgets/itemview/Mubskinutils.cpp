@@ -176,6 +176,21 @@ bool MubCheckSkinRectParam(const TRect& R, const TRect& AClient, const TPoint& L
     return CheckCorrectSkinRectParam(R, AClient, LT, RT, LB, RB);
 }
 
+void MubDrawPlainSelection(TCanvas* ACanvas, const TRect& R)
+{
+    if (!ACanvas || R.Width() < 4 || R.Height() < 4) {
+        return;
+    }
+    const TBrushStyle style = ACanvas->Brush()->Style();
+    const TColor color = ACanvas->Brush()->Color();
+    ACanvas->Brush()->SetStyle(bsSolid);
+    ACanvas->Brush()->SetColor(clHighlight);
+    ACanvas->FrameRect(R);
+    ACanvas->FrameRect(TRect(R.left + 1, R.top + 1, R.right - 1, R.bottom - 1));
+    ACanvas->Brush()->SetColor(color);
+    ACanvas->Brush()->SetStyle(style);
+}
+
 void MubScaleRgbByAlpha(TBitmap* ABitmap)
 {
     if (!ABitmap || ABitmap->Empty() || ABitmap->Width() <= 0 || ABitmap->Height() <= 0) {
@@ -439,6 +454,7 @@ bool MubLayoutSkinPainter::BeginLayout(const UnicodeString& APrefix, MubDrawDesc
     FNextPainter = 0;
     FSavedRects.clear();
     FPrefix = APrefix;
+    FDrewFromSkin = false;
     return true;
 }
 
@@ -640,7 +656,9 @@ bool MubLayoutSkinPainter::DrawLayoutRect(const TRect& P)
     FLastRect = P;
     FDescriptor->PushState();
     FDescriptor->GetDrawRect() = P;
-    if (!painter->DrawSkinRect(FDescriptor, &FLastClientRect)) {
+    if (painter->DrawSkinRect(FDescriptor, &FLastClientRect)) {
+        FDrewFromSkin = true;
+    } else {
         FLastClientRect = P;
     }
     FDescriptor->PopState();

@@ -36,6 +36,10 @@ void MubCreateSkinImage(HDC ASourceDC, const TRect& R, const TPoint& LT, const T
                         bool ALeftStretch, bool ATopStretch, bool ARightStretch, bool ABottomStretch,
                         bool AClientStretch, int AStretchType, BLENDFUNCTION ABlend);
 
+// The mark of a selected item whose skin has no picture for its selected state: a frame of the
+// highlight colour, two pixels wide, just inside the item's rectangle.
+void MubDrawPlainSelection(TCanvas* ACanvas, const TRect& R);
+
 // The plain (opaque) path: the client rectangle is (LT, RB), the client drawn.
 void MubDrawSkinRect(TBitmap* ASource, TBitmap* ATarget, const TRect& D, const TRect& R, const TPoint& LT,
                      const TPoint& RB);
@@ -137,6 +141,9 @@ public:
     const TRect& GetLastClientRect() const { return FLastClientRect; }
     const TRect& GetCurrentRect() const { return FCurrentRect; }
     bool InLayout() const { return FInLayout; }
+    // Whether a piece of the layout begun last came from the skin; false when the skin has none
+    // of its pictures, and the caller draws its own fallback.
+    bool DrewFromSkin() const { return FDrewFromSkin; }
     int PainterCount() const { return static_cast<int>(FPainters.size()); }
     MubSkinPainter* Painter(int Index) const { return FPainters[static_cast<size_t>(Index)].get(); }
 
@@ -163,6 +170,7 @@ private:
     UnicodeString FSkinDataName;
     int FNextPainter = -1;
     bool FInLayout = false;
+    bool FDrewFromSkin = false;
     MubDrawDescriptor* FDescriptor = nullptr;
     TRect FLastRect;
     TRect FLastClientRect;

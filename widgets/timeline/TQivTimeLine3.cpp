@@ -620,8 +620,30 @@ void TQivTimeLine3::DrawItem(TCanvas* C, const Looks& looks, const TQivTLDrawIte
             C->TextOut(mark.left + 3, mark.top - 1, u"fx");
             textRight = mark.left - 2;
         }
-        TRect text(r.left + 3, r.top + 2, textRight, r.bottom);
-        C->TextRect(text, text.left, text.top, item->Caption);
+        // A transition drawn over the clip's start or end hides that part: the name goes in the
+        // part that shows.
+        int textLeft = r.left + 3;
+        if (const TQivTLLine* line = item->Line()) {
+            for (int i = line->FirstReaching(item->Begin()); i < line->Count(); ++i) {
+                const TQivTLDrawItem* other = line->Item(i);
+                if (other->Begin() > item->End()) {
+                    break;
+                }
+                if (other->Kind() != tikTransition || other->End() <= item->Begin() ||
+                    other->Begin() >= item->End()) {
+                    continue;
+                }
+                if (other->Begin() <= item->Begin()) {
+                    textLeft = std::max(textLeft, TimeToPixel(other->End()) + 3);
+                } else if (other->End() >= item->End()) {
+                    textRight = std::min(textRight, TimeToPixel(other->Begin()) - 2);
+                }
+            }
+        }
+        TRect text(textLeft, r.top + 2, textRight, r.bottom);
+        if (text.Width() > 0) {
+            C->TextRect(text, text.left, text.top, item->Caption);
+        }
     }
     if (r.Width() > 2) {
         // A sliver is its fill alone: a frame would cover it.

@@ -81,6 +81,14 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
     Geometry WindowGeometry(const std::string& window) const;
+    // The window's client area on the screen (its own place, not its frame's), from the X server.
+    Geometry ClientArea(const std::string& window) const;
+    // The client area once the window has stayed in one place for a moment: a window manager
+    // places a new window after it has been mapped.
+    Geometry SettledClientArea(const std::string& window) const;
+    // The screen's pixels in the rectangle, row by row, each 0xRRGGBB; empty when they could not be
+    // read.
+    std::vector<uint32_t> Pixels(int x, int y, int width, int height) const;
     // Asks the window manager (or, bare, the window itself) to close window, as its title bar's
     // close button does.
     void CloseWindow(const std::string& window) const;
