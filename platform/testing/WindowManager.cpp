@@ -198,6 +198,37 @@ bool WindowClientArea(const std::string& display, unsigned long window, int& x, 
     return found;
 }
 
+std::vector<uint32_t> ScreenPixels(const std::string& display, int x, int y, int width, int height)
+{
+    std::vector<uint32_t> pixels;
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c) || width <= 0 || height <= 0) {
+        if (c) {
+            xcb_disconnect(c);
+        }
+        return pixels;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(x),
+                                          static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                                          static_cast<uint16_t>(height), ~0u),
+                            nullptr);
+    // The private displays are 24 bits deep: four bytes a pixel, blue first.
+    if (image && image->depth == 24 && xcb_get_image_data_length(image) >= width * height * 4) {
+        const uint8_t* data = xcb_get_image_data(image);
+        pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int i = 0; i < width * height; ++i) {
+            const uint8_t* p = data + static_cast<size_t>(i) * 4;
+            pixels.push_back(static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0]);
+        }
+    }
+    std::free(image);
+    xcb_disconnect(c);
+    return pixels;
+}
+
 DesktopSession::~DesktopSession()
 {
     Stop(compositor_);

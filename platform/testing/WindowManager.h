@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,9 @@ void AskToClose(const std::string& display, unsigned long window);
 // size; false (all left as they are) when the window is not there.
 bool WindowClientArea(const std::string& display, unsigned long window, int& x, int& y, int& width,
                       int& height);
+
+// The screen's pixels of the rectangle as 0xRRGGBB, row by row; empty when it cannot be read (a
+// display that is not 24 bits deep, a rectangle off the screen).
+std::vector<uint32_t> ScreenPixels(const std::string& display, int x, int y, int width, int height);
 
 } // namespace TestSupport

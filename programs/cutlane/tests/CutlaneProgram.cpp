@@ -334,34 +334,7 @@ CutlaneProgram::Geometry CutlaneProgram::SettledClientArea(const std::string& wi
 
 std::vector<uint32_t> CutlaneProgram::Pixels(int x, int y, int width, int height) const
 {
-    std::vector<uint32_t> pixels;
-    xcb_connection_t* c = xcb_connect(Display().c_str(), nullptr);
-    if (!c || xcb_connection_has_error(c) || width <= 0 || height <= 0) {
-        if (c) {
-            xcb_disconnect(c);
-        }
-        return pixels;
-    }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_get_image_reply_t* image =
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(x),
-                                          static_cast<int16_t>(y), static_cast<uint16_t>(width),
-                                          static_cast<uint16_t>(height), ~0u),
-                            nullptr);
-    // The private displays are 24 bits deep: four bytes a pixel, blue first.
-    if (image && image->depth == 24 &&
-        xcb_get_image_data_length(image) >= static_cast<int>(width * height * 4)) {
-        const uint8_t* data = xcb_get_image_data(image);
-        pixels.reserve(static_cast<size_t>(width * height));
-        for (int i = 0; i < width * height; ++i) {
-            const uint8_t* p = data + i * 4;
-            pixels.push_back(static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0]);
-        }
-    }
-    std::free(image);
-    xcb_disconnect(c);
-    return pixels;
+    return TestSupport::ScreenPixels(Display(), x, y, width, height);
 }
 
 void CutlaneProgram::CloseWindow(const std::string& window) const
