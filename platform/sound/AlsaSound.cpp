@@ -1,5 +1,9 @@
 // The ALSA back end, used when no sound server answers: PCM devices from the device hints,
 // a thread per stream, and the card's "Master" and "Capture" mixer elements as the levels.
+// The capture device's input sources are the items of the card's capture-source control: an
+// enumerated element ("Input Source", set with snd_mixer_selem_set_enum_item), or a control
+// named "Capture Source", which the simple mixer turns into one element per item and which is
+// therefore read and written as the card's control.
 // Changes of those levels, by this program or any other, come from the card's control events:
 // while anyone subscribes, a thread holds a mixer of the "default" card subscribed to them and
 // waits on its poll descriptors.
@@ -256,6 +260,78 @@ public:
         });
     }
 
+    std::vector<InputSource> Sources(const std::string&, size_t& active) override
+    {
+        active = 0;
+        std::vector<InputSource> sources;
+        WithMixer([&](snd_mixer_t* mixer) {
+            if (snd_mixer_elem_t* e = SourceEnum(mixer)) {
+                const int items = snd_mixer_selem_get_enum_items(e);
+                for (int i = 0; i < items; ++i) {
+                    char name[128] = {};
+                    snd_mixer_selem_get_enum_item_name(e, unsigned(i), sizeof(name) - 1, name);
+                    sources.push_back({name, name});
+                }
+                unsigned int item = 0;
+                if (snd_mixer_selem_get_enum_item(e, SND_MIXER_SCHN_FRONT_LEFT, &item) >= 0) {
+                    active = item;
+                }
+                return;
+            }
+            // The mixer lists the items' elements by name: the control itself gives their order.
+            CaptureSourceControl(
+                mixer, [&](snd_hctl_elem_t* control, snd_ctl_elem_info_t* info, snd_ctl_elem_value_t* value) {
+                    const unsigned items = snd_ctl_elem_info_get_items(info);
+                    for (unsigned i = 0; i < items; ++i) {
+                        snd_ctl_elem_info_set_item(info, i);
+                        if (snd_hctl_elem_info(control, info) < 0) {
+                            sources.clear();
+                            return;
+                        }
+                        const std::string name = snd_ctl_elem_info_get_item_name(info);
+                        sources.push_back({name, name});
+                    }
+                    active = snd_ctl_elem_value_get_enumerated(value, 0);
+                });
+        });
+        return sources.size() > 1 ? sources : std::vector<InputSource>{};
+    }
+
+    bool SelectSource(const std::string& device, size_t index) override
+    {
+        bool ok = false;
+        bool any = false;
+        WithMixer([&](snd_mixer_t* mixer) {
+            if (snd_mixer_elem_t* e = SourceEnum(mixer)) {
+                any = snd_mixer_selem_get_enum_items(e) > 1;
+                if (index < size_t(std::max(snd_mixer_selem_get_enum_items(e), 0))) {
+                    // Every channel of the element takes the item; the first one that the
+                    // element does not have ends the loop.
+                    ok = snd_mixer_selem_set_enum_item(e, SND_MIXER_SCHN_FRONT_LEFT, unsigned(index)) >= 0;
+                    for (int c = 1; ok && c <= SND_MIXER_SCHN_LAST; ++c) {
+                        if (snd_mixer_selem_set_enum_item(e, snd_mixer_selem_channel_id_t(c),
+                                                          unsigned(index)) < 0) {
+                            break;
+                        }
+                    }
+                }
+                return;
+            }
+            CaptureSourceControl(
+                mixer, [&](snd_hctl_elem_t* control, snd_ctl_elem_info_t* info, snd_ctl_elem_value_t* value) {
+                    const unsigned items = snd_ctl_elem_info_get_items(info);
+                    any = items > 1;
+                    if (index < items) {
+                        for (unsigned c = 0; c < snd_ctl_elem_info_get_count(info); ++c) {
+                            snd_ctl_elem_value_set_enumerated(value, c, unsigned(index));
+                        }
+                        ok = snd_hctl_elem_write(control, value) >= 0;
+                    }
+                });
+        });
+        return ok || (!any && SoundBackend::SelectSource(device, index));
+    }
+
     int Subscribe(std::function<void(Direction, const std::string&)> handler) override
     {
         std::lock_guard lock(subscribersLock_);
@@ -379,6 +455,58 @@ private:
         if (open) {
             snd_mixer_close(mixer);
         }
+    }
+
+    // The card's enumerated capture-source element: the first enumerated element for capture
+    // whose name ends in "Source".
+    static snd_mixer_elem_t* SourceEnum(snd_mixer_t* mixer)
+    {
+        for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer); e; e = snd_mixer_elem_next(e)) {
+            const std::string name = snd_mixer_selem_get_name(e);
+            if (snd_mixer_selem_is_enumerated(e) && snd_mixer_selem_is_enum_capture(e) && name.size() >= 6 &&
+                name.compare(name.size() - 6, 6, "Source") == 0) {
+                return e;
+            }
+        }
+        return nullptr;
+    }
+
+    // Runs `f` with the card's enumerated "Capture Source" control, its information and its
+    // value, when it has one. The mixer makes of it one element per item, with capture switches
+    // that exclude each other and no order of the items.
+    template <class F> static void CaptureSourceControl(snd_mixer_t* mixer, F&& f)
+    {
+        snd_hctl_t* hctl = nullptr;
+        if (snd_mixer_get_hctl(mixer, "default", &hctl) < 0) {
+            return;
+        }
+        snd_ctl_elem_id_t* id;
+        snd_ctl_elem_id_alloca(&id);
+        snd_ctl_elem_id_set_interface(id, SND_CTL_ELEM_IFACE_MIXER);
+        snd_ctl_elem_id_set_name(id, "Capture Source");
+        snd_hctl_elem_t* control = snd_hctl_find_elem(hctl, id);
+        snd_ctl_elem_info_t* info;
+        snd_ctl_elem_info_alloca(&info);
+        snd_ctl_elem_value_t* value;
+        snd_ctl_elem_value_alloca(&value);
+        if (control && snd_hctl_elem_info(control, info) >= 0 &&
+            snd_ctl_elem_info_get_type(info) == SND_CTL_ELEM_TYPE_ENUMERATED &&
+            snd_hctl_elem_read(control, value) >= 0) {
+            f(control, info, value);
+        }
+    }
+
+    template <class F> void WithMixer(F&& f)
+    {
+        snd_mixer_t* mixer = nullptr;
+        if (snd_mixer_open(&mixer, 0) < 0) {
+            return;
+        }
+        if (snd_mixer_attach(mixer, "default") >= 0 &&
+            snd_mixer_selem_register(mixer, nullptr, nullptr) >= 0 && snd_mixer_load(mixer) >= 0) {
+            f(mixer);
+        }
+        snd_mixer_close(mixer);
     }
 
     template <class F> bool WithElement(Direction direction, F&& f)

@@ -378,6 +378,47 @@ public:
         return ok && volumeDone.ok && muteDone.ok;
     }
 
+    // A source's input sources are its ports; a source of one port or none offers no choice.
+    std::vector<InputSource> Sources(const std::string& device, size_t& active) override
+    {
+        active = 0;
+        Info info;
+        if (!Query(Direction::Capture, device, info) || info.ports.size() < 2) {
+            return {};
+        }
+        active = info.activePort;
+        return info.ports;
+    }
+
+    bool SelectSource(const std::string& device, size_t index) override
+    {
+        Info info;
+        if (!Query(Direction::Capture, device, info)) {
+            return false;
+        }
+        if (info.ports.size() < 2) {
+            return index == 0;
+        }
+        if (index >= info.ports.size()) {
+            return false;
+        }
+        LoopLock lock(loop_);
+        struct Done
+        {
+            pa_threaded_mainloop* loop;
+            int ok = 0;
+        } done{loop_};
+        pa_operation* op = pa_context_set_source_port_by_index(
+            context_, info.index, info.ports[index].id.c_str(),
+            [](pa_context*, int success, void* user) {
+                auto* d = static_cast<Done*>(user);
+                d->ok = success;
+                pa_threaded_mainloop_signal(d->loop, 0);
+            },
+            &done);
+        return Wait(op) && done.ok;
+    }
+
     int Subscribe(std::function<void(Direction, const std::string&)> handler) override
     {
         std::lock_guard lock(subscribersMutex_);
@@ -399,6 +440,9 @@ private:
         pa_cvolume volume{};
         bool mute = false;
         bool found = false;
+        uint32_t index = PA_INVALID_INDEX;
+        std::vector<InputSource> ports; // a source's ports, in the server's order
+        size_t activePort = 0;
     };
 
     // Waits, holding the loop's lock, until the operation has finished. False when there is none.
@@ -430,7 +474,15 @@ private:
                 [](pa_context*, const pa_source_info* i, int eol, void* user) {
                     auto* r = static_cast<Result*>(user);
                     if (eol == 0 && i) {
-                        *r->info = {i->name, i->volume, i->mute != 0, true};
+                        *r->info = {i->name, i->volume, i->mute != 0, true, i->index, {}, 0};
+                        for (uint32_t p = 0; p < i->n_ports; ++p) {
+                            if (i->ports[p] == i->active_port) {
+                                r->info->activePort = p;
+                            }
+                            const char* text = i->ports[p]->description;
+                            r->info->ports.push_back(
+                                {i->ports[p]->name, text && *text ? text : i->ports[p]->name});
+                        }
                     }
                     pa_threaded_mainloop_signal(r->loop, 0);
                 },
@@ -441,7 +493,7 @@ private:
                 [](pa_context*, const pa_sink_info* i, int eol, void* user) {
                     auto* r = static_cast<Result*>(user);
                     if (eol == 0 && i) {
-                        *r->info = {i->name, i->volume, i->mute != 0, true};
+                        *r->info = {i->name, i->volume, i->mute != 0, true, i->index, {}, 0};
                     }
                     pa_threaded_mainloop_signal(r->loop, 0);
                 },

@@ -9,6 +9,18 @@
 
 namespace Sound {
 
+std::vector<InputSource> SoundBackend::Sources(const std::string&, size_t& active)
+{
+    active = 0;
+    return {};
+}
+
+bool SoundBackend::SelectSource(const std::string& device, size_t index)
+{
+    size_t active = 0;
+    return index == 0 && Sources(device, active).empty();
+}
+
 SoundBackend& Backend()
 {
     static SoundBackend* backend = [] {

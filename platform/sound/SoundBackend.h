@@ -41,6 +41,14 @@ struct SoundDevice
     bool monitor = false; // a capture device that records what a playback device plays
 };
 
+// One input source of a recording device: a port of the sound server's source, an item of the
+// card's capture-source control.
+struct InputSource
+{
+    std::string id;   // the back end's name of the source
+    std::string name; // the text shown to users
+};
+
 // Level 0..65535 (the loudest channel), as the mixer calls show it.
 struct DeviceLevel
 {
@@ -91,6 +99,12 @@ public:
                                               std::string& error) = 0;
     virtual bool GetLevel(Direction direction, const std::string& device, DeviceLevel& level) = 0;
     virtual bool SetLevel(Direction direction, const std::string& device, const DeviceLevel& level) = 0;
+    // The input sources of a capture device among which it records from one, and the index of
+    // that one in `active`. Empty when the device offers no choice (it is its own one source).
+    virtual std::vector<InputSource> Sources(const std::string& device, size_t& active);
+    // Makes the source at `index` of Sources the one the device records from. A device without
+    // a choice accepts only index 0.
+    virtual bool SelectSource(const std::string& device, size_t index);
     // Runs the handler, on a thread of the back end, after a device's level or mute changed
     // or a device came or went (device empty then). Returns an id for Unsubscribe.
     virtual int Subscribe(std::function<void(Direction direction, const std::string& device)> handler) = 0;

@@ -5,6 +5,7 @@
 #include "platform/vcl/CursorTable.h" // cursors
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/GraphicsQt.h"
+#include "platform/vcl/SessionEnd.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindowDC.h"
@@ -631,6 +632,7 @@ void TApplication::AfterCreate(TComponent* Created)
 
 void TApplication::Run()
 {
+    Platform::WatchSessionEnd();
     if (mainForm_ && showMainForm_ && !terminated_) {
         mainForm_->Show();
     }

@@ -52,6 +52,7 @@ struct TMessage
 #define WM_CLOSE 0x0010u
 #define WM_QUERYENDSESSION 0x0011u
 #define WM_QUIT 0x0012u
+#define WM_ENDSESSION 0x0016u
 #define WM_ERASEBKGND 0x0014u
 #define WM_SHOWWINDOW 0x0018u
 #define WM_ACTIVATEAPP 0x001Cu

@@ -1,7 +1,9 @@
 // The mixer calls over the back end's device levels. Every device is a mixer with one
-// destination and one source line (see WinMultimedia.h); the volume and mute controls of both
-// lines act on the device's level, and a capture destination has a multiplexer with its one
-// source.
+// destination; a playback device has one source line, a capture device one per input source of
+// the back end (one, the device itself, when it offers no choice). The volume and mute controls
+// of every line act on the device's level, and a capture destination has a multiplexer over its
+// sources whose items run from the last source line to the first, as mixers list them: item k
+// is source line N - 1 - k; choosing an item switches the device's input source.
 
 #include "platform/win/WinMultimedia.h"
 
@@ -22,7 +24,7 @@ constexpr DWORD kMuxControl = 1;
 constexpr DWORD kDestinationVolume = 2;
 constexpr DWORD kDestinationMute = 3;
 constexpr DWORD kSourceVolume = 4;
-constexpr DWORD kSourceMute = 5;
+constexpr DWORD kSourceMute = 5; // source line i has the volume 4 + 2i and the mute 5 + 2i
 
 struct MixerDevice
 {
@@ -105,7 +107,28 @@ MMRESULT Resolve(HMIXEROBJ object, DWORD flags, MixerDevice& out)
     }
 }
 
-DWORD SourceComponent(const MixerDevice& m)
+// The source lines of a device, and in `active` the one a capture device records from.
+std::vector<Sound::InputSource> SourcesOf(const MixerDevice& m, size_t& active)
+{
+    active = 0;
+    std::vector<Sound::InputSource> sources;
+    if (m.direction == Sound::Direction::Capture) {
+        sources = Sound::Backend().Sources(m.device.id, active);
+    }
+    if (sources.empty()) {
+        sources.push_back({m.device.id, m.device.name});
+    }
+    active = std::min(active, sources.size() - 1);
+    return sources;
+}
+
+DWORD SourceCount(const MixerDevice& m)
+{
+    size_t active = 0;
+    return DWORD(SourcesOf(m, active).size());
+}
+
+DWORD SourceComponent(const MixerDevice& m, const Sound::InputSource& source)
 {
     if (m.direction == Sound::Direction::Playback) {
         return MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT;
@@ -113,33 +136,35 @@ DWORD SourceComponent(const MixerDevice& m)
     if (m.device.monitor) {
         return MIXERLINE_COMPONENTTYPE_SRC_ANALOG;
     }
-    std::string id = m.device.id + " " + m.device.name;
+    std::string id = source.id + " " + source.name;
     std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return id.find("line") != std::string::npos ? MIXERLINE_COMPONENTTYPE_SRC_LINE
                                                 : MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
 }
 
-void FillLine(const MixerDevice& m, bool source, MIXERLINEW& line)
+// The destination line (`source` null) or source line `index` of the device's `count`.
+void FillLine(const MixerDevice& m, const Sound::InputSource* source, DWORD index, DWORD count,
+              MIXERLINEW& line)
 {
     DWORD size = line.cbStruct;
     line = {};
     line.cbStruct = size;
     line.dwDestination = 0;
-    line.dwSource = source ? 0 : 0;
-    line.dwLineID = source ? kSourceLine : kDestinationLine;
+    line.dwSource = source ? index : 0;
+    line.dwLineID = source ? kSourceLine + index : kDestinationLine;
     line.fdwLine = MIXERLINE_LINEF_ACTIVE | (source ? MIXERLINE_LINEF_SOURCE : 0);
     line.cChannels = 2;
     bool capture = m.direction == Sound::Direction::Capture;
     if (source) {
-        line.dwComponentType = SourceComponent(m);
+        line.dwComponentType = SourceComponent(m, *source);
         line.cConnections = 0;
         line.cControls = 2;
-        Multimedia::CopyName(m.device.name, line.szShortName, MIXER_SHORT_NAME_CHARS);
-        Multimedia::CopyName(m.device.name, line.szName, MIXER_LONG_NAME_CHARS);
+        Multimedia::CopyName(source->name, line.szShortName, MIXER_SHORT_NAME_CHARS);
+        Multimedia::CopyName(source->name, line.szName, MIXER_LONG_NAME_CHARS);
     } else {
         line.dwComponentType =
             capture ? MIXERLINE_COMPONENTTYPE_DST_WAVEIN : MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
-        line.cConnections = 1;
+        line.cConnections = count;
         line.cControls = capture ? 3 : 2;
         Multimedia::CopyName(capture ? "Recording" : "Speakers", line.szShortName, MIXER_SHORT_NAME_CHARS);
         Multimedia::CopyName(capture ? "Recording Control" : "Speakers", line.szName, MIXER_LONG_NAME_CHARS);
@@ -154,8 +179,8 @@ void FillLine(const MixerDevice& m, bool source, MIXERLINEW& line)
 
 std::vector<DWORD> ControlsOf(const MixerDevice& m, DWORD lineId)
 {
-    if (lineId == kSourceLine) {
-        return {kSourceVolume, kSourceMute};
+    if (lineId >= kSourceLine && lineId < kSourceLine + SourceCount(m)) {
+        return {kSourceVolume + 2 * lineId, kSourceMute + 2 * lineId};
     }
     if (lineId == kDestinationLine) {
         if (m.direction == Sound::Direction::Capture) {
@@ -168,24 +193,19 @@ std::vector<DWORD> ControlsOf(const MixerDevice& m, DWORD lineId)
 
 bool ControlExists(const MixerDevice& m, DWORD id)
 {
-    return id == kSourceVolume || id == kSourceMute || id == kDestinationVolume || id == kDestinationMute ||
-           (id == kMuxControl && m.direction == Sound::Direction::Capture);
+    return (id >= kSourceVolume && id < kSourceVolume + 2 * SourceCount(m)) || id == kDestinationVolume ||
+           id == kDestinationMute || (id == kMuxControl && m.direction == Sound::Direction::Capture);
 }
 
 DWORD ControlType(DWORD id)
 {
-    switch (id) {
-    case kMuxControl:
+    if (id == kMuxControl) {
         return MIXERCONTROL_CONTROLTYPE_MUX;
-    case kDestinationVolume:
-    case kSourceVolume:
-        return MIXERCONTROL_CONTROLTYPE_VOLUME;
-    default:
-        return MIXERCONTROL_CONTROLTYPE_MUTE;
     }
+    return id % 2 == 0 ? MIXERCONTROL_CONTROLTYPE_VOLUME : MIXERCONTROL_CONTROLTYPE_MUTE;
 }
 
-void FillControl(DWORD id, MIXERCONTROLW& control)
+void FillControl(const MixerDevice& m, DWORD id, MIXERCONTROLW& control)
 {
     control = {};
     control.cbStruct = sizeof(MIXERCONTROLW);
@@ -195,7 +215,7 @@ void FillControl(DWORD id, MIXERCONTROLW& control)
     switch (control.dwControlType) {
     case MIXERCONTROL_CONTROLTYPE_MUX:
         control.fdwControl = MIXERCONTROL_CONTROLF_MULTIPLE | MIXERCONTROL_CONTROLF_UNIFORM;
-        control.cMultipleItems = 1;
+        control.cMultipleItems = SourceCount(m);
         control.Bounds.dwMinimum = 0;
         control.Bounds.dwMaximum = 1;
         name = "Recording Source";
@@ -396,10 +416,17 @@ MMRESULT mixerGetLineInfoW(HMIXEROBJ hmxobj, LPMIXERLINEW pmxl, DWORD fdwInfo)
     if (MMRESULT rc = Resolve(hmxobj, fdwInfo & ~MIXER_GETLINEINFOF_QUERYMASK, m)) {
         return rc;
     }
-    MIXERLINEW destination{}, source{};
-    destination.cbStruct = source.cbStruct = pmxl->cbStruct;
-    FillLine(m, false, destination);
-    FillLine(m, true, source);
+    size_t active = 0;
+    const auto inputs = SourcesOf(m, active);
+    const DWORD count = DWORD(inputs.size());
+    MIXERLINEW destination{};
+    destination.cbStruct = pmxl->cbStruct;
+    FillLine(m, nullptr, 0, count, destination);
+    std::vector<MIXERLINEW> sources(count);
+    for (DWORD i = 0; i < count; ++i) {
+        sources[i].cbStruct = pmxl->cbStruct;
+        FillLine(m, &inputs[i], i, count, sources[i]);
+    }
     switch (fdwInfo & MIXER_GETLINEINFOF_QUERYMASK) {
     case MIXER_GETLINEINFOF_DESTINATION:
         if (pmxl->dwDestination != 0) {
@@ -408,16 +435,16 @@ MMRESULT mixerGetLineInfoW(HMIXEROBJ hmxobj, LPMIXERLINEW pmxl, DWORD fdwInfo)
         *pmxl = destination;
         return MMSYSERR_NOERROR;
     case MIXER_GETLINEINFOF_SOURCE:
-        if (pmxl->dwDestination != 0 || pmxl->dwSource != 0) {
+        if (pmxl->dwDestination != 0 || pmxl->dwSource >= count) {
             return MIXERR_INVALLINE;
         }
-        *pmxl = source;
+        *pmxl = sources[pmxl->dwSource];
         return MMSYSERR_NOERROR;
     case MIXER_GETLINEINFOF_LINEID:
         if (pmxl->dwLineID == kDestinationLine) {
             *pmxl = destination;
-        } else if (pmxl->dwLineID == kSourceLine) {
-            *pmxl = source;
+        } else if (pmxl->dwLineID >= kSourceLine && pmxl->dwLineID < kSourceLine + count) {
+            *pmxl = sources[pmxl->dwLineID - kSourceLine];
         } else {
             return MIXERR_INVALLINE;
         }
@@ -425,10 +452,14 @@ MMRESULT mixerGetLineInfoW(HMIXEROBJ hmxobj, LPMIXERLINEW pmxl, DWORD fdwInfo)
     case MIXER_GETLINEINFOF_COMPONENTTYPE:
         if (pmxl->dwComponentType == destination.dwComponentType) {
             *pmxl = destination;
-        } else if (pmxl->dwComponentType == source.dwComponentType) {
-            *pmxl = source;
         } else {
-            return MIXERR_INVALLINE;
+            auto it = std::find_if(sources.begin(), sources.end(), [&](const MIXERLINEW& line) {
+                return line.dwComponentType == pmxl->dwComponentType;
+            });
+            if (it == sources.end()) {
+                return MIXERR_INVALLINE;
+            }
+            *pmxl = *it;
         }
         return MMSYSERR_NOERROR;
     case MIXER_GETLINEINFOF_TARGETTYPE:
@@ -464,7 +495,7 @@ MMRESULT mixerGetLineControlsW(HMIXEROBJ hmxobj, LPMIXERLINECONTROLSW pmxlc, DWO
         for (size_t i = 0; i < controls.size(); ++i) {
             auto* slot = reinterpret_cast<MIXERCONTROLW*>(reinterpret_cast<BYTE*>(pmxlc->pamxctrl) +
                                                           i * pmxlc->cbmxctrl);
-            FillControl(controls[i], *slot);
+            FillControl(m, controls[i], *slot);
         }
         pmxlc->cControls = DWORD(controls.size());
         return MMSYSERR_NOERROR;
@@ -473,13 +504,15 @@ MMRESULT mixerGetLineControlsW(HMIXEROBJ hmxobj, LPMIXERLINECONTROLSW pmxlc, DWO
         if (!ControlExists(m, pmxlc->dwControlID)) {
             return MIXERR_INVALCONTROL;
         }
-        FillControl(pmxlc->dwControlID, *pmxlc->pamxctrl);
-        pmxlc->dwLineID = pmxlc->dwControlID >= kSourceVolume ? kSourceLine : kDestinationLine;
+        FillControl(m, pmxlc->dwControlID, *pmxlc->pamxctrl);
+        pmxlc->dwLineID = pmxlc->dwControlID >= kSourceVolume
+                              ? kSourceLine + (pmxlc->dwControlID - kSourceVolume) / 2
+                              : kDestinationLine;
         return MMSYSERR_NOERROR;
     case MIXER_GETLINECONTROLSF_ONEBYTYPE:
         for (DWORD id : ControlsOf(m, pmxlc->dwLineID)) {
             if (ControlType(id) == pmxlc->dwControlType) {
-                FillControl(id, *pmxlc->pamxctrl);
+                FillControl(m, id, *pmxlc->pamxctrl);
                 return MMSYSERR_NOERROR;
             }
         }
@@ -504,13 +537,19 @@ MMRESULT mixerGetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
         if (pmxcd->dwControlID != kMuxControl) {
             return MMSYSERR_INVALPARAM;
         }
+        size_t active = 0;
+        const auto inputs = SourcesOf(m, active);
+        const DWORD count = DWORD(inputs.size());
         auto* text = static_cast<MIXERCONTROLDETAILS_LISTTEXTW*>(pmxcd->paDetails);
         for (DWORD i = 0; i < items; ++i) {
             text[i] = {};
+            if (i < count) {
+                const DWORD line = count - 1 - i;
+                text[i].dwParam1 = kSourceLine + line;
+                text[i].dwParam2 = SourceComponent(m, inputs[line]);
+                Multimedia::CopyName(inputs[line].name, text[i].szName, MIXER_LONG_NAME_CHARS);
+            }
         }
-        text[0].dwParam1 = kSourceLine;
-        text[0].dwParam2 = SourceComponent(m);
-        Multimedia::CopyName(m.device.name, text[0].szName, MIXER_LONG_NAME_CHARS);
         return MMSYSERR_NOERROR;
     }
     if (query != MIXER_GETCONTROLDETAILSF_VALUE) {
@@ -525,9 +564,11 @@ MMRESULT mixerGetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
     }
     auto* values = static_cast<DWORD*>(pmxcd->paDetails);
     DWORD id = pmxcd->dwControlID;
+    size_t active = 0;
+    const DWORD count = id == kMuxControl ? DWORD(SourcesOf(m, active).size()) : 0;
     for (DWORD i = 0; i < items; ++i) {
         if (id == kMuxControl) {
-            values[i] = i == 0 ? 1 : 0;
+            values[i] = i < count && count - 1 - i == active ? 1 : 0;
         } else if (ControlType(id) == MIXERCONTROL_CONTROLTYPE_VOLUME) {
             values[i] = level.volume;
         } else {
@@ -552,8 +593,17 @@ MMRESULT mixerSetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
     }
     DWORD id = pmxcd->dwControlID;
     if (id == kMuxControl) {
-        // One source: there is nothing to switch.
-        return MMSYSERR_NOERROR;
+        // The first item set names the source line the device is to record from.
+        const auto* values = static_cast<const DWORD*>(pmxcd->paDetails);
+        const DWORD count = SourceCount(m);
+        const DWORD* chosen =
+            std::find_if(values, values + std::min(items, count), [](DWORD v) { return v != 0; });
+        if (chosen == values + std::min(items, count)) {
+            // A device of one source has nothing to switch; of several, one must be chosen.
+            return count <= 1 ? MMSYSERR_NOERROR : MIXERR_INVALVALUE;
+        }
+        const size_t line = count - 1 - size_t(chosen - values);
+        return Sound::Backend().SelectSource(m.device.id, line) ? MMSYSERR_NOERROR : MMSYSERR_NODRIVER;
     }
     Sound::DeviceLevel level;
     if (!Sound::Backend().GetLevel(m.direction, m.device.id, level)) {

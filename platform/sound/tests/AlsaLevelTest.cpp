@@ -158,4 +158,44 @@ TEST_F(AlsaLevelTest, LevelsAndSwitchesSetByAnotherMixerAreReported)
     backend.Unsubscribe(again);
 }
 
+// The capture-source control of the card, in the two forms the mixer makes of it: an enumerated
+// element ("Input Source") and, of a control named "Capture Source", one element per item whose
+// capture switches exclude each other. The choice is kept by the card (the plug-in's file) and
+// read back by a mixer of its own.
+TEST_F(AlsaLevelTest, TheCaptureSourceIsListedAndSwitchedOnTheCard)
+{
+    Sound::SoundBackend& backend = Sound::Backend();
+    for (const char* control : {"Input Source", "Capture Source"}) {
+        const auto config = scratch_.Path() / (std::to_string(control[0]) + ".conf");
+        const auto levels = scratch_.Path() / (std::to_string(control[0]) + ".levels");
+        std::ofstream(config) << "ctl_type.orbelle_test_levels { lib \"" ORBELLE_TEST_LEVELS_PLUGIN "\" }\n"
+                              << "ctl.default { type orbelle_test_levels file \"" << levels.string()
+                              << "\" source \"" << control << "\" }\n";
+        setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+
+        size_t active = 99;
+        auto sources = backend.Sources("default", active);
+        ASSERT_EQ(sources.size(), 3u) << control;
+        EXPECT_EQ(sources[0].name, "Mic") << control;
+        EXPECT_EQ(sources[1].name, "Line") << control;
+        EXPECT_EQ(sources[2].name, "CD") << control;
+        EXPECT_EQ(active, 0u) << control;
+
+        for (size_t choice : {size_t(2), size_t(1)}) {
+            ASSERT_TRUE(backend.SelectSource("default", choice)) << control;
+            std::ifstream in(levels);
+            long values[5] = {};
+            for (long& v : values) {
+                in >> v;
+            }
+            EXPECT_EQ(values[4], long(choice)) << control << ": the card holds the choice";
+            backend.Sources("default", active);
+            EXPECT_EQ(active, choice) << control;
+        }
+        EXPECT_FALSE(backend.SelectSource("default", 3)) << control << ": no such source";
+        backend.Sources("default", active);
+        EXPECT_EQ(active, 1u) << control << ": a refused choice changes nothing";
+    }
+}
+
 } // namespace

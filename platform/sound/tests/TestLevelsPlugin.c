@@ -1,8 +1,10 @@
 /* An ALSA control plug-in for the tests: a card with the "Master" and "Capture" volumes and
- * switches, kept in a file that every process opening the plug-in shares, so a level set by one
- * program reaches the others as a control event, as a sound card's driver sends it. The file
- * holds four numbers (master volume, master switch, capture volume, capture switch); changes are
- * seen through inotify on it. */
+ * switches and an enumerated capture-source control of three items ("Mic", "Line", "CD"; named
+ * by the configuration's "source", "Capture Source" when none is given), kept in a file that
+ * every process opening the plug-in shares, so a level set by one program reaches the others as
+ * a control event, as a sound card's driver sends it. The file holds five numbers (master volume,
+ * master switch, capture volume, capture switch, capture-source item); changes are seen through
+ * inotify on it. */
 
 #include <alsa/asoundlib.h>
 #include <alsa/control_external.h>
@@ -15,15 +17,18 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#define COUNT 4
+#define COUNT 5
+#define SOURCE 4 /* the key of the capture-source control */
+#define ITEMS 3
 
-static const char* const kNames[COUNT] = {"Master Playback Volume", "Master Playback Switch",
-                                          "Capture Volume", "Capture Switch"};
+static const char* const kItems[ITEMS] = {"Mic", "Line", "CD"};
 
 typedef struct
 {
     snd_ctl_ext_t ext;
     char* file;
+    const char* names[COUNT];
+    char source[64];
     int inotify;
     int subscribed;
     long values[COUNT];
@@ -34,7 +39,7 @@ static void Load(const Levels* levels, long values[COUNT])
 {
     FILE* in = fopen(levels->file, "r");
     for (int i = 0; i < COUNT; ++i) {
-        values[i] = (i % 2) ? 1 : 50;
+        values[i] = i == SOURCE ? 0 : (i % 2) ? 1 : 50;
     }
     if (in) {
         for (int i = 0; i < COUNT && fscanf(in, "%ld", &values[i]) == 1; ++i) {
@@ -51,7 +56,7 @@ static int Store(const Levels* levels, const long values[COUNT])
     if (!out) {
         return -errno;
     }
-    fprintf(out, "%ld %ld %ld %ld\n", values[0], values[1], values[2], values[3]);
+    fprintf(out, "%ld %ld %ld %ld %ld\n", values[0], values[1], values[2], values[3], values[4]);
     fclose(out);
     return rename(temporary, levels->file) == 0 ? 0 : -errno;
 }
@@ -72,17 +77,17 @@ static int ElemCount(snd_ctl_ext_t* ext)
 
 static int ElemList(snd_ctl_ext_t* ext, unsigned int offset, snd_ctl_elem_id_t* id)
 {
-    (void)ext;
+    const Levels* levels = ext->private_data;
     snd_ctl_elem_id_set_interface(id, SND_CTL_ELEM_IFACE_MIXER);
-    snd_ctl_elem_id_set_name(id, kNames[offset]);
+    snd_ctl_elem_id_set_name(id, levels->names[offset]);
     return 0;
 }
 
 static snd_ctl_ext_key_t FindElem(snd_ctl_ext_t* ext, const snd_ctl_elem_id_t* id)
 {
-    (void)ext;
+    const Levels* levels = ext->private_data;
     for (int i = 0; i < COUNT; ++i) {
-        if (strcmp(snd_ctl_elem_id_get_name(id), kNames[i]) == 0) {
+        if (strcmp(snd_ctl_elem_id_get_name(id), levels->names[i]) == 0) {
             return (snd_ctl_ext_key_t)i;
         }
     }
@@ -93,7 +98,9 @@ static int GetAttribute(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, int* type, un
                         unsigned int* count)
 {
     (void)ext;
-    *type = (key % 2) ? SND_CTL_ELEM_TYPE_BOOLEAN : SND_CTL_ELEM_TYPE_INTEGER;
+    *type = key == SOURCE ? SND_CTL_ELEM_TYPE_ENUMERATED
+            : (key % 2)   ? SND_CTL_ELEM_TYPE_BOOLEAN
+                          : SND_CTL_ELEM_TYPE_INTEGER;
     *access = SND_CTL_EXT_ACCESS_READWRITE;
     *count = 1;
     return 0;
@@ -127,6 +134,43 @@ static int WriteInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
     values[key] = *value;
     const int rc = Store(levels, values);
     return rc < 0 ? rc : 1;
+}
+
+static int GetEnumeratedInfo(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int* items)
+{
+    (void)ext;
+    (void)key;
+    *items = ITEMS;
+    return 0;
+}
+
+static int GetEnumeratedName(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int item, char* name,
+                             size_t length)
+{
+    (void)ext;
+    (void)key;
+    if (item >= ITEMS) {
+        return -EINVAL;
+    }
+    snprintf(name, length, "%s", kItems[item]);
+    return 0;
+}
+
+static int ReadEnumerated(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int* item)
+{
+    long value = 0;
+    ReadInteger(ext, key, &value);
+    *item = (unsigned int)value;
+    return 0;
+}
+
+static int WriteEnumerated(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, unsigned int* item)
+{
+    if (*item >= ITEMS) {
+        return -EINVAL;
+    }
+    long value = (long)*item;
+    return WriteInteger(ext, key, &value);
 }
 
 static void SubscribeEvents(snd_ctl_ext_t* ext, int subscribe)
@@ -164,7 +208,7 @@ static int ReadEvent(snd_ctl_ext_t* ext, snd_ctl_elem_id_t* id, unsigned int* ma
         if (levels->pending[i]) {
             levels->pending[i] = 0;
             snd_ctl_elem_id_set_interface(id, SND_CTL_ELEM_IFACE_MIXER);
-            snd_ctl_elem_id_set_name(id, kNames[i]);
+            snd_ctl_elem_id_set_name(id, levels->names[i]);
             *mask = SND_CTL_EVENT_MASK_VALUE;
             return 1;
         }
@@ -196,6 +240,10 @@ static const snd_ctl_ext_callback_t kCallbacks = {
     .get_integer_info = GetIntegerInfo,
     .read_integer = ReadInteger,
     .write_integer = WriteInteger,
+    .get_enumerated_info = GetEnumeratedInfo,
+    .get_enumerated_name = GetEnumeratedName,
+    .read_enumerated = ReadEnumerated,
+    .write_enumerated = WriteEnumerated,
     .subscribe_events = SubscribeEvents,
     .read_event = ReadEvent,
     .poll_revents = PollRevents,
@@ -205,6 +253,7 @@ __attribute__((visibility("default"))) SND_CTL_PLUGIN_DEFINE_FUNC(orbelle_test_l
 {
     (void)root;
     const char* file = NULL;
+    const char* source = "Capture Source";
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -215,6 +264,8 @@ __attribute__((visibility("default"))) SND_CTL_PLUGIN_DEFINE_FUNC(orbelle_test_l
         }
         if (strcmp(key, "file") == 0) {
             snd_config_get_string(n, &file);
+        } else if (strcmp(key, "source") == 0) {
+            snd_config_get_string(n, &source);
         }
     }
     if (!file) {
@@ -225,6 +276,12 @@ __attribute__((visibility("default"))) SND_CTL_PLUGIN_DEFINE_FUNC(orbelle_test_l
         return -ENOMEM;
     }
     levels->file = strdup(file);
+    snprintf(levels->source, sizeof(levels->source), "%s", source);
+    levels->names[0] = "Master Playback Volume";
+    levels->names[1] = "Master Playback Switch";
+    levels->names[2] = "Capture Volume";
+    levels->names[3] = "Capture Switch";
+    levels->names[SOURCE] = levels->source;
     Load(levels, levels->values);
     Store(levels, levels->values);
     /* The file is replaced whole on every change: the folder is watched for it coming in. */
