@@ -189,7 +189,9 @@ bool CaptureEncoder::Open(AVFormatContext* output, const Coders& coders, int wid
         }
         s.audio = avcodec_alloc_context3(audioCodec);
         s.audio->sample_rate = sampleRate;
-        if (audioCodec->supported_samplerates) {
+        if (coders.audioSampleRate > 0) {
+            s.audio->sample_rate = coders.audioSampleRate;
+        } else if (audioCodec->supported_samplerates) {
             // The nearest rate the coder takes.
             int best = audioCodec->supported_samplerates[0];
             for (const int* p = audioCodec->supported_samplerates; *p; ++p) {

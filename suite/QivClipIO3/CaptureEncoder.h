@@ -31,6 +31,7 @@ public:
         int videoCodec = 0;
         int audioCodec = 0;
         int64_t audioBitrate = 0;
+        int audioSampleRate = 0; // 0: the rate the coder takes nearest to the input's
     };
     // Adds the streams to `output` (before its header is written). sampleRate 0: no sound.
     bool Open(AVFormatContext* output, int width, int height, double frameRate, int64_t bitrate,

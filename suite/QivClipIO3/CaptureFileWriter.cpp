@@ -1,10 +1,14 @@
 #include "suite/QivClipIO3/CaptureFileWriter.h"
 
+#include "suite/QivClipIO3/DvdTitleFolder.h"
 #include "suite/QivClipIO3/FileTypeDefaults.h"
+
+#include "suite/QivBdSealer/BdmvStructure.h"
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "platform/win/FourCC.h"
+#include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
 extern "C" {
@@ -12,7 +16,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ClipIO {
 
@@ -23,6 +32,42 @@ std::string AvText(int code)
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
+}
+
+// The output types written as a disc folder: the file name names the folder.
+constexpr LONG kDvdFolderType = 11;
+constexpr LONG kBluRayFolderType = 27;
+
+// The Blu-ray structure around the folder's one stream BDMV/STREAM/00000.m2ts: its clip
+// information, a playlist that plays it whole, the movie object and the index, each with its
+// copy in BDMV/BACKUP. Empty when written; otherwise what failed.
+std::string WriteBluRayStructure(const std::filesystem::path& streamFile)
+{
+    const QivBdSealer::ClipScan clip = QivBdSealer::ScanClip(streamFile.string());
+    if (!clip.error.empty()) {
+        return "The Blu-ray stream " + streamFile.string() + " cannot be read: " + clip.error + ".";
+    }
+    const std::filesystem::path bdmv = streamFile.parent_path().parent_path();
+    const std::string clipName = streamFile.stem().string();
+    const std::pair<std::string, std::vector<uint8_t>> outputs[] = {
+        {"CLIPINF/" + clipName + ".clpi", QivBdSealer::ClipInfoBytes(clip)},
+        {"PLAYLIST/00000.mpls", QivBdSealer::PlaylistBytes(clipName, clip, {})},
+        {"MovieObject.bdmv", QivBdSealer::MovieObjectBytes(0)},
+        {"index.bdmv", QivBdSealer::IndexBytes()}, // last: the structure is whole once it is there
+    };
+    for (const auto& [name, bytes] : outputs) {
+        for (const std::filesystem::path& root : {bdmv, bdmv / "BACKUP"}) {
+            const std::filesystem::path path = root / name;
+            std::error_code ignored;
+            std::filesystem::create_directories(path.parent_path(), ignored);
+            if (!Platform::AtomicFile::WriteWhole(
+                    path.string(),
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+                return "The Blu-ray file " + path.string() + " cannot be written.";
+            }
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -74,7 +119,24 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
         return false;
     }
     AVFormatContext* out = nullptr;
-    if (choice.fileType != 0) {
+    const Disc disc = choice.fileType == kDvdFolderType      ? Disc::Dvd
+                      : choice.fileType == kBluRayFolderType ? Disc::BluRay
+                                                             : Disc::None;
+    // A disc folder's stream lies inside the folder the file name names.
+    const std::filesystem::path streamFolder = disc == Disc::Dvd ? std::filesystem::path(path) / "VIDEO_TS"
+                                               : disc == Disc::BluRay
+                                                   ? std::filesystem::path(path) / "BDMV" / "STREAM"
+                                                   : std::filesystem::path();
+    const std::string streamPath =
+        disc == Disc::None ? path
+                           : (streamFolder / (disc == Disc::Dvd ? "VTS_01_1.VOB" : "00000.m2ts")).string();
+    if (disc != Disc::None) {
+        // FFmpeg's DVD muxer writes the VOB with its navigation packs; the m2ts name makes the
+        // transport stream muxer write 192-byte source packets.
+        avformat_alloc_output_context2(
+            &out, av_guess_format(disc == Disc::Dvd ? "dvd" : "mpegts", nullptr, nullptr), nullptr,
+            streamPath.c_str());
+    } else if (choice.fileType != 0) {
         const FileTypeDefaults* type = FindFileType(choice.fileType);
         const AVOutputFormat* format = nullptr;
         if (type && !type->extension.empty()) {
@@ -92,6 +154,9 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
     if (!out) {
         error = "No file type can be made for " + path + ".";
         return false;
+    }
+    if (disc == Disc::Dvd) {
+        out->max_delay = 700000; // the muxer's time ahead of the clock, as players expect it
     }
     auto giveUp = [&](const std::string& why) {
         if (out->pb) {
@@ -131,6 +196,23 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
         }
         coders.audioBitrate = rate;
     }
+    DvdTitle title;
+    if (disc == Disc::Dvd) {
+        // A DVD plays 25 pictures a second (PAL) or 29.97 (NTSC).
+        frameRate = std::abs(frameRate - 25.0) <= std::abs(frameRate - 29.97) ? 25.0 : 30000.0 / 1001.0;
+        LONG x = 0, y = 0;
+        if (choice.video) {
+            choice.video->get_AspectRatioX(&x);
+            choice.video->get_AspectRatioY(&y);
+        }
+        title.wide = x > 0 && y > 0 ? double(x) / double(y) > 1.55 : double(width) / height > 1.55;
+        title.frameRate = frameRate;
+        title.width = width;
+        title.height = height;
+    }
+    if (disc != Disc::None) {
+        coders.audioSampleRate = 48000; // the one rate both discs' sound has in common
+    }
     for (int id : {coders.videoCodec, coders.audioCodec}) {
         if (id != 0 && avformat_query_codec(out->oformat, AVCodecID(id), FF_COMPLIANCE_NORMAL) == 0) {
             return giveUp(std::string("A ") + out->oformat->name + " file cannot hold " +
@@ -143,22 +225,46 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
                         channels, deinterlace, why)) {
         return giveUp(why);
     }
-    int r = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (disc != Disc::None) {
+        std::error_code failed;
+        std::filesystem::create_directories(streamFolder, failed);
+        if (failed) {
+            return giveUp("The folder " + streamFolder.string() + " cannot be made: " + failed.message() +
+                          ".");
+        }
+        if (encoder_->AudioStream() >= 0) {
+            const AVCodecID sound = out->streams[encoder_->AudioStream()]->codecpar->codec_id;
+            title.sound = sound == AV_CODEC_ID_AC3                               ? DvdTitle::Sound::Ac3
+                          : sound == AV_CODEC_ID_MP2 || sound == AV_CODEC_ID_MP1 ? DvdTitle::Sound::Mpeg
+                                                                                 : DvdTitle::Sound::Pcm;
+            title.channels = out->streams[encoder_->AudioStream()]->codecpar->ch_layout.nb_channels;
+        }
+    }
+    int r = avio_open(&out->pb, streamPath.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) {
-        return giveUp("The capture file " + path + " cannot be written: " + AvText(r) + ".");
+        return giveUp("The capture file " + streamPath + " cannot be written: " + AvText(r) + ".");
     }
     if ((r = avformat_write_header(out, nullptr)) < 0) {
         return giveUp("The capture file " + path + " cannot be started: " + AvText(r) + ".");
     }
     output_ = out;
-    path_ = path;
-    lastPath_ = path;
+    path_ = streamPath;
+    lastPath_ = streamPath;
+    disc_ = disc;
+    folder_ = path;
+    dvdTitle_ = title;
+    videoEndUs_ = 0;
     failure_.clear();
     return true;
 }
 
 void CaptureFileWriter::Write(AVPacket* packet)
 {
+    if (packet->stream_index == encoder_->VideoStream() && packet->pts != AV_NOPTS_VALUE) {
+        const AVRational base = output_->streams[packet->stream_index]->time_base;
+        videoEndUs_ =
+            std::max(videoEndUs_, av_rescale_q(packet->pts + packet->duration, base, AVRational{1, 1000000}));
+    }
     const int r = av_interleaved_write_frame(output_, packet);
     if (r < 0 && failure_.empty()) {
         failure_ = "Writing " + path_ + " failed: " + AvText(r) + ".";
@@ -197,6 +303,17 @@ bool CaptureFileWriter::End(std::string& error)
     avformat_free_context(output_);
     output_ = nullptr;
     encoder_.reset();
+    // A disc folder gets its information files once its stream is whole.
+    if (failure_.empty() && disc_ == Disc::Dvd) {
+        dvdTitle_.durationUs = videoEndUs_;
+        failure_ = WriteDvdTitleInfo(std::filesystem::path(path_).parent_path(), dvdTitle_);
+    } else if (failure_.empty() && disc_ == Disc::BluRay) {
+        failure_ = WriteBluRayStructure(path_);
+    }
+    if (disc_ != Disc::None) {
+        lastPath_ = folder_;
+    }
+    disc_ = Disc::None;
     error = failure_;
     return failure_.empty();
 }
@@ -223,6 +340,18 @@ int64_t CaptureFileWriter::FileSize() const
         return -1;
     }
     std::error_code failed;
+    if (std::filesystem::is_directory(lastPath_, failed)) {
+        // A disc folder: all its files.
+        int64_t total = 0;
+        for (auto it = std::filesystem::recursive_directory_iterator(lastPath_, failed);
+             !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed)) {
+            std::error_code skipped;
+            if (it->is_regular_file(skipped)) {
+                total += int64_t(it->file_size(skipped));
+            }
+        }
+        return failed ? -1 : total;
+    }
     const auto size = std::filesystem::file_size(lastPath_, failed);
     return failed ? -1 : int64_t(size);
 }

@@ -3,10 +3,12 @@
 // The file a capture is encoded into: the container of the output file type (or of the file
 // name when no type is set), the video coder of the video format's FourCC and the audio coder of
 // the audio format's tag (or the container's own where a format is not set), pictures scaled to
-// the format's size. Pictures and sound arrive on the capture's reader thread; the size is asked
-// from any thread.
+// the format's size. The DVD and Blu-ray folder types write their stream inside the folder the
+// file name names and their information files when it ends. Pictures and sound arrive on the capture's reader
+// thread; the size is asked from any thread.
 
 #include "suite/QivClipIO3/CaptureEncoder.h"
+#include "suite/QivClipIO3/DvdTitleFolder.h"
 
 #include "platform/win/WinTypes.h"
 
@@ -52,7 +54,8 @@ public:
     // the one reported.
     void Follow(const std::string& path);
     // The size on disk of the file being written, or of the last one (written here or followed),
-    // buffered bytes of this writer included; -1 before any, or when it is gone.
+    // buffered bytes of this writer included (of a disc folder: its stream while written, all its
+    // files after); -1 before any, or when it is gone.
     int64_t FileSize() const;
 
 private:
@@ -60,7 +63,17 @@ private:
     mutable std::mutex mutex_;
     AVFormatContext* output_ = nullptr;
     std::unique_ptr<CaptureEncoder> encoder_;
-    std::string path_;
+    enum class Disc
+    {
+        None,
+        Dvd,
+        BluRay,
+    };
+    std::string path_; // the stream being written
+    Disc disc_ = Disc::None;
+    std::string folder_; // the disc folder
+    DvdTitle dvdTitle_;
+    int64_t videoEndUs_ = 0; // the end of the last picture written
     std::string lastPath_;
     std::string failure_;
 };

@@ -105,7 +105,6 @@ TEST_F(VideoFileWriterTest, TypesAndCodesFFmpegCannotWriteAreRefusedWithTheirRea
     const Case cases[] = {
         {31, "x.mtv", u"Files of output type 31 cannot be written here."},
         {33, "x.dpg", u"Files of output type 33 cannot be written here."},
-        {11, "folder", u"Files of output type 11 cannot be written here."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
