@@ -1,6 +1,7 @@
 #include "timeline/model/BaseLine.h"
 
 #include "timeline/model/BaseGroup.h"
+#include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/ChangeBracket.h"
 #include "timeline/model/ElementName.h"
 #include "timeline/model/TimeLineEventsDispatcher.h"
@@ -496,6 +497,11 @@ bool BaseLine::Split(double time)
         return false;
     }
     double t = std::floor(time);
+    // A cut through a video clip falls between two of its frames: a frame is never shared by
+    // the two parts.
+    if (auto* clip = dynamic_cast<BaseSourceLineObject*>(GetObjectAt(t, ObjectUnder))) {
+        t = clip->FrameBoundaryNear(t);
+    }
     ChangeBracket bracket(this);
     TimeLineEventsDispatcher* events = GetTimeLineEvents(this);
     for (BaseLineObject* o = GetObjectAt(t, ObjectUnder); o && o->GetBegin() < t; o = GetNext(o)) {

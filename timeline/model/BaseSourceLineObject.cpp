@@ -152,6 +152,32 @@ void BaseSourceLineObject::SetEndRaw(double time, bool wholeMs)
     StoreEnd(time, wholeMs);
 }
 
+double BaseSourceLineObject::FrameBoundaryNear(double time)
+{
+    auto* video = dynamic_cast<VideoSource*>(source_);
+    if (!video || loop_ || !(speed_ > 0)) {
+        return time;
+    }
+    const double frame = video->GetFrameDuration();
+    if (!(frame > 0)) {
+        return time;
+    }
+    const double begin = GetBegin();
+    const double end = GetEnd();
+    const double mediaBegin = video->GetSourceBegin();
+    // Frame k of the file starts at k * frame (media ms); on the timeline at the whole
+    // millisecond where it is first shown.
+    const auto at = [&](double k) { return std::ceil(begin + (k * frame - mediaBegin) / speed_ - 1e-6); };
+    double k = std::round((mediaBegin + (time - begin) * speed_) / frame);
+    if (!(at(k) > begin)) {
+        k += 1;
+    } else if (!(at(k) < end)) {
+        k -= 1;
+    }
+    const double boundary = at(k);
+    return boundary > begin && boundary < end ? boundary : time;
+}
+
 HRESULT BaseSourceLineObject::ExportXml(BSTR* out, IXMLBuilder* builder)
 {
     if (!builder) {

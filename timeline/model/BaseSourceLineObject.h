@@ -40,6 +40,11 @@ public:
     // Render-job text of this clip alone.
     HRESULT ExportXml(BSTR* out, IXMLBuilder* builder) override;
     virtual Source* GetSource() { return source_; }
+    // The boundary between two frames of the clip's video nearest to time (timeline ms), inside
+    // the clip, as the whole millisecond at which the later frame starts; time itself for a
+    // clip without video frames (no video source, no known frame rate, a loop, shorter than
+    // two frames).
+    double FrameBoundaryNear(double time);
     virtual bool IsSourceLineObject() { return false; }
 
     double GetSpeed() const { return speed_; }

@@ -2,6 +2,8 @@
 
 #include "timeline/model/FilesCacheLock.h"
 
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComCheck.h"
 
@@ -125,6 +127,20 @@ bool VideoSource::GetVideoFormat(IUnknown** out)
     }
     *out = format.Detach();
     return true;
+}
+
+double VideoSource::GetFrameDuration()
+{
+    Com::ComPtr<IUnknown> format;
+    Com::ComPtr<IQivVideoFormat> video;
+    if (!GetVideoFormat(format.Put()) || FAILED(format.As(&video)) || !video) {
+        return 0;
+    }
+    double rate = 0;
+    if (FAILED(video->get_FrameRate(&rate)) || !(rate > 0)) {
+        return 0;
+    }
+    return 1000.0 / rate;
 }
 
 bool VideoSource::GetAudioFormat(IUnknown** out)

@@ -29,6 +29,9 @@ public:
     int GetAudioTracksCount() override;
     virtual int GetVideoTracksCount();
     virtual int GetSubpictureTracksCount();
+    // The length of one frame of the video track in milliseconds (1000 / its frame rate); 0 when
+    // the files cache cannot tell the rate.
+    double GetFrameDuration();
 
     int GetVideoTrack() const { return videoTrack_; }
     void SetVideoTrack(int track);

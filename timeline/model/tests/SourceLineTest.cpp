@@ -6,10 +6,13 @@
 #include "timeline/model/DeletionLine.h"
 #include "timeline/model/EffectLine.h"
 #include "timeline/model/EffectLinesGroup.h"
+#include "timeline/model/Init.h"
 #include "timeline/model/MarkerList.h"
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/SourceLinesGroup.h"
 #include "timeline/model/VideoSource.h"
+
+#include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
 
 #include <functional>
 
@@ -341,6 +344,56 @@ TEST_F(SourceLineTest, LockedSourceLineRefusesRipple)
     EXPECT_FALSE(line->RemoveSpace(0, 500));
     EXPECT_EQ(Objects(*line), "[0,1000] [1000,2000]");
     EXPECT_TRUE(receiver.log.empty());
+}
+
+// A split through a clip of a real file (the "mp4" fixture: 25 frames per second, so a frame
+// starts every 40 ms of the file) cuts between two of its frames, the one nearest to the time.
+TEST(SourceLineSplitTest, ACutThroughAVideoClipFallsBetweenTwoFrames)
+{
+    struct Case
+    {
+        const char* name;
+        double begin;      // the clip's place on the timeline
+        double mediaBegin; // where its used part starts in the file
+        double time;       // where the split is asked for
+        double cut;        // where it falls
+    } cases[] = {
+        {"between two frames, the nearer boundary before", 0, 0, 130, 120},
+        {"between two frames, the nearer boundary after", 0, 0, 150, 160},
+        {"on a boundary", 0, 0, 400, 400},
+        {"a clip later on the timeline", 1000, 0, 1130, 1120},
+        {"a clip whose used part starts inside the file", 0, 100, 30, 20},
+        {"inside the first frame: the clip's begin is no cut", 0, 0, 10, 40},
+        {"inside the last frame: the clip's end is no cut", 0, 0, 990, 960},
+    };
+    Init init;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeLine timeline;
+        SourceLine* line = timeline.GetSourceLine();
+        HRESULT hr = E_FAIL;
+        VideoSource* source = VideoSource::Create(MediaFixtures::Path16("mp4").c_str(), hr, 0);
+        ASSERT_NE(source, nullptr) << hr;
+        EXPECT_DOUBLE_EQ(source->GetFrameDuration(), 40.0);
+        source->SetSourceBegin(c.mediaBegin, true);
+        auto* clip = new SourceLineObject(source, true);
+        clip->Shift(c.begin, true);
+        ASSERT_TRUE(line->AddObject(clip));
+        const double end = clip->GetEnd();
+
+        EXPECT_TRUE(line->Split(c.time));
+        ASSERT_EQ(line->GetCount(), 2);
+        BaseLineObject* first = line->GetFirst();
+        auto* second = dynamic_cast<SourceLineObject*>(line->GetNext(first));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->GetBegin(), c.begin);
+        EXPECT_EQ(first->GetEnd(), c.cut);
+        EXPECT_EQ(second->GetBegin(), c.cut);
+        EXPECT_EQ(second->GetEnd(), end);
+        auto* rest = dynamic_cast<VideoSource*>(second->GetSource());
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->GetSourceBegin(), c.mediaBegin + c.cut - c.begin);
+    }
 }
 
 } // namespace
