@@ -107,6 +107,7 @@ bool ProjectCommands::SaveProjectTo(const UnicodeString& path)
         if (saved) {
             editor->GetUndoManager()->SetModified(false);
             manager->SetCurrentProject(created ? created.release() : project);
+            form_.ShowProjectCaption(manager->GetCurrentProject()->GetName());
         } else if (listed && previousPath != path) {
             listed->SetPath(previousPath);
         }
@@ -158,7 +159,7 @@ bool ProjectCommands::CloseProject()
         TFrameEditor::auto_update editorBatch(editor);
         if (TimeLineEditing::TimeLine* timeline = editor->GetTimeLine()) {
             // Every line and the markers: a new project carries nothing of the old one into its
-            // next save. One compound change of the document, so one undo step.
+            // next save.
             KE::ProjectInfo::ForgetPictures(timeline, editor->GetTimeLineFrames());
             timeline->Clear();
         }
@@ -167,9 +168,10 @@ bool ProjectCommands::CloseProject()
         }
         KE::GetProjectManager()->SetCurrentProject(nullptr);
     }
-    // The empty new project has nothing to save: its clearing stays undoable, but the next
-    // close or open asks nothing.
-    editor->GetUndoManager()->SetModified(false);
+    // The closed project's history goes with it: an undo would put its clips back into the new
+    // one. The empty new project is unmodified, so the next close or open asks nothing.
+    editor->GetUndoManager()->Clear();
+    form_.ShowProjectCaption(UnicodeString());
     return true;
 }
 
@@ -202,6 +204,7 @@ bool ProjectCommands::OpenProject(const UnicodeString& fileName)
         reason = project->GetLoadError();
         if (loaded) {
             manager->SetCurrentProject(created ? created.release() : project);
+            form_.ShowProjectCaption(manager->GetCurrentProject()->GetName());
             if (menu_) {
                 MenuBatch workAreas(menu_);
                 menu_->SetMenuStandard(editor->GetTimeLine());

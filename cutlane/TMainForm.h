@@ -142,6 +142,9 @@ public:
     void aOpenProjectExecute(TObject* Sender);
     void aSaveProjectExecute(TObject* Sender);
     void aSaveProjectAsExecute(TObject* Sender);
+    // The caption names the current project: "<project name> - <application title>", or the
+    // application title alone when no project is current (an empty name).
+    void ShowProjectCaption(const UnicodeString& projectName);
 
     // Imports one file as one undo step; false when the analysis or the import refused it, or
     // while imports are blocked (no message here). The notify window hears the result.
@@ -394,6 +397,9 @@ public:
     TspSkinButton* btnPrevKeyframe = nullptr;
     TspSkinButton* btnNextKeyframe = nullptr;
     TMenuItem* miEdit = nullptr;
+    // The first two items of "Edit", running the editor's Undo and Redo.
+    TMenuItem* miUndo = nullptr;
+    TMenuItem* miRedo = nullptr;
     TMenuItem* miView = nullptr;
     TMenuItem* miReopenProject = nullptr;
     TMenuItem* miSettings = nullptr;

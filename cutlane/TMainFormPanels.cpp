@@ -158,7 +158,10 @@ void TMainForm::RestartPreview()
     }
     const UnicodeString xml(text.View());
     if (!xml.IsEmpty()) {
-        FPlayerEx->SetSourceXML(xml, true);
+        // The preview shows the picture at the editor's cursor: a stopped preview (a trim, the
+        // output dialog, the settings) has lost its time. A playing one keeps its own.
+        const double time = PlayerFrame->GetState() == 1 ? -1.0 : EditorFrame->GetCursorTime();
+        FPlayerEx->SetSourceXML(xml, true, time);
     }
 }
 

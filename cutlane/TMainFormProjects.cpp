@@ -74,6 +74,11 @@ bool TMainForm::IsProjectModified()
     return projects_ && projects_->IsProjectModified();
 }
 
+void TMainForm::ShowProjectCaption(const UnicodeString& projectName)
+{
+    SetCaption(projectName.IsEmpty() ? FCaption : projectName + u" - " + FCaption);
+}
+
 void TMainForm::aNewProjectExecute(TObject*)
 {
     CloseProject();

@@ -257,6 +257,10 @@ void TMainForm::BuildCommands()
     miExit = item(miFile, u"miExit", u"Exit", aExit);
     BuildProjectCommands();
     miEdit = item(nullptr, u"miEdit", u"&Edit", nullptr);
+    // Undo and Redo lead the menu; their commands are the editor's, bound once it exists.
+    miUndo = item(miEdit, u"miUndo", u"Undo", nullptr);
+    miRedo = item(miEdit, u"miRedo", u"Redo", nullptr);
+    item(miEdit, u"miUndoSeparator", u"-", nullptr);
     item(miEdit, u"miSplit", u"Split", aSplit);
     item(miEdit, u"miTrim", u"Trim", aMultiTrim);
     item(miEdit, u"miTransitionDuration", u"Transition", aSetTransitionDuration);
@@ -507,6 +511,8 @@ void TMainForm::SetUpWindow()
     FillTransitionCategories();
     FillReopenMenu();
     // 5. Icon buttons carry a picture and no caption.
+    miUndo->SetAction(EditorFrame->aUndo);
+    miRedo->SetAction(EditorFrame->aRedo);
     btnUndo->SetAction(EditorFrame->aUndo);
     btnRedo->SetAction(EditorFrame->aRedo);
     btnUndo2->SetAction(EditorFrame->aUndo);

@@ -26,9 +26,9 @@ TFramePlayerEx::~TFramePlayerEx()
     WaitFor();
 }
 
-void TFramePlayerEx::SetSourceXML(const UnicodeString& xml, bool restart)
+void TFramePlayerEx::SetSourceXML(const UnicodeString& xml, bool restart, double time)
 {
-    Post(Request{xml, 2, restart, -1.0});
+    Post(Request{xml, 2, restart, time});
 }
 
 void TFramePlayerEx::SetEffectXML(const UnicodeString& xml, int mode, bool flag, double time)

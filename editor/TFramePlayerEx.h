@@ -5,8 +5,9 @@
 // each one in the player there. Requests do not queue up: a new one replaces the one not yet
 // taken, so a burst of edits loads only the last description.
 //
-// SetSourceXML is the timeline preview: the player keeps its time and, when it was playing,
-// goes on playing the new description. SetEffectXML previews one clip or effect, with a mode:
+// SetSourceXML is the timeline preview: the player keeps its time, or goes to the time given
+// (-1.0 keeps it), and, when it was playing, goes on playing the new description. SetEffectXML previews one
+// clip or effect, with a mode:
 //   0  show the picture at the time, paused;
 //   1  play from the time;
 //   2  show the picture at the time and keep playing when the player was playing.
@@ -35,7 +36,7 @@ public:
     // Drops what is not installed yet and waits for the thread.
     ~TFramePlayerEx() override;
 
-    void SetSourceXML(const UnicodeString& xml, bool restart);
+    void SetSourceXML(const UnicodeString& xml, bool restart, double time = -1.0);
     void SetEffectXML(const UnicodeString& xml, int mode, bool flag, double time);
     // True while a request is waiting or being loaded.
     bool IsBusy();

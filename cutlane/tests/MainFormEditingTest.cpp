@@ -264,7 +264,7 @@ TEST_F(MainFormEditingTest, SplitAndKeyFrameStepsLandOnKeyFrames)
     const Case cases[] = {
         {"nearest left key frame", 0, 2330, 2320},
         {"nearest right key frame", 1, 2330, 2360},
-        {"accurate", 2, 2330, 2330},
+        {"accurate: the frame boundary nearest to the cursor", 2, 2330, 2320},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,6 +379,70 @@ TEST_F(MainFormEditingTest, TrimKeepsTheDialogsRangesAsClipsAndOneUndoRestoresTh
     script = TrimScript{};
     f.aMultiTrim->Execute();
     EXPECT_EQ(script.made, 0);
+}
+
+TEST_F(MainFormEditingTest, PreviewShowsTheCursorsTimeAfterATrim)
+{
+    Import({10});
+    TMainForm& f = Form();
+    TrimScript script{true, mrOk, {{1000, 9000}}};
+    GetMainFormHooks().MakeMultiTrimDialog = [&](TMainForm&) -> std::unique_ptr<IMultiTrimDialog> {
+        return std::make_unique<FakeTrimDialog>(script);
+    };
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return f.PlayerFrame->GetSource() != nullptr; }, 20000));
+    f.PlayerFrame->SetPosition(4000);
+    ASSERT_EQ(f.EditorFrame->GetCursorTime(), 4000.0) << "the cursor follows the player";
+    Select(Line()->GetFirst());
+    f.aMultiTrim->Execute();
+    ASSERT_EQ(Length(Line()->GetFirst()), 8000);
+
+    // The trim stopped the preview; the new one is loaded at the cursor, which stayed.
+    EXPECT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            return f.PlayerFrame->GetSource() != nullptr &&
+                   f.PlayerFrame->GetCurrentTime() == f.EditorFrame->GetCursorTime();
+        },
+        20000))
+        << "the preview is at " << f.PlayerFrame->GetCurrentTime() << ", the cursor at "
+        << f.EditorFrame->GetCursorTime();
+    EXPECT_EQ(f.EditorFrame->GetCursorTime(), 4000.0);
+}
+
+TEST_F(MainFormEditingTest, EditMenuLeadsWithTheEditorsUndoAndRedo)
+{
+    TMainForm& f = Form();
+    struct Expected
+    {
+        const char* caption;
+        TBasicAction* action;
+        TShortCut shortCut;
+    };
+    const Expected items[] = {
+        {"Undo", f.EditorFrame->aUndo, ShortCut('Z', TShiftState{ssCtrl})},
+        {"Redo", f.EditorFrame->aRedo, ShortCut('Y', TShiftState{ssCtrl})},
+    };
+    ASSERT_GE(f.miEdit->Count(), 3);
+    for (int i = 0; i < 2; ++i) {
+        TMenuItem* item = f.miEdit->Items(i);
+        SCOPED_TRACE(items[i].caption);
+        EXPECT_EQ(item->Caption().ToUtf8(), items[i].caption);
+        EXPECT_EQ(item->Action(), items[i].action);
+        EXPECT_EQ(item->ShortCut(), items[i].shortCut);
+    }
+    EXPECT_TRUE(f.miEdit->Items(2)->IsLine()) << "a separator before the editing commands";
+    EXPECT_EQ(f.miEdit->Items(3)->Caption().ToUtf8(), "Split");
+
+    // The items undo and redo the editor's steps, and are enabled as those are.
+    Import({1});
+    ASSERT_EQ(Clips().size(), 1u);
+    f.miUndo->InitiateAction();
+    ASSERT_TRUE(f.miUndo->Enabled());
+    f.miUndo->Click();
+    EXPECT_TRUE(Clips().empty());
+    f.miRedo->InitiateAction();
+    ASSERT_TRUE(f.miRedo->Enabled());
+    f.miRedo->Click();
+    EXPECT_EQ(Clips().size(), 1u);
 }
 
 TEST_F(MainFormEditingTest, ApplyToAllLimitOfTheTransitionCommand)

@@ -273,11 +273,14 @@ TEST_F(ProjectCommandsTest, NewProjectEmptiesEveryLineAndTheMarkers)
     EXPECT_EQ(menu.calls, std::vector<std::string>{"ApplyDefaultPreset"});
     EXPECT_EQ(menu.depth, 0);
     EXPECT_EQ(Current(), nullptr);
-    // The clearing is one step of the undo history.
-    ASSERT_TRUE(UndoOf()->Undo());
-    EXPECT_EQ(Clips(), 2);
-    EXPECT_EQ(Doc()->GetPipGroup()->GetCount(), 1);
-    EXPECT_EQ(Doc()->GetMarkers()->GetCount(), 1);
+    // The closed project's history went with it: nothing brings it back into the new one.
+    EXPECT_FALSE(UndoOf()->CanUndo());
+    EXPECT_FALSE(UndoOf()->CanRedo());
+    form->EditorFrame->aUndo->Execute();
+    EXPECT_EQ(Clips(), 0);
+    EXPECT_EQ(Doc()->GetPipGroup()->GetCount(), 0);
+    EXPECT_EQ(Doc()->GetMarkers()->GetCount(), 0);
+    EXPECT_FALSE(form->IsProjectModified());
 }
 
 TEST_F(ProjectCommandsTest, QuestionToSaveDecidesWhetherTheProjectCloses)
@@ -353,6 +356,8 @@ TEST_F(ProjectCommandsTest, SaveWritesTheMenuMakesTheProjectCurrentAndSaveAsStar
     EXPECT_EQ(Current()->GetPath().ToUtf8(), first);
     EXPECT_EQ(menu.calls, std::vector<std::string>{"SaveToProject"});
     EXPECT_EQ(menu.savedEnable, "0");
+    const std::string title = Application->Title().ToUtf8();
+    EXPECT_EQ(form->Caption().ToUtf8(), "first - " + title) << "the caption names the saved project";
     TestSupport::ToolResult written = TestSupport::RunTool(
         {"xmllint", "--xpath", "concat(//Project/VideoMenu/@enable, '|', //Project/VideoMenu/Page/@title)",
          first});
@@ -374,7 +379,14 @@ TEST_F(ProjectCommandsTest, SaveWritesTheMenuMakesTheProjectCurrentAndSaveAsStar
     EXPECT_NE(Current()->GetGuidText(), guid);
     ASSERT_EQ(KE::GetProjectManager()->GetCount(), 2);
     EXPECT_EQ(KE::GetProjectManager()->GetProject(1)->GetPath().ToUtf8(), first);
+    EXPECT_EQ(form->Caption().ToUtf8(), "second - " + title);
     EXPECT_TRUE(boxes.texts.empty());
+
+    // Opened, the project is named again; "New Project" leaves the title alone.
+    ASSERT_TRUE(form->OpenProject(UnicodeString(first)));
+    EXPECT_EQ(form->Caption().ToUtf8(), "first - " + title);
+    ASSERT_TRUE(form->CloseProject());
+    EXPECT_EQ(form->Caption().ToUtf8(), title);
 }
 
 TEST_F(ProjectCommandsTest, SaveThatCannotWriteTheMenuFailsAndKeepsEverything)
