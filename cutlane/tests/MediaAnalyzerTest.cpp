@@ -342,6 +342,12 @@ TEST_F(MediaAnalyzerTest, SuiteAnalyzerComparesEachFileWithTheFirst)
     ASSERT_EQ(boxes.texts.size(), 4u);
     EXPECT_EQ(boxes.texts[3], UnicodeString(junk) + u"\r\n\r\n" + module.ErrorText(E_FAIL));
 
+    // A file that is not there is reported as not found, by its name.
+    const std::string missing = scratch.Path().string() + "/gone.mp4";
+    EXPECT_FALSE(module.AnalyzeFile(UnicodeString(missing)));
+    ASSERT_EQ(boxes.texts.size(), 5u);
+    EXPECT_EQ(boxes.texts[4], UnicodeString(missing) + u"\r\n\r\nFile does not exist.");
+
     // After a reset the other clip is the first one; the source factory then opens it.
     module.Reset();
     EXPECT_FALSE(module.IsTypeSupported(19)) << "nothing analysed";
@@ -349,7 +355,7 @@ TEST_F(MediaAnalyzerTest, SuiteAnalyzerComparesEachFileWithTheFirst)
         module.CreateSource(UnicodeString(Clip(80, 60, 30, "libx264"))));
     ASSERT_NE(source, nullptr);
     EXPECT_GE(source->GetVideoTracksCount(), 1);
-    EXPECT_EQ(boxes.texts.size(), 4u);
+    EXPECT_EQ(boxes.texts.size(), 5u);
 }
 
 } // namespace

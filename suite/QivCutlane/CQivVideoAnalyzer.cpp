@@ -1,6 +1,7 @@
 #include "suite/QivCutlane/CQivVideoAnalyzer.h"
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/WinString.h"
 #include "suite/QivAnyClipConverter/MediaFileProbe.h"
 
 extern "C" {
@@ -10,6 +11,8 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr LONG kFrameRateBit = 0x100;
 constexpr LONG kFrameSizeBit = 0x200;
 constexpr LONG kCodecBit = 0x400;
 constexpr HRESULT kNoVideo = static_cast<HRESULT>(0x80040C01);
+constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002); // ERROR_FILE_NOT_FOUND
 
 // The muxer of each output file type that is a file (the save dialog's numbering); disc outputs
 // (11 DVD, 27 Blu-ray) are judged by the frames instead.
@@ -132,7 +136,11 @@ HRESULT CQivVideoAnalyzer::AddFile(BSTR bstrFileName, LONG* plErrorCache, LONG* 
     const std::u16string name = bstrFileName ? std::u16string(bstrFileName, SysStringLen(bstrFileName)) : u"";
     ProbeResult probe = ProbeMediaFile(name, 0, [](int) { return true; });
     if (!probe.file) {
-        *plErrorCache = E_FAIL;
+        // A file that is not there is reported as such, not as one that cannot be read.
+        std::error_code error;
+        const bool present =
+            std::filesystem::exists(std::filesystem::path(Platform::Utf16ToUtf8(name)), error);
+        *plErrorCache = present || error ? E_FAIL : kFileNotFound;
         *plWarning = kUnreadable;
         return S_OK;
     }
