@@ -8,6 +8,7 @@
 #include "platform/com/ComBstr.h"
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/vcl/WinWindows.h"
 
 TFormTransition::TFormTransition(TComponent* AOwner) : TForm(AOwner)
 {
@@ -18,6 +19,11 @@ TFormTransition::TFormTransition(TComponent* AOwner) : TForm(AOwner)
     SetClientHeight(528);
     SetBorderIcons(TBorderIcons() << biSystemMenu);
     SetCaption(u"Transition");
+    // The window menu keeps move and close only.
+    HMENU systemMenu = GetSystemMenu(Handle(), FALSE);
+    for (UINT command : {SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_SIZE}) {
+        EnableMenuItem(systemMenu, command, MF_BYCOMMAND | MF_GRAYED);
+    }
 
     LocFramePlayer = new TFramePlayer(this);
     LocFramePlayer->SetParent(this);

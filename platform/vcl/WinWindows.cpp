@@ -105,6 +105,7 @@ struct Candidate
     ATOM atom = 0;
     bool visible = false;
     RECT rect{0, 0, 0, 0};
+    std::u16string instance{}; // another program's window: WM_CLASS's instance name, matched too
 };
 
 RECT ScreenRectOf(QWidget* widget)
@@ -321,7 +322,8 @@ enum class Kind
     None,
     Control,
     Hidden,
-    Remote
+    Remote,
+    Foreign // another program's window on the display
 };
 
 Kind KindOf(HWND hwnd)
@@ -334,6 +336,9 @@ Kind KindOf(HWND hwnd)
     }
     if (IsRemote(hwnd)) {
         return Kind::Remote;
+    }
+    if (Platform::DesktopWindows::IsForeign(hwnd)) {
+        return Kind::Foreign;
     }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return Kind::None;
@@ -353,6 +358,37 @@ void SetTopMost(QWidget* window, bool on)
     if (on) {
         handle->raise();
     }
+}
+
+// Whether the top-level window has no frame and stands exactly over its monitor.
+bool CoversItsMonitor(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    return screen && window->isVisible() && window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+           window->geometry() == screen->geometry();
+}
+
+// The window manager's full-screen state, on the window itself (the widget would map the window
+// anew); its place stays the one given.
+void SetFullScreen(HWND hwnd, QWidget* window, bool on)
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle) {
+        return;
+    }
+    if (!on && window->property("orbelleFullScreen").toBool()) {
+        // Asked of the window manager itself too: Qt may not have heard yet that the state began.
+        window->setProperty("orbelleFullScreen", false);
+        Platform::DesktopWindows::EndFullScreen(hwnd);
+    }
+    if (on) {
+        window->setProperty("orbelleFullScreen", true);
+    }
+    if (handle->windowStates().testFlag(Qt::WindowFullScreen) == on) {
+        return;
+    }
+    handle->setWindowStates(on ? (handle->windowStates() | Qt::WindowFullScreen)
+                               : (handle->windowStates() & ~Qt::WindowFullScreen));
 }
 
 std::vector<HWND> Siblings(HWND hwnd)
@@ -410,6 +446,9 @@ std::u16string TextOf(HWND hwnd, bool className)
     }
     if (auto remote = RemoteWindow(hwnd)) {
         return className ? remote->className : remote->caption;
+    }
+    if (std::u16string text; Platform::DesktopWindows::Text(hwnd, className, text)) {
+        return text;
     }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return {};
@@ -519,6 +558,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         return FALSE;
     case Kind::Remote:
         return Fail(ERROR_ACCESS_DENIED);
+    case Kind::Foreign:
+        return Platform::DesktopWindows::Place(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags) ? TRUE : FALSE;
     case Kind::Hidden: {
         ClassWindow* w = FindClassWindow(hWnd);
         if (!(uFlags & SWP_NOMOVE)) {
@@ -547,6 +588,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     TWinControl* control = FindControl(hWnd);
     QWidget* widget = control->Widget();
+    if (widget->isWindow() && !(uFlags & SWP_NOMOVE) && !(uFlags & SWP_NOSIZE) &&
+        !(widget->screen() && QRect(X, Y, cx, cy) == widget->screen()->geometry())) {
+        // Out of the full-screen state first: the window manager ending it puts back the place the
+        // window had before, which must not undo the new one.
+        SetFullScreen(hWnd, widget, false);
+    }
     if (!(uFlags & SWP_NOMOVE) || !(uFlags & SWP_NOSIZE)) {
         int left = uFlags & SWP_NOMOVE ? control->Left() : X;
         int top = uFlags & SWP_NOMOVE ? control->Top() : Y;
@@ -595,6 +642,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             }
         }
     }
+    if (widget->isWindow() &&
+        (!(uFlags & SWP_NOMOVE) || !(uFlags & SWP_NOSIZE) || (uFlags & SWP_SHOWWINDOW))) {
+        SetFullScreen(hWnd, widget, CoversItsMonitor(widget));
+    }
     if (activate && widget->isVisible()) {
         widget->activateWindow();
     }
@@ -611,6 +662,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         return FALSE;
     case Kind::Remote:
         return Fail(ERROR_ACCESS_DENIED);
+    case Kind::Foreign: {
+        BOOL was = FALSE;
+        return Platform::DesktopWindows::Show(hWnd, nCmdShow, was) ? was : FALSE;
+    }
     case Kind::Hidden: {
         ClassWindow* w = FindClassWindow(hWnd);
         BOOL was = (w->style & WS_VISIBLE) != 0;
@@ -753,6 +808,8 @@ BOOL SetForegroundWindow(HWND hWnd)
         return FALSE;
     case Kind::Remote:
         return Fail(ERROR_ACCESS_DENIED);
+    case Kind::Foreign:
+        return Platform::DesktopWindows::Activate(hWnd) ? TRUE : FALSE;
     case Kind::Hidden:
         return TRUE;
     case Kind::Control:
@@ -811,7 +868,8 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
         return nullptr;
     }
     if (control->Parent() == parent && widget->parentWidget() != parent->Widget()) {
-        // Back from being a window of its own.
+        // Back from being a window of its own (no longer a monitor's full-screen window).
+        SetFullScreen(hWndChild, widget, false);
         bool shown = control->Visible();
         widget->setParent(parent->Widget());
         control->SetBounds(control->Left(), control->Top(), control->Width(), control->Height());
@@ -967,6 +1025,19 @@ HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCW
             candidates = LocalTopLevel();
             std::vector<Candidate> remote = RemoteTopLevel();
             candidates.insert(candidates.end(), remote.begin(), remote.end());
+            // Then other programs' windows on the display, read only when ours name none.
+            auto matches = [&](const Candidate& c) {
+                return (!lpszClass || IS_INTRESOURCE(lpszClass) || EqualNoCase(c.className, lpszClass)) &&
+                       (!lpszWindow || c.caption == lpszWindow);
+            };
+            const bool found = std::any_of(candidates.begin(), candidates.end(), matches);
+            if (!found || hWndChildAfter) {
+                for (auto& named : Platform::DesktopWindows::ForeignTopLevel()) {
+                    Candidate c{named.hwnd, std::move(named.className), std::move(named.caption)};
+                    c.instance = std::move(named.instance);
+                    candidates.push_back(std::move(c));
+                }
+            }
         } else {
             for (auto& [v, w] : Reg().classWindows) {
                 if (w.messageOnly) {
@@ -999,7 +1070,8 @@ HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCW
             WindowClass* wc = FindClass(lpszClass);
             classMatches = wc && (c.atom == wc->atom || EqualNoCase(c.className, wc->name));
         } else if (lpszClass) {
-            classMatches = EqualNoCase(c.className, lpszClass);
+            classMatches = EqualNoCase(c.className, lpszClass) ||
+                           (!c.instance.empty() && EqualNoCase(c.instance, lpszClass));
         }
         if (classMatches && (!lpszWindow || c.caption == lpszWindow)) {
             return c.hwnd;
@@ -1035,7 +1107,8 @@ BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString)
         PublishWindowNamesSoon();
         return TRUE;
     }
-    return Fail(IsRemote(hWnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+    return Fail(IsRemote(hWnd) || Platform::DesktopWindows::IsForeign(hWnd) ? ERROR_ACCESS_DENIED
+                                                                            : ERROR_INVALID_WINDOW_HANDLE);
 }
 
 // ---- Window classes and hidden windows ---------------------------------------------------------
@@ -1129,7 +1202,9 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
 BOOL DestroyWindow(HWND hWnd)
 {
     if (!FindClassWindow(hWnd)) {
-        return Fail(FindControl(hWnd) || IsRemote(hWnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        return Fail(FindControl(hWnd) || IsRemote(hWnd) || Platform::DesktopWindows::IsForeign(hWnd)
+                        ? ERROR_ACCESS_DENIED
+                        : ERROR_INVALID_WINDOW_HANDLE);
     }
     // Children first, as Windows destroys them.
     std::vector<HWND> children;

@@ -11,7 +11,10 @@
 // the user's runtime folder ("hwnd-names-<slot>"), so FindWindowW, GetClassNameW,
 // GetWindowTextW, GetWindowRect and IsWindowVisible answer for the windows of the user's other
 // processes too; placing, showing or reshaping another process's window fails with
-// ERROR_ACCESS_DENIED. Windows of programs outside the suite have no handle.
+// ERROR_ACCESS_DENIED. Windows of programs outside the suite are found and acted on through the
+// X11 display (platform/vcl/WinDesktopWindows.h): FindWindowW finds them by WM_CLASS and title
+// after the suite's own, and SetWindowPos, ShowWindow and SetForegroundWindow place, show, stack
+// and activate them.
 //
 // The class name of a control's window is its class's name ("TForm", "TButton").
 // All calls run on the user-interface thread, like the controls they reach.
@@ -50,7 +53,10 @@
 // HWND_BOTTOM lowers, another handle puts the window just below that one. Without
 // SWP_NOACTIVATE a shown top-level window is activated; with it the focus stays where it was.
 // SWP_FRAMECHANGED repaints the whole window. Coordinates are the parent's client coordinates
-// for a child, screen coordinates for a top-level window.
+// for a child, screen coordinates for a top-level window. A top-level window without a frame
+// placed exactly over a monitor is that monitor's full-screen window, as the system's shell takes
+// such a window: it asks the window manager for the full-screen state ("_NET_WM_STATE_FULLSCREEN"),
+// which keeps it above the desktop's panels, until it is placed otherwise.
 PLATFORM_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 // Whether the window was visible before.
 PLATFORM_API BOOL ShowWindow(HWND hWnd, int nCmdShow);
@@ -109,8 +115,8 @@ PLATFORM_API BOOL LockWindowUpdate(HWND hWndLock);
 
 // A top-level window whose class name and caption match (case-insensitive class, exact caption;
 // null matches any, an empty caption only an empty one); a class atom (MAKEINTATOM) matches the
-// windows of that registered class. This process's windows first, then the other processes'.
-// Null when none matches.
+// windows of that registered class. This process's windows first, then the other processes' of
+// the suite, then other programs' windows on the display (topmost first). Null when none matches.
 PLATFORM_API HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 // The same among the children of hWndParent (top-level windows for null, message-only windows
 // for HWND_MESSAGE), after hWndChildAfter.
@@ -350,4 +356,5 @@ PLATFORM_API BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, POINT* pptDst, SIZE
 #include "platform/vcl/WinDesktopWindows.h"
 #include "platform/vcl/WinHotKeys.h"
 #include "platform/vcl/WinInputHooks.h"
+#include "platform/vcl/WinSystemMenu.h"
 #include "platform/vcl/WinTray.h"

@@ -1,12 +1,10 @@
 // The hook library: low-level mouse and keyboard hooks that post what they see, and a window
-// watch that looks at the watched window's rectangle and life from a timer.
+// watch told by the display of the watched window's moves and end.
 
 #include "suite/QivPanecastApp/QivPanecastApp.h"
 
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinKernel.h"
-
-#include <QTimer>
 
 #include <memory>
 
@@ -54,11 +52,12 @@ LRESULT OnKey(int code, WPARAM wParam, LPARAM lParam)
 
 struct WindowWatch
 {
-    std::unique_ptr<QTimer> timer;
+    int id = 0;
     HWND watched = nullptr;
     HWND notify = nullptr;
     UINT message = 0;
     RECT last{};
+    bool visible = false;
 };
 
 WindowWatch& Watch()
@@ -67,20 +66,24 @@ WindowWatch& Watch()
     return *watch;
 }
 
-constexpr int kWatchMilliseconds = 50;
-
-void LookAtWatched()
+// What the display told of the watched window: its end, or a move, size or visibility change
+// (posted when its rectangle differs from the last one told, or when it is shown again).
+void WatchedChanged(int id, Platform::DesktopWindows::Change change)
 {
     WindowWatch& w = Watch();
-    if (!IsWindow(w.watched)) {
+    if (w.id != id) {
+        return;
+    }
+    if (change == Platform::DesktopWindows::Change::Gone) {
         PostMessageW(w.notify, w.message, WM_DESTROY, 0);
-        // The timer is in its own signal: it goes once the signal is done.
-        w.timer.release()->deleteLater();
         w = WindowWatch{};
         return;
     }
+    const bool visible = IsWindowVisible(w.watched) != FALSE;
+    const bool shown = visible && !w.visible;
+    w.visible = visible;
     RECT now{};
-    if (GetWindowRect(w.watched, &now) && (now.left != w.last.left || now.top != w.last.top ||
+    if (GetWindowRect(w.watched, &now) && (shown || now.left != w.last.left || now.top != w.last.top ||
                                            now.right != w.last.right || now.bottom != w.last.bottom)) {
         w.last = now;
         PostMessageW(w.notify, w.message, WM_WINDOWPOSCHANGED, 0);
@@ -121,6 +124,9 @@ PANECAST_EXPORT BOOL _SetHookMouse(UINT mouseMessage, UINT keyboardMessage, HWND
 
 PANECAST_EXPORT void _RemoveHookWindow()
 {
+    if (Watch().id) {
+        Platform::DesktopWindows::UnwatchWindow(Watch().id);
+    }
     Watch() = WindowWatch{};
 }
 
@@ -132,13 +138,18 @@ PANECAST_EXPORT BOOL _SetHookWindow(HWND watched, UINT message, HWND notify)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    auto id = std::make_shared<int>(0);
+    *id = Platform::DesktopWindows::WatchWindow(
+        watched, [id](Platform::DesktopWindows::Change change) { WatchedChanged(*id, change); });
+    if (!*id) {
+        return FALSE;
+    }
     WindowWatch& w = Watch();
+    w.id = *id;
     w.watched = watched;
     w.notify = notify;
     w.message = message;
     w.last = rect;
-    w.timer = std::make_unique<QTimer>();
-    QObject::connect(w.timer.get(), &QTimer::timeout, &LookAtWatched);
-    w.timer->start(kWatchMilliseconds);
+    w.visible = IsWindowVisible(watched) != FALSE;
     return TRUE;
 }

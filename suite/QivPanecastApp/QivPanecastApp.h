@@ -20,10 +20,12 @@ using SetHookMouseProc = BOOL (*)(UINT mouseMessage, UINT keyboardMessage, HWND 
 using RemoveHookMouseProc = void (*)();
 // From now until _RemoveHookWindow, what happens to the top-level window watched is posted to
 // notify as message: WM_DESTROY in wParam when it is gone (the watch ends then),
-// WM_WINDOWPOSCHANGED when it has moved or changed its size. The window is looked at every 50
-// milliseconds on the calling thread, so what it went through between two looks shows as one
-// change, and a request to close it (a system command) is not seen. FALSE with
-// ERROR_INVALID_WINDOW_HANDLE for a handle that names no window.
+// WM_WINDOWPOSCHANGED when it has moved, changed its size or been shown again. The display tells
+// of each change as it happens (the window's structure events, platform/vcl/WinDesktopWindows.h),
+// delivered on the calling thread's event loop; a request to close it (a system command, which
+// the window manager sends to the window's own program alone) is not seen. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a handle that names no window on the display, ERROR_ACCESS_DENIED
+// without an X11 session.
 using SetHookWindowProc = BOOL (*)(HWND watched, UINT message, HWND notify);
 using RemoveHookWindowProc = void (*)();
 }
