@@ -164,7 +164,13 @@ bool CutlaneProgram::Start(const std::vector<std::string>& args, const std::stri
 
 bool CutlaneProgram::Running() const
 {
-    return pid_ > 0 && ::kill(pid_, 0) == 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+    if (pid_ <= 0 || ::kill(pid_, 0) != 0) {
+        return false;
+    }
+    // Asked without reaping the child, so that WaitExit still gets its exit code.
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 int CutlaneProgram::WaitExit(int seconds)
@@ -299,7 +305,9 @@ void CutlaneProgram::CloseWindow(const std::string& window) const
     message.data.data32[0] = atom("WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // A round trip before the connection goes: the server may drop the requests of a client
+    // that hung up before it read them, and the close would never reach the window.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
 }
 
