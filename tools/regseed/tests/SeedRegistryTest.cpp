@@ -1,5 +1,6 @@
-// scripts/seed-registry (what scripts/run seeds before it starts a program): the installer's values
-// reach the registry folder the programs read, and a run leaves the build tree alone.
+// scripts/seed-registry (what scripts/run seeds before it starts a program): the build's server
+// registrations and the installer's values reach the registry folder the program reads, and a run
+// leaves the build tree alone.
 
 #include "platform/testing/ToolRun.h"
 #include "platform/win/WinRegistry.h"
@@ -108,6 +109,7 @@ TEST_F(SeedRegistryTest, AFolderOfTheCallersGetsTheInstallersValuesAndTheServers
     const std::string machineBefore = ReadFile(build_ / "registry" / "HKEY_LOCAL_MACHINE.reg");
     const TestSupport::ToolResult first = Seed(folder.string());
     ASSERT_TRUE(first.Succeeded()) << first.Describe();
+    EXPECT_EQ(first.out, folder.string() + "\n") << "the folder the program is then started with";
 
     const std::string bin = (build_ / "bin").string();
     for (const char16_t* program : {u"Panecast", u"Capstow", u"Platterly"}) {
@@ -151,14 +153,21 @@ TEST_F(SeedRegistryTest, AFolderOfTheCallersGetsTheInstallersValuesAndTheServers
     EXPECT_EQ(ReadText(folder, HKEY_LOCAL_MACHINE, u"Software\\Orbelle\\Cutlane", u"Kept"), "mine");
 }
 
-TEST_F(SeedRegistryTest, WithoutAFolderTheBuildTreesOwnRegistryIsSeeded)
+TEST_F(SeedRegistryTest, WithoutAFolderTheUsersOwnRegistryFolderIsSeededAndNamed)
 {
-    // What the build does after registering its servers.
-    const TestSupport::ToolResult seed = Seed("");
+    // The folder of the user's hive, which the program then reads every hive from.
+    const fs::path config = root_ / "config";
+    TestSupport::ToolOptions options;
+    options.environment = {"ORBELLE_REGISTRY_DIR=", "XDG_CONFIG_HOME=" + config.string()};
+    const TestSupport::ToolResult seed = TestSupport::RunTool({kSeedScript, build_.string()}, options);
     ASSERT_TRUE(seed.Succeeded()) << seed.Describe();
-    EXPECT_EQ(ReadText(build_ / "registry", HKEY_LOCAL_MACHINE, u"Software\\Orbelle\\Panecast", u"PathToExe"),
+    const fs::path folder = config / "orbelle" / "registry";
+    EXPECT_EQ(seed.out, folder.string() + "\n");
+    EXPECT_EQ(ReadText(folder, HKEY_LOCAL_MACHINE, u"Software\\Orbelle\\Panecast", u"PathToExe"),
               (build_ / "bin" / "Panecast").string());
-    EXPECT_EQ(ReadText(build_ / "registry", HKEY_LOCAL_MACHINE, u"Software\\Server", u"Made"), "1");
+    EXPECT_EQ(ReadText(folder, HKEY_LOCAL_MACHINE, u"Software\\Server", u"Made"), "1");
+    EXPECT_EQ(ReadText(build_ / "registry", HKEY_LOCAL_MACHINE, u"Software\\Orbelle\\Panecast", u"PathToExe"),
+              std::nullopt);
 }
 
 } // namespace
