@@ -148,11 +148,6 @@ int RunCapstow(const CapstowStartUpCalls& calls)
             step(100);
         }
         Application->Run();
-        // The application object lives until the process ends, so the main window is freed
-        // here: its end hands the captured files back and stores the output path and the
-        // window's state while the program's modules are still there.
-        delete CapstowMainForm;
-        CapstowMainForm = nullptr;
     } catch (const Qiv_VideoCapture::CaptureError& e) {
         showError(e.Message() + u" ErrorId:" + IntToStr(e.ErrorId), true, e.ErrorId);
         code = kCapstowExitFailed;
@@ -168,5 +163,8 @@ int RunCapstow(const CapstowStartUpCalls& calls)
         code = kCapstowExitFailed;
     }
     RunExitAction();
+    // The main window after the exit action, then the data modules: its end hands the captured
+    // files back and stores the output path and the window's state.
+    DoneApplication();
     return code;
 }

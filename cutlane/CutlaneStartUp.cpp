@@ -34,6 +34,7 @@ int RunCutlane(const MainFormMaker& makeMainForm)
     // this one.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     CreateMutexW(nullptr, FALSE, u"QIVMEDIA");
+    int code = 0;
     try {
         Application->Initialize();
         ShowSplash();
@@ -54,17 +55,20 @@ int RunCutlane(const MainFormMaker& makeMainForm)
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(&e);
-        return 1;
+        code = 1;
     } catch (const std::exception& e) {
         // A failed system call (a server that is not registered ...) says what failed.
         const Exception failure(UnicodeString(e.what()));
         Application->ShowException(&failure);
-        return 1;
+        code = 1;
     } catch (...) {
         // Anything else is shown as an exception without a message.
         const Exception plain(u"");
         Application->ShowException(&plain);
-        return 1;
+        code = 1;
     }
-    return 0;
+    // The main window, then the data modules: the window's end (recent projects, settings,
+    // placement, the help viewer) runs while the modules it uses are still there.
+    DoneApplication();
+    return code;
 }

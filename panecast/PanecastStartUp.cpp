@@ -196,6 +196,9 @@ int RunPanecast(const std::vector<UnicodeString>& arguments, const std::function
         Application->ShowException(&plain);
         exitCode = started ? 0 : 1;
     }
+    // The settings dialog, the main window (it keeps its area in the options and hands the
+    // saved files back), then the data modules; the options are written after them.
+    DoneApplication();
     DataModuleQIVPCCommon = nullptr;
     common.reset();
     Settings = nullptr;

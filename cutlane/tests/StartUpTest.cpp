@@ -110,7 +110,21 @@ TEST(StartUpTest, ChildStart)
         if (seen) {
             TestSupport::KeepArtifact(shot, "cutlane-splash.png");
         }
+        // The application frees what it owns at its end, the newest first.
+        for (int i = 0; i < Application->ComponentCount(); ++i) {
+            if (auto* module = dynamic_cast<TDataModule*>(Application->Components(i))) {
+                const std::string name = module->Name().ToUtf8();
+                auto own = module->OnDestroy;
+                module->OnDestroy = [&report, name, own](TObject* sender) {
+                    report << "destroyed " << name << "\n";
+                    if (own) {
+                        own(sender);
+                    }
+                };
+            }
+        }
         Application->CreateForm(mainForm);
+        mainForm->OnDestroy = [&](TObject*) { report << "destroyed MainForm\n"; };
         mainForm->SetName(u"MainForm");
         mainForm->SetCaption(Application->Title());
         mainForm->SetClientWidth(640);
@@ -119,6 +133,7 @@ TEST(StartUpTest, ChildStart)
         report << "main-visible-before-run " << mainForm->Visible() << "\n";
         mainForm->OnShow = [&](TObject*) {
             report << "splash-at-show " << (SplashForm ? "exists" : "gone") << "\n";
+            report << "main-form " << (Application->MainForm() == mainForm ? "is-main" : "not-main") << "\n";
             auto* timer = new TTimer(mainForm);
             timer->SetInterval(50);
             timer->SetOnTimer([&, timer](TObject*) {
@@ -140,7 +155,7 @@ TEST(StartUpTest, ChildStart)
         };
     });
     report << "result " << result << "\n";
-    report << "main-form " << (Application->MainForm() == mainForm ? "is-main" : "not-main") << "\n";
+    report << "left " << Application->ComponentCount() << "\n";
 }
 
 TEST(StartUpTest, SplashCoversTheStartAndModulesComeInOrder)
@@ -162,7 +177,9 @@ TEST(StartUpTest, SplashCoversTheStartAndModulesComeInOrder)
     for (const char* line :
          {"splash shown\n", "splash-size 500x250\n", "splash-layered 1\n", "splash-owner none\n",
           "splash-on-screen 1\n", "main-visible-before-run 0\n", "splash-at-show gone\n",
-          "main-on-screen 1\n", "result 0\n", "main-form is-main\n"}) {
+          "main-on-screen 1\n", "main-form is-main\n",
+          "destroyed MainForm\ndestroyed ListTranslationData\ndestroyed MediaAnalyzer\ndestroyed SkinData\n"
+          "destroyed LanguageData\ndestroyed PCConfigData\nresult 0\nleft 0\n"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << " missing from\n" << report;
     }
 }

@@ -166,7 +166,9 @@ void AskToClose(const std::string& display, unsigned long window)
     message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // A round trip before the connection goes: the server may drop the requests of a client
+    // that hung up before it read them, and the close would never reach the window.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
 }
 

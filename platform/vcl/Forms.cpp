@@ -580,6 +580,13 @@ void ReportException(const Exception& e)
 }
 } // namespace Platform
 
+void DoneApplication()
+{
+    TApplication& application = TApplication::Instance();
+    application.HideHint();
+    application.DestroyComponents();
+}
+
 TApplication& TApplication::Instance()
 {
     static TApplication* application = [] {

@@ -528,6 +528,13 @@ using TTaskWindowList = void*;
 PLATFORM_API TTaskWindowList DisableTaskWindows(HWND ActiveWindow);
 PLATFORM_API void EnableTaskWindows(TTaskWindowList WindowList);
 
+// The end of the application, as the class library has it when its program ends: the forms and
+// data modules the application owns (CreateForm, or made with Application as their owner) are
+// freed, the newest first, so a main window's destructor runs while the data modules made before
+// it still exist. Entry functions call it once their message loop has ended, on every way out,
+// before they take down what those destructors use. The application object itself stays.
+PLATFORM_API void DoneApplication();
+
 // `Application->X` and `Screen->X` reach the process's objects, made on first use.
 struct PLATFORM_API TApplicationRef
 {

@@ -37,6 +37,8 @@ int main(int argc, char** argv)
         const Exception plain(u"Application is failed. Please repair.");
         Application->ShowException(&plain);
     }
+    // The burner window, then the skin and translation modules.
+    DoneApplication();
     BurnJobs = nullptr;
     return 0;
 }

@@ -1,10 +1,12 @@
 // regseed FILE.reg DIR
+// regseed --folder FILE.reg FOLDER
 //
 // Merges the keys and values of a registry editor file into the hives of the build tree or
 // installation DIR: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT sections go to DIR/registry/, those
-// of HKEY_CURRENT_USER to the user's hive. Values of the same name are replaced, everything else in
-// the hives is kept. Each hive is changed under its file lock and replaced atomically, as the
-// registry itself does; a damaged hive is left alone and reported.
+// of HKEY_CURRENT_USER to the user's hive. With --folder, FOLDER is a registry folder as
+// ORBELLE_REGISTRY_DIR names one, which the programs then read alone: every root's hive is in it.
+// Values of the same name are replaced, everything else in the hives is kept. Each hive is changed under its
+// file lock and replaced atomically, as the registry itself does; a damaged hive is left alone and reported.
 
 #include "platform/win/RegistryHive.h"
 #include "platform/win/WinRegistry.h"
@@ -92,12 +94,14 @@ bool MergeInto(const Target& target)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: regseed FILE.reg BUILD_OR_INSTALL_DIR\n");
+    const bool folder = argc == 4 && std::strcmp(argv[1], "--folder") == 0;
+    if (argc != 3 && !folder) {
+        std::fprintf(stderr, "usage: regseed FILE.reg BUILD_OR_INSTALL_DIR\n"
+                             "       regseed --folder FILE.reg REGISTRY_FOLDER\n");
         return 2;
     }
-    const std::string file = argv[1];
-    const std::string dir = argv[2];
+    const std::string file = argv[folder ? 2 : 1];
+    const std::string dir = argv[folder ? 3 : 2];
     std::string bytes;
     int error = 0;
     if (!ReadWholeFile(file, bytes, error)) {
@@ -124,9 +128,12 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < source.RootCount(); ++i) {
         const RegistryHive::Key& root = source.RootAt(i);
         const std::string name = Platform::Utf16ToUtf8(root.Name());
-        if (name == "HKEY_CURRENT_USER") {
+        const bool machine = name == "HKEY_LOCAL_MACHINE" || name == "HKEY_CLASSES_ROOT";
+        if (folder && (machine || name == "HKEY_CURRENT_USER")) {
+            targets.push_back({&root, name, dir + "/" + name + ".reg"});
+        } else if (name == "HKEY_CURRENT_USER") {
             targets.push_back({&root, name, Platform::RegistryHivePath(HKEY_CURRENT_USER)});
-        } else if (name == "HKEY_LOCAL_MACHINE" || name == "HKEY_CLASSES_ROOT") {
+        } else if (machine) {
             targets.push_back({&root, name, dir + "/registry/" + name + ".reg"});
         } else {
             std::fprintf(stderr, "regseed: \"%s\" has keys of %s, which has no hive\n", file.c_str(),

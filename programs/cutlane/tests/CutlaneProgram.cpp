@@ -201,7 +201,13 @@ bool CutlaneProgram::RunAs(uid_t uid, gid_t gid)
 
 bool CutlaneProgram::Running() const
 {
-    return pid_ > 0 && ::kill(pid_, 0) == 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+    if (pid_ <= 0 || ::kill(pid_, 0) != 0) {
+        return false;
+    }
+    // Asked without reaping the child, so that WaitExit still gets its exit code.
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 int CutlaneProgram::WaitExit(int seconds)
