@@ -40,7 +40,7 @@ TEST(SettingsDialogProgramTest, OneClickAfterATreeClickTicksABoxAndClosesTheDial
     ASSERT_TRUE(cutlane.Start()) << cutlane.Error();
     const CutlaneProgram::Geometry main = cutlane.SettledClientArea(cutlane.Window());
     cutlane.ClickAt(main.x + 52, main.y + 7);   // Edit
-    cutlane.ClickAt(main.x + 96, main.y + 116); // Settings...
+    cutlane.ClickAt(main.x + 96, main.y + 162); // Settings..., below Undo and Redo
     const std::string dialogId = cutlane.WaitForWindow("^Settings$");
     ASSERT_FALSE(dialogId.empty()) << "no Settings dialog";
     const CutlaneProgram::Geometry dialog = cutlane.SettledClientArea(dialogId);

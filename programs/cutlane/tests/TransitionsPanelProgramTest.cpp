@@ -167,7 +167,7 @@ TEST_F(TransitionsPanelProgramTest, MultiTrimMarksTheChosenSceneAndDrawsSceneBou
         },
         std::chrono::seconds(30)));
     Click(main, 52, 7);  // Edit
-    Click(main, 79, 48); // Trim
+    Click(main, 79, 94); // Trim, below Undo, Redo and Split
     const std::string dialogId = cutlane.WaitForWindow("Multi Trim");
     ASSERT_FALSE(dialogId.empty());
     const CutlaneProgram::Geometry dialog = cutlane.SettledClientArea(dialogId);
