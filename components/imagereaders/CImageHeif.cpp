@@ -2,6 +2,7 @@
 
 #include "components/imagereaders/HeifPictureOps.h"
 
+#include "components/imagereaders/CodecObjects.h"
 #include "suite/QivClipCodec3/QivClipCodec3.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
@@ -350,20 +351,13 @@ HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame*
         return E_FAIL;
     }
     *out = nullptr;
-    ComPtr<IQivVideoFormat> format;
-    ComPtr<IQivClipCodec3> codec;
-    ComPtr<IQivCompressedVideoFrame> coded;
-    if (FAILED(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, IID_IQivVideoFormat,
-                                format.PutVoid())) ||
-        !format ||
-        FAILED(CoCreateInstance(CLSID_QivClipCodec3, nullptr, CLSCTX_INPROC_SERVER, IID_IQivClipCodec3,
-                                codec.PutVoid())) ||
-        !codec ||
-        FAILED(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL,
-                                IID_IQivCompressedVideoFrame, coded.PutVoid())) ||
-        !coded) {
+    CodecObjects objects;
+    if (!objects.Make()) {
         return E_FAIL;
     }
+    ComPtr<IQivVideoFormat>& format = objects.format;
+    ComPtr<IQivClipCodec3>& codec = objects.codec;
+    ComPtr<IQivCompressedVideoFrame>& coded = objects.coded;
     std::vector<uint8_t> data, config;
     uint16_t width = 0, height = 0;
     item.getData(data);

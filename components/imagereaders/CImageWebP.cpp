@@ -2,6 +2,7 @@
 
 #include "components/imagereaders/WebPChunks.h"
 
+#include "components/imagereaders/CodecObjects.h"
 #include "suite/QivClipCodec3/QivClipCodec3.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
@@ -244,20 +245,13 @@ HRESULT CImageWebP::DecodeWholeFile(IUnknown** ppOutContainer)
         file_.size() > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
         return E_FAIL;
     }
-    ComPtr<IQivVideoFormat> format;
-    ComPtr<IQivClipCodec3> codec;
-    ComPtr<IQivCompressedVideoFrame> coded;
-    if (FAILED(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, IID_IQivVideoFormat,
-                                format.PutVoid())) ||
-        !format ||
-        FAILED(CoCreateInstance(CLSID_QivClipCodec3, nullptr, CLSCTX_INPROC_SERVER, IID_IQivClipCodec3,
-                                codec.PutVoid())) ||
-        !codec ||
-        FAILED(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL,
-                                IID_IQivCompressedVideoFrame, coded.PutVoid())) ||
-        !coded) {
+    CodecObjects objects;
+    if (!objects.Make()) {
         return E_FAIL;
     }
+    ComPtr<IQivVideoFormat>& format = objects.format;
+    ComPtr<IQivClipCodec3>& codec = objects.codec;
+    ComPtr<IQivCompressedVideoFrame>& coded = objects.coded;
     auto width = static_cast<LONG>(record_.width);
     auto height = static_cast<LONG>(record_.height);
     if (FAILED(format->put_ColorSpace(QivColorSpaceBGRA)) || FAILED(format->put_fccHandler(FourCC("WEBP"))) ||
@@ -306,20 +300,13 @@ HRESULT CImageWebP::DecodePicture(IUnknown** ppOutContainer)
     if (!PlainLossy() && !file_.empty()) {
         return DecodeWholeFile(ppOutContainer);
     }
-    ComPtr<IQivVideoFormat> format;
-    ComPtr<IQivClipCodec3> codec;
-    ComPtr<IQivCompressedVideoFrame> coded;
-    if (FAILED(CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, IID_IQivVideoFormat,
-                                format.PutVoid())) ||
-        !format ||
-        FAILED(CoCreateInstance(CLSID_QivClipCodec3, nullptr, CLSCTX_INPROC_SERVER, IID_IQivClipCodec3,
-                                codec.PutVoid())) ||
-        !codec ||
-        FAILED(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL,
-                                IID_IQivCompressedVideoFrame, coded.PutVoid())) ||
-        !coded) {
+    CodecObjects objects;
+    if (!objects.Make()) {
         return E_FAIL;
     }
+    ComPtr<IQivVideoFormat>& format = objects.format;
+    ComPtr<IQivClipCodec3>& codec = objects.codec;
+    ComPtr<IQivCompressedVideoFrame>& coded = objects.coded;
     auto width = static_cast<LONG>(record_.width);
     auto height = static_cast<LONG>(record_.height);
     if (FAILED(format->put_ColorSpace(4)) || FAILED(format->put_fccHandler(FourCC("VP8 "))) ||
