@@ -761,7 +761,10 @@ void EndFullScreen(HWND window)
         return;
     }
     SetState(c, Platform::X11::Root(), x, false, "_NET_WM_STATE_FULLSCREEN");
-    xcb_flush(c);
+    // A round trip: the server has handled the request before the caller's next ones on Qt's own
+    // connection (the new place), so the manager ends the state, putting back the old place,
+    // before it sees the new one, which would otherwise be undone.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 int WatchWindow(HWND window, std::function<void(Change)> changed)

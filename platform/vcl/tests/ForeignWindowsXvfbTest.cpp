@@ -195,7 +195,9 @@ TEST(ForeignWindowsXvfbChild, FoundPlacedStackedActivatedWatchedAndClosed)
     // Found by class and title, by its instance name, and not by another title.
     HWND found = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (found = FindWindowW(u"ForeignWin", kTitle)) != nullptr; }, 60000));
-    EXPECT_EQ(FindWindowW(u"foreignwin", nullptr), found);
+    // While the window manager takes the window in (it frames it before it lists it), a search
+    // may miss it for a moment; once it is in, it is found by its instance name too.
+    EXPECT_TRUE(PumpUntil([&] { return FindWindowW(u"foreignwin", nullptr) == found; }, 30000));
     EXPECT_EQ(FindWindowW(nullptr, kTitle), found);
     EXPECT_EQ(FindWindowW(u"ForeignWin", u"Another Title"), nullptr);
     WCHAR text[64]{};
