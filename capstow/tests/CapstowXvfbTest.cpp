@@ -62,10 +62,11 @@ TEST(CapstowXvfbTest, TheRealProgramShowsItsMainWindow)
     std::string window;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
-                                                         std::to_string(program), "--name", "^Qiv Capstow"},
-                                                        On(display))
-                                       .out);
+            std::istringstream ids(
+                TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                      std::to_string(program), "--name", "^Qiv Capstow"},
+                                     On(display))
+                    .out);
             std::getline(ids, window);
             return !window.empty();
         },
@@ -373,10 +374,11 @@ TEST(CapstowXvfbTest, TheRealProgramCapturesTheVirtualCameraIntoNumberedFiles)
     std::string caption;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            std::istringstream ids(TestSupport::RunTool({"xdotool", "search", "--onlyvisible", "--pid",
-                                                         std::to_string(program), "--name", "^Qiv Capstow"},
-                                                        On(display))
-                                       .out);
+            std::istringstream ids(
+                TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                      std::to_string(program), "--name", "^Qiv Capstow"},
+                                     On(display))
+                    .out);
             std::getline(ids, window);
             caption =
                 window.empty()

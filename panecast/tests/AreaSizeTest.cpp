@@ -155,7 +155,7 @@ public:
 int VisibleWindows()
 {
     const auto found = TestSupport::RunTool(
-        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", ".*"});
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", ".*"});
     std::istringstream lines(found.out);
     int n = 0;
     for (std::string line; std::getline(lines, line);) {

@@ -42,7 +42,8 @@ TestSupport::ToolOptions On(const std::string& display)
 std::vector<std::string> Windows(const std::string& display, pid_t pid)
 {
     TestSupport::ToolResult found = TestSupport::RunTool(
-        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, On(display));
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."},
+        On(display));
     std::vector<std::string> ids;
     std::istringstream lines(found.out);
     for (std::string id; std::getline(lines, id);) {
