@@ -4,7 +4,7 @@
 // information), read by bd_info and bd_list_titles; the streams checked with ffprobe and the
 // title's length against the time the capture ran.
 
-#include "ScriptedCaptureDevices.h"
+#include "VirtualCameraTest.h"
 
 #include "capture/VideoCaptureParameters.h"
 
@@ -62,33 +62,10 @@ std::string Probe(const fs::path& file, const char* stream, const char* entries)
     return out;
 }
 
-class CaptureToDiscFolderTest : public CaptureTests::ScriptedDevicesTest
+class CaptureToDiscFolderTest : public CaptureTests::VirtualCameraTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptedDevicesTest::SetUp();
-        unsetenv("ORBELLE_CAPTURE_DEVICES"); // the devices of the machine: the virtual one
-    }
-    void TearDown() override
-    {
-        model_.reset();
-        ScriptedDevicesTest::TearDown();
-    }
-    VideoCaptureParameters& Model()
-    {
-        const std::string profiles = (scratch_.Path() / "captureprofiles.xml").string();
-        std::ofstream(profiles) << kProfiles;
-        model_ = std::make_unique<VideoCaptureParameters>();
-        model_->Initialize(MakeControl(), UnicodeString(Platform::Utf8ToUtf16(profiles)));
-        const auto& devices = model_->GetDevices();
-        for (size_t i = 0; i < devices.size(); ++i) {
-            if (devices[i].Name.Pos(u"Virtual Camera") == 1) {
-                model_->ChangeParameter(ptDevice, int32_t(i));
-            }
-        }
-        return *model_;
-    }
+    VideoCaptureParameters& Model() { return VirtualCameraTest::Model(kProfiles); }
     // Captures about two seconds into `folder` with the profile; the seconds measured inside and
     // outside the start and stop calls, between which the title's length lies.
     void Capture(int32_t profile, const fs::path& folder, double& inside, double& outside)
@@ -136,7 +113,6 @@ protected:
         return codec + "," + std::to_string(width_) + "," + std::to_string(height_);
     }
 
-    std::unique_ptr<VideoCaptureParameters> model_;
     int32_t width_ = 0, height_ = 0; // the pictures of the entry captured
 };
 

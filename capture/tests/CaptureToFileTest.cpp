@@ -2,7 +2,7 @@
 // profiles, each for two seconds, checked with ffprobe; the size the model reports follows the
 // file on disk while capturing and after.
 
-#include "ScriptedCaptureDevices.h"
+#include "VirtualCameraTest.h"
 
 #include "capture/VideoCaptureParameters.h"
 
@@ -76,37 +76,10 @@ double VideoSeconds(const std::string& path)
     return count.exitCode == 0 ? std::stod(count.out) / 25.0 : -1;
 }
 
-class CaptureToFileTest : public CaptureTests::ScriptedDevicesTest
+class CaptureToFileTest : public CaptureTests::VirtualCameraTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptedDevicesTest::SetUp();
-        unsetenv("ORBELLE_CAPTURE_DEVICES"); // the devices of the machine: the virtual one
-    }
-    void TearDown() override
-    {
-        model_.reset();
-        ScriptedDevicesTest::TearDown();
-    }
-    VideoCaptureParameters& Model()
-    {
-        const std::string profiles = (scratch_.Path() / "captureprofiles.xml").string();
-        std::ofstream(profiles) << kProfiles;
-        TCVideoDxCapture4* control = MakeControl();
-        model_ = std::make_unique<VideoCaptureParameters>();
-        model_->Initialize(control, UnicodeString(Platform::Utf8ToUtf16(profiles)));
-        const auto& devices = model_->GetDevices();
-        int32_t virtualDevice = -1;
-        for (size_t i = 0; i < devices.size(); ++i) {
-            if (devices[i].Name.Pos(u"Virtual Camera") == 1) {
-                virtualDevice = int32_t(i);
-            }
-        }
-        EXPECT_GE(virtualDevice, 0);
-        model_->ChangeParameter(ptDevice, virtualDevice);
-        return *model_;
-    }
+    VideoCaptureParameters& Model() { return VirtualCameraTest::Model(kProfiles); }
     // The entry of the profile (or -1: native) for 320 x 240.
     int32_t Entry(int32_t profile) const
     {
@@ -118,8 +91,6 @@ protected:
         }
         return -1;
     }
-
-    std::unique_ptr<VideoCaptureParameters> model_;
 };
 
 TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)

@@ -61,6 +61,27 @@ std::string ReadAll(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// For the child tests: the entry of `table` that the variable `writerVariable` names, with the
+// target in `target`; nullptr in a run that is not a child. COM is set up on this thread.
+template <class Entry, size_t N>
+const Entry* ChildsWriter(const Entry (&table)[N], const char* writerVariable, std::string& target)
+{
+    const char* name = std::getenv(writerVariable);
+    const char* path = std::getenv(kTargetVariable);
+    if (!name || !path) {
+        return nullptr;
+    }
+    target = path;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (const Entry& entry : table) {
+        if (std::strcmp(entry.name, name) == 0) {
+            return &entry;
+        }
+    }
+    ADD_FAILURE() << "no writer named " << name;
+    return nullptr;
+}
+
 // The writers as the child runs them: each starts writing `target` and returns; the seam ends
 // the process before the write can finish.
 void WriteMenuStream(const std::string& target)
@@ -216,32 +237,23 @@ int RunChild(const Writer& writer, const std::string& target)
 // The child's side: runs only when started by the test below.
 TEST(KilledWriterChild, WritesUntilKilled)
 {
-    const char* name = std::getenv(kWriterVariable);
-    const char* target = std::getenv(kTargetVariable);
-    if (!name || !target) {
+    std::string target;
+    const Writer* writer = ChildsWriter(kWriters, kWriterVariable, target);
+    if (!writer) {
         GTEST_SKIP() << "runs as the child of KilledWriterTest";
     }
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    for (const Writer& writer : kWriters) {
-        if (std::strcmp(writer.name, name) == 0) {
-            writer.write(target);
-        }
-    }
+    writer->write(target);
     // Asynchronous writers finish on their worker; the seam ends the process from there.
     std::this_thread::sleep_for(std::chrono::seconds(90));
-    FAIL() << name << " was not stopped before its rename";
+    FAIL() << writer->name << " was not stopped before its rename";
 }
 
 TEST(KilledWriterTest, KilledBetweenWriteAndRenameLeavesTheOldFileWhole)
 {
     for (const Writer& writer : kWriters) {
         SCOPED_TRACE(writer.name);
-        char pattern[] = "/tmp/killed-writer.XXXXXX";
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/killed-writer.XXXXXX";
-        std::vector<char> buffer(base.begin(), base.end());
-        buffer.push_back(0);
-        const fs::path folder = mkdtemp(buffer.data()) ? buffer.data() : pattern;
+        TestSupport::ScratchFolder scratch("killed-writer");
+        const fs::path folder = scratch.Path();
         const fs::path target = folder / writer.fileName;
         std::string old =
             std::string("an earlier version of ") + writer.fileName + std::string(1, '\0') + "\xff\n";
@@ -264,8 +276,6 @@ TEST(KilledWriterTest, KilledBetweenWriteAndRenameLeavesTheOldFileWhole)
         EXPECT_EQ(others[0].rfind(std::string(writer.fileName) + Platform::AtomicFile::kScratchMarker, 0), 0u)
             << others[0];
         EXPECT_GT(fs::file_size(folder / others[0]), 0u);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 }
 
@@ -412,18 +422,13 @@ std::vector<std::string> ScratchFilesOf(const fs::path& folder, const std::strin
 
 TEST(KilledWriterChild, RunsTheWriter)
 {
-    const char* name = std::getenv(kRunWriterVariable);
-    const char* target = std::getenv(kTargetVariable);
-    if (!name || !target) {
+    std::string target;
+    const RunWriter* writer = ChildsWriter(kRunWriters, kRunWriterVariable, target);
+    if (!writer) {
         GTEST_SKIP() << "runs as the child of KilledWriterTest";
     }
     const bool once = std::getenv(kRunOnceVariable) != nullptr;
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    for (const RunWriter& writer : kRunWriters) {
-        if (std::strcmp(writer.name, name) == 0) {
-            writer.write(target, once);
-        }
-    }
+    writer->write(target, once);
     if (!once) {
         std::this_thread::sleep_for(std::chrono::minutes(5)); // until the parent kills it
     }
