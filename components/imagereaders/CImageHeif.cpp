@@ -351,41 +351,22 @@ HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame*
         return E_FAIL;
     }
     *out = nullptr;
-    CodecObjects objects;
-    if (!objects.Make()) {
-        return E_FAIL;
-    }
-    ComPtr<IQivVideoFormat>& format = objects.format;
-    ComPtr<IQivClipCodec3>& codec = objects.codec;
-    ComPtr<IQivCompressedVideoFrame>& coded = objects.coded;
     std::vector<uint8_t> data, config;
     uint16_t width = 0, height = 0;
     item.getData(data);
     if (!item.getDecoderConfig(config) || !item.getImageHeight(height) || !item.getImageWidth(width)) {
         return E_FAIL;
     }
-    if (data.size() > static_cast<size_t>(std::numeric_limits<LONG>::max()) ||
-        config.size() > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
+    if (config.size() > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
         return E_FAIL;
     }
-    if (FAILED(format->put_ColorSpace(QivColorSpaceYUV420)) ||
-        FAILED(format->put_fccHandler(FourCC("H265"))) ||
-        FAILED(format->put_InternalCodecType(QivClipCodecHEVC)) || FAILED(format->put_Width(width)) ||
-        FAILED(format->put_Height(height)) || FAILED(format->put_AspectRatioX(width)) ||
-        FAILED(format->put_AspectRatioY(height))) {
+    CodecObjects objects;
+    if (!objects.Make() ||
+        !objects.Describe(QivColorSpaceYUV420, FourCC("H265"), QivClipCodecHEVC, width, height) ||
+        !objects.Fill(data.data(), data.size(), FourCC("H265"))) {
         return E_FAIL;
     }
-    auto length = static_cast<LONG>(data.size());
-    BYTE* buffer = nullptr;
-    LONG bufferSize = 0;
-    if (coded->AllocateBuffer(length) != S_OK || FAILED(coded->get_Buffer(&buffer)) || !buffer ||
-        FAILED(coded->get_BufferSize(&bufferSize)) || bufferSize < length) {
-        return E_FAIL;
-    }
-    std::memcpy(buffer, data.data(), data.size());
-    coded->put_DataSize(length);
-    coded->put_fccHandler(FourCC("H265"));
-    coded->put_FrameType(1);
+    ComPtr<IQivClipCodec3>& codec = objects.codec;
 
     SAFEARRAY* extra = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(config.size()));
     if (!extra) {
@@ -407,8 +388,8 @@ HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame*
     const Com::Bstr useDecoder(u"HEVC-UseHEVCDecoder");
     const Com::Bstr processors(u"HEVC-UseNumberOfProcessors");
     const Com::Bstr extraName(u"HEVC-ExtraData");
-    if (SUCCEEDED(codec->SetFormat(format.Get())) && SUCCEEDED(codec->SetCodecType(QivClipCodecHEVC)) &&
-        useDecoder && processors && extraName) {
+    if (SUCCEEDED(codec->SetFormat(objects.format.Get())) &&
+        SUCCEEDED(codec->SetCodecType(QivClipCodecHEVC)) && useDecoder && processors && extraName) {
         codec->SetAdditionalParam(useDecoder.Get(), BoolVariant(true));
         codec->SetAdditionalParam(processors.Get(), BoolVariant(false));
         codec->SetAdditionalParam(extraName.Get(), extraValue);
@@ -417,7 +398,7 @@ HRESULT CImageHeif::DecodeItem(const HeifItem& item, IQivUncompressedVideoFrame*
             ComPtr<IQivUncompressedVideoFrame> decoded;
             // The end of the input right after the picture: the codec then hands out the
             // picture it decoded into rather than a copy of it.
-            if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK &&
+            if (codec->PushFrame(0, objects.coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK &&
                 codec->PullFrame(pulled.Put()) == S_OK && pulled &&
                 SUCCEEDED(pulled->QueryInterface(IID_IQivUncompressedVideoFrame, decoded.PutVoid())) &&
                 decoded) {

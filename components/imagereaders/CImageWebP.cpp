@@ -246,36 +246,18 @@ HRESULT CImageWebP::DecodeWholeFile(IUnknown** ppOutContainer)
         return E_FAIL;
     }
     CodecObjects objects;
-    if (!objects.Make()) {
+    if (!objects.Make() ||
+        !objects.Describe(QivColorSpaceBGRA, FourCC("WEBP"), QivClipCodecWebP,
+                          static_cast<LONG>(record_.width), static_cast<LONG>(record_.height)) ||
+        !objects.Fill(file_.data(), file_.size(), FourCC("WEBP"))) {
         return E_FAIL;
     }
-    ComPtr<IQivVideoFormat>& format = objects.format;
     ComPtr<IQivClipCodec3>& codec = objects.codec;
-    ComPtr<IQivCompressedVideoFrame>& coded = objects.coded;
-    auto width = static_cast<LONG>(record_.width);
-    auto height = static_cast<LONG>(record_.height);
-    if (FAILED(format->put_ColorSpace(QivColorSpaceBGRA)) || FAILED(format->put_fccHandler(FourCC("WEBP"))) ||
-        FAILED(format->put_InternalCodecType(QivClipCodecWebP)) || FAILED(format->put_Width(width)) ||
-        FAILED(format->put_AspectRatioX(width)) || FAILED(format->put_Height(height)) ||
-        FAILED(format->put_AspectRatioY(height))) {
-        return E_FAIL;
-    }
-    auto length = static_cast<LONG>(file_.size());
-    BYTE* buffer = nullptr;
-    LONG bufferSize = 0;
-    if (coded->AllocateBuffer(length) != 0 || FAILED(coded->get_Buffer(&buffer)) || !buffer ||
-        FAILED(coded->get_BufferSize(&bufferSize)) || bufferSize < length) {
-        return E_FAIL;
-    }
-    std::memcpy(buffer, file_.data(), file_.size());
-    coded->put_DataSize(length);
-    coded->put_fccHandler(FourCC("WEBP"));
-    coded->put_FrameType(1);
-    if (FAILED(codec->SetFormat(format.Get())) || codec->StartDecoding() != S_OK) {
+    if (FAILED(codec->SetFormat(objects.format.Get())) || codec->StartDecoding() != S_OK) {
         return E_FAIL;
     }
     HRESULT result = E_FAIL;
-    if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK) {
+    if (codec->PushFrame(0, objects.coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK) {
         // The frames of an animation build on each other: those before the chosen one are
         // composed and let go.
         ComPtr<IUnknown> pulled;
@@ -301,36 +283,14 @@ HRESULT CImageWebP::DecodePicture(IUnknown** ppOutContainer)
         return DecodeWholeFile(ppOutContainer);
     }
     CodecObjects objects;
-    if (!objects.Make()) {
+    if (!objects.Make() ||
+        !objects.Describe(4, FourCC("VP8 "), QivClipCodecVP8, static_cast<LONG>(record_.width),
+                          static_cast<LONG>(record_.height)) ||
+        !objects.Fill(record_.payload.data(), record_.payload.size(), FourCC("VP8 "))) {
         return E_FAIL;
     }
-    ComPtr<IQivVideoFormat>& format = objects.format;
     ComPtr<IQivClipCodec3>& codec = objects.codec;
-    ComPtr<IQivCompressedVideoFrame>& coded = objects.coded;
-    auto width = static_cast<LONG>(record_.width);
-    auto height = static_cast<LONG>(record_.height);
-    if (FAILED(format->put_ColorSpace(4)) || FAILED(format->put_fccHandler(FourCC("VP8 "))) ||
-        FAILED(format->put_InternalCodecType(QivClipCodecVP8)) || FAILED(format->put_Width(width)) ||
-        FAILED(format->put_AspectRatioX(width)) || FAILED(format->put_Height(height)) ||
-        FAILED(format->put_AspectRatioY(height))) {
-        return E_FAIL;
-    }
-    if (record_.payload.size() > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
-        return E_FAIL;
-    }
-    auto length = static_cast<LONG>(record_.payload.size());
-    BYTE* buffer = nullptr;
-    LONG bufferSize = 0;
-    if (coded->AllocateBuffer(length) != 0 || FAILED(coded->get_Buffer(&buffer)) || !buffer ||
-        FAILED(coded->get_BufferSize(&bufferSize)) || bufferSize < length) {
-        return E_FAIL;
-    }
-    std::memcpy(buffer, record_.payload.data(), record_.payload.size());
-    coded->put_DataSize(length);
-    coded->put_fccHandler(FourCC("VP8 "));
-    coded->put_FrameType(1);
-
-    if (FAILED(codec->SetFormat(format.Get()))) {
+    if (FAILED(codec->SetFormat(objects.format.Get()))) {
         return E_FAIL;
     }
     const Com::Bstr option(u"VP8-UseVPXCodec");
@@ -349,7 +309,7 @@ HRESULT CImageWebP::DecodePicture(IUnknown** ppOutContainer)
     ComPtr<IUnknown> pulled;
     // The end of the input right after the picture: the codec then hands out the picture it
     // decoded into rather than a copy of it.
-    if (codec->PushFrame(0, coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK &&
+    if (codec->PushFrame(0, objects.coded.Get()) == S_OK && codec->PushFrame(1, nullptr) == S_OK &&
         codec->PullFrame(pulled.Put()) == S_OK && pulled &&
         SUCCEEDED(pulled->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppOutContainer)))) {
         result = S_OK;

@@ -10,6 +10,10 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
 struct CodecObjects
 {
     Com::ComPtr<IQivVideoFormat> format;
@@ -28,5 +32,37 @@ struct CodecObjects
                SUCCEEDED(CoCreateInstance(CLSID_CQivCompressedVideoFrame, nullptr, CLSCTX_ALL,
                                           IID_IQivCompressedVideoFrame, coded.PutVoid())) &&
                coded;
+    }
+
+    // The picture's format: its colour space, codec (FourCC and internal type) and size, the
+    // size also its aspect ratio.
+    bool Describe(LONG colorSpace, LONG fcc, LONG codecType, LONG width, LONG height)
+    {
+        return SUCCEEDED(format->put_ColorSpace(colorSpace)) && SUCCEEDED(format->put_fccHandler(fcc)) &&
+               SUCCEEDED(format->put_InternalCodecType(codecType)) && SUCCEEDED(format->put_Width(width)) &&
+               SUCCEEDED(format->put_Height(height)) && SUCCEEDED(format->put_AspectRatioX(width)) &&
+               SUCCEEDED(format->put_AspectRatioY(height));
+    }
+
+    // The coded frame: the picture's `size` bytes at `data`, a key frame of the codec `fcc`.
+    bool Fill(const void* data, size_t size, LONG fcc)
+    {
+        if (size > static_cast<size_t>(std::numeric_limits<LONG>::max())) {
+            return false;
+        }
+        const auto length = static_cast<LONG>(size);
+        BYTE* buffer = nullptr;
+        LONG bufferSize = 0;
+        if (coded->AllocateBuffer(length) != S_OK || FAILED(coded->get_Buffer(&buffer)) || !buffer ||
+            FAILED(coded->get_BufferSize(&bufferSize)) || bufferSize < length) {
+            return false;
+        }
+        if (size > 0) {
+            std::memcpy(buffer, data, size);
+        }
+        coded->put_DataSize(length);
+        coded->put_fccHandler(fcc);
+        coded->put_FrameType(1);
+        return true;
     }
 };
