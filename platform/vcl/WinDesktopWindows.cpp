@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -470,6 +471,29 @@ xcb_connection_t* WatchConnection()
     return w.connection;
 }
 
+// What a call that changes another program's window works on: the connection, the root, the
+// window, and whether a window manager runs; none (with the last error set) for a handle that
+// names no such window or without a display.
+struct Target
+{
+    xcb_connection_t* c;
+    xcb_window_t root;
+    xcb_window_t window;
+    bool managed;
+};
+
+std::optional<Target> TargetOf(HWND hwnd)
+{
+    xcb_window_t window = 0;
+    xcb_connection_t* c = Platform::X11::Connection();
+    if (!WindowOf(hwnd, window) || !c) {
+        SetLastError(c ? ERROR_INVALID_WINDOW_HANDLE : ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
+    const xcb_window_t root = Platform::X11::Root();
+    return Target{c, root, window, Managed(c, root)};
+}
+
 } // namespace
 
 HWND WindowFromPoint(POINT Point)
@@ -609,14 +633,11 @@ bool Text(HWND hwnd, bool className, std::u16string& text)
 
 bool Place(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    xcb_window_t window = 0;
-    xcb_connection_t* c = Platform::X11::Connection();
-    if (!WindowOf(hwnd, window) || !c) {
-        SetLastError(c ? ERROR_INVALID_WINDOW_HANDLE : ERROR_ACCESS_DENIED);
+    const std::optional<Target> target = TargetOf(hwnd);
+    if (!target) {
         return false;
     }
-    const xcb_window_t root = Platform::X11::Root();
-    const bool managed = Managed(c, root);
+    const auto [c, root, window, managed] = *target;
     RECT now{};
     if (!FrameRect(c, root, window, now)) {
         Forget(hwnd);
@@ -682,14 +703,11 @@ bool Place(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags
 
 bool Show(HWND hwnd, int command, BOOL& wasVisible)
 {
-    xcb_window_t window = 0;
-    xcb_connection_t* c = Platform::X11::Connection();
-    if (!WindowOf(hwnd, window) || !c) {
-        SetLastError(c ? ERROR_INVALID_WINDOW_HANDLE : ERROR_ACCESS_DENIED);
+    const std::optional<Target> target = TargetOf(hwnd);
+    if (!target) {
         return false;
     }
-    const xcb_window_t root = Platform::X11::Root();
-    const bool managed = Managed(c, root);
+    const auto [c, root, window, managed] = *target;
     wasVisible = Viewable(c, window) ? TRUE : FALSE;
     switch (command) {
     case SW_HIDE:
@@ -741,14 +759,12 @@ bool Show(HWND hwnd, int command, BOOL& wasVisible)
 
 bool Activate(HWND hwnd)
 {
-    xcb_window_t window = 0;
-    xcb_connection_t* c = Platform::X11::Connection();
-    if (!WindowOf(hwnd, window) || !c) {
-        SetLastError(c ? ERROR_INVALID_WINDOW_HANDLE : ERROR_ACCESS_DENIED);
+    const std::optional<Target> target = TargetOf(hwnd);
+    if (!target) {
         return false;
     }
-    const xcb_window_t root = Platform::X11::Root();
-    ActivateWindow(c, root, window, Managed(c, root));
+    const auto [c, root, window, managed] = *target;
+    ActivateWindow(c, root, window, managed);
     xcb_flush(c);
     return true;
 }
