@@ -493,20 +493,32 @@ HRESULT CQivClipCodec3::PushFrame(LONG flags, IUnknown* frame)
     return mode_ == Mode::Decoding ? PushCoded(frame) : PushPicture(frame);
 }
 
-HRESULT CQivClipCodec3::PushCoded(IUnknown* frame)
+// The coded picture a pushed frame holds: its bytes stay the frame's, which the caller holds.
+HRESULT CQivClipCodec3::ReadCoded(IUnknown* frame, BYTE*& buffer, LONG& dataSize)
 {
     Com::ComPtr<IQivMediaData> data;
     if (FAILED(frame->QueryInterface(IID_IQivMediaData, data.PutVoid())) || !data) {
         return Fail(E_NOINTERFACE, u"The frame is not a media data object.");
     }
-    BYTE* buffer = nullptr;
-    LONG bufferSize = 0, dataSize = 0;
+    buffer = nullptr;
+    dataSize = 0;
+    LONG bufferSize = 0;
     if (FAILED(data->get_Buffer(&buffer)) || FAILED(data->get_BufferSize(&bufferSize)) ||
         FAILED(data->get_DataSize(&dataSize))) {
         return Fail(E_INVALIDARG, u"The coded picture cannot be read.");
     }
     if (!buffer || dataSize <= 0 || dataSize > bufferSize || dataSize > kMaxCodedBytes) {
         return Fail(E_INVALIDARG, u"The coded picture is empty or larger than its buffer.");
+    }
+    return S_OK;
+}
+
+HRESULT CQivClipCodec3::PushCoded(IUnknown* frame)
+{
+    BYTE* buffer = nullptr;
+    LONG dataSize = 0;
+    if (const HRESULT read = ReadCoded(frame, buffer, dataSize); FAILED(read)) {
+        return read;
     }
     PacketPtr packet(av_packet_alloc());
     if (!packet || av_new_packet(packet.get(), dataSize) < 0) {
@@ -623,18 +635,10 @@ HRESULT CQivClipCodec3::PushWebP(IUnknown* frame)
     if (webpPushed_) {
         return Fail(E_UNEXPECTED, u"A WebP run takes one file.");
     }
-    Com::ComPtr<IQivMediaData> data;
-    if (FAILED(frame->QueryInterface(IID_IQivMediaData, data.PutVoid())) || !data) {
-        return Fail(E_NOINTERFACE, u"The frame is not a media data object.");
-    }
     BYTE* buffer = nullptr;
-    LONG bufferSize = 0, dataSize = 0;
-    if (FAILED(data->get_Buffer(&buffer)) || FAILED(data->get_BufferSize(&bufferSize)) ||
-        FAILED(data->get_DataSize(&dataSize))) {
-        return Fail(E_INVALIDARG, u"The coded picture cannot be read.");
-    }
-    if (!buffer || dataSize <= 0 || dataSize > bufferSize || dataSize > kMaxCodedBytes) {
-        return Fail(E_INVALIDARG, u"The coded picture is empty or larger than its buffer.");
+    LONG dataSize = 0;
+    if (const HRESULT read = ReadCoded(frame, buffer, dataSize); FAILED(read)) {
+        return read;
     }
     std::string error;
     if (!webp_.Open(std::vector<uint8_t>(buffer, buffer + dataSize), error)) {

@@ -66,6 +66,8 @@ private:
 
     HRESULT Fail(HRESULT hr, const std::u16string& text);
     void CloseCodec();
+    // The bytes of a pushed coded frame, checked against its buffer and the largest picture.
+    HRESULT ReadCoded(IUnknown* frame, BYTE*& buffer, LONG& dataSize);
     HRESULT PushCoded(IUnknown* frame);
     HRESULT PushPicture(IUnknown* frame);
     HRESULT PullPicture(IUnknown** frame);
