@@ -106,11 +106,15 @@ protected:
         ASSERT_GE(editor_->GetBuilder()->AddTitleSet(timelines_.back().get()), 0);
         Idle();
     }
-    // The builder's background tasks (the new title's thumbnails) have ended.
+    // The builder's background tasks (the new title's thumbnails) have ended and the editor has
+    // heard so (its preview is no longer held): the processor clears its running flag before its
+    // end reaches the editor on this thread.
     void Idle()
     {
         Tasks::TaskProcessor* tasks = editor_->GetBuilder()->GetTaskProcessor();
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !tasks->IsRunning(); }, 20000));
+        TUniversalMenuViewer* viewer = editor_->GetMenuViewer();
+        ASSERT_TRUE(
+            TestSupport::PumpUntil([&] { return !tasks->IsRunning() && !viewer->IsHeld(); }, 20000));
         Application->ProcessMessages();
     }
     // Waits for the build that OpenDiscFolder started to begin, then stops it.

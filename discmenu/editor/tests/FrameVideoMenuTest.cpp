@@ -130,10 +130,14 @@ protected:
         AddMarkers(timelines_.back().get(), times);
         frame->AddTitleSet(timelines_.back().get());
     }
+    // The builder's background tasks have ended and the frame has heard so: the processor
+    // clears its running flag before its end reaches the frame on this thread.
     void Idle(TFrameVideoMenu* frame = nullptr)
     {
+        TFrameVideoMenu* watched = frame ? frame : frame_;
         Tasks::TaskProcessor* tasks = Builder(frame)->GetTaskProcessor();
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !tasks->IsRunning(); }, 20000));
+        ASSERT_TRUE(
+            TestSupport::PumpUntil([&] { return !tasks->IsRunning() && !watched->IsBusy(); }, 20000));
         Application->ProcessMessages();
     }
     std::vector<UnicodeString> Crumbs() const
