@@ -6,14 +6,13 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/TitleWatch.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Registry.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,79 +52,6 @@ std::vector<std::string> Windows(const std::string& display, pid_t pid)
     }
     return ids;
 }
-
-// Every title the window has had since the watch began, in order. xprop -spy prints the title at
-// once and again on each change, so a caption that stands only for a moment is seen however seldom
-// a busy machine lets the test look.
-class TitleWatch
-{
-public:
-    TitleWatch(const std::string& display, const std::string& window)
-    {
-        const int out = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            pid_ = TestSupport::StartProcess(TestSupport::FindProgram("xprop"),
-                                             {"xprop", "-spy", "-id", window, "WM_NAME"},
-                                             {"DISPLAY=" + display}, out);
-            close(out);
-        }
-    }
-    ~TitleWatch()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            TestSupport::WaitChild(pid_, 10);
-        }
-    }
-    bool Started() const { return pid_ > 0; }
-
-    // The titles so far, from lines like WM_NAME(UTF8_STRING) = "the title".
-    std::vector<std::string> Titles() const
-    {
-        std::vector<std::string> titles;
-        std::ifstream in(path_);
-        for (std::string line; std::getline(in, line);) {
-            const size_t open = line.find(" = \"");
-            const size_t close = line.rfind('"');
-            if (open != std::string::npos && close > open + 3) {
-                titles.push_back(line.substr(open + 4, close - open - 4));
-            }
-        }
-        return titles;
-    }
-
-    // Waits for a title after the first `after` that satisfies the test; its place, or -1 when
-    // none came within the time.
-    int WaitFor(int after, const std::function<bool(const std::string&)>& test, int seconds) const
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        do {
-            const std::vector<std::string> titles = Titles();
-            for (size_t i = size_t(after); i < titles.size(); ++i) {
-                if (test(titles[i])) {
-                    return int(i);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < until);
-        return -1;
-    }
-
-    // The title at a place WaitFor gave, or the last one for -1.
-    std::string At(int place) const
-    {
-        const std::vector<std::string> titles = Titles();
-        if (place >= 0 && size_t(place) < titles.size()) {
-            return titles[size_t(place)];
-        }
-        return titles.empty() ? "" : titles.back();
-    }
-
-private:
-    TestSupport::ScratchFolder scratch_{"plattitles"};
-    const std::string path_ = (scratch_.Path() / "titles.txt").string();
-    pid_t pid_ = -1;
-};
 
 // Width and height of a window.
 std::pair<int, int> Size(const std::string& display, const std::string& window)
@@ -295,7 +221,7 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
         }
     }
     ASSERT_FALSE(window.empty()) << "the window never showed";
-    const TitleWatch titles(display, window);
+    const TestSupport::TitleWatch titles(display, window);
     ASSERT_TRUE(titles.Started());
 
     // The blank image drive: a rewritable disc, empty. The caption reads ready once the disc is
