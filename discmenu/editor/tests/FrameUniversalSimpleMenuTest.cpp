@@ -113,8 +113,7 @@ protected:
     {
         Tasks::TaskProcessor* tasks = editor_->GetBuilder()->GetTaskProcessor();
         TUniversalMenuViewer* viewer = editor_->GetMenuViewer();
-        ASSERT_TRUE(
-            TestSupport::PumpUntil([&] { return !tasks->IsRunning() && !viewer->IsHeld(); }, 20000));
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !tasks->IsRunning() && !viewer->IsHeld(); }, 20000));
         Application->ProcessMessages();
     }
     // Waits for the build that OpenDiscFolder started to begin, then stops it.

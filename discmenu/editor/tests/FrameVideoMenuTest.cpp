@@ -136,8 +136,7 @@ protected:
     {
         TFrameVideoMenu* watched = frame ? frame : frame_;
         Tasks::TaskProcessor* tasks = Builder(frame)->GetTaskProcessor();
-        ASSERT_TRUE(
-            TestSupport::PumpUntil([&] { return !tasks->IsRunning() && !watched->IsBusy(); }, 20000));
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !tasks->IsRunning() && !watched->IsBusy(); }, 20000));
         Application->ProcessMessages();
     }
     std::vector<UnicodeString> Crumbs() const
