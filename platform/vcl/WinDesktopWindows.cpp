@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinWindows.h"
+#include "platform/vcl/WinWindowsInternal.h"
 #include "platform/vcl/WindowTable.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/WinKernel.h"
@@ -134,7 +135,7 @@ HWND OwnForm(xcb_window_t window)
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* form = Screen->Forms(i);
         QWidget* widget = form ? form->Widget() : nullptr;
-        if (widget && widget->isWindow() && widget->internalWinId() == window) {
+        if (widget && Platform::WindowState::NativeWindowOf(widget) == window) {
             return form->Handle();
         }
     }
@@ -310,8 +311,8 @@ xcb_window_t XWindowOf(HWND hwnd)
         return window;
     }
     TWinControl* control = FindControl(hwnd);
-    QWidget* widget = control ? control->Widget() : nullptr;
-    return widget && widget->isWindow() ? static_cast<xcb_window_t>(widget->internalWinId()) : 0;
+    return static_cast<xcb_window_t>(
+        Platform::WindowState::NativeWindowOf(control ? control->Widget() : nullptr));
 }
 
 void Raise(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, bool managed, uint32_t mode,
@@ -856,8 +857,10 @@ bool PlaceBelow(HWND window, HWND above)
     if (!c || !lower || !upper || !lower->Widget()->isWindow() || !upper->Widget()->isWindow()) {
         return false;
     }
-    const auto lowerWindow = static_cast<xcb_window_t>(lower->Widget()->internalWinId());
-    const auto upperWindow = static_cast<xcb_window_t>(upper->Widget()->internalWinId());
+    const auto lowerWindow =
+        static_cast<xcb_window_t>(Platform::WindowState::NativeWindowOf(lower->Widget()));
+    const auto upperWindow =
+        static_cast<xcb_window_t>(Platform::WindowState::NativeWindowOf(upper->Widget()));
     if (!lowerWindow || !upperWindow) {
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinWindowsInternal.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinX11Session.h"
 
@@ -130,10 +131,8 @@ xcb_atom_t HintsAtom(xcb_connection_t* c)
 xcb_window_t XWindowOf(HWND window)
 {
     TWinControl* control = FindControl(window);
-    QWidget* widget = control ? control->Widget() : nullptr;
-    return widget && widget->isWindow() && widget->internalWinId()
-               ? static_cast<xcb_window_t>(widget->internalWinId())
-               : 0;
+    return static_cast<xcb_window_t>(
+        Platform::WindowState::NativeWindowOf(control ? control->Widget() : nullptr));
 }
 
 // Writes the window's hints with the menu's functions taken away, keeping what else they say

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -82,5 +83,17 @@ namespace Platform::WindowState {
 // The picture UpdateLayeredWindow handed to the window (null image when none): what the window
 // shows, for the tests of layered windows.
 PLATFORM_API QImage LayeredPicture(HWND hwnd);
+
+// The X window a top-level widget shows in now; 0 while it has none. Its window handle's id, not
+// the widget's own record of it: when a change of the window's flags makes the native window
+// anew, the widget keeps telling the id of the window that is gone.
+inline unsigned long NativeWindowOf(const QWidget* widget)
+{
+    if (!widget || !widget->isWindow()) {
+        return 0;
+    }
+    const QWindow* window = widget->windowHandle();
+    return window && window->handle() ? static_cast<unsigned long>(window->winId()) : 0;
+}
 
 } // namespace Platform::WindowState

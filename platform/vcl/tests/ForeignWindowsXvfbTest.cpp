@@ -14,6 +14,7 @@
 #include "platform/vcl/WinWindows.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -354,7 +355,7 @@ TEST(ForeignWindowsXvfbChild, SystemMenuEntriesLeaveTheWindowsFunctions)
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form->Widget()); }));
     // The form's X window (made anew when its frame changes).
-    const auto id = [&] { return Hex(static_cast<uint32_t>(form->Widget()->internalWinId())); };
+    const auto id = [&] { return Hex(static_cast<uint32_t>(form->Widget()->windowHandle()->winId())); };
     constexpr long kMove = 4, kMinimize = 8;
     const auto functions = [&] {
         const std::vector<long> hints = Numbers(id(), "_MOTIF_WM_HINTS");
@@ -370,6 +371,22 @@ TEST(ForeignWindowsXvfbChild, SystemMenuEntriesLeaveTheWindowsFunctions)
                    actions.find("_NET_WM_ACTION_RESIZE") == std::string::npos;
         })) << allowed();
     }
+    // A change of the frame, which the class library answers with hints of its own (or a window
+    // made anew), keeps the menu's functions away: without minimising the window may only move,
+    // and with its first frame back it moves and minimises again.
+    form->SetBorderIcons(TBorderIcons{biSystemMenu, biMaximize});
+    form->SetBorderStyle(bsSingle);
+    EXPECT_TRUE(PumpUntil([&] { return functions() == kMove; })) << functions();
+    form->SetBorderStyle(bsSizeable);
+    form->SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+    EXPECT_TRUE(PumpUntil([&] { return functions() == (kMove | kMinimize); })) << functions();
+    // Staying on top makes the native window anew.
+    const std::string first = id();
+    form->SetFormStyle(fsStayOnTop);
+    form->Hide();
+    form->Show();
+    EXPECT_NE(id(), first);
+    EXPECT_TRUE(PumpUntil([&] { return functions() == (kMove | kMinimize); })) << functions();
     // Put back: every function again.
     EXPECT_EQ(GetSystemMenu(form->Handle(), TRUE), nullptr);
     EXPECT_TRUE(PumpUntil([&] { return functions() == (2 | 4 | 8 | 16 | 32); })) << functions();
