@@ -131,14 +131,15 @@ bool CutlaneProgram::Start(const std::vector<std::string>& args, const std::stri
     if (!Ready()) {
         return false;
     }
-    std::vector<std::string> argv = {"Cutlane"};
-    std::string program = CUTLANE_PATH;
+    // env and setpriv replace themselves with the program, so the pid stays the program's.
+    const std::string program = TestSupport::FindProgram("env");
+    std::vector<std::string> argv = {"env", "--chdir=" + Files()};
     if (runAs_) {
-        // setpriv replaces itself with the program, so the pid stays the program's.
-        program = TestSupport::FindProgram("setpriv");
-        argv = {"setpriv", "--reuid=" + std::to_string(runAs_->first),
-                "--regid=" + std::to_string(runAs_->second), "--clear-groups", CUTLANE_PATH};
+        argv.insert(argv.end(),
+                    {TestSupport::FindProgram("setpriv"), "--reuid=" + std::to_string(runAs_->first),
+                     "--regid=" + std::to_string(runAs_->second), "--clear-groups"});
     }
+    argv.push_back(CUTLANE_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = TestSupport::StartProcess(program, argv,
                                      {"DISPLAY=" + Display(), "QT_QPA_PLATFORM=xcb", "HOME=" + Home(),
@@ -226,9 +227,50 @@ TestSupport::ToolResult CutlaneProgram::Xdotool(const std::vector<std::string>& 
 
 std::vector<std::string> CutlaneProgram::Windows(const std::string& pattern) const
 {
+    return WindowsOf(pid_, pattern);
+}
+
+std::vector<std::string> CutlaneProgram::WindowsOf(pid_t pid, const std::string& pattern) const
+{
     // --all: both the pid and the name must match (xdotool's default takes either).
     return Lines(
-        Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid_), "--name", pattern}).out);
+        Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", pattern}).out);
+}
+
+std::vector<pid_t> CutlaneProgram::ChildrenNamed(pid_t parent, const std::string& name)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t open = line.find('(');
+        const size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long parentPid = 0;
+        rest >> state >> parentPid;
+        if (parentPid == parent && line.substr(open + 1, close - open - 1) == name) {
+            found.push_back(static_cast<pid_t>(std::stol(id)));
+        }
+    }
+    return found;
+}
+
+bool CutlaneProgram::Alive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return stat && close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 std::string CutlaneProgram::WaitForWindow(const std::string& pattern, std::chrono::seconds guard) const
@@ -288,6 +330,54 @@ void CutlaneProgram::Keys(const std::vector<std::string>& keys, const std::strin
 void CutlaneProgram::ClickAt(int x, int y, int button) const
 {
     Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+}
+
+std::string CutlaneProgram::SelectedTextAt(int x, int y) const
+{
+    // The selection is emptied first, so that only what this click selects is read.
+    TestSupport::ToolOptions options = On();
+    options.timeLimit = std::chrono::seconds(20);
+    TestSupport::RunTool({"xclip", "-selection", "primary", "-i", "/dev/null"}, options);
+    // Three clicks whose spacing the X server stamps, so a busy program still sees a triple click.
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "--repeat", "3", "--delay",
+             "80", "1"});
+    std::string text;
+    TestSupport::WaitFor(
+        [&] {
+            text = TestSupport::RunTool({"xclip", "-o", "-selection", "primary"}, options).out;
+            return !text.empty();
+        },
+        std::chrono::seconds(30));
+    return text;
+}
+
+bool CutlaneProgram::TypeInto(const std::string& window, const std::string& text) const
+{
+    TestSupport::ToolOptions options = On();
+    options.timeLimit = std::chrono::seconds(20);
+    auto held = [&] {
+        TestSupport::RunTool({"xclip", "-selection", "clipboard", "-i", "/dev/null"}, options);
+        Xdotool({"key", "ctrl+a", "ctrl+c"});
+        std::string now;
+        TestSupport::WaitFor(
+            [&] {
+                now = TestSupport::RunTool({"xclip", "-o", "-selection", "clipboard"}, options).out;
+                return now == text;
+            },
+            std::chrono::seconds(10));
+        return now == text;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Xdotool({"windowactivate", "--sync", window});
+        Xdotool({"windowfocus", "--sync", window});
+        // The selected old text is replaced by what is typed.
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"type", "--delay", "60", text});
+        if (held()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 CutlaneProgram::Geometry CutlaneProgram::WindowGeometry(const std::string& window) const

@@ -43,10 +43,10 @@ public:
     std::string RegistryDir() const;
     std::string Files() const;
 
-    // Starts the program (or another of the suite's, named by its path) with args and waits
-    // until its main window, titled to match titlePattern (xdotool's --name) and framed (the splash is
-    // not), is mapped; false
-    // with the reason in Error() otherwise.
+    // Starts the program (or another of the suite's, named by its path) with args, in the folder
+    // Files() (where a file dialog opens first), and waits until its main window, titled to match
+    // titlePattern (xdotool's --name) and framed (the splash is not), is mapped; false with the
+    // reason in Error() otherwise.
     bool Start(const std::vector<std::string>& args = {}, const std::string& titlePattern = "Cutlane");
     // Makes the next Start run the program as that user and group, without supplementary groups
     // (through setpriv), the profile given to that user; false with the reason in Error() when
@@ -59,6 +59,14 @@ public:
     // (it is then killed).
     int WaitExit(int seconds = 120);
     bool Running() const;
+
+    // The processes whose parent is parent and whose command is name (the programs this one
+    // started: the help viewer, the screen recorder).
+    static std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name);
+    // The process has not ended (a zombie has).
+    static bool Alive(pid_t pid);
+    // The visible windows of process pid whose name matches pattern, newest last.
+    std::vector<std::string> WindowsOf(pid_t pid, const std::string& pattern = ".") const;
 
     // xdotool with args on the display; its output.
     TestSupport::ToolResult Xdotool(const std::vector<std::string>& args) const;
@@ -75,6 +83,13 @@ public:
     void Keys(const std::vector<std::string>& keys, const std::string& window = {}) const;
     // A click of button at (x, y) of the screen.
     void ClickAt(int x, int y, int button = 1) const;
+    // The text a triple click at (x, y) of the screen selects (the X primary selection), as a user
+    // marks a message to read it elsewhere; empty when nothing was selected.
+    std::string SelectedTextAt(int x, int y) const;
+    // Types text into the focused edit box of window (a file dialog's name) and reads the box back
+    // through the clipboard, typing again while it does not hold text: keys typed while the program
+    // is busy may be lost. True once the box holds text.
+    bool TypeInto(const std::string& window, const std::string& text) const;
     // The window's place on the screen and size (xdotool getwindowgeometry).
     struct Geometry
     {

@@ -1,6 +1,7 @@
 // What the real Cutlane keeps when it ends, by File > Exit or by the window manager's close: the
 // recent-project list, the window's place and the run's status reach the registry and are there
-// after a restart, and the help viewer it started ends with it.
+// after a restart (Reopen Project opens the project again), and the help viewer it started ends
+// with it.
 
 #include "programs/cutlane/tests/CutlaneProgram.h"
 
@@ -56,43 +57,6 @@ std::optional<int> ReadNumber(const std::u16string& path, const char16_t* name)
     return rc == ERROR_SUCCESS ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
 }
 
-// The processes whose parent is pid and whose command is name.
-std::vector<pid_t> ChildrenNamed(pid_t pid, const std::string& name)
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string id = entry.path().filename().string();
-        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        long parent = 0;
-        rest >> state >> parent;
-        if (parent == pid && line.substr(open + 1, close - open - 1) == name) {
-            found.push_back(static_cast<pid_t>(std::stol(id)));
-        }
-    }
-    return found;
-}
-
-bool Alive(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    return stat && close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 class EndOfRunTest : public ::testing::TestWithParam<EndCase>
 {
 };
@@ -102,6 +66,7 @@ TEST_P(EndOfRunTest, KeepsTheRecentListThePlacementAndTheStatusAndEndsTheHelpVie
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("xdotool");
     ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("xclip");
     const auto [desktop, end] = GetParam();
     const std::string name =
         std::string(TestSupport::DesktopName(desktop)) + (end == End::FileExit ? "-exit" : "-close");
@@ -122,8 +87,8 @@ TEST_P(EndOfRunTest, KeepsTheRecentListThePlacementAndTheStatusAndEndsTheHelpVie
     cutlane.Keys({"shift+ctrl+s"});
     const std::string dialog = cutlane.WaitForWindow("Save Project");
     ASSERT_FALSE(dialog.empty()) << "no save dialog";
-    cutlane.Keys({"ctrl+a", "BackSpace"}, dialog);
-    cutlane.Xdotool({"type", "--delay", "40", project});
+    // The dialog opens in the program's working folder, the project's: the name alone is typed.
+    ASSERT_TRUE(cutlane.TypeInto(dialog, "first cut")) << "the name never stood in the dialog";
     cutlane.Xdotool({"key", "Return"});
     ASSERT_TRUE(
         TestSupport::WaitFor([&] { return std::filesystem::exists(project); }, std::chrono::seconds(60)))
@@ -144,7 +109,7 @@ TEST_P(EndOfRunTest, KeepsTheRecentListThePlacementAndTheStatusAndEndsTheHelpVie
     std::vector<pid_t> viewers;
     TestSupport::WaitFor(
         [&] {
-            viewers = ChildrenNamed(cutlane.Pid(), "orbelle-help");
+            viewers = CutlaneProgram::ChildrenNamed(cutlane.Pid(), "orbelle-help");
             return !viewers.empty();
         },
         std::chrono::seconds(60));
@@ -158,9 +123,10 @@ TEST_P(EndOfRunTest, KeepsTheRecentListThePlacementAndTheStatusAndEndsTheHelpVie
     }
     ASSERT_EQ(cutlane.WaitExit(), 0);
     for (pid_t viewer : viewers) {
-        EXPECT_TRUE(TestSupport::WaitFor([&] { return !Alive(viewer); }, std::chrono::seconds(30)))
+        EXPECT_TRUE(
+            TestSupport::WaitFor([&] { return !CutlaneProgram::Alive(viewer); }, std::chrono::seconds(30)))
             << "the help viewer " << viewer << " outlived Cutlane";
-        if (Alive(viewer)) {
+        if (CutlaneProgram::Alive(viewer)) {
             ::kill(viewer, SIGKILL);
         }
     }
@@ -185,9 +151,18 @@ TEST_P(EndOfRunTest, KeepsTheRecentListThePlacementAndTheStatusAndEndsTheHelpVie
     EXPECT_EQ(again.y, placed.y);
     EXPECT_EQ(again.width, placed.width);
     EXPECT_EQ(again.height, placed.height);
-    cutlane.Keys({"alt+f"});
+    // File > Reopen Project, the fourth item (the arrow keys pass over a greyed one), then its
+    // first entry: the project opens, and the caption names it.
+    const std::string title = cutlane.WindowName(cutlane.Window());
+    cutlane.Keys({"alt+f", "Down", "Down", "Down", "Right"});
     cutlane.Screenshot("cutlane-end-of-run-" + name + "-file-menu.png");
-    cutlane.Xdotool({"key", "--delay", "100", "Up", "Return"});
+    cutlane.Xdotool({"key", "Return"});
+    EXPECT_TRUE(
+        TestSupport::WaitFor([&] { return cutlane.WindowName(cutlane.Window()) == "first cut - " + title; },
+                             std::chrono::seconds(60)))
+        << "Reopen Project did not open the project: the caption is \""
+        << cutlane.WindowName(cutlane.Window()) << "\"";
+    cutlane.Keys({"alt+f", "Up", "Return"}); // Exit
     EXPECT_EQ(cutlane.WaitExit(), 0);
     CutlaneProgram::UseRegistry registry(cutlane);
     EXPECT_EQ(ReadText(u"Software\\Orbelle\\Cutlane\\Project", u"Project_0"), Platform::Utf8ToUtf16(project));
