@@ -92,10 +92,8 @@ TEST_F(DataWriterTest, DvdVideoFolderIsWrittenToTheImageWithItsTreeAndLabel)
     EXPECT_EQ(ReadText(&IDataWriter4::get_driveVendor), "stdio");
     EXPECT_EQ(ReadText(&IDataWriter4::get_driveModel), "disc.iso");
 
-    // The burner asks for UDF 2.01 on a DVD-Video job: refused with a text, the image is ISO 9660.
-    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 201), E_NOTIMPL);
-    EXPECT_NE(Platform::Utf16ToUtf8(Com::TakeErrorDescription()).find("UDF 2.01 cannot be written"),
-              std::string::npos);
+    // The burner asks for UDF 2.01 on a DVD-Video job; the ISO 9660 side lists the same tree.
+    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 201), S_OK);
     AddDvdVideoJob();
     ASSERT_EQ(writer_->put_volumeLabel(Text("MOVIE_NIGHT").Get()), S_OK);
     ASSERT_EQ(SetNumber("cdVerification", VT_BOOL, 1), S_OK);
