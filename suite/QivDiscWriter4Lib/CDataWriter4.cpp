@@ -442,6 +442,10 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
     burn_write_opts_set_perform_opc(opts, 0);
     burn_write_opts_set_multi(opts, closeDisc ? 0 : 1);
     burn_write_opts_set_underrun_proof(opts, 1);
+    if (drive.image) {
+        // No flush every 16 MB of the scratch file: putting the image in place flushes it whole.
+        burn_write_opts_set_stdio_fsync(opts, -1);
+    }
     char reasons[BURN_REASONS_LEN] = {};
     auto freeAll = [&] {
         burn_write_opts_free(opts);

@@ -531,7 +531,7 @@ public:
         source->free_data = SourceFree;
         source->data = stream_.release();
         // The files are read ahead on a thread of the fifo while the drive writes.
-        burn::burn_source* fifo = burn::burn_fifo_source_new(source, kSector, 8192, 0);
+        burn::burn_source* fifo = burn::burn_fifo_source_new(source, 32 * kSector, 512, 0);
         if (fifo) {
             burn::burn_source_free(source); // the fifo holds it
             source = fifo;

@@ -291,3 +291,24 @@ TEST_F(DataWriterTest, OpticalDrivesAreListedBeforeTheImageDrive)
     EXPECT_FALSE(ReadText(&IDataWriter4::get_driveVendor).empty());
     EXPECT_EQ(ReadText(&IDataWriter4::get_driveLetter), "D");
 }
+
+// The burner leaves a data disc open unless Finalize is ticked: an image file holds no further
+// session, so it is written complete whatever the caller asked, for every file system.
+TEST_F(DataWriterTest, AnImageIsWrittenWhenTheDiscIsToStayOpen)
+{
+    MakeTree(scratch_.Path() / "Papers", {{"letter.txt", 3000}});
+    for (SHORT fileSystem : {QivFileSystemData, QivFileSystemDvdVideo, QivFileSystemBluRay}) {
+        SCOPED_TRACE(fileSystem);
+        writer_ = NewWriter();
+        UseImageDrive(image_);
+        ASSERT_EQ(writer_->put_volumeFileSystem(fileSystem), S_OK);
+        ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "Papers").string()).Get()), S_OK);
+        ASSERT_EQ(writer_->put_cdWriteClosed(3), S_OK);
+        ASSERT_EQ(SetNumber("cdVerification", VT_BOOL, 1), S_OK);
+        ASSERT_EQ(writer_->WriteStart(), S_OK);
+        EXPECT_EQ(Wait(), 0) << LastErrorText();
+        ASSERT_EQ(writer_->Refresh(), S_OK);
+        Wait();
+        EXPECT_EQ(Read(&IDataWriter4::get_cdState), QivDiscStateClosed);
+    }
+}
