@@ -9,9 +9,12 @@
 
 #include <vector>
 
-// Job kinds, kept beside each job's path.
+// Job kinds, kept beside each job's path. The two further data kinds are loaded with a scratch
+// folder for the writer; the command line does not produce them.
 constexpr int BurnKindDVDVideo = 0;
 constexpr int BurnKindData = 1;
+constexpr int BurnKindDataScratch = 2;
+constexpr int BurnKindDataScratchAlt = 3;
 constexpr int BurnKindBluRay = 4;
 
 struct TBurnJob

@@ -6,6 +6,8 @@
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/win/WinDisk.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinShellItems.h"
@@ -663,6 +665,10 @@ bool TfrmMain::LoadNextJob()
         dataWriter->set_volumeFileSystem(2);
     }
     WaitForWriter();
+    if ((job.Kind == BurnKindDataScratch || job.Kind == BurnKindDataScratchAlt) &&
+        !HandTempFolderToWriter()) {
+        return false;
+    }
     bool ok;
     if (job.Kind == BurnKindBluRay) {
         ok = AddBluRayJob(job.Path);
@@ -683,6 +689,22 @@ bool TfrmMain::LoadNextJob()
         lblName->SetCaption(ShortenPath(job.Path, lblName->Width()));
         lblName->SetVisible(true);
     }
+    return true;
+}
+
+bool TfrmMain::HandTempFolderToWriter()
+{
+    WCHAR path[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    const UnicodeString folder(std::u16string(path, length));
+    ULARGE_INTEGER available{};
+    const bool known =
+        length > 0 && length <= MAX_PATH && GetDiskFreeSpaceExW(path, &available, nullptr, nullptr);
+    if (!known || available.QuadPart <= 786431999ull) {
+        ShowMessageBox(Application->Title(), msgNoFreeSpace, DlgIconError, 4);
+        return false;
+    }
+    dataWriter->set_volumePathToTempDirectory(folder);
     return true;
 }
 

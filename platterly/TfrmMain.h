@@ -58,6 +58,8 @@ public:
     // Tells the user what the writer left out of the job's items (devices, pipes, linked
     // folders) and why; nothing when it left out nothing.
     void ShowLeftOutItems();
+    // Data kinds 2 and 3: the system's scratch folder for the writer, when its drive has room.
+    bool HandTempFolderToWriter();
     bool CheckDiscCapacity();
     void AddProcessLine(const UnicodeString& Text, int Image = -1);
     void AddProcessPathLine(const UnicodeString& Path, bool WithIcon);

@@ -396,16 +396,24 @@ TEST_F(BurnerWindowTest, JobKindsSetTheirFileSystemItemsAndLabel)
     jobs_.push_back({UnicodeString((root + "/Movie/").c_str()), BurnKindDVDVideo});
     jobs_.push_back({UnicodeString((root + "/Film/BDMV").c_str()), BurnKindBluRay});
     jobs_.push_back({UnicodeString((root + "/First/file.dat").c_str()), BurnKindData});
+    jobs_.push_back({UnicodeString((root + "/Second/").c_str()), BurnKindDataScratch});
+    jobs_.push_back({UnicodeString((root + "/Third/").c_str()), BurnKindDataScratchAlt});
     struct Expected
     {
         SHORT fileSystem;
         std::vector<std::string> added;
         UnicodeString label;
+        bool scratchFolder; // the writer was handed the system's temporary folder
     };
     const Expected expected[] = {
-        {QivFileSystemDvdVideo, {root + "/Movie/"}, u"Movie (DVD-Video)"},
-        {QivFileSystemBluRay, {root + "/Film/BDMV", root + "/Film/CERTIFICATE"}, u"BDMV (Blu-Ray Video)"},
-        {QivFileSystemData, {root + "/First/file.dat"}, u"file"},
+        {QivFileSystemDvdVideo, {root + "/Movie/"}, u"Movie (DVD-Video)", false},
+        {QivFileSystemBluRay,
+         {root + "/Film/BDMV", root + "/Film/CERTIFICATE"},
+         u"BDMV (Blu-Ray Video)",
+         false},
+        {QivFileSystemData, {root + "/First/file.dat"}, u"file", false},
+        {QivFileSystemData, {root + "/Second/"}, u"Second", true},
+        {QivFileSystemData, {root + "/Third/"}, u"Third", true},
     };
     TfrmMain* w = Start();
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -417,6 +425,13 @@ TEST_F(BurnerWindowTest, JobKindsSetTheirFileSystemItemsAndLabel)
         EXPECT_EQ(writer_->fileSystem, expected[i].fileSystem);
         EXPECT_EQ(writer_->added, expected[i].added);
         EXPECT_EQ(w->edLabel->Text(), expected[i].label);
+        const size_t handed =
+            std::count(writer_->calls.begin(), writer_->calls.end(), "volumePathToTempDirectory");
+        EXPECT_EQ(handed, expected[i].scratchFolder ? 1u : 0u);
+        if (expected[i].scratchFolder) {
+            EXPECT_FALSE(writer_->tempFolder.empty());
+        }
+        writer_->calls.clear();
         // A disc structure is always finalized; a data disc leaves the choice to the user.
         EXPECT_EQ(w->chbFinalize->Enabled(), expected[i].fileSystem == QivFileSystemData);
         if (expected[i].fileSystem != QivFileSystemData) {

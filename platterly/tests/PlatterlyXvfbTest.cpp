@@ -1,8 +1,10 @@
-// Platterly as a user meets it: the real program started on a private X display with a DVD-Video
-// folder on its command line and the disc writer's image drive as its only drive. Start Burning
-// writes the folder into the image file; the window shows the ready state, the burning progress
-// and the end (with Verify set, the verification's result), pictures of each are kept as
-// artefacts, and xorriso reads back the tree, the sizes and the volume label.
+// Platterly as a user meets it: the real program started on a private X display with a folder on
+// its command line (a DVD-Video folder, a plain data folder, a Blu-ray folder) and the disc
+// writer's image drive as its only drive. Start Burning writes the folder into the image file;
+// the window shows the ready state, the burning progress and the end (with Verify set, the
+// verification's result), pictures of each are kept as artefacts, and outside readers read back
+// the tree, the sizes and the volume label: xorriso the ISO 9660 side, udfinfo and 7-Zip the UDF
+// side of a DVD-Video or Blu-ray image.
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
@@ -170,7 +172,53 @@ void MakeFile(const std::filesystem::path& path, size_t size, unsigned seed)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
+// "path" -> size of every file and "path/" for every folder of the UDF side, as 7-Zip lists it.
+std::map<std::string, long long> ListUdf(const std::string& image)
+{
+    TestSupport::ToolResult result = TestSupport::RunTool({"7zz", "l", "-tudf", "-slt", image});
+    EXPECT_EQ(result.exitCode, 0) << result.Describe();
+    std::map<std::string, long long> entries;
+    std::istringstream lines(result.out.substr(std::min(result.out.find("----------"), result.out.size())));
+    std::string path;
+    bool folder = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Path = ", 0) == 0) {
+            path = "/" + line.substr(7);
+        } else if (line.rfind("Folder = ", 0) == 0) {
+            folder = line.substr(9) == "+";
+            if (folder && !path.empty()) {
+                entries[path + "/"] = 0;
+                path.clear();
+            }
+        } else if (line.rfind("Size = ", 0) == 0 && !path.empty() && !folder) {
+            entries[path] = std::stoll("0" + line.substr(7));
+            path.clear();
+        }
+    }
+    return entries;
+}
+
+std::string UdfRevision(const std::string& image)
+{
+    TestSupport::ToolResult info = TestSupport::RunTool({"udfinfo", image});
+    const size_t at = info.out.find("udfrev=");
+    return at == std::string::npos ? info.out + info.err : info.out.substr(at + 7, 4);
+}
+
+// One kind of job: the folder made under the scratch folder, the argument Platterly is given,
+// the label the image gets and how the image is read back.
+struct BurnCase
+{
+    const char* name;
+    std::map<std::string, size_t> files; // below the job's folder
+    std::string argument;                // relative to the scratch folder
+    std::string label;
+    bool udf;           // read back through the UDF side (udfinfo, 7-Zip), else through xorriso
+    std::string prefix; // of the paths on the disc
+    const char* revision;
+};
+
+void BurnToImage(const BurnCase& c)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("xdotool");
@@ -191,13 +239,9 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
         user.WriteBool(u"Verify", true);
     }
     TestSupport::ScratchFolder scratch("platburn");
-    const std::map<std::string, size_t> files{{"VIDEO_TS/VIDEO_TS.IFO", 12288},
-                                              {"VIDEO_TS/VIDEO_TS.BUP", 12288},
-                                              {"VIDEO_TS/VTS_01_0.IFO", 20480},
-                                              {"VIDEO_TS/VTS_01_1.VOB", 48 * 1024 * 1024 + 777}};
     unsigned seed = 1;
-    for (const auto& [path, size] : files) {
-        MakeFile(scratch.Path() / "Holiday" / path, size, seed++);
+    for (const auto& [path, size] : c.files) {
+        MakeFile(scratch.Path() / path, size, seed++);
     }
     const std::string image = (scratch.Path() / "disc.iso").string();
 
@@ -206,7 +250,7 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
     const std::string display = server.Display();
     const std::string program = std::string(ORBELLE_BUILD_DIR) + "/bin/Platterly";
     const pid_t child = TestSupport::StartProcess(
-        program, {"Platterly", (scratch.Path() / "Holiday" / "VIDEO_TS").string()},
+        program, {"Platterly", (scratch.Path() / c.argument).string()},
         {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "PLATTERLY_IMAGE_FILE=" + image});
     ASSERT_GT(child, 0);
 
@@ -264,12 +308,65 @@ TEST(PlatterlyXvfbTest, BurnsADvdVideoFolderToTheImageDriveAndVerifiesIt)
     ClickClient(display, window, 398, 210, 338, 188);
     EXPECT_EQ(TestSupport::WaitChild(child, 30), 0);
 
-    std::map<std::string, long long> expected{{"/VIDEO_TS/", 0}};
-    for (const auto& [path, size] : files) {
-        expected["/" + path] = static_cast<long long>(size);
+    std::map<std::string, long long> expected;
+    for (const auto& [path, size] : c.files) {
+        const std::string onDisc = "/" + path.substr(c.prefix.size());
+        expected[onDisc] = static_cast<long long>(size);
+        for (size_t slash = onDisc.find('/', 1); slash != std::string::npos;
+             slash = onDisc.find('/', slash + 1)) {
+            expected[onDisc.substr(0, slash + 1)] = 0;
+        }
     }
-    EXPECT_EQ(ListImage(image), expected);
-    EXPECT_EQ(VolumeId(image), "Holiday (DVD-Video)");
+    if (c.udf) {
+        EXPECT_EQ(ListUdf(image), expected);
+        EXPECT_EQ(UdfRevision(image), c.revision);
+    } else {
+        EXPECT_EQ(ListImage(image), expected);
+    }
+    EXPECT_EQ(VolumeId(image), c.label);
+}
+
+// Each kind the command line gives, burnt to the image drive with Verify set and Finalize left
+// unticked (a data disc then stays open on a real drive; an image is complete all the same).
+TEST(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
+{
+    ORBELLE_REQUIRE_TOOL("udfinfo");
+    ORBELLE_REQUIRE_TOOL("7zz");
+    const BurnCase cases[] = {
+        {"DVD-Video",
+         {{"Holiday/VIDEO_TS/VIDEO_TS.IFO", 12288},
+          {"Holiday/VIDEO_TS/VIDEO_TS.BUP", 12288},
+          {"Holiday/VIDEO_TS/VTS_01_0.IFO", 20480},
+          {"Holiday/VIDEO_TS/VTS_01_1.VOB", 48 * 1024 * 1024 + 777}},
+         "Holiday/VIDEO_TS",
+         "Holiday (DVD-Video)",
+         true,
+         "Holiday/",
+         "1.02"},
+        {"data",
+         {{"Papers/letter.txt", 3000}, {"Papers/photos/beach.jpg", 48 * 1024 * 1024 + 5}},
+         "Papers",
+         "Papers",
+         false,
+         "",
+         ""},
+        {"Blu-ray",
+         {{"Film/BDMV/index.bdmv", 2048},
+          {"Film/BDMV/STREAM/00001.m2ts", 6 * 1024 * 1024 + 188},
+          {"Film/CERTIFICATE/id.bdmv", 1024}},
+         "Film/BDMV",
+         "BDMV (Blu-Ray Video)",
+         true,
+         "Film/",
+         "2.60"},
+    };
+    for (const BurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BurnToImage(c);
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+    }
 }
 
 } // namespace

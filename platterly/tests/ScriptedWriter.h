@@ -197,6 +197,14 @@ public:
     HRESULT STDMETHODCALLTYPE put_logFileEnabled(VARIANT_BOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE get_logFileName(BSTR* v) override { return Text(v, u""); }
     HRESULT STDMETHODCALLTYPE put_logFileName(BSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_volumePathToTempDirectory(BSTR* v) override { return Text(v, tempFolder); }
+    HRESULT STDMETHODCALLTYPE put_volumePathToTempDirectory(BSTR v) override
+    {
+        tempFolder = v ? std::u16string(v, SysStringLen(v)) : std::u16string();
+        calls.push_back("volumePathToTempDirectory");
+        return S_OK;
+    }
+    std::u16string tempFolder;
 
     // The speed number last chosen.
     SHORT SpeedNum() const { return speedNum_; }

@@ -1,6 +1,7 @@
 #include "suite/QivDiscWriter4Lib/CDataWriter4.h"
 
 #include "suite/QivDiscWriter4Lib/DiscImage.h"
+#include "suite/QivDiscWriter4Lib/UdfImage.h"
 
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComRuntime.h"
@@ -361,7 +362,9 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
         }
         drive = *current;
         label = label_;
-        closeDisc = writeClosed_ != 3;
+        // An image file is complete once written: it holds no further session, whatever the
+        // caller asked of a disc.
+        closeDisc = writeClosed_ != 3 || drive.image;
         verify = verifyAfterWrite_;
         if (static_cast<size_t>(speedNum_) < media_.speeds.size()) {
             speed = media_.speeds[speedNum_];
@@ -376,20 +379,18 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
     SetPhase(QivDWPhaseOpenSession);
     DiscImage::Built built;
     std::string error;
-    if (!DiscImage::Build(tree_, label, &built, &error)) {
+    bool made = false;
+    {
+        std::lock_guard lock(lock_);
+        made = BuildImage(label, &built, &error);
+    }
+    if (!made) {
         return {QivDWErrorNoData, error};
     }
     std::unique_ptr<::burn_source, void (*)(::burn_source*)> source(built.source, FreeBurnSource);
     sectorsEstimated_ = ClampLong(built.sectors);
-
     // Where each file's data lies, to name the file being written.
-    std::vector<std::pair<int64_t, std::string>> fileEnds;
-    int64_t dataSectors = 0;
-    for (const DiscItem* file : tree_.FilesInLayoutOrder()) {
-        dataSectors += (file->size + DiscImage::kSectorBytes - 1) / DiscImage::kSectorBytes;
-        fileEnds.emplace_back(dataSectors, file->source);
-    }
-    int64_t dataStart = built.sectors - dataSectors;
+    const std::vector<DiscImage::PlacedFile> placed = built.files;
 
     Platform::AtomicFile image;
     std::string address = drive.address;
@@ -441,6 +442,10 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
     burn_write_opts_set_perform_opc(opts, 0);
     burn_write_opts_set_multi(opts, closeDisc ? 0 : 1);
     burn_write_opts_set_underrun_proof(opts, 1);
+    if (drive.image) {
+        // No flush every 16 MB of the scratch file: putting the image in place flushes it whole.
+        burn_write_opts_set_stdio_fsync(opts, -1);
+    }
     char reasons[BURN_REASONS_LEN] = {};
     auto freeAll = [&] {
         burn_write_opts_free(opts);
@@ -457,7 +462,7 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
     SetPhase(QivDWPhasePrepareFiles);
     {
         std::lock_guard lock(lock_);
-        processingPath_ = fileEnds.empty() ? std::string() : fileEnds.front().second;
+        processingPath_ = placed.empty() ? std::string() : placed.front().source;
     }
     {
         std::lock_guard lock(DiscDrives::DriveLock());
@@ -485,11 +490,11 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
         if (!cancelled && status == BURN_DRIVE_WRITING) {
             // The drive's count can read 0 for a moment between its steps; what was written stays.
             sectorsWritten_ = std::max<LONG>(sectorsWritten_.load(), progress.sector);
-            int64_t at = progress.sector - dataStart;
+            const int64_t at = progress.sector;
             std::string path;
-            for (const auto& [end, file] : fileEnds) {
-                if (at < end) {
-                    path = file;
+            for (const DiscImage::PlacedFile& file : placed) {
+                if (at < file.start + file.sectors) {
+                    path = file.source;
                     break;
                 }
             }
@@ -707,6 +712,20 @@ HRESULT CDataWriter4::DetectWriteSpeedsSet()
     return Start(QivDWOperationDrive, "speed detection", [this] { return RunRefresh(); });
 }
 
+bool CDataWriter4::BuildImage(const std::string& label, DiscImage::Built* built, std::string* error) const
+{
+    // A DVD-Video disc is read by players through UDF 1.02, whatever revision was asked for; the
+    // Blu-ray file system (also the data disc's UDF bridge) takes the asked revision, 2.50 when
+    // none was; every other file system is ISO 9660 with Joliet and Rock Ridge names.
+    if (fileSystem_ == QivFileSystemDvdVideo) {
+        return UdfImage::Build(tree_, label, {102, true}, built, error);
+    }
+    if (fileSystem_ == QivFileSystemBluRay) {
+        return UdfImage::Build(tree_, label, {udfVersion_ ? udfVersion_ : 250, false}, built, error);
+    }
+    return DiscImage::Build(tree_, label, built, error);
+}
+
 DiscLayout CDataWriter4::Layout() const
 {
     return fileSystem_ == QivFileSystemDvdVideo ? DiscLayout::DvdVideo
@@ -782,13 +801,16 @@ HRESULT CDataWriter4::SetAdditionalParam(BSTR name, VARIANT value)
     if (key == u"UDFVersion") {
         if (!number(VT_I4)) {
             hr = E_INVALIDARG;
-        } else if (converted.lVal != 0) {
-            // libisofs writes ISO 9660 with Joliet and Rock Ridge only; the image goes out that way.
-            return FailCall(
-                E_NOTIMPL, 0,
-                "UDF " + std::to_string(converted.lVal / 100) + "." +
-                    std::to_string(converted.lVal % 100 / 10) + std::to_string(converted.lVal % 10) +
-                    " cannot be written: the disc gets an ISO 9660 file system with Joliet names");
+        } else if (converted.lVal != 0 && !UdfImage::IsRevision(converted.lVal)) {
+            return FailCall(E_INVALIDARG, QivDWErrorInvalidParam,
+                            "UDF " + std::to_string(converted.lVal / 100) + "." +
+                                std::to_string(converted.lVal % 100 / 10) +
+                                std::to_string(converted.lVal % 10) +
+                                " cannot be written: the writer writes UDF 1.02, 1.50, 2.00, 2.01, 2.50 and "
+                                "2.60");
+        } else {
+            std::lock_guard lock(lock_);
+            udfVersion_ = converted.lVal;
         }
     } else if (key == u"cdVerification") {
         if (!number(VT_BOOL)) {
@@ -840,13 +862,13 @@ HRESULT CDataWriter4::GetAdditionalParam(BSTR name, VARIANT* value)
     std::u16string key = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
     std::lock_guard lock(lock_);
     if (key == u"Support Joliet") {
-        // Joliet names are always written. A non-zero answer would ask the caller to switch
-        // the disc to a UDF bridge, which the writer cannot write.
+        // Joliet names are always written, beside Rock Ridge on a data disc; 0 keeps a data
+        // disc on that file system rather than switching it to a UDF bridge.
         value->vt = VT_I4;
         value->lVal = 0;
     } else if (key == u"UDFVersion") {
         value->vt = VT_I4;
-        value->lVal = 0;
+        value->lVal = udfVersion_;
     } else if (key == u"cdVerification") {
         value->vt = VT_BOOL;
         value->boolVal = verifyAfterWrite_ ? VARIANT_TRUE : VARIANT_FALSE;
@@ -943,7 +965,7 @@ HRESULT CDataWriter4::get_volumeImageSizeSectors(LONG* value)
     }
     DiscImage::Built built;
     std::string error;
-    if (!DiscImage::Build(tree_, label_, &built, &error)) {
+    if (!BuildImage(label_, &built, &error)) {
         Com::SetErrorDescription(kSource, Platform::Utf8ToUtf16(error));
         return E_FAIL;
     }
@@ -1050,5 +1072,19 @@ HRESULT CDataWriter4::put_logFileName(BSTR value)
 {
     std::lock_guard lock(lock_);
     logName_ = Narrow(value);
+    return S_OK;
+}
+
+HRESULT CDataWriter4::get_volumePathToTempDirectory(BSTR* value)
+{
+    std::lock_guard lock(lock_);
+    return PutText(value, tempFolder_);
+}
+
+HRESULT CDataWriter4::put_volumePathToTempDirectory(BSTR value)
+{
+    // Kept for the callers; images are made while they are written and need no scratch space.
+    std::lock_guard lock(lock_);
+    tempFolder_ = Narrow(value);
     return S_OK;
 }

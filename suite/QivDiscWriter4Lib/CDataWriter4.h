@@ -6,6 +6,7 @@
 // operation runs: they take the object's lock, which the worker holds only for short steps.
 
 #include "suite/QivDiscWriter4Lib/DiscDrives.h"
+#include "suite/QivDiscWriter4Lib/DiscImage.h"
 #include "suite/QivDiscWriter4Lib/DiscItemTree.h"
 #include "suite/QivDiscWriter4Lib/QivDiscWriter4Lib.h"
 
@@ -85,6 +86,8 @@ public:
     HRESULT STDMETHODCALLTYPE put_logFileEnabled(VARIANT_BOOL value) override;
     HRESULT STDMETHODCALLTYPE get_logFileName(BSTR* value) override;
     HRESULT STDMETHODCALLTYPE put_logFileName(BSTR value) override;
+    HRESULT STDMETHODCALLTYPE get_volumePathToTempDirectory(BSTR* value) override;
+    HRESULT STDMETHODCALLTYPE put_volumePathToTempDirectory(BSTR value) override;
 
 protected:
     ~CDataWriter4() override;
@@ -118,6 +121,8 @@ private:
     Outcome ReadMedia(const DiscDrives::DriveInfo& drive);
     Outcome CompareWith(const DiscDrives::DriveInfo& drive);
     DiscLayout Layout() const;
+    // Builds the image of the tree in the file system the caller chose, with the lock held.
+    bool BuildImage(const std::string& label, DiscImage::Built* built, std::string* error) const;
     // The drive and what it holds (type, state, bytes used), to tell a media change.
     using MediaSignature = std::tuple<std::string, LONG, LONG, int64_t>;
     void WatchMedia(MediaSignature last);
@@ -134,6 +139,8 @@ private:
     SHORT speedNum_ = 0;
     DiscItemTree tree_;
     SHORT fileSystem_ = QivFileSystemData;
+    LONG udfVersion_ = 0; // the UDF revision asked for ("UDFVersion"), 0 for none
+    std::string tempFolder_;
     std::string label_ = "My Disc";
     LONG writeClosed_ = 0;
     bool verifyAfterWrite_ = false;

@@ -233,6 +233,16 @@ bool Build(const DiscItemTree& tree, const std::string& label, Built* built, std
     }
     built->source = source;
     built->sectors = source->get_size(source) / kSectorBytes;
+    // libisofs lays the files' data out last, in the tree's layout order.
+    int64_t dataSectors = 0;
+    for (const DiscItem* file : tree.FilesInLayoutOrder()) {
+        const int64_t sectors = static_cast<int64_t>((file->size + kSectorBytes - 1) / kSectorBytes);
+        built->files.push_back({dataSectors, sectors, file->source});
+        dataSectors += sectors;
+    }
+    for (PlacedFile& file : built->files) {
+        file.start += built->sectors - dataSectors;
+    }
     return true;
 }
 

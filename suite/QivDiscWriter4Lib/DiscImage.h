@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct burn_source;
 
@@ -15,12 +16,21 @@ namespace DiscImage {
 
 inline constexpr uint32_t kSectorBytes = 2048;
 
+// Where a file's data lies in a built image, in sectors.
+struct PlacedFile
+{
+    int64_t start = 0;
+    int64_t sectors = 0;
+    std::string source;
+};
+
 // A built image: its burn source (owned; the caller hands it to libburn and frees it with
-// burn_source_free) and its size in sectors.
+// burn_source_free), its size in sectors and its files in the order of their data.
 struct Built
 {
     burn_source* source = nullptr;
     int64_t sectors = 0;
+    std::vector<PlacedFile> files;
 };
 
 // Builds the image of `tree` with `label` as its volume identifier. False with a text in

@@ -1,8 +1,12 @@
 #pragma once
 
 // The disc writer component: drives and media through libburn, the item tree built into an
-// ISO 9660 image with Joliet (and Rock Ridge) names by libisofs, written to a disc or, through
-// libburn's "stdio:" pseudo-drive, to an image file.
+// image and written to a disc or, through libburn's "stdio:" pseudo-drive, to an image file. The
+// image follows `volumeFileSystem`: a data disc (2) is ISO 9660 with Joliet and Rock Ridge names
+// (libisofs); a DVD-Video disc (3) is a UDF 1.02 bridge, its VIDEO_TS files first; a Blu-ray
+// disc (4) is a UDF bridge of the revision SetAdditionalParam("UDFVersion") asked for (102, 150,
+// 200, 201, 250 or 260; 250 when none was), with a metadata partition from 2.50 on. A bridge has
+// an ISO 9660 file system with Joliet names beside UDF, both naming the same file extents.
 //
 //   writer.DetectDrives(); writer.driveNum = 0; writer.Refresh();
 //   writer.ItemAdd(u"/home/me/Movie"); writer.volumeLabel = u"Movie";
@@ -103,6 +107,9 @@ struct IDataWriter4 : IDispatch
     virtual HRESULT STDMETHODCALLTYPE put_logFileEnabled(VARIANT_BOOL value) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_logFileName(BSTR* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_logFileName(BSTR value) = 0;
+    // A folder for scratch files of the caller's choice; kept and answered.
+    virtual HRESULT STDMETHODCALLTYPE get_volumePathToTempDirectory(BSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_volumePathToTempDirectory(BSTR value) = 0;
 };
 COM_INTERFACE_IID(IDataWriter4, "{3135F1C8-4822-43DA-BA0C-7E49CCF5135D}")
 

@@ -87,6 +87,7 @@ public:
     SHORT get_volumeFileSystem();
     void set_volumeFileSystem(SHORT value);
     void set_volumeLabel(const UnicodeString& value);
+    void set_volumePathToTempDirectory(const UnicodeString& value);
     UnicodeString get_itemSource();
     LONG get_itemType();
     LONG get_itemID();

@@ -1,8 +1,8 @@
-// Writing a DVD-Video folder (64 MB) to an image file through the writer's image drive (from
-// adding the folder to the end of the write, the image on disk), against
-// xorriso writing the same folder as an ISO 9660 image with Joliet and Rock Ridge names, in the
-// same run. Counters: xorriso_s (the reference's wall time) and ratio (ours / xorriso; below 1
-// is faster).
+// Writing a DVD-Video folder (64 MB, a UDF 1.02 bridge) and a Blu-ray folder (512 MB, a UDF 2.50
+// bridge with its metadata partition) to an image file through the writer's image drive (from
+// adding the folder to the end of the write, the image on disk), against xorriso writing the same
+// folder as an ISO 9660 image with Joliet and Rock Ridge names, in the same run. Counters:
+// xorriso_s (the reference's wall time) and ratio (ours / xorriso; below 1 is faster).
 
 #include "suite/QivDiscWriter4Lib/QivDiscWriter4Lib.h"
 
@@ -48,11 +48,28 @@ void MakeMovie(const fs::path& root)
     std::ofstream(root / "VIDEO_TS" / "VIDEO_TS.IFO", std::ios::binary).write(bytes.data(), 12288);
 }
 
-void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
+void MakeBluRay(const fs::path& root)
+{
+    fs::create_directories(root / "BDMV" / "STREAM");
+    fs::create_directories(root / "BDMV" / "CLIPINF");
+    std::vector<char> bytes(128 * 1024 * 1024);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        std::ofstream(root / "BDMV" / "STREAM" / ("0000" + std::to_string(i) + ".m2ts"), std::ios::binary)
+            .write(bytes.data(), bytes.size());
+        std::ofstream(root / "BDMV" / "CLIPINF" / ("0000" + std::to_string(i) + ".clpi"), std::ios::binary)
+            .write(bytes.data(), 4096);
+    }
+    std::ofstream(root / "BDMV" / "index.bdmv", std::ios::binary).write(bytes.data(), 2048);
+}
+
+// One folder written through the writer with `fileSystem` (and the UDF revision, when not 0),
+// timed against xorriso on the same folder.
+void WriteFolder(benchmark::State& state, const fs::path& folder, SHORT fileSystem, LONG revision)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    fs::path movie = Scratch("bench-discwriter-movie");
-    MakeMovie(movie);
     std::string image = Scratch("bench-discwriter.iso").string();
     for (auto _ : state) {
         Com::ComPtr<IDataWriter4> writer;
@@ -76,8 +93,15 @@ void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
         writer->put_driveNum(static_cast<SHORT>(count - 1));
         // The drive detection is an operation of its own; the write is what is measured.
         auto start = std::chrono::steady_clock::now();
-        writer->put_volumeFileSystem(QivFileSystemDvdVideo);
-        writer->ItemAdd(Text(movie.string()).Get());
+        writer->put_volumeFileSystem(fileSystem);
+        if (revision) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = revision;
+            writer->SetAdditionalParam(Text("UDFVersion").Get(), v);
+        }
+        writer->ItemAdd(Text(folder.string()).Get());
         writer->WriteStart();
         wait();
         LONG error = 0;
@@ -85,7 +109,7 @@ void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
         double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         double reference =
             Bench::TimedCommand({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-V", "MOVIE", "-o",
-                                 Scratch("bench-xorriso.iso").string(), movie.string()});
+                                 Scratch("bench-xorriso.iso").string(), folder.string()});
         state.SetIterationTime(mine);
         state.counters["xorriso_s"] = reference;
         state.counters["ratio"] = reference > 0 ? mine / reference : 0;
@@ -95,12 +119,27 @@ void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
             state.SkipWithError("xorriso failed");
         }
     }
-    fs::remove_all(movie);
+    fs::remove_all(folder);
     fs::remove(image);
     fs::remove(Scratch("bench-xorriso.iso"));
+}
+
+void BM_DvdVideoFolderToImage64MB(benchmark::State& state)
+{
+    fs::path movie = Scratch("bench-discwriter-movie");
+    MakeMovie(movie);
+    WriteFolder(state, movie, QivFileSystemDvdVideo, 201);
+}
+
+void BM_BluRayFolderToImage512MB(benchmark::State& state)
+{
+    fs::path film = Scratch("bench-discwriter-film");
+    MakeBluRay(film);
+    WriteFolder(state, film, QivFileSystemBluRay, 250);
 }
 
 } // namespace
 
 BENCHMARK(BM_DvdVideoFolderToImage64MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BluRayFolderToImage512MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

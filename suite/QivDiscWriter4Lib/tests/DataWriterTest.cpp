@@ -92,10 +92,8 @@ TEST_F(DataWriterTest, DvdVideoFolderIsWrittenToTheImageWithItsTreeAndLabel)
     EXPECT_EQ(ReadText(&IDataWriter4::get_driveVendor), "stdio");
     EXPECT_EQ(ReadText(&IDataWriter4::get_driveModel), "disc.iso");
 
-    // The burner asks for UDF 2.01 on a DVD-Video job: refused with a text, the image is ISO 9660.
-    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 201), E_NOTIMPL);
-    EXPECT_NE(Platform::Utf16ToUtf8(Com::TakeErrorDescription()).find("UDF 2.01 cannot be written"),
-              std::string::npos);
+    // The burner asks for UDF 2.01 on a DVD-Video job; the ISO 9660 side lists the same tree.
+    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 201), S_OK);
     AddDvdVideoJob();
     ASSERT_EQ(writer_->put_volumeLabel(Text("MOVIE_NIGHT").Get()), S_OK);
     ASSERT_EQ(SetNumber("cdVerification", VT_BOOL, 1), S_OK);
@@ -292,4 +290,25 @@ TEST_F(DataWriterTest, OpticalDrivesAreListedBeforeTheImageDrive)
     ASSERT_GE(count, 1) << "an optical drive is present but not listed (no access to its device file?)";
     EXPECT_FALSE(ReadText(&IDataWriter4::get_driveVendor).empty());
     EXPECT_EQ(ReadText(&IDataWriter4::get_driveLetter), "D");
+}
+
+// The burner leaves a data disc open unless Finalize is ticked: an image file holds no further
+// session, so it is written complete whatever the caller asked, for every file system.
+TEST_F(DataWriterTest, AnImageIsWrittenWhenTheDiscIsToStayOpen)
+{
+    MakeTree(scratch_.Path() / "Papers", {{"letter.txt", 3000}});
+    for (SHORT fileSystem : {QivFileSystemData, QivFileSystemDvdVideo, QivFileSystemBluRay}) {
+        SCOPED_TRACE(fileSystem);
+        writer_ = NewWriter();
+        UseImageDrive(image_);
+        ASSERT_EQ(writer_->put_volumeFileSystem(fileSystem), S_OK);
+        ASSERT_EQ(writer_->ItemAdd(Text((scratch_.Path() / "Papers").string()).Get()), S_OK);
+        ASSERT_EQ(writer_->put_cdWriteClosed(3), S_OK);
+        ASSERT_EQ(SetNumber("cdVerification", VT_BOOL, 1), S_OK);
+        ASSERT_EQ(writer_->WriteStart(), S_OK);
+        EXPECT_EQ(Wait(), 0) << LastErrorText();
+        ASSERT_EQ(writer_->Refresh(), S_OK);
+        Wait();
+        EXPECT_EQ(Read(&IDataWriter4::get_cdState), QivDiscStateClosed);
+    }
 }

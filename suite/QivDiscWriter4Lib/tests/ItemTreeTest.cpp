@@ -92,7 +92,10 @@ TEST_F(ItemTreeTest, NamedParametersKeepTheirValuesAndRefuseWhatTheyCannotTake)
     EXPECT_EQ(SetNumber("CD File Replace Mode", VT_UI4, 0x2432), S_OK);
     EXPECT_EQ(SetNumber("CD File Time", VT_UI4, 4), S_OK);
     EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 0), S_OK);
-    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 260), E_NOTIMPL);
+    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 300), E_INVALIDARG);
+    EXPECT_NE(Platform::Utf16ToUtf8(Com::TakeErrorDescription()).find("UDF 3.00 cannot be written"),
+              std::string::npos);
+    EXPECT_EQ(SetNumber("UDFVersion", VT_I4, 260), S_OK);
     EXPECT_EQ(SetNumber("No Such Option", VT_I4, 1), E_INVALIDARG);
     EXPECT_EQ(Read(&IDataWriter4::get_operationLastError), QivDWErrorInvalidParam);
     EXPECT_EQ(SetText("Image Size Limit", "many"), E_INVALIDARG);
@@ -107,7 +110,7 @@ TEST_F(ItemTreeTest, NamedParametersKeepTheirValuesAndRefuseWhatTheyCannotTake)
         {"CD File Replace Mode", VT_UI4, 9266},
         {"CD File Time", VT_UI4, 4},
         {"Support Joliet", VT_I4, 0},
-        {"UDFVersion", VT_I4, 0},
+        {"UDFVersion", VT_I4, 260},
     };
     for (const auto& c : cases) {
         Com::Variant value;
