@@ -317,7 +317,7 @@ void TCapstowMainForm::StartLog()
 
 void TCapstowMainForm::ShowCpuUsage(CProcInfo* meter)
 {
-    lblCpu->SetCaption(FormatUnsigned(meter->usage) + u"%");
+    LabelCPUUsage->SetCaption(FormatUnsigned(meter->usage) + u"%");
 }
 
 UnicodeString TCapstowMainForm::TranslateText(int Id) const

@@ -126,7 +126,7 @@ public:
     TButton* ButtonStartStopCapture = nullptr;
     TPanel* PanelForeignButtons = nullptr;
     TButton* ButtonClose = nullptr;
-    TLabel* lblCpu = nullptr;
+    TLabel* LabelCPUUsage = nullptr;
     TLabel* lblStatus = nullptr;
     // ---- pages ----
     TPageControl* PageControl = nullptr;

@@ -338,6 +338,10 @@ void FinishCaptureState(TCapstowMainForm& form)
     if (CProcInfo* meter = form.ProcInfo()) {
         meter->Stop();
     }
+    // The usage is shown only while a capture runs.
+    if (form.LabelCPUUsage) {
+        form.LabelCPUUsage->SetCaption(UnicodeString());
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }

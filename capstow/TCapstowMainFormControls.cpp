@@ -327,7 +327,7 @@ void TCapstowMainForm::BuildBottomBar()
     PanelBottom->SetBevelOuter(bvNone);
     lblStatus = Make<TLabel>(this, PanelBottom, u"lblStatus", 12, 8, 400, 16);
     lblStatus->SetCaption(u"Ready");
-    lblCpu = Make<TLabel>(this, PanelBottom, u"lblCpu", 12, 28, 120, 16);
+    LabelCPUUsage = Make<TLabel>(this, PanelBottom, u"LabelCPUUsage", 12, 28, 120, 16);
     PanelStartStopButton = Make<TPanel>(this, PanelBottom, u"PanelStartStopButton", 576, 2, 200, 48);
     PanelStartStopButton->SetBevelOuter(bvNone);
     ButtonStartStopCapture =

@@ -279,9 +279,7 @@ void SchedulerOperateMessage(TCapstowMainForm& form, TSchedulerOperationType ope
     const bool split = operation == sotSplitTime || operation == sotSplitSize;
     if (split) {
         const TDateTime elapsed = scheduler->FOnOperateNow - scheduler->FStartTime;
-        if (scheduler->DebugOutput) {
-            scheduler->DebugOutput(IntToStr(static_cast<long long>(SchedulerTimeOfDayMs(elapsed))));
-        }
+        scheduler->Debug(IntToStr(static_cast<long long>(SchedulerTimeOfDayMs(elapsed))));
         scheduler->Stop();
         scheduler->CapturedTimeOffset += elapsed;
     }

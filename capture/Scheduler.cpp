@@ -3,6 +3,7 @@
 #include "foundation/FileHelpers.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/WinString.h"
+#include "platform/win/WinSystemInfo.h"
 
 #include <cmath>
 
@@ -98,7 +99,10 @@ void TScheduler::Debug(const UnicodeString& line)
 {
     if (DebugOutput) {
         DebugOutput(line);
+        return;
     }
+    // The debugger output, one line each, which the platform writes to the program's log.
+    OutputDebugStringW((line + u"\n").c_str());
 }
 
 void TScheduler::OnTimerTick(TObject*)

@@ -66,12 +66,13 @@ public:
     TSchedulerOperateEvent OnOperate;
     TSchedulerFileSizeEvent OnGetFileSize;
 
-    // The clock (the class library's Now unless replaced) and the debugger output of the
-    // diagnostic lines (discarded unless set, as without a debugger).
+    // The clock (the class library's Now unless replaced) and the receiver of the diagnostic
+    // lines (the platform's debugger output, OutputDebugStringW, unless replaced).
     std::function<TDateTime()> Clock;
     std::function<void(const UnicodeString& line)> DebugOutput;
+    // A diagnostic line to DebugOutput, else to the debugger output.
+    void Debug(const UnicodeString& line);
 
 private:
-    void Debug(const UnicodeString& line);
     std::unique_ptr<TTimer> timer_;
 };

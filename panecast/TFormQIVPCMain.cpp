@@ -226,9 +226,13 @@ void TFormQIVPCMain::BuildControls()
     BuildAreaSizeControls(*this);
     BuildTrayControls(*this);
 
+    // A click that left the button down starts a take; one that left it up ends the take with the
+    // viewer.
     CbtnCapture->OnClick = [this](TObject*) {
         if (CbtnCapture->Down()) {
             Call(MainWindowHooks().StartCapture, *this);
+        } else {
+            Call(MainWindowHooks().FinishCapture, *this, true);
         }
     };
     CbtnPause->OnClick = [this](TObject*) {

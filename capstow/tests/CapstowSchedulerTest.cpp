@@ -21,6 +21,7 @@
 #include "platform/vcl/WinUser.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinShell.h"
+#include "platform/win/WinSystemInfo.h"
 
 #include "platform/testing/EventPump.h"
 
@@ -450,3 +451,30 @@ TEST_F(CapstowSchedulerTest, TheFinalActionRunsOnlyOnTheFirstButtonOrTheCountdow
 }
 
 } // namespace
+
+// The scheduler's and the split's diagnostic lines reach the platform's debugger output, one line
+// each; the CPU display shows the meter's value during the capture and is empty after it.
+TEST_F(CapstowSchedulerTest, DiagnosticLinesGoToTheDebuggerOutputAndTheCpuDisplayEndsWithTheCapture)
+{
+    std::u16string debug;
+    const Platform::DebugOutputSink previous =
+        Platform::SetDebugOutputSink([&](std::u16string_view text) { debug += text; });
+    TCapstowMainForm& form = Connected();
+    form.CheckBoxSplit->SetChecked(true);
+    form.RadioBoxSplitSize->SetChecked(true);
+    form.SpinEditSplitSize->SetText(u"1000");
+    StartAndWrite(form);
+    ASSERT_NE(form.ProcInfo(), nullptr);
+    form.ProcInfo()->usage = 37;
+    form.ProcInfo()->OnChange(form.ProcInfo());
+    EXPECT_EQ(form.LabelCPUUsage->Caption(), u"37%");
+
+    givenSize_ = 1000 * kMiB;
+    Tick(form, 3);
+    givenSize_ = -1;
+    CapstowCapture::StopCapture(form);
+    Platform::SetDebugOutputSink(previous);
+    EXPECT_EQ(form.LabelCPUUsage->Caption(), u"");
+    // The split writes the finished file's milliseconds as a line of its own.
+    EXPECT_NE(debug.find(u"3000\n"), std::u16string::npos) << UnicodeString(debug).ToUtf8();
+}

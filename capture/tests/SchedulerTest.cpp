@@ -3,7 +3,11 @@
 
 #include "capture/Scheduler.h"
 
+#include "platform/win/WinSystemInfo.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <fstream>
@@ -205,4 +209,27 @@ TEST(SchedulerTest, SizeFallsBackToTheFile)
     scheduler.OnGetFileSize = nullptr;
     scheduler.FileName = UnicodeString(path + ".missing");
     EXPECT_EQ(scheduler.QueryFileSize(), 0);
+}
+
+// Without a receiver of its own the diagnostic lines go to the platform's debugger output, one
+// line each, where the program's log shows them.
+TEST(SchedulerTest, DiagnosticLinesGoToTheDebuggerOutputByDefault)
+{
+    std::u16string debug;
+    const Platform::DebugOutputSink previous =
+        Platform::SetDebugOutputSink([&](std::u16string_view text) { debug += text; });
+    Capture c;
+    c.scheduler.DebugOutput = nullptr;
+    c.scheduler.SplitTime = 2 * kSecond;
+    c.scheduler.Operations = TSchedulerOperations{sotSplitTime, sotUpdate};
+    c.scheduler.Start();
+    for (int i = 0; i < 3; ++i) {
+        c.Second();
+    }
+    Platform::SetDebugOutputSink(previous);
+    ASSERT_NE(std::find(c.codes.begin(), c.codes.end(), sotSplitTime), c.codes.end());
+    EXPECT_EQ(debug.rfind(u"Info\n", 0), 0u) << UnicodeString(debug).ToUtf8();
+    EXPECT_NE(debug.find(u"\nSplitTime: "), std::u16string::npos);
+    EXPECT_NE(debug.find(u"\nFOnOperateNow - FStartTime: "), std::u16string::npos);
+    EXPECT_EQ(debug.back(), u'\n');
 }

@@ -362,3 +362,20 @@ TEST_F(MainWindow, ASystemOlderThanVersionFiveIsToldSoAndTheProgramEnds)
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(0, selections) << "nothing else of the first show runs";
 }
+
+// The capture button: a click that leaves it down starts a take, one that leaves it up (the button
+// released while recording) finishes the take with the viewer.
+TEST_F(MainWindow, TheCaptureButtonReleasedFinishesTheTakeWithTheViewer)
+{
+    int starts = 0;
+    MainWindowHooks().StartCapture = [&](TFormQIVPCMain&) { ++starts; };
+    std::unique_ptr<TFormQIVPCMain> form = RecordingWindow();
+    form->CbtnCapture->SetDown(false);
+    form->CbtnCapture->OnClick(form->CbtnCapture);
+    EXPECT_EQ(finishes, std::vector<bool>{true});
+    EXPECT_EQ(starts, 0);
+    form->CbtnCapture->SetDown(true);
+    form->CbtnCapture->OnClick(form->CbtnCapture);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(finishes.size(), 1u);
+}

@@ -512,13 +512,19 @@ void ControlAccess::WindowResized(TControl* control, QWidget* widget)
     }
 }
 
-void ControlAccess::WindowMoved(TControl* control, QWidget* widget)
+bool ControlAccess::WindowMoved(TControl* control, QWidget* widget)
 {
     if (control->placingWidget_) {
-        return;
+        return false;
+    }
+    // The window standing where the program put it is the echo of the program's own placement,
+    // which the window system reports later; anything else is the system's move.
+    if (widget->x() == control->left_ && widget->y() == control->top_) {
+        return false;
     }
     control->left_ = widget->x();
     control->top_ = widget->y();
+    return true;
 }
 
 namespace {
@@ -539,6 +545,23 @@ void HooksOnly(TControl* control, UINT msg, WPARAM wParam, LPARAM lParam)
 void ControlAccess::MovedForHooks(TControl* control, QWidget* widget)
 {
     HooksOnly(control, WM_MOVE, 0, MAKELPARAM(widget->x(), widget->y()));
+}
+
+void ControlAccess::MovedBySystem(TControl* control, QWidget* widget)
+{
+    auto* wc = dynamic_cast<TWinControl*>(control);
+    if (!wc || !wc->HandleAllocated()) {
+        return;
+    }
+    const QPoint client = widget->mapToGlobal(QPoint(0, ClientOriginTop(wc)));
+    TMessage message{WM_MOVE, 0, MAKELPARAM(client.x(), client.y()), 0};
+    GuardEvent([&] {
+        WindowTableInternal::RunSentMessage(wc->Handle(), message, false, [&] {
+            if (control->WindowProc) {
+                control->WindowProc(message);
+            }
+        });
+    });
 }
 
 void ControlAccess::SizedForHooks(TControl* control, QWidget* widget)

@@ -78,7 +78,12 @@ struct ControlAccess
     static void FocusIn(TControl* control);
     static void FocusOut(TControl* control);
     static void WindowResized(TControl* control, QWidget* widget);
-    static void WindowMoved(TControl* control, QWidget* widget);
+    // True when the window system moved the window (the user dragged it, the window manager
+    // placed it) rather than the program placing it where it already stands.
+    static bool WindowMoved(TControl* control, QWidget* widget);
+    // A move the window system made reaches the control's window procedure as the WM_MOVE the
+    // class library gets on Windows (client origin in screen coordinates), seen by the hooks too.
+    static void MovedBySystem(TControl* control, QWidget* widget);
     // The message hooks (WH_CALLWNDPROC, WH_CALLWNDPROCRET) of the control's thread see
     // WM_MOVE, WM_SIZE and WM_SHOWWINDOW as the control's window moves, sizes, shows and hides;
     // its own window procedure has already taken the change.
@@ -244,12 +249,14 @@ protected:
     void moveEvent(QMoveEvent* e) override
     {
         Base::moveEvent(e);
-        if (control_ && this->isWindow()) {
-            ControlAccess::WindowMoved(control_, this);
-        }
+        const bool bySystem = control_ && this->isWindow() && ControlAccess::WindowMoved(control_, this);
         if (control_ && e->pos() != reportedPos_) {
             reportedPos_ = e->pos();
-            ControlAccess::MovedForHooks(control_, this);
+            if (bySystem) {
+                ControlAccess::MovedBySystem(control_, this);
+            } else {
+                ControlAccess::MovedForHooks(control_, this);
+            }
         }
     }
     void closeEvent(QCloseEvent* e) override

@@ -82,16 +82,13 @@ TRect TJEXExtTreeView::CheckImage(const TJEXExtTreeViewNode* node) const
         return TRect();
     }
     // The pack's check entry has checked and unchecked pictures in a normal, a hot and a disabled
-    // form; a partly checked node shows the greyed (disabled) tick.
+    // form; a partly checked node is drawn on the unchecked box (DrawItem adds its grey tick).
     const bool hot = hotNodeIndex_ != -1 && items_->GetItem(hotNodeIndex_) == node;
     switch (node->Checked()) {
     case 1:
         return !Enabled()                                      ? entry->DisabledCheckImageRect
                : hot && !entry->ActiveCheckImageRect.IsEmpty() ? entry->ActiveCheckImageRect
                                                                : entry->CheckImageRect;
-    case 2:
-        return entry->DisabledCheckImageRect.IsEmpty() ? entry->CheckImageRect
-                                                       : entry->DisabledCheckImageRect;
     default:
         return !Enabled()                                        ? entry->DisabledUnCheckImageRect
                : hot && !entry->ActiveUnCheckImageRect.IsEmpty() ? entry->ActiveUnCheckImageRect
@@ -355,8 +352,9 @@ void TJEXExtTreeView::ChangeScrollSize()
         hScrollBar_->SetWidth(Width());
     }
     if (hShow) {
+        // The page is the width seen before the vertical bar changed (step 1 of the layout).
         hScrollBar_->SetMax(GetSectionsWidth());
-        hScrollBar_->SetPageSize(Width() - VScrollWidth());
+        hScrollBar_->SetPageSize(visibleWidth);
     }
     if (vShow) {
         vScrollBar_->SetMax(content);
@@ -432,6 +430,9 @@ void TJEXExtTreeView::SetSkinData(TspSkinData* Value)
 {
     vScrollBar_->SetSkinData(Value);
     hScrollBar_->SetSkinData(Value);
+    // The in-place editor takes the skin's looks but keeps the row's height.
+    editor_->SetSkinData(Value);
+    editor_->SetUseSkinSize(false);
     TspSkinCustomControl::SetSkinData(Value);
 }
 
@@ -588,9 +589,13 @@ void TJEXExtTreeView::DrawHeaderTexts(TCanvas* C, int hp, const TspDataSkinButto
             offset += kSpacing;
         }
         if (image) {
-            headerImages_->Draw(C, left - hp + offset, (headerHeight_ - headerImages_->Height()) / 2,
-                                s.ImageIndex);
-            offset += headerImages_->Width() + kSpacing;
+            // A section narrower than the picture and its spacing cuts the picture at its right
+            // edge minus the spacing.
+            const int imageWidth = headerImages_->Width();
+            const int room = s.Width < imageWidth + kSpacing ? s.Width - kSpacing - offset : imageWidth;
+            DrawImageFromList(headerImages_, s.ImageIndex, C, TRect(0, 0, room, headerImages_->Height()),
+                              left - hp + offset, (headerHeight_ - headerImages_->Height()) / 2);
+            offset += imageWidth + kSpacing;
         }
         const int room = s.Width - offset;
         const UnicodeString text = room > 0 ? REZOVUZI::ClipString(s.Text, C, room) : UnicodeString();
@@ -772,18 +777,20 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
                     C->LineTo(r.left, r.top);
                     C->LineTo(r.right, r.top);
                 }
-                if (node->Checked() == 1 || node->Checked() == 2) {
-                    const int cx = r.left + checkWidth_ / 2;
-                    C->Pen()->SetWidth(2);
-                    C->Pen()->SetColor(node->Checked() == 1 ? 0 : 0x808080);
-                    const TPoint tick[3] = {{cx - 3, r.bottom - 6}, {cx, r.bottom - 3}, {cx + 3, r.top + 2}};
-                    C->MoveTo(tick[0].x, tick[0].y);
-                    for (int i = 1; i < 3; ++i) {
-                        const int ex = std::min(tick[i].x, r.right);
-                        C->LineTo(ex, tick[i].y);
-                    }
-                    C->Pen()->SetWidth(1);
+            }
+            // The tick: black for a checked node, grey for a partly checked one; on a skinned box
+            // only the partly checked state, which the skin has no picture of, is ticked here.
+            if ((image.IsEmpty() && node->Checked() == 1) || node->Checked() == 2) {
+                const int cx = r.left + checkWidth_ / 2;
+                C->Pen()->SetWidth(2);
+                C->Pen()->SetColor(node->Checked() == 1 ? 0 : 0x808080);
+                const TPoint tick[3] = {{cx - 3, r.bottom - 6}, {cx, r.bottom - 3}, {cx + 3, r.top + 2}};
+                C->MoveTo(tick[0].x, tick[0].y);
+                for (int i = 1; i < 3; ++i) {
+                    const int ex = std::min(tick[i].x, r.right);
+                    C->LineTo(ex, tick[i].y);
                 }
+                C->Pen()->SetWidth(1);
             }
         }
     }

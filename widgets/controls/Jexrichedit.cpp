@@ -318,6 +318,11 @@ void TJEXRichEdit::SetFontParam(TColor Colour, TJEXRichStyle Style, int Size)
         styles << fsStrikeOut;
     }
     f->SetStyle(styles);
+    // The control font's charset, fixed pitch, and ClearType or antialiased quality as asked; the
+    // platform draws outline faces only, which is what TrueType-only output precision asks for.
+    f->SetCharset(Font()->Charset());
+    f->SetPitch(fpFixed);
+    f->SetQuality(cleartypeQuality_ ? fqClearType : fqAntialiased);
     f->SetColor(Colour);
 }
 

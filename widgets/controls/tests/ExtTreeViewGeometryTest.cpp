@@ -261,3 +261,107 @@ TEST_F(ExtTreeViewGeometry, PaintsTheSkinsPictures)
     image.scaled(image.width() * 2, image.height() * 2).save(QString::fromStdString(file));
     TestSupport::KeepArtifact(file, "exttreeview-skinned.png");
 }
+
+// The horizontal bar's page is the width seen before the vertical bar changes: a section widened
+// so that the horizontal bar takes the last free rows brings the vertical bar in the same step.
+TEST_F(ExtTreeViewGeometry, HorizontalPageIsTakenBeforeTheVerticalBarShows)
+{
+    AddRows(11);
+    view->AddSection(u"size");
+    view->SetSectionWidth(0, 120);
+    view->SetSectionWidth(1, 60);
+    ASSERT_FALSE(view->VScrollBar()->Visible());
+    ASSERT_FALSE(view->HScrollBar()->Visible());
+    view->SetSectionWidth(1, 200);
+    ASSERT_TRUE(view->HScrollBar()->Visible());
+    ASSERT_TRUE(view->VScrollBar()->Visible());
+    EXPECT_EQ(view->HScrollBar()->PageSize(), 200);
+    EXPECT_EQ(view->HScrollBar()->Max(), 320);
+}
+
+TEST_F(ExtTreeViewGeometry, TheEditorTakesTheSkinButNotItsHeight)
+{
+    TSkinData skin(nullptr);
+    ASSERT_TRUE(skin.GlobalSkinData);
+    ASSERT_TRUE(view->Editor()->UseSkinSize());
+    view->SetSkinData(skin.GlobalSkinData);
+    EXPECT_EQ(view->Editor()->SkinData(), skin.GlobalSkinData);
+    EXPECT_FALSE(view->Editor()->UseSkinSize());
+}
+
+// Skinned check boxes: a partly checked node shows the unchecked box with a grey tick, neither
+// the checked picture nor the disabled checked one.
+TEST_F(ExtTreeViewGeometry, APartlyCheckedNodeHasAPictureOfItsOwn)
+{
+    TSkinData skin(nullptr);
+    view->SetSkinData(skin.GlobalSkinData);
+    view->SetShowStateImages(true);
+    TJEXExtTreeViewNodes* items = view->Items();
+    // Rows: "none" (unchecked), "all" (checked), "part" (one of its two children checked), its
+    // children collapsed under it.
+    TJEXExtTreeViewNode* nodes[3] = {items->Add(nullptr, u"none"), items->Add(nullptr, u"all"),
+                                     items->Add(nullptr, u"part")};
+    nodes[1]->SetChecked(static_cast<TJEXCheckState>(1));
+    TJEXExtTreeViewNode* in = items->AddChild(nodes[2], u"in");
+    items->AddChild(nodes[2], u"out");
+    in->SetChecked(static_cast<TJEXCheckState>(1));
+    ASSERT_EQ(2, nodes[2]->Checked());
+    const QImage image = view->ControlImage();
+    const auto box = [&](int row) {
+        const TRect k = view->GetCheckRect(nodes[row]);
+        const int top = view->GetHeaderHeight() + row * view->ItemHeight();
+        return image.copy(k.left, top + k.top, k.Width(), k.Height());
+    };
+    EXPECT_NE(box(2), box(1));
+    EXPECT_NE(box(2), box(0));
+    bool grey = false;
+    const QImage part = box(2);
+    for (int x = 0; x < part.width(); ++x) {
+        for (int y = 0; y < part.height(); ++y) {
+            grey = grey || part.pixelColor(x, y) == QColor(0x80, 0x80, 0x80);
+        }
+    }
+    EXPECT_TRUE(grey);
+    view->SetEnabled(false);
+    const QImage disabled = view->ControlImage();
+    const TRect k = view->GetCheckRect(nodes[1]);
+    const int top = view->GetHeaderHeight() + view->ItemHeight();
+    EXPECT_NE(part, disabled.copy(k.left, top + k.top, k.Width(), k.Height()))
+        << "the disabled checked picture";
+}
+
+// A header picture is whole in a wide section and cut at the section's edge minus the spacing in
+// one narrower than the picture and its spacing.
+TEST_F(ExtTreeViewGeometry, HeaderPicturesAreCutInNarrowSections)
+{
+    TImageList images(nullptr);
+    images.SetSize(16, 16);
+    TBitmap red;
+    red.SetSize(16, 16);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    images.Add(&red, nullptr);
+    view->SetHeaderImages(&images);
+    view->AddSection(u"");
+    view->AddSection(u"");
+    view->SetSectionText(0, u"");
+    view->SetSectionWidth(0, 60);
+    view->SetSectionWidth(1, 12);
+    view->SetSectionWidth(2, 60);
+    for (int i = 0; i < 3; ++i) {
+        view->SetSectionImageIndex(i, 0);
+    }
+    const QImage image = view->ControlImage();
+    const int y = view->HeaderHeight() / 2;
+    const auto redRun = [&](int from, int to) {
+        int n = 0;
+        for (int x = from; x < to; ++x) {
+            n += image.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(redRun(0, 60), 16);
+    // Left aligned: the picture starts 3 pixels in and may run to 12 - 3.
+    EXPECT_EQ(redRun(60, 72), 6);
+    EXPECT_EQ(redRun(72, 132), 16);
+}

@@ -222,3 +222,24 @@ TEST_F(RichEdit, AutoSizeTakesTheExtentOfTheRawText)
     EXPECT_EQ(label->Height(), b->Canvas()->TextHeight(label->Text()));
     EXPECT_GT(label->Width(), PlainWidth(u"bold and plain"));
 }
+
+// The text font takes the control font's charset, a fixed pitch and the quality CleartypeQuality
+// asks for.
+TEST_F(RichEdit, TheTextFontTakesCharsetPitchAndQuality)
+{
+    constexpr TFontCharset kCyrillicCharset = 204;
+    struct Case
+    {
+        bool clearType;
+        BYTE quality;
+    };
+    for (const Case c : {Case{true, CLEARTYPE_QUALITY}, Case{false, ANTIALIASED_QUALITY}}) {
+        label->Font()->SetCharset(kCyrillicCharset);
+        label->SetCleartypeQuality(c.clearType);
+        label->SetText(c.clearType ? u"clear type" : u"antialiased");
+        const LOGFONTW lf = label->RenderedBitmap()->Canvas()->Font()->LogFont();
+        EXPECT_EQ(lf.lfCharSet, kCyrillicCharset) << c.clearType;
+        EXPECT_EQ(lf.lfPitchAndFamily & 3, FIXED_PITCH) << c.clearType;
+        EXPECT_EQ(lf.lfQuality, c.quality) << c.clearType;
+    }
+}
