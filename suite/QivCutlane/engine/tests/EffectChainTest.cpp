@@ -2,6 +2,8 @@
 // same picture, or as a small model of the effect says; sound as ffmpeg's audio filter does.
 
 #include "suite/QivCutlane/engine/EffectChain.h"
+#include "suite/QivCutlane/engine/Compositor.h"
+#include "suite/QivCutlane/engine/RenderJob.h"
 
 #include "platform/testing/ToolRun.h"
 
@@ -12,6 +14,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -377,6 +380,61 @@ TEST(EffectChain, SoundEffectsMatchFfmpegAcrossBlocks)
         levels.push_back(rms(out, 4800));
     }
     EXPECT_GT(levels[0], levels[1] * 3) << "the second gain changed nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The luma at the centre of the job's frame at ms (160x120 at 25 fps).
+int CentreLuma(const std::u16string& xml, double ms)
+{
+    Qiv::RenderJob job;
+    std::u16string error;
+    EXPECT_TRUE(Qiv::ReadRenderJob(xml, job, error));
+    Qiv::Compositor::Settings settings;
+    settings.width = kW;
+    settings.height = kH;
+    std::atomic<bool> stop{false};
+    Qiv::Compositor compositor(job, settings, stop);
+    compositor.Seek(static_cast<long long>(ms / 40));
+    Qiv::Compositor::Frame frame;
+    EXPECT_EQ(Qiv::Compositor::Status::Frame, compositor.Next(frame, error));
+    return frame.picture ? frame.picture->data[0][kH / 2 * frame.picture->linesize[0] + kW / 2] : -1;
+}
+
+// The recut's frames carry a clip's effects on the clip's own time and key a picture-in-picture
+// overlay's colour out (blue Y 41, inverted 255 - 41, green Y 145).
+TEST(EffectChain, RecutFramesCarryClipEffectsAndKeyOverlays)
+{
+    const std::u16string clip =
+        u"<ColorSource Color=\"16711680\" Duration=\"2000\"><VideoTransforms><ImageTransform-AdjustInvert>"
+        u"<timeline begin=\"0\" end=\"1000\" fadein=\"0\" fadeout=\"0\"/></ImageTransform-AdjustInvert>"
+        u"</VideoTransforms></ColorSource>";
+    const std::u16string main =
+        u"<MultiSource><SingleSource><VideoSources>" + clip + u"</VideoSources></SingleSource>";
+    EXPECT_NEAR(255 - 41, CentreLuma(main + u"</MultiSource>", 400), 3);
+    EXPECT_NEAR(41, CentreLuma(main + u"</MultiSource>", 1400), 3);
+
+    auto withOverlay = [&](const std::u16string& key) {
+        return main + u"<VideoOverlays><VideoOverlay><OverlaySetting StartTime=\"0\" EndTime=\"2000\">" +
+               key +
+               u"</OverlaySetting><SingleSource><VideoSources><ColorSource Color=\"65280\" "
+               u"Duration=\"2000\"/>"
+               u"</VideoSources></SingleSource></VideoOverlay></VideoOverlays></MultiSource>";
+    };
+    EXPECT_NEAR(145, CentreLuma(withOverlay(u""), 1400), 3);
+    EXPECT_NEAR(41,
+                CentreLuma(withOverlay(u"<ChromokeySetting Type=\"1\" color=\"65280\" threshold=\"40\" "
+                                       u"edgessmooth=\"10\"/>"),
+                           1400),
+                3);
+    // A key of another colour leaves the overlay whole.
+    EXPECT_NEAR(145,
+                CentreLuma(withOverlay(u"<ChromokeySetting Type=\"1\" color=\"255\" threshold=\"40\" "
+                                       u"edgessmooth=\"10\"/>"),
+                           1400),
+                3);
 }
 
 } // namespace
