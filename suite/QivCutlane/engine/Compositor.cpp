@@ -698,8 +698,15 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
             }
             continue;
         }
-        int w = setting.width > 0 ? std::min(setting.width, 16384) : settings.width / 2;
-        int h = setting.height > 0 ? std::min(setting.height, 16384) : settings.height / 2;
+        // Places and sizes are in the job's picture size; a file type that fixes another size
+        // (a disc's) scales them with the picture.
+        const double sx = job.video.width > 0 ? static_cast<double>(settings.width) / job.video.width : 1.0;
+        const double sy =
+            job.video.height > 0 ? static_cast<double>(settings.height) / job.video.height : 1.0;
+        int w = setting.width > 0 ? static_cast<int>(std::min(std::lround(setting.width * sx), 16384L))
+                                  : settings.width / 2;
+        int h = setting.height > 0 ? static_cast<int>(std::min(std::lround(setting.height * sy), 16384L))
+                                   : settings.height / 2;
         w = std::max(2, w / 2 * 2);
         h = std::max(2, h / 2 * 2);
         for (Playing& p : overlays[o]) {
@@ -729,9 +736,11 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
             if (setting.fadeOutMs > 0) {
                 alpha *= std::clamp((setting.endMs - t) / setting.fadeOutMs, 0.0, 1.0);
             }
-            double cx = setting.hasCenter ? setting.centerX : settings.width / 2.0;
-            double cy = setting.hasCenter ? setting.centerY : settings.height / 2.0;
+            double cx = setting.hasCenter ? setting.centerX : settings.width / 2.0 / sx;
+            double cy = setting.hasCenter ? setting.centerY : settings.height / 2.0 / sy;
             PathAt(setting, local, cx, cy);
+            cx *= sx;
+            cy *= sy;
             double factor = setting.scale.empty() ? 1.0 : EnvelopeGain(setting.scale, local);
             if (std::abs(factor - 1.0) > 1e-3) {
                 int sw = std::max(2, static_cast<int>(w * factor) / 2 * 2);
