@@ -24,15 +24,6 @@ struct FrameFree
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
-// Colour value 0x00BBGGRR as Y, Cb, Cr (studio range).
-void ColorYuv(unsigned color, uint8_t& y, uint8_t& u, uint8_t& v)
-{
-    double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
-    y = static_cast<uint8_t>(std::clamp(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255, 0.0, 255.0));
-    u = static_cast<uint8_t>(std::clamp(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 0.0, 255.0));
-    v = static_cast<uint8_t>(std::clamp(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255, 0.0, 255.0));
-}
-
 FramePtr NewPicture(int width, int height)
 {
     FramePtr frame(av_frame_alloc());
@@ -45,19 +36,6 @@ FramePtr NewPicture(int width, int height)
         }
     }
     return frame;
-}
-
-void Fill(AVFrame* frame, unsigned color)
-{
-    uint8_t yuv[3];
-    ColorYuv(color, yuv[0], yuv[1], yuv[2]);
-    for (int plane = 0; plane < 3; ++plane) {
-        int h = plane ? (frame->height + 1) / 2 : frame->height;
-        int w = plane ? (frame->width + 1) / 2 : frame->width;
-        for (int row = 0; row < h; ++row) {
-            std::fill_n(frame->data[plane] + row * frame->linesize[plane], w, yuv[plane]);
-        }
-    }
 }
 
 void Copy(const AVFrame* from, AVFrame* to)
@@ -327,7 +305,7 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient,
                 failure = Status::Failed;
                 return false;
             }
-            Fill(p.still.get(), s.color);
+            FillPicture(p.still.get(), s.color);
         }
         p.opened = true;
         return true;
@@ -344,9 +322,11 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient,
         return true; // nothing of this element is wanted
     }
     source.startMs = media ? s.startMs : 0;
+    source.endMs = media ? s.endMs : -1;
     source.speed = media ? s.speed : 1;
     source.width = w;
     source.height = h;
+    source.placement = s.placement;
     source.sampleRate = source.audioTrack >= 0 ? settings.sampleRate : 0;
     source.channels = settings.channels;
     source.allowMissingTracks = lenient;
@@ -621,7 +601,7 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
     }
     if (current < 0) {
         if (withPicture) {
-            Fill(canvas.get(), 0);
+            FillPicture(canvas.get(), 0);
         }
         return true;
     }
@@ -653,7 +633,7 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
                 } else if (picture) {
                     Copy(picture, canvas.get());
                 } else {
-                    Fill(canvas.get(), 0);
+                    FillPicture(canvas.get(), 0);
                 }
             } else if (picture) {
                 RenderTransition(c.source->transition, picture, canvas.get(), weight);
@@ -661,7 +641,7 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
                 if (!black) {
                     black = NewPicture(settings.width, settings.height);
                     if (black) {
-                        Fill(black.get(), 0);
+                        FillPicture(black.get(), 0);
                     }
                 }
                 if (black) {

@@ -217,6 +217,32 @@ void ReadSourceEffects(const xmlNode* e, RenderSource& s)
     s.audioEffects = Effects(Child(e, "AudioTransforms"));
 }
 
+// How a file's or a picture's element fits its picture into the frame.
+void ReadPlacement(const xmlNode* e, RenderSource& s)
+{
+    PicturePlacement& p = s.placement;
+    if (s.kind == RenderSource::Kind::Color) {
+        return;
+    }
+    p.resizeType = Clamp(Integer(e, "ResizeType", 1), 0, 2);
+    if (s.kind == RenderSource::Kind::Picture) {
+        p.background = s.color;
+        p.cropLeft = Clamp(Integer(e, "CropLeft", 0), 0, 1 << 20);
+        p.cropTop = Clamp(Integer(e, "CropTop", 0), 0, 1 << 20);
+        p.cropWidth = Clamp(Integer(e, "CropWidth", 0), 0, 1 << 20);
+        p.cropHeight = Clamp(Integer(e, "CropHeight", 0), 0, 1 << 20);
+        return;
+    }
+    p.cropScale = Clamp(Integer(e, "CropScale", 0), 0, 100);
+    p.aspectX = Clamp(Integer(e, "CorrectAspectX", 0), -1, 1 << 20);
+    p.aspectY = Clamp(Integer(e, "CorrectAspectY", 0), -1, 1 << 20);
+    p.stabilize = Integer(e, "Stabilize", 0) != 0;
+    if (const xmlNode* settings = Child(e, "StabilizeSettings")) {
+        p.stabilizeZoom = std::clamp(Double(settings, "Zoom", p.stabilizeZoom), 1.0, 2.0);
+        p.stabilizeLevel = std::clamp(Double(settings, "Level", p.stabilizeLevel), 0.0, 1.0);
+    }
+}
+
 bool ReadSources(const xmlNode* videoSources, std::vector<RenderSource>& sources, std::u16string& error)
 {
     double pendingFade = 0;
@@ -277,6 +303,7 @@ bool ReadSources(const xmlNode* videoSources, std::vector<RenderSource>& sources
             s.transitionId = static_cast<int>(s.transition.Number("effectid", 0));
         }
         ReadSourceEffects(e, s);
+        ReadPlacement(e, s);
         pendingFade = 0;
         pendingTransition = EffectElement{};
         sources.push_back(s);

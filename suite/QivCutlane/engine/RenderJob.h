@@ -6,6 +6,7 @@
 // kept here; reading passes over them.
 
 #include "suite/QivCutlane/engine/EffectChain.h"
+#include "suite/QivCutlane/engine/SourceReader.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct RenderSource
     unsigned color = 0;     // Color sources: 0x00BBGGRR
     double durationMs = 0;  // Picture and Color sources
     double crossFadeMs = 0; // overlap with the element before it (0: none)
+    // How the picture is fitted into the frame ("ResizeType", "CropScale", "CorrectAspectX/Y",
+    // a picture's "CropLeft/Top/Width/Height" and "BackColor", "Stabilize" with its
+    // "StabilizeSettings").
+    PicturePlacement placement;
     // The transition into this element (its "VideoCompose"): its id and attributes. The
     // cross-fade is what every transition renders as.
     int transitionId = 0;
