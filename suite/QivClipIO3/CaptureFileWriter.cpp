@@ -3,8 +3,6 @@
 #include "suite/QivClipIO3/DvdTitleFolder.h"
 #include "suite/QivClipIO3/FileTypeDefaults.h"
 
-#include "suite/QivBdSealer/BdmvStructure.h"
-
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "platform/win/FourCC.h"
@@ -37,38 +35,6 @@ std::string AvText(int code)
 // The output types written as a disc folder: the file name names the folder.
 constexpr LONG kDvdFolderType = 11;
 constexpr LONG kBluRayFolderType = 27;
-
-// The Blu-ray structure around the folder's one stream BDMV/STREAM/00000.m2ts: its clip
-// information, a playlist that plays it whole, the movie object and the index, each with its
-// copy in BDMV/BACKUP. Empty when written; otherwise what failed.
-std::string WriteBluRayStructure(const std::filesystem::path& streamFile)
-{
-    const QivBdSealer::ClipScan clip = QivBdSealer::ScanClip(streamFile.string());
-    if (!clip.error.empty()) {
-        return "The Blu-ray stream " + streamFile.string() + " cannot be read: " + clip.error + ".";
-    }
-    const std::filesystem::path bdmv = streamFile.parent_path().parent_path();
-    const std::string clipName = streamFile.stem().string();
-    const std::pair<std::string, std::vector<uint8_t>> outputs[] = {
-        {"CLIPINF/" + clipName + ".clpi", QivBdSealer::ClipInfoBytes(clip)},
-        {"PLAYLIST/00000.mpls", QivBdSealer::PlaylistBytes(clipName, clip, {})},
-        {"MovieObject.bdmv", QivBdSealer::MovieObjectBytes(0)},
-        {"index.bdmv", QivBdSealer::IndexBytes()}, // last: the structure is whole once it is there
-    };
-    for (const auto& [name, bytes] : outputs) {
-        for (const std::filesystem::path& root : {bdmv, bdmv / "BACKUP"}) {
-            const std::filesystem::path path = root / name;
-            std::error_code ignored;
-            std::filesystem::create_directories(path.parent_path(), ignored);
-            if (!Platform::AtomicFile::WriteWhole(
-                    path.string(),
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-                return "The Blu-ray file " + path.string() + " cannot be written.";
-            }
-        }
-    }
-    return {};
-}
 
 } // namespace
 
@@ -308,7 +274,7 @@ bool CaptureFileWriter::End(std::string& error)
         dvdTitle_.durationUs = videoEndUs_;
         failure_ = WriteDvdTitleInfo(std::filesystem::path(path_).parent_path(), dvdTitle_);
     } else if (failure_.empty() && disc_ == Disc::BluRay) {
-        failure_ = WriteBluRayStructure(path_);
+        failure_ = WriteBluRayTitleInfo(path_);
     }
     if (disc_ != Disc::None) {
         lastPath_ = folder_;

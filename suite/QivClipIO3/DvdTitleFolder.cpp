@@ -1,5 +1,7 @@
 #include "suite/QivClipIO3/DvdTitleFolder.h"
 
+#include "suite/QivBdSealer/BdmvStructure.h"
+
 #include "platform/win/WinAtomicFile.h"
 
 #include <algorithm>
@@ -219,6 +221,35 @@ std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const DvdTit
     vmg.U32(atrt + 12, attributesSize - 1);
     attributes(vmg, atrt + 12 + 0x108);
     return WriteIfo(videoTs, "VIDEO_TS", vmg);
+}
+
+std::string WriteBluRayTitleInfo(const std::filesystem::path& streamFile)
+{
+    const QivBdSealer::ClipScan clip = QivBdSealer::ScanClip(streamFile.string());
+    if (!clip.error.empty()) {
+        return "The Blu-ray stream " + streamFile.string() + " cannot be read: " + clip.error + ".";
+    }
+    const std::filesystem::path bdmv = streamFile.parent_path().parent_path();
+    const std::string clipName = streamFile.stem().string();
+    const std::pair<std::string, std::vector<uint8_t>> outputs[] = {
+        {"CLIPINF/" + clipName + ".clpi", QivBdSealer::ClipInfoBytes(clip)},
+        {"PLAYLIST/00000.mpls", QivBdSealer::PlaylistBytes(clipName, clip, {})},
+        {"MovieObject.bdmv", QivBdSealer::MovieObjectBytes(0)},
+        {"index.bdmv", QivBdSealer::IndexBytes()}, // last: the structure is whole once it is there
+    };
+    for (const auto& [name, bytes] : outputs) {
+        for (const std::filesystem::path& root : {bdmv, bdmv / "BACKUP"}) {
+            const std::filesystem::path path = root / name;
+            std::error_code ignored;
+            std::filesystem::create_directories(path.parent_path(), ignored);
+            if (!Platform::AtomicFile::WriteWhole(
+                    path.string(),
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+                return "The Blu-ray file " + path.string() + " cannot be written.";
+            }
+        }
+    }
+    return {};
 }
 
 } // namespace ClipIO

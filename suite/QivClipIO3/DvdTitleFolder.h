@@ -33,4 +33,9 @@ struct DvdTitle
 // Empty when written; otherwise what failed. `videoTs` holds VTS_01_1.VOB.
 std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const DvdTitle& title);
 
+// The Blu-ray structure around a folder's one stream BDMV/STREAM/<name>.m2ts: its clip
+// information, a playlist that plays it whole, the movie object and the index, each with its
+// copy in BDMV/BACKUP. Empty when written; otherwise what failed.
+std::string WriteBluRayTitleInfo(const std::filesystem::path& streamFile);
+
 } // namespace ClipIO

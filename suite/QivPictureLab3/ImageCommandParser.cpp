@@ -154,6 +154,47 @@ std::optional<ImageCommand> ReadStep(xmlNode* node)
     return std::nullopt;
 }
 
+// A "transforms" element holding a picture effect of the rendering core.
+bool IsEffectList(xmlNode* root)
+{
+    for (xmlNode* child = root->children; child; child = child->next) {
+        const char* name = reinterpret_cast<const char*>(child->name);
+        if (child->type == XML_ELEMENT_NODE && std::strncmp(name, "ImageTransform-", 15) == 0 &&
+            Qiv::IsVideoEffect(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Qiv::EffectElement ReadEffect(xmlNode* node)
+{
+    Qiv::EffectElement e;
+    PaintCommand element = ReadPaint(node);
+    e.name = element.name;
+    e.attributes = std::move(element.attributes);
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE &&
+            std::strcmp(reinterpret_cast<const char*>(child->name), "timeline") == 0) {
+            PaintCommand timeline = ReadPaint(child);
+            auto number = [&](const char* key) {
+                auto it = timeline.attributes.find(key);
+                auto v = it == timeline.attributes.end()
+                             ? std::nullopt
+                             : Platform::ScanDouble(Platform::Utf8ToUtf16(it->second));
+                return v && std::isfinite(*v) ? *v : 0.0;
+            };
+            e.timing.timed = true;
+            e.timing.beginMs = number("begin");
+            e.timing.endMs = number("end");
+            e.timing.fadeInMs = std::max(0.0, number("fadein"));
+            e.timing.fadeOutMs = std::max(0.0, number("fadeout"));
+            break;
+        }
+    }
+    return e;
+}
+
 } // namespace
 
 std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
@@ -188,6 +229,14 @@ std::optional<ImageCommand> ParseImageCommand(const std::u16string& xml)
                 return std::nullopt;
             }
             command.steps.push_back(std::move(*step));
+        }
+    } else if (std::strcmp(name, "transforms") == 0 && IsEffectList(root)) {
+        command.kind = ImageCommand::Effects;
+        command.effectsText = utf8;
+        for (xmlNode* child = root->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                command.effects.push_back(ReadEffect(child));
+            }
         }
     } else if (std::strcmp(name, "transforms") == 0 || IsPaintName(name)) {
         command.kind = ImageCommand::Paint;

@@ -4,6 +4,8 @@
 // external entities, no DTD). Attribute values are unescaped by the parser, so a file name
 // holding quotes or '&' arrives whole.
 
+#include "suite/QivCutlane/engine/EffectChain.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +31,9 @@ struct ImageCommand
         // A "transforms" list of loads and resizes: each step works on the picture the step
         // before it made.
         Chain,
+        // A "transforms" list holding picture effects ("ImageTransform-*"): the list run on
+        // source 0 by the rendering core the recut renders with.
+        Effects,
     };
     Kind kind = Clear;
     std::u16string sourcePath;
@@ -49,6 +54,10 @@ struct ImageCommand
     double fadeIn = 0;
     // Chain: the steps in document order.
     std::vector<ImageCommand> steps;
+    // Effects: the list's elements in document order, and the list's text (which keys the
+    // core's chain kept between calls).
+    std::vector<Qiv::EffectElement> effects;
+    std::string effectsText;
 };
 
 // Empty for text that is no well-formed command of the vocabulary or lacks a needed attribute.

@@ -7,6 +7,11 @@
 #include "platform/win/WinString.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -258,6 +263,8 @@ bool ImageTransforms::Run(const ImageCommand& command)
             return Copy(command.indexFrom, command.index, command.maskType);
         case ImageCommand::Chain:
             return RunChain(command.steps);
+        case ImageCommand::Effects:
+            return Effects(command);
         case ImageCommand::Clear:
             if (command.index < 0 || command.index >= kSlots) {
                 return false;
@@ -399,10 +406,49 @@ bool ImageTransforms::Paint(const std::vector<PaintCommand>& commands)
     return ok && static_cast<bool>(results_[0]);
 }
 
-// Every transition id is rendered as the recut component's cross-fade: picture A (source 1, or
-// source 0 without it) gives way to picture B (source 2) linearly over the fade-in that starts
-// where the effect begins (over the whole effect without a fade-in); before the beginning the
-// picture is A, after the fade-in B. B is scaled to A's size.
+namespace {
+
+struct AvFrameFree
+{
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+// The picture as the core's BGRA frame (Qt's 32-bit ARGB lies in memory as B, G, R, A).
+std::unique_ptr<AVFrame, AvFrameFree> ToAvFrame(const QImage& image)
+{
+    std::unique_ptr<AVFrame, AvFrameFree> frame(av_frame_alloc());
+    if (!frame) {
+        return frame;
+    }
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = image.width();
+    frame->height = image.height();
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        frame.reset();
+        return frame;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(frame->data[0] + y * frame->linesize[0], image.constScanLine(y),
+                    size_t(image.width()) * 4);
+    }
+    return frame;
+}
+
+QImage ToImage(const AVFrame* frame)
+{
+    QImage image(frame->width, frame->height, QImage::Format_ARGB32);
+    for (int y = 0; y < frame->height && !image.isNull(); ++y) {
+        std::memcpy(image.scanLine(y), frame->data[0] + y * frame->linesize[0], size_t(frame->width) * 4);
+    }
+    return image;
+}
+
+} // namespace
+
+// A transition through the recut's core: picture A (source 1, or source 0 without it) gives way
+// to picture B (source 2) over the fade-in that starts where the effect begins (over the whole
+// effect without a fade-in); before the beginning the picture is A, after the fade-in B. B is
+// scaled to A's size.
 bool ImageTransforms::Compose(const ImageCommand& command)
 {
     results_[0].Reset();
@@ -421,17 +467,57 @@ bool ImageTransforms::Compose(const ImageCommand& command)
     to = to.convertToFormat(QImage::Format_ARGB32);
     const double span = command.fadeIn > 0 ? command.fadeIn : command.end - command.begin;
     const double weight = std::clamp((std::max(0.0, position_) - command.begin) / span, 0.0, 1.0);
-    const int w = static_cast<int>(std::lround(weight * 256));
-    QImage blend(from.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < from.height(); ++y) {
-        const auto* a = reinterpret_cast<const uint8_t*>(from.constScanLine(y));
-        const auto* b = reinterpret_cast<const uint8_t*>(to.constScanLine(y));
-        auto* out = reinterpret_cast<uint8_t*>(blend.scanLine(y));
-        for (int i = 0; i < from.width() * 4; ++i) {
-            out[i] = static_cast<uint8_t>((a[i] * (256 - w) + b[i] * w) >> 8);
+    auto canvas = ToAvFrame(from);
+    auto next = ToAvFrame(to);
+    if (!canvas || !next) {
+        return false;
+    }
+    Qiv::EffectElement transition;
+    transition.name = "VideoCompose";
+    transition.attributes["effectid"] = std::to_string(command.effectId);
+    Qiv::RenderTransition(transition, next.get(), canvas.get(), weight);
+    results_[0] = MakeFrame(ToImage(canvas.get()));
+    return static_cast<bool>(results_[0]);
+}
+
+// Source 0 through the effect list at the position.
+bool ImageTransforms::Effects(const ImageCommand& command)
+{
+    QImage image = SourceImage();
+    if (image.isNull()) {
+        return false;
+    }
+    auto frame = ToAvFrame(image.convertToFormat(QImage::Format_ARGB32));
+    if (!frame) {
+        return false;
+    }
+    if (!chain_ || chainText_ != command.effectsText) {
+        chain_ = std::make_unique<Qiv::VideoEffectChain>(command.effects);
+        chainText_ = command.effectsText;
+    }
+    AVFrame* result = frame.release();
+    std::u16string error;
+    const bool ok = chain_->Apply(result, position_, error);
+    frame.reset(result);
+    if (!ok) {
+        results_[0].Reset();
+        return false;
+    }
+    results_[0] = MakeFrame(ToImage(frame.get()));
+    // The result is the source's picture at its time: it keeps the source's time and length.
+    Com::ComPtr<IQivMediaData> from, to;
+    if (results_[0] && SUCCEEDED(sources_[0]->QueryInterface(IID_IQivMediaData, from.PutVoid())) && from &&
+        SUCCEEDED(results_[0]->QueryInterface(IID_IQivMediaData, to.PutVoid())) && to) {
+        VARIANT_BOOL has = VARIANT_FALSE;
+        double value = 0;
+        if (SUCCEEDED(from->get_IsTimeStampExist(&has)) && has && SUCCEEDED(from->get_TimeStamp(&value))) {
+            to->put_TimeStamp(value);
+        }
+        has = VARIANT_FALSE;
+        if (SUCCEEDED(from->get_IsDurationExist(&has)) && has && SUCCEEDED(from->get_Duration(&value))) {
+            to->put_Duration(value);
         }
     }
-    results_[0] = MakeFrame(blend);
     return static_cast<bool>(results_[0]);
 }
 

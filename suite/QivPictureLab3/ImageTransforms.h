@@ -2,7 +2,8 @@
 
 // The image-processing object: pictures read through Qt's image readers (still pictures and the
 // frames of multi-frame ones, composed as the reader shows them), resized with smooth scaling;
-// transitions between two pictures are rendered as cross-fades.
+// picture effects and transitions rendered by the recut's rendering core (transitions as its
+// cross-fade), at the position set as "Time".
 // Sources and results are media frame objects, 32-bit blue, green, red, alpha.
 
 #include "suite/QivPictureLab3/ImageCommandParser.h"
@@ -48,6 +49,7 @@ private:
     bool ResizeImage(const QImage& source, long width, long height);
     bool Paint(const std::vector<PaintCommand>& commands);
     bool Compose(const ImageCommand& command);
+    bool Effects(const ImageCommand& command);
     bool Copy(long from, long to, long maskType);
     QImage SourceImage();
     // A copy of a BGRA frame's picture, top row first; null for anything else.
@@ -77,4 +79,8 @@ private:
     int loaderCount_ = 0;
     std::unique_ptr<QImage> lastImage_;
     int lastFrame_ = -1;
+
+    // The core's chain of the last effect list, kept while the list stays the same.
+    std::string chainText_;
+    std::unique_ptr<Qiv::VideoEffectChain> chain_;
 };

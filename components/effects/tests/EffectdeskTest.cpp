@@ -287,26 +287,28 @@ TEST_F(EffectdeskTest, DocumentOverClipsIsSoughtAndReadWithOverlaysAndMasks)
     };
     auto isRed = [](uint32_t argb) { return ((argb >> 16) & 0xFF) > 180 && (argb & 0xFF) < 80; };
     auto isBlue = [](uint32_t argb) { return (argb & 0xFF) > 180 && ((argb >> 16) & 0xFF) < 80; };
+    // The inverted blue of the main picture outside the mask's rectangle.
+    auto isYellow = [](uint32_t argb) { return (argb & 0xFF) < 80 && ((argb >> 16) & 0xFF) > 180; };
 
     ComPtr<IUnknown> before = frameAt(100);
     ASSERT_TRUE(before);
     LONG width = 0;
     before.As<IQivUncompressedVideoFrame>()->get_Width(&width);
     EXPECT_EQ(64, width);
-    EXPECT_TRUE(isBlue(EffectTest::PixelAt(before.Get(), 48, 12)));
+    EXPECT_TRUE(isYellow(EffectTest::PixelAt(before.Get(), 48, 12)));
     EXPECT_TRUE(isBlue(EffectTest::PixelAt(before.Get(), 4, 4)));
 
     ComPtr<IUnknown> during = frameAt(400);
     ASSERT_TRUE(during);
     EXPECT_TRUE(isRed(EffectTest::PixelAt(during.Get(), 48, 12)));
-    EXPECT_TRUE(isBlue(EffectTest::PixelAt(during.Get(), 20, 30)));
+    EXPECT_TRUE(isYellow(EffectTest::PixelAt(during.Get(), 20, 30)));
     double stamp = 0;
     during.As<IQivMediaData>()->get_TimeStamp(&stamp);
     EXPECT_NEAR(400, stamp, 40);
 
     ComPtr<IUnknown> after = frameAt(800);
     ASSERT_TRUE(after);
-    EXPECT_TRUE(isBlue(EffectTest::PixelAt(after.Get(), 48, 12)));
+    EXPECT_TRUE(isYellow(EffectTest::PixelAt(after.Get(), 48, 12)));
     // The frames handed out earlier are the callers' own.
     EXPECT_TRUE(isRed(EffectTest::PixelAt(during.Get(), 48, 12)));
     TestSupport::ScratchFolder keep;

@@ -4,6 +4,7 @@
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
+#include "suite/QivCutlane/engine/tests/RenderFixtures.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
@@ -564,4 +565,71 @@ TEST_F(XMLMultiVideoSourceTest, EachFileIsAskedOfTheCachesOnceInTheOrderItFirstP
     EXPECT_EQ(videos->asked, (std::vector<std::u16string>{u"/m/a.mp4"}));
     EXPECT_EQ(source_->SetVideoFilesCache(nullptr), S_OK);
     EXPECT_EQ(source_->SetImageFilesCache(nullptr), S_OK);
+}
+
+namespace {
+
+// The peak signal-to-noise ratio of two luma planes in dB (0 when their sizes differ).
+double Psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return 0;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - b[i];
+        sum += d * d;
+    }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * a.size() / sum);
+}
+
+} // namespace
+
+// The preview shows what the recut writes: a clip with a masked effect, a keyed picture-in-picture
+// of the same clip and a cross-fade into a colour, played by the XML source at a time and recut
+// at a high bit rate by the recut engine, give the same picture at that time, closer to it than
+// to the pictures one step before or after.
+TEST_F(XMLMultiVideoSourceTest, PreviewPictureIsTheRecutsPictureAtItsTime)
+{
+    const std::string clip = MediaFixtures::Path("mp4");
+    const std::string description =
+        "<MultiSource><SingleSource><VideoSources><VideoSource FilePath=\"" + clip +
+        "\" AudioTrack=\"0\" VideoTrack=\"0\" StartTime=\"0\" EndTime=\"1000\" Speed=\"1\"><VideoTransforms>"
+        "<ImageCopy index-from=\"0\" index-to=\"10\"/><ImageTransform-AdjustInvert/><ImageCopy "
+        "index-from=\"10\" index-to=\"0\" mask-type=\"3\" metric=\"3\" mask-points=\"0 0 0.5 1\"/>"
+        "<ImageClear index=\"10\"/></VideoTransforms></VideoSource><VideoCompose Time=\"400\" "
+        "effectid=\"1\"/><ColorSource Color=\"255\" Duration=\"600\"/></VideoSources><DestinationFormat>"
+        "<VideoFormat Width=\"64\" Height=\"48\" FrameRate=\"25\" Bitrate=\"8000000\"/><AudioFormat "
+        "SampleRate=\"44100\" Channels=\"2\"/></DestinationFormat></SingleSource><VideoOverlays>"
+        "<VideoOverlay><OverlaySetting StartTime=\"0\" EndTime=\"1200\"><AlphaTransparency>255"
+        "</AlphaTransparency><centerx>48</centerx><centery>12</centery><ChromokeySetting Type=\"1\" "
+        "color=\"65280\" threshold=\"60\" edgessmooth=\"10\"/></OverlaySetting><SingleSource><VideoSources>"
+        "<VideoSource FilePath=\"" +
+        clip +
+        "\" AudioTrack=\"-1\" VideoTrack=\"0\" StartTime=\"0\" EndTime=\"1000\" Speed=\"1\"/></VideoSources>"
+        "<DestinationFormat><VideoFormat Width=\"32\" Height=\"24\"/></DestinationFormat></SingleSource>"
+        "</VideoOverlay></VideoOverlays></MultiSource>";
+    TestSupport::ScratchFolder scratch("preview-recut");
+    const std::string recut = (scratch.Path() / "recut.mp4").string();
+    const std::string job = "<Cutlane ThreadPriority=\"0\">" + description + "<Destination FilePath=\"" +
+                            recut +
+                            "\" FileType=\"19\"><AudioFormat SampleRate=\"44100\" Channels=\"2\"/>"
+                            "</Destination></Cutlane>";
+    const RenderFixtures::Outcome outcome = RenderFixtures::Render(job, 60);
+    ASSERT_TRUE(outcome.finished) << Platform::Utf16ToUtf8(outcome.errorText);
+    ASSERT_EQ(Load(description), S_OK);
+
+    // In the clip with its effect and overlay, and half-way through the cross-fade.
+    for (int frame : {5, 19}) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(source_->SetPosition(frame * 0.040), S_OK);
+        double stamp = -1;
+        const std::vector<unsigned char> preview = NextLuma(&stamp);
+        EXPECT_DOUBLE_EQ(stamp, frame * 40.0);
+        const double same = Psnr(preview, ClipLuma(recut, frame));
+        EXPECT_GT(same, 38);
+        for (int other : {frame - 1, frame + 1}) {
+            EXPECT_GT(same, Psnr(preview, ClipLuma(recut, other)) + 6) << other;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "suite/QivCutlane/engine/Compositor.h"
 
+#include "suite/QivCutlane/engine/EffectChain.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
 
 extern "C" {
@@ -23,15 +24,6 @@ struct FrameFree
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
-// Colour value 0x00BBGGRR as Y, Cb, Cr (studio range).
-void ColorYuv(unsigned color, uint8_t& y, uint8_t& u, uint8_t& v)
-{
-    double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
-    y = static_cast<uint8_t>(std::clamp(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255, 0.0, 255.0));
-    u = static_cast<uint8_t>(std::clamp(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 0.0, 255.0));
-    v = static_cast<uint8_t>(std::clamp(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255, 0.0, 255.0));
-}
-
 FramePtr NewPicture(int width, int height)
 {
     FramePtr frame(av_frame_alloc());
@@ -44,19 +36,6 @@ FramePtr NewPicture(int width, int height)
         }
     }
     return frame;
-}
-
-void Fill(AVFrame* frame, unsigned color)
-{
-    uint8_t yuv[3];
-    ColorYuv(color, yuv[0], yuv[1], yuv[2]);
-    for (int plane = 0; plane < 3; ++plane) {
-        int h = plane ? (frame->height + 1) / 2 : frame->height;
-        int w = plane ? (frame->width + 1) / 2 : frame->width;
-        for (int row = 0; row < h; ++row) {
-            std::fill_n(frame->data[plane] + row * frame->linesize[plane], w, yuv[plane]);
-        }
-    }
 }
 
 void Copy(const AVFrame* from, AVFrame* to)
@@ -77,6 +56,38 @@ void Blend(const AVFrame* from, AVFrame* to, double weight, int x, int y)
             const uint8_t* src = from->data[plane] + row * from->linesize[plane];
             uint8_t* dst = to->data[plane] + (row + oy) * to->linesize[plane];
             for (int col = std::max(0, -ox); col < fw && col + ox < tw; ++col) {
+                uint8_t& d = dst[col + ox];
+                d = static_cast<uint8_t>((d * (256 - a) + src[col] * a + 128) >> 8);
+            }
+        }
+    }
+}
+
+// Blend of an overlay whose pixels near the key colour are left out: the distance of a pixel's
+// chroma from the key's (0..255 scale) below threshold keeps the picture under it, above
+// threshold + edges shows the overlay at weight, and in between it rises linearly.
+void BlendKeyed(const AVFrame* from, AVFrame* to, double weight, int x, int y, const RenderVideoOverlay& key)
+{
+    uint8_t ky, ku, kv;
+    ColorYuv(key.keyColor, ky, ku, kv);
+    const double edges = std::max(1, key.keyEdges);
+    auto alphaAt = [&](int cx, int cy) {
+        const double du = from->data[1][cy * from->linesize[1] + cx] - ku;
+        const double dv = from->data[2][cy * from->linesize[2] + cx] - kv;
+        const double d = std::sqrt(du * du + dv * dv);
+        return static_cast<int>(std::lround(std::clamp((d - key.keyThreshold) / edges, 0.0, 1.0) *
+                                            std::clamp(weight, 0.0, 1.0) * 256));
+    };
+    for (int plane = 0; plane < 3; ++plane) {
+        int shift = plane ? 1 : 0;
+        int fw = (from->width + shift) >> shift, fh = (from->height + shift) >> shift;
+        int tw = (to->width + shift) >> shift, th = (to->height + shift) >> shift;
+        int ox = x >> shift, oy = y >> shift;
+        for (int row = std::max(0, -oy); row < fh && row + oy < th; ++row) {
+            const uint8_t* src = from->data[plane] + row * from->linesize[plane];
+            uint8_t* dst = to->data[plane] + (row + oy) * to->linesize[plane];
+            for (int col = std::max(0, -ox); col < fw && col + ox < tw; ++col) {
+                const int a = plane ? alphaAt(col, row) : alphaAt(col >> 1, row >> 1);
                 uint8_t& d = dst[col + ox];
                 d = static_cast<uint8_t>((d * (256 - a) + src[col] * a + 128) >> 8);
             }
@@ -172,11 +183,17 @@ struct Playing
     std::unique_ptr<SourceReader> reader;
     FramePtr still; // colour sources; pictures once read
     bool done = false;
+    // The element's own chains, made when it first shows or sounds; the picture they made.
+    std::unique_ptr<VideoEffectChain> effects;
+    std::unique_ptr<AudioEffectChain> soundEffects;
+    FramePtr effected;
 
     void Close()
     {
         reader.reset();
         still.reset();
+        effected.reset();
+        soundEffects.reset();
         opened = false;
     }
 };
@@ -215,7 +232,14 @@ struct Compositor::State
     // made for pictures or for sound alone; beside each other a clip may lack either).
     bool Open(Playing& p, int w, int h, bool sound, bool lenient, long long first, double t,
               std::u16string& error);
-    const AVFrame* PictureOf(Playing& p, double t);
+    // The element's picture at t with its own effects; null without one, or with failure set
+    // and error when an effect fails.
+    const AVFrame* PictureOf(Playing& p, double t, std::u16string& error);
+    // A chain of the output axis run on shown (which then points at its result, kept in held).
+    bool Chain(std::unique_ptr<VideoEffectChain>& chain, const std::vector<EffectElement>& elements, double t,
+               const AVFrame*& shown, FramePtr& held, bool intoCanvas, std::u16string& error);
+    bool SoundChain(std::unique_ptr<AudioEffectChain>& chain, const std::vector<EffectElement>& elements,
+                    std::vector<float>& samples, double t, std::u16string& error);
     bool Main(double t, int count, Frame& out, const AVFrame*& shown, std::u16string& error);
     bool Overlays(double t, std::u16string& error);
     bool Mixes(double t, int count, Frame& out, std::u16string& error);
@@ -254,6 +278,14 @@ struct Compositor::State
     SwsContext* scaler = nullptr;
     FramePtr scaled;
     std::vector<float> part;
+    std::vector<float> mixed;
+    std::unique_ptr<VideoEffectChain> mainEffects;
+    std::unique_ptr<VideoEffectChain> composedEffects;
+    std::unique_ptr<AudioEffectChain> mainSoundEffects;
+    std::unique_ptr<AudioEffectChain> mixSoundEffects;
+    std::vector<std::unique_ptr<AudioEffectChain>> mixEffects;
+    FramePtr mainResult;
+    FramePtr composedResult;
     Status failure = Status::Frame; // set by a step that failed
     Status stuck = Status::Frame;   // the failure that ended the frames
     std::u16string stuckError;
@@ -273,7 +305,7 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient,
                 failure = Status::Failed;
                 return false;
             }
-            Fill(p.still.get(), s.color);
+            FillPicture(p.still.get(), s.color);
         }
         p.opened = true;
         return true;
@@ -290,9 +322,11 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient,
         return true; // nothing of this element is wanted
     }
     source.startMs = media ? s.startMs : 0;
+    source.endMs = media ? s.endMs : -1;
     source.speed = media ? s.speed : 1;
     source.width = w;
     source.height = h;
+    source.placement = s.placement;
     source.sampleRate = source.audioTrack >= 0 ? settings.sampleRate : 0;
     source.channels = settings.channels;
     source.allowMissingTracks = lenient;
@@ -315,22 +349,93 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient,
     return true;
 }
 
-const AVFrame* Compositor::State::PictureOf(Playing& p, double t)
+const AVFrame* Compositor::State::PictureOf(Playing& p, double t, std::u16string& error)
 {
+    const AVFrame* picture = nullptr;
     if (p.still) {
-        return p.still.get();
-    }
-    const AVFrame* picture = p.reader ? p.reader->PictureAt(t - p.startMs) : nullptr;
-    if (p.source->kind == RenderSource::Kind::Picture && picture) {
-        // A still picture is read once and kept.
-        p.still = NewPicture(picture->width, picture->height);
-        if (p.still) {
-            Copy(picture, p.still.get());
-            p.reader.reset();
-            return p.still.get();
+        picture = p.still.get();
+    } else {
+        picture = p.reader ? p.reader->PictureAt(t - p.startMs) : nullptr;
+        if (p.source->kind == RenderSource::Kind::Picture && picture) {
+            // A still picture is read once and kept.
+            p.still = NewPicture(picture->width, picture->height);
+            if (p.still) {
+                Copy(picture, p.still.get());
+                p.reader.reset();
+                picture = p.still.get();
+            }
         }
     }
-    return picture;
+    if (!picture || p.source->videoEffects.empty()) {
+        return picture;
+    }
+    if (!p.effects) {
+        p.effects = std::make_unique<VideoEffectChain>(p.source->videoEffects);
+    }
+    if (p.effects->Empty()) {
+        return picture;
+    }
+    AVFrame* result = av_frame_clone(picture);
+    if (!result || !p.effects->Apply(result, t - p.startMs, error)) {
+        av_frame_free(&result);
+        if (error.empty()) {
+            error = u"Out of memory.";
+        }
+        failure = Status::Failed;
+        return nullptr;
+    }
+    p.effected.reset(result);
+    return result;
+}
+
+bool Compositor::State::Chain(std::unique_ptr<VideoEffectChain>& chain,
+                              const std::vector<EffectElement>& elements, double t, const AVFrame*& shown,
+                              FramePtr& held, bool intoCanvas, std::u16string& error)
+{
+    if (elements.empty()) {
+        return true;
+    }
+    if (!chain) {
+        chain = std::make_unique<VideoEffectChain>(elements);
+    }
+    if (chain->Empty()) {
+        return true;
+    }
+    AVFrame* result = av_frame_clone(shown);
+    if (!result || !chain->Apply(result, t, error)) {
+        av_frame_free(&result);
+        if (error.empty()) {
+            error = u"Out of memory.";
+        }
+        failure = Status::Failed;
+        return false;
+    }
+    held.reset(result);
+    if (intoCanvas) {
+        // Overlays are drawn over it next: the canvas takes the result.
+        Copy(result, canvas.get());
+        shown = canvas.get();
+    } else {
+        shown = result;
+    }
+    return true;
+}
+
+bool Compositor::State::SoundChain(std::unique_ptr<AudioEffectChain>& chain,
+                                   const std::vector<EffectElement>& elements, std::vector<float>& samples,
+                                   double t, std::u16string& error)
+{
+    if (elements.empty() || samples.empty()) {
+        return true;
+    }
+    if (!chain) {
+        chain = std::make_unique<AudioEffectChain>(elements, settings.sampleRate, settings.channels);
+    }
+    if (!chain->Empty() && !chain->Apply(samples, t, error)) {
+        failure = Status::Failed;
+        return false;
+    }
+    return true;
 }
 
 long long Compositor::State::SamplesBefore(long long i) const
@@ -458,6 +563,10 @@ void Compositor::Seek(long long index)
         reset(o);
     }
     reset(s.mixes);
+    // Sound filters carry state from block to block: they start again with the frames.
+    s.mainSoundEffects.reset();
+    s.mixSoundEffects.reset();
+    s.mixEffects.clear();
     s.index = std::clamp<long long>(index, 0, s.frameCount);
     s.seekIndex = s.index;
     s.samplesDone = s.SamplesBefore(s.index);
@@ -492,7 +601,7 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
     }
     if (current < 0) {
         if (withPicture) {
-            Fill(canvas.get(), 0);
+            FillPicture(canvas.get(), 0);
         }
         return true;
     }
@@ -514,22 +623,25 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
         }
         double w = on.size() == 1 ? 1 : (first ? 1 - weight : weight);
         if (withPicture) {
-            const AVFrame* picture = PictureOf(p, t);
+            const AVFrame* picture = PictureOf(p, t, error);
+            if (!picture && failure != Status::Frame) {
+                return false;
+            }
             if (first) {
                 if (picture && on.size() == 1 && !OverlayOn(job, t)) {
                     shown = picture; // nothing drawn over it: hand it out as it is
                 } else if (picture) {
                     Copy(picture, canvas.get());
                 } else {
-                    Fill(canvas.get(), 0);
+                    FillPicture(canvas.get(), 0);
                 }
             } else if (picture) {
-                Blend(picture, canvas.get(), weight, 0, 0);
+                RenderTransition(c.source->transition, picture, canvas.get(), weight);
             } else {
                 if (!black) {
                     black = NewPicture(settings.width, settings.height);
                     if (black) {
-                        Fill(black.get(), 0);
+                        FillPicture(black.get(), 0);
                     }
                 }
                 if (black) {
@@ -540,6 +652,9 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
         if (withSound && p.reader && count > 0) {
             part.clear();
             p.reader->ReadSound(count, part);
+            if (!SoundChain(p.soundEffects, p.source->audioEffects, part, t - p.startMs, error)) {
+                return false;
+            }
             float g = static_cast<float>(w * job.mainGain);
             for (size_t n = 0; n < out.sound.size(); ++n) {
                 out.sound[n] += part[n] * g;
@@ -563,8 +678,15 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
             }
             continue;
         }
-        int w = setting.width > 0 ? std::min(setting.width, 16384) : settings.width / 2;
-        int h = setting.height > 0 ? std::min(setting.height, 16384) : settings.height / 2;
+        // Places and sizes are in the job's picture size; a file type that fixes another size
+        // (a disc's) scales them with the picture.
+        const double sx = job.video.width > 0 ? static_cast<double>(settings.width) / job.video.width : 1.0;
+        const double sy =
+            job.video.height > 0 ? static_cast<double>(settings.height) / job.video.height : 1.0;
+        int w = setting.width > 0 ? static_cast<int>(std::min(std::lround(setting.width * sx), 16384L))
+                                  : settings.width / 2;
+        int h = setting.height > 0 ? static_cast<int>(std::min(std::lround(setting.height * sy), 16384L))
+                                   : settings.height / 2;
         w = std::max(2, w / 2 * 2);
         h = std::max(2, h / 2 * 2);
         for (Playing& p : overlays[o]) {
@@ -579,8 +701,11 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
             if (!p.opened && !Open(p, w, h, false, false, index, t, error)) {
                 return false;
             }
-            const AVFrame* picture = PictureOf(p, t);
+            const AVFrame* picture = PictureOf(p, t, error);
             if (!picture) {
+                if (failure != Status::Frame) {
+                    return false;
+                }
                 break;
             }
             const double local = t - setting.startMs;
@@ -591,9 +716,11 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
             if (setting.fadeOutMs > 0) {
                 alpha *= std::clamp((setting.endMs - t) / setting.fadeOutMs, 0.0, 1.0);
             }
-            double cx = setting.hasCenter ? setting.centerX : settings.width / 2.0;
-            double cy = setting.hasCenter ? setting.centerY : settings.height / 2.0;
+            double cx = setting.hasCenter ? setting.centerX : settings.width / 2.0 / sx;
+            double cy = setting.hasCenter ? setting.centerY : settings.height / 2.0 / sy;
             PathAt(setting, local, cx, cy);
+            cx *= sx;
+            cy *= sy;
             double factor = setting.scale.empty() ? 1.0 : EnvelopeGain(setting.scale, local);
             if (std::abs(factor - 1.0) > 1e-3) {
                 int sw = std::max(2, static_cast<int>(w * factor) / 2 * 2);
@@ -608,7 +735,11 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
             }
             int x = static_cast<int>(std::lround(cx)) - picture->width / 2;
             int y = static_cast<int>(std::lround(cy)) - picture->height / 2;
-            Blend(picture, canvas.get(), alpha, x / 2 * 2, y / 2 * 2);
+            if (setting.chromaKey) {
+                BlendKeyed(picture, canvas.get(), alpha, x / 2 * 2, y / 2 * 2, setting);
+            } else {
+                Blend(picture, canvas.get(), alpha, x / 2 * 2, y / 2 * 2);
+            }
             break;
         }
     }
@@ -618,6 +749,7 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
 // Mixed sounds at their own times.
 bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& error)
 {
+    mixed.assign(out.sound.size(), 0.0f);
     for (size_t m = 0; count > 0 && m < job.audioOverlays.size(); ++m) {
         const RenderAudioOverlay& a = job.audioOverlays[m];
         Playing& p = mixes[m];
@@ -652,6 +784,12 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
         }
         part.clear();
         p.reader->ReadSound(count, part);
+        if (mixEffects.size() < job.audioOverlays.size()) {
+            mixEffects.resize(job.audioOverlays.size());
+        }
+        if (!SoundChain(mixEffects[m], a.effects, part, t - a.startMs, error)) {
+            return false;
+        }
         double g0 = a.gain * job.audioOverlaysGain * EnvelopeGain(a.envelope, t - a.startMs);
         double g1 = a.gain * job.audioOverlaysGain *
                     EnvelopeGain(a.envelope, t - a.startMs + count * 1000.0 / settings.sampleRate);
@@ -659,10 +797,16 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
         for (int n = 0; n < count; ++n) {
             float g = static_cast<float>(g0 + (g1 - g0) * n / std::max(1, count));
             for (int c = 0; c < channels; ++c) {
-                out.sound[static_cast<size_t>(n) * channels + c] +=
+                mixed[static_cast<size_t>(n) * channels + c] +=
                     part[static_cast<size_t>(n) * channels + c] * g;
             }
         }
+    }
+    if (!SoundChain(mixSoundEffects, job.mixAudioEffects, mixed, t, error)) {
+        return false;
+    }
+    for (size_t n = 0; n < out.sound.size(); ++n) {
+        out.sound[n] += mixed[n];
     }
     return true;
 }
@@ -726,7 +870,18 @@ Compositor::Status Compositor::State::Make(Frame& out, std::u16string& error)
     if (!Main(t, static_cast<int>(count), out, shown, error)) {
         return failure;
     }
+    if (withSound && !SoundChain(mainSoundEffects, job.mainAudioEffects, out.sound, t, error)) {
+        return failure;
+    }
+    if (withPicture &&
+        !Chain(mainEffects, job.mainVideoEffects, t, shown, mainResult, OverlayOn(job, t), error)) {
+        return failure;
+    }
     if (withPicture && !Overlays(t, error)) {
+        return failure;
+    }
+    if (withPicture &&
+        !Chain(composedEffects, job.composedVideoEffects, t, shown, composedResult, false, error)) {
         return failure;
     }
     if (withSound && !Mixes(t, static_cast<int>(count), out, error)) {

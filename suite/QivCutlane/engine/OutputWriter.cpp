@@ -29,6 +29,23 @@ std::u16string Name(const std::string& s)
     return Platform::Utf8ToUtf16(s);
 }
 
+// Opens the encoder with the options; an option it does not know is an error, so a setting a
+// file type needs is never dropped unseen.
+int OpenCoder(AVCodecContext* context, const AVCodec* codec,
+              const std::vector<std::pair<std::string, std::string>>& options)
+{
+    AVDictionary* dictionary = nullptr;
+    for (const auto& [name, value] : options) {
+        av_dict_set(&dictionary, name.c_str(), value.c_str(), 0);
+    }
+    int status = avcodec_open2(context, codec, &dictionary);
+    if (status >= 0 && av_dict_count(dictionary) > 0) {
+        status = AVERROR_OPTION_NOT_FOUND;
+    }
+    av_dict_free(&dictionary);
+    return status;
+}
+
 } // namespace
 
 OutputWriter::OutputWriter() = default;
@@ -75,6 +92,9 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
         error = u"The output container \"" + Name(settings.container) + u"\" is not available.";
         return false;
     }
+    if (settings.maxDelay >= 0) {
+        format_->max_delay = settings.maxDelay;
+    }
     if (!settings.videoCodec.empty()) {
         const AVCodec* codec = avcodec_find_encoder_by_name(settings.videoCodec.c_str());
         if (!codec) {
@@ -114,7 +134,7 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
         if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
             video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        status = avcodec_open2(video_, codec, nullptr);
+        status = OpenCoder(video_, codec, settings.videoOptions);
         if (status < 0) {
             error = u"The video encoder \"" + Name(settings.videoCodec) + u"\" refused the settings: " +
                     AvText(status);
@@ -166,7 +186,7 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
         if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
             audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        status = avcodec_open2(audio_, codec, nullptr);
+        status = OpenCoder(audio_, codec, settings.audioOptions);
         if (status < 0) {
             error = u"The audio encoder \"" + Name(settings.audioCodec) + u"\" refused the settings: " +
                     AvText(status);

@@ -34,8 +34,11 @@ public:
         int sampleRate = 44100;
         int channels = 2;
         long long audioBitrate = 0;
-        // Options of the muxer, as (name, value) pairs.
+        // Options of the muxer and the two encoders, as (name, value) pairs.
         std::vector<std::pair<std::string, std::string>> containerOptions;
+        std::vector<std::pair<std::string, std::string>> videoOptions;
+        std::vector<std::pair<std::string, std::string>> audioOptions;
+        int maxDelay = -1; // the muxer's time ahead of the clock in microseconds; -1: its default
     };
 
     OutputWriter();

@@ -4,6 +4,8 @@
 #include "suite/QivCutlane/engine/OutputWriter.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
 
+#include "suite/QivClipIO3/DvdTitleFolder.h"
+
 #include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
 
@@ -15,6 +17,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,11 +26,19 @@ namespace Qiv {
 
 namespace {
 
+enum class Disc
+{
+    None,
+    Dvd,    // the destination is a folder; the title goes to VIDEO_TS/VTS_01_1.VOB
+    BluRay, // the destination is a folder; the title goes to BDMV/STREAM/00000.m2ts
+};
+
 struct Container
 {
     const char* muxer;
     const char* video; // nullptr: sound only
     const char* audio; // nullptr: picture only
+    Disc disc = Disc::None;
 };
 
 // The file type codes of the output profiles and what is written for each.
@@ -36,13 +47,18 @@ bool ContainerFor(int fileType, const std::u16string& destination, Container& ou
     static const std::map<int, Container> byType = {
         {1, {"avi", "mpeg4", "libmp3lame"}}, {2, {"mpeg", "mpeg2video", "mp2"}},
         {12, {"mpeg", "mpeg2video", "mp2"}}, {3, {"asf", "wmv2", "wmav2"}},
-        {5, {"mov", "libx264", "aac"}},      {14, {"mov", "libx264", "aac"}},
-        {19, {"mp4", "libx264", "aac"}},     {20, {"mp4", "libx264", "aac"}},
-        {21, {"mp4", "libx264", "aac"}},     {22, {"mp4", "libx264", "aac"}},
-        {23, {"mp4", "libx264", "aac"}},     {24, {"ipod", nullptr, "aac"}},
-        {8, {"matroska", "libx264", "aac"}}, {10, {"flv", "flv", "libmp3lame"}},
-        {26, {"mpegts", "libx264", "aac"}},  {28, {"mpegts", "libx264", "aac"}},
-        {50, {"gif", "gif", nullptr}},
+        {4, {"rm", "rv20", "ac3"}},          {5, {"mov", "libx264", "aac"}},
+        {14, {"mov", "libx264", "aac"}},     {15, {"3gp", "libx264", "aac"}},
+        {16, {"3gp", "mpeg4", "aac"}},       {17, {"3gp", "libx264", "aac"}},
+        {18, {"3g2", "libx264", "aac"}},     {19, {"mp4", "libx264", "aac"}},
+        {20, {"mp4", "libx264", "aac"}},     {21, {"mp4", "libx264", "aac"}},
+        {22, {"mp4", "libx264", "aac"}},     {23, {"mp4", "libx264", "aac"}},
+        {24, {"ipod", nullptr, "aac"}},      {7, {"swf", "flv", "libmp3lame"}},
+        {10, {"flv", "flv", "libmp3lame"}},  {49, {"f4v", "libx264", "aac"}},
+        {8, {"matroska", "libx264", "aac"}}, {11, {"dvd", "mpeg2video", "ac3", Disc::Dvd}},
+        {26, {"mpegts", "libx264", "aac"}},  {27, {"mpegts", "libx264", "ac3", Disc::BluRay}},
+        {28, {"mpegts", "libx264", "aac"}},  {29, {"amv", "amv", "adpcm_ima_amv"}},
+        {50, {"gif", "gif", nullptr}},       {55, {"webm", "libvpx", "libvorbis"}},
     };
     auto found = byType.find(fileType);
     if (found != byType.end()) {
@@ -54,13 +70,88 @@ bool ContainerFor(int fileType, const std::u16string& destination, Container& ou
     }
     // No code: the destination's extension decides.
     static const std::map<std::string, int> byExtension = {
-        {".mp4", 19}, {".m4v", 23}, {".mov", 5}, {".mkv", 8},   {".avi", 1},  {".mpg", 2},  {".mpeg", 2},
-        {".wmv", 3},  {".flv", 10}, {".ts", 28}, {".m2ts", 26}, {".m4a", 24}, {".gif", 50},
+        {".mp4", 19}, {".m4v", 23}, {".mov", 5},  {".mkv", 8},   {".avi", 1},  {".mpg", 2},   {".mpeg", 2},
+        {".wmv", 3},  {".flv", 10}, {".ts", 28},  {".m2ts", 26}, {".m4a", 24}, {".gif", 50},  {".rm", 4},
+        {".swf", 7},  {".f4v", 49}, {".3gp", 15}, {".3g2", 18},  {".amv", 29}, {".webm", 55},
     };
     std::string extension =
         Platform::Utf16ToUtf8(Platform::ToLower(std::filesystem::path(destination).extension().u16string()));
     auto byExt = byExtension.find(extension);
     return byExt != byExtension.end() && ContainerFor(byExt->second, destination, out);
+}
+
+// The rate of the listed ones nearest to rate.
+double Nearest(double rate, std::initializer_list<double> allowed)
+{
+    double best = *allowed.begin();
+    for (double a : allowed) {
+        if (std::abs(a - rate) < std::abs(best - rate)) {
+            best = a;
+        }
+    }
+    return best;
+}
+
+// What a container or disc fixes beyond the job's own format: the sizes, rates and coder
+// settings its players accept.
+void FitToContainer(const Container& container, OutputWriter::Settings& settings, double& frameRate)
+{
+    const std::string muxer = container.muxer;
+    if (container.disc == Disc::Dvd) {
+        // PAL (25 pictures a second, 720x576) or NTSC (29.97, 720x480), whichever is nearer.
+        const bool pal = std::abs(frameRate - 25.0) <= std::abs(frameRate - 30000.0 / 1001.0);
+        frameRate = pal ? 25.0 : 30000.0 / 1001.0;
+        settings.width = 720;
+        settings.height = pal ? 576 : 480;
+        settings.sampleRate = 48000;
+        settings.channels = std::min(settings.channels, 2);
+        settings.videoBitrate =
+            settings.videoBitrate > 0 ? std::min(settings.videoBitrate, 8000000LL) : 6000000;
+        settings.videoOptions = {{"g", pal ? "15" : "18"}, {"maxrate", "9000000"}, {"bufsize", "1835008"}};
+        settings.containerOptions = {{"muxrate", "10080000"}, {"packetsize", "2048"}};
+        settings.maxDelay = 700000;
+    } else if (container.disc == Disc::BluRay) {
+        // The sizes a Blu-ray title may have; another size is brought to 1920x1080.
+        const std::pair<int, int> sizes[] = {{1920, 1080}, {1440, 1080}, {1280, 720}, {720, 576}, {720, 480}};
+        bool allowed = false;
+        for (auto [w, h] : sizes) {
+            allowed = allowed || (settings.width == w && settings.height == h);
+        }
+        if (!allowed) {
+            settings.width = 1920;
+            settings.height = 1080;
+        }
+        frameRate =
+            Nearest(frameRate, {24000.0 / 1001.0, 24.0, 25.0, 30000.0 / 1001.0, 50.0, 60000.0 / 1001.0});
+        settings.sampleRate = 48000;
+        settings.channels = std::min(settings.channels, 6);
+        settings.videoOptions = {{"x264-params", "bluray-compat=1"}};
+        // 192-byte source packets, as the file name of a Blu-ray stream would choose.
+        settings.containerOptions = {{"mpegts_m2ts_mode", "1"}};
+    } else if (muxer == "amv") {
+        // The sound of one picture is one block of whole samples: 22050 Hz mono at a rate
+        // that divides it.
+        frameRate = Nearest(frameRate, {10, 14, 15, 18, 21, 25, 30});
+        settings.sampleRate = 22050;
+        settings.channels = 1;
+        settings.audioOptions = {{"block_size", std::to_string(22050 / static_cast<int>(frameRate))}};
+        // The players take any height; the coder asks for a multiple of 16 unless told otherwise.
+        settings.videoOptions = {{"strict", "-1"}};
+    } else if (muxer == "swf") {
+        // A Flash file's sound runs at 44100 Hz or a half or quarter of it.
+        settings.sampleRate = static_cast<int>(Nearest(settings.sampleRate, {44100, 22050, 11025}));
+        settings.channels = std::min(settings.channels, 2);
+    } else if (muxer == "rm" || muxer == "3gp" || muxer == "3g2" || muxer == "webm") {
+        settings.channels = std::min(settings.channels, 2);
+    }
+}
+
+// The place of a disc title's stream inside the destination folder.
+std::filesystem::path StreamPathOf(Disc disc, const std::u16string& destination)
+{
+    const std::filesystem::path folder(Platform::Utf16ToUtf8(destination));
+    return disc == Disc::Dvd ? folder / "VIDEO_TS" / "VTS_01_1.VOB"
+                             : folder / "BDMV" / "STREAM" / "00000.m2ts";
 }
 
 } // namespace
@@ -200,18 +291,34 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     settings.audioCodec = withSound ? container.audio : "";
     settings.width = std::max(2, (job.video.width > 0 ? job.video.width : 320) / 2 * 2);
     settings.height = std::max(2, (job.video.height > 0 ? job.video.height : 240) / 2 * 2);
-    AVRational fps = av_d2q(job.video.frameRate > 0 ? job.video.frameRate : 25.0, 1001000);
-    settings.fpsNum = fps.num;
-    settings.fpsDen = fps.den;
     settings.videoBitrate = job.video.bitrate;
     settings.sampleRate = job.audio.sampleRate > 0 ? job.audio.sampleRate : 44100;
     settings.channels = job.audio.channels > 0 ? job.audio.channels : 2;
     settings.audioBitrate = job.audio.bitrate;
+    double frameRate = job.video.frameRate > 0 ? job.video.frameRate : 25.0;
+    FitToContainer(container, settings, frameRate);
+    AVRational fps = av_d2q(frameRate, 1001000);
+    settings.fpsNum = fps.num;
+    settings.fpsDen = fps.den;
+
+    // A disc type's destination is its folder; the title's stream lies inside it.
+    std::filesystem::path target = std::filesystem::path(job.destination);
+    if (container.disc != Disc::None) {
+        target = StreamPathOf(container.disc, job.destination);
+        std::error_code failed;
+        std::filesystem::create_directories(target.parent_path(), failed);
+        if (failed) {
+            code = kErrorOutput;
+            error = u"The folder " + Platform::Utf8ToUtf16(target.parent_path().string()) +
+                    u" cannot be made: " + Platform::Utf8ToUtf16(failed.message());
+            return false;
+        }
+    }
 
     // A scratch file of its own beside the destination, so no file of the user's and no other
     // render to the same destination is touched before this one is complete.
     Platform::AtomicFile output;
-    if (!output.Open(std::filesystem::path(job.destination).string())) {
+    if (!output.Open(target.string())) {
         code = kErrorOutput;
         error = u"The output file cannot be created beside the destination.";
         return false;
@@ -284,6 +391,29 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
         error = u"The finished file cannot take the destination's name: " +
                 Platform::Utf8ToUtf16(std::strerror(output.HostError()));
         return fail(kErrorOutput);
+    }
+    // A disc folder gets its information files once its title's stream is whole.
+    if (container.disc != Disc::None) {
+        std::string failure;
+        if (container.disc == Disc::Dvd) {
+            ClipIO::DvdTitle title;
+            title.frameRate = frameRate;
+            title.width = settings.width;
+            title.height = settings.height;
+            title.wide = job.video.width > 0 && job.video.height > 0 &&
+                         static_cast<double>(job.video.width) / job.video.height > 1.55;
+            title.durationUs = static_cast<long long>(frames * 1000000LL * settings.fpsDen / settings.fpsNum);
+            title.sound = withSound ? ClipIO::DvdTitle::Sound::Ac3 : ClipIO::DvdTitle::Sound::None;
+            title.channels = settings.channels;
+            failure = ClipIO::WriteDvdTitleInfo(target.parent_path(), title);
+        } else {
+            failure = ClipIO::WriteBluRayTitleInfo(target);
+        }
+        if (!failure.empty()) {
+            code = kErrorOutput;
+            error = Platform::Utf8ToUtf16(failure);
+            return false;
+        }
     }
     if (callbacks_.progress) {
         callbacks_.progress(100);

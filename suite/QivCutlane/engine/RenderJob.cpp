@@ -183,13 +183,82 @@ std::vector<RenderGainPoint> Envelope(const xmlNode* transforms)
     return points;
 }
 
+// The effect elements of a transform chain, in document order, with their "timeline" child.
+std::vector<EffectElement> Effects(const xmlNode* transforms)
+{
+    std::vector<EffectElement> out;
+    for (xmlNode* t : Children(transforms)) {
+        EffectElement e;
+        e.name = reinterpret_cast<const char*>(t->name);
+        for (xmlAttr* a = t->properties; a; a = a->next) {
+            std::string value;
+            if (Attr(t, reinterpret_cast<const char*>(a->name), value)) {
+                e.attributes[reinterpret_cast<const char*>(a->name)] = value;
+            }
+        }
+        if (xmlNode* timeline = Child(t, "timeline")) {
+            e.timing.timed = true;
+            e.timing.beginMs = Double(timeline, "begin", 0);
+            e.timing.endMs = Double(timeline, "end", 0);
+            e.timing.fadeInMs = std::max(0.0, Double(timeline, "fadein", 0));
+            e.timing.fadeOutMs = std::max(0.0, Double(timeline, "fadeout", 0));
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// A source element's own chains: the initial picture effects run before the others.
+void ReadSourceEffects(const xmlNode* e, RenderSource& s)
+{
+    s.videoEffects = Effects(Child(e, "InitialVideoTransforms"));
+    std::vector<EffectElement> more = Effects(Child(e, "VideoTransforms"));
+    s.videoEffects.insert(s.videoEffects.end(), more.begin(), more.end());
+    s.audioEffects = Effects(Child(e, "AudioTransforms"));
+}
+
+// How a file's or a picture's element fits its picture into the frame.
+void ReadPlacement(const xmlNode* e, RenderSource& s)
+{
+    PicturePlacement& p = s.placement;
+    if (s.kind == RenderSource::Kind::Color) {
+        return;
+    }
+    p.resizeType = Clamp(Integer(e, "ResizeType", 1), 0, 2);
+    if (s.kind == RenderSource::Kind::Picture) {
+        p.background = s.color;
+        p.cropLeft = Clamp(Integer(e, "CropLeft", 0), 0, 1 << 20);
+        p.cropTop = Clamp(Integer(e, "CropTop", 0), 0, 1 << 20);
+        p.cropWidth = Clamp(Integer(e, "CropWidth", 0), 0, 1 << 20);
+        p.cropHeight = Clamp(Integer(e, "CropHeight", 0), 0, 1 << 20);
+        return;
+    }
+    p.cropScale = Clamp(Integer(e, "CropScale", 0), 0, 100);
+    p.aspectX = Clamp(Integer(e, "CorrectAspectX", 0), -1, 1 << 20);
+    p.aspectY = Clamp(Integer(e, "CorrectAspectY", 0), -1, 1 << 20);
+    p.stabilize = Integer(e, "Stabilize", 0) != 0;
+    if (const xmlNode* settings = Child(e, "StabilizeSettings")) {
+        p.stabilizeZoom = std::clamp(Double(settings, "Zoom", p.stabilizeZoom), 1.0, 2.0);
+        p.stabilizeLevel = std::clamp(Double(settings, "Level", p.stabilizeLevel), 0.0, 1.0);
+    }
+}
+
 bool ReadSources(const xmlNode* videoSources, std::vector<RenderSource>& sources, std::u16string& error)
 {
     double pendingFade = 0;
+    EffectElement pendingTransition;
     for (xmlNode* e : Children(videoSources)) {
         RenderSource s;
         if (Is(e, "VideoCompose")) {
             pendingFade = std::max(0.0, Double(e, "Time", 0));
+            pendingTransition = EffectElement{};
+            pendingTransition.name = "VideoCompose";
+            for (xmlAttr* a = e->properties; a; a = a->next) {
+                std::string value;
+                if (Attr(e, reinterpret_cast<const char*>(a->name), value)) {
+                    pendingTransition.attributes[reinterpret_cast<const char*>(a->name)] = value;
+                }
+            }
             continue;
         }
         if (Is(e, "VideoSource")) {
@@ -229,7 +298,14 @@ bool ReadSources(const xmlNode* videoSources, std::vector<RenderSource>& sources
             fade = 0;
         }
         s.crossFadeMs = std::max(0.0, fade);
+        if (s.crossFadeMs > 0) {
+            s.transition = pendingTransition;
+            s.transitionId = static_cast<int>(s.transition.Number("effectid", 0));
+        }
+        ReadSourceEffects(e, s);
+        ReadPlacement(e, s);
         pendingFade = 0;
+        pendingTransition = EffectElement{};
         sources.push_back(s);
     }
     return true;
@@ -299,6 +375,9 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
         ReadVideoFormat(Child(format, "VideoFormat"), job.video);
         ReadAudioFormat(Child(format, "AudioFormat"), job.audio);
         job.mainGain = AmplifyGain(Child(single, "AudioTransforms"));
+        job.mainVideoEffects = Effects(Child(single, "VideoTransforms"));
+        job.mainAudioEffects = Effects(Child(single, "AudioTransforms"));
+        job.composedVideoEffects = Effects(Child(description, "VideoTransforms"));
         audioOverlays = Child(description, "AudioOverlays");
 
         for (xmlNode* o : Children(Child(description, "VideoOverlays"))) {
@@ -322,6 +401,14 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
                     overlay.centerX = Clamp(static_cast<long long>(x[0]), -65536, 65536);
                     overlay.centerY = Clamp(static_cast<long long>(y[0]), -65536, 65536);
                 }
+            }
+            if (xmlNode* key = Child(setting, "ChromokeySetting")) {
+                std::string color;
+                Attr(key, "color", color);
+                overlay.chromaKey = true;
+                overlay.keyColor = static_cast<unsigned>(std::strtoll(color.c_str(), nullptr, 0)) & 0xFFFFFFu;
+                overlay.keyThreshold = Clamp(Integer(key, "threshold", 0), 0, 255);
+                overlay.keyEdges = Clamp(Integer(key, "edgessmooth", 0), 0, 255);
             }
             if (xmlNode* begin = Child(setting, "VideoComposeBegin")) {
                 overlay.fadeInMs = std::max(0.0, Double(begin, "Time", 0));
@@ -368,6 +455,7 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
             ReadAudioFormat(Child(Child(audioOverlays, "DestinationFormat"), "AudioFormat"), job.audio);
         }
         job.audioOverlaysGain = AmplifyGain(Child(audioOverlays, "AudioTransforms"));
+        job.mixAudioEffects = Effects(Child(audioOverlays, "AudioTransforms"));
         for (xmlNode* a : Children(Child(audioOverlays, "AudioSources"))) {
             if (!Is(a, "AudioSource")) {
                 continue;
@@ -388,6 +476,7 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
                 overlay.speed = 1;
             }
             overlay.envelope = Envelope(Child(a, "AudioTransforms"));
+            overlay.effects = Effects(Child(a, "AudioTransforms"));
             if (overlay.filePath.empty()) {
                 error = u"A mixed audio source has no file path.";
                 return false;

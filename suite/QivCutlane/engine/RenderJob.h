@@ -5,6 +5,9 @@
 // sources and the picture-in-picture overlays. Elements the renderer does not act on are not
 // kept here; reading passes over them.
 
+#include "suite/QivCutlane/engine/EffectChain.h"
+#include "suite/QivCutlane/engine/SourceReader.h"
+
 #include <string>
 #include <vector>
 
@@ -30,6 +33,18 @@ struct RenderSource
     unsigned color = 0;     // Color sources: 0x00BBGGRR
     double durationMs = 0;  // Picture and Color sources
     double crossFadeMs = 0; // overlap with the element before it (0: none)
+    // How the picture is fitted into the frame ("ResizeType", "CropScale", "CorrectAspectX/Y",
+    // a picture's "CropLeft/Top/Width/Height" and "BackColor", "Stabilize" with its
+    // "StabilizeSettings").
+    PicturePlacement placement;
+    // The transition into this element (its "VideoCompose"): its id and attributes. The
+    // cross-fade is what every transition renders as.
+    int transitionId = 0;
+    EffectElement transition;
+    // The element's own chains ("InitialVideoTransforms" then "VideoTransforms";
+    // "AudioTransforms"), timed on its own axis from 0.
+    std::vector<EffectElement> videoEffects;
+    std::vector<EffectElement> audioEffects;
 
     double LengthMs() const;
 };
@@ -66,6 +81,7 @@ struct RenderAudioOverlay
     double playOffsetMs = 0; // media time of its first sample
     double speed = 1;
     std::vector<RenderGainPoint> envelope; // empty: constant gain
+    std::vector<EffectElement> effects;    // its own chain, timed from its start
 };
 
 struct RenderVideoOverlay
@@ -86,6 +102,12 @@ struct RenderVideoOverlay
     std::vector<double> pathTimes;
     std::vector<double> pathPoints;
     std::vector<RenderGainPoint> scale;
+    // Chroma key ("ChromokeySetting"): pixels near the colour (0x00BBGGRR) within the threshold
+    // (0..255) are left out, with a soft edge over edgesSmooth more.
+    bool chromaKey = false;
+    unsigned keyColor = 0;
+    int keyThreshold = 0;
+    int keyEdges = 0;
     std::vector<RenderSource> sources;
 };
 
@@ -101,6 +123,13 @@ struct RenderJob
     std::vector<RenderAudioOverlay> audioOverlays;
     double audioOverlaysGain = 1;
     std::vector<RenderVideoOverlay> videoOverlays;
+    // Chains on the output time axis: the main stream's picture ("SingleSource"'s
+    // "VideoTransforms") and sound ("AudioTransforms"), the composed picture after the overlays
+    // ("MultiSource"'s "VideoTransforms") and the mixed sound ("AudioOverlays"'s).
+    std::vector<EffectElement> mainVideoEffects;
+    std::vector<EffectElement> mainAudioEffects;
+    std::vector<EffectElement> composedVideoEffects;
+    std::vector<EffectElement> mixAudioEffects;
 
     // Total output length: the main stream's, or the end of the last mixed sound when longer.
     double DurationMs() const;

@@ -4,6 +4,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -12,7 +15,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace Qiv {
 
@@ -67,11 +73,145 @@ AVCodecContext* OpenDecoder(AVStream* stream)
     return context;
 }
 
+// Where a picture of fw x fh (pixel shape sar) goes in a frame of w x h: the part of it taken
+// (source rectangle) and the rectangle of the frame it is scaled into, all even.
+struct Fit
+{
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+int Even(double v, int least = 2)
+{
+    return std::max(least, static_cast<int>(v) / 2 * 2);
+}
+
+Fit FitOf(int fw, int fh, AVRational sar, const PicturePlacement& p, int frameW, int frameH)
+{
+    Fit f;
+    f.srcW = fw;
+    f.srcH = fh;
+    if (p.cropWidth > 0 && p.cropHeight > 0 && fw > 2 && fh > 2) {
+        f.srcX = Even(std::min(p.cropLeft, fw - 2), 0);
+        f.srcY = Even(std::min(p.cropTop, fh - 2), 0);
+        f.srcW = Even(std::min(p.cropWidth, fw - f.srcX));
+        f.srcH = Even(std::min(p.cropHeight, fh - f.srcY));
+    }
+    f.w = frameW;
+    f.h = frameH;
+    if (p.resizeType == 1) {
+        return f;
+    }
+    // The width of one pixel on screen, against its height.
+    double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+    if (p.aspectX > 0 && p.aspectY > 0) {
+        pixel = static_cast<double>(p.aspectX) / p.aspectY / (static_cast<double>(fw) / fh);
+    }
+    const double shownW = f.srcW * pixel, shownH = f.srcH;
+    double scale = 1;
+    if (p.resizeType == 2) {
+        const double whole = std::min(frameW / shownW, frameH / shownH);
+        const double filled = std::max(frameW / shownW, frameH / shownH);
+        scale = whole + (filled - whole) * p.cropScale / 100.0;
+    }
+    double w = shownW * scale, h = shownH * scale;
+    // What lies beyond the frame is cut off evenly on both sides.
+    if (w > frameW) {
+        const int taken = Even(f.srcW * frameW / w);
+        f.srcX += Even((f.srcW - taken) / 2.0, 0);
+        f.srcW = taken;
+        w = frameW;
+    }
+    if (h > frameH) {
+        const int taken = Even(f.srcH * frameH / h);
+        f.srcY += Even((f.srcH - taken) / 2.0, 0);
+        f.srcH = taken;
+        h = frameH;
+    }
+    f.w = std::min(frameW, Even(std::lround(w)));
+    f.h = std::min(frameH, Even(std::lround(h)));
+    f.x = Even((frameW - f.w) / 2.0, 0);
+    f.y = Even((frameH - f.h) / 2.0, 0);
+    return f;
+}
+
+bool HasFilter(const char* name)
+{
+    return avfilter_get_by_name(name) != nullptr;
+}
+
 constexpr size_t kMaxPicturesAhead = 100;
 constexpr double kMaxSoundAheadMs = 10000;
 constexpr double kSoundPreRollMs = 1000;
 
 } // namespace
+
+// A filter graph of one picture input and one output, for pictures of one format.
+struct SourceReader::Graph
+{
+    AVFilterGraph* graph = nullptr;
+    AVFilterContext* in = nullptr;
+    AVFilterContext* out = nullptr;
+
+    ~Graph() { avfilter_graph_free(&graph); }
+
+    bool Make(const AVFrame* like, AVRational timeBase, const std::string& filters)
+    {
+        graph = avfilter_graph_alloc();
+        if (!graph) {
+            return false;
+        }
+        graph->nb_threads = 1;
+        char args[256];
+        std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
+                      like->width, like->height, like->format, timeBase.num, timeBase.den,
+                      std::max(1, like->sample_aspect_ratio.num), std::max(1, like->sample_aspect_ratio.den));
+        AVFilterInOut* outputs = avfilter_inout_alloc();
+        AVFilterInOut* inputs = avfilter_inout_alloc();
+        bool ok = outputs && inputs &&
+                  avfilter_graph_create_filter(&in, avfilter_get_by_name("buffer"), "in", args, nullptr,
+                                               graph) >= 0 &&
+                  avfilter_graph_create_filter(&out, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                               nullptr, graph) >= 0;
+        if (ok) {
+            outputs->name = av_strdup("in");
+            outputs->filter_ctx = in;
+            inputs->name = av_strdup("out");
+            inputs->filter_ctx = out;
+            ok = avfilter_graph_parse_ptr(graph, filters.c_str(), &inputs, &outputs, nullptr) >= 0 &&
+                 avfilter_graph_config(graph, nullptr) >= 0;
+        }
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        return ok;
+    }
+};
+
+void ColorYuv(unsigned color, uint8_t& y, uint8_t& u, uint8_t& v)
+{
+    double r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    y = static_cast<uint8_t>(std::clamp(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255, 0.0, 255.0));
+    u = static_cast<uint8_t>(std::clamp(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 0.0, 255.0));
+    v = static_cast<uint8_t>(std::clamp(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255, 0.0, 255.0));
+}
+
+void FillPicture(AVFrame* frame, unsigned color)
+{
+    uint8_t yuv[3];
+    ColorYuv(color, yuv[0], yuv[1], yuv[2]);
+    for (int plane = 0; plane < 3; ++plane) {
+        int h = plane ? (frame->height + 1) / 2 : frame->height;
+        int w = plane ? (frame->width + 1) / 2 : frame->width;
+        for (int row = 0; row < h; ++row) {
+            std::fill_n(frame->data[plane] + row * frame->linesize[plane], w, yuv[plane]);
+        }
+    }
+}
+
+bool PicturePlacement::Plain() const
+{
+    return resizeType == 1 && !(cropWidth > 0 && cropHeight > 0) && !stabilize;
+}
 
 SourceReader::SourceReader() = default;
 
@@ -91,6 +231,11 @@ SourceReader::~SourceReader()
     }
     av_frame_free(&current_);
     av_frame_free(&decoded_);
+    stabilizer_.reset();
+    if (!motionFile_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(motionFile_, ignored);
+    }
     sws_freeContext(sws_);
     swr_free(&swr_);
     avcodec_free_context(&video_);
@@ -178,7 +323,89 @@ bool SourceReader::Open(const Settings& settings, const std::atomic<bool>* abort
         avformat_seek_file(format_, -1, INT64_MIN, target, target, 0);
     }
     decoded_ = av_frame_alloc();
-    return decoded_ != nullptr;
+    if (!decoded_) {
+        return false;
+    }
+    if (video_ && settings.placement.stabilize) {
+        const PicturePlacement& p = settings.placement;
+        // The zoom hides the borders the correction moves into the picture.
+        const std::string zoom =
+            p.stabilizeZoom > 1.001
+                ? ",scale=iw*" + std::to_string(p.stabilizeZoom) + ":ih*" + std::to_string(p.stabilizeZoom) +
+                      ",crop=iw/" + std::to_string(p.stabilizeZoom) + ":ih/" + std::to_string(p.stabilizeZoom)
+                : std::string();
+        if (HasFilter("vidstabdetect") && HasFilter("vidstabtransform") && DetectMotion(seekMs)) {
+            stabilizeFilters_ =
+                "vidstabtransform=input='" + motionFile_ + "':optzoom=0:crop=black:smoothing=" +
+                std::to_string(static_cast<int>(std::lround(1 + p.stabilizeLevel * 29))) + zoom;
+        } else {
+            stabilizeFilters_ = "deshake=edge=mirror" + zoom;
+        }
+    }
+    return true;
+}
+
+bool SourceReader::DetectMotion(double seekMs)
+{
+    char name[] = "/tmp/orbelle-motion-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    motionFile_ = name;
+    const PicturePlacement& p = settings_.placement;
+    const std::string filters = "vidstabdetect=result='" + motionFile_ + "':shakiness=" +
+                                std::to_string(static_cast<int>(std::lround(1 + p.stabilizeLevel * 9)));
+    AVStream* stream = format_->streams[videoStream_];
+    const double endMs = settings_.endMs >= 0 ? settings_.endMs : 1e300;
+    Graph detect;
+    bool made = false, ok = true, past = false;
+    AVPacket* packet = av_packet_alloc();
+    auto take = [&] {
+        while (ok && avcodec_receive_frame(video_, decoded_) >= 0) {
+            const int64_t pts = decoded_->best_effort_timestamp;
+            past = past ||
+                   (pts != AV_NOPTS_VALUE && pts * av_q2d(stream->time_base) * 1000.0 - originMs_ > endMs);
+            if (!made) {
+                made = true;
+                ok = detect.Make(decoded_, stream->time_base, filters);
+            }
+            ok = ok && av_buffersrc_add_frame(detect.in, decoded_) >= 0;
+            av_frame_unref(decoded_);
+            while (ok && av_buffersink_get_frame(detect.out, decoded_) >= 0) {
+                av_frame_unref(decoded_);
+            }
+        }
+    };
+    while (ok && !past && packet && !Interrupt(const_cast<std::atomic<bool>*>(abort_)) &&
+           av_read_frame(format_, packet) >= 0) {
+        if (packet->stream_index == videoStream_) {
+            avcodec_send_packet(video_, packet);
+            take();
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avcodec_send_packet(video_, nullptr);
+    take();
+    // The motion file is written when the detecting filter is closed.
+    if (made && detect.in) {
+        av_buffersrc_add_frame(detect.in, nullptr);
+        while (av_buffersink_get_frame(detect.out, decoded_) >= 0) {
+            av_frame_unref(decoded_);
+        }
+    }
+    avfilter_graph_free(&detect.graph);
+    // The second pass reads the same pictures again from the same place.
+    avcodec_flush_buffers(video_);
+    int64_t target = static_cast<int64_t>((seekMs + originMs_) * 1000.0);
+    avformat_seek_file(format_, -1, INT64_MIN, target, target, 0);
+    if (audio_) {
+        avcodec_flush_buffers(audio_);
+    }
+    std::error_code size;
+    return ok && made && std::filesystem::file_size(motionFile_, size) > 0;
 }
 
 bool SourceReader::ReadMore()
@@ -216,38 +443,106 @@ bool SourceReader::ReadMore()
 
 void SourceReader::TakeVideoFrames()
 {
-    AVStream* stream = format_->streams[videoStream_];
-    while (avcodec_receive_frame(video_, decoded_) >= 0) {
-        int64_t pts = decoded_->best_effort_timestamp;
-        double mediaMs = pts == AV_NOPTS_VALUE ? 0 : pts * av_q2d(stream->time_base) * 1000.0 - originMs_;
-        double localMs = (mediaMs - settings_.startMs) / settings_.speed;
-        if (decoded_->width == settings_.width && decoded_->height == settings_.height &&
-            decoded_->format == AV_PIX_FMT_YUV420P) {
-            // Already in the output's shape: keep the decoder's picture by reference.
-            if (AVFrame* same = av_frame_clone(decoded_)) {
-                pictures_.push_back({localMs, same});
-            }
-            av_frame_unref(decoded_);
-            continue;
-        }
-        sws_ = sws_getCachedContext(
-            sws_, decoded_->width, decoded_->height, static_cast<AVPixelFormat>(decoded_->format),
-            settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        AVFrame* picture = av_frame_alloc();
-        if (sws_ && picture) {
-            picture->format = AV_PIX_FMT_YUV420P;
-            picture->width = settings_.width;
-            picture->height = settings_.height;
-            if (av_frame_get_buffer(picture, 0) >= 0) {
-                sws_scale(sws_, decoded_->data, decoded_->linesize, 0, decoded_->height, picture->data,
-                          picture->linesize);
-                pictures_.push_back({localMs, picture});
-                picture = nullptr;
-            }
-        }
-        av_frame_free(&picture);
+    int status = 0;
+    while ((status = avcodec_receive_frame(video_, decoded_)) >= 0) {
+        TakePicture(decoded_);
         av_frame_unref(decoded_);
     }
+    if (status == AVERROR_EOF) {
+        TakePicture(nullptr); // the stabilizer hands out what it still holds
+    }
+}
+
+void SourceReader::TakePicture(AVFrame* decoded)
+{
+    if (stabilizeFilters_.empty()) {
+        if (decoded) {
+            Place(decoded);
+        }
+        return;
+    }
+    if (!stabilizer_ && decoded) {
+        stabilizer_ = std::make_unique<Graph>();
+        if (!stabilizer_->Make(decoded, format_->streams[videoStream_]->time_base, stabilizeFilters_)) {
+            // Without a working stabilizer the pictures are shown as they are.
+            stabilizeFilters_.clear();
+            stabilizer_.reset();
+            Place(decoded);
+            return;
+        }
+    }
+    if (!stabilizer_ || !stabilizer_->in) {
+        return;
+    }
+    if (decoded) {
+        decoded->pts = decoded->best_effort_timestamp;
+    }
+    if (av_buffersrc_add_frame_flags(stabilizer_->in, decoded, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+        return;
+    }
+    AVFrame* out = av_frame_alloc();
+    while (out && av_buffersink_get_frame(stabilizer_->out, out) >= 0) {
+        out->best_effort_timestamp = out->pts;
+        Place(out);
+        av_frame_unref(out);
+    }
+    av_frame_free(&out);
+    if (!decoded) {
+        stabilizer_->in = nullptr; // flushed: nothing more goes in
+    }
+}
+
+void SourceReader::Place(AVFrame* decoded)
+{
+    AVStream* stream = format_->streams[videoStream_];
+    int64_t pts = decoded->best_effort_timestamp;
+    double mediaMs = pts == AV_NOPTS_VALUE ? 0 : pts * av_q2d(stream->time_base) * 1000.0 - originMs_;
+    double localMs = (mediaMs - settings_.startMs) / settings_.speed;
+    const PicturePlacement& placement = settings_.placement;
+    if (placement.resizeType == 1 && !(placement.cropWidth > 0 && placement.cropHeight > 0) &&
+        decoded->width == settings_.width && decoded->height == settings_.height &&
+        decoded->format == AV_PIX_FMT_YUV420P) {
+        // Already in the output's shape: keep the decoder's picture by reference.
+        if (AVFrame* same = av_frame_clone(decoded)) {
+            pictures_.push_back({localMs, same});
+        }
+        return;
+    }
+    const Fit fit = FitOf(decoded->width, decoded->height, decoded->sample_aspect_ratio, placement,
+                          settings_.width, settings_.height);
+    AVFrame* source = av_frame_clone(decoded);
+    if (!source) {
+        return;
+    }
+    if (fit.srcX != 0 || fit.srcY != 0 || fit.srcW != decoded->width || fit.srcH != decoded->height) {
+        source->crop_left = fit.srcX;
+        source->crop_top = fit.srcY;
+        source->crop_right = decoded->width - fit.srcX - fit.srcW;
+        source->crop_bottom = decoded->height - fit.srcY - fit.srcH;
+        av_frame_apply_cropping(source, AV_FRAME_CROP_UNALIGNED);
+    }
+    sws_ =
+        sws_getCachedContext(sws_, source->width, source->height, static_cast<AVPixelFormat>(source->format),
+                             fit.w, fit.h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    AVFrame* picture = av_frame_alloc();
+    if (sws_ && picture) {
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = settings_.width;
+        picture->height = settings_.height;
+        if (av_frame_get_buffer(picture, 0) >= 0) {
+            if (fit.w != settings_.width || fit.h != settings_.height) {
+                FillPicture(picture, placement.background);
+            }
+            uint8_t* into[4] = {picture->data[0] + fit.y * picture->linesize[0] + fit.x,
+                                picture->data[1] + fit.y / 2 * picture->linesize[1] + fit.x / 2,
+                                picture->data[2] + fit.y / 2 * picture->linesize[2] + fit.x / 2, nullptr};
+            sws_scale(sws_, source->data, source->linesize, 0, source->height, into, picture->linesize);
+            pictures_.push_back({localMs, picture});
+            picture = nullptr;
+        }
+    }
+    av_frame_free(&picture);
+    av_frame_free(&source);
 }
 
 void SourceReader::TakeAudioFrames()

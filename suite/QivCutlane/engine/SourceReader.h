@@ -6,6 +6,7 @@
 // the start time or from a later time given when it is opened.
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,6 +20,35 @@ struct SwsContext;
 struct SwrContext;
 
 namespace Qiv {
+
+// How a source's picture is fitted into the output frame.
+struct PicturePlacement
+{
+    // 1: stretched over the whole frame; 2: as large as it fits with its shape kept, cropScale
+    // (0..100) going from the whole picture with borders (0) to a frame filled without borders
+    // (100); 0: at its own size, centred. A picture larger than the frame is cut at its edges.
+    int resizeType = 1;
+    int cropScale = 0;
+    // The picture's shape on screen, aspectX:aspectY, when both are above 0; otherwise its
+    // pixels' own.
+    int aspectX = 0;
+    int aspectY = 0;
+    // A part of the decoded picture, in its pixels, taken before fitting (when both sizes are
+    // above 0).
+    int cropLeft = 0;
+    int cropTop = 0;
+    int cropWidth = 0;
+    int cropHeight = 0;
+    unsigned background = 0; // 0x00BBGGRR: the frame around a picture that does not fill it
+    // Stabilization of shaking pictures ("vidstab" in two passes where FFmpeg has it, else
+    // "deshake"): zoom > 1 hides the moving borders, level 0..1 how much motion is smoothed.
+    bool stabilize = false;
+    double stabilizeZoom = 1.05;
+    double stabilizeLevel = 0.5;
+
+    // Whether the picture is taken as it is, stretched over the frame.
+    bool Plain() const;
+};
 
 class SourceReader
 {
@@ -34,6 +64,7 @@ public:
         int audioStream = -1;
         double startMs = 0;
         double speed = 1;
+        double endMs = -1; // media time of the end of what is played (-1: the file's end)
         // Where reading begins, in output ms after startMs: the file is sought to the key frame
         // before it and the pictures before it are decoded and passed over, so that PictureAt
         // gives what reading from startMs would. The sound is read from a little earlier.
@@ -43,6 +74,7 @@ public:
         long long skipSamples = 0;
         int width = 0; // 0: no picture wanted
         int height = 0;
+        PicturePlacement placement;
         int sampleRate = 0; // 0: no sound wanted
         int channels = 0;
         // A file without the wanted tracks opens (and gives no picture and silence) rather
@@ -76,6 +108,13 @@ private:
     bool ReadMore();
     double SoundAhead() const; // ms of sound decoded and not yet handed out
     void TakeVideoFrames();
+    // Stabilizes (when asked), fits and keeps one decoded picture; nullptr flushes the
+    // stabilizer at the end.
+    void TakePicture(AVFrame* decoded);
+    void Place(AVFrame* decoded);
+    // The first pass of a two-pass stabilization: the motion of the pictures from the reading
+    // start to the source's end, into motionFile_. False when it cannot be found.
+    bool DetectMotion(double seekMs);
     void TakeAudioFrames();
     void AddSound(const AVFrame* decoded);
 
@@ -89,6 +128,10 @@ private:
     double originMs_ = 0; // the file's start time, subtracted from every time stamp
     SwsContext* sws_ = nullptr;
     SwrContext* swr_ = nullptr;
+    struct Graph;
+    std::unique_ptr<Graph> stabilizer_;
+    std::string stabilizeFilters_; // the stabilizer's filters, made on the first picture
+    std::string motionFile_;       // the motion found by DetectMotion; removed with the reader
     AVFrame* decoded_ = nullptr;
     struct Picture
     {
@@ -102,6 +145,11 @@ private:
     bool soundStarted_ = false;
     bool eof_ = false;
 };
+
+// Colour value 0x00BBGGRR as Y, Cb, Cr (studio range).
+void ColorYuv(unsigned color, uint8_t& y, uint8_t& u, uint8_t& v);
+// Fills a YUV 4:2:0 picture with a colour value 0x00BBGGRR.
+void FillPicture(AVFrame* frame, unsigned color);
 
 // Called before a media file is opened: may fill in the stream numbers from the track numbers,
 // or refuse the file with a reason.

@@ -1,0 +1,1570 @@
+#include "suite/QivCutlane/engine/EffectChain.h"
+
+#include "platform/win/WinString.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+
+namespace Qiv {
+
+namespace {
+
+struct FrameFree
+{
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+std::string Fixed(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", std::isfinite(v) ? v : 0.0);
+    return text;
+}
+
+// A stable pseudo-random number 0..1 of a few integers (the same picture at the same time gives
+// the same noise, so a preview frame equals the file's).
+double Hash(uint32_t a, uint32_t b, uint32_t c = 0)
+{
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h / 4294967296.0;
+}
+
+// ---- Filter graphs ---------------------------------------------------------------------------
+
+// One filter graph over pictures of one size and format, or over sound of one rate and layout.
+struct Graph
+{
+    AVFilterGraph* graph = nullptr;
+    AVFilterContext* source = nullptr;
+    AVFilterContext* sink = nullptr;
+    std::string description;
+
+    Graph() = default;
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+    ~Graph() { avfilter_graph_free(&graph); }
+
+    bool Link(const std::string& text, std::u16string& error)
+    {
+        AVFilterInOut* outputs = avfilter_inout_alloc();
+        AVFilterInOut* inputs = avfilter_inout_alloc();
+        bool ok = outputs && inputs;
+        if (ok) {
+            outputs->name = av_strdup("in");
+            outputs->filter_ctx = source;
+            inputs->name = av_strdup("out");
+            inputs->filter_ctx = sink;
+            ok = avfilter_graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr) >= 0 &&
+                 avfilter_graph_config(graph, nullptr) >= 0;
+        }
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        if (!ok) {
+            error = u"The effect filter \"" + Platform::Utf8ToUtf16(text) + u"\" cannot be set up.";
+        }
+        return ok;
+    }
+
+    bool OpenVideo(const std::string& text, int width, int height, int format, std::u16string& error)
+    {
+        graph = avfilter_graph_alloc();
+        if (!graph) {
+            error = u"Out of memory.";
+            return false;
+        }
+        graph->nb_threads = 1; // the frames of a job are made one after the other
+        char args[256];
+        std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000:pixel_aspect=1/1",
+                      width, height, format);
+        if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args, nullptr,
+                                         graph) < 0 ||
+            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         graph) < 0) {
+            error = u"Out of memory.";
+            return false;
+        }
+        const int formats[] = {format, AV_PIX_FMT_NONE};
+        av_opt_set_int_list(sink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN);
+        description = text;
+        return Link(text, error);
+    }
+
+    bool OpenAudio(const std::string& text, int rate, int channels, std::u16string& error)
+    {
+        graph = avfilter_graph_alloc();
+        if (!graph) {
+            error = u"Out of memory.";
+            return false;
+        }
+        graph->nb_threads = 1;
+        AVChannelLayout layout;
+        av_channel_layout_default(&layout, channels);
+        char name[64] = {};
+        av_channel_layout_describe(&layout, name, sizeof name);
+        av_channel_layout_uninit(&layout);
+        char args[256];
+        std::snprintf(args, sizeof args, "sample_rate=%d:sample_fmt=flt:channel_layout=%s:time_base=1/%d",
+                      rate, name, rate);
+        if (avfilter_graph_create_filter(&source, avfilter_get_by_name("abuffer"), "in", args, nullptr,
+                                         graph) < 0 ||
+            avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr,
+                                         graph) < 0) {
+            error = u"Out of memory.";
+            return false;
+        }
+        const int formats[] = {AV_SAMPLE_FMT_FLT, -1};
+        const int rates[] = {rate, -1};
+        av_opt_set_int_list(sink, "sample_fmts", formats, -1, AV_OPT_SEARCH_CHILDREN);
+        av_opt_set_int_list(sink, "sample_rates", rates, -1, AV_OPT_SEARCH_CHILDREN);
+        av_opt_set_int(sink, "all_channel_counts", 1, AV_OPT_SEARCH_CHILDREN);
+        description = text;
+        // The chain hands out what it is given: the same channels in the same order.
+        return Link(text + ",aformat=channel_layouts=" + std::to_string(channels) + "c", error);
+    }
+
+    // The picture the graph makes of frame (a new reference; frame stays as it is).
+    FramePtr Run(AVFrame* frame, std::u16string& error)
+    {
+        if (av_buffersrc_add_frame_flags(source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+            error = u"The effect filter \"" + Platform::Utf8ToUtf16(description) + u"\" refused a picture.";
+            return {};
+        }
+        FramePtr out(av_frame_alloc());
+        if (!out || av_buffersink_get_frame(sink, out.get()) < 0) {
+            error = u"The effect filter \"" + Platform::Utf8ToUtf16(description) + u"\" made no picture.";
+            return {};
+        }
+        return out;
+    }
+};
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+// A view of a picture as 8-bit planes: Y, U, V at half size, or one BGRA plane.
+bool IsYuv(const AVFrame* f)
+{
+    return f->format == AV_PIX_FMT_YUV420P || f->format == AV_PIX_FMT_YUVJ420P;
+}
+
+FramePtr Clone(const AVFrame* f)
+{
+    return FramePtr(av_frame_clone(f));
+}
+
+// out = a * (1 - s) + b * s, plane by plane; a and b of the same size and format.
+FramePtr Mix(const AVFrame* a, const AVFrame* b, double s)
+{
+    FramePtr out(av_frame_alloc());
+    if (!out) {
+        return {};
+    }
+    out->format = a->format;
+    out->width = a->width;
+    out->height = a->height;
+    if (av_frame_get_buffer(out.get(), 0) < 0) {
+        return {};
+    }
+    av_frame_copy_props(out.get(), a);
+    const int w = static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 256));
+    const int planes = IsYuv(a) ? 3 : 1;
+    for (int p = 0; p < planes; ++p) {
+        const int shift = p ? 1 : 0;
+        const int bytes = IsYuv(a) ? (a->width + shift) >> shift : a->width * 4;
+        const int rows = IsYuv(a) ? (a->height + shift) >> shift : a->height;
+        for (int y = 0; y < rows; ++y) {
+            const uint8_t* pa = a->data[p] + y * a->linesize[p];
+            const uint8_t* pb = b->data[p] + y * b->linesize[p];
+            uint8_t* po = out->data[p] + y * out->linesize[p];
+            for (int x = 0; x < bytes; ++x) {
+                po[x] = static_cast<uint8_t>((pa[x] * (256 - w) + pb[x] * w + 128) >> 8);
+            }
+        }
+    }
+    return out;
+}
+
+// A BGRA copy of a picture, and back into the format of another.
+FramePtr Convert(const AVFrame* f, int format)
+{
+    FramePtr out(av_frame_alloc());
+    if (!out) {
+        return {};
+    }
+    out->format = format;
+    out->width = f->width;
+    out->height = f->height;
+    if (av_frame_get_buffer(out.get(), 0) < 0) {
+        return {};
+    }
+    av_frame_copy_props(out.get(), f);
+    if (f->format == format) {
+        av_frame_copy(out.get(), f);
+        return out;
+    }
+    SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                     f->height, static_cast<AVPixelFormat>(format),
+                                     SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!sws) {
+        return {};
+    }
+    sws_scale(sws, f->data, f->linesize, 0, f->height, out->data, out->linesize);
+    sws_freeContext(sws);
+    return out;
+}
+
+struct Bgra
+{
+    uint8_t* data;
+    int stride, width, height;
+    uint8_t* At(int x, int y) { return data + y * stride + x * 4; }
+};
+
+// Samples a BGRA picture at (x, y) with bilinear weights; outside it the nearest edge pixel.
+void Sample(const Bgra& src, double x, double y, uint8_t* out)
+{
+    x = std::clamp(x, 0.0, src.width - 1.0);
+    y = std::clamp(y, 0.0, src.height - 1.0);
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int x1 = std::min(x0 + 1, src.width - 1), y1 = std::min(y0 + 1, src.height - 1);
+    const double fx = x - x0, fy = y - y0;
+    const uint8_t* p00 = src.data + y0 * src.stride + x0 * 4;
+    const uint8_t* p01 = src.data + y0 * src.stride + x1 * 4;
+    const uint8_t* p10 = src.data + y1 * src.stride + x0 * 4;
+    const uint8_t* p11 = src.data + y1 * src.stride + x1 * 4;
+    for (int c = 0; c < 4; ++c) {
+        const double top = p00[c] + (p01[c] - p00[c]) * fx;
+        const double bottom = p10[c] + (p11[c] - p10[c]) * fx;
+        out[c] = static_cast<uint8_t>(std::lround(top + (bottom - top) * fy));
+    }
+}
+
+// Every pixel of the result takes the source at where(x, y).
+using Where = std::function<void(double x, double y, double& sx, double& sy)>;
+void Remap(const Bgra& src, Bgra& dst, const Where& where)
+{
+    for (int y = 0; y < dst.height; ++y) {
+        for (int x = 0; x < dst.width; ++x) {
+            double sx = x, sy = y;
+            where(x, y, sx, sy);
+            Sample(src, sx, sy, dst.At(x, y));
+        }
+    }
+}
+
+// ---- The effects -----------------------------------------------------------------------------
+
+// A filter graph text for the effect at a picture size; empty: nothing to do.
+using FilterText = std::function<std::string(const EffectElement&, int w, int h)>;
+// Own per-pixel code: from src into dst (BGRA of one size) at t ms from the effect's begin.
+using OwnCode = std::function<void(const EffectElement&, const Bgra& src, Bgra& dst, double t)>;
+
+struct VideoEffect
+{
+    FilterText filter;
+    OwnCode own;
+};
+
+std::string Repeat(const std::string& filter, int times)
+{
+    std::string out;
+    for (int i = 0; i < std::max(1, times); ++i) {
+        out += (i ? "," : "") + filter;
+    }
+    return out;
+}
+
+// A colour look at "level" percent of its full strength (100 without the attribute).
+std::string Look(const EffectElement& e, const std::string& filter)
+{
+    const double level = std::clamp(e.Number("level", 100), 0.0, 100.0) / 100.0;
+    return "split[a][b];[b]" + filter + "[c];[c][a]blend=all_mode=normal:all_opacity=" + Fixed(level);
+}
+
+std::string Convolution(const std::string& matrix, const std::string& rdiv, double bias = 0)
+{
+    return "convolution=0m='" + matrix + "':0rdiv=" + rdiv + ":0bias=" + Fixed(bias) +
+           ":1m='0 0 0 0 1 0 0 0 0':2m='0 0 0 0 1 0 0 0 0'";
+}
+
+unsigned Color(const EffectElement& e, const char* key, unsigned fallback)
+{
+    return static_cast<unsigned>(e.Number(key, fallback)) & 0xFFFFFFu; // 0x00BBGGRR
+}
+
+const std::map<std::string, VideoEffect>& VideoEffects()
+{
+    using E = const EffectElement&;
+    static const std::map<std::string, VideoEffect> table = {
+        // Adjustments: "level" -100..100 where 0 changes nothing, unless named otherwise.
+        {"ImageTransform-AdjustBrightness", {[](E e, int, int) {
+             return "eq=brightness=" + Fixed(std::clamp(e.Number("level", 0), -100.0, 100.0) / 100);
+         }}},
+        {"ImageTransform-AdjustBrightnessEx", {[](E e, int, int) {
+             return "eq=brightness=" + Fixed(std::clamp(e.Number("brightness", 0), -100.0, 100.0) / 100) +
+                    ":contrast=" + Fixed(1 + std::clamp(e.Number("contrast", 0), -100.0, 100.0) / 100) +
+                    ":gamma=" + Fixed(std::clamp(e.Number("gamma", 1), 0.1, 10.0));
+         }}},
+        {"ImageTransform-AdjustContrast", {[](E e, int, int) {
+             return "eq=contrast=" + Fixed(1 + std::clamp(e.Number("level", 0), -100.0, 100.0) / 100);
+         }}},
+        {"ImageTransform-AdjustGamma",
+         {[](E e, int, int) { return "eq=gamma=" + Fixed(std::clamp(e.Number("gamma", 1), 0.1, 10.0)); }}},
+        {"ImageTransform-AdjustEqualize", {[](E, int, int) { return std::string("histeq"); }}},
+        {"ImageTransform-AdjustGrayscale", {[](E, int, int) { return std::string("hue=s=0"); }}},
+        {"ImageTransform-AdjustInvert", {[](E, int, int) { return std::string("negate"); }}},
+        {"ImageTransform-AdjustAutocontrast",
+         {[](E, int, int) { return std::string("normalize=independence=0:smoothing=0"); }}},
+        {"ImageTransform-AdjustAutolevels",
+         {[](E, int, int) { return std::string("normalize=independence=1:smoothing=0"); }}},
+        {"ImageTransform-AdjustHue",
+         {[](E e, int, int) { return "hue=h=" + Fixed(std::fmod(e.Number("hue", 0), 360.0)); }}},
+        {"ImageTransform-AdjustSaturation", {[](E e, int, int) {
+             return "hue=s=" + Fixed(1 + std::clamp(e.Number("level", 0), -100.0, 900.0) / 100);
+         }}},
+        {"ImageTransform-AdjustPosterize", {[](E e, int, int) {
+             const std::string n =
+                 std::to_string(static_cast<int>(std::clamp(e.Number("levels", 4), 2.0, 256.0)));
+             const std::string x = "'floor(val*" + n + "/256)*255/(" + n + "-1)'";
+             return "lutrgb=r=" + x + ":g=" + x + ":b=" + x;
+         }}},
+        {"ImageTransform-AdjustTemperature", {[](E e, int, int) {
+             return "colortemperature=temperature=" +
+                    Fixed(std::clamp(e.Number("temperature", 6500), 1000.0, 40000.0));
+         }}},
+        {"ImageTransform-AdjustColorize", {[](E e, int, int) {
+             return "colorize=hue=" + Fixed(std::clamp(e.Number("hue", 0), 0.0, 360.0)) +
+                    ":saturation=" + Fixed(std::clamp(e.Number("saturation", 50), 0.0, 100.0) / 100) +
+                    ":lightness=0:mix=1";
+         }}},
+        {"ImageTransform-AdjustThreshold", {[](E e, int, int) {
+             const std::string level =
+                 std::to_string(static_cast<int>(std::clamp(e.Number("level", 128), 0.0, 255.0)));
+             return "lutyuv=y='if(gte(val," + level + "),235,16)':u=128:v=128";
+         }}},
+        {"ImageTransform-AdjustSepia", {[](E, int, int) {
+             return std::string(
+                 "colorchannelmixer=rr=0.393:rg=0.769:rb=0.189:gr=0.349:gg=0.686:gb=0.168:br=0.272:"
+                 "bg=0.534:bb=0.131");
+         }}},
+        {"ImageTransform-AdjustAutobrightness",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // The mean brightness is moved to "target" (128).
+              double sum = 0;
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      sum += 0.114 * p[0] + 0.587 * p[1] + 0.299 * p[2];
+                  }
+              }
+              const double shift =
+                  std::clamp(e.Number("target", 128), 0.0, 255.0) - sum / std::max(1, src.width * src.height);
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      for (int c = 0; c < 3; ++c) {
+                          q[c] = static_cast<uint8_t>(std::clamp(std::lround(p[c] + shift), 0L, 255L));
+                      }
+                      q[3] = p[3];
+                  }
+              }
+          }}},
+
+        // Image effects: "radius" / "size" / "amount" as named.
+        {"ImageTransform-EffectBlur", {[](E e, int, int) {
+             return "avgblur=sizeX=" +
+                    std::to_string(static_cast<int>(std::clamp(e.Number("radius", 2), 1.0, 64.0)));
+         }}},
+        {"ImageTransform-EffectSharpen", {[](E e, int, int) {
+             return "unsharp=5:5:" + Fixed(std::clamp(e.Number("amount", 1), -2.0, 5.0)) + ":5:5:0";
+         }}},
+        {"ImageTransform-EffectMosaic", {[](E e, int, int) {
+             const std::string s =
+                 std::to_string(static_cast<int>(std::clamp(e.Number("size", 8), 1.0, 256.0)));
+             return "pixelize=width=" + s + ":height=" + s;
+         }}},
+        {"ImageTransform-EffectGaussianBlur", {[](E e, int, int) {
+             return "gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 2), 0.1, 64.0));
+         }}},
+        {"ImageTransform-EffectNoise", {[](E e, int, int) {
+             return "noise=alls=" +
+                    std::to_string(static_cast<int>(std::clamp(e.Number("amount", 20), 0.0, 100.0))) +
+                    ":allf=t";
+         }}},
+        {"ImageTransform-EffectDiffuse",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              const double r = std::clamp(e.Number("radius", 3), 0.0, 64.0);
+              Remap(src, dst, [r](double x, double y, double& sx, double& sy) {
+                  sx = std::round(x + (Hash(uint32_t(x), uint32_t(y), 1) * 2 - 1) * r);
+                  sy = std::round(y + (Hash(uint32_t(x), uint32_t(y), 2) * 2 - 1) * r);
+              });
+          }}},
+        {"ImageTransform-EffectMotionBlur", {[](E e, int, int) {
+             const int n = static_cast<int>(std::clamp(e.Number("length", 9), 1.0, 49.0));
+             std::string m;
+             for (int i = 0; i < n; ++i) {
+                 m += (i ? " " : "") + std::string("1");
+             }
+             return "convolution=0m='" + m + "':0rdiv=1/" + std::to_string(n) + ":0mode=row:1m='" + m +
+                    "':1rdiv=1/" + std::to_string(n) + ":1mode=row:2m='" + m + "':2rdiv=1/" +
+                    std::to_string(n) + ":2mode=row";
+         }}},
+        {"ImageTransform-EffectEmboss",
+         {[](E, int, int) { return Convolution("-2 -1 0 -1 1 1 0 1 2", "1"); }}},
+        {"ImageTransform-EffectMinimal", {[](E e, int, int) {
+             return Repeat("erosion", static_cast<int>(std::clamp(e.Number("radius", 1), 1.0, 16.0)));
+         }}},
+        {"ImageTransform-EffectMaximal", {[](E e, int, int) {
+             return Repeat("dilation", static_cast<int>(std::clamp(e.Number("radius", 1), 1.0, 16.0)));
+         }}},
+        {"ImageTransform-EffectDeinterlace",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // The kept field's lines stand; each line of the other is the mean of its neighbours.
+              const int kept = static_cast<int>(e.Number("field", 0)) & 1;
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      if ((y & 1) == kept) {
+                          std::copy_n(p, 4, q);
+                          continue;
+                      }
+                      const int up = y > 0 ? y - 1 : y + 1, down = y + 1 < src.height ? y + 1 : y - 1;
+                      const uint8_t* a = src.data + std::clamp(up, 0, src.height - 1) * src.stride + x * 4;
+                      const uint8_t* b = src.data + std::clamp(down, 0, src.height - 1) * src.stride + x * 4;
+                      for (int c = 0; c < 4; ++c) {
+                          q[c] = static_cast<uint8_t>((a[c] + b[c] + 1) / 2);
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectMedian", {[](E e, int, int) {
+             return "median=radius=" +
+                    std::to_string(static_cast<int>(std::clamp(e.Number("radius", 1), 1.0, 127.0)));
+         }}},
+        {"ImageTransform-EffectCinema", {[](E e, int w, int h) {
+             // Black bars above and below leave a picture of "ratio" (width to height).
+             const double ratio = std::clamp(e.Number("ratio", 2.35), 0.5, 10.0);
+             const int bar = std::max(0, static_cast<int>((h - w / ratio) / 2));
+             if (bar == 0) {
+                 return std::string("null");
+             }
+             const std::string b = std::to_string(bar);
+             return "drawbox=x=0:y=0:w=iw:h=" + b + ":color=black:t=fill,drawbox=x=0:y=ih-" + b +
+                    ":w=iw:h=" + b + ":color=black:t=fill";
+         }}},
+        {"ImageTransform-EffectGlass",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Each block of "size" pixels is shifted by its own small amount.
+              const int size = static_cast<int>(std::clamp(e.Number("size", 8), 2.0, 256.0));
+              const double amount = std::clamp(e.Number("amount", 4), 0.0, 64.0);
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  const uint32_t bx = uint32_t(x) / size, by = uint32_t(y) / size;
+                  sx = x + (Hash(bx, by, 3) * 2 - 1) * amount;
+                  sy = y + (Hash(bx, by, 4) * 2 - 1) * amount;
+              });
+          }}},
+        {"ImageTransform-EffectGlassMosaic",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Tiles of "size" pixels, each showing its neighbourhood magnified toward its centre.
+              const double size = std::clamp(e.Number("size", 16), 2.0, 256.0);
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  const double cx = (std::floor(x / size) + 0.5) * size,
+                               cy = (std::floor(y / size) + 0.5) * size;
+                  sx = cx + (x - cx) * 0.5;
+                  sy = cy + (y - cy) * 0.5;
+              });
+          }}},
+        {"ImageTransform-EffectWaterColor", {[](E e, int, int) {
+             return "median=radius=" +
+                    std::to_string(static_cast<int>(std::clamp(e.Number("radius", 3), 1.0, 32.0))) +
+                    ",eq=saturation=1.3";
+         }}},
+        {"ImageTransform-EffectPencilSketch", {[](E e, int, int) {
+             return "format=gray,edgedetect=low=" + Fixed(std::clamp(e.Number("low", 10), 0.0, 100.0) / 100) +
+                    ":high=" + Fixed(std::clamp(e.Number("high", 30), 0.0, 100.0) / 100) + ",negate";
+         }}},
+        {"ImageTransform-EffectGlow", {[](E e, int, int) {
+             return "split[a][b];[b]gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 8), 0.1, 64.0)) +
+                    "[c];[a][c]blend=all_mode=screen:all_opacity=" +
+                    Fixed(std::clamp(e.Number("amount", 50), 0.0, 100.0) / 100);
+         }}},
+        {"ImageTransform-EffectGlow2", {[](E e, int, int) {
+             return "split[a][b];[b]gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 8), 0.1, 64.0)) +
+                    "[c];[a][c]blend=all_mode=lighten:all_opacity=" +
+                    Fixed(std::clamp(e.Number("amount", 50), 0.0, 100.0) / 100);
+         }}},
+        {"ImageTransform-EffectSoftFocus", {[](E e, int, int) {
+             return "split[a][b];[b]gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 4), 0.1, 64.0)) +
+                    "[c];[a][c]blend=all_mode=average";
+         }}},
+        {"ImageTransform-EffectWind",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Bright pixels trail to the right over "length" pixels, fading as they go.
+              const int length = static_cast<int>(std::clamp(e.Number("length", 10), 1.0, 256.0));
+              for (int y = 0; y < src.height; ++y) {
+                  for (int c = 0; c < 4; ++c) {
+                      double trail = 0;
+                      for (int x = 0; x < src.width; ++x) {
+                          const uint8_t v = src.data[y * src.stride + x * 4 + c];
+                          trail = std::max<double>(v, trail * (1.0 - 1.0 / length));
+                          dst.At(x, y)[c] = c == 3 ? v : static_cast<uint8_t>(std::lround(trail));
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectGrayOut", {[](E e, int, int) {
+             return "hue=s=" + Fixed(1 - std::clamp(e.Number("level", 50), 0.0, 100.0) / 100);
+         }}},
+        {"ImageTransform-EffectSnow",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              // White flakes, "density" per thousand pixels, falling one pixel a 40 ms.
+              const double density = std::clamp(e.Number("density", 5), 0.0, 1000.0) / 1000;
+              const int fall = static_cast<int>(t / 40);
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      std::copy_n(p, 4, q);
+                      if (Hash(uint32_t(x), uint32_t(y - fall + 1000000), 5) < density) {
+                          q[0] = q[1] = q[2] = 255;
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectNewsprint",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Black dots on white in cells of "size" pixels, as large as the cell is dark.
+              const double size = std::clamp(e.Number("size", 6), 2.0, 64.0);
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      const double light = (0.114 * p[0] + 0.587 * p[1] + 0.299 * p[2]) / 255;
+                      const double dx = std::fmod(x, size) / size - 0.5, dy = std::fmod(y, size) / size - 0.5;
+                      const bool dot = std::sqrt(dx * dx + dy * dy) < (1 - light) * 0.7071;
+                      uint8_t* q = dst.At(x, y);
+                      q[0] = q[1] = q[2] = dot ? 0 : 255;
+                      q[3] = p[3];
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectTVSimulation",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              // Dark scan lines every other row and a little moving noise.
+              const double dark = 1 - std::clamp(e.Number("level", 40), 0.0, 100.0) / 100;
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      const double n = (Hash(uint32_t(x), uint32_t(y), uint32_t(t)) - 0.5) * 24;
+                      for (int c = 0; c < 3; ++c) {
+                          q[c] = static_cast<uint8_t>(
+                              std::clamp((p[c] + n) * ((y & 1) ? dark : 1.0), 0.0, 255.0));
+                      }
+                      q[3] = p[3];
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectKenBurns",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              // From the whole picture to "zoom" times closer on ("x", "y", fractions) over "duration" ms.
+              const double zoom = std::clamp(e.Number("zoom", 1.5), 0.1, 16.0);
+              const double span =
+                  e.timing.timed ? e.timing.endMs - e.timing.beginMs : e.Number("duration", 5000);
+              const double k = span > 0 ? std::clamp(t / span, 0.0, 1.0) : 1;
+              const double z = 1 + (zoom - 1) * k;
+              const double cx = src.width * (0.5 + (std::clamp(e.Number("x", 0.5), 0.0, 1.0) - 0.5) * k);
+              const double cy = src.height * (0.5 + (std::clamp(e.Number("y", 0.5), 0.0, 1.0) - 0.5) * k);
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  sx = cx + (x - src.width / 2.0) / z;
+                  sy = cy + (y - src.height / 2.0) / z;
+              });
+          }}},
+        {"ImageTransform-EffectSetAlphaChannel",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              const auto alpha = static_cast<uint8_t>(std::clamp(e.Number("alpha", 255), 0.0, 255.0));
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      std::copy_n(src.data + y * src.stride + x * 4, 3, dst.At(x, y));
+                      dst.At(x, y)[3] = alpha;
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectZoomingSphere",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // A lens of "radius" (fraction of the smaller side) at the centre magnifying "zoom" times.
+              const double r =
+                  std::clamp(e.Number("radius", 0.4), 0.01, 2.0) * std::min(src.width, src.height);
+              const double zoom = std::clamp(e.Number("zoom", 2), 0.1, 16.0);
+              const double cx = src.width / 2.0, cy = src.height / 2.0;
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+                  if (d < r) {
+                      const double f = 1 / zoom + (1 - 1 / zoom) * (d / r) * (d / r);
+                      sx = cx + dx * f;
+                      sy = cy + dy * f;
+                  }
+              });
+          }}},
+        {"ImageTransform-EffectWaterMirrow",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              // The picture above "level" (fraction of the height) mirrored below it in moving waves.
+              const double level = std::clamp(e.Number("level", 0.5), 0.0, 1.0) * src.height;
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  if (y > level) {
+                      sy = 2 * level - y;
+                      sx = x + 3 * std::sin(y / 4 + t / 200);
+                  }
+              });
+          }}},
+        {"ImageTransform-EffectColorExchange",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Pixels near "from" (within "tolerance" per channel) take "to"; colours are 0x00BBGGRR.
+              const unsigned from = Color(e, "from", 0x0000FF), to = Color(e, "to", 0xFF0000);
+              const int tolerance = static_cast<int>(std::clamp(e.Number("tolerance", 32), 0.0, 255.0));
+              const int fr = from & 0xFF, fg = (from >> 8) & 0xFF, fb = (from >> 16) & 0xFF;
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      std::copy_n(p, 4, q);
+                      if (std::abs(p[2] - fr) <= tolerance && std::abs(p[1] - fg) <= tolerance &&
+                          std::abs(p[0] - fb) <= tolerance) {
+                          q[2] = to & 0xFF;
+                          q[1] = (to >> 8) & 0xFF;
+                          q[0] = (to >> 16) & 0xFF;
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectAnaglyph3d",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Red from "shift" pixels to the left, green and blue from as far to the right.
+              const int shift = static_cast<int>(std::clamp(e.Number("shift", 4), 0.0, 256.0));
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* l = src.data + y * src.stride + std::max(0, x - shift) * 4;
+                      const uint8_t* r = src.data + y * src.stride + std::min(src.width - 1, x + shift) * 4;
+                      uint8_t* q = dst.At(x, y);
+                      q[0] = r[0];
+                      q[1] = r[1];
+                      q[2] = l[2];
+                      q[3] = src.data[y * src.stride + x * 4 + 3];
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectVignette", {[](E e, int, int) {
+             return "vignette=angle=" +
+                    Fixed(std::clamp(e.Number("angle", 36), 0.0, 90.0) * std::numbers::pi / 180);
+         }}},
+        {"ImageTransform-EffectRectangleVignette",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Darkens toward the edges outside a border of "size" (fraction of each side).
+              const double size = std::clamp(e.Number("size", 0.2), 0.001, 0.5);
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const double fx = std::min(x + 0.5, src.width - x - 0.5) / (src.width * size);
+                      const double fy = std::min(y + 0.5, src.height - y - 0.5) / (src.height * size);
+                      const double k = std::clamp(std::min(fx, fy), 0.0, 1.0);
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      for (int c = 0; c < 3; ++c) {
+                          q[c] = static_cast<uint8_t>(std::lround(p[c] * k));
+                      }
+                      q[3] = p[3];
+                  }
+              }
+          }}},
+
+        // Geometric transforms: "angle" in degrees, sizes as named.
+        {"ImageTransform-TransformFlip", {[](E, int, int) { return std::string("vflip"); }}},
+        {"ImageTransform-TransformMirror", {[](E, int, int) { return std::string("hflip"); }}},
+        {"ImageTransform-TransformFlip2", {[](E, int, int) { return std::string("hflip,vflip"); }}},
+        {"ImageTransform-TransformPerspective", {[](E e, int w, int h) {
+             // The corners (fractions of the picture) that are pulled to the picture's corners.
+             auto at = [&](const char* key, double fallback, int size) {
+                 return std::to_string(
+                     static_cast<int>(std::lround(std::clamp(e.Number(key, fallback), -1.0, 2.0) * size)));
+             };
+             return "perspective=x0=" + at("x0", 0, w) + ":y0=" + at("y0", 0, h) + ":x1=" + at("x1", 1, w) +
+                    ":y1=" + at("y1", 0, h) + ":x2=" + at("x2", 0, w) + ":y2=" + at("y2", 1, h) +
+                    ":x3=" + at("x3", 1, w) + ":y3=" + at("y3", 1, h) + ":interpolation=linear";
+         }}},
+        {"ImageTransform-TransformSkew", {[](E e, int, int) {
+             return "shear=shx=" +
+                    Fixed(std::tan(std::clamp(e.Number("angle", 15), -80.0, 80.0) * std::numbers::pi / 180)) +
+                    ":shy=0:fillcolor=black";
+         }}},
+        {"ImageTransform-TransformShift",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Moved by "x", "y" pixels; what comes in is black.
+              const int dx = static_cast<int>(e.Number("x", 0)), dy = static_cast<int>(e.Number("y", 0));
+              for (int y = 0; y < dst.height; ++y) {
+                  for (int x = 0; x < dst.width; ++x) {
+                      const int sx = x - dx, sy = y - dy;
+                      uint8_t* q = dst.At(x, y);
+                      if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) {
+                          q[0] = q[1] = q[2] = 0;
+                          q[3] = 255;
+                      } else {
+                          std::copy_n(src.data + sy * src.stride + sx * 4, 4, q);
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-TransformRotate", {[](E e, int, int) {
+             return "rotate=a=" + Fixed(std::fmod(e.Number("angle", 0), 360.0) * std::numbers::pi / 180) +
+                    ":fillcolor=black";
+         }}},
+        {"ImageTransform-TransformRotateSpecial", {[](E e, int, int) {
+             // A turn of "speed" degrees a second, on the picture's time.
+             return "rotate=a=" +
+                    Fixed(std::clamp(e.Number("speed", 90), -3600.0, 3600.0) * std::numbers::pi / 180) +
+                    "*t:fillcolor=black";
+         }}},
+        {"ImageTransform-TransformResample", {[](E e, int w, int h) {
+             // Fewer pixels ("factor" of each side), shown at the picture's size.
+             const double f = std::clamp(e.Number("factor", 0.25), 0.01, 1.0);
+             return "scale=" + std::to_string(std::max(1, static_cast<int>(w * f))) + ":" +
+                    std::to_string(std::max(1, static_cast<int>(h * f))) +
+                    ":flags=area,scale=" + std::to_string(w) + ":" + std::to_string(h) + ":flags=neighbor";
+         }}},
+        {"ImageTransform-TransformZoom", {[](E e, int w, int h) {
+             const double z = std::clamp(e.Number("zoom", 1.5), 1.0, 16.0);
+             const int cw = std::max(2, static_cast<int>(w / z)), ch = std::max(2, static_cast<int>(h / z));
+             return "crop=" + std::to_string(cw) + ":" + std::to_string(ch) + ",scale=" + std::to_string(w) +
+                    ":" + std::to_string(h) + ":flags=bicubic";
+         }}},
+        {"ImageTransform-TransformZoomLinear",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              // From 1 to "zoom" times over the effect's span (or "duration" ms).
+              const double zoom = std::clamp(e.Number("zoom", 2), 0.1, 16.0);
+              const double span =
+                  e.timing.timed ? e.timing.endMs - e.timing.beginMs : e.Number("duration", 5000);
+              const double z = 1 + (zoom - 1) * (span > 0 ? std::clamp(t / span, 0.0, 1.0) : 1);
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  sx = src.width / 2.0 + (x - src.width / 2.0) / z;
+                  sy = src.height / 2.0 + (y - src.height / 2.0) / z;
+              });
+          }}},
+        {"ImageTransform-TransformTwirl",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Turned by "angle" degrees at the centre, less toward the edge of the inscribed circle.
+              const double angle = e.Number("angle", 90) * std::numbers::pi / 180;
+              const double cx = src.width / 2.0, cy = src.height / 2.0, r = std::min(cx, cy);
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+                  if (d < r) {
+                      const double a = angle * (1 - d / r);
+                      sx = cx + dx * std::cos(a) - dy * std::sin(a);
+                      sy = cy + dx * std::sin(a) + dy * std::cos(a);
+                  }
+              });
+          }}},
+        {"ImageTransform-TransformSphere", {[](E e, int, int) {
+             return "lenscorrection=k1=" + Fixed(-std::clamp(e.Number("amount", 0.5), -1.0, 1.0)) +
+                    ":k2=0:i=bilinear";
+         }}},
+        {"ImageTransform-TransformCylinder",
+         {{},
+          [](E, const Bgra& src, Bgra& dst, double) {
+              // The picture wrapped around an upright cylinder seen from the front.
+              const double cx = src.width / 2.0;
+              Remap(src, dst, [=](double x, double, double& sx, double&) {
+                  const double u = std::clamp((x - cx) / cx, -1.0, 1.0);
+                  sx = cx + std::asin(u) / (std::numbers::pi / 2) * cx;
+              });
+          }}},
+        {"ImageTransform-TransformWave",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              const double amplitude = std::clamp(e.Number("amplitude", 5), 0.0, 256.0);
+              const double length = std::clamp(e.Number("wavelength", 32), 1.0, 4096.0);
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  sx = x + amplitude * std::sin(2 * std::numbers::pi * y / length + t / 250);
+                  sy = y + amplitude * std::sin(2 * std::numbers::pi * x / length + t / 250);
+              });
+          }}},
+        {"ImageTransform-TransformRipple",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              const double amplitude = std::clamp(e.Number("amplitude", 4), 0.0, 256.0);
+              const double length = std::clamp(e.Number("wavelength", 24), 1.0, 4096.0);
+              const double cx = src.width / 2.0, cy = src.height / 2.0;
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+                  if (d > 0) {
+                      const double k = amplitude * std::sin(2 * std::numbers::pi * d / length - t / 150) / d;
+                      sx = x + dx * k;
+                      sy = y + dy * k;
+                  }
+              });
+          }}},
+        {"ImageTransform-TransformGlassTile",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              const double size = std::clamp(e.Number("size", 24), 2.0, 512.0);
+              Remap(src, dst, [=](double x, double y, double& sx, double& sy) {
+                  const double ox = std::floor(x / size) * size + size / 2,
+                               oy = std::floor(y / size) * size + size / 2;
+                  sx = ox + (x - ox) * 1.5;
+                  sy = oy + (y - oy) * 1.5;
+              });
+          }}},
+
+        // Filters and colour looks: edge filters on FFmpeg's operators; looks with "level" percent.
+        {"ImageTransform-FilterPrewitt", {[](E, int, int) { return std::string("prewitt"); }}},
+        {"ImageTransform-FilterScharr", {[](E, int, int) { return std::string("scharr"); }}},
+        {"ImageTransform-FilterSobel", {[](E, int, int) { return std::string("sobel"); }}},
+        {"ImageTransform-FilterRoberts", {[](E, int, int) { return std::string("roberts"); }}},
+        {"ImageTransform-FilterLaplace",
+         {[](E, int, int) { return Convolution("0 1 0 1 -4 1 0 1 0", "1", 128); }}},
+        {"ImageTransform-FilterHipass",
+         {[](E, int, int) { return Convolution("-1 -1 -1 -1 9 -1 -1 -1 -1", "1"); }}},
+        {"ImageTransform-FilterLowpass",
+         {[](E, int, int) { return Convolution("1 2 1 2 4 2 1 2 1", "1/16"); }}},
+        {"ImageTransform-FilterBlur", {[](E e, int, int) {
+             return "gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 1), 0.1, 64.0));
+         }}},
+        {"ImageTransform-FilterCanny", {[](E e, int, int) {
+             return "edgedetect=low=" + Fixed(std::clamp(e.Number("low", 8), 0.0, 100.0) / 100) +
+                    ":high=" + Fixed(std::clamp(e.Number("high", 20), 0.0, 100.0) / 100);
+         }}},
+        {"ImageTransform-FilterAdorable",
+         {[](E e, int, int) { return Look(e, "colorbalance=rs=0.15:gs=-0.05:bh=0.1,eq=saturation=1.2"); }}},
+        {"ImageTransform-FilterOrangeBlue",
+         {[](E e, int, int) { return Look(e, "colorbalance=rh=0.25:gh=0.1:bs=0.3:rs=-0.1"); }}},
+        {"ImageTransform-FilterEmerald",
+         {[](E e, int, int) { return Look(e, "colorchannelmixer=rr=0.8:gg=1.1:gb=0.1:bb=0.9"); }}},
+        {"ImageTransform-FilterNoir", {[](E e, int, int) { return Look(e, "hue=s=0,eq=contrast=1.5"); }}},
+        {"ImageTransform-FilterDark",
+         {[](E e, int, int) { return Look(e, "eq=brightness=-0.15:contrast=1.2"); }}},
+        {"ImageTransform-FilterEquilibrium",
+         {[](E e, int, int) { return Look(e, "eq=saturation=0.8:contrast=0.9"); }}},
+        {"ImageTransform-FilterMild",
+         {[](E e, int, int) { return Look(e, "eq=saturation=0.7:brightness=0.05"); }}},
+        {"ImageTransform-FilterRedBlue",
+         {[](E e, int, int) { return Look(e, "colorbalance=rm=0.3:bm=0.3:gm=-0.2"); }}},
+        {"ImageTransform-FilterYellowMagenta", {[](E e, int, int) {
+             return Look(e, "colorbalance=rm=0.2:gm=-0.1:bm=-0.3,colorbalance=rh=0.2:bh=0.2:gh=-0.2");
+         }}},
+        {"ImageTransform-FilterOrangeGreen", {[](E e, int, int) {
+             return Look(e, "colorbalance=rm=0.25:gm=0.1:bm=-0.25,colorbalance=gs=0.2:rs=-0.1");
+         }}},
+
+        // Drawn frames and boxes: colours 0x00BBGGRR, places in pixels.
+        {"ImagePaint-DrawBorder", {[](E e, int, int) {
+             const unsigned c = Color(e, "color", 0);
+             char hex[16];
+             std::snprintf(hex, sizeof hex, "0x%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+             return "drawbox=x=0:y=0:w=iw:h=ih:color=" + std::string(hex) +
+                    ":t=" + std::to_string(static_cast<int>(std::clamp(e.Number("width", 8), 1.0, 4096.0)));
+         }}},
+        {"ImagePaint-DrawRectangle", {[](E e, int, int) {
+             const unsigned c = Color(e, "color", 0xFFFFFF);
+             char hex[16];
+             std::snprintf(hex, sizeof hex, "0x%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+             auto n = [&](const char* key) { return std::to_string(static_cast<int>(e.Number(key, 0))); };
+             return "drawbox=x=" + n("left") + ":y=" + n("top") +
+                    ":w=" + std::to_string(static_cast<int>(e.Number("right", 0) - e.Number("left", 0))) +
+                    ":h=" + std::to_string(static_cast<int>(e.Number("bottom", 0) - e.Number("top", 0))) +
+                    ":color=" + hex + ":t=fill";
+         }}},
+    };
+    return table;
+}
+
+// ---- Masks -----------------------------------------------------------------------------------
+
+struct MaskShape
+{
+    int type = 0;
+    int metric = 0;
+    std::vector<double> points;
+
+    // Whether the pixel centre (x, y) of a w x h picture lies in the shape.
+    bool Inside(double x, double y, int w, int h) const
+    {
+        const double sx = metric == 1 ? w * 0.01 : (metric == 2 || metric == 3) ? w : 1;
+        const double sy = metric == 1 ? h * 0.01 : (metric == 2 || metric == 3) ? h : 1;
+        if (type >= 2 && type <= 5) {
+            const double l = points[0] * sx, t = points[1] * sy, r = points[2] * sx, b = points[3] * sy;
+            if (type <= 3) {
+                return x >= l && x < r && y >= t && y < b;
+            }
+            const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+            if (rx <= 0 || ry <= 0) {
+                return false;
+            }
+            const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+            return dx * dx + dy * dy <= 1;
+        }
+        // Polygons: the even-odd rule.
+        bool in = false;
+        const size_t n = points.size() / 2;
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const double xi = points[2 * i] * sx, yi = points[2 * i + 1] * sy;
+            const double xj = points[2 * j] * sx, yj = points[2 * j + 1] * sy;
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+                in = !in;
+            }
+        }
+        return in;
+    }
+
+    bool Usable() const
+    {
+        return (type >= 2 && type <= 5 && points.size() == 4) ||
+               (type >= 6 && type <= 7 && points.size() >= 6);
+    }
+};
+
+// Where the saved picture shows: inside the shape for types 2, 4 and 6, outside it otherwise.
+bool SavedShows(const MaskShape& m, double x, double y, int w, int h)
+{
+    const bool in = m.Inside(x, y, w, h);
+    return (m.type == 2 || m.type == 4 || m.type == 6) ? in : !in;
+}
+
+// result keeps the effects where the saved picture does not show.
+bool Compose(AVFrame* result, const AVFrame* saved, const MaskShape& m)
+{
+    if (!m.Usable()) {
+        return true; // no shape: the effects show everywhere
+    }
+    if (av_frame_make_writable(result) < 0) {
+        return false;
+    }
+    const int w = result->width, h = result->height;
+    if (IsYuv(result)) {
+        for (int p = 0; p < 3; ++p) {
+            const int shift = p ? 1 : 0;
+            const int pw = (w + shift) >> shift, ph = (h + shift) >> shift;
+            for (int y = 0; y < ph; ++y) {
+                for (int x = 0; x < pw; ++x) {
+                    const double cx = ((x << shift) + (shift ? 1.0 : 0.5)),
+                                 cy = ((y << shift) + (shift ? 1.0 : 0.5));
+                    if (SavedShows(m, cx, cy, w, h)) {
+                        result->data[p][y * result->linesize[p] + x] =
+                            saved->data[p][y * saved->linesize[p] + x];
+                    }
+                }
+            }
+        }
+        return true;
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (SavedShows(m, x + 0.5, y + 0.5, w, h)) {
+                std::copy_n(saved->data[0] + y * saved->linesize[0] + x * 4, 4,
+                            result->data[0] + y * result->linesize[0] + x * 4);
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') {
+            ++i;
+        }
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ') {
+            ++j;
+        }
+        if (j > i) {
+            auto v = Platform::ScanDouble(Platform::Utf8ToUtf16(text.substr(i, j - i)));
+            out.push_back(v && std::isfinite(*v) ? *v : 0);
+        }
+        i = j;
+    }
+    return out;
+}
+
+bool IsOpening(const EffectElement& e)
+{
+    return e.name == "ImageCopy" && e.Number("index-from", 0) == 0 && e.Number("index-to", 0) == 10;
+}
+
+bool IsClosing(const EffectElement& e)
+{
+    return e.name == "ImageCopy" && e.Number("index-from", 0) == 10 && e.Number("index-to", 0) == 0;
+}
+
+} // namespace
+
+// ---- Timing and elements ---------------------------------------------------------------------
+
+double EffectTiming::StrengthAt(double t) const
+{
+    if (!timed) {
+        return 1;
+    }
+    if (t + 1e-6 < beginMs || t >= endMs) {
+        return 0;
+    }
+    double s = 1;
+    if (fadeInMs > 0) {
+        s = std::min(s, (t - beginMs) / fadeInMs);
+    }
+    if (fadeOutMs > 0) {
+        s = std::min(s, (endMs - t) / fadeOutMs);
+    }
+    return std::clamp(s, 0.0, 1.0);
+}
+
+double EffectElement::Number(const char* key, double fallback) const
+{
+    auto it = attributes.find(key);
+    if (it == attributes.end()) {
+        return fallback;
+    }
+    auto v = Platform::ScanDouble(Platform::Utf8ToUtf16(it->second));
+    return v && std::isfinite(*v) ? *v : fallback;
+}
+
+std::string EffectElement::Text(const char* key, const std::string& fallback) const
+{
+    auto it = attributes.find(key);
+    return it == attributes.end() ? fallback : it->second;
+}
+
+bool IsVideoEffect(const std::string& name)
+{
+    return VideoEffects().count(name) > 0;
+}
+
+// ---- The picture chain -----------------------------------------------------------------------
+
+struct VideoEffectChain::State
+{
+    struct Step
+    {
+        enum Kind
+        {
+            Effect,
+            Open,
+            Close
+        } kind = Effect;
+        EffectElement element;
+        const VideoEffect* effect = nullptr;
+        MaskShape mask;
+        std::unique_ptr<Graph> graph;
+    };
+    std::vector<Step> steps;
+    bool empty = true;
+    // The merged graphs of runs of filter effects at full strength, by their text.
+    std::map<std::string, std::unique_ptr<Graph>> merged;
+
+    bool RunFilter(std::unique_ptr<Graph>& graph, const std::string& text, FramePtr& frame,
+                   std::u16string& error)
+    {
+        if (text.empty() || text == "null") {
+            return true;
+        }
+        if (!graph || graph->description != text) {
+            graph = std::make_unique<Graph>();
+            if (!graph->OpenVideo(text, frame->width, frame->height, frame->format, error)) {
+                graph.reset();
+                return false;
+            }
+        }
+        FramePtr out = graph->Run(frame.get(), error);
+        if (!out) {
+            graph.reset();
+            return false;
+        }
+        frame = std::move(out);
+        return true;
+    }
+
+    bool RunOwn(const Step& step, FramePtr& frame, double t, std::u16string& error)
+    {
+        FramePtr src = Convert(frame.get(), AV_PIX_FMT_BGRA);
+        FramePtr dst = src ? Convert(src.get(), AV_PIX_FMT_BGRA) : nullptr;
+        if (!src || !dst) {
+            error = u"Out of memory.";
+            return false;
+        }
+        Bgra in{src->data[0], src->linesize[0], src->width, src->height};
+        Bgra out{dst->data[0], dst->linesize[0], dst->width, dst->height};
+        const double local = step.element.timing.timed ? t - step.element.timing.beginMs : t;
+        step.effect->own(step.element, in, out, local);
+        FramePtr back = Convert(dst.get(), frame->format);
+        if (!back) {
+            error = u"Out of memory.";
+            return false;
+        }
+        frame = std::move(back);
+        return true;
+    }
+};
+
+VideoEffectChain::VideoEffectChain(std::vector<EffectElement> elements) : state_(std::make_unique<State>())
+{
+    for (EffectElement& e : elements) {
+        State::Step step;
+        if (IsOpening(e)) {
+            step.kind = State::Step::Open;
+        } else if (IsClosing(e)) {
+            step.kind = State::Step::Close;
+            step.mask.type = static_cast<int>(e.Number("mask-type", 0));
+            step.mask.metric = static_cast<int>(e.Number("metric", 0));
+            step.mask.points = Numbers(e.Text("mask-points"));
+        } else {
+            auto it = VideoEffects().find(e.name);
+            if (it == VideoEffects().end()) {
+                continue; // not a picture effect (an "ImageClear", a sound effect, an unknown name)
+            }
+            step.effect = &it->second;
+            state_->empty = false;
+        }
+        step.element = std::move(e);
+        state_->steps.push_back(std::move(step));
+    }
+}
+
+VideoEffectChain::~VideoEffectChain() = default;
+
+bool VideoEffectChain::Empty() const
+{
+    return state_->empty;
+}
+
+bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
+{
+    State& s = *state_;
+    FramePtr current = Clone(frame);
+    if (!current) {
+        error = u"Out of memory.";
+        return false;
+    }
+    std::vector<FramePtr> saved;
+    // A run of filter effects at full strength goes through one graph.
+    std::string run;
+    auto flush = [&]() {
+        if (run.empty()) {
+            return true;
+        }
+        std::unique_ptr<Graph>& graph = s.merged[run];
+        const bool ok = s.RunFilter(graph, run, current, error);
+        run.clear();
+        return ok;
+    };
+    bool ok = true;
+    for (State::Step& step : s.steps) {
+        if (step.kind == State::Step::Open) {
+            ok = flush();
+            if (!ok) {
+                break;
+            }
+            saved.push_back(Clone(current.get()));
+            continue;
+        }
+        if (step.kind == State::Step::Close) {
+            ok = flush();
+            if (!ok) {
+                break;
+            }
+            if (!saved.empty()) {
+                FramePtr before = std::move(saved.back());
+                saved.pop_back();
+                if (before && !Compose(current.get(), before.get(), step.mask)) {
+                    error = u"Out of memory.";
+                    ok = false;
+                    break;
+                }
+            }
+            continue;
+        }
+        const double strength = step.element.timing.StrengthAt(t);
+        if (strength <= 0) {
+            continue;
+        }
+        std::string text;
+        if (step.effect->filter) {
+            text = step.effect->filter(step.element, current->width, current->height);
+            if (text.empty() || text == "null") {
+                continue;
+            }
+            if (strength >= 1 && text.find('[') == std::string::npos &&
+                text.find("*t") == std::string::npos) {
+                run += (run.empty() ? "" : ",") + text;
+                continue;
+            }
+        }
+        ok = flush();
+        if (!ok) {
+            break;
+        }
+        FramePtr before = strength < 1 ? Clone(current.get()) : nullptr;
+        ok = step.effect->filter ? s.RunFilter(step.graph, text, current, error)
+                                 : s.RunOwn(step, current, t, error);
+        if (!ok) {
+            break;
+        }
+        if (before) {
+            FramePtr mixed = Mix(before.get(), current.get(), strength);
+            if (!mixed) {
+                error = u"Out of memory.";
+                ok = false;
+                break;
+            }
+            current = std::move(mixed);
+        }
+    }
+    if (ok) {
+        ok = flush();
+    }
+    if (!ok) {
+        return false;
+    }
+    av_frame_free(&frame);
+    frame = current.release();
+    return true;
+}
+
+void RenderTransition(const EffectElement&, const AVFrame* next, AVFrame* canvas, double progress)
+{
+    const int a = static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 256));
+    const bool yuv = IsYuv(canvas);
+    for (int p = 0; p < (yuv ? 3 : 1); ++p) {
+        const int shift = p ? 1 : 0;
+        const int bytes = yuv ? (canvas->width + shift) >> shift : canvas->width * 4;
+        const int rows = yuv ? (canvas->height + shift) >> shift : canvas->height;
+        for (int y = 0; y < rows; ++y) {
+            const uint8_t* src = next->data[p] + y * next->linesize[p];
+            uint8_t* dst = canvas->data[p] + y * canvas->linesize[p];
+            for (int x = 0; x < bytes; ++x) {
+                dst[x] = static_cast<uint8_t>((dst[x] * (256 - a) + src[x] * a + 128) >> 8);
+            }
+        }
+    }
+}
+
+// ---- The sound chain -------------------------------------------------------------------------
+
+namespace {
+
+using AudioFilterText = std::function<std::string(const EffectElement&, int rate)>;
+// Own code over interleaved samples at t ms from the effect's begin.
+using AudioOwnCode = std::function<void(const EffectElement&, float* samples, int frames, int channels,
+                                        int rate, double t, std::vector<double>& memory)>;
+
+struct AudioEffect
+{
+    AudioFilterText filter;
+    AudioOwnCode own;
+};
+
+const std::map<std::string, AudioEffect>& AudioEffects()
+{
+    using E = const EffectElement&;
+    static const std::map<std::string, AudioEffect> table = {
+        {"AudioTransform-BandFilters", {[](E e, int rate) {
+             const double nyquist = rate / 2.0 - 1;
+             return "highpass=f=" + Fixed(std::clamp(e.Number("low", 100), 1.0, nyquist)) +
+                    ",lowpass=f=" + Fixed(std::clamp(e.Number("high", 8000), 1.0, nyquist));
+         }}},
+        {"AudioTransform-Equalizer", {[](E e, int rate) {
+             return "equalizer=f=" + Fixed(std::clamp(e.Number("frequency", 1000), 1.0, rate / 2.0 - 1)) +
+                    ":t=o:w=" + Fixed(std::clamp(e.Number("width", 1), 0.01, 10.0)) +
+                    ":g=" + Fixed(std::clamp(e.Number("gain", 0), -60.0, 60.0));
+         }}},
+        {"AudioTransform-Flanger", {[](E e, int) {
+             return "flanger=delay=" + Fixed(std::clamp(e.Number("delay", 0), 0.0, 30.0)) +
+                    ":depth=" + Fixed(std::clamp(e.Number("depth", 2), 0.0, 10.0)) +
+                    ":speed=" + Fixed(std::clamp(e.Number("speed", 0.5), 0.1, 10.0));
+         }}},
+        {"AudioTransform-Chorus", {[](E e, int) {
+             return "chorus=0.7:0.9:" + Fixed(std::clamp(e.Number("delay", 40), 1.0, 100.0)) + ":" +
+                    Fixed(std::clamp(e.Number("decay", 0.4), 0.0, 1.0)) + ":" +
+                    Fixed(std::clamp(e.Number("speed", 0.25), 0.1, 10.0)) + ":" +
+                    Fixed(std::clamp(e.Number("depth", 2), 0.0, 10.0));
+         }}},
+        {"AudioTransform-Compressor", {[](E e, int) {
+             return "acompressor=threshold=" +
+                    Fixed(std::pow(10.0, std::clamp(e.Number("threshold", -20), -60.0, 0.0) / 20)) +
+                    ":ratio=" + Fixed(std::clamp(e.Number("ratio", 4), 1.0, 20.0)) + ":attack=5:release=50";
+         }}},
+        {"AudioTransform-Expander", {[](E e, int) {
+             return "agate=threshold=" +
+                    Fixed(std::pow(10.0, std::clamp(e.Number("threshold", -30), -60.0, 0.0) / 20)) +
+                    ":ratio=" + Fixed(std::clamp(e.Number("ratio", 2), 1.0, 9000.0)) + ":attack=5:release=50";
+         }}},
+        {"AudioTransform-Delay", {[](E e, int) {
+             return "aecho=1:1:" + Fixed(std::clamp(e.Number("delay", 250), 1.0, 90000.0)) + ":" +
+                    Fixed(std::clamp(e.Number("decay", 0.5), 0.0, 1.0));
+         }}},
+        {"AudioTransform-Reverb", {[](E e, int) {
+             const double d = std::clamp(e.Number("decay", 0.4), 0.0, 1.0);
+             return "aecho=0.8:0.9:40|70|110|160:" + Fixed(d) + "|" + Fixed(d * 0.75) + "|" + Fixed(d * 0.5) +
+                    "|" + Fixed(d * 0.3);
+         }}},
+        {"AudioTransform-Phaser", {[](E e, int) {
+             return "aphaser=speed=" + Fixed(std::clamp(e.Number("speed", 0.5), 0.1, 2.0)) +
+                    ":decay=" + Fixed(std::clamp(e.Number("decay", 0.4), 0.0, 0.99));
+         }}},
+        {"AudioTransform-Vibrato", {[](E e, int) {
+             return "vibrato=f=" + Fixed(std::clamp(e.Number("frequency", 5), 0.1, 20000.0)) +
+                    ":d=" + Fixed(std::clamp(e.Number("depth", 0.5), 0.0, 1.0));
+         }}},
+        {"AudioTransform-NoiseRemover", {[](E e, int) {
+             return "anlmdn=s=" + Fixed(std::clamp(e.Number("strength", 0.00001), 0.00001, 10.0));
+         }}},
+        {"AudioTransform-PitchShift", {[](E e, int) {
+             return "rubberband=pitch=" +
+                    Fixed(std::pow(2.0, std::clamp(e.Number("semitones", 0), -24.0, 24.0) / 12)) +
+                    ":window=short";
+         }}},
+        {"AudioTransform-Resample", {[](E e, int rate) {
+             return "aresample=" +
+                    std::to_string(static_cast<int>(std::clamp(e.Number("rate", 8000), 1000.0, 384000.0))) +
+                    ",aresample=" + std::to_string(rate);
+         }}},
+        {"AudioTransform-Invert",
+         {{},
+          [](E, float* s, int frames, int channels, int, double, std::vector<double>&) {
+              for (int i = 0; i < frames * channels; ++i) {
+                  s[i] = -s[i];
+              }
+          }}},
+        {"AudioTransform-Silence",
+         {{},
+          [](E, float* s, int frames, int channels, int, double, std::vector<double>&) {
+              std::fill_n(s, frames * channels, 0.0f);
+          }}},
+        {"AudioTransform-Fade",
+         {{},
+          [](E e, float* s, int frames, int channels, int rate, double t, std::vector<double>&) {
+              // From "from" to "to" percent over the effect's span (or "duration" ms).
+              const double span =
+                  e.timing.timed ? e.timing.endMs - e.timing.beginMs : e.Number("duration", 1000);
+              const double from = e.Number("from", 0) / 100, to = e.Number("to", 100) / 100;
+              for (int n = 0; n < frames; ++n) {
+                  const double k = span > 0 ? std::clamp((t + n * 1000.0 / rate) / span, 0.0, 1.0) : 1;
+                  const float g = static_cast<float>(from + (to - from) * k);
+                  for (int c = 0; c < channels; ++c) {
+                      s[n * channels + c] *= g;
+                  }
+              }
+          }}},
+        {"AudioTransform-Normalize",
+         {{},
+          [](E e, float* s, int frames, int channels, int, double, std::vector<double>& memory) {
+              // A gain that brings the loudest sample heard so far to "level" percent of full scale.
+              if (memory.empty()) {
+                  memory.assign(1, 0.0);
+              }
+              for (int i = 0; i < frames * channels; ++i) {
+                  memory[0] = std::max(memory[0], static_cast<double>(std::fabs(s[i])));
+              }
+              const double g =
+                  memory[0] > 1e-6 ? std::clamp(e.Number("level", 100), 0.0, 100.0) / 100 / memory[0] : 1;
+              for (int i = 0; i < frames * channels; ++i) {
+                  s[i] = static_cast<float>(s[i] * g);
+              }
+          }}},
+        {"AudioTransform-WahWah",
+         {{},
+          [](E e, float* s, int frames, int channels, int rate, double t, std::vector<double>& memory) {
+              // A band-pass whose centre sweeps 400..2400 Hz "speed" times a second (a state
+              // variable filter per channel), mixed with the dry sound.
+              if (memory.size() != static_cast<size_t>(channels) * 2) {
+                  memory.assign(static_cast<size_t>(channels) * 2, 0.0);
+              }
+              const double speed = std::clamp(e.Number("speed", 1.5), 0.05, 20.0);
+              for (int n = 0; n < frames; ++n) {
+                  const double time = (t + n * 1000.0 / rate) / 1000;
+                  const double fc = 1400 + 1000 * std::sin(2 * std::numbers::pi * speed * time);
+                  const double f = 2 * std::sin(std::numbers::pi * fc / rate);
+                  for (int c = 0; c < channels; ++c) {
+                      double& low = memory[2 * c];
+                      double& band = memory[2 * c + 1];
+                      const double in = s[n * channels + c];
+                      const double high = in - low - 0.5 * band;
+                      band += f * high;
+                      low += f * band;
+                      s[n * channels + c] = static_cast<float>(0.4 * in + 0.8 * band);
+                  }
+              }
+          }}},
+    };
+    return table;
+}
+
+} // namespace
+
+bool IsAudioEffect(const std::string& name)
+{
+    return AudioEffects().count(name) > 0;
+}
+
+struct AudioEffectChain::State
+{
+    struct Step
+    {
+        EffectElement element;
+        const AudioEffect* effect = nullptr;
+        std::unique_ptr<Graph> graph;
+        std::vector<float> held; // what the graph handed out beyond the blocks asked so far
+        std::vector<double> memory;
+        bool failed = false;
+    };
+    std::vector<Step> steps;
+    int rate = 0;
+    int channels = 0;
+
+    bool RunFilter(Step& step, std::vector<float>& samples, double t, std::u16string& error)
+    {
+        const int frames = static_cast<int>(samples.size() / channels);
+        if (!step.graph) {
+            step.graph = std::make_unique<Graph>();
+            if (!step.graph->OpenAudio(step.effect->filter(step.element, rate), rate, channels, error)) {
+                step.graph.reset();
+                return false;
+            }
+        }
+        FramePtr in(av_frame_alloc());
+        if (!in) {
+            error = u"Out of memory.";
+            return false;
+        }
+        in->format = AV_SAMPLE_FMT_FLT;
+        in->sample_rate = rate;
+        av_channel_layout_default(&in->ch_layout, channels);
+        in->nb_samples = frames;
+        in->pts = std::llround(t * rate / 1000);
+        if (av_frame_get_buffer(in.get(), 0) < 0) {
+            error = u"Out of memory.";
+            return false;
+        }
+        std::copy(samples.begin(), samples.end(), reinterpret_cast<float*>(in->data[0]));
+        if (av_buffersrc_add_frame_flags(step.graph->source, in.get(), 0) < 0) {
+            error =
+                u"The sound effect \"" + Platform::Utf8ToUtf16(step.element.name) + u"\" refused its sound.";
+            return false;
+        }
+        FramePtr out(av_frame_alloc());
+        while (out && av_buffersink_get_frame(step.graph->sink, out.get()) >= 0) {
+            const float* data = reinterpret_cast<const float*>(out->data[0]);
+            step.held.insert(step.held.end(), data, data + static_cast<size_t>(out->nb_samples) * channels);
+            av_frame_unref(out.get());
+        }
+        // A filter that looks ahead hands its first sound out late: silence stands in for it.
+        const size_t have = std::min(step.held.size(), samples.size());
+        const size_t missing = samples.size() - have;
+        std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(missing), 0.0f);
+        std::copy(step.held.begin(), step.held.begin() + static_cast<std::ptrdiff_t>(have),
+                  samples.begin() + static_cast<std::ptrdiff_t>(missing));
+        step.held.erase(step.held.begin(), step.held.begin() + static_cast<std::ptrdiff_t>(have));
+        return true;
+    }
+};
+
+AudioEffectChain::AudioEffectChain(std::vector<EffectElement> elements, int sampleRate, int channels)
+    : state_(std::make_unique<State>())
+{
+    state_->rate = sampleRate;
+    state_->channels = std::max(1, channels);
+    for (EffectElement& e : elements) {
+        auto it = AudioEffects().find(e.name);
+        if (it == AudioEffects().end()) {
+            continue;
+        }
+        State::Step step;
+        step.element = std::move(e);
+        step.effect = &it->second;
+        state_->steps.push_back(std::move(step));
+    }
+}
+
+AudioEffectChain::~AudioEffectChain() = default;
+
+bool AudioEffectChain::Empty() const
+{
+    return state_->steps.empty();
+}
+
+bool AudioEffectChain::Apply(std::vector<float>& samples, double t, std::u16string& error)
+{
+    State& s = *state_;
+    if (samples.empty() || s.rate <= 0) {
+        return true;
+    }
+    const int frames = static_cast<int>(samples.size() / s.channels);
+    for (State::Step& step : s.steps) {
+        // Filters run over the whole stream so their state carries on; the timing weighs what
+        // they give against the sound before them.
+        const double strength0 = step.element.timing.StrengthAt(t);
+        const double strength1 = step.element.timing.StrengthAt(t + frames * 1000.0 / s.rate);
+        std::vector<float> dry;
+        if (strength0 < 1 || strength1 < 1) {
+            dry = samples;
+        }
+        if (step.effect->filter) {
+            if (!s.RunFilter(step, samples, t, error)) {
+                return false;
+            }
+        } else if (strength0 > 0 || strength1 > 0) {
+            const double local = step.element.timing.timed ? t - step.element.timing.beginMs : t;
+            step.effect->own(step.element, samples.data(), frames, s.channels, s.rate, local, step.memory);
+        }
+        if (!dry.empty()) {
+            for (int n = 0; n < frames; ++n) {
+                const double k = step.element.timing.StrengthAt(t + n * 1000.0 / s.rate);
+                for (int c = 0; c < s.channels; ++c) {
+                    const size_t i = static_cast<size_t>(n) * s.channels + c;
+                    samples[i] = static_cast<float>(dry[i] + (samples[i] - dry[i]) * k);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace Qiv

@@ -1,0 +1,440 @@
+// The effect chain renders a picture as an ffmpeg filter graph written here by hand renders the
+// same picture, or as a small model of the effect says; sound as ffmpeg's audio filter does.
+
+#include "suite/QivCutlane/engine/EffectChain.h"
+#include "suite/QivCutlane/engine/Compositor.h"
+#include "suite/QivCutlane/engine/RenderJob.h"
+
+#include "platform/testing/ToolRun.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+std::string Ffmpeg(const std::vector<std::string>& args, const std::string& input = {})
+{
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TestSupport::ToolOptions options;
+    options.input = input;
+    TestSupport::ToolResult run = TestSupport::RunTool(argv, options);
+    EXPECT_TRUE(run.Succeeded()) << run.Describe();
+    return run.out;
+}
+
+// One frame of a moving test pattern, raw, in the pixel format named.
+std::string Pattern(const std::string& format)
+{
+    return Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-frames:v", "1", "-pix_fmt", format,
+                   "-f", "rawvideo", "-"});
+}
+
+// What ffmpeg's filter graph makes of a raw picture.
+std::string Reference(const std::string& raw, const std::string& format, const std::string& graph)
+{
+    return Ffmpeg({"-f", "rawvideo", "-pix_fmt", format, "-s", "160x120", "-i", "-", "-vf", graph,
+                   "-frames:v", "1", "-pix_fmt", format, "-f", "rawvideo", "-"},
+                  raw);
+}
+
+AVFrame* FrameOf(const std::string& raw, int format)
+{
+    AVFrame* f = av_frame_alloc();
+    f->format = format;
+    f->width = kW;
+    f->height = kH;
+    av_frame_get_buffer(f, 0);
+    const char* p = raw.data();
+    const int planes = format == AV_PIX_FMT_YUV420P ? 3 : 1;
+    for (int plane = 0; plane < planes; ++plane) {
+        const int bytes = format == AV_PIX_FMT_YUV420P ? (plane ? kW / 2 : kW) : kW * 4;
+        const int rows = plane ? kH / 2 : kH;
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(f->data[plane] + y * f->linesize[plane], p, bytes);
+            p += bytes;
+        }
+    }
+    return f;
+}
+
+std::string RawOf(const AVFrame* f)
+{
+    std::string raw;
+    const bool yuv = f->format == AV_PIX_FMT_YUV420P;
+    for (int plane = 0; plane < (yuv ? 3 : 1); ++plane) {
+        const int bytes = yuv ? (plane ? kW / 2 : kW) : kW * 4;
+        const int rows = plane ? kH / 2 : kH;
+        for (int y = 0; y < rows; ++y) {
+            raw.append(reinterpret_cast<const char*>(f->data[plane] + y * f->linesize[plane]), bytes);
+        }
+    }
+    return raw;
+}
+
+double Psnr(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return 0;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+        sum += d * d;
+    }
+    return sum == 0 ? 100 : 10 * std::log10(255.0 * 255.0 / (sum / a.size()));
+}
+
+Qiv::EffectElement Element(const std::string& name, std::map<std::string, std::string> attributes = {})
+{
+    Qiv::EffectElement e;
+    e.name = name;
+    e.attributes = std::move(attributes);
+    return e;
+}
+
+// The chain's picture of raw at t.
+std::string Render(const std::vector<Qiv::EffectElement>& elements, const std::string& raw, int format,
+                   double t = 0)
+{
+    Qiv::VideoEffectChain chain(elements);
+    AVFrame* frame = FrameOf(raw, format);
+    std::u16string error;
+    EXPECT_TRUE(chain.Apply(frame, t, error)) << std::string(error.begin(), error.end());
+    std::string out = RawOf(frame);
+    av_frame_free(&frame);
+    return out;
+}
+
+struct FilterCase
+{
+    const char* name;
+    std::map<std::string, std::string> first;
+    const char* firstGraph;
+    std::map<std::string, std::string> second;
+    const char* secondGraph;
+};
+
+// One effect of each family, at two values of its parameter, against ffmpeg.
+TEST(EffectChain, EffectsMatchTheirFfmpegGraphAtEachParameterValue)
+{
+    const std::vector<FilterCase> cases = {
+        {"ImageTransform-AdjustBrightness",
+         {{"level", "30"}},
+         "eq=brightness=0.3",
+         {{"level", "-40"}},
+         "eq=brightness=-0.4"},
+        {"ImageTransform-AdjustHue", {{"hue", "90"}}, "hue=h=90", {{"hue", "200"}}, "hue=h=200"},
+        {"ImageTransform-AdjustPosterize",
+         {{"levels", "4"}},
+         "lutrgb=r='floor(val*4/256)*255/3':g='floor(val*4/256)*255/3':b='floor(val*4/256)*255/3'",
+         {{"levels", "2"}},
+         "lutrgb=r='floor(val/128)*255':g='floor(val/128)*255':b='floor(val/128)*255'"},
+        {"ImageTransform-AdjustSepia",
+         {},
+         "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131",
+         {},
+         "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131"},
+        {"ImageTransform-EffectGaussianBlur",
+         {{"radius", "1.5"}},
+         "gblur=sigma=1.5",
+         {{"radius", "6"}},
+         "gblur=sigma=6"},
+        {"ImageTransform-EffectMosaic",
+         {{"size", "4"}},
+         "pixelize=w=4:h=4",
+         {{"size", "16"}},
+         "pixelize=w=16:h=16"},
+        {"ImageTransform-EffectMedian", {{"radius", "1"}}, "median=1", {{"radius", "4"}}, "median=4"},
+        {"ImageTransform-TransformRotate",
+         {{"angle", "30"}},
+         "rotate=PI/6:c=black",
+         {{"angle", "-75"}},
+         "rotate=-75*PI/180:c=black"},
+        {"ImageTransform-TransformZoom",
+         {{"zoom", "2"}},
+         "crop=80:60,scale=160:120",
+         {{"zoom", "4"}},
+         "crop=40:30,scale=160:120"},
+        {"ImageTransform-FilterSobel", {}, "sobel", {}, "sobel"},
+        {"ImageTransform-FilterCanny",
+         {{"low", "5"}, {"high", "10"}},
+         "edgedetect=low=0.05:high=0.1",
+         {{"low", "30"}, {"high", "60"}},
+         "edgedetect=low=0.3:high=0.6"},
+        {"ImageTransform-FilterNoir",
+         {{"level", "100"}},
+         "hue=s=0,eq=contrast=1.5",
+         {{"level", "0"}},
+         "null"},
+        {"ImagePaint-DrawBorder",
+         {{"color", "255"}, {"width", "4"}},
+         "drawbox=0:0:iw:ih:red:t=4",
+         {{"color", "16711680"}, {"width", "20"}},
+         "drawbox=0:0:iw:ih:blue:t=20"},
+    };
+    const std::string raw = Pattern("yuv420p");
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = Render({Element(c.name, c.first)}, raw, AV_PIX_FMT_YUV420P);
+        const std::string second = Render({Element(c.name, c.second)}, raw, AV_PIX_FMT_YUV420P);
+        EXPECT_GT(Psnr(first, Reference(raw, "yuv420p", c.firstGraph)), 40);
+        EXPECT_GT(Psnr(second, Reference(raw, "yuv420p", c.secondGraph)), 40);
+        if (std::string(c.firstGraph) != c.secondGraph) {
+            EXPECT_LT(Psnr(first, second), 35) << "the second value changed nothing";
+        }
+        EXPECT_LT(Psnr(first, raw), 45) << "the effect left the picture as it was";
+    }
+}
+
+// Effects of our own code on a BGRA picture, against a model of each, pixel for pixel.
+TEST(EffectChain, OwnCodeEffectsMatchTheirModel)
+{
+    const std::string raw = Pattern("bgra");
+    auto at = [&](const std::string& s, int x, int y, int c) {
+        return static_cast<unsigned char>(s[(y * kW + x) * 4 + c]);
+    };
+    for (int shift : {3, 10}) {
+        SCOPED_TRACE(shift);
+        const std::string out =
+            Render({Element("ImageTransform-EffectAnaglyph3d", {{"shift", std::to_string(shift)}})}, raw,
+                   AV_PIX_FMT_BGRA);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                wrong += at(out, x, y, 2) != at(raw, std::max(0, x - shift), y, 2);
+                wrong += at(out, x, y, 0) != at(raw, std::min(kW - 1, x + shift), y, 0);
+                wrong += at(out, x, y, 1) != at(raw, std::min(kW - 1, x + shift), y, 1);
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+    for (auto [dx, dy] : {std::pair{5, 3}, std::pair{-20, 7}}) {
+        const std::string out = Render({Element("ImageTransform-TransformShift",
+                                                {{"x", std::to_string(dx)}, {"y", std::to_string(dy)}})},
+                                       raw, AV_PIX_FMT_BGRA);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int sx = x - dx, sy = y - dy;
+                const bool inside = sx >= 0 && sy >= 0 && sx < kW && sy < kH;
+                for (int c = 0; c < 3; ++c) {
+                    wrong += at(out, x, y, c) != (inside ? at(raw, sx, sy, c) : 0);
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong) << dx << "," << dy;
+    }
+}
+
+// A mask group keeps its effects inside (or outside) its shape and the picture before it elsewhere.
+TEST(EffectChain, MaskGroupsLimitTheirEffectsToTheShape)
+{
+    const std::string raw = Pattern("bgra");
+    const std::string inverted = Reference(raw, "bgra", "negate");
+    struct Case
+    {
+        const char* type;
+        const char* points;
+        const char* metric;
+        // Whether the effect shows at pixel (x, y).
+        bool (*shows)(int x, int y);
+    };
+    const Case cases[] = {
+        {"3", "0.25 0.25 0.75 0.5", "3",
+         [](int x, int y) { return x >= 40 && x < 120 && y >= 30 && y < 60; }},
+        {"2", "10 20 50 60", "0", [](int x, int y) { return !(x >= 10 && x < 50 && y >= 20 && y < 60); }},
+        {"5", "0 0 100 100", "1",
+         [](int x, int y) {
+             const double dx = (x + 0.5 - 80) / 80, dy = (y + 0.5 - 60) / 60;
+             return dx * dx + dy * dy <= 1;
+         }},
+        {"7", "0 0 80 0 0 60", "0", [](int x, int y) { return x + 0.5 < 80 - (y + 0.5) * 80 / 60; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string out = Render({Element("ImageCopy", {{"index-from", "0"}, {"index-to", "10"}}),
+                                        Element("ImageTransform-AdjustInvert"),
+                                        Element("ImageCopy", {{"index-from", "10"},
+                                                              {"index-to", "0"},
+                                                              {"mask-type", c.type},
+                                                              {"metric", c.metric},
+                                                              {"mask-points", c.points}}),
+                                        Element("ImageClear", {{"index", "10"}})},
+                                       raw, AV_PIX_FMT_BGRA);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const std::string& expected = c.shows(x, y) ? inverted : raw;
+                wrong +=
+                    std::memcmp(out.data() + (y * kW + x) * 4, expected.data() + (y * kW + x) * 4, 3) != 0;
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+}
+
+// An effect's timeline: off before and after it, mixed with the picture over its fades.
+TEST(EffectChain, TimelineFadesMixTheEffectIn)
+{
+    const std::string raw = Pattern("bgra");
+    const std::string full = Reference(raw, "bgra", "negate");
+    Qiv::EffectElement e = Element("ImageTransform-AdjustInvert");
+    e.timing = {true, 1000, 3000, 400, 200};
+    struct Case
+    {
+        double t;
+        double weight;
+    };
+    for (Case c : {Case{500, 0}, Case{1000, 0}, Case{1100, 0.25}, Case{1200, 0.5}, Case{2000, 1},
+                   Case{2900, 0.5}, Case{3000, 0}}) {
+        SCOPED_TRACE(c.t);
+        const std::string out = Render({e}, raw, AV_PIX_FMT_BGRA, c.t);
+        int worst = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (i % 4 == 3) {
+                continue;
+            }
+            const double expected = static_cast<unsigned char>(raw[i]) * (1 - c.weight) +
+                                    static_cast<unsigned char>(full[i]) * c.weight;
+            worst = std::max(worst, static_cast<int>(std::lround(
+                                        std::abs(static_cast<unsigned char>(out[i]) - expected))));
+        }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+TEST(EffectChain, UnknownElementsPassThePictureThrough)
+{
+    const std::string raw = Pattern("yuv420p");
+    Qiv::VideoEffectChain chain({Element("ImageTransform-NoSuchThing"), Element("AudioTransform-Equalizer")});
+    EXPECT_TRUE(chain.Empty());
+    EXPECT_EQ(raw, Render({Element("ImageTransform-NoSuchThing")}, raw, AV_PIX_FMT_YUV420P));
+}
+
+// Sound effects, block by block, against ffmpeg's filter over the whole stream.
+TEST(EffectChain, SoundEffectsMatchFfmpegAcrossBlocks)
+{
+    const std::string tone = Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1",
+                                     "-ac", "1", "-f", "f32le", "-"});
+    auto samples = [](const std::string& raw) {
+        std::vector<float> out(raw.size() / 4);
+        std::memcpy(out.data(), raw.data(), out.size() * 4);
+        return out;
+    };
+    auto rms = [](const std::vector<float>& s, size_t from) {
+        double sum = 0;
+        for (size_t i = from; i < s.size(); ++i) {
+            sum += double(s[i]) * s[i];
+        }
+        return std::sqrt(sum / std::max<size_t>(1, s.size() - from));
+    };
+    struct Case
+    {
+        Qiv::EffectElement effect;
+        const char* graph;
+    };
+    const Case cases[] = {
+        {Element("AudioTransform-Equalizer", {{"frequency", "1000"}, {"gain", "6"}}),
+         "equalizer=f=1000:t=o:w=1:g=6"},
+        {Element("AudioTransform-Equalizer", {{"frequency", "1000"}, {"gain", "-12"}}),
+         "equalizer=f=1000:t=o:w=1:g=-12"},
+        {Element("AudioTransform-Delay", {{"delay", "100"}, {"decay", "0.5"}}), "aecho=1:1:100:0.5"},
+        {Element("AudioTransform-Invert"), "volume=-1"},
+    };
+    std::vector<double> levels;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.graph);
+        std::vector<float> input = samples(tone);
+        std::vector<float> expected = samples(
+            Ffmpeg({"-f", "f32le", "-ar", "48000", "-ac", "1", "-i", "-", "-af", c.graph, "-f", "f32le", "-"},
+                   tone));
+        Qiv::AudioEffectChain chain({c.effect}, 48000, 1);
+        std::vector<float> out;
+        std::u16string error;
+        for (size_t at = 0; at < input.size(); at += 1000) {
+            std::vector<float> block(input.begin() + at, input.begin() + std::min(input.size(), at + 1000));
+            ASSERT_TRUE(chain.Apply(block, at * 1000.0 / 48000, error));
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        // An echo rings on past the end of ffmpeg's stream; the chain's blocks keep their length.
+        ASSERT_GE(expected.size(), out.size());
+        expected.resize(out.size());
+        std::vector<float> difference(out.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            difference[i] = out[i] - expected[i];
+        }
+        EXPECT_LT(rms(difference, 0), rms(expected, 0) * 0.01);
+        levels.push_back(rms(out, 4800));
+    }
+    EXPECT_GT(levels[0], levels[1] * 3) << "the second gain changed nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The luma at the centre of the job's frame at ms (160x120 at 25 fps).
+int CentreLuma(const std::u16string& xml, double ms)
+{
+    Qiv::RenderJob job;
+    std::u16string error;
+    EXPECT_TRUE(Qiv::ReadRenderJob(xml, job, error));
+    Qiv::Compositor::Settings settings;
+    settings.width = kW;
+    settings.height = kH;
+    std::atomic<bool> stop{false};
+    Qiv::Compositor compositor(job, settings, stop);
+    compositor.Seek(static_cast<long long>(ms / 40));
+    Qiv::Compositor::Frame frame;
+    EXPECT_EQ(Qiv::Compositor::Status::Frame, compositor.Next(frame, error));
+    return frame.picture ? frame.picture->data[0][kH / 2 * frame.picture->linesize[0] + kW / 2] : -1;
+}
+
+// The recut's frames carry a clip's effects on the clip's own time and key a picture-in-picture
+// overlay's colour out (blue Y 41, inverted 255 - 41, green Y 145).
+TEST(EffectChain, RecutFramesCarryClipEffectsAndKeyOverlays)
+{
+    const std::u16string clip =
+        u"<ColorSource Color=\"16711680\" Duration=\"2000\"><VideoTransforms><ImageTransform-AdjustInvert>"
+        u"<timeline begin=\"0\" end=\"1000\" fadein=\"0\" fadeout=\"0\"/></ImageTransform-AdjustInvert>"
+        u"</VideoTransforms></ColorSource>";
+    const std::u16string main =
+        u"<MultiSource><SingleSource><VideoSources>" + clip + u"</VideoSources></SingleSource>";
+    EXPECT_NEAR(255 - 41, CentreLuma(main + u"</MultiSource>", 400), 3);
+    EXPECT_NEAR(41, CentreLuma(main + u"</MultiSource>", 1400), 3);
+
+    auto withOverlay = [&](const std::u16string& key) {
+        return main + u"<VideoOverlays><VideoOverlay><OverlaySetting StartTime=\"0\" EndTime=\"2000\">" +
+               key +
+               u"</OverlaySetting><SingleSource><VideoSources><ColorSource Color=\"65280\" "
+               u"Duration=\"2000\"/>"
+               u"</VideoSources></SingleSource></VideoOverlay></VideoOverlays></MultiSource>";
+    };
+    EXPECT_NEAR(145, CentreLuma(withOverlay(u""), 1400), 3);
+    EXPECT_NEAR(41,
+                CentreLuma(withOverlay(u"<ChromokeySetting Type=\"1\" color=\"65280\" threshold=\"40\" "
+                                       u"edgessmooth=\"10\"/>"),
+                           1400),
+                3);
+    // A key of another colour leaves the overlay whole.
+    EXPECT_NEAR(145,
+                CentreLuma(withOverlay(u"<ChromokeySetting Type=\"1\" color=\"255\" threshold=\"40\" "
+                                       u"edgessmooth=\"10\"/>"),
+                           1400),
+                3);
+}
+
+} // namespace

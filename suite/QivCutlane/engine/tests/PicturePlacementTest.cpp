@@ -1,0 +1,180 @@
+// How a source's picture is fitted into the frame: stretched, fitted with its shape kept (from
+// whole with borders to filling the frame), at its own size, with a corrected shape, a picture's
+// cut-out part and border colour; and a shaking clip held still by the stabilization.
+
+#include "suite/QivCutlane/engine/Compositor.h"
+#include "suite/QivCutlane/engine/RenderJob.h"
+
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinString.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+std::filesystem::path Folder()
+{
+    static const TestSupport::ScratchFolder folder("placement");
+    return folder.Path();
+}
+
+std::string Made(const std::string& name, const std::vector<std::string>& args)
+{
+    const std::string path = (Folder() / name).string();
+    std::string error;
+    if (!std::filesystem::exists(path)) {
+        TestSupport::MakeMedia(args, path, &error);
+    }
+    EXPECT_TRUE(std::filesystem::exists(path)) << error;
+    return path;
+}
+
+// 200x100, white in its left quarter (x < 50), black elsewhere: as a clip and as a picture.
+const char* kQuarter = "drawbox=x=0:y=0:w=50:h=100:color=white:t=fill";
+
+std::string QuarterClip()
+{
+    return Made("quarter.mp4", {"-f", "lavfi", "-i", "color=black:s=200x100:r=25:d=1", "-vf", kQuarter,
+                                "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"});
+}
+
+std::string QuarterPicture()
+{
+    return Made("quarter.png",
+                {"-f", "lavfi", "-i", "color=black:s=200x100", "-vf", kQuarter, "-frames:v", "1"});
+}
+
+// The luma plane of the frame at ms of the job's main stream (160x120, 25 fps).
+std::vector<unsigned char> Frame(const std::string& sources, double ms)
+{
+    const std::string xml = "<MultiSource><SingleSource><VideoSources>" + sources +
+                            "</VideoSources></SingleSource></MultiSource>";
+    Qiv::RenderJob job;
+    std::u16string error;
+    EXPECT_TRUE(Qiv::ReadRenderJob(Platform::Utf8ToUtf16(xml), job, error));
+    Qiv::Compositor::Settings settings;
+    settings.width = kW;
+    settings.height = kH;
+    std::atomic<bool> stop{false};
+    Qiv::Compositor compositor(job, settings, stop);
+    compositor.Seek(static_cast<long long>(ms / 40));
+    Qiv::Compositor::Frame frame;
+    EXPECT_EQ(Qiv::Compositor::Status::Frame, compositor.Next(frame, error)) << Platform::Utf16ToUtf8(error);
+    std::vector<unsigned char> luma;
+    for (int y = 0; frame.picture && y < kH; ++y) {
+        const unsigned char* row = frame.picture->data[0] + y * frame.picture->linesize[0];
+        luma.insert(luma.end(), row, row + kW);
+    }
+    return luma;
+}
+
+TEST(PicturePlacement, SourcesFitTheFrameAsTheirElementsSay)
+{
+    const std::string clip = QuarterClip(), picture = QuarterPicture();
+    auto video = [&](const std::string& attributes) {
+        return "<VideoSource FilePath=\"" + clip + "\" StartTime=\"0\" EndTime=\"1000\" AudioTrack=\"-1\" " +
+               attributes + "/>";
+    };
+    auto still = [&](const std::string& attributes) {
+        return "<ImageSource FilePath=\"" + picture + "\" Duration=\"1000\" " + attributes + "/>";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        // Whether the output pixel shows white; the border colour where neither.
+        std::function<bool(int x, int y)> white;
+    };
+    const Case cases[] = {
+        {"stretched", video("ResizeType=\"1\""), [](int x, int) { return x < 40; }},
+        {"no resize type: stretched", video(""), [](int x, int) { return x < 40; }},
+        // 200x100 into 160x120: scale 0.8, a band 160x80 from row 20.
+        {"fitted whole", video("ResizeType=\"2\" CropScale=\"0\""),
+         [](int x, int y) { return x < 40 && y >= 20 && y < 100; }},
+        // Scale 1.2, 240 wide: the middle 132 source columns from 34, white up to (50-34)*160/132.
+        {"fitted filling", video("ResizeType=\"2\" CropScale=\"100\""), [](int x, int) { return x < 19; }},
+        // Half-way: scale 1.0, 200x100 cut to the middle 160 columns, rows 10..110.
+        {"fitted half-way", video("ResizeType=\"2\" CropScale=\"50\""),
+         [](int x, int y) { return x < 30 && y >= 10 && y < 110; }},
+        {"own size", video("ResizeType=\"0\""), [](int x, int y) { return x < 30 && y >= 10 && y < 110; }},
+        // Shown square: 120x120 from column 20, its quarter 30 wide.
+        {"square shape", video("ResizeType=\"2\" CorrectAspectX=\"1\" CorrectAspectY=\"1\""),
+         [](int x, int) { return x >= 20 && x < 50; }},
+        {"no shape given", video("ResizeType=\"2\" CorrectAspectX=\"-1\" CorrectAspectY=\"-1\""),
+         [](int x, int y) { return x < 40 && y >= 20 && y < 100; }},
+        // The picture's left half stretched: its quarter covers half of the frame.
+        {"picture part",
+         still("ResizeType=\"1\" CropLeft=\"0\" CropTop=\"0\" CropWidth=\"100\" CropHeight=\"100\""),
+         [](int x, int) { return x < 80; }},
+        {"picture fitted on white", still("ResizeType=\"2\" BackColor=\"16777215\""),
+         [](int x, int y) { return x < 40 || y < 20 || y >= 100; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> luma = Frame(c.source, 200);
+        ASSERT_EQ(luma.size(), static_cast<size_t>(kW * kH));
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                // Scaling blurs two pixels either side of an edge.
+                bool near = false;
+                for (int d : {-2, 2}) {
+                    near = near || c.white(x + d, y) != c.white(x, y) || c.white(x, y + d) != c.white(x, y);
+                }
+                const int v = luma[static_cast<size_t>(y) * kW + x];
+                wrong += !near && (c.white(x, y) ? v < 200 : v > 40);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A still scene shaken by a different offset in every picture: stabilized, neighbouring pictures
+// differ far less in their middle than the shaken ones do.
+TEST(PicturePlacement, StabilizationHoldsAShakingClipStill)
+{
+    const std::string scene =
+        Made("scene1.png", {"-f", "lavfi", "-i", "testsrc=s=320x240", "-frames:v", "1"});
+    const std::string shaking =
+        Made("shaking1.mp4",
+             {"-loop", "1", "-framerate", "25", "-t", "2", "-i", scene, "-vf",
+              "crop=160:120:80+8*sin(n*1.3):60+6*cos(n*2.1),format=yuv420p", "-c:v", "libx264", "-qp", "0"});
+    auto motion = [&](const std::string& stabilize) {
+        double sum = 0;
+        int count = 0;
+        for (int n = 20; n < 30; ++n) {
+            const std::string source = "<VideoSource FilePath=\"" + shaking +
+                                       "\" StartTime=\"0\" EndTime=\"2000\" AudioTrack=\"-1\" " + stabilize +
+                                       "><StabilizeSettings Zoom=\"1.1\" Level=\"0.5\"/></VideoSource>";
+            const auto a = Frame(source, n * 40.0), b = Frame(source, (n + 1) * 40.0);
+            for (int y = kH / 4; y < kH * 3 / 4; ++y) {
+                for (int x = kW / 4; x < kW * 3 / 4; ++x) {
+                    const size_t i = static_cast<size_t>(y) * kW + x;
+                    sum += std::abs(a.at(i) - b.at(i));
+                    ++count;
+                }
+            }
+        }
+        return sum / count;
+    };
+    const double shaken = motion("Stabilize=\"0\""), held = motion("Stabilize=\"1\"");
+    EXPECT_GT(shaken, 10) << "the clip does not shake";
+    EXPECT_LT(held, shaken / 4);
+}
+
+} // namespace

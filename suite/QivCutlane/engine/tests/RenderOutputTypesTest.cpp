@@ -1,0 +1,143 @@
+// Every output type the recut writes, read back by outside tools: one project with a clip effect
+// limited by a mask, two picture-in-picture overlays (one keyed out by its colour) and a
+// cross-fade, recut into each type; ffprobe reads the streams, codecs, size and length, and the
+// pictures show the project in each. The disc types are folders: lsdvd and bd_list_titles find
+// their title.
+
+#include "suite/QivCutlane/engine/tests/RenderFixtures.h"
+
+#include "platform/testing/ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace RenderFixtures;
+
+constexpr double kFrameMs = 40;
+constexpr int kFrames = 40; // 1000 ms + 1000 ms less the 400 ms cross-fade, at 25 fps
+
+// Blue with its left half inverted (yellow), cross-fading over 600..1000 ms into red. Over it a
+// white overlay in the top-right quarter and a green one in the bottom-left quarter, which the
+// key takes out. Positions in the output's own pixels.
+std::string Project(int width, int height, const std::string& destination, int fileType)
+{
+    const std::string effects =
+        "<VideoTransforms><ImageCopy index-from=\"0\" index-to=\"10\"/><ImageTransform-AdjustInvert/>"
+        "<ImageCopy index-from=\"10\" index-to=\"0\" mask-type=\"3\" metric=\"3\" mask-points=\"0 0 0.5 "
+        "1\"/><ImageClear index=\"10\"/></VideoTransforms>";
+    auto overlay = [&](unsigned color, int cx, int cy, const std::string& key) {
+        return "<VideoOverlay><OverlaySetting StartTime=\"0\" EndTime=\"1600\" AudioWeight=\"100\">"
+               "<AlphaTransparency>255</AlphaTransparency><centerx>" +
+               std::to_string(cx) + "</centerx><centery>" + std::to_string(cy) +
+               "</centery><Rotate Angle=\"0\"/>" + key + "</OverlaySetting><SingleSource><VideoSources>" +
+               ColorSource(color, 1600) + "</VideoSources><DestinationFormat><VideoFormat Width=\"" +
+               std::to_string(width / 2) + "\" Height=\"" + std::to_string(height / 2) +
+               "\"/></DestinationFormat></SingleSource></VideoOverlay>";
+    };
+    JobParts parts;
+    parts.width = width;
+    parts.height = height;
+    parts.sources = "<ColorSource Color=\"16711680\" Duration=\"1000\">" + effects + "</ColorSource>" +
+                    Fade(400) + ColorSource(0x0000FF, 1000);
+    parts.videoOverlays =
+        overlay(0xFFFFFF, width * 3 / 4, height / 4, "") +
+        overlay(0x00FF00, width / 4, height * 3 / 4,
+                "<ChromokeySetting Type=\"1\" color=\"65280\" threshold=\"40\" edgessmooth=\"10\"/>");
+    return Job(parts, destination, fileType);
+}
+
+// The mean full-range luma inside a quarter of the frame (0 top-left, 1 top-right, 2 bottom-left,
+// 3 bottom-right), the frame scaled to 160x120.
+double Quarter(const std::vector<unsigned char>& luma, int quarter)
+{
+    const int x0 = quarter % 2 * 80, y0 = quarter / 2 * 60;
+    double sum = 0;
+    for (int y = y0 + 10; y < y0 + 50; ++y) {
+        for (int x = x0 + 10; x < x0 + 70; ++x) {
+            sum += luma.at(static_cast<size_t>(y) * 160 + x);
+        }
+    }
+    return sum / (40 * 60);
+}
+
+int FrameRate(const std::string& file)
+{
+    const std::vector<std::string> lines =
+        Lines(Probe(file, "-select_streams v:0 -show_entries stream=r_frame_rate"));
+    if (lines.empty()) {
+        return -1;
+    }
+    const size_t slash = lines.front().find('/');
+    const double num = std::atof(lines.front().c_str());
+    const double den = slash == std::string::npos ? 1 : std::atof(lines.front().c_str() + slash + 1);
+    return den > 0 ? static_cast<int>(std::lround(num / den)) : -1;
+}
+
+TEST(RenderOutputTypesTest, EachTypeHoldsTheProjectWithItsProfilesStreams)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    struct Case
+    {
+        int fileType;
+        const char* name;   // the destination; a folder for the disc types
+        const char* stream; // the stream file inside a disc folder; empty for a file
+        const char* codecs; // the distinct codecs of the streams, sorted
+        int width, height;  // the job's size
+        const char* size;   // the size written
+    };
+    const Case cases[] = {
+        {4, "t.rm", "", "ac3,rv20", 320, 240, "320x240"},
+        {7, "t.swf", "", "flv1,mp3", 320, 240, "320x240"},
+        {49, "t.f4v", "", "aac,h264", 320, 240, "320x240"},
+        {15, "t.3gp", "", "aac,h264", 176, 144, "176x144"},
+        {16, "m.3gp", "", "aac,mpeg4", 320, 240, "320x240"},
+        {18, "t.3g2", "", "aac,h264", 176, 144, "176x144"},
+        {29, "t.amv", "", "adpcm_ima_amv,amv", 160, 120, "160x120"},
+        {55, "t.webm", "", "vorbis,vp8", 320, 240, "320x240"},
+        {0, "byname.webm", "", "vorbis,vp8", 320, 240, "320x240"},
+        // A DVD title takes the PAL size whatever the job asks; a Blu-ray one a size of its own.
+        {11, "dvd", "VIDEO_TS/VTS_01_1.VOB", "ac3,dvd_nav_packet,mpeg2video", 320, 240, "720x576"},
+        {27, "bd", "BDMV/STREAM/00000.m2ts", "ac3,h264", 1280, 720, "1280x720"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string destination = Output(c.name);
+        std::filesystem::remove_all(destination);
+        const std::string folder = std::string(c.stream).empty() ? "" : destination + "/";
+        Outcome outcome =
+            Render(Project(c.width, c.height, folder.empty() ? destination : folder, c.fileType), 120);
+        ASSERT_TRUE(outcome.finished) << Platform::Utf16ToUtf8(outcome.errorText);
+        const std::string file = folder.empty() ? destination : folder + c.stream;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+
+        EXPECT_EQ(Codecs(file), c.codecs);
+        EXPECT_EQ(FrameSize(file), c.size);
+        EXPECT_EQ(FrameRate(file), 25);
+        EXPECT_EQ(VideoFrameCount(file), kFrames);
+        const double duration = DurationMs(file);
+        if (duration > 0) { // SWF and AMV files state no length of their own
+            EXPECT_NEAR(duration, kFrames * kFrameMs, 3 * kFrameMs);
+        }
+
+        // Full-range lumas: blue 29, red 76, yellow 226, green 150, white 255.
+        const auto early = Luma(file, 5), mid = Luma(file, 20), late = Luma(file, 35);
+        EXPECT_NEAR(Quarter(early, 0), 226, 16) << "the masked effect";
+        EXPECT_NEAR(Quarter(early, 1), 255, 16) << "the white overlay";
+        EXPECT_NEAR(Quarter(early, 2), 226, 16) << "the keyed overlay";
+        EXPECT_NEAR(Quarter(early, 3), 29, 16) << "outside the mask";
+        EXPECT_NEAR(Quarter(mid, 3), (29 + 76) / 2.0, 16) << "half-way through the cross-fade";
+        EXPECT_NEAR(Quarter(late, 3), 76, 16) << "after the cross-fade";
+    }
+    // The disc folders are read as discs.
+    const std::string dvd = ToolOutput({"lsdvd", Folder().string() + "/out/dvd"});
+    EXPECT_NE(dvd.find("Title: 01"), std::string::npos) << dvd;
+    const std::string bd = ToolOutput({"bd_list_titles", Folder().string() + "/out/bd"});
+    EXPECT_NE(bd.find("index:"), std::string::npos) << bd;
+}
+
+} // namespace
