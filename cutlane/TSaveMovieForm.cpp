@@ -175,6 +175,11 @@ TSaveMovieForm::TSaveMovieForm(TComponent* AOwner) : TForm(AOwner)
     SetClientWidth(514);
     SetClientHeight(303);
     SetCaption(u"Recut");
+    // The window menu keeps move and close only.
+    HMENU systemMenu = GetSystemMenu(Handle(), FALSE);
+    for (UINT command : {SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_SIZE}) {
+        EnableMenuItem(systemMenu, command, MF_BYCOMMAND | MF_GRAYED);
+    }
     Lang = Make<TsiLang>(this, u"Lang");
     SetUpTranslationStore(Lang, u"SaveMovieForm.Lang");
     SkinForm = Make<TspDynamicSkinForm>(this, u"SkinForm");

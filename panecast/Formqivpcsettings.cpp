@@ -275,13 +275,18 @@ TFormQIVPCSettings::TFormQIVPCSettings(TComponent* AOwner) : TForm(AOwner)
 {
     SetName(u"FormQIVPCSettings");
     SetBorderStyle(bsDialog);
-    // The window menu offers no size, minimise, maximise or restore.
+    // The window menu offers no size, minimise, maximise or restore (its entries are disabled
+    // below as well, which the window manager honours through the window's functions).
     SetBorderIcons(TBorderIcons() << biSystemMenu);
     SetClientWidth(ClientW);
     SetClientHeight(ClientH);
     Font()->SetName(u"Tahoma");
     Font()->SetHeight(-11);
     SetCaption(UnicodeString(u"Settings - ") + Application->Title());
+    HMENU systemMenu = GetSystemMenu(Handle(), FALSE);
+    for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
+        EnableMenuItem(systemMenu, command, MF_BYCOMMAND | MF_DISABLED);
+    }
 
     CsknForm = Make<TspDynamicSkinForm>(this, u"CsknForm");
     CsknForm->Sizeable = false;

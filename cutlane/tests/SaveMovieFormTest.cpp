@@ -24,6 +24,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/WinWindows.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,14 @@ TEST_F(SaveMovieFormTest, InitialStateListsAndName)
 {
     form_->Initialize(&timeline_, nullptr, true, {1, 16, 2, 48000, 1536000});
     EXPECT_EQ(form_->Caption(), u"Recut");
+    // The window menu keeps moving and closing; each entry's state answered as it is set again.
+    HMENU menu = GetSystemMenu(form_->Handle(), FALSE);
+    for (UINT command : {SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_SIZE}) {
+        EXPECT_EQ(EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED), MF_GRAYED) << command;
+    }
+    for (UINT command : {SC_MOVE, SC_CLOSE}) {
+        EXPECT_EQ(EnableMenuItem(menu, command, MF_BYCOMMAND | MF_ENABLED), MF_ENABLED) << command;
+    }
     EXPECT_EQ(form_->edName->Text(), u"Holiday trip");
     EXPECT_EQ(Items(form_->cmbFileType),
               (std::vector<std::u16string>{u"AVI", u"MPEG", u"MP4 ISO v.1", u"MP4 ISO v.2", u"MP4 for PSP",

@@ -23,6 +23,7 @@
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinWindows.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,15 @@ TEST_F(SettingsDialog, IsBuiltWithItsPagesAndLists)
     EXPECT_EQ(420, dialog->ClientWidth());
     EXPECT_EQ(448, dialog->ClientHeight());
     EXPECT_EQ(u"Settings - " + Application->Title(), dialog->Caption());
+    // The window menu's size, minimise, maximise and restore are disabled, moving and closing not;
+    // each entry's state answered as it is set again.
+    HMENU menu = GetSystemMenu(dialog->Handle(), FALSE);
+    for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
+        EXPECT_EQ(EnableMenuItem(menu, command, MF_BYCOMMAND | MF_DISABLED), MF_DISABLED) << command;
+    }
+    for (UINT command : {SC_MOVE, SC_CLOSE}) {
+        EXPECT_EQ(EnableMenuItem(menu, command, MF_BYCOMMAND | MF_ENABLED), MF_ENABLED) << command;
+    }
     EXPECT_EQ(5, dialog->CpgcSettings->PageCount());
     std::vector<UnicodeString> pages;
     for (int i = 0; i < dialog->CpgcSettings->PageCount(); ++i) {
