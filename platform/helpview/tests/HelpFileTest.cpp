@@ -1,5 +1,6 @@
 #include "platform/helpview/HelpFile.h"
 #include "platform/helpview/HelpWindow.h"
+#include "platform/helpview/tests/OtherProgramHelp.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/win/WinHelpViewer.h"
@@ -60,17 +61,8 @@ TEST(HelpFileTest, ProgramsFindTheirPages)
     EXPECT_EQ(cutlane.Page("qiv-cutlane/missing.htm"), nullptr);
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using OtherProgramHelp::ReadText;
+using OtherProgramHelp::WriteText;
 
 // A compiled HTML Help file of another program, made by chmcmd from a project with a default
 // topic that is not "index.htm", a page in a subfolder, a page large enough for several
@@ -82,23 +74,8 @@ TEST(HelpFileTest, CompiledHelpOfAnotherProgramOpens)
         GTEST_SKIP() << "chmcmd or extract_chmLib is missing";
     }
     TestSupport::ScratchFolder folder;
-    const std::string project = folder.File("project");
-    WriteText(project + "/start.htm", "<html><head><title>Other Help</title></head><body><h1>Start</h1>"
-                                      "<a href=\"topics/second.htm\">Second</a></body></html>");
-    std::string large = "<html><body><h1>Long</h1>";
-    for (int i = 0; i < 12000; ++i) {
-        large += "<p>Line " + std::to_string(i * 7919 % 10007) + " of the long page</p>\n";
-    }
-    WriteText(project + "/topics/second.htm", large + "</body></html>");
-    WriteText(project + "/topics/picture.gif", std::string("GIF89a\x01\x00\x01\x00\x00\xff\x00,", 14));
-    WriteText(project + "/other.hhp", "[OPTIONS]\nCompiled file=other.chm\nDefault topic=start.htm\n"
-                                      "Title=Other Program Help\n\n[FILES]\nstart.htm\ntopics/second.htm\n"
-                                      "topics/picture.gif\n");
-    TestSupport::ToolOptions inProject;
-    inProject.workingFolder = project;
-    TestSupport::ToolResult made = TestSupport::RunTool({"chmcmd", "other.hhp"}, inProject);
-    ASSERT_TRUE(made.Succeeded()) << made.Describe();
-    const std::string chm = project + "/other.chm";
+    const std::string chm = OtherProgramHelp::Make(folder.File("project"));
+    ASSERT_FALSE(chm.empty());
     const std::string extracted = folder.File("extracted");
     TestSupport::ToolResult out = TestSupport::RunTool({"extract_chmLib", chm, extracted});
     ASSERT_TRUE(out.Succeeded()) << out.Describe();

@@ -2,6 +2,7 @@
 // topic and the no-connection page, and ending the viewer that ran before it. Pictures of both
 // windows are kept as artefacts.
 
+#include "platform/helpview/tests/OtherProgramHelp.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
@@ -96,6 +97,39 @@ TEST(HelpViewerXvfbTest, ShowsTopicsAndEndsTheViewerBefore)
     EXPECT_TRUE(Platform::EndHelpViewer());
     EXPECT_EQ(TestSupport::WaitChild(second, 60), 0);
     EXPECT_FALSE(Platform::EndHelpViewer());
+}
+
+// Another program's compiled help file: the viewer opens its default topic when no page is
+// named, and a page of a subfolder when one is; each window is named by the page and the file's
+// title, and draws the page.
+TEST(HelpViewerXvfbTest, ShowsAnotherProgramsCompiledHelp)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("chmcmd");
+    TestSupport::ScratchFolder folder("otherhelp");
+    const std::string chm = OtherProgramHelp::Make(folder.File("project"));
+    ASSERT_FALSE(chm.empty());
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
+    ASSERT_FALSE(server.Display().empty());
+    const std::vector<std::string> env = {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"};
+    const std::string viewer = BuildBin("orbelle-help");
+
+    const pid_t start = TestSupport::StartProcess(viewer, {"orbelle-help", chm}, env);
+    ASSERT_GT(start, 0);
+    const std::string first = WaitForWindow(server.Display(), "Other Help - Other Program Help", 90);
+    ASSERT_FALSE(first.empty()) << "the default topic was not shown";
+    KeepPicture(server.Display(), first, "help-viewer-other-program.png");
+
+    const pid_t page = TestSupport::StartProcess(viewer, {"orbelle-help", chm + "::/topics/second.htm"}, env);
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(TestSupport::WaitChild(start, 60), 0);
+    const std::string second = WaitForWindow(server.Display(), "Long - Other Program Help", 90);
+    ASSERT_FALSE(second.empty()) << "the page of the subfolder was not shown";
+    KeepPicture(server.Display(), second, "help-viewer-other-program-page.png");
+    EXPECT_TRUE(Platform::EndHelpViewer());
+    EXPECT_EQ(TestSupport::WaitChild(page, 60), 0);
 }
 
 } // namespace
