@@ -24,13 +24,16 @@ class IBluRayMenuButton;
 class IMenuButtonState;
 class IVisualDisplayImp;
 
-// Pointer handlers, x and y in menu pixels; the answer is "hit" or "handled".
+// Pointer handlers, x and y in menu pixels; the answer is "hit" or "handled". The two reserved
+// handlers keep their places in the table and answer false everywhere.
 class IEventHandlers
 {
 public:
     virtual bool OnMouseMove(int x, int y) = 0;
     virtual bool OnLeftButtonDown(int x, int y) = 0;
+    virtual bool OnReservedPointer(int, int) { return false; }
     virtual bool OnLeftButtonUp(int x, int y) = 0;
+    virtual bool OnReservedPointerAfterUp(int, int) { return false; }
     virtual ~IEventHandlers() = default;
 };
 
@@ -100,14 +103,12 @@ public:
     // Only a mask button (kind 2) can be selected.
     virtual void SetSelectedButton(int index) = 0;
     virtual int GetHotButton() const = 0;
-    // The position of the mask button whose number (`index`) is number; -1 when there is none.
-    // Neighbours name buttons by number, which the reader's dropping of empty buttons does not
-    // shift.
-    virtual int FindButtonByNumber(int number) const = 0;
     virtual void MoveUp() = 0;
     virtual void MoveDown() = 0;
     virtual void MoveLeft() = 0;
     virtual void MoveRight() = 0;
+    // Keeps its place in the table; does nothing.
+    virtual void NoOperation() {}
     virtual void SetDuration(double seconds) = 0;
     virtual double GetDuration() const = 0;
     virtual void SetSoundXml(const std::u16string& text) = 0;
@@ -118,6 +119,10 @@ public:
     virtual bool IsPopUp() const = 0;
     virtual int GetTitle() const = 0;
     virtual int GetDefaultSelectedButton() const = 0;
+    // The position of the mask button whose number (`index`) is number; -1 when there is none.
+    // Neighbours name buttons by number, which the reader's dropping of empty buttons does not
+    // shift.
+    virtual int FindButtonByNumber(int number) const = 0;
 };
 
 class IBluRayMenuButton : public IBluRayMenuElement
@@ -166,6 +171,8 @@ public:
 class IBluRayMenuFactory
 {
 public:
+    // The first creation slot of the table: creates nothing.
+    virtual std::unique_ptr<IBluRayMenuElement> CreateNothing() { return nullptr; }
     virtual std::unique_ptr<IBluRayMenuElement> CreateElement(const std::u16string& kind) = 0;
     virtual std::unique_ptr<IBluRayMenuButton> CreateButton(const std::u16string& kind) = 0;
     virtual std::unique_ptr<IBluRayMenuPage> CreatePage() = 0;

@@ -430,6 +430,16 @@ bool CBluRayMenuPageSimple::OnLeftButtonUp(int x, int y)
     return TopmostHit(x, y, &IBluRayMenuButton::OnLeftButtonUp) != -1;
 }
 
+bool CBluRayMenuPageSimple::OnReservedPointer(int x, int y)
+{
+    return TopmostHit(x, y, &IBluRayMenuButton::OnReservedPointer) != -1;
+}
+
+bool CBluRayMenuPageSimple::OnReservedPointerAfterUp(int x, int y)
+{
+    return TopmostHit(x, y, &IBluRayMenuButton::OnReservedPointerAfterUp) != -1;
+}
+
 void CBluRayMenuPageSimple::Unload()
 {
     for (const auto& button : buttons_) {

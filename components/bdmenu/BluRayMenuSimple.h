@@ -91,6 +91,9 @@ public:
     bool OnMouseMove(int x, int y) override;
     bool OnLeftButtonDown(int x, int y) override;
     bool OnLeftButtonUp(int x, int y) override;
+    // The reserved handlers walk the mask buttons as the others do.
+    bool OnReservedPointer(int x, int y) override;
+    bool OnReservedPointerAfterUp(int x, int y) override;
     void Unload() override;
     void Load() override;
     std::unique_ptr<IBluRayMenuElement> Clone() const override;

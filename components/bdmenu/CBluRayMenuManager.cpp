@@ -146,18 +146,30 @@ bool CBluRayMenuManager::OnLeftButtonUp(int x, int y)
     return Forward(x, y, &IBluRayMenuElement::OnLeftButtonUp);
 }
 
-void CBluRayMenuManager::StopRunningJob()
+bool CBluRayMenuManager::StopRunningJob()
 {
     CBaseThread::Resume();
     BuildStopFlag().store(1);
-    EndWorker();
+    if (!EndWorker()) {
+        // The job sees the flag once the request it waits in returns, and clears it as it ends.
+        return false;
+    }
     // The job clears the flag as it ends; one that ended on its own just before would leave it
     // set for the next job.
     BuildStopFlag().store(0);
+    return true;
 }
 
-void CBluRayMenuManager::EndWorker()
+bool CBluRayMenuManager::EndWorker()
 {
+    // Called from inside a request the worker waits for (a host's handler of one of its events,
+    // delivered on this thread, that stops the job): the worker cannot end before the handler
+    // returns, so it is told to stop and left to end on its own.
+    const std::thread::id worker = workerId_.load();
+    if (worker != std::this_thread::get_id() && ServingRequestOf(worker)) {
+        SetNotRunning();
+        return false;
+    }
     // A host receives the worker's events on the user-interface thread: the worker waits in a
     // Synchronize request for each of them. Waiting there for the worker's end, the requests keep
     // running (as TThread::WaitFor does), or a stop during a load or build would never end.
@@ -168,6 +180,7 @@ void CBluRayMenuManager::EndWorker()
         }
     }
     CBaseThread::Stop();
+    return true;
 }
 
 bool CBluRayMenuManager::StartJob(JobKind kind, const std::u16string& text)
@@ -175,8 +188,10 @@ bool CBluRayMenuManager::StartJob(JobKind kind, const std::u16string& text)
     if (!jobsEnabled_.load()) {
         return false;
     }
-    if (IsRunning()) {
-        StopRunningJob();
+    // A job started from inside a request of the running one (its event handler) cannot wait for
+    // that job's end: it is refused.
+    if (IsRunning() && !StopRunningJob()) {
+        return false;
     }
     std::lock_guard<std::recursive_mutex> lock(lock_);
     jobKind_ = kind;

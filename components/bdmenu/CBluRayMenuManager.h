@@ -77,7 +77,8 @@ public:
     // Builds on the caller's thread, always page after page; a running worker job is stopped
     // first. True unless jobs are disabled (the result goes to the build-end event).
     bool BuildInline(const std::u16string& folder);
-    // Stops a running job and waits for its worker to end.
+    // Stops a running job and waits for its worker to end; called from inside a request the
+    // worker waits for (a handler of its event), it tells the worker to stop and returns.
     void Stop() override;
     // A toggle: pauses a running job, or resumes a paused one; takes at least 100 ms.
     void Pause() override;
@@ -106,10 +107,13 @@ private:
     };
 
     bool StartJob(JobKind kind, const std::u16string& text);
-    // Resumes and stops a running worker, then clears the stop flag it may have left.
-    void StopRunningJob();
-    // Asks the worker to end and waits for it; see the definition.
-    void EndWorker();
+    // Resumes and stops a running worker, then clears the stop flag it may have left. False when
+    // the worker could only be told to stop (see EndWorker).
+    bool StopRunningJob();
+    // Asks the worker to end and waits for it; see the definition. False when it could only tell
+    // the worker to stop: called from inside a request the worker waits for, the worker ends
+    // after that request returns.
+    bool EndWorker();
     bool RunBuild(bool threadScheme);
     void RunOpenJob();
     // The build's checkpoint: a paused worker waits here with both locks released.

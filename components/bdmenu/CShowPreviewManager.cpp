@@ -8,6 +8,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/vcl/Classes.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinFile.h"
@@ -193,6 +194,15 @@ void CShowPreviewManager::CollectJobs()
         return;
     }
     elementEvents_.CancelFlag().store(1);
+    // Called from inside a request a job waits for (a handler of its event, delivered on this
+    // thread): the jobs are cancelled and collected at the next call, when nothing waits here.
+    for (const std::thread& job : jobThreads_) {
+        if (job.get_id() == std::this_thread::get_id() || ServingRequestOf(job.get_id())) {
+            collectPending_ = true;
+            return;
+        }
+    }
+    collectPending_ = false;
     for (std::thread& job : jobThreads_) {
         if (job.joinable()) {
             job.join();
@@ -316,13 +326,23 @@ bool CShowPreviewManager::Seek(double time)
 
 void CShowPreviewManager::BuildElement(int page, int element)
 {
+    CollectCancelledJobs();
     lastJobPage_ = page;
     lastJobElement_ = element;
     jobThreads_.emplace_back([this, page, element] { RunJob(page, element); });
 }
 
+void CShowPreviewManager::CollectCancelledJobs()
+{
+    // A new job must not start under the cancel flag of jobs a stop could not collect.
+    if (collectPending_) {
+        CollectJobs();
+    }
+}
+
 void CShowPreviewManager::BuildPage(int page, double time)
 {
+    CollectCancelledJobs();
     lastJobPage_ = page;
     lastJobElement_ = -1;
     pageDuration_ = time;

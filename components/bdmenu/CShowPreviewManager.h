@@ -140,6 +140,7 @@ public:
 
 private:
     void CollectJobs();
+    void CollectCancelledJobs();
     void StopRealTimeThread();
     void StartRealTimeThread();
     void RealTimeLoop();
@@ -173,6 +174,8 @@ private:
     std::vector<std::unique_ptr<PreviewRecord>> elementPreviews_;
     std::map<int, std::unique_ptr<PreviewRecord>> pagePreviews_;
     std::vector<std::thread> jobThreads_;
+    // Jobs were cancelled but could not be collected (the stop came from inside their request).
+    bool collectPending_ = false;
     std::thread realTimeThread_;
     std::atomic<HWND> window_{nullptr};
     IBluRayMenuImp* menu_ = nullptr;

@@ -293,6 +293,7 @@ CSourceLayerBase::~CSourceLayerBase() = default;
 
 void CSourceLayerBase::SetSource(IUnknown* object)
 {
+    ranSinceSource_ = false;
     sourceImage_ = nullptr;
     if (object) {
         object->AddRef();
@@ -331,6 +332,7 @@ void CSourceLayerBase::RunEffects(int first, int last)
         return v;
     }());
     Transform(transforms_.Get());
+    ranSinceSource_ = true;
 }
 
 void CSourceLayerBase::SetTime(double t, int force)
@@ -379,6 +381,7 @@ void CSourceLayerBase::Process()
         if ((mask->flags & kResultChanged) || !hadSaved) {
             SetSource(mask->savedFrame.Get());
             mask->Apply(transforms_.Get());
+            ranSinceSource_ = !mask->inner.empty();
             prefixFrame_ = GetResult();
         }
         // The group draws into a copy, so the prefix stays clean for the next change; the copy's
@@ -404,8 +407,12 @@ Com::ComPtr<IUnknown> CSourceLayerBase::GetResult()
     if (!sourceFrame_) {
         return {};
     }
+    const bool sourceIsPicture = static_cast<bool>(sourceImage_.As<IQivUncompressedVideoFrame>());
+    if (!ranSinceSource_ && sourceIsPicture) {
+        return sourceImage_;
+    }
     Com::ComPtr<IUnknown> result = ResultImage(transforms_.Get());
-    if (!result && sourceImage_.As<IQivUncompressedVideoFrame>()) {
+    if (!result && sourceIsPicture) {
         return sourceImage_;
     }
     return result;
@@ -869,6 +876,7 @@ void CSourceOverlayLayer::DrawOnto(IUnknown* frame)
         SetSource(picture.Get());
         SetCommands(transforms_.Get(), std::u16string(narrow.begin(), narrow.end()));
         Transform(transforms_.Get());
+        ranSinceSource_ = true;
         picture = GetResult();
         if (!picture) {
             return;

@@ -101,6 +101,10 @@ protected:
     // What was last given as source image 0: the picture when the transform object has no
     // result of its own (nothing ran, or it could not run the commands).
     Com::ComPtr<IUnknown> sourceImage_;
+    // Whether the transform object ran commands since source image 0 was last set: until it
+    // does, its result is what an earlier chain (or document) left there, and the layer's
+    // picture is source image 0.
+    bool ranSinceSource_ = false;
     CSourceLayerParams params_;
     std::vector<std::unique_ptr<IEffect>> effects_;
     int32_t firstChanged_ = -1;

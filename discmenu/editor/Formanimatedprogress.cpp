@@ -124,6 +124,7 @@ void TFrmAnimatedProgress::Reposition()
         repositionPending = false;
         return;
     }
+    UpdateControlState();
     if (!Showing()) {
         ShowWindow(Handle(), SW_SHOWNA);
         repositionPending = true;
@@ -147,6 +148,17 @@ void TFrmAnimatedProgress::Reposition()
                     form->Top() + form->Height() / 2 - Height() / 2);
     }
     SetWindowPos(Handle(), previous ? previous : HWND_TOP, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TFrmAnimatedProgress::UpdateControlState()
+{
+    HandleNeeded();
+    const bool shown = IsWindowVisible(Handle()) != FALSE;
+    if (Visible() && !shown) {
+        ShowWindow(Handle(), SW_SHOWNA);
+    } else if (!Visible() && shown) {
+        ShowWindow(Handle(), SW_HIDE);
+    }
 }
 
 void TFrmAnimatedProgress::FormShow(TObject*)

@@ -44,6 +44,9 @@ private:
     // Draws the plate and the spokes and hands the picture to the layered window.
     void DrawFrame();
     bool TargetsShowing() const;
+    // Brings the window in line with the form's Visible property: made, and shown without
+    // activation when the form is visible, hidden when it is not.
+    void UpdateControlState();
 
     int spokeCount = 20;
     int step = 0; // the spoke at which the bright tail ends

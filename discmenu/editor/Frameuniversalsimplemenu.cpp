@@ -137,6 +137,7 @@ bool TUniversalSimpleMenuEditor::Attach()
     if (Tasks::TaskProcessor* tasks = builder->GetTaskProcessor()) {
         tasks->GetEvents()->AddReceiver(this);
         tasks->SetMode(2);
+        tasks->SetNotifyWhileStopping(true);
     }
     if (MenuBase::Menu* menu = project->GetMenu()) {
         currentCompiler = CompilerFor(menu->GetStandard());

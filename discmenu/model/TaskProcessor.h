@@ -91,6 +91,10 @@ public:
     TaskList* GetFinished() { return &finished; }
     int GetMode() const { return mode; }
     bool IsRunning() const { return running.load(); }
+    // Whether a worker that announces something while the processor stops posts it, to arrive
+    // after the stop, instead of dropping it; true at construction.
+    void SetNotifyWhileStopping(bool on) { notifyWhileStopping = on; }
+    bool NotifiesWhileStopping() const { return notifyWhileStopping; }
 
 private:
     // The loop, with the calling worker or none (Algorithms of the design: announce, take and

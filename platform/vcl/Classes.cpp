@@ -1,6 +1,7 @@
 #include "platform/vcl/Classes.h"
 
 #include "platform/vcl/WindowTable.h"
+#include "platform/vcl/WindowTableInternal.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -1114,6 +1116,8 @@ struct SyncRequest
 {
     TThread* thread = nullptr;
     TThreadMethod method;
+    // The thread that asked and, for Synchronize, waits.
+    std::thread::id sender;
     // Synchronize waits for done; Queue leaves waiter empty.
     struct Waiter
     {
@@ -1156,9 +1160,21 @@ void WakeMainThread()
     }
 }
 
+// The senders of the requests the calling thread is running, innermost last.
+std::vector<std::thread::id>& ServedSenders()
+{
+    thread_local std::vector<std::thread::id> senders;
+    return senders;
+}
+
 void RunRequest(SyncRequest& request)
 {
     std::exception_ptr error;
+    // Only a waiting sender is blocked by this thread; a queued call holds nobody up.
+    std::optional<Platform::WindowTableInternal::ServingScope> serving;
+    if (request.waiter) {
+        serving.emplace(request.sender);
+    }
     try {
         request.method();
     } catch (const Exception& e) {
@@ -1179,6 +1195,26 @@ void RunRequest(SyncRequest& request)
 }
 
 } // namespace
+
+namespace Platform::WindowTableInternal {
+
+ServingScope::ServingScope(std::thread::id sender)
+{
+    ServedSenders().push_back(sender);
+}
+
+ServingScope::~ServingScope()
+{
+    ServedSenders().pop_back();
+}
+
+} // namespace Platform::WindowTableInternal
+
+bool ServingRequestOf(std::thread::id sender)
+{
+    const std::vector<std::thread::id>& senders = ServedSenders();
+    return sender != std::thread::id() && std::find(senders.begin(), senders.end(), sender) != senders.end();
+}
 
 bool TThread::IsMainThread()
 {
@@ -1385,7 +1421,7 @@ void TThread::Synchronize(TThread* AThread, const TThreadMethod& Method)
     SyncQueue& q = SyncRequests();
     {
         std::lock_guard lock(q.mutex);
-        q.requests.push_back(SyncRequest{AThread, Method, waiter});
+        q.requests.push_back(SyncRequest{AThread, Method, std::this_thread::get_id(), waiter});
         q.changed.notify_all();
     }
     WakeMainThread();
@@ -1410,7 +1446,7 @@ void TThread::Queue(TThread* AThread, const TThreadMethod& Method)
     {
         SyncQueue& q = SyncRequests();
         std::lock_guard lock(q.mutex);
-        q.requests.push_back(SyncRequest{AThread, Method, nullptr});
+        q.requests.push_back(SyncRequest{AThread, Method, std::this_thread::get_id(), nullptr});
         q.changed.notify_all();
     }
     WakeMainThread();

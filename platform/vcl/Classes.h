@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class TObject;
@@ -729,6 +730,11 @@ private:
 // Runs the pending Synchronize and Queue requests; the user-interface thread calls it (the
 // application does so from its event loop). Returns whether any ran. Other threads: false.
 PLATFORM_API bool CheckSynchronize(int Timeout = 0);
+
+// Whether the calling thread is running, at any depth, a request that the given thread waits
+// for meanwhile: its Synchronize request or a message it sent. Waiting for that thread from
+// inside such a request would never end.
+PLATFORM_API bool ServingRequestOf(std::thread::id sender);
 
 // ---------------------------------------------------------------------------------------------
 // Message-only windows

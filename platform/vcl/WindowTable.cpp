@@ -87,6 +87,7 @@ void RunSent(const std::shared_ptr<SendWaiter>& waiter)
     if (std::shared_ptr<Entry> entry = Find(waiter->hwnd)) {
         // The sender waits for the result; a failure is reported here, on the receiving thread.
         HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(waiter->hwnd));
+        ServingScope serving(waiter->sender);
         RunSentMessage(target, message, true,
                        [&] { Platform::GuardEvent([&] { entry->handler(message); }); });
     }

@@ -67,6 +67,19 @@ struct SendWaiter
     uint32_t hwnd = 0;
     TMessage message{};
     std::thread::id thread;
+    // The thread that sent the message and waits for it.
+    std::thread::id sender = std::this_thread::get_id();
+};
+
+// Marks the calling thread as running a request of sender, until the scope ends (read by
+// ServingRequestOf).
+class ServingScope
+{
+public:
+    explicit ServingScope(std::thread::id sender);
+    ~ServingScope();
+    ServingScope(const ServingScope&) = delete;
+    ServingScope& operator=(const ServingScope&) = delete;
 };
 
 struct Table

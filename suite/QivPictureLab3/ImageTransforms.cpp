@@ -401,7 +401,8 @@ bool ImageTransforms::Paint(const std::vector<PaintCommand>& commands)
             return index >= 0 && index < kSlots
                        ? FrameImage(sources_[index].Get()).convertToFormat(QImage::Format_ARGB32)
                        : QImage();
-        });
+        },
+        position_);
     results_[0] = MakeFrame(image);
     return ok && static_cast<bool>(results_[0]);
 }

@@ -75,12 +75,13 @@ HRESULT CBluRayMenuFinalizer::LoadXml(BSTR path, VARIANT_BOOL* success)
     if (success) {
         *success = VARIANT_FALSE;
     }
-    // A text that loads only up to a malformed page is a failed load: the object is left
-    // unloaded so Build cannot write part of a menu as if it were the whole.
-    const bool loaded = finalizer_.LoadXml(BstrText(path)) && finalizer_.GetError().empty();
-    loaded_ = loaded;
-    if (loaded && success) {
-        *success = VARIANT_TRUE;
+    // The pages before a malformed one stay loaded; a failed load empties the list but leaves
+    // the object loaded.
+    if (finalizer_.LoadXml(BstrText(path))) {
+        loaded_ = true;
+        if (success) {
+            *success = VARIANT_TRUE;
+        }
     }
     return S_OK;
 }
@@ -90,7 +91,8 @@ HRESULT CBluRayMenuFinalizer::Build(VARIANT_BOOL* success)
     if (success) {
         *success = VARIANT_FALSE;
     }
-    if (loaded_ && finalizer_.Build() && success) {
+    // An empty list has nothing to write and succeeds.
+    if (loaded_ && (finalizer_.GetFiles().empty() || finalizer_.Build()) && success) {
         *success = VARIANT_TRUE;
     }
     return S_OK;

@@ -4,10 +4,11 @@
 // each stream to its file, or reads one written stream back. It fires no events; its event
 // interface exists for callers that connect to it.
 //
-// A load that stops at a page it cannot assemble fails and leaves the object unloaded, so a
-// later Build writes nothing: a disc must never get some of its menu streams reported as all
-// of them. The dump of ParseFile is a diagnostic: it is written only in the component's
-// debugging mode, into a new private file of the user's temporary folder.
+// A load keeps the pages before the first one it cannot assemble and still succeeds; only a
+// text that does not load, or has no page list, fails. The loaded flag is set by the first
+// successful load and never cleared: after a later failed load the list is empty, and Build
+// writes nothing and succeeds. The dump of ParseFile is a diagnostic: it is written only in the
+// component's debugging mode, into a new private file of the user's temporary folder.
 
 #include "components/bdmenu/CMenuFinalizer.h"
 #include "components/bdmenu/Discscape.h"

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -402,50 +403,67 @@ TEST_F(DiscscapeTest, ThePreviewSizeQueryWorksWithoutAConnection)
     EXPECT_EQ(zero.llVal, 0);
 }
 
-TEST_F(DiscscapeTest, TheFinalizerLoadsBuildsAndFailsWhole)
+// Through the registered class, as a client holds it: a malformed page ends the load but keeps
+// the pages before it; a failed load after a good one leaves nothing to write and a build that
+// succeeds; a build before any load fails.
+TEST_F(DiscscapeTest, TheFinalizerKeepsThePagesBeforeAMalformedOne)
 {
     ScratchFolder folder("discscape-finalizer");
     const std::u16string root = Platform::Utf8ToUtf16(folder.Path().string());
-    std::filesystem::create_directories(folder.Path() / "BDMV" / "STREAM");
+    const auto stream = folder.Path() / "BDMV" / "STREAM";
+    std::filesystem::create_directories(stream);
     CBluRayMenuSimple menu;
     menu.FromXml(MenuXml(Page(Mask(0, 100, 100, 160, 140, kPageAction)) +
                          Page(Mask(0, 300, 300, 400, 340, kPageAction)) +
                          Page(Mask(0, 200, 200, 260, 240, kPageAction))));
     const std::u16string good = FinalizerXml(menu, root);
-    // The second page made malformed.
+    // The second page made one that cannot be assembled: a width no stream can hold, in text
+    // that is still well-formed XML.
     const size_t second = good.find(u"<MenuPage ", good.find(u"</MenuPage>"));
     ASSERT_NE(second, std::u16string::npos);
     std::u16string bad = good;
-    bad.insert(bad.find(u'>', second) + 1, u"<Video><width>x</width>");
+    const size_t width = bad.find(u"<width>", second);
+    ASSERT_NE(width, std::u16string::npos);
+    bad.replace(width, bad.find(u"</width>", width) - width, u"<width>2147483647");
+    auto written = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(stream)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
 
-    auto finalizer = NewFinalizer();
-    Recorder recorder(Unknown(finalizer.Get()), DIID__IBluRayMenuFinalizerEvents);
+    Com::ComPtr<IBluRayMenuFinalizer> finalizer;
+    ASSERT_EQ(CoCreateInstance(CLSID_CBluRayMenuFinalizer, nullptr, CLSCTX_INPROC_SERVER,
+                               __uuidof(IBluRayMenuFinalizer), finalizer.PutVoid()),
+              S_OK);
+    Recorder recorder(finalizer.Get(), DIID__IBluRayMenuFinalizerEvents);
     VARIANT_BOOL success = 7;
     EXPECT_EQ(finalizer->Build(&success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE) << "a build before any load";
 
-    const Com::Bstr goodText(good);
-    EXPECT_EQ(finalizer->LoadXml(goodText.Get(), &success), S_OK);
-    EXPECT_EQ(success, VARIANT_TRUE);
     const Com::Bstr badText(bad);
     EXPECT_EQ(finalizer->LoadXml(badText.Get(), &success), S_OK);
-    EXPECT_EQ(success, VARIANT_FALSE) << "a load that stops at a malformed page";
-    EXPECT_EQ(finalizer->Build(&success), S_OK);
-    EXPECT_EQ(success, VARIANT_FALSE) << "the failed load left the finalizer unloaded";
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "BDMV" / "STREAM"));
-
-    EXPECT_EQ(finalizer->LoadXml(goodText.Get(), &success), S_OK);
+    EXPECT_EQ(success, VARIANT_TRUE) << "a load that stops at a malformed page";
     EXPECT_EQ(finalizer->Build(&success), S_OK);
     EXPECT_EQ(success, VARIANT_TRUE);
-    const auto stream = folder.Path() / "BDMV" / "STREAM";
-    for (const char* name : {"01001.m2ts", "01003.m2ts", "01005.m2ts"}) {
-        EXPECT_TRUE(std::filesystem::exists(stream / name)) << name;
-    }
+    EXPECT_EQ(written(), std::vector<std::string>{"01001.m2ts"}) << "only the page before the malformed one";
+
+    std::filesystem::remove_all(stream);
+    std::filesystem::create_directories(stream);
     const Com::Bstr notXml(u"<BluRay");
     EXPECT_EQ(finalizer->LoadXml(notXml.Get(), &success), S_OK);
     EXPECT_EQ(success, VARIANT_FALSE);
     EXPECT_EQ(finalizer->Build(&success), S_OK);
-    EXPECT_EQ(success, VARIANT_FALSE) << "a failed load after a good one";
+    EXPECT_EQ(success, VARIANT_TRUE) << "a failed load after a good one leaves an empty list";
+    EXPECT_TRUE(written().empty());
+
+    const Com::Bstr goodText(good);
+    EXPECT_EQ(finalizer->LoadXml(goodText.Get(), &success), S_OK);
+    EXPECT_EQ(finalizer->Build(&success), S_OK);
+    EXPECT_EQ(success, VARIANT_TRUE);
+    EXPECT_EQ(written(), (std::vector<std::string>{"01001.m2ts", "01003.m2ts", "01005.m2ts"}));
     EXPECT_TRUE(recorder.Events().empty());
 
     // Do-nothing members.

@@ -10,6 +10,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/WaitFor.h"
+#include "platform/vcl/Classes.h"
 #include "platform/win/WinString.h"
 #include "platform/win/gdi/WinGdi.h"
 
@@ -18,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace BluRayMenu;
@@ -306,6 +310,53 @@ TEST_F(BDMENU_MANAGER_SUITE, StopEndsABuildAndADestroyedManagerStopsItsPausedJob
     manager_.reset();
     EXPECT_EQ(events_.Log(),
               (std::vector<std::string>{"build-begin 1", "build-end 0", "build-begin 1", "build-end 0"}));
+}
+
+// A host hands the worker's events to its user-interface thread and waits there; a handler that
+// stops the build runs inside that request. The stop returns at once, the build ends stopped once
+// the handler returned, and the next build runs unhindered. A stop that waited for the worker
+// would never return: a watchdog ends the process instead of letting it hang.
+TEST_F(BDMENU_MANAGER_SUITE, AStopFromAHandlerDeliveredOnTheUserInterfaceThreadReturns)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The class library's request queue is built without the thread checker, which then takes
+    // its first use from the worker for a race.
+    GTEST_SKIP() << "the request queue is not instrumented";
+#endif
+    ScratchFolder folder("bdmenu-stop-in-handler");
+    manager_->SetThreadScheme(1);
+    ASSERT_TRUE(TThread::IsMainThread());
+    std::atomic<bool> stopped{false};
+    events_.HoldFirstProgress([&] {
+        TThread::Synchronize(nullptr, [&] {
+            manager_->Stop();
+            stopped = true;
+        });
+    });
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        if (!WaitFor([&] { return done.load(); }, 120000ms)) {
+            std::fprintf(stderr, "the stop inside the delivered handler never returned\n");
+            std::abort();
+        }
+    });
+    ASSERT_TRUE(manager_->StartBuild(Folder(folder)));
+    const bool ended = WaitFor(
+        [&] {
+            CheckSynchronize(10);
+            return stopped.load() && events_.Log().size() == 2;
+        },
+        60000ms);
+    done = true;
+    watchdog.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(events_.Log(), (std::vector<std::string>{"build-begin 1", "build-end 0"}));
+    ASSERT_TRUE(WaitFor([&] { return !manager_->IsRunning(); }, 20000ms));
+    EXPECT_EQ(BuildStopFlag().load(), 0) << "the stopped job cleared its flag";
+
+    ASSERT_TRUE(manager_->StartBuild(Folder(folder)));
+    ASSERT_TRUE(WaitFor([&] { return events_.Log().size() == 4; }, 60000ms));
+    EXPECT_EQ(events_.Log().back(), "build-end 1");
 }
 
 TEST_F(BDMENU_MANAGER_SUITE, ThreadedAndInlineBuildsWriteTheSameFiles)

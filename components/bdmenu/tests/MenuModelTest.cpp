@@ -422,6 +422,48 @@ TEST_F(MenuModelTest, HitTestsStretchSixteenByNineDvdMenus)
     EXPECT_FALSE(page.OnLeftButtonUp(500, 10));
 }
 
+// The slots the table keeps without a use: the reserved pointer handlers answer false at a point
+// every real handler hits, on the menu, the page, the button and its state; the factory's first
+// slot creates nothing; the page's no-op leaves the page as it was.
+TEST_F(MenuModelTest, ReservedSlotsAnswerFalseAndDoNothing)
+{
+    CBluRayMenuSimple menu;
+    menu.FromXml(U(kMenu));
+    IBluRayMenuPage* page = menu.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    IBluRayMenuButton* button = page->GetButton(1);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->GetKind(), 2);
+    const int x = (button->GetLeft() + button->GetRight()) / 2;
+    const int y = (button->GetTop() + button->GetBottom()) / 2;
+    ASSERT_TRUE(page->OnLeftButtonDown(x, y));
+    struct Case
+    {
+        const char* what;
+        IEventHandlers* handlers;
+    };
+    const Case cases[] = {
+        {"menu", &menu},
+        {"page", page},
+        {"button", button},
+        {"state", button->GetState(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.handlers, nullptr);
+        EXPECT_FALSE(c.handlers->OnReservedPointer(x, y));
+        EXPECT_FALSE(c.handlers->OnReservedPointerAfterUp(x, y));
+    }
+
+    CBluRayMenuSimpleFactory factory;
+    IBluRayMenuFactory& table = factory;
+    EXPECT_EQ(table.CreateNothing(), nullptr);
+
+    const std::string before = Describe(menu) + Platform::Utf16ToUtf8(menu.ToXml());
+    page->NoOperation();
+    EXPECT_EQ(Describe(menu) + Platform::Utf16ToUtf8(menu.ToXml()), before);
+}
+
 TEST_F(MenuModelTest, WriterEscapesNamesAndValues)
 {
     XmlUtils::CXmlWriter writer;

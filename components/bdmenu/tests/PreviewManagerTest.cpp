@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -156,6 +158,67 @@ TEST_F(PreviewManagerTest, TheNewerRecordOfAnElementOrPageReplacesTheOlder)
     EXPECT_EQ(records[1].element, -1);
     EXPECT_TRUE(Exists("_video_2_1_.avi")) << "the newer record's file is the same file, kept";
     EXPECT_TRUE(Exists("_page_2_.avi"));
+    manager_->ElementEvents().SetReceiver(nullptr);
+}
+
+// The first progress of a job handed to the user-interface thread, as a host delivers the
+// events, whose handler there stops the jobs.
+class StopInProgress : public IEventsBuildElement
+{
+public:
+    explicit StopInProgress(CShowPreviewManager& manager) : manager_(manager) {}
+    void Begin(int, int, int) override {}
+    void Progress(int, int, int) override
+    {
+        if (!asked_.exchange(true)) {
+            TThread::Synchronize(nullptr, [&] {
+                manager_.StopBuildElement();
+                stopped = true;
+            });
+        }
+    }
+    void End(int, int, int) override { ++ends; }
+    std::atomic<bool> stopped{false};
+    std::atomic<int> ends{0};
+
+private:
+    CShowPreviewManager& manager_;
+    std::atomic<bool> asked_{false};
+};
+
+// A stop from inside that handler returns at once: the job ends cancelled once the handler has
+// returned, and a job started afterwards runs to its end. A stop that waited for the job would
+// never return: a watchdog ends the process instead of letting it hang.
+TEST_F(PreviewManagerTest, AStopFromAHandlerDeliveredOnTheUserInterfaceThreadReturns)
+{
+    Open();
+    StopInProgress handler(*manager_);
+    manager_->ElementEvents().SetReceiver(&handler);
+    ASSERT_TRUE(manager_->Start(Folder(), 400, 25));
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        if (!WaitFor([&] { return done.load(); }, 120000ms)) {
+            std::fprintf(stderr, "the stop inside the delivered handler never returned\n");
+            std::abort();
+        }
+    });
+    manager_->BuildElement(2, 3);
+    const bool stopped = WaitFor(
+        [&] {
+            CheckSynchronize(10);
+            return handler.stopped.load();
+        },
+        60000ms);
+    done = true;
+    watchdog.join();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(handler.ends.load(), 0) << "the cancelled job wrote no whole file";
+
+    manager_->BuildElement(2, 1);
+    ASSERT_TRUE(WaitFor([&] { return handler.ends.load() == 1; }, 60000ms))
+        << "the next job was cancelled too";
+    manager_->StopBuildElement();
+    EXPECT_TRUE(Exists("_video_2_1_.avi"));
     manager_->ElementEvents().SetReceiver(nullptr);
 }
 

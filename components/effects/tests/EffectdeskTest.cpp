@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 using Com::ComPtr;
@@ -325,4 +326,85 @@ TEST_F(EffectdeskTest, DocumentOverClipsIsSoughtAndReadWithOverlaysAndMasks)
     ComPtr<IUnknown> reopened = frameAt(400);
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(isRed(EffectTest::PixelAt(reopened.Get(), 48, 12)));
+}
+
+// A second document opened on the same object starts from the source frame, not from what the
+// first one left in the renderer: compared with a fresh object opened with the second document
+// alone, read at the same time, the frame is the same in every pixel.
+TEST_F(EffectdeskTest, ASecondDocumentStartsFromTheSourceFrame)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    TestSupport::ScratchFolder folder;
+    const std::string clip = folder.File("blue.mp4");
+    std::string error;
+    ASSERT_TRUE(TestSupport::MakeMedia(
+        {"-f", "lavfi", "-i", "color=c=blue:s=64x48:r=25:d=1", "-pix_fmt", "yuv420p"}, clip, &error))
+        << error;
+    const std::u16string file(clip.begin(), clip.end());
+    auto document = [&](const std::u16string& transforms) {
+        return u"<EffectDocument><SingleSource><VideoSources><VideoSource FilePath=\"" + file +
+               u"\" VideoTrack=\"0\" AudioTrack=\"-1\" StartTime=\"0\" EndTime=\"1000\" Speed=\"1\"/>"
+               u"</VideoSources><DestinationFormat><VideoFormat FormatClass=\"CQivVideoFormat\" Width=\"64\" "
+               u"Height=\"48\" FrameRate=\"25\"/></DestinationFormat><VideoTransforms>" +
+               transforms + u"</VideoTransforms></SingleSource></EffectDocument>";
+    };
+    // A grey rectangle over the middle of the picture.
+    const std::u16string grey =
+        u"<ImagePaint-DrawRectangle left=\"0.25\" top=\"0.25\" right=\"0.75\" bottom=\"0.75\" solid=\"1\" "
+        u"brush-color1=\"8421504\" pen-alpha=\"0\" metric=\"3\"/>";
+    // A mask group whose inner effect paints the whole picture grey, shown through a shape.
+    auto masked = [&](const std::u16string& shape) {
+        return u"<ImageCopy index-from=\"0\" index-to=\"10\"/><ImagePaint-DrawRectangle left=\"0\" top=\"0\" "
+               u"right=\"1\" bottom=\"1\" solid=\"1\" brush-color1=\"8421504\" pen-alpha=\"0\" "
+               u"metric=\"3\"/><ImageCopy index-from=\"10\" index-to=\"0\" " +
+               shape + u"/><ImageClear index=\"10\"/>";
+    };
+    auto frameOf = [](IQivVideoEffectEditor* editor, const std::u16string& xml) {
+        EXPECT_EQ(S_OK, editor->Open(Com::Bstr(xml).Get()));
+        EXPECT_EQ(S_OK, editor->Seek(200));
+        ComPtr<IUnknown> frame;
+        EXPECT_EQ(S_OK, editor->ReadVideo(frame.Put()));
+        return frame;
+    };
+    // The number of pixels in which two frames differ.
+    auto differing = [](IUnknown* a, IUnknown* b) {
+        int count = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                count += EffectTest::PixelAt(a, x, y) != EffectTest::PixelAt(b, x, y) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    struct Case
+    {
+        const char* what;
+        std::u16string first;
+        std::u16string second;
+    };
+    const Case cases[] = {
+        {"an empty chain after a painted one", grey, u""},
+        {"another mask type", masked(u"mask-type=\"2\" metric=\"1\" mask-points=\"0 0 50 100\""),
+         masked(u"mask-type=\"3\" metric=\"1\" mask-points=\"0 0 50 100\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComPtr<IQivVideoEffectEditor> fresh;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CQivVideoEffectEditor, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IQivVideoEffectEditor, fresh.PutVoid()));
+        ComPtr<IUnknown> expected = frameOf(fresh.Get(), document(c.second));
+        ASSERT_TRUE(expected);
+        ComPtr<IUnknown> before = frameOf(editor_.Get(), document(c.first));
+        ASSERT_TRUE(before);
+        EXPECT_GT(differing(before.Get(), expected.Get()), 0) << "the two documents must differ";
+        ComPtr<IUnknown> after = frameOf(editor_.Get(), document(c.second));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(differing(after.Get(), expected.Get()), 0);
+    }
+    // Without effects the frame is the source's: blue in the middle.
+    ComPtr<IUnknown> plain = frameOf(editor_.Get(), document(u""));
+    ASSERT_TRUE(plain);
+    const uint32_t middle = EffectTest::PixelAt(plain.Get(), 32, 24);
+    EXPECT_GT(middle & 0xFF, 180u);
+    EXPECT_LT((middle >> 8) & 0xFF, 80u);
 }

@@ -153,7 +153,14 @@ double TitleMs()
 // Detach takes every registration back.
 TEST_F(FrameUniversalSimpleMenuTest, AttachRelaysTheEventsAndDetachUndoesIt)
 {
+    // Attach puts the background tasks on a worker that posts what it announces while stopping,
+    // whatever they were set to before.
+    Tasks::TaskProcessor* tasks = editor_->GetBuilder()->GetTaskProcessor();
+    tasks->SetMode(1);
+    tasks->SetNotifyWhileStopping(false);
     ASSERT_TRUE(editor_->Attach());
+    EXPECT_EQ(tasks->GetMode(), 2);
+    EXPECT_TRUE(tasks->NotifiesWhileStopping());
     EXPECT_TRUE(editor_->Attach()) << "attached already";
     TUniversalMenuViewer* viewer = editor_->GetMenuViewer();
     EXPECT_EQ(viewer->GetMenuProject(), editor_->GetBuilder()->GetProject());
@@ -162,7 +169,6 @@ TEST_F(FrameUniversalSimpleMenuTest, AttachRelaysTheEventsAndDetachUndoesIt)
     EXPECT_EQ(editor_->GetCurrentCompiler(), editor_->GetDvdCompiler());
     EXPECT_EQ(editor_->GetDvdCompiler()->GetSerializer(), viewer->GetSerializer());
     EXPECT_EQ(editor_->GetBluRayCompiler()->GetSerializer(), viewer->GetSerializer());
-    EXPECT_EQ(editor_->GetBuilder()->GetTaskProcessor()->GetMode(), 2);
 
     auto fire = [&] {
         viewer->GetEventsDispatcher()->OnPageChanged(2);

@@ -10,16 +10,28 @@
 
 #include "MenuModelTestSupport.h"
 
+#include "platform/com/ComPtr.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/WinResource.h"
+#include "platform/win/WinString.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
+
+// The font library's caches, filled when the image-processing component first lays out a text,
+// live until the process ends; the leak check at exit is not about them.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -274,8 +286,130 @@ TEST_F(DrawingRenderTest, StoredImagesAreDrawnFromTheStorage)
     EXPECT_LT(Difference(ours, reference), 0.03);
 }
 
-// Texts leave lit pixels inside their boxes only. Fonts need the application object, whose
-// font caches live as long as the process: the drawing runs in a child without leak checks.
+// The Blu-ray main page of the built-in style: its background and its two text buttons, each
+// button's default state (white bold text with a translucent white edge and a soft black shadow)
+// rendered at the button's size and laid over the background at the button's place, as the menu
+// control composes a page. Rendered without the application object of the process, and compared
+// with the expected picture; the same page without shadows and edges must differ from it.
+TEST_F(DrawingRenderTest, AStyledMenuPageMatchesItsExpectedPicture)
+{
+    ORBELLE_REQUIRE_TOOL("convert");
+    ORBELLE_REQUIRE_TOOL("compare");
+    HRSRC resource = FindResourceW(nullptr, u"IDXML_SM_DEFAULTPRESET", u"XMLFILE");
+    ASSERT_NE(resource, nullptr);
+    const std::string style(static_cast<const char*>(LockResource(LoadResource(nullptr, resource))),
+                            SizeofResource(nullptr, resource));
+    const size_t page = style.find("<SimpleMenu.MainPage>", style.find("MenuTypeBR"));
+    ASSERT_NE(page, std::string::npos);
+    // The first drawing inside the named object of the page, as its node XML.
+    auto drawingOf = [&](const char* object) {
+        const size_t at = style.find("<DrawObject ", style.find(object, page));
+        const size_t end = style.find("</DrawObject>", at);
+        EXPECT_NE(end, std::string::npos) << object;
+        return style.substr(at, end + 13 - at);
+    };
+    auto load = [&](const std::string& xml) {
+        XML::XMLNodeWrapper element = Parse(Platform::Utf8ToUtf16(xml).c_str());
+        const size_t type = xml.find("typeid=\"#") + 9;
+        auto* drawing = static_cast<DrawObject*>(factory_->Create(int(std::strtol(&xml[type], nullptr, 16))));
+        EXPECT_TRUE(drawing && drawing->LoadFromXml(element, nullptr)) << xml;
+        return drawing;
+    };
+    // Straight-alpha BGRA pixels of the drawing rendered at a size.
+    auto render = [&](DrawObject* drawing, int width, int height) {
+        XML::XMLNodeWrapper target = NewElement(u"transforms");
+        SerializeInfo info;
+        info.target = target;
+        drawing->Serialize(&info);
+        std::vector<unsigned char> bgra;
+        Com::ComPtr<IUnknown> frame;
+        *frame.Put() = DrawingUtils::RenderTransformsXml(Xml(target), width, height);
+        auto video = frame.As<IQivUncompressedVideoFrame>();
+        EXPECT_TRUE(video);
+        BYTE* buffer = nullptr;
+        LONG stride = 0, space = 0;
+        if (video && SUCCEEDED(video->get_Buffer(&buffer)) && buffer) {
+            video->get_Stride(0, &stride);
+            video->get_ColorSpace(&space);
+            stride = stride ? std::abs(stride) : width * 4;
+            for (int y = 0; y < height; ++y) {
+                const int row = (space & QivColorSpaceBottomUp) ? height - 1 - y : y;
+                bgra.insert(bgra.end(), buffer + size_t(row) * size_t(stride),
+                            buffer + size_t(row) * size_t(stride) + size_t(width) * 4);
+            }
+        }
+        return bgra;
+    };
+    constexpr int kPageWidth = 1280;
+    constexpr int kPageHeight = 720;
+    struct Button
+    {
+        const char* object;
+        int left, top, right, bottom;
+    };
+    const Button buttons[] = {{"<SimpleMenu.PlayButton>", 460, 216, 820, 350},
+                              {"<SimpleMenu.ChaptersButton>", 460, 370, 820, 504}};
+    Ref<DrawObject> background(load(drawingOf("<SimpleMenu.Background>")));
+    // The page as RGB, the buttons laid over the background (source over).
+    auto compose = [&](bool effects) {
+        std::vector<unsigned char> page = render(background.get(), kPageWidth, kPageHeight);
+        EXPECT_EQ(page.size(), size_t(kPageWidth) * kPageHeight * 4);
+        for (const Button& b : buttons) {
+            std::string xml = drawingOf(b.object);
+            if (!effects) {
+                for (const char* name : {"\"edge-visible\"", "\"shadow-visible\""}) {
+                    const size_t value = xml.find("value=\"-1\"", xml.find(name));
+                    xml.replace(value, 10, "value=\"0\"");
+                }
+            }
+            Ref<DrawObject> state(load(xml));
+            const int w = b.right - b.left, h = b.bottom - b.top;
+            const std::vector<unsigned char> pixels = render(state.get(), w, h);
+            if (pixels.size() != size_t(w) * h * 4 || page.empty()) {
+                ADD_FAILURE() << b.object;
+                continue;
+            }
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const unsigned char* from = &pixels[size_t(y * w + x) * 4];
+                    unsigned char* to = &page[size_t((b.top + y) * kPageWidth + b.left + x) * 4];
+                    for (int c = 0; c < 3; ++c) {
+                        to[c] =
+                            static_cast<unsigned char>((from[c] * from[3] + to[c] * (255 - from[3])) / 255);
+                    }
+                }
+            }
+        }
+        std::vector<unsigned char> rgb;
+        for (size_t i = 0; i + 3 < page.size(); i += 4) {
+            rgb.insert(rgb.end(), {page[i + 2], page[i + 1], page[i]});
+        }
+        return rgb;
+    };
+    TestSupport::ScratchFolder folder;
+    auto save = [&](const std::vector<unsigned char>& rgb, const std::string& name) {
+        const std::string ppm = folder.File(name + ".ppm");
+        std::ofstream(ppm, std::ios::binary) << "P6\n"
+                                             << kPageWidth << " " << kPageHeight << "\n255\n"
+                                             << std::string(rgb.begin(), rgb.end());
+        const std::string png = folder.File(name + ".png");
+        EXPECT_TRUE(TestSupport::RunTool({"convert", ppm, png}).Succeeded());
+        return png;
+    };
+    const std::string styled = save(compose(true), "styled");
+    const std::string expected = ORBELLE_SOURCE_DIR "/discmenu/model/tests/data/style-main-page.png";
+    if (std::getenv("ORBELLE_WRITE_GOLDEN")) {
+        ASSERT_TRUE(TestSupport::RunTool({"cp", styled, expected}).Succeeded());
+    }
+    EXPECT_LT(Difference(styled, expected), 0.01);
+    const std::string plain = save(compose(false), "plain");
+    EXPECT_GT(Difference(plain, expected), 0.02) << "shadows and edges must show";
+    TestSupport::KeepArtifact(styled, "menu-style-main-page.png");
+}
+
+// Texts leave lit pixels inside their boxes only, drawn in a process with the application object
+// as the programs have one; its font caches live as long as the process: the drawing runs in a
+// child without leak checks.
 TEST_F(DrawingRenderTest, TextsAreDrawnInTheirBoxes)
 {
     if (!std::getenv("DRAWING_TEXT_CHILD")) {

@@ -358,6 +358,37 @@ TEST(ThreadTest, ExceptionsStayInTheThreadAndFreeOnTerminateFreesIt)
     EXPECT_TRUE(gone);
 }
 
+// Inside a Synchronize request the user-interface thread serves the worker that waits for it,
+// and only that worker, and only while the request runs; a queued call holds nobody up.
+TEST(ThreadTest, TheUserInterfaceThreadKnowsWhoseWaitingRequestItRuns)
+{
+    std::atomic<bool> inSynchronize{false}, otherThread{true}, inQueue{true}, done{false};
+    std::thread::id workerId;
+    std::thread worker([&] {
+        workerId = std::this_thread::get_id();
+        const std::thread::id self = std::this_thread::get_id();
+        TThread::Synchronize(nullptr, [&, self] {
+            inSynchronize = ServingRequestOf(self);
+            otherThread = ServingRequestOf(std::thread::id());
+        });
+        TThread::Queue(nullptr, [&, self] {
+            inQueue = ServingRequestOf(self);
+            done = true;
+        });
+    });
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            CheckSynchronize(10);
+            return done.load();
+        },
+        30000));
+    worker.join();
+    EXPECT_TRUE(inSynchronize);
+    EXPECT_FALSE(otherThread);
+    EXPECT_FALSE(inQueue);
+    EXPECT_FALSE(ServingRequestOf(workerId)) << "after the request";
+}
+
 TEST(ThreadTest, SynchronizeRaisesTheMethodsExceptionInTheWorker)
 {
     class Raising : public TThread

@@ -443,3 +443,70 @@ TEST_F(ImageTransformsTest, DrawsASourceSlotIntoADestinationRectangle)
     EXPECT_FALSE(Command(request(0, 0, 1)));
     EXPECT_FALSE(Command(request(0, 64, 5)));
 }
+
+namespace {
+
+// The pixels whose blue is above the level.
+int LitPixels(IQivUncompressedVideoFrame* frame, LONG w, LONG h, uint32_t level)
+{
+    int lit = 0;
+    for (LONG y = 0; y < h; ++y) {
+        for (LONG x = 0; x < w; ++x) {
+            lit += (PixelAt(frame, x, y) & 0xFF) > level ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+} // namespace
+
+// A white text on black at the component's time, in this process without an application
+// object: fading in, typed character by character, typed with its token.
+TEST_F(ImageTransformsTest, TextsShowTheirAnimationStateAtTheTime)
+{
+    auto text = [&](int state, double time, uint32_t level = 200) {
+        EXPECT_EQ(lab_->SetSource(0, Unknown(SolidFrame(160, 40, 0xFF000000).Get())), S_OK);
+        Com::Variant at;
+        at.vt = VT_R8;
+        at.dblVal = time;
+        EXPECT_EQ(lab_->SetImageParam(B("Time").Get(), at), S_OK);
+        EXPECT_TRUE(Command(
+            "<transforms><ImagePaint-DrawAnimatedText metric=\"0\" rect-left=\"0\" rect-top=\"0\" "
+            "rect-right=\"160\" rect-bottom=\"40\" font-name=\"DejaVu Sans\" font-size=\"20\" "
+            "solid=\"1\" brush-color1=\"16777215\" animation-state=\"" +
+            std::to_string(state) + "\" animation-fadein=\"1000\" token=\"#\" text=\"MMMM\"/></transforms>"));
+        return LitPixels(Result().Get(), 160, 40, level);
+    };
+    const int whole = text(0, 1000);
+    EXPECT_GT(whole, 100);
+    EXPECT_EQ(text(1, 2000), whole);
+    EXPECT_EQ(text(0, 0), 0) << "not faded in yet";
+    EXPECT_EQ(text(0, 500), 0) << "half faded in: grey, never white";
+    EXPECT_GT(text(0, 500, 60), whole / 2) << "half faded in: grey";
+    const int typed = text(2, 500);
+    EXPECT_GT(typed, whole / 4);
+    EXPECT_LT(typed, whole * 3 / 4) << "two of four characters";
+    EXPECT_GT(text(3, 500), typed) << "the token after them";
+    EXPECT_EQ(text(3, 1000), whole) << "complete, without the token";
+}
+
+// An image with "cropscale" shows the part of the picture its source rectangle names.
+TEST_F(ImageTransformsTest, CropscaleTakesThePartOfThePictureTheSourceNames)
+{
+    ORBELLE_REQUIRE_TOOL("convert");
+    const std::string picture = folder_ + "/halves.png";
+    ASSERT_EQ(RunTool({"convert", "-size", "20x10", "xc:red", "xc:blue", "+append", picture}), 0);
+    auto draw = [&](int cropscale) {
+        EXPECT_EQ(lab_->SetSource(0, Unknown(SolidFrame(40, 20, 0xFF000000).Get())), S_OK);
+        EXPECT_TRUE(
+            Command("<transforms><ImagePaint-DrawImageFromFileEx left=\"0\" top=\"0\" right=\"1\" "
+                    "bottom=\"1\" metric=\"3\" src-metric=\"3\" src-x=\"0.5\" src-y=\"0\" src-width=\"0.5\" "
+                    "src-height=\"1\" cropscale=\"" +
+                    std::to_string(cropscale) + "\" filepath=\"" + picture +
+                    "\" scaletype=\"16\" alpha=\"255\"/></transforms>"));
+        auto frame = Result();
+        return std::pair{PixelAt(frame.Get(), 2, 10), PixelAt(frame.Get(), 37, 10)};
+    };
+    EXPECT_EQ(draw(1), (std::pair{0xFF0000FFu, 0xFF0000FFu})) << "the blue half fills the box";
+    EXPECT_EQ(draw(0), (std::pair{0xFFFF0000u, 0xFF0000FFu})) << "the whole picture";
+}
