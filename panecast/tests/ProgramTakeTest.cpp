@@ -14,6 +14,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/FakeLogind.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/SoundServer.h"
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -32,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -388,4 +392,122 @@ TEST(PanecastProgramTake, SelectedAreaDraggedRecordedWithHotkeysAndSavedFromTheV
     EXPECT_EQ(0, TestSupport::RunChildOnXvfb(
                      "PanecastProgramTakeChild.SelectedAreaDraggedRecordedWithHotkeysAndSavedFromTheViewer",
                      {std::string(kChild) + "=1"}, "1024x768x24", 300, 330));
+}
+
+// A take running when the machine shuts down: logind's PrepareForShutdown reaches the running
+// program, which closes the take and keeps its file (the user cannot be asked where to save it)
+// before it lets go of its delay inhibitor; the file kept plays.
+TEST(PanecastProgramTakeChild, AShutdownDuringATakeKeepsItsFile)
+{
+    if (std::getenv(kChild) == nullptr) {
+        GTEST_SKIP() << "runs only as the child of PanecastProgramTake";
+    }
+    for (const char* tool : {"xdotool", "ffprobe", "dbus-daemon"}) {
+        ORBELLE_REQUIRE_TOOL(tool);
+    }
+    Application->Initialize();
+    TestSupport::FakeLogind logind;
+    ASSERT_TRUE(logind.Ready()) << logind.Error();
+    TestSupport::ScratchFolder scratch("shutdown-take");
+    const fs::path temp = scratch.Path() / "temp";
+    fs::create_directories(temp);
+    {
+        TSettings stored;
+        stored.TempDir = UnicodeString(temp.string() + "/");
+        stored.SaveDir = UnicodeString(scratch.Path().string());
+        stored.Format = 1;
+        stored.Quality = 1;
+        stored.GrabSound = 0;
+        stored.AddClicks = 0;
+        stored.GrabCursor = 0;
+    }
+    TColourWindow colours(150, 100, 400, 300);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return colours.Visible(); }));
+    // The program's debugging lines (its standard error) go to a file the test reads.
+    const std::string lines = scratch.File("panecast.txt");
+    const int out = open(lines.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(out, 0);
+    const pid_t program =
+        TestSupport::StartProcess("/bin/sh", {"sh", "-c", "exec \"$0\" 2>&1", PANECAST_PATH},
+                                  {"ORBELLE_LOGIND_BUS=" + logind.Address()}, out);
+    close(out);
+    ASSERT_GT(program, 0);
+    const auto read = [&] {
+        std::ifstream in(lines);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string said = "Session ends during a recording; the take is kept as \"";
+
+    // The program holds the delay inhibitor once it runs.
+    bool ok = TestSupport::PumpUntil([&] { return !logind.Calls().empty() && logind.Held(0); }, 90000);
+    EXPECT_TRUE(ok) << "the program took no delay inhibitor";
+    Window tool;
+    ok = ok && WaitForWindow(program, IsToolWindow, tool, 90000);
+    EXPECT_TRUE(ok) << "the tool window never showed";
+    // The whole screen recorded, started with the button and its question answered with Enter; the
+    // take grows in the temporary folder.
+    if (ok) {
+        ClickSlot(tool, FullScreenSlot);
+        ok = WaitForWindow(program, IsToolWindow, tool);
+        ClickSlot(tool, StartCaptureSlot);
+        Window question;
+        ok = ok &&
+             WaitForWindow(
+                 program, [](const Window& w) { return !IsToolWindow(w) && w.width > 300 && w.height < 300; },
+                 question);
+        EXPECT_TRUE(ok) << "no start question";
+        if (ok) {
+            Xdotool({"windowfocus", "--sync", question.id});
+            Xdotool({"key", "Return"});
+        }
+    }
+    fs::path take;
+    if (ok) {
+        ok = TestSupport::PumpUntil(
+            [&] {
+                for (const auto& entry : fs::directory_iterator(temp)) {
+                    if (entry.is_regular_file() && entry.file_size() > 64 * 1024) {
+                        take = entry.path();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60000);
+        EXPECT_TRUE(ok) << "no take grew in the temporary folder";
+    }
+    // The machine shuts down: the program is told while the inhibitor holds the shutdown back,
+    // keeps the take, and lets go.
+    std::string kept;
+    if (ok) {
+        ASSERT_TRUE(logind.Announce("PrepareForShutdown", true));
+        ok = TestSupport::PumpUntil([&] { return read().find(said) != std::string::npos; }, 60000);
+        EXPECT_TRUE(ok) << "the program did not keep the take: " << read();
+        const std::string text = read();
+        const size_t at = text.find(said);
+        if (at != std::string::npos) {
+            const size_t from = at + said.size();
+            kept = text.substr(from, text.find('"', from) - from);
+        }
+        EXPECT_EQ(kept, take.string());
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return !logind.Held(0); }, 30000))
+            << "the inhibitor was kept after the program was told";
+    }
+    kill(program, SIGTERM);
+    TestSupport::WaitChild(program, 30);
+    ASSERT_TRUE(ok);
+
+    // The kept take is a closed file that plays: the profile's codec, pictures and a duration.
+    const ScreenRecTests::ProbedVideo video = ScreenRecTests::ProbeVideo(kept);
+    ASSERT_TRUE(video.ok) << video.error;
+    EXPECT_EQ("mjpeg", video.codec);
+    EXPECT_GT(video.frames, 0);
+    TestSupport::KeepArtifact(kept, "shutdown-take.avi");
+}
+
+TEST(PanecastProgramTake, AShutdownDuringATakeKeepsItsFile)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    EXPECT_EQ(0, TestSupport::RunChildOnXvfb("PanecastProgramTakeChild.AShutdownDuringATakeKeepsItsFile",
+                                             {std::string(kChild) + "=1"}, "1024x768x24", 300, 330));
 }
