@@ -166,6 +166,11 @@ bool CaptureEncoder::Open(AVFormatContext* output, const Coders& coders, int wid
     if (videoCodec->id == AV_CODEC_ID_MPEG2VIDEO || videoCodec->id == AV_CODEC_ID_MPEG1VIDEO) {
         s.video->max_b_frames = 2;
     }
+    if (videoCodec->id == AV_CODEC_ID_MPEG1VIDEO) {
+        // The picture rates beyond the standard's (15 a second and the like) that small players
+        // of MPEG-1 play.
+        s.video->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+    }
     if (output->oformat->flags & AVFMT_GLOBALHEADER) {
         s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }

@@ -2,6 +2,7 @@
 
 #include "suite/QivClipIO3/DvdTitleFolder.h"
 #include "suite/QivClipIO3/FileTypeDefaults.h"
+#include "suite/QivClipIO3/PlayerFiles.h"
 
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
@@ -85,6 +86,7 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
         return false;
     }
     AVFormatContext* out = nullptr;
+    const bool player = choice.fileType == kMtvFileType || choice.fileType == kDpgFileType;
     const Disc disc = choice.fileType == kDvdFolderType      ? Disc::Dvd
                       : choice.fileType == kBluRayFolderType ? Disc::BluRay
                                                              : Disc::None;
@@ -102,6 +104,10 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
         avformat_alloc_output_context2(
             &out, av_guess_format(disc == Disc::Dvd ? "dvd" : "mpegts", nullptr, nullptr), nullptr,
             streamPath.c_str());
+    } else if (player) {
+        // The streams are laid out by the player file's writer; the context only holds them.
+        avformat_alloc_output_context2(&out, av_guess_format("mpeg", nullptr, nullptr), nullptr,
+                                       path.c_str());
     } else if (choice.fileType != 0) {
         const FileTypeDefaults* type = FindFileType(choice.fileType);
         const AVOutputFormat* format = nullptr;
@@ -144,7 +150,7 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
         choice.video->get_FrameRate(&fps);
         choice.video->get_Bitrate(&rate);
         coders.videoCodec = VideoCodecOfFourCC(uint32_t(fcc));
-        if (fcc != 0 && coders.videoCodec == 0) {
+        if (fcc != 0 && coders.videoCodec == 0 && !player) {
             return giveUp("FFmpeg has no video coder for the format's code.");
         }
         width = w > 0 ? int(w) & ~1 : width;
@@ -161,6 +167,29 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
             return giveUp("FFmpeg has no audio coder for the format's tag " + std::to_string(tag) + ".");
         }
         coders.audioBitrate = rate;
+    }
+    // A player file has the coders its player plays, and always sound (silence when the input
+    // has none): an MTV picture rate follows from its sound's blocks.
+    MtvRate mtvRate{};
+    const bool silent = player && (!choice.withAudio || sampleRate <= 0 || channels <= 0);
+    if (player) {
+        const bool mtv = choice.fileType == kMtvFileType;
+        coders.videoCodec = mtv ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_MPEG1VIDEO;
+        coders.audioCodec = mtv ? AV_CODEC_ID_MP3 : AV_CODEC_ID_MP2;
+        coders.audioSampleRate = mtv ? 44100 : 32000;
+        coders.audioBitrate = 128000;
+        if (mtv) {
+            mtvRate = MtvRateNear(frameRate, 128);
+            frameRate = mtvRate.picturesPerSecond;
+        } else {
+            frameRate = DpgRateNear(frameRate);
+        }
+        playerRate_ = frameRate;
+        playerSlot_ = -1;
+        if (silent) {
+            sampleRate = coders.audioSampleRate;
+            channels = 2;
+        }
     }
     DvdTitle title;
     if (disc == Disc::Dvd) {
@@ -180,16 +209,43 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
         coders.audioSampleRate = 48000; // the one rate both discs' sound has in common
     }
     for (int id : {coders.videoCodec, coders.audioCodec}) {
-        if (id != 0 && avformat_query_codec(out->oformat, AVCodecID(id), FF_COMPLIANCE_NORMAL) == 0) {
+        if (id != 0 && !player &&
+            avformat_query_codec(out->oformat, AVCodecID(id), FF_COMPLIANCE_NORMAL) == 0) {
             return giveUp(std::string("A ") + out->oformat->name + " file cannot hold " +
                           avcodec_get_name(AVCodecID(id)) + ".");
         }
     }
     encoder_ = std::make_unique<CaptureEncoder>();
     std::string why;
-    if (!encoder_->Open(out, coders, width, height, frameRate, bitrate, choice.withAudio ? sampleRate : 0,
-                        channels, deinterlace, why)) {
+    if (!encoder_->Open(out, coders, width, height, frameRate, bitrate,
+                        choice.withAudio || silent ? sampleRate : 0, channels, deinterlace, why)) {
         return giveUp(why);
+    }
+    if (player) {
+        std::unique_ptr<PlayerFileWriter> writer;
+        if (choice.fileType == kMtvFileType) {
+            writer = std::make_unique<MtvWriter>(path, width, height, mtvRate, 128);
+        } else {
+            writer = std::make_unique<DpgWriter>(path, frameRate, coders.audioSampleRate);
+        }
+        if (!writer->Failure().empty()) {
+            const std::string failure = writer->Failure();
+            writer.reset();
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            return giveUp(failure);
+        }
+        player_ = std::move(writer);
+        silentRate_ = silent ? sampleRate : 0;
+        silentFed_ = 0;
+        output_ = out;
+        path_ = path;
+        lastPath_ = path;
+        disc_ = Disc::None;
+        folder_ = path;
+        videoEndUs_ = 0;
+        failure_.clear();
+        return true;
     }
     if (disc != Disc::None) {
         std::error_code failed;
@@ -226,6 +282,15 @@ bool CaptureFileWriter::Begin(const std::string& path, const OutputChoice& choic
 
 void CaptureFileWriter::Write(AVPacket* packet)
 {
+    if (player_) {
+        if (packet->stream_index == encoder_->VideoStream()) {
+            player_->WritePicture(packet);
+        } else {
+            player_->WriteSound(packet);
+        }
+        av_packet_free(&packet);
+        return;
+    }
     if (packet->stream_index == encoder_->VideoStream() && packet->pts != AV_NOPTS_VALUE) {
         const AVRational base = output_->streams[packet->stream_index]->time_base;
         videoEndUs_ =
@@ -242,7 +307,26 @@ void CaptureFileWriter::WriteVideo(const AVFrame* picture, int64_t us)
 {
     std::lock_guard lock(mutex_);
     if (output_) {
+        if (player_) {
+            // A player file has pictures at its own rate: a picture within the slot of the one
+            // before is left out (the MTV writer repeats a picture over slots left empty).
+            const int64_t slot = std::llround(double(us) * playerRate_ / 1e6);
+            if (slot <= playerSlot_) {
+                return;
+            }
+            playerSlot_ = slot;
+        }
         encoder_->EncodeVideo(picture, us, [this](AVPacket* p) { Write(p); });
+        if (silentRate_ > 0) {
+            // Silence up to the picture's place, for a player file of a capture without sound.
+            const int64_t due = av_rescale(us, silentRate_, 1000000);
+            if (due > silentFed_) {
+                const std::vector<int16_t> silence(size_t(due - silentFed_) * 2, 0);
+                encoder_->EncodeAudio(silence.data(), int(due - silentFed_),
+                                      [this](AVPacket* p) { Write(p); });
+                silentFed_ = due;
+            }
+        }
     }
 }
 
@@ -261,6 +345,18 @@ bool CaptureFileWriter::End(std::string& error)
         return true;
     }
     encoder_->Flush([this](AVPacket* p) { Write(p); });
+    if (player_) {
+        std::string why;
+        if (!player_->End(why) && failure_.empty()) {
+            failure_ = why;
+        }
+        player_.reset();
+        avformat_free_context(output_);
+        output_ = nullptr;
+        encoder_.reset();
+        error = failure_;
+        return failure_.empty();
+    }
     if ((av_interleaved_write_frame(output_, nullptr) < 0 || av_write_trailer(output_) < 0) &&
         failure_.empty()) {
         failure_ = "Finishing " + path_ + " failed.";
@@ -299,6 +395,9 @@ void CaptureFileWriter::Follow(const std::string& path)
 int64_t CaptureFileWriter::FileSize() const
 {
     std::lock_guard lock(mutex_);
+    if (player_) {
+        return player_->Size();
+    }
     if (output_ && output_->pb) {
         avio_flush(output_->pb);
     }

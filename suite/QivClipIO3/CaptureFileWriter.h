@@ -4,7 +4,8 @@
 // name when no type is set), the video coder of the video format's FourCC and the audio coder of
 // the audio format's tag (or the container's own where a format is not set), pictures scaled to
 // the format's size. The DVD and Blu-ray folder types write their stream inside the folder the
-// file name names and their information files when it ends. Pictures and sound arrive on the capture's reader
+// file name names and their information files when it ends; MTV and DPG files are laid out
+// by their own writers (PlayerFiles.h). Pictures and sound arrive on the capture's reader
 // thread; the size is asked from any thread.
 
 #include "suite/QivClipIO3/CaptureEncoder.h"
@@ -23,6 +24,8 @@ struct IQivVideoFormat;
 struct IQivAudioFormat;
 
 namespace ClipIO {
+
+class PlayerFileWriter;
 
 struct OutputChoice
 {
@@ -76,6 +79,11 @@ private:
     int64_t videoEndUs_ = 0; // the end of the last picture written
     std::string lastPath_;
     std::string failure_;
+    std::unique_ptr<PlayerFileWriter> player_; // an MTV or DPG file's writer
+    int silentRate_ = 0;                       // a player file's silence, without sound input
+    int64_t silentFed_ = 0;
+    double playerRate_ = 0;   // a player file's pictures a second
+    int64_t playerSlot_ = -1; // the slot of the last picture it was given
 };
 
 // The FFmpeg codec of a video FourCC or audio format tag; 0 when FFmpeg knows none.

@@ -21,8 +21,11 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,28 +97,23 @@ TEST_F(VideoFileWriterTest, TracksFormatsAndTheSizeOutsideAWrite)
     EXPECT_EQ(Size(), 5);
 }
 
-TEST_F(VideoFileWriterTest, TypesAndCodesFFmpegCannotWriteAreRefusedWithTheirReason)
+TEST_F(VideoFileWriterTest, FormatsTheFileCannotHoldAreRefusedWithTheirReason)
 {
-    struct Case
-    {
-        LONG type;
-        const char* file;
-        const char16_t* text;
-    };
-    const Case cases[] = {
-        {31, "x.mtv", u"Files of output type 31 cannot be written here."},
-        {33, "x.dpg", u"Files of output type 33 cannot be written here."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        ASSERT_EQ(file->put_VideoFileType(c.type), S_OK);
-        EXPECT_EQ(Begin(scratch.File(c.file)), E_FAIL);
-        EXPECT_EQ(Com::TakeErrorDescription(), c.text);
-        EXPECT_FALSE(std::filesystem::exists(scratch.File(c.file)));
-    }
+    // An MTV picture is at most 65,535 bytes of 16-bit pixels.
+    UseDefaults(31);
+    Com::ComPtr<IUnknown> video;
+    file->get_availableVideoFormat(0, video.Put());
+    Com::ComPtr<IUnknown> large;
+    ASSERT_EQ(video.As<IQivMediaFormat>()->CreateDuplicate(large.Put()), S_OK);
+    large.As<IQivVideoFormat>()->put_Width(320);
+    large.As<IQivVideoFormat>()->put_Height(240);
+    ASSERT_EQ(writer->put_videoFormat(large.Get()), S_OK);
+    EXPECT_EQ(Begin(scratch.File("x.mtv")), E_FAIL);
+    EXPECT_EQ(Com::TakeErrorDescription(),
+              u"An MTV picture holds at most 65,535 bytes; 320 x 240 pictures need 153600.");
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("x.mtv")));
     // A code no coder answers to.
     UseDefaults(1);
-    Com::ComPtr<IUnknown> video;
     file->get_availableVideoFormat(0, video.Put());
     Com::ComPtr<IUnknown> copy;
     ASSERT_EQ(video.As<IQivMediaFormat>()->CreateDuplicate(copy.Put()), S_OK);
@@ -164,6 +162,128 @@ TEST_F(VideoFileWriterTest, PicturesAndSoundAreEncodedWithTheTypesFormats)
     ASSERT_EQ(probe.exitCode, 0) << probe.err;
     EXPECT_NE(probe.out.find("h264,1280,720"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("aac"), std::string::npos) << probe.out;
+}
+
+// Two seconds of pictures at 25 a second, the top half red and the bottom half blue, with a
+// tone or without sound, through the writer.
+void WriteSample(IVideoFile3Writer* writer, bool sound)
+{
+    AVFrame* picture = av_frame_alloc();
+    picture->format = 0; // AV_PIX_FMT_YUV420P
+    picture->width = 320;
+    picture->height = 240;
+    ASSERT_EQ(av_frame_get_buffer(picture, 0), 0);
+    const uint8_t red[3] = {81, 90, 240}, blue[3] = {41, 240, 110};
+    for (int p = 0; p < 3; ++p) {
+        const int rows = p == 0 ? 240 : 120;
+        for (int y = 0; y < rows; ++y) {
+            std::fill_n(picture->data[p] + y * picture->linesize[p], picture->linesize[p],
+                        y < rows / 2 ? red[p] : blue[p]);
+        }
+    }
+    std::vector<SHORT> tone(size_t(44100 / 25) * 2);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(writer->WriteVideoFrame(picture, int64_t(i) * 40000), S_OK);
+        if (sound) {
+            for (size_t n = 0; n < tone.size() / 2; ++n) {
+                const double t = double(i * 1764 + int(n)) / 44100;
+                tone[2 * n] = tone[2 * n + 1] = SHORT(8000 * std::sin(2 * M_PI * 440 * t));
+            }
+            ASSERT_EQ(writer->WriteAudioSamples(tone.data(), LONG(tone.size() / 2)), S_OK);
+        }
+    }
+    av_frame_free(&picture);
+}
+
+std::string Probe(const std::string& path, const std::string& entries)
+{
+    return TestSupport::RunTool(
+               {"ffprobe", "-v", "error", "-count_frames", "-show_entries", entries, "-of", "csv=p=0", path})
+        .out;
+}
+
+// MTV: FFmpeg's reader finds raw 5-6-5 pictures of the type's size at the rate its sound blocks
+// give (15 asked, 16 a second with two blocks of 128 kb/s MP3), the red half on top, and MP3 sound
+// at 44,100 Hz, also when the capture has no sound.
+TEST_F(VideoFileWriterTest, AnMtvFileHoldsPicturesBetweenItsSoundBlocks)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    for (bool sound : {true, false}) {
+        SCOPED_TRACE(sound);
+        UseDefaults(31);
+        const std::string path = scratch.File(sound ? "with.mtv" : "without.mtv");
+        ASSERT_EQ(Begin(path, sound ? 44100 : 0), S_OK);
+        WriteSample(writer.Get(), sound);
+        ASSERT_EQ(writer->EndWrite(), S_OK);
+        EXPECT_EQ(uint64_t(Size()), std::filesystem::file_size(path));
+        const std::string video =
+            Probe(path, "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames");
+        EXPECT_NE(video.find("rawvideo,160,128,rgb565be,16/1,"), std::string::npos) << video;
+        const size_t frames = size_t(std::atoi(video.substr(video.find("16/1,") + 5).c_str()));
+        EXPECT_GE(frames, 31u) << "two seconds at 16 a second";
+        EXPECT_LE(frames, 34u);
+        EXPECT_NE(video.find("mp3"), std::string::npos) << video;
+        // The first picture, as RGB: red on top, blue below.
+        const std::string rgb = TestSupport::RunTool({"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1",
+                                                      "-f", "rawvideo", "-pix_fmt", "rgb24", "-"})
+                                    .out;
+        ASSERT_EQ(rgb.size(), size_t(160 * 128 * 3));
+        const auto at = [&](int x, int y, int c) { return uint8_t(rgb[size_t((y * 160 + x) * 3 + c)]); };
+        EXPECT_GT(at(80, 10, 0), 200);
+        EXPECT_LT(at(80, 10, 2), 60);
+        EXPECT_LT(at(80, 118, 0), 60);
+        EXPECT_GT(at(80, 118, 2), 200);
+    }
+}
+
+// DPG: 24 pictures a second, the rate nearest to the type's 20 an MPEG-1 stream can say; the
+// header's places and sizes cover the file exactly; the MP2 sound and the MPEG-1 video
+// cut out where it says are read by ffprobe, the video holds as many pictures as the header
+// counts, and each picture group the list names begins where a header of the video stream does.
+TEST_F(VideoFileWriterTest, ADpgFileSaysWhereItsStreamsLie)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    UseDefaults(33);
+    const std::string path = scratch.File("clip.dpg");
+    ASSERT_EQ(Begin(path), S_OK);
+    WriteSample(writer.Get(), true);
+    ASSERT_EQ(writer->EndWrite(), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(path + ".pictures~")) << "the video stream's scratch file stays";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 48u);
+    const auto field = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "DPG2");
+    EXPECT_EQ(field(8), 24u * 256) << "the rate an MPEG-1 stream can say nearest to the 20 asked";
+    EXPECT_EQ(field(12), 32000u);
+    EXPECT_EQ(field(20), 48u);
+    EXPECT_EQ(field(28), field(20) + field(24));
+    EXPECT_EQ(field(36), field(28) + field(32));
+    EXPECT_EQ(field(40) % 8, 0u);
+    EXPECT_EQ(size_t(field(36) + field(40)), bytes.size());
+    EXPECT_EQ(field(44), 3u);
+
+    const std::string sound = scratch.File("clip.mp2"), video = scratch.File("clip.m1v");
+    std::ofstream(sound, std::ios::binary) << bytes.substr(field(20), field(24));
+    std::ofstream(video, std::ios::binary) << bytes.substr(field(28), field(32));
+    const std::string s = Probe(sound, "stream=codec_name,sample_rate");
+    EXPECT_NE(s.find("mp2,32000"), std::string::npos) << s;
+    const std::string v = Probe(video, "stream=codec_name,width,height,nb_read_frames");
+    EXPECT_NE(v.find("mpeg1video,256,192," + std::to_string(field(4))), std::string::npos) << v;
+    EXPECT_GE(field(4), 47u) << "two seconds at 24 a second";
+    EXPECT_LE(field(4), 49u);
+    ASSERT_GT(field(40), 0u);
+    const std::string stream = bytes.substr(field(28), field(32));
+    for (uint32_t entry = 0; entry < field(40) / 8; ++entry) {
+        const uint32_t place = field(field(36) + entry * 8 + 4);
+        ASSERT_LT(size_t(place) + 4, stream.size());
+        EXPECT_EQ(stream.substr(place, 3), std::string("\0\0\1", 3)) << entry;
+        EXPECT_TRUE(uint8_t(stream[place + 3]) == 0xB3 || uint8_t(stream[place + 3]) == 0xB8) << entry;
+    }
 }
 
 } // namespace
