@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr auto kGuard = std::chrono::seconds(60);
+// A hang guard, not a tolerance: how long a window may take to come or go before the step is
+// taken to have failed. Long, since a machine whose every core is busy can keep the program
+// from its first paint for a minute.
+constexpr auto kGuard = std::chrono::seconds(180);
 
 // Where a window's client area lies on the screen, as xwininfo reports it ("Absolute upper-left
 // X:"); xdotool adds a framed window's offset in its frame twice.
@@ -122,7 +125,7 @@ bool RecutDialogDriver::WaitClosed() const
 bool RecutDialogDriver::RecutAndClose(const std::string& screenshot)
 {
     Click(kStartButton);
-    const std::string done = cutlane_.WaitForWindow("^Information$", std::chrono::seconds(120));
+    const std::string done = cutlane_.WaitForWindow("^Information$", std::chrono::seconds(240));
     if (done.empty()) {
         const std::vector<std::string> any = cutlane_.Windows();
         error_ = "no completion box showed; the program's windows:";
