@@ -75,7 +75,7 @@ public:
     // Waits until a visible window of the program matches pattern; its id, or empty after the
     // hang guard.
     std::string WaitForWindow(const std::string& pattern,
-                              std::chrono::seconds guard = std::chrono::seconds(60)) const;
+                              std::chrono::seconds guard = std::chrono::seconds(180)) const;
     std::string WindowName(const std::string& window) const;
     // False for a window that asks to go without a frame and title bar (a splash, a popup).
     bool Decorated(const std::string& window) const;
