@@ -675,6 +675,11 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD ty
         if (!k) {
             return ERROR_KEY_DELETED;
         }
+        // The same value again leaves the file as it is: no new file, no wait for the disk.
+        const RegistryHive::Value* before = k->FindValue(name);
+        if (before && before->type == type && before->data == bytes) {
+            return ERROR_SUCCESS;
+        }
         k->SetValue(name, type, std::move(bytes));
         changed = true;
         return ERROR_SUCCESS;

@@ -684,6 +684,39 @@ TEST_F(WinRegistryTest, DamagedHiveIsKeptAndRefused)
     RegCloseKey(key);
 }
 
+// A value set again as it stands leaves the hive's file alone (the file is replaced whole on each
+// change, which waits for the disk); a change of its data or of its type is written.
+TEST_F(WinRegistryTest, TheSameValueSetAgainWritesNoFile)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Again");
+    const DWORD one = 1, two = 2;
+    const auto set = [&](DWORD type, const DWORD& value) {
+        return RegSetValueExW(key, u"Count", 0, type, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    };
+    ASSERT_EQ(set(REG_DWORD, one), ERROR_SUCCESS);
+    const auto file = [&] {
+        struct stat st
+        {
+        };
+        return ::stat(UserHive().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = file();
+    ASSERT_NE(first, ino_t(0));
+    EXPECT_EQ(set(REG_DWORD, one), ERROR_SUCCESS);
+    EXPECT_EQ(file(), first) << "the same value was written again";
+    EXPECT_EQ(set(REG_DWORD, two), ERROR_SUCCESS);
+    const ino_t second = file();
+    EXPECT_NE(second, first) << "a new value was not written";
+    EXPECT_EQ(set(REG_BINARY, two), ERROR_SUCCESS);
+    EXPECT_NE(file(), second) << "a new type was not written";
+    DWORD type = 0, read = 0, size = sizeof(read);
+    ASSERT_EQ(RegQueryValueExW(key, u"Count", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    EXPECT_EQ(read, two);
+    RegCloseKey(key);
+}
+
 TEST_F(WinRegistryTest, MissingHiveIsEmptyAndIsCreatedOnWrite)
 {
     HKEY key = nullptr;
