@@ -92,8 +92,48 @@ void TMainWindowMenuFrames::SetUp(const DiscMenuPanels& panels, TimeLineEditing:
     ChaptersFrame->SetTimeLine(timeline, undo);
     ChaptersFrame->SetControlsVisible(false);
     ChaptersFrame->GetEventsDispatcher()->AddReceiver(this);
+    BindChapterCommands();
     // Setting the frames up is no change of the user's.
     VideoMenuFrame->SetModified(false);
+}
+
+void TMainWindowMenuFrames::BindChapterCommands()
+{
+    // Each command runs the panel's action, which does nothing while the action is disabled.
+    auto bind = [](TMenuItem* item, TAction* action) {
+        if (item && action) {
+            item->OnClick = [action](TObject*) { action->Execute(); };
+        }
+    };
+    TFrameChapters* chapters = ChaptersFrame;
+    bind(form.miAddChapter, chapters->aAdd);
+    bind(form.miNextChapter, chapters->aNext);
+    bind(form.miPrevChapter, chapters->aPrev);
+    bind(form.miAutoSetChaptersEachClip, chapters->aAddByScene);
+    bind(form.miAutoSetChaptersInterval, chapters->aAddByTime);
+    bind(form.miAutoSetChaptersInput, chapters->aAddBySource);
+    // The time ruler's menu: split, then add, remove, remove all, next, previous, and the three
+    // automatic settings.
+    if (TMenuItem* ruler = form.pmScaleSlider ? form.pmScaleSlider->Items() : nullptr;
+        ruler && ruler->Count() >= 7) {
+        TAction* const commands[] = {chapters->aAdd, chapters->aRemove, chapters->aRemoveAll, chapters->aNext,
+                                     chapters->aPrev};
+        for (int i = 0; i < 5; ++i) {
+            bind(ruler->Items(i + 1), commands[i]);
+        }
+        TMenuItem* automatic = ruler->Items(6);
+        TAction* const modes[] = {chapters->aAddByScene, chapters->aAddByTime, chapters->aAddBySource};
+        for (int i = 0; i < 3 && i < automatic->Count(); ++i) {
+            bind(automatic->Items(i), modes[i]);
+        }
+    }
+    // The tool bar's button drops the panel's menu of the automatic settings down under itself.
+    if (TControl* button = form.btnAutoSetChapters; button && chapters->pmAutoSetChapters) {
+        button->OnClick = [button, chapters](TObject*) {
+            const TPoint at = button->ClientToScreen(TPoint(0, button->Height()));
+            chapters->pmAutoSetChapters->Popup(at.x, at.y);
+        };
+    }
 }
 
 void TMainWindowMenuFrames::SetMenuStandard(TimeLineEditing::TimeLine* timeline)
@@ -147,8 +187,12 @@ void TMainWindowMenuFrames::LoadPresetFolder(const UnicodeString& folder)
 
 void TMainWindowMenuFrames::SelectPreset(int index)
 {
+    // The window's own choice (the first style at start and after a rescan) is no change of the
+    // user's menu; the user's choice in the gallery is.
     if (MenuPresetsFrame->IsInitialised()) {
+        programChoice = true;
         MenuPresetsFrame->SelectPreset(index);
+        programChoice = false;
     }
 }
 
@@ -261,7 +305,7 @@ void TMainWindowMenuFrames::ApplyMenuStyle(const UnicodeString& presetPath)
         viewer->EndViewUpdate();
     }
     WorkAreasFrame->EndUpdate();
-    if (applied) {
+    if (applied && !programChoice) {
         VideoMenuFrame->SetModified(true);
     }
 }

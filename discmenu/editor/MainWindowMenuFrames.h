@@ -106,10 +106,15 @@ private:
     // The receivers of the build events, a copy taken for each event so that one may leave.
     template <typename Call> void Tell(Call call);
     SimpleMenu::Builder* Builder() const;
+    // The window's chapter commands (its Chapters menu, the time ruler's menu and the tool bar's
+    // "Auto Set Chapters") run the chapters panel's actions.
+    void BindChapterCommands();
 
     TMainForm& form;
     std::unique_ptr<TVideoMenuProjectFrames> projectFrames;
     std::vector<IRecutMenuEditorEventsReceiver*> receivers;
     bool initialised = false;
     bool detached = false;
+    // SelectPreset is choosing the style, not the user.
+    bool programChoice = false;
 };
