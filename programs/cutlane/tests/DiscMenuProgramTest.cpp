@@ -1,4 +1,4 @@
-// The real Cutlane under openbox, driven with xdotool: the disc-menu and chapters panel sets show
+// The real Cutlane on each desktop, driven with xdotool: the disc-menu and chapters panel sets show
 // their frames, a chosen style and a typed menu title are saved with the project and come back
 // when it is opened again.
 
@@ -62,14 +62,13 @@ std::string ReadAll(const std::string& path)
     return text.str();
 }
 
-class DiscMenuProgramTest : public ::testing::Test
+class DiscMenuProgramTest : public ::testing::TestWithParam<TestSupport::Desktop>
 {
 protected:
     void SetUp() override
     {
         ORBELLE_REQUIRE_TOOL("Xvfb");
         ORBELLE_REQUIRE_TOOL("xdotool");
-        ORBELLE_REQUIRE_TOOL("openbox");
         ORBELLE_REQUIRE_TOOL("ffmpeg");
         ORBELLE_REQUIRE_TOOL("import");
         ASSERT_TRUE(cutlane.Ready()) << cutlane.Error();
@@ -83,6 +82,13 @@ protected:
         }
     }
 
+    // The screenshot's name: the openbox desktop's pictures keep the plain names.
+    std::string Name(const std::string& base) const
+    {
+        return GetParam() == TestSupport::Desktop::Openbox
+                   ? base + ".png"
+                   : base + "-" + TestSupport::DesktopName(GetParam()) + ".png";
+    }
     // A click at a point of the main window's client area.
     void Click(int x, int y) { cutlane.ClickAt(main.x + x, main.y + y); }
     // How many pixels of a rectangle of the client area pass the test.
@@ -109,13 +115,13 @@ protected:
         return count;
     }
 
-    CutlaneProgram cutlane{TestSupport::Desktop::Openbox};
+    CutlaneProgram cutlane{GetParam()};
     CutlaneProgram::Geometry main;
     std::string first = cutlane.Files() + "/first.avi";
     std::string second = cutlane.Files() + "/second.avi";
 };
 
-TEST_F(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
+TEST_P(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
 {
     ASSERT_TRUE(cutlane.Start({first, second})) << cutlane.Error();
     main = cutlane.SettledClientArea(cutlane.Window());
@@ -139,7 +145,7 @@ TEST_F(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Count(12, 272, 140, 70, Colourful) > 500; },
                                      std::chrono::seconds(60)))
         << "no third chapter in the list";
-    EXPECT_TRUE(cutlane.Screenshot("cutlane-chapters.png"));
+    EXPECT_TRUE(cutlane.Screenshot(Name("cutlane-chapters")));
 
     // The disc menu: the gallery shows the shipped styles; the second chosen, a title typed.
     cutlane.Keys({"alt+v", "Down", "Down", "Down", "Return"}); // View > Disc Menu
@@ -176,7 +182,7 @@ TEST_F(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
         },
         std::chrono::seconds(60)))
         << "the menu title was not saved";
-    EXPECT_TRUE(cutlane.Screenshot("cutlane-disc-menu.png"));
+    EXPECT_TRUE(cutlane.Screenshot(Name("cutlane-disc-menu")));
     const std::string saved = ReadAll(project);
     EXPECT_NE(MenuOf(saved).find("MenuStyles/Main/02_Ember/"), std::string::npos) << "not the chosen style";
     EXPECT_EQ(Markers(saved), 3);
@@ -191,7 +197,7 @@ TEST_F(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Count(520, 80, 300, 150, Orange) > 20000; },
                                      std::chrono::seconds(60)))
         << "the reopened menu does not show its style";
-    cutlane.Screenshot("cutlane-disc-menu-reopened.png");
+    cutlane.Screenshot(Name("cutlane-disc-menu-reopened"));
     const std::string again = cutlane.Files() + "/again.ctp";
     cutlane.Keys({"shift+ctrl+s"});
     const std::string dialog2 = cutlane.WaitForWindow("Save Project");
@@ -208,5 +214,8 @@ TEST_F(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     cutlane.Keys({"alt+f", "Up", "Return"});
     EXPECT_EQ(cutlane.WaitExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, DiscMenuProgramTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
+                         TestSupport::DesktopTestName);
 
 } // namespace

@@ -1,4 +1,4 @@
-// The real Cutlane under openbox, driven with xdotool: "Record Video" starts the capture program
+// The real Cutlane on each desktop, driven with xdotool: "Record Video" starts the capture program
 // and hides the window while it runs; a capture of the virtual test device is made there, and
 // when the capture program is closed the window is back with the captured file in its file list.
 
@@ -32,16 +32,19 @@ uintmax_t SizeOf(const std::string& path)
     return ec ? 0 : size;
 }
 
-TEST(RecordVideoProgramTest, TheCapturedFileReachesTheFileList)
+class RecordVideoProgramTest : public ::testing::TestWithParam<TestSupport::Desktop>
+{
+};
+
+TEST_P(RecordVideoProgramTest, TheCapturedFileReachesTheFileList)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("xdotool");
-    ORBELLE_REQUIRE_TOOL("openbox");
     ORBELLE_REQUIRE_TOOL("import");
     ORBELLE_REQUIRE_TOOL("ffprobe");
     // The capture program, started by Cutlane, takes its sound from the test back end.
     ::setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
-    CutlaneProgram cutlane(TestSupport::Desktop::Openbox);
+    CutlaneProgram cutlane(GetParam());
     ASSERT_TRUE(cutlane.Ready()) << cutlane.Error();
     ASSERT_TRUE(cutlane.Start()) << cutlane.Error();
     const CutlaneProgram::Geometry main = cutlane.SettledClientArea(cutlane.Window());
@@ -72,7 +75,8 @@ TEST(RecordVideoProgramTest, TheCapturedFileReachesTheFileList)
     cutlane.Xdotool({"mousemove", "--window", capture, "676", "574", "click", "1"});
     ASSERT_TRUE(TestSupport::WaitFor([&] { return SizeOf(file) > 200000; }, std::chrono::seconds(90)))
         << "no capture into " << file;
-    cutlane.Screenshot("cutlane-record-video-capturing.png");
+    cutlane.Screenshot(std::string("cutlane-record-video-capturing-") + TestSupport::DesktopName(GetParam()) +
+                       ".png");
     cutlane.Xdotool({"mousemove", "--window", capture, "676", "574", "click", "1"});
     cutlane.CloseWindow(capture);
 
@@ -91,7 +95,8 @@ TEST(RecordVideoProgramTest, TheCapturedFileReachesTheFileList)
         TestSupport::WaitFor([&] { return std::filesystem::exists(project); }, std::chrono::seconds(60)));
     EXPECT_NE(ReadAll(project).find("filename=\"" + file + "\""), std::string::npos)
         << "the capture was not imported";
-    cutlane.Screenshot("cutlane-record-video-imported.png");
+    cutlane.Screenshot(std::string("cutlane-record-video-imported-") + TestSupport::DesktopName(GetParam()) +
+                       ".png");
     const TestSupport::ToolResult probe =
         TestSupport::RunTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                               "stream=codec_type", "-of", "csv=p=0", file});
@@ -99,5 +104,8 @@ TEST(RecordVideoProgramTest, TheCapturedFileReachesTheFileList)
     cutlane.Keys({"alt+f", "Up", "Return"});
     EXPECT_EQ(cutlane.WaitExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, RecordVideoProgramTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
+                         TestSupport::DesktopTestName);
 
 } // namespace
