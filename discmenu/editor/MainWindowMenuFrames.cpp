@@ -9,6 +9,8 @@
 #include "timeline/model/TimeLine.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
 
 #include <algorithm>
 
@@ -351,7 +353,19 @@ void TMainWindowMenuFrames::SetSourceRange(double begin, double duration, int fl
 
 bool TMainWindowMenuFrames::BuildMenu(const UnicodeString& path)
 {
-    return initialised && VideoMenuFrame->GetMenuEditor()->OpenDiscFolder(path);
+    if (!initialised) {
+        return false;
+    }
+    // A build asked for while the builder's background tasks (the chapter pictures) run would be
+    // put off until they end, and one that then cannot start (an output that is no disc folder)
+    // would report no end, leaving the recut waiting for ever: the tasks are let finish first,
+    // with the user interface kept alive, so that the answer is the build's own.
+    Tasks::TaskProcessor* tasks = Builder()->GetTaskProcessor();
+    while (tasks && tasks->IsRunning()) {
+        Application->ProcessMessages();
+        Sleep(10);
+    }
+    return VideoMenuFrame->GetMenuEditor()->OpenDiscFolder(path);
 }
 
 void TMainWindowMenuFrames::ClearBluRayFolder(const UnicodeString& path)

@@ -1,7 +1,7 @@
 // The disc-menu frames of the editor's main window: the output dialog's menu builds reach its
-// progress frame from start to end and leave a menu the outside readers decode; a style the
-// window picks itself is no change of the user's menu, while the user's choice of a style and a
-// typed title are.
+// progress frame from start to end and leave a menu the outside readers decode, and a build asked
+// for while the builder's tasks run answers for itself; a style the window picks itself is no
+// change of the user's menu, while the user's choice of a style and a typed title are.
 
 #include "discmenu/editor/MainWindowMenuFrames.h"
 
@@ -14,12 +14,15 @@
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
 #include "timeline/model/TimeLine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -155,6 +158,57 @@ TEST_F(MainWindowMenuFramesTest, ARecutsMenuBuildReachesTheProgressFrameAndLeave
     // Finishing a Blu-ray folder leaves a DVD folder as it is.
     editor->ClearBluRayFolder(UnicodeString(disc.string().c_str()));
     EXPECT_TRUE(fs::exists(disc / "VIDEO_TS" / "VIDEO_TS.VOB"));
+}
+
+// A task of the builder's that runs until it is let go.
+class HeldTask : public Tasks::Task
+{
+public:
+    bool Execute() override
+    {
+        started = true;
+        while (!released.load()) {
+            Sleep(2);
+        }
+        return true;
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+};
+
+// A build asked for while the builder's tasks run waits for them, so that an output that is no
+// disc folder answers at once that no build started instead of a build that never ends.
+TEST_F(MainWindowMenuFramesTest, ABuildWaitsForTheBuildersTasksAndAnswersForItself)
+{
+    IRecutMenuEditor* editor = frames->MenuEditor();
+    ASSERT_NE(editor, nullptr);
+    Heard heard;
+    ASSERT_TRUE(editor->AddReceiver(&heard));
+    SimpleMenu::Builder* builder = frames->VideoMenuFrame->GetBuilder();
+    Tasks::TaskProcessor* tasks = builder->GetTaskProcessor();
+    ASSERT_NE(tasks, nullptr);
+    auto* task = new HeldTask;
+    task->AddRef();
+    builder->AddTask(task, builder->GetProject()->GetMenu());
+    tasks->Start();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->started.load() && tasks->IsRunning(); }, 20000));
+    // Let go from the user-interface thread while the build waits there.
+    TTimer release(nullptr);
+    release.SetInterval(1);
+    release.OnTimer = [&](TObject*) {
+        task->released = true;
+        release.SetEnabled(false);
+    };
+    release.SetEnabled(true);
+    const fs::path plain = scratch.Path() / "movie";
+    fs::create_directories(plain);
+    EXPECT_FALSE(editor->BuildMenu(UnicodeString(plain.string().c_str())));
+    EXPECT_TRUE(task->released.load());
+    EXPECT_FALSE(frames->VideoMenuFrame->GetMenuEditor()->IsOpenPending());
+    Application->ProcessMessages();
+    EXPECT_TRUE(heard.events.empty());
+    editor->RemoveReceiver(&heard);
+    task->Release();
 }
 
 TEST_F(MainWindowMenuFramesTest, OnlyTheUsersChangesLeaveTheMenuUnsaved)
