@@ -76,15 +76,19 @@ struct MainFormHooks
     // Starts and ends the help access (help type and help file).
     std::function<void(int type, const UnicodeString& path)> InitializeHelp;
     std::function<void()> ReleaseHelp;
-    // The menu commands carried out elsewhere: the help contents, "Recut Now!" and the capture
-    // program.
+    // The menu commands carried out elsewhere: the help contents, "Recut Now!", the capture
+    // program and the screen recorder.
     std::function<void(TMainForm& form)> ShowHelp;
     // Runs the output dialog modally for the timeline with the disc-menu editor (null: none), the
     // disc-menu switch and the first clip's five audio values; 1 when a recut sequence ended.
     std::function<int(TMainForm& form, TimeLineEditing::TimeLine* timeline, IRecutMenuEditor* menuEditor,
                       bool discMenu, const std::array<int32_t, 5>& audio)>
         RecutNow;
-    std::function<void(TMainForm& form)> LaunchCapture;
+    // Runs the capture program with the mapping's name and the caption of its close button and
+    // fills the files it handed back; false when the capture program cannot be found.
+    std::function<bool(TMainForm& form, const UnicodeString& mappingName, const UnicodeString& closeCaption,
+                       std::vector<UnicodeString>& files)>
+        RecordVideo;
     // Runs the screen recorder with the mapping's name and the folder for its recordings and
     // fills the files it handed back; false when the recorder cannot be found.
     std::function<bool(TMainForm& form, const UnicodeString& mappingName, const UnicodeString& folder,
@@ -287,6 +291,8 @@ public:
     void BeforeSaveDialog();
     void AfterSaveDialog();
     void aCaptureScreenExecute(TObject* Sender);
+    // "Record Video": the capture program runs, and the files it handed back are imported.
+    void aRecordVideoExecute(TObject* Sender);
     void aEnableVideoMenuExecute(TObject* Sender);
     void ApplyMenuStyle(const UnicodeString& presetPath);
     void dragWorkArea1DragFinish(TObject* Sender, TStrings* files);
@@ -441,7 +447,7 @@ public:
     TAction* aFacebook = nullptr;
     TAction* aTwitter = nullptr;
     TAction* aYoutube = nullptr;
-    TAction* aCapture = nullptr;
+    TAction* aRecordVideo = nullptr;
     TAction* aCaptureScreen = nullptr;
     TAction* aDeleteFile = nullptr;
     TComboBox* cmbSplitMode = nullptr;

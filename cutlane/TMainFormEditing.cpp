@@ -9,6 +9,8 @@
 #include "cutlane/TMainForm.h"
 #include "cutlane/TMediaAnalyzer.h"
 #include "editor/UndoManager.h"
+#include "foundation/QivRegistry.h"
+#include "foundation/SuiteConstants.h"
 #include "foundation/TFormMessageDlg.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/vcl/ControlBuilder.h"
@@ -352,6 +354,24 @@ void TMainForm::aCaptureScreenExecute(TObject*)
     std::vector<UnicodeString> files;
     if (!hooks.RecordScreen(*this, MainWindowMappingName(), GetSettings().GetTempDirectory(), files)) {
         ShowMessageDlg(siLang1->GetText(u"IDS_38"), kMessageInformation, kOk);
+        return;
+    }
+    for (const UnicodeString& file : files) {
+        ImportFile(file);
+    }
+}
+
+void TMainForm::aRecordVideoExecute(TObject*)
+{
+    const MainFormHooks& hooks = GetMainFormHooks();
+    if (!hooks.RecordVideo) {
+        return;
+    }
+    std::vector<UnicodeString> files;
+    if (!hooks.RecordVideo(*this, MainWindowMappingName(), siLang1->GetText(u"IDS_Close"), files)) {
+        const UnicodeString page =
+            QivRegistry(HKEY_LOCAL_MACHINE, CutlaneRegistryKey).ReadString(u"ICapstow", CapstowPageLink);
+        ShowMessageDlg(siLang1->GetText(u"IDS_CapstowMissing") + u" " + page, kMessageInformation, kOk);
         return;
     }
     for (const UnicodeString& file : files) {

@@ -228,7 +228,7 @@ void TMainForm::BuildCommands()
     aFacebook->SetShortCut(ShortCut('F', TShiftState{ssShift, ssCtrl}));
     aTwitter->SetShortCut(ShortCut('T', TShiftState{ssShift, ssCtrl}));
     aYoutube->SetShortCut(ShortCut('Y', TShiftState{ssShift, ssCtrl}));
-    action(aCapture, u"aCapture", u"Capture Video", hook(&MainFormHooks::LaunchCapture));
+    action(aRecordVideo, u"aRecordVideo", u"Record Video", [this](TObject* s) { aRecordVideoExecute(s); });
     aHelp->SetShortCut(ShortCut(VK_F1, TShiftState()));
     aSplit->SetShortCut(ShortCut(VK_F8, TShiftState()));
     aGoToPrevKeyFrame->SetShortCut(ShortCut(VK_LEFT, TShiftState{ssCtrl, ssAlt}));
@@ -252,7 +252,7 @@ void TMainForm::BuildCommands()
     miFile = item(nullptr, u"miFile", u"&File", nullptr);
     miAddFile = item(miFile, u"miAddFile", u"Add File", aImportVideo);
     miReopenProject = item(miFile, u"miReopenProject", u"Reopen Project", nullptr);
-    miCapture = item(miFile, u"miCapture", u"Capture Video", aCapture);
+    miCapture = item(miFile, u"miCapture", u"Record Video", aRecordVideo);
     item(miFile, u"miFileSeparator", u"-", nullptr);
     miExit = item(miFile, u"miExit", u"Exit", aExit);
     BuildProjectCommands();

@@ -622,42 +622,71 @@ TEST_F(MainFormEditingTest, RecutNowHandsTheTimelineToTheOutputDialog)
     EXPECT_TRUE(f.FRecutDone);
 }
 
-TEST_F(MainFormEditingTest, CaptureScreenImportsWhatTheRecorderHandsBack)
+// "Record Video" runs the capture program, "Capture Screen" the screen recorder: both import what
+// the program handed back in its order, and a program that cannot be found gets its message.
+TEST_F(MainFormEditingTest, CaptureActionsImportWhatTheProgramHandsBack)
 {
     ORBELLE_REQUIRE_TOOL("ffmpeg");
     const std::string two = Clip(2);
     const std::string three = Clip(3);
     TMainForm& f = Form();
+    EXPECT_EQ(f.aRecordVideo->Caption(), u"Record Video");
+    EXPECT_EQ(f.miCapture->Action(), f.aRecordVideo);
     EXPECT_EQ(f.aCaptureScreen->Caption(), u"Capture Screen");
     EXPECT_EQ(f.aCaptureScreen->ShortCut(), ShortCut('E', TShiftState{ssCtrl}));
     bool found = true;
     UnicodeString mapping;
-    UnicodeString folder;
-    GetMainFormHooks().RecordScreen = [&](TMainForm&, const UnicodeString& m, const UnicodeString& d,
-                                          std::vector<UnicodeString>& files) {
+    UnicodeString extra;
+    auto handBack = [&](const UnicodeString& m, const UnicodeString& e, std::vector<UnicodeString>& files) {
         mapping = m;
-        folder = d;
+        extra = e;
         files = {UnicodeString(three), UnicodeString(two)};
         return found;
     };
-    f.aCaptureScreen->Execute();
-    EXPECT_EQ(mapping, MainWindowMappingName());
-    EXPECT_EQ(mapping.SubString(1, 8), u"CUTLANE_");
-    EXPECT_EQ(folder, GetSettings().GetTempDirectory());
-    std::vector<int> lengths;
-    for (BaseLineObject* clip : Clips()) {
-        lengths.push_back(Length(clip));
-    }
-    EXPECT_EQ(lengths, (std::vector<int>{3000, 2000})) << "imported in the order handed back";
+    GetMainFormHooks().RecordVideo = [&](TMainForm&, const UnicodeString& m, const UnicodeString& caption,
+                                         std::vector<UnicodeString>& files) {
+        return handBack(m, caption, files);
+    };
+    GetMainFormHooks().RecordScreen = [&](TMainForm&, const UnicodeString& m, const UnicodeString& folder,
+                                          std::vector<UnicodeString>& files) {
+        return handBack(m, folder, files);
+    };
+    struct Case
+    {
+        const char* name;
+        TAction* action;
+        UnicodeString extra; // the close button's caption, or the recordings' folder
+        std::string missing;
+    };
+    const Case cases[] = {
+        {"record video", f.aRecordVideo, u"Close",
+         "Video capture application could not be found. Please download and install Capstow: "
+         "https://www.orbelle.com/capstow/"},
+        {"capture screen", f.aCaptureScreen, GetSettings().GetTempDirectory(),
+         "Panecast application could not be found. Please re-install Cutlane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.aDeleteAllObjects->Execute();
+        found = true;
+        c.action->Execute();
+        EXPECT_EQ(mapping, MainWindowMappingName());
+        EXPECT_EQ(mapping.SubString(1, 8), u"CUTLANE_");
+        EXPECT_EQ(extra, c.extra);
+        std::vector<int> lengths;
+        for (BaseLineObject* clip : Clips()) {
+            lengths.push_back(Length(clip));
+        }
+        EXPECT_EQ(lengths, (std::vector<int>{3000, 2000})) << "imported in the order handed back";
 
-    // A recorder that cannot be found: the message, nothing imported.
-    found = false;
-    BoxCloser closer;
-    closer.timer.SetEnabled(true);
-    f.aCaptureScreen->Execute();
-    EXPECT_EQ(closer.messages, std::vector<std::string>{"Panecast application could not be found. Please "
-                                                        "re-install Cutlane"});
-    EXPECT_EQ(Clips().size(), 2u);
+        // A program that cannot be found: the message, nothing imported.
+        found = false;
+        BoxCloser closer;
+        closer.timer.SetEnabled(true);
+        c.action->Execute();
+        EXPECT_EQ(closer.messages, std::vector<std::string>{c.missing});
+        EXPECT_EQ(Clips().size(), 2u);
+    }
 }
 
 TEST_F(MainFormEditingTest, DiscMenuCommandsGoToTheMenuFrames)
@@ -720,7 +749,7 @@ TEST_F(MainFormEditingTest, FileListTipStandsBesideItsPicture)
 namespace {
 
 // The program's own hooks: the duration and multi-trim dialogs are the real ones, and a screen
-// recorder that is not installed gets the window's message.
+// recorder or capture program that is not installed gets the window's message.
 TEST_F(MainFormEditingTest, ProgramHooksMakeTheDurationDialogAndReportAMissingRecorder)
 {
     Import({10, 10});
@@ -743,11 +772,15 @@ TEST_F(MainFormEditingTest, ProgramHooksMakeTheDurationDialogAndReportAMissingRe
     EXPECT_TRUE(trim->Result().empty()) << "nothing is handed back before OK";
     trim.reset();
 
+    // Neither the capture program nor the screen recorder is installed here.
     BoxCloser closer;
     closer.timer.SetEnabled(true);
     f.aCaptureScreen->Execute();
-    EXPECT_EQ(closer.messages, std::vector<std::string>{"Panecast application could not be found. Please "
-                                                        "re-install Cutlane"});
+    f.aRecordVideo->Execute();
+    EXPECT_EQ(closer.messages,
+              (std::vector<std::string>{"Panecast application could not be found. Please re-install Cutlane",
+                                        "Video capture application could not be found. Please download and "
+                                        "install Capstow: https://www.orbelle.com/capstow/"}));
     EXPECT_EQ(Clips().size(), 2u);
 }
 

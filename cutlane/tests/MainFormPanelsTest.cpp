@@ -370,9 +370,13 @@ TEST_F(MainFormPanelsTest, SettingsAndAboutRunThroughTheirHooks)
     // The outside commands run their hooks.
     std::vector<std::string> ran;
     GetMainFormHooks().ShowHelp = [&](TMainForm&) { ran.push_back("help"); };
-    GetMainFormHooks().LaunchCapture = [&](TMainForm&) { ran.push_back("capture"); };
+    GetMainFormHooks().RecordVideo = [&](TMainForm&, const UnicodeString&, const UnicodeString&,
+                                         std::vector<UnicodeString>&) {
+        ran.push_back("capture");
+        return true;
+    };
     Form().aHelp->Execute();
-    Form().aCapture->Execute();
+    Form().aRecordVideo->Execute();
     EXPECT_EQ(ran, (std::vector<std::string>{"help", "capture"}));
 }
 

@@ -1,6 +1,7 @@
 // The program's own dialogs and help behind the main window's hooks. The window itself only
 // calls the hooks, so its tests put doubles in their place.
 
+#include "cutlane/CapstowApp.h"
 #include "cutlane/HandBackProgram.h"
 #include "cutlane/HelpCommands.h"
 #include "cutlane/PanecastApp.h"
@@ -71,6 +72,15 @@ void InstallMainFormCommands()
                         bool discMenu, const std::array<int32_t, 5>& audio) {
         return ShowSaveMovieDialog(timeline, menuEditor, discMenu, audio[0], audio[1], audio[2], audio[3],
                                    audio[4]);
+    };
+    hooks.RecordVideo = [](TMainForm&, const UnicodeString& mappingName, const UnicodeString& closeCaption,
+                           std::vector<UnicodeString>& files) {
+        CapstowApp capture;
+        capture.AppParameters.MappingName = mappingName;
+        capture.AppParameters.CloseCaption = closeCaption;
+        // A capture program that is installed but failed to run has had its error shown; only a
+        // missing one is left to the window's message.
+        return RunHandBackProgram(capture, files) || !capture.ErrorText().IsEmpty();
     };
     hooks.RecordScreen = [](TMainForm&, const UnicodeString& mappingName, const UnicodeString& folder,
                             std::vector<UnicodeString>& files) {

@@ -5,9 +5,12 @@
 #include "cutlane/ProgramArguments.h"
 #include "cutlane/ProjectCommands.h"
 #include "cutlane/TMainForm.h"
+#include "discmenu/editor/MainWindowMenuFrames.h"
 
 #include "platform/vcl/Forms.h"
 #include "timeline/model/Init.h"
+
+#include <memory>
 
 namespace {
 
@@ -19,10 +22,14 @@ TimeLineEditing::Init gModelInit;
 int main(int argc, char** argv)
 {
     SetProgramArguments(argc, argv);
-    return RunCutlane([] {
+    // The disc-menu frames outlive the window, which leaves them as it goes.
+    std::unique_ptr<TMainWindowMenuFrames> menuFrames;
+    return RunCutlane([&menuFrames] {
         InstallMainFormCommands();
         Application->CreateForm(MainForm);
-        // The window owns its project commands; the disc-menu frames are not part of it yet.
-        MainForm->SetProjectCommands(new ProjectCommands(MainForm, *MainForm, nullptr));
+        menuFrames = std::make_unique<TMainWindowMenuFrames>(*MainForm);
+        // The window owns its project commands, which save and restore the disc menu.
+        MainForm->SetProjectCommands(new ProjectCommands(MainForm, *MainForm, menuFrames->ProjectFrames()));
+        MainForm->SetDiscMenuFrames(menuFrames.get());
     });
 }

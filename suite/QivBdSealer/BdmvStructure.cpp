@@ -111,6 +111,92 @@ bool IsStreamTypeOf(uint8_t codingType, int kind)
     }
 }
 
+// Whether the start of a video PES payload holds what a decoder can begin with: an MPEG-2 or
+// VC-1 sequence header, an H.264 sequence parameter set or instantaneous refresh picture, or an
+// HEVC parameter set or random-access picture.
+bool StartsKeyPicture(const uint8_t* data, size_t size, uint8_t codingType)
+{
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) {
+            continue;
+        }
+        const uint8_t code = data[i + 3];
+        switch (codingType) {
+        case 0x01:
+        case 0x02:
+            if (code == 0xB3) {
+                return true;
+            }
+            break;
+        case 0xEA:
+            if (code == 0x0F) {
+                return true;
+            }
+            break;
+        case 0x1B:
+            if ((code & 0x1F) == 5 || (code & 0x1F) == 7) {
+                return true;
+            }
+            break;
+        case 0x24: {
+            const int type = (code >> 1) & 0x3F;
+            if ((type >= 16 && type <= 23) || type == 32 || type == 33) {
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The entry-point map of the clip's video: coarse entries (a fine entry's id, the time stamp's
+// high bits and the whole packet number) wherever the high bits of the time stamp or of the
+// packet number change, and one fine entry (the low bits of both) per key picture.
+void EntryPointMap(Bytes& out, const ClipScan& clip)
+{
+    struct Coarse
+    {
+        uint32_t fine;
+        uint32_t pts;
+        uint32_t spn;
+    };
+    std::vector<Coarse> coarse;
+    for (size_t j = 0; j < clip.entryPoints.size(); ++j) {
+        const EntryPoint& e = clip.entryPoints[j];
+        const uint32_t high = static_cast<uint32_t>(e.pts >> 19) & 0x3FFF;
+        if (coarse.empty() || coarse.back().pts != high || (coarse.back().spn >> 17) != (e.spn >> 17)) {
+            coarse.push_back({static_cast<uint32_t>(j), high, e.spn});
+        }
+    }
+    const size_t mapAt = out.Size();
+    out.U8(0);
+    out.U8(1); // one stream: the video
+    out.U16(clip.videoPid);
+    const uint32_t fineCount = static_cast<uint32_t>(clip.entryPoints.size());
+    // 10 reserved bits, the stream type (1: video), the coarse count, the fine count (18 bits).
+    out.U16(0x0001 << 2 | (static_cast<uint32_t>(coarse.size()) >> 14));
+    out.U16((static_cast<uint32_t>(coarse.size()) & 0x3FFF) << 2 | (fineCount >> 16));
+    out.U16(fineCount & 0xFFFF);
+    const size_t startField = out.Size();
+    out.U32(0);
+    out.U8(0); // word alignment
+    out.U8(0);
+    const size_t streamAt = out.Size();
+    out.Put32(startField, static_cast<uint32_t>(streamAt - mapAt));
+    out.U32(static_cast<uint32_t>(4 + coarse.size() * 8));
+    for (const Coarse& c : coarse) {
+        out.U32(c.fine << 14 | c.pts);
+        out.U32(c.spn);
+    }
+    for (const EntryPoint& e : clip.entryPoints) {
+        // Not an angle change point; the key picture ends within the first offset step.
+        out.U32(1u << 28 | (static_cast<uint32_t>(e.pts >> 9) & 0x7FF) << 17 | (e.spn & 0x1FFFF));
+    }
+}
+
 } // namespace
 
 ClipScan ScanClip(const std::string& path)
@@ -128,6 +214,9 @@ ClipScan ScanClip(const std::string& path)
     }
     scan.sourcePackets = static_cast<uint32_t>(bytes.size() / kSourcePacket);
     bool havePmt = false;
+    uint8_t videoType = 0;
+    bool hasVideoPts = false;
+    uint64_t lastVideoPts = 0;
     for (size_t at = 0; at < bytes.size(); at += kSourcePacket) {
         const uint8_t* p = bytes.data() + at + 4;
         if (p[0] != 0x47) {
@@ -184,6 +273,30 @@ ClipScan ScanClip(const std::string& path)
             }
             scan.firstPts = std::min(scan.firstPts, pts);
             scan.lastPts = std::max(scan.lastPts, pts);
+            if (scan.videoPid == 0) {
+                for (const ClipStream& stream : scan.streams) {
+                    if (IsStreamTypeOf(stream.codingType, 0)) {
+                        scan.videoPid = stream.pid;
+                        videoType = stream.codingType;
+                        break;
+                    }
+                }
+            }
+            if (pid == scan.videoPid && scan.videoPid != 0) {
+                if (hasVideoPts && pts != lastVideoPts) {
+                    const uint64_t step = pts > lastVideoPts ? pts - lastVideoPts : lastVideoPts - pts;
+                    scan.frameTicks = scan.frameTicks == 0 ? step : std::min(scan.frameTicks, step);
+                }
+                lastVideoPts = pts;
+                hasVideoPts = true;
+                const bool randomAccess = adaptation == 3 && p[4] > 0 && (p[5] & 0x40) != 0;
+                const size_t header = 9 + static_cast<size_t>(payload[8]);
+                if (randomAccess ||
+                    (header < size && StartsKeyPicture(payload + header, size - header, videoType))) {
+                    scan.entryPoints.push_back(
+                        {pts & 0x1FFFFFFFFull, static_cast<uint32_t>(at / kSourcePacket)});
+                }
+            }
         }
     }
     if (!havePmt) {
@@ -238,13 +351,10 @@ uint32_t PlaylistInTime(const ClipScan& clip)
     return static_cast<uint32_t>(clip.firstPts / 2);
 }
 
-uint32_t PlaylistOutTime(const ClipScan& clip, const std::vector<double>& chaptersMs)
+uint32_t PlaylistOutTime(const ClipScan& clip)
 {
-    uint64_t out = clip.lastPts / 2 + 45000 / 25; // one frame after the last time stamp
-    for (double chapter : chaptersMs) {
-        out = std::max<uint64_t>(out, PlaylistInTime(clip) + static_cast<uint64_t>(chapter * 45.0) + 45000);
-    }
-    return static_cast<uint32_t>(std::min<uint64_t>(out, 0xFFFFFFFFu));
+    const uint64_t frame = clip.frameTicks > 0 ? clip.frameTicks / 2 : 45000 / 25;
+    return static_cast<uint32_t>(std::min<uint64_t>(clip.lastPts / 2 + frame, 0xFFFFFFFFu));
 }
 
 std::vector<uint8_t> ClipInfoBytes(const ClipScan& clip)
@@ -278,7 +388,7 @@ std::vector<uint8_t> ClipInfoBytes(const ClipScan& clip)
     sequence.U16(clip.pcrPid);
     sequence.U32(0);
     sequence.U32(PlaylistInTime(clip));
-    sequence.U32(static_cast<uint32_t>(clip.lastPts / 2 + 45000 / 25));
+    sequence.U32(PlaylistOutTime(clip));
     out.U32(static_cast<uint32_t>(sequence.Size()));
     out.Append(sequence);
     // ProgramInfo
@@ -296,9 +406,17 @@ std::vector<uint8_t> ClipInfoBytes(const ClipScan& clip)
     }
     out.U32(static_cast<uint32_t>(program.Size()));
     out.Append(program);
-    // No entry-point map, no clip marks.
+    // The entry-point map when the video has key pictures; no clip marks.
     const size_t cpiAt = out.Size();
-    out.U32(0);
+    if (clip.videoPid != 0 && !clip.entryPoints.empty()) {
+        Bytes cpi;
+        cpi.U16(0x0001); // 12 reserved bits, CPI type 1: an entry-point map
+        EntryPointMap(cpi, clip);
+        out.U32(static_cast<uint32_t>(cpi.Size()));
+        out.Append(cpi);
+    } else {
+        out.U32(0);
+    }
     const size_t markAt = out.Size();
     out.U32(0);
     out.Put32(8, static_cast<uint32_t>(sequenceAt));
@@ -353,7 +471,7 @@ std::vector<uint8_t> PlaylistBytes(const std::string& clipName, const ClipScan& 
     item.U16(0x0001); // connection condition 1
     item.U8(0);       // STC id
     item.U32(PlaylistInTime(clip));
-    item.U32(PlaylistOutTime(clip, chaptersMs));
+    item.U32(PlaylistOutTime(clip));
     item.U64(0);
     item.U8(0);
     item.U8(0);
@@ -370,9 +488,13 @@ std::vector<uint8_t> PlaylistBytes(const std::string& clipName, const ClipScan& 
     out.Append(list);
     // PlayListMark: the start and each chapter.
     const size_t markAt = out.Size();
+    // A chapter at or past the movie's end would start nothing: it gets no mark.
     std::vector<uint32_t> marks{PlaylistInTime(clip)};
     for (double chapter : chaptersMs) {
-        marks.push_back(PlaylistInTime(clip) + static_cast<uint32_t>(std::llround(chapter * 45.0)));
+        const uint64_t time = PlaylistInTime(clip) + static_cast<uint64_t>(std::llround(chapter * 45.0));
+        if (time < PlaylistOutTime(clip) && time != marks.front()) {
+            marks.push_back(static_cast<uint32_t>(time));
+        }
     }
     Bytes mark;
     mark.U16(static_cast<uint32_t>(marks.size()));

@@ -17,6 +17,14 @@ struct ClipStream
     uint8_t codingType = 0;
 };
 
+// A place where a player may start decoding the video: a key picture's time stamp and the source
+// packet whose transport packet starts its PES packet.
+struct EntryPoint
+{
+    uint64_t pts = 0; // 90 kHz, 33 bits
+    uint32_t spn = 0;
+};
+
 struct ClipScan
 {
     std::string error; // empty when the stream was read
@@ -27,10 +35,15 @@ struct ClipScan
     bool hasPts = false;
     uint64_t firstPts = 0; // 90 kHz
     uint64_t lastPts = 0;
+    // The first video stream's PID (0 without video), its key pictures in stream order and the
+    // shortest step between its time stamps (one frame; 0 when it has fewer than two).
+    uint16_t videoPid = 0;
+    std::vector<EntryPoint> entryPoints;
+    uint64_t frameTicks = 0;
 };
 
-// Reads a BDAV stream (192-byte source packets): its first program's streams and the range of
-// its presentation time stamps. An error names what is missing.
+// Reads a BDAV stream (192-byte source packets): its first program's streams, the range of its
+// presentation time stamps and the key pictures of its video. An error names what is missing.
 ClipScan ScanClip(const std::string& path);
 
 // What the finalizer XML asks for.
@@ -43,16 +56,18 @@ struct SealerRequest
 };
 SealerRequest ReadSealerXml(const std::u16string& xml);
 
+// The clip information, with the entry-point map of the video's key pictures (none without them).
 std::vector<uint8_t> ClipInfoBytes(const ClipScan& clip);
-// Plays clip `clipName` (five digits) from its first to its last time stamp (at least as long as
-// the last chapter plus one second) with an entry mark at its start and one per chapter.
+// Plays clip `clipName` (five digits) from its first time stamp to the end of its last frame, with
+// an entry mark at its start and one per chapter that starts before that end.
 std::vector<uint8_t> PlaylistBytes(const std::string& clipName, const ClipScan& clip,
                                    const std::vector<double>& chaptersMs);
 std::vector<uint8_t> MovieObjectBytes(uint16_t playlist);
 std::vector<uint8_t> IndexBytes();
 
-// The playlist's time range in 45 kHz ticks.
+// The playlist's time range in 45 kHz ticks: the end is the last time stamp and one frame (a frame
+// of 25 per second when the stream tells none).
 uint32_t PlaylistInTime(const ClipScan& clip);
-uint32_t PlaylistOutTime(const ClipScan& clip, const std::vector<double>& chaptersMs);
+uint32_t PlaylistOutTime(const ClipScan& clip);
 
 } // namespace QivBdSealer

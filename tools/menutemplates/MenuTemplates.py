@@ -10,6 +10,10 @@
 
     python3 MenuTemplates.py <output folder>
 
+With --styles it writes instead the style presets the editor ships beside its executable: one
+folder per style under <output folder> (the program's "MenuStyles/Main"), each holding its
+"Preset.xml" (the default style's pages in the style's colours) and "Resources/Thumbnail.png".
+
 Both are made from the tables below; each file appears whole (written beside and renamed). The
 texts are UTF-8.
 """
@@ -158,6 +162,10 @@ def outline(w, pen_size, color, alignment=None):
     w.close("DrawObject")
 
 
+# The colours the pages are drawn in: the default style's, or a shipped style's while it is written.
+COLOURS = {"pen": BACKGROUND_PEN, "top": BACKGROUND_TOP, "bottom": BACKGROUND_BOTTOM}
+
+
 def background(w, width, height):
     w.open("SimpleMenu.Background")
     w.open("Content")
@@ -165,10 +173,10 @@ def background(w, width, height):
     w.rect(UNIT)
     w.properties("PenProperties", [
         ("visible", VT_BOOL, True), ("pen-antialiasbrush", VT_BOOL, True), ("pen-size", VT_R8, 0.015),
-        ("pen-color", VT_I4, BACKGROUND_PEN), ("pen-alpha", VT_I4, 255)])
+        ("pen-color", VT_I4, COLOURS["pen"]), ("pen-alpha", VT_I4, 255)])
     w.properties("BrushProperties", [
-        ("visible", VT_BOOL, True), ("brush-type", VT_I4, 2), ("brush-color1", VT_I4, BACKGROUND_TOP),
-        ("brush-color2", VT_I4, BACKGROUND_BOTTOM), ("brush-alpha1", VT_I4, 255),
+        ("visible", VT_BOOL, True), ("brush-type", VT_I4, 2), ("brush-color1", VT_I4, COLOURS["top"]),
+        ("brush-color2", VT_I4, COLOURS["bottom"]), ("brush-alpha1", VT_I4, 255),
         ("brush-alpha2", VT_I4, 255), ("brush-texturemode", VT_I4, 1), ("brush-left", VT_R8, 0),
         ("brush-top", VT_R8, 0), ("brush-right", VT_R8, 1), ("brush-bottom", VT_R8, 1),
         ("solid", VT_I4, -1)])
@@ -258,11 +266,11 @@ def layout(w, menu, width, height, count, mask_pen, overlay_pen, font_size):
     w.close("Layout")
 
 
-def default_preset():
+def default_preset(name="Default", thumbnail="Thumbnail.jpg"):
     w = Writer()
     w.lines.append('<?xml version="1.0" encoding="UTF-8"?>')
-    w.open("Style", typeid="#1200", preset_thumbpath="$basepath$\\Resources\\Thumbnail.jpg",
-           preset_name="Default")
+    w.open("Style", typeid="#1200", preset_thumbpath="$basepath$\\Resources\\" + thumbnail,
+           preset_name=name)
     w.open("MenuTypes", typeid="#1204", flags="invariable")
     for menu, element, width, height, mask_pen, overlay_pen, font_size in MENU_TYPES:
         w.open(element, typeid="#1201", flags="invariable", typename=menu, menuwidth=str(width),
@@ -344,6 +352,56 @@ def hint_picture():
             chunk(b"IEND", b""))
 
 
+# The shipped styles, in the gallery's order: folder name, preset name, and the background's
+# outline, top and bottom colours (COLORREF).
+STYLES = [
+    ("01_Midnight", "Midnight", BACKGROUND_PEN, BACKGROUND_TOP, BACKGROUND_BOTTOM),
+    ("02_Ember", "Ember", 0x0030A0, 0x2060E0, 0x081840),
+    ("03_Forest", "Forest", 0x306020, 0x50A040, 0x103008),
+]
+
+
+def colorref_rgb(value):
+    return (value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF)
+
+
+def png(width, height, rows):
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def thumbnail(top, bottom):
+    """A 160 x 90 picture of the style: its background's gradient with two light button bars."""
+    width, height = 160, 90
+    a, b = colorref_rgb(top), colorref_rgb(bottom)
+    rows = []
+    for y in range(height):
+        t = y / (height - 1)
+        ground = bytes(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
+        row = bytearray(ground * width)
+        if 24 <= y < 38 or 48 <= y < 62:
+            row[50 * 3:110 * 3] = bytes((240, 240, 240)) * 60
+        rows.append(row)
+    return png(width, height, rows)
+
+
+def write_styles(folder):
+    for name, title, pen, top, bottom in STYLES:
+        style = os.path.join(folder, name)
+        os.makedirs(os.path.join(style, "Resources"), exist_ok=True)
+        COLOURS.update(pen=pen, top=top, bottom=bottom)
+        write(os.path.join(style, "Preset.xml"), default_preset(title, "Thumbnail.png"))
+        write(os.path.join(style, "Resources", "Thumbnail.png"), thumbnail(top, bottom))
+    COLOURS.update(pen=BACKGROUND_PEN, top=BACKGROUND_TOP, bottom=BACKGROUND_BOTTOM)
+
+
 def write(path, data):
     scratch = path + ".tmp"
     with open(scratch, "wb") as out:
@@ -352,8 +410,11 @@ def write(path, data):
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--styles":
+        write_styles(sys.argv[2])
+        return 0
     if len(sys.argv) != 2:
-        sys.stderr.write("usage: MenuTemplates.py <output folder>\n")
+        sys.stderr.write("usage: MenuTemplates.py [--styles] <output folder>\n")
         return 2
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)

@@ -286,8 +286,10 @@ TEST_F(BluRayMenuCompilerTest, CompilesIntoAFolderTheOutsideToolsRead)
     const auto titles = TestSupport::RunTool({"bd_list_titles", folder.string(), "-a"});
     std::smatch chapters;
     ASSERT_TRUE(std::regex_search(titles.out, chapters, std::regex("chapters:\\s*(\\d+)"))) << titles.out;
-    // The title's start, 4000, and 12000 (2000 after the first title's 10 seconds).
-    EXPECT_EQ(chapters[1].str(), "3") << titles.out;
+    // The title's start and 4000; 12000 (2000 after the first title's 10 seconds) lies past the
+    // 10-second movie of the folder, where the playlist ends, and gets no mark.
+    EXPECT_EQ(chapters[1].str(), "2") << titles.out;
+    EXPECT_TRUE(std::regex_search(titles.out, std::regex("duration:\\s*00:00:10"))) << titles.out;
 }
 
 TEST_F(BluRayMenuCompilerTest, AStopWhileFinalizingIsReportedAtOnceAndAlone)

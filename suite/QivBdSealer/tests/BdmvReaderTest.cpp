@@ -50,11 +50,16 @@ TEST(BdmvReaderTest, ReadsWhatTheStructureWriterWrote)
     const ClipScan clip = TwoSecondClip();
     double ms = 0;
     ASSERT_TRUE(ReadPlaylistDuration(PlaylistBytes("01001", clip, {}), ms));
-    EXPECT_DOUBLE_EQ(ms, (PlaylistOutTime(clip, {}) - PlaylistInTime(clip)) / 45.0);
-    // Chapters past the clip's end lengthen the playlist.
+    // From the first time stamp to the end of the last frame (25 per second when the stream tells
+    // none).
+    EXPECT_DOUBLE_EQ(ms, 2040.0);
+    // A chapter past the clip's end does not lengthen it: the playlist ends with its movie.
     ASSERT_TRUE(ReadPlaylistDuration(PlaylistBytes("01001", clip, {5000.0}), ms));
-    EXPECT_DOUBLE_EQ(ms, (PlaylistOutTime(clip, {5000.0}) - PlaylistInTime(clip)) / 45.0);
-    EXPECT_GE(ms, 6000.0 - 1.0);
+    EXPECT_DOUBLE_EQ(ms, 2040.0);
+    ClipScan thirty = clip;
+    thirty.frameTicks = 3003; // 29.97 frames per second
+    ASSERT_TRUE(ReadPlaylistDuration(PlaylistBytes("01001", thirty, {}), ms));
+    EXPECT_NEAR(ms, 2000.0 + 1001.0 / 30.0, 1.0 / 45.0) << "to a tick of 45 kHz";
 }
 
 TEST(BdmvReaderTest, DamagedBytesAreRefused)

@@ -77,7 +77,7 @@ protected:
                "\" Copy=\"1\"><HighSegments/><Chapters>" + chapters + "</Chapters></VideoFile></BluRay>";
     }
     // A one-second BDAV stream with a picture and a sound, made by ffmpeg.
-    void MakeStream(const fs::path& path)
+    void MakeStream(const fs::path& path, const std::string& gop = "12")
     {
         fs::create_directories(path.parent_path());
         const auto made = TestSupport::RunTool({"ffmpeg",
@@ -95,6 +95,8 @@ protected:
                                                 "1",
                                                 "-c:v",
                                                 "mpeg2video",
+                                                "-g",
+                                                gop,
                                                 "-c:a",
                                                 "ac3",
                                                 "-f",
@@ -131,7 +133,7 @@ TEST_F(QivBdSealerBuildTest, WritesAStructureTheOutsideReaderOpensWithItsChapter
     ORBELLE_REQUIRE_TOOL("bd_info");
     const fs::path stream = disc / "BDMV" / "STREAM" / "01001.m2ts";
     MakeStream(stream);
-    ASSERT_HRESULT(S_OK, Build(Xml(disc, stream, "<Chapter>400</Chapter><Chapter>2500.5</Chapter>")));
+    ASSERT_HRESULT(S_OK, Build(Xml(disc, stream, "<Chapter>400</Chapter><Chapter>750.5</Chapter>")));
     for (const char* file :
          {"BDMV/index.bdmv", "BDMV/MovieObject.bdmv", "BDMV/PLAYLIST/00000.mpls", "BDMV/CLIPINF/01001.clpi",
           "BDMV/BACKUP/index.bdmv", "BDMV/BACKUP/MovieObject.bdmv", "BDMV/BACKUP/PLAYLIST/00000.mpls",
@@ -157,6 +159,71 @@ TEST_F(QivBdSealerBuildTest, WritesAStructureTheOutsideReaderOpensWithItsChapter
                                   std::regex("chapters:\\s*(\\d+).*playlist: 00000\\.mpls\\) V:1 A:1")))
         << titles.out;
     EXPECT_EQ(chapters[1].str(), "3") << titles.out; // the clip's start and the two chapters
+}
+
+// The clip information maps every key picture of the video to its source packet, so that a player
+// can start at any chapter; the playlist ends with the movie, and a chapter at its start or past
+// its end gets no mark of its own.
+TEST_F(QivBdSealerBuildTest, TheClipMapsItsKeyPicturesAndThePlaylistEndsWithItsMovie)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    ORBELLE_REQUIRE_TOOL("bd_list_titles");
+    const fs::path stream = disc / "BDMV" / "STREAM" / "01001.m2ts";
+    MakeStream(stream, "5"); // a key picture every fifth frame: five in the second
+    ASSERT_HRESULT(
+        S_OK, Build(Xml(disc, stream, "<Chapter>0</Chapter><Chapter>400</Chapter><Chapter>1500</Chapter>")));
+
+    std::ifstream in(disc / "BDMV" / "CLIPINF" / "01001.clpi", std::ios::binary);
+    const std::vector<uint8_t> clpi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream ts(stream, std::ios::binary);
+    const std::vector<uint8_t> packets((std::istreambuf_iterator<char>(ts)),
+                                       std::istreambuf_iterator<char>());
+    ASSERT_GT(clpi.size(), 40u);
+    auto u16 = [&](size_t at) { return uint32_t(clpi.at(at)) << 8 | clpi.at(at + 1); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    const size_t cpi = u32(16);
+    ASSERT_GT(u32(cpi), 0u) << "no entry-point map";
+    EXPECT_EQ(u16(cpi + 4) & 0x0F, 1u) << "the map's type";
+    const size_t map = cpi + 6;
+    ASSERT_EQ(clpi.at(map + 1), 1) << "one stream";
+    const uint16_t pid = static_cast<uint16_t>(u16(map + 2));
+    EXPECT_EQ((u16(map + 4) >> 2) & 0x0F, 1u) << "a video stream";
+    const uint32_t coarseCount = (u16(map + 4) & 0x03) << 14 | u16(map + 6) >> 2;
+    const uint32_t fineCount = (u16(map + 6) & 0x03) << 16 | u16(map + 8);
+    const size_t one = map + u32(map + 10);
+    const size_t fine = one + u32(one);
+    ASSERT_EQ(fineCount, 5u);
+    ASSERT_GE(coarseCount, 1u);
+    // Each entry: its time stamp (the coarse entry's high bits and its own) and its packet.
+    std::vector<uint64_t> times;
+    for (uint32_t j = 0; j < fineCount; ++j) {
+        uint32_t c = 0;
+        while (c + 1 < coarseCount && (u32(one + 4 + 8 * (c + 1)) >> 14) <= j) {
+            ++c;
+        }
+        const uint32_t coarse = u32(one + 4 + 8 * c);
+        const uint32_t entry = u32(fine + 4 * j);
+        const uint64_t pts = uint64_t(coarse & 0x3FFF) << 19 | uint64_t((entry >> 17) & 0x7FF) << 9;
+        const uint32_t spn = (u32(one + 8 + 8 * c) & ~0x1FFFFu) | (entry & 0x1FFFF);
+        times.push_back(pts);
+        // The packet is the video's and starts a PES packet.
+        ASSERT_LT(size_t(spn) * 192 + 192, packets.size() + 1);
+        const uint8_t* p = packets.data() + size_t(spn) * 192 + 4;
+        EXPECT_EQ(p[0], 0x47);
+        EXPECT_EQ(((p[1] & 0x1F) << 8) | p[2], pid) << "entry " << j;
+        EXPECT_TRUE(p[1] & 0x40) << "entry " << j;
+    }
+    // Five frames (0.2 s) apart, to the fine entries' 512-tick resolution.
+    for (size_t j = 1; j < times.size(); ++j) {
+        EXPECT_NEAR(double(times[j] - times[j - 1]), 18000.0, 512.0) << j;
+    }
+
+    const auto titles = TestSupport::RunTool({"bd_list_titles", disc.string(), "-a"});
+    ASSERT_EQ(titles.exitCode, 0) << titles.out << titles.err;
+    std::smatch chapters;
+    ASSERT_TRUE(std::regex_search(titles.out, chapters, std::regex("chapters:\\s*(\\d+)"))) << titles.out;
+    EXPECT_EQ(chapters[1].str(), "2") << "the start and the chapter at 0.4 s: " << titles.out;
+    EXPECT_TRUE(std::regex_search(titles.out, std::regex("duration:\\s*00:00:01"))) << titles.out;
 }
 
 // Each file of the structure replaces an older one whole: the old bytes stay under its name until
@@ -299,10 +366,11 @@ TEST_F(QivBdSealerBuildTest, OpenFolderReadsTitlesAndTheMainTitlesLength)
         const Com::Variant duration = Param(finalizer.Get(), u"TitleDuration", hr);
         ASSERT_EQ(hr, S_OK);
         ASSERT_EQ(duration.vt, VT_R8);
-        // The lister shows whole seconds, cut; the playlist runs past the last chapter by a second.
+        // The lister shows whole seconds, cut; the playlist ends with its one-second movie (its
+        // sound's last frame may end a little after the picture's), not at the chapter past it.
         EXPECT_GE(duration.dblVal, listed) << titles.out;
         EXPECT_LT(duration.dblVal, listed + 1000.0) << titles.out;
-        EXPECT_GE(duration.dblVal, 3500.5 - 1.0);
+        EXPECT_NEAR(duration.dblVal, 1000.0, 40.0);
         const Com::Variant unknown = Param(finalizer.Get(), u"Chapters", hr);
         EXPECT_EQ(hr, DISP_E_UNKNOWNNAME);
         EXPECT_EQ(unknown.vt, VT_EMPTY);

@@ -1,0 +1,242 @@
+// The disc-menu frames of the editor's main window: the output dialog's menu builds reach its
+// progress frame from start to end and leave a menu the outside readers decode, and a build asked
+// for while the builder's tasks run answers for itself; a style the window picks itself is no
+// change of the user's menu, while the user's choice of a style and a typed title are.
+
+#include "discmenu/editor/MainWindowMenuFrames.h"
+
+#include "discmenu/editor/tests/DvdTreeFixture.h"
+
+#include "cutlane/TMainForm.h"
+#include "cutlane/tests/MainFormDoubles.h"
+#include "discmenu/model/PresetCollection.h"
+#include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
+#include "timeline/model/TimeLine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build events as the progress frame hears them.
+struct Heard : IRecutMenuEditorEventsReceiver
+{
+    void OnMenuChanged() override {}
+    void OnPageChanged() override {}
+    void OnSelectionChanged() override {}
+    void OnBuildStarted() override { events.push_back("started"); }
+    void OnBuildProgress(int percent) override { percents.push_back(percent); }
+    void OnBuildFinished() override { events.push_back("finished"); }
+    void OnBuildCancelled() override { events.push_back("cancelled"); }
+    void OnBuildFailed() override { events.push_back("failed"); }
+    bool Ended() const
+    {
+        return !events.empty() &&
+               (events.back() == "finished" || events.back() == "cancelled" || events.back() == "failed");
+    }
+    std::vector<std::string> events;
+    std::vector<int> percents;
+};
+
+// A style of one main page with a chapters button and chapters pages of up to three buttons.
+std::string WriteStyle(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "Preset.xml")
+        << "<Style typeid=\"#1200\" preset_name=\"Plain\"><MenuTypes typeid=\"#1204\" flags=\"invariable\">"
+           "<MenuTypeDVD typeid=\"#1201\" flags=\"invariable\" typename=\"DVD\" menuwidth=\"720\" "
+           "menuheight=\"480\"><PageTypes typeid=\"#1205\" flags=\"invariable\"><MainPage typeid=\"#1202\" "
+           "flags=\"invariable\" typename=\"MainPage\"><Layouts typeid=\"#1206\" "
+           "flags=\"invariable\"><Layout "
+           "typeid=\"#1203\" chapterscount=\"0\"><SimpleMenu.MainPage><Objects><SimpleMenu.ChaptersButton "
+           "typeid=\"#0806\"><Rect typeid=\"#0200\" x1=\"10\" y1=\"10\" x2=\"100\" y2=\"50\"/>"
+           "</SimpleMenu.ChaptersButton></Objects></SimpleMenu.MainPage></Layout></Layouts></MainPage>"
+           "<ChaptersPage typeid=\"#1202\" flags=\"invariable\" typename=\"ChaptersPage\"><Layouts "
+           "typeid=\"#1206\" flags=\"invariable\"><Layout typeid=\"#1203\" chapterscount=\"3\">"
+           "<SimpleMenu.ChaptersPage><Objects>"
+           "<SimpleMenu.ChapterButton typeid=\"#0A05\"><Rect typeid=\"#0200\" x1=\"10\" y1=\"100\" x2=\"60\" "
+           "y2=\"140\"/></SimpleMenu.ChapterButton>"
+           "<SimpleMenu.ChapterButton typeid=\"#0A05\"><Rect typeid=\"#0200\" x1=\"70\" y1=\"100\" "
+           "x2=\"120\" "
+           "y2=\"140\"/></SimpleMenu.ChapterButton>"
+           "<SimpleMenu.ChapterButton typeid=\"#0A05\"><Rect typeid=\"#0200\" x1=\"130\" y1=\"100\" "
+           "x2=\"180\" "
+           "y2=\"140\"/></SimpleMenu.ChapterButton>"
+           "</Objects></SimpleMenu.ChaptersPage></Layout></Layouts></ChaptersPage></PageTypes></MenuTypeDVD>"
+           "</MenuTypes></Style>";
+    return folder.string();
+}
+
+class MainWindowMenuFramesTest : public ::testing::Test
+{
+protected:
+    // First, so that the window goes before the program's globals.
+    MainFormTesting::ProgramGlobals globals;
+
+    void SetUp() override
+    {
+        GetMainFormHooks() = MainFormHooks{};
+        form = std::make_unique<TMainForm>(nullptr);
+        frames = std::make_unique<TMainWindowMenuFrames>(*form);
+        form->SetDiscMenuFrames(frames.get());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        frames.reset();
+        GetMainFormHooks() = MainFormHooks{};
+    }
+    TimeLineEditing::TimeLine* TimeLine() const { return form->EditorFrame->GetTimeLine(); }
+    // The builder's background tasks (the chapter pictures) have ended.
+    void Idle()
+    {
+        Tasks::TaskProcessor* tasks = frames->VideoMenuFrame->GetBuilder()->GetTaskProcessor();
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !tasks || !tasks->IsRunning(); }, 30000));
+        Application->ProcessMessages();
+    }
+
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TMainWindowMenuFrames> frames;
+    TestSupport::ScratchFolder scratch{"window-menu"};
+};
+
+TEST_F(MainWindowMenuFramesTest, ARecutsMenuBuildReachesTheProgressFrameAndLeavesADecodableMenu)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    IRecutMenuEditor* editor = frames->MenuEditor();
+    ASSERT_NE(editor, nullptr);
+    Heard heard;
+    Heard gone;
+    EXPECT_TRUE(editor->AddReceiver(&heard));
+    EXPECT_FALSE(editor->AddReceiver(&heard)) << "listed once";
+    EXPECT_FALSE(editor->AddReceiver(nullptr));
+    EXPECT_TRUE(editor->AddReceiver(&gone));
+    editor->RemoveReceiver(&gone);
+
+    // The title the recut wrote: six seconds in three chapters, as the project's timeline has them.
+    for (double time : {0.0, 2000.0, 4000.0}) {
+        TimeLine()->GetMarkers()->Add()->SetTime(time);
+    }
+    Idle();
+    const fs::path disc = scratch.Path() / "disc";
+    DvdTree::Write(disc / "VIDEO_TS", 6, 3);
+    editor->SetSourceRange(-1.0, 6000.0, 0);
+    ASSERT_TRUE(editor->BuildMenu(UnicodeString(disc.string().c_str())));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return heard.Ended(); }, 120000)) << "the build did not end";
+    editor->SetSourceRange(-1.0, -1.0, 0);
+    editor->RemoveReceiver(&heard);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"started", "finished"}));
+    ASSERT_FALSE(heard.percents.empty());
+    EXPECT_TRUE(std::is_sorted(heard.percents.begin(), heard.percents.end()));
+    EXPECT_TRUE(gone.events.empty()) << "a receiver that left hears nothing";
+
+    if (TestSupport::ToolInstalled("lsdvd")) {
+        const auto listed = TestSupport::RunTool({"lsdvd", disc.string()});
+        EXPECT_NE(listed.out.find("Chapters: 03"), std::string::npos) << listed.out << listed.err;
+    }
+    if (TestSupport::ToolInstalled("ffprobe")) {
+        const auto probe =
+            TestSupport::RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                  "default=nw=1", (disc / "VIDEO_TS" / "VIDEO_TS.VOB").string()});
+        EXPECT_NE(probe.out.find("codec_name=mpeg2video"), std::string::npos) << probe.out;
+    }
+    // Finishing a Blu-ray folder leaves a DVD folder as it is.
+    editor->ClearBluRayFolder(UnicodeString(disc.string().c_str()));
+    EXPECT_TRUE(fs::exists(disc / "VIDEO_TS" / "VIDEO_TS.VOB"));
+}
+
+// A task of the builder's that runs until it is let go.
+class HeldTask : public Tasks::Task
+{
+public:
+    bool Execute() override
+    {
+        started = true;
+        while (!released.load()) {
+            Sleep(2);
+        }
+        return true;
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+};
+
+// A build asked for while the builder's tasks run waits for them, so that an output that is no
+// disc folder answers at once that no build started instead of a build that never ends.
+TEST_F(MainWindowMenuFramesTest, ABuildWaitsForTheBuildersTasksAndAnswersForItself)
+{
+    IRecutMenuEditor* editor = frames->MenuEditor();
+    ASSERT_NE(editor, nullptr);
+    Heard heard;
+    ASSERT_TRUE(editor->AddReceiver(&heard));
+    SimpleMenu::Builder* builder = frames->VideoMenuFrame->GetBuilder();
+    Tasks::TaskProcessor* tasks = builder->GetTaskProcessor();
+    ASSERT_NE(tasks, nullptr);
+    auto* task = new HeldTask;
+    task->AddRef();
+    builder->AddTask(task, builder->GetProject()->GetMenu());
+    tasks->Start();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->started.load() && tasks->IsRunning(); }, 20000));
+    // Let go from the user-interface thread while the build waits there.
+    TTimer release(nullptr);
+    release.SetInterval(1);
+    release.OnTimer = [&](TObject*) {
+        task->released = true;
+        release.SetEnabled(false);
+    };
+    release.SetEnabled(true);
+    const fs::path plain = scratch.Path() / "movie";
+    fs::create_directories(plain);
+    EXPECT_FALSE(editor->BuildMenu(UnicodeString(plain.string().c_str())));
+    EXPECT_TRUE(task->released.load());
+    EXPECT_FALSE(frames->VideoMenuFrame->GetMenuEditor()->IsOpenPending());
+    Application->ProcessMessages();
+    EXPECT_TRUE(heard.events.empty());
+    editor->RemoveReceiver(&heard);
+    task->Release();
+}
+
+TEST_F(MainWindowMenuFramesTest, OnlyTheUsersChangesLeaveTheMenuUnsaved)
+{
+    IProjectMenuFrames* project = frames->ProjectFrames();
+    EXPECT_FALSE(project->GetProjectState()) << "set up";
+    const std::string style = WriteStyle(scratch.Path() / "styles" / "plain");
+    frames->ClearPresets();
+    frames->LoadPresetFolder(UnicodeString((scratch.Path() / "styles").string().c_str()));
+    ASSERT_EQ(frames->GetPresetCollection()->GetCount(), 1);
+    // The window's own choice: the first style at the start and after a rescan.
+    frames->SelectPreset(0);
+    EXPECT_FALSE(project->GetProjectState()) << "the window's choice";
+    EXPECT_EQ(frames->VideoMenuFrame->GetBuilder()->GetPresetPath(),
+              UnicodeString(style.c_str()) + u"/Preset.xml");
+
+    // The user's choice in the gallery.
+    frames->MenuPresetsFrame->OnPresetSelected(frames->MenuPresetsFrame, UnicodeString(style.c_str()));
+    EXPECT_TRUE(project->GetProjectState()) << "the user's choice";
+    XML::XMLDocumentWrapper document;
+    XML::XMLNodeWrapper menu = document.AppendNode(u"VideoMenu");
+    ASSERT_TRUE(project->SaveToProject(menu));
+    EXPECT_FALSE(project->GetProjectState()) << "saved";
+
+    // A title typed by the user, once its delay has passed.
+    frames->WorkAreasFrame->ebTheamTitle->SetText(u"Holiday");
+    frames->WorkAreasFrame->TimerTheamTitleTimer(nullptr);
+    EXPECT_TRUE(project->GetProjectState()) << "the user's title";
+}
+
+} // namespace
