@@ -175,7 +175,11 @@ UnicodeString GetProductEditionName(const TWindowsVersionSource& source, int maj
 
 UnicodeString GetWindowsVersionName()
 {
-    return GetWindowsVersionName(TWindowsVersionSource::System());
+    // The log and the support report name the system the program really runs on; the platform's
+    // version records stand for a Windows version the programs' feature checks ask about.
+    const std::string running = Platform::RunningSystemName();
+    return running.empty() ? GetWindowsVersionName(TWindowsVersionSource::System())
+                           : UnicodeString(Platform::Utf8ToUtf16(running));
 }
 
 UnicodeString GetWindowsVersionName(const TWindowsVersionSource& source)

@@ -27,6 +27,8 @@ struct TWindowsVersionSource
     static TWindowsVersionSource System();
 };
 
+// The running system's name (Platform::RunningSystemName); the name made from the version
+// records when it cannot be read.
 UnicodeString GetWindowsVersionName();
 UnicodeString GetWindowsVersionName(const TWindowsVersionSource& source);
 // Empty for major 5 or lower, without GetProductInfo, or for a product type the table lacks.

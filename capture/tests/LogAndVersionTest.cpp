@@ -7,6 +7,8 @@
 
 #include "platform/vcl/SysUtils.h"
 
+#include <sys/utsname.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -81,11 +83,15 @@ TEST(CaptureLogTest, HeaderAndLinesEndWithCrLf)
     useful.AddLog(u"abc");
     useful.AddLog(u"\tDevice: Caméra € 1");
     std::string bytes = FileBytes(path);
-    std::regex header("Log created at: \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\r\nOS: Microsoft Windows "
-                      "[^\r\n]+\r\n\r\n");
+    std::regex header("Log created at: \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\r\nOS: ([^\r\n]+)\r\n\r\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(bytes, m, header)) << bytes;
     EXPECT_EQ(m.position(0), 0);
+    // The system the program runs on: the distribution and the kernel, not a Windows version.
+    utsname system{};
+    ASSERT_EQ(::uname(&system), 0);
+    EXPECT_NE(m[1].str().find(std::string(system.sysname) + " " + system.release), std::string::npos) << m[1];
+    EXPECT_EQ(m[1].str().find("Windows"), std::string::npos) << m[1];
     EXPECT_EQ(bytes.substr(m.length(0)), "abc\r\n\tDevice: Cam\xC3\xA9ra \xE2\x82\xAC 1\r\n");
 
     // A new log starts a new, empty file; a path that cannot be created raises and keeps the old one.
@@ -201,7 +207,7 @@ TEST(WindowsVersionNameTest, TheSystemVersionComesFromTheSetting)
     std::string saved = old ? old : "";
     for (const Case& c : cases) {
         setenv("ORBELLE_WINVER", c.setting, 1);
-        EXPECT_EQ(GetWindowsVersionName().Std(), c.expected) << c.setting;
+        EXPECT_EQ(GetWindowsVersionName(TWindowsVersionSource::System()).Std(), c.expected) << c.setting;
     }
     if (old) {
         setenv("ORBELLE_WINVER", saved.c_str(), 1);

@@ -3,9 +3,12 @@
 #include "platform/win/WinError.h"
 #include "platform/win/WinKernel.h"
 
+#include <sys/utsname.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string_view>
 
 namespace {
@@ -107,3 +110,33 @@ HANDLE GetCurrentProcess()
 {
     return INVALID_HANDLE_VALUE;
 }
+
+namespace Platform {
+
+std::string RunningSystemName()
+{
+    std::string name;
+    for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(file);
+        for (std::string line; name.empty() && std::getline(in, line);) {
+            if (line.rfind("PRETTY_NAME=", 0) == 0) {
+                name = line.substr(12);
+                if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+                    name.back() == name.front()) {
+                    name = name.substr(1, name.size() - 2);
+                }
+            }
+        }
+        if (!name.empty()) {
+            break;
+        }
+    }
+    utsname system{};
+    if (::uname(&system) == 0) {
+        const std::string kernel = std::string(system.sysname) + " " + system.release + ", " + system.machine;
+        name = name.empty() ? kernel : name + ", " + kernel;
+    }
+    return name;
+}
+
+} // namespace Platform

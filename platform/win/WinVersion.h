@@ -44,3 +44,14 @@ PLATFORM_API DWORD GetVersion();
 // The machine runs 64-bit code natively (the suite's "is 64-bit Windows" question).
 PLATFORM_API BOOL IsWow64Process(HANDLE process, BOOL* wow64);
 PLATFORM_API HANDLE GetCurrentProcess();
+
+#include <string>
+
+namespace Platform {
+
+// The system the program really runs on, for logs and reports a user sends: the distribution's
+// name (PRETTY_NAME of os-release), the kernel and the machine, as "Debian GNU/Linux 12
+// (bookworm), Linux 6.1.0-18-amd64, x86_64".
+PLATFORM_API std::string RunningSystemName();
+
+} // namespace Platform
