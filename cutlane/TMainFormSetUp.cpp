@@ -333,7 +333,8 @@ void TMainForm::BuildPanels()
 {
     // The toolbar row: the three tool button groups with the zoom bar at the right.
     pnlToolbar = Make<TPanel>(this, this, u"pnlToolbar", 0, 0, 1000, 40).Align(alTop);
-    // The social-network links at the right end of the row, whichever view is shown.
+    // The social-network links at the right end of the row, whichever view is shown; the zoom
+    // bar gives up their room, so the tool buttons keep their places.
     pnlSocial = Make<TPanel>(this, pnlToolbar, u"pnlSocial", 888, 0, 112, 40).Align(alRight);
     struct Link
     {
@@ -360,10 +361,10 @@ void TMainForm::BuildPanels()
         left += 36;
     }
     pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 888, 40).Align(alClient);
-    pnlZoom = Make<TPanel>(this, pnlToolbarInner, u"pnlZoom", 760, 0, 240, 40).Align(alRight);
+    pnlZoom = Make<TPanel>(this, pnlToolbarInner, u"pnlZoom", 760, 0, 128, 40).Align(alRight);
     btnZoomToFit = Make<TButton>(this, pnlZoom, u"btnZoomToFit", 4, 8, 25, 25);
     // 0 shows the whole timeline, 40 one second of it.
-    sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 34, 8, 200, 25);
+    sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 34, 8, 88, 25);
     sliderZoom->SetMin(0);
     sliderZoom->SetMax(40);
     sliderZoom->SetPosition(40);
