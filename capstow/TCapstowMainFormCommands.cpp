@@ -14,6 +14,7 @@
 
 #include "shell/TFormAbout.h"
 
+#include "foundation/BuiltinPicture.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/TFormMessageDlg.h"
@@ -82,22 +83,12 @@ bool DeviceRuns(TCapstowMainForm& form)
 }
 
 // The maker's mark on a small square of its colour: the link images of the bottom bar.
-TImage* MakeLinkImage(TCapstowMainForm& form, const char16_t* name, int left, TColor colour,
-                      const UnicodeString& letter, const UnicodeString& hint)
+TImage* MakeLinkImage(TCapstowMainForm& form, const char16_t* name, int left, const char* picture,
+                      const UnicodeString& hint)
 {
     TImage* image = Make<TImage>(&form, form.PanelBottom, name, left, 10, 32, 32);
-    TBitmap* picture = image->Picture()->Bitmap();
-    picture->SetSize(32, 32);
-    TCanvas* canvas = picture->Canvas();
-    canvas->Brush()->SetColor(colour);
-    canvas->Pen()->SetColor(colour);
-    canvas->RoundRect(0, 0, 32, 32, 8, 8);
-    canvas->Font()->SetColor(clWhite);
-    canvas->Font()->SetStyle(TFontStyles{fsBold});
-    canvas->Font()->SetHeight(-20);
-    canvas->Brush()->SetStyle(bsClear);
-    const TSize size = canvas->TextExtent(letter);
-    canvas->TextOut((32 - size.cx) / 2, (32 - size.cy) / 2, letter);
+    image->SetTransparent(true);
+    LoadBuiltinPicture(image->Picture(), picture);
     image->SetHint(hint);
     image->SetShowHint(true);
     image->SetCursor(crHandPoint);
@@ -189,23 +180,22 @@ void BindActions(TCapstowMainForm& form)
         const char16_t* caption;
         char16_t key;
         const char16_t* page;
-        TColor colour;
-        const char16_t* letter;
+        const char* picture;
         int left;
     } links[] = {
         {form.ActionFacebook, form.imgFacebook, u"ActionFacebook", u"imgFacebook", u"Facebook", u'F',
-         kFacebookPage, TColor(0x98593B), u"f", 440},
+         kFacebookPage, "Facebook", 440},
         {form.ActionTwitter, form.imgTwitter, u"ActionTwitter", u"imgTwitter", u"Twitter", u'T', kTwitterPage,
-         TColor(0xF2A11D), u"t", 480},
+         "Twitter", 480},
         {form.ActionYoutube, form.imgYoutube, u"ActionYoutube", u"imgYoutube", u"YouTube", u'Y', kYoutubePage,
-         TColor(0x0000FF), u"\u25B6", 520},
+         "YouTube", 520},
     };
     for (const auto& link : links) {
         link.action = MakeAction(form, link.actionName, link.caption, link.caption,
                                  ShortCut(link.key, TShiftState{ssShift, ssCtrl}));
         const UnicodeString page = link.page;
         link.action->OnExecute = [window, page](TObject*) { OpenWebPage(*window, page); };
-        link.image = MakeLinkImage(form, link.imageName, link.left, link.colour, link.letter,
+        link.image = MakeLinkImage(form, link.imageName, link.left, link.picture,
                                    UnicodeString(link.caption) + u" (Shift+Ctrl+" +
                                        UnicodeString(std::u16string(1, link.key)) + u")");
         link.image->OnClick = [window, page](TObject*) { OpenWebPage(*window, page); };

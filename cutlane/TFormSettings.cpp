@@ -1,5 +1,6 @@
 #include "cutlane/TFormSettings.h"
 
+#include "foundation/BuiltinPicture.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/ShellFolders.h"
@@ -166,8 +167,12 @@ void TFormSettings::BuildControls()
         box->SetCaption(text);
         return box;
     };
+    // The decoder pictures: drawn by the build, named as the control without its "img".
     const auto image = [this](TPanel* panel, const char16_t* name, int left, int top) {
-        return Make<TImage>(this, panel, name, left, top, 48, 48);
+        TImage* picture = Make<TImage>(this, panel, name, left, top, 48, 48);
+        picture->SetTransparent(true);
+        LoadBuiltinPicture(picture->Picture(), UnicodeString(name).SubString(4, 100).ToUtf8());
+        return picture;
     };
 
     caption(pnlGeneral, u"lblFileList", u"File list", 0, lblFileList, u"gpFileList", gpFileList);

@@ -301,6 +301,10 @@ public:
     void dragMenuBgrndMusicDragFinish(TObject* Sender, TStrings* files);
     void LayoutFileListTip();
     void imgTipClick(TObject* Sender);
+    // The social-network pages; the picture and the action of one network share the handler.
+    void imgFacebookClick(TObject* Sender);
+    void imgTwitterClick(TObject* Sender);
+    void imgYoutubeClick(TObject* Sender);
 
     // The transitions browser (TMainFormTransitions.cpp).
     void RefreshTransitionCaptions();
@@ -464,7 +468,12 @@ public:
     TJEXDragFiles* dragWorkArea3 = nullptr;
     TJEXDragFiles* dragMenuBgrndMusic = nullptr;
     // The file list tip's picture.
-    TPanel* imgTip = nullptr;
+    TImage* imgTip = nullptr;
+    // The three social-network links at the right of the toolbar row.
+    TPanel* pnlSocial = nullptr;
+    TImage* imgFacebook = nullptr;
+    TImage* imgTwitter = nullptr;
+    TImage* imgYoutube = nullptr;
     TApplicationEvents* ApplicationEvents = nullptr;
     // Draws the window's frame when the skin pack does (then the window state is its own).
     TspDynamicSkinForm* SkinForm = nullptr;

@@ -9,6 +9,7 @@
 #include "cutlane/TMainForm.h"
 #include "cutlane/TMediaAnalyzer.h"
 #include "editor/UndoManager.h"
+#include "foundation/BuiltinPicture.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/TFormMessageDlg.h"
@@ -499,10 +500,9 @@ void TMainForm::BuildEditingCommands()
     }
 
     // The tip's picture, left of its two lines.
-    imgTip = Make<TPanel>(this, FileCollectionFrame->lvFiles, u"imgTip", 0, 0, 48, 48);
-    imgTip->SetCaption(u"+");
-    imgTip->Font()->SetSize(20);
-    imgTip->SetCursor(crHandPoint);
+    imgTip = Make<TImage>(this, FileCollectionFrame->lvFiles, u"imgTip", 0, 0, 48, 48);
+    imgTip->SetTransparent(true);
+    LoadBuiltinPicture(imgTip->Picture(), "TipAddFiles");
     for (TControl* control : std::initializer_list<TControl*>{imgTip, lblTipBig, lblTip}) {
         control->SetCursor(crHandPoint);
     }

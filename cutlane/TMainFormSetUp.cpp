@@ -8,6 +8,7 @@
 #include "cutlane/TMainForm.h"
 #include "cutlane/transitions/BaseEffectItemView.h"
 #include "cutlane/transitions/VideoComposeCollection.h"
+#include "foundation/BuiltinPicture.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "foundation/TLanguageData.h"
@@ -221,9 +222,9 @@ void TMainForm::BuildCommands()
     action(aSupportPage, u"aSupportPage", u"Qiv Support Page",
            [](TObject*) { HelpCommands::OpenSupportPage(); });
     action(aEmail, u"aEmail", u"E-mail us...", [this](TObject*) { HelpCommands::SendSupportMail(siLang1); });
-    action(aFacebook, u"aFacebook", u"Facebook", [](TObject*) { HelpCommands::OpenFacebook(); });
-    action(aTwitter, u"aTwitter", u"Twitter", [](TObject*) { HelpCommands::OpenTwitter(); });
-    action(aYoutube, u"aYoutube", u"YouTube", [](TObject*) { HelpCommands::OpenYoutube(); });
+    action(aFacebook, u"aFacebook", u"Facebook", [this](TObject* s) { imgFacebookClick(s); });
+    action(aTwitter, u"aTwitter", u"Twitter", [this](TObject* s) { imgTwitterClick(s); });
+    action(aYoutube, u"aYoutube", u"YouTube", [this](TObject* s) { imgYoutubeClick(s); });
     aHelp->SetHint(u"Show help file");
     aFacebook->SetShortCut(ShortCut('F', TShiftState{ssShift, ssCtrl}));
     aTwitter->SetShortCut(ShortCut('T', TShiftState{ssShift, ssCtrl}));
@@ -332,11 +333,38 @@ void TMainForm::BuildPanels()
 {
     // The toolbar row: the three tool button groups with the zoom bar at the right.
     pnlToolbar = Make<TPanel>(this, this, u"pnlToolbar", 0, 0, 1000, 40).Align(alTop);
-    pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 1000, 40).Align(alClient);
-    pnlZoom = Make<TPanel>(this, pnlToolbarInner, u"pnlZoom", 760, 0, 240, 40).Align(alRight);
+    // The social-network links at the right end of the row, whichever view is shown; the zoom
+    // bar gives up their room, so the tool buttons keep their places.
+    pnlSocial = Make<TPanel>(this, pnlToolbar, u"pnlSocial", 888, 0, 112, 40).Align(alRight);
+    struct Link
+    {
+        TImage*& image;
+        const char16_t* name;
+        const char* picture;
+        const char16_t* hint;
+        void (TMainForm::*click)(TObject*);
+    };
+    const Link links[] = {
+        {imgFacebook, u"imgFacebook", "Facebook", u"Facebook (Shift+Ctrl+F)", &TMainForm::imgFacebookClick},
+        {imgTwitter, u"imgTwitter", "Twitter", u"Twitter (Shift+Ctrl+T)", &TMainForm::imgTwitterClick},
+        {imgYoutube, u"imgYoutube", "YouTube", u"YouTube (Shift+Ctrl+Y)", &TMainForm::imgYoutubeClick},
+    };
+    int left = 4;
+    for (const Link& link : links) {
+        link.image = Make<TImage>(this, pnlSocial, link.name, left, 4, 32, 32);
+        link.image->SetTransparent(true);
+        LoadBuiltinPicture(link.image->Picture(), link.picture);
+        link.image->SetHint(link.hint);
+        link.image->SetShowHint(true);
+        link.image->SetCursor(crHandPoint);
+        link.image->OnClick = [this, click = link.click](TObject* s) { (this->*click)(s); };
+        left += 36;
+    }
+    pnlToolbarInner = Make<TPanel>(this, pnlToolbar, u"pnlToolbarInner", 0, 0, 888, 40).Align(alClient);
+    pnlZoom = Make<TPanel>(this, pnlToolbarInner, u"pnlZoom", 760, 0, 128, 40).Align(alRight);
     btnZoomToFit = Make<TButton>(this, pnlZoom, u"btnZoomToFit", 4, 8, 25, 25);
     // 0 shows the whole timeline, 40 one second of it.
-    sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 34, 8, 200, 25);
+    sliderZoom = Make<TTrackBar>(this, pnlZoom, u"sliderZoom", 34, 8, 88, 25);
     sliderZoom->SetMin(0);
     sliderZoom->SetMax(40);
     sliderZoom->SetPosition(40);
@@ -690,4 +718,19 @@ void TMainForm::FillReopenMenu()
         }
     }
     miReopenProject->SetEnabled(miReopenProject->Count() > 0);
+}
+
+void TMainForm::imgFacebookClick(TObject*)
+{
+    HelpCommands::OpenFacebook();
+}
+
+void TMainForm::imgTwitterClick(TObject*)
+{
+    HelpCommands::OpenTwitter();
+}
+
+void TMainForm::imgYoutubeClick(TObject*)
+{
+    HelpCommands::OpenYoutube();
 }

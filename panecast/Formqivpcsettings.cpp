@@ -6,6 +6,7 @@
 #include "panecast/Messagedialog.h"
 #include "panecast/SoundInputChoice.h"
 #include "panecast/TFormQIVPCMain.h"
+#include "panecast/TFormQIVPCMainRecording.h"
 #include "panecast/TSettings.h"
 
 #include "foundation/TLanguageData.h"
@@ -74,7 +75,7 @@ void ComboToList(TComboBox* combo, TSettingsDialogList& list)
 }
 
 // 0x00BBGGRR to 0x00RRGGBB and back.
-LONG SwapRedBlue(TColor color)
+LONG SurfaceColour(TColor color)
 {
     const uint32_t c = static_cast<uint32_t>(color) & 0xFFFFFF;
     return static_cast<LONG>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
@@ -1164,7 +1165,7 @@ void TFormQIVPCSettings::RebuildClickEffect(bool left)
         const LONG id = static_cast<LONG>(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
         const int effect = (left ? CcmbClickLeft : CcmbClickRight)->ItemIndex();
         TspSkinPanel* surface = left ? CpnlClickLeftSurface : CpnlClickRightSurface;
-        animation->SetOptions(id, effect + 1, SwapRedBlue(colour), surface->Width(), 0, 0);
+        animation->SetOptions(id, effect + 1, SurfaceColour(colour), surface->Width(), 0, 0);
         animation->put_Select(id);
     }
     RefreshClickPreview(left);
@@ -1319,6 +1320,19 @@ void TFormQIVPCSettings::CbtnCancelClick(TObject*)
     SetModalResult(mrCancel);
 }
 
+TspPngImage* TFormQIVPCSettings::MarkerPicture(int MarkerSize, int MarkerType)
+{
+    TImageList* list = MarkerSize == 0 ? CimlMarkers16 : MarkerSize == 2 ? CimlMarkers32 : CimlMarkers24;
+    // The list keeps its pictures with the masked pixels transparent; the copy keeps the alpha.
+    TBitmap drawn;
+    if (MarkerType < 0 || MarkerType >= list->Count() || !list->GetBitmap(MarkerType, &drawn)) {
+        return nullptr;
+    }
+    markerPicture_ = std::make_unique<TspPngImage>();
+    markerPicture_->Assign(&drawn);
+    return markerPicture_.get();
+}
+
 // ---- The program's hooks -------------------------------------------------------------------------
 
 void InstallSettingsDialogHooks(PanecastMainHooks& Hooks)
@@ -1330,4 +1344,11 @@ void InstallSettingsDialogHooks(PanecastMainHooks& Hooks)
         return FormQIVPCSettings;
     };
     Hooks.ChooseSoundInput = [](TFormQIVPCMain& form) { ChooseSoundInput(form); };
+    // The recording's cursor highlight takes its picture from the dialog's marker lists.
+    MarkerPictureSource() = [](int markerSize, int markerType) -> TspPngImage* {
+        if (FormQIVPCSettings == nullptr) {
+            FormQIVPCSettings = new TFormQIVPCSettings(Application);
+        }
+        return FormQIVPCSettings->MarkerPicture(markerSize, markerType);
+    };
 }

@@ -13,6 +13,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/skin/TspDynamicSkinForm.h"
+#include "platform/skin/TspPngImage.h"
 #include "platform/skin/TspPngImageList.h"
 #include "platform/skin/TspSkinButton.h"
 #include "platform/skin/TspSkinCheckRadioBox.h"
@@ -205,6 +206,12 @@ public:
     // The surfaces' own message handling, wrapped while the dialog lives.
     TWndMethod FClickLeftSurfaceProc, FClickRightSurfaceProc;
 
+    // The cursor highlight picture of a marker: from the 16-pixel list for size 0, the 32-pixel
+    // list for size 2, the 24-pixel list otherwise, the marker type the index in it; its masked
+    // pixels transparent. Null for a type the list does not hold. Kept by the dialog until the
+    // next call.
+    TspPngImage* MarkerPicture(int MarkerSize, int MarkerType);
+
 private:
     void BuildGeneral();
     void BuildVideo();
@@ -216,6 +223,7 @@ private:
     UnicodeString ClickSoundPath(const UnicodeString& Shown, const char16_t* DefaultName) const;
 
     TSettingsDialogValues values_;
+    std::unique_ptr<TspPngImage> markerPicture_;
 };
 
 extern TFormQIVPCSettings* FormQIVPCSettings;

@@ -7,6 +7,7 @@
 #include "platform/vcl/WinUser.h"
 #include "platterly/LangText.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -157,6 +158,7 @@ TfrmDlg::TfrmDlg(TComponent* AOwner) : TForm(AOwner)
     ilIcons->SetSize(48, 48);
     DrawIcons();
     tmSkip = Make<TTimer>(this, u"tmSkip").Set(&TTimer::SetEnabled, false).Set(&TTimer::SetInterval, 1000u);
+    tmSkip->SetOnTimer([this](TObject* Sender) { tmSkipTimer(Sender); });
 
     spDynamicSkinForm1 = Make<TspDynamicSkinForm>(this, u"spDynamicSkinForm1");
     spDynamicSkinForm1->ShowCaptionButtons = false;
@@ -294,7 +296,22 @@ void TfrmDlg::FormShow(TObject* /*Sender*/)
     bRequeried->SetTop(chInFuture->Top() + chInFuture->Height() + 4);
     const int above = chInFuture->Visible() ? bRequeried->Top() + bRequeried->Height() : pnlTop->Height();
     SetClientHeight(above + MyButton1->Height() + 20);
+    if (Countdown) {
+        SetCaption(BaseCaption + u" (" + IntToStr(CountdownSeconds) + u")");
+    }
     tmSkip->SetEnabled(Countdown);
+}
+
+void TfrmDlg::tmSkipTimer(TObject* /*Sender*/)
+{
+    CountdownSeconds = std::max(0, CountdownSeconds - 1);
+    SetCaption(BaseCaption + u" (" + IntToStr(CountdownSeconds) + u")");
+    if (CountdownSeconds == 0) {
+        tmSkip->SetEnabled(false);
+        // A set without button 1 (only "Continue") has no result of its own: it ends as its one
+        // button does.
+        SetModalResult(Result1 != 0 ? Result1 : mrCancel);
+    }
 }
 
 void TfrmDlg::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
@@ -327,6 +344,13 @@ void TfrmDlg::spDynamicSkinForm1ShortCut(TWMKey& Msg, bool& Handled)
 
 int ShowMessageBox(const UnicodeString& Caption, const UnicodeString& Text, int IconKind, int ButtonSet)
 {
+    int showInFuture = 0;
+    return ShowMessageBox(Caption, Text, IconKind, ButtonSet, showInFuture, UnicodeString());
+}
+
+int ShowMessageBox(const UnicodeString& Caption, const UnicodeString& Text, int IconKind, int ButtonSet,
+                   int& ShowInFuture, const UnicodeString& BoxCaption, int CountdownSeconds)
+{
     TComponent* owner = Application->MainForm();
     if (!owner) {
         owner = Application;
@@ -337,8 +361,23 @@ int ShowMessageBox(const UnicodeString& Caption, const UnicodeString& Text, int 
     dialog->SetCaption(Caption);
     dialog->Label1->SetCaption(Text);
     dialog->SetDialogIcon(IconKind);
-    dialog->chInFuture->SetVisible(false);
-    dialog->bRequeried->SetVisible(false);
+    const bool askFuture = ShowInFuture != 0;
+    dialog->chInFuture->SetVisible(askFuture);
+    dialog->bRequeried->SetVisible(askFuture);
+    if (askFuture) {
+        dialog->chInFuture->SetChecked(ShowInFuture != 1);
+        if (!BoxCaption.IsEmpty()) {
+            dialog->chInFuture->SetCaption(BoxCaption);
+        }
+    }
+    dialog->Countdown = CountdownSeconds > 0;
+    if (dialog->Countdown) {
+        dialog->CountdownSeconds = CountdownSeconds;
+    }
     dialog->SetButtonSet(ButtonSet);
-    return dialog->ShowModal();
+    const int result = dialog->ShowModal();
+    if (askFuture) {
+        ShowInFuture = dialog->chInFuture->Checked() ? 2 : 1;
+    }
+    return result;
 }

@@ -41,6 +41,9 @@ public:
     void MyButton2Click(TObject* Sender);
     void MyButton3Click(TObject* Sender);
     void spDynamicSkinForm1ShortCut(TWMKey& Msg, bool& Handled);
+    // One second of the countdown: the caption shows the seconds left; at 0 the dialog ends with
+    // the result of button 1.
+    void tmSkipTimer(TObject* Sender);
 
     TPanel* pnlTop = nullptr;
     TImage* imgIcon = nullptr;
@@ -59,7 +62,7 @@ public:
     // The results of buttons 1 and 2; button 3 always gives 2.
     int Result1 = 0;
     int Result2 = 0;
-    // The countdown that would end the dialog by itself; no call of this program starts it.
+    // The countdown that ends the dialog by itself; no call of this program starts it.
     bool Countdown = false;
     int CountdownSeconds = 20;
     UnicodeString BaseCaption;
@@ -81,3 +84,11 @@ private:
 // Shows the dialog modally over the main window and returns the result of the pressed button
 // (2 for Esc).
 int ShowMessageBox(const UnicodeString& Caption, const UnicodeString& Text, int IconKind, int ButtonSet);
+
+// The full form of ShowMessageBox. ShowInFuture not 0 shows the check box "Show this dialog in
+// future" with BoxCaption (an empty one keeps the designed text), ticked unless ShowInFuture is
+// 1; afterwards ShowInFuture is 2 when the box was ticked, else 1. CountdownSeconds above 0 ends
+// the dialog by itself after that many seconds with the result of button 1, the seconds left
+// shown in the caption. ShowMessageBox passes 0, an empty caption and 0.
+int ShowMessageBox(const UnicodeString& Caption, const UnicodeString& Text, int IconKind, int ButtonSet,
+                   int& ShowInFuture, const UnicodeString& BoxCaption, int CountdownSeconds = 0);

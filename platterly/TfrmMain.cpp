@@ -6,8 +6,10 @@
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/vcl/WinUser.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinFile.h"
+#include "platform/win/WinHelpViewer.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinShellItems.h"
@@ -269,13 +271,35 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
 }
 
 TfrmMain::~TfrmMain()
 {
+    // What fails while the window and the writer go away shows no system error boxes.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     if (frmMain == this) {
         frmMain = nullptr;
     }
+}
+
+void TfrmMain::FormKeyDown(TObject*, WORD& Key, TShiftState Shift)
+{
+    if (Key == VK_F1 && Shift.Empty()) {
+        ShowBurningHelp();
+        Key = 0;
+    }
+}
+
+void TfrmMain::ShowBurningHelp()
+{
+    if (HelpStarted) {
+        Platform::EndHelpViewer();
+    }
+    const UnicodeString folder = IncludeTrailingPathDelimiter(ExtractFilePath(Application->ExeName()));
+    const UnicodeString line = u"hh.exe \"" + folder + u"Tallowby.chm::/Working/burning.htm\"";
+    HelpStarted = Platform::StartHelpViewer(std::u16string_view(line.c_str(), line.Length()));
 }
 
 void TfrmMain::LoadWindowTexts()
@@ -669,12 +693,21 @@ bool TfrmMain::LoadNextJob()
         !HandTempFolderToWriter()) {
         return false;
     }
+    // Adding a big folder takes a while: the hourglass meanwhile, the default cursor after it,
+    // also when the writer's call throws.
     bool ok;
-    if (job.Kind == BurnKindBluRay) {
-        ok = AddBluRayJob(job.Path);
-    } else {
-        dataWriter->ItemAdd(job.Path);
-        ok = WaitForWriter();
+    {
+        struct HourGlass
+        {
+            HourGlass() { Screen->SetCursor(crHourGlass); }
+            ~HourGlass() { Screen->SetCursor(crDefault); }
+        } busy;
+        if (job.Kind == BurnKindBluRay) {
+            ok = AddBluRayJob(job.Path);
+        } else {
+            dataWriter->ItemAdd(job.Path);
+            ok = WaitForWriter();
+        }
     }
     if (!ok) {
         dataWriter->ItemDeleteAll();

@@ -44,6 +44,10 @@ public:
     void btnBurnClick(TObject* Sender);
     void btnRefreshClick(TObject* Sender);
     void btnCloseClick(TObject* Sender);
+    // F1: the burning page of the program's help file in the help viewer, ending the viewer
+    // this window started before.
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void ShowBurningHelp();
     void cmbDriveClick(TObject* Sender);
     void cmbDriveComboBoxDrawItem(TCanvas* Canvas, int Index, const TRect& Rect);
     void cmbSpeedChange(TObject* Sender);
@@ -136,6 +140,8 @@ public:
     UnicodeString BlockingText;
     UnicodeString DiscTypeText;
     UnicodeString DiscStateText;
+    // A help viewer was started by this window.
+    bool HelpStarted = false;
     // Polls of 10 ms before a busy writer is given up.
     int WriterPollLimit = 30000000;
     // The speed number each entry of the speed list selects.

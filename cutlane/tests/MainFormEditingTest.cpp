@@ -11,6 +11,7 @@
 #include "cutlane/TMainForm.h"
 #include "cutlane/TMediaAnalyzer.h"
 #include "cutlane/tests/MainFormDoubles.h"
+#include "cutlane/tests/PictureInk.h"
 #include "shell/TPCConfigData.h"
 
 #include "editor/UndoManager.h"
@@ -25,6 +26,7 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinShell.h"
 #include "timeline/model/BaseSourceLineObject.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
@@ -35,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -742,6 +745,49 @@ TEST_F(MainFormEditingTest, FileListTipStandsBesideItsPicture)
         part->OnClick(part);
     }
     EXPECT_EQ(opened, 3);
+}
+
+// The tip and the three social-network links show pictures the build drew (not a caption or an
+// empty frame), each its own; a click on a link opens its network's page.
+TEST_F(MainFormEditingTest, TipAndSocialLinksShowTheirPictures)
+{
+    TMainForm& f = Form();
+    const std::vector<TColor> tip = PictureInk::Pixels(f.imgTip->Picture());
+    EXPECT_EQ(f.imgTip->Picture()->Width(), 48);
+    EXPECT_EQ(f.imgTip->Picture()->Height(), 48);
+    EXPECT_GT(PictureInk::Inked(tip), 48 * 48 / 4);
+    EXPECT_LT(PictureInk::Inked(tip), 48 * 48) << "the list shows through around the tip";
+
+    std::vector<UnicodeString> opened;
+    Platform::SetShellLauncher([&](const std::vector<std::u16string>& argv, const std::u16string&) {
+        opened.push_back(UnicodeString(argv.back()));
+        return true;
+    });
+    struct Link
+    {
+        TImage* image;
+        const char16_t* page;
+        const char16_t* hint;
+    };
+    std::vector<std::vector<TColor>> seen{tip};
+    for (const Link& link : {Link{f.imgFacebook, FacebookPageLink, u"Facebook (Shift+Ctrl+F)"},
+                             Link{f.imgTwitter, TwitterPageLink, u"Twitter (Shift+Ctrl+T)"},
+                             Link{f.imgYoutube, YoutubePageLink, u"YouTube (Shift+Ctrl+Y)"}}) {
+        ASSERT_NE(link.image, nullptr);
+        SCOPED_TRACE(link.image->Name().ToUtf8());
+        EXPECT_EQ(link.image->Picture()->Width(), 32);
+        EXPECT_EQ(link.image->Picture()->Height(), 32);
+        const std::vector<TColor> pixels = PictureInk::Pixels(link.image->Picture());
+        EXPECT_GT(PictureInk::Inked(pixels), 32 * 32 / 2);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), pixels), 0) << "the same picture as another link";
+        seen.push_back(pixels);
+        EXPECT_EQ(link.image->Hint(), UnicodeString(link.hint));
+        EXPECT_EQ(link.image->Cursor(), crHandPoint);
+        opened.clear();
+        link.image->OnClick(link.image);
+        EXPECT_EQ(opened, std::vector<UnicodeString>{UnicodeString(link.page)});
+    }
+    Platform::SetShellLauncher({});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "cutlane/TFormSettings.h"
 
 #include "cutlane/Settings.h"
+#include "cutlane/tests/PictureInk.h"
 #include "foundation/QivRegistry.h"
 #include "foundation/SuiteConstants.h"
 #include "platform/testing/EventPump.h"
@@ -20,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -225,6 +228,25 @@ TEST_F(SettingsDialogTest, RestoreDefaultsThenCancelKeepsTheOldValues)
     QivRegistry common(HKEY_CURRENT_USER, CommonRegistryKey);
     EXPECT_EQ(common.ReadInteger(u"IntelMedia", -1), 2);
     EXPECT_EQ(common.ReadInteger(u"NvidiaCodec", -1), 2);
+}
+
+// The decoder pictures are drawn by the build: every one holds a 48-pixel picture with ink, no two
+// alike, so a decoder that is not available shows a picture of its own.
+TEST_F(SettingsDialogTest, DecoderPicturesAreDrawnEachItsOwn)
+{
+    Open(true, 3);
+    std::vector<std::vector<TColor>> seen;
+    for (TImage* image : {dialog->imgIntelAuto, dialog->imgIntelSoftware, dialog->imgIntelHardware,
+                          dialog->imgIntelHardwareDisabled, dialog->imgIntelDisabled, dialog->imgNvidia,
+                          dialog->imgNvidiaDisabled, dialog->imgAmdAmf, dialog->imgAmdAmfDisabled}) {
+        SCOPED_TRACE(image->Name().ToUtf8());
+        EXPECT_EQ(image->Picture()->Width(), 48);
+        EXPECT_EQ(image->Picture()->Height(), 48);
+        const std::vector<TColor> pixels = PictureInk::Pixels(image->Picture());
+        EXPECT_GT(PictureInk::Inked(pixels), 48 * 48 / 3);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), pixels), 0) << "the same picture as another one";
+        seen.push_back(pixels);
+    }
 }
 
 TEST_F(SettingsDialogTest, GraphicsSettingsButtonOnlyOnAccelerationOfWindows10)

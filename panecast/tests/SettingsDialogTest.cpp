@@ -10,6 +10,7 @@
 #include "panecast/SettingsValidation.h"
 #include "panecast/TFormQIVPCMain.h"
 #include "panecast/TFormQIVPCMainModes.h"
+#include "panecast/TFormQIVPCMainRecording.h"
 #include "panecast/TSettings.h"
 #include "panecast/tests/DialogDriver.h"
 #include "panecast/tests/FakeSelection.h"
@@ -440,6 +441,63 @@ TEST_F(SettingsDialog, TheCursorPageRemembersTheHighlightStates)
 // The default click sounds show by their short names and come back with the program's folder
 // when the dialog closes; "Default" sets the short names. The preview plays one sound at a time,
 // only an existing file, and a file that cannot be opened resets the buttons.
+// The recording's cursor highlight picture is the dialog's marker of the chosen size and type:
+// the list by size code, the type its index, the list's masked pixels transparent, the others the
+// marker's own; a type the lists do not hold gives none.
+TEST_F(SettingsDialog, CursorHighlightPicturesComeFromTheMarkerLists)
+{
+    PanecastMainHooks hooks;
+    InstallSettingsDialogHooks(hooks);
+    ASSERT_TRUE(MarkerPictureSource());
+    // The first picture asked for makes the program's dialog.
+    ASSERT_NE(MarkerPictureSource()(1, 0), nullptr);
+    ASSERT_NE(FormQIVPCSettings, nullptr);
+    struct Case
+    {
+        int markerSize;
+        TImageList* list;
+    };
+    for (const Case c :
+         {Case{0, FormQIVPCSettings->CimlMarkers16}, Case{1, FormQIVPCSettings->CimlMarkers24},
+          Case{2, FormQIVPCSettings->CimlMarkers32}, Case{5, FormQIVPCSettings->CimlMarkers24}}) {
+        for (int type = 0; type < c.list->Count(); ++type) {
+            SCOPED_TRACE(std::to_string(c.markerSize) + "/" + std::to_string(type));
+            TspPngImage* picture = MarkerPictureSource()(c.markerSize, type);
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(picture->Width(), c.list->Width());
+            ASSERT_EQ(picture->Height(), c.list->Height());
+            // Both as straight blue, green, red and alpha bytes.
+            TBitmap marker;
+            ASSERT_TRUE(c.list->GetBitmap(type, &marker));
+            marker.SetPixelFormat(pf32bit);
+            marker.SetAlphaFormat(afIgnored);
+            TBitmap pixels;
+            pixels.Assign(picture);
+            pixels.SetPixelFormat(pf32bit);
+            pixels.SetAlphaFormat(afIgnored);
+            int clear = 0, inked = 0, wrong = 0;
+            for (int y = 0; y < picture->Height(); ++y) {
+                const auto* got = static_cast<const uint8_t*>(pixels.ScanLine(y));
+                const auto* want = static_cast<const uint8_t*>(marker.ScanLine(y));
+                for (int x = 0; x < picture->Width(); ++x) {
+                    const uint8_t* g = got + x * 4;
+                    const uint8_t* w = want + x * 4;
+                    clear += g[3] == 0;
+                    inked += g[3] == 0xFF;
+                    wrong += g[3] != w[3] || (w[3] != 0 && (g[0] != w[0] || g[1] != w[1] || g[2] != w[2]));
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(clear, 0);
+            EXPECT_GT(inked, 0);
+        }
+        EXPECT_EQ(MarkerPictureSource()(c.markerSize, c.list->Count()), nullptr);
+        EXPECT_EQ(MarkerPictureSource()(c.markerSize, -1), nullptr);
+    }
+    MarkerPictureSource() = nullptr;
+    delete FormQIVPCSettings;
+}
+
 TEST_F(SettingsDialog, ClickSoundsByShortNameAndOnePreviewAtATime)
 {
     TestSupport::ScratchFolder scratch("clicks");

@@ -28,6 +28,38 @@ TspSkinButton::TspSkinButton(TComponent* AOwner) : TspSkinControl(AOwner, u"butt
 
 TspSkinButton::~TspSkinButton() = default;
 
+void TspSkinButton::SetUseSkinSize(bool Value)
+{
+    if (useSkinSize_ != Value) {
+        useSkinSize_ = Value;
+        SetBounds(Left(), Top(), Width(), Height());
+    }
+}
+
+void TspSkinButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (useSkinSize_) {
+        auto* entry = SkinEntry<TspDataSkinButtonControl>();
+        if (entry && SkinEntryPicture(entry) && !entry->SkinRect.IsEmpty()) {
+            AHeight = entry->SkinRect.Height();
+            const TPoint none;
+            if (entry->LTPoint == none && entry->RTPoint == none && entry->LBPoint == none &&
+                entry->RBPoint == none) {
+                AWidth = entry->SkinRect.Width();
+            }
+        }
+    }
+    TspSkinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TspSkinButton::ChangeSkinData()
+{
+    TspSkinControl::ChangeSkinData();
+    if (useSkinSize_) {
+        SetBounds(Left(), Top(), Width(), Height());
+    }
+}
+
 int TspSkinButton::State() const
 {
     if (!Enabled()) {

@@ -64,6 +64,13 @@ public:
     void GlyphAndTextRects(TRect& Glyph, TRect& Text);
     // The caption's width in the font the face paints it with (its entry's, else the button's).
     int CaptionWidth();
+    // Skin sizing: with it on and an entry with a picture, the button is as high as the entry's
+    // face, and as wide too when the face has no corner points (a picture that does not
+    // stretch). Off (the default) the button keeps the size it is given.
+    bool UseSkinSize() const { return useSkinSize_; }
+    void SetUseSkinSize(bool Value);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void ChangeSkinData() override;
 
 protected:
     void Paint() override;
@@ -93,4 +100,5 @@ private:
     bool hot_ = false;
     bool down_ = false;
     bool spaceDown_ = false;
+    bool useSkinSize_ = false;
 };

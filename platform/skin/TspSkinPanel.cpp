@@ -12,6 +12,36 @@ TspSkinPanel::TspSkinPanel(TComponent* AOwner) : TspSkinControl(AOwner, u"panel"
 
 TspSkinPanel::~TspSkinPanel() = default;
 
+void TspSkinPanel::SetBorderStyle(TspSkinBorderStyle Value)
+{
+    if (borderStyle_ != Value) {
+        borderStyle_ = Value;
+        Invalidate();
+    }
+}
+
+void TspSkinPanel::PaintBorder(TCanvas* canvas, const TRect& client)
+{
+    if (borderStyle_ == sbsNone || client.Width() < 2 || client.Height() < 2) {
+        return;
+    }
+    const TspSkinColors colors = SkinColors();
+    const TColor topLeft = borderStyle_ == sbsRaised ? colors.cBtnHighLight : colors.cBtnShadow;
+    const TColor bottomRight = borderStyle_ == sbsFrame    ? colors.cBtnShadow
+                               : borderStyle_ == sbsRaised ? colors.cBtnShadow
+                                                           : colors.cBtnHighLight;
+    const int right = client.right - 1, bottom = client.bottom - 1;
+    canvas->Pen()->SetStyle(psSolid);
+    canvas->Pen()->SetWidth(1);
+    canvas->Pen()->SetColor(topLeft);
+    canvas->MoveTo(client.left, bottom);
+    canvas->LineTo(client.left, client.top);
+    canvas->LineTo(right, client.top);
+    canvas->Pen()->SetColor(bottomRight);
+    canvas->LineTo(right, bottom);
+    canvas->LineTo(client.left - 1, bottom);
+}
+
 void TspSkinPanel::Paint()
 {
     PaintPanel(Canvas());
@@ -49,4 +79,5 @@ void TspSkinPanel::PaintPanel(TCanvas* canvas)
         TRect textRect = client;
         canvas->TextRect(textRect, Caption(), TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine});
     }
+    PaintBorder(canvas, client);
 }

@@ -6,11 +6,25 @@
 #include "platform/skin/TspSkinControl.h"
 #include "platform/vcl/Controls.h"
 
+// The edge drawn over the panel's face: none, a one-pixel frame in the skin's shadow colour, or
+// a one-pixel bevel that sinks (shadow top and left, highlight bottom and right) or rises.
+enum TspSkinBorderStyle : uint8_t
+{
+    sbsNone,
+    sbsFrame,
+    sbsLowered,
+    sbsRaised
+};
+
 class PLATFORM_API TspSkinPanel : public TspSkinControl
 {
 public:
     explicit TspSkinPanel(TComponent* AOwner);
     ~TspSkinPanel() override;
+
+    TspSkinBorderStyle BorderStyle() const { return borderStyle_; }
+    // Repaints with the new edge.
+    void SetBorderStyle(TspSkinBorderStyle Value);
 
 protected:
     void Paint() override;
@@ -20,4 +34,7 @@ protected:
 
 private:
     void PaintPanel(TCanvas* Target);
+    void PaintBorder(TCanvas* Target, const TRect& Client);
+
+    TspSkinBorderStyle borderStyle_ = sbsNone;
 };

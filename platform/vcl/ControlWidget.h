@@ -81,8 +81,9 @@ struct ControlAccess
     // True when the window system moved the window (the user dragged it, the window manager
     // placed it) rather than the program placing it where it already stands.
     static bool WindowMoved(TControl* control, QWidget* widget);
-    // A move the window system made reaches the control's window procedure as the WM_MOVE the
-    // class library gets on Windows (client origin in screen coordinates), seen by the hooks too.
+    // A move the window system made, and a window's first show, reach the control's window
+    // procedure as the WM_MOVE the class library gets on Windows (client origin in screen
+    // coordinates), seen by the hooks too.
     static void MovedBySystem(TControl* control, QWidget* widget);
     // The message hooks (WH_CALLWNDPROC, WH_CALLWNDPROCRET) of the control's thread see
     // WM_MOVE, WM_SIZE and WM_SHOWWINDOW as the control's window moves, sizes, shows and hides;
@@ -226,6 +227,14 @@ protected:
             reportedShown_ = true;
             ControlAccess::ShownForHooks(control_, true);
         }
+        // A window shown for the first time gets WM_MOVE with its place, as a window does when
+        // the system creates it there: a window manager that honours the requested place moves
+        // nothing, so no other move would tell the window where it stands.
+        if (control_ && this->isWindow() && !e->spontaneous() && !movedOnShow_) {
+            movedOnShow_ = true;
+            reportedPos_ = this->pos();
+            ControlAccess::MovedBySystem(control_, this);
+        }
     }
     void hideEvent(QHideEvent* e) override
     {
@@ -279,6 +288,8 @@ private:
     QPoint reportedPos_{INT_MIN, INT_MIN};
     QSize reportedSize_{-1, -1};
     bool reportedShown_ = false;
+    // The first show's WM_MOVE was sent.
+    bool movedOnShow_ = false;
 };
 
 // Makes the application object (and Qt's) when the process has none yet: widgets need it.

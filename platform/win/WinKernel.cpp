@@ -3,6 +3,7 @@
 #include "platform/win/WinHandleTable.h"
 #include "platform/win/WinString.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -170,6 +171,20 @@ DWORD GetLastError()
 void SetLastError(DWORD error)
 {
     t_lastError = error;
+}
+
+namespace {
+std::atomic<UINT> g_errorMode{0};
+}
+
+UINT SetErrorMode(UINT mode)
+{
+    return g_errorMode.exchange(mode);
+}
+
+UINT GetErrorMode()
+{
+    return g_errorMode.load();
 }
 
 void InitializeCriticalSection(LPCRITICAL_SECTION cs)

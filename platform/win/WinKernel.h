@@ -13,6 +13,16 @@
 PLATFORM_API DWORD GetLastError();
 PLATFORM_API void SetLastError(DWORD error);
 
+// The process's error mode: which system error boxes a failure may show. Kept for the whole
+// process and read back by GetErrorMode; this platform shows none of those boxes either way.
+inline constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+inline constexpr UINT SEM_NOGPFAULTERRORBOX = 0x0002;
+inline constexpr UINT SEM_NOALIGNMENTFAULTEXCEPT = 0x0004;
+inline constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
+// Sets the mode and returns the one before.
+PLATFORM_API UINT SetErrorMode(UINT mode);
+PLATFORM_API UINT GetErrorMode();
+
 // Recursive critical sections, as on Windows: the owning thread may enter again.
 struct CRITICAL_SECTION
 {

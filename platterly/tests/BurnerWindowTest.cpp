@@ -14,6 +14,11 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/WinUser.h"
+#include "platform/win/WinHelpViewer.h"
+#include "platform/win/WinKernel.h"
+#include "platform/win/WinShell.h"
 
 #include <gtest/gtest.h>
 
@@ -440,6 +445,63 @@ TEST_F(BurnerWindowTest, JobKindsSetTheirFileSystemItemsAndLabel)
     }
     EXPECT_FALSE(w->LoadNextJob());
     EXPECT_EQ(w->JobIndex, -1);
+}
+
+// Items go into the writer under the hourglass, the default cursor back after each job, a folder
+// job and a disc-structure job alike.
+TEST_F(BurnerWindowTest, JobsAreLoadedUnderTheHourglass)
+{
+    std::filesystem::create_directories(scratch_.Path() / "Film" / "BDMV");
+    std::filesystem::create_directories(scratch_.Path() / "Film" / "CERTIFICATE");
+    AddJob("First");
+    jobs_.push_back({UnicodeString((scratch_.Path() / "Film" / "BDMV").string().c_str()), BurnKindBluRay});
+    TfrmMain* w = Start();
+    EXPECT_EQ(writer_->cursorsAtAdd, std::vector<TCursor>{crHourGlass});
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    writer_->cursorsAtAdd.clear();
+    ASSERT_TRUE(w->LoadNextJob());
+    EXPECT_EQ(writer_->cursorsAtAdd, (std::vector<TCursor>{crHourGlass, crHourGlass}));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// F1 opens the burning page of the program's help file in the help viewer.
+TEST_F(BurnerWindowTest, F1OpensTheBurningHelpPage)
+{
+    if (Platform::HelpViewerPath().empty()) {
+        GTEST_SKIP() << "no help viewer built";
+    }
+    std::vector<std::u16string> launched;
+    Platform::SetShellLauncher([&](const std::vector<std::u16string>& argv, const std::u16string&) {
+        launched.push_back(argv.back());
+        return true;
+    });
+    TfrmMain* w = Start();
+    ASSERT_TRUE(w->KeyPreview());
+    for (int press = 0; press < 2; ++press) {
+        WORD key = VK_F1;
+        w->OnKeyDown(w, key, TShiftState());
+        EXPECT_EQ(key, 0) << "F1 was left to the focused control";
+    }
+    WORD other = VK_F2;
+    w->OnKeyDown(w, other, TShiftState());
+    Platform::SetShellLauncher({});
+    const std::u16string folder =
+        IncludeTrailingPathDelimiter(ExtractFilePath(Application->ExeName())).c_str();
+    ASSERT_EQ(launched.size(), 2u);
+    for (const std::u16string& argument : launched) {
+        EXPECT_EQ(argument, folder + u"Tallowby.chm::/Working/burning.htm");
+    }
+}
+
+// The window going away sets the error mode that keeps system error boxes away.
+TEST_F(BurnerWindowTest, DestructionSetsTheErrorMode)
+{
+    AddJob("First");
+    Start();
+    SetErrorMode(0);
+    window_.reset();
+    EXPECT_EQ(GetErrorMode(), SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetErrorMode(0);
 }
 
 TEST_F(BurnerWindowTest, ClosingIsRefusedWhileAWriteRuns)

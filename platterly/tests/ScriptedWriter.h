@@ -13,6 +13,7 @@
 #include "platform/com/ConnectionPointContainer.h"
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/RunningObjectTable.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/WinString.h"
 
 #include <string>
@@ -40,6 +41,7 @@ public:
     int writes = 0;
     int cancels = 0;
     std::vector<std::string> added;
+    std::vector<TCursor> cursorsAtAdd; // the screen's cursor while each item was added
     std::vector<std::string> calls;
 
     HRESULT STDMETHODCALLTYPE DetectDrives() override { return Begin(QivDWOperationDrive); }
@@ -69,6 +71,7 @@ public:
     HRESULT STDMETHODCALLTYPE ItemAdd(BSTR path) override
     {
         added.push_back(Platform::Utf16ToUtf8(std::u16string_view(path, SysStringLen(path))));
+        cursorsAtAdd.push_back(Screen->Cursor());
         last_ = 0;
         return S_OK;
     }

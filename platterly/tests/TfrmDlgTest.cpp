@@ -37,9 +37,10 @@ TfrmDlg* ShownDialog()
     return nullptr;
 }
 
-// Runs ShowMessageBox while a timer waits for the dialog and runs act on it once; a dialog still
-// open a second after act is closed with 999, so a fault never hangs the test.
-int Drive(int icon, int set, const UnicodeString& text, const std::function<void(TfrmDlg*)>& act)
+// Runs show (a call of ShowMessageBox) while a timer waits for the dialog and runs act on it
+// once; a dialog still open ten seconds after act is closed with 999, so a fault never hangs the
+// test.
+int DriveCall(const std::function<int()>& show, const std::function<void(TfrmDlg*)>& act)
 {
     bool acted = false;
     int ticksAfter = 0;
@@ -53,13 +54,18 @@ int Drive(int icon, int set, const UnicodeString& text, const std::function<void
         if (!acted) {
             acted = true;
             act(dialog);
-        } else if (++ticksAfter > 200) {
+        } else if (++ticksAfter > 2000) {
             dialog->SetModalResult(999);
         }
     });
-    const int result = ShowMessageBox(u"Platterly", text, icon, set);
+    const int result = show();
     EXPECT_TRUE(acted) << "the dialog never showed";
     return result;
+}
+
+int Drive(int icon, int set, const UnicodeString& text, const std::function<void(TfrmDlg*)>& act)
+{
+    return DriveCall([&] { return ShowMessageBox(u"Platterly", text, icon, set); }, act);
 }
 
 void PressEscape(TfrmDlg* dialog)
@@ -159,6 +165,91 @@ TEST_F(TfrmDlgTest, CaptionAndTextAsGiven)
         EXPECT_FALSE(dialog->tmSkip->Enabled());
         dialog->SetModalResult(1);
     });
+}
+
+// The "show in future" box: shown with its caption and the line under it when a value is given,
+// ticked unless the value is 1; what the user leaves in it comes back as 2 (ticked) or 1.
+TEST_F(TfrmDlgTest, ShowInFutureBoxTakesAndGivesBackTheChoice)
+{
+    struct Case
+    {
+        int given;
+        bool toggle; // the user clicks the box
+        bool tickedAtShow;
+        int after;
+    };
+    for (const Case c : {Case{1, false, false, 1}, Case{1, true, false, 2}, Case{2, false, true, 2},
+                         Case{3, true, true, 1}}) {
+        SCOPED_TRACE(c.given * 10 + c.toggle);
+        int value = c.given;
+        const int result = DriveCall(
+            [&] {
+                return ShowMessageBox(u"Platterly", u"Insert the next disc.", DlgIconInformation, 2, value,
+                                      u"Ask me each time");
+            },
+            [&](TfrmDlg* dialog) {
+                EXPECT_TRUE(dialog->chInFuture->Visible());
+                EXPECT_TRUE(dialog->bRequeried->Visible());
+                EXPECT_EQ(dialog->chInFuture->Caption(), u"Ask me each time");
+                EXPECT_EQ(dialog->chInFuture->Checked(), c.tickedAtShow);
+                // The box and its line sit between the text and the buttons.
+                EXPECT_EQ(dialog->chInFuture->Top(), dialog->pnlTop->Height() + 4);
+                EXPECT_GE(dialog->MyButton1->Top(), dialog->bRequeried->Top() + dialog->bRequeried->Height());
+                EXPECT_EQ(dialog->ClientHeight(), dialog->bRequeried->Top() + dialog->bRequeried->Height() +
+                                                      dialog->MyButton1->Height() + 20);
+                if (c.toggle) {
+                    dialog->chInFuture->SetChecked(!dialog->chInFuture->Checked());
+                }
+                dialog->MyButton2->OnClick(dialog->MyButton2);
+            });
+        EXPECT_EQ(result, 7);
+        EXPECT_EQ(value, c.after);
+    }
+    // Without a value the box stays hidden and the value untouched.
+    int none = 0;
+    DriveCall([&] { return ShowMessageBox(u"Platterly", u"Done.", DlgIconInformation, 4, none, u"Ask"); },
+              [](TfrmDlg* dialog) {
+                  EXPECT_FALSE(dialog->chInFuture->Visible());
+                  EXPECT_FALSE(dialog->bRequeried->Visible());
+                  dialog->MyButton1->OnClick(dialog->MyButton1);
+              });
+    EXPECT_EQ(none, 0);
+}
+
+// The countdown shows the seconds left after the caption, one a second, and at 0 ends the dialog
+// with the result of button 1; a set without button 1 ends as its Continue button does.
+TEST_F(TfrmDlgTest, CountdownEndsTheDialogWithButtonOnesResult)
+{
+    TfrmDlg dialog(nullptr);
+    dialog.LoadButtonTexts();
+    dialog.BaseCaption = u"Platterly";
+    dialog.SetButtonSet(2);
+    dialog.Countdown = true;
+    dialog.CountdownSeconds = 3;
+    dialog.FormShow(&dialog);
+    EXPECT_EQ(dialog.Caption(), u"Platterly (3)");
+    EXPECT_TRUE(dialog.tmSkip->Enabled());
+    EXPECT_EQ(dialog.tmSkip->Interval(), 1000u);
+    const std::u16string captions[] = {u"Platterly (2)", u"Platterly (1)", u"Platterly (0)"};
+    for (const std::u16string& caption : captions) {
+        EXPECT_EQ(dialog.ModalResult(), 0) << "ended before the countdown ran out";
+        dialog.tmSkip->OnTimer(dialog.tmSkip);
+        EXPECT_EQ(dialog.Caption(), caption);
+    }
+    EXPECT_EQ(dialog.ModalResult(), 6);
+    EXPECT_FALSE(dialog.tmSkip->Enabled());
+
+    // Through the full call, on the dialog's own timer: after a second, Continue's result.
+    int none = 0;
+    bool acted = false;
+    const int result = DriveCall(
+        [&] { return ShowMessageBox(u"Platterly", u"Going on.", DlgIconInformation, 5, none, u"", 1); },
+        [&](TfrmDlg* shown) {
+            acted = true;
+            EXPECT_EQ(shown->Caption(), u"Platterly (1)");
+        });
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(result, mrCancel);
 }
 
 TEST_F(TfrmDlgTest, LongTextMakesTheDialogGrowWithThePictureCentred)

@@ -1,6 +1,7 @@
 // The about box: which document it opens on (credits, else the licence, else none), the paths it
-// takes, its texts after a language switch, the credits' words against `unrtf --text` of the same
-// file, and the box under a private X display: the credits' text on the screen and a screenshot.
+// takes, its texts after a language switch, the documents the build ships beside the programs, the credits'
+// words against `unrtf --text` of the same file, and the box under a private X display: the credits' text on
+// the screen and a screenshot.
 
 #include "shell/TFormAbout.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,79 @@ TEST_F(AboutTest, CreditsTextIsWhatUnrtfReads)
     }
     EXPECT_EQ(drawn, Words(text));
     EXPECT_FALSE(drawn.empty());
+}
+
+// The words the document view's text engine draws for a file.
+std::vector<std::string> DrawnWords(const UnicodeString& file, int width)
+{
+    WordCollector collector;
+    TBitmap canvas;
+    canvas.SetWidth(width);
+    canvas.SetHeight(2000);
+    uint8_t charset = 0;
+    collector.RenderFile(canvas.Canvas(), file, charset);
+    std::vector<std::string> drawn;
+    for (const std::string& word : collector.words) {
+        for (const std::string& part : Words(word)) {
+            drawn.push_back(part);
+        }
+    }
+    return drawn;
+}
+
+bool Holds(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The version record's form of the project version: four numbers.
+std::string FourPartVersion(std::string version)
+{
+    for (auto dots = std::count(version.begin(), version.end(), '.'); dots < 3; ++dots) {
+        version += ".0";
+    }
+    return version;
+}
+
+// The documents the build puts beside the programs, under the names each program reads by
+// default: the box opens on the suite's information, the License button switches to the licence
+// agreement and Information back, and the version is the program's.
+TEST(AboutShippedTest, DocumentsBesideTheProgramsAreShown)
+{
+    const std::string bin = std::string(ORBELLE_BUILD_DIR) + "/bin/";
+    struct Case
+    {
+        const char* program;
+        const char* licence;
+    };
+    for (const Case& c : {Case{"Cutlane", "License Agreement.rtf"}, Case{"Capstow", "Orbelle_EULA.rtf"}}) {
+        SCOPED_TRACE(c.program);
+        TFormAbout box(nullptr);
+        box.ProgramFile = UnicodeString(bin + c.program);
+        box.SetDocuments(UnicodeString(bin + "About.rtf"), UnicodeString(bin + c.licence));
+        box.FormShow(&box);
+        ASSERT_TRUE(box.btnCredits->Enabled());
+        ASSERT_TRUE(box.btnLicense->Enabled());
+        EXPECT_EQ(box.JEXDocumentView->FileName, UnicodeString(bin + "About.rtf"));
+        EXPECT_NE(box.JEXDocumentView->TextImage(), nullptr);
+        const int width = box.JEXDocumentView->Width();
+        const std::vector<std::string> information = DrawnWords(box.JEXDocumentView->FileName, width);
+        EXPECT_TRUE(Holds(information, c.program));
+        EXPECT_TRUE(Holds(information, "Orbelle"));
+
+        box.btnLicenseClick(box.btnLicense);
+        EXPECT_EQ(box.JEXDocumentView->FileName, UnicodeString(bin + c.licence));
+        EXPECT_NE(box.JEXDocumentView->TextImage(), nullptr);
+        const std::vector<std::string> licence = DrawnWords(box.JEXDocumentView->FileName, width);
+        EXPECT_TRUE(Holds(licence, "Agreement"));
+        EXPECT_NE(licence, information);
+        box.btnCreditsClick(box.btnCredits);
+        EXPECT_EQ(box.JEXDocumentView->FileName, UnicodeString(bin + "About.rtf"));
+
+        EXPECT_EQ(box.labVersion->Caption(),
+                  UnicodeString("Version " + FourPartVersion(ORBELLE_PROJECT_VERSION)));
+        EXPECT_EQ(box.Caption(), UnicodeString(std::string("About ") + c.program));
+    }
 }
 
 TEST(ChildProcess, AboutBoxOnScreen)

@@ -23,6 +23,7 @@ TJEXActionButton::TJEXActionButton(TComponent* AOwner) : TspSkinPanel(AOwner)
     auto scrollButton = [this](int x, int image) {
         auto* b = new TspSkinButton(this);
         b->SetParent(this);
+        b->SetUseSkinSize(false);
         b->SetBounds(x, 0, kScrollButtonWidth, Height());
         b->SetSkinData(SkinData());
         b->SetSkinDataName(scrollSkinDataName_);
@@ -58,6 +59,7 @@ TspSkinButton* TJEXActionButton::MakeButton()
 {
     auto* b = new TspSkinButton(this);
     b->SetParent(this);
+    b->SetUseSkinSize(true);
     b->SetSkinData(SkinData());
     b->SendToBack();
     return b;

@@ -271,9 +271,10 @@ void TJEXColorLinks::SetSkinData(TspSkinData* Value)
     colorDialog_->SetCtrlSkinData(Value);
 }
 
-void TJEXColorLinks::SetBorderStyle(TBorderStyle Value)
+void TJEXColorLinks::SetBorderStyle(TspSkinBorderStyle Value)
 {
     borderStyle_ = Value;
+    pnlMain_->SetBorderStyle(Value);
 }
 
 void TJEXColorLinks::LoadSchemes()

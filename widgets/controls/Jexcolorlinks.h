@@ -48,8 +48,10 @@ public:
     void SetRegistryPath(const UnicodeString& Value);
     TspSkinData* SkinData() const { return skinData_; }
     void SetSkinData(TspSkinData* Value);
-    TBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(TBorderStyle Value);
+    TspSkinBorderStyle BorderStyle() const { return borderStyle_; }
+    // Kept and handed to the main panel, which draws it.
+    void SetBorderStyle(TspSkinBorderStyle Value);
+    TspSkinPanel* MainPanel() const { return pnlMain_; }
 
     // The element colours in the order of the list.
     TColor ElementColor(int Index) const { return colors_.at(Index); }
@@ -132,6 +134,6 @@ private:
     HKEY rootKey_ = HKEY_CURRENT_USER;
     UnicodeString rootKeyName_ = u"HKEY_CURRENT_USER";
     TspSkinData* skinData_ = nullptr;
-    TBorderStyle borderStyle_ = bsSingle;
+    TspSkinBorderStyle borderStyle_ = sbsNone;
     std::array<TColor, ElementCount> colors_{};
 };

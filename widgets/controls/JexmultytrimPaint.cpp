@@ -459,5 +459,11 @@ void TJEXMultyTrim::DrawThumb(TCanvas* C, TJEXMTStrip strip, const TRect& /*R*/)
     }
     CopyTransparent(thumb.Canvas(), TRect(0, 0, rc.Width(), rc.Height()), Picture, src,
                     sd_->TransparentColor);
-    C->Draw(rc.left, rc.top, &thumb);
+    // With the skin's alpha blending on for the bar, the thumb is laid over the strip with the
+    // bar's opacity instead of covering it.
+    if (AlphaBlend()) {
+        C->Draw(rc.left, rc.top, &thumb, static_cast<uint8_t>(AlphaBlendValue()));
+    } else {
+        C->Draw(rc.left, rc.top, &thumb);
+    }
 }

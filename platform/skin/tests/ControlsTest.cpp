@@ -139,6 +139,39 @@ TEST_F(SkinnedControlsTest, AButtonWithAModalResultClosesItsForm)
     EXPECT_EQ(form.ModalResult(), mrOk);
 }
 
+// The panel's border style draws its edge over the skin's face in the skin's shadow (red here)
+// and highlight colours; the inside stays the face.
+TEST_F(SkinnedControlsTest, PanelDrawsItsBorderStyleOverTheFace)
+{
+    auto* panel = new TspSkinPanel(&owner);
+    panel->SetBounds(0, 0, 50, 30);
+    panel->SetSkinData(&skin);
+    const QColor shadow(255, 0, 0);
+    EXPECT_EQ(panel->BorderStyle(), sbsNone);
+    EXPECT_EQ(At(panel, 0, 15), kGreen) << "no edge: the skin's own";
+    panel->SetBorderStyle(sbsRaised);
+    const QColor raisedLeft = At(panel, 0, 15);
+    EXPECT_NE(raisedLeft, kGreen);
+    EXPECT_NE(raisedLeft, shadow);
+    struct Case
+    {
+        TspSkinBorderStyle style;
+        QColor left, top, right, bottom;
+    };
+    for (const Case& c : {Case{sbsFrame, shadow, shadow, shadow, shadow},
+                          Case{sbsLowered, shadow, shadow, raisedLeft, raisedLeft},
+                          Case{sbsRaised, raisedLeft, raisedLeft, shadow, shadow}}) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        panel->SetBorderStyle(c.style);
+        EXPECT_EQ(At(panel, 0, 15), c.left);
+        EXPECT_EQ(At(panel, 25, 0), c.top);
+        EXPECT_EQ(At(panel, 49, 15), c.right);
+        EXPECT_EQ(At(panel, 25, 29), c.bottom);
+        EXPECT_EQ(At(panel, 1, 15), kGreen);
+        EXPECT_EQ(At(panel, 25, 15), kBlue);
+    }
+}
+
 TEST_F(SkinnedControlsTest, PanelCheckBoxGaugeAndBevelPaintFromTheSkin)
 {
     auto* panel = new TspSkinPanel(&owner);

@@ -1,7 +1,7 @@
 // A form moved by the window system on a private Xvfb, bare and managed by openbox: xdotool moves
 // the form's X window and the form's window procedure gets WM_MOVE with the client area's new
-// place on the screen, as a window dragged by its frame does; the program's own placement of the
-// form is not reported to it as such a move.
+// place on the screen, as a window dragged by its frame does; its first show tells it its place;
+// the program's own placement of the form is not reported to it as such a move.
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/EventPump.h"
@@ -79,6 +79,8 @@ TEST(WindowMovesXvfbChild, Moves)
     form.SetCaption(u"Moved Form");
     form.SetBounds(100, 100, 300, 200);
     form.Show();
+    // Shown, the window is told where it stands, whether or not the window manager moves it.
+    ASSERT_FALSE(form.moves.empty()) << "no WM_MOVE on the first show";
     ASSERT_TRUE(PumpUntil([&] { return TestSupport::Exposed(form.Widget()); }));
     // The window manager may place the window once when it maps it; that settles first.
     TestSupport::PumpPast(500);

@@ -6,10 +6,12 @@
 #include "platform/skin/SkinCtrlData.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/PngImage.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -50,6 +52,58 @@ protected:
 };
 
 } // namespace
+
+// The row buttons take their size from the skin (a row face that does not stretch: its width and
+// height), the scroll buttons keep theirs: 15 pixels by the bar's height, though their face is a
+// fixed picture too.
+TEST(ActionButtonSkinSize, RowButtonsTakeTheSkinsSizeAndScrollButtonsDoNot)
+{
+    TBitmap face(64, 32);
+    face.Canvas()->Brush()->SetColor(clTeal);
+    face.Canvas()->FillRect(TRect(0, 0, 64, 32));
+    TPngImage png;
+    png.Assign(&face);
+    TMemoryStream bytes;
+    png.SaveToStream(&bytes);
+    const std::string picture(static_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
+    const std::string ini = "[PICTURES]\ncount=1\n0=p.png\n[SKINCONTROLS]\ncount=4\n0=button:button\n"
+                            "1=ActionLine_first:button\n2=ActionLine_mid:button\n3=ActionLine_last:button\n"
+                            "[button]\npictureindex=0\nskinrect=0,0,20,30\n"
+                            "[ActionLine_first]\npictureindex=0\nskinrect=0,0,40,22\n"
+                            "[ActionLine_mid]\npictureindex=0\nskinrect=0,0,50,22\n"
+                            "[ActionLine_last]\npictureindex=0\nskinrect=0,0,60,22\n";
+    TspSkinData skin(nullptr);
+    ASSERT_TRUE(skin.LoadFromFiles(ini, {{"p.png", picture}}));
+    TForm form(nullptr);
+    auto* bar = new TJEXActionButton(&form);
+    bar->SetParent(&form);
+    bar->SetBounds(0, 0, 100, 26);
+    bar->SetSkinData(&skin);
+    for (int i = 0; i < 3; ++i) {
+        bar->AddButton()->SetWidth(120);
+    }
+    bar->UpdateItems();
+    const int widths[] = {40, 50, 60};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(bar->GetButton(i)->UseSkinSize());
+        EXPECT_EQ(bar->GetButton(i)->Width(), widths[i]);
+        EXPECT_EQ(bar->GetButton(i)->Height(), 22);
+    }
+    // The row is wider than the bar: the scroll buttons show, at their own size.
+    for (TspSkinButton* scroll : {bar->LeftScrollButton(), bar->RightScrollButton()}) {
+        EXPECT_FALSE(scroll->UseSkinSize());
+        EXPECT_TRUE(scroll->Visible());
+        EXPECT_EQ(scroll->Width(), 15);
+        EXPECT_EQ(scroll->Height(), 26);
+    }
+    // Off, a button keeps what it is given.
+    TspSkinButton* first = bar->GetButton(0);
+    first->SetUseSkinSize(false);
+    first->SetBounds(0, 0, 70, 26);
+    EXPECT_EQ(first->Width(), 70);
+    EXPECT_EQ(first->Height(), 26);
+}
 
 TEST_F(ActionButton, SkinNamesFollowThePlaceInTheRow)
 {

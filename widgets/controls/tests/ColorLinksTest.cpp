@@ -111,6 +111,17 @@ private:
 
 } // namespace
 
+// The border style is the main panel's: set on the control, the panel draws it.
+TEST_F(ColorLinksTest, BorderStyleGoesToTheMainPanel)
+{
+    TJEXColorLinks* links = Make();
+    for (TspSkinBorderStyle style : {sbsLowered, sbsFrame, sbsRaised, sbsNone}) {
+        links->SetBorderStyle(style);
+        EXPECT_EQ(links->BorderStyle(), style);
+        EXPECT_EQ(links->MainPanel()->BorderStyle(), style);
+    }
+}
+
 TEST_F(ColorLinksTest, FirstUseCreatesTheDefaultSchemeWithTheFourteenDefaults)
 {
     TJEXColorLinks* links = Make();

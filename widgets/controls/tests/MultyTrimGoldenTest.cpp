@@ -10,6 +10,7 @@
 #include "foundation/TSkinData.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/PngImage.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,68 @@ TEST_F(MultyTrimGolden, SkinnedLooks)
             file += static_cast<char>(*c);
         }
         ExpectGolden(skinned, file);
+    }
+}
+
+// With the skin's alpha blending on, the skinned thumb is blended with the strip under it before
+// the bar is blended with what lies behind it: at half opacity the thumb's difference from the
+// strip shows at a quarter, not at a half as a thumb drawn opaque would.
+TEST_F(MultyTrimGolden, SkinnedThumbIsBlendedWithTheStrip)
+{
+    // A skin of one picture: a grey strip face at the left, an orange thumb at the right.
+    TSkinData suite(nullptr); // binds the bar's skin section kind
+    TBitmap face(60, 30);
+    face.Canvas()->Brush()->SetColor(TColor(0x808080));
+    face.Canvas()->FillRect(TRect(0, 0, 60, 30));
+    face.Canvas()->Brush()->SetColor(TColor(0x0080FF));
+    face.Canvas()->FillRect(TRect(48, 0, 60, 30));
+    TPngImage png;
+    png.Assign(&face);
+    TMemoryStream bytes;
+    png.SaveToStream(&bytes);
+    const std::string picture(static_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
+    TspSkinData skin(nullptr);
+    ASSERT_TRUE(skin.LoadFromFiles("[PICTURES]\ncount=1\n0=p.png\n[SKINCONTROLS]\ncount=1\n"
+                                   "0=TrimBar:multytrim\n[TrimBar]\npictureindex=0\nskinrect=0,0,40,30\n"
+                                   "trackarea=0,0,40,30\nbuttonrect=48,0,60,30\nactivebuttonrect=48,0,60,30\n"
+                                   "TransparentColor=16711935\n",
+                                   {{"p.png", picture}}));
+    Fill(*bar);
+    bar->SetSkinDataName(u"TrimBar");
+    bar->SetSkinData(&skin);
+    ASSERT_NE(bar->MultyTrimSkinData(), nullptr);
+    const auto image = [&](bool thumb, bool blend) {
+        bar->SetShowThumb(thumb);
+        bar->SetAlphaBlend(blend);
+        bar->SetAlphaBlendValue(128);
+        return bar->ControlImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage thumbOpaque = image(true, false), stripOpaque = image(false, false);
+    const QImage thumbBlended = image(true, true), stripBlended = image(false, true);
+    // The pixel of the thumb that differs most from the strip.
+    const int x0 = bar->ValueToPixel(2000, TJEXMTStrip::Main);
+    int bestX = -1, bestY = -1, best = 0;
+    for (int y = 0; y < thumbOpaque.height(); ++y) {
+        for (int x = std::max(0, x0 - 12); x <= std::min(thumbOpaque.width() - 1, x0 + 12); ++x) {
+            const QColor t = thumbOpaque.pixelColor(x, y), s = stripOpaque.pixelColor(x, y);
+            const int d =
+                std::abs(t.red() - s.red()) + std::abs(t.green() - s.green()) + std::abs(t.blue() - s.blue());
+            if (d > best) {
+                best = d;
+                bestX = x;
+                bestY = y;
+            }
+        }
+    }
+    ASSERT_GT(best, 60) << "the thumb does not stand out from the strip";
+    const double a = 128 / 255.0;
+    const QColor t = thumbOpaque.pixelColor(bestX, bestY), s = stripOpaque.pixelColor(bestX, bestY);
+    const QColor tb = thumbBlended.pixelColor(bestX, bestY), sb = stripBlended.pixelColor(bestX, bestY);
+    const int channels[3][4] = {{t.red(), s.red(), tb.red(), sb.red()},
+                                {t.green(), s.green(), tb.green(), sb.green()},
+                                {t.blue(), s.blue(), tb.blue(), sb.blue()}};
+    for (const auto& c : channels) {
+        EXPECT_NEAR(c[2] - c[3], a * a * (c[0] - c[1]), 3) << "at " << bestX << "," << bestY;
     }
 }
 
