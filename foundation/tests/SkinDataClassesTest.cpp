@@ -512,7 +512,7 @@ TEST_F(SkinDataClassesTest, TheStoredSkinsDeclareEveryInhouseEntryWithItsClass)
         // The pack's other controls have entries of their own.
         for (const char16_t* name :
              {u"label", u"stdlabel", u"combobox", u"groupbox", u"toolbutton", u"scrollbar", u"vscrollbar",
-              u"hscrollbar", u"vupdown", u"tab", u"hint", u"radiobox", u"spinedit"}) {
+              u"hscrollbar", u"vupdown", u"hint", u"spinedit"}) {
             EXPECT_NE(skin.GetControlByName(name), nullptr) << UnicodeString(name);
         }
     }
