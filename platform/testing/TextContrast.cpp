@@ -5,8 +5,19 @@
 #include "platform/win/WinString.h"
 #include "platform/win/gdi/GdiTextRecord.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
+
+#include <map>
 
 #include <cmath>
 #include <cstdio>
@@ -33,6 +44,81 @@ std::string Hex(uint32_t rgb)
     return text;
 }
 
+// The colour most pixels of the picture have inside box.
+uint32_t MostCommon(const QImage& picture, const QRect& box)
+{
+    std::map<uint32_t, int> counts;
+    const QRect inside = box.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[picture.pixel(x, y) & 0xFFFFFF];
+        }
+    }
+    uint32_t best = 0;
+    int most = -1;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            best = colour;
+            most = count;
+        }
+    }
+    return best;
+}
+
+std::string PathOf(TControl* control)
+{
+    std::string path;
+    TCustomForm* form = GetParentForm(control);
+    if (form && form != control) {
+        path = Platform::Utf16ToUtf8(form->Name().c_str()) + ".";
+    }
+    const UnicodeString name = control->Name();
+    path += name.IsEmpty() ? std::string("(unnamed)") : Platform::Utf16ToUtf8(name.c_str());
+    return path + " (" + Platform::Utf16ToUtf8(control->ClassName().c_str()) + ")";
+}
+
+// The caption or value a control drawn by Qt's own widgets shows, where the widget's style lays
+// it out and in which colour of the widget's palette: buttons, check and radio boxes, combo boxes
+// and one-line edits. False for every other widget and for an empty text.
+bool QtText(QWidget* widget, QString& text, QRect& room, QColor& colour)
+{
+    const QPalette::ColorGroup group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    QStyle* style = widget->style();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        text = button->text();
+        text.remove(QLatin1Char('&'));
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        QStyle::SubElement element = QStyle::SE_PushButtonContents;
+        if (qobject_cast<QCheckBox*>(widget)) {
+            element = QStyle::SE_CheckBoxContents;
+        } else if (qobject_cast<QRadioButton*>(widget)) {
+            element = QStyle::SE_RadioButtonContents;
+        }
+        room = style->subElementRect(element, &option, widget);
+        colour = widget->palette().color(group, qobject_cast<QPushButton*>(widget) ? QPalette::ButtonText
+                                                                                   : QPalette::WindowText);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        text = combo->currentText();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        room = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget);
+        colour = widget->palette().color(group, combo->isEditable() ? QPalette::Text : QPalette::ButtonText);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (edit->echoMode() != QLineEdit::Normal) {
+            return false;
+        }
+        text = edit->text();
+        room = edit->rect().adjusted(2, 1, -2, -1);
+        colour = widget->palette().color(group, QPalette::Text);
+    } else {
+        return false;
+    }
+    return !text.isEmpty();
+}
+
 } // namespace
 
 double ContrastRatio(uint32_t a, uint32_t b)
@@ -56,6 +142,7 @@ TextRecorder::TextRecorder()
         t.visibleWidth = std::max(0, std::min(run.left + run.width, run.visibleRight) -
                                          std::max(run.left, run.visibleLeft));
         t.control = run.context;
+        t.disabled = run.disabled;
         texts_.push_back(std::move(t));
     });
 }
@@ -73,6 +160,41 @@ void TextRecorder::PaintWhole(TCustomForm* form)
     texts_.clear();
     // A repaint of the window paints it and every child at once, each whole.
     form->Widget()->repaint();
+    NoteQtTexts(form);
+}
+
+void TextRecorder::NoteQtTexts(TWinControl* parent)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* control = parent->Controls(i);
+        if (!control->Showing()) {
+            continue;
+        }
+        auto* win = dynamic_cast<TWinControl*>(control);
+        if (!win) {
+            continue;
+        }
+        QString text;
+        QRect room;
+        QColor colour;
+        if (QWidget* widget = win->Widget(); widget && QtText(widget, text, room, colour)) {
+            noting_ = false;
+            const QImage picture = widget->grab().toImage();
+            noting_ = true;
+            const int width = widget->fontMetrics().horizontalAdvance(text);
+            NotedText t;
+            t.text = Platform::Utf8ToUtf16(text.toStdString());
+            t.color = colour.rgb() & 0xFFFFFF;
+            t.background = MostCommon(picture, room);
+            t.backgroundKnown = !picture.isNull() && !room.isEmpty();
+            t.width = width;
+            t.visibleWidth = std::min(width, room.width());
+            t.control = PathOf(control);
+            t.disabled = !widget->isEnabled();
+            texts_.push_back(std::move(t));
+        }
+        NoteQtTexts(win);
+    }
 }
 
 std::vector<std::string> TextRecorder::Faults(double minimumContrast) const
@@ -83,7 +205,7 @@ std::vector<std::string> TextRecorder::Faults(double minimumContrast) const
         const std::string where = (t.control.empty() ? std::string("(no control)") : t.control) + ": \"" +
                                   Platform::Utf16ToUtf8(t.text) + "\" ";
         std::string fault;
-        if (t.backgroundKnown && ContrastRatio(t.color, t.background) < minimumContrast) {
+        if (!t.disabled && t.backgroundKnown && ContrastRatio(t.color, t.background) < minimumContrast) {
             char ratio[16];
             std::snprintf(ratio, sizeof ratio, "%.2f:1", ContrastRatio(t.color, t.background));
             fault = where + "contrast " + ratio + " (" + Hex(t.color) + " on " + Hex(t.background) + ")";

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the windows draw as text, checked as a reader sees it: every run of text the class
-// library and the skin pack draw is noted with its colour, the colour under it and how much of it
+// library and the skin pack draw (and every caption or value of the controls Qt's own widgets
+// draw) is noted with its colour, the colour under it and how much of it
 // its control lets show, so a test can fail on text too pale to read or cut by its control.
 //
 //   TestSupport::TextRecorder texts;
@@ -14,6 +15,7 @@
 #include <vector>
 
 class TCustomForm;
+class TWinControl;
 
 namespace TestSupport {
 
@@ -27,9 +29,10 @@ struct NotedText
     uint32_t color = 0;
     uint32_t background = 0;
     bool backgroundKnown = false;
-    int width = 0;        // the run's width in pixels
-    int visibleWidth = 0; // how much of it its control's clip lets show
-    std::string control;  // "Form.Control (TClass)" of the control that drew it
+    int width = 0;         // the run's width in pixels
+    int visibleWidth = 0;  // how much of it its control's clip lets show
+    std::string control;   // "Form.Control (TClass)" of the control that drew it
+    bool disabled = false; // drawn by a disabled control, which the guidelines exempt from contrast
 };
 
 class TextRecorder
@@ -47,14 +50,18 @@ public:
     const std::vector<NotedText>& Texts() const { return texts_; }
     void Clear() { texts_.clear(); }
 
-    // One line per text below the minimum contrast or cut by its control (more than a pixel
-    // hidden), naming the control, the text and what is wrong; each fault once.
+    // One line per text below the minimum contrast (disabled controls' texts excepted) or cut by its control
+    // (more than a pixel hidden), naming the control, the text and what is wrong; each fault once.
     std::vector<std::string> Faults(double minimumContrast = 4.5) const;
 
     // The form's picture as a PNG file (not noted as drawn text); false when it cannot be written.
     bool SaveScreenshot(TCustomForm* form, const std::string& path);
 
 private:
+    // Notes the texts Qt's own widgets draw (buttons, check and radio boxes, combo boxes, edits)
+    // under parent: the colour of their palette, the ground their picture shows, their room.
+    void NoteQtTexts(TWinControl* parent);
+
     std::vector<NotedText> texts_;
     bool noting_ = true;
 };

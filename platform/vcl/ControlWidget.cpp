@@ -593,7 +593,7 @@ bool ControlAccess::Paint(TControl* control, QWidget* widget, QPaintEvent* event
     currentPaint = &state;
     std::optional<Gdi::TextContextScope> context;
     if (Gdi::TextObserved()) {
-        context.emplace(ControlPath(control));
+        context.emplace(ControlPath(control), !widget->isEnabled());
     }
     TMessage message{WM_PAINT, 0, 0, 0};
     Run(control, message);

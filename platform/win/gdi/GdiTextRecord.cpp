@@ -37,6 +37,12 @@ std::string& Context()
     return context;
 }
 
+bool& ContextDisabled()
+{
+    static bool disabled = false;
+    return disabled;
+}
+
 // The most common opaque colour of the image's pixels inside the box; false when most of them are
 // see-through (a back buffer not yet filled), since then the colour under the text is not known.
 bool CommonColour(const QImage& image, const QRect& box, uint32_t& colour)
@@ -87,14 +93,17 @@ void NoteDrawnText(const DrawnText& run)
     }
 }
 
-TextContextScope::TextContextScope(std::string name) : previous_(std::move(Context()))
+TextContextScope::TextContextScope(std::string name, bool disabled)
+    : previous_(std::move(Context())), previousDisabled_(ContextDisabled())
 {
     Context() = std::move(name);
+    ContextDisabled() = disabled;
 }
 
 TextContextScope::~TextContextScope()
 {
     Context() = std::move(previous_);
+    ContextDisabled() = previousDisabled_;
 }
 
 TextBackdropScope::TextBackdropScope(QPainter* window) : previous_(Backdrop())
@@ -143,6 +152,7 @@ void NoteTextRun(QPainter* painter, const QRect& box, const QColor& colour, cons
     run.visibleLeft = visible.isEmpty() ? device.left() : visible.left();
     run.visibleRight = visible.isEmpty() ? device.left() : visible.left() + visible.width();
     run.context = Context();
+    run.disabled = ContextDisabled();
     Observer()(run);
 }
 

@@ -25,7 +25,8 @@ struct DrawnText
     // pixels; a run cut by its control has a visible width below its width.
     int left = 0, top = 0, width = 0, height = 0;
     int visibleLeft = 0, visibleRight = 0;
-    std::string context; // the control being painted, as the class library named it; may be empty
+    std::string context;   // the control being painted, as the class library named it; may be empty
+    bool disabled = false; // the control being painted is disabled (it draws its texts greyed)
 };
 
 using TextObserver = std::function<void(const DrawnText&)>;
@@ -36,17 +37,19 @@ PLATFORM_API bool TextObserved();
 // Hands a run to the observer (for drawing code outside GDI's text calls).
 PLATFORM_API void NoteDrawnText(const DrawnText& run);
 
-// While a TextContextScope lives, runs drawn are noted with its name (the innermost scope wins).
+// While a TextContextScope lives, runs drawn are noted with its name and whether its control is
+// disabled (the innermost scope wins).
 class PLATFORM_API TextContextScope
 {
 public:
-    explicit TextContextScope(std::string name);
+    explicit TextContextScope(std::string name, bool disabled = false);
     ~TextContextScope();
     TextContextScope(const TextContextScope&) = delete;
     TextContextScope& operator=(const TextContextScope&) = delete;
 
 private:
     std::string previous_;
+    bool previousDisabled_ = false;
 };
 PLATFORM_API const std::string& CurrentTextContext();
 
