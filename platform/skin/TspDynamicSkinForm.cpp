@@ -64,6 +64,46 @@ QPoint GlobalPos(const QMouseEvent* e)
     return e->globalPosition().toPoint();
 }
 
+// Gives the plain controls under parent the skin's colours in place of the system's: a ground of
+// the system's face or window colour becomes the skin's, a text of the system's text colours the
+// skin's text colour, and the widgets Qt draws itself (buttons, boxes, edits) take them into
+// their palette; so no control keeps a light ground under the skin's light text. Controls with
+// colours of their own keep them.
+void ApplySkinColors(TWinControl* parent, const TspSkinColors& colors)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* control = parent->Controls(i);
+        if (control->Color() == clBtnFace) {
+            control->SetColor(colors.cBtnFace);
+        } else if (control->Color() == clWindow) {
+            control->SetColor(colors.cWindow);
+        }
+        const TColor text = control->Font()->Color();
+        if (text == clWindowText || text == clBtnText) {
+            control->Font()->SetColor(control->Color() == colors.cWindow ? colors.cWindowText
+                                                                         : colors.cBtnText);
+        }
+        auto* win = dynamic_cast<TWinControl*>(control);
+        if (!win) {
+            continue;
+        }
+        if (QWidget* widget = win->Widget(); widget && widget->inherits("QAbstractButton")) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Button, ToQColor(colors.cBtnFace));
+            palette.setColor(QPalette::Window, ToQColor(control->Color()));
+            palette.setColor(QPalette::Base, ToQColor(colors.cWindow));
+            widget->setPalette(palette);
+        } else if (widget && (widget->inherits("QComboBox") || widget->inherits("QLineEdit"))) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Button, ToQColor(colors.cBtnFace));
+            palette.setColor(QPalette::Base, ToQColor(colors.cWindow));
+            palette.setColor(QPalette::Window, ToQColor(colors.cBtnFace));
+            widget->setPalette(palette);
+        }
+        ApplySkinColors(win, colors);
+    }
+}
+
 } // namespace
 
 // The title bar: a child widget over the window's top rows, painted from the skin.
@@ -199,6 +239,7 @@ void TspDynamicSkinForm::UpdateSkin()
     if (skinData_ && !skinData_->Empty()) {
         form->SetColor(skinData_->SkinColors().cWindow);
         form->Font()->SetColor(skinData_->SkinColors().cBtnText);
+        ApplySkinColors(form, skinData_->SkinColors());
     }
     ApplyFrame();
 }
