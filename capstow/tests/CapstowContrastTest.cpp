@@ -1,10 +1,15 @@
-// Capstow's main window read as its users see it, in both of the suite's skins: on each tab every
-// text it draws stands out from what is under it and shows whole. The pictures are kept.
+// Capstow's main window read as its users see it, in both of the suite's skins: the program's
+// hooks attach the skin as at start-up, and on each tab every text it draws stands out from what
+// is under it and shows whole. The pictures are kept.
 
+#include "capstow/CapstowCaptureHandlers.h"
+#include "capstow/CapstowCommandHandlers.h"
+#include "capstow/CapstowPanelHooks.h"
 #include "capstow/TCapstowMainForm.h"
-#include "capture/XUQivUseful.h"
 
-#include "foundation/TLanguageData.h"
+#include "capstow/tests/CapstowModules.h"
+#include "capture/tests/ScriptedCaptureDevices.h"
+
 #include "foundation/TSkinData.h"
 
 #include "platform/vcl/ComCtrls.h"
@@ -20,46 +25,71 @@
 
 namespace {
 
-TEST(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
+class CapstowContrastTest : public CaptureTests::ScriptedDevicesTest
 {
-    if (!LanguageData) {
-        Application->CreateForm(LanguageData);
+protected:
+    void SetUp() override
+    {
+        ScriptedDevicesTest::SetUp();
+        CaptureTests::StartCapstowModules();
+        if (!SkinData) {
+            Application->CreateForm(SkinData);
+        }
+        InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
+        InstallCapstowPanelHooks(GetCapstowMainFormHooks());
+        InstallCapstowCommandHooks(GetCapstowMainFormHooks());
     }
-    if (!SkinData) {
-        Application->CreateForm(SkinData);
+    void TearDown() override
+    {
+        SkinData->GlobalSkinData->SetCompressedStoredSkin(SkinData->GlobalStoredSkin);
+        GetCapstowMainFormHooks() = {};
+        ScriptedDevicesTest::TearDown();
     }
-    if (!XUQivUseful) {
-        Application->CreateForm(XUQivUseful);
-    }
+};
+
+TEST_F(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
+{
     const struct
     {
         const char* name;
         TspCompressedStoredSkin* skin;
     } skins[] = {{"common", SkinData->GlobalStoredSkin}, {"win11", SkinData->GlobalStoredSkin11}};
+    // Without a device most controls are disabled; with one every control shows its value.
+    const struct
+    {
+        const char* name;
+        const char* table;
+    } devices[] = {{"nodevice", ""}, {"device", "device Desk Cam\n  type 2\n  output YUY2 320x240 25\n"}};
     for (const auto& s : skins) {
-        SkinData->GlobalSkinData->SetCompressedStoredSkin(s.skin);
-        auto form = std::make_unique<TCapstowMainForm>(nullptr);
-        form->Show();
-        const struct
-        {
-            const char* state;
-            TTabSheet* page;
-        } states[] = {{"capture", form->TabSheetCapture}, {"scheduler", form->TabSheetSheduller}};
-        for (const auto& st : states) {
-            SCOPED_TRACE(std::string(s.name) + " skin, " + st.state + " tab");
-            form->PageControl->SetActivePage(st.page);
-            TestSupport::TextRecorder texts;
-            texts.PaintWhole(form.get());
-            EXPECT_FALSE(texts.Texts().empty());
-            for (const std::string& fault : texts.Faults()) {
-                ADD_FAILURE() << fault;
+        for (const auto& d : devices) {
+            SkinData->GlobalSkinData->SetCompressedStoredSkin(s.skin);
+            UseTable(d.table);
+            auto form = std::make_unique<TCapstowMainForm>(nullptr);
+            form->Show();
+            form->InitializeCapture();
+            const struct
+            {
+                std::string state;
+                TTabSheet* page;
+            } states[] = {{std::string(d.name) + "-capture", form->TabSheetCapture},
+                          {std::string(d.name) + "-scheduler", form->TabSheetSheduller},
+                          {std::string(d.name) + "-parameters", form->TabSheetParameters}};
+            for (const auto& st : states) {
+                SCOPED_TRACE(std::string(s.name) + " skin, " + st.state + " tab");
+                form->PageControl->SetActivePage(st.page);
+                TestSupport::TextRecorder texts;
+                texts.PaintWhole(form.get());
+                EXPECT_FALSE(texts.Texts().empty());
+                for (const std::string& fault : texts.Faults()) {
+                    ADD_FAILURE() << fault;
+                }
+                const std::string picture =
+                    std::string("contrast-capstow-main-") + st.state + "-" + s.name + ".png";
+                const std::string path = TestSupport::ArtifactFolder() + "/" + picture;
+                EXPECT_TRUE(texts.SaveScreenshot(form.get(), path)) << path;
             }
-            const std::string picture =
-                std::string("contrast-capstow-main-") + st.state + "-" + s.name + ".png";
-            const std::string path = TestSupport::ArtifactFolder() + "/" + picture;
-            EXPECT_TRUE(texts.SaveScreenshot(form.get(), path)) << path;
+            form.reset();
         }
-        form.reset();
     }
 }
 
