@@ -209,7 +209,7 @@ std::vector<std::string> TextRecorder::Faults(double minimumContrast) const
             char ratio[16];
             std::snprintf(ratio, sizeof ratio, "%.2f:1", ContrastRatio(t.color, t.background));
             fault = where + "contrast " + ratio + " (" + Hex(t.color) + " on " + Hex(t.background) + ")";
-        } else if (t.visibleWidth + 1 < t.width) {
+        } else if (t.visibleWidth > 0 && t.visibleWidth + 1 < t.width) {
             fault = where + "cut: " + std::to_string(t.visibleWidth) + " of " + std::to_string(t.width) +
                     " pixels shown";
         }

@@ -51,7 +51,8 @@ public:
     void Clear() { texts_.clear(); }
 
     // One line per text below the minimum contrast (disabled controls' texts excepted) or cut by its control
-    // (more than a pixel hidden), naming the control, the text and what is wrong; each fault once.
+    // (more than a pixel hidden while some of it shows; a run drawn wholly past the control's edge is
+    // not seen at all), naming the control, the text and what is wrong; each fault once.
     std::vector<std::string> Faults(double minimumContrast = 4.5) const;
 
     // The form's picture as a PNG file (not noted as drawn text); false when it cannot be written.
