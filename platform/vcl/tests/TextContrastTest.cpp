@@ -81,4 +81,47 @@ TEST(TextContrastTest, APaleLabelAndACutCaptionAreFoundAndNamed)
         << faults[1];
 }
 
+// The controls Qt draws itself: a combo box whose value is pale on its light field, a button too
+// narrow for its caption, a disabled check box (its greyed text is exempt) and a readable edit.
+// The faults name the combo box and the button, nothing else.
+TEST(TextContrastTest, TheTextsOfQtDrawnControlsAreCheckedToo)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetName(u"Planted");
+    form->SetBounds(0, 0, 300, 160);
+    auto* combo = new TComboBox(form.get());
+    combo->SetName(u"PaleCombo");
+    combo->SetParent(form.get());
+    combo->SetBounds(8, 8, 200, 24);
+    combo->SetStyle(csDropDownList);
+    combo->Items()->Add(u"Pale value");
+    combo->SetItemIndex(0);
+    combo->Font()->SetColor(static_cast<TColor>(0xE6E6E6));
+    auto* button = new TButton(form.get());
+    button->SetName(u"NarrowButton");
+    button->SetParent(form.get());
+    button->SetBounds(8, 40, 50, 25);
+    button->SetCaption(u"Return to preview mode");
+    auto* check = new TCheckBox(form.get());
+    check->SetName(u"Off");
+    check->SetParent(form.get());
+    check->SetBounds(8, 72, 200, 20);
+    check->SetCaption(u"Greyed");
+    check->SetEnabled(false);
+    auto* edit = new TEdit(form.get());
+    edit->SetName(u"Readable");
+    edit->SetParent(form.get());
+    edit->SetBounds(8, 100, 200, 24);
+    edit->SetText(u"Plain value");
+    form->Show();
+
+    TestSupport::TextRecorder texts;
+    texts.PaintWhole(form.get());
+    const std::vector<std::string> faults = texts.Faults();
+    ASSERT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
+    EXPECT_EQ(faults[0].rfind("Planted.PaleCombo (TComboBox): \"Pale value\" contrast ", 0), 0u) << faults[0];
+    EXPECT_EQ(faults[1].rfind("Planted.NarrowButton (TButton): \"Return to preview mode\" cut: ", 0), 0u)
+        << faults[1];
+}
+
 } // namespace
