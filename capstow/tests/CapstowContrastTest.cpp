@@ -15,6 +15,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 
+#include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/TextContrast.h"
 
@@ -49,6 +50,17 @@ protected:
 
 TEST_F(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
 {
+    const auto check = [](TCapstowMainForm* form, const std::string& picture) {
+        SCOPED_TRACE(picture);
+        TestSupport::TextRecorder texts;
+        texts.PaintWhole(form);
+        EXPECT_FALSE(texts.Texts().empty());
+        for (const std::string& fault : texts.Faults()) {
+            ADD_FAILURE() << fault;
+        }
+        const std::string path = TestSupport::ArtifactFolder() + "/" + picture;
+        EXPECT_TRUE(texts.SaveScreenshot(form, path)) << path;
+    };
     const struct
     {
         const char* name;
@@ -69,24 +81,23 @@ TEST_F(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
             form->InitializeCapture();
             const struct
             {
-                std::string state;
+                const char* tab;
                 TTabSheet* page;
-            } states[] = {{std::string(d.name) + "-capture", form->TabSheetCapture},
-                          {std::string(d.name) + "-scheduler", form->TabSheetSheduller},
-                          {std::string(d.name) + "-parameters", form->TabSheetParameters}};
-            for (const auto& st : states) {
-                SCOPED_TRACE(std::string(s.name) + " skin, " + st.state + " tab");
-                form->PageControl->SetActivePage(st.page);
-                TestSupport::TextRecorder texts;
-                texts.PaintWhole(form.get());
-                EXPECT_FALSE(texts.Texts().empty());
-                for (const std::string& fault : texts.Faults()) {
-                    ADD_FAILURE() << fault;
-                }
-                const std::string picture =
-                    std::string("contrast-capstow-main-") + st.state + "-" + s.name + ".png";
-                const std::string path = TestSupport::ArtifactFolder() + "/" + picture;
-                EXPECT_TRUE(texts.SaveScreenshot(form.get(), path)) << path;
+            } tabs[] = {{"capture", form->TabSheetCapture},
+                        {"scheduler", form->TabSheetSheduller},
+                        {"parameters", form->TabSheetParameters}};
+            for (const auto& t : tabs) {
+                form->PageControl->SetActivePage(t.page);
+                check(form.get(),
+                      std::string("contrast-capstow-main-") + d.name + "-" + t.tab + "-" + s.name + ".png");
+            }
+            if (*d.table) {
+                // The capture history in front: the preview button offers the way back.
+                form->PageControl->SetActivePage(form->TabSheetCapture);
+                form->ActionPreview->Execute();
+                ASSERT_TRUE(TestSupport::PumpUntil(
+                    [&] { return form->ButtonPreview->Caption() == u"Return to preview mode"; }, 10000));
+                check(form.get(), std::string("contrast-capstow-main-history-") + s.name + ".png");
             }
             form.reset();
         }
