@@ -113,6 +113,9 @@ struct Layout
     QRect tabsBackground{136, 164, 16, 20}, tabContent{156, 164, 24, 24};
     QRect tabClose{184, 164, 10, 10}, tabCloseHot{196, 164, 10, 10}, tabCloseDown{208, 164, 10, 10};
     QRect tabInsert{222, 164, 2, 18};
+    // The round boxes of the radio buttons in the check boxes' six looks.
+    QRect radio[6] = {{96, 72, 16, 16},  {112, 72, 16, 16}, {128, 72, 16, 16},
+                      {144, 72, 16, 16}, {160, 72, 16, 16}, {176, 72, 16, 16}};
     // The flat tool button: at rest on the panel colour, lighter under the mouse, the accent when
     // pressed, dimmed when off.
     QRect tool{40, 32, 36, 24}, toolHot{76, 32, 36, 24}, toolDown{112, 32, 36, 24}, toolOff{148, 32, 36, 24};
@@ -171,6 +174,21 @@ void DrawTabPictures(QPainter& p, const Layout& L)
 
 void DrawMorePictures(QPainter& p, const Layout& L)
 {
+    for (int i = 0; i < 6; ++i) {
+        const bool checked = i % 2 == 1;
+        const bool hot = i / 2 == 1;
+        const bool disabled = i / 2 == 2;
+        // The ring reaches the picture's edges; its corners stay the ground.
+        const QRectF r = QRectF(L.radio[i]).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(disabled ? kFace : hot || checked ? kAccentLight : kBorder, 1));
+        p.setBrush(disabled ? kPanel : kField);
+        p.drawEllipse(r);
+        if (checked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(disabled ? kGray : hot ? kAccentLight : kAccent);
+            p.drawEllipse(r.adjusted(3, 3, -3, -3));
+        }
+    }
     p.setBrush(Qt::NoBrush);
     p.fillRect(L.tool, kPanel);
     RoundBox(p, L.toolHot, 4, kHover, QColor());
@@ -437,7 +455,7 @@ void WriteTabControlKeys(TCustomIniFile* ini, const Layout& L)
 }
 
 // The entries of the pack's other controls: labels, combo boxes, group boxes, tool buttons,
-// scroll bars, up-downs, hints and spin edits, all with light text.
+// scroll bars, up-downs, tabs, hints, radio buttons and spin edits, all with light text.
 void AddMoreEntries(TspSkinData& skin, const Layout& L)
 {
     for (const char16_t* name : {u"label", u"stdlabel"}) {
@@ -474,8 +492,8 @@ void AddMoreEntries(TspSkinData& skin, const Layout& L)
     SetNinePart(hbar, L.htrack, 4);
     skin.AddObject(hbar);
 
-    // Tool buttons and the up-downs' buttons are buttons: the flat look for the first, the
-    // pack's button for the others.
+    // Tool buttons and the up-downs' buttons are buttons: the flat look for the first, the pack's
+    // button for the others.
     const struct
     {
         const char16_t* name;
@@ -497,6 +515,32 @@ void AddMoreEntries(TspSkinData& skin, const Layout& L)
         e->DisabledFontColor = ColorNumber(kGray);
         skin.AddObject(e);
     }
+
+    // The page control's tabs are the tab control's faces: a panel at rest, lighter under the
+    // mouse, the selected one with its accent line.
+    auto* tab = new TspDataSkinButtonControl(u"tab");
+    SetNinePart(tab, L.tab, 5);
+    tab->StretchEffect = true;
+    tab->ActiveSkinRect = R(L.tabHot);
+    tab->DownSkinRect = R(L.tabFocus);
+    tab->ActiveFontColor = ColorNumber(Qt::white);
+    tab->DownFontColor = ColorNumber(Qt::white);
+    tab->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(tab);
+
+    auto* radio = new TspDataSkinCheckRadioControl(u"radiobox");
+    radio->PictureIndex = 0;
+    radio->SkinRect = R(L.radio[0]);
+    radio->UnCheckImageRect = R(L.radio[0]);
+    radio->CheckImageRect = R(L.radio[1]);
+    radio->ActiveUnCheckImageRect = R(L.radio[2]);
+    radio->ActiveCheckImageRect = R(L.radio[3]);
+    radio->DisabledUnCheckImageRect = R(L.radio[4]);
+    radio->DisabledCheckImageRect = R(L.radio[5]);
+    radio->FontColor = ColorNumber(kText);
+    radio->ActiveFontColor = ColorNumber(Qt::white);
+    radio->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(radio);
 
     auto* spin = new TspDataSkinEditControl(u"spinedit");
     SetNinePart(spin, L.edit, 4);
