@@ -228,6 +228,15 @@ void TFormQIVPCMain::BuildControls()
     CedtAreaHeight = Make<TspSkinSpinEdit>(this, CpnlArea, u"CedtAreaHeight", 86, 7, 70, 21);
     BuildAreaSizeControls(*this);
     BuildTrayControls(*this);
+    // The lower panels and their controls drawn from the skin like the button row.
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* control = dynamic_cast<TspSkinControl*>(Components(i)); control && !control->SkinData()) {
+            control->SetSkinData(GlobalSkin());
+        } else if (auto* graphic = dynamic_cast<TspGraphicSkinControl*>(Components(i));
+                   graphic && !graphic->SkinData()) {
+            graphic->SetSkinData(GlobalSkin());
+        }
+    }
 
     CbtnCapture->OnClick = [this](TObject*) {
         if (CbtnCapture->Down()) {

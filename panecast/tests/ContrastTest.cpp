@@ -1,7 +1,7 @@
 // The screen recorder's windows read as its users see them, in both of the suite's skins: the
-// main window idle and recording, every page of the settings dialog and the message box with the
-// texts of the start, the delete question and the low-disk warning. Every text stands out from what
-// is under it and shows whole; the pictures are kept.
+// main window idle, recording and with the area's size unfolded, every page of the settings dialog and the
+// message box with the texts of the start, the delete question and the low-disk warning. Every text stands
+// out from what is under it and shows whole; the pictures are kept.
 
 #include "panecast/CaptureFreeSpace.h"
 #include "panecast/DataModuleQIVPCCommon.h"
@@ -92,6 +92,11 @@ TEST_F(PanecastContrast, EveryWindowIsReadableAndUncutInBothSkins)
         Check(main.get(), "contrast-panecast-main-recording" + skin);
         main->SetRecordingControls(false);
         main->CbtnCapture->SetDown(false);
+        // The lower panel unfolded with the area's size.
+        main->CpnlDraw->SetVisible(false);
+        main->CpnlArea->SetVisible(true);
+        main->SetClientHeight(TFormQIVPCMain::OpenClientHeight);
+        Check(main.get(), "contrast-panecast-main-areasize" + skin);
 
         auto dialog = std::make_unique<TFormQIVPCSettings>(nullptr);
         dialog->Show();
