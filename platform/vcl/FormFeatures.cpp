@@ -152,8 +152,8 @@ protected:
                 painter.end();
                 QPalette palette = widget->palette();
                 palette.setBrush(QPalette::Window, QBrush(ground));
+                // The opacity property stays for the window manager; no compositor applies it.
                 widget->setPalette(palette);
-                widget->setWindowOpacity(1.0);
                 fallback_ = true;
             }
         } else if (event->type() == QEvent::Hide && fallback_) {
