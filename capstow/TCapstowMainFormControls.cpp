@@ -136,14 +136,17 @@ void TCapstowMainForm::BuildVideoArea()
         Make<TPanel>(this, PanelFullScreen, u"PanelDVCameraControls", 0, kVideoHeight + 24, kVideoWidth, 40);
     PanelDVCameraControls->SetVisible(false);
     PanelPreviewMute = Make<TPanel>(this, PanelFullScreen, u"PanelPreviewMute", 0, 488, kVideoWidth, 48);
-    const auto button = [this](TButton*& field, const char16_t* name, int left, const char16_t* caption) {
-        field = Make<TButton>(this, PanelPreviewMute, name, left, 8, 120, 32);
+    const auto button = [this](TButton*& field, const char16_t* name, int left, int width,
+                               const char16_t* caption) {
+        field = Make<TButton>(this, PanelPreviewMute, name, left, 8, width, 32);
         field->SetCaption(caption);
     };
-    button(ButtonPreview, u"ButtonPreview", 8, u"Preview");
-    button(ButtonMute, u"ButtonMute", 136, u"Mute");
-    button(ButtonSnapShot, u"ButtonSnapShot", 264, u"Snapshot");
-    button(ButtonFullScreen, u"ButtonFullScreen", 432, u"Full Screen");
+    // The preview button takes the room before the gap: it has the longest captions ("Show
+    // capturing history", "Return to preview mode").
+    button(ButtonPreview, u"ButtonPreview", 8, 160, u"Preview");
+    button(ButtonMute, u"ButtonMute", 176, 120, u"Mute");
+    button(ButtonSnapShot, u"ButtonSnapShot", 304, 120, u"Snapshot");
+    button(ButtonFullScreen, u"ButtonFullScreen", 432, 120, u"Full Screen");
     ButtonPreview->SetAction(ActionPreview);
     BuildViewActions();
 }

@@ -566,6 +566,11 @@ void TMainForm::SetUpWindow()
     lblTip->SetParent(FileCollectionFrame->lvFiles);
     lblTipBig->SetCaption(siLang1->GetText(u"IDS_TipBig"));
     lblTip->SetCaption(siLang1->GetText(u"IDS_Tip"));
+    // The tip is drawn in the list's text colour over the list's ground, whatever font it has.
+    for (TControl* control : std::initializer_list<TControl*>{imgTip, lblTipBig, lblTip}) {
+        control->Font()->SetColor(FileCollectionFrame->lvFiles->Font()->Color());
+    }
+    imgTip->SetColor(FileCollectionFrame->lvFiles->Color());
     // 8. Help.
     QivRegistry machine(HKEY_LOCAL_MACHINE, CutlaneRegistryKey);
     const int helpType = machine.ReadInteger(u"HelpType", 3);

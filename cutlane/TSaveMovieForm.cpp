@@ -185,6 +185,8 @@ TSaveMovieForm::TSaveMovieForm(TComponent* AOwner) : TForm(AOwner)
     SkinForm = Make<TspDynamicSkinForm>(this, u"SkinForm");
     SkinForm->ShowSystemMenu = false;
     TspSkinData* skin = GlobalSkin();
+    // The dialog's ground and plain labels in the skin's colours, as its skinned boxes are drawn.
+    SkinForm->SetSkinData(skin);
 
     pnlOutput = Make<TspSkinGroupBox>(this, this, u"pnlOutput", 8, 8, 498, 112).Caption(u"Output");
     pnlOutput->SetSkinData(skin);

@@ -331,6 +331,13 @@ TFormQIVPCSettings::TFormQIVPCSettings(TComponent* AOwner) : TForm(AOwner)
     BuildSound();
     BuildCursor();
     BuildSnapshots();
+    // The labels of the pages are drawn from the skin as every other control of the dialog, not
+    // as plain light boxes inside the skinned dialog.
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* label = dynamic_cast<TspSkinLabel*>(Components(i)); label && !label->SkinData()) {
+            label->SetSkinData(GlobalSkin());
+        }
+    }
     // Leaving either folder edit, or Enter in it, shows the free space of the folder's drive.
     for (TspSkinEdit* edit : {CedtDir, CedtSnapshotFileDefaultDir}) {
         edit->OnExit = [this](TObject*) { RefreshFreeSpace(); };

@@ -165,19 +165,21 @@ TFormMessageDialog::TFormMessageDialog(TComponent* AOwner) : TForm(AOwner)
     CsknForm->SetSkinData(skin);
     CsknForm->OnShortCut = [this](TWMKey& Msg, bool& Handled) { FormShortCut(Msg, Handled); };
 
-    // A white panel stands in for the band's shape: the class library has no shape control.
+    // A white panel stands in for the band's shape: the class library has no shape control. Under
+    // a skin the band takes the skin's window colour, the ground the skin's text colours are made for.
+    const TColor band = skin && !skin->Empty() ? skin->SkinColors().cWindow : BandColor;
     CshpText = Make<TPanel>(this, this, u"CshpText", 0, 0, 261, 61)
                    .Set(&TPanel::SetBevelOuter, bvNone)
                    .Set(&TPanel::SetShowCaption, false)
                    .Anchors({akLeft, akTop, akRight})
-                   .Color(BandColor);
+                   .Color(band);
     CbvlText = Make<TspSkinBevel>(this, this, u"CbvlText", 0, 60, 260, 2)
                    .Set(&TspSkinBevel::SetSkinData, skin)
                    .Set(&TspSkinBevel::SetShape, bsBottomLine);
     CimgIcon = Make<TImage>(this, CshpText, u"CimgIcon", 11, 11, MessageIconWidth, MessageIconHeight);
     TBitmap* icon = CimgIcon->Picture()->Bitmap();
     icon->SetSize(MessageIconWidth, MessageIconHeight);
-    icon->Canvas()->Brush()->SetColor(BandColor);
+    icon->Canvas()->Brush()->SetColor(band);
     icon->Canvas()->FillRect(TRect(0, 0, MessageIconWidth, MessageIconHeight));
     ClblText = Make<TspSkinStdLabel>(this, CshpText, u"ClblText", 11 + MessageIconWidth + 19, 11, 100,
                                      std::max(48, MessageIconHeight))

@@ -186,6 +186,7 @@ void TFormQIVPCMain::BuildControls()
                                const char16_t* hint) {
         TspSkinSpeedButton* b =
             Make<TspSkinSpeedButton>(this, this, name, 2 + slot * ButtonSlotWidth, 2, ButtonSlotWidth - 2, 60)
+                .Set(&TspGraphicSkinControl::SetSkinData, GlobalSkin())
                 .Caption(caption)
                 .Hint(hint);
         return b;
@@ -197,10 +198,12 @@ void TFormQIVPCMain::BuildControls()
     CbtnCapture->SetGroupIndex(1);
     CbtnCapture->SetAllowAllUp(true);
     CbtnPause = Make<TspSkinSpeedButton>(this, this, u"CbtnPause", 2, 2, ButtonSlotWidth / 2 - 1, 60)
+                    .Set(&TspGraphicSkinControl::SetSkinData, GlobalSkin())
                     .Caption(u"Pause")
                     .Hint(u"Pause capture");
     CbtnStop = Make<TspSkinSpeedButton>(this, this, u"CbtnStop", 2 + ButtonSlotWidth / 2 - 1, 2,
                                         ButtonSlotWidth / 2 - 1, 60)
+                   .Set(&TspGraphicSkinControl::SetSkinData, GlobalSkin())
                    .Caption(u"Stop")
                    .Hint(u"Stop capture");
     CbtnSnapshot = button(u"CbtnSnapshot", 1, u"Snapshot", u"Take a snapshot");
@@ -225,6 +228,15 @@ void TFormQIVPCMain::BuildControls()
     CedtAreaHeight = Make<TspSkinSpinEdit>(this, CpnlArea, u"CedtAreaHeight", 86, 7, 70, 21);
     BuildAreaSizeControls(*this);
     BuildTrayControls(*this);
+    // The lower panels and their controls drawn from the skin like the button row.
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* control = dynamic_cast<TspSkinControl*>(Components(i)); control && !control->SkinData()) {
+            control->SetSkinData(GlobalSkin());
+        } else if (auto* graphic = dynamic_cast<TspGraphicSkinControl*>(Components(i));
+                   graphic && !graphic->SkinData()) {
+            graphic->SetSkinData(GlobalSkin());
+        }
+    }
 
     // A click that left the button down starts a take; one that left it up ends the take with the
     // viewer.

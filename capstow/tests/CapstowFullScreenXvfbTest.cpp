@@ -129,6 +129,11 @@ TEST(CapstowFullScreenXvfbTest, TheRealProgramsPreviewCoversItsMonitorAndComesBa
     // The video grew with the panel: its picture reaches the middle of the monitor.
     EXPECT_TRUE(PumpUntil([&] { return !Black(WindowPixel(display + ".0", "root", 512, 330)); }, 20000));
     EXPECT_TRUE(Shoot(display + ".0", "capstow-fullscreen-primary.png"));
+    // The 4:3 picture keeps its aspect on the wider video area: black bars at its left and right
+    // (the area is 1024 wide, the picture about 870), the picture between them.
+    EXPECT_TRUE(Black(WindowPixel(display + ".0", "root", 20, 330))) << "the picture is stretched";
+    EXPECT_TRUE(Black(WindowPixel(display + ".0", "root", 1004, 330))) << "the picture is stretched";
+    EXPECT_FALSE(Black(WindowPixel(display + ".0", "root", 120, 330)));
 
     // Escape (the focus is the full screen's or the main window's): back into the main window.
     ASSERT_TRUE(xdotool({"key", "Escape"}));

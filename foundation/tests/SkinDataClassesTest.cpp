@@ -482,7 +482,6 @@ TEST_F(SkinDataClassesTest, TheStoredSkinsDeclareEveryInhouseEntryWithItsClass)
         {u"KeCollections", u"mubskindata"},
         {u"DefaultCollections", u"mubskindata"},
     };
-    bool namedParts = true;
     for (std::string_view stored : {BuiltinResources::CommonSkin(), BuiltinResources::Windows11Skin()}) {
         TspCompressedStoredSkin container(nullptr);
         ASSERT_TRUE(
@@ -494,13 +493,28 @@ TEST_F(SkinDataClassesTest, TheStoredSkinsDeclareEveryInhouseEntryWithItsClass)
             ASSERT_NE(entry, nullptr) << UnicodeString(e.name);
             EXPECT_EQ(TspSkinData::ControlWordOf(entry), e.word);
         }
-        // The item-view entries hold named parts that the painters find.
-        auto* mub = dynamic_cast<MubSkinData*>(skin.GetControlByName(u"MubItemView"));
-        ASSERT_NE(mub, nullptr);
-        namedParts = namedParts && mub->RectCount() > 0;
-    }
-    if (!namedParts) {
-        GTEST_SKIP() << "the stored skins carry no named parts for the item views yet";
+        // The item-view entries hold named parts that the painters find, with a client part.
+        for (const char16_t* name : {u"MubItemView", u"KeCollections", u"DefaultCollections"}) {
+            auto* mub = dynamic_cast<MubSkinData*>(skin.GetControlByName(name));
+            ASSERT_NE(mub, nullptr) << UnicodeString(name);
+            for (const char16_t* part : {u"Views.Default.Background", u"ItemViews.Default.Background.Solid",
+                                         u"ItemViews.Default.Background.Selected.Solid",
+                                         u"SubControls.Common.DefaultButton.Solid"}) {
+                EXPECT_FALSE(mub->GetRect(part).IsEmpty())
+                    << UnicodeString(name) << " " << UnicodeString(part);
+                EXPECT_FALSE(mub->GetRect(UnicodeString(part) + u".Client").IsEmpty()) << UnicodeString(part);
+            }
+        }
+        // The trim bar has its thumb.
+        auto* trim = dynamic_cast<TspDataSkinTrackBarControl*>(skin.GetControlByName(u"JEXMultyTrim"));
+        ASSERT_NE(trim, nullptr);
+        EXPECT_FALSE(trim->ButtonRect.IsEmpty());
+        // The pack's other controls have entries of their own.
+        for (const char16_t* name :
+             {u"label", u"stdlabel", u"combobox", u"groupbox", u"toolbutton", u"scrollbar", u"vscrollbar",
+              u"hscrollbar", u"vupdown", u"hint", u"spinedit"}) {
+            EXPECT_NE(skin.GetControlByName(name), nullptr) << UnicodeString(name);
+        }
     }
 }
 

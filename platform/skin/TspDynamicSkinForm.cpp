@@ -64,6 +64,55 @@ QPoint GlobalPos(const QMouseEvent* e)
     return e->globalPosition().toPoint();
 }
 
+// Gives the plain controls under parent the skin's colours in place of the system's: a ground of
+// the system's face or window colour becomes the skin's, a text of the system's text colours the
+// skin's text colour, and the widgets Qt draws itself (buttons, boxes, edits) take them into
+// their palette; so no control keeps a light ground under the skin's light text. Controls with
+// colours of their own keep them, and the skin's own controls draw from their entries.
+void ApplySkinColors(TWinControl* parent, const TspSkinColors& colors, const TspSkinColors* previous)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* control = parent->Controls(i);
+        if (dynamic_cast<TspSkinDataClient*>(control)) {
+            // A skin control draws from its own entry; the plain controls inside it are recoloured.
+            if (auto* win = dynamic_cast<TWinControl*>(control)) {
+                ApplySkinColors(win, colors, previous);
+            }
+            continue;
+        }
+        const TColor ground = control->Color();
+        if (ground == clBtnFace || (previous && ground == previous->cBtnFace)) {
+            control->SetColor(colors.cBtnFace);
+        } else if (ground == clWindow || (previous && ground == previous->cWindow)) {
+            control->SetColor(colors.cWindow);
+        }
+        const TColor text = control->Font()->Color();
+        if (text == clWindowText || text == clBtnText ||
+            (previous && (text == previous->cWindowText || text == previous->cBtnText))) {
+            control->Font()->SetColor(control->Color() == colors.cWindow ? colors.cWindowText
+                                                                         : colors.cBtnText);
+        }
+        auto* win = dynamic_cast<TWinControl*>(control);
+        if (!win) {
+            continue;
+        }
+        if (QWidget* widget = win->Widget(); widget && widget->inherits("QAbstractButton")) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Button, ToQColor(colors.cBtnFace));
+            palette.setColor(QPalette::Window, ToQColor(control->Color()));
+            palette.setColor(QPalette::Base, ToQColor(colors.cWindow));
+            widget->setPalette(palette);
+        } else if (widget && (widget->inherits("QComboBox") || widget->inherits("QLineEdit"))) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Button, ToQColor(colors.cBtnFace));
+            palette.setColor(QPalette::Base, ToQColor(colors.cWindow));
+            palette.setColor(QPalette::Window, ToQColor(colors.cBtnFace));
+            widget->setPalette(palette);
+        }
+        ApplySkinColors(win, colors, previous);
+    }
+}
+
 } // namespace
 
 // The title bar: a child widget over the window's top rows, painted from the skin.
@@ -136,8 +185,19 @@ struct TspDynamicSkinForm::Frame : public QObject
     bool FilterResize(QWidget* Widget, QEvent* Event);
     Qt::Edges EdgesAt(const QPoint& P) const;
 
+    // Gives the form's controls the skin's colours (again: controls made after the skin was set
+    // get them when the window shows, and a new skin replaces the colours of the one before).
+    void ApplyColors(TWinControl* Form, const TspSkinColors& Colors)
+    {
+        ApplySkinColors(Form, Colors, applied ? &appliedColors : nullptr);
+        appliedColors = Colors;
+        applied = true;
+    }
+
     TspDynamicSkinForm* owner;
     std::unique_ptr<Listener> listener;
+    TspSkinColors appliedColors;
+    bool applied = false;
     QPointer<QWidget> window;
     QPointer<SkinCaptionWidget> caption;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
@@ -199,6 +259,7 @@ void TspDynamicSkinForm::UpdateSkin()
     if (skinData_ && !skinData_->Empty()) {
         form->SetColor(skinData_->SkinColors().cWindow);
         form->Font()->SetColor(skinData_->SkinColors().cBtnText);
+        frame_->ApplyColors(form, skinData_->SkinColors());
     }
     ApplyFrame();
 }
@@ -713,6 +774,14 @@ bool TspDynamicSkinForm::Frame::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     }
     switch (Event->type()) {
+    case QEvent::Show:
+        if (widget == window) {
+            TspSkinData* data = owner->SkinData();
+            if (auto* form = dynamic_cast<TWinControl*>(owner->Owner()); data && !data->Empty() && form) {
+                ApplyColors(form, data->SkinColors());
+            }
+        }
+        return false;
     case QEvent::Resize:
         if (widget == window && caption && caption->isVisible()) {
             caption->setGeometry(0, 0, window->width(), caption->height());

@@ -145,6 +145,11 @@ void TspSkinPageControl::Paint()
     // The page area in the face colour, framed in the shadow colour, under the tab row.
     const TRect body =
         bottom ? TRect(0, 0, Width(), display.bottom + 4) : TRect(0, display.top - 4, Width(), Height());
+    // Beside the tabs the row shows the ground the control lies on.
+    const TRect row = bottom ? TRect(0, body.bottom, Width(), Height()) : TRect(0, 0, Width(), body.top);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(Parent() ? Parent()->Color() : colors.cWindow);
+    canvas->FillRect(row);
     canvas->Brush()->SetColor(colors.cBtnFace);
     canvas->Pen()->SetColor(colors.cBtnShadow);
     canvas->Rectangle(body);

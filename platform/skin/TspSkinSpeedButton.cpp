@@ -5,6 +5,31 @@
 #include "platform/skin/SkinProperties.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<UnicodeString> SplitWords(const UnicodeString& text)
+{
+    std::vector<UnicodeString> words;
+    UnicodeString word;
+    for (int i = 1; i <= text.Length(); ++i) {
+        if (text[i] == u' ') {
+            if (!word.IsEmpty()) {
+                words.push_back(word);
+            }
+            word = UnicodeString();
+        } else {
+            word += text[i];
+        }
+    }
+    if (!word.IsEmpty()) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+} // namespace
 
 TspSkinSpeedButton::TspSkinSpeedButton(TComponent* AOwner)
     : TspGraphicSkinControl(AOwner, u"toolbutton"), glyph_(std::make_unique<TBitmap>())
@@ -168,9 +193,31 @@ void TspSkinSpeedButton::Paint()
     canvas->Font()->Assign(Font());
     UnicodeString text = Caption();
     const int gw = glyph_->Empty() ? 0 : glyph_->Width(), gh = glyph_->Empty() ? 0 : glyph_->Height();
-    const int tw = text.IsEmpty() ? 0 : canvas->TextWidth(text);
+    int tw = text.IsEmpty() ? 0 : canvas->TextWidth(text);
     const int spacing = gw > 0 && tw > 0 ? 4 : 0;
     const int shift = state == 2 ? 1 : 0;
+    // A caption too wide for the button beside its glyph breaks at its spaces into lines that fit,
+    // rather than running over the edges.
+    std::vector<UnicodeString> lines{text};
+    const int room = client.Width() - 4 - gw - spacing;
+    if (tw > room && text.Pos(u" ") > 0) {
+        lines.clear();
+        UnicodeString line;
+        for (const UnicodeString& word : SplitWords(text)) {
+            const UnicodeString longer = line.IsEmpty() ? word : line + u" " + word;
+            if (!line.IsEmpty() && canvas->TextWidth(longer) > room) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.push_back(line);
+        tw = 0;
+        for (const UnicodeString& l : lines) {
+            tw = std::max(tw, canvas->TextWidth(l));
+        }
+    }
     int x = (client.Width() - (gw + spacing + tw)) / 2 + shift;
     if (gw > 0) {
         const int y = (client.Height() - gh) / 2 + shift;
@@ -181,7 +228,18 @@ void TspSkinSpeedButton::Paint()
     if (tw > 0) {
         canvas->Brush()->SetStyle(bsClear);
         canvas->Font()->SetColor(textColor);
-        TRect r(x, client.top + shift, client.right, client.bottom + shift);
-        canvas->TextRect(r, text, TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine});
+        const int lineHeight = canvas->TextHeight(u"Wg");
+        int y = client.top + (client.Height() - lineHeight * static_cast<int>(lines.size())) / 2 + shift;
+        for (const UnicodeString& line : lines) {
+            if (lines.size() == 1) {
+                TRect r(x, client.top + shift, client.right, client.bottom + shift);
+                canvas->TextRect(r, line, TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine});
+            } else {
+                const int lx = x + (tw - canvas->TextWidth(line)) / 2;
+                TRect r(lx, y, client.right, y + lineHeight);
+                canvas->TextRect(r, line, TTextFormat{tfLeft, tfTop, tfSingleLine});
+            }
+            y += lineHeight;
+        }
     }
 }

@@ -5,7 +5,7 @@
 // hot, pressed and disabled faces) or, without a usable entry, in the skin's (or the system's)
 // button colours; a Flat button shows its plain face only under the mouse. With a GroupIndex the
 // button stays down when clicked and raises the other buttons of its parent with the same index;
-// AllowAllUp lets a click raise it again.
+// AllowAllUp lets a click raise it again. A caption too wide for the button breaks into lines.
 
 #include "platform/skin/TspGraphicSkinControl.h"
 #include "platform/vcl/Graphics.h"

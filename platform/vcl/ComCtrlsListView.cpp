@@ -5,6 +5,7 @@
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/gdi/GdiQt.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -1515,6 +1516,10 @@ void ListViewAccess::DrawCell(TListView* view, QPainter& painter, TListItem* ite
             TAlignment a = view->Columns()->Items(column)->Alignment();
             align = a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
         }
+        Gdi::NoteTextRun(&painter,
+                         QStyle::alignedRect(Qt::LeftToRight, align | Qt::AlignVCenter,
+                                             QSize(fm.horizontalAdvance(q), fm.height()), textRect),
+                         ToQColor(text), q);
         painter.drawText(textRect, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), q);
     }
     painter.restore();

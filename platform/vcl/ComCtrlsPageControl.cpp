@@ -377,7 +377,7 @@ void TPageControl::Paint()
             }
         }
         c->Brush()->SetStyle(bsSolid);
-        c->Brush()->SetColor(clBtnFace);
+        c->Brush()->SetColor(Color());
         c->FillRect(r);
         raised(r, bottom, !bottom);
         c->Brush()->SetStyle(bsClear);

@@ -5,6 +5,7 @@
 #include "platform/vcl/GraphicsQt.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/gdi/GdiQt.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -1070,6 +1071,10 @@ void TreeViewAccess::PaintNode(TTreeView* view, QPainter& painter, int row, bool
     }
     painter.setFont(font);
     painter.setPen(ToQColor(view->Enabled() ? canvas->Font()->Color() : clGrayText));
+    Gdi::NoteTextRun(
+        &painter,
+        QRect(x + 2, r.top + (r.Height() - fm.height()) / 2, fm.horizontalAdvance(text), fm.height()),
+        painter.pen().color(), text);
     painter.drawText(QRect(x + 2, r.top, textRect.right() - x, r.Height()), Qt::AlignVCenter | Qt::AlignLeft,
                      text);
     if (selected && focused) {

@@ -5,6 +5,9 @@
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WindowTableInternal.h"
 #include "platform/win/WinInput.h"
+#include "platform/win/WinString.h"
+#include "platform/win/gdi/GdiQt.h"
+#include "platform/win/gdi/GdiTextRecord.h"
 #include "platform/win/gdi/WinGdi.h"
 
 #include <QApplication>
@@ -540,6 +543,19 @@ void HooksOnly(TControl* control, UINT msg, WPARAM wParam, LPARAM lParam)
     GuardEvent([&] { WindowTableInternal::RunSentMessage(wc->Handle(), message, false, [] {}); });
 }
 
+// "Form.Control (TClass)": the control whose paint draws the texts noted meanwhile.
+std::string ControlPath(TControl* control)
+{
+    std::string path;
+    TCustomForm* form = GetParentForm(control);
+    if (form && form != control) {
+        path = Utf16ToUtf8(form->Name().c_str()) + ".";
+    }
+    const UnicodeString name = control->Name();
+    path += name.IsEmpty() ? std::string("(unnamed)") : Utf16ToUtf8(name.c_str());
+    return path + " (" + Utf16ToUtf8(control->ClassName().c_str()) + ")";
+}
+
 } // namespace
 
 void ControlAccess::MovedForHooks(TControl* control, QWidget* widget)
@@ -598,6 +614,10 @@ bool ControlAccess::Paint(TControl* control, QWidget* widget, QPaintEvent* event
     PaintState state{widget, event->rect()};
     PaintState* outer = currentPaint;
     currentPaint = &state;
+    std::optional<Gdi::TextContextScope> context;
+    if (Gdi::TextObserved()) {
+        context.emplace(ControlPath(control), !widget->isEnabled());
+    }
     TMessage message{WM_PAINT, 0, 0, 0};
     Run(control, message);
     currentPaint = outer;
@@ -636,7 +656,9 @@ void ControlAccess::PaintCanvas(TControl* control)
     QImage buffer;
     std::optional<QPainter> back;
     QPainter* painter = &screen;
+    std::optional<Gdi::TextBackdropScope> backdrop;
     if (buffered) {
+        backdrop.emplace(&screen);
         buffer = QImage(widget->size(), QImage::Format_ARGB32_Premultiplied);
         buffer.fill(Qt::transparent);
         back.emplace(&buffer);

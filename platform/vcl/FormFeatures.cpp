@@ -1,4 +1,5 @@
-// Form features beyond showing and closing: opacity, the colour-key window shape, size vetoes,
+// Form features beyond showing and closing: opacity (seen through a frozen picture of the screen
+// where no compositor blends windows), the colour-key window shape, size vetoes,
 // the form's first look at keys, and forms shown inside another window.
 
 #include "platform/vcl/Forms.h"
@@ -14,13 +15,22 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
+
+#include <xcb/xcb.h>
 
 using namespace Platform;
 
@@ -80,6 +90,85 @@ private:
     std::function<void()> apply_;
     bool pending_ = false;
     bool applying_ = false;
+};
+
+// Whether a compositing manager draws the screen: it owns the screen's "_NET_WM_CM_S<n>"
+// selection. Without one, a window's opacity is not honoured and the window shows opaque.
+bool CompositorRunning()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) {
+        return true; // not X: the platform blends windows itself
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* dot = display ? std::strrchr(display, '.') : nullptr;
+    const std::string name = std::string("_NET_WM_CM_S") + (dot ? dot + 1 : "0");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!atom || atom->atom == XCB_ATOM_NONE) {
+        free(atom);
+        return false;
+    }
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    free(atom);
+    return owned;
+}
+
+// A see-through form on a screen without a compositor: as the window is about to show, the
+// screen under it is taken and the form's colour laid over it at the form's opacity, and that
+// picture becomes the window's ground, so the desktop shows through (frozen as it was) instead of
+// the window painting its colour solid.
+class OpacityFallback final : public QObject
+{
+public:
+    explicit OpacityFallback(TCustomForm* form) : QObject(form->Widget()), form_(form)
+    {
+        form->Widget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWidget* widget = form_->Widget();
+        if (watched != widget) {
+            return false;
+        }
+        if (event->type() == QEvent::Show && form_->AlphaBlend() && form_->AlphaBlendValue() < 255 &&
+            !CompositorRunning()) {
+            // Sent before the window is mapped: the grab holds what lies under it.
+            QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+            const QRect area = widget->geometry();
+            QPixmap ground =
+                screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
+            if (!ground.isNull()) {
+                QPainter painter(&ground);
+                QColor colour = ToQColor(form_->Color());
+                colour.setAlpha(form_->AlphaBlendValue());
+                painter.fillRect(ground.rect(), colour);
+                painter.end();
+                QPalette palette = widget->palette();
+                palette.setBrush(QPalette::Window, QBrush(ground));
+                // The opacity property stays for the window manager; no compositor applies it.
+                widget->setPalette(palette);
+                fallback_ = true;
+            }
+        } else if (event->type() == QEvent::Hide && fallback_) {
+            // The next showing takes the screen anew.
+            fallback_ = false;
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, ToQColor(form_->Color()));
+            widget->setPalette(palette);
+        }
+        return false;
+    }
+
+private:
+    TCustomForm* form_;
+    bool fallback_ = false;
 };
 
 } // namespace
@@ -148,6 +237,9 @@ void TCustomForm::ApplyOpacity()
 {
     // Qt keeps the value for a window made later and sets the window's opacity property.
     widget_->setWindowOpacity(alphaBlend_ ? alphaBlendValue_ / 255.0 : 1.0);
+    if (alphaBlend_ && !opacityFallback_) {
+        opacityFallback_ = new OpacityFallback(this);
+    }
 }
 
 void TCustomForm::SetTransparentColor(bool Value)

@@ -224,7 +224,8 @@ private:
     bool transparentColor_ = false;
     TColor transparentColorValue_ = 0;
     HWND parentWindow_ = nullptr;
-    QObject* shapeWatcher_ = nullptr; // owned by the form's widget
+    QObject* shapeWatcher_ = nullptr;    // owned by the form's widget
+    QObject* opacityFallback_ = nullptr; // owned by the form's widget
 };
 
 class PLATFORM_API TForm : public TCustomForm

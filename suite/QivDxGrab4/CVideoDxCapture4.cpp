@@ -1043,6 +1043,30 @@ void CVideoDxCapture4::OnDraw(HDC dc, const RECT& bounds)
         DeleteObject(black);
         return;
     }
+    // The picture keeps its aspect: as large as the window lets it, centred, with black bars in
+    // the rest (a 4:3 picture on a wide full screen is not stretched).
+    int pw = w, ph = h;
+    if (picture.width > 0 && picture.height > 0) {
+        if (int64_t(w) * picture.height > int64_t(h) * picture.width) {
+            pw = static_cast<int>(int64_t(h) * picture.width / picture.height);
+        } else {
+            ph = static_cast<int>(int64_t(w) * picture.height / picture.width);
+        }
+    }
+    const int px = bounds.left + (w - pw) / 2, py = bounds.top + (h - ph) / 2;
+    if (pw < w || ph < h) {
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        const RECT bars[] = {{bounds.left, bounds.top, px, bounds.bottom},
+                             {px + pw, bounds.top, bounds.right, bounds.bottom},
+                             {px, bounds.top, px + pw, py},
+                             {px, py + ph, px + pw, bounds.bottom}};
+        for (const RECT& bar : bars) {
+            if (bar.right > bar.left && bar.bottom > bar.top) {
+                FillRect(dc, &bar, black);
+            }
+        }
+        DeleteObject(black);
+    }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = picture.width;
@@ -1050,8 +1074,8 @@ void CVideoDxCapture4::OnDraw(HDC dc, const RECT& bounds)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(dc, bounds.left, bounds.top, w, h, 0, 0, picture.width, picture.height, picture.bgra.data(),
-                  &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, px, py, pw, ph, 0, 0, picture.width, picture.height, picture.bgra.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 bool CVideoDxCapture4::OnMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result)

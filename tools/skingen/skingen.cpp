@@ -113,6 +113,25 @@ struct Layout
     QRect tabsBackground{136, 164, 16, 20}, tabContent{156, 164, 24, 24};
     QRect tabClose{184, 164, 10, 10}, tabCloseHot{196, 164, 10, 10}, tabCloseDown{208, 164, 10, 10};
     QRect tabInsert{222, 164, 2, 18};
+    // The round boxes of the radio buttons in the check boxes' six looks.
+    QRect radio[6] = {{96, 72, 16, 16},  {112, 72, 16, 16}, {128, 72, 16, 16},
+                      {144, 72, 16, 16}, {160, 72, 16, 16}, {176, 72, 16, 16}};
+    // The flat tool button: at rest on the panel colour, lighter under the mouse, the accent when
+    // pressed, dimmed when off.
+    QRect tool{40, 32, 36, 24}, toolHot{76, 32, 36, 24}, toolDown{112, 32, 36, 24}, toolOff{148, 32, 36, 24};
+    // A face for labels (the window colour), the combo box's field with its arrow, the group
+    // box's frame with its caption strip, the hint's box, the scroll bar's tracks and the trim
+    // bar's thumb.
+    QRect label{64, 152, 32, 24};
+    QRect combo{128, 188, 48, 24}, comboActive{128, 216, 48, 24};
+    QRect group{176, 188, 40, 40};
+    QRect hint{216, 188, 32, 24};
+    QRect vtrack{0, 224, 16, 32}, htrack{16, 224, 32, 16};
+    QRect trimThumb{48, 224, 12, 24}, trimThumbHot{60, 224, 12, 24};
+    // The item views' parts: the view's field and border, a row at rest, selected and under
+    // the mouse, the buttons on the rows.
+    QRect viewField{64, 180, 24, 24}, viewBorder{64, 204, 24, 20};
+    QRect row{72, 224, 24, 24}, rowSelected{96, 224, 24, 24}, rowHot{120, 224, 8, 24};
 };
 
 // The tab control's pictures: where the client rectangle of a tab lies inside its picture, and
@@ -151,6 +170,56 @@ void DrawTabPictures(QPainter& p, const Layout& L)
     CloseFace(p, L.tabCloseDown, kAccent, Qt::white);
 
     p.fillRect(L.tabInsert, kAccentLight);
+}
+
+void DrawMorePictures(QPainter& p, const Layout& L)
+{
+    for (int i = 0; i < 6; ++i) {
+        const bool checked = i % 2 == 1;
+        const bool hot = i / 2 == 1;
+        const bool disabled = i / 2 == 2;
+        // The ring reaches the picture's edges; its corners stay the ground.
+        const QRectF r = QRectF(L.radio[i]).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(disabled ? kFace : hot || checked ? kAccentLight : kBorder, 1));
+        p.setBrush(disabled ? kPanel : kField);
+        p.drawEllipse(r);
+        if (checked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(disabled ? kGray : hot ? kAccentLight : kAccent);
+            p.drawEllipse(r.adjusted(3, 3, -3, -3));
+        }
+    }
+    p.setBrush(Qt::NoBrush);
+    p.fillRect(L.tool, kPanel);
+    RoundBox(p, L.toolHot, 4, kHover, QColor());
+    RoundBox(p, L.toolDown, 4, kAccent, QColor());
+    p.fillRect(L.toolOff, kPanel);
+
+    p.fillRect(L.label, kWindow);
+    for (const auto& [r, border] : {std::pair{L.combo, kBorder}, std::pair{L.comboActive, kAccent}}) {
+        RoundBox(p, r, 3, kField, border);
+        // The arrow in the button part at the right.
+        p.setPen(QPen(kText, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF c(r.right() - 9.5, r.center().y() + 0.5);
+        p.drawPolyline(QPolygonF({c + QPointF(-4, -2), c + QPointF(0, 2), c + QPointF(4, -2)}));
+    }
+    p.fillRect(L.group, kWindow);
+    RoundBox(p, QRectF(L.group).adjusted(0, 7, 0, 0), 4, kWindow, kBorder);
+    RoundBox(p, L.hint, 3, kPanel, kBorder);
+    RoundBox(p, L.vtrack, 3, kDeep, QColor());
+    RoundBox(p, L.htrack, 3, kDeep, QColor());
+    RoundBox(p, L.trimThumb, 3, kText, kBorder);
+    RoundBox(p, L.trimThumbHot, 3, Qt::white, kAccent);
+
+    p.fillRect(L.viewField, kField);
+    p.fillRect(L.viewBorder, kField);
+    p.setPen(QPen(kBorder, 1));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawRect(L.viewBorder.adjusted(0, 0, -1, -1));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(L.row, kField);
+    RoundBox(p, L.rowSelected, 3, kAccent, QColor());
+    p.fillRect(L.rowHot, kHover);
 }
 
 QImage DrawMainPicture(const Layout& L)
@@ -227,6 +296,7 @@ QImage DrawMainPicture(const Layout& L)
     RoundBox(p, L.area, 4, kPanel, kFace);
 
     DrawTabPictures(p, L);
+    DrawMorePictures(p, L);
     p.end();
     return image;
 }
@@ -384,6 +454,153 @@ void WriteTabControlKeys(TCustomIniFile* ini, const Layout& L)
     spWriteInteger(ini, s, u"UnderTabsLineColor", ColorNumber(kBorder));
 }
 
+// The entries of the pack's other controls: labels, combo boxes, group boxes, tool buttons,
+// scroll bars, up-downs, tabs, hints, radio buttons and spin edits, all with light text.
+void AddMoreEntries(TspSkinData& skin, const Layout& L)
+{
+    for (const char16_t* name : {u"label", u"stdlabel"}) {
+        auto* label = new TspDataSkinCustomControl(name);
+        SetNinePart(label, L.label, 2);
+        skin.AddObject(label);
+    }
+    auto* combo = new TspDataSkinEditControl(u"combobox");
+    SetNinePart(combo, L.combo, 4);
+    combo->RTPoint = TPoint(L.combo.width() - 20, 4);
+    combo->RBPoint = TPoint(L.combo.width() - 20, L.combo.height() - 4);
+    combo->ClRect = TRect(4, 4, L.combo.width() - 20, L.combo.height() - 4);
+    combo->StretchEffect = true;
+    combo->ActiveSkinRect = R(L.comboActive);
+    combo->ActiveFontColor = ColorNumber(Qt::white);
+    combo->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(combo);
+
+    auto* group = new TspDataSkinCustomControl(u"groupbox");
+    SetNinePart(group, L.group, 8);
+    group->ClRect = TRect(6, 16, L.group.width() - 6, L.group.height() - 6);
+    skin.AddObject(group);
+
+    auto* hint = new TspDataSkinCustomControl(u"hint");
+    SetNinePart(hint, L.hint, 4);
+    skin.AddObject(hint);
+
+    for (const char16_t* name : {u"scrollbar", u"vscrollbar"}) {
+        auto* bar = new TspDataSkinCustomControl(name);
+        SetNinePart(bar, L.vtrack, 4);
+        skin.AddObject(bar);
+    }
+    auto* hbar = new TspDataSkinCustomControl(u"hscrollbar");
+    SetNinePart(hbar, L.htrack, 4);
+    skin.AddObject(hbar);
+
+    // Tool buttons and the up-downs' buttons are buttons: the flat look for the first, the pack's
+    // button for the others.
+    const struct
+    {
+        const char16_t* name;
+        bool flat;
+    } buttons[] = {{u"toolbutton", true},
+                   {u"vupdown", false},
+                   {u"hupdown", false},
+                   {u"upbutton", false},
+                   {u"downbutton", false}};
+    for (const auto& b : buttons) {
+        auto* e = new TspDataSkinButtonControl(b.name);
+        SetNinePart(e, b.flat ? L.tool : L.button, 5);
+        e->StretchEffect = true;
+        e->ActiveSkinRect = R(b.flat ? L.toolHot : L.buttonHot);
+        e->DownSkinRect = R(b.flat ? L.toolDown : L.buttonDown);
+        e->DisabledSkinRect = R(b.flat ? L.toolOff : L.buttonOff);
+        e->ActiveFontColor = ColorNumber(Qt::white);
+        e->DownFontColor = ColorNumber(Qt::white);
+        e->DisabledFontColor = ColorNumber(kGray);
+        skin.AddObject(e);
+    }
+
+    // The page control's tabs are the tab control's faces: a panel at rest, lighter under the
+    // mouse, the selected one with its accent line.
+    auto* tab = new TspDataSkinButtonControl(u"tab");
+    SetNinePart(tab, L.tab, 5);
+    tab->StretchEffect = true;
+    tab->ActiveSkinRect = R(L.tabHot);
+    tab->DownSkinRect = R(L.tabFocus);
+    tab->ActiveFontColor = ColorNumber(Qt::white);
+    tab->DownFontColor = ColorNumber(Qt::white);
+    tab->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(tab);
+
+    auto* radio = new TspDataSkinCheckRadioControl(u"radiobox");
+    radio->PictureIndex = 0;
+    radio->SkinRect = R(L.radio[0]);
+    radio->UnCheckImageRect = R(L.radio[0]);
+    radio->CheckImageRect = R(L.radio[1]);
+    radio->ActiveUnCheckImageRect = R(L.radio[2]);
+    radio->ActiveCheckImageRect = R(L.radio[3]);
+    radio->DisabledUnCheckImageRect = R(L.radio[4]);
+    radio->DisabledCheckImageRect = R(L.radio[5]);
+    radio->FontColor = ColorNumber(kText);
+    radio->ActiveFontColor = ColorNumber(Qt::white);
+    radio->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(radio);
+
+    auto* spin = new TspDataSkinEditControl(u"spinedit");
+    SetNinePart(spin, L.edit, 4);
+    spin->StretchEffect = true;
+    spin->ActiveSkinRect = R(L.editActive);
+    spin->ActiveFontColor = ColorNumber(Qt::white);
+    spin->DisabledFontColor = ColorNumber(kGray);
+    skin.AddObject(spin);
+}
+
+// The item views' named parts (the view's field and border, rows in their states, the buttons on
+// the rows) and the trim bar's thumb, in the sections of the programs' entries.
+void WriteItemViewParts(TCustomIniFile* ini, const Layout& L)
+{
+    const struct
+    {
+        const char16_t* name;
+        QRect rect;
+        int margin;
+    } parts[] = {
+        {u"Views.Default.Background", L.viewField, 2},
+        {u"Views.Default.Borders", L.viewBorder, 2},
+        {u"ItemViews.Default.Background.Solid", L.row, 3},
+        {u"ItemViews.Default.Background.Selected.Solid", L.rowSelected, 3},
+        {u"ItemViews.Default.Background.Focused.Solid", L.rowHot, 3},
+        {u"ItemViews.Default.Background.Selected.Focused.Solid", L.rowSelected, 3},
+        {u"ItemViews.Default.Background.Activated.Solid", L.rowHot, 3},
+        {u"GroupHeaderViews.Default.Solid", L.viewField, 2},
+        {u"SubControls.Common.DefaultButton.Solid", L.button, 5},
+        {u"SubControls.Common.DefaultButton.Focused.Solid", L.buttonHot, 5},
+        {u"SubControls.Common.DefaultButton.Activated.Solid", L.buttonHot, 5},
+        {u"SubControls.Common.DefaultButton.Pressed.Solid", L.buttonDown, 5},
+        {u"SubControls.Common.DefaultButton.Disabled.Solid", L.buttonOff, 5},
+    };
+    for (const char16_t* entry : {u"MubItemView", u"KeCollections", u"DefaultCollections"}) {
+        UnicodeString names;
+        for (const auto& part : parts) {
+            spWriteRect(ini, entry, part.name, R(part.rect));
+            spWriteRect(ini, entry, UnicodeString(part.name) + u".Client",
+                        TRect(part.margin, part.margin, part.rect.width() - part.margin,
+                              part.rect.height() - part.margin));
+            if (!names.IsEmpty()) {
+                names += u" ";
+            }
+            names += part.name;
+        }
+        ini->WriteString(entry, u"RectNames", names);
+        spWriteInteger(ini, entry, u"FontColor", ColorNumber(kText));
+    }
+    // The trim bars: the track on the deep colour, a light thumb, white with the accent under
+    // the mouse, in both sizes.
+    for (const char16_t* entry : {u"JEXMultyTrim", u"RangeSlider", u"ke_jexmultitrim"}) {
+        spWriteRect(ini, entry, u"trackarea", R(L.track));
+        spWriteRect(ini, entry, u"buttonrect", R(L.trimThumb));
+        spWriteRect(ini, entry, u"activebuttonrect", R(L.trimThumbHot));
+        spWriteRect(ini, entry, u"SmallButtonRect", R(L.trimThumb));
+        spWriteRect(ini, entry, u"ActiveSmallButtonRect", R(L.trimThumbHot));
+    }
+}
+
 std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std::string>& pictures)
 {
     TMemIniFile ini;
@@ -510,6 +727,7 @@ std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std:
     tree->NoExpandImageRect = R(L.expand);
     skin.AddObject(tree);
 
+    AddMoreEntries(skin, L);
     skin.WriteCtrls(&ini);
 
     // Append the programs' entries after the pack's: declaration, then the neutral surface.
@@ -555,6 +773,7 @@ std::string BuildSkinIni(const Layout& L, bool windows11, const std::vector<std:
     spWriteRect(&ini, u"JEXExtTreeView", u"Expand", R(L.collapse));
     spWriteRect(&ini, u"JEXExtTreeView", u"NotExpand", R(L.expand));
     WriteTabControlKeys(&ini, L);
+    WriteItemViewParts(&ini, L);
     ini.WriteInteger(u"SKINCONTROLS", u"count", count);
     return "\xEF\xBB\xBF" + ini.Text();
 }

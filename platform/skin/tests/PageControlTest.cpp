@@ -123,7 +123,7 @@ TEST_F(SkinPageControlTest, PaintsFromEachSkinAndPlainlyAndFollowsASkinChange)
         plain.save(QString::fromStdString(std::string(artifacts) + "/skin-pagecontrol-none.png"));
     }
     // A skin without the entry, or an entry whose picture index names no picture: the plain look.
-    pages->SetSkinDataName(u"tab");
+    pages->SetSkinDataName(u"notanentry");
     EXPECT_FALSE(pages->Skinned());
     ASSERT_TRUE(skin.LoadFromFiles("[SKINCONTROLS]\ncount=1\n0=tab:button\n[tab]\npictureindex=7\n"
                                    "skinrect=0,0,10,10\n",

@@ -244,7 +244,7 @@ TEST(SkinComboBoxRenderTest, PaintsWithTheSuiteSkinsAndWithout)
             combo->SetItemIndex(0);
             combo->SetSkinDataName(entries[i]);
             combo->SetSkinData(skinned ? &skin : nullptr);
-            EXPECT_EQ(combo->Skinned(), skinned && i == 1);
+            EXPECT_EQ(combo->Skinned(), skinned) << "the suite skins have both entries";
         }
         const QImage shot = form.Widget()->grab().toImage();
         ASSERT_FALSE(shot.isNull());

@@ -367,8 +367,9 @@ TEST(ChildProcess, SkinGalleryForm)
         }
     }
     // Texts are readable on fields of the skin's colours (the guidelines' 4.5 for normal text):
-    // the combo box's shown entry on the skin's window colour, each tab's caption on the face or
-    // window colour. The radio box's mark is round: the corner of its square is background.
+    // the combo box's shown entry on the skin's window colour, each tab's caption readable, the
+    // unselected ones on the face or window colour. The radio box's mark is round: the corner of
+    // its square is background.
     auto place = [&](TControl* c, const TRect& r) {
         const TPoint at = c->ClientToScreen(TPoint(r.left, r.top));
         return QRect(at.x - origin.x, at.y - origin.y, r.Width(), r.Height());
@@ -384,8 +385,11 @@ TEST(ChildProcess, SkinGalleryForm)
             SCOPED_TRACE(i);
             const FieldAndText tab =
                 MeasureText(*shot, place(pages, pages->TabRect(i)).adjusted(1, 1, -1, -1));
-            EXPECT_TRUE(tab.field == windowColour || tab.field == face)
-                << QColor(tab.field).name().toStdString();
+            // The selected tab has a face of its own; the others lie on the face or window colour.
+            if (pages->Pages(i) != pages->ActivePage()) {
+                EXPECT_TRUE(tab.field == windowColour || tab.field == face)
+                    << QColor(tab.field).name().toStdString();
+            }
             EXPECT_GE(tab.contrast, 4.5) << "tab caption";
         }
         const int markTop = (radio->Height() - 13) / 2;

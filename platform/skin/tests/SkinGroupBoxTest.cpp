@@ -137,7 +137,7 @@ TEST(SkinGroupBoxRenderTest, PaintsWithTheSuiteSkinsAndWithout)
                 box->SetSkinDataName(u"panel");
             }
             box->SetSkinData(skinned ? &skin : nullptr);
-            EXPECT_EQ(box->Skinned(), skinned && i == 1);
+            EXPECT_EQ(box->Skinned(), skinned) << "the suite skins have both entries";
             auto* label = new TspSkinStdLabel(&form);
             label->SetParent(box);
             label->SetAlign(alClient);

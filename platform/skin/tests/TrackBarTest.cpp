@@ -240,10 +240,10 @@ TEST_F(SkinTrackBarTest, PaintsFromEachSkinTheTrimBarSurfaceAndPlainly)
         // The vertical groove runs down the middle: its centre differs from the margin beside it.
         EXPECT_NE(v.pixelColor(12, 20), v.pixelColor(1, 20)) << n;
 
-        // The trim bar's look: its surface fills the bar, the thumb stays plain.
+        // The trim bar's look: its surface fills the bar, the thumb is the skin's trim thumb.
         const QImage trim = render(&s->skin, u"JEXMultyTrim", false, n + "-jexmultytrim");
         EXPECT_TRUE(bar->Skinned()) << n;
-        EXPECT_EQ(bar->ThumbRect().Width(), 10) << n;
+        EXPECT_EQ(bar->ThumbRect().Width(), 12) << n;
         EXPECT_NE(trim, h) << n;
     }
 

@@ -45,6 +45,24 @@ PLATFORM_API QFont ToQFont(const LOGFONTW& lf);
 PLATFORM_API TEXTMETRICW MetricsOf(const QFont& font);
 PLATFORM_API int TextWidth(const QFont& font, const std::u16string& text);
 
+// Notes a run of text about to be drawn with the painter in box (the painter's logical
+// coordinates) for the observer of GdiTextRecord.h; nothing without one. The run's background is
+// read from the painter's device before the text is drawn.
+PLATFORM_API void NoteTextRun(QPainter* painter, const QRect& box, const QColor& colour, const QString& text);
+// While it lives, a run drawn into a see-through back buffer (a picture the size of the window,
+// drawn over the window in one step afterwards) reads its background from the window's painter.
+class PLATFORM_API TextBackdropScope
+{
+public:
+    explicit TextBackdropScope(QPainter* window);
+    ~TextBackdropScope();
+    TextBackdropScope(const TextBackdropScope&) = delete;
+    TextBackdropScope& operator=(const TextBackdropScope&) = delete;
+
+private:
+    QPainter* previous_;
+};
+
 // Window DCs (GetDC with a window, GetWindowDC) come from the class library, which owns the
 // windows: Open gives the window's present picture (the client area for GetDC, the whole window
 // for GetWindowDC) and false when the handle names no window that can be drawn on (the last error

@@ -212,6 +212,7 @@ void DrawRun(HDC__* dc, QPainter* p, int x, int top, const QString& s, const QFo
     p->setFont(font);
     p->setPen(ColorOf(dc->state.textColor));
     p->setBrush(Qt::NoBrush);
+    NoteTextRun(p, QRect(x, top, width, tm.tmHeight), ColorOf(dc->state.textColor), s);
     if (dx) {
         int pos = x;
         for (int i = 0; i < s.size(); ++i) {

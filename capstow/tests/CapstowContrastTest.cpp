@@ -1,0 +1,107 @@
+// Capstow's main window read as its users see it, in both of the suite's skins: the program's
+// hooks attach the skin as at start-up, and on each tab every text it draws stands out from what
+// is under it and shows whole. The pictures are kept.
+
+#include "capstow/CapstowCaptureHandlers.h"
+#include "capstow/CapstowCommandHandlers.h"
+#include "capstow/CapstowPanelHooks.h"
+#include "capstow/TCapstowMainForm.h"
+
+#include "capstow/tests/CapstowModules.h"
+#include "capture/tests/ScriptedCaptureDevices.h"
+
+#include "foundation/TSkinData.h"
+
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+
+#include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/TextContrast.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class CapstowContrastTest : public CaptureTests::ScriptedDevicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedDevicesTest::SetUp();
+        CaptureTests::StartCapstowModules();
+        if (!SkinData) {
+            Application->CreateForm(SkinData);
+        }
+        InstallCapstowCaptureHooks(GetCapstowMainFormHooks());
+        InstallCapstowPanelHooks(GetCapstowMainFormHooks());
+        InstallCapstowCommandHooks(GetCapstowMainFormHooks());
+    }
+    void TearDown() override
+    {
+        SkinData->GlobalSkinData->SetCompressedStoredSkin(SkinData->GlobalStoredSkin);
+        GetCapstowMainFormHooks() = {};
+        ScriptedDevicesTest::TearDown();
+    }
+};
+
+TEST_F(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
+{
+    const auto check = [](TCapstowMainForm* form, const std::string& picture) {
+        SCOPED_TRACE(picture);
+        TestSupport::TextRecorder texts;
+        texts.PaintWhole(form);
+        EXPECT_FALSE(texts.Texts().empty());
+        for (const std::string& fault : texts.Faults()) {
+            ADD_FAILURE() << fault;
+        }
+        const std::string path = TestSupport::ArtifactFolder() + "/" + picture;
+        EXPECT_TRUE(texts.SaveScreenshot(form, path)) << path;
+    };
+    const struct
+    {
+        const char* name;
+        TspCompressedStoredSkin* skin;
+    } skins[] = {{"common", SkinData->GlobalStoredSkin}, {"win11", SkinData->GlobalStoredSkin11}};
+    // Without a device most controls are disabled; with one every control shows its value.
+    const struct
+    {
+        const char* name;
+        const char* table;
+    } devices[] = {{"nodevice", ""}, {"device", "device Desk Cam\n  type 2\n  output YUY2 320x240 25\n"}};
+    for (const auto& s : skins) {
+        for (const auto& d : devices) {
+            SkinData->GlobalSkinData->SetCompressedStoredSkin(s.skin);
+            UseTable(d.table);
+            auto form = std::make_unique<TCapstowMainForm>(nullptr);
+            form->Show();
+            form->InitializeCapture();
+            const struct
+            {
+                const char* tab;
+                TTabSheet* page;
+            } tabs[] = {{"capture", form->TabSheetCapture},
+                        {"scheduler", form->TabSheetSheduller},
+                        {"parameters", form->TabSheetParameters}};
+            for (const auto& t : tabs) {
+                form->PageControl->SetActivePage(t.page);
+                check(form.get(),
+                      std::string("contrast-capstow-main-") + d.name + "-" + t.tab + "-" + s.name + ".png");
+            }
+            if (*d.table) {
+                // The capture history in front: the preview button offers the way back.
+                form->PageControl->SetActivePage(form->TabSheetCapture);
+                form->ActionPreview->Execute();
+                ASSERT_TRUE(TestSupport::PumpUntil(
+                    [&] { return form->ButtonPreview->Caption() == u"Return to preview mode"; }, 10000));
+                check(form.get(), std::string("contrast-capstow-main-history-") + s.name + ".png");
+            }
+            form.reset();
+        }
+    }
+}
+
+} // namespace
