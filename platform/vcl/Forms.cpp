@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
@@ -591,6 +592,12 @@ TApplication& TApplication::Instance()
 {
     static TApplication* application = [] {
         if (!QCoreApplication::instance()) {
+            // The platform draws and takes input through X11: under a Wayland session the programs
+            // run through XWayland, unless the user chose Qt's platform plug-in.
+            const char* platform = std::getenv("QT_QPA_PLATFORM");
+            if (!platform || !*platform) {
+                ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            }
             static std::string exe = ExePath();
             static int argc = 1;
             static char* argv[] = {exe.data(), nullptr};
