@@ -1,7 +1,5 @@
 #include "platform/vcl/ToolkitTranslation.h"
 
-#include "platform/vcl/ControlWidget.h"
-
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -12,7 +10,11 @@ namespace Platform {
 
 bool UseToolkitLanguage(const std::string& code)
 {
-    Platform::EnsureApplication();
+    // Never makes the application: a process without one (a test of the texts alone) has no
+    // dialogs of the toolkit to translate.
+    if (!QCoreApplication::instance()) {
+        return false;
+    }
     static std::unique_ptr<QTranslator> installed;
     if (installed) {
         QCoreApplication::removeTranslator(installed.get());

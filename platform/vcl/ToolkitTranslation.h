@@ -12,7 +12,7 @@ namespace Platform {
 
 // Installs Qt's translation of its own texts for the language code ("de", "pt", "zh_CN" ...) in
 // place of the one installed before; "en" or an empty code removes it. False when no catalogue of
-// that language is there (the toolkit then stays English).
+// that language is there (the toolkit then stays English) or the process has no application.
 PLATFORM_API bool UseToolkitLanguage(const std::string& code);
 
 } // namespace Platform
