@@ -20,6 +20,7 @@
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinProcess.h"
+#include "platform/win/WinShell.h"
 #include "platform/win/WinVersion.h"
 
 TCapstowMainForm* CapstowMainForm = nullptr;
@@ -259,6 +260,10 @@ void TCapstowMainForm::InitializeCapture()
     const UnicodeString file = program.ReadString(u"InitCaptureFile", u"");
     const UnicodeString folder = program.ReadString(u"InitCaptureDir", u"");
     const auto exists = [](const UnicodeString& path) { return !path.IsEmpty() && DirectoryExists(path); };
+    // A fresh profile has no videos folder yet: it is made here, as the desktop's user-folder
+    // update makes it at login, so the output path falls back to it rather than to the root folder.
+    WCHAR videos[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_MYVIDEO | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, videos);
     EditFilePath->SetText(CapstowOutputPath(
         folder, file, {XU_Useful::AxGetShellFolder(u"My Video"), XU_Useful::AxGetShellFolder(u"Personal")},
         exists));

@@ -187,6 +187,9 @@ TSaveMovieForm::TSaveMovieForm(TComponent* AOwner) : TForm(AOwner)
     edName = Make<TspSkinEdit>(this, pnlOutput, u"edName", 80, 22, 406, 21);
     edName->SetSkinData(skin);
     lblFolder = Make<TLabel>(this, pnlOutput, u"lblFolder", 12, 54, 60, 16).Caption(u"Folder:");
+    // The box offers the user's videos folder only when it exists; a fresh profile has none yet,
+    // and the box would then show no folder to write into.
+    GetVideosFolder();
     cmbFolder = Make<TJEXDirectoryComboBox>(this, pnlOutput, u"cmbFolder", 80, 50, 406, 21);
     cmbFolder->SetSkinData(skin);
     cmbFolder->SetMaxFoldersCount(4);

@@ -6,6 +6,7 @@
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/win/UserFolders.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinShellItems.h"
@@ -378,10 +379,12 @@ void TfrmMain::InitWriter()
 
 void TfrmMain::SetupWriterLog()
 {
-    WCHAR folder[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder);
-    const UnicodeString logs =
-        IncludeTrailingPathDelimiter(UnicodeString(folder)) + u"Orbelle/Platterly/logs/";
+    // Logs are the user's state ($XDG_STATE_HOME/orbelle/Platterly/logs/), not settings.
+    const UnicodeString folder(Platform::UserProgramFolder(Platform::UserBaseFolder::State, u"Platterly"));
+    if (folder.IsEmpty()) {
+        return;
+    }
+    const UnicodeString logs = folder + u"logs/";
     ForceDirectories(logs);
     dataWriter->set_logFileEnabled(true);
     dataWriter->set_logFileName(logs + u"coredw.log");
