@@ -150,4 +150,48 @@ TEST_F(InstalledSuite, EveryProgramStartsFromTheMovedPrefix)
     }
 }
 
+// A first start on a German desktop: the installation holds no language, the user's registry is
+// empty, and the locale says German. The main window's project dialog comes up under its German
+// title, a text of the main window's translation store.
+TEST_F(InstalledSuite, CutlaneStartsInTheLanguageOfTheLocale)
+{
+    TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1280x900x24");
+    ASSERT_FALSE(server.Display().empty());
+    TestSupport::DesktopSession desktop(server.Display(), TestSupport::Desktop::Openbox);
+    ASSERT_TRUE(desktop.Ready()) << desktop.Error();
+    std::string why;
+    const pid_t pid =
+        Start("Cutlane", server.Display(), {"LANG=de_DE.UTF-8", "LC_ALL=", "LC_MESSAGES=", "LANGUAGE="}, why);
+    ASSERT_GT(pid, 0) << why;
+    TestSupport::ToolOptions on;
+    on.environment = {"DISPLAY=" + server.Display()};
+    const auto windowsNamed = [&](const std::string& pattern) {
+        return TestSupport::RunTool(
+                   {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", pattern},
+                   on)
+            .out;
+    };
+    // Ctrl+O on the main window (the splash goes first) until the project dialog shows.
+    const bool shown = TestSupport::WaitFor(
+        [&] {
+            if (!windowsNamed("^Projekt öffnen$").empty()) {
+                return true;
+            }
+            std::istringstream ids(windowsNamed("^Cutlane$"));
+            std::string last;
+            for (std::string id; ids >> id;) {
+                last = id;
+            }
+            if (!last.empty()) {
+                TestSupport::RunTool({"xdotool", "windowactivate", "--sync", last, "key", "ctrl+o"}, on);
+            }
+            return false;
+        },
+        std::chrono::seconds(120));
+    EXPECT_TRUE(shown) << "no window titled \"Projekt öffnen\"; the English title shows: "
+                       << !windowsNamed("^Open Project$").empty();
+    ::kill(pid, SIGTERM);
+    TestSupport::WaitChild(pid, 30);
+}
+
 } // namespace
