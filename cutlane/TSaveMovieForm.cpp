@@ -811,6 +811,7 @@ void TSaveMovieForm::StartRecut()
     }
     std::unique_ptr<TimeLineEditing::TimeLine> copy(timeline_->Clone());
     if (copy) {
+        outputPath_ = settings.OutputPath;
         RecutFrame->Start(settings, copy.get());
     }
 }
@@ -830,6 +831,7 @@ void TSaveMovieForm::SetEditing(bool enabled)
 
 void TSaveMovieForm::RecutStarted(TObject*)
 {
+    job_ = std::make_unique<Platform::LongJob>(u"Cutlane", u"Recutting a project into a movie");
     btnStart->SetAction(aSuspend);
     btnClose->SetAction(aStop);
     SetEditing(false);
@@ -837,6 +839,10 @@ void TSaveMovieForm::RecutStarted(TObject*)
 
 void TSaveMovieForm::RecutEnded(TObject*)
 {
+    if (job_) {
+        job_->Finished(u"Cutlane: the recut has ended", outputPath_.Std());
+        job_.reset();
+    }
     btnStart->SetAction(aStart);
     btnClose->SetAction(aClose);
     SetEditing(true);

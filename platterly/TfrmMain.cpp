@@ -846,6 +846,7 @@ void TfrmMain::btnBurnClick(TObject* /*Sender*/)
     PrepareBurning();
     WaitForWriter();
     Burning = true;
+    BurnJob = std::make_unique<Platform::LongJob>(u"Platterly", u"Burning a disc");
     VerificationSeen = false;
     SetParam(u"cdVerification", Number(VT_BOOL, chVerify->Checked()));
     if (dataWriter->get_volumeFileSystem() == 2) {
@@ -909,6 +910,10 @@ void TfrmMain::FinishBurning()
     btnRefresh->SetEnabled(true);
     btnClose->SetEnabled(true);
     Burning = false;
+    if (BurnJob) {
+        BurnJob->Finished(u"Platterly: " + msgBurningComplete.Std(), line.Std());
+        BurnJob.reset();
+    }
     sldProgress->SetValue(0);
     sldProgress->SetVisible(true);
     bsErasing->SetVisible(false);
