@@ -1,5 +1,6 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/AccessibleNames.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/CursorTable.h"      // cursors
@@ -13,10 +14,15 @@
 #include "platform/vcl/WindowTable.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <QWindow>
 
@@ -166,6 +172,7 @@ void TControl::SetText(const UnicodeString& Value)
     }
     text_ = Value;
     TextChanged();
+    Platform::UpdateAccessibleName(this);
     Perform(CM_TEXTCHANGED, 0, 0);
 }
 
@@ -174,6 +181,7 @@ void TControl::SetHint(const UnicodeString& Value)
 {
     hint_ = Value;
     Platform::HintChanged(this);
+    Platform::UpdateAccessibleName(this);
 }
 
 bool TControl::ShowHint() const
@@ -777,3 +785,45 @@ TWinControl* FindControl(HWND Handle)
     auto it = HandleMap().find(Handle);
     return it == HandleMap().end() ? nullptr : it->second;
 }
+
+namespace Platform {
+
+namespace {
+
+QString AccessibleText(const UnicodeString& text)
+{
+    return QString::fromUtf16(text.c_str(), text.Length());
+}
+
+} // namespace
+
+void UpdateAccessibleName(TControl* control)
+{
+    QWidget* widget = control ? control->Widget() : nullptr;
+    if (!widget) {
+        return;
+    }
+    const bool textIsContent = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                               qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                               qobject_cast<QComboBox*>(widget);
+    QString caption;
+    if (!textIsContent) {
+        // "&Open" reads "Open"; "&&" stands for one '&'.
+        const QString text = AccessibleText(control->Caption());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && i + 1 < text.size()) {
+                ++i;
+            }
+            caption += text[i];
+        }
+        caption = caption.trimmed();
+    }
+    const QString hint = AccessibleText(control->Hint()).section(u'|', 0, 0).trimmed();
+    const QString name = !caption.isEmpty() ? caption
+                         : !hint.isEmpty()  ? hint
+                                            : AccessibleText(control->Name());
+    widget->setAccessibleName(name);
+    widget->setAccessibleDescription(hint != name ? hint : QString());
+}
+
+} // namespace Platform
