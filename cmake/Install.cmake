@@ -89,7 +89,10 @@ set(CPACK_PACKAGE_CONTACT "Orbelle <support@orbelle.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "video editor, capture, screen recorder and disc burner")
 set(CPACK_PACKAGE_DESCRIPTION "The Orbelle media suite: the video editor Cutlane, the capture program
 Capstow, the screen recorder Panecast and the disc burner Platterly.")
+# Installed with the prefix /usr into the package's staging folder (DESTDIR): the hives then go to
+# its etc/orbelle, the programs' /etc/orbelle.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

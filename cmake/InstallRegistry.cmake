@@ -43,6 +43,8 @@ file(REMOVE "${_hives}/installer.reg.new" "${_hives}/HKEY_CURRENT_USER.reg")
 if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "The installer's values could not be written:\n${_errors}")
 endif()
+# The writers' lock files are not part of the installation: readers read without them.
 foreach(_hive HKEY_CLASSES_ROOT HKEY_LOCAL_MACHINE)
     file(CHMOD "${_hives}/${_hive}.reg" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(REMOVE "${_hives}/${_hive}.reg.lock")
 endforeach()
