@@ -65,8 +65,9 @@ void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, b
 
 UnicodeString PanecastLogFolder()
 {
-    // Logs are the user's state ($XDG_STATE_HOME/orbelle/Panecast/), not settings.
-    return UnicodeString(Platform::UserProgramFolder(Platform::UserBaseFolder::State, u"Panecast"));
+    // Logs are the user's state ($XDG_STATE_HOME/orbelle/Panecast/), not settings; the folder is
+    // made only when a log is written.
+    return UnicodeString(Platform::UserProgramFolderPath(Platform::UserBaseFolder::State, u"Panecast"));
 }
 
 void PanecastLog(const UnicodeString& line)

@@ -60,7 +60,7 @@ bool MakeFolders(const std::string& path)
 
 } // namespace
 
-std::u16string UserProgramFolder(UserBaseFolder base, std::u16string_view program)
+std::u16string UserProgramFolderPath(UserBaseFolder base, std::u16string_view program)
 {
     std::string root;
     switch (base) {
@@ -85,11 +85,20 @@ std::u16string UserProgramFolder(UserBaseFolder base, std::u16string_view progra
     if (root.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
         return {};
     }
-    const std::string folder = root + "/" + name;
-    if (!MakeFolders(folder)) {
+    return Utf8ToUtf16(root + "/" + name + "/");
+}
+
+std::u16string UserProgramFolder(UserBaseFolder base, std::u16string_view program)
+{
+    const std::u16string folder = UserProgramFolderPath(base, program);
+    if (folder.empty()) {
         return {};
     }
-    return Utf8ToUtf16(folder + "/");
+    const std::string path = Utf16ToUtf8(folder);
+    if (!MakeFolders(path.substr(0, path.size() - 1))) {
+        return {};
+    }
+    return folder;
 }
 
 } // namespace Platform

@@ -26,5 +26,8 @@ enum class UserBaseFolder
 // "<base>/orbelle/<program>/", made when missing (the folders made here only the user may enter);
 // empty when it cannot be made or program is not a plain file name.
 PLATFORM_API std::u16string UserProgramFolder(UserBaseFolder base, std::u16string_view program);
+// The same folder's path, nothing made (the runtime folder's "orbelle" excepted); empty when
+// there is none.
+PLATFORM_API std::u16string UserProgramFolderPath(UserBaseFolder base, std::u16string_view program);
 
 } // namespace Platform
