@@ -1,5 +1,6 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/AccessibleNames.h"
 #include "platform/vcl/AppEvnts.h"
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/CursorTable.h" // cursors
@@ -603,6 +604,7 @@ TApplication& TApplication::Instance()
             static char* argv[] = {exe.data(), nullptr};
             new QApplication(argc, argv); // lives as long as the process
         }
+        Platform::InstallControlAccessibility();
         if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance())) {
             gui->setQuitOnLastWindowClosed(false);
         }

@@ -6,6 +6,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <QAccessible>
 #include <QString>
 #include <QWidget>
 
@@ -77,6 +78,25 @@ TEST(AccessibleNames, FollowTheCaptionAsItChanges)
     button->SetCaption(u"Recut &Now!");
     EXPECT_EQ(button->Widget()->accessibleName(), "Recut Now!");
     EXPECT_EQ(button->Widget()->accessibleDescription(), "Start");
+}
+
+// A control that draws itself has the role its class stands for; the toolkit's own widgets keep
+// theirs.
+TEST(AccessibleNames, ADrawnControlHasTheRoleOfItsClass)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetName(u"pnlPlayer");
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetCaption(u"Close");
+    const QAccessibleInterface* drawn = QAccessible::queryAccessibleInterface(panel->Widget());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->role(), QAccessible::Grouping);
+    const QAccessibleInterface* own = QAccessible::queryAccessibleInterface(button->Widget());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->role(), QAccessible::Button);
 }
 
 } // namespace
