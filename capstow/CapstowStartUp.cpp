@@ -15,6 +15,7 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
+#include "platform/win/UserFolders.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinShell.h"
 
@@ -71,12 +72,9 @@ UnicodeString ConflictWarningText(const UnicodeString& programName)
 
 UnicodeString GetLogFolder()
 {
-    char16_t path[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path) !=
-        S_OK) {
-        return UnicodeString();
-    }
-    return IncludeTrailingPathDelimiter(UnicodeString(path)) + u"Orbelle/Capstow/LogFiles";
+    // Logs are the user's state ($XDG_STATE_HOME/orbelle/Capstow/LogFiles), not settings.
+    const UnicodeString folder(Platform::UserProgramFolder(Platform::UserBaseFolder::State, u"Capstow"));
+    return folder.IsEmpty() ? UnicodeString() : folder + u"LogFiles";
 }
 
 int RunCapstow(const CapstowStartUpCalls& calls)

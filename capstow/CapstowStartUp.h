@@ -54,5 +54,6 @@ struct CapstowStartUpCalls
 // Runs the whole start, the message loop and the exit action; the exit code.
 int RunCapstow(const CapstowStartUpCalls& calls = {});
 
-// The folder of the log files: the user's roaming application data + "Orbelle/Capstow/LogFiles".
+// The folder of the log files: the user's state folder + "orbelle/Capstow/LogFiles"
+// ($XDG_STATE_HOME, ~/.local/state); empty when the state folder cannot be made.
 UnicodeString GetLogFolder();

@@ -18,7 +18,9 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinProcess.h"
+#include "platform/win/WinShell.h"
 #include "platform/win/WinVersion.h"
 
 TCapstowMainForm* CapstowMainForm = nullptr;
@@ -138,12 +140,14 @@ TCapstowMainForm::TCapstowMainForm(TComponent* AOwner) : TForm(AOwner)
     {
         QivRegistry machine(HKEY_LOCAL_MACHINE, CapstowRegistryKey);
         const int helpType = machine.ReadInteger(u"HelpType", 2);
-        const UnicodeString helpPath =
-            machine.ReadString(u"HelpPath", ChangeFileExt(Application->ExeName(), u".chm"));
+        const UnicodeString helpPath = machine.ReadString(
+            u"HelpPath", UnicodeString(Platform::ProgramDataFolder()) +
+                             ChangeFileExt(ExtractFileName(Application->ExeName()), u".chm"));
         QivHelp::Initialize(helpPath, helpType);
     }
     // 20. The recording lines are muted while the program runs, unless the caller says not to.
-    const UnicodeString audioLibrary = ExtractFilePath(Application->ExeName()) + u"QivSystemAudioControl.so";
+    const UnicodeString audioLibrary =
+        UnicodeString(Platform::ProgramModuleFolder()) + u"QivSystemAudioControl.so";
     if (!options_.doNotMute && FileExists(audioLibrary) && XUQivUseful) {
         XUQivUseful->AddLog(u"Create audio control object.");
     }
@@ -256,6 +260,10 @@ void TCapstowMainForm::InitializeCapture()
     const UnicodeString file = program.ReadString(u"InitCaptureFile", u"");
     const UnicodeString folder = program.ReadString(u"InitCaptureDir", u"");
     const auto exists = [](const UnicodeString& path) { return !path.IsEmpty() && DirectoryExists(path); };
+    // A fresh profile has no videos folder yet: it is made here, as the desktop's user-folder
+    // update makes it at login, so the output path falls back to it rather than to the root folder.
+    WCHAR videos[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_MYVIDEO | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, videos);
     EditFilePath->SetText(CapstowOutputPath(
         folder, file, {XU_Useful::AxGetShellFolder(u"My Video"), XU_Useful::AxGetShellFolder(u"Personal")},
         exists));
@@ -278,8 +286,8 @@ void TCapstowMainForm::InitializeCapture()
     };
     SampleRateNoticeSuppressed = true;
     // 6., 7. The profiles beside the program, and the engine's start over the capture control.
-    const UnicodeString profiles = IncludeTrailingPathDelimiter(ExtractFilePath(Application->ExeName())) +
-                                   u"profiles/captureprofiles.xml";
+    const UnicodeString profiles =
+        UnicodeString(Platform::ProgramDataFolder()) + u"profiles/captureprofiles.xml";
     if (XUQivUseful) {
         XUQivUseful->AddLog(u"Profiles file name: " + profiles);
     }

@@ -14,6 +14,7 @@
 #include "capture/XUQivUseful.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/LongJob.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/vcl/WinWindows.h"
@@ -33,6 +34,14 @@ namespace {
 // Below this the drive cannot take a capture (50 MiB).
 constexpr int64_t kLeastFreeBytes = 52428800;
 constexpr int64_t kMegabyte = 1048576;
+
+// While a capture runs (one at a time): the machine kept awake, and its end told when the window
+// is hidden.
+std::unique_ptr<Platform::LongJob>& CaptureJob()
+{
+    static std::unique_ptr<Platform::LongJob> job;
+    return job;
+}
 
 // The action images of the preview switch.
 constexpr int kActionImagePreviewOn = 13;
@@ -145,6 +154,7 @@ void StartCapture(TCapstowMainForm& form)
         ShowCapturingMessage(form, CapturingText(form), true);
         form.Capturing = true;
         form.DVUnknownStatusSeen = false;
+        CaptureJob() = std::make_unique<Platform::LongJob>(u"Capstow", u"Capturing video");
     } catch (...) {
         Log(u"[ERROR] StartCapture catch error.");
         Log(u"StartCapture - GeneralStopCapture()");
@@ -329,6 +339,10 @@ void FinishCaptureState(TCapstowMainForm& form)
 {
     // Each step runs: a file that cannot be measured must not leave the window capturing.
     std::exception_ptr failure;
+    if (CaptureJob()) {
+        CaptureJob()->Finished(u"Capstow: the capture has ended", form.CurrentFile.Std());
+        CaptureJob().reset();
+    }
     if (form.DeviceCaptureStarted) {
         Keep(failure, [&] { AddFileToTotals(form, form.CurrentFile); });
     }

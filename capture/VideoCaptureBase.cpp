@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/FourCC.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinSystemInfo.h"
 
@@ -35,8 +36,7 @@ void RaiseDeviceError(int32_t code, const UnicodeString& text)
 
 void ShowErrorHelp(int32_t id)
 {
-    const UnicodeString path =
-        IncludeTrailingPathDelimiter(ExtractFilePath(Application->ExeName())) + u"capstow.chm";
+    const UnicodeString path = UnicodeString(Platform::ProgramDataFolder()) + u"capstow.chm";
     if (REZOVUZI::FileExists(path) != 1) {
         return;
     }

@@ -4,8 +4,9 @@
 #       a shared library of platform/ (one copy of its state per process)
 #   orbelle_library(NAME <target> ALIAS <Orbelle::X> SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 #       a static library of the system's own code
-#   orbelle_com_server(NAME <target> SOURCES ... [LIBS ...])
-#       a COM server module, registered into the build tree's registry after each build
+#   orbelle_com_server(NAME <target> SOURCES ... [LIBS ...] [NO_INSTALL])
+#       a COM server module, registered into the build tree's registry after each build and, unless
+#       NO_INSTALL (a test's server), installed and registered with the suite
 #   orbelle_program(NAME <exe> SOURCES ... LIBS ... [COMPONENTS ...] [DESCRIPTION <text>])
 #       a program of the suite (bin/<exe>) with its version record, built after the components it
 #       creates
@@ -99,6 +100,7 @@ function(orbelle_platform_library)
     target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} PUBLIC ${A_PUBLIC_LIBS})
     target_compile_definitions(${A_NAME} PRIVATE ORBELLE_BUILDING_PLATFORM)
     orbelle_version_record(TARGET ${A_NAME})
+    install(TARGETS ${A_NAME} LIBRARY DESTINATION ${ORBELLE_INSTALL_LIBDIR})
     if(A_ALIAS)
         add_library(${A_ALIAS} ALIAS ${A_NAME})
     endif()
@@ -117,7 +119,7 @@ endfunction()
 # Every server built registers itself into the build tree's registry, so tests and scripts/run
 # create it by class identifier. Registration goes through tools/regsvr, as an installer would.
 function(orbelle_com_server)
-    cmake_parse_arguments(A "" "NAME;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "NO_INSTALL" "NAME;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
     add_library(${A_NAME} MODULE ${A_SOURCES})
     _orbelle_common(${A_NAME})
     target_link_libraries(${A_NAME} PRIVATE Orbelle::Com Orbelle::Win ${A_LIBS})
@@ -136,6 +138,10 @@ function(orbelle_com_server)
         COMMENT "Registering ${A_NAME}"
         VERBATIM)
     add_dependencies(${A_NAME} regsvr)
+    if(NOT A_NO_INSTALL)
+        install(TARGETS ${A_NAME} LIBRARY DESTINATION ${ORBELLE_INSTALL_LIBDIR})
+        set_property(GLOBAL APPEND PROPERTY ORBELLE_INSTALLED_SERVERS ${A_NAME})
+    endif()
 endfunction()
 
 # A program: its entry function and registry key (SOURCES) over its libraries (LIBS), in bin/ with
@@ -157,6 +163,7 @@ function(orbelle_program)
     endif()
     _orbelle_common(${A_NAME})
     orbelle_version_record(TARGET ${A_NAME} DESCRIPTION "${A_DESCRIPTION}")
+    install(TARGETS ${A_NAME} RUNTIME DESTINATION bin)
 endfunction()
 
 function(orbelle_tests)

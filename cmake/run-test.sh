@@ -16,6 +16,8 @@ export HOME="$scratch/home"
 export ORBELLE_REGISTRY_DIR="$scratch/registry"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_CONFIG_HOME="$scratch/home/.config"
+# The other base folders take their defaults under the fresh HOME, whatever the caller's are.
+unset XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
 export TMPDIR="$scratch/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ORBELLE_TEST_ARTIFACTS="${ORBELLE_TEST_ARTIFACTS:-$build/test-artifacts}"

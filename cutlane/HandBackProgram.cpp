@@ -41,7 +41,13 @@ HandBackProgram::~HandBackProgram() = default;
 UnicodeString HandBackProgram::ProgramPath() const
 {
     QivRegistry machine(HKEY_LOCAL_MACHINE, RegistryKey());
-    return machine.ReadString(u"PathToExe", u"");
+    const UnicodeString path = machine.ReadString(u"PathToExe", u"");
+    // An installation names the programs by their file names alone, so that it may be moved: they
+    // are beside the running program.
+    if (!path.IsEmpty() && path.Pos(u"/") == 0) {
+        return IncludeTrailingPathDelimiter(ExtractFilePath(Application->ExeName())) + path;
+    }
+    return path;
 }
 
 std::vector<UnicodeString> HandBackProgram::ExistingResultFiles() const

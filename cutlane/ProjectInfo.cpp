@@ -935,7 +935,7 @@ void ProjectInfo::SetPath(const UnicodeString& path)
     path_ = path;
     name_ = ChangeFileExt(ExtractFileName(path), u"");
     untitled_ = path.IsEmpty();
-    const UnicodeString next = AutosavePathFor(GetSettings().GetTempDirectory(), path);
+    const UnicodeString next = AutosavePathFor(GetAutosaveFolder(), path);
     const UnicodeString previous = autosavePath_;
     if (!previous.IsEmpty() && FileExists(previous) &&
         ProjectManager::FoldPath(previous) != ProjectManager::FoldPath(next)) {

@@ -61,7 +61,7 @@ UnicodeString ProjectManager::FoldPath(const UnicodeString& path)
 
 UnicodeString ProjectManager::GetTemporaryFilePath() const
 {
-    return GetSettings().GetTempDirectory() + kTemporaryFile;
+    return GetAutosaveFolder() + kTemporaryFile;
 }
 
 void ProjectManager::SetCurrentProject(ProjectInfo* project)

@@ -5,6 +5,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
+#include "platform/win/UserFolders.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinShell.h"
 #include "shell/TPCConfigData.h"
@@ -187,23 +188,34 @@ Settings& GetSettings()
     return settings;
 }
 
-UnicodeString GetUserDataFolder(const UnicodeString& executablePath)
+namespace {
+
+UnicodeString ProgramName()
 {
-    WCHAR path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path))) {
-        return UnicodeString();
-    }
-    const UnicodeString name = ChangeFileExt(ExtractFileName(executablePath), UnicodeString());
-    const UnicodeString folder =
-        IncludeTrailingPathDelimiter(UnicodeString(path)) + u"Orbelle/" + name + u"/";
-    if (!ForceDirectories(folder)) {
-        return UnicodeString();
-    }
-    return folder;
+    return ChangeFileExt(ExtractFileName(Application->ExeName()), UnicodeString());
 }
+
+} // namespace
 
 UnicodeString GetDefaultTempFolder()
 {
-    const UnicodeString folder = GetUserDataFolder(Application->ExeName());
-    return folder.IsEmpty() ? UnicodeString(u"Temp/") : folder + u"Temp/";
+    const UnicodeString folder(
+        Platform::UserProgramFolder(Platform::UserBaseFolder::Cache, ProgramName().c_str()));
+    return folder.IsEmpty() ? UnicodeString(u"Temp/") : folder;
+}
+
+UnicodeString GetAutosaveFolder()
+{
+    const UnicodeString folder(
+        Platform::UserProgramFolder(Platform::UserBaseFolder::State, ProgramName().c_str()));
+    return folder.IsEmpty() ? IncludeTrailingPathDelimiter(GetDefaultTempFolder()) : folder;
+}
+
+UnicodeString GetVideosFolder()
+{
+    WCHAR path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_MYVIDEO | CSIDL_FLAG_CREATE, nullptr, 0, path))) {
+        return UnicodeString();
+    }
+    return IncludeTrailingPathDelimiter(UnicodeString(path));
 }

@@ -60,8 +60,13 @@ void WriteOverlayCompatibility(const UnicodeString& program);
 // the end of the program without saving.
 Settings& GetSettings();
 
-// The user's roaming application-data folder + "Orbelle/" + the executable's name without its
-// extension + "/", every missing folder made; empty when the folder cannot be had or made.
-UnicodeString GetUserDataFolder(const UnicodeString& executablePath);
-// GetUserDataFolder of the running program + "Temp/"; "Temp/" when that folder is empty.
+// The running program's folder of the user's cache ($XDG_CACHE_HOME/orbelle/<executable name>/),
+// made when missing: the default TempDirectory. "Temp/" when it cannot be made.
 UnicodeString GetDefaultTempFolder();
+// The running program's folder of the user's state ($XDG_STATE_HOME/orbelle/<executable name>/),
+// made when missing: the autosave files, which must outlive a cleaned cache. The default temporary
+// folder when it cannot be made.
+UnicodeString GetAutosaveFolder();
+// The user's videos folder (XDG_VIDEOS_DIR of user-dirs.dirs, else ~/Videos), made when missing,
+// as the desktop's user-folder update makes it at login; ends with '/'.
+UnicodeString GetVideosFolder();

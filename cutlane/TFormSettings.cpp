@@ -99,7 +99,7 @@ TFormSettings::TFormSettings(TComponent* AOwner) : TForm(AOwner)
     for (int i = 0; i < 5; ++i) {
         tvSettings->Items()->Item(i)->SetText(Text(nodes[i][0], nodes[i][1]));
     }
-    deTempDirectory->SetText(GetUserDataFolder(Application->ExeName()));
+    deTempDirectory->SetText(GetDefaultTempFolder());
     FillVideoRenderingItems();
     FillIntelMediaTypes();
     SetUpAcceleration();

@@ -21,6 +21,7 @@
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinFile.h"
 #include "shell/TPCConfigData.h"
 #include "widgets/itemview/Extendedlistitemview.h"
 #include "widgets/itemview/Mubcolumns.h"
@@ -575,7 +576,8 @@ void TMainForm::SetUpWindow()
     QivRegistry machine(HKEY_LOCAL_MACHINE, CutlaneRegistryKey);
     const int helpType = machine.ReadInteger(u"HelpType", 3);
     const UnicodeString helpPath =
-        machine.ReadString(u"HelpPath", ChangeFileExt(Application->ExeName(), u".chm"));
+        machine.ReadString(u"HelpPath", UnicodeString(Platform::ProgramDataFolder()) +
+                                            ChangeFileExt(ExtractFileName(Application->ExeName()), u".chm"));
     if (GetMainFormHooks().InitializeHelp) {
         GetMainFormHooks().InitializeHelp(helpType, helpPath);
     }

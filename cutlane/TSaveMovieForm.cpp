@@ -194,6 +194,9 @@ TSaveMovieForm::TSaveMovieForm(TComponent* AOwner) : TForm(AOwner)
     edName = Make<TspSkinEdit>(this, pnlOutput, u"edName", 80, 22, 406, 21);
     edName->SetSkinData(skin);
     lblFolder = Make<TLabel>(this, pnlOutput, u"lblFolder", 12, 54, 60, 16).Caption(u"Folder:");
+    // The box offers the user's videos folder only when it exists; a fresh profile has none yet,
+    // and the box would then show no folder to write into.
+    GetVideosFolder();
     cmbFolder = Make<TJEXDirectoryComboBox>(this, pnlOutput, u"cmbFolder", 80, 50, 406, 21);
     cmbFolder->SetSkinData(skin);
     cmbFolder->SetMaxFoldersCount(4);
@@ -815,6 +818,7 @@ void TSaveMovieForm::StartRecut()
     }
     std::unique_ptr<TimeLineEditing::TimeLine> copy(timeline_->Clone());
     if (copy) {
+        outputPath_ = settings.OutputPath;
         RecutFrame->Start(settings, copy.get());
     }
 }
@@ -834,6 +838,7 @@ void TSaveMovieForm::SetEditing(bool enabled)
 
 void TSaveMovieForm::RecutStarted(TObject*)
 {
+    job_ = std::make_unique<Platform::LongJob>(u"Cutlane", u"Recutting a project into a movie");
     btnStart->SetAction(aSuspend);
     btnClose->SetAction(aStop);
     SetEditing(false);
@@ -841,6 +846,10 @@ void TSaveMovieForm::RecutStarted(TObject*)
 
 void TSaveMovieForm::RecutEnded(TObject*)
 {
+    if (job_) {
+        job_->Finished(u"Cutlane: the recut has ended", outputPath_.Std());
+        job_.reset();
+    }
     btnStart->SetAction(aStart);
     btnClose->SetAction(aClose);
     SetEditing(true);

@@ -33,10 +33,12 @@
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/LongJob.h"
 #include "platform/vcl/StdCtrls.h"
 #include "widgets/controls/Jexdirectorycombobox.h"
 
 #include <functional>
+#include <memory>
 
 namespace TimeLineEditing {
 class TimeLine;
@@ -165,6 +167,9 @@ private:
     SourceAudio source_;
     bool discMenu_ = true;
     bool keepSoundQuality_ = false;
+    // While a recut runs: the machine kept awake, and its end told when the window is hidden.
+    std::unique_ptr<Platform::LongJob> job_;
+    UnicodeString outputPath_;
 };
 
 // Shows the dialog modally for the timeline and returns its modal result (1 when a recut sequence

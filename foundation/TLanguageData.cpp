@@ -5,11 +5,15 @@
 #include "foundation/SuiteConstants.h"
 #include "platform/lang/TsiEscapes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ToolkitTranslation.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "resources/BuiltinResources.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 
 TLanguageData* LanguageData = nullptr;
 
@@ -21,6 +25,11 @@ const char16_t* const kNeverTranslated[] = {
     u"DisplayFormat", u"EditMask",           u"KeyList",     u"LookupDisplayFields", u"DropDownSpecRow",
     u"TableName",     u"DatabaseName",       u"IndexName",   u"MasterFields",
 };
+
+// The locale language code of each language, in language-number order (Qt's catalogues are
+// named after them).
+const char* const kLanguageCodes[] = {"en", "ru", "de", "fr", "es", "it",   "ja",
+                                      "nl", "ko", "pt", "pl", "da", "zh_CN"};
 
 } // namespace
 
@@ -98,12 +107,14 @@ TLanguageData::TLanguageData(TComponent* Owner, const UnicodeString& ProgramPath
     // 2. Stores created from now on resolve escape sequences; the module's own store does not.
     siSetEscapeSequences(true);
 
-    // 3. The installer's language and its character set.
+    // 3. The installer's language and its character set; without the installer's value (a
+    // package installs no language) the user's locale chooses.
     int curLang = 0;
     try {
-        curLang = QivRegistry(HKEY_LOCAL_MACHINE, ProgramRegistryKey).ReadInteger(u"CurLang", 0);
+        QivRegistry machine(HKEY_LOCAL_MACHINE, ProgramRegistryKey);
+        curLang = machine.ValueExists(u"CurLang") ? machine.ReadInteger(u"CurLang", 0) : LanguageOfLocale();
     } catch (const Exception&) {
-        curLang = 0;
+        curLang = LanguageOfLocale();
     }
     FontCharset = LanguageCharset(curLang);
 
@@ -123,6 +134,32 @@ TLanguageData::TLanguageData(TComponent* Owner, const UnicodeString& ProgramPath
     if (count > 0) {
         LangDispatcher->SetActiveLanguage(curLang >= 0 && curLang < count ? curLang + 1 : 1);
     }
+    // Qt's own dialogs in the same language.
+    const int active = LangDispatcher->ActiveLanguage() - 1;
+    Platform::UseToolkitLanguage(
+        active >= 0 && active < static_cast<int>(std::size(kLanguageCodes)) ? kLanguageCodes[active] : "");
+}
+
+int TLanguageData::LanguageOfLocale()
+{
+    // The variables that name the language of messages, strongest first (as setlocale reads them).
+    std::string locale;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    // "de_DE.UTF-8", "pt_BR", "zh_CN.GB18030@euro": the language is what comes before '_', '.', '@'.
+    const std::string language = locale.substr(0, locale.find_first_of("_.@"));
+    for (size_t i = 0; i < std::size(kLanguageCodes); ++i) {
+        const std::string code = kLanguageCodes[i];
+        if (language == code.substr(0, code.find('_'))) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
 }
 
 TLanguageData::~TLanguageData()

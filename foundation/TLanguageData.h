@@ -24,6 +24,9 @@ public:
     // The Windows font character set of a "CurLang" value (language number minus 1); 1
     // (DEFAULT_CHARSET) for English and for values outside 0 ... 12.
     static uint8_t LanguageCharset(int32_t CurLang);
+    // The "CurLang" value (language number minus 1) of the user's locale (LC_ALL, LC_MESSAGES,
+    // LANG: "de_DE.UTF-8" is German); 0 (English) for a language the suite does not speak.
+    static int LanguageOfLocale();
 
     // The built-in texts of every store of the suite, parsed once.
     static const TsiLangFile& BuiltinTexts();

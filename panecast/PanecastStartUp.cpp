@@ -12,6 +12,7 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
+#include "platform/win/UserFolders.h"
 #include "platform/win/WinConsole.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
@@ -64,11 +65,9 @@ void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, b
 
 UnicodeString PanecastLogFolder()
 {
-    const UnicodeString appData = GetSpecialFolder(CSIDL_APPDATA, true);
-    if (appData.IsEmpty()) {
-        return {};
-    }
-    return IncludeTrailingBackslash(appData) + u"Orbelle/Panecast/";
+    // Logs are the user's state ($XDG_STATE_HOME/orbelle/Panecast/), not settings; the folder is
+    // made only when a log is written.
+    return UnicodeString(Platform::UserProgramFolderPath(Platform::UserBaseFolder::State, u"Panecast"));
 }
 
 void PanecastLog(const UnicodeString& line)

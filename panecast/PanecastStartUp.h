@@ -36,8 +36,8 @@ void ParseCommandLine(const std::vector<UnicodeString>& arguments, bool* help, b
 // the record's kind and whether the key went down or up.
 bool HelpKeyCloses(bool readSucceeded, const INPUT_RECORD& last);
 
-// The log folder below the user's application data: ".../Orbelle/Panecast/"; empty when the
-// shell gives no folder.
+// The log folder in the user's state folder ("$XDG_STATE_HOME/orbelle/Panecast/"), not made here;
+// empty when the user has no state folder.
 UnicodeString PanecastLogFolder();
 
 // A line for the program's log: always to the debugger output, and with the log switch also

@@ -6,6 +6,7 @@
 #include "suite/QivPanecastApp/QivPanecastApp.h"
 
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/ScreenScale.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinInput.h"
@@ -226,8 +227,11 @@ void TJEXScreenSelection::UpdateRect(const TRect& R)
     }
     hintPos_->SetHintText(IntToStr(static_cast<int>(bounds_.left)) + u"\n" +
                           IntToStr(static_cast<int>(bounds_.top)));
-    hintWidth_->SetHintText(IntToStr(bounds_.Width()) + u" px");
-    hintHeight_->SetHintText(IntToStr(bounds_.Height()) + u" px");
+    // The size in the screen's physical pixels, which the recording has: the selection itself is in
+    // the windows' logical pixels.
+    const double ratio = Platform::ScreenPixelRatio();
+    hintWidth_->SetHintText(IntToStr(static_cast<int>(std::lround(bounds_.Width() * ratio))) + u" px");
+    hintHeight_->SetHintText(IntToStr(static_cast<int>(std::lround(bounds_.Height() * ratio))) + u" px");
     PlaceHints();
     FireRectChange();
 }

@@ -6,6 +6,7 @@
 #include "platform/vcl/ControlBuilder.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ScreenScale.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
@@ -430,5 +431,9 @@ void InstallAreaSizeHooks(PanecastMainHooks& Hooks)
     Hooks.ToggleAreaPanel = ToggleAreaPanel;
     Hooks.UpdateAreaSizePresets = UpdateAreaSizePresets;
     Hooks.CheckAreaSizePreset = CheckAreaSizePreset;
-    Hooks.GetDpiScale = GetDpiScale;
+    // The screen's own device-pixel ratio when it scales; the desktop's stored metrics otherwise.
+    Hooks.GetDpiScale = [](bool VistaOrLater) {
+        const double ratio = Platform::ScreenPixelRatio();
+        return ratio > 1.0 ? ratio : GetDpiScale(VistaOrLater);
+    };
 }

@@ -18,11 +18,13 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/LongJob.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinKernel.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -41,6 +43,8 @@ struct RecordingState
     Com::ComPtr<ISnapwell3> grabber;
     bool paused = false;
     TCursor savedCursor = crDefault;
+    // While a take records: the machine kept awake, and its end told when the window is hidden.
+    std::unique_ptr<Platform::LongJob> job;
 };
 
 RecordingState& State()
@@ -337,6 +341,7 @@ int StartCapture(TFormQIVPCMain& form)
                 grabber->StartCaptureVideo2(scaled.left, scaled.top, scaled.right, scaled.bottom, &success));
             if (success == VARIANT_TRUE) {
                 code = StartRecording;
+                State().job = std::make_unique<Platform::LongJob>(u"Panecast", u"Recording the screen");
             }
         }
     } catch (const Exception&) {
@@ -448,6 +453,11 @@ void StopRecording(TFormQIVPCMain& form)
         state.grabber->put_RecordPause(VARIANT_FALSE);
     }
     state.paused = false;
+    if (state.job) {
+        state.job->Finished(u"Panecast: the recording has ended",
+                            u"The take is ready to be viewed and saved.");
+        state.job.reset();
+    }
     if (DataModuleQIVPCCommon != nullptr) {
         try {
             DataModuleQIVPCCommon->CvidFile().CloseFile();

@@ -72,10 +72,13 @@ void AddLine(TFormQIVPCMain& Form, TMenuItem* Parent)
 }
 
 // The program's main window leaves and comes back through the tray icon; another window (a
-// test's) directly.
+// test's) directly. When no tray took the icon, a hidden main window could not be brought back:
+// it is minimised instead, and the desktop's window list restores it.
 void HideThroughTray(TFormQIVPCMain& Form)
 {
-    if (Application->MainForm() == &Form) {
+    if (Application->MainForm() == &Form && !Form.CicnTray->InTray()) {
+        Form.SetWindowState(wsMinimized);
+    } else if (Application->MainForm() == &Form) {
         Form.CicnTray->HideMainForm();
     } else {
         Form.Hide();
@@ -84,6 +87,9 @@ void HideThroughTray(TFormQIVPCMain& Form)
 
 void ShowThroughTray(TFormQIVPCMain& Form)
 {
+    if (Form.WindowState() == wsMinimized) {
+        Form.SetWindowState(wsNormal);
+    }
     if (Application->MainForm() == &Form) {
         Form.CicnTray->ShowMainForm();
     } else {
@@ -93,7 +99,7 @@ void ShowThroughTray(TFormQIVPCMain& Form)
 
 void ShowWhileRecording(TFormQIVPCMain& Form)
 {
-    if (!Form.Visible()) {
+    if (!Form.Visible() || Form.WindowState() == wsMinimized) {
         AnimateTrayTransition(false, Form);
         ShowThroughTray(Form);
     }

@@ -10,9 +10,8 @@ TSettings* Settings = nullptr;
 
 UnicodeString ProgramFolder()
 {
-    std::vector<WCHAR> buffer(4096);
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return ExtractFilePath(UnicodeString(buffer.data(), static_cast<int>(length)));
+    // The shipped data: beside the program in the build tree, share/orbelle/ of an installation.
+    return UnicodeString(Platform::ProgramDataFolder());
 }
 
 TColor CorrectPenColor(TColor color)

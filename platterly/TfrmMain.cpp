@@ -7,6 +7,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/UserFolders.h"
 #include "platform/win/WinDisk.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinHelpViewer.h"
@@ -404,10 +405,12 @@ void TfrmMain::InitWriter()
 
 void TfrmMain::SetupWriterLog()
 {
-    WCHAR folder[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder);
-    const UnicodeString logs =
-        IncludeTrailingPathDelimiter(UnicodeString(folder)) + u"Orbelle/Platterly/logs/";
+    // Logs are the user's state ($XDG_STATE_HOME/orbelle/Platterly/logs/), not settings.
+    const UnicodeString folder(Platform::UserProgramFolder(Platform::UserBaseFolder::State, u"Platterly"));
+    if (folder.IsEmpty()) {
+        return;
+    }
+    const UnicodeString logs = folder + u"logs/";
     ForceDirectories(logs);
     dataWriter->set_logFileEnabled(true);
     dataWriter->set_logFileName(logs + u"coredw.log");
@@ -898,6 +901,7 @@ void TfrmMain::btnBurnClick(TObject* /*Sender*/)
     PrepareBurning();
     WaitForWriter();
     Burning = true;
+    BurnJob = std::make_unique<Platform::LongJob>(u"Platterly", u"Burning a disc");
     VerificationSeen = false;
     SetParam(u"cdVerification", Number(VT_BOOL, chVerify->Checked()));
     if (dataWriter->get_volumeFileSystem() == 2) {
@@ -961,6 +965,10 @@ void TfrmMain::FinishBurning()
     btnRefresh->SetEnabled(true);
     btnClose->SetEnabled(true);
     Burning = false;
+    if (BurnJob) {
+        BurnJob->Finished(u"Platterly: " + msgBurningComplete.Std(), line.Std());
+        BurnJob.reset();
+    }
     sldProgress->SetValue(0);
     sldProgress->SetVisible(true);
     bsErasing->SetVisible(false);

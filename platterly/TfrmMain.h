@@ -23,6 +23,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/LongJob.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <memory>
@@ -134,6 +135,8 @@ public:
     std::unique_ptr<MyRegistry> Options;
     bool ListEventsOn = true;
     bool Burning = false;
+    // While a disc burns: the machine kept awake, and the end told when the window is hidden.
+    std::unique_ptr<Platform::LongJob> BurnJob;
     bool ErasePending = false;
     double ProgressScale = 0;
     int ProgressBase = 0;

@@ -44,6 +44,31 @@ using TestSupport::PumpUntil;
 // Two monitors: X screen 0 (the primary) and X screen 1.
 constexpr const char* kTwoScreens = "1024x768x24 800x600x24";
 
+// Whether most points of a row of the screen, from x0 to x1 at y, are white, read from one picture
+// of it: a row of an edit box above its text's tallest letters is, whatever the text.
+bool MostlyWhiteRow(const std::string& screenDisplay, int x0, int x1, int y)
+{
+    TestSupport::ScratchFolder scratch("capstow-row");
+    const std::string png = scratch.File("screen.png");
+    if (!TestSupport::RunTool({"import", "-window", "root", png}, On(screenDisplay)).Succeeded()) {
+        return false;
+    }
+    const std::string crop =
+        std::to_string(x1 - x0 + 1) + "x1+" + std::to_string(x0) + "+" + std::to_string(y);
+    std::istringstream pixels(
+        TestSupport::RunTool({"convert", png, "-crop", crop, "-depth", "8", "txt:-"}, On(screenDisplay)).out);
+    int white = 0;
+    int all = 0;
+    for (std::string line; std::getline(pixels, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        ++all;
+        white += line.find("#FFFFFF") != std::string::npos ? 1 : 0;
+    }
+    return all > 0 && white * 2 > all;
+}
+
 // Whether X shows (maps) a top-level window of exactly this size at the screen's origin.
 bool XShowsWindowOfSize(const std::string& screenDisplay, int width, int height)
 {
@@ -182,7 +207,7 @@ TEST(CapstowFullScreenXvfbTest, ChildSecondMonitor)
         return TestSupport::RunTool(args, On(display)).Succeeded();
     };
     // Right of the video the window shows its output path box; in full screen the video is there.
-    const auto pathBoxShows = [&] { return White(WindowPixel(display + ".1", "root", 700, 137)); };
+    const auto pathBoxShows = [&] { return MostlyWhiteRow(display + ".1", 600, 780, 130); };
     report << "path box seen " << PumpUntil(pathBoxShows, 10000) << "\n";
     // A double click on the video enters full screen; the pointer's arrival over the video is
     // waited for first.

@@ -1,9 +1,11 @@
 #include "components/grabber/LogFile.h"
 
+#include "platform/win/UserFolders.h"
 #include "platform/win/WinShell.h"
 #include "platform/win/WinString.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <vector>
 
 namespace Grabber {
@@ -98,16 +100,16 @@ std::string LogPath(const std::u16string& directory, const char* fileName)
     if (!directory.empty()) {
         folder = Platform::Utf16ToUtf8(directory);
     } else {
-        WCHAR path[MAX_PATH] = {};
-        if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path))) {
-            folder = Platform::Utf16ToUtf8(path);
+        // Logs are the user's state, beside the recorder's own ($XDG_STATE_HOME/orbelle/Panecast/).
+        folder =
+            Platform::Utf16ToUtf8(Platform::UserProgramFolder(Platform::UserBaseFolder::State, u"Panecast"));
+        if (folder.empty()) {
+            // No state folder could be made: the log goes to the temporary folder, never to "/".
+            const char* tmp = std::getenv("TMPDIR");
+            folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
         }
-        if (folder.empty() || folder.back() != '/') {
-            folder += '/';
-        }
-        folder += "Orbelle/Panecast/";
     }
-    if (folder.empty() || folder.back() != '/') {
+    if (folder.back() != '/') {
         folder += '/';
     }
     return folder + fileName;

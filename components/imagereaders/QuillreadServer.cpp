@@ -51,7 +51,7 @@ HRESULT RegisterForUser(bool install)
     }
     HKEY key = nullptr;
     HKEY server = nullptr;
-    std::u16string module = Com::ModulePathOf(reinterpret_cast<const void*>(&IsUserInstall));
+    std::u16string module = Com::RegistrationPathOf(reinterpret_cast<const void*>(&IsUserInstall));
     bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, clsidKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                               KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS &&
               SetText(key, nullptr, u"ImageWebP class") == ERROR_SUCCESS &&

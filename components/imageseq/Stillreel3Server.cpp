@@ -32,7 +32,7 @@ COM_SERVER_CLASS_OBJECT_EXPORTS(kServerClasses, kClassCount)
 
 COM_SERVER_EXPORT HRESULT DllRegisterServer()
 {
-    std::u16string module = ::Com::ModulePathOf(static_cast<const void*>(kServerClasses));
+    std::u16string module = ::Com::RegistrationPathOf(static_cast<const void*>(kServerClasses));
     HRESULT hr = ::Com::RegisterServerClasses(kServerClasses, kClassCount, module.c_str());
     if (FAILED(hr)) {
         return hr;

@@ -41,8 +41,9 @@ COM_SERVER_CLASS_OBJECT_EXPORTS(kServerClasses, kClassCount)
 
 COM_SERVER_EXPORT HRESULT DllRegisterServer()
 {
-    HRESULT hr = Com::RegisterServerClasses(
-        kServerClasses, kClassCount, Com::ModulePathOf(static_cast<const void*>(kServerClasses)).c_str());
+    HRESULT hr =
+        Com::RegisterServerClasses(kServerClasses, kClassCount,
+                                   Com::RegistrationPathOf(static_cast<const void*>(kServerClasses)).c_str());
     if (FAILED(hr)) {
         return hr;
     }

@@ -964,7 +964,9 @@ TEST_F(ProjectFileTest, SummaryReadTakesOnlyTheProjectPart)
 
 TEST_F(ProjectFileTest, AutosaveFilesMoveWithThePathAndCarryADigestOfIt)
 {
-    const UnicodeString temp = GetSettings().GetTempDirectory();
+    // In the user's state folder, not the cache a cleaning tool may empty.
+    const UnicodeString temp =
+        UnicodeString(std::string(std::getenv("HOME")) + "/.local/state/orbelle/cutlane_tests/");
     KE::ProjectInfo project;
     EXPECT_EQ(project.GetAutosavePath(), temp + u"Untitled.autosave");
     project.SetPath(u"/films/x/a.ctp");
@@ -1072,7 +1074,8 @@ TEST_F(ProjectFileTest, RecentListComesFromTheRegistryAndGoesBackWithTheFilesCle
     WriteAll(missing->GetAutosavePath().ToUtf8(), "autosave");
     WriteAll(manager->GetTemporaryFilePath().ToUtf8(), "temporary");
     EXPECT_EQ(manager->GetTemporaryFilePath(),
-              GetSettings().GetTempDirectory() + u"Clear_Project_bak.autosave");
+              UnicodeString(std::string(std::getenv("HOME")) +
+                            "/.local/state/orbelle/cutlane_tests/Clear_Project_bak.autosave"));
     manager->SaveRecentList();
     EXPECT_FALSE(fs::exists(missing->GetAutosavePath().ToUtf8()));
     EXPECT_FALSE(fs::exists(manager->GetTemporaryFilePath().ToUtf8()));

@@ -103,10 +103,10 @@ TEST_F(SettingsTest, FreshUserGetsTheDefaultsWrittenByLoad)
         EXPECT_FALSE(settings.IgnoreExtraDataDifferences);
         EXPECT_TRUE(settings.MessageCharset);
         EXPECT_FALSE(settings.CheckUpdatesOnStart);
-        // The temporary folder is <application data>/Orbelle/<program>/Temp/, and exists.
+        // The temporary folder is the program's folder of the user's cache, and exists.
         const UnicodeString temp = settings.GetTempDirectory();
         const std::string home = std::getenv("HOME");
-        EXPECT_EQ(temp, UnicodeString(home + "/.config/Orbelle/cutlane_tests/Temp/"));
+        EXPECT_EQ(temp, UnicodeString(home + "/.cache/orbelle/cutlane_tests/"));
         EXPECT_TRUE(std::filesystem::is_directory(temp.ToUtf8()));
     }
 }

@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -279,7 +280,9 @@ TEST_P(PanecastExplore, TheLogFolderIsExploredAfterALoggedRunOnly)
     const std::u16string folder = PanecastLogFolder().c_str();
     EXPECT_EQ(folder, launched[0].back()) << "the folder goes to the desktop's opener";
     EXPECT_EQ(std::u16string::npos, folder.find(u"Panecast/Panecast")) << "built once";
-    EXPECT_NE(std::u16string::npos, folder.find(u"/Orbelle/Panecast")) << "below the user's application data";
+    EXPECT_EQ(folder,
+              UnicodeString(std::string(std::getenv("HOME")) + "/.local/state/orbelle/Panecast/").c_str())
+        << "in the user's state folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PanecastExplore,

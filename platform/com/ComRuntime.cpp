@@ -264,7 +264,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
     if (status != ERROR_SUCCESS) {
         return RegistryFailure(status);
     }
-    return GetClassObjectFromModule(Platform::Utf16ToUtf8(path), clsid, riid, object);
+    return GetClassObjectFromModule(Platform::Utf16ToUtf8(Com::ResolveModulePath(path)), clsid, riid, object);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, LPVOID* object)
@@ -413,6 +413,63 @@ std::u16string ModulePathOf(const void* address)
     char resolved[PATH_MAX];
     const char* path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
     return Platform::Utf8ToUtf16(path);
+}
+
+namespace {
+
+std::mutex& RelativeFolderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& RelativeFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+void SetRelativeRegistrationFolder(const std::string& folder)
+{
+    std::string resolved = folder;
+    char buffer[PATH_MAX];
+    if (!folder.empty() && realpath(folder.c_str(), buffer)) {
+        resolved = buffer;
+    }
+    while (resolved.size() > 1 && resolved.back() == '/') {
+        resolved.pop_back();
+    }
+    std::lock_guard lock(RelativeFolderMutex());
+    RelativeFolder() = resolved;
+}
+
+std::u16string RegistrationPathOf(const void* address)
+{
+    const std::u16string path = ModulePathOf(address);
+    std::string folder;
+    {
+        std::lock_guard lock(RelativeFolderMutex());
+        folder = RelativeFolder();
+    }
+    if (folder.empty()) {
+        return path;
+    }
+    const std::u16string prefix = Platform::Utf8ToUtf16(folder) + u"/";
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+        path.find(u'/', prefix.size()) == std::u16string::npos) {
+        return path.substr(prefix.size());
+    }
+    return path;
+}
+
+std::u16string ResolveModulePath(const std::u16string& registered)
+{
+    if (registered.empty() || registered.find(u'/') != std::u16string::npos) {
+        return registered;
+    }
+    return Platform::Utf8ToUtf16(PlatformLibraryFolder()) + u"/" + registered;
 }
 
 } // namespace Com

@@ -85,4 +85,16 @@ PLATFORM_API void RegisterBuiltinClass(REFCLSID clsid, BuiltinFactory factory);
 // write its InprocServer32 value).
 PLATFORM_API std::u16string ModulePathOf(const void* address);
 
+// Registration relative to an installation. While a folder is set (regsvr --relative-to, when an
+// installation is laid out), a server registered from a file in that folder writes the file's name
+// alone (RegistrationPathOf); the runtime finds such a name in the folder of the platform
+// libraries (ResolveModulePath), so the registrations stay valid when the installation is moved.
+// An empty folder writes full paths again.
+PLATFORM_API void SetRelativeRegistrationFolder(const std::string& folder);
+// What a server writes as its file: ModulePathOf(address), or its name alone as above.
+PLATFORM_API std::u16string RegistrationPathOf(const void* address);
+// A registered server or type library file: a name without '/' is a file of the folder of the
+// platform libraries; a full path stays as it is.
+PLATFORM_API std::u16string ResolveModulePath(const std::u16string& registered);
+
 } // namespace Com

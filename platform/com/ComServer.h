@@ -167,7 +167,7 @@ inline void ServerLockCallback(bool lock)
     {                                                                                                        \
         return ::Com::RegisterServerClasses(                                                                 \
             kServerClasses, sizeof(kServerClasses) / sizeof(kServerClasses[0]),                              \
-            ::Com::ModulePathOf(static_cast<const void*>(kServerClasses)).c_str());                          \
+            ::Com::RegistrationPathOf(static_cast<const void*>(kServerClasses)).c_str());                    \
     }                                                                                                        \
     COM_SERVER_EXPORT HRESULT DllUnregisterServer()                                                          \
     {                                                                                                        \
@@ -184,7 +184,7 @@ inline void ServerLockCallback(bool lock)
     COM_SERVER_EXPORT HRESULT DllRegisterServer()                                                            \
     {                                                                                                        \
         return ::Com::RegisterServerWithTypeLibrary(                                                         \
-            server, ::Com::ModulePathOf(static_cast<const void*>((server).classes)).c_str());                \
+            server, ::Com::RegistrationPathOf(static_cast<const void*>((server).classes)).c_str());          \
     }                                                                                                        \
     COM_SERVER_EXPORT HRESULT DllUnregisterServer()                                                          \
     {                                                                                                        \

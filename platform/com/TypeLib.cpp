@@ -636,7 +636,7 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID, S
     }
     // The interface entries that name this library; they are read from the library itself.
     Com::ComPtr<ITypeLib> lib;
-    if (SUCCEEDED(LoadTypeLib(path.c_str(), lib.Put()))) {
+    if (SUCCEEDED(LoadTypeLib(Com::ResolveModulePath(path).c_str(), lib.Put()))) {
         for (UINT i = 0; i < lib->GetTypeInfoCount(); ++i) {
             Com::ComPtr<ITypeInfo> info;
             TYPEATTR* type = nullptr;
@@ -671,5 +671,5 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID, ITyp
     if (!Com::FindRegistered(rguid, wVerMajor, wVerMinor, path)) {
         return TYPE_E_LIBNOTREGISTERED;
     }
-    return LoadTypeLib(path.c_str(), pptlib);
+    return LoadTypeLib(Com::ResolveModulePath(path).c_str(), pptlib);
 }

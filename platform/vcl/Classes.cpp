@@ -1,5 +1,7 @@
 #include "platform/vcl/Classes.h"
 
+#include "platform/vcl/AccessibleNames.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/WindowTable.h"
 #include "platform/vcl/WindowTableInternal.h"
 
@@ -118,6 +120,10 @@ void TComponent::SetName(const UnicodeString& NewName)
         }
     }
     name_ = NewName;
+    // A control without a caption or hint is known to assistive technologies by its name.
+    if (auto* control = dynamic_cast<TControl*>(this)) {
+        Platform::UpdateAccessibleName(control);
+    }
 }
 
 void TComponent::InsertComponent(TComponent* AComponent)

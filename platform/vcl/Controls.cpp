@@ -1,5 +1,6 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/AccessibleNames.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/CursorTable.h"      // cursors
@@ -13,14 +14,22 @@
 #include "platform/vcl/WindowTable.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <typeinfo>
 #include <unordered_map>
@@ -166,6 +175,7 @@ void TControl::SetText(const UnicodeString& Value)
     }
     text_ = Value;
     TextChanged();
+    Platform::UpdateAccessibleName(this);
     Perform(CM_TEXTCHANGED, 0, 0);
 }
 
@@ -174,6 +184,7 @@ void TControl::SetHint(const UnicodeString& Value)
 {
     hint_ = Value;
     Platform::HintChanged(this);
+    Platform::UpdateAccessibleName(this);
 }
 
 bool TControl::ShowHint() const
@@ -777,3 +788,111 @@ TWinControl* FindControl(HWND Handle)
     auto it = HandleMap().find(Handle);
     return it == HandleMap().end() ? nullptr : it->second;
 }
+
+namespace Platform {
+
+namespace {
+
+QString AccessibleText(const UnicodeString& text)
+{
+    return QString::fromUtf16(text.c_str(), text.Length());
+}
+
+const char* const kRoleProperty = "orbelleAccessibleRole";
+
+// The role a control's class stands for, by a word of the class's name (the skins' and our own
+// controls are named after what they are: TspSkinButton, TJEXDirectoryComboBox, ...); the first
+// word found wins. -1: none.
+int RoleOfClass(const char* name)
+{
+    static const struct
+    {
+        const char* word;
+        QAccessible::Role role;
+    } kRoles[] = {
+        {"RadioButton", QAccessible::RadioButton}, {"CheckRadio", QAccessible::CheckBox},
+        {"CheckBox", QAccessible::CheckBox},       {"Button", QAccessible::Button},
+        {"Label", QAccessible::StaticText},        {"Edit", QAccessible::EditableText},
+        {"TrackBar", QAccessible::Slider},         {"Slider", QAccessible::Slider},
+        {"ScrollBar", QAccessible::ScrollBar},     {"ProgressBar", QAccessible::ProgressBar},
+        {"Gauge", QAccessible::ProgressBar},       {"ComboBox", QAccessible::ComboBox},
+        {"ListView", QAccessible::List},           {"ListBox", QAccessible::List},
+        {"ItemView", QAccessible::List},           {"TreeView", QAccessible::Tree},
+        {"StatusBar", QAccessible::StatusBar},     {"TabControl", QAccessible::PageTabList},
+        {"PageControl", QAccessible::PageTabList}, {"Splitter", QAccessible::Splitter},
+        {"Panel", QAccessible::Grouping},          {"GroupBox", QAccessible::Grouping},
+        {"Frame", QAccessible::Grouping},
+    };
+    for (const auto& entry : kRoles) {
+        if (std::strstr(name, entry.word)) {
+            return entry.role;
+        }
+    }
+    return -1;
+}
+
+// A plain widget that a control draws itself: the role of the control's class, read when asked,
+// so a role the control's name or caption set later still counts.
+class ControlAccessibleWidget : public QAccessibleWidget
+{
+public:
+    explicit ControlAccessibleWidget(QWidget* widget) : QAccessibleWidget(widget) {}
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(kRoleProperty);
+        return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessibleWidget::role();
+    }
+};
+
+// Qt's own interfaces of its standard widgets (a button, an edit) stay.
+QAccessibleInterface* ControlAccessible(const QString& className, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || className != QLatin1String("QWidget") ||
+        std::strcmp(widget->metaObject()->className(), "QWidget") != 0) {
+        return nullptr;
+    }
+    return new ControlAccessibleWidget(widget);
+}
+
+} // namespace
+
+void InstallControlAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(ControlAccessible), true);
+    (void)installed;
+}
+
+void UpdateAccessibleName(TControl* control)
+{
+    QWidget* widget = control ? control->Widget() : nullptr;
+    if (!widget) {
+        return;
+    }
+    const bool textIsContent = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                               qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                               qobject_cast<QComboBox*>(widget);
+    QString caption;
+    if (!textIsContent) {
+        // "&Open" reads "Open"; "&&" stands for one '&'.
+        const QString text = AccessibleText(control->Caption());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && i + 1 < text.size()) {
+                ++i;
+            }
+            caption += text[i];
+        }
+        caption = caption.trimmed();
+    }
+    const QString hint = AccessibleText(control->Hint()).section(u'|', 0, 0).trimmed();
+    const QString name = !caption.isEmpty() ? caption
+                         : !hint.isEmpty()  ? hint
+                                            : AccessibleText(control->Name());
+    // Taken again on each change: a base class's constructor may have named the control first.
+    const int role = RoleOfClass(typeid(*control).name());
+    widget->setProperty(kRoleProperty, role >= 0 ? QVariant(role) : QVariant());
+    widget->setAccessibleName(name);
+    widget->setAccessibleDescription(hint != name ? hint : QString());
+}
+
+} // namespace Platform

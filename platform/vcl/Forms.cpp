@@ -1,5 +1,6 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/AccessibleNames.h"
 #include "platform/vcl/AppEvnts.h"
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/CursorTable.h" // cursors
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
@@ -591,11 +593,18 @@ TApplication& TApplication::Instance()
 {
     static TApplication* application = [] {
         if (!QCoreApplication::instance()) {
+            // The platform draws and takes input through X11: under a Wayland session the programs
+            // run through XWayland, unless the user chose Qt's platform plug-in.
+            const char* platform = std::getenv("QT_QPA_PLATFORM");
+            if (!platform || !*platform) {
+                ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            }
             static std::string exe = ExePath();
             static int argc = 1;
             static char* argv[] = {exe.data(), nullptr};
             new QApplication(argc, argv); // lives as long as the process
         }
+        Platform::InstallControlAccessibility();
         if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance())) {
             gui->setQuitOnLastWindowClosed(false);
         }

@@ -361,6 +361,51 @@ DWORD Win32ErrorFromErrno(int error)
     }
 }
 
+namespace {
+
+// The folder of the running program (its real path, links resolved), without a trailing '/'.
+std::string ProgramFolderOnDisk()
+{
+    char resolved[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (length <= 0) {
+        return ".";
+    }
+    std::string exe(resolved, static_cast<size_t>(length));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : exe.substr(0, slash);
+}
+
+std::u16string InstalledFolder(const char* below)
+{
+    const std::string program = ProgramFolderOnDisk();
+    const size_t slash = program.rfind('/');
+    if (slash != std::string::npos && program.compare(slash + 1, std::string::npos, "bin") == 0) {
+        const std::string folder = program.substr(0, slash) + "/" + below;
+        struct stat st
+        {
+        };
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            return Platform::Utf8ToUtf16(folder + "/");
+        }
+    }
+    return Platform::Utf8ToUtf16(program == "/" ? program : program + "/");
+}
+
+} // namespace
+
+std::u16string ProgramDataFolder()
+{
+    return InstalledFolder("share/orbelle");
+}
+
+std::u16string ProgramModuleFolder()
+{
+    return InstalledFolder("lib/orbelle");
+}
+
 std::u16string ModulePathOfAddress(const void* address)
 {
     struct Search

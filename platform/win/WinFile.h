@@ -175,6 +175,14 @@ namespace Platform {
 // The file holding code or data at an address (the executable or a shared object); empty when
 // none does.
 PLATFORM_API std::u16string ModulePathOfAddress(const void* address);
+// The folders of an installation laid out the Linux way (<prefix>/bin/ holds the programs,
+// <prefix>/lib/orbelle/ the libraries and servers, <prefix>/share/orbelle/ the data): for a program
+// started from <prefix>/bin/ whose <prefix>/share/orbelle/ (or lib/orbelle/) exists, that folder;
+// otherwise the program's own folder, where the build tree keeps everything beside the programs.
+// Each ends with '/'. Found from where the running program is, so a moved installation still finds
+// its files.
+PLATFORM_API std::u16string ProgramDataFolder();
+PLATFORM_API std::u16string ProgramModuleFolder();
 // Makes a new folder "<parent><prefix><6 random characters>" that only the user may enter
 // (Windows would give it the user's private security descriptor); `parent` ends with '/'.
 // Returns its path without a trailing '/', or an empty text with the last error set.

@@ -72,13 +72,15 @@ std::string ParentFolder(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The folder above the one that holds this library (lib/ of a build tree or an installation).
-const std::string& InstallationFolder()
+// The folder of the machine-wide hives. In an installation this library is in <prefix>/lib/orbelle/
+// and the hives are in <prefix>/etc/orbelle/ (/etc/orbelle/ for the system's own prefix /usr); in the
+// build tree it is in lib/ and the hives in registry/ beside it.
+const std::string& MachineHiveFolder()
 {
     static const std::string folder = [] {
         Dl_info info{};
         std::string library;
-        if (::dladdr(reinterpret_cast<void*>(&InstallationFolder), &info) != 0 && info.dli_fname) {
+        if (::dladdr(reinterpret_cast<void*>(&MachineHiveFolder), &info) != 0 && info.dli_fname) {
             library = info.dli_fname;
         } else {
             library = "/proc/self/exe";
@@ -87,7 +89,18 @@ const std::string& InstallationFolder()
         if (::realpath(library.c_str(), resolved)) {
             library = resolved;
         }
-        return ParentFolder(ParentFolder(library));
+        const std::string libraries = ParentFolder(library);
+        const std::string above = ParentFolder(libraries);
+        const auto named = [](const std::string& path, const char* name) {
+            const size_t slash = path.rfind('/');
+            return slash != std::string::npos && path.compare(slash + 1, std::string::npos, name) == 0;
+        };
+        if (named(libraries, "orbelle") && named(above, "lib")) {
+            const std::string prefix = ParentFolder(above);
+            return prefix == "/usr" ? std::string("/etc/orbelle")
+                                    : (prefix == "/" ? "" : prefix) + "/etc/orbelle";
+        }
+        return above + "/registry";
     }();
     return folder;
 }
@@ -126,7 +139,7 @@ std::string HivePath(HKEY root)
         const std::string base = config && config[0] == '/' ? std::string(config) : HomeFolder() + "/.config";
         return base + "/orbelle/registry/" + file;
     }
-    return InstallationFolder() + "/registry/" + file;
+    return MachineHiveFolder() + "/" + file;
 }
 
 // The user's hive is the user's alone, as on Windows; the machine-wide ones are readable by all.

@@ -3,10 +3,11 @@
 // The registry. Each root is a hive kept as a text file in the registry editor's export format
 // ("Windows Registry Editor Version 5.00"):
 //   HKEY_CURRENT_USER   $XDG_CONFIG_HOME/orbelle/registry/HKEY_CURRENT_USER.reg (~/.config/...)
-//   HKEY_LOCAL_MACHINE  <installation>/registry/HKEY_LOCAL_MACHINE.reg
-//   HKEY_CLASSES_ROOT   <installation>/registry/HKEY_CLASSES_ROOT.reg
-// where <installation> is the folder above the one holding the platform's library (the build
-// tree is laid out the same way). ORBELLE_REGISTRY_DIR puts all three hives in that folder.
+//   HKEY_LOCAL_MACHINE  <machine>/HKEY_LOCAL_MACHINE.reg
+//   HKEY_CLASSES_ROOT   <machine>/HKEY_CLASSES_ROOT.reg
+// where <machine> is <prefix>/etc/orbelle for an installation whose platform libraries are in
+// <prefix>/lib/orbelle (/etc/orbelle for the prefix /usr), and registry/ beside the build tree's
+// lib/ folder. ORBELLE_REGISTRY_DIR puts all three hives in that folder.
 //
 // Several processes share a hive: every write takes the hive's file lock, re-reads the file,
 // changes it and replaces it atomically (write to a temporary file, fsync, rename); every read

@@ -6,6 +6,7 @@
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinString.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,10 +80,23 @@ bool IsLink(const std::u16string& file)
     return true;
 }
 
+// $HOME, else the home folder of the user's account: never the root folder for a user who has a
+// home, so no user folder or program folder lands in "/".
 std::string Home()
 {
     std::string home = Env("HOME");
-    return home.empty() ? std::string("/") : home;
+    if (home.empty() || home[0] != '/') {
+        struct passwd entry
+        {
+        };
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/') {
+            home = found->pw_dir;
+        }
+    }
+    return home.empty() || home[0] != '/' ? std::string("/") : home;
 }
 
 std::string XdgBase(const char* variable, const char* fallback)

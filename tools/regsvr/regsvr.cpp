@@ -1,10 +1,12 @@
 // regsvr: registers or unregisters in-process COM servers.
 //
-//   regsvr [/u] [--registry-dir DIR] LIBRARY.so...
+//   regsvr [/u] [--registry-dir DIR] [--relative-to FOLDER] LIBRARY.so...
 //
 // Loads each module through the runtime's server loader and calls its DllRegisterServer (or, with
 // /u, DllUnregisterServer). --registry-dir writes the registrations into the hives of DIR (as
-// ORBELLE_REGISTRY_DIR does). Every failure is printed; the exit code is 0 when all modules
+// ORBELLE_REGISTRY_DIR does). --relative-to writes a server of FOLDER by its file name alone, which
+// the runtime finds beside the platform libraries: an installation's registrations so stay valid
+// when it is moved. Every failure is printed; the exit code is 0 when all modules
 // succeeded, 1 when one failed, 2 for a wrong command line.
 
 #include "platform/com/ComCheck.h"
@@ -26,9 +28,10 @@ namespace {
 
 void PrintUsage(FILE* out)
 {
-    std::fprintf(out, "Usage: regsvr [/u] [--registry-dir DIR] LIBRARY.so...\n"
+    std::fprintf(out, "Usage: regsvr [/u] [--registry-dir DIR] [--relative-to FOLDER] LIBRARY.so...\n"
                       "  /u, -u, --unregister   unregister the servers instead of registering them\n"
-                      "  --registry-dir DIR     use the registry hives in DIR\n");
+                      "  --registry-dir DIR     use the registry hives in DIR\n"
+                      "  --relative-to FOLDER   register the servers of FOLDER by their file names\n");
 }
 
 std::string Utf8(const std::u16string& text)
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
 {
     bool unregister = false;
     std::string registryDir;
+    std::string relativeTo;
     std::vector<std::string> libraries;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -82,6 +86,13 @@ int main(int argc, char** argv)
                 return 2;
             }
             registryDir = argv[++i];
+        } else if (arg == "--relative-to") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "regsvr: --relative-to needs a folder\n");
+                PrintUsage(stderr);
+                return 2;
+            }
+            relativeTo = argv[++i];
         } else if (arg == "-h" || arg == "--help" || arg == "/?") {
             PrintUsage(stdout);
             return 0;
@@ -109,6 +120,8 @@ int main(int argc, char** argv)
         // Before the first registry call: the hives are found through this variable.
         setenv("ORBELLE_REGISTRY_DIR", registryDir.c_str(), 1);
     }
+
+    Com::SetRelativeRegistrationFolder(relativeTo);
 
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(hr)) {

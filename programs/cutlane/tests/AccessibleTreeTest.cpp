@@ -1,0 +1,158 @@
+// The real Cutlane as a screen reader meets it: on a private session bus with the accessibility
+// bus (at-spi) behind it, its objects read over AT-SPI (atspi-dump.py, with the system's Python
+// and its AT-SPI bindings). Every control the window shows by a caption or a hint is named and
+// has the role of what it is; the whole tree is kept among the test artefacts.
+
+#include "programs/cutlane/tests/CutlaneProgram.h"
+
+#include "platform/testing/ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A session bus of its own (dbus-daemon with the session's rules, which start the accessibility
+// bus on demand), ended with the test.
+class SessionBus
+{
+public:
+    SessionBus()
+    {
+        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+        if (!out) {
+            return;
+        }
+        char line[1024];
+        if (std::fgets(line, sizeof(line), out)) {
+            address = line;
+            address.erase(address.find_last_not_of('\n') + 1);
+        }
+        if (std::fgets(line, sizeof(line), out)) {
+            pid_ = std::atoi(line);
+        }
+        ::pclose(out);
+    }
+    ~SessionBus()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+        }
+    }
+
+    std::string address;
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Sets a variable of this process (inherited by the program) for the life of the object.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* now = std::getenv(name)) {
+            saved_ = now;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { saved_ ? ::setenv(name_, saved_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+struct Accessible
+{
+    std::string role;
+    std::string name;
+    bool inMenu = false;
+};
+
+std::vector<Accessible> ParseDump(const std::string& text)
+{
+    std::vector<Accessible> objects;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) {
+            fields.push_back(field);
+        }
+        if (fields.size() != 4 || fields[2].size() < 2) {
+            continue;
+        }
+        objects.push_back({fields[1], fields[2].substr(1, fields[2].size() - 2), fields[3] == "menu"});
+    }
+    return objects;
+}
+
+TEST(AccessibleTree, EveryCaptionedControlIsNamedWithItsRole)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("dbus-daemon");
+    const TestSupport::ToolResult bindings =
+        TestSupport::RunTool({"/usr/bin/python3", "-c", "import gi; gi.require_version('Atspi', '2.0')"});
+    if (!bindings.Succeeded()) {
+        GTEST_SKIP() << "no AT-SPI bindings for the system's Python: " << bindings.Describe();
+    }
+    SessionBus bus;
+    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon did not start";
+    const ScopedVariable session("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    // Qt registers with the accessibility bus only when told that a reader listens.
+    const ScopedVariable always("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    CutlaneProgram cutlane(TestSupport::Desktop::Openbox);
+    ASSERT_TRUE(cutlane.Ready()) << cutlane.Error();
+    ASSERT_TRUE(cutlane.Start()) << cutlane.Error();
+
+    TestSupport::ToolOptions options;
+    options.environment = {"DISPLAY=" + cutlane.Display()};
+    options.timeLimit = std::chrono::minutes(3);
+    const TestSupport::ToolResult dump = TestSupport::RunTool(
+        {"/usr/bin/python3", ORBELLE_SOURCE_DIR "/programs/cutlane/tests/atspi-dump.py", "Cutlane", "120"},
+        options);
+    ASSERT_TRUE(dump.Succeeded()) << "Cutlane is not on the accessibility bus: " << dump.Describe();
+    if (const char* artifacts = std::getenv("ORBELLE_TEST_ARTIFACTS")) {
+        std::ofstream(std::string(artifacts) + "/cutlane-atspi.txt") << dump.out;
+    }
+    const std::vector<Accessible> objects = ParseDump(dump.out);
+    ASSERT_FALSE(objects.empty()) << dump.out;
+
+    // Controls known by their captions and hints: the tool bar, the player's buttons (hints only),
+    // the file list's tip.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"push button", "Add File"},          {"push button", "Recut Now!"},
+        {"push button", "Play / Pause"},      {"push button", "Stop"},
+        {"push button", "Next frame"},        {"push button", "Full screen"},
+        {"label", "Click here to add files"},
+    };
+    for (const auto& [role, name] : expected) {
+        bool found = false;
+        for (const Accessible& object : objects) {
+            found = found || (object.name == name && object.role == role);
+        }
+        EXPECT_TRUE(found) << "no " << role << " named \"" << name << "\"";
+    }
+    // Outside the menus an object without a name is only a toolkit's inner widget (a scroll
+    // area's viewport), never one of the window's controls: none has a role of its own.
+    for (const Accessible& object : objects) {
+        if (!object.inMenu && object.name.empty()) {
+            EXPECT_EQ(object.role, "filler") << "an unnamed " << object.role;
+        }
+    }
+}
+
+} // namespace
