@@ -421,6 +421,13 @@ bool TFormMessageDlg::DialogKey(WORD Key, TShiftState Shift)
         }
         return true;
     }
+    // The box's buttons are not marked default: Enter with the focus off the buttons (on the
+    // panel after a click on the text, on the check box) answers with the button given the focus.
+    if (Key == VK_RETURN && Shift.Empty() && focusButton_ && focusButton_->CanFocus() &&
+        std::none_of(buttons_.begin(), buttons_.end(), [](TspSkinButton* b) { return b->Focused(); })) {
+        ButtonClick(focusButton_);
+        return true;
+    }
     return TForm::DialogKey(Key, Shift);
 }
 

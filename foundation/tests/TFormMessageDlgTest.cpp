@@ -3,6 +3,7 @@
 
 #include "foundation/TFormMessageDlg.h"
 
+#include "platform/testing/EventPump.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
@@ -321,6 +322,35 @@ TEST_F(TFormMessageDlgTest, DefaultButtonTakesTheFocusWithinTheButtons)
               EXPECT_EQ(active, box->Buttons(1));
               Click(box->Buttons(0));
           });
+}
+
+// A click on the message puts the focus on the panel beneath it, off the text and off the buttons;
+// Enter pressed then still answers with the button that had the focus.
+TEST_F(TFormMessageDlgTest, EnterAfterAClickOnTheTextAnswersWithTheFocusedButton)
+{
+    struct Case
+    {
+        const char* what;
+        int defaultButton;
+        int result;
+    } cases[] = {{"Yes focused", 0, 6}, {"No focused", 1, 7}};
+    for (const Case& c : cases) {
+        tagTQivMsgDlgParams params;
+        params.DefaultButton = c.defaultButton;
+        bool panelFocused = false;
+        const int result = Drive(
+            [&](HWND* h) {
+                return ShowMessageDlgEx(u"Replace the file?", 3, B(qmbYes) | B(qmbNo), &params, h);
+            },
+            [&](TFormMessageDlg* box) {
+                box->edMsg->SetFocus();
+                // The window system hands the focus over in its own turn.
+                panelFocused = TestSupport::PumpUntil([&] { return box->pnlMain->Focused(); }, 10000);
+                box->pnlMain->Perform(CN_KEYDOWN, VK_RETURN, 0);
+            });
+        EXPECT_TRUE(panelFocused) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+    }
 }
 
 TEST_F(TFormMessageDlgTest, CheckBoxShowsItsCaptionAndHandsBackTheChoice)

@@ -75,9 +75,12 @@ CutlaneProgram::CutlaneProgram(TestSupport::Desktop desktop, const char* screen)
         error_ = "no profile folder or no X display";
         return;
     }
-    for (const char* folder : {"home", "registry", "tmp", "files"}) {
+    for (const char* folder : {"home", "registry", "tmp", "files", "runtime"}) {
         fs::create_directories(profile_->Path() / folder);
     }
+    // The runtime folder holds the named objects (the recorder's one-instance mutex among them):
+    // a profile of its own is a session of its own, apart from programs of other tests.
+    fs::permissions(profile_->Path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     // The server registrations the build wrote, as the installation's machine-wide hives.
     for (const char* hive : {"HKEY_CLASSES_ROOT.reg", "HKEY_LOCAL_MACHINE.reg"}) {
         const fs::path built = fs::path(ORBELLE_BUILD_DIR) / "registry" / hive;
@@ -145,7 +148,8 @@ bool CutlaneProgram::Start(const std::vector<std::string>& args, const std::stri
                                      {"DISPLAY=" + Display(), "QT_QPA_PLATFORM=xcb", "HOME=" + Home(),
                                       "XDG_CONFIG_HOME=" + Home() + "/.config",
                                       "ORBELLE_REGISTRY_DIR=" + RegistryDir(),
-                                      "TMPDIR=" + (profile_->Path() / "tmp").string()});
+                                      "TMPDIR=" + (profile_->Path() / "tmp").string(),
+                                      "XDG_RUNTIME_DIR=" + (profile_->Path() / "runtime").string()});
     if (pid_ <= 0) {
         error_ = "Cutlane did not start";
         return false;

@@ -2,7 +2,7 @@
 
 // The real Cutlane as a user meets it: the built executable started on a private X display, bare
 // or under a window manager (platform/testing/WindowManager.h), with a profile of its own (HOME,
-// temp folder and a registry seeded with the server registrations of the build and the
+// temp and runtime folders and a registry seeded with the server registrations of the build and the
 // installer's values, as an installation has them), driven with xdotool.
 //
 //   CutlaneProgram cutlane(GetParam());          // a display, its desktop, a fresh profile

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -176,6 +177,149 @@ TEST_P(EditingProgramTest, CutsOnFramesUndoesFromTheEditMenuAndStartsANewProject
         << "the new project was not saved";
     EXPECT_TRUE(Clips(blank).empty()) << "Ctrl+Z brought the closed project back";
     EXPECT_TRUE(CaptionIs(std::string("blank - ") + kTitle)) << cutlane.WindowName(cutlane.Window());
+
+    cutlane.CloseWindow(cutlane.Window());
+    EXPECT_EQ(cutlane.WaitExit(), 0);
+}
+
+// A trim stops the preview while its dialog is open; the preview comes back at the editor's
+// cursor, which the trim leaves where it was: the time under the preview reads as before the trim,
+// not 00:00:00.000 as at the start. The time is read as the pixels of its text, the one place the
+// program shows it; the trim itself is read back from the saved project.
+TEST_P(EditingProgramTest, AfterATrimThePreviewShowsTheCursorsTime)
+{
+    const std::string clip = TestSupport::CachedMedia(
+        {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=4", "-f", "lavfi", "-i", "sine=f=440:d=4", "-c:v",
+         "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"},
+        "editing-program.mp4");
+    ASSERT_FALSE(clip.empty());
+    const std::string harbour = cutlane.Files() + "/harbour.mp4";
+    fs::copy_file(clip, harbour);
+    const std::string project = cutlane.Files() + "/trip.ctp";
+    WriteProject(project, harbour, 4000);
+    ASSERT_TRUE(cutlane.Start({project})) << cutlane.Error();
+    const CutlaneProgram::Geometry main = cutlane.SettledClientArea(cutlane.Window());
+    const std::string name = TestSupport::DesktopName(GetParam());
+
+    // The preview's time (left of " / " and its length) stands 353 pixels into the window and 327
+    // down, dark on the light panel.
+    const auto timeText = [&] { return cutlane.Pixels(main.x + 351, main.y + 324, 66, 16); };
+    const auto written = [](const std::vector<uint32_t>& p) {
+        return std::count_if(p.begin(), p.end(), [](uint32_t c) { return (c & 0xFF) < 0x60; }) > 20;
+    };
+    // A text that has stayed the same for half a second; empty when it kept changing.
+    const auto steadyText = [&] {
+        std::vector<uint32_t> last = timeText();
+        auto since = std::chrono::steady_clock::now();
+        const bool steady = TestSupport::WaitFor(
+            [&] {
+                const std::vector<uint32_t> now = timeText();
+                if (now != last) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since > 500ms;
+            },
+            30s);
+        return steady ? last : std::vector<uint32_t>();
+    };
+    std::vector<uint32_t> atStart;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            atStart = steadyText();
+            return written(atStart);
+        },
+        60s))
+        << "the preview shows no time";
+
+    // A click on the ruler puts the cursor near 2 s; the preview follows it.
+    std::vector<uint32_t> atCursor;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            cutlane.ClickAt(main.x + 459, main.y + 397);
+            return TestSupport::WaitFor(
+                [&] {
+                    atCursor = steadyText();
+                    return written(atCursor) && atCursor != atStart;
+                },
+                10s);
+        },
+        60s))
+        << "the preview did not follow the cursor";
+
+    // The clip, chosen (it takes the highlight colour; the cursor stays), then Edit > Trim, below
+    // Undo, Redo and Split.
+    std::string dialog;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            cutlane.ClickAt(main.x + 459, main.y + 437);
+            const std::vector<uint32_t> chosen = cutlane.Pixels(main.x + 440, main.y + 445, 20, 1);
+            if (std::find(chosen.begin(), chosen.end(), 0x0078D7u) == chosen.end()) {
+                return false;
+            }
+            cutlane.ClickAt(main.x + 52, main.y + 7);
+            cutlane.ClickAt(main.x + 79, main.y + 94);
+            dialog = cutlane.WaitForWindow("Multi Trim", 10s);
+            return !dialog.empty();
+        },
+        120s))
+        << "Edit > Trim did not open its dialog";
+    const CutlaneProgram::Geometry trim = cutlane.SettledClientArea(dialog);
+    // The dialog is ready once its one scene shows in the list: its thumbnail, in the colours of
+    // the picture, on the grey list.
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const std::vector<uint32_t> thumb = cutlane.Pixels(trim.x + 540, trim.y + 15, 56, 44);
+            return std::any_of(thumb.begin(), thumb.end(), [](uint32_t c) {
+                const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+                return std::max({r, g, b}) - std::min({r, g, b}) > 0xC0;
+            });
+        },
+        60s))
+        << "the dialog did not show the clip's scene";
+    // The range bar below the picture: the row holding the longest run of red.
+    int barY = -1, left = -1, right = -1;
+    for (int y = 380; y < 440; ++y) {
+        const std::vector<uint32_t> row = cutlane.Pixels(trim.x, trim.y + y, 530, 1);
+        const auto first = std::find(row.begin(), row.end(), 0xFF0000u);
+        const auto last = std::find(row.rbegin(), row.rend(), 0xFF0000u);
+        if (first != row.end() && last.base() - first > right - left && last.base() - first > 300) {
+            barY = y;
+            left = int(first - row.begin());
+            right = int(last.base() - row.begin());
+        }
+    }
+    ASSERT_GE(barY, 0) << "no range bar in the dialog";
+    // Mark in (F3) at an eighth of the bar, Mark out (F4) at seven eighths: the scene, now about
+    // 0.5 s to 3.5 s, starts well right of where the red began.
+    const auto redFrom = [&] {
+        const std::vector<uint32_t> row = cutlane.Pixels(trim.x, trim.y + barY, 530, 1);
+        return int(std::find(row.begin(), row.end(), 0xFF0000u) - row.begin());
+    };
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            cutlane.ClickAt(trim.x + left + (right - left) / 8, trim.y + barY);
+            cutlane.Keys({"F3"}, dialog);
+            cutlane.ClickAt(trim.x + left + (right - left) * 7 / 8, trim.y + barY);
+            cutlane.Keys({"F4"}, dialog);
+            return TestSupport::WaitFor([&] { return redFrom() > left + (right - left) / 16; }, 10s);
+        },
+        60s))
+        << "the scene was not marked";
+    EXPECT_TRUE(cutlane.Screenshot("cutlane-trim-" + name + "-marked.png"));
+    cutlane.Keys({"Return"}, dialog);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return cutlane.Windows("Multi Trim").empty(); }, 60s))
+        << "the dialog did not close";
+
+    const std::vector<std::pair<long, long>> trimmed = Saved(project);
+    ASSERT_EQ(trimmed.size(), 1u);
+    EXPECT_EQ(trimmed[0].first, 0);
+    EXPECT_LT(trimmed[0].second, 4000) << "the trim kept the whole clip";
+    EXPECT_GT(trimmed[0].second, 2500) << "the trim cut away the cursor's place";
+    const bool back = TestSupport::WaitFor([&] { return steadyText() == atCursor; }, 60s);
+    EXPECT_TRUE(cutlane.Screenshot("cutlane-trim-" + name + ".png"));
+    EXPECT_TRUE(back) << (timeText() == atStart ? "the preview shows the start, not the cursor's time"
+                                                : "the preview does not show the cursor's time");
 
     cutlane.CloseWindow(cutlane.Window());
     EXPECT_EQ(cutlane.WaitExit(), 0);
