@@ -19,6 +19,7 @@ extern "C" {
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <sstream>
 
 namespace Qiv {
 
@@ -310,6 +311,153 @@ std::string Convolution(const std::string& matrix, const std::string& rdiv, doub
 unsigned Color(const EffectElement& e, const char* key, unsigned fallback)
 {
     return static_cast<unsigned>(e.Number(key, fallback)) & 0xFFFFFFu; // 0x00BBGGRR
+}
+
+// ---- Drawn shapes ---------------------------------------------------------------------------
+
+enum class Drawn
+{
+    Rectangle,
+    InvRectangle,
+    Ellipse,
+    InvEllipse,
+    Line,
+    Polyline,
+    Polygon,
+    Sector, // a ring's part: "radiusratio" is the inner radius against the outer
+    Pie,
+};
+
+double Distance(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+    const double u = len > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len, 0.0, 1.0) : 0.0;
+    return std::hypot(px - ax - u * dx, py - ay - u * dy);
+}
+
+// Draws a shape of the image-paint commands over the picture. Coordinates are in "metric" (0
+// pixels, 1 percent, 2 and 3 fractions of the picture's size). The brush fills the shape when
+// "solid" is 1 ("brush-color1" 0x00BBGGRR, "brush-alpha1" 0..255); the pen draws its outline
+// when the element has a "pen-color" and its "pen-alpha" is not 0 ("pen-size" in pixels). An
+// element with neither fills with "color". Edges are smoothed over one pixel.
+void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
+{
+    const int metric = static_cast<int>(e.Number("metric", 0));
+    const double sx = metric == 1 ? src.width * 0.01 : (metric == 2 || metric == 3) ? src.width : 1;
+    const double sy = metric == 1 ? src.height * 0.01 : (metric == 2 || metric == 3) ? src.height : 1;
+    const bool hasPen = e.attributes.count("pen-color") && e.Number("pen-alpha", 255) > 0;
+    const bool lineLike = kind == Drawn::Line || kind == Drawn::Polyline;
+    bool fill = !lineLike && e.Number("solid", 0) != 0;
+    unsigned color = Color(e, "brush-color1", 0);
+    double alpha = std::clamp(e.Number("brush-alpha1", 255), 0.0, 255.0) / 255;
+    if (hasPen) {
+        fill = false;
+        color = Color(e, "pen-color", 0);
+        alpha = std::clamp(e.Number("pen-alpha", 255), 0.0, 255.0) / 255;
+    } else if (!fill && !e.attributes.count("solid") && !lineLike) {
+        fill = true; // the plain form: a shape filled with "color"
+        color = Color(e, "color", 0xFFFFFF);
+    }
+    const double pen = hasPen || lineLike ? std::max(1.0, e.Number("pen-size", 1)) : 0;
+    const double l = e.Number("left", 0) * sx, t = e.Number("top", 0) * sy;
+    const double r = e.Number("right", 0) * sx, b = e.Number("bottom", 0) * sy;
+    const double cx = (l + r) / 2, cy = (t + b) / 2, rx = std::abs(r - l) / 2, ry = std::abs(b - t) / 2;
+    std::vector<double> points;
+    if (kind == Drawn::Line) {
+        points = {e.Number("x1", 0) * sx, e.Number("y1", 0) * sy, e.Number("x2", 0) * sx,
+                  e.Number("y2", 0) * sy};
+    } else if (kind == Drawn::Polyline || kind == Drawn::Polygon) {
+        std::istringstream in(e.Text("points"));
+        in.imbue(std::locale::classic());
+        for (double v = 0; in >> v;) {
+            points.push_back(points.size() % 2 ? v * sy : v * sx);
+        }
+        points.resize(points.size() / 2 * 2);
+    }
+    const double start = e.Number("startangle", 0),
+                 sweep = std::clamp(e.Number("sweepangle", 360), -360.0, 360.0);
+    const double inner = kind == Drawn::Sector ? std::clamp(e.Number("radiusratio", 0), 0.0, 1.0) : 0.0;
+    // The signed distance of a point to the shape's edge: below 0 inside.
+    auto edge = [&](double x, double y) {
+        switch (kind) {
+        case Drawn::Rectangle:
+        case Drawn::InvRectangle: {
+            const double dx = std::abs(x - cx) - rx, dy = std::abs(y - cy) - ry;
+            return dx > 0 || dy > 0 ? std::hypot(std::max(dx, 0.0), std::max(dy, 0.0)) : std::max(dx, dy);
+        }
+        case Drawn::Ellipse:
+        case Drawn::InvEllipse:
+        case Drawn::Sector:
+        case Drawn::Pie: {
+            if (rx <= 0 || ry <= 0) {
+                return 1e9;
+            }
+            const double n = std::hypot((x - cx) / rx, (y - cy) / ry);
+            double d = (n - 1) * std::min(rx, ry);
+            if (kind == Drawn::Sector || kind == Drawn::Pie) {
+                if (inner > 0) {
+                    d = std::max(d, (inner - n) * std::min(rx, ry));
+                }
+                // Angles run clockwise from the x axis, as on a screen whose y grows downward.
+                double a = std::atan2((y - cy) / ry, (x - cx) / rx) * 180 / std::numbers::pi - start;
+                if (sweep < 0) {
+                    a = -a;
+                }
+                a = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+                if (a > std::abs(sweep)) {
+                    const double to = std::min(a - std::abs(sweep), 360 - a) * std::numbers::pi / 180;
+                    d = std::max(d, std::sin(std::min(to, std::numbers::pi / 2)) * n * std::min(rx, ry));
+                }
+            }
+            return d;
+        }
+        default: {
+            double nearest = 1e9;
+            const size_t n = points.size() / 2;
+            const size_t segments = kind == Drawn::Polygon ? n : (n ? n - 1 : 0);
+            bool in = false;
+            for (size_t i = 0; i < segments; ++i) {
+                const size_t j = (i + 1) % n;
+                nearest = std::min(nearest, Distance(x, y, points[2 * i], points[2 * i + 1], points[2 * j],
+                                                     points[2 * j + 1]));
+                const double yi = points[2 * i + 1], yj = points[2 * j + 1];
+                if (kind == Drawn::Polygon && (yi > y) != (yj > y) &&
+                    x < (points[2 * j] - points[2 * i]) * (y - yi) / (yj - yi) + points[2 * i]) {
+                    in = !in;
+                }
+            }
+            return in ? -nearest : nearest;
+        }
+        }
+    };
+    const bool inverse = kind == Drawn::InvRectangle || kind == Drawn::InvEllipse;
+    uint8_t bgr[3] = {static_cast<uint8_t>((color >> 16) & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
+                      static_cast<uint8_t>(color & 0xFF)};
+    for (int y = 0; y < src.height; ++y) {
+        for (int x = 0; x < src.width; ++x) {
+            const double d = edge(x + 0.5, y + 0.5);
+            double cover = 0;
+            if (fill) {
+                cover = std::clamp(0.5 - (inverse ? -d : d), 0.0, 1.0);
+            }
+            if (pen > 0) {
+                cover = std::max(cover, std::clamp(pen / 2 + 0.5 - std::abs(d), 0.0, 1.0));
+            }
+            const uint8_t* p = src.data + y * src.stride + x * 4;
+            uint8_t* q = dst.At(x, y);
+            const double w = cover * alpha;
+            for (int c = 0; c < 3; ++c) {
+                q[c] = static_cast<uint8_t>(std::lround(p[c] + (bgr[c] - p[c]) * w));
+            }
+            q[3] = p[3];
+        }
+    }
+}
+
+OwnCode Painter(Drawn kind)
+{
+    return
+        [kind](const EffectElement& e, const Bgra& src, Bgra& dst, double) { PaintShape(e, src, dst, kind); };
 }
 
 const std::map<std::string, VideoEffect>& VideoEffects()
@@ -900,16 +1048,15 @@ const std::map<std::string, VideoEffect>& VideoEffects()
              return "drawbox=x=0:y=0:w=iw:h=ih:color=" + std::string(hex) +
                     ":t=" + std::to_string(static_cast<int>(std::clamp(e.Number("width", 8), 1.0, 4096.0)));
          }}},
-        {"ImagePaint-DrawRectangle", {[](E e, int, int) {
-             const unsigned c = Color(e, "color", 0xFFFFFF);
-             char hex[16];
-             std::snprintf(hex, sizeof hex, "0x%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-             auto n = [&](const char* key) { return std::to_string(static_cast<int>(e.Number(key, 0))); };
-             return "drawbox=x=" + n("left") + ":y=" + n("top") +
-                    ":w=" + std::to_string(static_cast<int>(e.Number("right", 0) - e.Number("left", 0))) +
-                    ":h=" + std::to_string(static_cast<int>(e.Number("bottom", 0) - e.Number("top", 0))) +
-                    ":color=" + hex + ":t=fill";
-         }}},
+        {"ImagePaint-DrawRectangle", {{}, Painter(Drawn::Rectangle)}},
+        {"ImagePaint-DrawInvRectangle", {{}, Painter(Drawn::InvRectangle)}},
+        {"ImagePaint-DrawEllipse", {{}, Painter(Drawn::Ellipse)}},
+        {"ImagePaint-DrawInvEllipse", {{}, Painter(Drawn::InvEllipse)}},
+        {"ImagePaint-DrawLine", {{}, Painter(Drawn::Line)}},
+        {"ImagePaint-DrawPolyline", {{}, Painter(Drawn::Polyline)}},
+        {"ImagePaint-DrawPolygon", {{}, Painter(Drawn::Polygon)}},
+        {"ImagePaint-DrawSector", {{}, Painter(Drawn::Sector)}},
+        {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
     };
     return table;
 }

@@ -14,9 +14,12 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,112 @@ TEST(EffectChain, OwnCodeEffectsMatchTheirModel)
             }
         }
         EXPECT_EQ(0, wrong) << dx << "," << dy;
+    }
+}
+
+// The drawn shapes against a model of where each one lies: pixels well inside take the paint
+// (mixed by its alpha), pixels well outside keep the picture; the smoothed edge is not judged.
+TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
+{
+    const std::string raw = Pattern("bgra");
+    using Attributes = std::map<std::string, std::string>;
+    const Attributes red = {{"solid", "1"}, {"brush-color1", "255"}};
+    auto with = [](Attributes a, const Attributes& more) {
+        a.insert(more.begin(), more.end());
+        return a;
+    };
+    auto near = [](double px, double py, double ax, double ay, double bx, double by) {
+        const double dx = bx - ax, dy = by - ay;
+        const double u = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(px - ax - u * dx, py - ay - u * dy);
+    };
+    const Attributes box = {{"left", "20"}, {"top", "10"}, {"right", "60"}, {"bottom", "50"}};
+    const Attributes disc = {{"left", "40"}, {"top", "20"}, {"right", "120"}, {"bottom", "100"}};
+    struct Case
+    {
+        const char* name;
+        Attributes attributes;
+        double weight; // how much of the red replaces the picture where the shape is
+        std::function<bool(double x, double y)> inside;
+    };
+    const Case cases[] = {
+        {"ImagePaint-DrawRectangle", with(red, box), 1,
+         [](double x, double y) { return x >= 20 && x < 60 && y >= 10 && y < 50; }},
+        {"ImagePaint-DrawRectangle", with(with(red, box), {{"brush-alpha1", "128"}}), 128 / 255.0,
+         [](double x, double y) { return x >= 20 && x < 60 && y >= 10 && y < 50; }},
+        {"ImagePaint-DrawRectangle", with(box, {{"pen-color", "255"}, {"pen-size", "4"}}), 1,
+         [](double x, double y) {
+             const bool outer = x >= 18 && x < 62 && y >= 8 && y < 52;
+             const bool inner = x >= 22 && x < 58 && y >= 12 && y < 48;
+             return outer && !inner;
+         }},
+        {"ImagePaint-DrawInvRectangle", with(red, box), 1,
+         [](double x, double y) { return !(x >= 20 && x < 60 && y >= 10 && y < 50); }},
+        {"ImagePaint-DrawEllipse",
+         with(red,
+              {{"metric", "3"}, {"left", "0.25"}, {"top", "0.25"}, {"right", "0.75"}, {"bottom", "0.75"}}),
+         1, [](double x, double y) { return std::pow((x - 80) / 40, 2) + std::pow((y - 60) / 30, 2) <= 1; }},
+        {"ImagePaint-DrawInvEllipse", with(red, disc), 1,
+         [](double x, double y) { return std::hypot(x - 80, y - 60) > 40; }},
+        {"ImagePaint-DrawLine",
+         {{"pen-color", "255"}, {"pen-size", "6"}, {"x1", "10"}, {"y1", "10"}, {"x2", "150"}, {"y2", "110"}},
+         1,
+         [&](double x, double y) { return near(x, y, 10, 10, 150, 110) <= 3; }},
+        {"ImagePaint-DrawPolygon", with(red, {{"points", "10 10 150 10 80 110"}}), 1,
+         [](double x, double y) {
+             // Below the top edge and between the two slanted ones.
+             return y >= 10 && x >= 10 + (y - 10) * 70 / 100 && x <= 150 - (y - 10) * 70 / 100;
+         }},
+        {"ImagePaint-DrawPolyline",
+         {{"pen-color", "255"}, {"pen-size", "4"}, {"points", "10 10 150 10 80 110"}},
+         1,
+         [&](double x, double y) {
+             return std::min(near(x, y, 10, 10, 150, 10), near(x, y, 150, 10, 80, 110)) <= 2;
+         }},
+        // Clockwise from the x axis on a screen: a quarter is the bottom-right one, a half the
+        // bottom half.
+        {"ImagePaint-DrawPie", with(with(red, disc), {{"startangle", "0"}, {"sweepangle", "90"}}), 1,
+         [](double x, double y) { return x >= 80 && y >= 60 && std::hypot(x - 80, y - 60) <= 40; }},
+        {"ImagePaint-DrawPie", with(with(red, disc), {{"startangle", "0"}, {"sweepangle", "180"}}), 1,
+         [](double x, double y) { return y >= 60 && std::hypot(x - 80, y - 60) <= 40; }},
+        {"ImagePaint-DrawSector",
+         with(with(red, disc), {{"startangle", "0"}, {"sweepangle", "90"}, {"radiusratio", "0.5"}}), 1,
+         [](double x, double y) {
+             const double r = std::hypot(x - 80, y - 60);
+             return x >= 80 && y >= 60 && r <= 40 && r >= 20;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(&c - cases));
+        const std::string out = Render({Element(c.name, c.attributes)}, raw, AV_PIX_FMT_BGRA);
+        int wrong = 0, judged = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const bool in = c.inside(px, py);
+                bool sure = true;
+                for (double dx : {-1.5, 0.0, 1.5}) {
+                    for (double dy : {-1.5, 0.0, 1.5}) {
+                        sure = sure && c.inside(px + dx, py + dy) == in;
+                    }
+                }
+                if (!sure) {
+                    continue;
+                }
+                ++judged;
+                const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+                const double w = in ? c.weight : 0;
+                const int expected[3] = {
+                    static_cast<int>(std::lround((unsigned char)raw[i] * (1 - w))),
+                    static_cast<int>(std::lround((unsigned char)raw[i + 1] * (1 - w))),
+                    static_cast<int>(std::lround((unsigned char)raw[i + 2] * (1 - w) + 255 * w))};
+                for (int ch = 0; ch < 3; ++ch) {
+                    wrong += std::abs(static_cast<unsigned char>(out[i + ch]) - expected[ch]) > 1;
+                }
+            }
+        }
+        EXPECT_GT(judged, kW * kH / 2);
+        EXPECT_EQ(0, wrong);
     }
 }
 
