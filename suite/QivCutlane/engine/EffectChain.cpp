@@ -336,13 +336,13 @@ double Distance(double px, double py, double ax, double ay, double bx, double by
 }
 
 // Draws a shape of the image-paint commands over the picture. Coordinates are in "metric" (0
-// pixels, 1 percent, 2 and 3 fractions of the picture's size). The brush fills the shape when
-// "solid" is 1 ("brush-color1" 0x00BBGGRR, "brush-alpha1" 0..255); the pen draws its outline
-// when the element has a "pen-color" and its "pen-alpha" is not 0 ("pen-size" in pixels). An
-// element with neither fills with "color". Edges are smoothed over one pixel.
+// pixels, 1 percent, 2 and 3 (without the attribute) fractions of the picture's size). The brush fills the
+// shape when "solid" is 1 ("brush-color1" 0x00BBGGRR, "brush-alpha1" 0..255); the pen draws its outline when
+// the element has a "pen-color" and its "pen-alpha" is not 0 ("pen-size" in pixels). An element with neither
+// fills with "color". Edges are smoothed over one pixel.
 void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
 {
-    const int metric = static_cast<int>(e.Number("metric", 0));
+    const int metric = static_cast<int>(e.Number("metric", 3));
     const double sx = metric == 1 ? src.width * 0.01 : (metric == 2 || metric == 3) ? src.width : 1;
     const double sy = metric == 1 ? src.height * 0.01 : (metric == 2 || metric == 3) ? src.height : 1;
     const bool hasPen = e.attributes.count("pen-color") && e.Number("pen-alpha", 255) > 0;

@@ -248,9 +248,11 @@ TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
 {
     const std::string raw = Pattern("bgra");
     using Attributes = std::map<std::string, std::string>;
-    const Attributes red = {{"solid", "1"}, {"brush-color1", "255"}};
+    const Attributes red = {{"solid", "1"}, {"brush-color1", "255"}, {"metric", "0"}};
     auto with = [](Attributes a, const Attributes& more) {
-        a.insert(more.begin(), more.end());
+        for (const auto& [key, value] : more) {
+            a[key] = value;
+        }
         return a;
     };
     auto near = [](double px, double py, double ax, double ay, double bx, double by) {
@@ -272,7 +274,7 @@ TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
          [](double x, double y) { return x >= 20 && x < 60 && y >= 10 && y < 50; }},
         {"ImagePaint-DrawRectangle", with(with(red, box), {{"brush-alpha1", "128"}}), 128 / 255.0,
          [](double x, double y) { return x >= 20 && x < 60 && y >= 10 && y < 50; }},
-        {"ImagePaint-DrawRectangle", with(box, {{"pen-color", "255"}, {"pen-size", "4"}}), 1,
+        {"ImagePaint-DrawRectangle", with(box, {{"pen-color", "255"}, {"pen-size", "4"}, {"metric", "0"}}), 1,
          [](double x, double y) {
              const bool outer = x >= 18 && x < 62 && y >= 8 && y < 52;
              const bool inner = x >= 22 && x < 58 && y >= 12 && y < 48;
@@ -287,7 +289,13 @@ TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
         {"ImagePaint-DrawInvEllipse", with(red, disc), 1,
          [](double x, double y) { return std::hypot(x - 80, y - 60) > 40; }},
         {"ImagePaint-DrawLine",
-         {{"pen-color", "255"}, {"pen-size", "6"}, {"x1", "10"}, {"y1", "10"}, {"x2", "150"}, {"y2", "110"}},
+         {{"metric", "0"},
+          {"pen-color", "255"},
+          {"pen-size", "6"},
+          {"x1", "10"},
+          {"y1", "10"},
+          {"x2", "150"},
+          {"y2", "110"}},
          1,
          [&](double x, double y) { return near(x, y, 10, 10, 150, 110) <= 3; }},
         {"ImagePaint-DrawPolygon", with(red, {{"points", "10 10 150 10 80 110"}}), 1,
@@ -296,7 +304,7 @@ TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
              return y >= 10 && x >= 10 + (y - 10) * 70 / 100 && x <= 150 - (y - 10) * 70 / 100;
          }},
         {"ImagePaint-DrawPolyline",
-         {{"pen-color", "255"}, {"pen-size", "4"}, {"points", "10 10 150 10 80 110"}},
+         {{"metric", "0"}, {"pen-color", "255"}, {"pen-size", "4"}, {"points", "10 10 150 10 80 110"}},
          1,
          [&](double x, double y) {
              return std::min(near(x, y, 10, 10, 150, 10), near(x, y, 150, 10, 80, 110)) <= 2;
