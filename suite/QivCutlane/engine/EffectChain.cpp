@@ -837,6 +837,26 @@ const std::map<std::string, VideoEffect>& VideoEffects()
                   }
               }
           }}},
+        // A sharp horizontal band ("position" 0..1 its middle, "size" 0..1 its height) with the
+        // picture blurred ("radius") beyond it, the blur growing over a band's half-height.
+        {"ImageTransform-EffectTiltShift", {[](E e, int, int) {
+             const double position = std::clamp(e.Number("position", 0.5), 0.0, 1.0);
+             const double half = std::clamp(e.Number("size", 0.3), 0.02, 1.0) / 2;
+             return "split[a][b];[b]gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 6), 0.1, 64.0)) +
+                    "[c];[a][c]blend=all_expr='A+(B-A)*clip((abs((Y+0.5)/H-" + Fixed(position) + ")-" +
+                    Fixed(half) + ")/" + Fixed(half) + ",0,1)'";
+         }}},
+        // The picture made smaller ("scale" 0.1..1) in the middle of its own blurred copy
+        // ("radius"), which fills the frame around it.
+        {"ImageTransform-TransformFillBackground", {[](E e, int w, int h) {
+             const double scale = std::clamp(e.Number("scale", 0.8), 0.1, 1.0);
+             const int sw = std::max(2, static_cast<int>(w * scale) / 2 * 2);
+             const int sh = std::max(2, static_cast<int>(h * scale) / 2 * 2);
+             return "split[a][b];[b]gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 20), 0.1, 64.0)) +
+                    "[bg];[a]scale=" + std::to_string(sw) + ":" + std::to_string(sh) +
+                    "[fg];[bg][fg]overlay=x=" + std::to_string((w - sw) / 2 / 2 * 2) +
+                    ":y=" + std::to_string((h - sh) / 2 / 2 * 2);
+         }}},
         {"ImageTransform-EffectVignette", {[](E e, int, int) {
              return "vignette=angle=" +
                     Fixed(std::clamp(e.Number("angle", 36), 0.0, 90.0) * std::numbers::pi / 180);

@@ -21,6 +21,7 @@ extern "C" {
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -353,6 +354,62 @@ TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
         }
         EXPECT_GT(judged, kW * kH / 2);
         EXPECT_EQ(0, wrong);
+    }
+}
+
+// The luma PSNR of two 160x120 YUV pictures over the rows y0..y1 and columns x0..x1 of the first,
+// the second read from (x0 - dx, y0 - dy) on.
+double RegionPsnr(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1, int bw = kW,
+                  int dx = 0, int dy = 0)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const double d = static_cast<unsigned char>(a[y * kW + x]) -
+                             static_cast<unsigned char>(b[(y - dy) * bw + (x - dx)]);
+            sum += d * d;
+            ++count;
+        }
+    }
+    return sum == 0 ? 100 : 10 * std::log10(255.0 * 255.0 * count / sum);
+}
+
+// Tilt-shift keeps a band sharp and blurs beyond it; the background fill puts the smaller picture
+// in the middle of its blurred copy. Both at two values of their parameter.
+TEST(EffectChain, BandAndBackgroundEffectsPlaceTheirParts)
+{
+    const std::string raw = Pattern("yuv420p");
+    const std::string blurred6 = Reference(raw, "yuv420p", "gblur=sigma=6");
+    for (double position : {0.5, 0.2}) {
+        SCOPED_TRACE(position);
+        const std::string out =
+            Render({Element("ImageTransform-EffectTiltShift",
+                            {{"position", std::to_string(position)}, {"size", "0.3"}, {"radius", "6"}})},
+                   raw, AV_PIX_FMT_YUV420P);
+        for (int y = 0; y < kH; ++y) {
+            const double off = std::abs((y + 0.5) / kH - position);
+            if (off < 0.14) {
+                EXPECT_GT(RegionPsnr(out, raw, 0, y, kW, y + 1), 50) << "sharp row " << y;
+            } else if (off > 0.31) {
+                EXPECT_GT(RegionPsnr(out, blurred6, 0, y, kW, y + 1), 40) << "blurred row " << y;
+            }
+        }
+    }
+    const std::string blurred20 = Reference(raw, "yuv420p", "gblur=sigma=20");
+    for (auto [scale, w, h] : {std::tuple{0.5, 80, 60}, std::tuple{0.8, 128, 96}}) {
+        SCOPED_TRACE(scale);
+        const std::string out = Render({Element("ImageTransform-TransformFillBackground",
+                                                {{"scale", std::to_string(scale)}, {"radius", "20"}})},
+                                       raw, AV_PIX_FMT_YUV420P);
+        const std::string small = Ffmpeg({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "160x120", "-i", "-",
+                                          "-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h), "-f",
+                                          "rawvideo", "-pix_fmt", "yuv420p", "-"},
+                                         raw);
+        const int x0 = (kW - w) / 2 / 2 * 2, y0 = (kH - h) / 2 / 2 * 2;
+        EXPECT_GT(RegionPsnr(out, small, x0, y0, x0 + w, y0 + h, w, x0, y0), 35) << "the smaller picture";
+        EXPECT_GT(RegionPsnr(out, blurred20, 0, 0, kW, y0), 40) << "the background above it";
+        EXPECT_GT(RegionPsnr(out, blurred20, 0, y0 + h, kW, kH), 40) << "the background below it";
     }
 }
 
