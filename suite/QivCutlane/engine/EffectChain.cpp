@@ -708,6 +708,140 @@ const std::map<std::string, VideoEffect>& VideoEffects()
                   }
               }
           }}},
+        {"ImageTransform-EffectShapeMosaic",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Cells of "size" pixels, each a shape ("shape" 0 a circle, 1 a diamond) of the
+              // cell's mean colour on "backcolor".
+              const int size = static_cast<int>(std::clamp(e.Number("size", 12), 2.0, 256.0));
+              const int shape = static_cast<int>(e.Number("shape", 0));
+              const unsigned back = Color(e, "backcolor", 0);
+              const uint8_t backBgr[3] = {static_cast<uint8_t>((back >> 16) & 0xFF),
+                                          static_cast<uint8_t>((back >> 8) & 0xFF), static_cast<uint8_t>(back & 0xFF)};
+              for (int cy = 0; cy < src.height; cy += size) {
+                  for (int cx = 0; cx < src.width; cx += size) {
+                      const int w = std::min(size, src.width - cx), h = std::min(size, src.height - cy);
+                      double sum[3] = {};
+                      for (int y = cy; y < cy + h; ++y) {
+                          for (int x = cx; x < cx + w; ++x) {
+                              for (int c = 0; c < 3; ++c) {
+                                  sum[c] += src.data[y * src.stride + x * 4 + c];
+                              }
+                          }
+                      }
+                      for (int y = cy; y < cy + h; ++y) {
+                          for (int x = cx; x < cx + w; ++x) {
+                              const double dx = (x - cx + 0.5) / size - 0.5, dy = (y - cy + 0.5) / size - 0.5;
+                              const bool in = shape == 1 ? std::abs(dx) + std::abs(dy) <= 0.5
+                                                         : dx * dx + dy * dy <= 0.25;
+                              uint8_t* q = dst.At(x, y);
+                              for (int c = 0; c < 3; ++c) {
+                                  q[c] = in ? static_cast<uint8_t>(std::lround(sum[c] / (w * h))) : backBgr[c];
+                              }
+                              q[3] = src.data[y * src.stride + x * 4 + 3];
+                          }
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectCanvas",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // The picture on a woven canvas: threads "size" pixels apart lighten and darken it
+              // by up to "level" percent, crossing over and under one another.
+              const double level = std::clamp(e.Number("level", 30), 0.0, 100.0) / 100;
+              const double size = std::clamp(e.Number("size", 4), 2.0, 64.0);
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const double u = std::sin(2 * std::numbers::pi * (x + 0.5) / size);
+                      const double v = std::sin(2 * std::numbers::pi * (y + 0.5) / size);
+                      const double weave = (u * v + 0.5 * (std::abs(u) - std::abs(v))) / 1.5;
+                      const double factor = 1 + level * weave;
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      for (int c = 0; c < 3; ++c) {
+                          q[c] = static_cast<uint8_t>(std::clamp(std::lround(p[c] * factor), 0L, 255L));
+                      }
+                      q[3] = p[3];
+                  }
+              }
+          }}},
+        {"ImageTransform-TransformBrokenGlass",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Shards around points scattered one in each square of "size" pixels, each shard
+              // shifted by up to "shift" pixels its own way, with dark cracks between them.
+              const double size = std::clamp(e.Number("size", 40), 4.0, 1024.0);
+              const double shift = std::clamp(e.Number("shift", 6), 0.0, 256.0);
+              auto seed = [&](int i, int j, double& sx, double& sy) {
+                  sx = (i + 0.15 + 0.7 * Hash(uint32_t(i + 4096), uint32_t(j + 4096), 11)) * size;
+                  sy = (j + 0.15 + 0.7 * Hash(uint32_t(i + 4096), uint32_t(j + 4096), 12)) * size;
+              };
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const int ci = static_cast<int>(std::floor(x / size)), cj = static_cast<int>(std::floor(y / size));
+                      double best = 1e18, second = 1e18;
+                      int bi = ci, bj = cj;
+                      for (int j = cj - 1; j <= cj + 1; ++j) {
+                          for (int i = ci - 1; i <= ci + 1; ++i) {
+                              double sx = 0, sy = 0;
+                              seed(i, j, sx, sy);
+                              const double d = std::hypot(x + 0.5 - sx, y + 0.5 - sy);
+                              if (d < best) {
+                                  second = best;
+                                  best = d;
+                                  bi = i;
+                                  bj = j;
+                              } else if (d < second) {
+                                  second = d;
+                              }
+                          }
+                      }
+                      const double ox = (Hash(uint32_t(bi + 4096), uint32_t(bj + 4096), 13) * 2 - 1) * shift;
+                      const double oy = (Hash(uint32_t(bi + 4096), uint32_t(bj + 4096), 14) * 2 - 1) * shift;
+                      uint8_t* q = dst.At(x, y);
+                      Sample(src, x - ox, y - oy, q);
+                      if (second - best < 1.0) {
+                          q[0] = q[1] = q[2] = 0; // the crack between two shards
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectParticles",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              // "count" round particles of "size" pixels' radius and "color", each starting at its
+              // own place and drifting its own way at up to "speed" pixels a second, wrapping at
+              // the edges.
+              const int count = static_cast<int>(std::clamp(e.Number("count", 50), 0.0, 10000.0));
+              const double radius = std::clamp(e.Number("size", 2), 0.5, 64.0);
+              const double speed = std::clamp(e.Number("speed", 40), 0.0, 10000.0);
+              const unsigned color = Color(e, "color", 0xFFFFFF);
+              const uint8_t bgr[3] = {static_cast<uint8_t>((color >> 16) & 0xFF),
+                                      static_cast<uint8_t>((color >> 8) & 0xFF), static_cast<uint8_t>(color & 0xFF)};
+              for (int y = 0; y < src.height; ++y) {
+                  std::copy_n(src.data + y * src.stride, src.width * 4, dst.At(0, y));
+              }
+              const double w = src.width, h = src.height;
+              for (int n = 0; n < count; ++n) {
+                  const double angle = Hash(uint32_t(n), 21) * 2 * std::numbers::pi;
+                  const double v = speed * (0.5 + 0.5 * Hash(uint32_t(n), 22)) * t / 1000;
+                  const double px = std::fmod(std::fmod(Hash(uint32_t(n), 23) * w + std::cos(angle) * v, w) + w, w);
+                  const double py = std::fmod(std::fmod(Hash(uint32_t(n), 24) * h + std::sin(angle) * v, h) + h, h);
+                  for (int y = std::max(0, static_cast<int>(py - radius - 1));
+                       y <= std::min(src.height - 1, static_cast<int>(py + radius + 1)); ++y) {
+                      for (int x = std::max(0, static_cast<int>(px - radius - 1));
+                           x <= std::min(src.width - 1, static_cast<int>(px + radius + 1)); ++x) {
+                          const double cover =
+                              std::clamp(radius + 0.5 - std::hypot(x + 0.5 - px, y + 0.5 - py), 0.0, 1.0);
+                          uint8_t* q = dst.At(x, y);
+                          for (int c = 0; c < 3; ++c) {
+                              q[c] = static_cast<uint8_t>(std::lround(q[c] + (bgr[c] - q[c]) * cover));
+                          }
+                      }
+                  }
+              }
+          }}},
         {"ImageTransform-EffectNewsprint",
          {{},
           [](E e, const Bgra& src, Bgra& dst, double) {

@@ -413,6 +413,109 @@ TEST(EffectChain, BandAndBackgroundEffectsPlaceTheirParts)
     }
 }
 
+// Cell, texture, shard and particle effects against what each must show, at two values.
+TEST(EffectChain, TextureEffectsShowTheirPattern)
+{
+    const std::string raw = Pattern("bgra");
+    auto px = [](const std::string& s, int x, int y, int c) {
+        return static_cast<int>(static_cast<unsigned char>(s[(static_cast<size_t>(y) * kW + x) * 4 + c]));
+    };
+    // Each cell's middle is the cell's mean, its corner the background.
+    for (auto [size, shape] : {std::pair{10, 0}, std::pair{20, 1}}) {
+        SCOPED_TRACE(size);
+        const std::string out =
+            Render({Element("ImageTransform-EffectShapeMosaic",
+                            {{"size", std::to_string(size)}, {"shape", std::to_string(shape)}})},
+                   raw, AV_PIX_FMT_BGRA);
+        int wrong = 0;
+        for (int cy = 0; cy + size <= kH; cy += size) {
+            for (int cx = 0; cx + size <= kW; cx += size) {
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int y = cy; y < cy + size; ++y) {
+                        for (int x = cx; x < cx + size; ++x) {
+                            sum += px(raw, x, y, c);
+                        }
+                    }
+                    wrong += std::abs(px(out, cx + size / 2, cy + size / 2, c) - sum / (size * size)) > 1;
+                    wrong += px(out, cx, cy, c) != 0;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+    // On an even grey the canvas is a pattern repeating every "size" pixels around the grey.
+    const std::string grey(static_cast<size_t>(kW) * kH * 4, static_cast<char>(128));
+    EXPECT_EQ(Render({Element("ImageTransform-EffectCanvas", {{"level", "0"}})}, grey, AV_PIX_FMT_BGRA),
+              grey);
+    for (int size : {4, 8}) {
+        SCOPED_TRACE(size);
+        const std::string out = Render(
+            {Element("ImageTransform-EffectCanvas", {{"level", "40"}, {"size", std::to_string(size)}})}, grey,
+            AV_PIX_FMT_BGRA);
+        double sum = 0;
+        int lo = 255, hi = 0, unrepeated = 0;
+        for (int y = 0; y + size < kH; ++y) {
+            for (int x = 0; x + size < kW; ++x) {
+                const int v = px(out, x, y, 1);
+                sum += v;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                unrepeated += v != px(out, x + size, y, 1) || v != px(out, x, y + size, 1);
+            }
+        }
+        EXPECT_EQ(unrepeated, 0);
+        EXPECT_NEAR(sum / ((kW - size) * (kH - size)), 128, 8);
+        EXPECT_GT(hi - lo, 25);
+    }
+    // Unshifted shards show the picture itself between black cracks; shifted ones move it.
+    const std::string still =
+        Render({Element("ImageTransform-TransformBrokenGlass", {{"size", "40"}, {"shift", "0"}})}, raw,
+               AV_PIX_FMT_BGRA);
+    int cracks = 0, moved = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const bool black = px(still, x, y, 0) == 0 && px(still, x, y, 1) == 0 && px(still, x, y, 2) == 0;
+            cracks += black;
+            moved += !black && px(still, x, y, 1) != px(raw, x, y, 1);
+        }
+    }
+    EXPECT_EQ(moved, 0);
+    EXPECT_GT(cracks, kW * kH / 100);
+    EXPECT_LT(cracks, kW * kH / 5);
+    const std::string shifted =
+        Render({Element("ImageTransform-TransformBrokenGlass", {{"size", "40"}, {"shift", "8"}})}, raw,
+               AV_PIX_FMT_BGRA);
+    EXPECT_LT(Psnr(shifted, raw) + 5, Psnr(still, raw));
+    // Particles cover about their number of discs, and move with the time.
+    const std::string black(static_cast<size_t>(kW) * kH * 4, 0);
+    auto lit = [&](const std::string& s) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                n += px(s, x, y, 1) > 128;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(
+        lit(Render({Element("ImageTransform-EffectParticles", {{"count", "0"}})}, black, AV_PIX_FMT_BGRA)),
+        0);
+    for (int count : {20, 60}) {
+        SCOPED_TRACE(count);
+        const Qiv::EffectElement e =
+            Element("ImageTransform-EffectParticles",
+                    {{"count", std::to_string(count)}, {"size", "2"}, {"speed", "50"}});
+        const std::string first = Render({e}, black, AV_PIX_FMT_BGRA, 0);
+        const std::string later = Render({e}, black, AV_PIX_FMT_BGRA, 1000);
+        const double disc = 3.14159 * 2 * 2;
+        EXPECT_GT(lit(first), count * disc * 0.5);
+        EXPECT_LT(lit(first), count * disc * 1.5);
+        EXPECT_EQ(first, Render({e}, black, AV_PIX_FMT_BGRA, 0)) << "the same time gives the same picture";
+        EXPECT_NE(first, later);
+    }
+}
+
 // A mask group keeps its effects inside (or outside) its shape and the picture before it elsewhere.
 TEST(EffectChain, MaskGroupsLimitTheirEffectsToTheShape)
 {
