@@ -3,9 +3,11 @@
 #include "platform/win/WinString.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
@@ -17,7 +19,9 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <numbers>
 #include <sstream>
 
@@ -450,6 +454,140 @@ void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
                 q[c] = static_cast<uint8_t>(std::lround(p[c] + (bgr[c] - p[c]) * w));
             }
             q[3] = p[3];
+        }
+    }
+}
+
+// A picture file decoded to BGRA (its first picture), kept while the file stays the same: the
+// commands that draw it run on every frame.
+struct FilePicture
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+};
+
+std::shared_ptr<const FilePicture> LoadPicture(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string,
+                    std::pair<std::filesystem::file_time_type, std::shared_ptr<const FilePicture>>>
+        cache;
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed)) {
+        return {};
+    }
+    const auto stamp = std::filesystem::last_write_time(path, failed);
+    {
+        std::lock_guard lock(mutex);
+        auto found = cache.find(path);
+        if (found != cache.end() && found->second.first == stamp) {
+            return found->second.second;
+        }
+    }
+    auto picture = std::make_shared<FilePicture>();
+    AVFormatContext* format = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (avformat_open_input(&format, url.c_str(), nullptr, &options) >= 0 &&
+        avformat_find_stream_info(format, nullptr) >= 0) {
+        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* decoder =
+            stream >= 0 ? avcodec_find_decoder(format->streams[stream]->codecpar->codec_id) : nullptr;
+        codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+        bool got = false;
+        if (codec && avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
+            avcodec_open2(codec, decoder, nullptr) >= 0) {
+            while (!got && av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0) {
+                    got = avcodec_receive_frame(codec, frame) >= 0;
+                }
+                av_packet_unref(packet);
+            }
+            if (!got && avcodec_send_packet(codec, nullptr) >= 0) {
+                got = avcodec_receive_frame(codec, frame) >= 0;
+            }
+        }
+        SwsContext* sws =
+            got ? sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                 frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr,
+                                 nullptr)
+                : nullptr;
+        if (sws) {
+            picture->width = frame->width;
+            picture->height = frame->height;
+            picture->bgra.resize(static_cast<size_t>(frame->width) * frame->height * 4);
+            uint8_t* out[4] = {picture->bgra.data(), nullptr, nullptr, nullptr};
+            int stride[4] = {frame->width * 4, 0, 0, 0};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, out, stride);
+            // A picture without its own alpha (YUV, RGB) is opaque.
+            const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+            if (d && !(d->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+                for (size_t i = 3; i < picture->bgra.size(); i += 4) {
+                    picture->bgra[i] = 255;
+                }
+            }
+            sws_freeContext(sws);
+        }
+    }
+    av_dict_free(&options);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    if (picture->bgra.empty()) {
+        return {};
+    }
+    std::lock_guard lock(mutex);
+    if (cache.size() > 16) {
+        cache.clear();
+    }
+    cache[path] = {stamp, picture};
+    return picture;
+}
+
+// Draws the picture file "filepath" stretched into the box ("left", "top", "right", "bottom" in
+// "metric", as the shapes), mixed by its own alpha and "alpha" (0..255). A file that cannot be
+// read draws nothing.
+void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst)
+{
+    for (int y = 0; y < src.height; ++y) {
+        std::copy_n(src.data + y * src.stride, src.width * 4, dst.At(0, y));
+    }
+    const std::shared_ptr<const FilePicture> picture = LoadPicture(e.Text("filepath"));
+    if (!picture) {
+        return;
+    }
+    const int metric = static_cast<int>(e.Number("metric", 3));
+    const double sx = metric == 1 ? src.width * 0.01 : (metric == 2 || metric == 3) ? src.width : 1;
+    const double sy = metric == 1 ? src.height * 0.01 : (metric == 2 || metric == 3) ? src.height : 1;
+    const double l = e.Number("left", 0) * sx, t = e.Number("top", 0) * sy;
+    const double r = e.Number("right", metric == 0 ? src.width : 1) * sx;
+    const double b = e.Number("bottom", metric == 0 ? src.height : 1) * sy;
+    if (r - l < 1 || b - t < 1) {
+        return;
+    }
+    const double opacity = std::clamp(e.Number("alpha", 255), 0.0, 255.0) / 255;
+    const Bgra from{const_cast<uint8_t*>(picture->bgra.data()), picture->width * 4, picture->width,
+                    picture->height};
+    for (int y = std::max(0, static_cast<int>(std::floor(t)));
+         y < std::min(src.height, static_cast<int>(std::ceil(b))); ++y) {
+        for (int x = std::max(0, static_cast<int>(std::floor(l)));
+             x < std::min(src.width, static_cast<int>(std::ceil(r))); ++x) {
+            const double u = (x + 0.5 - l) / (r - l), v = (y + 0.5 - t) / (b - t);
+            if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+                continue;
+            }
+            uint8_t p[4];
+            Sample(from, u * picture->width - 0.5, v * picture->height - 0.5, p);
+            const double w = opacity * p[3] / 255;
+            uint8_t* q = dst.At(x, y);
+            for (int c = 0; c < 3; ++c) {
+                q[c] = static_cast<uint8_t>(std::lround(q[c] + (p[c] - q[c]) * w));
+            }
         }
     }
 }
@@ -1211,6 +1349,8 @@ const std::map<std::string, VideoEffect>& VideoEffects()
         {"ImagePaint-DrawPolygon", {{}, Painter(Drawn::Polygon)}},
         {"ImagePaint-DrawSector", {{}, Painter(Drawn::Sector)}},
         {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
+        {"ImagePaint-DrawImageFromFile",
+         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst); }}},
     };
     return table;
 }

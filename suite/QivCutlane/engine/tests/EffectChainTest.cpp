@@ -5,6 +5,7 @@
 #include "suite/QivCutlane/engine/Compositor.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
 
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -514,6 +515,76 @@ TEST(EffectChain, TextureEffectsShowTheirPattern)
         EXPECT_EQ(first, Render({e}, black, AV_PIX_FMT_BGRA, 0)) << "the same time gives the same picture";
         EXPECT_NE(first, later);
     }
+}
+
+// A picture file drawn into its box: its opaque half covers the picture, mixed by "alpha", its
+// transparent half and everything outside the box leave the picture as it was.
+TEST(EffectChain, PictureFileIsDrawnIntoItsBox)
+{
+    const TestSupport::ScratchFolder folder("draw-picture");
+    const std::string file = (folder.Path() / "half.png").string();
+    Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=20x30,format=rgba", "-f", "lavfi", "-i",
+            "color=c=black@0.0:s=20x30,format=rgba", "-filter_complex", "[0][1]hstack", "-frames:v", "1",
+            "-y", file});
+    const std::string raw = Pattern("bgra");
+    struct Case
+    {
+        std::map<std::string, std::string> attributes;
+        int x0, y0, x1, y1; // where the red half goes, in pixels
+        double weight;
+    };
+    const Case cases[] = {
+        {{{"metric", "0"}, {"left", "20"}, {"top", "10"}, {"right", "100"}, {"bottom", "70"}},
+         20,
+         10,
+         60,
+         70,
+         1},
+        {{{"metric", "0"},
+          {"left", "20"},
+          {"top", "10"},
+          {"right", "100"},
+          {"bottom", "70"},
+          {"alpha", "128"}},
+         20,
+         10,
+         60,
+         70,
+         128 / 255.0},
+        {{{"left", "0"}, {"top", "0"}, {"right", "1"}, {"bottom", "1"}}, 0, 0, 80, 120, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        auto attributes = c.attributes;
+        attributes["filepath"] = file;
+        const std::string out =
+            Render({Element("ImagePaint-DrawImageFromFile", attributes)}, raw, AV_PIX_FMT_BGRA);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                // The scaled edges between the halves and of the box are not judged.
+                const bool edge = std::abs(x - c.x0) < 3 || std::abs(x - c.x1) < 3 ||
+                                  std::abs(y - c.y0) < 3 || std::abs(y - c.y1) < 3;
+                if (edge) {
+                    continue;
+                }
+                const bool red = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+                const double w = red ? c.weight : 0;
+                const double expected[3] = {(unsigned char)raw[i] * (1 - w),
+                                            (unsigned char)raw[i + 1] * (1 - w),
+                                            (unsigned char)raw[i + 2] * (1 - w) + 255 * w};
+                for (int ch = 0; ch < 3; ++ch) {
+                    wrong += std::abs(static_cast<unsigned char>(out[i + ch]) - expected[ch]) > 2;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+    // A file that cannot be read draws nothing.
+    EXPECT_EQ(Render({Element("ImagePaint-DrawImageFromFile", {{"filepath", file + ".missing"}})}, raw,
+                     AV_PIX_FMT_BGRA),
+              raw);
 }
 
 // A mask group keeps its effects inside (or outside) its shape and the picture before it elsewhere.
