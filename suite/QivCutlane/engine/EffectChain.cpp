@@ -339,16 +339,16 @@ double Distance(double px, double py, double ax, double ay, double bx, double by
     return std::hypot(px - ax - u * dx, py - ay - u * dy);
 }
 
-// Draws a shape of the image-paint commands over the picture. Coordinates are in "metric" (0
-// pixels, 1 percent, 2 and 3 (without the attribute) fractions of the picture's size). The brush fills the
+// Draws a shape of the image-paint commands over the picture. Coordinates are in "metric" (1
+// percent, 3 (without the attribute) fractions of the picture's size, any other pixels). The brush fills the
 // shape when "solid" is 1 ("brush-color1" 0x00BBGGRR, "brush-alpha1" 0..255); the pen draws its outline when
 // the element has a "pen-color" and its "pen-alpha" is not 0 ("pen-size" in pixels). An element with neither
 // fills with "color". Edges are smoothed over one pixel.
 void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
 {
     const int metric = static_cast<int>(e.Number("metric", 3));
-    const double sx = metric == 1 ? src.width * 0.01 : (metric == 2 || metric == 3) ? src.width : 1;
-    const double sy = metric == 1 ? src.height * 0.01 : (metric == 2 || metric == 3) ? src.height : 1;
+    const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
+    const double sy = metric == 1 ? src.height * 0.01 : metric == 3 ? src.height : 1;
     const bool hasPen = e.attributes.count("pen-color") && e.Number("pen-alpha", 255) > 0;
     const bool lineLike = kind == Drawn::Line || kind == Drawn::Polyline;
     bool fill = !lineLike && e.Number("solid", 0) != 0;
@@ -562,11 +562,11 @@ void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst)
         return;
     }
     const int metric = static_cast<int>(e.Number("metric", 3));
-    const double sx = metric == 1 ? src.width * 0.01 : (metric == 2 || metric == 3) ? src.width : 1;
-    const double sy = metric == 1 ? src.height * 0.01 : (metric == 2 || metric == 3) ? src.height : 1;
+    const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
+    const double sy = metric == 1 ? src.height * 0.01 : metric == 3 ? src.height : 1;
     const double l = e.Number("left", 0) * sx, t = e.Number("top", 0) * sy;
-    const double r = e.Number("right", metric == 0 ? src.width : 1) * sx;
-    const double b = e.Number("bottom", metric == 0 ? src.height : 1) * sy;
+    const double r = e.Number("right", src.width / sx) * sx;
+    const double b = e.Number("bottom", src.height / sy) * sy;
     if (r - l < 1 || b - t < 1) {
         return;
     }
