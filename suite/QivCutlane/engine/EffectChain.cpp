@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -590,6 +591,68 @@ void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst)
             }
         }
     }
+}
+
+// A text as one value of a filter's options inside a filter graph text: every character but
+// letters and digits taken literally (a backslash before it), for the option parser and then
+// again for the graph parser, so no character of the text ends or splits the value.
+std::string FilterValue(const std::string& text)
+{
+    auto escape = [](const std::string& in) {
+        std::string out;
+        for (char c : in) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out;
+    };
+    return escape(escape(text));
+}
+
+// "ImagePaint-DrawTextSimple" and "-DrawTextInRect": "text" centred in its box ("rect-left" ...
+// or "left" ..., in "metric"), in "font-name" at "font-size" (in the metric's width units),
+// bold and italic as "font-bold" and "font-italic" say, in the brush colour when "solid", else the
+// pen's, else black.
+std::string TextFilter(const EffectElement& e, int w, int h)
+{
+    const std::string text = e.Text("text");
+    if (text.empty()) {
+        return {};
+    }
+    const int metric = static_cast<int>(e.Number("metric", 3));
+    const double sx = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
+    const double sy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
+    auto coordinate = [&](const char* boxed, const char* plain, double fallback) {
+        return e.Number(boxed, e.Number(plain, fallback));
+    };
+    const double l = coordinate("rect-left", "left", 0) * sx, t = coordinate("rect-top", "top", 0) * sy;
+    const double r = coordinate("rect-right", "right", w / sx) * sx;
+    const double b = coordinate("rect-bottom", "bottom", h / sy) * sy;
+    const int size = std::max(1, static_cast<int>(e.Number("font-size", 0.05) * sx));
+    unsigned color = 0;
+    double alpha = 1;
+    if (e.Number("solid", 0) != 0) {
+        color = Color(e, "brush-color1", 0);
+        alpha = std::clamp(e.Number("brush-alpha1", 255), 0.0, 255.0) / 255;
+    } else if (e.attributes.count("pen-color")) {
+        color = Color(e, "pen-color", 0);
+        alpha = std::clamp(e.Number("pen-alpha", 255), 0.0, 255.0) / 255;
+    }
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%02X%02X%02X@%.3f", color & 0xFF, (color >> 8) & 0xFF,
+                  (color >> 16) & 0xFF, alpha);
+    std::string font = e.Text("font-name", "DejaVu Sans");
+    if (e.Number("font-bold", 0) != 0) {
+        font += ":weight=bold";
+    }
+    if (e.Number("font-italic", 0) != 0) {
+        font += ":slant=italic";
+    }
+    return "drawtext=font=" + FilterValue(font) + ":text=" + FilterValue(text) +
+           ":expansion=none:fontsize=" + std::to_string(size) + ":fontcolor=" + hex +
+           ":x=" + Fixed((l + r) / 2) + "-tw/2:y=" + Fixed((t + b) / 2) + "-th/2";
 }
 
 OwnCode Painter(Drawn kind)
@@ -1349,6 +1412,8 @@ const std::map<std::string, VideoEffect>& VideoEffects()
         {"ImagePaint-DrawPolygon", {{}, Painter(Drawn::Polygon)}},
         {"ImagePaint-DrawSector", {{}, Painter(Drawn::Sector)}},
         {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
+        {"ImagePaint-DrawTextSimple", {TextFilter}},
+        {"ImagePaint-DrawTextInRect", {TextFilter}},
         {"ImagePaint-DrawImageFromFile",
          {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst); }}},
     };

@@ -19,6 +19,7 @@ extern "C" {
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -585,6 +586,39 @@ TEST(EffectChain, PictureFileIsDrawnIntoItsBox)
     EXPECT_EQ(Render({Element("ImagePaint-DrawImageFromFile", {{"filepath", file + ".missing"}})}, raw,
                      AV_PIX_FMT_BGRA),
               raw);
+}
+
+// A drawn text with every character a filter text treats specially comes out as ffmpeg draws the
+// same text read from a file (where nothing is escaped), at two font sizes.
+TEST(EffectChain, DrawnTextKeepsEveryCharacter)
+{
+    const TestSupport::ScratchFolder folder("draw-text");
+    const std::string text = "It's 50%: a, b; [c] \\ =end";
+    const std::string file = (folder.Path() / "text.txt").string();
+    std::ofstream(file, std::ios::binary) << text;
+    const std::string raw = Pattern("yuv420p");
+    std::string previous;
+    for (int size : {14, 20}) {
+        SCOPED_TRACE(size);
+        const std::string out =
+            Render({Element("ImagePaint-DrawTextSimple", {{"text", text},
+                                                          {"metric", "0"},
+                                                          {"left", "0"},
+                                                          {"top", "0"},
+                                                          {"right", "160"},
+                                                          {"bottom", "120"},
+                                                          {"font-size", std::to_string(size)},
+                                                          {"pen-color", "255"}})},
+                   raw, AV_PIX_FMT_YUV420P);
+        const std::string reference =
+            Reference(raw, "yuv420p",
+                      "drawtext=textfile=" + file + ":font=DejaVu Sans:expansion=none:fontsize=" +
+                          std::to_string(size) + ":fontcolor=0xFF0000:x=80-tw/2:y=60-th/2");
+        EXPECT_GT(Psnr(out, reference), 40);
+        EXPECT_LT(Psnr(out, raw), 35) << "no text was drawn";
+        EXPECT_NE(out, previous);
+        previous = out;
+    }
 }
 
 // A mask group keeps its effects inside (or outside) its shape and the picture before it elsewhere.
