@@ -285,10 +285,14 @@ using FilterText = std::function<std::string(const EffectElement&, int w, int h)
 // Own per-pixel code: from src into dst (BGRA of one size) at t ms from the effect's begin.
 using OwnCode = std::function<void(const EffectElement&, const Bgra& src, Bgra& dst, double t)>;
 
+// A filter graph text that changes with the time t ms from the effect's begin.
+using TimedFilterText = std::function<std::string(const EffectElement&, int w, int h, double t)>;
+
 struct VideoEffect
 {
     FilterText filter;
     OwnCode own;
+    TimedFilterText timed;
 };
 
 std::string Repeat(const std::string& filter, int times)
@@ -1413,6 +1417,28 @@ const std::map<std::string, VideoEffect>& VideoEffects()
         {"ImagePaint-DrawSector", {{}, Painter(Drawn::Sector)}},
         {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
         {"ImagePaint-DrawTextSimple", {TextFilter}},
+        // The text of a drawn text written letter by letter, "speed" letters a second from the
+        // effect's begin.
+        {"ImageTransform-EffectWritingText",
+         {{},
+          {},
+          [](E e, int w, int h, double t) {
+              const std::string text = e.Text("text");
+              const double speed = std::clamp(e.Number("speed", 10), 0.1, 1000.0);
+              size_t letters = static_cast<size_t>(std::max(0.0, t) * speed / 1000);
+              // Whole UTF-8 characters: a byte 10xxxxxx continues the one before it.
+              size_t end = 0;
+              while (end < text.size() && letters > 0) {
+                  ++end;
+                  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                      ++end;
+                  }
+                  --letters;
+              }
+              EffectElement shown = e;
+              shown.attributes["text"] = text.substr(0, end);
+              return TextFilter(shown, w, h);
+          }}},
         {"ImagePaint-DrawTextInRect", {TextFilter}},
         {"ImagePaint-DrawImageFromFile",
          {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst); }}},
@@ -1732,8 +1758,11 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
             continue;
         }
         std::string text;
-        if (step.effect->filter) {
-            text = step.effect->filter(step.element, current->width, current->height);
+        if (step.effect->filter || step.effect->timed) {
+            const double local = step.element.timing.timed ? t - step.element.timing.beginMs : t;
+            text = step.effect->timed
+                       ? step.effect->timed(step.element, current->width, current->height, local)
+                       : step.effect->filter(step.element, current->width, current->height);
             if (text.empty() || text == "null") {
                 continue;
             }
@@ -1748,8 +1777,8 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
             break;
         }
         FramePtr before = strength < 1 ? Clone(current.get()) : nullptr;
-        ok = step.effect->filter ? s.RunFilter(step.graph, text, current, error)
-                                 : s.RunOwn(step, current, t, error);
+        ok = step.effect->filter || step.effect->timed ? s.RunFilter(step.graph, text, current, error)
+                                                       : s.RunOwn(step, current, t, error);
         if (!ok) {
             break;
         }

@@ -621,6 +621,36 @@ TEST(EffectChain, DrawnTextKeepsEveryCharacter)
     }
 }
 
+// The written text shows as many letters as its speed has written by then, as the drawn text of
+// those letters.
+TEST(EffectChain, WritingTextShowsTheLettersWrittenSoFar)
+{
+    const std::string raw = Pattern("yuv420p");
+    const std::map<std::string, std::string> look = {
+        {"metric", "0"}, {"font-size", "20"}, {"pen-color", "65535"}};
+    auto drawn = [&](const std::string& text) {
+        auto a = look;
+        a["text"] = text;
+        return Render({Element("ImagePaint-DrawTextSimple", a)}, raw, AV_PIX_FMT_YUV420P);
+    };
+    struct Case
+    {
+        const char* speed;
+        double t;
+        const char* shown;
+    };
+    const Case cases[] = {{"10", 0, ""}, {"10", 250, "HÉ"}, {"20", 250, "HÉLLO"}, {"10", 10000, "HÉLLO"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + " " + std::to_string(c.t));
+        auto a = look;
+        a["text"] = "HÉLLO";
+        a["speed"] = c.speed;
+        const std::string out =
+            Render({Element("ImageTransform-EffectWritingText", a)}, raw, AV_PIX_FMT_YUV420P, c.t);
+        EXPECT_EQ(out, std::string(c.shown).empty() ? raw : drawn(c.shown));
+    }
+}
+
 // A mask group keeps its effects inside (or outside) its shape and the picture before it elsewhere.
 TEST(EffectChain, MaskGroupsLimitTheirEffectsToTheShape)
 {
