@@ -99,6 +99,7 @@ TEST(RenderOutputTypesTest, EachTypeHoldsTheProjectWithItsProfilesStreams)
         {18, "t.3g2", "", "aac,h264", 176, 144, "176x144"},
         {29, "t.amv", "", "adpcm_ima_amv,amv", 160, 120, "160x120"},
         {55, "t.webm", "", "vorbis,vp8", 320, 240, "320x240"},
+        {6, "t.dv", "", "dvvideo,pcm_s16le", 720, 576, "720x576"},
         {0, "byname.webm", "", "vorbis,vp8", 320, 240, "320x240"},
         // A DVD title takes the PAL size whatever the job asks; a Blu-ray one a size of its own.
         {11, "dvd", "VIDEO_TS/VTS_01_1.VOB", "ac3,dvd_nav_packet,mpeg2video", 320, 240, "720x576"},
