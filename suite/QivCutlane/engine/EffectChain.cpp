@@ -554,10 +554,14 @@ std::shared_ptr<const FilePicture> LoadPicture(const std::string& path)
     return picture;
 }
 
-// Draws the picture file "filepath" stretched into the box ("left", "top", "right", "bottom" in
-// "metric", as the shapes), mixed by its own alpha and "alpha" (0..255). A file that cannot be
-// read draws nothing.
-void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst)
+// Draws the picture file "filepath" into its box, mixed by its own alpha and "alpha" (0..255).
+// "ImagePaint-DrawImageFromFile" takes the whole picture into "left", "top", "right", "bottom"
+// (in "metric", as the shapes); "-DrawImageFromFileEx" the part "src-x", "src-y", "src-width",
+// "src-height" of the picture (in "src-metric", of the picture's size; no width or height: the
+// whole) into "dst-x", "dst-y", "dst-width", "dst-height" (in "dst-metric"). The
+// picture is stretched over the box, or fitted into it with its shape kept ("scaletype" 0x110),
+// or fills it cut at the sides (0x1110). A file that cannot be read draws nothing.
+void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst, bool extended)
 {
     for (int y = 0; y < src.height; ++y) {
         std::copy_n(src.data + y * src.stride, src.width * 4, dst.At(0, y));
@@ -566,14 +570,55 @@ void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst)
     if (!picture) {
         return;
     }
-    const int metric = static_cast<int>(e.Number("metric", 3));
-    const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
-    const double sy = metric == 1 ? src.height * 0.01 : metric == 3 ? src.height : 1;
-    const double l = e.Number("left", 0) * sx, t = e.Number("top", 0) * sy;
-    const double r = e.Number("right", src.width / sx) * sx;
-    const double b = e.Number("bottom", src.height / sy) * sy;
-    if (r - l < 1 || b - t < 1) {
+    auto units = [](int metric, int w, int h, double& ux, double& uy) {
+        ux = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
+        uy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
+    };
+    double sx = 1, sy = 1;
+    double l = 0, t = 0, r = 0, b = 0;                                // in the frame
+    double u0 = 0, v0 = 0, u1 = picture->width, v1 = picture->height; // in the picture
+    if (extended) {
+        units(static_cast<int>(e.Number("dst-metric", 3)), src.width, src.height, sx, sy);
+        l = e.Number("dst-x", 0) * sx;
+        t = e.Number("dst-y", 0) * sy;
+        r = l + e.Number("dst-width", src.width / sx) * sx;
+        b = t + e.Number("dst-height", src.height / sy) * sy;
+        double px = 1, py = 1;
+        const int sourceMetric = static_cast<int>(e.Number("src-metric", 3));
+        units(sourceMetric, picture->width, picture->height, px, py);
+        const double w = e.Number("src-width", 0) * px, h = e.Number("src-height", 0) * py;
+        if (w > 0 && h > 0) {
+            u0 = std::clamp(e.Number("src-x", 0) * px, 0.0, picture->width - 1.0);
+            v0 = std::clamp(e.Number("src-y", 0) * py, 0.0, picture->height - 1.0);
+            u1 = std::min<double>(picture->width, u0 + w);
+            v1 = std::min<double>(picture->height, v0 + h);
+        }
+    } else {
+        units(static_cast<int>(e.Number("metric", 3)), src.width, src.height, sx, sy);
+        l = e.Number("left", 0) * sx;
+        t = e.Number("top", 0) * sy;
+        r = e.Number("right", src.width / sx) * sx;
+        b = e.Number("bottom", src.height / sy) * sy;
+    }
+    if (r - l < 1 || b - t < 1 || u1 - u0 <= 0 || v1 - v0 <= 0) {
         return;
+    }
+    const int scaleType = static_cast<int>(e.Number("scaletype", -1));
+    const double shape = (u1 - u0) / (v1 - v0), boxShape = (r - l) / (b - t);
+    if (scaleType == 0x110) {
+        // The whole part, as large as the box holds, in its middle.
+        const double w = shape > boxShape ? r - l : (b - t) * shape, h = w / shape;
+        l += (r - l - w) / 2;
+        t += (b - t - h) / 2;
+        r = l + w;
+        b = t + h;
+    } else if (scaleType == 0x1110) {
+        // The box filled: the part's middle, cut to the box's shape.
+        const double w = shape > boxShape ? (v1 - v0) * boxShape : u1 - u0, h = w / boxShape;
+        u0 += (u1 - u0 - w) / 2;
+        v0 += (v1 - v0 - h) / 2;
+        u1 = u0 + w;
+        v1 = v0 + h;
     }
     const double opacity = std::clamp(e.Number("alpha", 255), 0.0, 255.0) / 255;
     const Bgra from{const_cast<uint8_t*>(picture->bgra.data()), picture->width * 4, picture->width,
@@ -587,7 +632,7 @@ void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst)
                 continue;
             }
             uint8_t p[4];
-            Sample(from, u * picture->width - 0.5, v * picture->height - 0.5, p);
+            Sample(from, u0 + u * (u1 - u0) - 0.5, v0 + v * (v1 - v0) - 0.5, p);
             const double w = opacity * p[3] / 255;
             uint8_t* q = dst.At(x, y);
             for (int c = 0; c < 3; ++c) {
@@ -1441,7 +1486,9 @@ const std::map<std::string, VideoEffect>& VideoEffects()
           }}},
         {"ImagePaint-DrawTextInRect", {TextFilter}},
         {"ImagePaint-DrawImageFromFile",
-         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst); }}},
+         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, false); }}},
+        {"ImagePaint-DrawImageFromFileEx",
+         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, true); }}},
     };
     return table;
 }

@@ -518,8 +518,9 @@ TEST(EffectChain, TextureEffectsShowTheirPattern)
     }
 }
 
-// A picture file drawn into its box: its opaque half covers the picture, mixed by "alpha", its
-// transparent half and everything outside the box leave the picture as it was.
+// A picture file (or a part of it) drawn into its box, stretched, fitted or filling: its opaque
+// half covers the picture, mixed by "alpha", its transparent half and everything outside the box
+// leave the picture as it was.
 TEST(EffectChain, PictureFileIsDrawnIntoItsBox)
 {
     const TestSupport::ScratchFolder folder("draw-picture");
@@ -528,20 +529,30 @@ TEST(EffectChain, PictureFileIsDrawnIntoItsBox)
             "color=c=black@0.0:s=20x30,format=rgba", "-filter_complex", "[0][1]hstack", "-frames:v", "1",
             "-y", file});
     const std::string raw = Pattern("bgra");
+    const std::string plain = "ImagePaint-DrawImageFromFile", part = "ImagePaint-DrawImageFromFileEx";
     struct Case
     {
+        std::string name;
         std::map<std::string, std::string> attributes;
         int x0, y0, x1, y1; // where the red half goes, in pixels
         double weight;
     };
+    const std::map<std::string, std::string> wide = {
+        {"dst-metric", "0"}, {"dst-x", "0"}, {"dst-y", "0"}, {"dst-width", "160"}, {"dst-height", "60"}};
+    auto with = [](std::map<std::string, std::string> a, const std::string& key, const std::string& value) {
+        a[key] = value;
+        return a;
+    };
     const Case cases[] = {
-        {{{"metric", "0"}, {"left", "20"}, {"top", "10"}, {"right", "100"}, {"bottom", "70"}},
+        {plain,
+         {{"metric", "0"}, {"left", "20"}, {"top", "10"}, {"right", "100"}, {"bottom", "70"}},
          20,
          10,
          60,
          70,
          1},
-        {{{"metric", "0"},
+        {plain,
+         {{"metric", "0"},
           {"left", "20"},
           {"top", "10"},
           {"right", "100"},
@@ -552,14 +563,45 @@ TEST(EffectChain, PictureFileIsDrawnIntoItsBox)
          60,
          70,
          128 / 255.0},
-        {{{"left", "0"}, {"top", "0"}, {"right", "1"}, {"bottom", "1"}}, 0, 0, 80, 120, 1},
+        {plain, {{"left", "0"}, {"top", "0"}, {"right", "1"}, {"bottom", "1"}}, 0, 0, 80, 120, 1},
+        // Only the red half, in the picture's pixels, stretched over the box.
+        {part,
+         {{"src-metric", "0"},
+          {"src-x", "0"},
+          {"src-y", "0"},
+          {"src-width", "20"},
+          {"src-height", "30"},
+          {"dst-metric", "0"},
+          {"dst-x", "20"},
+          {"dst-y", "10"},
+          {"dst-width", "80"},
+          {"dst-height", "60"}},
+         20,
+         10,
+         100,
+         70,
+         1},
+        // The 4:3 picture into an 8:3 box: fitted, 80 wide in its middle; filling, its middle rows.
+        {part, with(wide, "scaletype", "272"), 40, 0, 80, 60, 1},
+        {part, with(wide, "scaletype", "4368"), 0, 0, 80, 60, 1},
+        {plain,
+         {{"metric", "0"},
+          {"left", "0"},
+          {"top", "0"},
+          {"right", "160"},
+          {"bottom", "60"},
+          {"scaletype", "272"}},
+         40,
+         0,
+         80,
+         60,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
         auto attributes = c.attributes;
         attributes["filepath"] = file;
-        const std::string out =
-            Render({Element("ImagePaint-DrawImageFromFile", attributes)}, raw, AV_PIX_FMT_BGRA);
+        const std::string out = Render({Element(c.name, attributes)}, raw, AV_PIX_FMT_BGRA);
         int wrong = 0;
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
