@@ -332,6 +332,7 @@ enum class Drawn
     InvEllipse,
     Line,
     Polyline,
+    Bezier, // cubic pieces: a start, then two control points and an end for each piece
     Polygon,
     Sector, // a ring's part: "radiusratio" is the inner radius against the outer
     Pie,
@@ -355,7 +356,7 @@ void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
     const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
     const double sy = metric == 1 ? src.height * 0.01 : metric == 3 ? src.height : 1;
     const bool hasPen = e.attributes.count("pen-color") && e.Number("pen-alpha", 255) > 0;
-    const bool lineLike = kind == Drawn::Line || kind == Drawn::Polyline;
+    const bool lineLike = kind == Drawn::Line || kind == Drawn::Polyline || kind == Drawn::Bezier;
     bool fill = !lineLike && e.Number("solid", 0) != 0;
     unsigned color = Color(e, "brush-color1", 0);
     double alpha = std::clamp(e.Number("brush-alpha1", 255), 0.0, 255.0) / 255;
@@ -375,13 +376,27 @@ void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
     if (kind == Drawn::Line) {
         points = {e.Number("x1", 0) * sx, e.Number("y1", 0) * sy, e.Number("x2", 0) * sx,
                   e.Number("y2", 0) * sy};
-    } else if (kind == Drawn::Polyline || kind == Drawn::Polygon) {
+    } else if (kind == Drawn::Polyline || kind == Drawn::Polygon || kind == Drawn::Bezier) {
         std::istringstream in(e.Text("points"));
         in.imbue(std::locale::classic());
         for (double v = 0; in >> v;) {
             points.push_back(points.size() % 2 ? v * sy : v * sx);
         }
         points.resize(points.size() / 2 * 2);
+    }
+    if (kind == Drawn::Bezier) {
+        // Each piece laid out as 32 straight steps; points after the last whole piece are left.
+        std::vector<double> path;
+        for (size_t i = 0; i + 7 < points.size(); i += 6) {
+            const double* q = points.data() + i;
+            for (int k = path.empty() ? 0 : 1; k <= 32; ++k) {
+                const double u = k / 32.0, a = (1 - u) * (1 - u) * (1 - u), b2 = 3 * u * (1 - u) * (1 - u),
+                             c = 3 * u * u * (1 - u), d = u * u * u;
+                path.push_back(a * q[0] + b2 * q[2] + c * q[4] + d * q[6]);
+                path.push_back(a * q[1] + b2 * q[3] + c * q[5] + d * q[7]);
+            }
+        }
+        points = std::move(path);
     }
     const double start = e.Number("startangle", 0),
                  sweep = std::clamp(e.Number("sweepangle", 360), -360.0, 360.0);
@@ -1459,6 +1474,7 @@ const std::map<std::string, VideoEffect>& VideoEffects()
         {"ImagePaint-DrawLine", {{}, Painter(Drawn::Line)}},
         {"ImagePaint-DrawPolyline", {{}, Painter(Drawn::Polyline)}},
         {"ImagePaint-DrawPolygon", {{}, Painter(Drawn::Polygon)}},
+        {"ImagePaint-DrawBezierCurve", {{}, Painter(Drawn::Bezier)}},
         {"ImagePaint-DrawSector", {{}, Painter(Drawn::Sector)}},
         {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
         {"ImagePaint-DrawTextSimple", {TextFilter}},

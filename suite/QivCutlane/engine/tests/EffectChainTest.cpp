@@ -263,6 +263,14 @@ TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
         const double u = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
         return std::hypot(px - ax - u * dx, py - ay - u * dy);
     };
+    // The Bezier piece of the curve case, as 600 points on it.
+    std::vector<double> curve;
+    for (int k = 0; k <= 600; ++k) {
+        const double u = k / 600.0, a = std::pow(1 - u, 3), b = 3 * u * (1 - u) * (1 - u),
+                     c = 3 * u * u * (1 - u), d = u * u * u;
+        curve.push_back(a * 10 + b * 50 + c * 110 + d * 150);
+        curve.push_back(a * 100 + b * 10 + c * 10 + d * 100);
+    }
     const Attributes box = {{"left", "20"}, {"top", "10"}, {"right", "60"}, {"bottom", "50"}};
     const Attributes disc = {{"left", "40"}, {"top", "20"}, {"right", "120"}, {"bottom", "100"}};
     struct Case
@@ -311,6 +319,20 @@ TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
          1,
          [&](double x, double y) {
              return std::min(near(x, y, 10, 10, 150, 10), near(x, y, 150, 10, 80, 110)) <= 2;
+         }},
+        // One cubic piece from (10, 100) to (150, 100) pulled up by (50, 10) and (110, 10).
+        {"ImagePaint-DrawBezierCurve",
+         {{"metric", "0"},
+          {"pen-color", "255"},
+          {"pen-size", "4"},
+          {"points", "10 100 50 10 110 10 150 100"}},
+         1,
+         [&](double x, double y) {
+             double nearest = 1e9;
+             for (size_t k = 0; k + 1 < curve.size(); k += 2) {
+                 nearest = std::min(nearest, std::hypot(x - curve[k], y - curve[k + 1]));
+             }
+             return nearest <= 2;
          }},
         // Clockwise from the x axis on a screen: a quarter is the bottom-right one, a half the
         // bottom half.
