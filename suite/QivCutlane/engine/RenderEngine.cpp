@@ -313,6 +313,16 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     OutputWriter::Settings settings;
     settings.container = container.muxer;
     settings.videoCodec = withPicture ? container.video : "";
+    // The containers that hold either take the profile's choice of MPEG-4 Part 2 or H.264.
+    const std::string muxer = container.muxer;
+    if (withPicture && (muxer == "avi" || muxer == "mov" || muxer == "mp4" || muxer == "matroska" ||
+                        muxer == "3gp" || muxer == "3g2")) {
+        if (job.video.formatClass == "CQivMPEG4VideoFormat") {
+            settings.videoCodec = "mpeg4";
+        } else if (job.video.formatClass == "CQivH264VideoFormat") {
+            settings.videoCodec = "libx264";
+        }
+    }
     settings.audioCodec = withSound ? container.audio : "";
     settings.width = std::max(2, (job.video.width > 0 ? job.video.width : 320) / 2 * 2);
     settings.height = std::max(2, (job.video.height > 0 ? job.video.height : 240) / 2 * 2);
@@ -322,6 +332,10 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     settings.audioBitrate = job.audio.bitrate;
     double frameRate = job.video.frameRate > 0 ? job.video.frameRate : 25.0;
     FitToContainer(container, settings, frameRate);
+    if (muxer == "avi" && settings.videoCodec == "libx264") {
+        // An AVI file keeps no presentation times: pictures go in the order they are shown.
+        settings.videoOptions.emplace_back("bf", "0");
+    }
     AVRational fps = av_d2q(frameRate, 1001000);
     settings.fpsNum = fps.num;
     settings.fpsDen = fps.den;

@@ -131,6 +131,10 @@ void ReadVideoFormat(const xmlNode* node, RenderVideoFormat& format)
     if (!node) {
         return;
     }
+    std::string formatClass;
+    if (Attr(node, "FormatClass", formatClass) && !formatClass.empty()) {
+        format.formatClass = formatClass;
+    }
     format.width = Clamp(Integer(node, "Width", format.width), 0, 16384);
     format.height = Clamp(Integer(node, "Height", format.height), 0, 16384);
     format.frameRate = std::clamp(Double(node, "FrameRate", format.frameRate), 0.0, 1000.0);

@@ -51,6 +51,7 @@ struct RenderSource
 
 struct RenderVideoFormat
 {
+    std::string formatClass; // "FormatClass": the profile's codec, as "CQivH264VideoFormat"
     int width = 0;
     int height = 0;
     double frameRate = 0;
