@@ -79,6 +79,10 @@ const char* MuxerOf(LONG type)
         return "amv";
     case 31:
         return "mtv";
+    case 49:
+        return "f4v";
+    case 55:
+        return "webm";
     default:
         return nullptr;
     }

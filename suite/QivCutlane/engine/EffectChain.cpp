@@ -3,9 +3,11 @@
 #include "platform/win/WinString.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
@@ -14,11 +16,15 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <numbers>
+#include <sstream>
 
 namespace Qiv {
 
@@ -279,10 +285,14 @@ using FilterText = std::function<std::string(const EffectElement&, int w, int h)
 // Own per-pixel code: from src into dst (BGRA of one size) at t ms from the effect's begin.
 using OwnCode = std::function<void(const EffectElement&, const Bgra& src, Bgra& dst, double t)>;
 
+// A filter graph text that changes with the time t ms from the effect's begin.
+using TimedFilterText = std::function<std::string(const EffectElement&, int w, int h, double t)>;
+
 struct VideoEffect
 {
     FilterText filter;
     OwnCode own;
+    TimedFilterText timed;
 };
 
 std::string Repeat(const std::string& filter, int times)
@@ -310,6 +320,409 @@ std::string Convolution(const std::string& matrix, const std::string& rdiv, doub
 unsigned Color(const EffectElement& e, const char* key, unsigned fallback)
 {
     return static_cast<unsigned>(e.Number(key, fallback)) & 0xFFFFFFu; // 0x00BBGGRR
+}
+
+// ---- Drawn shapes ---------------------------------------------------------------------------
+
+enum class Drawn
+{
+    Rectangle,
+    InvRectangle,
+    Ellipse,
+    InvEllipse,
+    Line,
+    Polyline,
+    Bezier, // cubic pieces: a start, then two control points and an end for each piece
+    Polygon,
+    Sector, // a ring's part: "radiusratio" is the inner radius against the outer
+    Pie,
+};
+
+double Distance(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+    const double u = len > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len, 0.0, 1.0) : 0.0;
+    return std::hypot(px - ax - u * dx, py - ay - u * dy);
+}
+
+// Draws a shape of the image-paint commands over the picture. Coordinates are in "metric" (1
+// percent, 3 (without the attribute) fractions of the picture's size, any other pixels). The brush fills the
+// shape when "solid" is 1 ("brush-color1" 0x00BBGGRR, "brush-alpha1" 0..255); the pen draws its outline when
+// the element has a "pen-color" and its "pen-alpha" is not 0 ("pen-size" in pixels). An element with neither
+// fills with "color". Edges are smoothed over one pixel.
+void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
+{
+    const int metric = static_cast<int>(e.Number("metric", 3));
+    const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
+    const double sy = metric == 1 ? src.height * 0.01 : metric == 3 ? src.height : 1;
+    const bool hasPen = e.attributes.count("pen-color") && e.Number("pen-alpha", 255) > 0;
+    const bool lineLike = kind == Drawn::Line || kind == Drawn::Polyline || kind == Drawn::Bezier;
+    bool fill = !lineLike && e.Number("solid", 0) != 0;
+    unsigned color = Color(e, "brush-color1", 0);
+    double alpha = std::clamp(e.Number("brush-alpha1", 255), 0.0, 255.0) / 255;
+    if (hasPen) {
+        fill = false;
+        color = Color(e, "pen-color", 0);
+        alpha = std::clamp(e.Number("pen-alpha", 255), 0.0, 255.0) / 255;
+    } else if (!fill && !e.attributes.count("solid") && !lineLike) {
+        fill = true; // the plain form: a shape filled with "color"
+        color = Color(e, "color", 0xFFFFFF);
+    }
+    const double pen = hasPen || lineLike ? std::max(1.0, e.Number("pen-size", 1)) : 0;
+    const double l = e.Number("left", 0) * sx, t = e.Number("top", 0) * sy;
+    const double r = e.Number("right", 0) * sx, b = e.Number("bottom", 0) * sy;
+    const double cx = (l + r) / 2, cy = (t + b) / 2, rx = std::abs(r - l) / 2, ry = std::abs(b - t) / 2;
+    std::vector<double> points;
+    if (kind == Drawn::Line) {
+        points = {e.Number("x1", 0) * sx, e.Number("y1", 0) * sy, e.Number("x2", 0) * sx,
+                  e.Number("y2", 0) * sy};
+    } else if (kind == Drawn::Polyline || kind == Drawn::Polygon || kind == Drawn::Bezier) {
+        std::istringstream in(e.Text("points"));
+        in.imbue(std::locale::classic());
+        for (double v = 0; in >> v;) {
+            points.push_back(points.size() % 2 ? v * sy : v * sx);
+        }
+        points.resize(points.size() / 2 * 2);
+    }
+    if (kind == Drawn::Bezier) {
+        // Each piece laid out as 32 straight steps; points after the last whole piece are left.
+        std::vector<double> path;
+        for (size_t i = 0; i + 7 < points.size(); i += 6) {
+            const double* q = points.data() + i;
+            for (int k = path.empty() ? 0 : 1; k <= 32; ++k) {
+                const double u = k / 32.0, a = (1 - u) * (1 - u) * (1 - u), b2 = 3 * u * (1 - u) * (1 - u),
+                             c = 3 * u * u * (1 - u), d = u * u * u;
+                path.push_back(a * q[0] + b2 * q[2] + c * q[4] + d * q[6]);
+                path.push_back(a * q[1] + b2 * q[3] + c * q[5] + d * q[7]);
+            }
+        }
+        points = std::move(path);
+    }
+    const double start = e.Number("startangle", 0),
+                 sweep = std::clamp(e.Number("sweepangle", 360), -360.0, 360.0);
+    const double inner = kind == Drawn::Sector ? std::clamp(e.Number("radiusratio", 0), 0.0, 1.0) : 0.0;
+    // The signed distance of a point to the shape's edge: below 0 inside.
+    auto edge = [&](double x, double y) {
+        switch (kind) {
+        case Drawn::Rectangle:
+        case Drawn::InvRectangle: {
+            const double dx = std::abs(x - cx) - rx, dy = std::abs(y - cy) - ry;
+            return dx > 0 || dy > 0 ? std::hypot(std::max(dx, 0.0), std::max(dy, 0.0)) : std::max(dx, dy);
+        }
+        case Drawn::Ellipse:
+        case Drawn::InvEllipse:
+        case Drawn::Sector:
+        case Drawn::Pie: {
+            if (rx <= 0 || ry <= 0) {
+                return 1e9;
+            }
+            const double n = std::hypot((x - cx) / rx, (y - cy) / ry);
+            double d = (n - 1) * std::min(rx, ry);
+            if (kind == Drawn::Sector || kind == Drawn::Pie) {
+                if (inner > 0) {
+                    d = std::max(d, (inner - n) * std::min(rx, ry));
+                }
+                // Angles run clockwise from the x axis, as on a screen whose y grows downward.
+                double a = std::atan2((y - cy) / ry, (x - cx) / rx) * 180 / std::numbers::pi - start;
+                if (sweep < 0) {
+                    a = -a;
+                }
+                a = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+                if (a > std::abs(sweep)) {
+                    const double to = std::min(a - std::abs(sweep), 360 - a) * std::numbers::pi / 180;
+                    d = std::max(d, std::sin(std::min(to, std::numbers::pi / 2)) * n * std::min(rx, ry));
+                }
+            }
+            return d;
+        }
+        default: {
+            double nearest = 1e9;
+            const size_t n = points.size() / 2;
+            const size_t segments = kind == Drawn::Polygon ? n : (n ? n - 1 : 0);
+            bool in = false;
+            for (size_t i = 0; i < segments; ++i) {
+                const size_t j = (i + 1) % n;
+                nearest = std::min(nearest, Distance(x, y, points[2 * i], points[2 * i + 1], points[2 * j],
+                                                     points[2 * j + 1]));
+                const double yi = points[2 * i + 1], yj = points[2 * j + 1];
+                if (kind == Drawn::Polygon && (yi > y) != (yj > y) &&
+                    x < (points[2 * j] - points[2 * i]) * (y - yi) / (yj - yi) + points[2 * i]) {
+                    in = !in;
+                }
+            }
+            return in ? -nearest : nearest;
+        }
+        }
+    };
+    const bool inverse = kind == Drawn::InvRectangle || kind == Drawn::InvEllipse;
+    uint8_t bgr[3] = {static_cast<uint8_t>((color >> 16) & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
+                      static_cast<uint8_t>(color & 0xFF)};
+    for (int y = 0; y < src.height; ++y) {
+        for (int x = 0; x < src.width; ++x) {
+            const double d = edge(x + 0.5, y + 0.5);
+            double cover = 0;
+            if (fill) {
+                cover = std::clamp(0.5 - (inverse ? -d : d), 0.0, 1.0);
+            }
+            if (pen > 0) {
+                cover = std::max(cover, std::clamp(pen / 2 + 0.5 - std::abs(d), 0.0, 1.0));
+            }
+            const uint8_t* p = src.data + y * src.stride + x * 4;
+            uint8_t* q = dst.At(x, y);
+            const double w = cover * alpha;
+            for (int c = 0; c < 3; ++c) {
+                q[c] = static_cast<uint8_t>(std::lround(p[c] + (bgr[c] - p[c]) * w));
+            }
+            q[3] = p[3];
+        }
+    }
+}
+
+// A picture file decoded to BGRA (its first picture), kept while the file stays the same: the
+// commands that draw it run on every frame.
+struct FilePicture
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+};
+
+std::shared_ptr<const FilePicture> LoadPicture(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string,
+                    std::pair<std::filesystem::file_time_type, std::shared_ptr<const FilePicture>>>
+        cache;
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed)) {
+        return {};
+    }
+    const auto stamp = std::filesystem::last_write_time(path, failed);
+    {
+        std::lock_guard lock(mutex);
+        auto found = cache.find(path);
+        if (found != cache.end() && found->second.first == stamp) {
+            return found->second.second;
+        }
+    }
+    auto picture = std::make_shared<FilePicture>();
+    AVFormatContext* format = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (avformat_open_input(&format, url.c_str(), nullptr, &options) >= 0 &&
+        avformat_find_stream_info(format, nullptr) >= 0) {
+        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* decoder =
+            stream >= 0 ? avcodec_find_decoder(format->streams[stream]->codecpar->codec_id) : nullptr;
+        codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+        bool got = false;
+        if (codec && avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
+            avcodec_open2(codec, decoder, nullptr) >= 0) {
+            while (!got && av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0) {
+                    got = avcodec_receive_frame(codec, frame) >= 0;
+                }
+                av_packet_unref(packet);
+            }
+            if (!got && avcodec_send_packet(codec, nullptr) >= 0) {
+                got = avcodec_receive_frame(codec, frame) >= 0;
+            }
+        }
+        SwsContext* sws =
+            got ? sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                 frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr,
+                                 nullptr)
+                : nullptr;
+        if (sws) {
+            picture->width = frame->width;
+            picture->height = frame->height;
+            picture->bgra.resize(static_cast<size_t>(frame->width) * frame->height * 4);
+            uint8_t* out[4] = {picture->bgra.data(), nullptr, nullptr, nullptr};
+            int stride[4] = {frame->width * 4, 0, 0, 0};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, out, stride);
+            // A picture without its own alpha (YUV, RGB) is opaque.
+            const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+            if (d && !(d->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+                for (size_t i = 3; i < picture->bgra.size(); i += 4) {
+                    picture->bgra[i] = 255;
+                }
+            }
+            sws_freeContext(sws);
+        }
+    }
+    av_dict_free(&options);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    if (picture->bgra.empty()) {
+        return {};
+    }
+    std::lock_guard lock(mutex);
+    if (cache.size() > 16) {
+        cache.clear();
+    }
+    cache[path] = {stamp, picture};
+    return picture;
+}
+
+// Draws the picture file "filepath" into its box, mixed by its own alpha and "alpha" (0..255).
+// "ImagePaint-DrawImageFromFile" takes the whole picture into "left", "top", "right", "bottom"
+// (in "metric", as the shapes); "-DrawImageFromFileEx" the part "src-x", "src-y", "src-width",
+// "src-height" of the picture (in "src-metric", of the picture's size; no width or height: the
+// whole) into "dst-x", "dst-y", "dst-width", "dst-height" (in "dst-metric"). The
+// picture is stretched over the box, or fitted into it with its shape kept ("scaletype" 0x110),
+// or fills it cut at the sides (0x1110). A file that cannot be read draws nothing.
+void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst, bool extended)
+{
+    for (int y = 0; y < src.height; ++y) {
+        std::copy_n(src.data + y * src.stride, src.width * 4, dst.At(0, y));
+    }
+    const std::shared_ptr<const FilePicture> picture = LoadPicture(e.Text("filepath"));
+    if (!picture) {
+        return;
+    }
+    auto units = [](int metric, int w, int h, double& ux, double& uy) {
+        ux = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
+        uy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
+    };
+    double sx = 1, sy = 1;
+    double l = 0, t = 0, r = 0, b = 0;                                // in the frame
+    double u0 = 0, v0 = 0, u1 = picture->width, v1 = picture->height; // in the picture
+    if (extended) {
+        units(static_cast<int>(e.Number("dst-metric", 3)), src.width, src.height, sx, sy);
+        l = e.Number("dst-x", 0) * sx;
+        t = e.Number("dst-y", 0) * sy;
+        r = l + e.Number("dst-width", src.width / sx) * sx;
+        b = t + e.Number("dst-height", src.height / sy) * sy;
+        double px = 1, py = 1;
+        const int sourceMetric = static_cast<int>(e.Number("src-metric", 3));
+        units(sourceMetric, picture->width, picture->height, px, py);
+        const double w = e.Number("src-width", 0) * px, h = e.Number("src-height", 0) * py;
+        if (w > 0 && h > 0) {
+            u0 = std::clamp(e.Number("src-x", 0) * px, 0.0, picture->width - 1.0);
+            v0 = std::clamp(e.Number("src-y", 0) * py, 0.0, picture->height - 1.0);
+            u1 = std::min<double>(picture->width, u0 + w);
+            v1 = std::min<double>(picture->height, v0 + h);
+        }
+    } else {
+        units(static_cast<int>(e.Number("metric", 3)), src.width, src.height, sx, sy);
+        l = e.Number("left", 0) * sx;
+        t = e.Number("top", 0) * sy;
+        r = e.Number("right", src.width / sx) * sx;
+        b = e.Number("bottom", src.height / sy) * sy;
+    }
+    if (r - l < 1 || b - t < 1 || u1 - u0 <= 0 || v1 - v0 <= 0) {
+        return;
+    }
+    const int scaleType = static_cast<int>(e.Number("scaletype", -1));
+    const double shape = (u1 - u0) / (v1 - v0), boxShape = (r - l) / (b - t);
+    if (scaleType == 0x110) {
+        // The whole part, as large as the box holds, in its middle.
+        const double w = shape > boxShape ? r - l : (b - t) * shape, h = w / shape;
+        l += (r - l - w) / 2;
+        t += (b - t - h) / 2;
+        r = l + w;
+        b = t + h;
+    } else if (scaleType == 0x1110) {
+        // The box filled: the part's middle, cut to the box's shape.
+        const double w = shape > boxShape ? (v1 - v0) * boxShape : u1 - u0, h = w / boxShape;
+        u0 += (u1 - u0 - w) / 2;
+        v0 += (v1 - v0 - h) / 2;
+        u1 = u0 + w;
+        v1 = v0 + h;
+    }
+    const double opacity = std::clamp(e.Number("alpha", 255), 0.0, 255.0) / 255;
+    const Bgra from{const_cast<uint8_t*>(picture->bgra.data()), picture->width * 4, picture->width,
+                    picture->height};
+    for (int y = std::max(0, static_cast<int>(std::floor(t)));
+         y < std::min(src.height, static_cast<int>(std::ceil(b))); ++y) {
+        for (int x = std::max(0, static_cast<int>(std::floor(l)));
+             x < std::min(src.width, static_cast<int>(std::ceil(r))); ++x) {
+            const double u = (x + 0.5 - l) / (r - l), v = (y + 0.5 - t) / (b - t);
+            if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+                continue;
+            }
+            uint8_t p[4];
+            Sample(from, u0 + u * (u1 - u0) - 0.5, v0 + v * (v1 - v0) - 0.5, p);
+            const double w = opacity * p[3] / 255;
+            uint8_t* q = dst.At(x, y);
+            for (int c = 0; c < 3; ++c) {
+                q[c] = static_cast<uint8_t>(std::lround(q[c] + (p[c] - q[c]) * w));
+            }
+        }
+    }
+}
+
+// A text as one value of a filter's options inside a filter graph text: every character but
+// letters and digits taken literally (a backslash before it), for the option parser and then
+// again for the graph parser, so no character of the text ends or splits the value.
+std::string FilterValue(const std::string& text)
+{
+    auto escape = [](const std::string& in) {
+        std::string out;
+        for (char c : in) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out;
+    };
+    return escape(escape(text));
+}
+
+// "ImagePaint-DrawTextSimple" and "-DrawTextInRect": "text" centred in its box ("rect-left" ...
+// or "left" ..., in "metric"), in "font-name" at "font-size" (in the metric's width units),
+// bold and italic as "font-bold" and "font-italic" say, in the brush colour when "solid", else the
+// pen's, else black.
+std::string TextFilter(const EffectElement& e, int w, int h)
+{
+    const std::string text = e.Text("text");
+    if (text.empty()) {
+        return {};
+    }
+    const int metric = static_cast<int>(e.Number("metric", 3));
+    const double sx = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
+    const double sy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
+    auto coordinate = [&](const char* boxed, const char* plain, double fallback) {
+        return e.Number(boxed, e.Number(plain, fallback));
+    };
+    const double l = coordinate("rect-left", "left", 0) * sx, t = coordinate("rect-top", "top", 0) * sy;
+    const double r = coordinate("rect-right", "right", w / sx) * sx;
+    const double b = coordinate("rect-bottom", "bottom", h / sy) * sy;
+    const int size = std::max(1, static_cast<int>(e.Number("font-size", 0.05) * sx));
+    unsigned color = 0;
+    double alpha = 1;
+    if (e.Number("solid", 0) != 0) {
+        color = Color(e, "brush-color1", 0);
+        alpha = std::clamp(e.Number("brush-alpha1", 255), 0.0, 255.0) / 255;
+    } else if (e.attributes.count("pen-color")) {
+        color = Color(e, "pen-color", 0);
+        alpha = std::clamp(e.Number("pen-alpha", 255), 0.0, 255.0) / 255;
+    }
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%02X%02X%02X@%.3f", color & 0xFF, (color >> 8) & 0xFF,
+                  (color >> 16) & 0xFF, alpha);
+    std::string font = e.Text("font-name", "DejaVu Sans");
+    if (e.Number("font-bold", 0) != 0) {
+        font += ":weight=bold";
+    }
+    if (e.Number("font-italic", 0) != 0) {
+        font += ":slant=italic";
+    }
+    return "drawtext=font=" + FilterValue(font) + ":text=" + FilterValue(text) +
+           ":expansion=none:fontsize=" + std::to_string(size) + ":fontcolor=" + hex +
+           ":x=" + Fixed((l + r) / 2) + "-tw/2:y=" + Fixed((t + b) / 2) + "-th/2";
+}
+
+OwnCode Painter(Drawn kind)
+{
+    return
+        [kind](const EffectElement& e, const Bgra& src, Bgra& dst, double) { PaintShape(e, src, dst, kind); };
 }
 
 const std::map<std::string, VideoEffect>& VideoEffects()
@@ -560,6 +973,140 @@ const std::map<std::string, VideoEffect>& VideoEffects()
                   }
               }
           }}},
+        {"ImageTransform-EffectShapeMosaic",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Cells of "size" pixels, each a shape ("shape" 0 a circle, 1 a diamond) of the
+              // cell's mean colour on "backcolor".
+              const int size = static_cast<int>(std::clamp(e.Number("size", 12), 2.0, 256.0));
+              const int shape = static_cast<int>(e.Number("shape", 0));
+              const unsigned back = Color(e, "backcolor", 0);
+              const uint8_t backBgr[3] = {static_cast<uint8_t>((back >> 16) & 0xFF),
+                                          static_cast<uint8_t>((back >> 8) & 0xFF), static_cast<uint8_t>(back & 0xFF)};
+              for (int cy = 0; cy < src.height; cy += size) {
+                  for (int cx = 0; cx < src.width; cx += size) {
+                      const int w = std::min(size, src.width - cx), h = std::min(size, src.height - cy);
+                      double sum[3] = {};
+                      for (int y = cy; y < cy + h; ++y) {
+                          for (int x = cx; x < cx + w; ++x) {
+                              for (int c = 0; c < 3; ++c) {
+                                  sum[c] += src.data[y * src.stride + x * 4 + c];
+                              }
+                          }
+                      }
+                      for (int y = cy; y < cy + h; ++y) {
+                          for (int x = cx; x < cx + w; ++x) {
+                              const double dx = (x - cx + 0.5) / size - 0.5, dy = (y - cy + 0.5) / size - 0.5;
+                              const bool in = shape == 1 ? std::abs(dx) + std::abs(dy) <= 0.5
+                                                         : dx * dx + dy * dy <= 0.25;
+                              uint8_t* q = dst.At(x, y);
+                              for (int c = 0; c < 3; ++c) {
+                                  q[c] = in ? static_cast<uint8_t>(std::lround(sum[c] / (w * h))) : backBgr[c];
+                              }
+                              q[3] = src.data[y * src.stride + x * 4 + 3];
+                          }
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectCanvas",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // The picture on a woven canvas: threads "size" pixels apart lighten and darken it
+              // by up to "level" percent, crossing over and under one another.
+              const double level = std::clamp(e.Number("level", 30), 0.0, 100.0) / 100;
+              const double size = std::clamp(e.Number("size", 4), 2.0, 64.0);
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const double u = std::sin(2 * std::numbers::pi * (x + 0.5) / size);
+                      const double v = std::sin(2 * std::numbers::pi * (y + 0.5) / size);
+                      const double weave = (u * v + 0.5 * (std::abs(u) - std::abs(v))) / 1.5;
+                      const double factor = 1 + level * weave;
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      for (int c = 0; c < 3; ++c) {
+                          q[c] = static_cast<uint8_t>(std::clamp(std::lround(p[c] * factor), 0L, 255L));
+                      }
+                      q[3] = p[3];
+                  }
+              }
+          }}},
+        {"ImageTransform-TransformBrokenGlass",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              // Shards around points scattered one in each square of "size" pixels, each shard
+              // shifted by up to "shift" pixels its own way, with dark cracks between them.
+              const double size = std::clamp(e.Number("size", 40), 4.0, 1024.0);
+              const double shift = std::clamp(e.Number("shift", 6), 0.0, 256.0);
+              auto seed = [&](int i, int j, double& sx, double& sy) {
+                  sx = (i + 0.15 + 0.7 * Hash(uint32_t(i + 4096), uint32_t(j + 4096), 11)) * size;
+                  sy = (j + 0.15 + 0.7 * Hash(uint32_t(i + 4096), uint32_t(j + 4096), 12)) * size;
+              };
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      const int ci = static_cast<int>(std::floor(x / size)), cj = static_cast<int>(std::floor(y / size));
+                      double best = 1e18, second = 1e18;
+                      int bi = ci, bj = cj;
+                      for (int j = cj - 1; j <= cj + 1; ++j) {
+                          for (int i = ci - 1; i <= ci + 1; ++i) {
+                              double sx = 0, sy = 0;
+                              seed(i, j, sx, sy);
+                              const double d = std::hypot(x + 0.5 - sx, y + 0.5 - sy);
+                              if (d < best) {
+                                  second = best;
+                                  best = d;
+                                  bi = i;
+                                  bj = j;
+                              } else if (d < second) {
+                                  second = d;
+                              }
+                          }
+                      }
+                      const double ox = (Hash(uint32_t(bi + 4096), uint32_t(bj + 4096), 13) * 2 - 1) * shift;
+                      const double oy = (Hash(uint32_t(bi + 4096), uint32_t(bj + 4096), 14) * 2 - 1) * shift;
+                      uint8_t* q = dst.At(x, y);
+                      Sample(src, x - ox, y - oy, q);
+                      if (second - best < 1.0) {
+                          q[0] = q[1] = q[2] = 0; // the crack between two shards
+                      }
+                  }
+              }
+          }}},
+        {"ImageTransform-EffectParticles",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              // "count" round particles of "size" pixels' radius and "color", each starting at its
+              // own place and drifting its own way at up to "speed" pixels a second, wrapping at
+              // the edges.
+              const int count = static_cast<int>(std::clamp(e.Number("count", 50), 0.0, 10000.0));
+              const double radius = std::clamp(e.Number("size", 2), 0.5, 64.0);
+              const double speed = std::clamp(e.Number("speed", 40), 0.0, 10000.0);
+              const unsigned color = Color(e, "color", 0xFFFFFF);
+              const uint8_t bgr[3] = {static_cast<uint8_t>((color >> 16) & 0xFF),
+                                      static_cast<uint8_t>((color >> 8) & 0xFF), static_cast<uint8_t>(color & 0xFF)};
+              for (int y = 0; y < src.height; ++y) {
+                  std::copy_n(src.data + y * src.stride, src.width * 4, dst.At(0, y));
+              }
+              const double w = src.width, h = src.height;
+              for (int n = 0; n < count; ++n) {
+                  const double angle = Hash(uint32_t(n), 21) * 2 * std::numbers::pi;
+                  const double v = speed * (0.5 + 0.5 * Hash(uint32_t(n), 22)) * t / 1000;
+                  const double px = std::fmod(std::fmod(Hash(uint32_t(n), 23) * w + std::cos(angle) * v, w) + w, w);
+                  const double py = std::fmod(std::fmod(Hash(uint32_t(n), 24) * h + std::sin(angle) * v, h) + h, h);
+                  for (int y = std::max(0, static_cast<int>(py - radius - 1));
+                       y <= std::min(src.height - 1, static_cast<int>(py + radius + 1)); ++y) {
+                      for (int x = std::max(0, static_cast<int>(px - radius - 1));
+                           x <= std::min(src.width - 1, static_cast<int>(px + radius + 1)); ++x) {
+                          const double cover =
+                              std::clamp(radius + 0.5 - std::hypot(x + 0.5 - px, y + 0.5 - py), 0.0, 1.0);
+                          uint8_t* q = dst.At(x, y);
+                          for (int c = 0; c < 3; ++c) {
+                              q[c] = static_cast<uint8_t>(std::lround(q[c] + (bgr[c] - q[c]) * cover));
+                          }
+                      }
+                  }
+              }
+          }}},
         {"ImageTransform-EffectNewsprint",
          {{},
           [](E e, const Bgra& src, Bgra& dst, double) {
@@ -689,6 +1236,26 @@ const std::map<std::string, VideoEffect>& VideoEffects()
                   }
               }
           }}},
+        // A sharp horizontal band ("position" 0..1 its middle, "size" 0..1 its height) with the
+        // picture blurred ("radius") beyond it, the blur growing over a band's half-height.
+        {"ImageTransform-EffectTiltShift", {[](E e, int, int) {
+             const double position = std::clamp(e.Number("position", 0.5), 0.0, 1.0);
+             const double half = std::clamp(e.Number("size", 0.3), 0.02, 1.0) / 2;
+             return "split[a][b];[b]gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 6), 0.1, 64.0)) +
+                    "[c];[a][c]blend=all_expr='A+(B-A)*clip((abs((Y+0.5)/H-" + Fixed(position) + ")-" +
+                    Fixed(half) + ")/" + Fixed(half) + ",0,1)'";
+         }}},
+        // The picture made smaller ("scale" 0.1..1) in the middle of its own blurred copy
+        // ("radius"), which fills the frame around it.
+        {"ImageTransform-TransformFillBackground", {[](E e, int w, int h) {
+             const double scale = std::clamp(e.Number("scale", 0.8), 0.1, 1.0);
+             const int sw = std::max(2, static_cast<int>(w * scale) / 2 * 2);
+             const int sh = std::max(2, static_cast<int>(h * scale) / 2 * 2);
+             return "split[a][b];[b]gblur=sigma=" + Fixed(std::clamp(e.Number("radius", 20), 0.1, 64.0)) +
+                    "[bg];[a]scale=" + std::to_string(sw) + ":" + std::to_string(sh) +
+                    "[fg];[bg][fg]overlay=x=" + std::to_string((w - sw) / 2 / 2 * 2) +
+                    ":y=" + std::to_string((h - sh) / 2 / 2 * 2);
+         }}},
         {"ImageTransform-EffectVignette", {[](E e, int, int) {
              return "vignette=angle=" +
                     Fixed(std::clamp(e.Number("angle", 36), 0.0, 90.0) * std::numbers::pi / 180);
@@ -900,16 +1467,44 @@ const std::map<std::string, VideoEffect>& VideoEffects()
              return "drawbox=x=0:y=0:w=iw:h=ih:color=" + std::string(hex) +
                     ":t=" + std::to_string(static_cast<int>(std::clamp(e.Number("width", 8), 1.0, 4096.0)));
          }}},
-        {"ImagePaint-DrawRectangle", {[](E e, int, int) {
-             const unsigned c = Color(e, "color", 0xFFFFFF);
-             char hex[16];
-             std::snprintf(hex, sizeof hex, "0x%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-             auto n = [&](const char* key) { return std::to_string(static_cast<int>(e.Number(key, 0))); };
-             return "drawbox=x=" + n("left") + ":y=" + n("top") +
-                    ":w=" + std::to_string(static_cast<int>(e.Number("right", 0) - e.Number("left", 0))) +
-                    ":h=" + std::to_string(static_cast<int>(e.Number("bottom", 0) - e.Number("top", 0))) +
-                    ":color=" + hex + ":t=fill";
-         }}},
+        {"ImagePaint-DrawRectangle", {{}, Painter(Drawn::Rectangle)}},
+        {"ImagePaint-DrawInvRectangle", {{}, Painter(Drawn::InvRectangle)}},
+        {"ImagePaint-DrawEllipse", {{}, Painter(Drawn::Ellipse)}},
+        {"ImagePaint-DrawInvEllipse", {{}, Painter(Drawn::InvEllipse)}},
+        {"ImagePaint-DrawLine", {{}, Painter(Drawn::Line)}},
+        {"ImagePaint-DrawPolyline", {{}, Painter(Drawn::Polyline)}},
+        {"ImagePaint-DrawPolygon", {{}, Painter(Drawn::Polygon)}},
+        {"ImagePaint-DrawBezierCurve", {{}, Painter(Drawn::Bezier)}},
+        {"ImagePaint-DrawSector", {{}, Painter(Drawn::Sector)}},
+        {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
+        {"ImagePaint-DrawTextSimple", {TextFilter}},
+        // The text of a drawn text written letter by letter, "speed" letters a second from the
+        // effect's begin.
+        {"ImageTransform-EffectWritingText",
+         {{},
+          {},
+          [](E e, int w, int h, double t) {
+              const std::string text = e.Text("text");
+              const double speed = std::clamp(e.Number("speed", 10), 0.1, 1000.0);
+              size_t letters = static_cast<size_t>(std::max(0.0, t) * speed / 1000);
+              // Whole UTF-8 characters: a byte 10xxxxxx continues the one before it.
+              size_t end = 0;
+              while (end < text.size() && letters > 0) {
+                  ++end;
+                  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                      ++end;
+                  }
+                  --letters;
+              }
+              EffectElement shown = e;
+              shown.attributes["text"] = text.substr(0, end);
+              return TextFilter(shown, w, h);
+          }}},
+        {"ImagePaint-DrawTextInRect", {TextFilter}},
+        {"ImagePaint-DrawImageFromFile",
+         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, false); }}},
+        {"ImagePaint-DrawImageFromFileEx",
+         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, true); }}},
     };
     return table;
 }
@@ -1226,8 +1821,11 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
             continue;
         }
         std::string text;
-        if (step.effect->filter) {
-            text = step.effect->filter(step.element, current->width, current->height);
+        if (step.effect->filter || step.effect->timed) {
+            const double local = step.element.timing.timed ? t - step.element.timing.beginMs : t;
+            text = step.effect->timed
+                       ? step.effect->timed(step.element, current->width, current->height, local)
+                       : step.effect->filter(step.element, current->width, current->height);
             if (text.empty() || text == "null") {
                 continue;
             }
@@ -1242,8 +1840,8 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
             break;
         }
         FramePtr before = strength < 1 ? Clone(current.get()) : nullptr;
-        ok = step.effect->filter ? s.RunFilter(step.graph, text, current, error)
-                                 : s.RunOwn(step, current, t, error);
+        ok = step.effect->filter || step.effect->timed ? s.RunFilter(step.graph, text, current, error)
+                                                       : s.RunOwn(step, current, t, error);
         if (!ok) {
             break;
         }

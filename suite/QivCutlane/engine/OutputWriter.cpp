@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -121,6 +122,9 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
             if (!has420) {
                 video_->pix_fmt = codec->pix_fmts[0];
             }
+        }
+        if (!settings.videoPixelFormat.empty()) {
+            video_->pix_fmt = av_get_pix_fmt(settings.videoPixelFormat.c_str());
         }
         if (settings.videoBitrate > 0) {
             video_->bit_rate = settings.videoBitrate;

@@ -38,7 +38,8 @@ public:
         std::vector<std::pair<std::string, std::string>> containerOptions;
         std::vector<std::pair<std::string, std::string>> videoOptions;
         std::vector<std::pair<std::string, std::string>> audioOptions;
-        int maxDelay = -1; // the muxer's time ahead of the clock in microseconds; -1: its default
+        std::string videoPixelFormat; // the encoder's picture format; empty: 4:2:0 or its first
+        int maxDelay = -1;            // the muxer's time ahead of the clock in microseconds; -1: its default
     };
 
     OutputWriter();

@@ -45,20 +45,35 @@ struct Container
 bool ContainerFor(int fileType, const std::u16string& destination, Container& out)
 {
     static const std::map<int, Container> byType = {
-        {1, {"avi", "mpeg4", "libmp3lame"}}, {2, {"mpeg", "mpeg2video", "mp2"}},
-        {12, {"mpeg", "mpeg2video", "mp2"}}, {3, {"asf", "wmv2", "wmav2"}},
-        {4, {"rm", "rv20", "ac3"}},          {5, {"mov", "libx264", "aac"}},
-        {14, {"mov", "libx264", "aac"}},     {15, {"3gp", "libx264", "aac"}},
-        {16, {"3gp", "mpeg4", "aac"}},       {17, {"3gp", "libx264", "aac"}},
-        {18, {"3g2", "libx264", "aac"}},     {19, {"mp4", "libx264", "aac"}},
-        {20, {"mp4", "libx264", "aac"}},     {21, {"mp4", "libx264", "aac"}},
-        {22, {"mp4", "libx264", "aac"}},     {23, {"mp4", "libx264", "aac"}},
-        {24, {"ipod", nullptr, "aac"}},      {7, {"swf", "flv", "libmp3lame"}},
-        {10, {"flv", "flv", "libmp3lame"}},  {49, {"f4v", "libx264", "aac"}},
-        {8, {"matroska", "libx264", "aac"}}, {11, {"dvd", "mpeg2video", "ac3", Disc::Dvd}},
-        {26, {"mpegts", "libx264", "aac"}},  {27, {"mpegts", "libx264", "ac3", Disc::BluRay}},
-        {28, {"mpegts", "libx264", "aac"}},  {29, {"amv", "amv", "adpcm_ima_amv"}},
-        {50, {"gif", "gif", nullptr}},       {55, {"webm", "libvpx", "libvorbis"}},
+        {1, {"avi", "mpeg4", "libmp3lame"}},
+        {2, {"mpeg", "mpeg2video", "mp2"}},
+        {12, {"mpeg", "mpeg2video", "mp2"}},
+        {3, {"asf", "wmv2", "wmav2"}},
+        {4, {"rm", "rv20", "ac3"}},
+        {5, {"mov", "libx264", "aac"}},
+        {6, {"dv", "dvvideo", "pcm_s16le"}},
+        {14, {"mov", "libx264", "aac"}},
+        {15, {"3gp", "libx264", "aac"}},
+        {16, {"3gp", "mpeg4", "aac"}},
+        {17, {"3gp", "libx264", "aac"}},
+        {18, {"3g2", "libx264", "aac"}},
+        {19, {"mp4", "libx264", "aac"}},
+        {20, {"mp4", "libx264", "aac"}},
+        {21, {"mp4", "libx264", "aac"}},
+        {22, {"mp4", "libx264", "aac"}},
+        {23, {"mp4", "libx264", "aac"}},
+        {24, {"ipod", nullptr, "aac"}},
+        {7, {"swf", "flv", "libmp3lame"}},
+        {10, {"flv", "flv", "libmp3lame"}},
+        {49, {"f4v", "libx264", "aac"}},
+        {8, {"matroska", "libx264", "aac"}},
+        {11, {"dvd", "mpeg2video", "ac3", Disc::Dvd}},
+        {26, {"mpegts", "libx264", "aac"}},
+        {27, {"mpegts", "libx264", "ac3", Disc::BluRay}},
+        {28, {"mpegts", "libx264", "aac"}},
+        {29, {"amv", "amv", "adpcm_ima_amv"}},
+        {50, {"gif", "gif", nullptr}},
+        {55, {"webm", "libvpx", "libvorbis"}},
     };
     auto found = byType.find(fileType);
     if (found != byType.end()) {
@@ -72,7 +87,7 @@ bool ContainerFor(int fileType, const std::u16string& destination, Container& ou
     static const std::map<std::string, int> byExtension = {
         {".mp4", 19}, {".m4v", 23}, {".mov", 5},  {".mkv", 8},   {".avi", 1},  {".mpg", 2},   {".mpeg", 2},
         {".wmv", 3},  {".flv", 10}, {".ts", 28},  {".m2ts", 26}, {".m4a", 24}, {".gif", 50},  {".rm", 4},
-        {".swf", 7},  {".f4v", 49}, {".3gp", 15}, {".3g2", 18},  {".amv", 29}, {".webm", 55},
+        {".swf", 7},  {".f4v", 49}, {".3gp", 15}, {".3g2", 18},  {".amv", 29}, {".webm", 55}, {".dv", 6},
     };
     std::string extension =
         Platform::Utf16ToUtf8(Platform::ToLower(std::filesystem::path(destination).extension().u16string()));
@@ -128,6 +143,16 @@ void FitToContainer(const Container& container, OutputWriter::Settings& settings
         settings.videoOptions = {{"x264-params", "bluray-compat=1"}};
         // 192-byte source packets, as the file name of a Blu-ray stream would choose.
         settings.containerOptions = {{"mpegts_m2ts_mode", "1"}};
+    } else if (muxer == "dv") {
+        // DV: PAL (720x576, 25 a second, 4:2:0) or NTSC (720x480, 29.97, 4:1:1), with 16-bit
+        // stereo sound at 48 kHz.
+        const bool pal = std::abs(frameRate - 25.0) <= std::abs(frameRate - 30000.0 / 1001.0);
+        frameRate = pal ? 25.0 : 30000.0 / 1001.0;
+        settings.width = 720;
+        settings.height = pal ? 576 : 480;
+        settings.videoPixelFormat = pal ? "yuv420p" : "yuv411p";
+        settings.sampleRate = 48000;
+        settings.channels = 2;
     } else if (muxer == "amv") {
         // The sound of one picture is one block of whole samples: 22050 Hz mono at a rate
         // that divides it.
@@ -288,6 +313,16 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     OutputWriter::Settings settings;
     settings.container = container.muxer;
     settings.videoCodec = withPicture ? container.video : "";
+    // The containers that hold either take the profile's choice of MPEG-4 Part 2 or H.264.
+    const std::string muxer = container.muxer;
+    if (withPicture && (muxer == "avi" || muxer == "mov" || muxer == "mp4" || muxer == "matroska" ||
+                        muxer == "3gp" || muxer == "3g2")) {
+        if (job.video.formatClass == "CQivMPEG4VideoFormat") {
+            settings.videoCodec = "mpeg4";
+        } else if (job.video.formatClass == "CQivH264VideoFormat") {
+            settings.videoCodec = "libx264";
+        }
+    }
     settings.audioCodec = withSound ? container.audio : "";
     settings.width = std::max(2, (job.video.width > 0 ? job.video.width : 320) / 2 * 2);
     settings.height = std::max(2, (job.video.height > 0 ? job.video.height : 240) / 2 * 2);
@@ -297,6 +332,10 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
     settings.audioBitrate = job.audio.bitrate;
     double frameRate = job.video.frameRate > 0 ? job.video.frameRate : 25.0;
     FitToContainer(container, settings, frameRate);
+    if (muxer == "avi" && settings.videoCodec == "libx264") {
+        // An AVI file keeps no presentation times: pictures go in the order they are shown.
+        settings.videoOptions.emplace_back("bf", "0");
+    }
     AVRational fps = av_d2q(frameRate, 1001000);
     settings.fpsNum = fps.num;
     settings.fpsDen = fps.den;

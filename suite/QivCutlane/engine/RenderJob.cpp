@@ -131,6 +131,10 @@ void ReadVideoFormat(const xmlNode* node, RenderVideoFormat& format)
     if (!node) {
         return;
     }
+    std::string formatClass;
+    if (Attr(node, "FormatClass", formatClass) && !formatClass.empty()) {
+        format.formatClass = formatClass;
+    }
     format.width = Clamp(Integer(node, "Width", format.width), 0, 16384);
     format.height = Clamp(Integer(node, "Height", format.height), 0, 16384);
     format.frameRate = std::clamp(Double(node, "FrameRate", format.frameRate), 0.0, 1000.0);
@@ -236,6 +240,24 @@ void ReadPlacement(const xmlNode* e, RenderSource& s)
     p.cropScale = Clamp(Integer(e, "CropScale", 0), 0, 100);
     p.aspectX = Clamp(Integer(e, "CorrectAspectX", 0), -1, 1 << 20);
     p.aspectY = Clamp(Integer(e, "CorrectAspectY", 0), -1, 1 << 20);
+    p.subpictureTrack = Clamp(Integer(e, "SPTrack", -1), -1, 1000);
+    if (const xmlNode* style = Child(e, "SubPictureSetting")) {
+        std::string font;
+        if (Attr(style, "FontName", font) && !font.empty()) {
+            p.fontName = font;
+        }
+        p.fontSize = Clamp(Integer(style, "FontSize", 0), 0, 4096);
+        p.fontColor = static_cast<unsigned>(Integer(style, "Color", -1));
+        p.bold = Integer(style, "FontBold", 0) != 0;
+        p.italic = Integer(style, "FontItalic", 0) != 0;
+        p.underline = Integer(style, "FontUnderline", 0) != 0;
+        p.strikeout = Integer(style, "FontStrikeout", 0) != 0;
+        p.top = Integer(style, "Top", 0) != 0;
+        p.alpha = Clamp(Integer(style, "Alpha", 255), 0, 255);
+        p.contour = Integer(style, "ContourEnabled", 1) != 0;
+        p.contourWidth = Clamp(Integer(style, "ContourWidth", 1), 0, 64);
+        p.contourColor = static_cast<unsigned>(Integer(style, "ContourColor", -16777216));
+    }
     p.stabilize = Integer(e, "Stabilize", 0) != 0;
     if (const xmlNode* settings = Child(e, "StabilizeSettings")) {
         p.stabilizeZoom = std::clamp(Double(settings, "Zoom", p.stabilizeZoom), 1.0, 2.0);

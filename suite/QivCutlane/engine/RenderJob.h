@@ -35,7 +35,7 @@ struct RenderSource
     double crossFadeMs = 0; // overlap with the element before it (0: none)
     // How the picture is fitted into the frame ("ResizeType", "CropScale", "CorrectAspectX/Y",
     // a picture's "CropLeft/Top/Width/Height" and "BackColor", "Stabilize" with its
-    // "StabilizeSettings").
+    // "StabilizeSettings"; the subpicture track "SPTrack" in its "SubPictureSetting").
     PicturePlacement placement;
     // The transition into this element (its "VideoCompose"): its id and attributes. The
     // cross-fade is what every transition renders as.
@@ -51,6 +51,7 @@ struct RenderSource
 
 struct RenderVideoFormat
 {
+    std::string formatClass; // "FormatClass": the profile's codec, as "CQivH264VideoFormat"
     int width = 0;
     int height = 0;
     double frameRate = 0;

@@ -17,6 +17,8 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -185,7 +187,74 @@ struct SourceReader::Graph
         avfilter_inout_free(&outputs);
         return ok;
     }
+
+    // One filter between source and sink, its options set one by one (no text to parse, so a
+    // file name may hold any character).
+    bool MakeOne(const AVFrame* like, AVRational timeBase, const char* name,
+                 const std::vector<std::pair<std::string, std::string>>& options)
+    {
+        graph = avfilter_graph_alloc();
+        const AVFilter* filter = avfilter_get_by_name(name);
+        if (!graph || !filter) {
+            return false;
+        }
+        char args[256];
+        std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
+                      like->width, like->height, like->format, timeBase.num, timeBase.den);
+        AVFilterContext* middle = avfilter_graph_alloc_filter(graph, filter, "middle");
+        if (!middle ||
+            avfilter_graph_create_filter(&in, avfilter_get_by_name("buffer"), "in", args, nullptr, graph) <
+                0 ||
+            avfilter_graph_create_filter(&out, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         graph) < 0) {
+            return false;
+        }
+        for (const auto& [key, value] : options) {
+            if (av_opt_set(middle, key.c_str(), value.c_str(), AV_OPT_SEARCH_CHILDREN) < 0) {
+                return false;
+            }
+        }
+        return avfilter_init_str(middle, nullptr) >= 0 && avfilter_link(in, 0, middle, 0) >= 0 &&
+               avfilter_link(middle, 0, out, 0) >= 0 && avfilter_graph_config(graph, nullptr) >= 0;
+    }
 };
+
+namespace {
+
+// An ASS colour, &HAABBGGRR with AA the transparency, of 0xAARRGGBB and an opacity 0..255.
+std::string AssColor(unsigned argb, int alpha)
+{
+    const int opacity = static_cast<int>(((argb >> 24) & 0xFF) * std::clamp(alpha, 0, 255) / 255);
+    char text[16];
+    std::snprintf(text, sizeof text, "&H%02X%02X%02X%02X", 255 - opacity, argb & 0xFF, (argb >> 8) & 0xFF,
+                  (argb >> 16) & 0xFF);
+    return text;
+}
+
+// The style a text subpicture track is drawn in, for pictures height pixels high (libass sizes
+// fonts on a script 288 rows high). A forced style numbers its alignment the old way: 2 is
+// bottom centre, 6 top centre.
+std::string AssStyle(const PicturePlacement& p, int height)
+{
+    const int pixels = p.fontSize > 0 ? p.fontSize : std::max(8, height / 20);
+    const double size = pixels * 288.0 / std::max(1, height);
+    std::string name;
+    for (char c : p.fontName) {
+        if (c != ',' && c != '\'' && c != '=') {
+            name += c; // the characters that would end the style's field
+        }
+    }
+    auto flag = [](bool b) { return b ? std::string("-1") : std::string("0"); };
+    return "FontName=" + name + ",FontSize=" + std::to_string(size) +
+           ",PrimaryColour=" + AssColor(p.fontColor, p.alpha) +
+           ",OutlineColour=" + AssColor(p.contourColor, p.alpha) +
+           ",BorderStyle=1,Outline=" + std::to_string(p.contour ? std::max(0, p.contourWidth) : 0) +
+           ",Shadow=0,Bold=" + flag(p.bold) + ",Italic=" + flag(p.italic) +
+           ",Underline=" + flag(p.underline) + ",StrikeOut=" + flag(p.strikeout) +
+           ",Alignment=" + (p.top ? "6" : "2");
+}
+
+} // namespace
 
 void ColorYuv(unsigned color, uint8_t& y, uint8_t& u, uint8_t& v)
 {
@@ -208,11 +277,6 @@ void FillPicture(AVFrame* frame, unsigned color)
     }
 }
 
-bool PicturePlacement::Plain() const
-{
-    return resizeType == 1 && !(cropWidth > 0 && cropHeight > 0) && !stabilize;
-}
-
 SourceReader::SourceReader() = default;
 
 double SourceReader::SoundAhead() const
@@ -232,6 +296,7 @@ SourceReader::~SourceReader()
     av_frame_free(&current_);
     av_frame_free(&decoded_);
     stabilizer_.reset();
+    subtitles_.reset();
     if (!motionFile_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(motionFile_, ignored);
@@ -500,11 +565,11 @@ void SourceReader::Place(AVFrame* decoded)
     double localMs = (mediaMs - settings_.startMs) / settings_.speed;
     const PicturePlacement& placement = settings_.placement;
     if (placement.resizeType == 1 && !(placement.cropWidth > 0 && placement.cropHeight > 0) &&
-        decoded->width == settings_.width && decoded->height == settings_.height &&
-        decoded->format == AV_PIX_FMT_YUV420P) {
+        placement.subpictureTrack < 0 && decoded->width == settings_.width &&
+        decoded->height == settings_.height && decoded->format == AV_PIX_FMT_YUV420P) {
         // Already in the output's shape: keep the decoder's picture by reference.
         if (AVFrame* same = av_frame_clone(decoded)) {
-            pictures_.push_back({localMs, same});
+            pictures_.push_back({localMs, WithSubtitles(same, pts)});
         }
         return;
     }
@@ -537,6 +602,7 @@ void SourceReader::Place(AVFrame* decoded)
                                 picture->data[1] + fit.y / 2 * picture->linesize[1] + fit.x / 2,
                                 picture->data[2] + fit.y / 2 * picture->linesize[2] + fit.x / 2, nullptr};
             sws_scale(sws_, source->data, source->linesize, 0, source->height, into, picture->linesize);
+            picture = WithSubtitles(picture, pts);
             pictures_.push_back({localMs, picture});
             picture = nullptr;
         }
@@ -653,6 +719,36 @@ void SourceReader::ReadSound(int count, std::vector<float>& out)
         sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(soundRead_));
         soundRead_ = 0;
     }
+}
+
+AVFrame* SourceReader::WithSubtitles(AVFrame* picture, int64_t pts)
+{
+    if (settings_.placement.subpictureTrack < 0 || !picture) {
+        return picture;
+    }
+    if (!subtitlesTried_) {
+        subtitlesTried_ = true;
+        // Only text tracks are drawn (through libass); the filter refuses a file without one.
+        subtitles_ = std::make_unique<Graph>();
+        if (!subtitles_->MakeOne(picture, format_->streams[videoStream_]->time_base, "subtitles",
+                                 {{"filename", "file:" + Platform::Utf16ToUtf8(settings_.filePath)},
+                                  {"si", std::to_string(settings_.placement.subpictureTrack)},
+                                  {"force_style", AssStyle(settings_.placement, picture->height)}})) {
+            subtitles_.reset();
+        }
+    }
+    if (!subtitles_) {
+        return picture;
+    }
+    picture->pts = pts;
+    AVFrame* drawn = av_frame_alloc();
+    if (drawn && av_buffersrc_add_frame_flags(subtitles_->in, picture, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0 &&
+        av_buffersink_get_frame(subtitles_->out, drawn) >= 0) {
+        av_frame_free(&picture);
+        return drawn;
+    }
+    av_frame_free(&drawn);
+    return picture;
 }
 
 } // namespace Qiv

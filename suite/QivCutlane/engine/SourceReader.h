@@ -46,8 +46,22 @@ struct PicturePlacement
     double stabilizeZoom = 1.05;
     double stabilizeLevel = 0.5;
 
-    // Whether the picture is taken as it is, stretched over the frame.
-    bool Plain() const;
+    // The file's subpicture track drawn over the picture (its subpictureTrack-th subtitle
+    // stream; -1: none), text tracks in this style: font, size in output pixels (0: a twentieth
+    // of the frame's height), colours 0xAARRGGBB with alpha 0..255 over them, contour width.
+    int subpictureTrack = -1;
+    std::string fontName = "Arial";
+    int fontSize = 0;
+    unsigned fontColor = 0xFFFFFFFF;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+    bool top = false;
+    int alpha = 255;
+    bool contour = true;
+    int contourWidth = 1;
+    unsigned contourColor = 0xFF000000;
 };
 
 class SourceReader
@@ -108,6 +122,8 @@ private:
     bool ReadMore();
     double SoundAhead() const; // ms of sound decoded and not yet handed out
     void TakeVideoFrames();
+    // The subpicture track drawn over a fitted picture (of the decoded one's time stamp).
+    AVFrame* WithSubtitles(AVFrame* picture, int64_t pts);
     // Stabilizes (when asked), fits and keeps one decoded picture; nullptr flushes the
     // stabilizer at the end.
     void TakePicture(AVFrame* decoded);
@@ -130,8 +146,10 @@ private:
     SwrContext* swr_ = nullptr;
     struct Graph;
     std::unique_ptr<Graph> stabilizer_;
-    std::string stabilizeFilters_; // the stabilizer's filters, made on the first picture
-    std::string motionFile_;       // the motion found by DetectMotion; removed with the reader
+    std::string stabilizeFilters_;     // the stabilizer's filters, made on the first picture
+    std::string motionFile_;           // the motion found by DetectMotion; removed with the reader
+    std::unique_ptr<Graph> subtitles_; // draws the subpicture track over the fitted pictures
+    bool subtitlesTried_ = false;
     AVFrame* decoded_ = nullptr;
     struct Picture
     {

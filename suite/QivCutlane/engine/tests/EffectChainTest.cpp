@@ -5,6 +5,7 @@
 #include "suite/QivCutlane/engine/Compositor.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
 
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,15 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -236,6 +242,476 @@ TEST(EffectChain, OwnCodeEffectsMatchTheirModel)
             }
         }
         EXPECT_EQ(0, wrong) << dx << "," << dy;
+    }
+}
+
+// The drawn shapes against a model of where each one lies: pixels well inside take the paint
+// (mixed by its alpha), pixels well outside keep the picture; the smoothed edge is not judged.
+TEST(EffectChain, DrawnShapesPaintWhereTheirGeometrySays)
+{
+    const std::string raw = Pattern("bgra");
+    using Attributes = std::map<std::string, std::string>;
+    const Attributes red = {{"solid", "1"}, {"brush-color1", "255"}, {"metric", "0"}};
+    auto with = [](Attributes a, const Attributes& more) {
+        for (const auto& [key, value] : more) {
+            a[key] = value;
+        }
+        return a;
+    };
+    auto near = [](double px, double py, double ax, double ay, double bx, double by) {
+        const double dx = bx - ax, dy = by - ay;
+        const double u = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(px - ax - u * dx, py - ay - u * dy);
+    };
+    // The Bezier piece of the curve case, as 600 points on it.
+    std::vector<double> curve;
+    for (int k = 0; k <= 600; ++k) {
+        const double u = k / 600.0, a = std::pow(1 - u, 3), b = 3 * u * (1 - u) * (1 - u),
+                     c = 3 * u * u * (1 - u), d = u * u * u;
+        curve.push_back(a * 10 + b * 50 + c * 110 + d * 150);
+        curve.push_back(a * 100 + b * 10 + c * 10 + d * 100);
+    }
+    const Attributes box = {{"left", "20"}, {"top", "10"}, {"right", "60"}, {"bottom", "50"}};
+    const Attributes disc = {{"left", "40"}, {"top", "20"}, {"right", "120"}, {"bottom", "100"}};
+    struct Case
+    {
+        const char* name;
+        Attributes attributes;
+        double weight; // how much of the red replaces the picture where the shape is
+        std::function<bool(double x, double y)> inside;
+    };
+    const Case cases[] = {
+        {"ImagePaint-DrawRectangle", with(red, box), 1,
+         [](double x, double y) { return x >= 20 && x < 60 && y >= 10 && y < 50; }},
+        {"ImagePaint-DrawRectangle", with(with(red, box), {{"brush-alpha1", "128"}}), 128 / 255.0,
+         [](double x, double y) { return x >= 20 && x < 60 && y >= 10 && y < 50; }},
+        {"ImagePaint-DrawRectangle", with(box, {{"pen-color", "255"}, {"pen-size", "4"}, {"metric", "0"}}), 1,
+         [](double x, double y) {
+             const bool outer = x >= 18 && x < 62 && y >= 8 && y < 52;
+             const bool inner = x >= 22 && x < 58 && y >= 12 && y < 48;
+             return outer && !inner;
+         }},
+        {"ImagePaint-DrawInvRectangle", with(red, box), 1,
+         [](double x, double y) { return !(x >= 20 && x < 60 && y >= 10 && y < 50); }},
+        {"ImagePaint-DrawEllipse",
+         with(red,
+              {{"metric", "3"}, {"left", "0.25"}, {"top", "0.25"}, {"right", "0.75"}, {"bottom", "0.75"}}),
+         1, [](double x, double y) { return std::pow((x - 80) / 40, 2) + std::pow((y - 60) / 30, 2) <= 1; }},
+        {"ImagePaint-DrawInvEllipse", with(red, disc), 1,
+         [](double x, double y) { return std::hypot(x - 80, y - 60) > 40; }},
+        {"ImagePaint-DrawLine",
+         {{"metric", "0"},
+          {"pen-color", "255"},
+          {"pen-size", "6"},
+          {"x1", "10"},
+          {"y1", "10"},
+          {"x2", "150"},
+          {"y2", "110"}},
+         1,
+         [&](double x, double y) { return near(x, y, 10, 10, 150, 110) <= 3; }},
+        {"ImagePaint-DrawPolygon", with(red, {{"points", "10 10 150 10 80 110"}}), 1,
+         [](double x, double y) {
+             // Below the top edge and between the two slanted ones.
+             return y >= 10 && x >= 10 + (y - 10) * 70 / 100 && x <= 150 - (y - 10) * 70 / 100;
+         }},
+        {"ImagePaint-DrawPolyline",
+         {{"metric", "0"}, {"pen-color", "255"}, {"pen-size", "4"}, {"points", "10 10 150 10 80 110"}},
+         1,
+         [&](double x, double y) {
+             return std::min(near(x, y, 10, 10, 150, 10), near(x, y, 150, 10, 80, 110)) <= 2;
+         }},
+        // One cubic piece from (10, 100) to (150, 100) pulled up by (50, 10) and (110, 10).
+        {"ImagePaint-DrawBezierCurve",
+         {{"metric", "0"},
+          {"pen-color", "255"},
+          {"pen-size", "4"},
+          {"points", "10 100 50 10 110 10 150 100"}},
+         1,
+         [&](double x, double y) {
+             double nearest = 1e9;
+             for (size_t k = 0; k + 1 < curve.size(); k += 2) {
+                 nearest = std::min(nearest, std::hypot(x - curve[k], y - curve[k + 1]));
+             }
+             return nearest <= 2;
+         }},
+        // Clockwise from the x axis on a screen: a quarter is the bottom-right one, a half the
+        // bottom half.
+        {"ImagePaint-DrawPie", with(with(red, disc), {{"startangle", "0"}, {"sweepangle", "90"}}), 1,
+         [](double x, double y) { return x >= 80 && y >= 60 && std::hypot(x - 80, y - 60) <= 40; }},
+        {"ImagePaint-DrawPie", with(with(red, disc), {{"startangle", "0"}, {"sweepangle", "180"}}), 1,
+         [](double x, double y) { return y >= 60 && std::hypot(x - 80, y - 60) <= 40; }},
+        {"ImagePaint-DrawSector",
+         with(with(red, disc), {{"startangle", "0"}, {"sweepangle", "90"}, {"radiusratio", "0.5"}}), 1,
+         [](double x, double y) {
+             const double r = std::hypot(x - 80, y - 60);
+             return x >= 80 && y >= 60 && r <= 40 && r >= 20;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(&c - cases));
+        const std::string out = Render({Element(c.name, c.attributes)}, raw, AV_PIX_FMT_BGRA);
+        int wrong = 0, judged = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const bool in = c.inside(px, py);
+                bool sure = true;
+                for (double dx : {-1.5, 0.0, 1.5}) {
+                    for (double dy : {-1.5, 0.0, 1.5}) {
+                        sure = sure && c.inside(px + dx, py + dy) == in;
+                    }
+                }
+                if (!sure) {
+                    continue;
+                }
+                ++judged;
+                const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+                const double w = in ? c.weight : 0;
+                const int expected[3] = {
+                    static_cast<int>(std::lround((unsigned char)raw[i] * (1 - w))),
+                    static_cast<int>(std::lround((unsigned char)raw[i + 1] * (1 - w))),
+                    static_cast<int>(std::lround((unsigned char)raw[i + 2] * (1 - w) + 255 * w))};
+                for (int ch = 0; ch < 3; ++ch) {
+                    wrong += std::abs(static_cast<unsigned char>(out[i + ch]) - expected[ch]) > 1;
+                }
+            }
+        }
+        EXPECT_GT(judged, kW * kH / 2);
+        EXPECT_EQ(0, wrong);
+    }
+}
+
+// The luma PSNR of two 160x120 YUV pictures over the rows y0..y1 and columns x0..x1 of the first,
+// the second read from (x0 - dx, y0 - dy) on.
+double RegionPsnr(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1, int bw = kW,
+                  int dx = 0, int dy = 0)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const double d = static_cast<unsigned char>(a[y * kW + x]) -
+                             static_cast<unsigned char>(b[(y - dy) * bw + (x - dx)]);
+            sum += d * d;
+            ++count;
+        }
+    }
+    return sum == 0 ? 100 : 10 * std::log10(255.0 * 255.0 * count / sum);
+}
+
+// Tilt-shift keeps a band sharp and blurs beyond it; the background fill puts the smaller picture
+// in the middle of its blurred copy. Both at two values of their parameter.
+TEST(EffectChain, BandAndBackgroundEffectsPlaceTheirParts)
+{
+    const std::string raw = Pattern("yuv420p");
+    const std::string blurred6 = Reference(raw, "yuv420p", "gblur=sigma=6");
+    for (double position : {0.5, 0.2}) {
+        SCOPED_TRACE(position);
+        const std::string out =
+            Render({Element("ImageTransform-EffectTiltShift",
+                            {{"position", std::to_string(position)}, {"size", "0.3"}, {"radius", "6"}})},
+                   raw, AV_PIX_FMT_YUV420P);
+        for (int y = 0; y < kH; ++y) {
+            const double off = std::abs((y + 0.5) / kH - position);
+            if (off < 0.14) {
+                EXPECT_GT(RegionPsnr(out, raw, 0, y, kW, y + 1), 50) << "sharp row " << y;
+            } else if (off > 0.31) {
+                EXPECT_GT(RegionPsnr(out, blurred6, 0, y, kW, y + 1), 40) << "blurred row " << y;
+            }
+        }
+    }
+    const std::string blurred20 = Reference(raw, "yuv420p", "gblur=sigma=20");
+    for (auto [scale, w, h] : {std::tuple{0.5, 80, 60}, std::tuple{0.8, 128, 96}}) {
+        SCOPED_TRACE(scale);
+        const std::string out = Render({Element("ImageTransform-TransformFillBackground",
+                                                {{"scale", std::to_string(scale)}, {"radius", "20"}})},
+                                       raw, AV_PIX_FMT_YUV420P);
+        const std::string small = Ffmpeg({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "160x120", "-i", "-",
+                                          "-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h), "-f",
+                                          "rawvideo", "-pix_fmt", "yuv420p", "-"},
+                                         raw);
+        const int x0 = (kW - w) / 2 / 2 * 2, y0 = (kH - h) / 2 / 2 * 2;
+        EXPECT_GT(RegionPsnr(out, small, x0, y0, x0 + w, y0 + h, w, x0, y0), 35) << "the smaller picture";
+        EXPECT_GT(RegionPsnr(out, blurred20, 0, 0, kW, y0), 40) << "the background above it";
+        EXPECT_GT(RegionPsnr(out, blurred20, 0, y0 + h, kW, kH), 40) << "the background below it";
+    }
+}
+
+// Cell, texture, shard and particle effects against what each must show, at two values.
+TEST(EffectChain, TextureEffectsShowTheirPattern)
+{
+    const std::string raw = Pattern("bgra");
+    auto px = [](const std::string& s, int x, int y, int c) {
+        return static_cast<int>(static_cast<unsigned char>(s[(static_cast<size_t>(y) * kW + x) * 4 + c]));
+    };
+    // Each cell's middle is the cell's mean, its corner the background.
+    for (auto [size, shape] : {std::pair{10, 0}, std::pair{20, 1}}) {
+        SCOPED_TRACE(size);
+        const std::string out =
+            Render({Element("ImageTransform-EffectShapeMosaic",
+                            {{"size", std::to_string(size)}, {"shape", std::to_string(shape)}})},
+                   raw, AV_PIX_FMT_BGRA);
+        int wrong = 0;
+        for (int cy = 0; cy + size <= kH; cy += size) {
+            for (int cx = 0; cx + size <= kW; cx += size) {
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int y = cy; y < cy + size; ++y) {
+                        for (int x = cx; x < cx + size; ++x) {
+                            sum += px(raw, x, y, c);
+                        }
+                    }
+                    wrong += std::abs(px(out, cx + size / 2, cy + size / 2, c) - sum / (size * size)) > 1;
+                    wrong += px(out, cx, cy, c) != 0;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+    // On an even grey the canvas is a pattern repeating every "size" pixels around the grey.
+    const std::string grey(static_cast<size_t>(kW) * kH * 4, static_cast<char>(128));
+    EXPECT_EQ(Render({Element("ImageTransform-EffectCanvas", {{"level", "0"}})}, grey, AV_PIX_FMT_BGRA),
+              grey);
+    for (int size : {4, 8}) {
+        SCOPED_TRACE(size);
+        const std::string out = Render(
+            {Element("ImageTransform-EffectCanvas", {{"level", "40"}, {"size", std::to_string(size)}})}, grey,
+            AV_PIX_FMT_BGRA);
+        double sum = 0;
+        int lo = 255, hi = 0, unrepeated = 0;
+        for (int y = 0; y + size < kH; ++y) {
+            for (int x = 0; x + size < kW; ++x) {
+                const int v = px(out, x, y, 1);
+                sum += v;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                unrepeated += v != px(out, x + size, y, 1) || v != px(out, x, y + size, 1);
+            }
+        }
+        EXPECT_EQ(unrepeated, 0);
+        EXPECT_NEAR(sum / ((kW - size) * (kH - size)), 128, 8);
+        EXPECT_GT(hi - lo, 25);
+    }
+    // Unshifted shards show the picture itself between black cracks; shifted ones move it.
+    const std::string still =
+        Render({Element("ImageTransform-TransformBrokenGlass", {{"size", "40"}, {"shift", "0"}})}, raw,
+               AV_PIX_FMT_BGRA);
+    int cracks = 0, moved = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const bool black = px(still, x, y, 0) == 0 && px(still, x, y, 1) == 0 && px(still, x, y, 2) == 0;
+            cracks += black;
+            moved += !black && px(still, x, y, 1) != px(raw, x, y, 1);
+        }
+    }
+    EXPECT_EQ(moved, 0);
+    EXPECT_GT(cracks, kW * kH / 100);
+    EXPECT_LT(cracks, kW * kH / 5);
+    const std::string shifted =
+        Render({Element("ImageTransform-TransformBrokenGlass", {{"size", "40"}, {"shift", "8"}})}, raw,
+               AV_PIX_FMT_BGRA);
+    EXPECT_LT(Psnr(shifted, raw) + 5, Psnr(still, raw));
+    // Particles cover about their number of discs, and move with the time.
+    const std::string black(static_cast<size_t>(kW) * kH * 4, 0);
+    auto lit = [&](const std::string& s) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                n += px(s, x, y, 1) > 128;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(
+        lit(Render({Element("ImageTransform-EffectParticles", {{"count", "0"}})}, black, AV_PIX_FMT_BGRA)),
+        0);
+    for (int count : {20, 60}) {
+        SCOPED_TRACE(count);
+        const Qiv::EffectElement e =
+            Element("ImageTransform-EffectParticles",
+                    {{"count", std::to_string(count)}, {"size", "2"}, {"speed", "50"}});
+        const std::string first = Render({e}, black, AV_PIX_FMT_BGRA, 0);
+        const std::string later = Render({e}, black, AV_PIX_FMT_BGRA, 1000);
+        const double disc = 3.14159 * 2 * 2;
+        EXPECT_GT(lit(first), count * disc * 0.5);
+        EXPECT_LT(lit(first), count * disc * 1.5);
+        EXPECT_EQ(first, Render({e}, black, AV_PIX_FMT_BGRA, 0)) << "the same time gives the same picture";
+        EXPECT_NE(first, later);
+    }
+}
+
+// A picture file (or a part of it) drawn into its box, stretched, fitted or filling: its opaque
+// half covers the picture, mixed by "alpha", its transparent half and everything outside the box
+// leave the picture as it was.
+TEST(EffectChain, PictureFileIsDrawnIntoItsBox)
+{
+    const TestSupport::ScratchFolder folder("draw-picture");
+    const std::string file = (folder.Path() / "half.png").string();
+    Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=20x30,format=rgba", "-f", "lavfi", "-i",
+            "color=c=black@0.0:s=20x30,format=rgba", "-filter_complex", "[0][1]hstack", "-frames:v", "1",
+            "-y", file});
+    const std::string raw = Pattern("bgra");
+    const std::string plain = "ImagePaint-DrawImageFromFile", part = "ImagePaint-DrawImageFromFileEx";
+    struct Case
+    {
+        std::string name;
+        std::map<std::string, std::string> attributes;
+        int x0, y0, x1, y1; // where the red half goes, in pixels
+        double weight;
+    };
+    const std::map<std::string, std::string> wide = {
+        {"dst-metric", "0"}, {"dst-x", "0"}, {"dst-y", "0"}, {"dst-width", "160"}, {"dst-height", "60"}};
+    auto with = [](std::map<std::string, std::string> a, const std::string& key, const std::string& value) {
+        a[key] = value;
+        return a;
+    };
+    const Case cases[] = {
+        {plain,
+         {{"metric", "0"}, {"left", "20"}, {"top", "10"}, {"right", "100"}, {"bottom", "70"}},
+         20,
+         10,
+         60,
+         70,
+         1},
+        {plain,
+         {{"metric", "0"},
+          {"left", "20"},
+          {"top", "10"},
+          {"right", "100"},
+          {"bottom", "70"},
+          {"alpha", "128"}},
+         20,
+         10,
+         60,
+         70,
+         128 / 255.0},
+        {plain, {{"left", "0"}, {"top", "0"}, {"right", "1"}, {"bottom", "1"}}, 0, 0, 80, 120, 1},
+        // Only the red half, in the picture's pixels, stretched over the box.
+        {part,
+         {{"src-metric", "0"},
+          {"src-x", "0"},
+          {"src-y", "0"},
+          {"src-width", "20"},
+          {"src-height", "30"},
+          {"dst-metric", "0"},
+          {"dst-x", "20"},
+          {"dst-y", "10"},
+          {"dst-width", "80"},
+          {"dst-height", "60"}},
+         20,
+         10,
+         100,
+         70,
+         1},
+        // The 4:3 picture into an 8:3 box: fitted, 80 wide in its middle; filling, its middle rows.
+        {part, with(wide, "scaletype", "272"), 40, 0, 80, 60, 1},
+        {part, with(wide, "scaletype", "4368"), 0, 0, 80, 60, 1},
+        {plain,
+         {{"metric", "0"},
+          {"left", "0"},
+          {"top", "0"},
+          {"right", "160"},
+          {"bottom", "60"},
+          {"scaletype", "272"}},
+         40,
+         0,
+         80,
+         60,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        auto attributes = c.attributes;
+        attributes["filepath"] = file;
+        const std::string out = Render({Element(c.name, attributes)}, raw, AV_PIX_FMT_BGRA);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                // The scaled edges between the halves and of the box are not judged.
+                const bool edge = std::abs(x - c.x0) < 3 || std::abs(x - c.x1) < 3 ||
+                                  std::abs(y - c.y0) < 3 || std::abs(y - c.y1) < 3;
+                if (edge) {
+                    continue;
+                }
+                const bool red = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+                const double w = red ? c.weight : 0;
+                const double expected[3] = {(unsigned char)raw[i] * (1 - w),
+                                            (unsigned char)raw[i + 1] * (1 - w),
+                                            (unsigned char)raw[i + 2] * (1 - w) + 255 * w};
+                for (int ch = 0; ch < 3; ++ch) {
+                    wrong += std::abs(static_cast<unsigned char>(out[i + ch]) - expected[ch]) > 2;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+    // A file that cannot be read draws nothing.
+    EXPECT_EQ(Render({Element("ImagePaint-DrawImageFromFile", {{"filepath", file + ".missing"}})}, raw,
+                     AV_PIX_FMT_BGRA),
+              raw);
+}
+
+// A drawn text with every character a filter text treats specially comes out as ffmpeg draws the
+// same text read from a file (where nothing is escaped), at two font sizes.
+TEST(EffectChain, DrawnTextKeepsEveryCharacter)
+{
+    const TestSupport::ScratchFolder folder("draw-text");
+    const std::string text = "It's 50%: a, b; [c] \\ =end";
+    const std::string file = (folder.Path() / "text.txt").string();
+    std::ofstream(file, std::ios::binary) << text;
+    const std::string raw = Pattern("yuv420p");
+    std::string previous;
+    for (int size : {14, 20}) {
+        SCOPED_TRACE(size);
+        const std::string out =
+            Render({Element("ImagePaint-DrawTextSimple", {{"text", text},
+                                                          {"metric", "0"},
+                                                          {"left", "0"},
+                                                          {"top", "0"},
+                                                          {"right", "160"},
+                                                          {"bottom", "120"},
+                                                          {"font-size", std::to_string(size)},
+                                                          {"pen-color", "255"}})},
+                   raw, AV_PIX_FMT_YUV420P);
+        const std::string reference =
+            Reference(raw, "yuv420p",
+                      "drawtext=textfile=" + file + ":font=DejaVu Sans:expansion=none:fontsize=" +
+                          std::to_string(size) + ":fontcolor=0xFF0000:x=80-tw/2:y=60-th/2");
+        EXPECT_GT(Psnr(out, reference), 40);
+        EXPECT_LT(Psnr(out, raw), 35) << "no text was drawn";
+        EXPECT_NE(out, previous);
+        previous = out;
+    }
+}
+
+// The written text shows as many letters as its speed has written by then, as the drawn text of
+// those letters.
+TEST(EffectChain, WritingTextShowsTheLettersWrittenSoFar)
+{
+    const std::string raw = Pattern("yuv420p");
+    const std::map<std::string, std::string> look = {
+        {"metric", "0"}, {"font-size", "20"}, {"pen-color", "65535"}};
+    auto drawn = [&](const std::string& text) {
+        auto a = look;
+        a["text"] = text;
+        return Render({Element("ImagePaint-DrawTextSimple", a)}, raw, AV_PIX_FMT_YUV420P);
+    };
+    struct Case
+    {
+        const char* speed;
+        double t;
+        const char* shown;
+    };
+    const Case cases[] = {{"10", 0, ""}, {"10", 250, "HÉ"}, {"20", 250, "HÉLLO"}, {"10", 10000, "HÉLLO"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + " " + std::to_string(c.t));
+        auto a = look;
+        a["text"] = "HÉLLO";
+        a["speed"] = c.speed;
+        const std::string out =
+            Render({Element("ImageTransform-EffectWritingText", a)}, raw, AV_PIX_FMT_YUV420P, c.t);
+        EXPECT_EQ(out, std::string(c.shown).empty() ? raw : drawn(c.shown));
     }
 }
 

@@ -1,6 +1,7 @@
 // How a source's picture is fitted into the frame: stretched, fitted with its shape kept (from
 // whole with borders to filling the frame), at its own size, with a corrected shape, a picture's
-// cut-out part and border colour; and a shaking clip held still by the stabilization.
+// cut-out part and border colour; a shaking clip held still by the stabilization; and a file's
+// subtitle track drawn over its pictures in the element's style.
 
 #include "suite/QivCutlane/engine/Compositor.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
@@ -19,6 +20,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +177,54 @@ TEST(PicturePlacement, StabilizationHoldsAShakingClipStill)
     const double shaken = motion("Stabilize=\"0\""), held = motion("Stabilize=\"1\"");
     EXPECT_GT(shaken, 10) << "the clip does not shake";
     EXPECT_LT(held, shaken / 4);
+}
+
+// A black clip with a subtitle track saying "HI" over its first second, drawn where and as the
+// element's subpicture setting says. Text is where the luma is above black's 16 (50 and up);
+// white text reaches above 200, the red of the coloured case stays below 120.
+TEST(PicturePlacement, SubtitleTrackIsDrawnInTheElementsStyle)
+{
+    const std::filesystem::path srt = Folder() / "hi.srt";
+    std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:01,000\nHI\n\n";
+    const std::string clip =
+        Made("subtitled.mkv", {"-f", "lavfi", "-i", "color=black:s=160x120:r=25:d=2", "-i", srt.string(),
+                               "-c:v", "libx264", "-qp", "0", "-c:s", "srt"});
+    struct Case
+    {
+        const char* what;
+        int track;
+        std::string style; // attributes of "SubPictureSetting"
+        double ms;
+        bool top, bottom, white; // text in the top half, in the bottom half, white text
+    };
+    const Case cases[] = {
+        {"no track", -1, "", 500, false, false, false},
+        {"at the bottom", 0, "FontSize=\"20\"", 500, false, true, true},
+        {"after its time", 0, "FontSize=\"20\"", 1500, false, false, false},
+        {"at the top", 0, "FontSize=\"20\" Top=\"1\"", 500, true, false, true},
+        {"in red", 0, "FontSize=\"20\" Color=\"-65536\" ContourEnabled=\"0\"", 500, false, true, false},
+        {"transparent", 0, "FontSize=\"20\" Alpha=\"0\"", 500, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source =
+            "<VideoSource FilePath=\"" + clip +
+            "\" StartTime=\"0\" EndTime=\"2000\" AudioTrack=\"-1\" SPTrack=\"" + std::to_string(c.track) +
+            "\"><SubPictureSetting FontName=\"DejaVu Sans\" " + c.style + "/></VideoSource>";
+        const std::vector<unsigned char> luma = Frame(source, c.ms);
+        ASSERT_EQ(luma.size(), static_cast<size_t>(kW * kH));
+        int top = 0, bottom = 0, white = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int v = luma[static_cast<size_t>(y) * kW + x];
+                (y < kH / 2 ? top : bottom) += v > 50;
+                white += v > 200;
+            }
+        }
+        EXPECT_EQ(top > 0, c.top) << top;
+        EXPECT_EQ(bottom > 0, c.bottom) << bottom;
+        EXPECT_EQ(white > 0, c.white) << white;
+    }
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST(RenderEngineTest, OtherFileTypesAreWrittenWithTheirCodecs)
         int frames; // -1: no picture
     };
     const Case cases[] = {
-        {1, "t.avi", "mp3,mpeg4", 25},     {2, "t.mpg", "mp2,mpeg2video", 25}, {3, "t.wmv", "wmav2,wmv2", 25},
+        {1, "t.avi", "h264,mp3", 25},      {2, "t.mpg", "mp2,mpeg2video", 25}, {3, "t.wmv", "wmav2,wmv2", 25},
         {5, "t.mov", "aac,h264", 25},      {8, "t.mkv", "aac,h264", 25},       {10, "t.flv", "flv1,mp3", 25},
         {28, "t.ts", "aac,h264", 25},      {50, "t.gif", "gif", 25},           {24, "t.m4a", "aac", -1},
         {0, "byname.mkv", "aac,h264", 25},

@@ -115,6 +115,7 @@ struct JobParts
     std::string audioSources;  // children of "AudioSources"
     int width = 160;
     int height = 120;
+    std::string formatClass = "CQivH264VideoFormat";
 };
 
 // The jobs ask for a high bit rate so that encoding changes the pictures little and a frame
@@ -122,7 +123,7 @@ struct JobParts
 
 inline std::string Job(const JobParts& parts, const std::string& destination, int fileType)
 {
-    std::string format = "<VideoFormat FormatClass=\"CQivH264VideoFormat\" Width=\"" +
+    std::string format = "<VideoFormat FormatClass=\"" + parts.formatClass + "\" Width=\"" +
                          std::to_string(parts.width) + "\" Height=\"" + std::to_string(parts.height) +
                          "\" FrameRate=\"25\" Bitrate=\"4000000\"/>";
     std::string audio = "<AudioFormat FormatClass=\"CQivAudioFormat\" SampleRate=\"44100\" Channels=\"2\"/>";

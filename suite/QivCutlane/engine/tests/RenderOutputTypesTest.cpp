@@ -24,7 +24,8 @@ constexpr int kFrames = 40; // 1000 ms + 1000 ms less the 400 ms cross-fade, at 
 // Blue with its left half inverted (yellow), cross-fading over 600..1000 ms into red. Over it a
 // white overlay in the top-right quarter and a green one in the bottom-left quarter, which the
 // key takes out. Positions in the output's own pixels.
-std::string Project(int width, int height, const std::string& destination, int fileType)
+std::string Project(int width, int height, const std::string& destination, int fileType,
+                    const std::string& formatClass)
 {
     const std::string effects =
         "<VideoTransforms><ImageCopy index-from=\"0\" index-to=\"10\"/><ImageTransform-AdjustInvert/>"
@@ -42,6 +43,9 @@ std::string Project(int width, int height, const std::string& destination, int f
     JobParts parts;
     parts.width = width;
     parts.height = height;
+    if (!formatClass.empty()) {
+        parts.formatClass = formatClass;
+    }
     parts.sources = "<ColorSource Color=\"16711680\" Duration=\"1000\">" + effects + "</ColorSource>" +
                     Fade(400) + ColorSource(0x0000FF, 1000);
     parts.videoOverlays =
@@ -84,21 +88,27 @@ TEST(RenderOutputTypesTest, EachTypeHoldsTheProjectWithItsProfilesStreams)
     struct Case
     {
         int fileType;
-        const char* name;   // the destination; a folder for the disc types
-        const char* stream; // the stream file inside a disc folder; empty for a file
-        const char* codecs; // the distinct codecs of the streams, sorted
-        int width, height;  // the job's size
-        const char* size;   // the size written
+        const char* name;             // the destination; a folder for the disc types
+        const char* stream;           // the stream file inside a disc folder; empty for a file
+        const char* codecs;           // the distinct codecs of the streams, sorted
+        int width, height;            // the job's size
+        const char* size;             // the size written
+        const char* formatClass = ""; // the profile's video format (empty: H.264)
     };
     const Case cases[] = {
         {4, "t.rm", "", "ac3,rv20", 320, 240, "320x240"},
         {7, "t.swf", "", "flv1,mp3", 320, 240, "320x240"},
         {49, "t.f4v", "", "aac,h264", 320, 240, "320x240"},
         {15, "t.3gp", "", "aac,h264", 176, 144, "176x144"},
-        {16, "m.3gp", "", "aac,mpeg4", 320, 240, "320x240"},
+        {16, "m.3gp", "", "aac,mpeg4", 320, 240, "320x240", "CQivMPEG4VideoFormat"},
+        // The profile's codec where the container holds either.
+        {19, "m.mp4", "", "aac,mpeg4", 320, 240, "320x240", "CQivMPEG4VideoFormat"},
+        {1, "h.avi", "", "h264,mp3", 320, 240, "320x240", "CQivH264VideoFormat"},
+        {1, "m.avi", "", "mp3,mpeg4", 320, 240, "320x240", "CQivMPEG4VideoFormat"},
         {18, "t.3g2", "", "aac,h264", 176, 144, "176x144"},
         {29, "t.amv", "", "adpcm_ima_amv,amv", 160, 120, "160x120"},
         {55, "t.webm", "", "vorbis,vp8", 320, 240, "320x240"},
+        {6, "t.dv", "", "dvvideo,pcm_s16le", 720, 576, "720x576"},
         {0, "byname.webm", "", "vorbis,vp8", 320, 240, "320x240"},
         // A DVD title takes the PAL size whatever the job asks; a Blu-ray one a size of its own.
         {11, "dvd", "VIDEO_TS/VTS_01_1.VOB", "ac3,dvd_nav_packet,mpeg2video", 320, 240, "720x576"},
@@ -109,8 +119,9 @@ TEST(RenderOutputTypesTest, EachTypeHoldsTheProjectWithItsProfilesStreams)
         const std::string destination = Output(c.name);
         std::filesystem::remove_all(destination);
         const std::string folder = std::string(c.stream).empty() ? "" : destination + "/";
-        Outcome outcome =
-            Render(Project(c.width, c.height, folder.empty() ? destination : folder, c.fileType), 120);
+        Outcome outcome = Render(
+            Project(c.width, c.height, folder.empty() ? destination : folder, c.fileType, c.formatClass),
+            120);
         ASSERT_TRUE(outcome.finished) << Platform::Utf16ToUtf8(outcome.errorText);
         const std::string file = folder.empty() ? destination : folder + c.stream;
         ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
