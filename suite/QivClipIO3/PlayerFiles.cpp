@@ -21,6 +21,7 @@ constexpr int kMtvHeader = 512;
 constexpr int kMtvPadding = 12;
 constexpr int kMtvSoundData = 500;
 constexpr int kDpgHeader = 48;
+constexpr int kMtvMostPictures = 16;
 
 void Put16(uint8_t* at, uint32_t value)
 {
@@ -40,9 +41,10 @@ MtvRate MtvRateNear(double picturesPerSecond, int soundKilobits)
 {
     // pictures a second x sub-blocks = kilobits / 4: the divisors of that product are the rates.
     const int product = std::max(1, soundKilobits / 4);
-    MtvRate best{product, 1};
+    MtvRate best{1, product};
     for (int blocks = 1; blocks <= product; ++blocks) {
-        if (product % blocks != 0) {
+        // The players show at most 16 pictures a second.
+        if (product % blocks != 0 || product / blocks > kMtvMostPictures) {
             continue;
         }
         const int rate = product / blocks;
@@ -224,6 +226,13 @@ DpgWriter::DpgWriter(const std::string& path, double picturesPerSecond, int samp
     }
     const std::vector<char> header(kDpgHeader, 0);
     out_.write(header.data(), kDpgHeader);
+}
+
+DpgWriter::~DpgWriter()
+{
+    video_.close();
+    std::error_code ignored;
+    std::filesystem::remove(videoScratch_, ignored);
 }
 
 void DpgWriter::WriteSound(const AVPacket* packet)

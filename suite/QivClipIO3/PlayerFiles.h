@@ -32,8 +32,8 @@ namespace ClipIO {
 constexpr long kMtvFileType = 31;
 constexpr long kDpgFileType = 33;
 
-// The picture rate an MTV file of that sound bitrate can have nearest to the one asked for, and
-// the sub-blocks of sound each picture carries.
+// The picture rate an MTV file of that sound bitrate can have nearest to the one asked for (at
+// most 16 a second, what its players show), and the sub-blocks of sound each picture carries.
 struct MtvRate
 {
     int picturesPerSecond;
@@ -98,6 +98,10 @@ class DpgWriter final : public PlayerFileWriter
 {
 public:
     DpgWriter(const std::string& path, double picturesPerSecond, int sampleRate);
+    // A file left unfinished takes its video stream's scratch file with it.
+    ~DpgWriter() override;
+    DpgWriter(const DpgWriter&) = delete;
+    DpgWriter& operator=(const DpgWriter&) = delete;
     void WriteSound(const AVPacket* packet) override;
     void WritePicture(const AVPacket* packet) override;
     bool End(std::string& error) override;

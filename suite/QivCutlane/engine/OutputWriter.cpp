@@ -1,5 +1,7 @@
 #include "suite/QivCutlane/engine/OutputWriter.h"
 
+#include "suite/QivClipIO3/PlayerFiles.h"
+
 #include "platform/win/WinString.h"
 
 extern "C" {
@@ -82,13 +84,17 @@ void OutputWriter::Close()
 
 void OutputWriter::Abandon()
 {
+    player_.reset();
     Close();
 }
 
 bool OutputWriter::Open(const std::string& path, const Settings& settings, std::u16string& error)
 {
     settings_ = settings;
-    int status = avformat_alloc_output_context2(&format_, nullptr, settings.container.c_str(), path.c_str());
+    const bool mtv = settings.container == "mtv", dpg = settings.container == "dpg";
+    // The player files' streams are laid out by their own writer: the context only holds them.
+    int status = avformat_alloc_output_context2(
+        &format_, nullptr, mtv || dpg ? "mpeg" : settings.container.c_str(), path.c_str());
     if (status < 0 || !format_) {
         error = u"The output container \"" + Name(settings.container) + u"\" is not available.";
         return false;
@@ -210,6 +216,28 @@ bool OutputWriter::Open(const std::string& path, const Settings& settings, std::
             return false;
         }
     }
+    if (mtv || dpg) {
+        if (!video_ || !audio_) {
+            error = u"An MTV or DPG file holds pictures and sound.";
+            return false;
+        }
+        if (mtv) {
+            player_ = std::make_unique<ClipIO::MtvWriter>(
+                path, settings.width, settings.height,
+                ClipIO::MtvRateNear(double(settings.fpsNum) / settings.fpsDen, int(audio_->bit_rate / 1000)),
+                int(audio_->bit_rate / 1000));
+        } else {
+            player_ = std::make_unique<ClipIO::DpgWriter>(path, double(settings.fpsNum) / settings.fpsDen,
+                                                          audio_->sample_rate);
+        }
+        if (!player_->Failure().empty()) {
+            error = Platform::Utf8ToUtf16(player_->Failure());
+            player_.reset();
+            return false;
+        }
+        headerWritten_ = true;
+        return true;
+    }
     if (!(format_->oformat->flags & AVFMT_NOFILE)) {
         // The path is a plain file: no name may make FFmpeg open a pipe or a network address.
         AVDictionary* options = nullptr;
@@ -247,6 +275,15 @@ bool OutputWriter::Drain(AVCodecContext* codec, AVStream* stream, std::u16string
     while ((status = avcodec_receive_packet(codec, packet)) >= 0) {
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
+        if (player_) {
+            if (stream == videoStream_) {
+                player_->WritePicture(packet);
+            } else {
+                player_->WriteSound(packet);
+            }
+            av_packet_unref(packet);
+            continue;
+        }
         status = av_interleaved_write_frame(format_, packet);
         if (status < 0) {
             av_packet_free(&packet);
@@ -368,6 +405,16 @@ bool OutputWriter::Finish(std::u16string& error)
         if (!Drain(audio_, audioStream_, error)) {
             return false;
         }
+    }
+    if (player_) {
+        std::string why;
+        const bool ended = player_->End(why);
+        player_.reset();
+        Close();
+        if (!ended) {
+            error = u"Finishing the output file failed: " + Platform::Utf8ToUtf16(why);
+        }
+        return ended;
     }
     int status = av_write_trailer(format_);
     if (status < 0) {

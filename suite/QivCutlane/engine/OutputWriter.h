@@ -4,6 +4,7 @@
 // the output size, converted to the encoder's pixel format where it wants another) and one
 // audio stream (interleaved float), into a container chosen by name.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,10 @@ struct AVFrame;
 struct AVAudioFifo;
 struct SwsContext;
 struct SwrContext;
+
+namespace ClipIO {
+class PlayerFileWriter;
+}
 
 namespace Qiv {
 
@@ -77,6 +82,9 @@ private:
     AVAudioFifo* fifo_ = nullptr;
     long long soundPts_ = 0;
     bool headerWritten_ = false;
+    // An MTV or DPG file, laid out by the capture's writer of those files (the muxer names "mtv"
+    // and "dpg" stand for them; FFmpeg writes neither).
+    std::unique_ptr<ClipIO::PlayerFileWriter> player_;
 };
 
 } // namespace Qiv

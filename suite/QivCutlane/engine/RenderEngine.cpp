@@ -5,6 +5,7 @@
 #include "suite/QivCutlane/engine/RenderJob.h"
 
 #include "suite/QivClipIO3/DvdTitleFolder.h"
+#include "suite/QivClipIO3/PlayerFiles.h"
 
 #include "platform/win/WinAtomicFile.h"
 #include "platform/win/WinString.h"
@@ -72,6 +73,8 @@ bool ContainerFor(int fileType, const std::u16string& destination, Container& ou
         {27, {"mpegts", "libx264", "ac3", Disc::BluRay}},
         {28, {"mpegts", "libx264", "aac"}},
         {29, {"amv", "amv", "adpcm_ima_amv"}},
+        {31, {"mtv", "rawvideo", "libmp3lame"}},
+        {33, {"dpg", "mpeg1video", "mp2"}},
         {50, {"gif", "gif", nullptr}},
         {55, {"webm", "libvpx", "libvorbis"}},
     };
@@ -85,9 +88,10 @@ bool ContainerFor(int fileType, const std::u16string& destination, Container& ou
     }
     // No code: the destination's extension decides.
     static const std::map<std::string, int> byExtension = {
-        {".mp4", 19}, {".m4v", 23}, {".mov", 5},  {".mkv", 8},   {".avi", 1},  {".mpg", 2},   {".mpeg", 2},
-        {".wmv", 3},  {".flv", 10}, {".ts", 28},  {".m2ts", 26}, {".m4a", 24}, {".gif", 50},  {".rm", 4},
-        {".swf", 7},  {".f4v", 49}, {".3gp", 15}, {".3g2", 18},  {".amv", 29}, {".webm", 55}, {".dv", 6},
+        {".mp4", 19}, {".m4v", 23},  {".mov", 5},  {".mkv", 8},  {".avi", 1},   {".mpg", 2},
+        {".mpeg", 2}, {".wmv", 3},   {".flv", 10}, {".ts", 28},  {".m2ts", 26}, {".m4a", 24},
+        {".gif", 50}, {".rm", 4},    {".swf", 7},  {".f4v", 49}, {".3gp", 15},  {".3g2", 18},
+        {".amv", 29}, {".webm", 55}, {".dv", 6},   {".mtv", 31}, {".dpg", 33},
     };
     std::string extension =
         Platform::Utf16ToUtf8(Platform::ToLower(std::filesystem::path(destination).extension().u16string()));
@@ -162,6 +166,24 @@ void FitToContainer(const Container& container, OutputWriter::Settings& settings
         settings.audioOptions = {{"block_size", std::to_string(22050 / static_cast<int>(frameRate))}};
         // The players take any height; the coder asks for a multiple of 16 unless told otherwise.
         settings.videoOptions = {{"strict", "-1"}};
+    } else if (muxer == "mtv") {
+        // Raw 16-bit pictures of at most 65,535 bytes at the rate the 128 kb/s MP3 blocks allow,
+        // 44,100 Hz stereo sound.
+        while (int64_t(settings.width) * settings.height * 2 > 0xFFFF) {
+            settings.width = std::max(2, settings.width * 3 / 4 / 2 * 2);
+            settings.height = std::max(2, settings.height * 3 / 4 / 2 * 2);
+        }
+        frameRate = ClipIO::MtvRateNear(frameRate, 128).picturesPerSecond;
+        settings.sampleRate = 44100;
+        settings.channels = 2;
+        settings.audioBitrate = 128000;
+    } else if (muxer == "dpg") {
+        // MPEG-1 at a rate its stream can say (with the small players' own), MP2 at 32 kHz.
+        frameRate = ClipIO::DpgRateNear(frameRate);
+        settings.sampleRate = 32000;
+        settings.channels = 2;
+        settings.audioBitrate = 128000;
+        settings.videoOptions = {{"strict", "-1"}, {"bf", "2"}, {"g", "12"}};
     } else if (muxer == "swf") {
         // A Flash file's sound runs at 44100 Hz or a half or quarter of it.
         settings.sampleRate = static_cast<int>(Nearest(settings.sampleRate, {44100, 22050, 11025}));

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -149,6 +151,58 @@ TEST(RenderOutputTypesTest, EachTypeHoldsTheProjectWithItsProfilesStreams)
     EXPECT_NE(dvd.find("Title: 01"), std::string::npos) << dvd;
     const std::string bd = ToolOutput({"bd_list_titles", Folder().string() + "/out/bd"});
     EXPECT_NE(bd.find("index:"), std::string::npos) << bd;
+}
+
+// The two small players' files, laid out by the capture's writer of them: MTV at the rate its
+// 128 kb/s MP3 blocks allow that its players show (16 a second for the 25 asked), raw pictures
+// of the job's size; DPG at 25 a second, its streams where its header says. Both show the
+// project.
+TEST(RenderOutputTypesTest, PlayerFilesHoldTheProjectAtTheirOwnRates)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    const auto check = [](const std::string& file, int rate) {
+        EXPECT_EQ(FrameRate(file), rate);
+        EXPECT_NEAR(VideoFrameCount(file), kFrames * kFrameMs * rate / 1000, 2);
+        const auto early = Luma(file, rate / 5), late = Luma(file, rate * 7 / 5);
+        EXPECT_NEAR(Quarter(early, 0), 226, 20) << "the masked effect";
+        EXPECT_NEAR(Quarter(early, 1), 255, 20) << "the white overlay";
+        EXPECT_NEAR(Quarter(early, 3), 29, 20) << "outside the mask";
+        EXPECT_NEAR(Quarter(late, 3), 76, 20) << "after the cross-fade";
+    };
+    {
+        SCOPED_TRACE("mtv");
+        const std::string file = Output("t.mtv");
+        Outcome outcome = Render(Project(160, 128, file, 31, ""), 120);
+        ASSERT_TRUE(outcome.finished) << Platform::Utf16ToUtf8(outcome.errorText);
+        EXPECT_EQ(Codecs(file), "mp3,rawvideo");
+        EXPECT_EQ(FrameSize(file), "160x128");
+        check(file, 16);
+    }
+    {
+        SCOPED_TRACE("dpg");
+        const std::string file = Output("t.dpg");
+        Outcome outcome = Render(Project(256, 192, file, 33, ""), 120);
+        ASSERT_TRUE(outcome.finished) << Platform::Utf16ToUtf8(outcome.errorText);
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 48u);
+        const auto field = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+        };
+        EXPECT_EQ(bytes.substr(0, 4), "DPG2");
+        EXPECT_EQ(field(8), 25u * 256);
+        EXPECT_EQ(size_t(field(36) + field(40)), bytes.size());
+        const std::string sound = Output("t.mp2"), video = Output("t.m1v");
+        std::ofstream(sound, std::ios::binary) << bytes.substr(field(20), field(24));
+        std::ofstream(video, std::ios::binary) << bytes.substr(field(28), field(32));
+        EXPECT_EQ(Codecs(sound), "mp2");
+        EXPECT_EQ(Codecs(video), "mpeg1video");
+        EXPECT_EQ(FrameSize(video), "256x192");
+        EXPECT_EQ(VideoFrameCount(video), int(field(4)));
+        check(video, 25);
+    }
 }
 
 } // namespace
