@@ -893,6 +893,13 @@ void UpdateAccessibleName(TControl* control)
     widget->setProperty(kRoleProperty, role >= 0 ? QVariant(role) : QVariant());
     widget->setAccessibleName(name);
     widget->setAccessibleDescription(hint != name ? hint : QString());
+    // A control's own editor (the edit field inside a skinned spin edit) is read by the
+    // control's name; a child that is a control of its own names itself.
+    for (QLineEdit* inner : widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (inner->accessibleName().isEmpty()) {
+            inner->setAccessibleName(name);
+        }
+    }
 }
 
 } // namespace Platform
