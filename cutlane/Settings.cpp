@@ -199,8 +199,11 @@ UnicodeString ProgramName()
 
 UnicodeString GetDefaultTempFolder()
 {
+    // The user's data folder, not the cache: the screen recordings and captures handed back to
+    // the program are saved here and stay on the user's timelines, and a cleaner may empty the
+    // cache at any time.
     const UnicodeString folder(
-        Platform::UserProgramFolder(Platform::UserBaseFolder::Cache, ProgramName().c_str()));
+        Platform::UserProgramFolder(Platform::UserBaseFolder::Data, ProgramName().c_str()));
     return folder.IsEmpty() ? UnicodeString(u"Temp/") : folder;
 }
 

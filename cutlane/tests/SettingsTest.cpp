@@ -103,10 +103,11 @@ TEST_F(SettingsTest, FreshUserGetsTheDefaultsWrittenByLoad)
         EXPECT_FALSE(settings.IgnoreExtraDataDifferences);
         EXPECT_TRUE(settings.MessageCharset);
         EXPECT_FALSE(settings.CheckUpdatesOnStart);
-        // The temporary folder is the program's folder of the user's cache, and exists.
+        // The temporary folder is the program's folder of the user's data (recordings handed back
+        // are kept there), and exists.
         const UnicodeString temp = settings.GetTempDirectory();
         const std::string home = std::getenv("HOME");
-        EXPECT_EQ(temp, UnicodeString(home + "/.cache/orbelle/cutlane_tests/"));
+        EXPECT_EQ(temp, UnicodeString(home + "/.local/share/orbelle/cutlane_tests/"));
         EXPECT_TRUE(std::filesystem::is_directory(temp.ToUtf8()));
     }
 }

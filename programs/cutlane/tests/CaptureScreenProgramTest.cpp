@@ -191,7 +191,7 @@ TEST_P(CaptureScreenProgramTest, ARecordingStartedFromCutlaneArrivesOnItsTimelin
     cutlane.Screenshot("cutlane-capture-screen-" + name + "-imported.png");
     ASSERT_EQ(files.size(), 1u) << "the recording is not on the timeline";
     EXPECT_TRUE(fs::exists(files[0])) << files[0];
-    EXPECT_EQ(fs::path(files[0]).parent_path(), fs::path(cutlane.Home()) / ".config/Orbelle/Cutlane/Temp")
+    EXPECT_EQ(fs::path(files[0]).parent_path(), fs::path(cutlane.Home()) / ".local/share/orbelle/Cutlane")
         << files[0];
     const TestSupport::ToolResult probe =
         TestSupport::RunTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
