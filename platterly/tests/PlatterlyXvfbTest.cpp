@@ -294,7 +294,13 @@ void BurnToImage(const BurnCase& c, TestSupport::Desktop kind)
     const std::string verified = "Verification result: The burning is successful";
     const int verifiedAt = titles.WaitFor(
         burningAt, [&](const std::string& t) { return t.rfind("Verification result", 0) == 0; }, 120);
-    EXPECT_EQ(titles.At(verifiedAt), verified) << "after " << burning;
+    EXPECT_EQ(titles.At(verifiedAt), verified) << "after " << burning << "; the titles: " << [&] {
+        std::string all;
+        for (const std::string& t : titles.Titles()) {
+            all += "\n  " + t;
+        }
+        return all;
+    }();
     // The writer then tells the written disc's state, and the window shows it over the caption;
     // by then the process list is drawn with its last line.
     titles.WaitFor(
@@ -329,7 +335,9 @@ class PlatterlyXvfbTest : public ::testing::TestWithParam<TestSupport::Desktop>
 };
 
 // Each kind the command line gives, burnt to the image drive with Verify set and Finalize left
-// unticked (a data disc then stays open on a real drive; an image is complete all the same).
+// unticked (a data disc then stays open on a real drive; an image is complete all the same). The
+// window tells the verification's result only when its polling saw the verification run, so
+// every job holds a file large enough for that phase to last on a busy machine.
 TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
@@ -365,7 +373,7 @@ TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
          ""},
         {"Blu-ray",
          {{"Film/BDMV/index.bdmv", 2048},
-          {"Film/BDMV/STREAM/00001.m2ts", 6 * 1024 * 1024 + 188},
+          {"Film/BDMV/STREAM/00001.m2ts", 48 * 1024 * 1024 + 188},
           {"Film/CERTIFICATE/id.bdmv", 1024}},
          "Film/BDMV",
          "BDMV (Blu-Ray Video)",
@@ -374,7 +382,7 @@ TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
          "2.60"},
         {"Blu-ray by the folder that holds it",
          {{"Film/BDMV/index.bdmv", 2048},
-          {"Film/BDMV/STREAM/00001.m2ts", 6 * 1024 * 1024 + 188},
+          {"Film/BDMV/STREAM/00001.m2ts", 48 * 1024 * 1024 + 188},
           {"Film/CERTIFICATE/id.bdmv", 1024}},
          "Film",
          "Film (Blu-Ray Video)",
