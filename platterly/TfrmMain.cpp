@@ -788,6 +788,8 @@ bool TfrmMain::AddBluRayJob(const UnicodeString& Path)
             WaitForWriter();
         }
     } else {
+        // The folder that holds BDMV: each of its entries, until the writer refuses one. The
+        // directory entries "." and ".." are passed over without ending the listing.
         TSearchRec rec;
         if (FindFirst(p + u"*", faAnyFile, rec) == 0) {
             do {
@@ -796,7 +798,10 @@ bool TfrmMain::AddBluRayJob(const UnicodeString& Path)
                 }
                 dataWriter->ItemAdd(p + rec.Name);
                 ok = WaitForWriter();
-            } while (ok && FindNext(rec) == 0);
+                if (!ok) {
+                    break;
+                }
+            } while (FindNext(rec) == 0);
             FindClose(rec);
         }
     }

@@ -397,9 +397,13 @@ TEST_F(BurnerWindowTest, JobKindsSetTheirFileSystemItemsAndLabel)
     std::filesystem::create_directories(scratch_.Path() / "Movie" / "VIDEO_TS");
     std::filesystem::create_directories(scratch_.Path() / "Film" / "BDMV");
     std::filesystem::create_directories(scratch_.Path() / "Film" / "CERTIFICATE");
+    std::filesystem::create_directories(scratch_.Path() / "Disc" / "BDMV");
+    std::filesystem::create_directories(scratch_.Path() / "Disc" / "CERTIFICATE");
     const std::string root = scratch_.Path().string();
     jobs_.push_back({UnicodeString((root + "/Movie/").c_str()), BurnKindDVDVideo});
     jobs_.push_back({UnicodeString((root + "/Film/BDMV").c_str()), BurnKindBluRay});
+    // A Blu-ray job may name the folder that holds BDMV: its entries go in, "." and ".." not.
+    jobs_.push_back({UnicodeString((root + "/Disc").c_str()), BurnKindBluRay});
     jobs_.push_back({UnicodeString((root + "/First/file.dat").c_str()), BurnKindData});
     jobs_.push_back({UnicodeString((root + "/Second/").c_str()), BurnKindDataScratch});
     jobs_.push_back({UnicodeString((root + "/Third/").c_str()), BurnKindDataScratchAlt});
@@ -415,6 +419,10 @@ TEST_F(BurnerWindowTest, JobKindsSetTheirFileSystemItemsAndLabel)
         {QivFileSystemBluRay,
          {root + "/Film/BDMV", root + "/Film/CERTIFICATE"},
          u"BDMV (Blu-Ray Video)",
+         false},
+        {QivFileSystemBluRay,
+         {root + "/Disc/BDMV", root + "/Disc/CERTIFICATE"},
+         u"Disc (Blu-Ray Video)",
          false},
         {QivFileSystemData, {root + "/First/file.dat"}, u"file", false},
         {QivFileSystemData, {root + "/Second/"}, u"Second", true},

@@ -1,5 +1,6 @@
-// Platterly as a user meets it: the real program started on a private X display with a folder on
-// its command line (a DVD-Video folder, a plain data folder, a Blu-ray folder) and the disc
+// Platterly as a user meets it: the real program started on a private X display (bare, managed by
+// a window manager, managed and composited) with a folder on its command line (a DVD-Video
+// folder, a plain data folder, a Blu-ray folder or the folder that holds one) and the disc
 // writer's image drive as its only drive. Start Burning writes the folder into the image file;
 // the window shows the ready state, the burning progress and the end (with Verify set, the
 // verification's result), pictures of each are kept as artefacts, and outside readers read back
@@ -10,6 +11,7 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/TitleWatch.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/WindowManager.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/vcl/Registry.h"
 
@@ -218,14 +220,8 @@ struct BurnCase
     const char* revision;
 };
 
-void BurnToImage(const BurnCase& c)
+void BurnToImage(const BurnCase& c, TestSupport::Desktop kind)
 {
-    ORBELLE_REQUIRE_TOOL("Xvfb");
-    ORBELLE_REQUIRE_TOOL("xdotool");
-    ORBELLE_REQUIRE_TOOL("import");
-    ORBELLE_REQUIRE_TOOL("convert");
-    ORBELLE_REQUIRE_TOOL("xorriso");
-    ORBELLE_REQUIRE_TOOL("xprop");
     // The installer's values for the program, and the user's Verify option.
     {
         TRegistry machine;
@@ -248,6 +244,8 @@ void BurnToImage(const BurnCase& c)
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
     ASSERT_FALSE(server.Display().empty());
     const std::string display = server.Display();
+    TestSupport::DesktopSession desktop(display, kind);
+    ASSERT_TRUE(desktop.Ready()) << desktop.Error();
     const std::string program = std::string(ORBELLE_BUILD_DIR) + "/bin/Platterly";
     const pid_t child = TestSupport::StartProcess(
         program, {"Platterly", (scratch.Path() / c.argument).string()},
@@ -296,7 +294,13 @@ void BurnToImage(const BurnCase& c)
     const std::string verified = "Verification result: The burning is successful";
     const int verifiedAt = titles.WaitFor(
         burningAt, [&](const std::string& t) { return t.rfind("Verification result", 0) == 0; }, 120);
-    EXPECT_EQ(titles.At(verifiedAt), verified) << "after " << burning;
+    EXPECT_EQ(titles.At(verifiedAt), verified) << "after " << burning << "; the titles: " << [&] {
+        std::string all;
+        for (const std::string& t : titles.Titles()) {
+            all += "\n  " + t;
+        }
+        return all;
+    }();
     // The writer then tells the written disc's state, and the window shows it over the caption;
     // by then the process list is drawn with its last line.
     titles.WaitFor(
@@ -326,12 +330,29 @@ void BurnToImage(const BurnCase& c)
     EXPECT_EQ(VolumeId(image), c.label);
 }
 
-// Each kind the command line gives, burnt to the image drive with Verify set and Finalize left
-// unticked (a data disc then stays open on a real drive; an image is complete all the same).
-TEST(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
+class PlatterlyXvfbTest : public ::testing::TestWithParam<TestSupport::Desktop>
 {
+};
+
+// Each kind the command line gives, burnt to the image drive with Verify set and Finalize left
+// unticked (a data disc then stays open on a real drive; an image is complete all the same). The
+// window tells the verification's result only when its polling saw the verification run, so
+// every job holds a file large enough for that phase to last on a busy machine.
+TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
+{
+    ORBELLE_REQUIRE_TOOL("Xvfb");
+    ORBELLE_REQUIRE_TOOL("xdotool");
+    ORBELLE_REQUIRE_TOOL("import");
+    ORBELLE_REQUIRE_TOOL("convert");
+    ORBELLE_REQUIRE_TOOL("xorriso");
     ORBELLE_REQUIRE_TOOL("udfinfo");
     ORBELLE_REQUIRE_TOOL("7zz");
+    if (GetParam() != TestSupport::Desktop::Bare) {
+        ORBELLE_REQUIRE_TOOL("openbox");
+    }
+    if (GetParam() == TestSupport::Desktop::OpenboxComposited) {
+        ORBELLE_REQUIRE_TOOL("xcompmgr");
+    }
     const BurnCase cases[] = {
         {"DVD-Video",
          {{"Holiday/VIDEO_TS/VIDEO_TS.IFO", 12288},
@@ -352,21 +373,33 @@ TEST(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
          ""},
         {"Blu-ray",
          {{"Film/BDMV/index.bdmv", 2048},
-          {"Film/BDMV/STREAM/00001.m2ts", 6 * 1024 * 1024 + 188},
+          {"Film/BDMV/STREAM/00001.m2ts", 48 * 1024 * 1024 + 188},
           {"Film/CERTIFICATE/id.bdmv", 1024}},
          "Film/BDMV",
          "BDMV (Blu-Ray Video)",
          true,
          "Film/",
          "2.60"},
+        {"Blu-ray by the folder that holds it",
+         {{"Film/BDMV/index.bdmv", 2048},
+          {"Film/BDMV/STREAM/00001.m2ts", 48 * 1024 * 1024 + 188},
+          {"Film/CERTIFICATE/id.bdmv", 1024}},
+         "Film",
+         "Film (Blu-Ray Video)",
+         true,
+         "Film/",
+         "2.60"},
     };
     for (const BurnCase& c : cases) {
         SCOPED_TRACE(c.name);
-        BurnToImage(c);
+        BurnToImage(c, GetParam());
         if (HasFatalFailure() || IsSkipped()) {
             return;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PlatterlyXvfbTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
+                         TestSupport::DesktopTestName);
 
 } // namespace

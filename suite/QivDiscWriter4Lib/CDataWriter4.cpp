@@ -11,6 +11,9 @@
 
 #include <libburn/libburn.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -362,9 +365,7 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
         }
         drive = *current;
         label = label_;
-        // An image file is complete once written: it holds no further session, whatever the
-        // caller asked of a disc.
-        closeDisc = writeClosed_ != 3 || drive.image;
+        closeDisc = writeClosed_ != 3;
         verify = verifyAfterWrite_;
         if (static_cast<size_t>(speedNum_) < media_.speeds.size()) {
             speed = media_.speeds[speedNum_];
@@ -392,43 +393,43 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
     // Where each file's data lies, to name the file being written.
     const std::vector<DiscImage::PlacedFile> placed = built.files;
 
-    Platform::AtomicFile image;
-    std::string address = drive.address;
-    DiscDrives::Media media;
     if (drive.image) {
         int64_t limit = 0;
         {
             std::lock_guard lock(lock_);
             limit = sizeLimitBytes_;
         }
-        media = DiscDrives::ReadImage(drive.address, limit);
-    }
-    if (drive.image) {
+        const DiscDrives::Media media = DiscDrives::ReadImage(drive.address, limit);
         if (built.sectors > media.capacitySectors) {
             return {QivDWErrorWrite, "the image needs " + std::to_string(built.sectors) +
                                          " sectors, the target holds " +
                                          std::to_string(media.capacitySectors)};
         }
+        Platform::AtomicFile image;
         if (!image.Open(drive.address)) {
             return {QivDWErrorOperation,
                     "no scratch file beside the image: " + std::string(std::strerror(image.HostError()))};
         }
-        address = "stdio:" + image.ScratchPath();
+        // An image file needs no drive: the image goes straight into the file, and it is
+        // complete once written, holding no further session whatever the caller asked of a disc.
+        Outcome written = WriteImageFile(built, image);
+        if (written.code || cancel_) {
+            return cancel_ ? Outcome{0, "cancelled"} : written;
+        }
+        return Written(built, drive, verify);
     }
-    auto grabbed = DiscDrives::Grabbed::Open(address, &error);
+    auto grabbed = DiscDrives::Grabbed::Open(drive.address, &error);
     if (!grabbed) {
         return {QivDWErrorOpenDrive, error};
     }
     burn_drive* d = grabbed->Drive();
-    if (!drive.image) {
-        media = DiscDrives::ReadOptical(d);
-        if (media.state != QivDiscStateEmpty && media.state != QivDiscStateOpen) {
-            return {QivDWErrorIncompatibleDisc, "the disc is neither blank nor open for another session"};
-        }
-        if (built.sectors > media.capacitySectors) {
-            return {QivDWErrorWrite, "the image needs " + std::to_string(built.sectors) +
-                                         " sectors, the disc holds " + std::to_string(media.capacitySectors)};
-        }
+    const DiscDrives::Media media = DiscDrives::ReadOptical(d);
+    if (media.state != QivDiscStateEmpty && media.state != QivDiscStateOpen) {
+        return {QivDWErrorIncompatibleDisc, "the disc is neither blank nor open for another session"};
+    }
+    if (built.sectors > media.capacitySectors) {
+        return {QivDWErrorWrite, "the image needs " + std::to_string(built.sectors) +
+                                     " sectors, the disc holds " + std::to_string(media.capacitySectors)};
     }
 
     burn_disc* disc = burn_disc_create();
@@ -442,10 +443,6 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
     burn_write_opts_set_perform_opc(opts, 0);
     burn_write_opts_set_multi(opts, closeDisc ? 0 : 1);
     burn_write_opts_set_underrun_proof(opts, 1);
-    if (drive.image) {
-        // No flush every 16 MB of the scratch file: putting the image in place flushes it whole.
-        burn_write_opts_set_stdio_fsync(opts, -1);
-    }
     char reasons[BURN_REASONS_LEN] = {};
     auto freeAll = [&] {
         burn_write_opts_free(opts);
@@ -488,20 +485,7 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
             burn_drive_cancel(d);
         }
         if (!cancelled && status == BURN_DRIVE_WRITING) {
-            // The drive's count can read 0 for a moment between its steps; what was written stays.
-            sectorsWritten_ = std::max<LONG>(sectorsWritten_.load(), progress.sector);
-            const int64_t at = progress.sector;
-            std::string path;
-            for (const DiscImage::PlacedFile& file : placed) {
-                if (at < file.start + file.sectors) {
-                    path = file.source;
-                    break;
-                }
-            }
-            std::lock_guard lock(lock_);
-            if (!path.empty()) {
-                processingPath_ = path;
-            }
+            ShowProgress(placed, progress.sector);
         } else if (!cancelled &&
                    (status == BURN_DRIVE_CLOSING_SESSION || status == BURN_DRIVE_CLOSING_TRACK)) {
             SetPhase(QivDWPhaseCloseSession);
@@ -514,18 +498,18 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
     grabbed.reset();
     source.reset();
     if (cancelled) {
-        image.Abandon();
         return {0, "cancelled"};
     }
     if (!ok) {
-        image.Abandon();
         return {QivDWErrorWrite, "the write failed" + (message.empty() ? "" : ": " + message)};
     }
     SetPhase(QivDWPhaseCloseSession);
-    if (drive.image && !image.Commit()) {
-        return {QivDWErrorWrite,
-                "the image cannot be put in place: " + std::string(std::strerror(image.HostError()))};
-    }
+    return Written(built, drive, verify);
+}
+
+CDataWriter4::Outcome CDataWriter4::Written(const DiscImage::Built& built, const DiscDrives::DriveInfo& drive,
+                                            bool verify)
+{
     sectorsWritten_ = ClampLong(built.sectors);
     if (verify) {
         SetPhase(QivDWPhaseVerify);
@@ -535,6 +519,65 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
         }
     }
     ReadMedia(drive);
+    return {};
+}
+
+void CDataWriter4::ShowProgress(const std::vector<DiscImage::PlacedFile>& placed, int64_t sector)
+{
+    // The drive's count can read 0 for a moment between its steps; what was written stays.
+    sectorsWritten_ = std::max<LONG>(sectorsWritten_.load(), ClampLong(sector));
+    auto file =
+        std::upper_bound(placed.begin(), placed.end(), sector,
+                         [](int64_t at, const DiscImage::PlacedFile& f) { return at < f.start + f.sectors; });
+    if (file != placed.end()) {
+        std::lock_guard lock(lock_);
+        processingPath_ = file->source;
+    }
+}
+
+CDataWriter4::Outcome CDataWriter4::WriteImageFile(const DiscImage::Built& built, Platform::AtomicFile& image)
+{
+    SetPhase(QivDWPhasePrepareFiles);
+    {
+        std::lock_guard lock(lock_);
+        processingPath_ = built.files.empty() ? std::string() : built.files.front().source;
+    }
+    SetPhase(QivDWPhaseWriteFiles);
+    // A target written in place (a device) has no file of its own to flush window by window.
+    struct stat info
+    {
+    };
+    const bool regular = ::fstat(image.Descriptor(), &info) == 0 && S_ISREG(info.st_mode);
+    DiscImage::FileSink sink(image.Descriptor(), regular, [&](uint64_t bytes) {
+        ShowProgress(built.files, static_cast<int64_t>(bytes / DiscImage::kSectorBytes));
+        return !cancel_;
+    });
+    std::string error;
+    if (!DiscImage::WriteImage(built, sink, &error)) {
+        image.Abandon();
+        if (cancel_) {
+            SetPhase(QivDWPhaseCancel);
+            return {0, "cancelled"};
+        }
+        return {QivDWErrorWrite, "the write failed: " + error};
+    }
+    SetPhase(QivDWPhaseCloseSession);
+    // The flush before the rename: a cancel that comes while the disk catches up still keeps the
+    // old image.
+    if (regular && ::fdatasync(image.Descriptor()) != 0) {
+        const int why = errno;
+        image.Abandon();
+        return {QivDWErrorWrite, "the write failed: " + std::string(std::strerror(why))};
+    }
+    if (cancel_) {
+        image.Abandon();
+        SetPhase(QivDWPhaseCancel);
+        return {0, "cancelled"};
+    }
+    if (!image.Commit()) {
+        return {QivDWErrorWrite,
+                "the image cannot be put in place: " + std::string(std::strerror(image.HostError()))};
+    }
     return {};
 }
 

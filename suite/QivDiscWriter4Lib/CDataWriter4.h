@@ -25,6 +25,10 @@
 #include <tuple>
 #include <vector>
 
+namespace Platform {
+class AtomicFile;
+}
+
 class CDataWriter4 : public Com::ComObject<Com::DispatchImpl<IDataWriter4>, Com::ConnectionPointContainer>
 {
 public:
@@ -120,6 +124,13 @@ private:
     // Reads the medium of `drive` into media_.
     Outcome ReadMedia(const DiscDrives::DriveInfo& drive);
     Outcome CompareWith(const DiscDrives::DriveInfo& drive);
+    // The end of a write that reached the medium: its count, the verification when asked, the
+    // medium read again.
+    Outcome Written(const DiscImage::Built& built, const DiscDrives::DriveInfo& drive, bool verify);
+    // Writes `built` into the scratch file of an image drive's image and puts it in place.
+    Outcome WriteImageFile(const DiscImage::Built& built, Platform::AtomicFile& image);
+    // Names the file whose data lies at `sector` of the image being written.
+    void ShowProgress(const std::vector<DiscImage::PlacedFile>& placed, int64_t sector);
     DiscLayout Layout() const;
     // Builds the image of the tree in the file system the caller chose, with the lock held.
     bool BuildImage(const std::string& label, DiscImage::Built* built, std::string* error) const;

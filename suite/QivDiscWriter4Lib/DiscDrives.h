@@ -1,9 +1,9 @@
 #pragma once
 
 // Drives and media through libburn. An optical drive is named by its device address
-// ("/dev/sr0"); an image drive by the image file's path, reached through libburn's "stdio:"
-// pseudo-drive. libburn's drive management is not thread-safe, so every call here runs under
-// one process-wide lock (DriveLock).
+// ("/dev/sr0"); an image drive by the image file's path (named as libburn's "stdio:"
+// pseudo-drive, but written and read as a file). libburn's drive management is not
+// thread-safe, so every call here runs under one process-wide lock (DriveLock).
 
 #include "platform/win/WinTypes.h"
 

@@ -4,6 +4,11 @@
 #define LIBISOFS_WITHOUT_LIBBURN
 #include <libisofs/libisofs.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -242,6 +247,165 @@ bool Build(const DiscItemTree& tree, const std::string& label, Built* built, std
     }
     for (PlacedFile& file : built->files) {
         file.start += built->sectors - dataSectors;
+    }
+    return true;
+}
+
+namespace {
+
+// The largest piece one call writes or copies, and the window the disk is asked for at once.
+constexpr size_t kPiece = 8u << 20;
+constexpr uint64_t kWindow = 16u << 20;
+
+} // namespace
+
+FileSink::FileSink(int fd, bool durable, std::function<bool(uint64_t bytes)> progress)
+    : fd_(fd), durable_(durable), progress_(std::move(progress))
+{
+}
+
+FileSink::~FileSink() = default;
+
+bool FileSink::Wrote(size_t bytes)
+{
+    position_ += bytes;
+    if (durable_ && position_ - sent_ >= kWindow) {
+        // The window before the last one is waited for, the last one is sent on its way: the
+        // disk writes while the next window is made. A target that cannot do this (a pipe, a
+        // device) is flushed at the end only.
+        if (sent_ > waited_ &&
+            ::sync_file_range(fd_, static_cast<off_t>(waited_), static_cast<off_t>(sent_ - waited_),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+            durable_ = false;
+        }
+        waited_ = sent_;
+        if (durable_ &&
+            ::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(position_ - sent_),
+                              SYNC_FILE_RANGE_WRITE) != 0) {
+            durable_ = false;
+        }
+        sent_ = position_;
+    }
+    if (progress_ && !progress_(position_)) {
+        error_ = ECANCELED;
+        return false;
+    }
+    return true;
+}
+
+bool FileSink::Put(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t done = ::write(fd_, bytes, std::min(size, kPiece));
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            error_ = done < 0 ? errno : ENOSPC;
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<size_t>(done);
+        if (!Wrote(static_cast<size_t>(done))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileSink::Zeros(size_t size)
+{
+    static const std::vector<uint8_t> zeros(kSectorBytes * 16, 0);
+    while (size > 0) {
+        const size_t piece = std::min(size, zeros.size());
+        if (!Put(zeros.data(), piece)) {
+            return false;
+        }
+        size -= piece;
+    }
+    return true;
+}
+
+bool FileSink::Copy(int from, uint64_t offset, uint64_t size)
+{
+    while (size > 0 && kernelCopy_) {
+        auto at = static_cast<off_t>(offset);
+        const ssize_t done = ::copy_file_range(from, &at, fd_, nullptr,
+                                               static_cast<size_t>(std::min<uint64_t>(size, kPiece)), 0);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            // File systems or targets the kernel cannot copy between (a pipe, a device, files
+            // that report no size), and an early end, which the reads below tell apart.
+            kernelCopy_ = false;
+            break;
+        }
+        offset += static_cast<uint64_t>(done);
+        size -= static_cast<uint64_t>(done);
+        if (!Wrote(static_cast<size_t>(done))) {
+            return false;
+        }
+    }
+    return CopyByBuffer(from, offset, size);
+}
+
+bool FileSink::CopyByBuffer(int from, uint64_t offset, uint64_t size)
+{
+    if (size > 0 && buffer_.empty()) {
+        buffer_.resize(kPiece);
+    }
+    while (size > 0) {
+        const ssize_t got =
+            ::pread(from, buffer_.data(), static_cast<size_t>(std::min<uint64_t>(size, buffer_.size())),
+                    static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            error_ = got < 0 ? errno : ENODATA;
+            return false;
+        }
+        if (!Put(buffer_.data(), static_cast<size_t>(got))) {
+            return false;
+        }
+        offset += static_cast<uint64_t>(got);
+        size -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+bool WriteImage(const Built& built, FileSink& sink, std::string* error)
+{
+    if (built.write) {
+        return built.write(sink, error);
+    }
+    // libisofs makes the image on a thread of its own; it is read in large pieces, none past the
+    // end (a read it cannot fill whole answers the end of the image).
+    burn_source* source = built.source;
+    const uint64_t total = static_cast<uint64_t>(built.sectors) * kSectorBytes;
+    std::vector<uint8_t> buffer(kPiece);
+    while (sink.Position() < total) {
+        const int want = static_cast<int>(std::min<uint64_t>(buffer.size(), total - sink.Position()));
+        const int got = source->read ? source->read(source, buffer.data(), want)
+                                     : source->read_xt(source, buffer.data(), want);
+        if (got < 0) {
+            *error = "the image cannot be made";
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (!sink.Put(buffer.data(), static_cast<size_t>(got))) {
+            *error = std::strerror(sink.Error());
+            return false;
+        }
+    }
+    if (sink.Position() != total) {
+        *error = "the image came out shorter than laid out";
+        return false;
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -354,15 +355,56 @@ struct Stream
         }
         return filled;
     }
+
+    // Writes the image whole into `sink`: the laid-out pieces as they are, each file copied in
+    // by the kernel and padded to its last sector.
+    bool WriteTo(DiscImage::FileSink& sink, std::string* error) const
+    {
+        for (const Segment& seg : segments) {
+            if (seg.bytes) {
+                if (!sink.Put(seg.bytes, seg.size)) {
+                    *error = std::strerror(sink.Error());
+                    return false;
+                }
+                continue;
+            }
+            const int file = ::open(seg.path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (file < 0) {
+                *error = "\"" + seg.path + "\" cannot be read: " + std::strerror(errno);
+                return false;
+            }
+            ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
+            const bool copied = sink.Copy(file, 0, seg.fileSize);
+            const bool done = copied && sink.Zeros(seg.size - seg.fileSize);
+            ::close(file);
+            if (!done) {
+                // The kernel's copy reads the file; its failures are the file's unless the write
+                // stopped.
+                const int why = sink.Error();
+                *error = copied || why == ECANCELED || why == ENOSPC
+                             ? std::string(std::strerror(why))
+                             : "\"" + seg.path + "\" cannot be read whole: " +
+                                   (why == ENODATA ? std::string("it became shorter") : std::strerror(why));
+                return false;
+            }
+        }
+        return true;
+    }
 };
+
+// The source and the image's own writer share the stream.
+Stream& StreamOf(burn::burn_source* source)
+{
+    return **static_cast<std::shared_ptr<Stream>*>(source->data);
+}
 
 int SourceRead(burn::burn_source* source, unsigned char* buffer, int size)
 {
-    return static_cast<Stream*>(source->data)->Read(buffer, size);
+    return StreamOf(source).Read(buffer, size);
 }
 off_t SourceSize(burn::burn_source* source)
 {
-    return static_cast<off_t>(static_cast<Stream*>(source->data)->total);
+    return static_cast<off_t>(StreamOf(source).total);
 }
 int SourceSetSize(burn::burn_source*, off_t)
 {
@@ -370,7 +412,7 @@ int SourceSetSize(burn::burn_source*, off_t)
 }
 void SourceFree(burn::burn_source* source)
 {
-    delete static_cast<Stream*>(source->data);
+    delete static_cast<std::shared_ptr<Stream>*>(source->data);
 }
 
 // ---- names ----
@@ -529,7 +571,8 @@ public:
         source->get_size = SourceSize;
         source->set_size = SourceSetSize;
         source->free_data = SourceFree;
-        source->data = stream_.release();
+        std::shared_ptr<Stream> stream(std::move(stream_));
+        source->data = new std::shared_ptr<Stream>(stream);
         // The files are read ahead on a thread of the fifo while the drive writes.
         burn::burn_source* fifo = burn::burn_fifo_source_new(source, 32 * kSector, 512, 0);
         if (fifo) {
@@ -537,6 +580,9 @@ public:
             source = fifo;
         }
         built->source = reinterpret_cast<::burn_source*>(source);
+        built->write = [stream](DiscImage::FileSink& sink, std::string* error) {
+            return stream->WriteTo(sink, error);
+        };
         built->sectors = totalSectors_;
         return true;
     }

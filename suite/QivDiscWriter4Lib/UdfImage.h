@@ -6,7 +6,7 @@
 // entries in a metadata partition (with its duplicate), as Blu-ray players expect. A DVD-Video
 // tree gets the files of VIDEO_TS first and in the order players read them. The image is made
 // while it is read: the descriptors are laid out in memory, the files' bytes are read from their
-// sources as the burn source reaches them.
+// sources as the burn source reaches them, or copied into an image file by the kernel.
 
 #include "suite/QivDiscWriter4Lib/DiscImage.h"
 #include "suite/QivDiscWriter4Lib/DiscItemTree.h"

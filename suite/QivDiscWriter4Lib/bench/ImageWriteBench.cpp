@@ -1,8 +1,12 @@
 // Writing a DVD-Video folder (64 MB, a UDF 1.02 bridge) and a Blu-ray folder (512 MB, a UDF 2.50
 // bridge with its metadata partition) to an image file through the writer's image drive (from
 // adding the folder to the end of the write, the image on disk), against xorriso writing the same
-// folder as an ISO 9660 image with Joliet and Rock Ridge names, in the same run. Counters:
-// xorriso_s (the reference's wall time) and ratio (ours / xorriso; below 1 is faster).
+// folder as an ISO 9660 image with Joliet and Rock Ridge names, in the same run. The writer's
+// image is on the disk when the write ends; xorriso leaves its image in the page cache, so the
+// reference is timed both as it ends and with its image flushed to the disk after it. Each side
+// starts with nothing of the other waiting to go to the disk. Counters: xorriso_s and
+// xorriso_on_disk_s (the reference's wall times), ratio (ours / xorriso on disk, the same end
+// state; below 1 is faster) and ratio_unflushed (ours / xorriso as it ends).
 
 #include "suite/QivDiscWriter4Lib/QivDiscWriter4Lib.h"
 
@@ -12,6 +16,9 @@
 #include "tools/bench/TimedCommand.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -92,6 +99,7 @@ void WriteFolder(benchmark::State& state, const fs::path& folder, SHORT fileSyst
         writer->get_driveCount(&count);
         writer->put_driveNum(static_cast<SHORT>(count - 1));
         // The drive detection is an operation of its own; the write is what is measured.
+        ::sync();
         auto start = std::chrono::steady_clock::now();
         writer->put_volumeFileSystem(fileSystem);
         if (revision) {
@@ -107,12 +115,26 @@ void WriteFolder(benchmark::State& state, const fs::path& folder, SHORT fileSyst
         LONG error = 0;
         writer->get_operationLastError(&error);
         double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double reference =
-            Bench::TimedCommand({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-V", "MOVIE", "-o",
-                                 Scratch("bench-xorriso.iso").string(), folder.string()});
+        ::sync();
+        const std::string theirs = Scratch("bench-xorriso.iso").string();
+        auto referenceStart = std::chrono::steady_clock::now();
+        double reference = Bench::TimedCommand({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-V",
+                                                "MOVIE", "-o", theirs, folder.string()});
+        const int flushed = ::open(theirs.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool onDisk = flushed >= 0 && ::fsync(flushed) == 0;
+        if (flushed >= 0) {
+            ::close(flushed);
+        }
+        double referenceOnDisk =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - referenceStart).count();
+        if (!onDisk) {
+            reference = -1;
+        }
         state.SetIterationTime(mine);
         state.counters["xorriso_s"] = reference;
-        state.counters["ratio"] = reference > 0 ? mine / reference : 0;
+        state.counters["xorriso_on_disk_s"] = referenceOnDisk;
+        state.counters["ratio"] = reference > 0 ? mine / referenceOnDisk : 0;
+        state.counters["ratio_unflushed"] = reference > 0 ? mine / reference : 0;
         if (error != 0) {
             state.SkipWithError("the write failed");
         } else if (reference < 0) {

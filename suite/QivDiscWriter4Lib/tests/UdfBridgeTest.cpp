@@ -372,3 +372,23 @@ TEST_F(UdfBridgeTest, DataDiscIgnoresTheRevisionAndAnUnknownRevisionIsRefused)
     const auto info = TestSupport::RunTool({"udfinfo", image_});
     EXPECT_NE(info.exitCode, 0) << info.out;
 }
+
+// A file that became shorter after it was added fails the write, naming the file; the image
+// written before stays as it was and no scratch file is left beside it.
+TEST_F(UdfBridgeTest, AFileThatShrankAfterItWasAddedFailsTheWriteAndKeepsTheOldImage)
+{
+    const fs::path root = scratch_.Path() / "Film";
+    MakeTree(root, {{"BDMV/index.bdmv", 3000}, {"BDMV/STREAM/00001.m2ts", 3u << 20}});
+    std::ofstream(image_) << "the old image";
+    UseImageDrive(image_);
+    ASSERT_EQ(writer_->put_volumeFileSystem(QivFileSystemBluRay), S_OK);
+    ASSERT_EQ(writer_->ItemAdd(Text((root / "BDMV").string()).Get()), S_OK) << LastErrorText();
+    fs::resize_file(root / "BDMV/STREAM/00001.m2ts", 1u << 20);
+    ASSERT_EQ(writer_->WriteStart(), S_OK);
+    EXPECT_EQ(Wait(120), QivDWErrorWrite);
+    EXPECT_NE(LastErrorText().find("00001.m2ts\" cannot be read whole"), std::string::npos)
+        << LastErrorText();
+    std::ifstream in(image_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old image");
+    EXPECT_TRUE(ScratchFilesBeside(image_).empty());
+}
