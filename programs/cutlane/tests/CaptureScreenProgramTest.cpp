@@ -204,7 +204,7 @@ TEST_P(CaptureScreenProgramTest, ARecordingStartedFromCutlaneArrivesOnItsTimelin
 
 // On the bare desktop only: under a window manager the recorder's selection overlay is stacked
 // above its tool bar today, so its capture button cannot be clicked there.
-INSTANTIATE_TEST_SUITE_P(, CaptureScreenProgramTest, ::testing::Values(TestSupport::Desktop::Bare),
+INSTANTIATE_TEST_SUITE_P(, CaptureScreenProgramTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
                          TestSupport::DesktopTestName);
 
 } // namespace
