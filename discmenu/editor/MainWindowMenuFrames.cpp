@@ -385,6 +385,11 @@ template <typename Call> void TMainWindowMenuFrames::Tell(Call call)
 
 void TMainWindowMenuFrames::OnMenuChanged(TUniversalSimpleMenuEditor*)
 {
+    // The gallery shows the menu's style, whichever way it came (a choice, a project's load, the
+    // default preset of a closed project).
+    if (SimpleMenu::Builder* builder = Builder()) {
+        MenuPresetsFrame->HighlightPreset(builder->GetPresetPath());
+    }
     Tell([](IRecutMenuEditorEventsReceiver* r) { r->OnMenuChanged(); });
 }
 

@@ -48,6 +48,11 @@ bool Cursor(uint32_t p)
 {
     return Red(p) > 180 && Green(p) < 90 && Blue(p) < 90;
 }
+// The gallery's highlight of the chosen item, lighter than its grey ground.
+bool Highlighted(uint32_t p)
+{
+    return Red(p) > 135 && Red(p) < 155 && Green(p) == Red(p) && Blue(p) == Red(p);
+}
 // The second style's background.
 bool Orange(uint32_t p)
 {
@@ -197,6 +202,13 @@ TEST_P(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Count(520, 80, 300, 150, Orange) > 20000; },
                                      std::chrono::seconds(60)))
         << "the reopened menu does not show its style";
+    // The gallery highlights the reopened menu's style (the second item), not the first one.
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            return Count(120, 225, 40, 60, Highlighted) > 2000 && Count(120, 110, 40, 60, Highlighted) == 0;
+        },
+        std::chrono::seconds(60)))
+        << "the gallery does not highlight the reopened style";
     cutlane.Screenshot(Name("cutlane-disc-menu-reopened"));
     const std::string again = cutlane.Files() + "/again.ctp";
     cutlane.Keys({"shift+ctrl+s"});
