@@ -357,15 +357,6 @@ bool TMainWindowMenuFrames::BuildMenu(const UnicodeString& path)
     if (!initialised) {
         return false;
     }
-    // A build asked for while the builder's background tasks (the chapter pictures) run would be
-    // put off until they end, and one that then cannot start (an output that is no disc folder)
-    // would report no end, leaving the recut waiting for ever: the tasks are let finish first,
-    // with the user interface kept alive, so that the answer is the build's own.
-    Tasks::TaskProcessor* tasks = Builder()->GetTaskProcessor();
-    while (tasks && tasks->IsRunning()) {
-        Application->ProcessMessages();
-        Sleep(10);
-    }
     // The menu's standard follows the timeline, a DVD one for DVD-sized clips; a Blu-ray output
     // folder takes a Blu-ray menu, so the build runs in the high-definition standard of the
     // timeline's rate and the timeline's standard comes back when the build ends.
@@ -379,6 +370,15 @@ bool TMainWindowMenuFrames::BuildMenu(const UnicodeString& path)
         // 720p at 50 pictures a second for a PAL timeline, at 59.94 for an NTSC one.
         menu->SetStandard(standardAfterBuild == 0 || standardAfterBuild == 2 ? 5 : 7);
         VideoMenuFrame->SetModified(modified);
+    }
+    // A build asked for while the builder's background tasks (the chapter pictures) run would be
+    // put off until they end, and one that then cannot start (an output that is no disc folder)
+    // would report no end, leaving the recut waiting for ever: the tasks are let finish first,
+    // with the user interface kept alive, so that the answer is the build's own.
+    Tasks::TaskProcessor* tasks = Builder()->GetTaskProcessor();
+    while (tasks && tasks->IsRunning()) {
+        Application->ProcessMessages();
+        Sleep(10);
     }
     const bool started = VideoMenuFrame->GetMenuEditor()->OpenDiscFolder(path);
     if (!started) {
