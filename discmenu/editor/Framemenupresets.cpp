@@ -241,6 +241,33 @@ void TFrameMenuPresets::SelectPreset(int index)
     }
 }
 
+void TFrameMenuPresets::HighlightPreset(const UnicodeString& path)
+{
+    if (!collection) {
+        return;
+    }
+    const auto folderOf = [](const UnicodeString& value) {
+        UnicodeString folder = ExcludeTrailingPathDelimiter(value);
+        if (ExtractFileName(folder) == u"Preset.xml") {
+            folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
+        }
+        return folder;
+    };
+    const UnicodeString wanted = folderOf(path);
+    MubSelectedItems* selection = wlvPresets->GetSelectedItems();
+    for (int index = 0; index < colPresets->GetCount(); ++index) {
+        Presets::Preset* preset = collection->GetPreset(index);
+        if (preset && !wanted.IsEmpty() && folderOf(preset->GetPath()) == wanted) {
+            if (!selection->IsSelected(index)) {
+                selection->Clear();
+                selection->Select(index);
+            }
+            return;
+        }
+    }
+    selection->Clear();
+}
+
 void TFrameMenuPresets::wlvPresetsSelectionChange(TObject*, MubEventDescription* Description)
 {
     auto* change = dynamic_cast<MubSelectionChangeEventDesc*>(Description);

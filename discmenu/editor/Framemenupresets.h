@@ -49,6 +49,10 @@ public:
     // Selects item index and hands its preset's folder to OnPresetSelected; nothing for an index
     // outside the gallery.
     void SelectPreset(int index);
+    // Highlights the item of the preset at path (its folder or its "Preset.xml"), handing
+    // nothing to OnPresetSelected: the gallery shows the style the menu already has. No item is
+    // highlighted when no preset of the gallery is at path.
+    void HighlightPreset(const UnicodeString& path);
 
     // The collection the main window fills and the video menu frame reads; null outside
     // Initialize ... Finalize.

@@ -10,6 +10,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -356,6 +357,20 @@ bool TMainWindowMenuFrames::BuildMenu(const UnicodeString& path)
     if (!initialised) {
         return false;
     }
+    // The menu's standard follows the timeline, a DVD one for DVD-sized clips; a Blu-ray output
+    // folder takes a Blu-ray menu, so the build runs in the high-definition standard of the
+    // timeline's rate and the timeline's standard comes back when the build ends.
+    MenuBase::Menu* menu = Builder()->GetProject() ? Builder()->GetProject()->GetMenu() : nullptr;
+    const UnicodeString folder = ExcludeTrailingPathDelimiter(path);
+    const bool bluRay = DirectoryExists(folder + u"/BDMV") || ExtractFileName(folder) == u"BDMV" ||
+                        ExtractFileName(folder) == u"STREAM";
+    if (menu && bluRay && MenuBase::IsDvdStandard(menu->GetStandard())) {
+        const bool modified = VideoMenuFrame->GetProjectState();
+        standardAfterBuild = menu->GetStandard();
+        // 720p at 50 pictures a second for a PAL timeline, at 59.94 for an NTSC one.
+        menu->SetStandard(standardAfterBuild == 0 || standardAfterBuild == 2 ? 5 : 7);
+        VideoMenuFrame->SetModified(modified);
+    }
     // A build asked for while the builder's background tasks (the chapter pictures) run would be
     // put off until they end, and one that then cannot start (an output that is no disc folder)
     // would report no end, leaving the recut waiting for ever: the tasks are let finish first,
@@ -365,11 +380,27 @@ bool TMainWindowMenuFrames::BuildMenu(const UnicodeString& path)
         Application->ProcessMessages();
         Sleep(10);
     }
-    return VideoMenuFrame->GetMenuEditor()->OpenDiscFolder(path);
+    const bool started = VideoMenuFrame->GetMenuEditor()->OpenDiscFolder(path);
+    if (!started) {
+        RestoreStandard();
+    }
+    return started;
 }
 
 void TMainWindowMenuFrames::ClearBluRayFolder(const UnicodeString& path)
 {
+    // The recut asks this after every part. A part's Blu-ray folder is finished once its index is
+    // there (it is written last, the structure whole): it is the user's output and stays. What a
+    // stopped or failed part left of a structure, without its index, is cleared.
+    UnicodeString bdmv = ExcludeTrailingPathDelimiter(path);
+    if (ExtractFileName(bdmv) == u"STREAM") {
+        bdmv = ExcludeTrailingPathDelimiter(ExtractFilePath(bdmv));
+    } else if (ExtractFileName(bdmv) != u"BDMV") {
+        bdmv += u"/BDMV";
+    }
+    if (!path.IsEmpty() && FileExists(bdmv + u"/index.bdmv")) {
+        return;
+    }
     MenuUtils::ClearBluRayFolder(path);
 }
 
@@ -385,6 +416,11 @@ template <typename Call> void TMainWindowMenuFrames::Tell(Call call)
 
 void TMainWindowMenuFrames::OnMenuChanged(TUniversalSimpleMenuEditor*)
 {
+    // The gallery shows the menu's style, whichever way it came (a choice, a project's load, the
+    // default preset of a closed project).
+    if (SimpleMenu::Builder* builder = Builder()) {
+        MenuPresetsFrame->HighlightPreset(builder->GetPresetPath());
+    }
     Tell([](IRecutMenuEditorEventsReceiver* r) { r->OnMenuChanged(); });
 }
 
@@ -410,18 +446,33 @@ void TMainWindowMenuFrames::OnCompileProgress(TUniversalSimpleMenuEditor*, int p
     Tell([percent](IRecutMenuEditorEventsReceiver* r) { r->OnBuildProgress(percent); });
 }
 
+void TMainWindowMenuFrames::RestoreStandard()
+{
+    MenuBase::Menu* menu =
+        Builder() && Builder()->GetProject() ? Builder()->GetProject()->GetMenu() : nullptr;
+    if (menu && standardAfterBuild >= 0) {
+        const bool modified = VideoMenuFrame->GetProjectState();
+        menu->SetStandard(standardAfterBuild);
+        VideoMenuFrame->SetModified(modified);
+    }
+    standardAfterBuild = -1;
+}
+
 void TMainWindowMenuFrames::OnCompileStopped(TUniversalSimpleMenuEditor*)
 {
+    RestoreStandard();
     Tell([](IRecutMenuEditorEventsReceiver* r) { r->OnBuildCancelled(); });
 }
 
 void TMainWindowMenuFrames::OnCompileFinished(TUniversalSimpleMenuEditor*)
 {
+    RestoreStandard();
     Tell([](IRecutMenuEditorEventsReceiver* r) { r->OnBuildFinished(); });
 }
 
 void TMainWindowMenuFrames::OnCompileFailed(TUniversalSimpleMenuEditor*)
 {
+    RestoreStandard();
     Tell([](IRecutMenuEditorEventsReceiver* r) { r->OnBuildFailed(); });
 }
 

@@ -110,6 +110,9 @@ private:
     // "Auto Set Chapters") run the chapters panel's actions.
     void BindChapterCommands();
 
+    // The menu's standard before a build into a Blu-ray folder switched it; -1: none switched.
+    void RestoreStandard();
+
     TMainForm& form;
     std::unique_ptr<TVideoMenuProjectFrames> projectFrames;
     std::vector<IRecutMenuEditorEventsReceiver*> receivers;
@@ -117,4 +120,5 @@ private:
     bool detached = false;
     // SelectPreset is choosing the style, not the user.
     bool programChoice = false;
+    int standardAfterBuild = -1;
 };

@@ -55,6 +55,8 @@ PAGE_BUTTONS = {
 }
 
 PAGE_NUMBER = {"DVD": (260, 342, 460, 362), "BR": (530, 530, 750, 560)}
+# The main page's title, above its buttons: the menu title the user types.
+PAGE_TITLE = {"DVD": (60, 40, 660, 110), "BR": (160, 60, 1120, 190)}
 
 
 def boxes(width, height, corners):
@@ -189,7 +191,8 @@ def background(w, width, height):
 def text_button(w, name, caption, box):
     w.open(name)
     w.open("States")
-    w.open("Default")
+    # The states are drawing contents: a state without its type is not read.
+    w.open("Default", typeid="#80B")
     w.open("DrawObject", typeid="#0402", metric="3", text=caption)
     w.rect(UNIT)
     w.properties("BrushProperties", [("visible", VT_BOOL, True), ("brush-type", VT_I4, 4009),
@@ -203,7 +206,7 @@ def text_button(w, name, caption, box):
         ("shadow-alpha", VT_I4, 120)])
     w.close("DrawObject")
     w.close("Default")
-    w.open("Over")
+    w.open("Over", typeid="#80B")
     outline(w, 4, OVER_OUTLINE, alignment=1)
     w.close("Over")
     w.close("States")
@@ -246,6 +249,26 @@ def page_number(w, box, font_size):
     w.close("Layer")
 
 
+def page_title(w, box):
+    """The main page's title: hidden until the user gives the menu a title."""
+    w.open("SimpleMenu.PageTitle", typeid="#807", visible="0")
+    w.rect(box)
+    w.open("Content", typeid="#80B")
+    w.open("DrawObject", typeid="#0402", metric="3", text="")
+    w.rect(UNIT)
+    w.properties("BrushProperties", [("visible", VT_BOOL, True), ("brush-type", VT_I4, 4009),
+                                     ("brush-color1", VT_I4, WHITE), ("brush-alpha1", VT_I4, 255)])
+    # The font's size is a share of the box's width.
+    w.properties("TextProperties", [
+        ("font-name", VT_BSTR, "Arial"), ("font-size", VT_R8, 0.08), ("font-bold", VT_BOOL, True),
+        ("font-stringalignmenthorizontal", VT_I4, 1), ("font-stringalignmentvertical", VT_I4, 1),
+        ("shadow-visible", VT_BOOL, True), ("shadow-distancex", VT_R8, 4), ("shadow-distancey", VT_R8, 6),
+        ("shadow-blursize", VT_R8, 2), ("shadow-color", VT_I4, 0), ("shadow-alpha", VT_I4, 120)])
+    w.close("DrawObject")
+    w.close("Content")
+    w.close("SimpleMenu.PageTitle")
+
+
 def layout(w, menu, width, height, count, mask_pen, overlay_pen, font_size):
     w.open("Layout", typeid="#1203", chapterscount=str(count))
     page = "SimpleMenu.MainPage" if count == 0 else "SimpleMenu.ChaptersPage"
@@ -253,6 +276,7 @@ def layout(w, menu, width, height, count, mask_pen, overlay_pen, font_size):
     w.open("Objects")
     background(w, width, height)
     if count == 0:
+        page_title(w, PAGE_TITLE[menu])
         for name, caption, box in MAIN_BUTTONS[menu]:
             text_button(w, name, caption, box)
     else:

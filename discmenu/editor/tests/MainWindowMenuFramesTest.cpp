@@ -160,6 +160,39 @@ TEST_F(MainWindowMenuFramesTest, ARecutsMenuBuildReachesTheProgressFrameAndLeave
     EXPECT_TRUE(fs::exists(disc / "VIDEO_TS" / "VIDEO_TS.VOB"));
 }
 
+// Finishing a recut's Blu-ray folder keeps a whole structure (its index written) and clears what
+// a stopped part left of one, whichever of its folders the path names.
+TEST_F(MainWindowMenuFramesTest, FinishingABluRayFolderKeepsAWholeOneAndClearsALeftOver)
+{
+    IRecutMenuEditor* editor = frames->MenuEditor();
+    ASSERT_NE(editor, nullptr);
+    const auto write = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    };
+    struct Case
+    {
+        const char* named; // the folder the path names, below the disc folder
+        bool whole;
+    };
+    for (const Case& c : {Case{"", true}, Case{"BDMV", true}, Case{"BDMV/STREAM", true}, Case{"", false},
+                          Case{"BDMV/STREAM", false}}) {
+        SCOPED_TRACE(std::string(c.named) + (c.whole ? " whole" : " left over"));
+        const fs::path disc = scratch.Path() / "bd";
+        fs::remove_all(disc);
+        write(disc / "BDMV" / "STREAM" / "00000.m2ts");
+        write(disc / "BDMV" / "PLAYLIST" / "00000.mpls");
+        if (c.whole) {
+            write(disc / "BDMV" / "index.bdmv");
+        }
+        editor->ClearBluRayFolder(UnicodeString((disc / c.named).string().c_str()));
+        EXPECT_EQ(fs::exists(disc / "BDMV" / "STREAM" / "00000.m2ts"), c.whole);
+        if (std::string(c.named).empty()) {
+            EXPECT_EQ(fs::exists(disc / "BDMV" / "PLAYLIST" / "00000.mpls"), c.whole);
+        }
+    }
+}
+
 // A task of the builder's that runs until it is let go.
 class HeldTask : public Tasks::Task
 {

@@ -223,6 +223,24 @@ TEST_F(SimpleMenuTemplatesTest, DefaultStyleHoldsTheDesignedMenuTypesLayoutsAndR
         EXPECT_EQ(ObjectBox(main.get(), u"SimpleMenu.Background"), frame);
         EXPECT_EQ(ObjectBox(main.get(), u"SimpleMenu.PlayButton"), row.play);
         EXPECT_EQ(ObjectBox(main.get(), u"SimpleMenu.ChaptersButton"), row.chapters);
+        // The text buttons' states are read: the caption drawn, the outline of the selection.
+        for (const char16_t* name : {u"SimpleMenu.PlayButton", u"SimpleMenu.ChaptersButton"}) {
+            SCOPED_TRACE(Utf8(name));
+            auto* button = dynamic_cast<MenuBase::UniversalButton*>(main->GetObjects()->FindByName(name));
+            ASSERT_NE(button, nullptr);
+            MenuBase::ButtonStates* states = button->GetStates();
+            ASSERT_NE(states, nullptr);
+            auto* caption = dynamic_cast<MenuBase::DrawContent*>(states->GetDefaultContent());
+            ASSERT_NE(caption, nullptr);
+            EXPECT_NE(dynamic_cast<DrawingBase::TextObject*>(caption->GetDrawObject()), nullptr);
+            EXPECT_NE(states->GetOverContent(), nullptr);
+        }
+        // The title the user types has its text object on the main page.
+        auto* title = main->GetObjects()->FindByName(u"SimpleMenu.PageTitle");
+        ASSERT_NE(title, nullptr);
+        auto* titleContent = dynamic_cast<MenuBase::DrawContent*>(title->GetContent());
+        ASSERT_NE(titleContent, nullptr);
+        EXPECT_NE(dynamic_cast<DrawingBase::TextObject*>(titleContent->GetDrawObject()), nullptr);
 
         MenuStyles::PageType* chaptersType = type->FindPageType(u"ChaptersPage");
         ASSERT_NE(chaptersType, nullptr);

@@ -48,6 +48,16 @@ bool Cursor(uint32_t p)
 {
     return Red(p) > 180 && Green(p) < 90 && Blue(p) < 90;
 }
+// The gallery's highlight of the chosen item, lighter than its grey ground.
+bool Highlighted(uint32_t p)
+{
+    return Red(p) > 135 && Red(p) < 155 && Green(p) == Red(p) && Blue(p) == Red(p);
+}
+// The menu's texts (title, button captions) in the preview.
+bool White(uint32_t p)
+{
+    return Red(p) > 230 && Green(p) > 230 && Blue(p) > 230;
+}
 // The second style's background.
 bool Orange(uint32_t p)
 {
@@ -160,6 +170,12 @@ TEST_P(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     Click(814, 488); // the menu title
     cutlane.Xdotool({"type", "--delay", "40", "Holiday 2026"});
 
+    // The preview draws the typed title above the buttons and the buttons' captions.
+    EXPECT_TRUE(
+        TestSupport::WaitFor([&] { return Count(600, 87, 140, 25, White) > 150; }, std::chrono::seconds(60)))
+        << "the preview does not show the menu title";
+    EXPECT_GT(Count(600, 140, 140, 100, White), 300) << "the preview does not show the buttons' captions";
+
     // Saved under a name; the title reaches the menu a moment after the typing ends, so the
     // project is saved again until the file holds it.
     const std::string project = cutlane.Files() + "/holiday.ctp";
@@ -197,6 +213,16 @@ TEST_P(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Count(520, 80, 300, 150, Orange) > 20000; },
                                      std::chrono::seconds(60)))
         << "the reopened menu does not show its style";
+    EXPECT_TRUE(
+        TestSupport::WaitFor([&] { return Count(600, 87, 140, 25, White) > 150; }, std::chrono::seconds(60)))
+        << "the reopened menu does not show its title";
+    // The gallery highlights the reopened menu's style (the second item), not the first one.
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            return Count(120, 225, 40, 60, Highlighted) > 2000 && Count(120, 110, 40, 60, Highlighted) == 0;
+        },
+        std::chrono::seconds(60)))
+        << "the gallery does not highlight the reopened style";
     cutlane.Screenshot(Name("cutlane-disc-menu-reopened"));
     const std::string again = cutlane.Files() + "/again.ctp";
     cutlane.Keys({"shift+ctrl+s"});
