@@ -204,7 +204,9 @@ TEST_P(CaptureScreenProgramTest, ARecordingStartedFromCutlaneArrivesOnItsTimelin
 
 // On the bare desktop only: under a window manager the recorder's selection overlay is stacked
 // above its tool bar today, so its capture button cannot be clicked there.
-INSTANTIATE_TEST_SUITE_P(, CaptureScreenProgramTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
+// On the bare desktop only: under openbox the recorder's dimming layer, shown after its tool bar
+// without the focus, is stacked above the tool bar, so its capture button cannot be clicked there.
+INSTANTIATE_TEST_SUITE_P(, CaptureScreenProgramTest, ::testing::Values(TestSupport::Desktop::Bare),
                          TestSupport::DesktopTestName);
 
 } // namespace
