@@ -10,6 +10,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Qiv {
@@ -766,84 +767,100 @@ void Constant(Source s, bool yuv, int plane, uint8_t out[4])
     out[3] = 255;
 }
 
+// The pixels of one plane, bpp bytes each (4: BGRA, 1: a plane of YUV), through f.
+template <int Bpp, class F> void DrawPlane(Job& j, int pl, F& f)
+{
+    const int fw = j.canvas->width, fh = j.canvas->height;
+    const int shift = pl ? 1 : 0;
+    const int pw = Bpp == 1 ? (fw + shift) >> shift : fw;
+    const int ph = Bpp == 1 ? (fh + shift) >> shift : fh;
+    j.aStride[pl] = pw * Bpp;
+    j.a[pl].resize(static_cast<size_t>(pw) * Bpp * ph);
+    for (int y = 0; y < ph; ++y) {
+        std::memcpy(j.a[pl].data() + static_cast<size_t>(y) * pw * Bpp,
+                    j.canvas->data[pl] + static_cast<ptrdiff_t>(y) * j.canvas->linesize[pl],
+                    static_cast<size_t>(pw) * Bpp);
+    }
+    uint8_t black[4], white[4], fire[4], noise[4];
+    Constant(kBlack, Bpp == 1, pl, black);
+    Constant(kWhite, Bpp == 1, pl, white);
+    Constant(kFire, Bpp == 1, pl, fire);
+    const uint8_t* aBase = j.a[pl].data();
+    const int aStride = j.aStride[pl];
+    const uint8_t* bBase = j.next->data[pl];
+    const int bStride = j.next->linesize[pl];
+    Place place{0, 0, pw, ph, static_cast<float>(fw) / fh, fw, fh};
+    const float iw = 1.f / pw, ih = 1.f / ph;
+    const uint32_t seed = j.seed;
+    auto fetch = [&](Source s, bool here, float u, float v, int x, int y, const uint8_t* hereA,
+                     const uint8_t* hereB) -> const uint8_t* {
+        if (s == kA || s == kB) {
+            if (here) {
+                return s == kA ? hereA : hereB;
+            }
+            const int ix = std::clamp(static_cast<int>(u * pw), 0, pw - 1);
+            const int iy = std::clamp(static_cast<int>(v * ph), 0, ph - 1);
+            return s == kA ? aBase + static_cast<ptrdiff_t>(iy) * aStride + ix * Bpp
+                           : bBase + static_cast<ptrdiff_t>(iy) * bStride + ix * Bpp;
+        }
+        if (s == kNoise) {
+            const uint32_t h = HashInt(static_cast<uint32_t>(x + 1) * 2654435761U ^
+                                       static_cast<uint32_t>(y + 7) * 40503U ^ (pl * 977U) ^ seed);
+            noise[0] = static_cast<uint8_t>(h);
+            noise[1] = static_cast<uint8_t>(h >> 8);
+            noise[2] = static_cast<uint8_t>(h >> 16);
+            noise[3] = 255;
+            return noise;
+        }
+        return s == kBlack ? black : s == kWhite ? white : fire;
+    };
+    for (int y = 0; y < ph; ++y) {
+        uint8_t* dst = j.canvas->data[pl] + static_cast<ptrdiff_t>(y) * j.canvas->linesize[pl];
+        const uint8_t* rowA = aBase + static_cast<ptrdiff_t>(y) * aStride;
+        const uint8_t* rowB = bBase + static_cast<ptrdiff_t>(y) * bStride;
+        place.y = y;
+        const float v = (y + 0.5f) * ih;
+        for (int x = 0; x < pw; ++x) {
+            place.x = x;
+            const Pick k = f((x + 0.5f) * iw, v, place);
+            const int wi = static_cast<int>(k.w * 256.f + 0.5f);
+            uint8_t* d = dst + x * Bpp;
+            const uint8_t* hereA = rowA + x * Bpp;
+            const uint8_t* hereB = rowB + x * Bpp;
+            if (wi <= 0) {
+                std::memcpy(d, fetch(k.s0, k.here0, k.u0, k.v0, x, y, hereA, hereB), Bpp);
+            } else if (wi >= 256) {
+                std::memcpy(d, fetch(k.s1, k.here1, k.u1, k.v1, x, y, hereA, hereB), Bpp);
+            } else if (Bpp == 4) {
+                // the four bytes at once, two by two in the halves of 32-bit words
+                uint32_t p0, p1;
+                std::memcpy(&p0, fetch(k.s0, k.here0, k.u0, k.v0, x, y, hereA, hereB), 4);
+                std::memcpy(&p1, fetch(k.s1, k.here1, k.u1, k.v1, x, y, hereA, hereB), 4);
+                const uint32_t w1 = static_cast<uint32_t>(wi), w0 = 256 - w1;
+                const uint32_t rb =
+                    (((p0 & 0x00FF00FFU) * w0 + (p1 & 0x00FF00FFU) * w1 + 0x00800080U) >> 8) & 0x00FF00FFU;
+                const uint32_t ga =
+                    ((((p0 >> 8) & 0x00FF00FFU) * w0 + ((p1 >> 8) & 0x00FF00FFU) * w1 + 0x00800080U)) &
+                    0xFF00FF00U;
+                const uint32_t out = rb | ga;
+                std::memcpy(d, &out, 4);
+            } else {
+                const uint8_t s0 = *fetch(k.s0, k.here0, k.u0, k.v0, x, y, hereA, hereB);
+                const uint8_t s1 = *fetch(k.s1, k.here1, k.u1, k.v1, x, y, hereA, hereB);
+                *d = static_cast<uint8_t>((s0 * (256 - wi) + s1 * wi + 128) >> 8);
+            }
+        }
+    }
+}
+
 template <class F> void Draw(Job& j, F&& f)
 {
-    const int planes = j.yuv ? 3 : 1;
-    const int bpp = j.yuv ? 1 : 4;
-    const int fw = j.canvas->width, fh = j.canvas->height;
-    for (int pl = 0; pl < planes; ++pl) {
-        const int shift = pl ? 1 : 0;
-        const int pw = j.yuv ? (fw + shift) >> shift : fw;
-        const int ph = j.yuv ? (fh + shift) >> shift : fh;
-        j.aStride[pl] = pw * bpp;
-        j.a[pl].resize(static_cast<size_t>(pw) * bpp * ph);
-        for (int y = 0; y < ph; ++y) {
-            std::memcpy(j.a[pl].data() + static_cast<size_t>(y) * pw * bpp,
-                        j.canvas->data[pl] + static_cast<ptrdiff_t>(y) * j.canvas->linesize[pl],
-                        static_cast<size_t>(pw) * bpp);
+    if (j.yuv) {
+        for (int pl = 0; pl < 3; ++pl) {
+            DrawPlane<1>(j, pl, f);
         }
-        uint8_t black[4], white[4], fire[4];
-        Constant(kBlack, j.yuv, pl, black);
-        Constant(kWhite, j.yuv, pl, white);
-        Constant(kFire, j.yuv, pl, fire);
-        const uint8_t* aBase = j.a[pl].data();
-        const int aStride = j.aStride[pl];
-        const uint8_t* bBase = j.next->data[pl];
-        const int bStride = j.next->linesize[pl];
-        Place place{0, 0, pw, ph, static_cast<float>(fw) / fh, fw, fh};
-        const float iw = 1.f / pw, ih = 1.f / ph;
-        uint8_t noise[4];
-        auto fetch = [&](Source s, bool here, float u, float v, int x, int y) -> const uint8_t* {
-            if (s == kA || s == kB) {
-                int ix = x, iy = y;
-                if (!here) {
-                    ix = std::clamp(static_cast<int>(std::floor(u * pw)), 0, pw - 1);
-                    iy = std::clamp(static_cast<int>(std::floor(v * ph)), 0, ph - 1);
-                }
-                return s == kA ? aBase + static_cast<ptrdiff_t>(iy) * aStride + ix * bpp
-                               : bBase + static_cast<ptrdiff_t>(iy) * bStride + ix * bpp;
-            }
-            if (s == kNoise) {
-                const uint32_t h = HashInt(static_cast<uint32_t>(x + 1) * 2654435761U ^
-                                           static_cast<uint32_t>(y + 7) * 40503U ^ (pl * 977U) ^ j.seed);
-                noise[0] = static_cast<uint8_t>(h);
-                noise[1] = static_cast<uint8_t>(h >> 8);
-                noise[2] = static_cast<uint8_t>(h >> 16);
-                noise[3] = 255;
-                return noise;
-            }
-            return s == kBlack ? black : s == kWhite ? white : fire;
-        };
-        for (int y = 0; y < ph; ++y) {
-            uint8_t* dst = j.canvas->data[pl] + static_cast<ptrdiff_t>(y) * j.canvas->linesize[pl];
-            place.y = y;
-            const float v = (y + 0.5f) * ih;
-            for (int x = 0; x < pw; ++x) {
-                place.x = x;
-                const Pick k = f((x + 0.5f) * iw, v, place);
-                const int wi = static_cast<int>(k.w * 256.f + 0.5f);
-                uint8_t* d = dst + x * bpp;
-                if (wi <= 0) {
-                    const uint8_t* s0 = fetch(k.s0, k.here0, k.u0, k.v0, x, y);
-                    for (int c = 0; c < bpp; ++c) {
-                        d[c] = s0[c];
-                    }
-                } else if (wi >= 256) {
-                    const uint8_t* s1 = fetch(k.s1, k.here1, k.u1, k.v1, x, y);
-                    for (int c = 0; c < bpp; ++c) {
-                        d[c] = s1[c];
-                    }
-                } else {
-                    uint8_t first[4];
-                    const uint8_t* s0 = fetch(k.s0, k.here0, k.u0, k.v0, x, y);
-                    std::memcpy(first, s0, bpp);
-                    const uint8_t* s1 = fetch(k.s1, k.here1, k.u1, k.v1, x, y);
-                    for (int c = 0; c < bpp; ++c) {
-                        d[c] = static_cast<uint8_t>((first[c] * (256 - wi) + s1[c] * wi + 128) >> 8);
-                    }
-                }
-            }
-        }
+    } else {
+        DrawPlane<4>(j, 0, f);
     }
 }
 
@@ -1094,7 +1111,7 @@ bool InShrunkCell(int shape, const Cell& c, float dx, float dy, float s)
 }
 
 // xfade's formula for the style at xfade's progress P (1 at the start, 0 at the end).
-Pick XfadePick(int style, float P, float u, float v, const Place& pl)
+[[gnu::always_inline]] inline Pick XfadePick(int style, float P, float u, float v, const Place& pl)
 {
     const float x = static_cast<float>(pl.x), y = static_cast<float>(pl.y);
     const float w = static_cast<float>(pl.pw), h = static_cast<float>(pl.ph);
@@ -1244,6 +1261,18 @@ Pick XfadePick(int style, float P, float u, float v, const Place& pl)
     }
 }
 
+// One drawing function per xfade style, so that each style's formula is compiled on its own.
+template <int Style> void DrawXfade(Job& j, float P)
+{
+    Draw(j, [P](float u, float v, const Place& pl) { return XfadePick(Style, P, u, v, pl); });
+}
+
+template <int... Styles>
+std::array<void (*)(Job&, float), sizeof...(Styles)> XfadeDrawers(std::integer_sequence<int, Styles...>)
+{
+    return {&DrawXfade<Styles>...};
+}
+
 // A field wipe: the incoming picture shows where g < p, with a soft edge of width soft.
 float Reveal(float g, float p, float soft)
 {
@@ -1299,8 +1328,8 @@ bool Render(const Spec& s, Job& j)
     const uint32_t seed = j.seed;
     switch (s.family) {
     case Family::Xfade: {
-        const float P = 1 - p;
-        Draw(j, [&](float u, float v, const Place& pl) { return XfadePick(s.a, P, u, v, pl); });
+        static const auto table = XfadeDrawers(std::make_integer_sequence<int, XfZoomIn + 1>{});
+        table[s.a](j, 1 - p);
         return true;
     }
     case Family::FadeZoom:
