@@ -194,11 +194,10 @@ struct Place
 // the points of norm <= r.
 float ShapeNorm(int shape, float x, float y)
 {
-    const float r = std::hypot(x, y);
-    const float t = std::atan2(y, x);
+    auto radius = [&] { return std::sqrt(x * x + y * y); };
     switch (shape) {
     case 0:
-        return r; // circle
+        return radius(); // circle
     case 1:
         return std::max(std::fabs(x), std::fabs(y)); // box
     case 2:
@@ -211,16 +210,28 @@ float ShapeNorm(int shape, float x, float y)
         const float hx = std::fabs(x);
         return std::hypot(hx, (yy - std::sqrt(hx) * 0.7f)) * 1.1f;
     }
-    case 5:
-        return r / (1 + 0.12f * std::sin(8 * t)); // wave
-    case 6:
-        return r / (0.65f + 0.35f * std::cos(5 * (t + kPi / 2)) * 0.8f + 0.1f); // star
+    case 5: {
+        // sin(8 t) = 2 sin(4 t) cos(4 t), from sin t and cos t
+        const float r = radius() + 1e-9f, sn = y / r, cs = x / r;
+        const float sin8 = 2 * (4 * sn * cs * (cs * cs - sn * sn)) * (1 - 8 * sn * sn * cs * cs);
+        return r / (1 + 0.12f * sin8); // wave
+    }
+    case 6: {
+        // cos(5 (t + pi / 2)) = -sin(5 t), from sin t by its polynomial
+        const float r = radius() + 1e-9f, sn = y / r;
+        const float sin5 = ((16 * sn * sn - 20) * sn * sn + 5) * sn;
+        return r / (0.65f - 0.35f * sin5 * 0.8f + 0.1f); // star
+    }
     case 7:
         return std::min(std::hypot(x, y + 0.15f) * 1.6f, // keyhole
                         std::max(std::fabs(x) * 2.2f - (y - 0.1f) * 0.6f, std::fabs(y - 0.2f) * 1.4f));
-    case 8:
-        return r / (0.7f + 0.3f * std::cos(6 * t)); // flower
-    case 9: {                                       // box, turned
+    case 8: {
+        // cos(6 t) from cos t by its polynomial
+        const float r = radius() + 1e-9f, c2 = (x / r) * (x / r);
+        const float cos6 = ((32 * c2 - 48) * c2 + 18) * c2 - 1;
+        return r / (0.7f + 0.3f * cos6); // flower
+    }
+    case 9: { // box, turned
         const float c = std::cos(0.5f), s = std::sin(0.5f);
         return std::max(std::fabs(x * c - y * s), std::fabs(x * s + y * c));
     }
@@ -1179,7 +1190,7 @@ bool InShrunkCell(int shape, const Cell& c, float dx, float dy, float s)
     case XfCircleClose: {
         const float z = std::hypot(w / 2, h / 2);
         const float q = (P - 0.5f) * 3;
-        const float d = std::hypot(x - w / 2, y - h / 2) / z;
+        const float d = std::sqrt((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2)) / z;
         const float m = Smooth(0, 1, style == XfCircleOpen ? d + q : 1 - d + q);
         return Weight(1 - m);
     }
@@ -1755,26 +1766,27 @@ bool Render(const Spec& s, Job& j)
             return At(lp < 0.5f ? kA : kB, (i + su) / cols, (jj + sv) / rows);
         });
         return true;
-    case Family::SwingSide:
+    case Family::SwingSide: {
+        float angle;
+        Source moving, ground;
+        if (s.b == 0) {
+            angle = (1 - p) * kPi / 2, moving = kB, ground = kA;
+        } else if (s.b == 1) {
+            angle = p * kPi / 2, moving = kA, ground = kB;
+        } else {
+            angle = std::fabs(1 - 2 * p) * kPi / 2, moving = p < 0.5f ? kA : kB, ground = kBlack;
+        }
+        const float c = std::cos(angle);
+        const float sine = std::sin(angle);
         Draw(j, [&](float u, float v, const Place&) {
             // hinged at the side: the picture's width is cos of its angle, its far edge lower
             float a, b;
             ToCanon(s.a, u, v, a, b);
-            float angle;
-            Source moving, ground;
-            if (s.b == 0) {
-                angle = (1 - p) * kPi / 2, moving = kB, ground = kA;
-            } else if (s.b == 1) {
-                angle = p * kPi / 2, moving = kA, ground = kB;
-            } else {
-                angle = std::fabs(1 - 2 * p) * kPi / 2, moving = p < 0.5f ? kA : kB, ground = kBlack;
-            }
-            const float c = std::cos(angle);
             if (c < 1e-3f || a >= c) {
                 return Only(ground);
             }
             const float ra = a / c;
-            const float persp = 1 - 0.3f * std::sin(angle) * ra;
+            const float persp = 1 - 0.3f * sine * ra;
             const float rb = (b - 0.5f) / persp + 0.5f;
             if (rb < 0 || rb >= 1) {
                 return Only(ground);
@@ -1782,27 +1794,29 @@ bool Render(const Spec& s, Job& j)
             return Uncanon(s.a, At(moving, ra, rb));
         });
         return true;
-    case Family::SwingDoors:
+    }
+    case Family::SwingDoors: {
+        float angle;
+        Source moving, ground;
+        if (s.b == 0) {
+            angle = (1 - p) * kPi / 2, moving = kB, ground = kA;
+        } else if (s.b == 1) {
+            angle = p * kPi / 2, moving = kA, ground = kB;
+        } else {
+            angle = std::fabs(1 - 2 * p) * kPi / 2, moving = p < 0.5f ? kA : kB, ground = kBlack;
+        }
+        const float c = std::cos(angle);
+        const float sine = std::sin(angle);
         Draw(j, [&](float u, float v, const Place&) {
             const bool across = s.a == 0;
             float a = across ? u : v, b = across ? v : u;
             const bool second = a >= 0.5f;
             float h = second ? (1 - a) * 2 : a * 2; // from the hinge, in half widths
-            float angle;
-            Source moving, ground;
-            if (s.b == 0) {
-                angle = (1 - p) * kPi / 2, moving = kB, ground = kA;
-            } else if (s.b == 1) {
-                angle = p * kPi / 2, moving = kA, ground = kB;
-            } else {
-                angle = std::fabs(1 - 2 * p) * kPi / 2, moving = p < 0.5f ? kA : kB, ground = kBlack;
-            }
-            const float c = std::cos(angle);
             if (c < 1e-3f || h >= c) {
                 return Only(ground);
             }
             const float rh = h / c;
-            const float persp = 1 - 0.3f * std::sin(angle) * rh;
+            const float persp = 1 - 0.3f * sine * rh;
             const float rb = (b - 0.5f) / persp + 0.5f;
             if (rb < 0 || rb >= 1) {
                 return Only(ground);
@@ -1811,6 +1825,7 @@ bool Render(const Spec& s, Job& j)
             return across ? At(moving, ra, rb) : At(moving, rb, ra);
         });
         return true;
+    }
     case Family::Shatter:
         Draw(j, [&](float u, float v, const Place& pl) {
             // pieces of the outgoing picture turn and shrink away in the order of their distance
@@ -1877,14 +1892,14 @@ bool Render(const Spec& s, Job& j)
             return Weight(Reveal(a * 0.6f + r * 0.4f, p, 0));
         });
         return true;
-    case Family::Page:
+    case Family::Page: {
+        const float tilt = s.b == 0 || s.b == 2 ? 1.f : 0.15f + 0.2f * (s.b - 1);
+        const float nx = 1 / std::hypot(1.f, tilt), ny = tilt / std::hypot(1.f, tilt);
         Draw(j, [&](float u, float v, const Place& pl) {
             // the page lifts at its corner and folds over along a line that sweeps across; the
             // flap (the page's back) lies over the part not yet lifted
             const bool right = CornerRight(s.a), bottom = CornerBottom(s.a);
             const float x = (right ? 1 - u : u) * pl.aspect, y = bottom ? 1 - v : v;
-            const float tilt = s.b == 0 || s.b == 2 ? 1.f : 0.15f + 0.2f * (s.b - 1);
-            const float nx = 1 / std::hypot(1.f, tilt), ny = tilt / std::hypot(1.f, tilt);
             const float reach = pl.aspect * nx + ny;
             const float f = p * reach;
             const float d = x * nx + y * ny;
@@ -1906,6 +1921,7 @@ bool Render(const Spec& s, Job& j)
             return Only(kA);
         });
         return true;
+    }
     case Family::Pattern:
         Draw(j, [&](float u, float v, const Place& pl) {
             const float cell = s.b == 0 ? 1.f / 24 : s.b == 1 ? 1.f / 12 : 1.f / 6;
