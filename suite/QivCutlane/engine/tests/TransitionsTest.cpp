@@ -4,6 +4,7 @@
 
 #include "suite/QivCutlane/engine/Transitions.h"
 #include "suite/QivCutlane/engine/EffectChain.h"
+#include "suite/QivCutlane/engine/tests/RenderFixtures.h"
 
 #include "platform/testing/ToolRun.h"
 
@@ -631,6 +632,33 @@ TEST(TransitionsTest, UnknownIdsStayCrossFades)
         }
         EXPECT_EQ(got, fade) << id;
     }
+}
+
+// The recut draws the movement of the job's transition: a wipe from the left from black to white,
+// read back from the file half-way through, is white on the left and black on the right (a
+// cross-fade would be grey on both sides).
+TEST(TransitionsTest, TheRecutWipesWhereTheJobSaysSo)
+{
+    RenderFixtures::JobParts parts;
+    parts.sources = RenderFixtures::ColorSource(0x000000, 1000) +
+                    "<VideoCompose Time=\"1000\" effectid=\"601\" AudioEffectID=\"1\" randomnumber=\"0\"/>" +
+                    RenderFixtures::ColorSource(0xFFFFFF, 1000);
+    const std::string file = RenderFixtures::Output("transition-wipe.mp4");
+    const RenderFixtures::Outcome outcome = RenderFixtures::Render(RenderFixtures::Job(parts, file, 19));
+    ASSERT_TRUE(outcome.finished) << Platform::Utf16ToUtf8(outcome.errorText);
+    const std::vector<unsigned char> luma = RenderFixtures::Luma(file, 12); // 480 ms: 0.48 of the wipe
+    ASSERT_EQ(luma.size(), 160u * 120u);
+    auto mean = [&](int x0, int x1) {
+        double sum = 0;
+        for (int y = 10; y < 110; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                sum += luma[static_cast<size_t>(y) * 160 + x];
+            }
+        }
+        return sum / (100.0 * (x1 - x0));
+    };
+    EXPECT_GT(mean(5, 65), 200);  // the incoming white
+    EXPECT_LT(mean(90, 155), 50); // the outgoing black
 }
 
 // A PNG of a BGRA picture through FFmpeg's encoder (which takes RGBA).
