@@ -1407,24 +1407,33 @@ bool Render(const Spec& s, Job& j)
             return Weight(w);
         });
         return true;
-    case Family::Twirl:
+    case Family::Twirl: {
+        // the turn falls off linearly with the distance from the centre; its cosine and sine are
+        // taken from a table over the distance rather than per pixel
+        const float strength = std::sin(kPi * p);
+        const float aspect = static_cast<float>(j.canvas->width) / j.canvas->height;
+        const float reach = std::hypot(aspect, 1.f) / 2;
+        constexpr int kSteps = 2048;
+        std::array<float, kSteps + 1> cosines, sines;
+        for (int k = 0; k <= kSteps; ++k) {
+            const float angle = s.a * 4 * kPi * strength * (1 - static_cast<float>(k) / kSteps);
+            cosines[k] = std::cos(angle);
+            sines[k] = std::sin(angle);
+        }
+        const float zoom = s.c ? 1 - 0.7f * strength : 1 + 0.5f * s.b * strength;
+        const float step = kSteps / reach;
         Draw(j, [&](float u, float v, const Place& pl) {
-            const float strength = std::sin(kPi * p);
             const float x = (u - 0.5f) * pl.aspect, y = v - 0.5f;
-            const float r = std::hypot(x, y);
-            const float reach = std::hypot(pl.aspect, 1.f) / 2;
-            const float angle = s.a * 4 * kPi * strength * std::max(0.f, 1 - r / reach);
-            float zoom = 1 + 0.5f * s.b * strength;
-            if (s.c) {
-                zoom = 1 - 0.7f * strength;
-            }
-            float su, sv;
-            if (!Turned(u, v, 0.5f, 0.5f, angle, zoom, pl.aspect, su, sv)) {
+            const int k = std::min(kSteps, static_cast<int>(std::sqrt(x * x + y * y) * step + 0.5f));
+            const float c = cosines[k], sn = sines[k];
+            const float su = (x * c + y * sn) / zoom / pl.aspect + 0.5f, sv = (-x * sn + y * c) / zoom + 0.5f;
+            if (!Inside(su, sv)) {
                 return Only(kBlack);
             }
             return Mix(kA, su, sv, kB, su, sv, Ease(p));
         });
         return true;
+    }
     case Family::Twist:
         Draw(j, [&](float u, float v, const Place&) {
             // a sweep along the direction (sides, then corners): each line turns over about its
