@@ -875,39 +875,61 @@ template <class F> void Draw(Job& j, F&& f)
     }
 }
 
-// A separable box blur of radius r over every plane of the canvas, channel by channel.
+// A separable box blur of radius r over every plane of the canvas (half the radius on the chroma
+// planes), each byte with its neighbours of the same channel: first along the rows, then down the
+// columns with a running sum per column, so both passes read the memory in order.
 void BoxBlur(AVFrame* f, bool yuv, int radius)
 {
     const int planes = yuv ? 3 : 1;
     const int bpp = yuv ? 1 : 4;
-    std::vector<int> line;
-    std::vector<uint8_t> copy;
+    std::vector<uint8_t> row, copy;
+    std::vector<int> sums;
     for (int pl = 0; pl < planes; ++pl) {
         const int shift = pl ? 1 : 0;
         const int pw = yuv ? (f->width + shift) >> shift : f->width;
         const int ph = yuv ? (f->height + shift) >> shift : f->height;
         const int r = std::max(1, yuv && pl ? radius / 2 : radius);
         const int n = 2 * r + 1;
-        for (int pass = 0; pass < 2; ++pass) {
-            const int len = pass == 0 ? pw : ph, count = pass == 0 ? ph : pw;
-            const ptrdiff_t step = pass == 0 ? bpp : f->linesize[pl];
-            const ptrdiff_t across = pass == 0 ? f->linesize[pl] : bpp;
-            copy.resize(len);
-            for (int k = 0; k < count; ++k) {
-                for (int c = 0; c < bpp; ++c) {
-                    uint8_t* base = f->data[pl] + k * across + c;
-                    for (int i = 0; i < len; ++i) {
-                        copy[i] = base[i * step];
-                    }
-                    int sum = 0;
-                    for (int i = -r; i <= r; ++i) {
-                        sum += copy[std::clamp(i, 0, len - 1)];
-                    }
-                    for (int i = 0; i < len; ++i) {
-                        base[i * step] = static_cast<uint8_t>((sum + n / 2) / n);
-                        sum += copy[std::min(i + r + 1, len - 1)] - copy[std::max(i - r, 0)];
-                    }
+        const uint32_t scale = (1U << 16) / n; // x / n as (x * scale) >> 16, rounded
+        const int bytes = pw * bpp;
+        row.resize(bytes);
+        for (int y = 0; y < ph; ++y) {
+            uint8_t* line = f->data[pl] + static_cast<ptrdiff_t>(y) * f->linesize[pl];
+            std::memcpy(row.data(), line, bytes);
+            for (int c = 0; c < bpp; ++c) {
+                int sum = 0;
+                for (int i = -r; i <= r; ++i) {
+                    sum += row[std::clamp(i, 0, pw - 1) * bpp + c];
                 }
+                for (int x = 0; x < pw; ++x) {
+                    line[x * bpp + c] =
+                        static_cast<uint8_t>((static_cast<uint32_t>(sum) * scale + 32768) >> 16);
+                    sum += row[std::min(x + r + 1, pw - 1) * bpp + c] - row[std::max(x - r, 0) * bpp + c];
+                }
+            }
+        }
+        copy.resize(static_cast<size_t>(bytes) * ph);
+        for (int y = 0; y < ph; ++y) {
+            std::memcpy(copy.data() + static_cast<size_t>(y) * bytes,
+                        f->data[pl] + static_cast<ptrdiff_t>(y) * f->linesize[pl], bytes);
+        }
+        auto source = [&](int y) {
+            return copy.data() + static_cast<size_t>(std::clamp(y, 0, ph - 1)) * bytes;
+        };
+        sums.assign(bytes, 0);
+        for (int k = -r; k <= r; ++k) {
+            const uint8_t* in = source(k);
+            for (int i = 0; i < bytes; ++i) {
+                sums[i] += in[i];
+            }
+        }
+        for (int y = 0; y < ph; ++y) {
+            uint8_t* line = f->data[pl] + static_cast<ptrdiff_t>(y) * f->linesize[pl];
+            const uint8_t* enter = source(y + r + 1);
+            const uint8_t* leave = source(y - r);
+            for (int i = 0; i < bytes; ++i) {
+                line[i] = static_cast<uint8_t>((static_cast<uint32_t>(sums[i]) * scale + 32768) >> 16);
+                sums[i] += enter[i] - leave[i];
             }
         }
     }
@@ -1275,7 +1297,14 @@ bool InShrunkCell(int shape, const Cell& c, float dx, float dy, float s)
 // One drawing function per xfade style, so that each style's formula is compiled on its own.
 template <int Style> void DrawXfade(Job& j, float P)
 {
-    Draw(j, [P](float u, float v, const Place& pl) { return XfadePick(Style, P, u, v, pl); });
+    if constexpr (Style == XfFade || Style == XfFadeBlack || Style == XfFadeWhite) {
+        // the same two layers for every pixel: worked out once
+        const Place any{0, 0, 1, 1, 1, 1, 1};
+        const Pick k = XfadePick(Style, P, 0, 0, any);
+        Draw(j, [k](float, float, const Place&) { return k; });
+    } else {
+        Draw(j, [P](float u, float v, const Place& pl) { return XfadePick(Style, P, u, v, pl); });
+    }
 }
 
 template <int... Styles>
