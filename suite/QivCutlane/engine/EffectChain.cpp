@@ -1272,7 +1272,7 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
 void RenderTransition(const EffectElement& transition, const AVFrame* next, AVFrame* canvas, double progress)
 {
     if (RenderCatalogueTransition(
-            static_cast<int>(transition.Number("effectid", 0)),
+            static_cast<int>(std::clamp(transition.Number("effectid", 0), -1.0, 1e6)),
             static_cast<uint32_t>(std::clamp(transition.Number("randomnumber", 0), 0.0, 4294967295.0)), next,
             canvas, progress)) {
         return;
