@@ -82,6 +82,7 @@ std::optional<ImageCommand> ReadCompose(xmlNode* node)
     ImageCommand command;
     command.kind = ImageCommand::Compose;
     command.effectId = *id;
+    command.randomNumber = Number(node, "randomnumber").value_or(0);
     command.begin = *begin;
     command.end = *end;
     command.fadeIn = std::max(0.0, Real(timeline, "fadein").value_or(0));

@@ -46,9 +46,10 @@ struct ImageCommand
     long maskType = 0;
     // Paint: the "ImagePaint-*" elements of a "transforms" element, or the one root command.
     std::vector<PaintCommand> paint;
-    // Compose: the transition id and the request's timeline (where the effect begins and ends and
-    // how long its fade-in lasts).
+    // Compose: the transition id, its random number and the request's timeline (where the effect
+    // begins and ends and how long its fade-in lasts).
     long effectId = 0;
+    long randomNumber = 0;
     double begin = 0;
     double end = 0;
     double fadeIn = 0;

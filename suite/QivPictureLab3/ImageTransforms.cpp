@@ -476,6 +476,7 @@ bool ImageTransforms::Compose(const ImageCommand& command)
     Qiv::EffectElement transition;
     transition.name = "VideoCompose";
     transition.attributes["effectid"] = std::to_string(command.effectId);
+    transition.attributes["randomnumber"] = std::to_string(command.randomNumber);
     Qiv::RenderTransition(transition, next.get(), canvas.get(), weight);
     results_[0] = MakeFrame(ToImage(canvas.get()));
     return static_cast<bool>(results_[0]);

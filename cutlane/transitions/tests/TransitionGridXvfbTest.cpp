@@ -89,7 +89,16 @@ TEST(ChildProcess, TransitionGridUnderRealInput)
         auto* item = static_cast<BaseEffectItem*>(grid.collection->GetItem(i));
         ASSERT_TRUE(item->GetImage()) << i;
         const TPoint thumb((cell.left + cell.right) / 2, cell.top + 3 + 27);
-        EXPECT_EQ(PixelRgb(container->GetCache(), thumb.x, thumb.y), PixelRgb(item->GetImage(), 72, 41)) << i;
+        // a still with a movement (a noise, an edge) varies from pixel to pixel: the thumbnail's
+        // middle is one of the still's pixels around its middle
+        const uint32_t shown = PixelRgb(container->GetCache(), thumb.x, thumb.y);
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy) {
+            for (int dx = -1; dx <= 1 && !found; ++dx) {
+                found = PixelRgb(item->GetImage(), 72 + dx, 41 + dy) == shown;
+            }
+        }
+        EXPECT_TRUE(found) << i << ": " << shown;
         ++cells;
     }
     EXPECT_GE(cells, 6);

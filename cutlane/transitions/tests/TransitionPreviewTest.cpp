@@ -140,8 +140,8 @@ TEST_F(TransitionPreviewTest, ChangingPictureARendersOnlyTheShownCategory)
         const bool shown = groups->GetItem(3)->IndexOf(item) >= 0;
         if (shown) {
             EXPECT_NE(item->GetImage(), still);
-            // Green gives way to blue.
-            EXPECT_NEAR(int((PixelRgb(item->GetImage(), 10, 10) >> 8) & 0xFF), 115, 1);
+            // Drawn from the new picture A: green, blue and black are left, no red.
+            EXPECT_EQ(int((PixelRgb(item->GetImage(), 10, 10) >> 16) & 0xFF), 0);
             ++renewed;
         } else {
             EXPECT_EQ(item->GetImage(), still);

@@ -1,4 +1,5 @@
 #include "suite/QivCutlane/engine/EffectChain.h"
+#include "suite/QivCutlane/engine/Transitions.h"
 
 #include "platform/win/WinString.h"
 
@@ -1866,8 +1867,14 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
     return true;
 }
 
-void RenderTransition(const EffectElement&, const AVFrame* next, AVFrame* canvas, double progress)
+void RenderTransition(const EffectElement& transition, const AVFrame* next, AVFrame* canvas, double progress)
 {
+    if (RenderCatalogueTransition(
+            static_cast<int>(std::clamp(transition.Number("effectid", 0), -1.0, 1e6)),
+            static_cast<uint32_t>(std::clamp(transition.Number("randomnumber", 0), 0.0, 4294967295.0)), next,
+            canvas, progress)) {
+        return;
+    }
     const int a = static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 256));
     const bool yuv = IsYuv(canvas);
     for (int p = 0; p < (yuv ? 3 : 1); ++p) {

@@ -81,7 +81,8 @@ private:
 
 // The transition into the next element (its "VideoCompose" element: "effectid" and the rest) at
 // progress 0..1, drawn over canvas, which holds the picture it leaves; next is the picture it
-// comes to, of canvas's size and format. Every transition is drawn as the cross-fade.
+// comes to, of canvas's size and format. The "effectid" names the movement (Transitions.h) and
+// "randomnumber" seeds its random orders; an id the library does not know is drawn as the cross-fade.
 void RenderTransition(const EffectElement& transition, const AVFrame* next, AVFrame* canvas, double progress);
 
 // A chain of sound effects over a stream of interleaved float samples, run block by block; its

@@ -37,8 +37,8 @@ struct RenderSource
     // a picture's "CropLeft/Top/Width/Height" and "BackColor", "Stabilize" with its
     // "StabilizeSettings"; the subpicture track "SPTrack" in its "SubPictureSetting").
     PicturePlacement placement;
-    // The transition into this element (its "VideoCompose"): its id and attributes. The
-    // cross-fade is what every transition renders as.
+    // The transition into this element (its "VideoCompose"): its id and attributes, which
+    // RenderTransition draws.
     int transitionId = 0;
     EffectElement transition;
     // The element's own chains ("InitialVideoTransforms" then "VideoTransforms";

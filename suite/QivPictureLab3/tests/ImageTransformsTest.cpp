@@ -297,8 +297,10 @@ TEST(ImageCommandParserTest, ComposeRequestNeedsAnIdAndATimeline)
         u"<ImageCompose-Render effectid=\"1\"><timeline begin=\"5\" end=\"5\"/></ImageCompose-Render>"));
 }
 
-// Every transition id renders as a cross-fade from source 1 to source 2 over the fade-in.
-TEST_F(ImageTransformsTest, ComposeRenderCrossFadesOverTheFadeIn)
+// A transition goes from source 1 to source 2 over the fade-in, with the movement of its id: the
+// fade (id 1) mixes the two, a wipe shows one of them whole at the corner: source 2 where it comes
+// from the left (id 601), source 1 where it comes from the right (id 602).
+TEST_F(ImageTransformsTest, ComposeRenderMovesOverTheFadeIn)
 {
     auto a = SolidFrame(8, 6, 0xFF00C800); // green 200
     auto b = SolidFrame(4, 3, 0xFF0000C8); // blue 200, scaled to A's size
@@ -312,22 +314,27 @@ TEST_F(ImageTransformsTest, ComposeRenderCrossFadesOverTheFadeIn)
     ASSERT_EQ(put(0, a.Get()), S_OK);
     ASSERT_EQ(put(1, a.Get()), S_OK);
     ASSERT_EQ(put(2, b.Get()), S_OK);
-    const std::string request = "<transforms><ImageCompose-Render effectid=\"5924\" tileswidth=\"0\" "
-                                "tilesheight=\"0\" randomnumber=\"1\"><timeline type=\"1\" begin=\"10\" "
-                                "end=\"60\" fadein=\"40\" fadeout=\"0\" completeness=\"1.0\" />"
-                                "</ImageCompose-Render></transforms>";
+    auto requestOf = [](int id) {
+        return "<transforms><ImageCompose-Render effectid=\"" + std::to_string(id) +
+               "\" tileswidth=\"0\" tilesheight=\"0\" randomnumber=\"1\"><timeline type=\"1\" begin=\"10\" "
+               "end=\"60\" fadein=\"40\" fadeout=\"0\" completeness=\"1.0\" "
+               "/></ImageCompose-Render></transforms>";
+    };
+    const std::string request = requestOf(1);
     struct Case
     {
+        int id;
         double position;
         uint32_t pixel;
-    } cases[] = {{-5, 0xFF00C800}, {10, 0xFF00C800}, {30, 0xFF006464}, {50, 0xFF0000C8}, {60, 0xFF0000C8}};
+    } cases[] = {{1, -5, 0xFF00C800}, {1, 10, 0xFF00C800},   {1, 30, 0xFF006464},  {1, 50, 0xFF0000C8},
+                 {1, 60, 0xFF0000C8}, {601, 30, 0xFF0000C8}, {602, 30, 0xFF00C800}};
     for (const Case& c : cases) {
         VARIANT time;
         VariantInit(&time);
         time.vt = VT_R8;
         time.dblVal = c.position;
         ASSERT_EQ(lab_->SetImageParam(B("Time").Get(), time), S_OK);
-        ASSERT_TRUE(Command(request)) << c.position;
+        ASSERT_TRUE(Command(requestOf(c.id))) << c.position;
         auto frame = Result();
         ASSERT_TRUE(frame);
         LONG w = 0, h = 0;
