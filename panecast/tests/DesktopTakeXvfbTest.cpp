@@ -6,6 +6,7 @@
 
 #include "panecast/TSettings.h"
 #include "panecast/tests/TakeChecks.h"
+#include "panecast/tests/ToolWindowDriver.h"
 
 #include "platform/vcl/Forms.h"
 
@@ -34,91 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kChild = "ORBELLE_PANECAST_DESKTOP_TAKE_CHILD";
 
-// The tool window's row: slot i starts 2 + 88 * i pixels from its left and is 86 x 60; the row is
-// 618 pixels wide.
-constexpr int kSlotWidth = 88;
-constexpr int kToolWidth = 618;
-constexpr int kStartCaptureSlot = 0;
-constexpr int kFullScreenSlot = 2;
-constexpr int kSelectedAreaSlot = 3;
-
-struct Window
-{
-    std::string id;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-std::vector<Window> WindowsOf(pid_t pid, const std::string& name = ".*")
-{
-    TestSupport::ToolOptions options;
-    options.timeLimit = std::chrono::seconds(10);
-    const TestSupport::ToolResult found =
-        TestSupport::RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
-                              "--name", name, "getwindowgeometry", "--shell", "%@"},
-                             options);
-    std::vector<Window> windows;
-    std::istringstream lines(found.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = line.substr(0, equals);
-        const int v = std::atoi(line.substr(equals + 1).c_str());
-        if (key == "WINDOW") {
-            windows.push_back(Window{line.substr(equals + 1)});
-        } else if (!windows.empty()) {
-            Window& w = windows.back();
-            if (key == "X") {
-                w.x = v;
-            } else if (key == "Y") {
-                w.y = v;
-            } else if (key == "WIDTH") {
-                w.width = v;
-            } else if (key == "HEIGHT") {
-                w.height = v;
-            }
-        }
-    }
-    return windows;
-}
-
-bool WaitForWindow(pid_t pid, const std::function<bool(const Window&)>& wanted, Window& found,
-                   int milliseconds = 60000, const std::string& name = ".*")
-{
-    return TestSupport::PumpUntil(
-        [&] {
-            for (const Window& w : WindowsOf(pid, name)) {
-                if (wanted(w)) {
-                    found = w;
-                    return true;
-                }
-            }
-            return false;
-        },
-        milliseconds);
-}
-
-bool Xdotool(const std::vector<std::string>& args)
-{
-    std::vector<std::string> all = {"xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    return TestSupport::RunTool(all).Succeeded();
-}
-
-// The colour of one screen pixel as 0xRRGGBB, -1 when it cannot be read.
-long PixelAt(int x, int y)
-{
-    const TestSupport::ToolResult r = TestSupport::RunTool(
-        {"import", "-window", "root", "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y),
-         "+repage", "-depth", "8", "rgb:-"});
-    if (!r.Succeeded() || r.out.size() < 3) {
-        return -1;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(r.out.data());
-    return (long(p[0]) << 16) | (long(p[1]) << 8) | long(p[2]);
-}
+using namespace ScreenRecTests;
 
 // A white window shows through the dimming as a light grey; a black screen is none of it.
 bool LightGrey(long colour)
@@ -185,30 +102,25 @@ TEST(PanecastDesktopTakeChild, TheAreaIsChosenAndRecordedWithTheToolWindowsOwnBu
 
     const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"});
     ASSERT_GT(program, 0);
-    const auto isTool = [](const Window& w) { return w.width == kToolWidth; };
-    const auto clickSlot = [](const Window& tool, int slot) {
-        Xdotool({"mousemove", std::to_string(tool.x + 2 + slot * kSlotWidth + 43),
-                 std::to_string(tool.y + 32), "click", "1"});
-    };
     const std::string name = std::string("desktop-take-") + kindName;
 
     Window tool;
-    bool ok = WaitForWindow(program, isTool, tool, 90000);
+    bool ok = WaitForWindow(program, IsToolWindow, tool, 90000);
     EXPECT_TRUE(ok) << "the tool window never showed";
     // "Selected Area": a 640 x 480 area centred on the screen, (192, 144) to (832, 624), its
     // position hint 6 pixels inside its top left corner.
     Window hint;
     if (ok) {
         // The area mode is down at the start: the full screen first, then the area anew.
-        clickSlot(tool, kFullScreenSlot);
+        ClickSlot(tool, FullScreenSlot);
         ok = WaitForWindow(
             program, [](const Window& w) { return w.x == 6 && w.y == 6 && w.width < 60; }, hint);
         EXPECT_TRUE(ok) << "no full-screen area";
         TestSupport::KeepScreenshot(name + "-fullscreen.png");
     }
     if (ok) {
-        ok = WaitForWindow(program, isTool, tool);
-        clickSlot(tool, kSelectedAreaSlot);
+        ok = WaitForWindow(program, IsToolWindow, tool);
+        ClickSlot(tool, SelectedAreaSlot);
         ok = WaitForWindow(
             program, [](const Window& w) { return w.x == 198 && w.y == 150 && w.width < 60; }, hint);
         EXPECT_TRUE(ok) << "no centred area";
@@ -222,12 +134,12 @@ TEST(PanecastDesktopTakeChild, TheAreaIsChosenAndRecordedWithTheToolWindowsOwnBu
     // Started with the tool window's own button: the start question comes.
     Window question;
     if (ok) {
-        ok = WaitForWindow(program, isTool, tool);
-        clickSlot(tool, kStartCaptureSlot);
-        ok =
-            ok && WaitForWindow(
-                      program, [&](const Window& w) { return !isTool(w) && w.width > 300 && w.height < 300; },
-                      question, 30000);
+        ok = WaitForWindow(program, IsToolWindow, tool);
+        ClickSlot(tool, StartCaptureSlot);
+        ok = ok && WaitForWindow(
+                       program,
+                       [&](const Window& w) { return !IsToolWindow(w) && w.width > 300 && w.height < 300; },
+                       question, 30000);
         EXPECT_TRUE(ok) << "the Start Capture button did not take the click";
     }
     if (ok) {

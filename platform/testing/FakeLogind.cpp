@@ -1,17 +1,16 @@
 #include "platform/testing/FakeLogind.h"
 
+#include "platform/testing/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
 namespace TestSupport {
 
@@ -67,9 +66,9 @@ public:
 
 struct FakeLogind::Impl
 {
+    PrivateBus bus;
     std::string address;
     std::string error;
-    pid_t daemon = 0;
     QString connectionName;
     Manager manager;
     bool ready = false;
@@ -77,20 +76,7 @@ struct FakeLogind::Impl
 
 FakeLogind::FakeLogind() : impl_(std::make_unique<Impl>())
 {
-    FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-    if (!out) {
-        impl_->error = "dbus-daemon could not be run";
-        return;
-    }
-    char line[1024];
-    if (std::fgets(line, sizeof(line), out)) {
-        impl_->address = line;
-        impl_->address.erase(impl_->address.find_last_not_of('\n') + 1);
-    }
-    if (std::fgets(line, sizeof(line), out)) {
-        impl_->daemon = std::atoi(line);
-    }
-    ::pclose(out);
+    impl_->address = impl_->bus.Address();
     if (impl_->address.empty()) {
         impl_->error = "dbus-daemon did not start";
         return;
@@ -116,9 +102,6 @@ FakeLogind::~FakeLogind()
         QDBusConnection::connectToBus(QString::fromStdString(impl_->address), impl_->connectionName)
             .unregisterObject(QStringLiteral("/org/freedesktop/login1"));
         QDBusConnection::disconnectFromBus(impl_->connectionName);
-    }
-    if (impl_->daemon > 0) {
-        ::kill(impl_->daemon, SIGTERM);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/testing/EventPump.h"
+#include "platform/testing/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -85,48 +86,16 @@ public slots:
     }
 };
 
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        if (!out) {
-            return;
-        }
-        char line[1024];
-        if (std::fgets(line, sizeof(line), out)) {
-            address = line;
-            address.erase(address.find_last_not_of("\n") + 1);
-        }
-        if (std::fgets(line, sizeof(line), out)) {
-            pid_ = std::atoi(line);
-        }
-        ::pclose(out);
-    }
-    ~PrivateBus()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-        }
-    }
-
-    std::string address;
-
-private:
-    pid_t pid_ = 0;
-};
-
 TEST(LongJob, TheInhibitorLastsAsLongAsTheJobAndTheEndIsToldWhenTheWindowIsHidden)
 {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon did not start";
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
     // Both buses are the private one; set before the session bus is first used.
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
-    setenv("ORBELLE_LOGIND_BUS", bus.address.c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    setenv("ORBELLE_LOGIND_BUS", bus.Address().c_str(), 1);
     Application->Initialize();
     QDBusConnection fakeBus =
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address), "fake-services");
+        QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "fake-services");
     ASSERT_TRUE(fakeBus.isConnected());
     JobLogind logind;
     JobNotifications notifications;

@@ -5,6 +5,7 @@
 
 #include "programs/cutlane/tests/CutlaneProgram.h"
 
+#include "platform/testing/PrivateBus.h"
 #include "platform/testing/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -22,40 +23,6 @@
 #include <vector>
 
 namespace {
-
-// A session bus of its own (dbus-daemon with the session's rules, which start the accessibility
-// bus on demand), ended with the test.
-class SessionBus
-{
-public:
-    SessionBus()
-    {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        if (!out) {
-            return;
-        }
-        char line[1024];
-        if (std::fgets(line, sizeof(line), out)) {
-            address = line;
-            address.erase(address.find_last_not_of('\n') + 1);
-        }
-        if (std::fgets(line, sizeof(line), out)) {
-            pid_ = std::atoi(line);
-        }
-        ::pclose(out);
-    }
-    ~SessionBus()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-        }
-    }
-
-    std::string address;
-
-private:
-    pid_t pid_ = 0;
-};
 
 // Sets a variable of this process (inherited by the program) for the life of the object.
 class ScopedVariable
@@ -109,9 +76,9 @@ TEST(AccessibleTree, EveryCaptionedControlIsNamedWithItsRole)
     if (!bindings.Succeeded()) {
         GTEST_SKIP() << "no AT-SPI bindings for the system's Python: " << bindings.Describe();
     }
-    SessionBus bus;
-    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon did not start";
-    const ScopedVariable session("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
+    const ScopedVariable session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     // Qt registers with the accessibility bus only when told that a reader listens.
     const ScopedVariable always("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     CutlaneProgram cutlane(TestSupport::Desktop::Openbox);
