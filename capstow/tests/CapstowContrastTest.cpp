@@ -51,15 +51,7 @@ protected:
 TEST_F(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
 {
     const auto check = [](TCapstowMainForm* form, const std::string& picture) {
-        SCOPED_TRACE(picture);
-        TestSupport::TextRecorder texts;
-        texts.PaintWhole(form);
-        EXPECT_FALSE(texts.Texts().empty());
-        for (const std::string& fault : texts.Faults()) {
-            ADD_FAILURE() << fault;
-        }
-        const std::string path = TestSupport::ArtifactFolder() + "/" + picture;
-        EXPECT_TRUE(texts.SaveScreenshot(form, path)) << path;
+        TestSupport::ExpectReadableAndUncut(form, picture);
     };
     const struct
     {

@@ -28,15 +28,7 @@ using namespace TimeLineEditing;
 
 void Check(TCustomForm* form, const std::string& picture)
 {
-    SCOPED_TRACE(picture);
-    TestSupport::TextRecorder texts;
-    texts.PaintWhole(form);
-    EXPECT_FALSE(texts.Texts().empty());
-    for (const std::string& fault : texts.Faults()) {
-        ADD_FAILURE() << fault;
-    }
-    const std::string path = TestSupport::ArtifactFolder() + "/" + picture;
-    EXPECT_TRUE(texts.SaveScreenshot(form, path)) << path;
+    TestSupport::ExpectReadableAndUncut(form, picture);
 }
 
 class CutlaneContrast : public ::testing::Test

@@ -1,9 +1,11 @@
 #include "platform/testing/TextContrast.h"
 
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinString.h"
 #include "platform/win/gdi/GdiTextRecord.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -226,6 +228,19 @@ bool TextRecorder::SaveScreenshot(TCustomForm* form, const std::string& path)
     const QPixmap picture = form->Widget()->grab();
     noting_ = true;
     return picture.save(QString::fromStdString(path), "PNG");
+}
+
+void ExpectReadableAndUncut(TCustomForm* form, const std::string& picture)
+{
+    SCOPED_TRACE(picture);
+    TextRecorder texts;
+    texts.PaintWhole(form);
+    EXPECT_FALSE(texts.Texts().empty());
+    for (const std::string& fault : texts.Faults()) {
+        ADD_FAILURE() << fault;
+    }
+    const std::string path = ArtifactFolder() + "/" + picture;
+    EXPECT_TRUE(texts.SaveScreenshot(form, path)) << path;
 }
 
 } // namespace TestSupport

@@ -67,4 +67,8 @@ private:
     bool noting_ = true;
 };
 
+// Paints the form whole and fails the running test on each of its faults; the form's picture is
+// kept as an artefact named picture.
+void ExpectReadableAndUncut(TCustomForm* form, const std::string& picture);
+
 } // namespace TestSupport
