@@ -408,6 +408,20 @@ void TMainForm::ResetAfterClear()
     FImportBlocked = false;
 }
 
+int TMainForm::MenuVideoFormatIndex(IQivVideoFormat* video)
+{
+    if (!video) {
+        return 0;
+    }
+    LONG width = 0;
+    LONG height = 0;
+    double rate = 0;
+    video->get_Width(&width);
+    video->get_Height(&height);
+    video->get_FrameRate(&rate);
+    return MenuVideoFormatIndex(width, height, rate);
+}
+
 int TMainForm::MenuVideoFormatIndex(int width, int height, double frameRate)
 {
     const int rate = static_cast<int>(frameRate);
@@ -434,13 +448,7 @@ int TMainForm::ChooseMenuVideoFormat(Source* source)
     int index = 0;
     Com::ComPtr<IQivVideoFormat> video = GetVideoFormat(source);
     if (video) {
-        LONG width = 0;
-        LONG height = 0;
-        double rate = 0;
-        video->get_Width(&width);
-        video->get_Height(&height);
-        video->get_FrameRate(&rate);
-        index = MenuVideoFormatIndex(width, height, rate);
+        index = MenuVideoFormatIndex(video.Get());
     }
     if (discMenu_) {
         discMenu_->SetMenuVideoFormat(index);

@@ -161,6 +161,8 @@ public:
     int ChooseMenuVideoFormat(TimeLineEditing::Source* source);
     // The index for a frame size and rate (see the table in the .cpp); no format gives 0.
     static int MenuVideoFormatIndex(int width, int height, double frameRate);
+    // The index for a video format's size and rate; 0 without a format.
+    static int MenuVideoFormatIndex(IQivVideoFormat* video);
     void ApplyEditingMode();
     // Enables or disables the chapter and disc-menu commands.
     void EnableDiscActions(bool enable);

@@ -151,13 +151,7 @@ void TMainWindowMenuFrames::SetMenuStandard(TimeLineEditing::TimeLine* timeline)
     if (!video) {
         return;
     }
-    LONG width = 0;
-    LONG height = 0;
-    double rate = 0;
-    video->get_Width(&width);
-    video->get_Height(&height);
-    video->get_FrameRate(&rate);
-    menu->SetStandard(TMainForm::MenuVideoFormatIndex(width, height, rate));
+    menu->SetStandard(TMainForm::MenuVideoFormatIndex(video.Get()));
 }
 
 void TMainWindowMenuFrames::SetMenuVideoFormat(int index)

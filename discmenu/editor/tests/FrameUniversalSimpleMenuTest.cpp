@@ -6,6 +6,7 @@
 // row, while background tasks run, cancelled, and on a folder the finalizer cannot read.
 
 #include "DvdTreeFixture.h"
+#include "HeldTask.h"
 #include "SimpleMenuTestSupport.h"
 
 #include "discmenu/editor/Frameuniversalsimplemenu.h"
@@ -61,21 +62,7 @@ struct Recorder : SimpleMenuEditorBase::IEventsReceiver
 
 using Log = std::vector<std::string>;
 
-// A background task that runs until it is let go.
-class HeldTask : public Tasks::Task
-{
-public:
-    bool Execute() override
-    {
-        started = true;
-        while (!released.load()) {
-            Sleep(2);
-        }
-        return true;
-    }
-    std::atomic<bool> started{false};
-    std::atomic<bool> released{false};
-};
+using SimpleMenuTest::HeldTask;
 
 class FrameUniversalSimpleMenuTest : public SimpleMenuTest::SimpleMenuFixture
 {

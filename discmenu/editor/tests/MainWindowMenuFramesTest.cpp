@@ -6,6 +6,7 @@
 #include "discmenu/editor/MainWindowMenuFrames.h"
 
 #include "discmenu/editor/tests/DvdTreeFixture.h"
+#include "discmenu/editor/tests/HeldTask.h"
 
 #include "cutlane/TMainForm.h"
 #include "cutlane/tests/MainFormDoubles.h"
@@ -193,21 +194,7 @@ TEST_F(MainWindowMenuFramesTest, FinishingABluRayFolderKeepsAWholeOneAndClearsAL
     }
 }
 
-// A task of the builder's that runs until it is let go.
-class HeldTask : public Tasks::Task
-{
-public:
-    bool Execute() override
-    {
-        started = true;
-        while (!released.load()) {
-            Sleep(2);
-        }
-        return true;
-    }
-    std::atomic<bool> started{false};
-    std::atomic<bool> released{false};
-};
+using SimpleMenuTest::HeldTask;
 
 // A build asked for while the builder's tasks run waits for them, so that an output that is no
 // disc folder answers at once that no build started instead of a build that never ends.
