@@ -15,6 +15,8 @@ namespace ClipIO {
 namespace {
 
 constexpr size_t kSector = 2048;
+// The programs of a program chain a title's chapters can be.
+constexpr size_t kMaxChapters = 99;
 
 class Bytes
 {
@@ -155,7 +157,7 @@ std::vector<TitleCells> LayCells(const std::vector<Vobu>& vobus, const std::vect
         std::sort(chapters.begin(), chapters.end());
         for (int64_t chapter : chapters) {
             const size_t at = vobuAt(ticks(start + chapter), first);
-            if (at > starts.back() && at < end) {
+            if (at > starts.back() && at < end && starts.size() < kMaxChapters) {
                 starts.push_back(at);
             }
         }
@@ -232,9 +234,6 @@ std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const std::v
     size_t cellCount = 0;
     for (const TitleCells& t : laid) {
         cellCount += t.cells.size();
-    }
-    if (cellCount > 255 * 99) {
-        return "The DVD titles have more chapters than a title set can hold.";
     }
     // Playback time: BCD hours, minutes, seconds, and frames with the rate in the top bits; the
     // time code counts 25 or 30 pictures a second.

@@ -10,7 +10,8 @@
 // A chapter starts at the first VOBU that begins at or after its time (half a picture earlier
 // counts as at it): a cell can only begin at a navigation pack. A chapter at the title's start
 // is the title's first, one past the title's last VOBU start has nothing to play and is left
-// out, as is one that falls on the VOBU of the chapter before it.
+// out, as is one that falls on the VOBU of the chapter before it; a title has at most 99
+// chapters, the rest play as part of its 99th.
 
 #include <cstdint>
 #include <filesystem>
