@@ -5,6 +5,7 @@
 #include "platform/win/WinAtomicFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ namespace ClipIO {
 namespace {
 
 constexpr size_t kSector = 2048;
+// The programs of a program chain a title's chapters can be.
+constexpr size_t kMaxChapters = 99;
 
 class Bytes
 {
@@ -70,34 +73,171 @@ uint32_t Sectors(size_t bytes)
     return static_cast<uint32_t>((bytes + kSector - 1) / kSector);
 }
 
+// A time stamp of a pack header (the system clock) or of a PES header, in 90 kHz ticks.
+int64_t ScrOf(const uint8_t* p)
+{
+    return (int64_t((p[0] >> 3) & 0x07) << 30) | (int64_t(p[0] & 0x03) << 28) | (int64_t(p[1]) << 20) |
+           (int64_t((p[2] >> 3) & 0x1F) << 15) | (int64_t(p[2] & 0x03) << 13) | (int64_t(p[3]) << 5) |
+           (p[4] >> 3);
+}
+int64_t PtsOf(const uint8_t* p)
+{
+    return (int64_t((p[0] >> 1) & 0x07) << 30) | (int64_t(p[1]) << 22) | (int64_t(p[2] >> 1) << 15) |
+           (int64_t(p[3]) << 7) | (p[4] >> 1);
+}
+
+// The presentation time of a pack's first video packet, when the pack opens with one that has
+// one; -1 otherwise.
+int64_t VideoPtsOf(const uint8_t* s)
+{
+    if (s[0] != 0 || s[1] != 0 || s[2] != 1 || s[3] != 0xBA || (s[4] & 0xC0) != 0x40) {
+        return -1;
+    }
+    const size_t at = 14 + (s[13] & 7);
+    if (at + 14 > kSector || s[at] != 0 || s[at + 1] != 0 || s[at + 2] != 1 || (s[at + 3] & 0xF0) != 0xE0 ||
+        (s[at + 6] & 0xC0) != 0x80 || (s[at + 7] & 0x80) == 0) {
+        return -1;
+    }
+    return PtsOf(s + at + 9);
+}
+
+struct Vobu
+{
+    uint32_t sector = 0;
+    int64_t time = -1; // 90 kHz ticks after the stream's first picture
+};
+
+struct Cell
+{
+    uint32_t firstVobu = 0; // index into the VOBUs
+    uint32_t lastVobu = 0;
+    int64_t frames = 0; // playback time in pictures
+};
+
+struct TitleCells
+{
+    std::vector<Cell> cells;
+    int64_t frames = 0;
+};
+
+// Each title's cells (one per chapter) over the stream's VOBUs; empty with the reason set when
+// a title has no VOBU of its own.
+std::vector<TitleCells> LayCells(const std::vector<Vobu>& vobus, const std::vector<DvdTitle>& titles,
+                                 double rate, std::string& error)
+{
+    const int64_t halfPicture = static_cast<int64_t>(90000 / rate / 2);
+    auto ticks = [](int64_t us) { return us * 9 / 100; };
+    // The first VOBU that begins at or after time (ticks), from index `from` on; vobus.size()
+    // when there is none.
+    auto vobuAt = [&](int64_t time, size_t from) {
+        while (from < vobus.size() && vobus[from].time + halfPicture < time) {
+            ++from;
+        }
+        return from;
+    };
+    auto framesOf = [&](int64_t ticks) { return std::max<int64_t>(0, std::llround(ticks * rate / 90000)); };
+    std::vector<TitleCells> out;
+    std::vector<size_t> titleStart;
+    int64_t start = 0;
+    for (const DvdTitle& title : titles) {
+        titleStart.push_back(title.durationUs >= 0 ? vobuAt(ticks(start), 0) : vobus.size());
+        start += std::max<int64_t>(0, title.durationUs);
+    }
+    titleStart.push_back(vobus.size());
+    start = 0;
+    for (size_t t = 0; t < titles.size(); ++t) {
+        const size_t first = titleStart[t];
+        const size_t end = std::max(first, titleStart[t + 1]);
+        if (first >= end) {
+            error = "title " + std::to_string(t + 1) + " has no VOBU of its own in the DVD title stream";
+            return {};
+        }
+        std::vector<size_t> starts{first};
+        std::vector<int64_t> chapters = titles[t].chaptersUs;
+        std::sort(chapters.begin(), chapters.end());
+        for (int64_t chapter : chapters) {
+            const size_t at = vobuAt(ticks(start + chapter), first);
+            if (at > starts.back() && at < end && starts.size() < kMaxChapters) {
+                starts.push_back(at);
+            }
+        }
+        // The title's end: where the next title begins, or its own length for the last one.
+        const int64_t endTime = t + 1 < titles.size() && end < vobus.size()
+                                    ? vobus[end].time
+                                    : ticks(start + std::max<int64_t>(0, titles[t].durationUs));
+        TitleCells title;
+        for (size_t c = 0; c < starts.size(); ++c) {
+            Cell cell;
+            cell.firstVobu = static_cast<uint32_t>(starts[c]);
+            cell.lastVobu = static_cast<uint32_t>((c + 1 < starts.size() ? starts[c + 1] : end) - 1);
+            const int64_t to = c + 1 < starts.size() ? vobus[starts[c + 1]].time : endTime;
+            cell.frames = framesOf(to - vobus[starts[c]].time);
+            title.frames += cell.frames;
+            title.cells.push_back(cell);
+        }
+        out.push_back(std::move(title));
+        start += std::max<int64_t>(0, titles[t].durationUs);
+    }
+    return out;
+}
+
 } // namespace
 
 std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const DvdTitle& title)
 {
+    return WriteDvdTitleInfo(videoTs, std::vector<DvdTitle>{title});
+}
+
+std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const std::vector<DvdTitle>& titles)
+{
+    if (titles.empty() || titles.size() > 99) {
+        return "A DVD title set holds from 1 to 99 titles.";
+    }
+    const DvdTitle& title = titles.front();
     const std::filesystem::path vobPath = videoTs / "VTS_01_1.VOB";
     std::ifstream vob(vobPath, std::ios::binary);
     if (!vob) {
         return "The DVD title " + vobPath.string() + " cannot be read.";
     }
-    // The VOBUs start at the navigation packs the muxer put before each group of pictures.
-    std::vector<uint32_t> vobus;
+    // The VOBUs start at the navigation packs the muxer put before each group of pictures; each
+    // one's time is that of its first picture (the system clock where no picture says it).
+    std::vector<Vobu> vobus;
+    std::vector<int64_t> scrs;
     uint32_t vobSectors = 0;
     std::vector<uint8_t> sector(kSector);
     while (vob.read(reinterpret_cast<char*>(sector.data()), kSector)) {
         if (IsNavigationPack(sector.data())) {
-            vobus.push_back(vobSectors);
+            vobus.push_back({vobSectors, -1});
+            scrs.push_back(ScrOf(sector.data() + 4));
+        } else if (!vobus.empty() && vobus.back().time < 0) {
+            vobus.back().time = VideoPtsOf(sector.data());
         }
         ++vobSectors;
     }
-    if (vobSectors == 0 || vobus.empty() || vobus.front() != 0) {
+    if (vobSectors == 0 || vobus.empty() || vobus.front().sector != 0) {
         return "The DVD title " + vobPath.string() + " holds no navigation packs.";
+    }
+    const int64_t firstPts = vobus.front().time >= 0 ? vobus.front().time : scrs.front();
+    for (size_t i = 0; i < vobus.size(); ++i) {
+        const int64_t time = vobus[i].time >= 0 ? vobus[i].time : scrs[i] - scrs.front() + firstPts;
+        vobus[i].time = std::max<int64_t>(i ? vobus[i - 1].time : 0, time - firstPts);
     }
 
     const bool pal = title.frameRate < 27.5;
     const int fps = pal ? 25 : 30;
-    // Playback time: BCD hours, minutes, seconds, and frames with the rate in the top bits.
-    const int64_t frames = (title.durationUs * fps + 500000) / 1000000;
-    auto time = [&](Bytes& b, size_t at) {
+    const double rate = pal ? 25.0 : 30000.0 / 1001.0;
+    std::string error;
+    const std::vector<TitleCells> laid = LayCells(vobus, titles, rate, error);
+    if (laid.empty()) {
+        return "The DVD title " + vobPath.string() + " cannot be divided: " + error + ".";
+    }
+    size_t cellCount = 0;
+    for (const TitleCells& t : laid) {
+        cellCount += t.cells.size();
+    }
+    // Playback time: BCD hours, minutes, seconds, and frames with the rate in the top bits; the
+    // time code counts 25 or 30 pictures a second.
+    auto time = [&](Bytes& b, size_t at, int64_t frames) {
         const int64_t seconds = frames / fps;
         b.U8(at, Bcd(int(seconds / 3600 % 100)));
         b.U8(at + 1, Bcd(int(seconds / 60 % 60)));
@@ -121,10 +261,103 @@ std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const DvdTit
             b.U8(videoAt + 5, uint32_t(std::max(1, std::min(title.channels, 8)) - 1));
         }
     };
+    auto lastSectorOf = [&](const Cell& cell) {
+        return cell.lastVobu + 1 < vobus.size() ? vobus[cell.lastVobu + 1].sector - 1 : vobSectors - 1;
+    };
 
     // ---- the title set: VTSI_MAT, PTT_SRPT, PGCIT, C_ADT, then the VOBU map ----
+    const size_t titleCount = laid.size();
+    // PTT_SRPT: per title one entry (program chain, program) per chapter.
+    std::vector<uint8_t> pttTable;
+    {
+        size_t size = 8 + 4 * titleCount;
+        for (const TitleCells& t : laid) {
+            size += 4 * t.cells.size();
+        }
+        Bytes b(size);
+        b.U16(0, uint32_t(titleCount));
+        b.U32(4, uint32_t(size - 1));
+        size_t at = 8 + 4 * titleCount;
+        for (size_t t = 0; t < titleCount; ++t) {
+            b.U32(8 + 4 * t, uint32_t(at));
+            for (size_t c = 0; c < laid[t].cells.size(); ++c, at += 4) {
+                b.U16(at, uint32_t(t + 1));
+                b.U16(at + 2, uint32_t(c + 1));
+            }
+        }
+        pttTable = std::move(b.data);
+    }
+    // PGCIT: one program chain per title, one program of one cell per chapter; the audio
+    // stream's control enabled. Cells are numbered through the whole VOB.
+    std::vector<uint8_t> pgcTable;
+    {
+        std::vector<size_t> offsets;
+        size_t size = 8 + 8 * titleCount;
+        for (const TitleCells& t : laid) {
+            offsets.push_back(size);
+            const size_t n = t.cells.size();
+            size += 236 + ((n + 1) & ~size_t(1)) + 24 * n + 4 * n;
+        }
+        Bytes b(size);
+        b.U16(0, uint32_t(titleCount));
+        b.U32(4, uint32_t(size - 1));
+        uint32_t cellId = 0;
+        for (size_t t = 0; t < titleCount; ++t) {
+            const TitleCells& cells = laid[t];
+            const size_t n = cells.cells.size();
+            b.U8(8 + 8 * t, 0x80 | uint32_t(t + 1)); // the entry program chain of title t + 1
+            b.U32(12 + 8 * t, uint32_t(offsets[t]));
+            const size_t pgc = offsets[t];
+            const size_t programMap = 236, cellPlayback = programMap + ((n + 1) & ~size_t(1));
+            const size_t cellPosition = cellPlayback + 24 * n;
+            b.U8(pgc + 2, uint32_t(n));
+            b.U8(pgc + 3, uint32_t(n));
+            time(b, pgc + 4, cells.frames);
+            if (audioStreams) {
+                b.U8(pgc + 0x0C, 0x80); // stream 0 available, its number 0
+            }
+            b.U16(pgc + 0xE6, uint32_t(programMap));
+            b.U16(pgc + 0xE8, uint32_t(cellPlayback));
+            b.U16(pgc + 0xEA, uint32_t(cellPosition));
+            for (size_t c = 0; c < n; ++c) {
+                const Cell& cell = cells.cells[c];
+                b.U8(pgc + programMap + c, uint32_t(c + 1));
+                const size_t entry = pgc + cellPlayback + 24 * c;
+                // The cells of a title follow one another in one stream: seamless.
+                b.U8(entry, c > 0 ? 0x08 : 0x00);
+                time(b, entry + 4, cell.frames);
+                b.U32(entry + 8, vobus[cell.firstVobu].sector);
+                b.U32(entry + 16, vobus[cell.lastVobu].sector);
+                b.U32(entry + 20, lastSectorOf(cell));
+                b.U16(pgc + cellPosition + 4 * c, 1);
+                b.U8(pgc + cellPosition + 4 * c + 3, ++cellId);
+            }
+        }
+        pgcTable = std::move(b.data);
+    }
+    // C_ADT: the cells of VOB 1.
+    std::vector<uint8_t> cellTable;
+    {
+        Bytes b(8 + 12 * cellCount);
+        b.U16(0, 1);
+        b.U32(4, uint32_t(b.data.size() - 1));
+        size_t at = 8;
+        uint32_t cellId = 0;
+        for (const TitleCells& t : laid) {
+            for (const Cell& cell : t.cells) {
+                b.U16(at, 1);
+                b.U8(at + 2, ++cellId);
+                b.U32(at + 4, vobus[cell.firstVobu].sector);
+                b.U32(at + 8, lastSectorOf(cell));
+                at += 12;
+            }
+        }
+        cellTable = std::move(b.data);
+    }
     const size_t admapBytes = 4 + 4 * vobus.size();
-    const uint32_t vtsiSectors = 4 + Sectors(admapBytes);
+    const uint32_t pttAt = 1, pgcAt = pttAt + Sectors(pttTable.size());
+    const uint32_t cadtAt = pgcAt + Sectors(pgcTable.size()), admapAt = cadtAt + Sectors(cellTable.size());
+    const uint32_t vtsiSectors = admapAt + Sectors(admapBytes);
     Bytes vts(vtsiSectors * kSector);
     vts.Text(0, "DVDVIDEO-VTS");
     vts.U32(0x0C, vtsiSectors * 2 + vobSectors - 1); // the set's last sector (IFO, VOB, BUP)
@@ -132,64 +365,27 @@ std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const DvdTit
     vts.U8(0x21, 0x10);
     vts.U32(0x80, 0x3FF);
     vts.U32(0xC4, vtsiSectors); // the title's VOB follows the IFO
-    vts.U32(0xC8, 1);
-    vts.U32(0xCC, 2);
-    vts.U32(0xE0, 3);
-    vts.U32(0xE4, 4);
+    vts.U32(0xC8, pttAt);
+    vts.U32(0xCC, pgcAt);
+    vts.U32(0xE0, cadtAt);
+    vts.U32(0xE4, admapAt);
     attributes(vts, 0x200);
-    // PTT_SRPT: one title of one chapter, program 1 of program chain 1.
-    const size_t ptt = 1 * kSector;
-    vts.U16(ptt, 1);
-    vts.U32(ptt + 4, 12 + 4 - 1);
-    vts.U32(ptt + 8, 12);
-    vts.U16(ptt + 12, 1);
-    vts.U16(ptt + 14, 1);
-    // PGCIT: one program chain, one program of one cell; the audio stream's control enabled.
-    const size_t pgcit = 2 * kSector;
-    const size_t pgc = pgcit + 16;
-    const size_t programMap = 236, cellPlayback = programMap + 2, cellPosition = cellPlayback + 24;
-    const size_t pgcSize = cellPosition + 4;
-    vts.U16(pgcit, 1);
-    vts.U32(pgcit + 4, uint32_t(16 + pgcSize - 1));
-    vts.U8(pgcit + 8, 0x81); // the entry program chain of title 1
-    vts.U32(pgcit + 12, 16);
-    vts.U8(pgc + 2, 1);
-    vts.U8(pgc + 3, 1);
-    time(vts, pgc + 4);
-    if (audioStreams) {
-        vts.U8(pgc + 0x0C, 0x80); // stream 0 available, its number 0
-    }
-    vts.U16(pgc + 0xE6, uint32_t(programMap));
-    vts.U16(pgc + 0xE8, uint32_t(cellPlayback));
-    vts.U16(pgc + 0xEA, uint32_t(cellPosition));
-    vts.U8(pgc + programMap, 1);
-    const size_t cell = pgc + cellPlayback;
-    time(vts, cell + 4);
-    vts.U32(cell + 8, 0);
-    vts.U32(cell + 16, vobus.back());
-    vts.U32(cell + 20, vobSectors - 1);
-    vts.U16(pgc + cellPosition, 1);
-    vts.U8(pgc + cellPosition + 3, 1);
-    // C_ADT: the one cell of VOB 1.
-    const size_t cadt = 3 * kSector;
-    vts.U16(cadt, 1);
-    vts.U32(cadt + 4, 8 + 12 - 1);
-    vts.U16(cadt + 8, 1);
-    vts.U8(cadt + 10, 1);
-    vts.U32(cadt + 12, 0);
-    vts.U32(cadt + 16, vobSectors - 1);
+    std::copy(pttTable.begin(), pttTable.end(), vts.data.begin() + pttAt * kSector);
+    std::copy(pgcTable.begin(), pgcTable.end(), vts.data.begin() + pgcAt * kSector);
+    std::copy(cellTable.begin(), cellTable.end(), vts.data.begin() + cadtAt * kSector);
     // VOBU_ADMAP: every VOBU's first sector.
-    const size_t admap = 4 * kSector;
+    const size_t admap = admapAt * kSector;
     vts.U32(admap, uint32_t(admapBytes - 1));
     for (size_t i = 0; i < vobus.size(); ++i) {
-        vts.U32(admap + 4 + 4 * i, vobus[i]);
+        vts.U32(admap + 4 + 4 * i, vobus[i].sector);
     }
     if (std::string error = WriteIfo(videoTs, "VTS_01_0", vts); !error.empty()) {
         return error;
     }
 
     // ---- the video manager: VMGI_MAT, TT_SRPT, VTS_ATRT ----
-    const uint32_t vmgiSectors = 3;
+    const uint32_t ttSectors = Sectors(8 + 12 * titleCount);
+    const uint32_t vmgiSectors = 2 + ttSectors;
     Bytes vmg(vmgiSectors * kSector);
     vmg.Text(0, "DVDVIDEO-VMG");
     vmg.U32(0x0C, vmgiSectors * 2 - 1);
@@ -201,19 +397,22 @@ std::string WriteDvdTitleInfo(const std::filesystem::path& videoTs, const DvdTit
     vmg.U16(0x3E, 1); // title sets
     vmg.U32(0x80, 0x3FF);
     vmg.U32(0xC4, 1);
-    vmg.U32(0xD0, 2);
-    // TT_SRPT: title 1 is title 1 of title set 1, which starts after VIDEO_TS.IFO and .BUP.
+    vmg.U32(0xD0, 1 + ttSectors);
+    // TT_SRPT: title n is title n of title set 1, which starts after VIDEO_TS.IFO and .BUP.
     const size_t tt = 1 * kSector;
-    vmg.U16(tt, 1);
-    vmg.U32(tt + 4, 8 + 12 - 1);
-    vmg.U8(tt + 8, 0x3C);
-    vmg.U8(tt + 9, 1);
-    vmg.U16(tt + 10, 1);
-    vmg.U8(tt + 14, 1);
-    vmg.U8(tt + 15, 1);
-    vmg.U32(tt + 16, vmgiSectors * 2);
+    vmg.U16(tt, uint32_t(titleCount));
+    vmg.U32(tt + 4, uint32_t(8 + 12 * titleCount - 1));
+    for (size_t t = 0; t < titleCount; ++t) {
+        const size_t entry = tt + 8 + 12 * t;
+        vmg.U8(entry, 0x3C);
+        vmg.U8(entry + 1, 1);
+        vmg.U16(entry + 2, uint32_t(laid[t].cells.size()));
+        vmg.U8(entry + 6, 1);
+        vmg.U8(entry + 7, uint32_t(t + 1));
+        vmg.U32(entry + 8, vmgiSectors * 2);
+    }
     // VTS_ATRT: the attributes of title set 1 (the title's at 0x108 of the entry).
-    const size_t atrt = 2 * kSector;
+    const size_t atrt = (1 + ttSectors) * kSector;
     const uint32_t attributesSize = 0x308;
     vmg.U16(atrt, 1);
     vmg.U32(atrt + 4, 8 + 4 + attributesSize - 1);

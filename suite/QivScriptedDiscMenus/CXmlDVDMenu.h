@@ -5,6 +5,7 @@
 
 #include "suite/QivDiscMenus3/QivDiscMenus3.h"
 #include "suite/QivScriptedDiscMenus/DvdMenuPicture.h"
+#include "suite/QivScriptedDiscMenus/DvdMenuTables.h"
 #include "suite/QivScriptedDiscMenus/DvdMenuVob.h"
 #include "suite/QivScriptedDiscMenus/QivScriptedDiscMenus.h"
 
@@ -51,4 +52,23 @@ private:
     QivScriptedDiscMenus::MenuInfo menu_;
     // What each loaded page's picture is made of.
     std::vector<QivScriptedDiscMenus::PageSource> sources_;
+    // What each mask button of each loaded page does (as `buttons` of its page, in order): its
+    // neighbours' indexes on the page (-1 none) and its action.
+    struct ButtonNavigation
+    {
+        int up = -1, down = -1, left = -1, right = -1;
+        std::u16string action; // "page", "chapter" or empty
+        int link = -1;         // the page, or the chapter
+        int title = -1;        // the title set of a chapter
+    };
+    std::vector<std::vector<ButtonNavigation>> navigation_;
+    // The menu pages of title set n (1 the first) of the folder being built, as indexes of the
+    // loaded pages; [0] is empty.
+    std::vector<std::vector<int>> titleSetPages_;
+    // The menus' pages with their buttons' commands: the video manager's (titleSet 0) or a
+    // title set's (its pages titleSetPages_[titleSet]).
+    std::vector<QivScriptedDiscMenus::DvdMenuPage>
+    MenuPages(int titleSet, const std::vector<QivScriptedDiscMenus::DvdTitleEntry>& titles) const;
+    // Writes the title sets' menu streams and tables; empty when done, otherwise what failed.
+    std::string BuildTitleSetMenus(const std::string& folder);
 };

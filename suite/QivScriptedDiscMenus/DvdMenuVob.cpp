@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -168,7 +169,8 @@ void FillFrame(AVFrame* frame, const std::vector<uint32_t>& picture, int width, 
 
 } // namespace
 
-std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const std::atomic<bool>* stop)
+std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const std::atomic<bool>* stop,
+                         const std::function<std::string(const std::string&)>& finish)
 {
     Output out;
     int result = avformat_alloc_output_context2(&out.format, nullptr, "dvd", path.c_str());
@@ -209,6 +211,13 @@ std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const st
     out.subtitle->width = menu.width;
     out.subtitle->height = menu.height;
     out.subtitle->time_base = AVRational{1, 90000};
+    std::string palette;
+    for (uint32_t colour : kMenuPalette) {
+        char entry[8];
+        std::snprintf(entry, sizeof entry, "%06x", colour);
+        palette += (palette.empty() ? "" : ",") + std::string(entry);
+    }
+    av_opt_set(out.subtitle->priv_data, "palette", palette.c_str(), 0);
     if ((result = avcodec_open2(out.subtitle, subtitleCodec, nullptr)) < 0) {
         return Describe("the DVD subtitle coder cannot be opened", result);
     }
@@ -283,7 +292,10 @@ std::string WriteMenuVob(const std::string& path, const MenuInfo& menu, const st
         out.opened = false;
         if ((result = avio_closep(&out.format->pb)) < 0) {
             error = Describe("the menu stream cannot be finished", result);
-        } else if (!file.Commit()) {
+        } else if (finish) {
+            error = finish(file.ScratchPath());
+        }
+        if (error.empty() && !file.Commit()) {
             error = Describe("the menu file cannot take its name", AVERROR(file.HostError()));
         }
     }

@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 namespace {
 
@@ -296,6 +298,90 @@ TEST_F(DVDMenuCompilerTest, CompilesIntoADvdFolderWhoseTitlesStayReadable)
     receiver_.events.clear();
     Compile();
     EXPECT_EQ(receiver_.events, (std::vector<std::string>{"started", "failed"}));
+}
+
+// The commands of the buttons of a menu stream's first navigation pack (its first page), each as
+// eight bytes in hexadecimal ("3002000000010000").
+std::vector<std::string> FirstPageCommands(const fs::path& vob)
+{
+    std::ifstream in(vob, std::ios::binary);
+    std::vector<uint8_t> pack(DvdTree::kSector);
+    in.read(reinterpret_cast<char*>(pack.data()), static_cast<std::streamsize>(pack.size()));
+    // The PCI data: after the pack header, the system header and the packet's substream byte.
+    size_t at = 14 + (pack[13] & 7);
+    at += 6 + ((size_t(pack[at + 4]) << 8) | pack[at + 5]);
+    EXPECT_EQ(pack[at + 3], 0xBF) << "no PCI packet";
+    const size_t hli = at + 7 + 0x60;
+    std::vector<std::string> out;
+    for (size_t b = 0; b < pack[hli + 17] && b < 36; ++b) {
+        char text[17];
+        for (size_t i = 0; i < 8; ++i) {
+            std::snprintf(text + 2 * i, 3, "%02x", pack[hli + 22 + 24 + 18 * b + 10 + i]);
+        }
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+// Each title set gets menus of its own: its chapters pages as its menu stream VTS_01_0.VOB before
+// its title, entered as its root menu, whose chapter buttons jump to the title's chapters; the
+// video manager's chapters button enters that menu and its play button plays the title.
+TEST_F(DVDMenuCompilerTest, TheTitleSetHasTheChaptersMenuTheManagersMenuEnters)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    ORBELLE_REQUIRE_TOOL("lsdvd");
+    const fs::path videoTs = folder_ / "VIDEO_TS";
+    DvdTree::Write(videoTs, 6, 3);
+    AddTitle(3);
+    const int pages = builder_->GetProject()->GetMenu()->CountVisiblePages();
+    ASSERT_EQ(pages, 2) << "a main page and one chapters page";
+    Compile();
+    ASSERT_EQ(receiver_.events, (std::vector<std::string>{"started", "finished"}));
+
+    // The title is found where the title set's tables now say, behind its menu stream.
+    const auto listed = TestSupport::RunTool({"lsdvd", "-c", folder_.string()});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("Title: 01, Length: 00:00:06.000 Chapters: 03, Cells: 03"), std::string::npos)
+        << listed.out;
+    const fs::path menuVob = videoTs / "VTS_01_0.VOB";
+    const auto probe =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                              "stream=codec_name,nb_read_frames", "-of", "csv=p=0", menuVob.string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    EXPECT_TRUE(std::regex_search(probe.out, std::regex("mpeg2video,[1-9]"))) << probe.out;
+    EXPECT_NE(probe.out.find("dvd_subtitle"), std::string::npos) << probe.out;
+
+    std::ifstream in(videoTs / "VTS_01_0.IFO", std::ios::binary);
+    const std::vector<uint8_t> ifo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto get32 = [&](size_t at) {
+        return (uint32_t(ifo[at]) << 24) | (uint32_t(ifo[at + 1]) << 16) | (uint32_t(ifo[at + 2]) << 8) |
+               ifo[at + 3];
+    };
+    ASSERT_GE(ifo.size(), 0x200u);
+    EXPECT_EQ(get32(0xC0), ifo.size() / DvdTree::kSector) << "the menu stream follows the IFO";
+    EXPECT_EQ(get32(0xC4), get32(0xC0) + fs::file_size(menuVob) / DvdTree::kSector)
+        << "the title follows the menu stream";
+    const size_t pgciUt = size_t(get32(0xD0)) * DvdTree::kSector;
+    ASSERT_GT(pgciUt, 0u);
+    ASSERT_LT(pgciUt + 32, ifo.size());
+    EXPECT_EQ(ifo[pgciUt + 11] & 0x80, 0x80) << "no root menu";
+    const size_t lu = pgciUt + get32(pgciUt + 12);
+    EXPECT_EQ((ifo[lu] << 8) | ifo[lu + 1], pages - 1) << "the chapters page alone";
+    EXPECT_EQ(ifo[lu + 8], 0x83) << "its chain is the root menu";
+
+    // JumpSS VTSM (title set 1, its title 1, root menu) and JumpTT 1 on the main page.
+    const std::vector<std::string> manager = FirstPageCommands(videoTs / "VIDEO_TS.VOB");
+    EXPECT_NE(std::find(manager.begin(), manager.end(), "3006000101830000"), manager.end())
+        << ::testing::PrintToString(manager);
+    EXPECT_NE(std::find(manager.begin(), manager.end(), "3002000000010000"), manager.end())
+        << ::testing::PrintToString(manager);
+    // JumpVTS_PTT to chapters 1, 2 and 3 of the title set's title 1.
+    const std::vector<std::string> chapters = FirstPageCommands(menuVob);
+    for (const char* jump : {"3005000100010000", "3005000200010000", "3005000300010000"}) {
+        EXPECT_NE(std::find(chapters.begin(), chapters.end(), jump), chapters.end())
+            << jump << " " << ::testing::PrintToString(chapters);
+    }
 }
 
 // The menus replace the video manager's files whole: the information file and its copy keep their

@@ -1,6 +1,7 @@
-// The real Cutlane under openbox recuts a project with chapters and its disc menu into a DVD folder
-// and into a Blu-ray folder through its output dialog: lsdvd reads the DVD's title, bd_info and
-// bd_list_titles the Blu-ray's title and chapters, and ffprobe decodes their menu streams.
+// The real Cutlane under openbox recuts a project of two clips and three chapters with its disc
+// menu into a DVD folder and into a Blu-ray folder through its output dialog: lsdvd reads the
+// DVD's title and chapters, bd_info and bd_list_titles the Blu-ray's title and chapters, and
+// ffprobe decodes their menu streams, the DVD's title set's own menu among them.
 
 #include "programs/cutlane/tests/RecutDialogDriver.h"
 
@@ -76,13 +77,14 @@ TEST_P(DiscFolderRecutProgramTest, TheFolderHoldsTheChaptersAndADecodableMenu)
     ASSERT_TRUE(cutlane.Ready()) << cutlane.Error();
     const fs::path videos = fs::path(cutlane.Home()) / "Videos";
     fs::create_directories(videos);
-    // Two H.264/AAC clips of the PAL DVD size, which both disc types take.
+    // Two H.264/AAC clips of the PAL DVD size, which both disc types take, long enough that the
+    // chapter between their starts lies groups of pictures away from both.
     std::vector<std::string> clips;
     for (const char* name : {"one", "two"}) {
         TestSupport::ClipSpec clip;
         clip.width = 720;
         clip.height = 576;
-        clip.seconds = 2;
+        clip.seconds = 4;
         clip.videoCodec = "libx264";
         clip.pixelFormat = "yuv420p";
         clip.audioCodec = "aac";
@@ -109,18 +111,30 @@ TEST_P(DiscFolderRecutProgramTest, TheFolderHoldsTheChaptersAndADecodableMenu)
         std::chrono::seconds(60)))
         << "the clips did not reach the timeline";
     // A chapter at the start of each clip (View > Chapters, Chapters > Auto Set Chapters > At
-    // Each Clip): the second one's thumbnail shows in the chapters list.
+    // Each Clip): the second one's thumbnail shows in the chapters list. Then one more where the
+    // cursor is put on the ruler, between the two (Chapters > Add Chapter).
+    const auto colourful = [](uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return std::max({r, g, b}) - std::min({r, g, b}) > 100;
+    };
     cutlane.Keys({"alt+v", "Down", "Down", "Return"});
     cutlane.Keys({"alt+c", "Down", "Down", "Down", "Right", "Return"});
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return count(12, 172, 140, 70, colourful) > 500; },
+                                     std::chrono::seconds(60)))
+        << "no chapter at the second clip";
+    cutlane.ClickAt(main.x + 228, main.y + 409);
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {
-            return count(12, 172, 140, 70, [](uint32_t p) {
-                       const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-                       return std::max({r, g, b}) - std::min({r, g, b}) > 100;
-                   }) > 500;
+            return count(226, 500, 5, 100, [](uint32_t p) {
+                       return (p >> 16 & 0xFF) > 180 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90;
+                   }) > 50;
         },
-        std::chrono::seconds(60)))
-        << "no chapter at the second clip";
+        std::chrono::seconds(30)))
+        << "the cursor did not move";
+    cutlane.Keys({"alt+c", "Return"});
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return count(12, 272, 140, 70, colourful) > 500; },
+                                     std::chrono::seconds(60)))
+        << "no third chapter in the list";
     // The disc menu's panels, so that its menu is the project's.
     cutlane.Keys({"alt+v", "Down", "Down", "Down", "Return"});
 
@@ -148,8 +162,23 @@ TEST_P(DiscFolderRecutProgramTest, TheFolderHoldsTheChaptersAndADecodableMenu)
         ASSERT_TRUE(fs::exists(videoTs / "VIDEO_TS.IFO")) << "the folder holds:" << Tree(videos);
         const TestSupport::ToolResult list = TestSupport::RunTool({"lsdvd", "-c", folder.string()});
         ASSERT_TRUE(list.Succeeded()) << list.out << list.err;
-        // The movie as the disc's one title, of the two clips' four seconds.
-        EXPECT_TRUE(std::regex_search(list.out, std::regex("Title: 01, Length: 00:00:0[34]"))) << list.out;
+        // The movie as the disc's one title, of the two clips' eight seconds, with the project's
+        // three chapters. A chapter begins with the first VOBU at or after its time: the second
+        // clip's, 4 s in, at most one PAL group of pictures (15 pictures) later.
+        EXPECT_TRUE(std::regex_search(list.out, std::regex("Title: 01, Length: 00:00:0[78].* Chapters: 03")))
+            << list.out;
+        constexpr double kVobu = 15 / 25.0;
+        std::vector<double> chapters;
+        const std::regex chapter("Chapter: \\d+, Length: 00:00:(\\d+\\.\\d+)");
+        for (auto it = std::sregex_iterator(list.out.begin(), list.out.end(), chapter);
+             it != std::sregex_iterator(); ++it) {
+            chapters.push_back(std::stod((*it)[1]));
+        }
+        ASSERT_EQ(chapters.size(), 3u) << list.out;
+        EXPECT_GT(chapters[0], 0) << list.out;
+        EXPECT_GT(chapters[1], 0) << list.out;
+        EXPECT_GE(chapters[0] + chapters[1], 4.0) << list.out;
+        EXPECT_LE(chapters[0] + chapters[1], 4.0 + kVobu) << list.out;
         // The video manager's menu holds the menu's pages as pictures ffprobe decodes.
         const TestSupport::ToolResult menu = Probe(videoTs / "VIDEO_TS.VOB");
         EXPECT_GT(DecodedPictures(menu), 0) << menu.out << menu.err;
@@ -157,6 +186,10 @@ TEST_P(DiscFolderRecutProgramTest, TheFolderHoldsTheChaptersAndADecodableMenu)
         EXPECT_NE(menu.out.find("dvd_subtitle"), std::string::npos) << menu.out;
         const TestSupport::ToolResult title = Probe(videoTs / "VTS_01_1.VOB");
         EXPECT_GT(DecodedPictures(title), 0) << title.out << title.err;
+        // The title set's own menu: its chapters page, pictures and highlights.
+        const TestSupport::ToolResult titleMenu = Probe(videoTs / "VTS_01_0.VOB");
+        EXPECT_GT(DecodedPictures(titleMenu), 0) << titleMenu.out << titleMenu.err;
+        EXPECT_NE(titleMenu.out.find("dvd_subtitle"), std::string::npos) << titleMenu.out;
     } else {
         const fs::path bdmv = folder / "BDMV";
         ASSERT_TRUE(fs::exists(bdmv / "index.bdmv")) << "the folder holds:" << Tree(videos);
@@ -166,8 +199,8 @@ TEST_P(DiscFolderRecutProgramTest, TheFolderHoldsTheChaptersAndADecodableMenu)
         const TestSupport::ToolResult titles =
             TestSupport::RunTool({"bd_list_titles", "-a", folder.string()});
         ASSERT_TRUE(titles.Succeeded()) << titles.out << titles.err;
-        // The movie's playlist with its two chapters.
-        EXPECT_TRUE(std::regex_search(titles.out, std::regex("chapters:\\s*2\\b", std::regex::icase)))
+        // The movie's playlist with its three chapters.
+        EXPECT_TRUE(std::regex_search(titles.out, std::regex("chapters:\\s*3\\b", std::regex::icase)))
             << titles.out << info.out;
         // Every stream of the folder decodes: the movie's and the menu's.
         int streams = 0;

@@ -466,6 +466,9 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
             title.durationUs = static_cast<long long>(frames * 1000000LL * settings.fpsDen / settings.fpsNum);
             title.sound = withSound ? ClipIO::DvdTitle::Sound::Ac3 : ClipIO::DvdTitle::Sound::None;
             title.channels = settings.channels;
+            for (double chapter : job.dvdChaptersMs) {
+                title.chaptersUs.push_back(std::llround(chapter * 1000.0));
+            }
             failure = ClipIO::WriteDvdTitleInfo(target.parent_path(), title);
         } else {
             failure = ClipIO::WriteBluRayTitleInfo(target);

@@ -384,6 +384,13 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
     if (destination) {
         job.destination = Text16(destination, "FilePath");
         job.fileType = Clamp(Integer(destination, "FileType", 0), -1, 1000000);
+        xmlNode* dvd = Child(Child(destination, "AdditionalParam"), "DVDParam");
+        for (xmlNode* chapter : Children(Child(dvd, "Chapters"))) {
+            const double time = Double(chapter, "TimeStamp", -1);
+            if (Is(chapter, "Chapter") && std::isfinite(time) && time >= 0) {
+                job.dvdChaptersMs.push_back(time);
+            }
+        }
     }
 
     xmlNode* audioOverlays = description;

@@ -131,6 +131,9 @@ struct RenderJob
     std::vector<EffectElement> mainAudioEffects;
     std::vector<EffectElement> composedVideoEffects;
     std::vector<EffectElement> mixAudioEffects;
+    // The DVD title's chapter starts ("DVDParam"'s "Chapters", "TimeStamp"), in ms of output
+    // time, in the document's order.
+    std::vector<double> dvdChaptersMs;
 
     // Total output length: the main stream's, or the end of the last mixed sound when longer.
     double DurationMs() const;

@@ -206,3 +206,27 @@ TEST(RenderOutputTypesTest, PlayerFilesHoldTheProjectAtTheirOwnRates)
 }
 
 } // namespace
+
+// A DVD job's chapters (its "DVDParam") become the title's chapters, each begun at the first
+// VOBU at or after its time (a VOBU every 0.6 s at PAL's 15-picture groups).
+TEST(RenderOutputTypesTest, ADvdFolderHoldsTheJobsChapters)
+{
+    ORBELLE_REQUIRE_TOOL("lsdvd");
+    JobParts parts;
+    // One colour: no change of scene starts a group of pictures of its own.
+    parts.sources = ColorSource(0xFF0000, 3000);
+    const std::string folder = Output("chapters-dvd");
+    std::string job = Job(parts, folder, 11);
+    const std::string chapters = "<AdditionalParam><DVDParam><Titleset TitlesetNumber=\"0\"/><Chapters>"
+                                 "<Chapter TimeStamp=\"0\"/><Chapter TimeStamp=\"1000\"/>"
+                                 "<Chapter TimeStamp=\"1800\"/></Chapters></DVDParam></AdditionalParam>";
+    job.replace(job.find("<AdditionalParam/>"), std::string("<AdditionalParam/>").size(), chapters);
+    const Outcome outcome = Render(job);
+    ASSERT_TRUE(outcome.finished) << Platform::Utf16ToUtf8(outcome.errorText);
+    const std::string listed = ToolOutput({"lsdvd", "-c", folder});
+    EXPECT_NE(listed.find("Title: 01, Length: 00:00:03.000 Chapters: 03"), std::string::npos) << listed;
+    for (const char* chapter : {"Chapter: 01, Length: 00:00:01.200", "Chapter: 02, Length: 00:00:00.600",
+                                "Chapter: 03, Length: 00:00:01.200"}) {
+        EXPECT_NE(listed.find(chapter), std::string::npos) << chapter << "\n" << listed;
+    }
+}
