@@ -1896,6 +1896,13 @@ void RenderTransition(const EffectElement& transition, const AVFrame* next, AVFr
 namespace {
 
 using AudioFilterText = std::function<std::string(const EffectElement&, int rate)>;
+
+constexpr const char* kTimeStretch = "AudioTransform-TimeStretch";
+
+double StretchTempo(const EffectElement& e)
+{
+    return std::clamp(e.Number("tempo", 1), 0.25, 4.0);
+}
 // Own code over interleaved samples at t ms from the effect's begin.
 using AudioOwnCode = std::function<void(const EffectElement&, float* samples, int frames, int channels,
                                         int rate, double t, std::vector<double>& memory)>;
@@ -1965,6 +1972,23 @@ const std::map<std::string, AudioEffect>& AudioEffects()
              return "rubberband=pitch=" +
                     Fixed(std::pow(2.0, std::clamp(e.Number("semitones", 0), -24.0, 24.0) / 12)) +
                     ":window=short";
+         }}},
+        // "tempo" times as fast (0.25..4), the pitch kept: rubberband where FFmpeg has it, else
+        // a chain of atempo steps (each within 0.5..2). The chain's block length changes with it
+        // (AudioEffectChain::InputFrames).
+        {"AudioTransform-TimeStretch", {[](E e, int) {
+             const double tempo = StretchTempo(e);
+             if (avfilter_get_by_name("rubberband")) {
+                 return "rubberband=tempo=" + Fixed(tempo) + ":pitchq=quality";
+             }
+             std::string steps;
+             double left = tempo;
+             while (left > 2.0 || left < 0.5) {
+                 const double step = left > 2.0 ? 2.0 : 0.5;
+                 steps += "atempo=" + Fixed(step) + ",";
+                 left /= step;
+             }
+             return steps + "atempo=" + Fixed(left);
          }}},
         {"AudioTransform-Resample", {[](E e, int rate) {
              return "aresample=" +
@@ -2059,21 +2083,19 @@ struct AudioEffectChain::State
         std::vector<float> held; // what the graph handed out beyond the blocks asked so far
         std::vector<double> memory;
         bool failed = false;
+        bool primed = false; // a stretch has begun to hand out sound
     };
     std::vector<Step> steps;
     int rate = 0;
     int channels = 0;
 
-    bool RunFilter(Step& step, std::vector<float>& samples, double t, std::u16string& error)
+    // The frames of the block the stretch hands out: set by InputFrames, else in proportion.
+    long long stretchIn = 0, stretchOut = 0;
+    int announced = -1;
+
+    // Runs the step's graph over the block; the block becomes outFrames long (-1: its own length).
+    bool Feed(Step& step, const std::vector<float>& samples, int frames, double t, std::u16string& error)
     {
-        const int frames = static_cast<int>(samples.size() / channels);
-        if (!step.graph) {
-            step.graph = std::make_unique<Graph>();
-            if (!step.graph->OpenAudio(step.effect->filter(step.element, rate), rate, channels, error)) {
-                step.graph.reset();
-                return false;
-            }
-        }
         FramePtr in(av_frame_alloc());
         if (!in) {
             error = u"Out of memory.";
@@ -2094,11 +2116,38 @@ struct AudioEffectChain::State
                 u"The sound effect \"" + Platform::Utf8ToUtf16(step.element.name) + u"\" refused its sound.";
             return false;
         }
+        return true;
+    }
+
+    bool RunFilter(Step& step, std::vector<float>& samples, double t, std::u16string& error,
+                   int outFrames = -1)
+    {
+        const int frames = static_cast<int>(samples.size() / channels);
+        if (!step.graph) {
+            step.graph = std::make_unique<Graph>();
+            if (!step.graph->OpenAudio(step.effect->filter(step.element, rate), rate, channels, error)) {
+                step.graph.reset();
+                return false;
+            }
+        }
+        if (frames > 0 && !Feed(step, samples, frames, t, error)) {
+            return false;
+        }
         FramePtr out(av_frame_alloc());
         while (out && av_buffersink_get_frame(step.graph->sink, out.get()) >= 0) {
             const float* data = reinterpret_cast<const float*>(out->data[0]);
             step.held.insert(step.held.end(), data, data + static_cast<size_t>(out->nb_samples) * channels);
             av_frame_unref(out.get());
+        }
+        if (outFrames >= 0) {
+            samples.resize(static_cast<size_t>(outFrames) * channels);
+            // A stretch hands its sound out in uneven pieces: it starts once a block more than
+            // asked is held, so later blocks find their sound and no gap opens in it.
+            if (!step.primed && step.held.size() < samples.size() * 2) {
+                std::fill(samples.begin(), samples.end(), 0.0f);
+                return true;
+            }
+            step.primed = true;
         }
         // A filter that looks ahead hands its first sound out late: silence stands in for it.
         const size_t have = std::min(step.held.size(), samples.size());
@@ -2121,11 +2170,43 @@ AudioEffectChain::AudioEffectChain(std::vector<EffectElement> elements, int samp
         if (it == AudioEffects().end()) {
             continue;
         }
+        const bool stretch = e.name == kTimeStretch;
+        if (stretch && !state_->steps.empty() && state_->steps.front().element.name == kTimeStretch) {
+            // Several stretches make one of their tempos' product.
+            EffectElement& first = state_->steps.front().element;
+            first.attributes["tempo"] = Fixed(StretchTempo(first) * StretchTempo(e));
+            continue;
+        }
         State::Step step;
         step.element = std::move(e);
         step.effect = &it->second;
-        state_->steps.push_back(std::move(step));
+        // The stretch runs first, so every other step sees the sound on the output's time axis.
+        state_->steps.insert(stretch ? state_->steps.begin() : state_->steps.end(), std::move(step));
     }
+}
+
+double AudioEffectChain::Tempo() const
+{
+    for (const State::Step& step : state_->steps) {
+        if (step.element.name == kTimeStretch) {
+            return StretchTempo(step.element);
+        }
+    }
+    return 1;
+}
+
+int AudioEffectChain::InputFrames(int outFrames)
+{
+    State& s = *state_;
+    const double tempo = Tempo();
+    if (tempo == 1 || outFrames <= 0) {
+        return outFrames;
+    }
+    // The whole stream's input so far and this block's in proportion to the whole output, so
+    // the rounding of one block is made good in the next.
+    const long long wanted = std::llround((s.stretchOut + outFrames) * tempo);
+    s.announced = outFrames;
+    return static_cast<int>(std::max(0LL, wanted - s.stretchIn));
 }
 
 AudioEffectChain::~AudioEffectChain() = default;
@@ -2138,11 +2219,13 @@ bool AudioEffectChain::Empty() const
 bool AudioEffectChain::Apply(std::vector<float>& samples, double t, std::u16string& error)
 {
     State& s = *state_;
-    if (samples.empty() || s.rate <= 0) {
+    // An empty block still hands out what a stretch announced (a slow tempo needs no new input
+    // for some blocks).
+    if ((samples.empty() && s.announced < 0) || s.rate <= 0) {
         return true;
     }
-    const int frames = static_cast<int>(samples.size() / s.channels);
     for (State::Step& step : s.steps) {
+        const int frames = static_cast<int>(samples.size() / s.channels); // after a stretch, its length
         // Filters run over the whole stream so their state carries on; the timing weighs what
         // they give against the sound before them.
         const double strength0 = step.element.timing.StrengthAt(t);
@@ -2150,6 +2233,22 @@ bool AudioEffectChain::Apply(std::vector<float>& samples, double t, std::u16stri
         std::vector<float> dry;
         if (strength0 < 1 || strength1 < 1) {
             dry = samples;
+        }
+        if (step.element.name == kTimeStretch) {
+            // The whole sound at the new tempo: its timing does not apply.
+            const int in = static_cast<int>(samples.size() / s.channels);
+            const double tempo = StretchTempo(step.element);
+            const int out = s.announced >= 0
+                                ? s.announced
+                                : static_cast<int>(std::llround((s.stretchIn + in) / tempo) - s.stretchOut);
+            s.announced = -1;
+            const double inputMs = s.stretchIn * 1000.0 / s.rate;
+            s.stretchIn += in;
+            s.stretchOut += out;
+            if (tempo != 1 && !s.RunFilter(step, samples, inputMs, error, out)) {
+                return false;
+            }
+            continue;
         }
         if (step.effect->filter) {
             if (!s.RunFilter(step, samples, t, error)) {

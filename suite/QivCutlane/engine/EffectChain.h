@@ -98,9 +98,17 @@ public:
     bool Empty() const;
 
     // Renders samples (interleaved, channels of the chain) that begin at t ms, in place: the
-    // block keeps its length. A filter that holds sound back (a look-ahead) gives silence for the
-    // part it has not yet handed out.
+    // block keeps its length, unless the chain holds a time stretch ("AudioTransform-TimeStretch",
+    // which plays the whole stream at its tempo with the pitch kept): then the block becomes the
+    // length InputFrames was last asked for, or its own length over the tempo. A filter that holds
+    // sound back (a look-ahead) gives silence for the part it has not yet handed out.
     bool Apply(std::vector<float>& samples, double t, std::u16string& error);
+
+    // How fast the chain plays its sound (1 without a time stretch).
+    double Tempo() const;
+    // The frames of input the next Apply needs to hand out outFrames frames (outFrames without a
+    // time stretch); the rounding of each block is made good in the next.
+    int InputFrames(int outFrames);
 
 private:
     struct State;

@@ -858,6 +858,88 @@ TEST(EffectChain, SoundEffectsMatchFfmpegAcrossBlocks)
     EXPECT_GT(levels[0], levels[1] * 3) << "the second gain changed nothing";
 }
 
+// A time stretch plays two tone bursts (440 Hz from 0.25 and from 1 s, a quarter second each) at
+// its tempo: the second begins 0.75 s over the tempo after the first, and the pitch stays 440 Hz
+// (a resampling would move it by the tempo). The chain is fed as a source feeds it: the input
+// frames it asks for per block.
+TEST(EffectChain, TimeStretchChangesTheTempoAndKeepsThePitch)
+{
+    constexpr int kRate = 48000;
+    std::vector<float> input(kRate * 2, 0.0f);
+    for (int n = 0; n < kRate * 5 / 4; ++n) {
+        if ((n >= kRate / 4 && n < kRate / 2) || n >= kRate) {
+            input[static_cast<size_t>(n)] =
+                static_cast<float>(0.5 * std::sin(2 * 3.14159265358979 * 440 * n / kRate));
+        }
+    }
+    // The dominant frequency of a stretch of sound: rising zero crossings, each placed between its
+    // two samples.
+    auto frequency = [](const std::vector<float>& s, size_t from, size_t to) {
+        int rising = 0;
+        double first = 0, last = 0;
+        for (size_t i = from + 1; i < to; ++i) {
+            if (s[i - 1] < 0 && s[i] >= 0) {
+                const double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+                first = rising++ ? first : at;
+                last = at;
+            }
+        }
+        return rising > 1 ? (rising - 1) * double(kRate) / (last - first) : 0.0;
+    };
+    // The starts (s) of the loud stretches: 5 ms windows above 0.7 of the bursts' level after 50 ms
+    // of quieter ones.
+    auto onsets = [](const std::vector<float>& s) {
+        const size_t window = kRate / 200;
+        std::vector<double> found;
+        int quiet = 10;
+        for (size_t at = 0; at + window <= s.size(); at += window) {
+            double sum = 0;
+            for (size_t i = at; i < at + window; ++i) {
+                sum += double(s[i]) * s[i];
+            }
+            if (std::sqrt(sum / window) > 0.25) {
+                if (quiet >= 10) {
+                    found.push_back(double(at) / kRate);
+                }
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+        return found;
+    };
+    for (double tempo : {2.0, 0.5}) {
+        SCOPED_TRACE(tempo);
+        Qiv::AudioEffectChain chain(
+            {Element("AudioTransform-TimeStretch", {{"tempo", std::to_string(tempo)}})}, kRate, 1);
+        EXPECT_DOUBLE_EQ(tempo, chain.Tempo());
+        std::vector<float> out;
+        std::u16string error;
+        size_t read = 0;
+        const size_t length = static_cast<size_t>((1.25 / tempo + 0.5) * kRate);
+        for (int block = 0; out.size() < length && block < 1000; ++block) {
+            const int count = 1920; // 40 ms
+            const size_t wanted = static_cast<size_t>(chain.InputFrames(count));
+            std::vector<float> part(input.begin() + std::min(read, input.size()),
+                                    input.begin() + std::min(read + wanted, input.size()));
+            part.resize(wanted, 0.0f);
+            read += wanted;
+            ASSERT_TRUE(chain.Apply(part, out.size() * 1000.0 / kRate, error));
+            ASSERT_EQ(static_cast<size_t>(count), part.size()) << "the block is not the length asked for";
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        // The input read follows the tempo.
+        EXPECT_NEAR(double(read), out.size() * tempo, 2);
+        // The filter's start-up delay moves both bursts alike.
+        const std::vector<double> starts = onsets(out);
+        ASSERT_EQ(2u, starts.size()) << ::testing::PrintToString(starts);
+        EXPECT_NEAR(0.75 / tempo, starts[1] - starts[0], 0.015);
+        const size_t mid = static_cast<size_t>((starts[0] + 0.125 / tempo) * kRate);
+        const size_t half = static_cast<size_t>(0.08 / tempo * kRate);
+        EXPECT_NEAR(440, frequency(out, mid - half, mid + half), 8);
+    }
+}
+
 } // namespace
 
 namespace {
