@@ -442,8 +442,7 @@ bool Compositor::State::SoundChain(std::unique_ptr<AudioEffectChain>& chain,
         failure = Status::Failed;
         return false;
     }
-    // The block the mix adds up keeps its length (a stretch on a line or the whole mix, which no
-    // source feeds at its own tempo, is cut or padded to it).
+    // The block the mix adds up is the block's length, whatever the chain handed out.
     samples.resize(size);
     return true;
 }
