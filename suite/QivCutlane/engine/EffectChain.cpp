@@ -358,7 +358,7 @@ double Distance(double px, double py, double ax, double ay, double bx, double by
 // shape when "solid" is 1 ("brush-color1" 0x00BBGGRR, "brush-alpha1" 0..255); the pen draws its outline when
 // the element has a "pen-color" and its "pen-alpha" is not 0 ("pen-size" in pixels). An element with neither
 // fills with "color". Edges are smoothed over one pixel.
-void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
+void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind, double ms = 0)
 {
     const int metric = static_cast<int>(e.Number("metric", 3));
     const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
@@ -409,6 +409,30 @@ void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
             }
         }
         points = std::move(path);
+    }
+    // An arrow is drawn from its start over "animation-fadein" ms from the effect's begin, its
+    // head at the tip of what is drawn so far.
+    const double growMs = arrow ? std::max(0.0, e.Number("animation-fadein", 0)) : 0;
+    if (growMs > 0 && points.size() >= 4) {
+        double total = 0;
+        for (size_t i = 2; i + 1 < points.size(); i += 2) {
+            total += std::hypot(points[i] - points[i - 2], points[i + 1] - points[i - 1]);
+        }
+        double left = total * std::clamp(ms / growMs, 0.0, 1.0);
+        std::vector<double> drawn = {points[0], points[1]};
+        for (size_t i = 2; i + 1 < points.size() && left > 0; i += 2) {
+            const double dx = points[i] - points[i - 2], dy = points[i + 1] - points[i - 1];
+            const double len = std::hypot(dx, dy);
+            const double k = len > left ? left / len : 1.0;
+            drawn.push_back(points[i - 2] + dx * k);
+            drawn.push_back(points[i - 1] + dy * k);
+            left -= len;
+        }
+        if (drawn.size() < 4) {
+            drawn.push_back(points[0]);
+            drawn.push_back(points[1]);
+        }
+        points = std::move(drawn);
     }
     // An arrow's head: a triangle "arrow-size" pixels long (4 pen widths, 8 at least, without it)
     // and as wide, its tip at the last point, along the last piece of the line.
@@ -950,8 +974,9 @@ std::string TextFilter(const EffectElement& e, int w, int h)
 
 OwnCode Painter(Drawn kind)
 {
-    return
-        [kind](const EffectElement& e, const Bgra& src, Bgra& dst, double) { PaintShape(e, src, dst, kind); };
+    return [kind](const EffectElement& e, const Bgra& src, Bgra& dst, double t) {
+        PaintShape(e, src, dst, kind, t);
+    };
 }
 
 const std::map<std::string, VideoEffect>& VideoEffects()

@@ -874,6 +874,15 @@ TEST(EffectChain, DrawnPicturesPaintWhatTheirParametersSay)
     EXPECT_TRUE(same(small, 135, 54));
     EXPECT_TRUE(red(Pixel(big, 135, 54)));
     EXPECT_TRUE(same(big, 135, 50));
+    // Growing over "animation-fadein": half of it at half that time, its head at x = 80.
+    auto growing = arrow;
+    growing["animation-fadein"] = "1000";
+    const std::string half = Render({Element("ImagePaint-DrawArrow", growing)}, grey, AV_PIX_FMT_BGRA, 500);
+    EXPECT_TRUE(red(Pixel(half, 40, 60)));
+    EXPECT_TRUE(red(Pixel(half, 76, 58)));
+    EXPECT_TRUE(same(half, 84, 60));
+    EXPECT_TRUE(same(half, 120, 60));
+    EXPECT_EQ(small, Render({Element("ImagePaint-DrawArrow", growing)}, grey, AV_PIX_FMT_BGRA, 1000));
     // A Bezier arrow is its curve with a head at the end: the same far from the tip.
     const std::map<std::string, std::string> curve = {
         {"metric", "0"}, {"points", "10 100 50 20 110 20 150 100"}, {"pen-color", "255"}, {"pen-size", "2"}};
