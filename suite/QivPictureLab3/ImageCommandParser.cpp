@@ -155,13 +155,34 @@ std::optional<ImageCommand> ReadStep(xmlNode* node)
     return std::nullopt;
 }
 
-// A "transforms" element holding a picture effect of the rendering core.
+// The paint commands this component's painter draws (the drawing objects' commands).
+bool IsPainted(const char* name)
+{
+    static const char* const painted[] = {"ImagePaint-SetPen",
+                                          "ImagePaint-SetBrush",
+                                          "ImagePaint-DrawLine",
+                                          "ImagePaint-DrawPolyline",
+                                          "ImagePaint-DrawPolygon",
+                                          "ImagePaint-DrawAnimatedText",
+                                          "ImagePaint-DrawRectangle",
+                                          "ImagePaint-DrawEllipse",
+                                          "ImagePaint-DrawPie",
+                                          "ImagePaint-DrawSector",
+                                          "ImagePaint-DrawImageFromFile",
+                                          "ImagePaint-DrawImageFromFileEx",
+                                          "ImagePaint-DrawImageFromStorage"};
+    return std::any_of(std::begin(painted), std::end(painted),
+                       [name](const char* p) { return std::strcmp(p, name) == 0; });
+}
+
+// A "transforms" element holding a picture effect of the rendering core: an image transform, or
+// a drawn effect the painter does not draw (credits, counters, arrows, films, puzzles ...).
 bool IsEffectList(xmlNode* root)
 {
     for (xmlNode* child = root->children; child; child = child->next) {
         const char* name = reinterpret_cast<const char*>(child->name);
-        if (child->type == XML_ELEMENT_NODE && std::strncmp(name, "ImageTransform-", 15) == 0 &&
-            Qiv::IsVideoEffect(name)) {
+        if (child->type == XML_ELEMENT_NODE && Qiv::IsVideoEffect(name) &&
+            (std::strncmp(name, "ImageTransform-", 15) == 0 || !IsPainted(name))) {
             return true;
         }
     }

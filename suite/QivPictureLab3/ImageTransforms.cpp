@@ -19,6 +19,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -77,7 +78,30 @@ int FileTypeOf(const QByteArray& format)
 
 } // namespace
 
-ImageTransforms::ImageTransforms() = default;
+ImageTransforms::ImageTransforms()
+{
+    // The pictures of the memory storage, for the effects of the rendering core that draw them.
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        Qiv::SetStoredPictures(
+            [](const std::string& key, int& width, int& height, std::vector<uint8_t>& bgra) {
+                const QImage image = FrameImage(CMemoryStorage::FindObject(Platform::Utf8ToUtf16(key)).Get())
+                                         .convertToFormat(QImage::Format_ARGB32);
+                if (image.isNull()) {
+                    return false;
+                }
+                width = image.width();
+                height = image.height();
+                bgra.resize(static_cast<size_t>(width) * height * 4);
+                for (int y = 0; y < height; ++y) {
+                    // ARGB32 in memory is B, G, R, A on the little-endian machines the suite runs on.
+                    std::memcpy(bgra.data() + static_cast<size_t>(y) * width * 4, image.constScanLine(y),
+                                static_cast<size_t>(width) * 4);
+                }
+                return true;
+            });
+    });
+}
 ImageTransforms::~ImageTransforms() = default;
 
 HRESULT ImageTransforms::SetImageParam(BSTR name, VARIANT value)

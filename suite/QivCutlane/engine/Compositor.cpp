@@ -238,8 +238,13 @@ struct Compositor::State
     // A chain of the output axis run on shown (which then points at its result, kept in held).
     bool Chain(std::unique_ptr<VideoEffectChain>& chain, const std::vector<EffectElement>& elements, double t,
                const AVFrame*& shown, FramePtr& held, bool intoCanvas, std::u16string& error);
+    // A sound chain run on samples, which then hold count frames (0: as many as they held).
     bool SoundChain(std::unique_ptr<AudioEffectChain>& chain, const std::vector<EffectElement>& elements,
-                    std::vector<float>& samples, double t, std::u16string& error);
+                    std::vector<float>& samples, double t, std::u16string& error, int count = 0);
+    // The next count frames of a source's sound for its chain: more or fewer when the chain
+    // changes the tempo.
+    void ReadChainSound(std::unique_ptr<AudioEffectChain>& chain, const std::vector<EffectElement>& elements,
+                        SourceReader& reader, int count, std::vector<float>& samples);
     bool Main(double t, int count, Frame& out, const AVFrame*& shown, std::u16string& error);
     bool Overlays(double t, std::u16string& error);
     bool Mixes(double t, int count, Frame& out, std::u16string& error);
@@ -423,9 +428,11 @@ bool Compositor::State::Chain(std::unique_ptr<VideoEffectChain>& chain,
 
 bool Compositor::State::SoundChain(std::unique_ptr<AudioEffectChain>& chain,
                                    const std::vector<EffectElement>& elements, std::vector<float>& samples,
-                                   double t, std::u16string& error)
+                                   double t, std::u16string& error, int count)
 {
-    if (elements.empty() || samples.empty()) {
+    const size_t size = count > 0 ? static_cast<size_t>(count) * settings.channels : samples.size();
+    if (elements.empty() || size == 0) {
+        samples.resize(size);
         return true;
     }
     if (!chain) {
@@ -435,7 +442,19 @@ bool Compositor::State::SoundChain(std::unique_ptr<AudioEffectChain>& chain,
         failure = Status::Failed;
         return false;
     }
+    // The block the mix adds up is the block's length, whatever the chain handed out.
+    samples.resize(size);
     return true;
+}
+
+void Compositor::State::ReadChainSound(std::unique_ptr<AudioEffectChain>& chain,
+                                       const std::vector<EffectElement>& elements, SourceReader& reader,
+                                       int count, std::vector<float>& samples)
+{
+    if (!elements.empty() && !chain) {
+        chain = std::make_unique<AudioEffectChain>(elements, settings.sampleRate, settings.channels);
+    }
+    reader.ReadSound(chain ? chain->InputFrames(count) : count, samples);
 }
 
 long long Compositor::State::SamplesBefore(long long i) const
@@ -651,8 +670,8 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
         }
         if (withSound && p.reader && count > 0) {
             part.clear();
-            p.reader->ReadSound(count, part);
-            if (!SoundChain(p.soundEffects, p.source->audioEffects, part, t - p.startMs, error)) {
+            ReadChainSound(p.soundEffects, p.source->audioEffects, *p.reader, count, part);
+            if (!SoundChain(p.soundEffects, p.source->audioEffects, part, t - p.startMs, error, count)) {
                 return false;
             }
             float g = static_cast<float>(w * job.mainGain);
@@ -783,11 +802,11 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
             p.reader = std::move(reader);
         }
         part.clear();
-        p.reader->ReadSound(count, part);
         if (mixEffects.size() < job.audioOverlays.size()) {
             mixEffects.resize(job.audioOverlays.size());
         }
-        if (!SoundChain(mixEffects[m], a.effects, part, t - a.startMs, error)) {
+        ReadChainSound(mixEffects[m], a.effects, *p.reader, count, part);
+        if (!SoundChain(mixEffects[m], a.effects, part, t - a.startMs, error, count)) {
             return false;
         }
         double g0 = a.gain * job.audioOverlaysGain * EnvelopeGain(a.envelope, t - a.startMs);

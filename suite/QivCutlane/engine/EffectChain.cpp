@@ -16,6 +16,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -337,6 +342,8 @@ enum class Drawn
     Polygon,
     Sector, // a ring's part: "radiusratio" is the inner radius against the outer
     Pie,
+    Arrow,       // a line with a head at its end ("x2", "y2")
+    BezierArrow, // a Bezier curve with a head at its last point
 };
 
 double Distance(double px, double py, double ax, double ay, double bx, double by)
@@ -351,12 +358,16 @@ double Distance(double px, double py, double ax, double ay, double bx, double by
 // shape when "solid" is 1 ("brush-color1" 0x00BBGGRR, "brush-alpha1" 0..255); the pen draws its outline when
 // the element has a "pen-color" and its "pen-alpha" is not 0 ("pen-size" in pixels). An element with neither
 // fills with "color". Edges are smoothed over one pixel.
-void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
+void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind, double ms = 0)
 {
     const int metric = static_cast<int>(e.Number("metric", 3));
     const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
     const double sy = metric == 1 ? src.height * 0.01 : metric == 3 ? src.height : 1;
     const bool hasPen = e.attributes.count("pen-color") && e.Number("pen-alpha", 255) > 0;
+    const bool arrow = kind == Drawn::Arrow || kind == Drawn::BezierArrow;
+    if (arrow) {
+        kind = kind == Drawn::Arrow ? Drawn::Line : Drawn::Bezier;
+    }
     const bool lineLike = kind == Drawn::Line || kind == Drawn::Polyline || kind == Drawn::Bezier;
     bool fill = !lineLike && e.Number("solid", 0) != 0;
     unsigned color = Color(e, "brush-color1", 0);
@@ -398,6 +409,47 @@ void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
             }
         }
         points = std::move(path);
+    }
+    // An arrow is drawn from its start over "animation-fadein" ms from the effect's begin, its
+    // head at the tip of what is drawn so far.
+    const double growMs = arrow ? std::max(0.0, e.Number("animation-fadein", 0)) : 0;
+    if (growMs > 0 && points.size() >= 4) {
+        double total = 0;
+        for (size_t i = 2; i + 1 < points.size(); i += 2) {
+            total += std::hypot(points[i] - points[i - 2], points[i + 1] - points[i - 1]);
+        }
+        double left = total * std::clamp(ms / growMs, 0.0, 1.0);
+        std::vector<double> drawn = {points[0], points[1]};
+        for (size_t i = 2; i + 1 < points.size() && left > 0; i += 2) {
+            const double dx = points[i] - points[i - 2], dy = points[i + 1] - points[i - 1];
+            const double len = std::hypot(dx, dy);
+            const double k = len > left ? left / len : 1.0;
+            drawn.push_back(points[i - 2] + dx * k);
+            drawn.push_back(points[i - 1] + dy * k);
+            left -= len;
+        }
+        if (drawn.size() < 4) {
+            drawn.push_back(points[0]);
+            drawn.push_back(points[1]);
+        }
+        points = std::move(drawn);
+    }
+    // An arrow's head: a triangle "arrow-size" pixels long (4 pen widths, 8 at least, without it)
+    // and as wide, its tip at the last point, along the last piece of the line.
+    std::vector<double> head;
+    if (arrow && points.size() >= 4) {
+        const size_t n = points.size();
+        const double tx = points[n - 2], ty = points[n - 1];
+        double dx = tx - points[n - 4], dy = ty - points[n - 3];
+        const double len = std::hypot(dx, dy);
+        if (len > 0) {
+            dx /= len;
+            dy /= len;
+            const double size = std::max(
+                1.0, e.Number("arrow-size", std::max(8.0, 4 * std::max(1.0, e.Number("pen-size", 1)))));
+            const double bx = tx - dx * size, by = ty - dy * size;
+            head = {tx, ty, bx - dy * size / 2, by + dx * size / 2, bx + dy * size / 2, by - dx * size / 2};
+        }
     }
     const double start = e.Number("startangle", 0),
                  sweep = std::clamp(e.Number("sweepangle", 360), -360.0, 360.0);
@@ -467,6 +519,21 @@ void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind)
             }
             if (pen > 0) {
                 cover = std::max(cover, std::clamp(pen / 2 + 0.5 - std::abs(d), 0.0, 1.0));
+            }
+            if (!head.empty()) {
+                // The filled head: the signed distance to its three sides.
+                const double px = x + 0.5, py = y + 0.5;
+                double inside = -1e9;
+                for (int k = 0; k < 3; ++k) {
+                    const double ax = head[2 * k], ay = head[2 * k + 1];
+                    const double bx = head[(2 * k + 2) % 6], by = head[(2 * k + 3) % 6];
+                    const double ex = bx - ax, ey = by - ay, el = std::hypot(ex, ey);
+                    // the triangle turns one way: the side's outward normal from its direction
+                    const double cx2 = head[(2 * k + 4) % 6], cy2 = head[(2 * k + 5) % 6];
+                    const double side = ((cx2 - ax) * ey - (cy2 - ay) * ex) > 0 ? -1 : 1;
+                    inside = std::max(inside, el > 0 ? side * ((px - ax) * ey - (py - ay) * ex) / el : -1e9);
+                }
+                cover = std::max(cover, std::clamp(0.5 - inside, 0.0, 1.0));
             }
             const uint8_t* p = src.data + y * src.stride + x * 4;
             uint8_t* q = dst.At(x, y);
@@ -577,13 +644,14 @@ std::shared_ptr<const FilePicture> LoadPicture(const std::string& path)
 // whole) into "dst-x", "dst-y", "dst-width", "dst-height" (in "dst-metric"). The
 // picture is stretched over the box, or fitted into it with its shape kept ("scaletype" 0x110),
 // or fills it cut at the sides (0x1110). A file that cannot be read draws nothing.
-void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst, bool extended)
+void DrawPicture(const EffectElement& e, const Bgra& src, Bgra& dst, bool extended,
+                 const std::shared_ptr<const FilePicture>& picture)
 {
     for (int y = 0; y < src.height; ++y) {
         std::copy_n(src.data + y * src.stride, src.width * 4, dst.At(0, y));
     }
-    const std::shared_ptr<const FilePicture> picture = LoadPicture(e.Text("filepath"));
-    if (!picture) {
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        picture->bgra.size() < static_cast<size_t>(picture->width) * picture->height * 4) {
         return;
     }
     auto units = [](int metric, int w, int h, double& ux, double& uy) {
@@ -658,6 +726,34 @@ void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst, bool ex
     }
 }
 
+void DrawPictureFile(const EffectElement& e, const Bgra& src, Bgra& dst, bool extended)
+{
+    DrawPicture(e, src, dst, extended, LoadPicture(e.Text("filepath")));
+}
+
+std::mutex storedMutex;
+StoredPictures storedPictures;
+
+// "ImagePaint-DrawImageFromStorage": the picture kept under "objectid" drawn into its box as a
+// picture file is; nothing without one.
+void DrawStoredPicture(const EffectElement& e, const Bgra& src, Bgra& dst)
+{
+    StoredPictures lookup;
+    {
+        std::lock_guard lock(storedMutex);
+        lookup = storedPictures;
+    }
+    std::shared_ptr<const FilePicture> picture;
+    const std::string key = e.Text("objectid");
+    if (lookup && !key.empty()) {
+        auto stored = std::make_shared<FilePicture>();
+        if (lookup(key, stored->width, stored->height, stored->bgra)) {
+            picture = std::move(stored);
+        }
+    }
+    DrawPicture(e, src, dst, false, picture);
+}
+
 // A text as one value of a filter's options inside a filter graph text: every character but
 // letters and digits taken literally (a backslash before it), for the option parser and then
 // again for the graph parser, so no character of the text ends or splits the value.
@@ -676,14 +772,128 @@ std::string FilterValue(const std::string& text)
     return escape(escape(text));
 }
 
-// "ImagePaint-DrawTextSimple" and "-DrawTextInRect": "text" centred in its box ("rect-left" ...
-// or "left" ..., in "metric"), in "font-name" at "font-size" (in the metric's width units),
-// bold and italic as "font-bold" and "font-italic" say, in the brush colour when "solid", else the
-// pen's, else black.
-std::string TextFilter(const EffectElement& e, int w, int h)
+// The characters of a UTF-8 text (a byte 10xxxxxx continues the one before it), and its first
+// count characters whole.
+size_t Letters(const std::string& text)
 {
-    const std::string text = e.Text("text");
-    if (text.empty()) {
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string FirstLetters(const std::string& text, size_t count)
+{
+    size_t end = 0;
+    while (end < text.size() && count > 0) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        --count;
+    }
+    return text.substr(0, end);
+}
+
+// The layout drawtext gives a one-line text in a font (a fontconfig pattern, as the filter takes
+// it) at a pixel size: its width (the glyphs' advances with kerning), the top and bottom of its
+// glyphs' boxes about the base line (up positive), and the face's ascent and descent. Measured
+// with the same libraries, so bars drawn beside the filter's text line up with its glyphs.
+struct TextLayout
+{
+    bool known = false;
+    int width = 0, top = 0, bottom = 0;
+    double ascent = 0, descent = 0;
+};
+
+TextLayout Measure(const std::string& font, int size, const std::string& text)
+{
+    static std::mutex mutex;
+    static FT_Library library = nullptr;
+    static std::map<std::string, std::string> files; // pattern -> file and face index
+    std::lock_guard lock(mutex);
+    TextLayout layout;
+    if (!library && FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
+        return layout;
+    }
+    auto found = files.find(font);
+    if (found == files.end()) {
+        std::string file;
+        if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font.c_str()))) {
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+                FcChar8* path = nullptr;
+                int index = 0;
+                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+                    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                    file = std::to_string(index) + ":" + reinterpret_cast<const char*>(path);
+                }
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+        found = files.emplace(font, file).first;
+    }
+    const std::string& entry = found->second;
+    const size_t colon = entry.find(':');
+    FT_Face face = nullptr;
+    if (colon == std::string::npos || FT_New_Face(library, entry.c_str() + colon + 1,
+                                                  std::atoi(entry.substr(0, colon).c_str()), &face) != 0) {
+        return layout;
+    }
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0) {
+        layout.known = true;
+        layout.ascent = face->size->metrics.ascender / 64.0;
+        layout.descent = -face->size->metrics.descender / 64.0;
+        int x = 0, top = -32000, bottom = 32000;
+        FT_UInt previous = 0;
+        for (size_t i = 0; i < text.size();) {
+            // One UTF-8 character.
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            uint32_t code = length == 1 ? c : c & (0x3F >> (length - 1));
+            for (int k = 1; k < length && i + k < text.size(); ++k) {
+                code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            }
+            i += length;
+            const FT_UInt glyphIndex = FT_Get_Char_Index(face, code);
+            if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) != 0) {
+                continue;
+            }
+            FT_Glyph glyph = nullptr;
+            if (FT_Get_Glyph(face->glyph, &glyph) == 0) {
+                FT_BBox box;
+                FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+                top = std::max(top, static_cast<int>(box.yMax));
+                bottom = std::min(bottom, static_cast<int>(box.yMin));
+                FT_Done_Glyph(glyph);
+            }
+            if (FT_HAS_KERNING(face) && previous && glyphIndex) {
+                FT_Vector delta;
+                FT_Get_Kerning(face, previous, glyphIndex, FT_KERNING_DEFAULT, &delta);
+                x += static_cast<int>(delta.x >> 6);
+            }
+            x += static_cast<int>(face->glyph->advance.x >> 6);
+            previous = glyphIndex;
+        }
+        layout.width = x;
+        layout.top = top == -32000 ? 0 : top;
+        layout.bottom = bottom == 32000 ? 0 : bottom;
+    }
+    FT_Done_Face(face);
+    return layout;
+}
+
+// A drawn text: text in its box ("rect-left" ... or "left" ..., in "metric"), placed by
+// "font-stringalignmenthorizontal" and "-vertical" (0 near, 1 centre, 2 far; centred without
+// them), in "font-name" at "font-size" (in the metric's width units), bold and italic as
+// "font-bold" and "font-italic" say, underlined and struck out as "font-underline" and
+// "font-strikeout" say, in the brush colour when "solid", else the pen's, else black, at opacity
+// (0..1) of that colour's. The filter text: drawtext, then the bars as boxes.
+std::string DrawnText(const EffectElement& e, int w, int h, const std::string& text, double opacity = 1)
+{
+    if (text.empty() || opacity <= 0) {
         return {};
     }
     const int metric = static_cast<int>(e.Number("metric", 3));
@@ -705,6 +915,7 @@ std::string TextFilter(const EffectElement& e, int w, int h)
         color = Color(e, "pen-color", 0);
         alpha = std::clamp(e.Number("pen-alpha", 255), 0.0, 255.0) / 255;
     }
+    alpha *= std::clamp(opacity, 0.0, 1.0);
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%02X%02X%02X@%.3f", color & 0xFF, (color >> 8) & 0xFF,
                   (color >> 16) & 0xFF, alpha);
@@ -715,15 +926,57 @@ std::string TextFilter(const EffectElement& e, int w, int h)
     if (e.Number("font-italic", 0) != 0) {
         font += ":slant=italic";
     }
-    return "drawtext=font=" + FilterValue(font) + ":text=" + FilterValue(text) +
-           ":expansion=none:fontsize=" + std::to_string(size) + ":fontcolor=" + hex +
-           ":x=" + Fixed((l + r) / 2) + "-tw/2:y=" + Fixed((t + b) / 2) + "-th/2";
+    const int horizontal = static_cast<int>(e.Number("font-stringalignmenthorizontal", 1));
+    const int vertical = static_cast<int>(e.Number("font-stringalignmentvertical", 1));
+    const std::string x = horizontal == 0   ? Fixed(l)
+                          : horizontal == 2 ? Fixed(r) + "-tw"
+                                            : Fixed((l + r) / 2) + "-tw/2";
+    const std::string y = vertical == 0   ? Fixed(t)
+                          : vertical == 2 ? Fixed(b) + "-th"
+                                          : Fixed((t + b) / 2) + "-th/2";
+    std::string graph = "drawtext=font=" + FilterValue(font) + ":text=" + FilterValue(text) +
+                        ":expansion=none:fontsize=" + std::to_string(size) + ":fontcolor=" + hex + ":x=" + x +
+                        ":y=" + y;
+    const bool underline = e.Number("font-underline", 0) != 0, strikeout = e.Number("font-strikeout", 0) != 0;
+    if (underline || strikeout) {
+        // The bars where drawtext puts the text: its left at x, its base line its glyphs' top
+        // below y; a bar a fourteenth of the size thick (one pixel at least), the underline a
+        // third of the descent below the base line, the stroke 0.3 of the ascent above it.
+        const TextLayout layout = Measure(font, size, text);
+        if (layout.known && layout.width > 0) {
+            const double tw = layout.width, th = layout.top - layout.bottom;
+            const double left = horizontal == 0 ? l : horizontal == 2 ? r - tw : (l + r) / 2 - tw / 2;
+            const double top = vertical == 0 ? t : vertical == 2 ? b - th : (t + b) / 2 - th / 2;
+            const double baseline = std::floor(top) + layout.top;
+            const int bar = std::max(1, static_cast<int>(std::lround(size / 14.0)));
+            auto box = [&](double at) {
+                return ",drawbox=x=" + std::to_string(static_cast<int>(std::floor(left))) +
+                       ":y=" + std::to_string(static_cast<int>(std::lround(at))) +
+                       ":w=" + std::to_string(layout.width) + ":h=" + std::to_string(bar) + ":color=" + hex +
+                       ":t=fill";
+            };
+            if (underline) {
+                graph += box(baseline + layout.descent / 3);
+            }
+            if (strikeout) {
+                graph += box(baseline - layout.ascent * 0.3 - bar / 2.0);
+            }
+        }
+    }
+    return graph;
+}
+
+// "ImagePaint-DrawTextSimple" and "-DrawTextInRect": "text" drawn in its box.
+std::string TextFilter(const EffectElement& e, int w, int h)
+{
+    return DrawnText(e, w, h, e.Text("text"));
 }
 
 OwnCode Painter(Drawn kind)
 {
-    return
-        [kind](const EffectElement& e, const Bgra& src, Bgra& dst, double) { PaintShape(e, src, dst, kind); };
+    return [kind](const EffectElement& e, const Bgra& src, Bgra& dst, double t) {
+        PaintShape(e, src, dst, kind, t);
+    };
 }
 
 const std::map<std::string, VideoEffect>& VideoEffects()
@@ -1478,6 +1731,8 @@ const std::map<std::string, VideoEffect>& VideoEffects()
         {"ImagePaint-DrawBezierCurve", {{}, Painter(Drawn::Bezier)}},
         {"ImagePaint-DrawSector", {{}, Painter(Drawn::Sector)}},
         {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
+        {"ImagePaint-DrawSimpleSector", {{}, Painter(Drawn::Sector)}},
+        {"ImagePaint-DrawSimplePie", {{}, Painter(Drawn::Pie)}},
         {"ImagePaint-DrawTextSimple", {TextFilter}},
         // The text of a drawn text written letter by letter, "speed" letters a second from the
         // effect's begin.
@@ -1506,6 +1761,183 @@ const std::map<std::string, VideoEffect>& VideoEffects()
          {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, false); }}},
         {"ImagePaint-DrawImageFromFileEx",
          {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, true); }}},
+        {"ImagePaint-DrawImageFromStorage",
+         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawStoredPicture(e, src, dst); }}},
+        {"ImagePaint-DrawArrow", {{}, Painter(Drawn::Arrow)}},
+        {"ImagePaint-DrawBezierArrow", {{}, Painter(Drawn::BezierArrow)}},
+        // The drawn text of the menus' and titles' texts, animated from the effect's begin:
+        // "animation-state" 2 writes it letter by letter over "animation-fadein" ms, 3 likewise
+        // with "token" ("_") where the next letter comes; any other state fades it in over
+        // "animation-fadein" ms. It fades out over the last "animation-fadeout" ms of its span.
+        {"ImagePaint-DrawAnimatedText", {{}, {}, [](E e, int w, int h, double t) {
+             const std::string text = e.Text("text");
+             const size_t length = Letters(text);
+             const int state = static_cast<int>(e.Number("animation-state", 0));
+             const double fadeIn = std::max(0.0, e.Number("animation-fadein", 0));
+             const double progress = fadeIn > 0 ? std::clamp(t / fadeIn, 0.0, 1.0) : 1.0;
+             std::string shown = text;
+             double opacity = 1;
+             if (state == 2 || state == 3) {
+                 const size_t letters = static_cast<size_t>(std::floor(length * progress));
+                 shown = FirstLetters(text, letters);
+                 if (state == 3 && letters < length) {
+                     shown += e.Text("token", "_");
+                 }
+             } else {
+                 opacity = progress;
+             }
+             const double fadeOut = std::max(0.0, e.Number("animation-fadeout", 0));
+             if (e.timing.timed && fadeOut > 0) {
+                 opacity *= std::clamp((e.timing.endMs - e.timing.beginMs - t) / fadeOut, 0.0, 1.0);
+             }
+             return DrawnText(e, w, h, shown, opacity);
+         }}},
+        // Credits: the lines of "text" rolling up through their box over the effect's span (or
+        // "duration" ms, 10 s without it), from below its bottom until the last has left its top;
+        // each line centred, a line 1.5 font sizes high.
+        {"ImagePaint-DrawCredits", {{}, {}, [](E e, int w, int h, double t) {
+             const int metric = static_cast<int>(e.Number("metric", 3));
+             const double sx = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
+             const double sy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
+             const double top = e.Number("rect-top", e.Number("top", 0)) * sy;
+             const double bottom = e.Number("rect-bottom", e.Number("bottom", h / sy)) * sy;
+             const double size = std::max(1.0, std::floor(e.Number("font-size", 0.05) * sx));
+             const double line = size * 1.5;
+             std::vector<std::string> lines;
+             std::istringstream in(e.Text("text"));
+             for (std::string l; std::getline(in, l);) {
+                 lines.push_back(l);
+             }
+             const double span = e.timing.timed ? e.timing.endMs - e.timing.beginMs : e.Number("duration", 10000);
+             const double k = span > 0 ? std::clamp(t / span, 0.0, 1.0) : 1.0;
+             const double first = bottom - k * (bottom - top + line * lines.size());
+             std::string graph;
+             for (size_t i = 0; i < lines.size(); ++i) {
+                 const double y = first + line * i;
+                 if (y + line <= top || y >= bottom) {
+                     continue;
+                 }
+                 EffectElement one = e;
+                 one.attributes["metric"] = "0";
+                 one.attributes["rect-left"] = Fixed(e.Number("rect-left", e.Number("left", 0)) * sx);
+                 one.attributes["rect-right"] = Fixed(e.Number("rect-right", e.Number("right", w / sx)) * sx);
+                 one.attributes["rect-top"] = Fixed(y);
+                 one.attributes["rect-bottom"] = Fixed(y + line);
+                 one.attributes["font-size"] = Fixed(size);
+                 one.attributes["font-stringalignmentvertical"] = "1";
+                 const std::string drawn = DrawnText(one, w, h, lines[i]);
+                 if (!drawn.empty()) {
+                     graph += (graph.empty() ? "" : ",") + drawn;
+                 }
+             }
+             return graph;
+         }}},
+        // A clock of the time since the effect's begin plus "start" ms: minutes and seconds
+        // ("M:SS", hours before them from the first hour on), with "precision" (0..3) digits of
+        // the second; drawn as a text in its box.
+        {"ImagePaint-DrawTimer", {{}, {}, [](E e, int w, int h, double t) {
+             const int precision = static_cast<int>(std::clamp(e.Number("precision", 0), 0.0, 3.0));
+             const double ms = std::max(0.0, e.Number("start", 0) + t);
+             const long long unit = precision == 0 ? 1000 : precision == 1 ? 100 : precision == 2 ? 10 : 1;
+             const long long ticks = static_cast<long long>(std::floor(ms / unit + 1e-6));
+             const long long seconds = ticks * unit / 1000;
+             char text[64];
+             if (seconds >= 3600) {
+                 std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                               seconds % 60);
+             } else {
+                 std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+             }
+             std::string shown = text;
+             if (precision > 0) {
+                 char part[8];
+                 std::snprintf(part, sizeof part, ".%0*lld", precision, ticks % (1000 / unit));
+                 shown += part;
+             }
+             return DrawnText(e, w, h, shown);
+         }}},
+        // The whole seconds left of "from" ms (the effect's span, or 5 s, without it) counted down
+        // from the effect's begin, 0 at the end; drawn as a text in its box.
+        {"ImagePaint-DrawCountdown", {{}, {}, [](E e, int w, int h, double t) {
+             const double from =
+                 e.Number("from", e.timing.timed ? e.timing.endMs - e.timing.beginMs : 5000);
+             const long long left = std::max(0LL, static_cast<long long>(std::ceil((from - t) / 1000 - 1e-9)));
+             return DrawnText(e, w, h, std::to_string(left));
+         }}},
+        // A film strip: bands of "size" (0..0.5 of the height, 0.12) in "color" (black) above and
+        // below, with sprocket holes in "holecolor" (white) running left at "speed" pixels a
+        // second.
+        {"ImagePaint-DrawFilm",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              const int band = static_cast<int>(std::lround(std::clamp(e.Number("size", 0.12), 0.0, 0.5) * src.height));
+              const unsigned color = Color(e, "color", 0), hole = Color(e, "holecolor", 0xFFFFFF);
+              const double speed = std::clamp(e.Number("speed", 100), -10000.0, 10000.0);
+              const double pitch = std::max(2.0, band * 0.9), holeW = band * 0.45, holeH = band * 0.5;
+              const double shift = std::fmod(speed * t / 1000, pitch);
+              for (int y = 0; y < src.height; ++y) {
+                  const bool inBand = y < band || y >= src.height - band;
+                  const double within = y < band ? y + 0.5 : y + 0.5 - (src.height - band);
+                  const bool holeRow = std::abs(within - band / 2.0) < holeH / 2;
+                  for (int x = 0; x < src.width; ++x) {
+                      const uint8_t* p = src.data + y * src.stride + x * 4;
+                      uint8_t* q = dst.At(x, y);
+                      if (!inBand) {
+                          std::copy_n(p, 4, q);
+                          continue;
+                      }
+                      const double along = std::fmod(std::fmod(x + 0.5 + shift, pitch) + pitch, pitch);
+                      const unsigned c = holeRow && std::abs(along - pitch / 2) < holeW / 2 ? hole : color;
+                      q[0] = static_cast<uint8_t>((c >> 16) & 0xFF);
+                      q[1] = static_cast<uint8_t>((c >> 8) & 0xFF);
+                      q[2] = static_cast<uint8_t>(c & 0xFF);
+                      q[3] = p[3];
+                  }
+              }
+          }}},
+        // A puzzle of "cols" x "rows" pieces (4 x 3) coming together over the effect's span (or
+        // "duration" ms, 3 s): each piece flies in from its own place off its spot, over
+        // "backcolor" (black), and the seams between the pieces show dark.
+        {"ImagePaint-DrawPuzzle",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              const int cols = static_cast<int>(std::clamp(e.Number("cols", 4), 1.0, 64.0));
+              const int rows = static_cast<int>(std::clamp(e.Number("rows", 3), 1.0, 64.0));
+              const double span =
+                  e.timing.timed ? e.timing.endMs - e.timing.beginMs : e.Number("duration", 3000);
+              const double k = span > 0 ? std::clamp(t / span, 0.0, 1.0) : 1.0;
+              const double away = (1 - k) * (1 - k) * std::hypot(src.width, src.height);
+              const unsigned back = Color(e, "backcolor", 0);
+              for (int y = 0; y < src.height; ++y) {
+                  for (int x = 0; x < src.width; ++x) {
+                      uint8_t* q = dst.At(x, y);
+                      q[0] = static_cast<uint8_t>((back >> 16) & 0xFF);
+                      q[1] = static_cast<uint8_t>((back >> 8) & 0xFF);
+                      q[2] = static_cast<uint8_t>(back & 0xFF);
+                      q[3] = 255;
+                  }
+              }
+              for (int j = 0; j < rows; ++j) {
+                  for (int i = 0; i < cols; ++i) {
+                      const int x0 = i * src.width / cols, x1 = (i + 1) * src.width / cols;
+                      const int y0 = j * src.height / rows, y1 = (j + 1) * src.height / rows;
+                      const double angle = Hash(uint32_t(i), uint32_t(j), 31) * 2 * std::numbers::pi;
+                      const int dx = static_cast<int>(std::lround(std::cos(angle) * away));
+                      const int dy = static_cast<int>(std::lround(std::sin(angle) * away));
+                      for (int y = std::max(y0, -dy); y < std::min(y1, src.height - dy); ++y) {
+                          for (int x = std::max(x0, -dx); x < std::min(x1, src.width - dx); ++x) {
+                              const uint8_t* p = src.data + y * src.stride + x * 4;
+                              uint8_t* q = dst.At(x + dx, y + dy);
+                              const bool seam = (x == x0 && i > 0) || (y == y0 && j > 0);
+                              for (int c = 0; c < 3; ++c) {
+                                  q[c] = seam ? static_cast<uint8_t>(p[c] / 2) : p[c];
+                              }
+                              q[3] = p[3];
+                          }
+                      }
+                  }
+              }
+          }}},
     };
     return table;
 }
@@ -1667,6 +2099,12 @@ std::string EffectElement::Text(const char* key, const std::string& fallback) co
 {
     auto it = attributes.find(key);
     return it == attributes.end() ? fallback : it->second;
+}
+
+void SetStoredPictures(StoredPictures lookup)
+{
+    std::lock_guard lock(storedMutex);
+    storedPictures = std::move(lookup);
 }
 
 bool IsVideoEffect(const std::string& name)
@@ -1896,6 +2334,13 @@ void RenderTransition(const EffectElement& transition, const AVFrame* next, AVFr
 namespace {
 
 using AudioFilterText = std::function<std::string(const EffectElement&, int rate)>;
+
+constexpr const char* kTimeStretch = "AudioTransform-TimeStretch";
+
+double StretchTempo(const EffectElement& e)
+{
+    return std::clamp(e.Number("tempo", 1), 0.25, 4.0);
+}
 // Own code over interleaved samples at t ms from the effect's begin.
 using AudioOwnCode = std::function<void(const EffectElement&, float* samples, int frames, int channels,
                                         int rate, double t, std::vector<double>& memory)>;
@@ -1965,6 +2410,23 @@ const std::map<std::string, AudioEffect>& AudioEffects()
              return "rubberband=pitch=" +
                     Fixed(std::pow(2.0, std::clamp(e.Number("semitones", 0), -24.0, 24.0) / 12)) +
                     ":window=short";
+         }}},
+        // "tempo" times as fast (0.25..4), the pitch kept: rubberband where FFmpeg has it, else
+        // a chain of atempo steps (each within 0.5..2). The chain's block length changes with it
+        // (AudioEffectChain::InputFrames).
+        {"AudioTransform-TimeStretch", {[](E e, int) {
+             const double tempo = StretchTempo(e);
+             if (avfilter_get_by_name("rubberband")) {
+                 return "rubberband=tempo=" + Fixed(tempo) + ":pitchq=quality";
+             }
+             std::string steps;
+             double left = tempo;
+             while (left > 2.0 || left < 0.5) {
+                 const double step = left > 2.0 ? 2.0 : 0.5;
+                 steps += "atempo=" + Fixed(step) + ",";
+                 left /= step;
+             }
+             return steps + "atempo=" + Fixed(left);
          }}},
         {"AudioTransform-Resample", {[](E e, int rate) {
              return "aresample=" +
@@ -2059,21 +2521,19 @@ struct AudioEffectChain::State
         std::vector<float> held; // what the graph handed out beyond the blocks asked so far
         std::vector<double> memory;
         bool failed = false;
+        bool primed = false; // a stretch has begun to hand out sound
     };
     std::vector<Step> steps;
     int rate = 0;
     int channels = 0;
 
-    bool RunFilter(Step& step, std::vector<float>& samples, double t, std::u16string& error)
+    // The frames of the block the stretch hands out: set by InputFrames, else in proportion.
+    long long stretchIn = 0, stretchOut = 0;
+    int announced = -1;
+
+    // Runs the step's graph over the block; the block becomes outFrames long (-1: its own length).
+    bool Feed(Step& step, const std::vector<float>& samples, int frames, double t, std::u16string& error)
     {
-        const int frames = static_cast<int>(samples.size() / channels);
-        if (!step.graph) {
-            step.graph = std::make_unique<Graph>();
-            if (!step.graph->OpenAudio(step.effect->filter(step.element, rate), rate, channels, error)) {
-                step.graph.reset();
-                return false;
-            }
-        }
         FramePtr in(av_frame_alloc());
         if (!in) {
             error = u"Out of memory.";
@@ -2094,11 +2554,38 @@ struct AudioEffectChain::State
                 u"The sound effect \"" + Platform::Utf8ToUtf16(step.element.name) + u"\" refused its sound.";
             return false;
         }
+        return true;
+    }
+
+    bool RunFilter(Step& step, std::vector<float>& samples, double t, std::u16string& error,
+                   int outFrames = -1)
+    {
+        const int frames = static_cast<int>(samples.size() / channels);
+        if (!step.graph) {
+            step.graph = std::make_unique<Graph>();
+            if (!step.graph->OpenAudio(step.effect->filter(step.element, rate), rate, channels, error)) {
+                step.graph.reset();
+                return false;
+            }
+        }
+        if (frames > 0 && !Feed(step, samples, frames, t, error)) {
+            return false;
+        }
         FramePtr out(av_frame_alloc());
         while (out && av_buffersink_get_frame(step.graph->sink, out.get()) >= 0) {
             const float* data = reinterpret_cast<const float*>(out->data[0]);
             step.held.insert(step.held.end(), data, data + static_cast<size_t>(out->nb_samples) * channels);
             av_frame_unref(out.get());
+        }
+        if (outFrames >= 0) {
+            samples.resize(static_cast<size_t>(outFrames) * channels);
+            // A stretch hands its sound out in uneven pieces: it starts once a block more than
+            // asked is held, so later blocks find their sound and no gap opens in it.
+            if (!step.primed && step.held.size() < samples.size() * 2) {
+                std::fill(samples.begin(), samples.end(), 0.0f);
+                return true;
+            }
+            step.primed = true;
         }
         // A filter that looks ahead hands its first sound out late: silence stands in for it.
         const size_t have = std::min(step.held.size(), samples.size());
@@ -2121,11 +2608,43 @@ AudioEffectChain::AudioEffectChain(std::vector<EffectElement> elements, int samp
         if (it == AudioEffects().end()) {
             continue;
         }
+        const bool stretch = e.name == kTimeStretch;
+        if (stretch && !state_->steps.empty() && state_->steps.front().element.name == kTimeStretch) {
+            // Several stretches make one of their tempos' product.
+            EffectElement& first = state_->steps.front().element;
+            first.attributes["tempo"] = Fixed(StretchTempo(first) * StretchTempo(e));
+            continue;
+        }
         State::Step step;
         step.element = std::move(e);
         step.effect = &it->second;
-        state_->steps.push_back(std::move(step));
+        // The stretch runs first, so every other step sees the sound on the output's time axis.
+        state_->steps.insert(stretch ? state_->steps.begin() : state_->steps.end(), std::move(step));
     }
+}
+
+double AudioEffectChain::Tempo() const
+{
+    for (const State::Step& step : state_->steps) {
+        if (step.element.name == kTimeStretch) {
+            return StretchTempo(step.element);
+        }
+    }
+    return 1;
+}
+
+int AudioEffectChain::InputFrames(int outFrames)
+{
+    State& s = *state_;
+    const double tempo = Tempo();
+    if (tempo == 1 || outFrames <= 0) {
+        return outFrames;
+    }
+    // The whole stream's input so far and this block's in proportion to the whole output, so
+    // the rounding of one block is made good in the next.
+    const long long wanted = std::llround((s.stretchOut + outFrames) * tempo);
+    s.announced = outFrames;
+    return static_cast<int>(std::max(0LL, wanted - s.stretchIn));
 }
 
 AudioEffectChain::~AudioEffectChain() = default;
@@ -2138,11 +2657,13 @@ bool AudioEffectChain::Empty() const
 bool AudioEffectChain::Apply(std::vector<float>& samples, double t, std::u16string& error)
 {
     State& s = *state_;
-    if (samples.empty() || s.rate <= 0) {
+    // An empty block still hands out what a stretch announced (a slow tempo needs no new input
+    // for some blocks).
+    if ((samples.empty() && s.announced < 0) || s.rate <= 0) {
         return true;
     }
-    const int frames = static_cast<int>(samples.size() / s.channels);
     for (State::Step& step : s.steps) {
+        const int frames = static_cast<int>(samples.size() / s.channels); // after a stretch, its length
         // Filters run over the whole stream so their state carries on; the timing weighs what
         // they give against the sound before them.
         const double strength0 = step.element.timing.StrengthAt(t);
@@ -2150,6 +2671,25 @@ bool AudioEffectChain::Apply(std::vector<float>& samples, double t, std::u16stri
         std::vector<float> dry;
         if (strength0 < 1 || strength1 < 1) {
             dry = samples;
+        }
+        if (step.element.name == kTimeStretch) {
+            // The whole sound at the new tempo: its timing does not apply.
+            // Only a chain whose caller reads its input at the tempo (InputFrames) stretches:
+            // elsewhere the block would come out shorter or longer than the time it fills.
+            if (s.announced < 0) {
+                continue;
+            }
+            const int in = static_cast<int>(samples.size() / s.channels);
+            const double tempo = StretchTempo(step.element);
+            const int out = s.announced;
+            s.announced = -1;
+            const double inputMs = s.stretchIn * 1000.0 / s.rate;
+            s.stretchIn += in;
+            s.stretchOut += out;
+            if (tempo != 1 && !s.RunFilter(step, samples, inputMs, error, out)) {
+                return false;
+            }
+            continue;
         }
         if (step.effect->filter) {
             if (!s.RunFilter(step, samples, t, error)) {

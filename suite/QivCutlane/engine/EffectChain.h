@@ -18,6 +18,8 @@
 // (types 3, 5, 7) or outside it (2, 4, 6), the picture before them elsewhere. An "ImageClear" of 10
 // ends the group.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +52,14 @@ struct EffectElement
     double Number(const char* key, double fallback) const;
     std::string Text(const char* key, const std::string& fallback = {}) const;
 };
+
+// The pictures the process keeps under text keys (the image-processing component's memory
+// storage), which "ImagePaint-DrawImageFromStorage" draws: the lookup fills in a BGRA picture
+// (4 bytes a pixel, rows of width * 4) for a key, or answers false. Set by whoever keeps them;
+// none at first.
+using StoredPictures =
+    std::function<bool(const std::string& key, int& width, int& height, std::vector<uint8_t>& bgra)>;
+void SetStoredPictures(StoredPictures lookup);
 
 // Whether the name is one the core renders (picture or sound).
 bool IsVideoEffect(const std::string& name);
@@ -98,9 +108,18 @@ public:
     bool Empty() const;
 
     // Renders samples (interleaved, channels of the chain) that begin at t ms, in place: the
-    // block keeps its length. A filter that holds sound back (a look-ahead) gives silence for the
-    // part it has not yet handed out.
+    // block keeps its length, unless the chain holds a time stretch ("AudioTransform-TimeStretch",
+    // which plays the whole stream at its tempo with the pitch kept) and InputFrames was asked
+    // for this block: then the block becomes the length asked for (without that question the
+    // stretch leaves the sound as it is). A filter that holds sound back (a look-ahead) gives
+    // silence for the part it has not yet handed out.
     bool Apply(std::vector<float>& samples, double t, std::u16string& error);
+
+    // How fast the chain plays its sound (1 without a time stretch).
+    double Tempo() const;
+    // The frames of input the next Apply needs to hand out outFrames frames (outFrames without a
+    // time stretch); the rounding of each block is made good in the next.
+    int InputFrames(int outFrames);
 
 private:
     struct State;

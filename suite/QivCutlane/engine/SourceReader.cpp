@@ -1,4 +1,5 @@
 #include "suite/QivCutlane/engine/SourceReader.h"
+#include "suite/QivCutlane/engine/PictureSubtitles.h"
 
 #include "platform/win/WinString.h"
 
@@ -297,6 +298,7 @@ SourceReader::~SourceReader()
     av_frame_free(&decoded_);
     stabilizer_.reset();
     subtitles_.reset();
+    pictureSubtitles_.reset();
     if (!motionFile_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(motionFile_, ignored);
@@ -569,7 +571,9 @@ void SourceReader::Place(AVFrame* decoded)
         decoded->height == settings_.height && decoded->format == AV_PIX_FMT_YUV420P) {
         // Already in the output's shape: keep the decoder's picture by reference.
         if (AVFrame* same = av_frame_clone(decoded)) {
-            pictures_.push_back({localMs, WithSubtitles(same, pts)});
+            SubtitlePlace whole{decoded->width, decoded->height, 0, 0, decoded->width, decoded->height, 0, 0,
+                                decoded->width, decoded->height};
+            pictures_.push_back({localMs, WithSubtitles(same, pts, whole)});
         }
         return;
     }
@@ -602,7 +606,9 @@ void SourceReader::Place(AVFrame* decoded)
                                 picture->data[1] + fit.y / 2 * picture->linesize[1] + fit.x / 2,
                                 picture->data[2] + fit.y / 2 * picture->linesize[2] + fit.x / 2, nullptr};
             sws_scale(sws_, source->data, source->linesize, 0, source->height, into, picture->linesize);
-            picture = WithSubtitles(picture, pts);
+            picture = WithSubtitles(picture, pts,
+                                    {decoded->width, decoded->height, fit.srcX, fit.srcY, fit.srcW, fit.srcH,
+                                     fit.x, fit.y, fit.w, fit.h});
             pictures_.push_back({localMs, picture});
             picture = nullptr;
         }
@@ -721,9 +727,27 @@ void SourceReader::ReadSound(int count, std::vector<float>& out)
     }
 }
 
-AVFrame* SourceReader::WithSubtitles(AVFrame* picture, int64_t pts)
+AVFrame* SourceReader::WithSubtitles(AVFrame* picture, int64_t pts, const SubtitlePlace& place)
 {
     if (settings_.placement.subpictureTrack < 0 || !picture) {
+        return picture;
+    }
+    if (!subtitlesTried_ && PictureSubtitles::IsPictureTrack(format_, settings_.placement.subpictureTrack)) {
+        // A track of pictures (DVD, Blu-ray) is decoded and drawn here: the filter draws texts only.
+        subtitlesTried_ = true;
+        pictureSubtitles_ = std::make_unique<PictureSubtitles>();
+        const double fromMs = settings_.startMs + std::max(0.0, settings_.fromMs) * settings_.speed;
+        if (!pictureSubtitles_->Open(Platform::Utf16ToUtf8(settings_.filePath),
+                                     settings_.placement.subpictureTrack, originMs_, fromMs, abort_)) {
+            pictureSubtitles_.reset();
+        }
+    }
+    if (pictureSubtitles_) {
+        const double mediaMs =
+            pts == AV_NOPTS_VALUE
+                ? settings_.startMs
+                : pts * av_q2d(format_->streams[videoStream_]->time_base) * 1000.0 - originMs_;
+        pictureSubtitles_->Draw(picture, mediaMs, place, settings_.placement.alpha);
         return picture;
     }
     if (!subtitlesTried_) {

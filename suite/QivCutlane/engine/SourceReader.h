@@ -21,6 +21,9 @@ struct SwrContext;
 
 namespace Qiv {
 
+class PictureSubtitles;
+struct SubtitlePlace;
+
 // How a source's picture is fitted into the output frame.
 struct PicturePlacement
 {
@@ -122,8 +125,9 @@ private:
     bool ReadMore();
     double SoundAhead() const; // ms of sound decoded and not yet handed out
     void TakeVideoFrames();
-    // The subpicture track drawn over a fitted picture (of the decoded one's time stamp).
-    AVFrame* WithSubtitles(AVFrame* picture, int64_t pts);
+    // The subpicture track drawn over a fitted picture (of the decoded one's time stamp), where
+    // place says the decoded picture lies.
+    AVFrame* WithSubtitles(AVFrame* picture, int64_t pts, const SubtitlePlace& place);
     // Stabilizes (when asked), fits and keeps one decoded picture; nullptr flushes the
     // stabilizer at the end.
     void TakePicture(AVFrame* decoded);
@@ -149,6 +153,7 @@ private:
     std::string stabilizeFilters_;     // the stabilizer's filters, made on the first picture
     std::string motionFile_;           // the motion found by DetectMotion; removed with the reader
     std::unique_ptr<Graph> subtitles_; // draws the subpicture track over the fitted pictures
+    std::unique_ptr<PictureSubtitles> pictureSubtitles_; // or, for a track of pictures, this
     bool subtitlesTried_ = false;
     AVFrame* decoded_ = nullptr;
     struct Picture

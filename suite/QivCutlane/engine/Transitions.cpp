@@ -1294,10 +1294,83 @@ bool InShrunkCell(int shape, const Cell& c, float dx, float dy, float s)
     }
 }
 
+// A copy of the outgoing plane pl, which the drawing reads while it writes the canvas.
+void KeepOutgoing(Job& j, int pl, int bytes, int rows)
+{
+    j.aStride[pl] = bytes;
+    j.a[pl].resize(static_cast<size_t>(bytes) * rows);
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(j.a[pl].data() + static_cast<size_t>(y) * bytes,
+                    j.canvas->data[pl] + static_cast<ptrdiff_t>(y) * j.canvas->linesize[pl],
+                    static_cast<size_t>(bytes));
+    }
+}
+
+// xfade's pixelize: both pictures sampled at the middle of the pixel's square, mixed by one
+// weight. The squares' sample columns and rows are worked out once per frame, so the pixels are
+// whole-number lookups and one integer mix.
+template <int Bpp> void DrawPixelizePlane(Job& j, int pl, float P)
+{
+    const int fw = j.canvas->width, fh = j.canvas->height;
+    const int shift = pl ? 1 : 0;
+    const int pw = Bpp == 1 ? (fw + shift) >> shift : fw;
+    const int ph = Bpp == 1 ? (fh + shift) >> shift : fh;
+    KeepOutgoing(j, pl, pw * Bpp, ph);
+    const float w = static_cast<float>(pw), h = static_cast<float>(ph);
+    const float d = std::min(P, 1 - P);
+    const float dist = std::ceil(d * 50) / 50;
+    const float sq = 2 * dist * std::min(w, h) / 20;
+    // the index a sample place (relative) falls on, as the per-pixel lookup takes it
+    auto index = [](float s, float size, int count) {
+        const float rel = (static_cast<int>(s) + 0.5f) / size;
+        return std::clamp(static_cast<int>(rel * count), 0, count - 1);
+    };
+    std::vector<int> column(static_cast<size_t>(pw));
+    for (int x = 0; x < pw; ++x) {
+        const float sx = dist > 0 ? std::min((std::floor(x / sq) + 0.5f) * sq, w - 1) : static_cast<float>(x);
+        column[static_cast<size_t>(x)] = index(sx, w, pw) * Bpp;
+    }
+    const int wi = static_cast<int>((1 - P) * 256.f + 0.5f);
+    const uint8_t* aBase = j.a[pl].data();
+    const int aStride = j.aStride[pl];
+    const uint8_t* bBase = j.next->data[pl];
+    const int bStride = j.next->linesize[pl];
+    for (int y = 0; y < ph; ++y) {
+        const float sy = dist > 0 ? std::min((std::floor(y / sq) + 0.5f) * sq, h - 1) : static_cast<float>(y);
+        const int iy = index(sy, h, ph);
+        const uint8_t* rowA = aBase + static_cast<ptrdiff_t>(iy) * aStride;
+        const uint8_t* rowB = bBase + static_cast<ptrdiff_t>(iy) * bStride;
+        uint8_t* dst = j.canvas->data[pl] + static_cast<ptrdiff_t>(y) * j.canvas->linesize[pl];
+        if (wi <= 0 || wi >= 256) {
+            const uint8_t* from = wi <= 0 ? rowA : rowB;
+            for (int x = 0; x < pw; ++x) {
+                std::memcpy(dst + x * Bpp, from + column[static_cast<size_t>(x)], Bpp);
+            }
+            continue;
+        }
+        const int w1 = wi, w0 = 256 - wi;
+        for (int x = 0; x < pw; ++x) {
+            const uint8_t* a = rowA + column[static_cast<size_t>(x)];
+            const uint8_t* b = rowB + column[static_cast<size_t>(x)];
+            for (int c = 0; c < Bpp; ++c) {
+                dst[x * Bpp + c] = static_cast<uint8_t>((a[c] * w0 + b[c] * w1 + 128) >> 8);
+            }
+        }
+    }
+}
+
 // One drawing function per xfade style, so that each style's formula is compiled on its own.
 template <int Style> void DrawXfade(Job& j, float P)
 {
-    if constexpr (Style == XfFade || Style == XfFadeBlack || Style == XfFadeWhite) {
+    if constexpr (Style == XfPixelize) {
+        if (j.yuv) {
+            for (int pl = 0; pl < 3; ++pl) {
+                DrawPixelizePlane<1>(j, pl, P);
+            }
+        } else {
+            DrawPixelizePlane<4>(j, 0, P);
+        }
+    } else if constexpr (Style == XfFade || Style == XfFadeBlack || Style == XfFadeWhite) {
         // the same two layers for every pixel: worked out once
         const Place any{0, 0, 1, 1, 1, 1, 1};
         const Pick k = XfadePick(Style, P, 0, 0, any);
@@ -1360,6 +1433,101 @@ bool Flipped(float u, float v, float ax, float cosine, float k, bool across, flo
     su = across ? ra : rb;
     sv = across ? rb : ra;
     return Inside(su, sv);
+}
+
+// A picture turning about a hinge over a ground (the swings and doors). Along the axis across
+// the hinge (x when alongX) each line of pixels shows one line of the moving picture, or the
+// ground; along the other axis the line is squeezed about its middle by its own factor. line(a,
+// ra, k) gives, for the line at a (0..1 across), the moving picture's line ra (0..1) and the
+// factor k, or false for the ground. The lines are worked out once per frame, so the pixels are a
+// multiply, a compare and a whole-number lookup.
+template <int Bpp, class Line>
+void DrawHingePlane(Job& j, int pl, bool alongX, Source moving, Source ground, Line&& line)
+{
+    const int fw = j.canvas->width, fh = j.canvas->height;
+    const int shift = pl ? 1 : 0;
+    const int pw = Bpp == 1 ? (fw + shift) >> shift : fw;
+    const int ph = Bpp == 1 ? (fh + shift) >> shift : fh;
+    // where the outgoing picture is the ground and does not move, its pixels stay on the canvas
+    const bool groundStays = ground == kA && moving != kA;
+    if (moving == kA) {
+        KeepOutgoing(j, pl, pw * Bpp, ph);
+    }
+    const int across = alongX ? pw : ph, other = alongX ? ph : pw;
+    // per line across: the moving picture's line (-1: the ground) and the squeeze
+    std::vector<int> from(static_cast<size_t>(across));
+    std::vector<float> squeeze(static_cast<size_t>(across));
+    for (int i = 0; i < across; ++i) {
+        float ra = 0, k = 1;
+        const bool shows = line((i + 0.5f) / across, ra, k);
+        from[static_cast<size_t>(i)] = shows ? std::clamp(static_cast<int>(ra * across), 0, across - 1) : -1;
+        squeeze[static_cast<size_t>(i)] = k;
+    }
+    uint8_t constant[4];
+    Constant(ground, Bpp == 1, pl, constant);
+    const uint8_t* movingBase = moving == kA ? j.a[pl].data() : j.next->data[pl];
+    const int movingStride = moving == kA ? j.aStride[pl] : j.next->linesize[pl];
+    const float half = other / 2.f;
+    for (int y = 0; y < ph; ++y) {
+        uint8_t* dst = j.canvas->data[pl] + static_cast<ptrdiff_t>(y) * j.canvas->linesize[pl];
+        const uint8_t* groundRow =
+            ground == kB ? j.next->data[pl] + static_cast<ptrdiff_t>(y) * j.next->linesize[pl] : nullptr;
+        auto putGround = [&](int x) {
+            if (!groundStays) {
+                std::memcpy(dst + x * Bpp, groundRow ? groundRow + x * Bpp : constant, Bpp);
+            }
+        };
+        if (alongX) {
+            // each column its own source column and squeeze; this row's place about the middle
+            const float b = y + 0.5f - half;
+            for (int x = 0; x < pw; ++x) {
+                const int sx = from[static_cast<size_t>(x)];
+                const float rb = b * squeeze[static_cast<size_t>(x)] + half;
+                if (sx < 0 || rb < 0 || rb >= other) {
+                    putGround(x);
+                    continue;
+                }
+                const int sy = std::min(static_cast<int>(rb), other - 1);
+                std::memcpy(dst + x * Bpp, movingBase + static_cast<ptrdiff_t>(sy) * movingStride + sx * Bpp,
+                            Bpp);
+            }
+        } else {
+            // one source row and squeeze for the whole row
+            const int sy = from[static_cast<size_t>(y)];
+            if (sy < 0) {
+                if (groundRow && !groundStays) {
+                    std::memcpy(dst, groundRow, static_cast<size_t>(pw) * Bpp);
+                } else if (!groundStays) {
+                    for (int x = 0; x < pw; ++x) {
+                        std::memcpy(dst + x * Bpp, constant, Bpp);
+                    }
+                }
+                continue;
+            }
+            const float k = squeeze[static_cast<size_t>(y)];
+            const uint8_t* src = movingBase + static_cast<ptrdiff_t>(sy) * movingStride;
+            for (int x = 0; x < pw; ++x) {
+                const float rb = (x + 0.5f - half) * k + half;
+                if (rb < 0 || rb >= other) {
+                    putGround(x);
+                    continue;
+                }
+                const int sx = std::min(static_cast<int>(rb), other - 1);
+                std::memcpy(dst + x * Bpp, src + sx * Bpp, Bpp);
+            }
+        }
+    }
+}
+
+template <class Line> void DrawHinge(Job& j, bool alongX, Source moving, Source ground, Line&& line)
+{
+    if (j.yuv) {
+        for (int pl = 0; pl < 3; ++pl) {
+            DrawHingePlane<1>(j, pl, alongX, moving, ground, line);
+        }
+    } else {
+        DrawHingePlane<4>(j, 0, alongX, moving, ground, line);
+    }
 }
 
 bool Render(const Spec& s, Job& j)
@@ -1816,20 +1984,19 @@ bool Render(const Spec& s, Job& j)
         }
         const float c = std::cos(angle);
         const float sine = std::sin(angle);
-        Draw(j, [&](float u, float v, const Place&) {
-            // hinged at the side: the picture's width is cos of its angle, its far edge lower
-            float a, b;
-            ToCanon(s.a, u, v, a, b);
+        // hinged at the side: the picture's width is cos of its angle, its far edge lower; dir
+        // 0 and 1 hinge at the left and right (lines across are columns), 2 and 3 at the top and
+        // bottom
+        const bool flipped = s.a == 1 || s.a == 3;
+        DrawHinge(j, s.a <= 1, moving, ground, [&](float at, float& ra, float& k) {
+            const float a = flipped ? 1 - at : at;
             if (c < 1e-3f || a >= c) {
-                return Only(ground);
+                return false;
             }
-            const float ra = a / c;
-            const float persp = 1 - 0.3f * sine * ra;
-            const float rb = (b - 0.5f) / persp + 0.5f;
-            if (rb < 0 || rb >= 1) {
-                return Only(ground);
-            }
-            return Uncanon(s.a, At(moving, ra, rb));
+            const float r = a / c;
+            k = 1 / (1 - 0.3f * sine * r);
+            ra = flipped ? 1 - r : r;
+            return true;
         });
         return true;
     }
@@ -1845,22 +2012,17 @@ bool Render(const Spec& s, Job& j)
         }
         const float c = std::cos(angle);
         const float sine = std::sin(angle);
-        Draw(j, [&](float u, float v, const Place&) {
-            const bool across = s.a == 0;
-            float a = across ? u : v, b = across ? v : u;
+        // two doors hinged at opposite sides, each half a picture wide
+        DrawHinge(j, s.a == 0, moving, ground, [&](float a, float& ra, float& k) {
             const bool second = a >= 0.5f;
-            float h = second ? (1 - a) * 2 : a * 2; // from the hinge, in half widths
+            const float h = second ? (1 - a) * 2 : a * 2; // from the hinge, in half widths
             if (c < 1e-3f || h >= c) {
-                return Only(ground);
+                return false;
             }
             const float rh = h / c;
-            const float persp = 1 - 0.3f * sine * rh;
-            const float rb = (b - 0.5f) / persp + 0.5f;
-            if (rb < 0 || rb >= 1) {
-                return Only(ground);
-            }
-            const float ra = second ? 1 - rh / 2 : rh / 2;
-            return across ? At(moving, ra, rb) : At(moving, rb, ra);
+            k = 1 / (1 - 0.3f * sine * rh);
+            ra = second ? 1 - rh / 2 : rh / 2;
+            return true;
         });
         return true;
     }

@@ -201,6 +201,14 @@ BENCHMARK_CAPTURE(BM_TransitionBesideXfade, swing_2001_squeezeh, 2001, "squeezeh
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TransitionBesideXfade, swing_doors_2201_squeezeh, 2201, "squeezeh")
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TransitionBesideXfade, swing_top_2005_squeezev, 2005, "squeezev")
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TransitionBesideXfade, blur_4801_hblur, 4801, "hblur")
     ->UseManualTime()
     ->Iterations(2)

@@ -715,6 +715,271 @@ TEST(EffectChain, WritingTextShowsTheLettersWrittenSoFar)
     }
 }
 
+// A flat BGRA picture of one grey.
+std::string Flat(unsigned char grey)
+{
+    std::string raw(static_cast<size_t>(kW) * kH * 4, static_cast<char>(grey));
+    for (size_t i = 3; i < raw.size(); i += 4) {
+        raw[i] = static_cast<char>(255);
+    }
+    return raw;
+}
+
+const unsigned char* Pixel(const std::string& raw, int x, int y)
+{
+    return reinterpret_cast<const unsigned char*>(raw.data()) + (static_cast<size_t>(y) * kW + x) * 4;
+}
+
+// The animated texts and counters draw, at each time, the text a drawn text of what they show
+// at that time draws: the letters written so far, the clock, the seconds left, the credits' lines
+// where they have rolled to.
+TEST(EffectChain, AnimatedTextsAndCountersDrawWhatTheyShowAtTheirTime)
+{
+    const std::string raw = Pattern("yuv420p");
+    const std::map<std::string, std::string> look = {
+        {"metric", "0"}, {"font-size", "20"}, {"pen-color", "65535"}};
+    auto plain = [&](std::vector<std::map<std::string, std::string>> texts) {
+        std::vector<Qiv::EffectElement> elements;
+        for (auto& t : texts) {
+            auto a = look;
+            a.insert(t.begin(), t.end());
+            elements.push_back(Element("ImagePaint-DrawTextSimple", a));
+        }
+        return Render(elements, raw, AV_PIX_FMT_YUV420P);
+    };
+    struct Case
+    {
+        const char* name;
+        std::map<std::string, std::string> attributes;
+        double t;
+        std::vector<std::map<std::string, std::string>> same; // the plain texts it equals
+    };
+    const std::vector<Case> cases = {
+        {"ImagePaint-DrawAnimatedText",
+         {{"text", "HELLO"}, {"animation-state", "2"}, {"animation-fadein", "1000"}},
+         400,
+         {{{"text", "HE"}}}},
+        {"ImagePaint-DrawAnimatedText",
+         {{"text", "HELLO"}, {"animation-state", "3"}, {"animation-fadein", "1000"}},
+         400,
+         {{{"text", "HE_"}}}},
+        {"ImagePaint-DrawAnimatedText",
+         {{"text", "HELLO"}, {"animation-state", "0"}, {"animation-fadein", "1000"}},
+         500,
+         {{{"text", "HELLO"}, {"pen-alpha", "127.5"}}}},
+        {"ImagePaint-DrawTimer", {}, 65500, {{{"text", "1:05"}}}},
+        {"ImagePaint-DrawTimer", {{"precision", "1"}}, 65500, {{{"text", "1:05.5"}}}},
+        {"ImagePaint-DrawTimer", {{"start", "3600000"}}, 1000, {{{"text", "1:00:01"}}}},
+        {"ImagePaint-DrawCountdown", {{"from", "3000"}}, 500, {{{"text", "3"}}}},
+        {"ImagePaint-DrawCountdown", {{"from", "3000"}}, 2500, {{{"text", "1"}}}},
+        {"ImagePaint-DrawCountdown", {{"from", "5000"}}, 2500, {{{"text", "3"}}}},
+        // 160x120, lines 30 high rolling from below the bottom (120) over 1 s: at half time the
+        // first line's top is at 120 - 0.5 * (120 + 60) = 30.
+        {"ImagePaint-DrawCredits",
+         {{"text", "AB\nCD"}, {"duration", "1000"}},
+         500,
+         {{{"text", "AB"}, {"rect-top", "30"}, {"rect-bottom", "60"}},
+          {{"text", "CD"}, {"rect-top", "60"}, {"rect-bottom", "90"}}}},
+        {"ImagePaint-DrawCredits",
+         {{"text", "AB\nCD"}, {"duration", "2000"}},
+         500,
+         {{{"text", "AB"}, {"rect-top", "75"}, {"rect-bottom", "105"}},
+          {{"text", "CD"}, {"rect-top", "105"}, {"rect-bottom", "135"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.t));
+        auto a = look;
+        a.insert(c.attributes.begin(), c.attributes.end());
+        const std::string out = Render({Element(c.name, a)}, raw, AV_PIX_FMT_YUV420P, c.t);
+        EXPECT_EQ(out, plain(c.same));
+        EXPECT_LT(Psnr(out, raw), 40) << "nothing was drawn";
+    }
+}
+
+// Underline and strike-out put a bar of the text's colour under its letters and through them: a
+// row lit from the letters' left to their right that the plain text does not light, below the
+// middle of its letters or across it.
+TEST(EffectChain, DrawnTextIsUnderlinedAndStruckOut)
+{
+    const std::string raw = Flat(0);
+    std::map<std::string, std::string> look = {
+        {"metric", "0"}, {"font-size", "24"}, {"pen-color", "16777215"}, {"text", "Hello"}};
+    const std::string plain = Render({Element("ImagePaint-DrawTextSimple", look)}, raw, AV_PIX_FMT_BGRA);
+    int left = kW, right = -1, top = kH, bottom = -1;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (Pixel(plain, x, y)[1] > 128) {
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_LT(left, right);
+    // The rows lit from the letters' left to their right (a pixel in from each end).
+    auto litRows = [&](const std::string& out) {
+        std::vector<int> rows;
+        for (int y = 0; y < kH; ++y) {
+            bool all = true;
+            for (int x = left + 1; x < right; ++x) {
+                all = all && Pixel(out, x, y)[1] > 128;
+            }
+            if (all) {
+                rows.push_back(y);
+            }
+        }
+        return rows;
+    };
+    EXPECT_TRUE(litRows(plain).empty());
+    const int middle = (top + bottom) / 2;
+    struct Case
+    {
+        const char* key;
+        int from, to; // where the bar's rows must lie
+    };
+    for (const Case& c :
+         {Case{"font-underline", middle + 1, bottom + 6}, Case{"font-strikeout", top + 2, bottom - 4}}) {
+        SCOPED_TRACE(c.key);
+        auto a = look;
+        a[c.key] = "1";
+        const std::vector<int> rows =
+            litRows(Render({Element("ImagePaint-DrawTextSimple", a)}, raw, AV_PIX_FMT_BGRA));
+        ASSERT_FALSE(rows.empty()) << "no bar";
+        for (int y : rows) {
+            EXPECT_GE(y, c.from);
+            EXPECT_LE(y, c.to);
+        }
+    }
+}
+
+// Arrows, film strips, puzzles and stored pictures, pixel by pixel against their geometry.
+TEST(EffectChain, DrawnPicturesPaintWhatTheirParametersSay)
+{
+    const std::string grey = Flat(128);
+    auto red = [](const unsigned char* p) { return p[2] > 200 && p[1] < 60 && p[0] < 60; };
+    auto same = [&](const std::string& out, int x, int y) {
+        return std::memcmp(Pixel(out, x, y), Pixel(grey, x, y), 4) == 0;
+    };
+    // An arrow along y = 60 to x = 150: its head (8 long by default, "arrow-size" 20) widens
+    // back from the tip; the line itself is 2 pixels thick.
+    const std::map<std::string, std::string> arrow = {{"metric", "0"},  {"x1", "10"}, {"y1", "60"},
+                                                      {"x2", "150"},    {"y2", "60"}, {"pen-color", "255"},
+                                                      {"pen-size", "2"}};
+    const std::string small = Render({Element("ImagePaint-DrawArrow", arrow)}, grey, AV_PIX_FMT_BGRA);
+    auto bigger = arrow;
+    bigger["arrow-size"] = "20";
+    const std::string big = Render({Element("ImagePaint-DrawArrow", bigger)}, grey, AV_PIX_FMT_BGRA);
+    EXPECT_TRUE(red(Pixel(small, 80, 60)));
+    EXPECT_TRUE(same(small, 80, 55));
+    EXPECT_TRUE(red(Pixel(small, 146, 58)));
+    EXPECT_TRUE(same(small, 135, 54));
+    EXPECT_TRUE(red(Pixel(big, 135, 54)));
+    EXPECT_TRUE(same(big, 135, 50));
+    // Growing over "animation-fadein": half of it at half that time, its head at x = 80.
+    auto growing = arrow;
+    growing["animation-fadein"] = "1000";
+    const std::string half = Render({Element("ImagePaint-DrawArrow", growing)}, grey, AV_PIX_FMT_BGRA, 500);
+    EXPECT_TRUE(red(Pixel(half, 40, 60)));
+    EXPECT_TRUE(red(Pixel(half, 76, 58)));
+    EXPECT_TRUE(same(half, 84, 60));
+    EXPECT_TRUE(same(half, 120, 60));
+    EXPECT_EQ(small, Render({Element("ImagePaint-DrawArrow", growing)}, grey, AV_PIX_FMT_BGRA, 1000));
+    // A Bezier arrow is its curve with a head at the end: the same far from the tip.
+    const std::map<std::string, std::string> curve = {
+        {"metric", "0"}, {"points", "10 100 50 20 110 20 150 100"}, {"pen-color", "255"}, {"pen-size", "2"}};
+    const std::string plainCurve =
+        Render({Element("ImagePaint-DrawBezierCurve", curve)}, grey, AV_PIX_FMT_BGRA);
+    const std::string curveArrow =
+        Render({Element("ImagePaint-DrawBezierArrow", curve)}, grey, AV_PIX_FMT_BGRA);
+    int differ = 0, farDiffer = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (std::memcmp(Pixel(plainCurve, x, y), Pixel(curveArrow, x, y), 4) != 0) {
+                ++differ;
+                farDiffer += std::hypot(x - 150, y - 100) > 12;
+            }
+        }
+    }
+    EXPECT_GT(differ, 5);
+    EXPECT_EQ(0, farDiffer);
+
+    // A film strip of bands 0.2 of the height (24 rows): black, with white holes 12 rows high in
+    // their middle (rows 6..17) every 21.6 pixels, 10.8 wide; running left at "speed".
+    const std::map<std::string, std::string> film = {{"size", "0.2"}, {"speed", "0"}};
+    const std::string still = Render({Element("ImagePaint-DrawFilm", film)}, grey, AV_PIX_FMT_BGRA, 100);
+    EXPECT_TRUE(same(still, 80, 60));
+    EXPECT_TRUE(same(still, 80, 24));
+    EXPECT_EQ(0, Pixel(still, 0, 0)[0]);
+    EXPECT_EQ(0, Pixel(still, 80, 119)[0]);
+    int holes = 0;
+    for (int x = 0; x < kW; ++x) {
+        const bool white = Pixel(still, x, 12)[0] == 255;
+        const double along = std::fmod(x + 0.5, 21.6);
+        EXPECT_EQ(std::abs(along - 10.8) < 5.4, white) << x;
+        holes += white;
+        EXPECT_EQ(white, Pixel(still, x, 107)[0] == 255) << "the bottom band's holes line up with the top's";
+    }
+    EXPECT_GT(holes, 60);
+    auto moving = film;
+    moving["speed"] = "54"; // 5.4 pixels in 100 ms, a quarter of the holes' pitch
+    const std::string moved = Render({Element("ImagePaint-DrawFilm", moving)}, grey, AV_PIX_FMT_BGRA, 100);
+    for (int x = 0; x < kW; ++x) {
+        const double along = std::fmod(x + 0.5 + 5.4, 21.6);
+        EXPECT_EQ(std::abs(along - 10.8) < 5.4, Pixel(moved, x, 12)[0] == 255) << x;
+    }
+
+    // A puzzle: at its start every piece is a frame's diagonal away (only the background shows);
+    // at its end the picture with its seams darkened to half.
+    const std::string raw = Pattern("bgra");
+    for (const char* cols : {"4", "2"}) {
+        SCOPED_TRACE(cols);
+        const std::map<std::string, std::string> puzzle = {
+            {"cols", cols}, {"rows", "3"}, {"duration", "1000"}};
+        EXPECT_EQ(Render({Element("ImagePaint-DrawPuzzle", puzzle)}, raw, AV_PIX_FMT_BGRA, 0),
+                  Render({Element("ImageTransform-AdjustBrightness", {{"level", "-100"}}),
+                          Element("ImageTransform-EffectSetAlphaChannel")},
+                         Flat(0), AV_PIX_FMT_BGRA));
+        const std::string done =
+            Render({Element("ImagePaint-DrawPuzzle", puzzle)}, raw, AV_PIX_FMT_BGRA, 1000);
+        const int n = std::atoi(cols);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const bool seam = (x % (kW / n) == 0 && x > 0) || (y % (kH / 3) == 0 && y > 0);
+                for (int c = 0; c < 3; ++c) {
+                    const int p = Pixel(raw, x, y)[c];
+                    wrong += Pixel(done, x, y)[c] != (seam ? p / 2 : p);
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+
+    // A stored picture (a red 2x2) drawn into its box; an unknown key draws nothing.
+    Qiv::SetStoredPictures([](const std::string& key, int& w, int& h, std::vector<uint8_t>& bgra) {
+        if (key != "MemoryStorage:1") {
+            return false;
+        }
+        w = h = 2;
+        bgra.assign(16, 0);
+        for (size_t i = 0; i < 16; i += 4) {
+            bgra[i + 2] = bgra[i + 3] = 255;
+        }
+        return true;
+    });
+    std::map<std::string, std::string> stored = {{"metric", "0"},  {"left", "40"},
+                                                 {"top", "30"},    {"right", "120"},
+                                                 {"bottom", "90"}, {"objectid", "MemoryStorage:1"}};
+    const std::string drawn =
+        Render({Element("ImagePaint-DrawImageFromStorage", stored)}, grey, AV_PIX_FMT_BGRA);
+    EXPECT_TRUE(red(Pixel(drawn, 80, 60)));
+    EXPECT_TRUE(red(Pixel(drawn, 41, 31)));
+    EXPECT_TRUE(same(drawn, 38, 60));
+    EXPECT_TRUE(same(drawn, 122, 60));
+    stored["objectid"] = "MemoryStorage:2";
+    EXPECT_EQ(grey, Render({Element("ImagePaint-DrawImageFromStorage", stored)}, grey, AV_PIX_FMT_BGRA));
+    Qiv::SetStoredPictures({});
+}
+
 // A mask group keeps its effects inside (or outside) its shape and the picture before it elsewhere.
 TEST(EffectChain, MaskGroupsLimitTheirEffectsToTheShape)
 {
@@ -856,6 +1121,88 @@ TEST(EffectChain, SoundEffectsMatchFfmpegAcrossBlocks)
         levels.push_back(rms(out, 4800));
     }
     EXPECT_GT(levels[0], levels[1] * 3) << "the second gain changed nothing";
+}
+
+// A time stretch plays two tone bursts (440 Hz from 0.25 and from 1 s, a quarter second each) at
+// its tempo: the second begins 0.75 s over the tempo after the first, and the pitch stays 440 Hz
+// (a resampling would move it by the tempo). The chain is fed as a source feeds it: the input
+// frames it asks for per block.
+TEST(EffectChain, TimeStretchChangesTheTempoAndKeepsThePitch)
+{
+    constexpr int kRate = 48000;
+    std::vector<float> input(kRate * 2, 0.0f);
+    for (int n = 0; n < kRate * 5 / 4; ++n) {
+        if ((n >= kRate / 4 && n < kRate / 2) || n >= kRate) {
+            input[static_cast<size_t>(n)] =
+                static_cast<float>(0.5 * std::sin(2 * 3.14159265358979 * 440 * n / kRate));
+        }
+    }
+    // The dominant frequency of a stretch of sound: rising zero crossings, each placed between its
+    // two samples.
+    auto frequency = [](const std::vector<float>& s, size_t from, size_t to) {
+        int rising = 0;
+        double first = 0, last = 0;
+        for (size_t i = from + 1; i < to; ++i) {
+            if (s[i - 1] < 0 && s[i] >= 0) {
+                const double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+                first = rising++ ? first : at;
+                last = at;
+            }
+        }
+        return rising > 1 ? (rising - 1) * double(kRate) / (last - first) : 0.0;
+    };
+    // The starts (s) of the loud stretches: 5 ms windows above 0.7 of the bursts' level after 50 ms
+    // of quieter ones.
+    auto onsets = [](const std::vector<float>& s) {
+        const size_t window = kRate / 200;
+        std::vector<double> found;
+        int quiet = 10;
+        for (size_t at = 0; at + window <= s.size(); at += window) {
+            double sum = 0;
+            for (size_t i = at; i < at + window; ++i) {
+                sum += double(s[i]) * s[i];
+            }
+            if (std::sqrt(sum / window) > 0.25) {
+                if (quiet >= 10) {
+                    found.push_back(double(at) / kRate);
+                }
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+        return found;
+    };
+    for (double tempo : {2.0, 0.5}) {
+        SCOPED_TRACE(tempo);
+        Qiv::AudioEffectChain chain(
+            {Element("AudioTransform-TimeStretch", {{"tempo", std::to_string(tempo)}})}, kRate, 1);
+        EXPECT_DOUBLE_EQ(tempo, chain.Tempo());
+        std::vector<float> out;
+        std::u16string error;
+        size_t read = 0;
+        const size_t length = static_cast<size_t>((1.25 / tempo + 0.5) * kRate);
+        for (int block = 0; out.size() < length && block < 1000; ++block) {
+            const int count = 1920; // 40 ms
+            const size_t wanted = static_cast<size_t>(chain.InputFrames(count));
+            std::vector<float> part(input.begin() + std::min(read, input.size()),
+                                    input.begin() + std::min(read + wanted, input.size()));
+            part.resize(wanted, 0.0f);
+            read += wanted;
+            ASSERT_TRUE(chain.Apply(part, out.size() * 1000.0 / kRate, error));
+            ASSERT_EQ(static_cast<size_t>(count), part.size()) << "the block is not the length asked for";
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        // The input read follows the tempo.
+        EXPECT_NEAR(double(read), out.size() * tempo, 2);
+        // The filter's start-up delay moves both bursts alike.
+        const std::vector<double> starts = onsets(out);
+        ASSERT_EQ(2u, starts.size()) << ::testing::PrintToString(starts);
+        EXPECT_NEAR(0.75 / tempo, starts[1] - starts[0], 0.015);
+        const size_t mid = static_cast<size_t>((starts[0] + 0.125 / tempo) * kRate);
+        const size_t half = static_cast<size_t>(0.08 / tempo * kRate);
+        EXPECT_NEAR(440, frequency(out, mid - half, mid + half), 8);
+    }
 }
 
 } // namespace

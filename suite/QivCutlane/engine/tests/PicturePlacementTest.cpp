@@ -227,4 +227,147 @@ TEST(PicturePlacement, SubtitleTrackIsDrawnInTheElementsStyle)
     }
 }
 
+// A Blu-ray subtitle stream (".sup": presentation graphics segments) of one picture: a box of
+// boxW x boxH at (boxX, boxY) on a canvas of w x h, in the colour Y, Cr, Cb (opaque), shown from
+// fromMs and cleared at toMs. Written here, as FFmpeg has no encoder for it.
+std::string PgsStream(int w, int h, int boxX, int boxY, int boxW, int boxH, int luma, int cr, int cb,
+                      int fromMs, int toMs)
+{
+    std::string out;
+    auto u8 = [](std::string& s, int v) { s += static_cast<char>(v & 0xFF); };
+    auto u16 = [&](std::string& s, int v) {
+        u8(s, v >> 8);
+        u8(s, v);
+    };
+    auto segment = [&](int ms, int type, const std::string& data) {
+        const uint32_t pts = static_cast<uint32_t>(ms) * 90;
+        out += "PG";
+        for (int shift : {24, 16, 8, 0}) {
+            u8(out, static_cast<int>(pts >> shift));
+        }
+        out.append(4, '\0'); // decoding time stamp
+        u8(out, type);
+        u16(out, static_cast<int>(data.size()));
+        out += data;
+    };
+    auto display = [&](int ms, int number, bool withObject) {
+        std::string pcs;
+        u16(pcs, w);
+        u16(pcs, h);
+        u8(pcs, 0x10); // frame rate
+        u16(pcs, number);
+        u8(pcs, withObject ? 0x80 : 0x00); // an epoch starts, or a normal case
+        u8(pcs, 0);                        // no palette update only
+        u8(pcs, 0);                        // palette 0
+        u8(pcs, withObject ? 1 : 0);
+        if (withObject) {
+            u16(pcs, 0); // object 0
+            u8(pcs, 0);  // window 0
+            u8(pcs, 0);  // not cropped
+            u16(pcs, boxX);
+            u16(pcs, boxY);
+        }
+        segment(ms, 0x16, pcs);
+        std::string wds;
+        u8(wds, 1);
+        u8(wds, 0);
+        u16(wds, boxX);
+        u16(wds, boxY);
+        u16(wds, boxW);
+        u16(wds, boxH);
+        segment(ms, 0x17, wds);
+        if (withObject) {
+            std::string pds;
+            u8(pds, 0); // palette 0, version 0
+            u8(pds, 0);
+            for (int v : {1, luma, cr, cb, 255}) {
+                u8(pds, v);
+            }
+            segment(ms, 0x14, pds);
+            // Each line: boxW pixels of colour 1, then the end of the line.
+            std::string lines;
+            for (int y = 0; y < boxH; ++y) {
+                u8(lines, 0);
+                u8(lines, 0xC0 | (boxW >> 8));
+                u8(lines, boxW);
+                u8(lines, 1);
+                u8(lines, 0);
+                u8(lines, 0);
+            }
+            std::string ods;
+            u16(ods, 0); // object 0, version 0, first and last part
+            u8(ods, 0);
+            u8(ods, 0xC0);
+            const int length = static_cast<int>(lines.size()) + 4;
+            u8(ods, length >> 16);
+            u16(ods, length);
+            u16(ods, boxW);
+            u16(ods, boxH);
+            segment(ms, 0x15, ods + lines);
+        }
+        segment(ms, 0x80, "");
+    };
+    display(fromMs, 0, true);
+    display(toMs, 1, false);
+    return out;
+}
+
+// Picture subtitle tracks of a Blu-ray (written here) and of a DVD (ffmpeg's DVD subtitle encoder
+// made from it) on a grey 320x240 clip fitted into 160x120: the white box from 1 to 2 s at
+// (80, 120), 100x40, lands at half its place and size, drawn only over its time; the
+// subpicture setting's opacity mixes it.
+TEST(PicturePlacement, PictureSubtitleTracksAreDrawnOverTheirTime)
+{
+    const std::filesystem::path sup = Folder() / "box.sup";
+    std::ofstream(sup, std::ios::binary) << PgsStream(320, 240, 80, 120, 100, 40, 235, 128, 128, 1000, 2000);
+    // The subtitles' own times kept (-copyts); the DVD encoder given each subtitle's end, which a
+    // Blu-ray stream says only by clearing it.
+    auto clip = [&](const char* name, const char* codec, bool ends) {
+        std::vector<std::string> args = {"-copyts", "-f", "lavfi", "-i",
+                                         "color=c=0x808080:s=320x240:r=25:d=3"};
+        if (ends) {
+            args.push_back("-fix_sub_duration");
+        }
+        args.insert(args.end(), {"-i", sup.string(), "-map", "0:v", "-map", "1:s", "-c:v", "libx264", "-qp",
+                                 "0", "-pix_fmt", "yuv420p", "-c:s", codec});
+        return Made(name, args);
+    };
+    const std::string pgs = clip("pgs.mkv", "copy", false);
+    const std::string dvd = clip("dvdsub.mkv", "dvdsub", true);
+    struct Case
+    {
+        const char* what;
+        const std::string& clip;
+        double ms;
+        const char* alpha;
+        int inside; // the luma expected in the box (the grey's 126 where none is drawn)
+    };
+    const Case cases[] = {
+        {"Blu-ray, before", pgs, 500, "255", 126}, {"Blu-ray, shown", pgs, 1500, "255", 235},
+        {"Blu-ray, after", pgs, 2500, "255", 126}, {"Blu-ray, half", pgs, 1500, "128", 180},
+        {"DVD, before", dvd, 500, "255", 126},     {"DVD, shown", dvd, 1500, "255", 235},
+        {"DVD, after", dvd, 2500, "255", 126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> luma =
+            Frame("<VideoSource FilePath=\"" + c.clip +
+                      "\" StartTime=\"0\" EndTime=\"3000\" AudioTrack=\"-1\" SPTrack=\"0\">"
+                      "<SubPictureSetting Alpha=\"" +
+                      c.alpha + "\"/></VideoSource>",
+                  c.ms);
+        ASSERT_EQ(luma.size(), static_cast<size_t>(kW * kH));
+        auto at = [&](int x, int y) { return static_cast<int>(luma[static_cast<size_t>(y) * kW + x]); };
+        // Inside the box (40..90, 60..80), a pixel away from its edges; outside it all round.
+        for (int y = 62; y < 78; y += 3) {
+            for (int x = 42; x < 88; x += 5) {
+                ASSERT_NEAR(c.inside, at(x, y), 12) << x << "," << y;
+            }
+        }
+        for (auto [x, y] : {std::pair{37, 70}, {93, 70}, {65, 57}, {65, 83}, {10, 10}, {150, 110}}) {
+            EXPECT_NEAR(126, at(x, y), 6) << x << "," << y;
+        }
+    }
+}
+
 } // namespace
