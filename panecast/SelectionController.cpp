@@ -8,6 +8,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/ScreenScale.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/WinDesktopWindows.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/WinLibrary.h"
@@ -167,12 +168,18 @@ TJEXScreenSelection::TJEXScreenSelection(TWinControl* Owner) : TComponent(nullpt
 
     // 7. The pick starts from the desktop's corner.
     lastPick_ = TPoint(d.left, d.top);
+
+    // The owner's window (the tool bar) stays above the two overlays that cover the desktop, in
+    // whatever layer a window manager would put them: its buttons must take the clicks.
+    keepAbove_ =
+        Platform::DesktopWindows::KeepAbove(owner_->Handle(), {shadowing_->Handle(), rect_->Handle()});
 }
 
 TJEXScreenSelection::~TJEXScreenSelection()
 {
     SetMode(smNone);
     StopFollowing();
+    Platform::DesktopWindows::StopKeepingAbove(keepAbove_);
     owner_->WindowProc = previousProc_;
     // The overlays go with the component after this body: nothing they announce on the way may
     // reach the controller any more.

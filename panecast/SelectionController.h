@@ -103,6 +103,7 @@ private:
     TPoint lastPick_;
     bool editVisible_ = true;
     TJEXHaloMode haloMode_ = hmHidden;
+    int keepAbove_ = 0;
 
     TFormQIVPCShadowing* shadowing_ = nullptr;
     TFormQIVPCRect* rect_ = nullptr;

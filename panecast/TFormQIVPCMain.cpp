@@ -112,7 +112,8 @@ TFormQIVPCMain::TFormQIVPCMain(TComponent* AOwner) : TForm(AOwner)
     CpnlDraw->SetVisible(true);
     FAreaPanelWanted = FAreaPanelSuppressed = FDrawPanelOpen = false;
     if (areaPanel) {
-        const int widths[] = {Screen->DesktopWidth(), Screen->DesktopHeight()};
+        const int widths[] = {AreaFieldPixels(Screen->DesktopWidth()),
+                              AreaFieldPixels(Screen->DesktopHeight())};
         TspSkinSpinEdit* edits[] = {CedtAreaWidth, CedtAreaHeight};
         for (int i = 0; i < 2; ++i) {
             edits[i]->SetMaxValue(widths[i]);
@@ -443,8 +444,8 @@ void TFormQIVPCMain::FormShow(TObject*)
         FSelection->OnModeChange = [this](TObject*) { Call(MainWindowHooks().SelectionModeChanged, *this); };
         FSelection->OnRectChange = [this](TObject*) { Call(MainWindowHooks().SelectionRectChanged, *this); };
         if (CpnlArea->Enabled()) {
-            CedtAreaWidth->SetMinValue(FSelection->MinSize().cx);
-            CedtAreaHeight->SetMinValue(FSelection->MinSize().cy);
+            CedtAreaWidth->SetMinValue(AreaFieldPixels(FSelection->MinSize().cx));
+            CedtAreaHeight->SetMinValue(AreaFieldPixels(FSelection->MinSize().cy));
         }
         Call(hooks.ChooseSoundInput, *this);
         FSelection->SetPickCursor(100);
@@ -455,8 +456,8 @@ void TFormQIVPCMain::FormShow(TObject*)
                         Width(), Screen->Width(), Screen->Height());
         FSelection->SetBoundsRect(area);
         if (CpnlArea->Enabled()) {
-            CedtAreaWidth->SetValue(area.Width());
-            CedtAreaHeight->SetValue(area.Height());
+            CedtAreaWidth->SetValue(AreaFieldPixels(area.Width()));
+            CedtAreaHeight->SetValue(AreaFieldPixels(area.Height()));
         }
         // 6. The options; 7. the area mode; 8. the area panel.
         ValidateSettings();

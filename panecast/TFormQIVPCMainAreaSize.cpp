@@ -13,6 +13,7 @@
 #include "platform/win/WinRegistry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -29,6 +30,11 @@ constexpr const char16_t* PresetCaptions[] = {
     u"800x600, 4:3",   u"854x480, 16:9",    u"1024x768, 4:3",   u"1280x720, 16:9",  u"1360x768",
     u"1366x768, 16:9", u"1680x1050, 16:10", u"1920x1080, 16:9", u"2560x1440, 16:9", u"3840x2160, 16:9",
 };
+
+int Scaled(int Value, double Ratio)
+{
+    return static_cast<int>(std::lround(Value * Ratio));
+}
 
 TspSkinSpinEdit* Field(TFormQIVPCMain& Form, bool Width)
 {
@@ -102,8 +108,8 @@ TRect SizedSelection(TRect R, bool Width, int Size)
 void ApplyField(TFormQIVPCMain& Form, bool Width)
 {
     if (IPanecastSelection* selection = Form.Selection()) {
-        selection->SetBoundsRect(
-            SizedSelection(selection->BoundsRect(), Width, FieldValue(Field(Form, Width))));
+        selection->SetBoundsRect(SizedSelection(selection->BoundsRect(), Width,
+                                                AreaSelectionPixels(FieldValue(Field(Form, Width)))));
     }
 }
 
@@ -153,6 +159,16 @@ void ConnectField(TFormQIVPCMain& Form, bool Width)
 }
 
 } // namespace
+
+int AreaFieldPixels(int Logical)
+{
+    return Scaled(Logical, Platform::ScreenPixelRatio());
+}
+
+int AreaSelectionPixels(int Physical)
+{
+    return Scaled(Physical, 1.0 / Platform::ScreenPixelRatio());
+}
 
 void BuildAreaSizeControls(TFormQIVPCMain& Form)
 {
@@ -259,8 +275,8 @@ void UpdateAreaSizePresets(TFormQIVPCMain& Form)
     for (int i = 0; i < items->Count(); ++i) {
         TMenuItem* item = items->Items(i);
         int w = 0, h = 0;
-        const bool fits =
-            !ParseAreaSizeCaption(item->Caption(), w, h) || (w <= desktop.Width() && h <= desktop.Height());
+        const bool fits = !ParseAreaSizeCaption(item->Caption(), w, h) ||
+                          (w <= AreaFieldPixels(desktop.Width()) && h <= AreaFieldPixels(desktop.Height()));
         item->SetEnabled(fits);
         item->SetVisible(fits);
     }
@@ -318,7 +334,7 @@ void CedtAreaEditExit(TFormQIVPCMain& Form, bool Width)
     IPanecastSelection* selection = Form.Selection();
     if (selection != nullptr) {
         TRect r = selection->BoundsRect();
-        const int stop = SelectionStart(r, Width) + FieldValue(edit);
+        const int stop = SelectionStart(r, Width) + AreaSelectionPixels(FieldValue(edit));
         if (stop <= DesktopEnd(Width)) {
             (Width ? r.right : r.bottom) = stop;
             selection->SetBoundsRect(r);
@@ -349,8 +365,8 @@ void CedtAreaChange(TFormQIVPCMain& Form, bool Width)
         // Typed: the value is kept within the desktop from the selection's edge (even), the
         // selection stays as it is until the field is left.
         const int start = SelectionStart(selection->BoundsRect(), Width);
-        if (start + FieldValue(edit) > DesktopEnd(Width)) {
-            int room = DesktopEnd(Width) - start;
+        int room = AreaFieldPixels(DesktopEnd(Width) - start);
+        if (FieldValue(edit) > room) {
             if (room % 2 != 0) {
                 --room;
             }
@@ -376,7 +392,8 @@ void CedtAreaUpButtonClick(TFormQIVPCMain& Form, bool Width)
     IPanecastSelection* selection = Form.Selection();
     if (selection != nullptr) {
         const TRect r = selection->BoundsRect();
-        const int excess = SelectionStart(r, Width) + FieldValue(edit) + static_cast<int>(edit->Increment()) -
+        const int excess = SelectionStart(r, Width) +
+                           AreaSelectionPixels(FieldValue(edit) + static_cast<int>(edit->Increment())) -
                            DesktopEnd(Width);
         if (excess > 0) {
             selection->SetBoundsRect(Width ? TRect(r.left - excess, r.top, r.right - excess, r.bottom)

@@ -19,6 +19,13 @@ class TspSkinSpinEdit;
 // change events (the spin edit's and its text's) leave the selection and the presets alone.
 constexpr NativeInt AreaFieldCopying = 1;
 
+// The fields and the presets count the screen's physical pixels, as the recording and the
+// selection's size hints do; the selection and the desktop are in the windows' logical pixels.
+// A logical size in physical pixels, and a physical one (a field's value) in logical pixels, both
+// rounded to the nearest pixel.
+int AreaFieldPixels(int Logical);
+int AreaSelectionPixels(int Physical);
+
 // The panel's controls (the preset button and menu) and the fields' design values and events;
 // called while the window's controls are built.
 void BuildAreaSizeControls(TFormQIVPCMain& Form);
@@ -29,9 +36,10 @@ bool ParseAreaSizeCaption(const UnicodeString& Caption, int& Width, int& Height)
 
 // Opens the area-size panel or folds it (only with the panel enabled and "Selected Area" down).
 void ToggleAreaPanel(TFormQIVPCMain& Form);
-// Hides and disables the presets larger than the desktop, shows and enables the others.
+// Hides and disables the presets larger than the desktop (in physical pixels), shows and enables the others.
 void UpdateAreaSizePresets(TFormQIVPCMain& Form);
-// Checks the preset of that size ("Custom..." when none has it) without applying it.
+// Checks the preset of that size (physical pixels; "Custom..." when none has it) without applying
+// it.
 void CheckAreaSizePreset(TFormQIVPCMain& Form, int Width, int Height);
 // A preset chosen: checked and shown on the preset button; chosen by the user, the fields and the
 // selection take its size.

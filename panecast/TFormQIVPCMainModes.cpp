@@ -61,9 +61,10 @@ void ShowAreaSize(TFormQIVPCMain& form, int width, int height)
     if (!form.CpnlArea->Enabled()) {
         return;
     }
-    SetValueQuietly(form.CedtAreaWidth, width);
-    SetValueQuietly(form.CedtAreaHeight, height);
-    Call(MainWindowHooks().CheckAreaSizePreset, form, width, height);
+    // The fields and presets count physical pixels, the selection logical ones.
+    SetValueQuietly(form.CedtAreaWidth, AreaFieldPixels(width));
+    SetValueQuietly(form.CedtAreaHeight, AreaFieldPixels(height));
+    Call(MainWindowHooks().CheckAreaSizePreset, form, AreaFieldPixels(width), AreaFieldPixels(height));
 }
 
 // Grows (steps 1) or shrinks (steps -1) the window by one lower panel, within the folded and

@@ -20,6 +20,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ScreenScale.h"
 #include "platform/win/WinRegistry.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,61 @@ TEST(AreaSizeXvfbChild, PresetsAndTypedSizesOnA1920By1080Desktop)
         EXPECT_EQ(s.expected, w.selection->rect);
         EXPECT_EQ(s.expected.Width(), form.CedtAreaWidth->Value());
     }
+}
+
+// At a device-pixel ratio of 2 (QT_SCALE_FACTOR=2, as Xft.dpi 192 gives it) the fields and the
+// presets count the screen's physical pixels, as the recording does: the selection's size reads
+// twice its size in the windows' pixels, and what the user chooses or types is physical pixels.
+TEST(AreaSizeScaled, TheFieldsAndPresetsCountPhysicalPixels)
+{
+    // Read once, when the application is made.
+    ::setenv("QT_SCALE_FACTOR", "2", 1);
+    Application->Initialize();
+    if (Platform::ScreenPixelRatio() != 2.0) {
+        GTEST_SKIP() << "the application was made before this test";
+    }
+    AreaSizeWindow w;
+    TFormQIVPCMain& form = *w.form;
+    const TRect desktop = Screen->DesktopRect();
+    EXPECT_EQ(2 * desktop.Width(), form.CedtAreaWidth->MaxValue());
+    EXPECT_EQ(2 * desktop.Height(), form.CedtAreaHeight->MaxValue());
+
+    // The presets that fit the desktop's physical pixels stay.
+    for (int i = 0; i < form.CpumAreaSize->Items()->Count(); ++i) {
+        TMenuItem* item = form.CpumAreaSize->Items()->Items(i);
+        int pw = 0, ph = 0;
+        if (ParseAreaSizeCaption(item->Caption(), pw, ph)) {
+            EXPECT_EQ(pw <= 2 * desktop.Width() && ph <= 2 * desktop.Height(), item->Visible())
+                << item->Caption().ToUtf8();
+        }
+    }
+
+    // The selection's size copied into the fields: 160 x 120 of the windows' pixels is 320 x 240.
+    w.selection->SetBoundsRect(TRect(10, 20, 170, 140));
+    EXPECT_EQ(320, form.CedtAreaWidth->Value());
+    EXPECT_EQ(240, form.CedtAreaHeight->Value());
+    EXPECT_EQ(UnicodeString(u"320x240, 4:3"), form.CbtnAreaSize->Caption());
+    w.selection->SetBoundsRect(TRect(10, 20, 319, 140)); // 618 physical pixels
+    EXPECT_EQ(618, form.CedtAreaWidth->Value());
+
+    // A preset chosen sizes the selection to half its numbers.
+    w.selection->SetBoundsRect(TRect(10, 20, 100, 100));
+    MenuItemSizeClick(form, form.CpumAreaSize->Items()->Find(u"320x240, 4:3"));
+    EXPECT_EQ(TRect(10, 20, 170, 140), w.selection->rect);
+
+    // Typed: the value is physical, kept within the desktop's physical room from the selection's
+    // edge; on leaving the field the selection takes half of it.
+    TspSkinSpinEdit* width = form.CedtAreaWidth;
+    CedtAreaEditEnter(form, true);
+    width->Edit()->SetText(u"100");
+    CedtAreaEditExit(form, true);
+    EXPECT_EQ(TRect(10, 20, 60, 140), w.selection->rect);
+    CedtAreaEditEnter(form, true);
+    width->Edit()->SetText(u"30000");
+    const int room = 2 * (desktop.right - 10);
+    EXPECT_EQ(room - room % 2, width->Value());
+    CedtAreaEditExit(form, true);
+    EXPECT_EQ(desktop.right - (room % 2 != 0 ? 1 : 0), w.selection->rect.right);
 }
 
 TEST(AreaSizeXvfbTest, PresetsAndTypedSizesOnA1920By1080Desktop)

@@ -121,15 +121,29 @@ TRect TspSkinCustomComboBox::ClientArea() const
     return r;
 }
 
+bool TspSkinCustomComboBox::SkinDrawsButton() const
+{
+    const auto* entry = UsableEntry(nullptr);
+    return entry && !entry->ClRect.IsEmpty() &&
+           entry->SkinRect.Width() - entry->ClRect.right >= kButtonWidth &&
+           ClientArea() != TRect(2, 2, std::max(2, Width() - 2), std::max(2, Height() - 2));
+}
+
 TRect TspSkinCustomComboBox::ButtonRect() const
 {
     const TRect area = ClientArea();
+    if (SkinDrawsButton()) {
+        return TRect(area.right, area.top, Width(), area.bottom);
+    }
     return TRect(std::max(area.left, area.right - kButtonWidth), area.top, area.right, area.bottom);
 }
 
 TRect TspSkinCustomComboBox::ItemRect() const
 {
     const TRect area = ClientArea();
+    if (SkinDrawsButton()) {
+        return TRect(area.left + 1, area.top, std::max(area.left + 1, area.right), area.bottom);
+    }
     const TRect button = ButtonRect();
     return TRect(area.left + 1, area.top, std::max(area.left + 1, button.left - 1), area.bottom);
 }
@@ -161,12 +175,15 @@ void TspSkinCustomComboBox::Paint()
         c->Brush()->SetColor(colors.cBtnFace);
         c->FillRect(button);
     }
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(textColor);
-    c->Pen()->SetColor(textColor);
-    const int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
-    TPoint arrow[3] = {TPoint(cx - 3, cy - 1), TPoint(cx + 3, cy - 1), TPoint(cx, cy + 2)};
-    c->Polygon(arrow, 2);
+    if (!SkinDrawsButton()) {
+        // The arrow of a box whose picture has none: one arrow either way.
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(textColor);
+        c->Pen()->SetColor(textColor);
+        const int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
+        TPoint arrow[3] = {TPoint(cx - 3, cy - 1), TPoint(cx + 3, cy - 1), TPoint(cx, cy + 2)};
+        c->Polygon(arrow, 2);
+    }
     if (Style() == csDropDown || Style() == csSimple) {
         return; // the edit part shows the text
     }

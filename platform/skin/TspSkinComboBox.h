@@ -4,7 +4,10 @@
 // entries through OnDrawItem) with the closed box painted from the skin. The box's entry (a
 // custom-control entry, "combobox" unless SkinDataName names another) gives the frame as a
 // nine-part picture; its client rectangle, grown with the box, holds the shown entry and the
-// drop-down button at its right end. The entry's font colour paints the text and the arrow.
+// drop-down button at its right end. The entry's font colour paints the text and the arrow. A frame
+// that leaves right of the client a part at least as wide as the button (the suite's skins) draws
+// the button with its arrow itself: that part is the button, the client holds only the entry, and
+// the box paints no arrow of its own.
 // Without a usable entry the box takes the plain look in the skin's (or the system's) colours.
 // The edit part and the drop-down list take the skin's window colour as field and the entry's font
 // colour (or the skin's window text colour) as text.
@@ -32,6 +35,8 @@ public:
     // Where the shown entry and the drop-down button lie at the current size.
     TRect ItemRect() const;
     TRect ButtonRect() const;
+    // Whether the entry's frame draws the drop-down button (see above).
+    bool SkinDrawsButton() const;
 
 protected:
     void Paint() override;

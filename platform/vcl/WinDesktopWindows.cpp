@@ -403,6 +403,8 @@ Watches& TheWatches()
     return *watches;
 }
 
+void StackingChanged(xcb_atom_t property);
+
 void ReadWatchEvents()
 {
     Watches& w = TheWatches();
@@ -427,6 +429,9 @@ void ReadWatchEvents()
         case XCB_DESTROY_NOTIFY:
             window = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
             change = Change::Gone;
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            StackingChanged(reinterpret_cast<xcb_property_notify_event_t*>(event)->atom);
             break;
         default:
             break;
@@ -470,6 +475,121 @@ xcb_connection_t* WatchConnection()
         QObject::connect(w.notifier, &QSocketNotifier::activated, [] { ReadWatchEvents(); });
     }
     return w.connection;
+}
+
+// The windows kept above others of this process (KeepAbove), checked again each time the window
+// manager publishes another stacking or another active window.
+struct Keeper
+{
+    int id = 0;
+    HWND window = nullptr;
+    std::vector<HWND> below;
+    int tries = 0; // requests in a row that did not give the order
+};
+
+struct Keepers
+{
+    std::vector<Keeper> keepers;
+    int nextId = 1;
+    bool checkDue = false;
+    bool rootWatched = false;
+};
+
+Keepers& TheKeepers()
+{
+    static auto* keepers = new Keepers;
+    return *keepers;
+}
+
+// A window manager that does not follow the requests is not asked again and again: three tries,
+// then again only after the active window has changed.
+constexpr int kKeeperTries = 3;
+
+void CheckKeeper(Keeper& keeper)
+{
+    xcb_connection_t* c = Platform::X11::Connection();
+    if (!c) {
+        return;
+    }
+    const xcb_window_t root = Platform::X11::Root();
+    const std::vector<uint32_t> stacking = Items(c, root, StackingAtom(c), XCB_ATOM_WINDOW);
+    if (stacking.empty()) {
+        // No window manager: the display stacks the windows as the program raised them.
+        return;
+    }
+    const auto place = [&](xcb_window_t x) {
+        const auto found = std::find(stacking.begin(), stacking.end(), x);
+        return found == stacking.end() ? -1 : static_cast<int>(found - stacking.begin());
+    };
+    const xcb_window_t top = XWindowOf(keeper.window);
+    const int topPlace = top ? place(top) : -1;
+    if (topPlace < 0) {
+        return; // not shown (not managed) now
+    }
+    std::vector<std::pair<HWND, xcb_window_t>> wrong;
+    for (HWND h : keeper.below) {
+        const xcb_window_t x = XWindowOf(h);
+        if (x && place(x) > topPlace) {
+            wrong.emplace_back(h, x);
+        }
+    }
+    if (wrong.empty()) {
+        keeper.tries = 0;
+        return;
+    }
+    if (keeper.tries >= kKeeperTries) {
+        return;
+    }
+    ++keeper.tries;
+    for (const auto& [h, x] : wrong) {
+        // A manager restacks a window only among the windows of its layer, and may have put this
+        // one in a higher layer than the kept window's (openbox's full-screen layer, for a window
+        // without a frame that covers its monitor and was shown while nothing, or it, had the
+        // focus), where it stays until its layer is reckoned again: its "above" state asked anew
+        // has the manager reckon it with the focus as it is now.
+        TWinControl* control = FindControl(h);
+        if (control && control->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            SetState(c, root, x, false, "_NET_WM_STATE_ABOVE");
+            SetState(c, root, x, true, "_NET_WM_STATE_ABOVE");
+        }
+        Raise(c, root, x, true, XCB_STACK_MODE_BELOW, top);
+    }
+    xcb_flush(c);
+}
+
+void CheckKeepersSoon()
+{
+    Keepers& k = TheKeepers();
+    if (k.checkDue || !qApp) {
+        return;
+    }
+    k.checkDue = true;
+    QTimer::singleShot(0, qApp, [] {
+        Keepers& k = TheKeepers();
+        k.checkDue = false;
+        // A check runs no program code, so the list stays as it is while it is walked.
+        for (Keeper& keeper : k.keepers) {
+            CheckKeeper(keeper);
+        }
+    });
+}
+
+void StackingChanged(xcb_atom_t property)
+{
+    xcb_connection_t* c = TheWatches().connection;
+    if (!c || TheKeepers().keepers.empty()) {
+        return;
+    }
+    static const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+    static const xcb_atom_t stacking = Atom(c, "_NET_CLIENT_LIST_STACKING");
+    if (property == active) {
+        for (Keeper& keeper : TheKeepers().keepers) {
+            keeper.tries = 0;
+        }
+    } else if (property != stacking) {
+        return;
+    }
+    CheckKeepersSoon();
 }
 
 // What a call that changes another program's window works on: the connection, the root, the
@@ -886,6 +1006,37 @@ bool PlaceBelow(HWND window, HWND above)
     }
     xcb_flush(c);
     return true;
+}
+
+int KeepAbove(HWND window, std::vector<HWND> below)
+{
+    if (!Platform::X11::Connection() || !FindControl(window)) {
+        SetLastError(Platform::X11::Connection() ? ERROR_INVALID_WINDOW_HANDLE : ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    xcb_connection_t* c = WatchConnection();
+    if (!c) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    Keepers& k = TheKeepers();
+    if (!k.rootWatched) {
+        // The root's property changes, on the watches' own connection: the manager's stacking
+        // list and active window.
+        const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_change_window_attributes(c, Platform::X11::Root(), XCB_CW_EVENT_MASK, mask);
+        xcb_flush(c);
+        k.rootWatched = true;
+    }
+    const int id = k.nextId++;
+    k.keepers.push_back(Keeper{id, window, std::move(below), 0});
+    CheckKeepersSoon();
+    return id;
+}
+
+void StopKeepingAbove(int id)
+{
+    std::erase_if(TheKeepers().keepers, [&](const Keeper& keeper) { return keeper.id == id; });
 }
 
 } // namespace Platform::DesktopWindows

@@ -81,6 +81,18 @@ bool Activate(HWND hwnd);
 // (whatever Qt takes its state to be); nothing without one.
 void EndFullScreen(HWND window);
 
+// Keeps a top-level window of this process above some of its others (a tool bar above the
+// overlays that cover the screen it works on), as the program stacks them: whenever the window
+// manager publishes a stacking in which one of them stands above the window, it is asked again to
+// reckon that one's layer (its "above" state anew) and to put it below the window
+// ("_NET_RESTACK_WINDOW"), at most three times in a row until the active window changes. Without a
+// window manager nothing is done: the display keeps the order the program raised the windows in.
+// Handles that name no shown window are passed over until they do. The keeping's id, or 0 with
+// ERROR_INVALID_WINDOW_HANDLE for a window that is not a form's, ERROR_ACCESS_DENIED without an X11
+// session.
+PLATFORM_API int KeepAbove(HWND window, std::vector<HWND> below);
+PLATFORM_API void StopKeepingAbove(int id);
+
 // This process's top-level windows that the display stacks, topmost first (the order of the
 // window manager's stacking list, or of the root window's children without one); false without an
 // X11 session.

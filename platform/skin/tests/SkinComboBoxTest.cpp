@@ -116,6 +116,41 @@ TEST_F(SkinComboBoxTest, TheEntryGivesTheFrameAndTheClientGrowsWithTheBox)
     EXPECT_EQ(shot.pixelColor(108, 10), QColor(255, 255, 0));
 }
 
+TEST_F(SkinComboBoxTest, AFrameThatDrawsItsOwnButtonGetsNoSecondArrow)
+{
+    // A 40 x 10 frame whose right 20 columns are its drop-down button, grey with its own white
+    // arrow, as the suite's skins draw it; the client (blue) lies left of it.
+    QImage image(40, 10, QImage::Format_ARGB32);
+    image.fill(kBlue);
+    QPainter p(&image);
+    p.fillRect(20, 0, 20, 10, QColor(90, 90, 90));
+    p.fillRect(27, 4, 6, 2, Qt::white);
+    p.end();
+    skin.LoadFromFiles(Skin("pictureindex=0\nskinrect=0,0,40,10\nltpoint=2,2\nrtpoint=20,2\nlbpoint=2,8\n"
+                            "rbpoint=20,8\nclrect=2,2,20,8\nstretcheffect=1\nfontcolor=65535\n"),
+                       {{"p.png", SkinTest::PngBytes(image)}});
+    auto* combo = MakeCombo();
+    ASSERT_TRUE(combo->Skinned());
+    EXPECT_TRUE(combo->SkinDrawsButton());
+    // The button is the frame's right part; the entry has the whole client.
+    EXPECT_EQ(combo->ButtonRect(), TRect(100, 2, 120, 19));
+    EXPECT_EQ(combo->ItemRect(), TRect(3, 2, 100, 19));
+    // No entry shown: nothing in the font colour (yellow), the frame's own arrow stays.
+    const QImage shot = Shot(combo);
+    int fontColoured = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            fontColoured += shot.pixelColor(x, y) == QColor(255, 255, 0) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(fontColoured, 0) << "a second arrow is painted";
+    EXPECT_EQ(shot.pixelColor(110, 10), QColor(Qt::white));
+
+    // A frame with a narrow right margin keeps the arrow the box paints.
+    Load(kGoodEntry);
+    EXPECT_FALSE(combo->SkinDrawsButton());
+}
+
 TEST_F(SkinComboBoxTest, AMissingOrDamagedEntryGivesThePlainLook)
 {
     struct Case

@@ -202,11 +202,9 @@ TEST_P(CaptureScreenProgramTest, ARecordingStartedFromCutlaneArrivesOnItsTimelin
     EXPECT_EQ(cutlane.WaitExit(), 0);
 }
 
-// On the bare desktop only: under a window manager the recorder's selection overlay is stacked
-// above its tool bar today, so its capture button cannot be clicked there.
-// On the bare desktop only: under openbox the recorder's dimming layer, shown after its tool bar
-// without the focus, is stacked above the tool bar, so its capture button cannot be clicked there.
-INSTANTIATE_TEST_SUITE_P(, CaptureScreenProgramTest, ::testing::Values(TestSupport::Desktop::Bare),
+// On every desktop: under openbox the recorder starts while Cutlane holds the focus, and its tool
+// bar must still stand above its overlays for its capture button to take the click.
+INSTANTIATE_TEST_SUITE_P(, CaptureScreenProgramTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
                          TestSupport::DesktopTestName);
 
 } // namespace
