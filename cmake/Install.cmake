@@ -55,6 +55,28 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
 install(FILES ${_desktop}/com.orbelle.Cutlane.mime.xml DESTINATION share/mime/packages
         RENAME com.orbelle.Cutlane.xml)
 
+# The package's documents: the copyright file, the change log and the manual pages of the
+# programs and the help viewer (section 1), the last two compressed as Debian keeps them (gzip -9n: no name, no time stamp).
+set(_package ${ORBELLE_ROOT}/resources/package)
+configure_file(${_package}/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+set(_docs_gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/doc/changelog -c > ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+    COMMENT "Compressing the change log")
+foreach(_program IN LISTS ORBELLE_DESKTOP_PROGRAMS ITEMS orbelle-help)
+    set(_page ${CMAKE_BINARY_DIR}/man/man1/${_program}.1.gz)
+    add_custom_command(OUTPUT ${_page}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/man1
+        COMMAND gzip -9nf ${_package}/${_program}.1 -c > ${_page}
+        DEPENDS ${_package}/${_program}.1
+        COMMENT "Compressing the manual page of ${_program}")
+    list(APPEND _docs_gz ${_page})
+endforeach()
+add_custom_target(package_docs ALL DEPENDS ${_docs_gz})
+install(FILES ${_package}/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION share/doc/orbelle)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/man/ DESTINATION share/man)
+
 # The machine-wide hives, written into the installation.
 get_property(_servers GLOBAL PROPERTY ORBELLE_INSTALLED_SERVERS)
 set(_server_files)
@@ -103,4 +125,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_runtime_depends}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/deb/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_POST_BUILD_SCRIPTS ${ORBELLE_ROOT}/cmake/DebWithoutLdconfig.cmake)
 include(CPack)

@@ -116,6 +116,13 @@ function(orbelle_library)
     endif()
 endfunction()
 
+# A module that calls no C library function itself (its code all in our libraries and Qt) still
+# names libc among its needs: the linker's --as-needed would drop it, and a shared object that
+# does not name libc loses the C library's symbol versions.
+function(orbelle_link_libc target)
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
+endfunction()
+
 # Every server built registers itself into the build tree's registry, so tests and scripts/run
 # create it by class identifier. Registration goes through tools/regsvr, as an installer would.
 function(orbelle_com_server)
@@ -123,6 +130,7 @@ function(orbelle_com_server)
     add_library(${A_NAME} MODULE ${A_SOURCES})
     _orbelle_common(${A_NAME})
     target_link_libraries(${A_NAME} PRIVATE Orbelle::Com Orbelle::Win ${A_LIBS})
+    orbelle_link_libc(${A_NAME})
     if(A_OUTPUT_NAME)
         set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
     endif()

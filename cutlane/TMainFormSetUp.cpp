@@ -671,7 +671,8 @@ void TMainForm::ScanMenuPresets()
     if (!discMenu_) {
         return;
     }
-    const UnicodeString folder = ExecutableFolder();
+    // Beside the program in the build tree, share/orbelle/ of an installation.
+    const UnicodeString folder = UnicodeString(Platform::ProgramDataFolder());
     discMenu_->ClearPresets();
     discMenu_->LoadPresetFolder(folder + u"MenuStyles/Main/");
     discMenu_->LoadPresetFolder(folder + u"MenuStyles/Addon/");

@@ -84,11 +84,13 @@ TEST_F(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
                       std::string("contrast-capstow-main-") + d.name + "-" + t.tab + "-" + s.name + ".png");
             }
             if (*d.table) {
-                // The capture history in front: the preview button offers the way back.
+                // The capture history in front: the preview button offers the way back (its caption
+                // changes, in whatever language the test runs).
                 form->PageControl->SetActivePage(form->TabSheetCapture);
+                const UnicodeString previewCaption = form->ButtonPreview->Caption();
                 form->ActionPreview->Execute();
                 ASSERT_TRUE(TestSupport::PumpUntil(
-                    [&] { return form->ButtonPreview->Caption() == u"Return to preview mode"; }, 10000));
+                    [&] { return form->ButtonPreview->Caption() != previewCaption; }, 10000));
                 check(form.get(), std::string("contrast-capstow-main-history-") + s.name + ".png");
             }
             form.reset();

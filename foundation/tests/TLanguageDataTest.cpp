@@ -103,7 +103,7 @@ TEST_F(TLanguageDataTest, TheModuleStoreHoldsTheDialogCaptionsInEveryLanguage)
 {
     QivRegistry(HKEY_LOCAL_MACHINE, ProgramRegistryKey).WriteInteger(u"CurLang", 2);
     auto module = Create();
-    EXPECT_EQ(module->Lang->GetText(u"Yes To All"), u"Ja für alle");
+    EXPECT_EQ(module->Lang->GetText(u"Yes To All"), u"Ja für &alle");
     module->LangDispatcher->SetActiveLanguage(13);
     EXPECT_EQ(module->Lang->GetText(u"Retry"), u"&重试");
     module->LangDispatcher->SetActiveLanguage(1);

@@ -57,7 +57,7 @@ TEST_F(TListTranslationDataTest, TablesTakeTheLanguageActiveAtCreation)
     EXPECT_EQ(german->TransitionNames->Lookup(4801), u"Gaußscher Weichzeichner"); // the shared entry
     EXPECT_EQ(german->CategoryNames->Lookup(u"Wipe"), u"Wischen");
     EXPECT_EQ(german->CategoryNames->Lookup(u"Effect"), u"Effekte");
-    EXPECT_EQ(german->TransitionNames->Lookup(2), u"Fade Dots Small"); // not translated: English
+    EXPECT_EQ(german->TransitionNames->Lookup(2), u"Überblenden Punkte klein");
 
     auto russian = Create(1);
     EXPECT_EQ(russian->TransitionNames->Lookup(1), u"Плавное появление целиком");

@@ -787,6 +787,33 @@ void TListView::ItemsChanged()
     }
     UpdateScrollBars();
     Invalidate();
+    Platform::AccessibleItemsChanged(this);
+}
+
+int TListView::AccessibleItemCount() const
+{
+    return items_->Count();
+}
+
+Platform::AccessibleItem TListView::AccessibleItemAt(int index) const
+{
+    Platform::AccessibleItem accessible;
+    const TListItem* item = items_->Item(index);
+    if (!item) {
+        return accessible;
+    }
+    accessible.name = item->Caption();
+    if (const TStrings* sub = item->SubItems()) {
+        for (int i = 0; i < sub->Count(); ++i) {
+            if (!sub->Strings(i).IsEmpty()) {
+                accessible.description += (accessible.description.IsEmpty() ? u"" : u", ") + sub->Strings(i);
+            }
+        }
+    }
+    accessible.bounds = RowRect(index);
+    accessible.selected = item->Selected();
+    accessible.focused = item->Focused();
+    return accessible;
 }
 
 void TListView::Resort(TListItem* Moved)

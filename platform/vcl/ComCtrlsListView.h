@@ -3,6 +3,7 @@
 // The list view: items with sub-items shown in report style under column headers, with check
 // boxes, images, owner data, sorting and custom draw. Included by ComCtrls.h.
 
+#include "platform/vcl/AccessibleNames.h"
 #include "platform/vcl/ComCtrlsCustomDraw.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ImgList.h"
@@ -234,11 +235,16 @@ private:
 // item's events find Canvas set to the control's font and the row's colours; what the handler
 // leaves in Canvas->Font and Canvas->Brush is what the default drawing uses. The vertical
 // scroll position is counted in rows.
-class PLATFORM_API TListView : public TCustomControl
+// Assistive technologies see the view as a list of its rows, each named by its caption (the
+// sub-items' texts its description).
+class PLATFORM_API TListView : public TCustomControl, public Platform::AccessibleItemList
 {
 public:
     explicit TListView(TComponent* AOwner);
     ~TListView() override;
+
+    int AccessibleItemCount() const override;
+    Platform::AccessibleItem AccessibleItemAt(int index) const override;
 
     TListColumns* Columns() const { return columns_.get(); }
     TListItems* Items() const { return items_.get(); }

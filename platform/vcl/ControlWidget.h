@@ -107,6 +107,8 @@ public:
     virtual ~ControlWidgetBase() = default;
     // The control is going away; events that still arrive are the base widget's alone.
     virtual void Detach() = 0;
+    // The control the widget stands for; null once detached.
+    virtual TControl* BoundControl() const = 0;
 };
 
 template <class Base> class ControlWidget : public Base, public ControlWidgetBase
@@ -118,6 +120,7 @@ public:
     {
     }
     void Detach() override { control_ = nullptr; }
+    TControl* BoundControl() const override { return control_; }
     TControl* Control() const { return control_; }
 
 protected:

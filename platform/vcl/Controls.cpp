@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <QWindow>
@@ -33,6 +35,7 @@
 #include <iterator>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 using namespace Platform;
 
@@ -831,28 +834,187 @@ int RoleOfClass(const char* name)
     return -1;
 }
 
-// A plain widget that a control draws itself: the role of the control's class, read when asked,
-// so a role the control's name or caption set later still counts.
+AccessibleItemList* ItemsOf(const QWidget* widget)
+{
+    auto* base = widget ? dynamic_cast<const ControlWidgetBase*>(widget) : nullptr;
+    return base ? dynamic_cast<AccessibleItemList*>(base->BoundControl()) : nullptr;
+}
+
+// Where a control's client coordinates begin: a scroll area's viewport, else the widget itself.
+QWidget* ClientWidget(QWidget* widget)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    return area ? area->viewport() : widget;
+}
+
+// One item of a control offering AccessibleItemList, read from the control each time; invalid
+// once the control or the item is gone.
+class ItemAccessible : public QAccessibleInterface
+{
+public:
+    ItemAccessible(QWidget* list, int index) : list_(list), index_(index) {}
+
+    bool isValid() const override
+    {
+        const AccessibleItemList* items = ItemsOf(list_.data());
+        return items && index_ < items->AccessibleItemCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(list_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid()) {
+            return {};
+        }
+        const AccessibleItem item = ItemsOf(list_.data())->AccessibleItemAt(index_);
+        return t == QAccessible::Name          ? AccessibleText(item.name)
+               : t == QAccessible::Description ? AccessibleText(item.description)
+                                               : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid()) {
+            return {};
+        }
+        const TRect b = ItemsOf(list_.data())->AccessibleItemAt(index_).bounds;
+        if (b.Width() <= 0 || b.Height() <= 0) {
+            return {};
+        }
+        return QRect(ClientWidget(list_.data())->mapToGlobal(QPoint(b.left, b.top)),
+                     QSize(b.Width(), b.Height()));
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        state.focusable = true;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const AccessibleItem item = ItemsOf(list_.data())->AccessibleItemAt(index_);
+        QWidget* client = ClientWidget(list_.data());
+        const QRect place(item.bounds.left, item.bounds.top, item.bounds.Width(), item.bounds.Height());
+        state.invisible = !list_->isVisible() || !place.isValid() || !client->rect().intersects(place);
+        state.offscreen = state.invisible;
+        state.selected = item.selected;
+        state.focused = item.focused && list_->hasFocus();
+        return state;
+    }
+
+private:
+    QPointer<QWidget> list_;
+    int index_;
+};
+
+// A plain widget that a control draws itself (or a list or tree view's scroll area): the role of
+// the control's class, read when asked, so a role the control's name or caption set later still
+// counts. A control offering AccessibleItemList is a list whose items come before the widget's
+// children; whether it offers them is asked each time too, since the interface may be made while
+// the control is still being built. A widget with no name of its own (an inner widget no control
+// stands behind, a scroll bar a control made for itself) takes the name of the nearest named
+// widget around it.
 class ControlAccessibleWidget : public QAccessibleWidget
 {
 public:
     explicit ControlAccessibleWidget(QWidget* widget) : QAccessibleWidget(widget) {}
+    ~ControlAccessibleWidget() override
+    {
+        for (QAccessible::Id id : items_) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
     QAccessible::Role role() const override
     {
+        if (ItemsOf(widget())) {
+            return QAccessible::List;
+        }
         const QVariant role = widget()->property(kRoleProperty);
-        return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessibleWidget::role();
+        if (role.isValid()) {
+            return static_cast<QAccessible::Role>(role.toInt());
+        }
+        // A control never named (a scroll bar a control makes for itself) has its class's role.
+        auto* base = dynamic_cast<ControlWidgetBase*>(widget());
+        const int classRole =
+            base && base->BoundControl() ? RoleOfClass(typeid(*base->BoundControl()).name()) : -1;
+        return classRole >= 0 ? static_cast<QAccessible::Role>(classRole) : QAccessibleWidget::role();
     }
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty()) {
+            for (const QWidget* around = widget()->parentWidget(); around && text.isEmpty();
+                 around = around->parentWidget()) {
+                text = around->accessibleName();
+            }
+        }
+        return text;
+    }
+    int childCount() const override { return ItemCount() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int items = ItemCount();
+        if (index < 0) {
+            return nullptr;
+        }
+        return index < items ? Item(index) : QAccessibleWidget::child(index - items);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int items = ItemCount();
+        for (int i = 0; i < items && i < static_cast<int>(items_.size()); ++i) {
+            if (QAccessible::accessibleInterface(items_[i]) == child) {
+                return i;
+            }
+        }
+        const int inner = QAccessibleWidget::indexOfChild(child);
+        return inner < 0 ? -1 : inner + items;
+    }
+
+private:
+    int ItemCount() const
+    {
+        const AccessibleItemList* items = ItemsOf(widget());
+        return items ? items->AccessibleItemCount() : 0;
+    }
+    // The item's interface, made on first request and kept (registered with the toolkit, so it
+    // has an identity) until this interface goes; an item index beyond the count reads invalid.
+    QAccessibleInterface* Item(int index) const
+    {
+        while (static_cast<int>(items_.size()) <= index) {
+            items_.push_back(QAccessible::registerAccessibleInterface(
+                new ItemAccessible(widget(), static_cast<int>(items_.size()))));
+        }
+        return QAccessible::accessibleInterface(items_[index]);
+    }
+
+    mutable std::vector<QAccessible::Id> items_;
 };
 
-// Qt's own interfaces of its standard widgets (a button, an edit) stay.
+// Qt's own interfaces of its standard widgets (a button, an edit) stay; the list and tree views'
+// scroll areas are controls' widgets throughout.
 QAccessibleInterface* ControlAccessible(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || className != QLatin1String("QWidget") ||
-        std::strcmp(widget->metaObject()->className(), "QWidget") != 0) {
+    if (!widget || std::strcmp(widget->metaObject()->className(), className.toLatin1().constData()) != 0) {
         return nullptr;
     }
-    return new ControlAccessibleWidget(widget);
+    if (className == QLatin1String("QWidget") ||
+        (className == QLatin1String("QAbstractScrollArea") && dynamic_cast<ControlWidgetBase*>(widget))) {
+        return new ControlAccessibleWidget(widget);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -861,6 +1023,16 @@ void InstallControlAccessibility()
 {
     static const bool installed = (QAccessible::installFactory(ControlAccessible), true);
     (void)installed;
+}
+
+void AccessibleItemsChanged(TControl* control)
+{
+    QWidget* widget = control ? control->Widget() : nullptr;
+    if (!widget || !QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleEvent event(widget, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
 }
 
 void UpdateAccessibleName(TControl* control)
@@ -899,6 +1071,11 @@ void UpdateAccessibleName(TControl* control)
         if (inner->accessibleName().isEmpty()) {
             inner->setAccessibleName(name);
         }
+    }
+    // A scroll area's own scroll bars are read by the control's name as well.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+        area->horizontalScrollBar()->setAccessibleName(name);
+        area->verticalScrollBar()->setAccessibleName(name);
     }
 }
 

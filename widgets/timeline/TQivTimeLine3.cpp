@@ -119,6 +119,7 @@ void TQivTimeLine3::EndUpdate()
             FireSelectionChange();
         }
         Invalidate();
+        Platform::AccessibleItemsChanged(this);
     }
 }
 
@@ -126,7 +127,40 @@ void TQivTimeLine3::ItemsChanged()
 {
     if (updateCount_ == 0) {
         Invalidate();
+        Platform::AccessibleItemsChanged(this);
     }
+}
+
+int TQivTimeLine3::AccessibleItemCount() const
+{
+    int count = 0;
+    for (const auto& line : lines_) {
+        count += line->Count();
+    }
+    return count;
+}
+
+Platform::AccessibleItem TQivTimeLine3::AccessibleItemAt(int index) const
+{
+    Platform::AccessibleItem accessible;
+    for (const auto& line : lines_) {
+        if (index >= line->Count()) {
+            index -= line->Count();
+            continue;
+        }
+        const TQivTLDrawItem* item = line->Item(index);
+        accessible.name = !item->Caption.IsEmpty() ? item->Caption : line->Caption;
+        const auto time = [](double ms) {
+            return REZOVUZI::TimeToStr(static_cast<LONG>(std::llround(std::max(0.0, ms))), 3);
+        };
+        accessible.description = line->Caption + u", " + time(item->Begin()) + u" - " + time(item->End());
+        const TRect place = ItemRect(item);
+        accessible.bounds = place.Width() > 0 && place.Height() > 0 ? place : TRect();
+        accessible.selected = item->Selected();
+        accessible.focused = !selection_.empty() && selection_.back() == item;
+        return accessible;
+    }
+    return accessible;
 }
 
 void TQivTimeLine3::ItemRemoving(TQivTLDrawItem* item)

@@ -21,6 +21,7 @@
 
 #include "foundation/TQivTimelineSkinData.h"
 #include "platform/skin/TspSkinCustomControl.h"
+#include "platform/vcl/AccessibleNames.h"
 #include "platform/vcl/Messages.h"
 
 #include <functional>
@@ -53,11 +54,17 @@ using TQivTLMouseEvent = std::function<void(TObject* Sender, TMouseButton Button
                                             TPoint Point, const TQivTLHit& Hit)>;
 using TQivTLKeyMessageEvent = std::function<void(TObject* Sender, TMessage& Message, bool& Handled)>;
 
-class TQivTimeLine3 : public TspSkinCustomControl
+// Assistive technologies see the control as a list of its items, line by line in time order:
+// each named by its caption (a transition, which has none, by the line's), described by its line
+// and its stretch of time.
+class TQivTimeLine3 : public TspSkinCustomControl, public Platform::AccessibleItemList
 {
 public:
     explicit TQivTimeLine3(TComponent* AOwner);
     ~TQivTimeLine3() override;
+
+    int AccessibleItemCount() const override;
+    Platform::AccessibleItem AccessibleItemAt(int index) const override;
 
     // ---- Lines ----
     int LineCount() const { return static_cast<int>(lines_.size()); }

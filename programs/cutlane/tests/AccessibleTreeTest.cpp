@@ -1,12 +1,16 @@
 // The real Cutlane as a screen reader meets it: on a private session bus with the accessibility
 // bus (at-spi) behind it, its objects read over AT-SPI (atspi-dump.py, with the system's Python
 // and its AT-SPI bindings). Every control the window shows by a caption or a hint is named and
-// has the role of what it is; the whole tree is kept among the test artefacts.
+// has the role of what it is, the file list and the timeline are lists of their rows and clips,
+// and no object outside the menus is left without a name; the whole tree is kept among the test
+// artefacts.
 
 #include "programs/cutlane/tests/CutlaneProgram.h"
 
+#include "platform/testing/MediaFixture.h"
 #include "platform/testing/PrivateBus.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +48,29 @@ private:
 
 struct Accessible
 {
+    int depth = 0;
     std::string role;
     std::string name;
     bool inMenu = false;
 };
+
+// Whether the dump holds an object of the role and name with a child of the child's role and name.
+bool HasChild(const std::vector<Accessible>& objects, const std::string& role, const std::string& name,
+              const std::string& childRole, const std::string& childName)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].role != role || objects[i].name != name) {
+            continue;
+        }
+        for (size_t j = i + 1; j < objects.size() && objects[j].depth > objects[i].depth; ++j) {
+            if (objects[j].depth == objects[i].depth + 1 && objects[j].role == childRole &&
+                objects[j].name == childName) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::vector<Accessible> ParseDump(const std::string& text)
 {
@@ -62,7 +85,8 @@ std::vector<Accessible> ParseDump(const std::string& text)
         if (fields.size() != 4 || fields[2].size() < 2) {
             continue;
         }
-        objects.push_back({fields[1], fields[2].substr(1, fields[2].size() - 2), fields[3] == "menu"});
+        objects.push_back({std::atoi(fields[0].c_str()), fields[1], fields[2].substr(1, fields[2].size() - 2),
+                           fields[3] == "menu"});
     }
     return objects;
 }
@@ -71,6 +95,7 @@ TEST(AccessibleTree, EveryCaptionedControlIsNamedWithItsRole)
 {
     ORBELLE_REQUIRE_TOOL("Xvfb");
     ORBELLE_REQUIRE_TOOL("dbus-daemon");
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
     const TestSupport::ToolResult bindings =
         TestSupport::RunTool({"/usr/bin/python3", "-c", "import gi; gi.require_version('Atspi', '2.0')"});
     if (!bindings.Succeeded()) {
@@ -83,19 +108,38 @@ TEST(AccessibleTree, EveryCaptionedControlIsNamedWithItsRole)
     const ScopedVariable always("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     CutlaneProgram cutlane(TestSupport::Desktop::Openbox);
     ASSERT_TRUE(cutlane.Ready()) << cutlane.Error();
-    ASSERT_TRUE(cutlane.Start()) << cutlane.Error();
+    // One clip, so the file list has a row and the timeline a clip.
+    const std::string clip = cutlane.Files() + "/first.avi";
+    std::string error;
+    ASSERT_TRUE(TestSupport::MakeMedia({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-c:v", "mpeg4"},
+                                       clip, &error))
+        << error;
+    ASSERT_TRUE(cutlane.Start({clip})) << cutlane.Error();
 
     TestSupport::ToolOptions options;
     options.environment = {"DISPLAY=" + cutlane.Display()};
     options.timeLimit = std::chrono::minutes(3);
-    const TestSupport::ToolResult dump = TestSupport::RunTool(
-        {"/usr/bin/python3", ORBELLE_SOURCE_DIR "/programs/cutlane/tests/atspi-dump.py", "Cutlane", "120"},
-        options);
+    TestSupport::ToolResult dump;
+    std::vector<Accessible> objects;
+    // Read until the imported clip shows in both lists (the import runs after the window shows).
+    const bool imported = TestSupport::WaitFor(
+        [&] {
+            dump = TestSupport::RunTool({"/usr/bin/python3",
+                                         ORBELLE_SOURCE_DIR "/programs/cutlane/tests/atspi-dump.py",
+                                         "Cutlane", "120"},
+                                        options);
+            objects = ParseDump(dump.out);
+            return dump.Succeeded() && HasChild(objects, "list", "lvFiles", "list item", clip) &&
+                   HasChild(objects, "list", "QivTimeLine", "list item", "first.avi");
+        },
+        std::chrono::seconds(120));
     ASSERT_TRUE(dump.Succeeded()) << "Cutlane is not on the accessibility bus: " << dump.Describe();
     if (const char* artifacts = std::getenv("ORBELLE_TEST_ARTIFACTS")) {
         std::ofstream(std::string(artifacts) + "/cutlane-atspi.txt") << dump.out;
     }
-    const std::vector<Accessible> objects = ParseDump(dump.out);
+    // The file list and the timeline are lists, their rows (by the file's path) and clips (by the
+    // file's name) named items of them.
+    EXPECT_TRUE(imported) << "no list item \"first.avi\" in the file list and the timeline:\n" << dump.out;
     ASSERT_FALSE(objects.empty()) << dump.out;
 
     // Controls known by their captions and hints: the tool bar, the player's buttons (hints only),
@@ -113,11 +157,11 @@ TEST(AccessibleTree, EveryCaptionedControlIsNamedWithItsRole)
         }
         EXPECT_TRUE(found) << "no " << role << " named \"" << name << "\"";
     }
-    // Outside the menus an object without a name is only a toolkit's inner widget (a scroll
-    // area's viewport), never one of the window's controls: none has a role of its own.
+    // Outside the menus every object is named: the toolkit's inner widgets (a scroll area's
+    // viewport) after the control around them.
     for (const Accessible& object : objects) {
-        if (!object.inMenu && object.name.empty()) {
-            EXPECT_EQ(object.role, "filler") << "an unnamed " << object.role;
+        if (!object.inMenu) {
+            EXPECT_FALSE(object.name.empty()) << "an unnamed " << object.role << " at depth " << object.depth;
         }
     }
 }

@@ -135,6 +135,54 @@ TEST_F(InstalledSuite, DesktopFilesPassTheirValidators)
     EXPECT_TRUE(mime.Succeeded()) << mime.Describe();
 }
 
+// The Debian package as `cpack -G DEB` makes it, checked by lintian: no error, and none of the
+// warnings the package once had (programs without manual pages, maintainer scripts that only call
+// ldconfig for libraries outside the linker's path).
+TEST(DebianPackage, PassesLintian)
+{
+    ORBELLE_REQUIRE_TOOL("lintian");
+    ORBELLE_REQUIRE_TOOL("dpkg-deb");
+    TestSupport::ScratchFolder scratch("debian-package");
+    ASSERT_FALSE(scratch.Path().empty());
+    TestSupport::ToolOptions options;
+    options.timeLimit = std::chrono::minutes(10);
+    const TestSupport::ToolResult pack =
+        TestSupport::RunTool({"cpack", "-G", "DEB", "--config", ORBELLE_BUILD_DIR "/CPackConfig.cmake", "-B",
+                              scratch.Path().string()},
+                             options);
+    ASSERT_TRUE(pack.Succeeded()) << pack.Describe();
+    fs::path deb;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Path())) {
+        if (entry.path().extension() == ".deb") {
+            deb = entry.path();
+        }
+    }
+    ASSERT_FALSE(deb.empty()) << pack.out;
+
+    const TestSupport::ToolResult contents = TestSupport::RunTool({"dpkg-deb", "--contents", deb.string()});
+    ASSERT_TRUE(contents.Succeeded()) << contents.Describe();
+    for (const char* file : {"./usr/share/doc/orbelle/copyright", "./usr/share/doc/orbelle/changelog.gz",
+                             "./usr/share/man/man1/Cutlane.1.gz", "./usr/share/man/man1/Capstow.1.gz",
+                             "./usr/share/man/man1/Panecast.1.gz", "./usr/share/man/man1/Platterly.1.gz",
+                             "./usr/share/orbelle/MenuStyles/Main/"}) {
+        EXPECT_NE(contents.out.find(std::string(file) + "\n"), std::string::npos) << file;
+    }
+    EXPECT_EQ(contents.out.find("./usr/bin/MenuStyles"), std::string::npos) << "data among the programs";
+
+    options.timeLimit = std::chrono::minutes(5);
+    const TestSupport::ToolResult lint = TestSupport::RunTool({"lintian", deb.string()}, options);
+    ASSERT_TRUE(lint.started && !lint.timedOut) << lint.Describe();
+    std::istringstream lines(lint.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+        for (const char* tag :
+             {"no-manual-page", "maintscript-calls-ldconfig", "library-not-linked-against-libc"}) {
+            EXPECT_EQ(line.find(tag), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(lint.exitCode, 0) << lint.out << lint.err;
+}
+
 TEST_F(InstalledSuite, EveryProgramStartsFromTheMovedPrefix)
 {
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1280x900x24");

@@ -5,6 +5,7 @@
 #include "widgets/timeline/TQivScaleSlider3.h"
 #include "widgets/timeline/TQivTimeLine3.h"
 
+#include "platform/testing/AccessibleObjects.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,44 @@ TEST_F(TimeLine3Test, SelectionFollowsClicksAndRemovals)
     control.DeleteLine(main);
     EXPECT_EQ(control.GetSelectSelection(), nullptr);
     EXPECT_EQ(control.LineCount(), 1);
+}
+
+// Over AT-SPI the control is a list of its items, line by line in time order: clips and effects
+// by their captions, a transition by its line's, each described by line and time, with its
+// selection and its place; the list follows removals.
+TEST_F(TimeLine3Test, AssistiveTechnologiesReadTheItemsAsAList)
+{
+    a->Caption = u"first.avi";
+    b->Caption = u"second.avi";
+    e->Caption = u"Sepia";
+    control.SelectItem(b);
+    const TestSupport::AccessibleObject list = TestSupport::ReadAccessible(&control);
+    EXPECT_EQ(list.role, "list");
+    struct Expected
+    {
+        const char* name;
+        const char* description;
+        bool selected;
+        int width;
+    };
+    const Expected expected[] = {
+        {"first.avi", "Video, 00:00:00.000 - 00:00:04.000", false, 400},
+        {"Video", "Video, 00:00:03.500 - 00:00:04.000", false, 50},
+        {"second.avi", "Video, 00:00:04.000 - 00:00:07.000", true, 300},
+        {"Sepia", "Effects, 00:00:01.000 - 00:00:02.000", false, 100},
+    };
+    ASSERT_EQ(list.children.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const TestSupport::AccessibleObject& item = list.children[i];
+        EXPECT_EQ(item.role, "list item") << i;
+        EXPECT_EQ(item.name, expected[i].name) << i;
+        EXPECT_EQ(item.description, expected[i].description) << i;
+        EXPECT_EQ(item.selected, expected[i].selected) << i;
+        EXPECT_EQ(item.rect.Width(), expected[i].width) << i;
+    }
+    EXPECT_EQ(list.children[3].rect.top - list.children[0].rect.top, main->Height) << "the line below";
+    effects->DeleteItem(e);
+    EXPECT_EQ(TestSupport::ReadAccessible(&control).children.size(), 3u);
 }
 
 TEST_F(TimeLine3Test, FixedLinesStayWhileOthersScroll)
