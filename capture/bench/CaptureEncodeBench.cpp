@@ -4,6 +4,12 @@
 // runs in real time, so both are compared by the CPU time they use: ours is this process's
 // (reading, decoding and encoding threads), the reference's that of the ffmpeg child. Counters:
 // cpu_s, ffmpeg_cpu_s and ratio (ours / ffmpeg; aim: at most 1.2).
+//
+// The same for twenty seconds of 1920 x 1080 from a device without sound into an MPEG-2 file,
+// against ffmpeg running the device's own graph (the test picture at its rate, in real time)
+// into the same coder with the same bit rate, picture group and B-pictures; three pairs, run
+// in turn, the medians compared (aim: at most 1.0). Counters also give the pictures taken and
+// dropped by the capture.
 
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "suite/QivDxGrab4/TCVideoDxCapture4.h"
@@ -11,6 +17,7 @@
 
 #include "platform/com/ComRuntime.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/FourCC.h"
 #include "platform/win/WinString.h"
 
 #include "platform/testing/ScratchFolder.h"
@@ -20,11 +27,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,6 +126,85 @@ void BM_Capture10s1280x720H264(benchmark::State& state)
     unsetenv("ORBELLE_CAPTURE_DEVICES");
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_Capture20s1920x1080Mpeg2(benchmark::State& state)
+{
+    CoInitialize(nullptr);
+    (void)Application;
+    TestSupport::ScratchFolder folder("capture-bench-mpeg2");
+    const std::string table = folder.File("devices.txt");
+    std::ofstream(table) << "device Bench Source\n  type 2\n  output I420 1920x1080 25\n  audio none\n";
+    setenv("ORBELLE_CAPTURE_DEVICES", table.c_str(), 1);
+    setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
+    const long bitrate = 12000000;
+    for (auto _ : state) {
+        std::vector<double> ours, theirs;
+        LONG taken = 0, dropped = 0;
+        for (int pair = 0; pair < 3; ++pair) {
+            TCVideoDxCapture4 control(nullptr);
+            control.DetectDevices(7);
+            control.set_deviceNum(0);
+            control.StartDevice();
+            Com::ComPtr<IUnknown> object = control.GetControlInterface(QivControlVideoFile);
+            Com::ComPtr<IVideoFile3> file = object ? object.As<IVideoFile3>() : nullptr;
+            Com::ComPtr<IVideoFile3Writer> writer = file ? file.As<IVideoFile3Writer>() : nullptr;
+            Com::ComPtr<IUnknown> video, copy;
+            if (!writer || FAILED(file->put_VideoFileType(2)) ||
+                FAILED(file->get_availableVideoFormat(0, video.Put())) ||
+                FAILED(video.As<IQivMediaFormat>()->CreateDuplicate(copy.Put()))) {
+                state.SkipWithError("the video-file component is not there");
+                return;
+            }
+            auto format = copy.As<IQivVideoFormat>();
+            format->put_Width(1920);
+            format->put_Height(1080);
+            format->put_FrameRate(25);
+            format->put_Bitrate(bitrate);
+            format->put_fccHandler(LONG(Platform::FourCC("MPG2")));
+            writer->put_videoFormat(copy.Get());
+            control.set_captureFileName(UnicodeString(Platform::Utf8ToUtf16(folder.File("ours.mpg"))));
+            control.set_captureFormatNative(false);
+            const double before = CpuSeconds(RUSAGE_SELF);
+            const auto start = std::chrono::steady_clock::now();
+            control.StartCapture(2);
+            std::this_thread::sleep_until(start + std::chrono::seconds(20));
+            control.StopCapture();
+            ours.push_back(CpuSeconds(RUSAGE_SELF) - before);
+            auto receiver = control.GetControlInterface(QivControlVideoReceiver);
+            if (auto counts = receiver ? receiver.As<IQivVideoReceiver>() : nullptr) {
+                counts->get_videoFramesCount(&taken);
+                counts->get_videoBufferRemovedFramesCount(&dropped);
+            }
+            control.StopDevice();
+
+            const double childBefore = CpuSeconds(RUSAGE_CHILDREN);
+            const auto reference = TestSupport::RunTool(
+                {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i",
+                 "testsrc2=size=1920x1080:rate=25,format=yuv420p,realtime", "-t", "20", "-c:v", "mpeg2video",
+                 "-b:v", std::to_string(bitrate), "-g", "12", "-bf", "2", folder.File("ffmpeg.mpg")});
+            if (!reference.Succeeded()) {
+                state.SkipWithError("ffmpeg failed");
+                return;
+            }
+            theirs.push_back(CpuSeconds(RUSAGE_CHILDREN) - childBefore);
+        }
+        const double mine = Median(ours), reference = Median(theirs);
+        state.SetIterationTime(mine);
+        state.counters["cpu_s"] = mine;
+        state.counters["ffmpeg_cpu_s"] = reference;
+        state.counters["taken"] = taken;
+        state.counters["dropped"] = dropped;
+        state.counters["ratio"] = reference > 0 ? mine / reference : 0;
+    }
+    unsetenv("ORBELLE_CAPTURE_DEVICES");
+}
+
+BENCHMARK(BM_Capture20s1920x1080Mpeg2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Capture10s1280x720H264)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

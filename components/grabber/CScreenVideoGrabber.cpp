@@ -11,6 +11,8 @@
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinString.h"
 
+#include <algorithm>
+
 namespace Grabber {
 
 namespace {
@@ -336,13 +338,37 @@ DWORD CScreenVideoGrabber::ThreadProc()
             continue;
         }
         const float t2 = clock_->GetSeconds();
-        if ((grabSound_ || silentAudio_) && double(t2) * 1000 - audioTime_ >= audioBlockDuration_) {
+        const bool withSound = grabSound_ || silentAudio_;
+        if (withSound && double(t2) * 1000 - audioTime_ >= audioBlockDuration_) {
             if (!DumpAudio()) {
                 Sleep(1);
             }
         }
+        // Nothing due: sleep until the next picture or sound block is, instead of polling the
+        // clock; the wake-up on the monotonic clock keeps the frame times as close to it.
+        double dueMs = videoTime_ + dueThreshold_;
+        if (withSound) {
+            dueMs = std::min(dueMs, audioTime_ + audioBlockDuration_);
+        }
+        if (!StopRequested() && double(t2) * 1000 < dueMs) {
+            clock_->WaitUntil(float(dueMs / 1000.0));
+        }
     }
     running_ = false;
+    // The frames the recorded time holds and the loop had not caught up with when it was
+    // stopped: the last picture again for each, so the take keeps its rate and length.
+    if (timeScheme_ == BY_DURATION && bufferMode_ != 1 && !paused_ && framesWritten_ > 0) {
+        const double endMs = double(clock_->GetSeconds()) * 1000;
+        while (endMs - videoTime_ >= dueThreshold_) {
+            const double ts = videoTime_ - videoPausedTime_;
+            picture_->put_Duration(frameInterval_);
+            picture_->put_TimeStamp(ts);
+            output_->WriteVideo(picture_.Get());
+            ++framesWritten_;
+            LogDump("DumpVideo", framesWritten_, ts, frameInterval_);
+            videoTime_ += frameInterval_;
+        }
+    }
     buffer_.Stop();
     sound_.Stop(true);
     if (grabSound_ && !silentAudio_ && !paused_) {

@@ -277,45 +277,45 @@ HRESULT CSnapwell3::SetOutput(IUnknown* pUnknown, VARIANT_BOOL* Success)
 
 HRESULT CSnapwell3::get_DevicesCount(LONG* pVal)
 {
-    return AnswerLong(pVal, LONG(engine_->Sound().deviceList.devices.size()));
+    return AnswerLong(pVal, LONG(engine_->Sound().Devices().devices.size()));
 }
 
 HRESULT CSnapwell3::get_SourcesCount(LONG* pVal)
 {
-    return AnswerLong(pVal, LONG(engine_->Sound().deviceList.sources.size()));
+    return AnswerLong(pVal, LONG(engine_->Sound().Devices().sources.size()));
 }
 
 HRESULT CSnapwell3::SourceName(LONG Index, BSTR* pVal)
 {
-    const auto& sources = engine_->Sound().deviceList.sources;
+    const auto& sources = engine_->Sound().Devices().sources;
     return AnswerText(pVal, Index >= 0 && size_t(Index) < sources.size() ? sources[size_t(Index)].name : u"");
 }
 
 HRESULT CSnapwell3::DeviceName(LONG Index, BSTR* pVal)
 {
-    const auto& devices = engine_->Sound().deviceList.devices;
+    const auto& devices = engine_->Sound().Devices().devices;
     return AnswerText(pVal, Index >= 0 && size_t(Index) < devices.size() ? devices[size_t(Index)].name : u"");
 }
 
 HRESULT CSnapwell3::get_SelectDevice(LONG* pVal)
 {
-    return AnswerLong(pVal, engine_->Sound().deviceList.selectedMixer);
+    return AnswerLong(pVal, engine_->Sound().Devices().selectedMixer);
 }
 
 HRESULT CSnapwell3::put_SelectDevice(LONG newVal)
 {
-    engine_->Sound().deviceList.SelectDevice(int(newVal));
+    engine_->Sound().Devices().SelectDevice(int(newVal));
     return S_OK;
 }
 
 HRESULT CSnapwell3::get_SelectSource(LONG* pVal)
 {
-    return AnswerLong(pVal, engine_->Sound().deviceList.selectedSource);
+    return AnswerLong(pVal, engine_->Sound().Devices().selectedSource);
 }
 
 HRESULT CSnapwell3::put_SelectSource(LONG newVal)
 {
-    SoundDeviceList& list = engine_->Sound().deviceList;
+    SoundDeviceList& list = engine_->Sound().Devices();
     if (newVal >= 0 && size_t(newVal) < list.sources.size()) {
         list.SelectSource(int(newVal));
     }

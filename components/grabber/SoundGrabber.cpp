@@ -171,7 +171,12 @@ SoundGrabber::SoundGrabber() : waveFormat(kDefaultFormat)
         SUCCEEDED(OleRun(unknown.Get()))) {
         audioBuffer_ = unknown.As<IQivAudioBuffer>();
     }
-    deviceList.EnumerateDevices();
+}
+
+SoundDeviceList& SoundGrabber::Devices()
+{
+    std::call_once(listed_, [this] { deviceList_.EnumerateDevices(); });
+    return deviceList_;
 }
 
 SoundGrabber::~SoundGrabber()
@@ -192,7 +197,7 @@ void SoundGrabber::SetFormat(int channels, int bitsPerSample, int sampleRate)
 
 bool SoundGrabber::Start()
 {
-    if (waveInGetNumDevs() == 0 || deviceList.devices.empty() || !audioBuffer_) {
+    if (waveInGetNumDevs() == 0 || Devices().devices.empty() || !audioBuffer_) {
         return false;
     }
     stopFlag_ = 0;
@@ -245,13 +250,13 @@ bool SoundGrabber::Open()
         waveFormat = kDefaultFormat;
     }
     const MIXERCAPSW* mixerCaps = nullptr;
-    for (const SoundDevice& d : deviceList.devices) {
-        if (d.mixerId == deviceList.selectedMixer) {
+    for (const SoundDevice& d : Devices().devices) {
+        if (d.mixerId == Devices().selectedMixer) {
             mixerCaps = &d.caps;
         }
     }
     UINT device = WAVE_MAPPER;
-    if (mixerCaps && deviceList.devices.size() > 1) {
+    if (mixerCaps && Devices().devices.size() > 1) {
         for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
             WAVEINCAPSW caps{};
             if (waveInGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR &&

@@ -84,7 +84,8 @@ public:
     bool keepFormat = false;
     double bufferDuration = 0.5;
     WAVEFORMATEX waveFormat{};
-    SoundDeviceList deviceList;
+    // The recording devices, listed on first use: a recording without sound opens no mixer.
+    SoundDeviceList& Devices();
 
 private:
     struct RawBlock
@@ -94,6 +95,9 @@ private:
 
     bool Open();
     void Close();
+
+    SoundDeviceList deviceList_;
+    std::once_flag listed_;
     void CaptureThread();
     static void CALLBACK WaveInProc(void* wave, UINT message, DWORD_PTR instance, DWORD_PTR param1,
                                     DWORD_PTR);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -399,12 +400,49 @@ void CApngWriter::EncodeRegion()
     Deflater& filtered = *deflaters_[1];
     plain.Start();
     filtered.Start();
+    // The unfiltered stream is compressed on a second thread while this one chooses the filters
+    // and compresses the filtered stream: the two streams share nothing but the region's rows,
+    // which stay as they are, and each is most of a frame's time.
+    bool plainFailed = false;
+    std::thread plainWorker([&] {
+        try {
+            std::vector<uint8_t> line(rowBytes + 1, 0);
+            for (int r = 0; r < pendingHeight_; ++r) {
+                std::memcpy(line.data() + 1,
+                            pending_.data() + size_t(pendingY_ + r) * RowStride() + size_t(pendingX_) * spp,
+                            rowBytes);
+                plain.Feed(line.data(), rowBytes + 1, Z_NO_FLUSH);
+            }
+            plain.Feed(nullptr, 0, Z_FINISH);
+        } catch (...) {
+            plainFailed = true;
+        }
+    });
+    try {
+        FilterRegion(filtered);
+    } catch (...) {
+        plainWorker.join();
+        throw;
+    }
+    plainWorker.join();
+    if (plainFailed) {
+        throw 1;
+    }
+    Deflater& chosen = filtered.Produced() < plain.Produced() ? filtered : plain;
+    WriteImageData(chosen.output.data(), chosen.Produced());
+    deflateReset(&plain.stream);
+    deflateReset(&filtered.stream);
+}
+
+void CApngWriter::FilterRegion(Deflater& filtered)
+{
+    const size_t spp = size_t(samples_);
+    const size_t rowBytes = size_t(pendingWidth_) * spp;
     const uint8_t* previous = zeroRow_.data() + 1;
     for (int r = 0; r < pendingHeight_; ++r) {
         const uint8_t* row = pending_.data() + size_t(pendingY_ + r) * RowStride() + size_t(pendingX_) * spp;
         rowUnfiltered_[0] = 0;
         std::memcpy(rowUnfiltered_.data() + 1, row, rowBytes);
-        plain.Feed(rowUnfiltered_.data(), rowBytes + 1, Z_NO_FLUSH);
 
         // None.
         uint32_t bestSum = 0;
@@ -449,12 +487,7 @@ void CApngWriter::EncodeRegion()
         filtered.Feed(best, rowBytes + 1, Z_NO_FLUSH);
         previous = row;
     }
-    plain.Feed(nullptr, 0, Z_FINISH);
     filtered.Feed(nullptr, 0, Z_FINISH);
-    Deflater& chosen = filtered.Produced() < plain.Produced() ? filtered : plain;
-    WriteImageData(chosen.output.data(), chosen.Produced());
-    deflateReset(&plain.stream);
-    deflateReset(&filtered.stream);
 }
 
 void CApngWriter::WriteImageData(uint8_t* data, size_t size)

@@ -67,6 +67,8 @@ private:
     int samples_ = 3;
 
     struct Deflater;
+    // Chooses each row's filter and compresses the filtered rows into the stream.
+    void FilterRegion(Deflater& filtered);
     std::unique_ptr<Deflater> deflaters_[2];
 
     std::vector<uint8_t> pending_;

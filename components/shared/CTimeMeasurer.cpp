@@ -2,6 +2,9 @@
 
 #include "platform/win/WinKernel.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 int64_t Counter()
@@ -24,6 +27,18 @@ CTimeMeasurer::CTimeMeasurer()
 void CTimeMeasurer::Restart()
 {
     start_ = Counter();
+}
+
+void CTimeMeasurer::WaitUntil(float seconds) const
+{
+    if (frequency_ == 0) {
+        return;
+    }
+    const int64_t target = start_ + static_cast<int64_t>(double(seconds) * double(frequency_));
+    for (int64_t now = Counter(); now < target; now = Counter()) {
+        const double left = double(target - now) / double(frequency_);
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
 }
 
 float CTimeMeasurer::GetSeconds() const

@@ -11,6 +11,9 @@ public:
     virtual ~CTimeMeasurer() = default;
     // Seconds since construction or the last restart.
     virtual float GetSeconds() const;
+    // Sleeps until the stopwatch reads `seconds` (at once when it already does), on the same
+    // monotonic clock, so a loop waiting for a due time neither polls nor wakes early.
+    virtual void WaitUntil(float seconds) const;
     void Restart();
 
 private:

@@ -163,21 +163,17 @@ HRESULT CVideoFile3Template::WriteVideo(IUnknown* pVideo)
     if (width != width_ || height != height_) {
         return Fail(E_INVALIDARG, u"The picture is not of the file's size.");
     }
-    // The rows top first, as the coder takes them.
-    rows_.resize(size_t(rowBytes) * size_t(height));
-    for (LONG y = 0; y < height; ++y) {
-        const BYTE* row = buffer + size_t(stride) * size_t(bottomUp ? height - 1 - y : y);
-        std::memcpy(rows_.data() + size_t(rowBytes) * size_t(y), row, size_t(rowBytes));
-    }
     AVFrame* frame = av_frame_alloc();
     if (!frame) {
         return E_OUTOFMEMORY;
     }
+    // The rows top first, as the coder takes them: a picture stored bottom row first is read
+    // from its last row upwards, without copying it.
     frame->format = AV_PIX_FMT_BGRA;
     frame->width = width;
     frame->height = height;
-    frame->data[0] = rows_.data();
-    frame->linesize[0] = rowBytes;
+    frame->data[0] = bottomUp ? buffer + size_t(stride) * size_t(height - 1) : buffer;
+    frame->linesize[0] = bottomUp ? -stride : stride;
     const HRESULT hr = owner_.WriteVideoFrame(frame, LONGLONG(stamp * 1000.0 + 0.5));
     av_frame_free(&frame);
     if (SUCCEEDED(hr)) {

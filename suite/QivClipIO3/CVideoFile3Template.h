@@ -141,5 +141,4 @@ private:
     bool reading_ = false;
     AudioFileReader sound_;
     std::vector<int16_t> samples_;
-    std::basic_string<unsigned char> rows_;
 };

@@ -273,11 +273,18 @@ void CaptureEncoder::EncodePicture(const AVFrame* picture, int64_t us, const Sin
     if (!s.scaler) {
         return;
     }
-    av_frame_unref(s.picture);
-    s.picture->format = s.video->pix_fmt;
-    s.picture->width = s.video->width;
-    s.picture->height = s.video->height;
-    if (av_frame_get_buffer(s.picture, 0) < 0) {
+    // The converted picture's buffer is kept from picture to picture (a copy only while the
+    // encoder still holds the last one), so no frame-sized allocation is made per picture.
+    if (!s.picture->buf[0] || s.picture->format != s.video->pix_fmt || s.picture->width != s.video->width ||
+        s.picture->height != s.video->height) {
+        av_frame_unref(s.picture);
+        s.picture->format = s.video->pix_fmt;
+        s.picture->width = s.video->width;
+        s.picture->height = s.video->height;
+        if (av_frame_get_buffer(s.picture, 0) < 0) {
+            return;
+        }
+    } else if (av_frame_make_writable(s.picture) < 0) {
         return;
     }
     sws_scale(s.scaler, picture->data, picture->linesize, 0, picture->height, s.picture->data,

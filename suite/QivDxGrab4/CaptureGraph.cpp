@@ -23,6 +23,7 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -78,6 +79,7 @@ struct CaptureGraph::State
     // Input, owned by the reader thread while it runs.
     AVFormatContext* input = nullptr;
     int videoIn = -1;
+    double outputRate = 0; // pictures a second of the device's chosen output, 0: not known
     int audioIn = -1;
     AVCodecContext* decoder = nullptr;
     SwsContext* scaler = nullptr;
@@ -108,6 +110,10 @@ struct CaptureGraph::State
     int64_t soundSamples = 0;
     int64_t frames = 0;
     int64_t dropped = 0;
+    // The delivered picture interval, and the relative time of the last picture taken into the
+    // file: a gap of more than one interval is pictures the device or a busy machine lost.
+    int64_t frameUs = 0;
+    int64_t lastPictureRel = -1;
     std::string path;
     Com::ComPtr<IQivDeferredBuffer> buffer;
     std::thread writer;
@@ -128,6 +134,8 @@ struct CaptureGraph::State
     // Relative time of a stream time stamp in microseconds, the file's start set by the first
     // picture; false when it lies before the start or there is none.
     bool RelativeLocked(int64_t pts, AVRational base, bool picture, int64_t& rel);
+    // Counts the pictures missing before one at rel and takes it as the last; under `mutex`.
+    void TakePictureLocked(int64_t rel);
     // Hands one packet (owned) to the file; under `mutex`.
     void QueueLocked(AVPacket* packet);
     void WriteLocked(AVPacket* packet);
@@ -156,6 +164,7 @@ bool CaptureGraph::State::OpenInput(std::string& error)
         return false;
     }
     const OutputFormat& out = dev.outputs[size_t(settings.output)];
+    outputRate = out.frameRate;
     const AVInputFormat* format = av_find_input_format(dev.avFormat.c_str());
     if (!format) {
         error = "FFmpeg on this machine has no \"" + dev.avFormat + "\" input for the device \"" + dev.name +
@@ -357,6 +366,7 @@ void CaptureGraph::State::EncodePictureLocked(const AVFrame* frame)
         wake.notify_all();
         return;
     }
+    TakePictureLocked(rel);
     ++frames;
     encoder->WriteVideoFrame(const_cast<AVFrame*>(frame), rel);
 }
@@ -440,6 +450,7 @@ void CaptureGraph::State::OnVideo(AVPacket* packet)
     copy->pts = copy->dts = av_rescale_q(rel, AV_TIME_BASE_Q, out->time_base);
     copy->duration = av_rescale_q(packet->duration, in->time_base, out->time_base);
     copy->pos = -1;
+    TakePictureLocked(rel);
     ++frames;
     QueueLocked(copy);
 }
@@ -499,6 +510,17 @@ void CaptureGraph::State::OnSound(const uint8_t* data, size_t bytes)
     packet->duration = av_rescale_q(samples, AVRational{1, int(soundFormat.rate)}, out->time_base);
     soundSamples += samples;
     QueueLocked(packet);
+}
+
+void CaptureGraph::State::TakePictureLocked(int64_t rel)
+{
+    if (frameUs > 0 && lastPictureRel >= 0) {
+        const int64_t missing = (rel - lastPictureRel + frameUs / 2) / frameUs - 1;
+        if (missing > 0) {
+            dropped += missing;
+        }
+    }
+    lastPictureRel = rel;
 }
 
 void CaptureGraph::State::QueueLocked(AVPacket* packet)
@@ -726,6 +748,15 @@ bool CaptureGraph::StartFile(const std::string& path, bool native, bool deinterl
     s.soundSamples = 0;
     s.frames = 0;
     s.dropped = 0;
+    s.lastPictureRel = -1;
+    {
+        const AVStream* in = s.videoIn >= 0 ? s.input->streams[s.videoIn] : nullptr;
+        const AVRational rate =
+            in ? (in->avg_frame_rate.num > 0 ? in->avg_frame_rate : in->r_frame_rate) : AVRational{0, 1};
+        s.frameUs = rate.num > 0 && rate.den > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num)
+                    : s.outputRate > 0           ? int64_t(std::llround(AV_TIME_BASE / s.outputRate))
+                                                 : 0;
+    }
     // Encoded pictures go to the component as they come; only packets as delivered are queued.
     s.buffer =
         encoder ? nullptr : Com::ComPtr<IQivDeferredBuffer>(static_cast<IQivDeferredBuffer*>(deferredBuffer));
@@ -749,6 +780,14 @@ bool CaptureGraph::StopFile(std::string& error)
         // The reader cuts at the first picture past the moment; a device that delivers nothing
         // more within a second is cut where it stopped.
         s.wake.wait_for(lock, std::chrono::seconds(1), [&s] { return s.cutReached; });
+        if (!s.cutReached && s.frameUs > 0) {
+            // Still behind the moment of the stop: the pictures of the time between the last one
+            // taken and the stop are not in the file, and are counted as lost.
+            const int64_t from = s.lastPictureRel >= 0 ? s.lastPictureRel + s.frameUs : 0;
+            if (s.cutAt > from) {
+                s.dropped += (s.cutAt - from + s.frameUs - 1) / s.frameUs;
+            }
+        }
     }
     s.FinishFile(lock);
     error = s.finishError;

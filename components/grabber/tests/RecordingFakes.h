@@ -29,6 +29,8 @@ public:
     ScriptedClock(double stepMs, double freezeAtMs) : step_(stepMs), freeze_(freezeAtMs) {}
     void At(double ms, std::function<void()> action) { actions_.push_back({ms, std::move(action), false}); }
     float GetSeconds() const override;
+    // The clock moves by readings alone: waiting for it returns at once.
+    void WaitUntil(float) const override {}
     // Whether the clock has reached its freezing point.
     bool Frozen() const { return frozen_; }
 

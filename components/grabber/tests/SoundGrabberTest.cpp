@@ -46,25 +46,25 @@ TEST_F(SoundGrabberTest, DevicesAreTheMixersWithAWaveInDestination)
 {
     SoundGrabber grabber;
     // The test back end records from its microphone and its sink's monitor.
-    ASSERT_EQ(2u, grabber.deviceList.devices.size());
-    EXPECT_EQ(u"Fake Microphone", grabber.deviceList.devices[0].name);
-    EXPECT_EQ(1, grabber.deviceList.selectedSource);
-    EXPECT_EQ(1u, grabber.deviceList.sources.size());
-    EXPECT_NE(-1, grabber.deviceList.waveInLine);
+    ASSERT_EQ(2u, grabber.Devices().devices.size());
+    EXPECT_EQ(u"Fake Microphone", grabber.Devices().devices[0].name);
+    EXPECT_EQ(1, grabber.Devices().selectedSource);
+    EXPECT_EQ(1u, grabber.Devices().sources.size());
+    EXPECT_NE(-1, grabber.Devices().waveInLine);
     // Source 1 of a one-item multiplexer names no item: nothing is written.
-    EXPECT_FALSE(grabber.deviceList.SelectMixerSource());
-    grabber.deviceList.selectedSource = 0;
-    EXPECT_TRUE(grabber.deviceList.SelectMixerSource());
-    grabber.deviceList.selectedSource = 1;
-    grabber.deviceList.SelectDevice(0);
-    EXPECT_EQ(grabber.deviceList.devices[0].mixerId, grabber.deviceList.selectedMixer);
-    EXPECT_EQ(1, grabber.deviceList.selectedSource) << "selecting a device keeps the source";
+    EXPECT_FALSE(grabber.Devices().SelectMixerSource());
+    grabber.Devices().selectedSource = 0;
+    EXPECT_TRUE(grabber.Devices().SelectMixerSource());
+    grabber.Devices().selectedSource = 1;
+    grabber.Devices().SelectDevice(0);
+    EXPECT_EQ(grabber.Devices().devices[0].mixerId, grabber.Devices().selectedMixer);
+    EXPECT_EQ(1, grabber.Devices().selectedSource) << "selecting a device keeps the source";
 }
 
 TEST_F(SoundGrabberTest, RecordsFrameLongBlocksOfWhatTheMicrophoneHeard)
 {
     SoundGrabber grabber;
-    grabber.deviceList.SelectDevice(0);
+    grabber.Devices().SelectDevice(0);
     ASSERT_TRUE(grabber.Start());
     std::vector<int16_t> tone(44100 * 2, 1234); // half a second, stereo
     Sound::Fake::Feed("fake-mic", reinterpret_cast<const uint8_t*>(tone.data()), tone.size() * 2);
@@ -96,15 +96,15 @@ TEST_F(SoundGrabberTest, AMicrophoneThatGoesAwayEndsTheRecordingWithoutAHang)
     Sound::Fake::AddDevice(Sound::Direction::Capture, "usb-mic", "USB Microphone");
     SoundGrabber grabber;
     grabber.bufferDuration = 0.1;
-    ASSERT_EQ(3u, grabber.deviceList.devices.size());
+    ASSERT_EQ(3u, grabber.Devices().devices.size());
     int usb = -1;
-    for (size_t i = 0; i < grabber.deviceList.devices.size(); ++i) {
-        if (grabber.deviceList.devices[i].name == u"USB Microphone") {
+    for (size_t i = 0; i < grabber.Devices().devices.size(); ++i) {
+        if (grabber.Devices().devices[i].name == u"USB Microphone") {
             usb = int(i);
         }
     }
     ASSERT_GE(usb, 0);
-    grabber.deviceList.SelectDevice(usb);
+    grabber.Devices().SelectDevice(usb);
     ASSERT_TRUE(grabber.Start());
     ASSERT_TRUE(WaitFor([&] { return grabber.TakeBlock(50).Get() != nullptr; }, std::chrono::seconds(30)));
     Sound::Fake::RemoveDevice(Sound::Direction::Capture, "usb-mic");

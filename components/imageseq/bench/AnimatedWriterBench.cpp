@@ -1,7 +1,7 @@
 // Writing 300 frames of 640x360 as animated PNG and as animated GIF through the component's
 // object, against the ffmpeg command writing the same frames (fed raw on its standard input) to
-// the same formats, measured in the same run. Counters: ffmpeg_s (the reference's wall time) and
-// ratio (ours / ffmpeg; below 1 is faster).
+// the same formats, measured in the same run: three pairs run in turn, the medians compared.
+// Counters: ffmpeg_s (the reference's wall time) and ratio (ours / ffmpeg; below 1 is faster).
 
 #include "components/imageseq/Stillreel3.h"
 
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -124,10 +125,21 @@ void Compare(benchmark::State& state, int fileType, const char* ours,
              const std::vector<std::string>& ffmpegArgs)
 {
     Frames();
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     for (auto _ : state) {
-        double mine = WriteOurs(fileType, Scratch(ours));
-        double reference = RunFfmpeg(ffmpegArgs);
-        state.SetIterationTime(mine);
+        std::vector<double> mineRuns, referenceRuns;
+        for (int pair = 0; pair < 3; ++pair) {
+            mineRuns.push_back(WriteOurs(fileType, Scratch(ours)));
+            referenceRuns.push_back(RunFfmpeg(ffmpegArgs));
+        }
+        const bool failed = *std::min_element(mineRuns.begin(), mineRuns.end()) < 0 ||
+                            *std::min_element(referenceRuns.begin(), referenceRuns.end()) < 0;
+        double mine = failed ? -1 : median(mineRuns);
+        double reference = failed ? -1 : median(referenceRuns);
+        state.SetIterationTime(mine > 0 ? mine : 0);
         state.counters["ffmpeg_s"] = reference;
         state.counters["ours_s"] = mine;
         state.counters["ratio"] = reference > 0 ? mine / reference : 0;

@@ -3,6 +3,7 @@
 #include "suite/QivCutlane/engine/Compositor.h"
 #include "suite/QivCutlane/engine/OutputWriter.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
+#include "suite/QivCutlane/engine/StreamCopy.h"
 
 #include "suite/QivClipIO3/DvdTitleFolder.h"
 #include "suite/QivClipIO3/PlayerFiles.h"
@@ -385,6 +386,34 @@ bool RenderEngine::Render(const RenderJob& job, std::u16string& error, int& code
         return false;
     }
     auto discard = [&] { output.Abandon(); };
+
+    // Asked for no re-encoding: the source's packets are copied where the job allows it.
+    if (withPicture && container.disc == Disc::None && muxer != "mtv" && muxer != "dpg") {
+        StreamCopy::Hooks hooks;
+        hooks.stop = &stop_;
+        hooks.waitWhileSuspended = [this] { return WaitWhileSuspended(); };
+        hooks.progress = callbacks_.progress;
+        hooks.resolve = resolve_;
+        switch (StreamCopy::Write(job, muxer, withSound, output.ScratchPath(), hooks, error, code)) {
+        case StreamCopy::Result::Written:
+            if (!output.Commit()) {
+                code = kErrorOutput;
+                error = u"The finished file cannot take the destination's name: " +
+                        Platform::Utf8ToUtf16(std::strerror(output.HostError()));
+                discard();
+                return false;
+            }
+            if (callbacks_.progress) {
+                callbacks_.progress(100);
+            }
+            return true;
+        case StreamCopy::Result::Failed:
+            discard();
+            return false;
+        case StreamCopy::Result::NotPossible:
+            break;
+        }
+    }
 
     OutputWriter writer;
     code = kErrorOutput;

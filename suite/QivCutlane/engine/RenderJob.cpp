@@ -376,6 +376,7 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
             description = Child(root, "AudioOverlays");
         }
         destination = Child(root, "Destination");
+        job.suppressReencoding = Integer(root, "SuppressReencoding", 0) != 0;
     }
     if (!Is(description, "MultiSource") && !Is(description, "AudioOverlays")) {
         error = u"The job document describes no stream.";

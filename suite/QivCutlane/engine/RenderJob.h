@@ -116,6 +116,7 @@ struct RenderJob
 {
     std::u16string destination;
     int fileType = 0;
+    bool suppressReencoding = false; // "SuppressReencoding": copy the source's packets where it can
     RenderVideoFormat video;
     RenderAudioFormat audio;
     bool audioOnly = false;

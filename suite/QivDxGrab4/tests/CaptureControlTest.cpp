@@ -21,6 +21,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/sound/FakeSound.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/FourCC.h"
 #include "platform/win/WinString.h"
 
 #include "platform/testing/HResultText.h"
@@ -39,6 +40,11 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -843,6 +849,93 @@ TEST_F(CaptureControlTest, ADeviceRemovedDuringCaptureEndsWithTheErrorAndAPlayab
     // A device plugged in is announced after the list it came to.
     RewriteTable("device Other Cam\ndevice New Cam\n");
     EXPECT_TRUE(TestSupport::WaitFor([&] { return arrived_ == 2; }, 30000ms)) << "OnDeviceArrived(2)";
+}
+
+// One spinning process per core, ended with the object.
+class CpuHog
+{
+public:
+    CpuHog()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (pid > 0) {
+                children_.push_back(pid);
+            }
+        }
+    }
+    ~CpuHog()
+    {
+        for (pid_t pid : children_) {
+            kill(pid, SIGKILL);
+        }
+        for (pid_t pid : children_) {
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// MPEG-2 pictures of 3840x2160 encoded while every core is busy: whatever the capture could not
+// take before the stop is counted as dropped, so the pictures in the file and the dropped ones
+// together are the pictures of the capture's time.
+TEST_F(CaptureControlTest, EveryPictureLostUnderLoadIsCountedAsDropped)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    UseTable("device Big Cam\n  output I420 3840x2160 25\n  audio none\n");
+    Create();
+    ASSERT_HRESULT(S_OK, control_->DetectDevices(7));
+    ASSERT_HRESULT(S_OK, control_->StartDevice());
+    ASSERT_HRESULT(S_OK, control_->put_captureFormatNative(VARIANT_FALSE));
+    auto file = Interface<IVideoFile3>(QivControlVideoFile);
+    ASSERT_TRUE(file);
+    ASSERT_HRESULT(S_OK, file->put_VideoFileType(2));
+    auto writer = file.As<IVideoFile3Writer>();
+    ASSERT_TRUE(writer);
+    Com::ComPtr<IUnknown> video, copy;
+    ASSERT_HRESULT(S_OK, file->get_availableVideoFormat(0, video.Put()));
+    ASSERT_HRESULT(S_OK, video.As<IQivMediaFormat>()->CreateDuplicate(copy.Put()));
+    copy.As<IQivVideoFormat>()->put_Width(3840);
+    copy.As<IQivVideoFormat>()->put_Height(2160);
+    copy.As<IQivVideoFormat>()->put_FrameRate(25);
+    copy.As<IQivVideoFormat>()->put_fccHandler(LONG(Platform::FourCC("MPG2")));
+    ASSERT_HRESULT(S_OK, writer->put_videoFormat(copy.Get()));
+    const std::string path = (scratch_.Path() / "loaded.mpg").string();
+    SetFile(path);
+    double inner = 0, outer = 0;
+    {
+        CpuHog hog;
+        const auto beforeStart = std::chrono::steady_clock::now();
+        ASSERT_HRESULT(S_OK, control_->StartCapture(QivCaptureModeCapture));
+        const auto afterStart = std::chrono::steady_clock::now();
+        const auto end = afterStart + 4s;
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return std::chrono::steady_clock::now() >= end; }, 30s));
+        const auto beforeStop = std::chrono::steady_clock::now();
+        EXPECT_HRESULT(S_OK, control_->StopCapture());
+        const auto afterStop = std::chrono::steady_clock::now();
+        inner = std::chrono::duration<double>(beforeStop - afterStart).count();
+        outer = std::chrono::duration<double>(afterStop - beforeStart).count();
+    }
+    const LONG taken = CapturedPictures();
+    const LONG dropped = DroppedPackets();
+    auto count =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                              "-show_entries", "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
+    ASSERT_EQ(count.exitCode, 0) << count.err;
+    EXPECT_EQ(count.out.substr(0, count.out.find(',')), "mpeg2video");
+    const int inFile = std::atoi(count.out.c_str() + count.out.find(',') + 1);
+    EXPECT_EQ(inFile, taken) << "every picture taken is in the file";
+    EXPECT_GE(taken + dropped, LONG(std::floor(inner * 25)) - 1)
+        << taken << " taken and " << dropped << " dropped in " << inner << " to " << outer << " s";
+    EXPECT_LE(taken + dropped, LONG(std::ceil(outer * 25)) + 1)
+        << taken << " taken and " << dropped << " dropped in " << inner << " to " << outer << " s";
+    control_->StopDevice();
 }
 
 } // namespace
