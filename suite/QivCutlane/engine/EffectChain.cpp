@@ -18,6 +18,7 @@ extern "C" {
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <webp/demux.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
@@ -26,8 +27,11 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <sstream>
@@ -1353,7 +1357,8 @@ std::vector<Subpath> PathOf(const EffectElement& e, int w, int h)
             i = text.size();
             return false;
         }
-        const std::streamoff used = in.eof() ? static_cast<std::streamoff>(text.size() - i) : static_cast<std::streamoff>(in.tellg());
+        const std::streamoff used =
+            in.eof() ? static_cast<std::streamoff>(text.size() - i) : static_cast<std::streamoff>(in.tellg());
         i += static_cast<size_t>(std::max<std::streamoff>(1, used));
         return true;
     };
@@ -1508,7 +1513,12 @@ void PaintPath(const EffectElement& e, const Bgra& src, Bgra& dst, const std::ve
     }
 }
 
-// An animated picture file (GIF, APNG) decoded to its pictures, each shown from its start (ms)
+// An animated WebP file's pictures, composed as its frames' blending and disposal say (libwebp's
+// animation decoder: FFmpeg decodes no animated WebP); false when the file is no WebP or damaged.
+struct AnimatedPicture;
+bool LoadAnimatedWebP(const std::string& path, AnimatedPicture& animation);
+
+// An animated picture file (GIF, APNG, WebP) decoded to its pictures, each shown from its start (ms)
 // to the next one's, for totalMs in all; kept while the file stays the same.
 struct AnimatedPicture
 {
@@ -1536,6 +1546,14 @@ std::shared_ptr<const AnimatedPicture> LoadAnimation(const std::string& path)
         }
     }
     auto animation = std::make_shared<AnimatedPicture>();
+    if (LoadAnimatedWebP(path, *animation)) {
+        std::lock_guard lock(mutex);
+        if (cache.size() > 8) {
+            cache.clear();
+        }
+        cache[path] = {stamp, animation};
+        return animation;
+    }
     AVFormatContext* format = nullptr;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -1625,6 +1643,52 @@ std::shared_ptr<const AnimatedPicture> LoadAnimation(const std::string& path)
     }
     cache[path] = {stamp, animation};
     return animation;
+}
+
+bool LoadAnimatedWebP(const std::string& path, AnimatedPicture& animation)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    if (!in.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WEBP", 4) != 0) {
+        return false;
+    }
+    in.seekg(0);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) {
+        return false;
+    }
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const WebPData data = {bytes.data(), bytes.size()};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder) {
+        return false;
+    }
+    WebPAnimInfo info;
+    constexpr size_t kMaxBytes = size_t(512) << 20;
+    size_t held = 0;
+    double previous = 0;
+    if (WebPAnimDecoderGetInfo(decoder, &info) && info.canvas_width > 0 && info.canvas_height > 0) {
+        const size_t size = static_cast<size_t>(info.canvas_width) * info.canvas_height * 4;
+        uint8_t* canvas = nullptr;
+        int end = 0; // the frame's end, in ms
+        while (held + size <= kMaxBytes && WebPAnimDecoderHasMoreFrames(decoder) &&
+               WebPAnimDecoderGetNext(decoder, &canvas, &end)) {
+            auto picture = std::make_shared<FilePicture>();
+            picture->width = static_cast<int>(info.canvas_width);
+            picture->height = static_cast<int>(info.canvas_height);
+            picture->bgra.assign(canvas, canvas + size);
+            held += size;
+            animation.pictures.push_back(std::move(picture));
+            animation.startMs.push_back(previous);
+            previous = std::max(previous, static_cast<double>(end));
+        }
+    }
+    WebPAnimDecoderDelete(decoder);
+    animation.totalMs = std::max(previous, animation.startMs.empty() ? 0.0 : animation.startMs.back() + 1);
+    return !animation.pictures.empty();
 }
 
 // The picture of an animation at ms from its start; over and over when looped, else its last

@@ -1125,13 +1125,14 @@ TEST(EffectChain, DrawnPathsShapesAndObjectsPaintTheShapeTheyAmountTo)
     Qiv::SetStoredPictures({});
 }
 
-// An animated picture file shows the picture of its time: red, green and blue for 200 ms each, over and over,
-// or its last one after its end when it does not loop.
+// An animated picture file (GIF, APNG, WebP) shows the picture of its time: red, green and blue for 200 ms
+// each, over and over, or its last one after its end when it does not loop.
 TEST(EffectChain, AnimatedPictureFileShowsThePictureOfItsTime)
 {
     const TestSupport::ScratchFolder folder("draw-animation");
     const std::string gif = (folder.Path() / "colours.gif").string();
     const std::string apng = (folder.Path() / "colours.apng").string();
+    const std::string webp = (folder.Path() / "colours.webp").string();
     const std::vector<std::string> colours = {"-f",
                                               "lavfi",
                                               "-i",
@@ -1153,6 +1154,7 @@ TEST(EffectChain, AnimatedPictureFileShowsThePictureOfItsTime)
     };
     make({"-y", gif});
     make({"-f", "apng", "-plays", "0", "-y", apng});
+    make({"-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0", "-y", webp});
     const std::string grey = Flat(128);
     auto colourAt = [&](const std::string& file, double t, std::map<std::string, std::string> more) {
         std::map<std::string, std::string> a = {{"metric", "0"},  {"left", "40"},   {"top", "30"},
@@ -1167,7 +1169,7 @@ TEST(EffectChain, AnimatedPictureFileShowsThePictureOfItsTime)
                : p[0] > 200 && p[1] < 60 && p[2] < 60 ? 'b'
                                                       : '?';
     };
-    for (const std::string& file : {gif, apng}) {
+    for (const std::string& file : {gif, apng, webp}) {
         SCOPED_TRACE(file);
         EXPECT_EQ('r', colourAt(file, 100, {}));
         EXPECT_EQ('g', colourAt(file, 300, {}));
