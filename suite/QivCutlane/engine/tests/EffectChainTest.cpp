@@ -1123,6 +1123,18 @@ TEST(EffectChain, DrawnPathsShapesAndObjectsPaintTheShapeTheyAmountTo)
         EXPECT_EQ(0, wrong);
     }
     Qiv::SetStoredPictures({});
+    // Damaged paths draw what they hold whole and nothing of the rest.
+    for (const char* path :
+         {"Q 1 2 3", "M", "Z Z L", "C 1 2", "M 1e400 5 L 3 3", "M 10 10 L nan 5", "M 10 x"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(grey, Render({Element("ImagePaint-DrawGraphicPath", with(pen, {{"path", path}}))}, grey,
+                               AV_PIX_FMT_BGRA));
+    }
+    EXPECT_EQ(
+        Render({Element("ImagePaint-DrawPolyline", with(pen, {{"points", "10 60 150 60"}}))}, grey,
+               AV_PIX_FMT_BGRA),
+        Render({Element("ImagePaint-DrawGraphicPath", with(pen, {{"path", "M 10 60 L 150 60 L x 7 Q"}}))},
+               grey, AV_PIX_FMT_BGRA));
 }
 
 // An animated picture file (GIF, APNG, WebP) shows the picture of its time: red, green and blue for 200 ms
