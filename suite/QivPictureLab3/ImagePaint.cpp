@@ -1,5 +1,6 @@
 #include "suite/QivPictureLab3/ImagePaint.h"
 
+#include "suite/QivCutlane/engine/EffectChain.h"
 #include "suite/QivPictureLab3/GlyphOutlines.h"
 
 #include <QImage>
@@ -346,21 +347,20 @@ void DrawTextPath(QPainter& painter, const Command& c, const QPainterPath& text,
 // screen from +x), each character turned along the curve, spaced by its advance.
 QPainterPath RoundTextPath(const GlyphOutlines& glyphs, const QRectF& box, double start, const QString& text)
 {
-    QPainterPath path;
-    double rx = box.width() / 2, ry = box.height() / 2;
-    double angle = start * M_PI / 180;
+    std::vector<QString> characters;
+    std::vector<double> advances;
     for (char32_t ch : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&ch, 1);
-        double x = box.center().x() + rx * std::cos(angle);
-        double y = box.center().y() + ry * std::sin(angle);
-        // The tangent direction, turned so the letters stand outside the curve.
-        double tangent = std::atan2(ry * std::cos(angle), -rx * std::sin(angle)) * 180 / M_PI + 180;
+        characters.push_back(QString::fromUcs4(&ch, 1));
+        advances.push_back(glyphs.Advance(characters.back()));
+    }
+    const std::vector<Qiv::GlyphPlace> places = Qiv::PlaceOnEllipse(
+        box.center().x(), box.center().y(), box.width() / 2, box.height() / 2, start, advances);
+    QPainterPath path;
+    for (size_t i = 0; i < characters.size(); ++i) {
         QTransform place;
-        place.translate(x, y);
-        place.rotate(tangent);
-        path.addPath(place.map(glyphs.Path(one)));
-        double radius = std::hypot(rx * std::sin(angle), ry * std::cos(angle));
-        angle += radius > 0 ? glyphs.Advance(one) / radius : 0;
+        place.translate(places[i].x, places[i].y);
+        place.rotate(places[i].degrees);
+        path.addPath(place.map(glyphs.Path(characters[i])));
     }
     return path;
 }

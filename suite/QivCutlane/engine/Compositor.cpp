@@ -181,6 +181,9 @@ struct Playing
     double endMs = 0;
     bool opened = false;
     std::unique_ptr<SourceReader> reader;
+    // The sound's own reader where it begins elsewhere in the file than the pictures (a clip
+    // whose sound is stretched, opened part way in); null: the sound comes from reader.
+    std::unique_ptr<SourceReader> soundReader;
     FramePtr still; // colour sources; pictures once read
     bool done = false;
     // The element's own chains, made when it first shows or sounds; the picture they made.
@@ -191,6 +194,7 @@ struct Playing
     void Close()
     {
         reader.reset();
+        soundReader.reset();
         still.reset();
         effected.reset();
         soundEffects.reset();
@@ -245,6 +249,12 @@ struct Compositor::State
     // changes the tempo.
     void ReadChainSound(std::unique_ptr<AudioEffectChain>& chain, const std::vector<EffectElement>& elements,
                         SourceReader& reader, int count, std::vector<float>& samples);
+    // The frames of input a chain needs to hand out count frames (the chain made when it is
+    // first needed): more or fewer when it changes the tempo.
+    int InputFrames(std::unique_ptr<AudioEffectChain>& chain, const std::vector<EffectElement>& elements,
+                    int count);
+    // How fast a chain plays its sound (the chain made when it is first needed).
+    double TempoOf(std::unique_ptr<AudioEffectChain>& chain, const std::vector<EffectElement>& elements);
     bool Main(double t, int count, Frame& out, const AVFrame*& shown, std::u16string& error);
     bool Overlays(double t, std::u16string& error);
     bool Mixes(double t, int count, Frame& out, std::u16string& error);
@@ -338,16 +348,52 @@ bool Compositor::State::Open(Playing& p, int w, int h, bool sound, bool lenient,
     if (media) {
         Offset(p.startMs, first, t, source);
     }
-    std::unique_ptr<SourceReader> reader;
-    if (!settings.resolve || settings.resolve(source, error)) {
-        reader = std::make_unique<SourceReader>();
-        if (!reader->Open(source, &stop, error)) {
-            reader.reset();
+    // A stretched sound opened part way in begins at the stretched place: as much further (or
+    // less far) into the clip as the tempo has played by then, as the frames from the start read it. The
+    // pictures' reader shares one seek point between its tracks, so the sound then reads from its own.
+    SourceReader::Settings heard;
+    bool ownSound = false;
+    if (media && source.audioTrack >= 0 && (source.fromMs > 0 || source.skipSamples > 0)) {
+        // The clip's own stretch, and the main line's, which reads the clips at its tempo.
+        const double tempo =
+            TempoOf(p.soundEffects, s.audioEffects) * TempoOf(mainSoundEffects, job.mainAudioEffects);
+        if (tempo != 1) {
+            ownSound = true;
+            heard = source;
+            heard.width = heard.height = 0;
+            heard.fromMs = source.fromMs * tempo;
+            heard.skipSamples = std::llround(static_cast<double>(source.skipSamples) * tempo);
+            source.audioTrack = -1;
+            source.sampleRate = 0;
+            source.allowMissingTracks = true; // the sound's reader answers for the file
+            if (w == 0) {
+                source = heard; // no pictures wanted: the sound's reader alone
+                ownSound = false;
+            }
         }
     }
+    auto openReader = [&](SourceReader::Settings& wanted) {
+        std::unique_ptr<SourceReader> reader;
+        if (!settings.resolve || settings.resolve(wanted, error)) {
+            reader = std::make_unique<SourceReader>();
+            if (!reader->Open(wanted, &stop, error)) {
+                reader.reset();
+            }
+        }
+        if (!reader) {
+            failure = stop.load() ? Status::Failed : Status::SourceError;
+        }
+        return reader;
+    };
+    std::unique_ptr<SourceReader> reader = openReader(source);
     if (!reader) {
-        failure = stop.load() ? Status::Failed : Status::SourceError;
         return false;
+    }
+    if (ownSound) {
+        p.soundReader = openReader(heard);
+        if (!p.soundReader) {
+            return false;
+        }
     }
     p.reader = std::move(reader);
     p.opened = true;
@@ -447,14 +493,35 @@ bool Compositor::State::SoundChain(std::unique_ptr<AudioEffectChain>& chain,
     return true;
 }
 
+int Compositor::State::InputFrames(std::unique_ptr<AudioEffectChain>& chain,
+                                   const std::vector<EffectElement>& elements, int count)
+{
+    if (elements.empty()) {
+        return count;
+    }
+    if (!chain) {
+        chain = std::make_unique<AudioEffectChain>(elements, settings.sampleRate, settings.channels);
+    }
+    return chain->InputFrames(count);
+}
+
+double Compositor::State::TempoOf(std::unique_ptr<AudioEffectChain>& chain,
+                                  const std::vector<EffectElement>& elements)
+{
+    if (elements.empty()) {
+        return 1;
+    }
+    if (!chain) {
+        chain = std::make_unique<AudioEffectChain>(elements, settings.sampleRate, settings.channels);
+    }
+    return chain->Tempo();
+}
+
 void Compositor::State::ReadChainSound(std::unique_ptr<AudioEffectChain>& chain,
                                        const std::vector<EffectElement>& elements, SourceReader& reader,
                                        int count, std::vector<float>& samples)
 {
-    if (!elements.empty() && !chain) {
-        chain = std::make_unique<AudioEffectChain>(elements, settings.sampleRate, settings.channels);
-    }
-    reader.ReadSound(chain ? chain->InputFrames(count) : count, samples);
+    reader.ReadSound(InputFrames(chain, elements, count), samples);
 }
 
 long long Compositor::State::SamplesBefore(long long i) const
@@ -670,7 +737,8 @@ bool Compositor::State::Main(double t, int count, Frame& out, const AVFrame*& sh
         }
         if (withSound && p.reader && count > 0) {
             part.clear();
-            ReadChainSound(p.soundEffects, p.source->audioEffects, *p.reader, count, part);
+            ReadChainSound(p.soundEffects, p.source->audioEffects, p.soundReader ? *p.soundReader : *p.reader,
+                           count, part);
             if (!SoundChain(p.soundEffects, p.source->audioEffects, part, t - p.startMs, error, count)) {
                 return false;
             }
@@ -768,7 +836,10 @@ bool Compositor::State::Overlays(double t, std::u16string& error)
 // Mixed sounds at their own times.
 bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& error)
 {
-    mixed.assign(out.sound.size(), 0.0f);
+    // A stretch among the whole mix's effects plays more (or less) of the mixed sounds in the
+    // block: each hands out as much as it asks for.
+    const int mixCount = InputFrames(mixSoundEffects, job.mixAudioEffects, count);
+    mixed.assign(static_cast<size_t>(mixCount) * settings.channels, 0.0f);
     for (size_t m = 0; count > 0 && m < job.audioOverlays.size(); ++m) {
         const RenderAudioOverlay& a = job.audioOverlays[m];
         Playing& p = mixes[m];
@@ -790,6 +861,17 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
             s.sampleRate = settings.sampleRate;
             s.channels = settings.channels;
             Offset(a.startMs, Sought() ? std::min(index, FirstFrameAt(a.startMs)) : index, t, s);
+            // Opened part way in, a stretched sound (its own stretch, and the whole mix's, which
+            // reads the mixed sounds at its tempo) begins at the stretched place.
+            if (mixEffects.size() < job.audioOverlays.size()) {
+                mixEffects.resize(job.audioOverlays.size());
+            }
+            if (const double tempo =
+                    TempoOf(mixEffects[m], a.effects) * TempoOf(mixSoundEffects, job.mixAudioEffects);
+                tempo != 1) {
+                s.fromMs *= tempo;
+                s.skipSamples = std::llround(static_cast<double>(s.skipSamples) * tempo);
+            }
             if (settings.resolve && !settings.resolve(s, error)) {
                 failure = stop.load() ? Status::Failed : Status::SourceError;
                 return false;
@@ -805,23 +887,24 @@ bool Compositor::State::Mixes(double t, int count, Frame& out, std::u16string& e
         if (mixEffects.size() < job.audioOverlays.size()) {
             mixEffects.resize(job.audioOverlays.size());
         }
-        ReadChainSound(mixEffects[m], a.effects, *p.reader, count, part);
-        if (!SoundChain(mixEffects[m], a.effects, part, t - a.startMs, error, count)) {
+        ReadChainSound(mixEffects[m], a.effects, *p.reader, mixCount, part);
+        if (!SoundChain(mixEffects[m], a.effects, part, t - a.startMs, error, mixCount)) {
             return false;
         }
+        part.resize(static_cast<size_t>(mixCount) * settings.channels);
         double g0 = a.gain * job.audioOverlaysGain * EnvelopeGain(a.envelope, t - a.startMs);
         double g1 = a.gain * job.audioOverlaysGain *
                     EnvelopeGain(a.envelope, t - a.startMs + count * 1000.0 / settings.sampleRate);
         const int channels = settings.channels;
-        for (int n = 0; n < count; ++n) {
-            float g = static_cast<float>(g0 + (g1 - g0) * n / std::max(1, count));
+        for (int n = 0; n < mixCount; ++n) {
+            float g = static_cast<float>(g0 + (g1 - g0) * n / std::max(1, mixCount));
             for (int c = 0; c < channels; ++c) {
                 mixed[static_cast<size_t>(n) * channels + c] +=
                     part[static_cast<size_t>(n) * channels + c] * g;
             }
         }
     }
-    if (!SoundChain(mixSoundEffects, job.mixAudioEffects, mixed, t, error)) {
+    if (!SoundChain(mixSoundEffects, job.mixAudioEffects, mixed, t, error, count)) {
         return false;
     }
     for (size_t n = 0; n < out.sound.size(); ++n) {
@@ -877,7 +960,11 @@ Compositor::Status Compositor::State::Make(Frame& out, std::u16string& error)
     out.index = i;
     out.timeMs = t;
     out.picture = nullptr;
-    out.sound.assign(static_cast<size_t>(count) * st.channels, 0.0f);
+    // A stretch among the main line's effects plays more (or less) of the line's sound in the
+    // block: the line's clips hand out as much as it asks for.
+    const long long lineCount =
+        withSound ? InputFrames(mainSoundEffects, job.mainAudioEffects, static_cast<int>(count)) : 0;
+    out.sound.assign(static_cast<size_t>(lineCount) * st.channels, 0.0f);
 
     // The consumer of the last frame may still hold the canvas by reference.
     if (withPicture && av_frame_make_writable(canvas.get()) < 0) {
@@ -886,10 +973,11 @@ Compositor::Status Compositor::State::Make(Frame& out, std::u16string& error)
     }
     const AVFrame* shown = canvas.get();
     failure = Status::Frame;
-    if (!Main(t, static_cast<int>(count), out, shown, error)) {
+    if (!Main(t, static_cast<int>(lineCount), out, shown, error)) {
         return failure;
     }
-    if (withSound && !SoundChain(mainSoundEffects, job.mainAudioEffects, out.sound, t, error)) {
+    if (withSound &&
+        !SoundChain(mainSoundEffects, job.mainAudioEffects, out.sound, t, error, static_cast<int>(count))) {
         return failure;
     }
     if (withPicture &&

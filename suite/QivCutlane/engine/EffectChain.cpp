@@ -18,6 +18,7 @@ extern "C" {
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <webp/demux.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
@@ -26,8 +27,11 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <sstream>
@@ -299,6 +303,8 @@ struct VideoEffect
     FilterText filter;
     OwnCode own;
     TimedFilterText timed;
+    // An effect with a filter and own code runs its own code for the elements this answers true.
+    std::function<bool(const EffectElement&)> ownWhen;
 };
 
 std::string Repeat(const std::string& filter, int times)
@@ -736,7 +742,7 @@ StoredPictures storedPictures;
 
 // "ImagePaint-DrawImageFromStorage": the picture kept under "objectid" drawn into its box as a
 // picture file is; nothing without one.
-void DrawStoredPicture(const EffectElement& e, const Bgra& src, Bgra& dst)
+void DrawStoredPicture(const EffectElement& e, const Bgra& src, Bgra& dst, const std::string& key)
 {
     StoredPictures lookup;
     {
@@ -744,7 +750,6 @@ void DrawStoredPicture(const EffectElement& e, const Bgra& src, Bgra& dst)
         lookup = storedPictures;
     }
     std::shared_ptr<const FilePicture> picture;
-    const std::string key = e.Text("objectid");
     if (lookup && !key.empty()) {
         auto stored = std::make_shared<FilePicture>();
         if (lookup(key, stored->width, stored->height, stored->bgra)) {
@@ -804,16 +809,18 @@ struct TextLayout
     double ascent = 0, descent = 0;
 };
 
-TextLayout Measure(const std::string& font, int size, const std::string& text)
+// The fonts: one FreeType library, the file fontconfig picks for each pattern, under one lock.
+std::mutex fontMutex;
+FT_Library fontLibrary = nullptr;
+
+// The face fontconfig picks for a pattern (as drawtext takes it), opened; null when there is none.
+// fontMutex must be held.
+FT_Face OpenFace(const std::string& font)
 {
-    static std::mutex mutex;
-    static FT_Library library = nullptr;
     static std::map<std::string, std::string> files; // pattern -> file and face index
-    std::lock_guard lock(mutex);
-    TextLayout layout;
-    if (!library && FT_Init_FreeType(&library) != 0) {
-        library = nullptr;
-        return layout;
+    if (!fontLibrary && FT_Init_FreeType(&fontLibrary) != 0) {
+        fontLibrary = nullptr;
+        return nullptr;
     }
     auto found = files.find(font);
     if (found == files.end()) {
@@ -838,8 +845,19 @@ TextLayout Measure(const std::string& font, int size, const std::string& text)
     const std::string& entry = found->second;
     const size_t colon = entry.find(':');
     FT_Face face = nullptr;
-    if (colon == std::string::npos || FT_New_Face(library, entry.c_str() + colon + 1,
+    if (colon == std::string::npos || FT_New_Face(fontLibrary, entry.c_str() + colon + 1,
                                                   std::atoi(entry.substr(0, colon).c_str()), &face) != 0) {
+        return nullptr;
+    }
+    return face;
+}
+
+TextLayout Measure(const std::string& font, int size, const std::string& text)
+{
+    std::lock_guard lock(fontMutex);
+    TextLayout layout;
+    FT_Face face = OpenFace(font);
+    if (!face) {
         return layout;
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0) {
@@ -891,43 +909,72 @@ TextLayout Measure(const std::string& font, int size, const std::string& text)
 // "font-bold" and "font-italic" say, underlined and struck out as "font-underline" and
 // "font-strikeout" say, in the brush colour when "solid", else the pen's, else black, at opacity
 // (0..1) of that colour's. The filter text: drawtext, then the bars as boxes.
-std::string DrawnText(const EffectElement& e, int w, int h, const std::string& text, double opacity = 1)
+// How a drawn text looks (see DrawnText): its box in pixels, pixel size, colour 0x00BBGGRR with
+// its opacity, the font as a fontconfig pattern and the alignments.
+struct TextLook
 {
-    if (text.empty() || opacity <= 0) {
-        return {};
-    }
+    double l = 0, t = 0, r = 0, b = 0;
+    int size = 1;
+    unsigned color = 0;
+    double alpha = 1;
+    std::string font;
+    int horizontal = 1, vertical = 1;
+};
+
+TextLook LookOf(const EffectElement& e, int w, int h, double opacity)
+{
+    TextLook look;
     const int metric = static_cast<int>(e.Number("metric", 3));
     const double sx = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
     const double sy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
     auto coordinate = [&](const char* boxed, const char* plain, double fallback) {
         return e.Number(boxed, e.Number(plain, fallback));
     };
-    const double l = coordinate("rect-left", "left", 0) * sx, t = coordinate("rect-top", "top", 0) * sy;
-    const double r = coordinate("rect-right", "right", w / sx) * sx;
-    const double b = coordinate("rect-bottom", "bottom", h / sy) * sy;
-    const int size = std::max(1, static_cast<int>(e.Number("font-size", 0.05) * sx));
-    unsigned color = 0;
-    double alpha = 1;
+    look.l = coordinate("rect-left", "left", 0) * sx;
+    look.t = coordinate("rect-top", "top", 0) * sy;
+    look.r = coordinate("rect-right", "right", w / sx) * sx;
+    look.b = coordinate("rect-bottom", "bottom", h / sy) * sy;
+    look.size = std::max(1, static_cast<int>(e.Number("font-size", 0.05) * sx));
     if (e.Number("solid", 0) != 0) {
-        color = Color(e, "brush-color1", 0);
-        alpha = std::clamp(e.Number("brush-alpha1", 255), 0.0, 255.0) / 255;
+        look.color = Color(e, "brush-color1", 0);
+        look.alpha = std::clamp(e.Number("brush-alpha1", 255), 0.0, 255.0) / 255;
     } else if (e.attributes.count("pen-color")) {
-        color = Color(e, "pen-color", 0);
-        alpha = std::clamp(e.Number("pen-alpha", 255), 0.0, 255.0) / 255;
+        look.color = Color(e, "pen-color", 0);
+        look.alpha = std::clamp(e.Number("pen-alpha", 255), 0.0, 255.0) / 255;
     }
-    alpha *= std::clamp(opacity, 0.0, 1.0);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%02X%02X%02X@%.3f", color & 0xFF, (color >> 8) & 0xFF,
-                  (color >> 16) & 0xFF, alpha);
-    std::string font = e.Text("font-name", "DejaVu Sans");
+    look.alpha *= std::clamp(opacity, 0.0, 1.0);
+    look.font = e.Text("font-name", "DejaVu Sans");
     if (e.Number("font-bold", 0) != 0) {
-        font += ":weight=bold";
+        look.font += ":weight=bold";
     }
     if (e.Number("font-italic", 0) != 0) {
-        font += ":slant=italic";
+        look.font += ":slant=italic";
     }
-    const int horizontal = static_cast<int>(e.Number("font-stringalignmenthorizontal", 1));
-    const int vertical = static_cast<int>(e.Number("font-stringalignmentvertical", 1));
+    look.horizontal = static_cast<int>(e.Number("font-stringalignmenthorizontal", 1));
+    look.vertical = static_cast<int>(e.Number("font-stringalignmentvertical", 1));
+    return look;
+}
+
+std::string Hex(unsigned color, double alpha)
+{
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%02X%02X%02X@%.3f", color & 0xFF, (color >> 8) & 0xFF,
+                  (color >> 16) & 0xFF, std::clamp(alpha, 0.0, 1.0));
+    return hex;
+}
+
+std::string DrawnText(const EffectElement& e, int w, int h, const std::string& text, double opacity = 1,
+                      const std::string& extra = {})
+{
+    if (text.empty() || opacity <= 0) {
+        return {};
+    }
+    const TextLook look = LookOf(e, w, h, opacity);
+    const double l = look.l, t = look.t, r = look.r, b = look.b;
+    const int size = look.size;
+    const std::string hex = Hex(look.color, look.alpha);
+    const std::string& font = look.font;
+    const int horizontal = look.horizontal, vertical = look.vertical;
     const std::string x = horizontal == 0   ? Fixed(l)
                           : horizontal == 2 ? Fixed(r) + "-tw"
                                             : Fixed((l + r) / 2) + "-tw/2";
@@ -935,8 +982,8 @@ std::string DrawnText(const EffectElement& e, int w, int h, const std::string& t
                           : vertical == 2 ? Fixed(b) + "-th"
                                           : Fixed((t + b) / 2) + "-th/2";
     std::string graph = "drawtext=font=" + FilterValue(font) + ":text=" + FilterValue(text) +
-                        ":expansion=none:fontsize=" + std::to_string(size) + ":fontcolor=" + hex + ":x=" + x +
-                        ":y=" + y;
+                        ":expansion=none:fontsize=" + std::to_string(size) + ":fontcolor=" + hex + extra +
+                        ":x=" + x + ":y=" + y;
     const bool underline = e.Number("font-underline", 0) != 0, strikeout = e.Number("font-strikeout", 0) != 0;
     if (underline || strikeout) {
         // The bars where drawtext puts the text: its left at x, its base line its glyphs' top
@@ -977,6 +1024,781 @@ OwnCode Painter(Drawn kind)
     return [kind](const EffectElement& e, const Bgra& src, Bgra& dst, double t) {
         PaintShape(e, src, dst, kind, t);
     };
+}
+
+std::vector<double> Numbers(const std::string& text);
+
+// ---- Turned and round texts -------------------------------------------------------------------
+
+// The characters of a UTF-8 text as code points.
+std::vector<uint32_t> CodePoints(const std::string& text)
+{
+    std::vector<uint32_t> codes;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t code = length == 1 ? c : c & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < text.size(); ++k) {
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        i += length;
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+// Draws the characters of text in a font at a pixel size over dst, each rendered by FreeType and
+// placed by place, which gets the characters' advances (kerning with the next one added when
+// kerned) and answers where each one's base line origin goes and how far it is turned. The
+// glyphs' coverage is sampled through the turn, so a turned glyph keeps smooth edges.
+void DrawGlyphs(const std::string& font, int size, const std::string& text, bool kerned,
+                const std::function<std::vector<GlyphPlace>(const std::vector<double>&)>& place,
+                unsigned color, double alpha, Bgra& dst)
+{
+    struct Glyph
+    {
+        int left = 0, top = 0, width = 0, rows = 0;
+        std::vector<uint8_t> coverage;
+    };
+    std::vector<Glyph> glyphs;
+    std::vector<double> advances;
+    {
+        std::lock_guard lock(fontMutex);
+        FT_Face face = OpenFace(font);
+        if (!face) {
+            return;
+        }
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
+            FT_Done_Face(face);
+            return;
+        }
+        FT_UInt previous = 0;
+        for (uint32_t code : CodePoints(text)) {
+            const FT_UInt index = FT_Get_Char_Index(face, code);
+            Glyph g;
+            double advance = 0;
+            if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0 &&
+                face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                const FT_Bitmap& bitmap = face->glyph->bitmap;
+                g.left = face->glyph->bitmap_left;
+                g.top = face->glyph->bitmap_top;
+                g.width = static_cast<int>(bitmap.width);
+                g.rows = static_cast<int>(bitmap.rows);
+                g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+                for (int y = 0; y < g.rows; ++y) {
+                    std::copy_n(bitmap.buffer + y * bitmap.pitch, g.width, g.coverage.data() + y * g.width);
+                }
+                advance = face->glyph->advance.x / 64.0;
+            }
+            if (kerned && FT_HAS_KERNING(face) && previous && index && !advances.empty()) {
+                FT_Vector delta;
+                FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta);
+                advances.back() += static_cast<double>(delta.x >> 6);
+            }
+            previous = index;
+            glyphs.push_back(std::move(g));
+            advances.push_back(advance);
+        }
+        FT_Done_Face(face);
+    }
+    const std::vector<GlyphPlace> places = place(advances);
+    const uint8_t bgr[3] = {static_cast<uint8_t>((color >> 16) & 0xFF),
+                            static_cast<uint8_t>((color >> 8) & 0xFF), static_cast<uint8_t>(color & 0xFF)};
+    for (size_t i = 0; i < glyphs.size() && i < places.size(); ++i) {
+        const Glyph& g = glyphs[i];
+        if (g.coverage.empty()) {
+            continue;
+        }
+        const double a = places[i].degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+        // The glyph's box in the frame: its corners turned about the origin.
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int k = 0; k < 4; ++k) {
+            const double u = g.left + (k & 1 ? g.width : 0), v = -g.top + (k & 2 ? g.rows : 0);
+            const double x = places[i].x + u * c - v * s, y = places[i].y + u * s + v * c;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        auto at = [&](int bx, int by) -> double {
+            return bx < 0 || by < 0 || bx >= g.width || by >= g.rows ? 0.0 : g.coverage[by * g.width + bx];
+        };
+        for (int y = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+             y < std::min(dst.height, static_cast<int>(std::ceil(y1)) + 1); ++y) {
+            for (int x = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+                 x < std::min(dst.width, static_cast<int>(std::ceil(x1)) + 1); ++x) {
+                // The pixel centre in the glyph's own coordinates, then in its bitmap's.
+                const double dx = x + 0.5 - places[i].x, dy = y + 0.5 - places[i].y;
+                const double u = dx * c + dy * s, v = -dx * s + dy * c;
+                const double bx = u - g.left - 0.5, by = v + g.top - 0.5;
+                const int ix = static_cast<int>(std::floor(bx)), iy = static_cast<int>(std::floor(by));
+                const double fx = bx - ix, fy = by - iy;
+                const double cover = (at(ix, iy) * (1 - fx) * (1 - fy) + at(ix + 1, iy) * fx * (1 - fy) +
+                                      at(ix, iy + 1) * (1 - fx) * fy + at(ix + 1, iy + 1) * fx * fy) /
+                                     255;
+                const double w = cover * alpha;
+                if (w <= 0) {
+                    continue;
+                }
+                uint8_t* q = dst.At(x, y);
+                for (int ch = 0; ch < 3; ++ch) {
+                    q[ch] = static_cast<uint8_t>(std::lround(q[ch] + (bgr[ch] - q[ch]) * w));
+                }
+            }
+        }
+    }
+}
+
+// Whether a drawn text is turned ("font-angle" not 0) or laid along its box's ellipse
+// ("ellipse-startangle"): then our own code draws it, as the menus' drawings do.
+bool TurnedOrRound(const EffectElement& e)
+{
+    return e.attributes.count("ellipse-startangle") || std::abs(e.Number("font-angle", 0)) > 1e-9;
+}
+
+// A drawn text turned by "font-angle" degrees (counter-clockwise) about its box's centre, or laid
+// along the ellipse inscribed in its box from "ellipse-startangle" on, in the look of DrawnText;
+// offset (dx, dy) pixels in colour, when given (a shadow's, an edge's).
+void DrawTurnedText(const EffectElement& e, Bgra& dst, const std::string& text, double opacity, double dx = 0,
+                    double dy = 0, const unsigned* colour = nullptr, double colourAlpha = 1)
+{
+    if (text.empty() || opacity <= 0) {
+        return;
+    }
+    const TextLook look = LookOf(e, dst.width, dst.height, opacity);
+    const unsigned color = colour ? *colour : look.color;
+    const double alpha = colour ? colourAlpha * std::clamp(opacity, 0.0, 1.0) : look.alpha;
+    const double cx = (look.l + look.r) / 2 + dx, cy = (look.t + look.b) / 2 + dy;
+    if (e.attributes.count("ellipse-startangle")) {
+        const double start = e.Number("ellipse-startangle", 180);
+        const double rx = std::abs(look.r - look.l) / 2, ry = std::abs(look.b - look.t) / 2;
+        DrawGlyphs(
+            look.font, look.size, text, false,
+            [&](const std::vector<double>& advances) {
+                return PlaceOnEllipse(cx, cy, rx, ry, start, advances);
+            },
+            color, alpha, dst);
+        return;
+    }
+    // Laid out straight as drawtext lays it out in the box, then turned about the box's centre.
+    const TextLayout layout = Measure(look.font, look.size, text);
+    if (!layout.known) {
+        return;
+    }
+    const double tw = layout.width, th = layout.top - layout.bottom;
+    const double left = look.horizontal == 0   ? look.l
+                        : look.horizontal == 2 ? look.r - tw
+                                               : (look.l + look.r) / 2 - tw / 2;
+    const double top = look.vertical == 0   ? look.t
+                       : look.vertical == 2 ? look.b - th
+                                            : (look.t + look.b) / 2 - th / 2;
+    const double baseline = top + layout.top;
+    const double degrees = -e.Number("font-angle", 0);
+    const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    DrawGlyphs(
+        look.font, look.size, text, true,
+        [&](const std::vector<double>& advances) {
+            std::vector<GlyphPlace> places;
+            double x = left + dx - cx;
+            const double y = baseline + dy - cy;
+            for (double advance : advances) {
+                places.push_back({cx + x * c - y * s, cy + x * s + y * c, degrees});
+                x += advance;
+            }
+            return places;
+        },
+        color, alpha, dst);
+}
+
+// The text an animated text shows at t ms from the effect's begin, and its opacity: see
+// "ImagePaint-DrawAnimatedText" below.
+void AnimatedShown(const EffectElement& e, double t, std::string& shown, double& opacity)
+{
+    const std::string text = e.Text("text");
+    const size_t length = Letters(text);
+    const int state = static_cast<int>(e.Number("animation-state", 0));
+    const double fadeIn = std::max(0.0, e.Number("animation-fadein", 0));
+    const double progress = fadeIn > 0 ? std::clamp(t / fadeIn, 0.0, 1.0) : 1.0;
+    shown = text;
+    opacity = 1;
+    if (state == 2 || state == 3) {
+        const size_t letters = static_cast<size_t>(std::floor(length * progress));
+        shown = FirstLetters(text, letters);
+        if (state == 3 && letters < length) {
+            shown += e.Text("token", "_");
+        }
+    } else {
+        opacity = progress;
+    }
+    const double fadeOut = std::max(0.0, e.Number("animation-fadeout", 0));
+    if (e.timing.timed && fadeOut > 0) {
+        opacity *= std::clamp((e.timing.endMs - e.timing.beginMs - t) / fadeOut, 0.0, 1.0);
+    }
+}
+
+void CopyPicture(const Bgra& src, Bgra& dst)
+{
+    for (int y = 0; y < src.height; ++y) {
+        std::copy_n(src.data + y * src.stride, src.width * 4, dst.At(0, y));
+    }
+}
+
+// ---- Text with an edge and a shadow -----------------------------------------------------------
+
+// A length of the metric's width units in pixels.
+double Length(const EffectElement& e, double value, int w)
+{
+    const int metric = static_cast<int>(e.Number("metric", 3));
+    return value * (metric == 1 ? w * 0.01 : metric == 3 ? w : 1);
+}
+
+// "ImagePaint-DrawTextEx": a drawn text with its shadow ("shadow-visible" 1: "shadow-distancex"
+// and "-distancey" away, in "shadow-color" at "shadow-alpha" 0..255) and its edge
+// ("edge-visible" 1: an outline "edge-dist" thick in "edge-color" at "edge-alpha"), both
+// lengths in the metric's width units; drawtext's shadow and border where the text is straight.
+std::string TextExFilter(const EffectElement& e, int w, int h)
+{
+    std::string extra;
+    if (e.Number("shadow-visible", 0) != 0) {
+        extra +=
+            ":shadowx=" + std::to_string(std::lround(Length(e, e.Number("shadow-distancex", 0), w))) +
+            ":shadowy=" + std::to_string(std::lround(Length(e, e.Number("shadow-distancey", 0), w))) +
+            ":shadowcolor=" +
+            Hex(Color(e, "shadow-color", 0), std::clamp(e.Number("shadow-alpha", 255), 0.0, 255.0) / 255);
+    }
+    if (e.Number("edge-visible", 0) != 0) {
+        const long edge = std::lround(Length(e, e.Number("edge-dist", 0), w));
+        if (edge > 0) {
+            extra +=
+                ":borderw=" + std::to_string(edge) + ":bordercolor=" +
+                Hex(Color(e, "edge-color", 0), std::clamp(e.Number("edge-alpha", 255), 0.0, 255.0) / 255);
+        }
+    }
+    return DrawnText(e, w, h, e.Text("text"), 1, extra);
+}
+
+// The same text turned or round: the shadow first, then the edge as the text drawn around its
+// place at the edge's distance, then the text.
+void DrawTurnedTextEx(const EffectElement& e, Bgra& dst, const std::string& text, double opacity)
+{
+    const int w = dst.width;
+    if (e.Number("shadow-visible", 0) != 0) {
+        const unsigned shadow = Color(e, "shadow-color", 0);
+        DrawTurnedText(e, dst, text, opacity, Length(e, e.Number("shadow-distancex", 0), w),
+                       Length(e, e.Number("shadow-distancey", 0), w), &shadow,
+                       std::clamp(e.Number("shadow-alpha", 255), 0.0, 255.0) / 255);
+    }
+    const double edge = e.Number("edge-visible", 0) != 0 ? Length(e, e.Number("edge-dist", 0), w) : 0;
+    if (edge > 0) {
+        const unsigned colour = Color(e, "edge-color", 0);
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * std::numbers::pi / 4;
+            DrawTurnedText(e, dst, text, opacity, edge * std::cos(a), edge * std::sin(a), &colour,
+                           std::clamp(e.Number("edge-alpha", 255), 0.0, 255.0) / 255);
+        }
+    }
+    DrawTurnedText(e, dst, text, opacity);
+}
+
+// ---- Paths, moving objects, auto shapes, animated pictures -------------------------------------
+
+// The span of a drawn animation: the effect's own, else "duration" ms, else fallback.
+double SpanOf(const EffectElement& e, double fallback)
+{
+    return e.timing.timed ? e.timing.endMs - e.timing.beginMs : e.Number("duration", fallback);
+}
+
+double Progress(const EffectElement& e, double t, double fallback)
+{
+    const double span = SpanOf(e, fallback);
+    return span > 0 ? std::clamp(t / span, 0.0, 1.0) : 1.0;
+}
+
+struct Subpath
+{
+    std::vector<double> points; // x, y pairs in pixels
+    bool closed = false;
+};
+
+// A graphic path in pixels: "path" holds commands as letters followed by their numbers, in
+// "metric": M x y (a new piece), L x y (a line), C x1 y1 x2 y2 x y (a cubic curve, laid out as 32
+// straight steps), Z (closes the piece); numbers after a command's own repeat it (after M as L).
+// Without "path", "points" (x y pairs) is one open piece.
+std::vector<Subpath> PathOf(const EffectElement& e, int w, int h)
+{
+    const int metric = static_cast<int>(e.Number("metric", 3));
+    const double sx = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
+    const double sy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
+    std::vector<Subpath> pieces;
+    if (!e.attributes.count("path")) {
+        Subpath one;
+        for (double v : Numbers(e.Text("points"))) {
+            one.points.push_back(one.points.size() % 2 ? v * sy : v * sx);
+        }
+        one.points.resize(one.points.size() / 2 * 2);
+        if (!one.points.empty()) {
+            pieces.push_back(std::move(one));
+        }
+        return pieces;
+    }
+    const std::string text = e.Text("path");
+    size_t i = 0;
+    char command = 0;
+    auto number = [&](double& v) {
+        while (i < text.size() && (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == ',')) {
+            ++i;
+        }
+        if (i >= text.size() || std::isalpha(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+        std::istringstream in(text.substr(i, 64));
+        in.imbue(std::locale::classic());
+        if (!(in >> v)) {
+            i = text.size();
+            return false;
+        }
+        const std::streamoff used =
+            in.eof() ? static_cast<std::streamoff>(text.size() - i) : static_cast<std::streamoff>(in.tellg());
+        i += static_cast<size_t>(std::max<std::streamoff>(1, used));
+        return true;
+    };
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isspace(c) || c == ',') {
+            ++i;
+            continue;
+        }
+        if (std::isalpha(c)) {
+            command = static_cast<char>(std::toupper(c));
+            ++i;
+            if (command == 'Z') {
+                if (!pieces.empty()) {
+                    pieces.back().closed = true;
+                }
+                continue;
+            }
+        }
+        double v[6];
+        const int count = command == 'C' ? 6 : command == 'M' || command == 'L' ? 2 : 0;
+        bool whole = count > 0;
+        for (int k = 0; k < count && whole; ++k) {
+            whole = number(v[k]);
+        }
+        if (!whole) {
+            // Not a command this reader knows, or numbers missing: the rest is passed over.
+            if (count == 0 || i >= text.size() || !std::isalpha(static_cast<unsigned char>(text[i]))) {
+                ++i;
+            }
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            v[k] *= k % 2 ? sy : sx;
+        }
+        if (command == 'M' || pieces.empty() || pieces.back().closed) {
+            pieces.push_back({});
+            if (command != 'M' && pieces.size() > 1) {
+                const Subpath& before = pieces[pieces.size() - 2];
+                pieces.back().points = {before.points[0], before.points[1]};
+            }
+        }
+        std::vector<double>& p = pieces.back().points;
+        if (command == 'C' && p.size() >= 2) {
+            const double x0 = p[p.size() - 2], y0 = p[p.size() - 1];
+            for (int k = 1; k <= 32; ++k) {
+                const double u = k / 32.0, a = (1 - u) * (1 - u) * (1 - u), b = 3 * u * (1 - u) * (1 - u),
+                             cc = 3 * u * u * (1 - u), d = u * u * u;
+                p.push_back(a * x0 + b * v[0] + cc * v[2] + d * v[4]);
+                p.push_back(a * y0 + b * v[1] + cc * v[3] + d * v[5]);
+            }
+        } else {
+            p.push_back(command == 'C' ? v[4] : v[0]);
+            p.push_back(command == 'C' ? v[5] : v[1]);
+        }
+        if (command == 'M') {
+            command = 'L';
+        }
+    }
+    return pieces;
+}
+
+double PathLength(const std::vector<Subpath>& pieces)
+{
+    double total = 0;
+    for (const Subpath& piece : pieces) {
+        const std::vector<double>& p = piece.points;
+        for (size_t i = 2; i + 1 < p.size(); i += 2) {
+            total += std::hypot(p[i] - p[i - 2], p[i + 1] - p[i - 1]);
+        }
+        if (piece.closed && p.size() >= 4) {
+            total += std::hypot(p[0] - p[p.size() - 2], p[1] - p[p.size() - 1]);
+        }
+    }
+    return total;
+}
+
+// The first length pixels of a path: its pieces in order, the last one cut where the length
+// ends; a closed piece not drawn whole is left open.
+std::vector<Subpath> PathPart(std::vector<Subpath> pieces, double length)
+{
+    std::vector<Subpath> part;
+    for (Subpath& piece : pieces) {
+        if (length <= 0) {
+            break;
+        }
+        std::vector<double> p = piece.points;
+        if (piece.closed && p.size() >= 4) {
+            p.push_back(p[0]);
+            p.push_back(p[1]);
+        }
+        Subpath drawn;
+        drawn.points = {p[0], p[1]};
+        for (size_t i = 2; i + 1 < p.size() && length > 0; i += 2) {
+            const double dx = p[i] - p[i - 2], dy = p[i + 1] - p[i - 1], len = std::hypot(dx, dy);
+            const double k = len > length ? length / len : 1.0;
+            drawn.points.push_back(p[i - 2] + dx * k);
+            drawn.points.push_back(p[i - 1] + dy * k);
+            length -= len;
+        }
+        if (length >= 0) {
+            drawn = std::move(piece); // the whole piece, closed as it is
+        }
+        part.push_back(std::move(drawn));
+    }
+    return part;
+}
+
+// The point of a path at a fraction (0..1) of its length.
+void PointAlong(const std::vector<Subpath>& pieces, double fraction, double& x, double& y)
+{
+    x = y = 0;
+    if (pieces.empty() || pieces[0].points.size() < 2) {
+        return;
+    }
+    x = pieces[0].points[0];
+    y = pieces[0].points[1];
+    double left = PathLength(pieces) * std::clamp(fraction, 0.0, 1.0);
+    for (const Subpath& part : PathPart(pieces, left)) {
+        if (part.points.size() >= 2) {
+            x = part.points[part.points.size() - 2];
+            y = part.points[part.points.size() - 1];
+            if (part.closed && PathLength({part}) <= left + 1e-9) {
+                x = part.points[0];
+                y = part.points[1];
+            }
+            left -= PathLength({part});
+        }
+    }
+}
+
+// Draws the pieces of a path with the shapes' pen and brush: a closed piece as a polygon (filled
+// as a polygon is), an open one as a polyline.
+void PaintPath(const EffectElement& e, const Bgra& src, Bgra& dst, const std::vector<Subpath>& pieces)
+{
+    CopyPicture(src, dst);
+    std::vector<uint8_t> before;
+    for (const Subpath& piece : pieces) {
+        if (piece.points.size() < 4) {
+            continue;
+        }
+        EffectElement one = e;
+        one.attributes["metric"] = "0";
+        std::string points;
+        for (double v : piece.points) {
+            points += Fixed(v) + " ";
+        }
+        one.attributes["points"] = points;
+        before.assign(dst.data, dst.data + static_cast<size_t>(dst.stride) * dst.height);
+        const Bgra from{before.data(), dst.stride, dst.width, dst.height};
+        PaintShape(one, from, dst, piece.closed ? Drawn::Polygon : Drawn::Polyline);
+    }
+}
+
+// An animated WebP file's pictures, composed as its frames' blending and disposal say (libwebp's
+// animation decoder: FFmpeg decodes no animated WebP); false when the file is no WebP or damaged.
+struct AnimatedPicture;
+bool LoadAnimatedWebP(const std::string& path, AnimatedPicture& animation);
+
+// An animated picture file (GIF, APNG, WebP) decoded to its pictures, each shown from its start (ms)
+// to the next one's, for totalMs in all; kept while the file stays the same.
+struct AnimatedPicture
+{
+    std::vector<std::shared_ptr<const FilePicture>> pictures;
+    std::vector<double> startMs;
+    double totalMs = 0;
+};
+
+std::shared_ptr<const AnimatedPicture> LoadAnimation(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string,
+                    std::pair<std::filesystem::file_time_type, std::shared_ptr<const AnimatedPicture>>>
+        cache;
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed)) {
+        return {};
+    }
+    const auto stamp = std::filesystem::last_write_time(path, failed);
+    {
+        std::lock_guard lock(mutex);
+        auto found = cache.find(path);
+        if (found != cache.end() && found->second.first == stamp) {
+            return found->second.second;
+        }
+    }
+    auto animation = std::make_shared<AnimatedPicture>();
+    if (LoadAnimatedWebP(path, *animation)) {
+        std::lock_guard lock(mutex);
+        if (cache.size() > 8) {
+            cache.clear();
+        }
+        cache[path] = {stamp, animation};
+        return animation;
+    }
+    AVFormatContext* format = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    // A bound on what one file may hold in memory: 512 MB of pictures.
+    constexpr size_t kMaxBytes = size_t(512) << 20;
+    size_t bytes = 0;
+    if (packet && frame && avformat_open_input(&format, url.c_str(), nullptr, &options) >= 0 &&
+        avformat_find_stream_info(format, nullptr) >= 0) {
+        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* decoder =
+            stream >= 0 ? avcodec_find_decoder(format->streams[stream]->codecpar->codec_id) : nullptr;
+        codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+        if (codec && avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
+            avcodec_open2(codec, decoder, nullptr) >= 0) {
+            const AVRational base = format->streams[stream]->time_base;
+            double lastEnd = 0;
+            auto take = [&]() {
+                while (avcodec_receive_frame(codec, frame) >= 0) {
+                    auto picture = std::make_shared<FilePicture>();
+                    SwsContext* sws = sws_getContext(
+                        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                        frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                    const size_t size = static_cast<size_t>(frame->width) * frame->height * 4;
+                    if (sws && bytes + size <= kMaxBytes) {
+                        picture->width = frame->width;
+                        picture->height = frame->height;
+                        picture->bgra.resize(size);
+                        uint8_t* out[4] = {picture->bgra.data(), nullptr, nullptr, nullptr};
+                        int stride[4] = {frame->width * 4, 0, 0, 0};
+                        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, out, stride);
+                        const AVPixFmtDescriptor* d =
+                            av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+                        if (d && !(d->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL))) {
+                            for (size_t i = 3; i < picture->bgra.size(); i += 4) {
+                                picture->bgra[i] = 255;
+                            }
+                        }
+                        bytes += size;
+                        const int64_t pts = frame->best_effort_timestamp;
+                        double start = pts == AV_NOPTS_VALUE ? lastEnd : pts * av_q2d(base) * 1000;
+                        start = std::max(start, animation->startMs.empty() ? 0.0 : animation->startMs.back());
+                        const double length =
+                            frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(base) * 1000 : 100;
+                        animation->pictures.push_back(std::move(picture));
+                        animation->startMs.push_back(start);
+                        lastEnd = start + length;
+                    }
+                    if (sws) {
+                        sws_freeContext(sws);
+                    }
+                    av_frame_unref(frame);
+                }
+            };
+            while (av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0) {
+                    take();
+                }
+                av_packet_unref(packet);
+            }
+            if (avcodec_send_packet(codec, nullptr) >= 0) {
+                take();
+            }
+            animation->totalMs = lastEnd;
+        }
+    }
+    av_dict_free(&options);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    if (animation->pictures.empty()) {
+        return {};
+    }
+    // Starts counted from the first picture's.
+    const double first = animation->startMs.front();
+    for (double& start : animation->startMs) {
+        start -= first;
+    }
+    animation->totalMs = std::max(animation->totalMs - first, animation->startMs.back() + 1);
+    std::lock_guard lock(mutex);
+    if (cache.size() > 8) {
+        cache.clear();
+    }
+    cache[path] = {stamp, animation};
+    return animation;
+}
+
+bool LoadAnimatedWebP(const std::string& path, AnimatedPicture& animation)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    if (!in.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WEBP", 4) != 0) {
+        return false;
+    }
+    in.seekg(0);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) {
+        return false;
+    }
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const WebPData data = {bytes.data(), bytes.size()};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder) {
+        return false;
+    }
+    WebPAnimInfo info;
+    constexpr size_t kMaxBytes = size_t(512) << 20;
+    size_t held = 0;
+    double previous = 0;
+    if (WebPAnimDecoderGetInfo(decoder, &info) && info.canvas_width > 0 && info.canvas_height > 0) {
+        const size_t size = static_cast<size_t>(info.canvas_width) * info.canvas_height * 4;
+        uint8_t* canvas = nullptr;
+        int end = 0; // the frame's end, in ms
+        while (held + size <= kMaxBytes && WebPAnimDecoderHasMoreFrames(decoder) &&
+               WebPAnimDecoderGetNext(decoder, &canvas, &end)) {
+            auto picture = std::make_shared<FilePicture>();
+            picture->width = static_cast<int>(info.canvas_width);
+            picture->height = static_cast<int>(info.canvas_height);
+            picture->bgra.assign(canvas, canvas + size);
+            held += size;
+            animation.pictures.push_back(std::move(picture));
+            animation.startMs.push_back(previous);
+            previous = std::max(previous, static_cast<double>(end));
+        }
+    }
+    WebPAnimDecoderDelete(decoder);
+    animation.totalMs = std::max(previous, animation.startMs.empty() ? 0.0 : animation.startMs.back() + 1);
+    return !animation.pictures.empty();
+}
+
+// The picture of an animation at ms from its start; over and over when looped, else its last
+// picture stays after its end.
+std::shared_ptr<const FilePicture> PictureAt(const AnimatedPicture& a, double ms, bool loop)
+{
+    if (a.pictures.empty()) {
+        return {};
+    }
+    ms = std::max(0.0, ms);
+    if (loop && a.totalMs > 0) {
+        ms = std::fmod(ms, a.totalMs);
+    }
+    const auto after = std::upper_bound(a.startMs.begin(), a.startMs.end(), ms + 1e-6);
+    const size_t i = after == a.startMs.begin() ? 0 : static_cast<size_t>(after - a.startMs.begin()) - 1;
+    return a.pictures[i];
+}
+
+// The corners of an auto shape in its box (l, t, r, b in pixels): "shape" 0 rectangle, 1
+// ellipse, 2 triangle (its tip at the top's middle), 3 right triangle (its right angle at the
+// bottom left), 4 diamond, 5 pentagon, 6 hexagon, 7 five-pointed star (its inner corners at
+// "radiusratio" of the outer, 0.38), 8 arrow to the right, 9 arrow to the left; turned by "angle"
+// degrees (counter-clockwise) about the box's centre.
+std::vector<double> AutoShape(const EffectElement& e, double l, double t, double r, double b)
+{
+    const int shape = static_cast<int>(e.Number("shape", 0));
+    const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+    std::vector<double> p;
+    auto add = [&](double u, double v) { // u, v: -1..1 across the box
+        p.push_back(cx + u * rx);
+        p.push_back(cy + v * ry);
+    };
+    auto regular = [&](int corners, double inner) {
+        const int n = inner > 0 ? corners * 2 : corners;
+        for (int k = 0; k < n; ++k) {
+            const double a = -std::numbers::pi / 2 + k * 2 * std::numbers::pi / n;
+            const double radius = inner > 0 && k % 2 ? inner : 1.0;
+            add(radius * std::cos(a), radius * std::sin(a));
+        }
+    };
+    switch (shape) {
+    case 1:
+        regular(96, 0);
+        break;
+    case 2:
+        add(0, -1), add(1, 1), add(-1, 1);
+        break;
+    case 3:
+        add(-1, -1), add(1, 1), add(-1, 1);
+        break;
+    case 4:
+        add(0, -1), add(1, 0), add(0, 1), add(-1, 0);
+        break;
+    case 5:
+        regular(5, 0);
+        break;
+    case 6:
+        regular(6, 0);
+        break;
+    case 7:
+        regular(5, std::clamp(e.Number("radiusratio", 0.38), 0.05, 1.0));
+        break;
+    case 8:
+    case 9: {
+        const double s = shape == 8 ? 1 : -1;
+        add(-s, -0.4), add(s * 0.2, -0.4), add(s * 0.2, -1), add(s, 0), add(s * 0.2, 1), add(s * 0.2, 0.4),
+            add(-s, 0.4);
+        break;
+    }
+    default:
+        add(-1, -1), add(1, -1), add(1, 1), add(-1, 1);
+    }
+    const double a = -e.Number("angle", 0) * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    for (size_t i = 0; i + 1 < p.size(); i += 2) {
+        const double x = p[i] - cx, y = p[i + 1] - cy;
+        p[i] = cx + x * c - y * s;
+        p[i + 1] = cy + x * s + y * c;
+    }
+    return p;
+}
+
+// A box of the element in pixels ("left", "top", "right", "bottom" in "metric").
+void BoxOf(const EffectElement& e, int w, int h, double& l, double& t, double& r, double& b)
+{
+    const int metric = static_cast<int>(e.Number("metric", 3));
+    const double sx = metric == 1 ? w * 0.01 : metric == 3 ? w : 1;
+    const double sy = metric == 1 ? h * 0.01 : metric == 3 ? h : 1;
+    l = e.Number("left", 0) * sx;
+    t = e.Number("top", 0) * sy;
+    r = e.Number("right", w / sx) * sx;
+    b = e.Number("bottom", h / sy) * sy;
+}
+
+// An element whose box is the pixel box given.
+EffectElement InPixels(const EffectElement& e, double l, double t, double r, double b)
+{
+    EffectElement one = e;
+    one.attributes["metric"] = "0";
+    one.attributes["left"] = Fixed(l);
+    one.attributes["top"] = Fixed(t);
+    one.attributes["right"] = Fixed(r);
+    one.attributes["bottom"] = Fixed(b);
+    return one;
+}
+
+// A drawn text through our own code (turned or round).
+void TurnedText(const EffectElement& e, const Bgra& src, Bgra& dst, double)
+{
+    CopyPicture(src, dst);
+    DrawTurnedText(e, dst, e.Text("text"), 1);
 }
 
 const std::map<std::string, VideoEffect>& VideoEffects()
@@ -1733,7 +2555,7 @@ const std::map<std::string, VideoEffect>& VideoEffects()
         {"ImagePaint-DrawPie", {{}, Painter(Drawn::Pie)}},
         {"ImagePaint-DrawSimpleSector", {{}, Painter(Drawn::Sector)}},
         {"ImagePaint-DrawSimplePie", {{}, Painter(Drawn::Pie)}},
-        {"ImagePaint-DrawTextSimple", {TextFilter}},
+        {"ImagePaint-DrawTextSimple", {TextFilter, TurnedText, {}, TurnedOrRound}},
         // The text of a drawn text written letter by letter, "speed" letters a second from the
         // effect's begin.
         {"ImageTransform-EffectWritingText",
@@ -1756,42 +2578,43 @@ const std::map<std::string, VideoEffect>& VideoEffects()
               shown.attributes["text"] = text.substr(0, end);
               return TextFilter(shown, w, h);
           }}},
-        {"ImagePaint-DrawTextInRect", {TextFilter}},
+        {"ImagePaint-DrawTextInRect", {TextFilter, TurnedText, {}, TurnedOrRound}},
+        {"ImagePaint-DrawTextEx",
+         {TextExFilter,
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              CopyPicture(src, dst);
+              DrawTurnedTextEx(e, dst, e.Text("text"), 1);
+          },
+          {},
+          TurnedOrRound}},
         {"ImagePaint-DrawImageFromFile",
          {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, false); }}},
         {"ImagePaint-DrawImageFromFileEx",
          {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawPictureFile(e, src, dst, true); }}},
         {"ImagePaint-DrawImageFromStorage",
-         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawStoredPicture(e, src, dst); }}},
+         {{}, [](E e, const Bgra& src, Bgra& dst, double) { DrawStoredPicture(e, src, dst, e.Text("objectid")); }}},
         {"ImagePaint-DrawArrow", {{}, Painter(Drawn::Arrow)}},
         {"ImagePaint-DrawBezierArrow", {{}, Painter(Drawn::BezierArrow)}},
         // The drawn text of the menus' and titles' texts, animated from the effect's begin:
         // "animation-state" 2 writes it letter by letter over "animation-fadein" ms, 3 likewise
         // with "token" ("_") where the next letter comes; any other state fades it in over
         // "animation-fadein" ms. It fades out over the last "animation-fadeout" ms of its span.
-        {"ImagePaint-DrawAnimatedText", {{}, {}, [](E e, int w, int h, double t) {
-             const std::string text = e.Text("text");
-             const size_t length = Letters(text);
-             const int state = static_cast<int>(e.Number("animation-state", 0));
-             const double fadeIn = std::max(0.0, e.Number("animation-fadein", 0));
-             const double progress = fadeIn > 0 ? std::clamp(t / fadeIn, 0.0, 1.0) : 1.0;
-             std::string shown = text;
-             double opacity = 1;
-             if (state == 2 || state == 3) {
-                 const size_t letters = static_cast<size_t>(std::floor(length * progress));
-                 shown = FirstLetters(text, letters);
-                 if (state == 3 && letters < length) {
-                     shown += e.Text("token", "_");
-                 }
-             } else {
-                 opacity = progress;
-             }
-             const double fadeOut = std::max(0.0, e.Number("animation-fadeout", 0));
-             if (e.timing.timed && fadeOut > 0) {
-                 opacity *= std::clamp((e.timing.endMs - e.timing.beginMs - t) / fadeOut, 0.0, 1.0);
-             }
-             return DrawnText(e, w, h, shown, opacity);
-         }}},
+        {"ImagePaint-DrawAnimatedText",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              CopyPicture(src, dst);
+              std::string shown;
+              double opacity = 1;
+              AnimatedShown(e, t, shown, opacity);
+              DrawTurnedText(e, dst, shown, opacity);
+          },
+          [](E e, int w, int h, double t) {
+              std::string shown;
+              double opacity = 1;
+              AnimatedShown(e, t, shown, opacity);
+              return DrawnText(e, w, h, shown, opacity);
+          },
+          TurnedOrRound}},
         // Credits: the lines of "text" rolling up through their box over the effect's span (or
         // "duration" ms, 10 s without it), from below its bottom until the last has left its top;
         // each line centred, a line 1.5 font sizes high.
@@ -1937,6 +2760,78 @@ const std::map<std::string, VideoEffect>& VideoEffects()
                       }
                   }
               }
+          }}},
+        // An object moving along its path over the effect's span (or "duration" ms, 5 s): the
+        // picture file "filepath", else an ellipse of "color" (or the shapes' pen and brush),
+        // "width" x "height" (in "metric", a tenth of the picture without them) centred on the
+        // point of "path" (or "points", see PathOf) reached at that part of its length.
+        {"ImagePaint-DrawMovObject",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              const int metric = static_cast<int>(e.Number("metric", 3));
+              const double sx = metric == 1 ? src.width * 0.01 : metric == 3 ? src.width : 1;
+              const double sy = metric == 1 ? src.height * 0.01 : metric == 3 ? src.height : 1;
+              const double w = e.Number("width", src.width * 0.1 / sx) * sx;
+              const double h = e.Number("height", src.height * 0.1 / sy) * sy;
+              const std::vector<Subpath> path = PathOf(e, src.width, src.height);
+              double x = 0, y = 0;
+              PointAlong(path, Progress(e, t, 5000), x, y);
+              const EffectElement placed = InPixels(e, x - w / 2, y - h / 2, x + w / 2, y + h / 2);
+              if (e.attributes.count("filepath")) {
+                  DrawPicture(placed, src, dst, false, LoadPicture(e.Text("filepath")));
+              } else {
+                  PaintShape(placed, src, dst, Drawn::Ellipse);
+              }
+          }}},
+        // The picture kept under "buffer" (the image-processing component's memory storage, as
+        // "-DrawImageFromStorage" keeps them) drawn into its box as a picture file is.
+        {"ImagePaint-DrawImageFromBuffer",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              DrawStoredPicture(e, src, dst, e.Text("buffer", e.Text("objectid")));
+          }}},
+        // A graphic path (see PathOf) drawn with the shapes' pen, its closed pieces filled with
+        // their brush when "solid".
+        {"ImagePaint-DrawGraphicPath",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              PaintPath(e, src, dst, PathOf(e, src.width, src.height));
+          }}},
+        // The same path drawn progressively: the part of its length reached over
+        // "animation-fadein" ms (the effect's span, or "duration" ms, 3 s, without it).
+        {"ImagePaint-DrawGraphicPathAnimate",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              const std::vector<Subpath> path = PathOf(e, src.width, src.height);
+              const double fadeIn = e.Number("animation-fadein", 0);
+              const double k = fadeIn > 0 ? std::clamp(t / fadeIn, 0.0, 1.0) : Progress(e, t, 3000);
+              PaintPath(e, src, dst, k >= 1 ? path : PathPart(path, PathLength(path) * k));
+          }}},
+        // A shape of the "shape" kinds (see AutoShape) in its box, with the shapes' pen and brush.
+        {"ImagePaint-DrawAutoShape",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double) {
+              double l, t, r, b;
+              BoxOf(e, src.width, src.height, l, t, r, b);
+              EffectElement shape = e;
+              shape.attributes["metric"] = "0";
+              std::string points;
+              for (double v : AutoShape(e, l, t, r, b)) {
+                  points += Fixed(v) + " ";
+              }
+              shape.attributes["points"] = points;
+              PaintShape(shape, src, dst, Drawn::Polygon);
+          }}},
+        // An animated picture file (GIF, APNG) drawn into its box as "-DrawImageFromFile" draws a
+        // picture: the picture it shows at "start" ms plus the time from the effect's begin, over
+        // and over unless "loop" is 0.
+        {"ImagePaint-DrawImageFromFileAnimate",
+         {{},
+          [](E e, const Bgra& src, Bgra& dst, double t) {
+              const auto animation = LoadAnimation(e.Text("filepath"));
+              DrawPicture(e, src, dst, false,
+                          animation ? PictureAt(*animation, e.Number("start", 0) + t, e.Number("loop", 1) != 0)
+                                    : nullptr);
           }}},
     };
     return table;
@@ -2101,6 +2996,24 @@ std::string EffectElement::Text(const char* key, const std::string& fallback) co
     return it == attributes.end() ? fallback : it->second;
 }
 
+std::vector<GlyphPlace> PlaceOnEllipse(double cx, double cy, double rx, double ry, double startDegrees,
+                                       const std::vector<double>& advances)
+{
+    std::vector<GlyphPlace> places;
+    double angle = startDegrees * std::numbers::pi / 180;
+    for (double advance : advances) {
+        GlyphPlace p;
+        p.x = cx + rx * std::cos(angle);
+        p.y = cy + ry * std::sin(angle);
+        // The tangent's direction, turned half round so the letters stand outside the curve.
+        p.degrees = std::atan2(ry * std::cos(angle), -rx * std::sin(angle)) * 180 / std::numbers::pi + 180;
+        places.push_back(p);
+        const double radius = std::hypot(rx * std::sin(angle), ry * std::cos(angle));
+        angle += radius > 0 ? advance / radius : 0;
+    }
+    return places;
+}
+
 void SetStoredPictures(StoredPictures lookup)
 {
     std::lock_guard lock(storedMutex);
@@ -2260,7 +3173,9 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
             continue;
         }
         std::string text;
-        if (step.effect->filter || step.effect->timed) {
+        const bool own = step.effect->own && ((!step.effect->filter && !step.effect->timed) ||
+                                              (step.effect->ownWhen && step.effect->ownWhen(step.element)));
+        if (!own) {
             const double local = step.element.timing.timed ? t - step.element.timing.beginMs : t;
             text = step.effect->timed
                        ? step.effect->timed(step.element, current->width, current->height, local)
@@ -2279,8 +3194,7 @@ bool VideoEffectChain::Apply(AVFrame*& frame, double t, std::u16string& error)
             break;
         }
         FramePtr before = strength < 1 ? Clone(current.get()) : nullptr;
-        ok = step.effect->filter || step.effect->timed ? s.RunFilter(step.graph, text, current, error)
-                                                       : s.RunOwn(step, current, t, error);
+        ok = !own ? s.RunFilter(step.graph, text, current, error) : s.RunOwn(step, current, t, error);
         if (!ok) {
             break;
         }

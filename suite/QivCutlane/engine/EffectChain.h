@@ -61,6 +61,18 @@ using StoredPictures =
     std::function<bool(const std::string& key, int& width, int& height, std::vector<uint8_t>& bgra)>;
 void SetStoredPictures(StoredPictures lookup);
 
+// Where each character of a text laid along an ellipse goes: the ellipse of centre (cx, cy) and
+// radii rx, ry, starting at startDegrees (clockwise from the x axis, y growing downwards), each
+// character's base line origin at its point of the ellipse, turned by degrees (clockwise) so the
+// letters stand outside the curve, the next one an advance further along it. The menus' drawings
+// and the effect chains lay round texts out with it.
+struct GlyphPlace
+{
+    double x = 0, y = 0, degrees = 0;
+};
+std::vector<GlyphPlace> PlaceOnEllipse(double cx, double cy, double rx, double ry, double startDegrees,
+                                       const std::vector<double>& advances);
+
 // Whether the name is one the core renders (picture or sound).
 bool IsVideoEffect(const std::string& name);
 bool IsAudioEffect(const std::string& name);

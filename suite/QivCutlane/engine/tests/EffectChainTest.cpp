@@ -980,6 +980,385 @@ TEST(EffectChain, DrawnPicturesPaintWhatTheirParametersSay)
     Qiv::SetStoredPictures({});
 }
 
+// The paths, moving objects, auto shapes and buffered pictures paint what the shape or picture
+// they amount to paints: a path as its polylines, polygons and curves, an animated path as the
+// part of it reached, an auto shape as its corners' polygon, a moving object as its object in the
+// box its path has reached.
+TEST(EffectChain, DrawnPathsShapesAndObjectsPaintTheShapeTheyAmountTo)
+{
+    const TestSupport::ScratchFolder folder("draw-objects");
+    const std::string picture = (folder.Path() / "object.png").string();
+    Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=24x16", "-frames:v", "1", "-y", picture});
+    Qiv::SetStoredPictures([](const std::string& key, int& w, int& h, std::vector<uint8_t>& bgra) {
+        if (key != "Buffer:1") {
+            return false;
+        }
+        w = 2;
+        h = 1;
+        bgra = {0, 0, 255, 255, 255, 0, 0, 255};
+        return true;
+    });
+    using Attributes = std::map<std::string, std::string>;
+    const Attributes pen = {{"metric", "0"}, {"pen-color", "255"}, {"pen-size", "3"}};
+    const Attributes brush = {{"metric", "0"}, {"solid", "1"}, {"brush-color1", "65280"}};
+    auto with = [](Attributes a, const Attributes& more) {
+        a.insert(more.begin(), more.end());
+        return a;
+    };
+    struct Case
+    {
+        const char* name;
+        Attributes attributes;
+        double t;
+        std::vector<std::pair<const char*, Attributes>> same; // what it paints, in order
+    };
+    const Attributes moving = {{"metric", "0"},  {"points", "10 60 150 60"}, {"width", "20"},
+                               {"height", "10"}, {"duration", "1000"},       {"color", "255"}};
+    const std::vector<Case> cases = {
+        {"ImagePaint-DrawGraphicPath",
+         with(pen, {{"path", "M 10 60 L 150 60"}}),
+         0,
+         {{"ImagePaint-DrawPolyline", with(pen, {{"points", "10 60 150 60"}})}}},
+        {"ImagePaint-DrawGraphicPath",
+         with(brush, {{"path", "M20,20 L140,30 80,100 Z"}}),
+         0,
+         {{"ImagePaint-DrawPolygon", with(brush, {{"points", "20 20 140 30 80 100"}})}}},
+        {"ImagePaint-DrawGraphicPath",
+         with(pen, {{"path", "M 10 100 C 50 20 110 20 150 100"}}),
+         0,
+         {{"ImagePaint-DrawBezierCurve", with(pen, {{"points", "10 100 50 20 110 20 150 100"}})}}},
+        {"ImagePaint-DrawGraphicPath",
+         with(pen, {{"path", "M 10 30 L 150 30 M 10 90 L 150 90"}}),
+         0,
+         {{"ImagePaint-DrawPolyline", with(pen, {{"points", "10 30 150 30"}})},
+          {"ImagePaint-DrawPolyline", with(pen, {{"points", "10 90 150 90"}})}}},
+        // Drawn progressively: half of its length at half its time, all of it at the end.
+        {"ImagePaint-DrawGraphicPathAnimate",
+         with(pen, {{"path", "M 10 60 L 150 60 L 150 110"}, {"animation-fadein", "1000"}}),
+         500,
+         {{"ImagePaint-DrawPolyline", with(pen, {{"points", "10 60 105 60"}})}}},
+        {"ImagePaint-DrawGraphicPathAnimate",
+         with(pen, {{"path", "M 10 60 L 150 60 L 150 110"}, {"animation-fadein", "1000"}}),
+         1000,
+         {{"ImagePaint-DrawPolyline", with(pen, {{"points", "10 60 150 60 150 110"}})}}},
+        {"ImagePaint-DrawAutoShape",
+         with(brush, {{"left", "40"}, {"top", "20"}, {"right", "120"}, {"bottom", "100"}}),
+         0,
+         {{"ImagePaint-DrawPolygon", with(brush, {{"points", "40 20 120 20 120 100 40 100"}})}}},
+        {"ImagePaint-DrawAutoShape",
+         with(brush, {{"shape", "4"}, {"left", "40"}, {"top", "20"}, {"right", "120"}, {"bottom", "100"}}),
+         0,
+         {{"ImagePaint-DrawPolygon", with(brush, {{"points", "80 20 120 60 80 100 40 60"}})}}},
+        // A triangle turned a quarter round counter-clockwise points left.
+        {"ImagePaint-DrawAutoShape",
+         with(brush, {{"shape", "2"},
+                      {"angle", "90"},
+                      {"left", "40"},
+                      {"top", "20"},
+                      {"right", "120"},
+                      {"bottom", "100"}}),
+         0,
+         {{"ImagePaint-DrawPolygon", with(brush, {{"points", "40 60 120 20 120 100"}})}}},
+        {"ImagePaint-DrawMovObject",
+         moving,
+         0,
+         {{"ImagePaint-DrawEllipse",
+           {{"metric", "0"},
+            {"left", "0"},
+            {"top", "55"},
+            {"right", "20"},
+            {"bottom", "65"},
+            {"color", "255"}}}}},
+        {"ImagePaint-DrawMovObject",
+         moving,
+         500,
+         {{"ImagePaint-DrawEllipse",
+           {{"metric", "0"},
+            {"left", "70"},
+            {"top", "55"},
+            {"right", "90"},
+            {"bottom", "65"},
+            {"color", "255"}}}}},
+        {"ImagePaint-DrawMovObject",
+         with(moving, {{"filepath", picture}}),
+         750,
+         {{"ImagePaint-DrawImageFromFile",
+           {{"metric", "0"},
+            {"left", "105"},
+            {"top", "55"},
+            {"right", "125"},
+            {"bottom", "65"},
+            {"filepath", picture}}}}},
+        {"ImagePaint-DrawImageFromBuffer",
+         {{"metric", "0"},
+          {"left", "40"},
+          {"top", "30"},
+          {"right", "120"},
+          {"bottom", "90"},
+          {"buffer", "Buffer:1"}},
+         0,
+         {{"ImagePaint-DrawImageFromStorage",
+           {{"metric", "0"},
+            {"left", "40"},
+            {"top", "30"},
+            {"right", "120"},
+            {"bottom", "90"},
+            {"objectid", "Buffer:1"}}}}},
+    };
+    const std::string grey = Flat(128);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " #" + std::to_string(&c - cases.data()));
+        const std::string out = Render({Element(c.name, c.attributes)}, grey, AV_PIX_FMT_BGRA, c.t);
+        std::vector<Qiv::EffectElement> model;
+        for (const auto& [name, attributes] : c.same) {
+            model.push_back(Element(name, attributes));
+        }
+        const std::string expected = Render(model, grey, AV_PIX_FMT_BGRA);
+        ASSERT_NE(expected, grey);
+        int wrong = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            wrong +=
+                std::abs(static_cast<unsigned char>(out[i]) - static_cast<unsigned char>(expected[i])) > 1;
+        }
+        EXPECT_EQ(0, wrong);
+    }
+    Qiv::SetStoredPictures({});
+    // Damaged paths draw what they hold whole and nothing of the rest.
+    for (const char* path :
+         {"Q 1 2 3", "M", "Z Z L", "C 1 2", "M 1e400 5 L 3 3", "M 10 10 L nan 5", "M 10 x"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(grey, Render({Element("ImagePaint-DrawGraphicPath", with(pen, {{"path", path}}))}, grey,
+                               AV_PIX_FMT_BGRA));
+    }
+    EXPECT_EQ(
+        Render({Element("ImagePaint-DrawPolyline", with(pen, {{"points", "10 60 150 60"}}))}, grey,
+               AV_PIX_FMT_BGRA),
+        Render({Element("ImagePaint-DrawGraphicPath", with(pen, {{"path", "M 10 60 L 150 60 L x 7 Q"}}))},
+               grey, AV_PIX_FMT_BGRA));
+}
+
+// An animated picture file (GIF, APNG, WebP) shows the picture of its time: red, green and blue for 200 ms
+// each, over and over, or its last one after its end when it does not loop.
+TEST(EffectChain, AnimatedPictureFileShowsThePictureOfItsTime)
+{
+    const TestSupport::ScratchFolder folder("draw-animation");
+    const std::string gif = (folder.Path() / "colours.gif").string();
+    const std::string apng = (folder.Path() / "colours.apng").string();
+    const std::string webp = (folder.Path() / "colours.webp").string();
+    const std::vector<std::string> colours = {"-f",
+                                              "lavfi",
+                                              "-i",
+                                              "color=c=red:s=16x16:r=10:d=0.2",
+                                              "-f",
+                                              "lavfi",
+                                              "-i",
+                                              "color=c=lime:s=16x16:r=10:d=0.2",
+                                              "-f",
+                                              "lavfi",
+                                              "-i",
+                                              "color=c=blue:s=16x16:r=10:d=0.2",
+                                              "-filter_complex",
+                                              "[0][1][2]concat=n=3"};
+    auto make = [&](std::vector<std::string> tail) {
+        std::vector<std::string> args = colours;
+        args.insert(args.end(), tail.begin(), tail.end());
+        Ffmpeg(args);
+    };
+    make({"-y", gif});
+    make({"-f", "apng", "-plays", "0", "-y", apng});
+    make({"-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0", "-y", webp});
+    const std::string grey = Flat(128);
+    auto colourAt = [&](const std::string& file, double t, std::map<std::string, std::string> more) {
+        std::map<std::string, std::string> a = {{"metric", "0"},  {"left", "40"},   {"top", "30"},
+                                                {"right", "120"}, {"bottom", "90"}, {"filepath", file}};
+        a.insert(more.begin(), more.end());
+        const std::string out =
+            Render({Element("ImagePaint-DrawImageFromFileAnimate", a)}, grey, AV_PIX_FMT_BGRA, t);
+        const unsigned char* p = Pixel(out, 80, 60);
+        EXPECT_TRUE(std::memcmp(Pixel(out, 20, 60), Pixel(grey, 20, 60), 4) == 0) << "drawn outside its box";
+        return p[2] > 200 && p[1] < 60 && p[0] < 60   ? 'r'
+               : p[1] > 200 && p[2] < 60 && p[0] < 60 ? 'g'
+               : p[0] > 200 && p[1] < 60 && p[2] < 60 ? 'b'
+                                                      : '?';
+    };
+    for (const std::string& file : {gif, apng, webp}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ('r', colourAt(file, 100, {}));
+        EXPECT_EQ('g', colourAt(file, 300, {}));
+        EXPECT_EQ('b', colourAt(file, 500, {}));
+        EXPECT_EQ('r', colourAt(file, 700, {}));
+        EXPECT_EQ('b', colourAt(file, 700, {{"loop", "0"}}));
+        EXPECT_EQ('g', colourAt(file, 100, {{"start", "200"}}));
+    }
+}
+
+// Red ink of a drawn text on grey.
+std::vector<bool> Ink(const std::string& raw)
+{
+    std::vector<bool> ink(static_cast<size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const unsigned char* p = Pixel(raw, x, y);
+            ink[static_cast<size_t>(y) * kW + x] = p[2] - p[1] > 64;
+        }
+    }
+    return ink;
+}
+
+// The share of a's ink that lies within a pixel of b's.
+double Covered(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    int all = 0, near = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (!a[static_cast<size_t>(y) * kW + x]) {
+                continue;
+            }
+            ++all;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < kW && v < kH && b[static_cast<size_t>(v) * kW + u];
+                }
+            }
+            near += found;
+        }
+    }
+    return all ? static_cast<double>(near) / all : 0;
+}
+
+// A drawn text turned by "font-angle" is the straight text turned about its box's centre
+// (counter-clockwise); one laid along an ellipse runs along it from "ellipse-startangle", its
+// letters in the band of a font size inside the ellipse.
+TEST(EffectChain, DrawnTextsTurnAndFollowTheirEllipse)
+{
+    const std::string grey = Flat(128);
+    const std::map<std::string, std::string> look = {
+        {"metric", "0"},       {"rect-left", "30"}, {"rect-top", "30"},   {"rect-right", "130"},
+        {"rect-bottom", "90"}, {"font-size", "20"}, {"pen-color", "255"}, {"text", "HELLO"}};
+    const std::vector<bool> straight =
+        Ink(Render({Element("ImagePaint-DrawTextSimple", look)}, grey, AV_PIX_FMT_BGRA));
+    struct Turn
+    {
+        const char* angle;
+        std::function<void(int x, int y, int& u, int& v)> map; // where a straight pixel goes
+    };
+    const Turn turns[] = {
+        {"90", [](int x, int y, int& u, int& v) { u = y + 20, v = 139 - x; }},
+        {"180", [](int x, int y, int& u, int& v) { u = kW - 1 - x, v = kH - 1 - y; }},
+    };
+    for (const char* name : {"ImagePaint-DrawAnimatedText", "ImagePaint-DrawTextSimple"}) {
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(std::string(name) + " " + turn.angle);
+            auto a = look;
+            a["font-angle"] = turn.angle;
+            const std::vector<bool> turned = Ink(Render({Element(name, a)}, grey, AV_PIX_FMT_BGRA));
+            std::vector<bool> model(turned.size());
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    int u = 0, v = 0;
+                    turn.map(x, y, u, v);
+                    if (straight[static_cast<size_t>(y) * kW + x] && u >= 0 && v >= 0 && u < kW && v < kH) {
+                        model[static_cast<size_t>(v) * kW + u] = true;
+                    }
+                }
+            }
+            EXPECT_GT(std::count(turned.begin(), turned.end(), true), 100);
+            EXPECT_GT(Covered(turned, model), 0.95);
+            EXPECT_GT(Covered(model, turned), 0.95);
+        }
+    }
+
+    // Along the circle of radius 60 about (80, 60): the ink in the band of one font size inside
+    // it, gathered where the start angle (clockwise from the x axis) puts it.
+    struct Round
+    {
+        const char* start;
+        double x, y; // the ink's centre, within 10 pixels
+    };
+    for (const Round& round : {Round{"270", 80, 8}, Round{"180", 28, 60}, Round{"0", 132, 60}}) {
+        SCOPED_TRACE(round.start);
+        const std::vector<bool> ink =
+            Ink(Render({Element("ImagePaint-DrawAnimatedText", {{"metric", "0"},
+                                                                {"rect-left", "20"},
+                                                                {"rect-top", "0"},
+                                                                {"rect-right", "140"},
+                                                                {"rect-bottom", "120"},
+                                                                {"font-size", "20"},
+                                                                {"pen-color", "255"},
+                                                                {"animation-state", "1"},
+                                                                {"ellipse-startangle", round.start},
+                                                                {"text", "II"}})},
+                       grey, AV_PIX_FMT_BGRA));
+        double sx = 0, sy = 0;
+        int n = 0, outside = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                if (ink[static_cast<size_t>(y) * kW + x]) {
+                    const double r = std::hypot(x + 0.5 - 80, y + 0.5 - 60);
+                    outside += r < 60 - 20 - 2 || r > 60 + 2;
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                    ++n;
+                }
+            }
+        }
+        ASSERT_GT(n, 20);
+        EXPECT_EQ(0, outside);
+        EXPECT_NEAR(sx / n, round.x, 10);
+        EXPECT_NEAR(sy / n, round.y, 10);
+    }
+}
+
+// A text with its shadow and edge is what drawtext's shadow and border make of it; a turned one
+// keeps its shadow.
+TEST(EffectChain, TextWithShadowAndEdgeMatchesDrawtext)
+{
+    const TestSupport::ScratchFolder folder("draw-text-ex");
+    const std::string file = (folder.Path() / "text.txt").string();
+    std::ofstream(file, std::ios::binary) << "Shadow";
+    const std::string raw = Pattern("yuv420p");
+    const std::map<std::string, std::string> look = {{"metric", "0"},         {"font-size", "24"},
+                                                     {"pen-color", "255"},    {"text", "Shadow"},
+                                                     {"shadow-visible", "1"}, {"shadow-color", "16711680"}};
+    std::string previous;
+    for (int distance : {2, 5}) {
+        SCOPED_TRACE(distance);
+        auto a = look;
+        a["shadow-distancex"] = a["shadow-distancey"] = std::to_string(distance);
+        a["edge-visible"] = "1";
+        a["edge-dist"] = "1";
+        a["edge-color"] = "65280";
+        const std::string out = Render({Element("ImagePaint-DrawTextEx", a)}, raw, AV_PIX_FMT_YUV420P);
+        const std::string d = std::to_string(distance);
+        const std::string reference = Reference(
+            raw, "yuv420p",
+            "drawtext=textfile=" + file + ":font=DejaVu Sans:expansion=none:fontsize=24:fontcolor=0xFF0000" +
+                ":shadowx=" + d + ":shadowy=" + d + ":shadowcolor=0x0000FF:borderw=1:bordercolor=0x00FF00" +
+                ":x=80-tw/2:y=60-th/2");
+        EXPECT_GT(Psnr(out, reference), 40);
+        EXPECT_NE(out, previous);
+        previous = out;
+    }
+    // Turned: blue shadow ink shows beside the red text.
+    auto turned = look;
+    turned["font-angle"] = "30";
+    turned["shadow-distancex"] = turned["shadow-distancey"] = "3";
+    const std::string grey = Flat(128);
+    const std::string out = Render({Element("ImagePaint-DrawTextEx", turned)}, grey, AV_PIX_FMT_BGRA);
+    int blue = 0, red = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const unsigned char* p = Pixel(out, x, y);
+            blue += p[0] > 200 && p[2] < 60;
+            red += p[2] > 200 && p[0] < 60;
+        }
+    }
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(red, 50);
+}
+
 // A mask group keeps its effects inside (or outside) its shape and the picture before it elsewhere.
 TEST(EffectChain, MaskGroupsLimitTheirEffectsToTheShape)
 {
