@@ -1577,6 +1577,10 @@ std::unique_ptr<ProjectInfo::ThumbnailReading> ProjectInfo::StartThumbnails(cons
                 }
                 if (frames) {
                     element.GetTextUtf8(entry.utf8);
+                    // The document is kept for the project's summary, never for its pictures:
+                    // the text goes from it as soon as it is taken, so a large project does not
+                    // hold every picture's text twice while the threads decode.
+                    XMLNodeWrapper(element).SetText(u"");
                 }
                 reading->entries.push_back(std::move(entry));
                 // Elements without text (clips saved without a picture) need no decoding.

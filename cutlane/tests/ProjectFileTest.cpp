@@ -685,6 +685,12 @@ TEST_F(ManyPicturesTest, SaveWritesTheKnownFileAndOpenGivesTheBitmapPathsFrames)
         }
     }
     EXPECT_EQ(pictured, 34 + 2 * 10);
+    // The project's document, kept for its summary, holds none of the pictures' texts: a large
+    // project keeps each picture once in the store, not again in the document.
+    std::string kept;
+    ASSERT_TRUE(reopened.GetProjectNode().GetNode(u"Thumbnails").IsValid());
+    reopened.GetProjectNode().GetNode(u"Thumbnails").GetTextUtf8(kept);
+    EXPECT_EQ(kept.find_first_not_of(" \r\n\t"), std::string::npos) << kept.size();
 }
 
 // A save gives the same file whichever way it is written: opened from files that differ only in
