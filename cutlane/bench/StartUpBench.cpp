@@ -1,7 +1,9 @@
-// The main window made, shown and painted, as the program starts it (its data modules already
-// made), against a window with the same main menu, a tool bar of buttons, a report list and a
-// status bar made, shown and painted, in the same run (pairs interleaved). Counters: cutlane_ms,
-// plain_ms (medians) and ratio (ours / the plain window's; aim: at most 3).
+// From the start of a process to its first painted window: the main window with the program's
+// globals, against a window with the same main menu, a tool bar of buttons, a report list and a
+// status bar, each in a process of its own started from this executable (so both load the same
+// libraries), in the same run (pairs interleaved). Counters: cutlane_ms, plain_ms (medians of
+// the pairs) and ratio (ours / the plain window's; aim: at most 3). BM_WindowShown measures the
+// windows alone, made again in one process: cutlane_window_ms, plain_window_ms and window_ratio.
 
 #include "cutlane/ProjectCommands.h"
 #include "cutlane/TMainForm.h"
@@ -16,9 +18,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/testing/ToolRun.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,9 +45,8 @@ double Median(std::vector<double> values)
 
 // The plain window: the main window's menu (5 menus of 4 to 12 commands), a tool bar of 12
 // buttons, a report list of 3 columns and a status bar of 2 panels.
-double PlainWindowShown()
+std::unique_ptr<TForm> PlainWindow()
 {
-    const auto start = Clock::now();
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 1000, 700);
     auto* menu = Make<TMainMenu>(form.get(), u"MainMenu").Get();
@@ -73,6 +79,13 @@ double PlainWindowShown()
     form->Show();
     Application->ProcessMessages();
     form->Repaint();
+    return form;
+}
+
+double PlainWindowShown()
+{
+    const auto start = Clock::now();
+    const std::unique_ptr<TForm> form = PlainWindow();
     return Seconds(start);
 }
 
@@ -90,7 +103,75 @@ double CutlaneWindowShown()
     return seconds;
 }
 
+long long MonotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The child: makes its window, and prints the moment it was painted.
+void BM_StartChild(benchmark::State& state)
+{
+    const std::string kind = std::getenv("ORBELLE_START_CHILD");
+    for (auto _ : state) {
+        if (kind == "cutlane") {
+            static MainFormTesting::ProgramGlobals globals;
+            auto* form = new TMainForm(nullptr);
+            form->SetProjectCommands(new ProjectCommands(form, *form, nullptr));
+            form->Show();
+            Application->ProcessMessages();
+            form->Repaint();
+        } else {
+            PlainWindow().release();
+        }
+        std::printf("painted_at_ns=%lld\n", MonotonicNanoseconds());
+        std::fflush(stdout);
+        // The end of the process is not part of its start.
+        std::_Exit(0);
+    }
+}
+
+const bool childRegistered = [] {
+    if (std::getenv("ORBELLE_START_CHILD")) {
+        benchmark::RegisterBenchmark("BM_StartChild", BM_StartChild)->Iterations(1);
+    }
+    return true;
+}();
+
+// Starts this executable as the child of that kind: seconds from the start to its first paint, or
+// -1 when it failed.
+double ChildStartSeconds(const std::string& kind)
+{
+    TestSupport::ToolOptions options;
+    options.environment = {"ORBELLE_START_CHILD=" + kind};
+    const long long start = MonotonicNanoseconds();
+    const TestSupport::ToolResult result =
+        TestSupport::RunTool({"/proc/self/exe", "--benchmark_filter=BM_StartChild"}, options);
+    const size_t at = result.out.find("painted_at_ns=");
+    if (!result.Succeeded() || at == std::string::npos) {
+        return -1;
+    }
+    return static_cast<double>(std::stoll(result.out.substr(at + 14)) - start) / 1e9;
+}
+
 void BM_StartToFirstPaint(benchmark::State& state)
+{
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        ours.push_back(ChildStartSeconds("cutlane"));
+        plain.push_back(ChildStartSeconds("plain"));
+        if (ours.back() < 0 || plain.back() < 0) {
+            state.SkipWithError("a child process failed");
+            return;
+        }
+    }
+    const double cutlane = Median(ours);
+    const double reference = Median(plain);
+    state.counters["cutlane_ms"] = cutlane * 1000;
+    state.counters["plain_ms"] = reference * 1000;
+    state.counters["ratio"] = cutlane / reference;
+}
+
+void BM_WindowShown(benchmark::State& state)
 {
     static MainFormTesting::ProgramGlobals globals;
     // The first window of the process loads what every later one shares (fonts, styles).
@@ -103,11 +184,12 @@ void BM_StartToFirstPaint(benchmark::State& state)
     }
     const double cutlane = Median(ours);
     const double reference = Median(plain);
-    state.counters["cutlane_ms"] = cutlane * 1000;
-    state.counters["plain_ms"] = reference * 1000;
-    state.counters["ratio"] = cutlane / reference;
+    state.counters["cutlane_window_ms"] = cutlane * 1000;
+    state.counters["plain_window_ms"] = reference * 1000;
+    state.counters["window_ratio"] = cutlane / reference;
 }
 
 } // namespace
 
 BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond)->Iterations(3);
