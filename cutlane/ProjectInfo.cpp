@@ -65,6 +65,8 @@ constexpr int kPictureHeight = 128;
 // zlib's fastest level: a project holds a picture of every clip, and saving them at the default
 // level takes most of a save's time for a few per cent of the file's size.
 constexpr int kPictureCompression = 1;
+// How many pictures the threads decode ahead of the frames made of them on opening.
+constexpr size_t kDecodeLead = 1024;
 // Pictures are coded and decoded on at most this many threads, each given at least this many.
 constexpr size_t kMostWorkers = 8;
 constexpr size_t kItemsPerWorker = 16;
@@ -141,6 +143,15 @@ public:
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
+    // The threads start an item at most lead items past the one last waited for (WaitFor), so
+    // that their results do not pile up while the owner is busy elsewhere; Finish lifts the
+    // limit. Without it the threads take every item as it comes.
+    void SetLead(size_t lead)
+    {
+        std::lock_guard guard(mutex_);
+        lead_ = lead;
+    }
+
     // The item stays where it is, untouched by the caller, until WaitFor(its number) or Finish
     // has returned. Gives the item's number.
     size_t Add(Item& item)
@@ -181,6 +192,10 @@ public:
     void WaitFor(size_t index)
     {
         std::unique_lock lock(mutex_);
+        if (index > waited_) {
+            waited_ = index;
+            ready_.notify_all();
+        }
         while (index < done_.size() && !done_[index]) {
             if (next_ < items_.size()) {
                 RunOne(lock);
@@ -191,6 +206,10 @@ public:
     }
     void Finish()
     {
+        {
+            std::lock_guard guard(mutex_);
+            lead_ = std::numeric_limits<size_t>::max();
+        }
         Close();
         Run();
         for (std::thread& thread : threads_) {
@@ -217,13 +236,15 @@ private:
     {
         std::unique_lock lock(mutex_);
         while (true) {
-            ready_.wait(lock, [this] { return next_ < items_.size() || finished_; });
+            ready_.wait(lock, [this] { return Startable() || (finished_ && next_ == items_.size()); });
             if (next_ == items_.size()) {
                 return;
             }
             RunOne(lock);
         }
     }
+    // Whether a thread may start the next item (the lock held).
+    bool Startable() const { return next_ < items_.size() && (next_ < waited_ || next_ - waited_ < lead_); }
     // Works on the next item, with the lock released meanwhile.
     void RunOne(std::unique_lock<std::mutex>& lock)
     {
@@ -249,6 +270,9 @@ private:
     std::vector<Item*> items_;
     std::vector<bool> done_;
     size_t next_ = 0;
+    // The item last waited for, and how far past it the threads may start items.
+    size_t waited_ = 0;
+    size_t lead_ = std::numeric_limits<size_t>::max();
     bool finished_ = false;
     // Touched only by the thread that adds and finishes.
     std::vector<std::thread> threads_;
@@ -1556,6 +1580,10 @@ std::unique_ptr<ProjectInfo::ThumbnailReading> ProjectInfo::StartThumbnails(cons
         }
     }
     auto reading = std::make_unique<ThumbnailReading>(total);
+    // The decoded pixels wait for their frames, which are made after the timeline has read its
+    // part: the threads keep only a few pictures ahead, so a large project does not hold every
+    // picture's pixels besides its frame.
+    reading->queue.SetLead(kDecodeLead);
     // The pictures are independent: their Base64 and PNG decoding is spread over a few threads
     // while the texts are still being taken from the DOM here.
     for (const XMLNodeWrapper& group : groups) {
@@ -1577,6 +1605,10 @@ std::unique_ptr<ProjectInfo::ThumbnailReading> ProjectInfo::StartThumbnails(cons
                 }
                 if (frames) {
                     element.GetTextUtf8(entry.utf8);
+                    // The document is kept for the project's summary, never for its pictures:
+                    // the text goes from it as soon as it is taken, so a large project does not
+                    // hold every picture's text twice while the threads decode.
+                    XMLNodeWrapper(element).SetText(u"");
                 }
                 reading->entries.push_back(std::move(entry));
                 // Elements without text (clips saved without a picture) need no decoding.

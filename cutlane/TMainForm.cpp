@@ -531,8 +531,10 @@ void TMainForm::UpdateZoomSlider()
     int value = 0;
     if (ZoomValueForView(ruler->MaxPos() - ruler->MinPos(), ruler->EndView() - ruler->StartView(),
                          sliderZoom->Min(), sliderZoom->Max(), value)) {
+        // Painted with the next turn of the event loop: a project of many clips changes the
+        // value at every clip it adds.
         sliderZoom->SetPosition(value);
-        sliderZoom->Repaint();
+        sliderZoom->Invalidate();
     }
     FZoomSyncBusy = false;
 }

@@ -211,7 +211,13 @@ void TMainForm::OnProjectProgress(double percent)
         HideParsingProgress();
         return;
     }
-    pbParsing->SetPosition(static_cast<int>(percent));
+    // A large project reports each of its clips: the gauge and the pending messages are
+    // attended to when the shown percentage changes, not at every clip.
+    const int position = static_cast<int>(percent);
+    if (pbParsing->Visible() && pbParsing->Position() == position) {
+        return;
+    }
+    pbParsing->SetPosition(position);
     pbParsing->SetVisible(true);
     Application->ProcessMessages();
 }

@@ -10,6 +10,7 @@
 
 #include "editor/TFrameEditor.h"
 #include "editor/TimeLineFrames.h"
+#include "editor/UndoManager.h"
 #include "foundation/Base64.h"
 #include "foundation/ImageHelpers.h"
 #include "foundation/MediaFrameHelpers.h"
@@ -685,6 +686,55 @@ TEST_F(ManyPicturesTest, SaveWritesTheKnownFileAndOpenGivesTheBitmapPathsFrames)
         }
     }
     EXPECT_EQ(pictured, 34 + 2 * 10);
+    // The project's document, kept for its summary, holds none of the pictures' texts: a large
+    // project keeps each picture once in the store, not again in the document.
+    std::string kept;
+    ASSERT_TRUE(reopened.GetProjectNode().GetNode(u"Thumbnails").IsValid());
+    reopened.GetProjectNode().GetNode(u"Thumbnails").GetTextUtf8(kept);
+    EXPECT_EQ(kept.find_first_not_of(" \r\n\t"), std::string::npos) << kept.size();
+}
+
+// A project of more pictured clips than the threads decode ahead of the frames made of them on
+// opening: every clip gets its own picture back, the threads waiting for the frames and going on.
+TEST_F(ManyPicturesTest, MorePicturesThanDecodedAheadAllComeBack)
+{
+    constexpr int kClips = 3000;
+    TimeLineFrames* frames = editor->GetTimeLineFrames();
+    SourceLine* line = Doc()->GetSourceLine();
+    // The clips are no undo steps: the history would copy the growing timeline at each.
+    Undo::auto_ignore ignore(editor->GetUndoManager());
+    for (int i = 0; i < kClips; ++i) {
+        BaseSourceLineObject* clip =
+            Append(line, new SourceLineObject(ColorSource::Create(0x010203 * (i % 50)), true), 100);
+        if (i % 7 != 3) {
+            ASSERT_TRUE(frames->SetSource(clip, Noise(2 + i % 5, 3, 7000 + i, false).Get()));
+        }
+    }
+    const std::string file = Path("thousands.ctp");
+    KE::ProjectInfo project;
+    project.SetPath(U(file));
+    ASSERT_TRUE(project.Save(editor.get()));
+    other = std::make_unique<TFrameEditor>(nullptr);
+    KE::ProjectInfo reopened;
+    reopened.SetPath(U(file));
+    ASSERT_TRUE(reopened.Load(other.get(), false));
+    SourceLine* copy = other->GetTimeLine()->GetSourceLine();
+    ASSERT_EQ(copy->GetCount(), kClips);
+    int i = 0;
+    for (BaseLineObject* object = copy->GetFirst(); object; object = copy->GetNext(object), ++i) {
+        Com::ComPtr<IUnknown> stored;
+        *stored.Put() = other->GetTimeLineFrames()->TakeResult(object);
+        ASSERT_EQ(stored.Get() != nullptr, i % 7 != 3) << i;
+        if (!stored) {
+            continue;
+        }
+        Com::ComPtr<IQivUncompressedVideoFrame> picture;
+        ASSERT_TRUE(
+            SUCCEEDED(stored->QueryInterface(__uuidof(IQivUncompressedVideoFrame), picture.PutVoid())));
+        LONG width = 0;
+        picture->get_Width(&width);
+        ASSERT_EQ(width, 2 + i % 5) << i;
+    }
 }
 
 // A save gives the same file whichever way it is written: opened from files that differ only in

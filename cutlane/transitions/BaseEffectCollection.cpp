@@ -290,10 +290,20 @@ void BaseEffectCollection::UpdatePreview()
 {
     for (int i = 0; i < GetCount(); ++i) {
         if (auto* item = dynamic_cast<BaseEffectItem*>(GetItem(i))) {
-            item->SetImage(GeneratePreview(item, item->GetDefaultTime()));
+            item->SetImageToRender();
         }
     }
     InvalidateContainers();
+}
+
+void BaseEffectCollection::RenderPendingPreviews()
+{
+    // Every item, those of the categories not shown too.
+    for (int i = 0; i < MubStandardListCollection::GetCount(); ++i) {
+        if (auto* item = dynamic_cast<BaseEffectItem*>(MubStandardListCollection::GetItem(i))) {
+            item->RenderImage();
+        }
+    }
 }
 
 TBitmap* BaseEffectCollection::GetBasePreview()
@@ -327,6 +337,9 @@ void BaseEffectCollection::AssignPicture(TPngImage* Target, TPngImage* Value)
 
 void BaseEffectCollection::SetLargeImage(TPngImage* Value)
 {
+    if (!Value || Value->Empty()) {
+        RenderPendingPreviews();
+    }
     AssignPicture(FLargeImage.get(), Value);
 }
 

@@ -66,8 +66,12 @@ public:
     virtual double GetMaxTime();
     // Selects, focuses and scrolls to one item of one category in every attached grouped view.
     virtual void SelectItem(int ItemIndex, int CategoryIndex);
-    // Renders the still previews of the items shown anew and repaints the containers.
+    // Leaves the still previews of the items shown to render anew (each when first asked for)
+    // and repaints the containers.
     virtual void UpdatePreview();
+    // Renders now every still preview left to render: before a picture is emptied (SetLargeImage,
+    // SetLargeImageB), so that they show the pictures they were asked with.
+    void RenderPendingPreviews();
     // A new bitmap holding picture A; null while picture A is empty.
     virtual TBitmap* GetBasePreview();
 

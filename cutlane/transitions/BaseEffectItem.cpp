@@ -1,5 +1,7 @@
 #include "cutlane/transitions/BaseEffectItem.h"
 
+#include "cutlane/transitions/BaseEffectCollection.h"
+
 #include "widgets/itemview/Mubcontainer.h"
 #include "widgets/itemview/Mubitemview.h"
 #include "widgets/itemview/Mubview.h"
@@ -34,17 +36,45 @@ void BaseEffectItem::SetDefaultTime(double Value)
     if (Value == FDefaultTime) {
         return;
     }
+    // A still left to render shows the position it was asked for.
+    RenderImage();
     FDefaultTime = Value;
     Invalidate();
 }
 
 void BaseEffectItem::SetImage(TBitmap* Value)
 {
+    FImageToRender = false;
     if (Value == FImage.get()) {
         return;
     }
     FImage.reset(Value);
     Invalidate();
+}
+
+void BaseEffectItem::SetImageToRender()
+{
+    if (FImageToRender) {
+        return;
+    }
+    FImageToRender = true;
+    Invalidate();
+}
+
+void BaseEffectItem::RenderImage() const
+{
+    if (!FImageToRender) {
+        return;
+    }
+    FImageToRender = false;
+    auto* collection = dynamic_cast<BaseEffectCollection*>(GetCollection());
+    if (!collection) {
+        return;
+    }
+    // The old still goes after the new one is made, as SetImage does.
+    std::unique_ptr<TBitmap> rendered(
+        collection->GeneratePreview(const_cast<BaseEffectItem*>(this), FDefaultTime));
+    FImage = std::move(rendered);
 }
 
 void BaseEffectItem::Invalidate()
@@ -76,6 +106,8 @@ void VideoComposeItem::SetComposeID(int32_t Value)
     if (Value == FComposeID) {
         return;
     }
+    // A still left to render shows the transition it was asked for.
+    RenderImage();
     FComposeID = Value;
     Invalidate();
 }

@@ -3,8 +3,10 @@
 // The items of the effect and transition catalogue: the base item with its caption, the texts of
 // its further list columns, its still-preview position and its still preview, and its two kinds,
 // the transition item (a transition id) and the effect item (an effect id and its parameter).
-// Every setter stores only a changed value and then repaints the item's cell. User-interface
-// thread only.
+// Every setter stores only a changed value and then repaints the item's cell. The still preview
+// may be left to render: it is rendered by its collection when it is first asked for (the cell
+// painted), so the hundreds of items of a catalogue cost nothing until they are shown.
+// User-interface thread only.
 
 #include "widgets/itemview/Mubcollection.h"
 
@@ -27,19 +29,31 @@ public:
     void SetDefaultTime(double Value);
     // Takes ownership of another bitmap and frees the one held; the held one is kept as it is.
     void SetImage(TBitmap* Value);
+    // The still preview is to be rendered anew by the collection, at the next GetImage.
+    void SetImageToRender();
+    // Renders the still preview now when it is left to render.
+    void RenderImage() const;
     // Repaints the item's cell in every container of its collection that has a view.
     void Invalidate();
 
     const UnicodeString& GetCaption() const { return FCaption; }
     TStringList* GetSubItems() const { return FSubItems.get(); }
     double GetDefaultTime() const { return FDefaultTime; }
-    TBitmap* GetImage() const { return FImage.get(); }
+    // Renders the still preview first when it is left to render.
+    TBitmap* GetImage() const
+    {
+        RenderImage();
+        return FImage.get();
+    }
+    bool IsImageToRender() const { return FImageToRender; }
 
 private:
     UnicodeString FCaption;
     std::unique_ptr<TStringList> FSubItems;
     double FDefaultTime = 50.0;
-    std::unique_ptr<TBitmap> FImage;
+    // Filled on demand by the const GetImage.
+    mutable std::unique_ptr<TBitmap> FImage;
+    mutable bool FImageToRender = false;
 };
 
 class VideoComposeItem : public BaseEffectItem

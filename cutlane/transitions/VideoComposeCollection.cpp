@@ -76,7 +76,7 @@ void VideoComposeCollection::FillCollection()
         for (int i = before; i < after; ++i) {
             if (auto* item = dynamic_cast<VideoComposeItem*>(GetItem(i))) {
                 item->SetDefaultTime(GetDefaultTime(item->GetComposeID()));
-                item->SetImage(GeneratePreview(item, item->GetDefaultTime()));
+                item->SetImageToRender();
             }
         }
     }
@@ -232,7 +232,7 @@ void VideoComposeCollection::InitializePreview()
     for (int i = 0; i < GetCount(); ++i) {
         if (auto* item = dynamic_cast<VideoComposeItem*>(GetItem(i))) {
             item->SetDefaultTime(GetDefaultTime(item->GetComposeID()));
-            item->SetImage(GeneratePreview(item, item->GetDefaultTime()));
+            item->SetImageToRender();
         }
     }
 }
@@ -254,6 +254,9 @@ void VideoComposeCollection::SetComposeTypes(TVideoComposeTypes Value)
 
 void VideoComposeCollection::SetLargeImageB(TPngImage* Value)
 {
+    if (!Value || Value->Empty()) {
+        RenderPendingPreviews();
+    }
     AssignPicture(FLargeImageB.get(), Value);
 }
 

@@ -393,7 +393,9 @@ bool Node::LoadFromXmlText(const UnicodeString& text, PathConverter* converter)
 
 bool Node::SaveToFile(const UnicodeString& path, PathConverter* converter)
 {
-    XML::XMLDocumentWrapper document;
+    // Only built and written: the document made for writing saves the same bytes as the DOM's
+    // at a fraction of its cost.
+    XML::XMLDocumentWrapper document = XML::XMLDocumentWrapper::ForWriting();
     XML::XMLNodeWrapper root = document.AppendNode(name.IsEmpty() ? u"Node" : name.c_str());
     if (converter) {
         SaveNode(root, converter);

@@ -82,7 +82,8 @@ public:
 private:
     void Notify();
 
-    std::vector<std::unique_ptr<TJEXMTSelection>> items_;
+    // Owned; plain pointers, so that a split's insertion moves the list's tail as one block.
+    std::vector<TJEXMTSelection*> items_;
     bool useFade_ = false;
 };
 

@@ -77,7 +77,12 @@ void TJEXMTSelection::SetRange(int start, int end)
     Changed();
 }
 
-TJEXMTSelections::~TJEXMTSelections() = default;
+TJEXMTSelections::~TJEXMTSelections()
+{
+    for (TJEXMTSelection* s : items_) {
+        delete s;
+    }
+}
 
 void TJEXMTSelections::Notify()
 {
@@ -88,7 +93,7 @@ void TJEXMTSelections::Notify()
 
 TJEXMTSelection* TJEXMTSelections::GetSelection(int i) const
 {
-    return i >= 0 && i < GetCount() ? items_[static_cast<size_t>(i)].get() : nullptr;
+    return i >= 0 && i < GetCount() ? items_[static_cast<size_t>(i)] : nullptr;
 }
 
 TJEXMTSelection* TJEXMTSelections::Insert(int i)
@@ -98,7 +103,8 @@ TJEXMTSelection* TJEXMTSelections::Insert(int i)
     s->UseFade = useFade_;
     s->OnChange = OnChange;
     TJEXMTSelection* raw = s.get();
-    items_.insert(items_.begin() + i, std::move(s));
+    items_.insert(items_.begin() + i, raw);
+    s.release();
     Notify();
     return raw;
 }
@@ -108,12 +114,16 @@ void TJEXMTSelections::Delete(int i)
     if (i < 0 || i >= GetCount()) {
         return;
     }
+    delete items_[static_cast<size_t>(i)];
     items_.erase(items_.begin() + i);
     Notify();
 }
 
 void TJEXMTSelections::Clear()
 {
+    for (TJEXMTSelection* s : items_) {
+        delete s;
+    }
     items_.clear();
     Notify();
 }

@@ -584,6 +584,20 @@ void TQivTimeLine3::DrawLine(TCanvas* C, const Looks& looks, int index, const TR
     C->FillRect(body);
     // Items in the view: from the first that may reach the view's start to the first that
     // begins after its end.
+    // Slivers (clips of at most two pixels: their fill alone) that touch one another in one colour
+    // are filled as one run, which paints the same pixels: a line zoomed out to its whole length
+    // has many clips to a pixel.
+    TRect run;
+    TColor runFill = clNone;
+    bool pending = false;
+    auto flush = [&] {
+        if (pending) {
+            C->Brush()->SetStyle(bsSolid);
+            C->Brush()->SetColor(runFill);
+            C->FillRect(run);
+            pending = false;
+        }
+    };
     const int first = line->FirstReaching(startView_);
     for (int i = first; i < line->Count(); ++i) {
         const TQivTLDrawItem* item = line->Item(i);
@@ -593,8 +607,29 @@ void TQivTimeLine3::DrawLine(TCanvas* C, const Looks& looks, int index, const TR
         if (item->End() < startView_) {
             continue;
         }
+        TRect r;
+        TColor fill = clNone;
+        if (item->Kind() != tikTransition && item != dropTarget_) {
+            if (!ItemFill(looks, item, R, r, fill)) {
+                continue;
+            }
+            if (r.Width() <= 2) {
+                if (pending && fill == runFill && r.top == run.top && r.bottom == run.bottom &&
+                    r.left <= run.right) {
+                    run.right = std::max(run.right, r.right);
+                } else {
+                    flush();
+                    run = r;
+                    runFill = fill;
+                    pending = true;
+                }
+                continue;
+            }
+        }
+        flush();
         DrawItem(C, looks, item, R);
     }
+    flush();
     if (BodyLeft() > 0) {
         DrawHead(C, looks, line, TRect(0, R.top, BodyLeft(), R.bottom));
     }
@@ -603,8 +638,8 @@ void TQivTimeLine3::DrawLine(TCanvas* C, const Looks& looks, int index, const TR
     C->LineTo(R.right, R.bottom - 1);
 }
 
-void TQivTimeLine3::DrawItem(TCanvas* C, const Looks& looks, const TQivTLDrawItem* item,
-                             const TRect& lineRect)
+bool TQivTimeLine3::ItemFill(const Looks& looks, const TQivTLDrawItem* item, const TRect& lineRect, TRect& r,
+                             TColor& fill) const
 {
     double begin = item->Begin(), end = item->End();
     if (item == trimItem_) {
@@ -614,18 +649,29 @@ void TQivTimeLine3::DrawItem(TCanvas* C, const Looks& looks, const TQivTLDrawIte
     const int left = std::max(BodyLeft(), TimeToPixel(begin));
     const int right = std::min(lineRect.right, std::max(TimeToPixel(end), left + 1));
     if (right <= left) {
-        return;
+        return false;
     }
-    TRect r(left, lineRect.top + inset, right, lineRect.bottom - inset);
-    TColor fill = item->Color != clNone           ? item->Color
-                  : item->Kind() == tikEffect     ? looks.effect
-                  : item->Kind() == tikTransition ? looks.transition
-                                                  : looks.clip;
+    r = TRect(left, lineRect.top + inset, right, lineRect.bottom - inset);
+    fill = item->Color != clNone           ? item->Color
+           : item->Kind() == tikEffect     ? looks.effect
+           : item->Kind() == tikTransition ? looks.transition
+                                           : looks.clip;
     if (item->Selected()) {
         fill = looks.clipSelected;
     }
     if (!item->Enabled) {
         fill = Mix(fill, looks.lineBodyDisabled, 60);
+    }
+    return true;
+}
+
+void TQivTimeLine3::DrawItem(TCanvas* C, const Looks& looks, const TQivTLDrawItem* item,
+                             const TRect& lineRect)
+{
+    TRect r;
+    TColor fill = clNone;
+    if (!ItemFill(looks, item, lineRect, r, fill)) {
+        return;
     }
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(fill);

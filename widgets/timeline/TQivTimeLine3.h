@@ -166,6 +166,10 @@ private:
     void FireSelectionChange();
     void DrawLine(TCanvas* C, const Looks& looks, int index, const TRect& R);
     void DrawItem(TCanvas* C, const Looks& looks, const TQivTLDrawItem* item, const TRect& R);
+    // The rectangle and fill an item is drawn with in its line's rectangle; false when it has
+    // none in view.
+    bool ItemFill(const Looks& looks, const TQivTLDrawItem* item, const TRect& lineRect, TRect& r,
+                  TColor& fill) const;
     void DrawHead(TCanvas* C, const Looks& looks, const TQivTLLine* line, const TRect& R);
     Looks CurrentLooks() const;
 

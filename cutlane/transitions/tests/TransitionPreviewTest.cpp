@@ -179,3 +179,41 @@ TEST(PictureConversionTest, EmptyAndOpaque)
 }
 
 } // namespace
+
+// The catalogue's stills are rendered when first asked for (a cell painted), one render each,
+// never all of them when the pictures arrive; a still left to render when picture B goes is
+// rendered with the pictures it was asked with.
+class CountingCollection : public VideoComposeCollection
+{
+public:
+    CountingCollection() : VideoComposeCollection(nullptr) {}
+    TBitmap* GeneratePreview(BaseEffectItem* AItem, double Position) override
+    {
+        ++renders;
+        return VideoComposeCollection::GeneratePreview(AItem, Position);
+    }
+    int renders = 0;
+};
+
+TEST(TransitionStillsTest, RenderedWhenFirstAskedFor)
+{
+    CountingCollection collection;
+    collection.SetAllowItemsDestroying(true);
+    collection.SetLargeImage(SolidPng(145, 82, kRed).get());
+    collection.SetLargeImageB(SolidPng(145, 82, kBlue).get());
+    EXPECT_EQ(collection.renders, 0);
+    auto* fade = FindTransition(collection, 1);
+    ASSERT_TRUE(fade);
+    ASSERT_TRUE(fade->GetImage());
+    const uint32_t mixed = PixelRgb(fade->GetImage(), 10, 10);
+    EXPECT_EQ(collection.renders, 1);
+
+    // Asked for again after an update, then picture B goes while it waits.
+    collection.UpdatePreview();
+    EXPECT_EQ(collection.renders, 1);
+    const int shown = collection.GetCount();
+    collection.SetLargeImageB(nullptr);
+    EXPECT_EQ(collection.renders, 1 + shown);
+    EXPECT_EQ(PixelRgb(fade->GetImage(), 10, 10), mixed);
+    EXPECT_EQ(collection.renders, 1 + shown);
+}

@@ -1,7 +1,9 @@
 // The menu document at scale: saving and loading a document of 10 000 nodes (pages of linked
 // items with metadata) against libxml2 parsing and writing the same file directly; the "ratio"
 // counters are measured in the same run; "wrapper_save_ms" is the time the XML wrapper alone
-// takes to build and write a document of the same elements and attributes, without nodes.
+// takes to build and write a document of the same elements and attributes, without nodes. The
+// save is durable (it waits for the disc twice, fsync, which libxml2's does not), so its ratio is
+// given for processor time too ("save_cpu_ratio"; aim: at most 3).
 
 #include "../tests/SampleNodes.h"
 
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -38,6 +41,12 @@ void InitialiseCom()
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The process's processor time in seconds.
+double CpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 int CountNodes(Node* node)
@@ -120,14 +129,16 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
     const std::string rawPath = Folder() + "/menu-bench-raw.xml";
     const UnicodeString widePath(Platform::Utf8ToUtf16(path));
     const int nodes = CountNodes(document);
-    double save = 0, load = 0, rawSave = 0, rawLoad = 0, wrapperSave = 0;
+    double save = 0, load = 0, rawSave = 0, rawLoad = 0, wrapperSave = 0, saveCpu = 0, rawSaveCpu = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        double cpu = CpuSeconds();
         if (!document->SaveToFile(widePath, nullptr)) {
             state.SkipWithError("saving failed");
             break;
         }
         save += Seconds(start);
+        saveCpu += CpuSeconds() - cpu;
 
         start = Clock::now();
         auto* loaded = static_cast<Document*>(factory->Create(kDocumentType));
@@ -143,8 +154,10 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
         xmlDocPtr raw = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         rawLoad += Seconds(start);
         start = Clock::now();
+        cpu = CpuSeconds();
         xmlSaveFile(rawPath.c_str(), raw);
         rawSave += Seconds(start);
+        rawSaveCpu += CpuSeconds() - cpu;
         xmlFreeDoc(raw);
 
         wrapperSave += SaveThroughWrapper(rawPath);
@@ -159,6 +172,7 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
     state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
     state.counters["wrapper_save_ms"] = wrapperSave / n * 1000;
     state.counters["save_ratio"] = save / rawSave;
+    state.counters["save_cpu_ratio"] = saveCpu / rawSaveCpu;
     state.counters["load_ratio"] = load / rawLoad;
 }
 BENCHMARK(BM_SaveAndLoadMenuDocument)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,9 +1,16 @@
 // The timeline control painting a line of 10 000 labelled clips: scrolled page by page through
-// the whole timeline at a minute per view, and zoomed out to show all of it at once. Each is
-// measured against filling and labelling the same rectangles with the drawing stand-in alone
-// (a bitmap's canvas) in the same run ("ratio").
+// the whole timeline at a minute per view, and zoomed out to show all of it at once (also with
+// 100 000 clips). Each is measured in the same run against filling and labelling the same
+// rectangles with plain QPainter on a QImage ("qpainter_ms", "ratio" = ours / QPainter's; aim:
+// at most 1.5) and with the drawing stand-in alone on a bitmap's canvas ("canvas_ms",
+// "canvas_ratio").
 
 #include "widgets/timeline/TQivTimeLine3.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
@@ -27,10 +34,10 @@ struct Clip
     UnicodeString caption;
 };
 
-std::vector<Clip> MakeClips()
+std::vector<Clip> MakeClips(int count)
 {
     std::vector<Clip> clips;
-    for (int i = 0; i < kClips; ++i) {
+    for (int i = 0; i < count; ++i) {
         clips.push_back({i * kClipLength, (i + 1) * kClipLength, UnicodeString("clip " + std::to_string(i))});
     }
     return clips;
@@ -62,14 +69,38 @@ void PaintReference(TBitmap& bitmap, const std::vector<Clip>& clips, double star
     }
 }
 
+// The same rectangles and labels with plain QPainter on a QImage of the control's size.
+void PaintQPainterReference(QImage& image, const std::vector<Clip>& clips,
+                            const std::vector<QString>& captions, double start, double end)
+{
+    QPainter p(&image);
+    p.fillRect(0, 0, kWidth, kHeight, QColor(0xf0, 0xf0, 0xf0));
+    const double scale = (kWidth - kHead) / (end - start);
+    auto first = std::lower_bound(clips.begin(), clips.end(), start,
+                                  [](const Clip& clip, double t) { return clip.end < t; });
+    const QColor fill(0x00, 0x78, 0xd7);
+    p.setPen(Qt::white);
+    for (auto it = first; it != clips.end() && it->begin <= end; ++it) {
+        const int left = std::max(kHead, kHead + static_cast<int>((it->begin - start) * scale));
+        const int right =
+            std::min(kWidth, std::max(kHead + static_cast<int>((it->end - start) * scale), left + 1));
+        const QRect r(left, 4, right - left, 40);
+        p.fillRect(r, fill);
+        if (r.width() > 6) {
+            const QRect text(r.left() + 3, r.top() + 2, r.width() - 5, r.height() - 2);
+            p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, captions[it - clips.begin()]);
+        }
+    }
+}
+
 struct Views
 {
     std::vector<std::pair<double, double>> ranges;
 };
 
-void Measure(benchmark::State& state, const Views& views)
+void Measure(benchmark::State& state, const Views& views, int count = kClips)
 {
-    const std::vector<Clip> clips = MakeClips();
+    const std::vector<Clip> clips = MakeClips(count);
     TQivTimeLine3 control(nullptr);
     control.SetBounds(0, 0, kWidth, kHeight);
     control.SetLineHeadWidth(kHead);
@@ -79,8 +110,13 @@ void Measure(benchmark::State& state, const Views& views)
         line->AddItem(tikClip, clip.begin, clip.end)->Caption = clip.caption;
     }
     control.EndUpdate();
+    std::vector<QString> captions;
+    for (const Clip& clip : clips) {
+        captions.push_back(QString::fromUtf16(clip.caption.c_str(), clip.caption.Length()));
+    }
     TBitmap ours(kWidth, kHeight), reference(kWidth, kHeight);
-    double oursTime = 0, referenceTime = 0;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    double oursTime = 0, referenceTime = 0, qpainterTime = 0;
     for (auto _ : state) {
         auto begin = Clock::now();
         for (auto [start, end] : views.ranges) {
@@ -94,13 +130,20 @@ void Measure(benchmark::State& state, const Views& views)
             PaintReference(reference, clips, start, end);
         }
         referenceTime += std::chrono::duration<double>(Clock::now() - begin).count();
+        begin = Clock::now();
+        for (auto [start, end] : views.ranges) {
+            PaintQPainterReference(image, clips, captions, start, end);
+        }
+        qpainterTime += std::chrono::duration<double>(Clock::now() - begin).count();
         state.SetIterationTime(elapsed);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["views"] = static_cast<double>(views.ranges.size());
     state.counters["ours_ms"] = oursTime / n * 1000;
     state.counters["canvas_ms"] = referenceTime / n * 1000;
-    state.counters["ratio"] = referenceTime > 0 ? oursTime / referenceTime : 0;
+    state.counters["qpainter_ms"] = qpainterTime / n * 1000;
+    state.counters["canvas_ratio"] = referenceTime > 0 ? oursTime / referenceTime : 0;
+    state.counters["ratio"] = qpainterTime > 0 ? oursTime / qpainterTime : 0;
 }
 
 // A minute a view, page by page from the start to the end of the timeline.
@@ -114,13 +157,19 @@ void BM_ScrollThroughTimeline(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollThroughTimeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The whole timeline in one view: every clip is a sliver.
+// The whole timeline of that many clips in one view: every clip is a sliver.
 void BM_PaintWholeTimeline(benchmark::State& state)
 {
+    const int count = static_cast<int>(state.range(0));
     Views views;
-    views.ranges.assign(20, {0.0, kClips * kClipLength});
-    Measure(state, views);
+    views.ranges.assign(20, {0.0, count * kClipLength});
+    Measure(state, views, count);
 }
-BENCHMARK(BM_PaintWholeTimeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintWholeTimeline)
+    ->Arg(kClips)
+    ->Arg(10 * kClips)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -271,6 +271,49 @@ TEST_F(TimeLine3Test, PaintsClipsSelectionAndCursor)
     TestSupport::KeepArtifact(file, "timeline-control-plain.png");
 }
 
+// Clips of a pixel each (a line zoomed out) keep their own colours where they stand: a selected
+// one, one of its own colour and one disabled among them, each beside wide clips of the same
+// looks; the pixel after the last sliver is the line's.
+TEST(TimeLine3Slivers, EachKeepsItsColourAmongTheOthers)
+{
+    TQivTimeLine3 control(nullptr);
+    control.SetBounds(0, 0, 1100, 200);
+    control.SetLineHeadWidth(100);
+    control.SetViewRange(0, 10000); // 10 ms a pixel from x = 100
+    TQivTLLine* line = control.AddLine(0, u"Video");
+    std::vector<TQivTLDrawItem*> slivers;
+    for (int i = 0; i < 100; ++i) {
+        slivers.push_back(line->AddItem(tikClip, 10.0 * i, 10.0 * i + 10));
+    }
+    TQivTLDrawItem* selectedWide = line->AddItem(tikClip, 2000, 3000);
+    line->AddItem(tikClip, 4000, 5000);
+    TQivTLDrawItem* redWide = line->AddItem(tikClip, 6000, 7000);
+    TQivTLDrawItem* disabledWide = line->AddItem(tikClip, 8000, 9000);
+    redWide->Color = clRed;
+    slivers[70]->Color = clRed;
+    disabledWide->Enabled = false;
+    slivers[80]->Enabled = false;
+    control.SelectItem(selectedWide);
+    control.SelectItem(slivers[50], false);
+    control.SetCursorTime(9700); // its line clear of the slivers
+    TBitmap bitmap(1100, 200);
+    control.DrawTo(&bitmap);
+    TCanvas* c = bitmap.Canvas();
+    const TColor selected = c->Pixels(350, 30);
+    const TColor clip = c->Pixels(550, 30);
+    const TColor red = c->Pixels(750, 30);
+    const TColor disabled = c->Pixels(950, 30);
+    const TColor body = c->Pixels(1050, 30);
+    ASSERT_NE(selected, clip);
+    ASSERT_NE(red, clip);
+    ASSERT_NE(disabled, clip);
+    for (int i = 0; i < 100; ++i) {
+        const TColor expected = i == 50 ? selected : i == 70 ? red : i == 80 ? disabled : clip;
+        EXPECT_EQ(c->Pixels(100 + i, 30), expected) << i;
+    }
+    EXPECT_EQ(c->Pixels(200, 30), body);
+}
+
 TEST(ScaleSlider3, PaintsTheCursorOnlyWhereItStands)
 {
     TQivScaleSlider3 ruler(nullptr);

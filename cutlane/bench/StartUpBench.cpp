@@ -1,0 +1,195 @@
+// From the start of a process to its first painted window: the main window with the program's
+// globals, against a window with the same main menu, a tool bar of buttons, a report list and a
+// status bar, each in a process of its own started from this executable (so both load the same
+// libraries), in the same run (pairs interleaved). Counters: cutlane_ms, plain_ms (medians of
+// the pairs) and ratio (ours / the plain window's; aim: at most 3). BM_WindowShown measures the
+// windows alone, made again in one process: cutlane_window_ms, plain_window_ms and window_ratio.
+
+#include "cutlane/ProjectCommands.h"
+#include "cutlane/TMainForm.h"
+#include "cutlane/tests/MainFormDoubles.h"
+
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ControlBuilder.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <benchmark/benchmark.h>
+
+#include "platform/testing/ToolRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The plain window: the main window's menu (5 menus of 4 to 12 commands), a tool bar of 12
+// buttons, a report list of 3 columns and a status bar of 2 panels.
+std::unique_ptr<TForm> PlainWindow()
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 1000, 700);
+    auto* menu = Make<TMainMenu>(form.get(), u"MainMenu").Get();
+    const int commands[] = {8, 9, 4, 7, 12};
+    for (int m = 0; m < 5; ++m) {
+        auto* top = Make<TMenuItem>(form.get(), u"").Get();
+        top->SetCaption(u"&Menu " + UnicodeString(std::to_string(m)));
+        menu->Items()->Add(top);
+        for (int c = 0; c < commands[m]; ++c) {
+            auto* item = Make<TMenuItem>(form.get(), u"").Get();
+            item->SetCaption(u"Command " + UnicodeString(std::to_string(c)));
+            top->Add(item);
+        }
+    }
+    form->SetMenu(menu);
+    auto* bar = Make<TPanel>(form.get(), form.get(), u"", 0, 0, 1000, 40).Align(alTop).Get();
+    for (int b = 0; b < 12; ++b) {
+        Make<TButton>(form.get(), bar, u"", 4 + 30 * b, 8, 25, 25);
+    }
+    auto* list = new TListView(form.get());
+    list->SetParent(form.get());
+    list->SetAlign(alClient);
+    list->SetViewStyle(vsReport);
+    for (const char16_t* caption : {u"Name", u"Length", u"Format"}) {
+        list->Columns()->Add()->SetCaption(caption);
+    }
+    auto* status = Make<TStatusBar>(form.get(), form.get(), u"", 0, 680, 1000, 20).Align(alBottom).Get();
+    status->Panels()->Add();
+    status->Panels()->Add()->SetWidth(200);
+    form->Show();
+    Application->ProcessMessages();
+    form->Repaint();
+    return form;
+}
+
+double PlainWindowShown()
+{
+    const auto start = Clock::now();
+    const std::unique_ptr<TForm> form = PlainWindow();
+    return Seconds(start);
+}
+
+double CutlaneWindowShown()
+{
+    const auto start = Clock::now();
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->SetProjectCommands(new ProjectCommands(form.get(), *form, nullptr));
+    form->Show();
+    Application->ProcessMessages();
+    form->Repaint();
+    const double seconds = Seconds(start);
+    form.reset();
+    KE::GetProjectManager()->Clear();
+    return seconds;
+}
+
+long long MonotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The child: makes its window, and prints the moment it was painted.
+void BM_StartChild(benchmark::State& state)
+{
+    const std::string kind = std::getenv("ORBELLE_START_CHILD");
+    for (auto _ : state) {
+        if (kind == "cutlane") {
+            static MainFormTesting::ProgramGlobals globals;
+            auto* form = new TMainForm(nullptr);
+            form->SetProjectCommands(new ProjectCommands(form, *form, nullptr));
+            form->Show();
+            Application->ProcessMessages();
+            form->Repaint();
+        } else {
+            PlainWindow().release();
+        }
+        std::printf("painted_at_ns=%lld\n", MonotonicNanoseconds());
+        std::fflush(stdout);
+        // The end of the process is not part of its start.
+        std::_Exit(0);
+    }
+}
+
+const bool childRegistered = [] {
+    if (std::getenv("ORBELLE_START_CHILD")) {
+        benchmark::RegisterBenchmark("BM_StartChild", BM_StartChild)->Iterations(1);
+    }
+    return true;
+}();
+
+// Starts this executable as the child of that kind: seconds from the start to its first paint, or
+// -1 when it failed.
+double ChildStartSeconds(const std::string& kind)
+{
+    TestSupport::ToolOptions options;
+    options.environment = {"ORBELLE_START_CHILD=" + kind};
+    const long long start = MonotonicNanoseconds();
+    const TestSupport::ToolResult result =
+        TestSupport::RunTool({"/proc/self/exe", "--benchmark_filter=BM_StartChild"}, options);
+    const size_t at = result.out.find("painted_at_ns=");
+    if (!result.Succeeded() || at == std::string::npos) {
+        return -1;
+    }
+    return static_cast<double>(std::stoll(result.out.substr(at + 14)) - start) / 1e9;
+}
+
+void BM_StartToFirstPaint(benchmark::State& state)
+{
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        ours.push_back(ChildStartSeconds("cutlane"));
+        plain.push_back(ChildStartSeconds("plain"));
+        if (ours.back() < 0 || plain.back() < 0) {
+            state.SkipWithError("a child process failed");
+            return;
+        }
+    }
+    const double cutlane = Median(ours);
+    const double reference = Median(plain);
+    state.counters["cutlane_ms"] = cutlane * 1000;
+    state.counters["plain_ms"] = reference * 1000;
+    state.counters["ratio"] = cutlane / reference;
+}
+
+void BM_WindowShown(benchmark::State& state)
+{
+    static MainFormTesting::ProgramGlobals globals;
+    // The first window of the process loads what every later one shares (fonts, styles).
+    CutlaneWindowShown();
+    PlainWindowShown();
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        ours.push_back(CutlaneWindowShown());
+        plain.push_back(PlainWindowShown());
+    }
+    const double cutlane = Median(ours);
+    const double reference = Median(plain);
+    state.counters["cutlane_window_ms"] = cutlane * 1000;
+    state.counters["plain_window_ms"] = reference * 1000;
+    state.counters["window_ratio"] = cutlane / reference;
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond)->Iterations(3);
