@@ -865,10 +865,10 @@ bool TfrmMain::CheckDiscCapacity()
     bool result = true;
     if (size > capacity) {
         // The figures tell the user how much larger a disc must be.
-        CapacityShortText = u"the files need " + IntToStr(static_cast<int64_t>(size)) + u" MB, the disc holds " +
-                            IntToStr(static_cast<int64_t>(capacity)) + u" MB";
-        ShowMessageBox(Application->Title(), msgLargerDisc + u"\n\n" + CapacityShortText + u".", DlgIconWarning,
-                       4);
+        CapacityShortText = u"the files need " + IntToStr(static_cast<int64_t>(size)) +
+                            u" MB, the disc holds " + IntToStr(static_cast<int64_t>(capacity)) + u" MB";
+        ShowMessageBox(Application->Title(), msgLargerDisc + u"\n\n" + CapacityShortText + u".",
+                       DlgIconWarning, 4);
         result = false;
     }
     dataWriter->ItemMoveToID(id);
@@ -1028,7 +1028,8 @@ void TfrmMain::FinishBurning()
     Burning = false;
     if (BurnJob) {
         const bool failed = line.Pos(u"Burning failed") == 1;
-        BurnJob->Finished(u"Platterly: " + (failed ? std::u16string(u"Burning failed.") : msgBurningComplete.Std()),
+        BurnJob->Finished(u"Platterly: " +
+                              (failed ? std::u16string(u"Burning failed.") : msgBurningComplete.Std()),
                           line.Std());
         BurnJob.reset();
     }

@@ -29,7 +29,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,7 +296,8 @@ TEST_F(BurnerWindowTest, AWriteThatCannotSucceedErasesNothing)
     writer_->writeCheck = u"the drive /dev/sr0 has no write method: it writes no disc";
     BurnNoWait = true;
     TfrmMain* w = Start();
-    const UnicodeString failed = u"Burning failed: the drive /dev/sr0 has no write method: it writes no disc.";
+    const UnicodeString failed =
+        u"Burning failed: the drive /dev/sr0 has no write method: it writes no disc.";
     EXPECT_EQ(dialogs_.Count(failed), 1);
     EXPECT_EQ(w->Caption(), failed);
     EXPECT_EQ(writer_->erases, 0);
@@ -725,10 +725,11 @@ TEST_F(BurnerWindowTest, ASingleFileIsNoDvdVideoJob)
     std::ofstream(movie) << "not a DVD";
     jobs_.push_back({UnicodeString(movie.string().c_str()), BurnKindDVDVideo});
     TfrmMain* w = Start();
-    EXPECT_EQ(dialogs_.Count(u"\"movie.mpg\" is a single video file, not a DVD-Video folder: a DVD-Video disc is "
-                             u"made from a folder that holds VIDEO_TS. Make the DVD-Video first, or burn the "
-                             u"file on a data disc."),
-              1);
+    EXPECT_EQ(
+        dialogs_.Count(u"\"movie.mpg\" is a single video file, not a DVD-Video folder: a DVD-Video disc is "
+                       u"made from a folder that holds VIDEO_TS. Make the DVD-Video first, or burn the "
+                       u"file on a data disc."),
+        1);
     EXPECT_TRUE(writer_->added.empty());
     EXPECT_EQ(w->Caption(), w->msgNoFiles);
 }

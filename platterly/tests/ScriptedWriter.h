@@ -32,8 +32,8 @@ public:
     SHORT drives = 1;
     std::vector<LONG> speeds; // KB/s, slowest first
     LONG sectorsEstimated = 1000;
-    LONG busyReads = 3;  // reads of `operation` a long operation stays busy
-    LONG writeError = 0; // operationLastError at the end of a write
+    LONG busyReads = 3;           // reads of `operation` a long operation stays busy
+    LONG writeError = 0;          // operationLastError at the end of a write
     std::u16string writeCheck;    // the "Write Check" read-out: why the tree cannot be written
     std::u16string lastErrorText; // the "Last Error Text" read-out
     SHORT fileSystem = QivFileSystemData;

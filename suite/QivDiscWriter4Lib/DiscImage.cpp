@@ -527,8 +527,8 @@ bool Compare(const SectorReader& reader, const DiscItemTree& tree, const std::st
     }
     const char* volume = iso_image_get_volume_id(image.get());
     if (IsoVolumeId(label) != (volume ? volume : "")) {
-        *difference =
-            "The disc's label reads \"" + std::string(volume ? volume : "") + "\", not \"" + IsoVolumeId(label) + "\"";
+        *difference = "The disc's label reads \"" + std::string(volume ? volume : "") + "\", not \"" +
+                      IsoVolumeId(label) + "\"";
         return false;
     }
     return CompareFolder(iso_image_get_root(image.get()), tree.Root(), difference);
