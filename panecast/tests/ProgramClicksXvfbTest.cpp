@@ -90,15 +90,37 @@ TEST(PanecastClicksChild, TheClickSoundAndTheCursorMarkerAreInTheTake)
         stored.Quality = 1;
         stored.GrabSound = 0;
         stored.AddClicks = -1;
+        // The sounds the build ships beside the program (a first start's defaults).
+        const fs::path shipped = fs::path(PANECAST_PATH).parent_path();
+        stored.MouseDown = UnicodeString((shipped / "ClickDown.wav").string());
+        stored.MouseUp = UnicodeString((shipped / "ClickUp.wav").string());
         stored.GrabCursor = -1;
         stored.HighlightCursor = -1;
         stored.HighlightClicks = 0;
     }
+    // A window of the test's own on the desktop, as a user's desktop has some.
+    TForm white(nullptr);
+    white.SetBorderStyle(bsNone);
+    white.SetBounds(20, 250, 140, 200);
+    white.SetColor(clWhite);
+    white.Show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(white.Widget()); }));
     const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"});
     ASSERT_GT(program, 0);
     Window tool;
     bool ok = WaitForWindow(program, IsToolWindow, tool, 90000);
     EXPECT_TRUE(ok) << "the tool window never showed";
+    // The window manager places the window after it shows: its buttons are clicked where it
+    // stays.
+    ok = ok && TestSupport::PumpUntil(
+                   [&] {
+                       const Window before = tool;
+                       return WaitForWindow(program, IsToolWindow, tool) && tool.x == before.x &&
+                              tool.y == before.y && (TestSupport::PumpPast(300), true) &&
+                              WaitForWindow(program, IsToolWindow, tool) && tool.x == before.x &&
+                              tool.y == before.y;
+                   },
+                   30000);
     Window question;
     if (ok) {
         ClickSlot(tool, FullScreenSlot);
@@ -187,8 +209,9 @@ TEST(PanecastClicksChild, TheClickSoundAndTheCursorMarkerAreInTheTake)
     ASSERT_LT(onset, samples.size()) << "no click sound in the take";
     const double clickAt = double(onset) / 44100;
     EXPECT_GE(clickAt, atB - 1.0 / video.rate) << "the click sound came before the pointer reached B";
+    // Silence up to the click sound's first cycle (a tenth of its 60 ms).
     int64_t before = 0;
-    for (size_t i = 0; i < onset; ++i) {
+    for (size_t i = 0; i + 265 < onset; ++i) {
         before = std::max<int64_t>(before, std::abs(samples[i]));
     }
     EXPECT_LT(before, 200) << "the sound before the click is no silence";
