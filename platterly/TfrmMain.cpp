@@ -999,7 +999,13 @@ void TfrmMain::FinishBurning()
     const int code = dataWriter->get_operationLastError();
     const bool verified = chVerify->Checked() && VerificationSeen;
     UnicodeString line = msgBurningComplete;
-    if (code != 0 && !(verified && code == 7948)) {
+    // A cancelled burn is no complete one either: its cancel line stays the last, and the caption.
+    TListItems* lines = lvProcess->Items();
+    const bool cancelled =
+        lines->Count() > 0 && lines->Item(lines->Count() - 1)->Caption() == msgCancel + u"...";
+    if (cancelled) {
+        line = msgCancel + u"...";
+    } else if (code != 0 && !(verified && code == 7948)) {
         // A write that ended with an error is no complete burn: the cause is named, in the
         // writer's words when it has no message of its own.
         VARIANT read = dataWriter->GetAdditionalParam(u"Last Error Text");

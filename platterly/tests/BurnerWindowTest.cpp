@@ -733,3 +733,24 @@ TEST_F(BurnerWindowTest, ASingleFileIsNoDvdVideoJob)
     EXPECT_TRUE(writer_->added.empty());
     EXPECT_EQ(w->Caption(), w->msgNoFiles);
 }
+
+// A cancelled burn does not end with the caption of a complete one.
+TEST_F(BurnerWindowTest, ACancelledBurnIsNotCalledComplete)
+{
+    AddJob("Only");
+    writer_->busyReads = 40;
+    TfrmMain* w = Start();
+    bool cancelled = false;
+    TTimer cancel(nullptr);
+    cancel.SetInterval(5);
+    cancel.SetOnTimer([&](TObject*) {
+        if (!cancelled && w->Burning) {
+            cancelled = true;
+            w->btnBurnClick(w->btnBurn);
+        }
+    });
+    cancel.SetEnabled(true);
+    w->btnBurnClick(w->btnBurn);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(w->Caption(), w->msgCancel + u"...");
+}
