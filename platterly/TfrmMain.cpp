@@ -865,9 +865,10 @@ bool TfrmMain::CheckDiscCapacity()
     bool result = true;
     if (size > capacity) {
         // The figures tell the user how much larger a disc must be.
-        CapacityShortText = u"the files need " + IntToStr(static_cast<int64_t>(size)) +
-                            u" MB, the disc holds " + IntToStr(static_cast<int64_t>(capacity)) + u" MB";
-        ShowMessageBox(Application->Title(), msgLargerDisc + u"\n\n" + CapacityShortText + u".",
+        const UnicodeString sizes = IntToStr(static_cast<int64_t>(size)) + u" MB, the disc holds " +
+                                    IntToStr(static_cast<int64_t>(capacity)) + u" MB";
+        CapacityShortText = u"the files need " + sizes;
+        ShowMessageBox(Application->Title(), msgLargerDisc + u"\n\nThe files need " + sizes + u".",
                        DlgIconWarning, 4);
         result = false;
     }

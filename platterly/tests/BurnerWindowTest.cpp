@@ -415,7 +415,7 @@ TEST_F(BurnerWindowTest, AJobLargerThanTheDiscIsRefused)
         dialogs_.texts.clear();
         EXPECT_EQ(w->CheckDiscCapacity(), c.fits) << c.sectors;
         // The message tells how much room the files need and the disc has.
-        EXPECT_EQ(dialogs_.Count(w->msgLargerDisc + u"\n\nthe files need 703 MB, the disc holds 702 MB."),
+        EXPECT_EQ(dialogs_.Count(w->msgLargerDisc + u"\n\nThe files need 703 MB, the disc holds 702 MB."),
                   c.fits ? 0 : 1);
         w->btnBurnClick(w->btnBurn);
         EXPECT_EQ(writer_->writes, c.fits ? 1 : 0);

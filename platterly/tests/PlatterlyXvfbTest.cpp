@@ -620,7 +620,7 @@ TEST(PlatterlyUserXvfbTest, FailuresNameTheirCauseAndEraseNothing)
         SCOPED_TRACE("a single video file as DVD-Video");
         MakeFile(scratch.Path() / "movie.mpg", 200000, 3);
         Burner burner;
-        burner.Start({"dvd", (scratch.Path() / "movie.mpg").string(), "nowait"}, image);
+        burner.Start({"dvd", (scratch.Path() / "movie.mpg").string()}, image);
         if (HasFatalFailure()) {
             return;
         }
