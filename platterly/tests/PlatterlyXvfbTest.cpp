@@ -593,7 +593,11 @@ TEST(PlatterlyUserXvfbTest, FailuresNameTheirCauseAndEraseNothing)
         std::filesystem::create_directories(big.parent_path());
         std::ofstream(big).put('x');
         const auto room = std::filesystem::space(scratch.Path()).available;
-        std::filesystem::resize_file(big, room + (8ull << 30));
+        std::error_code sparse;
+        std::filesystem::resize_file(big, room + (8ull << 30), sparse);
+        if (sparse) {
+            GTEST_SKIP() << "the scratch folder's file system keeps no sparse file: " << sparse.message();
+        }
     }
     {
         SCOPED_TRACE("no room");
