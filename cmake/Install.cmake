@@ -28,6 +28,9 @@ foreach(_program IN LISTS _help_programs)
     endif()
 endforeach()
 install(FILES ${_help_files} DESTINATION ${ORBELLE_INSTALL_DATADIR})
+# Panecast's click sounds, synthesised at build time beside the program.
+install(FILES ${CMAKE_BINARY_DIR}/bin/ClickDown.wav ${CMAKE_BINARY_DIR}/bin/ClickUp.wav
+        DESTINATION ${ORBELLE_INSTALL_DATADIR})
 
 # The desktop's entries: the menu entries, the icons (drawn at build time), the project files'
 # MIME type and the AppStream metadata.

@@ -115,6 +115,9 @@ struct PanecastMainHooks
     // Ends the take at once without the viewer and keeps its file; answers the file's name
     // (empty when nothing was kept). Used when the session ends during a recording.
     std::function<UnicodeString(TFormQIVPCMain& Form)> CloseTakeKeeping;
+    // After the first show: the takes a crash, a kill or the session's end left in the temporary
+    // folder are offered back (or deleted).
+    std::function<void(TFormQIVPCMain& Form)> OfferInterruptedTakes;
 
     // Snapshots and the global hotkeys: the snapshot hotkey from the validation of the settings
     // to the window's end, the stop and pause hotkeys while a take runs (the recording registers

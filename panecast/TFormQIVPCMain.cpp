@@ -14,6 +14,7 @@
 #include "foundation/TSkinData.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlBuilder.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinHotKeys.h"
 #include "platform/win/WinKernel.h"
@@ -465,6 +466,16 @@ void TFormQIVPCMain::FormShow(TObject*)
         FIgnoreNextMove = true;
         if (CpnlArea->Enabled() && Settings != nullptr && Settings->ShowAreaPanel) {
             Call(hooks.ToggleAreaPanel, *this);
+        }
+        // Takes left by an earlier run, once the window is up and the message loop runs.
+        if (hooks.OfferInterruptedTakes) {
+            auto* offer = new TTimer(this);
+            offer->SetInterval(1);
+            offer->SetOnTimer([this, offer](TObject*) {
+                offer->SetEnabled(false);
+                Call(MainWindowHooks().OfferInterruptedTakes, *this);
+            });
+            offer->SetEnabled(true);
         }
     }
     Call(hooks.UpdateAreaSizePresets, *this);

@@ -1,11 +1,14 @@
 #include "panecast/TFormQIVPCMainRecording.h"
 
+#include "panecast/AviRecovery.h"
+
 #include "panecast/CaptureFreeSpace.h"
 #include "panecast/SelectionController.h"
 
 #include "panecast/DataModuleQIVPCCommon.h"
 #include "panecast/Formrecordingviewer.h"
 #include "panecast/Messagedialog.h"
+#include "panecast/PanecastStartUp.h"
 #include "panecast/TFormQIVPCMain.h"
 #include "panecast/TFormQIVPCMainTray.h"
 #include "panecast/TSettings.h"
@@ -26,12 +29,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr int64_t MegaByte = 1048576;
 constexpr int IconInfo = 0;
 constexpr int IconError = 2;
+constexpr int IconQuestion = 3;
 // The grabber's ids of the mouse buttons.
 constexpr LONG LeftDown = WM_LBUTTONDOWN, LeftUp = WM_LBUTTONUP, RightDown = WM_RBUTTONDOWN,
                RightUp = WM_RBUTTONUP;
@@ -542,8 +547,78 @@ UnicodeString CloseTakeKeeping(TFormQIVPCMain& form)
                                                                            : UnicodeString();
 }
 
+void OfferInterruptedTakes(TFormQIVPCMain& form)
+{
+    const UnicodeString folder =
+        Settings != nullptr ? IncludeTrailingPathDelimiter(Settings->TempDir) : UnicodeString();
+    if (folder.IsEmpty() || form.Recording()) {
+        return;
+    }
+    std::vector<UnicodeString> takes;
+    TSearchRec rec;
+    if (FindFirst(folder + u"~QIVPC*", faAnyFile, rec) == 0) {
+        do {
+            if ((rec.Attr & faDirectory) == 0) {
+                takes.push_back(folder + rec.Name);
+            }
+        } while (FindNext(rec) == 0);
+        FindClose(rec);
+    }
+    for (const UnicodeString& take : takes) {
+        const UnicodeString extension = LowerCase(ExtractFileExt(take));
+        const bool avi = extension == u".avi";
+        // A take cut off before its first pictures holds nothing to give back.
+        if (GetFileSize64(take) < 4096) {
+            DeleteFile(take);
+            continue;
+        }
+        Messagedialog::TMessageButtons buttons(2, &ButtonCaptionYes, 6, &ButtonCaptionNo, 7);
+        const UnicodeString text = u"A recording was cut off when " + Application->Title() +
+                                   u" last ended (\"" + ExtractFileName(take) +
+                                   u"\"). Open it to save it? \"No\" deletes it.";
+        const TRect screen = Screen->DesktopRect();
+        const TRect at((screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2,
+                       (screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2);
+        const int answer = ShowMessageDialog(&form, text, IconQuestion, buttons, DialogAt(at, form.Handle()),
+                                             DefaultDialogCaption)
+                               .ModalResult;
+        if (answer != 6) {
+            DeleteFile(take);
+            continue;
+        }
+        if (avi) {
+            const AviRecoveryResult mended = RebuildAviIndex(take.ToUtf8());
+            PanecastLog(mended.ok ? u"The cut-off take \"" + take + u"\" was mended: " +
+                                        IntToStr(mended.videoFrames) + u" frames."
+                                  : u"The cut-off take \"" + take + u"\" cannot be mended: " +
+                                        UnicodeString(mended.error.c_str()) + u".");
+        }
+        // The viewer, as after a take: the user saves it, discards it, or closes it (it is
+        // offered again at the next start).
+        const int format = !avi ? 0 : (Settings->Format == 2 ? 2 : 1);
+        auto* viewer = new TFormQIVPCViewer(Application, take, format,
+                                            form.FStartedByMain ? form.FHandBackFolder : UnicodeString());
+        FormQIVPCViewer = viewer;
+        const TPoint centre(at.left, at.top);
+        viewer->CenterAt(centre);
+        int result = 0;
+        {
+            const TrayMenuDetached trayMenuOff(form);
+            result = viewer->ShowModalAt(centre);
+        }
+        if (result == 1) {
+            form.AddSavedFile(viewer->RecordingFile);
+        }
+        delete viewer;
+        if (result == 3) {
+            DeleteFile(take);
+        }
+    }
+}
+
 void InstallRecordingHooks(PanecastMainHooks& hooks)
 {
+    hooks.OfferInterruptedTakes = [](TFormQIVPCMain& form) { OfferInterruptedTakes(form); };
     hooks.StartCapture = [](TFormQIVPCMain& form) { CbtnCaptureClick(form); };
     hooks.PauseCapture = [](TFormQIVPCMain& form) {
         if (!CapturePaused()) {

@@ -685,6 +685,17 @@ bool TfrmMain::LoadNextJob()
     dataWriter->ItemDeleteAll();
     WaitForWriter();
     const TBurnJob job = (*BurnJobs)[JobIndex];
+    if (job.Kind == BurnKindDVDVideo && !DirectoryExists(job.Path)) {
+        // "dvd" before a file: a DVD-Video disc is a folder holding VIDEO_TS, which a single video
+        // file is not; burning it as one would give a disc no player plays.
+        ShowMessageBox(Application->Title(),
+                       u"\"" + ExtractFileName(job.Path) +
+                           u"\" is a single video file, not a DVD-Video folder: a DVD-Video disc is made "
+                           u"from a folder that holds VIDEO_TS. Make the DVD-Video first, or burn the file "
+                           u"on a data disc.",
+                       DlgIconError, 4);
+        return false;
+    }
     if (job.Kind == BurnKindDVDVideo) {
         SetParam(u"UDFVersion", Number(VT_I4, 201));
         dataWriter->set_volumeFileSystem(3);
@@ -853,7 +864,12 @@ bool TfrmMain::CheckDiscCapacity()
     const long long size = static_cast<long long>(dataWriter->get_volumeImageSizeSectors()) * 2 / 1024;
     bool result = true;
     if (size > capacity) {
-        ShowMessageBox(Application->Title(), msgLargerDisc, DlgIconWarning, 4);
+        // The figures tell the user how much larger a disc must be.
+        const UnicodeString sizes = IntToStr(static_cast<int64_t>(size)) + u" MB, the disc holds " +
+                                    IntToStr(static_cast<int64_t>(capacity)) + u" MB";
+        CapacityShortText = u"the files need " + sizes;
+        ShowMessageBox(Application->Title(), msgLargerDisc + u"\n\nThe files need " + sizes + u".",
+                       DlgIconWarning, 4);
         result = false;
     }
     dataWriter->ItemMoveToID(id);
@@ -878,6 +894,7 @@ void TfrmMain::btnBurnClick(TObject* /*Sender*/)
         return;
     }
     if (!CheckDiscCapacity()) {
+        SetCaption(BurningFailedText(CapacityShortText));
         return;
     }
     if (!BlockingText.IsEmpty()) {
@@ -885,11 +902,24 @@ void TfrmMain::btnBurnClick(TObject* /*Sender*/)
         Application->ProcessMessages();
         return;
     }
+    if (!ErasePending) {
+        // Nothing is erased, and no burn starts, for a write that cannot succeed: the writer tells
+        // first what would stop it (no write method, no room, no files).
+        VARIANT read = dataWriter->GetAdditionalParam(u"Write Check");
+        const Com::Variant check = Com::Variant::Attach(read);
+        if (check.vt == VT_BSTR && SysStringLen(check.bstrVal) > 0) {
+            const UnicodeString failed =
+                BurningFailedText(UnicodeString(std::u16string(check.bstrVal, SysStringLen(check.bstrVal))));
+            SetCaption(failed);
+            ShowMessageBox(Application->Title(), failed, DlgIconError, 4);
+            return;
+        }
+    }
     const long state = dataWriter->get_cdState();
     if (state != 0 && state != 3 && !ErasePending) {
-        // Erasing throws away what the disc holds, so it is asked even for a burn that starts by
-        // itself.
-        if (ShowMessageBox(Application->Title(), msgDiscIsNotEmpty, DlgIconQuestion, 2) != 6) {
+        // Unless the burn was asked to start by itself ("nowait"), the user decides whether what
+        // the disc holds is thrown away.
+        if (!BurnNoWait && ShowMessageBox(Application->Title(), msgDiscIsNotEmpty, DlgIconQuestion, 2) != 6) {
             return;
         }
         Application->ProcessMessages();
@@ -946,6 +976,15 @@ void TfrmMain::PrepareBurning()
     lblName->SetVisible(false);
 }
 
+UnicodeString TfrmMain::BurningFailedText(const UnicodeString& Cause) const
+{
+    UnicodeString text = u"Burning failed: " + Cause;
+    if (!text.IsEmpty() && text[text.Length()] != u'.') {
+        text += u".";
+    }
+    return text;
+}
+
 void TfrmMain::tmElapsedTimer(TObject* /*Sender*/)
 {
     const long long seconds = std::llround((static_cast<double>(Now()) - StartTime) * 24.0 * 3600.0);
@@ -958,12 +997,36 @@ void TfrmMain::tmElapsedTimer(TObject* /*Sender*/)
 void TfrmMain::FinishBurning()
 {
     tmElapsed->SetEnabled(false);
-    SetCaption(msgBurningComplete);
+    const int code = dataWriter->get_operationLastError();
+    const bool verified = chVerify->Checked() && VerificationSeen;
     UnicodeString line = msgBurningComplete;
-    if (chVerify->Checked() && VerificationSeen) {
-        line = msgResultVerify + u": " +
-               (dataWriter->get_operationLastError() == 7948 ? msgErrorVerify : msgSuccedVerify);
+    // A cancelled burn is no complete one either: its cancel line stays the last, and the caption.
+    TListItems* lines = lvProcess->Items();
+    const bool cancelled =
+        lines->Count() > 0 && lines->Item(lines->Count() - 1)->Caption() == msgCancel + u"...";
+    if (cancelled) {
+        line = msgCancel + u"...";
+    } else if (code != 0 && !(verified && code == 7948)) {
+        // A write that ended with an error is no complete burn: the cause is named, in the
+        // writer's words when it has no message of its own.
+        VARIANT read = dataWriter->GetAdditionalParam(u"Last Error Text");
+        const Com::Variant said = Com::Variant::Attach(read);
+        UnicodeString cause = WriterErrorText(code);
+        const bool told = !cause.IsEmpty();
+        if (!told && said.vt == VT_BSTR && SysStringLen(said.bstrVal) > 0) {
+            cause = UnicodeString(std::u16string(said.bstrVal, SysStringLen(said.bstrVal)));
+        }
+        if (cause.IsEmpty()) {
+            cause = u"writer error " + IntToStr(code);
+        }
+        line = BurningFailedText(cause);
+        if (!told) {
+            ShowMessageBox(Application->Title(), line, DlgIconError, 4);
+        }
+    } else if (verified) {
+        line = msgResultVerify + u": " + (code == 7948 ? msgErrorVerify : msgSuccedVerify);
     }
+    SetCaption(line == msgBurningComplete ? msgBurningComplete : line);
     AddProcessLine(line);
     btnBurn->SetCaption(msgBurn);
     btnBurn->SetEnabled(true);
@@ -971,7 +1034,10 @@ void TfrmMain::FinishBurning()
     btnClose->SetEnabled(true);
     Burning = false;
     if (BurnJob) {
-        BurnJob->Finished(u"Platterly: " + msgBurningComplete.Std(), line.Std());
+        const bool failed = line.Pos(u"Burning failed") == 1;
+        BurnJob->Finished(u"Platterly: " +
+                              (failed ? std::u16string(u"Burning failed.") : msgBurningComplete.Std()),
+                          line.Std());
         BurnJob.reset();
     }
     sldProgress->SetValue(0);

@@ -66,6 +66,8 @@ public:
     // Data kinds 2 and 3: the system's scratch folder for the writer, when its drive has room.
     bool HandTempFolderToWriter();
     bool CheckDiscCapacity();
+    // "Burning failed: " and the cause, ending with a full stop.
+    UnicodeString BurningFailedText(const UnicodeString& Cause) const;
     void AddProcessLine(const UnicodeString& Text, int Image = -1);
     void AddProcessPathLine(const UnicodeString& Path, bool WithIcon);
     void ShowWriterProgress(int Phase, int Operation);
@@ -141,6 +143,8 @@ public:
     double ProgressScale = 0;
     int ProgressBase = 0;
     UnicodeString BlockingText;
+    // The room the last refused job needed and the disc held ("the files need ... MB, ...").
+    UnicodeString CapacityShortText;
     UnicodeString DiscTypeText;
     UnicodeString DiscStateText;
     // A help viewer was started by this window.

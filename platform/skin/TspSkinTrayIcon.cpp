@@ -200,6 +200,14 @@ void TspSkinTrayIcon::NextIcon(TObject*)
 
 void TspSkinTrayIcon::TrayMessage(TMessage& Message)
 {
+    // A tray started after the icon was wanted, or again: the icon goes (back) into it.
+    static const UINT taskbarCreated = RegisterWindowMessageW(u"TaskbarCreated");
+    if (Message.Msg == taskbarCreated) {
+        if (iconVisible_ && !inTray_) {
+            UpdateTray(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+        }
+        return;
+    }
     if (Message.Msg != kTrayMessage) {
         Message.Result = DefWindowProc(window_, Message.Msg, Message.WParam, Message.LParam);
         return;

@@ -39,7 +39,8 @@ public:
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* Value);
     // Whether the icon is wanted in the tray (true from the start). When no tray runs, the icon
-    // is not shown: InTray() is false and TrayError() gives Shell_NotifyIcon's error.
+    // is not shown: InTray() is false and TrayError() gives Shell_NotifyIcon's error; a tray
+    // that starts later gets the icon ("TaskbarCreated").
     bool IconVisible() const { return iconVisible_; }
     void SetIconVisible(bool Value);
     bool InTray() const { return inTray_; }

@@ -7,13 +7,23 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/gdi/GdiShapes.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMetaObject>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -80,6 +90,75 @@ void ApplyData(TrayEntry& entry, const NOTIFYICONDATAW& data)
     entry.icon->setVisible(!entry.hidden);
 }
 
+// The windows that asked for an icon: told when a tray comes (user-interface thread only).
+std::set<HWND>& Askers()
+{
+    static auto* askers = new std::set<HWND>;
+    return *askers;
+}
+
+void AnnounceTray()
+{
+    const UINT created = RegisterWindowMessageW(u"TaskbarCreated");
+    for (HWND hwnd : Askers()) {
+        PostMessageW(hwnd, created, 0, 0);
+    }
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const std::string& name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// From the first icon on: a connection of its own listens on the root window for the MANAGER
+// message of a tray taking the screen's tray selection, and each one is announced on the
+// user-interface thread. Only on X11; the reader lives as long as the process.
+void WatchForTray()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            return;
+        }
+        int screen = 0;
+        xcb_connection_t* c = xcb_connect(nullptr, &screen);
+        if (!c || xcb_connection_has_error(c)) {
+            if (c) {
+                xcb_disconnect(c);
+            }
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screen && it.rem; ++i) {
+            xcb_screen_next(&it);
+        }
+        const xcb_window_t root = it.data->root;
+        const xcb_atom_t manager = Atom(c, "MANAGER");
+        const xcb_atom_t selection = Atom(c, "_NET_SYSTEM_TRAY_S" + std::to_string(screen));
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        std::thread([c, manager, selection] {
+            while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+                if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                    const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                    if (m->type == manager && m->format == 32 && m->data.data32[1] == selection) {
+                        if (QCoreApplication* app = QCoreApplication::instance()) {
+                            QMetaObject::invokeMethod(
+                                app, [] { AnnounceTray(); }, Qt::QueuedConnection);
+                        }
+                    }
+                }
+                std::free(event);
+            }
+        }).detach();
+    });
+}
+
 } // namespace
 
 bool TrayAvailable()
@@ -98,6 +177,8 @@ BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData)
     auto it = icons.find(key);
     switch (dwMessage) {
     case NIM_ADD: {
+        Askers().insert(lpData->hWnd);
+        WatchForTray();
         if (it != icons.end()) {
             SetLastError(ERROR_ALREADY_EXISTS);
             return FALSE;

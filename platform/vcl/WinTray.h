@@ -46,6 +46,12 @@ using PNOTIFYICONDATAW = NOTIFYICONDATAW*;
 // with ERROR_FILE_NOT_FOUND when no tray runs on the desktop (as without a task bar), with
 // ERROR_ALREADY_EXISTS for an icon added before; NIM_MODIFY and NIM_DELETE with
 // ERROR_INVALID_PARAMETER for an icon never added.
+//
+// A tray that starts later (or again, after its program ended): as the shell does when its task bar
+// is created, every window that has asked for an icon (NIM_ADD, whether it succeeded or not) is
+// posted the registered message "TaskbarCreated" (RegisterWindowMessageW) on the user-interface
+// thread, and adds its icon again. The tray's arrival is seen from the MANAGER message a tray
+// sends to the root window when it takes the selection _NET_SYSTEM_TRAY_S<screen>.
 PLATFORM_API BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData);
 inline BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW lpData)
 {

@@ -280,19 +280,49 @@ TEST_F(BurnerWindowTest, ADiscWithDataIsErasedOnlyWhenTheUserSaysSoAndWrittenOnc
     EXPECT_EQ(dialogs_.Count(w->WriterErrorText(QivDWErrorWrite)), 1);
     EXPECT_FALSE(w->ErasePending);
     EXPECT_FALSE(w->Burning);
-    EXPECT_EQ(LastLine(), w->msgBurningComplete);
+    // A failed write is no complete burn: its end names the cause.
+    EXPECT_EQ(LastLine(), w->BurningFailedText(w->WriterErrorText(QivDWErrorWrite)));
+    EXPECT_EQ(dialogs_.Count(w->msgBurningComplete), 0);
 }
 
-TEST_F(BurnerWindowTest, NoWaitStartsTheFirstJobButStillAsksBeforeErasing)
+// What the writer says would stop the write is shown before anything is erased, in the message
+// and the caption, and nothing is erased or written; an error without a text of its own ends the
+// burn with the writer's words.
+TEST_F(BurnerWindowTest, AWriteThatCannotSucceedErasesNothing)
+{
+    AddJob("First");
+    writer_->discType = QivDiscDvdPlusRw;
+    writer_->cdState = QivDiscStateClosed;
+    writer_->writeCheck = u"the drive /dev/sr0 has no write method: it writes no disc";
+    BurnNoWait = true;
+    TfrmMain* w = Start();
+    const UnicodeString failed =
+        u"Burning failed: the drive /dev/sr0 has no write method: it writes no disc.";
+    EXPECT_EQ(dialogs_.Count(failed), 1);
+    EXPECT_EQ(w->Caption(), failed);
+    EXPECT_EQ(writer_->erases, 0);
+    EXPECT_EQ(writer_->writes, 0);
+
+    writer_->writeCheck.clear();
+    writer_->cdState = QivDiscStateEmpty;
+    writer_->writeError = 3863;
+    writer_->lastErrorText = u"the files need 900 MB, the disc holds 700 MB";
+    dialogs_.texts.clear();
+    w->btnBurnClick(w->btnBurn);
+    EXPECT_EQ(writer_->writes, 1);
+    EXPECT_EQ(LastLine(), u"Burning failed: the files need 900 MB, the disc holds 700 MB.");
+    EXPECT_EQ(dialogs_.Count(LastLine()), 1);
+}
+
+TEST_F(BurnerWindowTest, NoWaitStartsTheFirstJobAndErasesWithoutAsking)
 {
     AddJob("First");
     AddJob("Second");
     writer_->discType = QivDiscDvdPlusRw;
     writer_->cdState = QivDiscStateClosed;
     BurnNoWait = true;
-    dialogs_.answers = {kYes};
     TfrmMain* w = Start();
-    EXPECT_EQ(dialogs_.Count(w->msgDiscIsNotEmpty), 1);
+    EXPECT_EQ(dialogs_.Count(w->msgDiscIsNotEmpty), 0);
     EXPECT_EQ(writer_->erases, 1);
     EXPECT_EQ(writer_->writes, 1);
     EXPECT_FALSE(BurnNoWait);
@@ -384,7 +414,9 @@ TEST_F(BurnerWindowTest, AJobLargerThanTheDiscIsRefused)
         TfrmMain* w = Start();
         dialogs_.texts.clear();
         EXPECT_EQ(w->CheckDiscCapacity(), c.fits) << c.sectors;
-        EXPECT_EQ(dialogs_.Count(w->msgLargerDisc), c.fits ? 0 : 1);
+        // The message tells how much room the files need and the disc has.
+        EXPECT_EQ(dialogs_.Count(w->msgLargerDisc + u"\n\nThe files need 703 MB, the disc holds 702 MB."),
+                  c.fits ? 0 : 1);
         w->btnBurnClick(w->btnBurn);
         EXPECT_EQ(writer_->writes, c.fits ? 1 : 0);
         writer_->writes = 0;
@@ -684,3 +716,41 @@ TEST_F(BurnerWindowOnImageTest, ItemsLeftOutOfAJobAreNamedWithTheirReason)
 }
 
 } // namespace
+
+// "dvd" before a single video file: the window says that a DVD-Video disc needs a VIDEO_TS
+// folder, and the file is neither added nor burnt as a "(DVD-Video)" disc.
+TEST_F(BurnerWindowTest, ASingleFileIsNoDvdVideoJob)
+{
+    const std::filesystem::path movie = scratch_.Path() / "movie.mpg";
+    std::ofstream(movie) << "not a DVD";
+    jobs_.push_back({UnicodeString(movie.string().c_str()), BurnKindDVDVideo});
+    TfrmMain* w = Start();
+    EXPECT_EQ(
+        dialogs_.Count(u"\"movie.mpg\" is a single video file, not a DVD-Video folder: a DVD-Video disc is "
+                       u"made from a folder that holds VIDEO_TS. Make the DVD-Video first, or burn the "
+                       u"file on a data disc."),
+        1);
+    EXPECT_TRUE(writer_->added.empty());
+    EXPECT_EQ(w->Caption(), w->msgNoFiles);
+}
+
+// A cancelled burn does not end with the caption of a complete one.
+TEST_F(BurnerWindowTest, ACancelledBurnIsNotCalledComplete)
+{
+    AddJob("Only");
+    writer_->busyReads = 40;
+    TfrmMain* w = Start();
+    bool cancelled = false;
+    TTimer cancel(nullptr);
+    cancel.SetInterval(5);
+    cancel.SetOnTimer([&](TObject*) {
+        if (!cancelled && w->Burning) {
+            cancelled = true;
+            w->btnBurnClick(w->btnBurn);
+        }
+    });
+    cancel.SetEnabled(true);
+    w->btnBurnClick(w->btnBurn);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(w->Caption(), w->msgCancel + u"...");
+}

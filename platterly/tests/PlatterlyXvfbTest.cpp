@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -207,6 +209,22 @@ std::string UdfRevision(const std::string& image)
     return at == std::string::npos ? info.out + info.err : info.out.substr(at + 7, 4);
 }
 
+// The volume identifier of a descriptor of an ISO 9660 image: the primary one (sector 16) in
+// ASCII, the Joliet one (sector 17) in UCS-2; trailing blanks cut.
+std::string DescriptorVolumeId(const std::string& image, bool joliet)
+{
+    std::ifstream in(image, std::ios::binary);
+    std::vector<unsigned char> d(2048);
+    in.seekg((joliet ? 17 : 16) * 2048);
+    in.read(reinterpret_cast<char*>(d.data()), 2048);
+    std::string id;
+    for (size_t i = 40; i < 72; i += joliet ? 2 : 1) {
+        const unsigned code = joliet ? (d[i] << 8 | d[i + 1]) : d[i];
+        id += code < 0x80 ? static_cast<char>(code) : '?';
+    }
+    return id.substr(0, id.find_last_not_of(' ') + 1);
+}
+
 // One kind of job: the folder made under the scratch folder, the argument Platterly is given,
 // the label the image gets and how the image is read back.
 struct BurnCase
@@ -214,7 +232,8 @@ struct BurnCase
     const char* name;
     std::map<std::string, size_t> files; // below the job's folder
     std::string argument;                // relative to the scratch folder
-    std::string label;
+    std::string label;                   // the label as the window and Joliet hold it
+    std::string isoId;                   // the primary descriptor's, in ISO 9660's characters
     bool udf;           // read back through the UDF side (udfinfo, 7-Zip), else through xorriso
     std::string prefix; // of the paths on the disc
     const char* revision;
@@ -327,7 +346,8 @@ void BurnToImage(const BurnCase& c, TestSupport::Desktop kind)
     } else {
         EXPECT_EQ(ListImage(image), expected);
     }
-    EXPECT_EQ(VolumeId(image), c.label);
+    EXPECT_EQ(VolumeId(image), c.isoId);
+    EXPECT_EQ(DescriptorVolumeId(image, true), c.label.substr(0, 16));
 }
 
 class PlatterlyXvfbTest : public ::testing::TestWithParam<TestSupport::Desktop>
@@ -361,6 +381,7 @@ TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
           {"Holiday/VIDEO_TS/VTS_01_1.VOB", 48 * 1024 * 1024 + 777}},
          "Holiday/VIDEO_TS",
          "Holiday (DVD-Video)",
+         "HOLIDAY__DVD_VIDEO_",
          true,
          "Holiday/",
          "1.02"},
@@ -368,6 +389,7 @@ TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
          {{"Papers/letter.txt", 3000}, {"Papers/photos/beach.jpg", 48 * 1024 * 1024 + 5}},
          "Papers",
          "Papers",
+         "PAPERS",
          false,
          "",
          ""},
@@ -377,6 +399,7 @@ TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
           {"Film/CERTIFICATE/id.bdmv", 1024}},
          "Film/BDMV",
          "BDMV (Blu-Ray Video)",
+         "BDMV__BLU_RAY_VIDEO_",
          true,
          "Film/",
          "2.60"},
@@ -386,6 +409,7 @@ TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
           {"Film/CERTIFICATE/id.bdmv", 1024}},
          "Film",
          "Film (Blu-Ray Video)",
+         "FILM__BLU_RAY_VIDEO_",
          true,
          "Film/",
          "2.60"},
@@ -401,5 +425,221 @@ TEST_P(PlatterlyXvfbTest, BurnsEachKindOfFolderToTheImageDriveAndVerifiesIt)
 
 INSTANTIATE_TEST_SUITE_P(, PlatterlyXvfbTest, ::testing::ValuesIn(TestSupport::AllDesktops()),
                          TestSupport::DesktopTestName);
+
+// The windows of the process other than the burner window: its message boxes.
+std::vector<std::string> Boxes(const std::string& display, pid_t pid, const std::string& main)
+{
+    std::vector<std::string> boxes;
+    for (const std::string& w : Windows(display, pid)) {
+        if (w != main) {
+            boxes.push_back(w);
+        }
+    }
+    return boxes;
+}
+
+// The real program on openbox, started with `arguments` and the image drive `image`.
+struct Burner
+{
+    TestSupport::XvfbServer server{TestSupport::FindProgram("Xvfb"), 90, "1024x768x24"};
+    std::unique_ptr<TestSupport::DesktopSession> desktop;
+    pid_t child = -1;
+    std::string window;
+    std::unique_ptr<TestSupport::TitleWatch> titles;
+
+    void Start(const std::vector<std::string>& arguments, const std::string& image)
+    {
+        ASSERT_FALSE(server.Display().empty());
+        desktop =
+            std::make_unique<TestSupport::DesktopSession>(server.Display(), TestSupport::Desktop::Openbox);
+        ASSERT_TRUE(desktop->Ready()) << desktop->Error();
+        std::vector<std::string> argv = {"Platterly"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        child = TestSupport::StartProcess(
+            std::string(ORBELLE_BUILD_DIR) + "/bin/Platterly", argv,
+            {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "PLATTERLY_IMAGE_FILE=" + image});
+        ASSERT_GT(child, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (window.empty() && std::chrono::steady_clock::now() < until) {
+            const std::vector<std::string> shown = Windows(server.Display(), child);
+            if (!shown.empty()) {
+                window = shown.front();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        ASSERT_FALSE(window.empty()) << "the window never showed";
+        titles = std::make_unique<TestSupport::TitleWatch>(server.Display(), window);
+        ASSERT_TRUE(titles->Started());
+    }
+    // Waits for a caption that passes, answering each message box with Enter (a picture of the
+    // first one kept under `boxPicture`); its place, or -1.
+    int WaitAnswering(const std::function<bool(const std::string&)>& wanted, const std::string& boxPicture,
+                      int seconds)
+    {
+        bool kept = boxPicture.empty();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            const int at = titles->WaitFor(-1, wanted, 1);
+            if (at >= 0) {
+                return at;
+            }
+            for (const std::string& box : Boxes(server.Display(), child, window)) {
+                if (!kept) {
+                    KeepPicture(server.Display(), box, boxPicture);
+                    kept = true;
+                }
+                TestSupport::RunTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"},
+                                     On(server.Display()));
+            }
+        }
+        return -1;
+    }
+    std::string AllTitles() const
+    {
+        std::string all;
+        for (const std::string& t : titles->Titles()) {
+            all += "\n  " + t;
+        }
+        return all;
+    }
+    ~Burner()
+    {
+        if (child > 0) {
+            kill(child, SIGTERM);
+            TestSupport::WaitChild(child, 30);
+        }
+    }
+};
+
+// An image that already holds a disc: made by xorriso from one file.
+void MakeOldImage(const std::filesystem::path& folder, const std::string& image)
+{
+    MakeFile(folder / "old" / "holiday-2019.txt", 5000, 99);
+    ASSERT_EQ(
+        0,
+        TestSupport::RunTool({"xorriso", "-outdev", image, "-map", (folder / "old").string(), "/"}).exitCode);
+}
+
+void RequireBurnerTools()
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "identify", "xorriso", "isoinfo", "openbox"}) {
+        if (!TestSupport::ToolInstalled(tool)) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+}
+
+// "nowait" on an image that holds a disc: the program erases it without asking and burns the job
+// into it; the drive list names the image file, the speed list its one speed, and the label
+// keeps to ISO 9660's characters in the primary descriptor while Joliet keeps it as given.
+TEST(PlatterlyUserXvfbTest, NoWaitErasesWithoutAskingAndTheLabelKeepsToIso9660)
+{
+    RequireBurnerTools();
+    if (IsSkipped()) {
+        return;
+    }
+    TestSupport::ScratchFolder scratch("platnowait");
+    const std::string image = (scratch.Path() / "disc.iso").string();
+    MakeOldImage(scratch.Path(), image);
+    MakeFile(scratch.Path() / "Family Photos" / "beach.jpg", 300000, 7);
+    Burner burner;
+    burner.Start({(scratch.Path() / "Family Photos").string(), "nowait"}, image);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const int done = burner.WaitAnswering(
+        [](const std::string& t) { return t == "Burning complete." || t.rfind("Burning failed", 0) == 0; },
+        "", 120);
+    ASSERT_GE(done, 0) << burner.AllTitles();
+    EXPECT_EQ(burner.titles->At(done), "Burning complete.");
+    for (const std::string& t : burner.titles->Titles()) {
+        EXPECT_EQ(t.find("not empty"), std::string::npos) << t;
+    }
+    KeepPicture(burner.server.Display(), burner.window, "platterly-nowait-end.png");
+    // Back in the settings view: the drive list names the image file, the speed list its speed.
+    ClickClient(burner.server.Display(), burner.window, 398, 210, 232, 188);
+    const int settings = burner.titles->WaitFor(
+        done, [](const std::string& t) { return t == "DVD+RW - Everything is ready"; }, 60);
+    EXPECT_GE(settings, 0) << "Back did not bring the settings view: " << burner.AllTitles();
+    KeepPicture(burner.server.Display(), burner.window, "platterly-drive-and-speed.png");
+
+    const std::map<std::string, long long> expected = {{"/Family Photos/", 0},
+                                                       {"/Family Photos/beach.jpg", 300000}};
+    EXPECT_EQ(ListImage(image), expected) << "the old disc's file is gone, the job's is there";
+    EXPECT_EQ(DescriptorVolumeId(image, false), "FAMILY_PHOTOS");
+    EXPECT_EQ(DescriptorVolumeId(image, true), "Family Photos");
+    const TestSupport::ToolResult info = TestSupport::RunTool({"isoinfo", "-d", "-i", image});
+    EXPECT_NE(info.out.find("Volume id: FAMILY_PHOTOS\n"), std::string::npos) << info.out;
+}
+
+// Failures before anything is written: a job larger than the room the image's folder has, and
+// "dvd" before a single video file. Each is told with its cause, nothing is erased (the old
+// image stays byte for byte), and no caption claims a complete burn.
+TEST(PlatterlyUserXvfbTest, FailuresNameTheirCauseAndEraseNothing)
+{
+    RequireBurnerTools();
+    if (IsSkipped()) {
+        return;
+    }
+    TestSupport::ScratchFolder scratch("platfail");
+    const std::string image = (scratch.Path() / "disc.iso").string();
+    MakeOldImage(scratch.Path(), image);
+    std::ifstream oldIn(image, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(oldIn)), std::istreambuf_iterator<char>());
+    {
+        // A sparse file larger than what the disk holds free: it takes no room itself.
+        const std::filesystem::path big = scratch.Path() / "Archive" / "backup.bin";
+        std::filesystem::create_directories(big.parent_path());
+        std::ofstream(big).put('x');
+        const auto room = std::filesystem::space(scratch.Path()).available;
+        std::error_code sparse;
+        std::filesystem::resize_file(big, room + (8ull << 30), sparse);
+        if (sparse) {
+            GTEST_SKIP() << "the scratch folder's file system keeps no sparse file: " << sparse.message();
+        }
+    }
+    {
+        SCOPED_TRACE("no room");
+        Burner burner;
+        burner.Start({(scratch.Path() / "Archive").string(), "nowait"}, image);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const int failed = burner.WaitAnswering(
+            [](const std::string& t) {
+                return t.rfind("Burning failed", 0) == 0 || t == "Burning complete.";
+            },
+            "platterly-no-room.png", 120);
+        ASSERT_GE(failed, 0) << burner.AllTitles();
+        const std::string said = burner.titles->At(failed);
+        EXPECT_EQ(said.rfind("Burning failed: the files need ", 0), 0u) << said;
+        EXPECT_NE(said.find(" MB, the disc holds "), std::string::npos) << said;
+        for (const std::string& t : burner.titles->Titles()) {
+            EXPECT_EQ(t.find("complete"), std::string::npos) << t;
+            EXPECT_EQ(t.find("bad quality"), std::string::npos) << t;
+        }
+    }
+    {
+        SCOPED_TRACE("a single video file as DVD-Video");
+        MakeFile(scratch.Path() / "movie.mpg", 200000, 3);
+        Burner burner;
+        burner.Start({"dvd", (scratch.Path() / "movie.mpg").string()}, image);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const int none =
+            burner.WaitAnswering([](const std::string& t) { return t == "No files for burning!"; },
+                                 "platterly-single-file-dvd.png", 90);
+        EXPECT_GE(none, 0) << burner.AllTitles();
+        for (const std::string& t : burner.titles->Titles()) {
+            EXPECT_EQ(t.find("DVD-Video"), std::string::npos) << t;
+            EXPECT_EQ(t.find("complete"), std::string::npos) << t;
+        }
+    }
+    std::ifstream newIn(image, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(newIn)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(now == old) << "the old image was changed";
+}
 
 } // namespace

@@ -32,8 +32,10 @@ public:
     SHORT drives = 1;
     std::vector<LONG> speeds; // KB/s, slowest first
     LONG sectorsEstimated = 1000;
-    LONG busyReads = 3;  // reads of `operation` a long operation stays busy
-    LONG writeError = 0; // operationLastError at the end of a write
+    LONG busyReads = 3;           // reads of `operation` a long operation stays busy
+    LONG writeError = 0;          // operationLastError at the end of a write
+    std::u16string writeCheck;    // the "Write Check" read-out: why the tree cannot be written
+    std::u16string lastErrorText; // the "Last Error Text" read-out
     SHORT fileSystem = QivFileSystemData;
 
     // What happened.
@@ -114,9 +116,14 @@ public:
     HRESULT STDMETHODCALLTYPE ItemMoveToID(LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE DetectWriteSpeedsSet() override { return Begin(QivDWOperationDrive); }
     HRESULT STDMETHODCALLTYPE SetAdditionalParam(BSTR, VARIANT) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR, VARIANT* value) override
+    HRESULT STDMETHODCALLTYPE GetAdditionalParam(BSTR name, VARIANT* value) override
     {
         VariantInit(value);
+        const std::u16string key = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
+        if (key == u"Write Check" || key == u"Last Error Text") {
+            value->vt = VT_BSTR;
+            return Text(&value->bstrVal, key == u"Write Check" ? writeCheck : lastErrorText);
+        }
         value->vt = VT_I4;
         value->lVal = 0;
         return S_OK;

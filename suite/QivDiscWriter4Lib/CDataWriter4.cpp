@@ -49,6 +49,23 @@ burn::burn_source* ForLibburn(::burn_source* source)
     return reinterpret_cast<burn::burn_source*>(source);
 }
 
+// A disc type that can be erased and written again.
+bool Rewritable(LONG type)
+{
+    switch (type) {
+    case QivDiscCdRw:
+    case QivDiscDvdRam:
+    case QivDiscDvdPlusRw:
+    case QivDiscDvdMinusRw:
+    case QivDiscBdRe:
+    case QivDiscDvdPlusRwDl:
+    case 0x8000: // BD DoubleLayer-RE
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FreeBurnSource(::burn_source* source)
 {
     if (source) {
@@ -349,6 +366,46 @@ CDataWriter4::Outcome CDataWriter4::RunErase(bool quick)
     return {};
 }
 
+std::string CDataWriter4::RoomText(int64_t neededSectors, int64_t heldSectors)
+{
+    // 512 sectors of 2,048 bytes make a MiB; what is needed is rounded up, what is held down.
+    return "the files need " + std::to_string((neededSectors + 511) / 512) + " MB, the disc holds " +
+           std::to_string(heldSectors / 512) + " MB";
+}
+
+std::string CDataWriter4::WriteCheck() const
+{
+    const DiscDrives::DriveInfo* drive = CurrentDrive();
+    if (!drive) {
+        return "there is no drive";
+    }
+    if (!drive->writes) {
+        return "the drive " + drive->address + " has no write method: it writes no disc";
+    }
+    if (tree_.Empty()) {
+        return "there are no files to burn";
+    }
+    int64_t held = media_.capacitySectors;
+    if (drive->image) {
+        held = DiscDrives::ReadImage(drive->address, sizeLimitBytes_).capacitySectors;
+    } else if (media_.discType == 0) {
+        return "there is no disc in the drive";
+    } else if (media_.state == QivDiscStateClosed && !Rewritable(media_.discType)) {
+        return "the disc is closed and cannot be erased";
+    }
+    DiscImage::Built built;
+    std::string error;
+    if (!BuildImage(label_, &built, &error)) {
+        return error;
+    }
+    FreeBurnSource(built.source);
+    // A closed rewritable disc tells its room only once erased: its whole capacity is taken then.
+    if (held > 0 && built.sectors > held) {
+        return RoomText(built.sectors, held);
+    }
+    return {};
+}
+
 CDataWriter4::Outcome CDataWriter4::RunWrite()
 {
     SetPhase(QivDWPhaseDetectMethod);
@@ -401,9 +458,7 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
         }
         const DiscDrives::Media media = DiscDrives::ReadImage(drive.address, limit);
         if (built.sectors > media.capacitySectors) {
-            return {QivDWErrorWrite, "the image needs " + std::to_string(built.sectors) +
-                                         " sectors, the target holds " +
-                                         std::to_string(media.capacitySectors)};
+            return {QivDWErrorNoSpace, RoomText(built.sectors, media.capacitySectors)};
         }
         Platform::AtomicFile image;
         if (!image.Open(drive.address)) {
@@ -428,8 +483,7 @@ CDataWriter4::Outcome CDataWriter4::RunWrite()
         return {QivDWErrorIncompatibleDisc, "the disc is neither blank nor open for another session"};
     }
     if (built.sectors > media.capacitySectors) {
-        return {QivDWErrorWrite, "the image needs " + std::to_string(built.sectors) +
-                                     " sectors, the disc holds " + std::to_string(media.capacitySectors)};
+        return {QivDWErrorNoSpace, RoomText(built.sectors, media.capacitySectors)};
     }
 
     burn_disc* disc = burn_disc_create();
@@ -927,6 +981,13 @@ HRESULT CDataWriter4::GetAdditionalParam(BSTR name, VARIANT* value)
         const std::u16string text = Platform::Utf8ToUtf16(lines);
         value->vt = VT_BSTR;
         value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    } else if (key == u"Write Check") {
+        // What would keep the tree from being written to the current medium once it is erased:
+        // empty when nothing does, else the cause. Asked before an erase, so that nothing is
+        // thrown away for a write that cannot succeed.
+        const std::u16string text = Platform::Utf8ToUtf16(WriteCheck());
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     } else if (key == u"Last Error Text") {
         value->vt = VT_BSTR;
         std::u16string text = Platform::Utf8ToUtf16(lastErrorText_);
@@ -1043,7 +1104,8 @@ HRESULT CDataWriter4::put_driveNum(SHORT value)
         return PutText(value, drive ? (EXPR) : std::string());                                               \
     }
 
-QIV_DRIVE_TEXT(driveLetter, std::string(1, static_cast<char>('D' + driveNum_)))
+// A drive is named the Linux way: its device ("/dev/sr0") or the image file.
+QIV_DRIVE_TEXT(driveLetter, drive->address)
 QIV_DRIVE_TEXT(driveVendor, drive->vendor)
 QIV_DRIVE_TEXT(driveModel, drive->model)
 #undef QIV_DRIVE_TEXT

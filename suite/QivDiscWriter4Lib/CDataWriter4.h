@@ -132,6 +132,11 @@ private:
     // Names the file whose data lies at `sector` of the image being written.
     void ShowProgress(const std::vector<DiscImage::PlacedFile>& placed, int64_t sector);
     DiscLayout Layout() const;
+    // Why the tree cannot be written to the current medium once it is erased, with the lock held;
+    // empty when it can.
+    std::string WriteCheck() const;
+    // "the files need N MB, the disc holds M MB".
+    static std::string RoomText(int64_t neededSectors, int64_t heldSectors);
     // Builds the image of the tree in the file system the caller chose, with the lock held.
     bool BuildImage(const std::string& label, DiscImage::Built* built, std::string* error) const;
     // The drive and what it holds (type, state, bytes used), to tell a media change.

@@ -115,7 +115,11 @@ std::vector<DriveInfo> ScanOptical()
         if (burn_drive_get_adr(&infos[i], address) <= 0) {
             continue;
         }
-        drives.push_back({address, Trimmed(infos[i].vendor), Trimmed(infos[i].product), false});
+        const burn_drive_info& info = infos[i];
+        const bool writes = info.write_dvdram || info.write_dvdr || info.write_cdr || info.write_cdrw ||
+                            info.tao_block_types || info.sao_block_types || info.raw_block_types ||
+                            info.packet_block_types;
+        drives.push_back({address, Trimmed(info.vendor), Trimmed(info.product), false, writes});
     }
     burn_drive_info_free(infos);
     return drives;
@@ -125,7 +129,7 @@ DriveInfo ImageDrive(const std::string& path)
 {
     // The name of libburn's pseudo-drive and the image's file name; opening the pseudo-drive
     // only to read its name would create nothing but cost a grab.
-    return {path, "stdio", std::filesystem::path(path).filename().string(), true};
+    return {path, "stdio", std::filesystem::path(path).filename().string(), true, true};
 }
 
 std::unique_ptr<Grabbed> Grabbed::Open(const std::string& libburnAddress, std::string* error)
@@ -233,6 +237,7 @@ Media ReadImage(const std::string& path, int64_t sizeLimitBytes)
         capacity = sizeLimitBytes;
     }
     media.capacitySectors = capacity / 2048;
+    media.speeds = {kImageWriteSpeed};
     return media;
 }
 

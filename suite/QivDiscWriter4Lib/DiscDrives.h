@@ -26,6 +26,8 @@ struct DriveInfo
     std::string vendor;
     std::string model;
     bool image = false;
+    // The drive has a way to write some disc (libburn's write capabilities); an image always has.
+    bool writes = true;
 };
 
 // What a drive holds, in the writer's terms (`discType`, `cdState`).
@@ -76,6 +78,10 @@ private:
 
 // The medium of an optical drive that is held.
 Media ReadOptical(burn::burn_drive* drive);
+// The one write speed of an image drive in KB/s (DVD 8x): an image is written as fast as its disk
+// takes it, whatever speed is chosen.
+inline constexpr LONG kImageWriteSpeed = 11080;
+
 // The medium an image file stands for: blank while missing or empty, closed otherwise; its
 // capacity is what the folder's file system has free (plus the image's own size), or
 // `sizeLimitBytes` when that is set and smaller.

@@ -194,6 +194,25 @@ bool CompareFolder(IsoDir* dir, const DiscItem& folder, std::string* difference)
 
 } // namespace
 
+std::string IsoVolumeId(const std::string& label)
+{
+    std::string id;
+    for (size_t i = 0; i < label.size() && id.size() < 32; ++i) {
+        const unsigned char c = static_cast<unsigned char>(label[i]);
+        if ((c & 0xC0) == 0x80) {
+            continue; // the rest of a character already taken as '_'
+        }
+        if (c >= 'a' && c <= 'z') {
+            id += static_cast<char>(c - 'a' + 'A');
+        } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+            id += static_cast<char>(c);
+        } else {
+            id += '_';
+        }
+    }
+    return id;
+}
+
 bool Build(const DiscItemTree& tree, const std::string& label, Built* built, std::string* error)
 {
     if (!InitLibrary()) {
@@ -228,7 +247,9 @@ bool Build(const DiscItemTree& tree, const std::string& label, Built* built, std
     iso_write_opts_set_omit_version_numbers(opts, 2);
     iso_write_opts_set_allow_deep_paths(opts, 1);
     iso_write_opts_set_always_gmt(opts, 1);
-    iso_write_opts_set_relaxed_vol_atts(opts, 1);
+    // The primary descriptor's volume identifier in d-characters, as ISO 9660 readers expect
+    // (IsoVolumeId); the Joliet descriptor keeps the label as given.
+    iso_write_opts_set_relaxed_vol_atts(opts, 0);
     burn_source* source = nullptr;
     res = iso_image_create_burn_source(image.get(), opts, &source);
     iso_write_opts_free(opts);
@@ -505,9 +526,9 @@ bool Compare(const SectorReader& reader, const DiscItemTree& tree, const std::st
         return false;
     }
     const char* volume = iso_image_get_volume_id(image.get());
-    if (label != (volume ? volume : "")) {
-        *difference =
-            "The disc's label reads \"" + std::string(volume ? volume : "") + "\", not \"" + label + "\"";
+    if (IsoVolumeId(label) != (volume ? volume : "")) {
+        *difference = "The disc's label reads \"" + std::string(volume ? volume : "") + "\", not \"" +
+                      IsoVolumeId(label) + "\"";
         return false;
     }
     return CompareFolder(iso_image_get_root(image.get()), tree.Root(), difference);

@@ -81,6 +81,11 @@ private:
 // text in `error`; the sink's Error() tells a stop asked by its progress from a failure.
 bool WriteImage(const Built& built, FileSink& sink, std::string* error);
 
+// The volume identifier of the primary descriptor for `label`: ISO 9660's d-characters only
+// (letters upper-cased, every other character '_'), at most 32. The Joliet descriptor keeps the
+// label as given.
+std::string IsoVolumeId(const std::string& label);
+
 // Builds the image of `tree` with `label` as its volume identifier. False with a text in
 // `error` when a name or a file cannot go into the image. The files are read while the source
 // is read, so they must stay until the write ends.

@@ -187,6 +187,8 @@ inline constexpr LONG QivDWErrorNoChild = 3845;
 inline constexpr LONG QivDWErrorNoParent = 3846;
 inline constexpr LONG QivDWErrorNoNext = 3847;
 inline constexpr LONG QivDWErrorNoData = 3861;
+// The medium (or, for an image drive, the image's folder) has no room for the image.
+inline constexpr LONG QivDWErrorNoSpace = 3863;
 inline constexpr LONG QivDWErrorCoreDW = 7937;
 inline constexpr LONG QivDWErrorDataFile = 7938;
 inline constexpr LONG QivDWErrorDataCompress = 7939;

@@ -902,8 +902,8 @@ private:
             d[6] = 1;
             IsoText(d + 8, 32, "", t == 1);
             if (t == 0) {
-                // The label as given, as the ISO-only images carry it.
-                IsoText(d + 40, 32, label_, false);
+                // The label in d-characters, as the ISO-only images carry it.
+                IsoText(d + 40, 32, DiscImage::IsoVolumeId(label_), false);
             } else {
                 IsoText(d + 40, 32, label_, true);
                 std::memcpy(d + 88, "%/E", 3); // UCS-2 level 3

@@ -224,16 +224,27 @@ TEST_F(DataWriterTest, CancelWhileWritingKeepsTheOldImage)
     EXPECT_EQ(Read(&IDataWriter4::get_writePhase), QivDWPhaseCancel);
 }
 
-TEST_F(DataWriterTest, ATargetTooSmallEndsWithTheWriteError)
+// A target too small is told as such, with the room needed and held, before a write (the check a
+// caller makes before it erases anything) and at its end; it is no recording error.
+TEST_F(DataWriterTest, ATargetTooSmallIsToldBeforeAndEndsWithTheNoSpaceError)
 {
     ASSERT_EQ(SetNumber("Image Size Limit", VT_I8, 1024 * 1024), S_OK);
     UseImageDrive(image_);
     EXPECT_EQ(Read(&IDataWriter4::get_cdATIPEnabled), 1);
     EXPECT_EQ(Read(&IDataWriter4::get_cdATIPVolumeMaxSizeBytes), 512);
+    const auto check = [&] {
+        Com::Variant value;
+        writer_->GetAdditionalParam(Text("Write Check").Get(), &value);
+        return value.vt == VT_BSTR ? Platform::Utf16ToUtf8(value.bstrVal) : "?";
+    };
+    EXPECT_EQ(check(), "there are no files to burn");
     AddDvdVideoJob();
+    const std::string told = check();
+    EXPECT_EQ(told.rfind("the files need ", 0), 0u) << told;
+    EXPECT_NE(told.find(" MB, the disc holds 1 MB"), std::string::npos) << told;
     ASSERT_EQ(writer_->WriteStart(), S_OK);
-    EXPECT_EQ(Wait(), QivDWErrorWrite);
-    EXPECT_NE(LastErrorText().find("the target holds 512"), std::string::npos) << LastErrorText();
+    EXPECT_EQ(Wait(), QivDWErrorNoSpace);
+    EXPECT_EQ(LastErrorText(), told);
     EXPECT_FALSE(std::filesystem::exists(image_));
     EXPECT_TRUE(ScratchFilesBeside(image_).empty());
 }
@@ -289,7 +300,20 @@ TEST_F(DataWriterTest, OpticalDrivesAreListedBeforeTheImageDrive)
     }
     ASSERT_GE(count, 1) << "an optical drive is present but not listed (no access to its device file?)";
     EXPECT_FALSE(ReadText(&IDataWriter4::get_driveVendor).empty());
-    EXPECT_EQ(ReadText(&IDataWriter4::get_driveLetter), "D");
+    EXPECT_EQ(ReadText(&IDataWriter4::get_driveLetter).rfind("/dev/", 0), 0u);
+}
+
+// The image drive is named by its file and offers its one speed.
+TEST_F(DataWriterTest, TheImageDriveIsNamedByItsFileWithOneSpeed)
+{
+    UseImageDrive(image_);
+    EXPECT_EQ(ReadText(&IDataWriter4::get_driveLetter), image_);
+    ASSERT_EQ(writer_->DetectWriteSpeedsSet(), S_OK);
+    Wait();
+    SHORT speeds = 0;
+    writer_->get_writeSpeedCount(&speeds);
+    ASSERT_EQ(speeds, 1);
+    EXPECT_EQ(Read(&IDataWriter4::get_writeSpeedValue), 11080);
 }
 
 // The burner leaves a data disc open unless Finalize is ticked: an image file holds no further
