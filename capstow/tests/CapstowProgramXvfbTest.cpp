@@ -171,6 +171,13 @@ protected:
         args.insert(args.begin(), "xdotool");
         return TestSupport::RunTool(args, On(server_->Display()));
     }
+    // Enter on a dialog or message box, given the keyboard focus first as the user's click would.
+    void EnterOn(const std::string& window) const
+    {
+        Xdotool({"windowactivate", "--sync", window});
+        Xdotool({"windowfocus", "--sync", window});
+        Xdotool({"key", "Return"});
+    }
     void Click(Spot spot) const
     {
         Xdotool(
@@ -427,7 +434,7 @@ TEST_F(CapstowProgramXvfbTest, TheSchedulersStopTimeEndsTheCaptureAndSnapshotsGo
     const std::string dialog = OtherWindow();
     ASSERT_FALSE(dialog.empty()) << "no save dialog";
     CaptureTests::Shoot(server_->Display(), "capstow-program-snapshot-dialog.png");
-    Xdotool({"key", "--window", dialog, "Return"});
+    EnterOn(dialog);
     const fs::path snapshot = fs::path(home_) / "Pictures" / "SnapShot_001.bmp";
     ASSERT_TRUE(Wait([&] { return Size(snapshot) > 1000; }, 60s)) << snapshot;
     EXPECT_EQ(ReadAll(snapshot.string()).substr(0, 2), "BM");
@@ -503,7 +510,7 @@ TEST_F(CapstowProgramXvfbTest, TheHistoryButtonsStartTheCompanionProgramsWithThe
         ASSERT_FALSE(question.empty()) << "no download question for button " << button;
         CaptureTests::Shoot(server_->Display(),
                             "capstow-program-download-question-" + std::to_string(button) + ".png");
-        Xdotool({"key", "--window", question, "Return"});
+        EnterOn(question);
         EXPECT_EQ(started(button == 1 ? 4 : 5), "xdg-open|" + fs::current_path().string() + "|" +
                                                     std::string(page) + "?SRC=InProduct_CS_CL");
         ASSERT_TRUE(Wait([&] { return OtherWindowGone(question); }, 60s));
@@ -513,7 +520,7 @@ TEST_F(CapstowProgramXvfbTest, TheHistoryButtonsStartTheCompanionProgramsWithThe
     Click(kTopButtons[0]);
     const std::string question = OtherWindow(before);
     ASSERT_FALSE(question.empty()) << "no question before the editor takes over";
-    Xdotool({"key", "--window", question, "Return"});
+    EnterOn(question);
     EXPECT_EQ(started(6), "Cutlane|" + fs::current_path().string() + "|" + film.string());
     EXPECT_EQ(TestSupport::WaitChild(program_, 60), kCapstowExitNormal);
     program_ = -1;
