@@ -34,6 +34,7 @@ void OnDeviceTileSelected(TCapstowMainForm& form, int32_t index);
 void OnParameterListChanged(TCapstowMainForm& form, Qiv_VideoCapture::ParametersType type,
                             const UnicodeString& text);
 void OnParameterSelected(TCapstowMainForm& form, Qiv_VideoCapture::ParametersType type, int32_t index);
+// The click of a parameter list, or of a preset box (which chooses the list of the video formats).
 void cbCaptureParameterClick(TCapstowMainForm& form, TObject* sender);
 void SetCaptureParameter(TCapstowMainForm& form, Qiv_VideoCapture::ParametersType type, int32_t value);
 void FillParameterList(TCapstowMainForm& form, TComboBox* list, const UnicodeString& text);

@@ -30,6 +30,7 @@
 #include "platform/lang/TsiLang.h"
 #include "platform/skin/TspSkinEdit.h"
 #include "platform/skin/TspSkinPopupMenu.h"
+#include "platform/skin/TspSkinTimeEdit.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -151,13 +152,13 @@ public:
     TCheckBox* CheckBoxSplit = nullptr;
     TRadioButton* RadioBoxSplitTime = nullptr;
     TRadioButton* RadioBoxSplitSize = nullptr;
-    TEdit* TimeEditSplitTime = nullptr;
+    TspSkinTimeEdit* TimeEditSplitTime = nullptr;
     TEdit* SpinEditSplitSize = nullptr;
     TGroupBox* GroupBoxAutoStop = nullptr;
     TCheckBox* CheckBoxStopCapture = nullptr;
     TRadioButton* RadioBoxStopCaptureTime = nullptr;
     TRadioButton* RadioBoxStopCaptureSize = nullptr;
-    TEdit* TimeEditStopTime = nullptr;
+    TspSkinTimeEdit* TimeEditStopTime = nullptr;
     TEdit* SpinEditStopSize = nullptr;
     TGroupBox* GroupBoxAfterCapture = nullptr;
     TCheckBox* CheckBoxAfterCapture = nullptr;

@@ -225,25 +225,29 @@ void TCapstowMainForm::BuildPages()
         field->SetCaption(caption);
     };
     group(GroupBoxAutoSplit, u"GroupBoxAutoSplit", 40, u"Split");
-    option(CheckBoxSplit, GroupBoxAutoSplit, u"CheckBoxSplit", 12, 20, 360, u"Split the capture");
-    option(RadioBoxSplitTime, GroupBoxAutoSplit, u"RadioBoxSplitTime", 28, 48, 140, u"By duration");
-    option(RadioBoxSplitSize, GroupBoxAutoSplit, u"RadioBoxSplitSize", 28, 76, 140, u"By size (MB)");
-    TimeEditSplitTime = Make<TEdit>(this, GroupBoxAutoSplit, u"TimeEditSplitTime", 180, 46, 120, 22);
-    SpinEditSplitSize = Make<TEdit>(this, GroupBoxAutoSplit, u"SpinEditSplitSize", 180, 74, 120, 22);
+    option(CheckBoxSplit, GroupBoxAutoSplit, u"CheckBoxSplit", 12, 20, 360,
+           u"Split the captured video into files");
+    option(RadioBoxSplitTime, GroupBoxAutoSplit, u"RadioBoxSplitTime", 28, 48, 250,
+           u"According to duration (hh:mm:ss)");
+    option(RadioBoxSplitSize, GroupBoxAutoSplit, u"RadioBoxSplitSize", 28, 76, 250,
+           u"According to file size (MB)");
+    // The time fields hold hh:mm:ss and show 00:00:00 until a time is entered.
+    TimeEditSplitTime = Make<TspSkinTimeEdit>(this, GroupBoxAutoSplit, u"TimeEditSplitTime", 282, 46, 90, 22);
+    SpinEditSplitSize = Make<TEdit>(this, GroupBoxAutoSplit, u"SpinEditSplitSize", 282, 74, 90, 22);
     group(GroupBoxAutoStop, u"GroupBoxAutoStop", 160, u"Stop");
-    option(CheckBoxStopCapture, GroupBoxAutoStop, u"CheckBoxStopCapture", 12, 20, 360, u"Stop the capture");
-    option(RadioBoxStopCaptureTime, GroupBoxAutoStop, u"RadioBoxStopCaptureTime", 28, 48, 140,
-           u"By duration");
-    option(RadioBoxStopCaptureSize, GroupBoxAutoStop, u"RadioBoxStopCaptureSize", 28, 76, 140,
-           u"By size (MB)");
-    TimeEditStopTime = Make<TEdit>(this, GroupBoxAutoStop, u"TimeEditStopTime", 180, 46, 120, 22);
-    SpinEditStopSize = Make<TEdit>(this, GroupBoxAutoStop, u"SpinEditStopSize", 180, 74, 120, 22);
+    option(CheckBoxStopCapture, GroupBoxAutoStop, u"CheckBoxStopCapture", 12, 20, 360,
+           u"Stop capture automatically");
+    option(RadioBoxStopCaptureTime, GroupBoxAutoStop, u"RadioBoxStopCaptureTime", 28, 48, 250,
+           u"When capturing time exceeds (hh:mm:ss)");
+    option(RadioBoxStopCaptureSize, GroupBoxAutoStop, u"RadioBoxStopCaptureSize", 28, 76, 250,
+           u"When total video files size exceeds (MB)");
+    TimeEditStopTime = Make<TspSkinTimeEdit>(this, GroupBoxAutoStop, u"TimeEditStopTime", 282, 46, 90, 22);
+    SpinEditStopSize = Make<TEdit>(this, GroupBoxAutoStop, u"SpinEditStopSize", 282, 74, 90, 22);
     group(GroupBoxAfterCapture, u"GroupBoxAfterCapture", 280, u"After capture");
     option(CheckBoxAfterCapture, GroupBoxAfterCapture, u"CheckBoxAfterCapture", 12, 20, 360,
-           u"When the capture ends");
-    option(RadioBoxShutdown, GroupBoxAfterCapture, u"RadioBoxShutdown", 28, 48, 300,
-           u"Shut down the computer");
-    option(RadioBoxSleep, GroupBoxAfterCapture, u"RadioBoxSleep", 28, 76, 300, u"Put the computer to sleep");
+           u"After capturing complete");
+    option(RadioBoxShutdown, GroupBoxAfterCapture, u"RadioBoxShutdown", 28, 48, 300, u"Shutdown computer");
+    option(RadioBoxSleep, GroupBoxAfterCapture, u"RadioBoxSleep", 28, 76, 300, u"Send computer to sleep");
 
     // Parameters: the device's and the sound's choices.
     GroupBoxDeviceSettings =
@@ -284,10 +288,18 @@ void TCapstowMainForm::BuildParameterLists()
     list(cbAudioSampleRate, GroupBoxAudioParameters, u"cbAudioSampleRate", 152, u"LabelSampleRate",
          u"Sample rate");
     list(cbAudioChannels, GroupBoxAudioParameters, u"cbAudioChannels", 184, u"LabelChannels", u"Channels");
-    // The two preset format lists report their choices like the others.
+    // The two preset format lists report their choices like the others, and so do the three
+    // preset boxes: a preset chooses which list stands for the video format.
     for (TComboBox* presetList : {ComboBoxVideoFormatNative, ComboBoxVideoFormatMPEG2}) {
         presetList->SetStyle(csDropDownList);
         presetList->OnClick = [this](TObject* sender) {
+            if (GetCapstowMainFormHooks().cbCaptureParameterClick) {
+                GetCapstowMainFormHooks().cbCaptureParameterClick(*this, sender);
+            }
+        };
+    }
+    for (TRadioButton* preset : {RadioBoxPresetDefault, RadioBoxPresetNative, RadioBoxPresetMPEG2}) {
+        preset->OnClick = [this](TObject* sender) {
             if (GetCapstowMainFormHooks().cbCaptureParameterClick) {
                 GetCapstowMainFormHooks().cbCaptureParameterClick(*this, sender);
             }

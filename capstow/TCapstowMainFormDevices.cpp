@@ -361,12 +361,46 @@ void OnParameterSelected(TCapstowMainForm& form, ParametersType type, int32_t in
     }
 }
 
+namespace {
+
+void UsePresetList(TCapstowMainForm& form, int32_t preset)
+{
+    // The recommended preset has no list: the engine's default entry is captured.
+    if (preset == fkNative) {
+        form.TypeToControl[ptVideoFormat] = form.ComboBoxVideoFormatNative;
+    } else if (preset == fkMPEG2) {
+        form.TypeToControl[ptVideoFormat] = form.ComboBoxVideoFormatMPEG2;
+    } else {
+        form.TypeToControl.erase(ptVideoFormat);
+    }
+}
+
+void PresetRadioClick(TCapstowMainForm& form, TRadioButton* box)
+{
+    int32_t preset = -1;
+    for (int32_t kind : {fkRecommended, fkNative, fkMPEG2}) {
+        if (PresetRadio(form, kind) == box) {
+            preset = kind;
+        }
+    }
+    if (preset < 0 || !box->Checked() || form.Parameters()->GetValue(ptFormatKind) == preset) {
+        return;
+    }
+    // The chosen preset's list takes the video formats the engine reports for the kind, and a
+    // choice in it goes to the engine; the lists of the other presets are greyed.
+    UsePresetList(form, preset);
+    SetCaptureParameter(form, ptFormatKind, preset);
+}
+
+} // namespace
+
 void CheckPresetRadio(TCapstowMainForm& form, int32_t preset, bool withClick)
 {
     TRadioButton* box = PresetRadio(form, preset);
     if (!box) {
         return;
     }
+    UsePresetList(form, preset);
     if (withClick) {
         box->SetChecked(true);
         return;
@@ -379,6 +413,10 @@ void CheckPresetRadio(TCapstowMainForm& form, int32_t preset, bool withClick)
 
 void cbCaptureParameterClick(TCapstowMainForm& form, TObject* sender)
 {
+    if (auto* preset = dynamic_cast<TRadioButton*>(sender)) {
+        PresetRadioClick(form, preset);
+        return;
+    }
     auto* list = dynamic_cast<TComboBox*>(sender);
     if (!list) {
         return;

@@ -20,6 +20,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/WinUser.h"
+#include "platform/win/WinShell.h"
 
 #include <initializer_list>
 #include <memory>
@@ -158,7 +159,15 @@ void TCapstowMainForm::ActionSnapShotExecute(TObject*)
     const UnicodeString storedFile = program.ReadString(u"InitSnapShotFile", u"");
     UnicodeString folder = program.ReadString(u"InitSnapShotDir", u"");
     if (!REZOVUZI::DirectoryExists(folder)) {
+        // A fresh profile has no pictures folder yet: it is made, as for the output path's
+        // videos folder, so the dialog never opens in the folder the program was started from.
+        WCHAR pictures[MAX_PATH] = {};
+        SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                         pictures);
         folder = XU_Useful::AxGetShellFolder(u"My Pictures");
+        if (!REZOVUZI::DirectoryExists(folder)) {
+            folder = XU_Useful::AxGetShellFolder(u"Personal");
+        }
     }
     if (!storedFile.IsEmpty()) {
         SaveDialog->SetFileName(storedFile);

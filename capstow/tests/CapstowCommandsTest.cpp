@@ -206,6 +206,9 @@ TEST_F(CapstowCommandsTest, ThePopupMenuListsItsCommandsInOrderWithLinesBetweenT
 TEST_F(CapstowCommandsTest, SchedulerBoxesEnableTheirChainOfDependents)
 {
     TCapstowMainForm& form = Start(kDeskCam);
+    // The time fields show the empty time until one is entered.
+    EXPECT_EQ(form.TimeEditSplitTime->Text(), u"00:00:00");
+    EXPECT_EQ(form.TimeEditStopTime->Text(), u"00:00:00");
     form.CheckBoxSplit->SetChecked(true);
     form.RadioBoxSplitSize->SetChecked(true);
     EXPECT_TRUE(form.SpinEditSplitSize->Enabled());
