@@ -70,8 +70,15 @@ bool RecutDialogDriver::StartWithClips()
 
 bool RecutDialogDriver::Open()
 {
-    cutlane_.Keys({"ctrl+p"});
-    dialog_ = cutlane_.WaitForWindow("^Recut$", kGuard);
+    // The command is enabled once the timeline holds a clip; the clips given on the command line
+    // may still be on their way when the window shows, so the key is pressed again, as a user
+    // would, until the dialog shows or the guard ends.
+    const auto end = std::chrono::steady_clock::now() + kGuard;
+    dialog_.clear();
+    while (dialog_.empty() && std::chrono::steady_clock::now() < end) {
+        cutlane_.Keys({"ctrl+p"});
+        dialog_ = cutlane_.WaitForWindow("^Recut$", std::chrono::seconds(5));
+    }
     if (dialog_.empty()) {
         error_ = "the output dialog did not show";
         return false;
