@@ -527,9 +527,16 @@ std::u16string FormatFixed(double value, int decimals)
         decimals = 6;
     }
     decimals = std::min(decimals, 1100);
+    // Most values fit a small buffer on the stack; the largest need about 330 digits before the
+    // point.
+    char small[64];
+    auto r = std::to_chars(small, small + sizeof small, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc{}) {
+        return FromAscii(small, r.ptr);
+    }
     std::string buffer(static_cast<size_t>(decimals) + 330, '\0');
-    auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                           decimals);
+    r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
+                      decimals);
     if (r.ec != std::errc{}) {
         return FormatDouble(value);
     }

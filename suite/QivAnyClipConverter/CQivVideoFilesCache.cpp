@@ -9,8 +9,6 @@
 #include "platform/win/WinString.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <system_error>
@@ -42,10 +40,8 @@ constexpr size_t kMaxMissingFiles = 4096;
 } // namespace
 
 // One thread, with COM initialised once, that runs the parses one after the other, so that each
-// ask does not start a thread of its own. Asks come in runs (a project's every clip, one after
-// the other, most of them answered at once), where waking a sleeping thread and being woken
-// again would cost more than the answer: for a short while after a job each side keeps looking
-// for the other's next step before it sleeps.
+// ask does not start a thread of its own. Between jobs both sides sleep on condition variables:
+// an idle worker, and a caller waiting for its answer, use no processor time.
 class CQivVideoFilesCache::Worker
 {
 public:
@@ -70,57 +66,37 @@ public:
             return false;
         }
         job_ = &job;
-        done_.store(false, std::memory_order_relaxed);
-        posted_.store(true, std::memory_order_release);
+        done_ = false;
+        posted_ = true;
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { Loop(); });
         }
-        wake_.notify_all();
+        // Woken after the unlock, the worker does not wait at once for the mutex this side holds.
         lock.unlock();
-        Await(done_);
+        wake_.notify_one();
         lock.lock();
-        finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire); });
+        finished_.wait(lock, [&] { return done_; });
         job_ = nullptr;
         return true;
     }
 
 private:
-    // How long a side keeps looking before it sleeps: about the time between two asks of a run.
-    static constexpr std::chrono::microseconds kLookFor{200};
-
-    // Looks at flag until it is set or the time is up (at once on a machine of one core, where
-    // the looking would only keep the other side from running).
-    static void Await(const std::atomic<bool>& flag)
-    {
-        static const bool severalCores = std::thread::hardware_concurrency() > 1;
-        if (!severalCores) {
-            return;
-        }
-        const auto until = std::chrono::steady_clock::now() + kLookFor;
-        while (!flag.load(std::memory_order_acquire)) {
-            std::this_thread::yield();
-            if (std::chrono::steady_clock::now() >= until) {
-                return;
-            }
-        }
-    }
-
     void Loop()
     {
         CoInitializeEx(nullptr, 0);
         for (;;) {
-            Await(posted_);
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || posted_.load(std::memory_order_acquire); });
+            wake_.wait(lock, [&] { return stopping_ || posted_; });
             if (stopping_) {
                 break;
             }
-            posted_.store(false, std::memory_order_relaxed);
+            posted_ = false;
             const std::function<void()>* job = job_;
             lock.unlock();
             (*job)();
             lock.lock();
-            done_.store(true, std::memory_order_release);
+            done_ = true;
+            lock.unlock();
             finished_.notify_all();
         }
         CoUninitialize();
@@ -130,9 +106,9 @@ private:
     std::condition_variable wake_;
     std::condition_variable finished_;
     const std::function<void()>* job_ = nullptr;
-    // Set under the mutex; also read without it while a side looks for the other's step.
-    std::atomic<bool> posted_{false};
-    std::atomic<bool> done_{false};
+    // Set and read under the mutex.
+    bool posted_ = false;
+    bool done_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -334,6 +334,8 @@ public:
     TRect GetItemsDisplayRect() const;
     // The content height: the rows of all shown nodes.
     int GetHeight() const;
+    // Whether the content height is more than limit, without summing every row.
+    bool HeightExceeds(int limit) const;
     int GetRowHeight(const TJEXExtTreeViewNode* node) const;
     int GetItemPosition(const TJEXExtTreeViewNode* node) const;
     TJEXExtTreeViewNode* GetFirstVisibleNode() const;

@@ -132,13 +132,26 @@ int TJEXExtTreeView::GetHeight() const
     return height;
 }
 
+bool TJEXExtTreeView::HeightExceeds(int limit) const
+{
+    // Stops at the first row past the limit: a page's rows, not every node of a long tree.
+    int height = 0;
+    for (TJEXExtTreeViewNode* n = items_ ? items_->GetFirstNode() : nullptr; n; n = n->GetNextVisible()) {
+        height += GetRowHeight(n);
+        if (height > limit) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int TJEXExtTreeView::GetItemPosition(const TJEXExtTreeViewNode* node) const
 {
     int y = 0;
     for (TJEXExtTreeViewNode* n = items_->GetFirstNode(); n && n != node; n = n->GetNextVisible()) {
         y += GetRowHeight(n);
     }
-    if (GetHeight() > GetClientHeight()) {
+    if (HeightExceeds(GetClientHeight())) {
         y -= vScrollBar_->Position();
     }
     return y;
@@ -147,7 +160,7 @@ int TJEXExtTreeView::GetItemPosition(const TJEXExtTreeViewNode* node) const
 TJEXExtTreeViewNode* TJEXExtTreeView::GetFirstVisibleNode() const
 {
     TJEXExtTreeViewNode* n = items_->GetFirstNode();
-    if (GetHeight() <= GetClientHeight() || vScrollBar_->Position() <= 0) {
+    if (vScrollBar_->Position() <= 0 || !HeightExceeds(GetClientHeight())) {
         return n;
     }
     int top = -vScrollBar_->Position();
@@ -629,7 +642,7 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     TJEXExtTreeViewNode* node = items_->GetFirstNode();
     int parity = 0;
     int y = 0;
-    if (node && GetHeight() > GetClientHeight() && vScrollBar_->Position() > 0) {
+    if (node && vScrollBar_->Position() > 0 && HeightExceeds(GetClientHeight())) {
         y = -vScrollBar_->Position();
         while (node && y + GetRowHeight(node) < 1) {
             y += GetRowHeight(node);

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -223,6 +224,12 @@ TEST(WinStringTest, FormatsNumbersWithoutTheLocale)
     };
     for (const auto& c : fixed) {
         EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+    }
+    // Values of hundreds of digits, as printf writes them in full.
+    for (const double value : {1e300, -1.7976931348623157e308, 1.5e60}) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.6f", value);
+        EXPECT_EQ(Platform::Utf16ToUtf8(FormatFixed(value, 6)), expected) << value;
     }
 }
 

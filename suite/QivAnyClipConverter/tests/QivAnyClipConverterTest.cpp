@@ -24,8 +24,11 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+#include <ctime>
 
 using Com::ComPtr;
 
@@ -540,4 +543,74 @@ TEST_F(ImageCacheTest, BadInputFails)
     EXPECT_EQ(cache_->Clear(), S_OK);
 }
 
+// The threads of this process, by their kernel identifiers.
+std::set<pid_t> ProcessThreads()
+{
+    std::set<pid_t> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        threads.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+    return threads;
+}
+
+// The processor time a thread of this process has used, in nanoseconds (the kernel's per-thread
+// clock, addressed by the thread's identifier as pthread_getcpuclockid does); -1 once it ended.
+long long ThreadCpuNs(pid_t thread)
+{
+    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(thread) << 3) | 6);
+    timespec used{};
+    if (clock_gettime(clock, &used) != 0) {
+        return -1;
+    }
+    return static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec;
+}
+
 } // namespace
+
+// Between asks the cache's worker sleeps: over idle stretches after each answer, its thread
+// uses next to no processor time (it does not look for the next ask in a loop).
+TEST_F(FilesCacheTest, TheWorkerUsesNoProcessorTimeWhileIdle)
+{
+    // With a receiver, the parses run on the worker.
+    Connect();
+    TestSupport::ScratchFolder folder{"idle-worker"};
+    const Com::Bstr name(Platform::Utf8ToUtf16(folder.File("absent.wav")));
+    const std::set<pid_t> before = ProcessThreads();
+    ComPtr<IUnknown> file;
+    ASSERT_EQ(cache_->GetFile(name.Get(), file.Put()), E_FAIL);
+    std::vector<pid_t> started;
+    for (pid_t thread : ProcessThreads()) {
+        if (!before.count(thread)) {
+            started.push_back(thread);
+        }
+    }
+    ASSERT_FALSE(started.empty()) << "the first ask started no worker";
+    auto workerCpu = [&] {
+        long long total = 0;
+        for (pid_t thread : started) {
+            total += std::max(0LL, ThreadCpuNs(thread));
+        }
+        return total;
+    };
+
+    constexpr int kAsks = 40;
+    long long idleCpu = 0;
+    std::chrono::steady_clock::duration idleWall{};
+    for (int i = 0; i < kAsks; ++i) {
+        // A file not asked for before is parsed on the worker.
+        const Com::Bstr other(Platform::Utf8ToUtf16(folder.File("absent" + std::to_string(i) + ".wav")));
+        ASSERT_EQ(cache_->GetFile(other.Get(), file.Put()), E_FAIL);
+        const long long cpuStart = workerCpu();
+        const auto wallStart = std::chrono::steady_clock::now();
+        // The idle stretch measured: no ask is made during it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        idleCpu += workerCpu() - cpuStart;
+        idleWall += std::chrono::steady_clock::now() - wallStart;
+    }
+    Com::TakeErrorDescription();
+    const long long idleWallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(idleWall).count();
+    // Going to sleep after an answer takes microseconds; looking for work would take a share of
+    // every stretch.
+    EXPECT_LT(idleCpu, idleWallNs / 50)
+        << "worker time " << idleCpu << " ns over " << idleWallNs << " ns idle";
+}
