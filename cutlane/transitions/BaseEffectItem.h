@@ -31,6 +31,7 @@ public:
     void Invalidate();
 
     const UnicodeString& GetCaption() const { return FCaption; }
+    UnicodeString AccessibleName() const override { return FCaption; }
     TStringList* GetSubItems() const { return FSubItems.get(); }
     double GetDefaultTime() const { return FDefaultTime; }
     TBitmap* GetImage() const { return FImage.get(); }
