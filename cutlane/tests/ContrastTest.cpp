@@ -1,10 +1,15 @@
 // The editor's windows read as its users see them, in both of the suite's skins: the main window
-// with its empty file list ("Click here to add files") and the output dialog of a timeline of two
-// clips. Every text stands out from what is under it and shows whole; the pictures are kept.
+// with its empty file list ("Click here to add files"), the output dialog of a timeline of two
+// clips, the settings, the transition and the multi-trim dialogs. Every text stands out from what is under it
+// and shows whole; the pictures are kept.
 
+#include "cutlane/Settings.h"
+#include "cutlane/TFormSettings.h"
 #include "cutlane/TMainForm.h"
 #include "cutlane/TSaveMovieForm.h"
 #include "cutlane/tests/MainFormDoubles.h"
+#include "cutlane/transitions/TFormMultiTrim.h"
+#include "cutlane/transitions/TFormTransition.h"
 
 #include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
@@ -83,6 +88,40 @@ TEST_F(CutlaneContrast, TheMainWindowAndTheOutputDialogAreReadableAndUncutInBoth
             Check(&output, "contrast-cutlane-output" + skin);
         }
         timeline.Clear();
+    }
+}
+
+// The dialogs the main window opens besides the output: the settings in each of their five
+// sections, the transition's and the multi-trim's.
+TEST_F(CutlaneContrast, TheSettingsTransitionAndMultiTrimDialogsAreReadableAndUncutInBothSkins)
+{
+    const struct
+    {
+        const char* name;
+        TspCompressedStoredSkin* skin;
+    } skins[] = {{"common", SkinData->GlobalStoredSkin}, {"win11", SkinData->GlobalStoredSkin11}};
+    for (const auto& s : skins) {
+        SkinData->GlobalSkinData->SetCompressedStoredSkin(s.skin);
+        const std::string skin = std::string("-") + s.name + ".png";
+        // A folder of the length users have: the test's own scratch path is longer than the box.
+        Settings settings;
+        settings.SetTempDirectory(u"/tmp/");
+        for (int section = 0; section < 5; ++section) {
+            TFormSettings dialog(nullptr);
+            ASSERT_TRUE(dialog.SetSettings(&settings, section, false));
+            dialog.Show();
+            Check(&dialog, "contrast-cutlane-settings-" + std::to_string(section) + skin);
+        }
+        {
+            TFormTransition dialog(nullptr);
+            dialog.Show();
+            Check(&dialog, "contrast-cutlane-transition" + skin);
+        }
+        {
+            TFormMultiTrim dialog(nullptr);
+            dialog.Show();
+            Check(&dialog, "contrast-cutlane-multitrim" + skin);
+        }
     }
 }
 

@@ -37,6 +37,7 @@ public:
     void Invalidate();
 
     const UnicodeString& GetCaption() const { return FCaption; }
+    UnicodeString AccessibleName() const override { return FCaption; }
     TStringList* GetSubItems() const { return FSubItems.get(); }
     double GetDefaultTime() const { return FDefaultTime; }
     // Renders the still preview first when it is left to render.

@@ -57,6 +57,8 @@ public:
     MubCollection* GetCollection() const { return FCollection; }
     // The collection's IndexOf(this), -1 without a collection.
     int GetIndex() const;
+    // What assistive technologies call the item (its shown caption); empty by default.
+    virtual UnicodeString AccessibleName() const { return UnicodeString(); }
 
 protected:
     MubCollection* FCollection = nullptr;

@@ -1,6 +1,7 @@
 #include "widgets/itemview/Mubcontainer.h"
 
 #include "widgets/itemview/Mubitemview.h"
+#include "widgets/itemview/Mubselecteditems.h"
 #include "widgets/itemview/Mubview.h"
 
 #include "platform/gdiplus/GdiPlus.h"
@@ -9,6 +10,7 @@
 #include "platform/vcl/WinUser.h"
 #include "platform/vcl/WinWindows.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -258,6 +260,7 @@ void MubContainer::OnCollectionEndUpdate()
     if (FView) {
         FView->OnCollectionEndUpdate();
     }
+    Platform::AccessibleItemsChanged(this);
 }
 
 void MubContainer::OnCollectionChange(MubEventDescription* Description)
@@ -265,6 +268,41 @@ void MubContainer::OnCollectionChange(MubEventDescription* Description)
     if (FView) {
         FView->OnCollectionChange(Description);
     }
+    if (!FCollection || !FCollection->IsCollectionUpdating()) {
+        Platform::AccessibleItemsChanged(this);
+    }
+}
+
+void MubContainer::OnSelectionChanged()
+{
+    Platform::AccessibleItemsChanged(this);
+}
+
+int MubContainer::AccessibleItemCount() const
+{
+    return FCollection ? FCollection->GetCount() : 0;
+}
+
+Platform::AccessibleItem MubContainer::AccessibleItemAt(int index) const
+{
+    Platform::AccessibleItem accessible;
+    MubItem* item = FCollection ? FCollection->GetItem(index) : nullptr;
+    if (!item) {
+        return accessible;
+    }
+    accessible.name = item->AccessibleName();
+    if (FView) {
+        MubSelectedItems* selected = FView->GetSelectedItems();
+        accessible.selected = selected && selected->IsSelected(index);
+        accessible.focused = selected && selected->GetFocusedItemIndex() == index;
+        // Only the part inside the window is a place; an item scrolled away has none.
+        const TRect place = FView->GetItemRect(index);
+        const TRect client = ClientRect();
+        TRect shown(std::max(place.left, client.left), std::max(place.top, client.top),
+                    std::min(place.right, client.right), std::min(place.bottom, client.bottom));
+        accessible.bounds = shown.Width() > 0 && shown.Height() > 0 ? place : TRect();
+    }
+    return accessible;
 }
 
 void MubContainer::OnViewIdle()

@@ -13,6 +13,7 @@
 
 #include "platform/skin/TspSkinControl.h"
 #include "platform/skin/TspSkinScrollBar.h"
+#include "platform/vcl/AccessibleNames.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
@@ -32,11 +33,17 @@ public:
     bool FAccepted = false;
 };
 
-class MubContainer : public TspSkinControl, public MubCollectionEvents
+// Assistive technologies see the container as a list of its collection's items, in the
+// collection's order: each named by the item's AccessibleName, with its selection, its focus and
+// its place in the view (empty while scrolled out of sight or shown in groups).
+class MubContainer : public TspSkinControl, public MubCollectionEvents, public Platform::AccessibleItemList
 {
 public:
     explicit MubContainer(TComponent* AOwner);
     ~MubContainer() override;
+
+    int AccessibleItemCount() const override;
+    Platform::AccessibleItem AccessibleItemAt(int index) const override;
 
     virtual void InvalidateCache();
     virtual void OnScrollChange(TObject* Sender);
@@ -47,7 +54,8 @@ public:
     void OnCollectionBeginUpdate() override;
     void OnCollectionEndUpdate() override;
     void OnCollectionChange(MubEventDescription* Description) override;
-    virtual void OnSelectionChanged() {}
+    // Tells assistive technologies; a container that overrides it calls this one.
+    virtual void OnSelectionChanged();
 
     // A full repaint: the cache and any pending partial repaint are dropped.
     void Invalidate() override;

@@ -30,6 +30,7 @@ public:
     void SetGraphicContainer(MubGraphicContainer* Value);
 
     const UnicodeString& GetCaption() const { return FCaption; }
+    UnicodeString AccessibleName() const override { return FCaption; }
     TStringList* GetSubItems() const { return FSubItems.get(); }
     MubGraphicContainer* GetGraphicContainer() const { return FGraphicContainer; }
 

@@ -2,7 +2,8 @@
 // bus (at-spi) behind it, its objects read over AT-SPI (atspi-dump.py, with the system's Python
 // and its AT-SPI bindings). Every control the window shows by a caption or a hint is named and
 // has the role of what it is, the file list and the timeline are lists of their rows and clips,
-// and no object outside the menus is left without a name; the whole tree is kept among the test
+// the galleries of transitions, menu styles and chapters lists of their items, and no object
+// outside the menus is left without a name; the whole tree is kept among the test
 // artefacts.
 
 #include "programs/cutlane/tests/CutlaneProgram.h"
@@ -16,6 +17,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,7 +54,35 @@ struct Accessible
     std::string role;
     std::string name;
     bool inMenu = false;
+    bool selected = false;
 };
+
+// The list items of the list of that name: their names, and how many are selected.
+std::vector<std::string> ItemsOf(const std::vector<Accessible>& objects, const std::string& list,
+                                 int* selected = nullptr)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].role != "list" || objects[i].name != list) {
+            continue;
+        }
+        for (size_t j = i + 1; j < objects.size() && objects[j].depth > objects[i].depth; ++j) {
+            if (objects[j].depth == objects[i].depth + 1 && objects[j].role == "list item") {
+                names.push_back(objects[j].name);
+                if (selected && objects[j].selected) {
+                    ++*selected;
+                }
+            }
+        }
+    }
+    return names;
+}
+
+bool HasList(const std::vector<Accessible>& objects, const std::string& name)
+{
+    return std::any_of(objects.begin(), objects.end(),
+                       [&](const Accessible& o) { return o.role == "list" && o.name == name; });
+}
 
 // Whether the dump holds an object of the role and name with a child of the child's role and name.
 bool HasChild(const std::vector<Accessible>& objects, const std::string& role, const std::string& name,
@@ -82,11 +112,11 @@ std::vector<Accessible> ParseDump(const std::string& text)
         for (std::string field; std::getline(parts, field, '\t');) {
             fields.push_back(field);
         }
-        if (fields.size() != 4 || fields[2].size() < 2) {
+        if (fields.size() != 5 || fields[2].size() < 2) {
             continue;
         }
         objects.push_back({std::atoi(fields[0].c_str()), fields[1], fields[2].substr(1, fields[2].size() - 2),
-                           fields[3] == "menu"});
+                           fields[3] == "menu", fields[4] == "selected"});
     }
     return objects;
 }
@@ -141,6 +171,28 @@ TEST(AccessibleTree, EveryCaptionedControlIsNamedWithItsRole)
     // file's name) named items of them.
     EXPECT_TRUE(imported) << "no list item \"first.avi\" in the file list and the timeline:\n" << dump.out;
     ASSERT_FALSE(objects.empty()) << dump.out;
+
+    // The galleries are lists of their items by their shown names, the chosen one selected: the
+    // transitions' categories and transitions and the menu styles.
+    const auto contains = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    struct Gallery
+    {
+        const char* list;
+        const char* item;
+    };
+    for (const Gallery& gallery :
+         {Gallery{"conTransitionsCategories", "All transitions"}, Gallery{"conTransitions", "Fade Solid"},
+          Gallery{"conPresets", "Midnight"}}) {
+        int selected = 0;
+        const std::vector<std::string> names = ItemsOf(objects, gallery.list, &selected);
+        EXPECT_TRUE(contains(names, gallery.item))
+            << "no list item \"" << gallery.item << "\" in " << gallery.list;
+        EXPECT_EQ(1, selected) << gallery.list;
+    }
+    // The chapters' gallery, empty before a chapter is set, is a list too.
+    EXPECT_TRUE(HasList(objects, "conChapters")) << "the chapters are no list";
 
     // Controls known by their captions and hints: the tool bar, the player's buttons (hints only),
     // the file list's tip.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Prints the accessible objects of the application named argv[1] as AT-SPI shows them, one line
-# each: depth, role, name (quoted) and whether it is inside a menu. Exits 1 when the application
-# is not on the accessibility bus within argv[2] seconds.
+# each: depth, role, name (quoted), whether it is inside a menu and whether it is selected. Exits
+# 1 when the application is not on the accessibility bus within argv[2] seconds.
 import sys
 import time
 
@@ -26,7 +26,9 @@ def find(name, seconds):
 def walk(node, depth, in_menu, out):
     role = node.get_role_name()
     menu = in_menu or role in ("menu bar", "menu", "menu item", "popup menu")
-    out.append("%d\t%s\t\"%s\"\t%s" % (depth, role, node.get_name() or "", "menu" if menu else "-"))
+    selected = node.get_state_set().contains(Atspi.StateType.SELECTED)
+    out.append("%d\t%s\t\"%s\"\t%s\t%s" % (depth, role, node.get_name() or "", "menu" if menu else "-",
+                                            "selected" if selected else "-"))
     for i in range(min(node.get_child_count(), 500)):
         child = node.get_child_at_index(i)
         if child is not None:

@@ -12,6 +12,7 @@
 #include "widgets/itemview/Mubstackview.h"
 #include "widgets/itemview/Mubstandardlistcollection.h"
 
+#include "platform/testing/AccessibleObjects.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -455,4 +458,40 @@ TEST_F(ExtendedListTest, AChangedImageIndexRepaintsTheItemAlone)
     ExtendedListItem loose(u"loose");
     loose.SetData(&loose);
     EXPECT_EQ(loose.GetData(), &loose);
+}
+
+// Over AT-SPI the container is a list of the collection's items, named by their captions, with
+// their selection and their rows' places, before the container's scroll bars; the list follows
+// the collection.
+TEST_F(ExtendedListTest, AssistiveTechnologiesReadTheItemsAsAList)
+{
+    view.GetSelectedItems()->Select(1);
+    TestSupport::AccessibleObject list = TestSupport::ReadAccessible(container);
+    EXPECT_EQ(list.role, "list");
+    const auto items = [&] {
+        std::vector<std::string> names;
+        for (const TestSupport::AccessibleObject& child : list.children) {
+            if (child.role == "list item") {
+                names.push_back(child.name);
+            }
+        }
+        return names;
+    };
+    const char* names[] = {"First chapter", "Second chapter", "Third"};
+    ASSERT_EQ(items().size(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const TestSupport::AccessibleObject& item = list.children[i];
+        EXPECT_EQ(item.role, "list item") << i;
+        EXPECT_EQ(item.name, names[i]) << i;
+        EXPECT_EQ(item.selected, i == 1) << i;
+        EXPECT_EQ(item.rect.Height(), 96) << i;
+    }
+    EXPECT_EQ(list.children[1].rect.top - list.children[0].rect.top,
+              view.GetItemRect(1).top - view.GetItemRect(0).top)
+        << "the row below";
+
+    collection->Add(new ExtendedListItem(u"Fourth"));
+    collection->Delete(0);
+    list = TestSupport::ReadAccessible(container);
+    EXPECT_EQ(items(), (std::vector<std::string>{"Second chapter", "Third", "Fourth"}));
 }
