@@ -5,6 +5,7 @@
 // started that way and stopped with the hotkey is a video of the area that ffprobe reads.
 
 #include "panecast/TSettings.h"
+#include "panecast/tests/ProgramSession.h"
 #include "panecast/tests/TakeChecks.h"
 #include "panecast/tests/ToolWindowDriver.h"
 
@@ -81,24 +82,9 @@ TEST(PanecastDesktopTakeChild, TheAreaIsChosenAndRecordedWithTheToolWindowsOwnBu
     TestSupport::ScratchFolder scratch("desktop-take");
     const fs::path temp = scratch.Path() / "temp";
     fs::create_directories(temp);
-    {
-        // MJPEG in AVI, no sound, no cursor.
-        TSettings stored;
-        stored.TempDir = UnicodeString(temp.string() + "/");
-        stored.SaveDir = UnicodeString(scratch.Path().string());
-        stored.Format = 1;
-        stored.Quality = 1;
-        stored.GrabSound = 0;
-        stored.AddClicks = 0;
-        stored.GrabCursor = 0;
-    }
-    // A white window left of where the area will be: the desktop the dimming lies over.
-    TForm white(nullptr);
-    white.SetBorderStyle(bsNone);
-    white.SetBounds(20, 250, 140, 200);
-    white.SetColor(clWhite);
-    white.Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(white.Widget()); }));
+    StorePlainTake(temp, scratch.Path());
+    WhiteWindow white;
+    ASSERT_TRUE(white.Shown());
 
     const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"});
     ASSERT_GT(program, 0);

@@ -4,6 +4,7 @@
 // pointer was when each was recorded.
 
 #include "panecast/TSettings.h"
+#include "panecast/tests/ProgramSession.h"
 #include "panecast/tests/TakeChecks.h"
 #include "panecast/tests/ToolWindowDriver.h"
 
@@ -98,29 +99,13 @@ TEST(PanecastClicksChild, TheClickSoundAndTheCursorMarkerAreInTheTake)
         stored.HighlightCursor = -1;
         stored.HighlightClicks = 0;
     }
-    // A window of the test's own on the desktop, as a user's desktop has some.
-    TForm white(nullptr);
-    white.SetBorderStyle(bsNone);
-    white.SetBounds(20, 250, 140, 200);
-    white.SetColor(clWhite);
-    white.Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(white.Widget()); }));
-    const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"});
-    ASSERT_GT(program, 0);
+    WhiteWindow white;
+    ASSERT_TRUE(white.Shown());
     Window tool;
-    bool ok = WaitForWindow(program, IsToolWindow, tool, 90000);
-    EXPECT_TRUE(ok) << "the tool window never showed";
-    // The window manager places the window after it shows: its buttons are clicked where it
-    // stays.
-    ok = ok && TestSupport::PumpUntil(
-                   [&] {
-                       const Window before = tool;
-                       return WaitForWindow(program, IsToolWindow, tool) && tool.x == before.x &&
-                              tool.y == before.y && (TestSupport::PumpPast(300), true) &&
-                              WaitForWindow(program, IsToolWindow, tool) && tool.x == before.x &&
-                              tool.y == before.y;
-                   },
-                   30000);
+    bool ok = false;
+    const pid_t program = StartSettled(tool, ok);
+    ASSERT_GT(program, 0);
+    EXPECT_TRUE(ok) << "the tool window never showed and settled";
     Window question;
     if (ok) {
         ClickSlot(tool, FullScreenSlot);

@@ -4,6 +4,7 @@
 // temporary folder.
 
 #include "panecast/TSettings.h"
+#include "panecast/tests/ProgramSession.h"
 #include "panecast/tests/TakeChecks.h"
 #include "panecast/tests/ToolWindowDriver.h"
 
@@ -58,19 +59,8 @@ bool IsQuestion(const Window& w)
 // The program started, its tool window shown and settled where the window manager put it.
 pid_t StartProgram(Window& tool)
 {
-    const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"});
-    if (program <= 0 || !WaitForWindow(program, IsToolWindow, tool, 90000)) {
-        return program;
-    }
-    TestSupport::PumpUntil(
-        [&] {
-            const Window before = tool;
-            return WaitForWindow(program, IsToolWindow, tool) && tool.x == before.x && tool.y == before.y &&
-                   TestSupport::PumpPast(300) && WaitForWindow(program, IsToolWindow, tool) &&
-                   tool.x == before.x && tool.y == before.y;
-        },
-        30000);
-    return program;
+    bool shown = false;
+    return StartSettled(tool, shown);
 }
 
 } // namespace
@@ -89,22 +79,9 @@ TEST(PanecastRecoveryChild, AKilledTakeIsOfferedBackMendedOrDeleted)
     TestSupport::ScratchFolder scratch("recovery");
     const fs::path temp = scratch.Path() / "temp";
     fs::create_directories(temp);
-    {
-        TSettings stored;
-        stored.TempDir = UnicodeString(temp.string() + "/");
-        stored.SaveDir = UnicodeString(scratch.Path().string());
-        stored.Format = 1;
-        stored.Quality = 1;
-        stored.GrabSound = 0;
-        stored.AddClicks = 0;
-        stored.GrabCursor = 0;
-    }
-    TForm white(nullptr);
-    white.SetBorderStyle(bsNone);
-    white.SetBounds(20, 250, 140, 200);
-    white.SetColor(clWhite);
-    white.Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(white.Widget()); }));
+    StorePlainTake(temp, scratch.Path());
+    WhiteWindow white;
+    ASSERT_TRUE(white.Shown());
 
     // A take, killed while it records.
     Window tool;

@@ -3,6 +3,7 @@
 // with "Stop Capture", and the take the viewer then opens is a video ffprobe reads.
 
 #include "panecast/TSettings.h"
+#include "panecast/tests/ProgramSession.h"
 #include "panecast/tests/TakeChecks.h"
 #include "panecast/tests/ToolWindowDriver.h"
 
@@ -84,22 +85,9 @@ TEST(PanecastLateTrayChild, TheIconComesWithALateTrayAndItsMenuEndsTheTake)
     TestSupport::ScratchFolder scratch("late-tray");
     const fs::path temp = scratch.Path() / "temp";
     fs::create_directories(temp);
-    {
-        TSettings stored;
-        stored.TempDir = UnicodeString(temp.string() + "/");
-        stored.SaveDir = UnicodeString(scratch.Path().string());
-        stored.Format = 1;
-        stored.Quality = 1;
-        stored.GrabSound = 0;
-        stored.AddClicks = 0;
-        stored.GrabCursor = 0;
-    }
-    TForm white(nullptr);
-    white.SetBorderStyle(bsNone);
-    white.SetBounds(20, 250, 140, 200);
-    white.SetColor(clWhite);
-    white.Show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(white.Widget()); }));
+    StorePlainTake(temp, scratch.Path());
+    WhiteWindow white;
+    ASSERT_TRUE(white.Shown());
 
     const pid_t program = TestSupport::StartProcess(PANECAST_PATH, {"Panecast"});
     ASSERT_GT(program, 0);
