@@ -71,6 +71,11 @@ void FreeMediaBuffer::operator()(BYTE* p) const
 
 HRESULT MediaDataCore::Allocate(LONG size)
 {
+    return Allocate(size, true);
+}
+
+HRESULT MediaDataCore::Allocate(LONG size, bool zeroed)
+{
     if (size < 0 || size > kMaxBufferSize) {
         return E_INVALIDARG;
     }
@@ -93,7 +98,9 @@ HRESULT MediaDataCore::Allocate(LONG size)
     } else if (bytes >= kPooledBuffer) {
         p = TakePooled(bytes);
         if (p) {
-            std::memset(p, 0, bytes);
+            // A copy overwrites the bytes in use: only the guard after them is zeroed again.
+            const size_t keep = zeroed ? 0 : static_cast<size_t>(size);
+            std::memset(p + keep, 0, bytes - keep);
         } else {
             p = static_cast<BYTE*>(std::calloc(bytes, 1));
         }
@@ -132,7 +139,7 @@ void MediaDataCore::CopyPropertiesFrom(const MediaDataCore& other)
 HRESULT MediaDataCore::CopyAllFrom(const MediaDataCore& other)
 {
     CopyPropertiesFrom(other);
-    HRESULT hr = Allocate(other.size_);
+    HRESULT hr = Allocate(other.size_, false);
     if (FAILED(hr)) {
         return hr;
     }

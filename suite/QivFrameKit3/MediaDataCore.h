@@ -56,6 +56,10 @@ public:
     HRESULT CopyAllFrom(const MediaDataCore& other);
 
 private:
+    // As Allocate; without `zeroed` the bytes in use may hold anything (the caller fills them
+    // all), the guard bytes after them are zero.
+    HRESULT Allocate(LONG size, bool zeroed);
+
     std::unique_ptr<BYTE[], FreeMediaBuffer> buffer_;
     LONG size_ = 0;
     LONG dataSize_ = 0;

@@ -8,6 +8,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
@@ -482,6 +483,42 @@ std::unique_ptr<AVFrame, AvFrameFree> ToAvFrame(const QImage& image)
     return ToAvFrame(image.width(), image.height(), image.constBits(), image.bytesPerLine());
 }
 
+void ReleaseWrapped(void* opaque, uint8_t*)
+{
+    static_cast<IUnknown*>(opaque)->Release();
+}
+
+// A BGRA picture as the core's frame without a copy: the frame's buffer holds a reference to the
+// picture and is read-only, so the core copies before it writes (as FFmpeg's filters do for a
+// shared frame) and the picture is never changed; a bottom-up picture is read from its last row.
+std::unique_ptr<AVFrame, AvFrameFree> WrapFrame(IUnknown* object, const ImageTransforms::FramePixels& pixels)
+{
+    std::unique_ptr<AVFrame, AvFrameFree> frame(av_frame_alloc());
+    if (!frame) {
+        return frame;
+    }
+    object->AddRef();
+    const size_t bytes = size_t(pixels.stride) * size_t(pixels.height);
+    frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(pixels.buffer), bytes, ReleaseWrapped, object,
+                                     AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) {
+        object->Release();
+        frame.reset();
+        return frame;
+    }
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = pixels.width;
+    frame->height = pixels.height;
+    if (pixels.bottomUp) {
+        frame->data[0] = const_cast<uint8_t*>(pixels.buffer) + ptrdiff_t(pixels.height - 1) * pixels.stride;
+        frame->linesize[0] = -pixels.stride;
+    } else {
+        frame->data[0] = const_cast<uint8_t*>(pixels.buffer);
+        frame->linesize[0] = pixels.stride;
+    }
+    return frame;
+}
+
 // The core's BGRA frame as a new picture, copied once from the frame's rows.
 Com::ComPtr<IUnknown> MakeFrame(const AVFrame* frame)
 {
@@ -532,15 +569,13 @@ bool ImageTransforms::Compose(const ImageCommand& command)
 // Source 0 through the effect list at the position.
 bool ImageTransforms::Effects(const ImageCommand& command)
 {
-    // The source's rows go straight into the core's frame and its result straight into the new
-    // picture: one copy each way, a bottom-up source read from its last row.
+    // The core reads the source's pixels where they lie and its result is copied once into the
+    // new picture.
     FramePixels pixels;
     if (!FrameRows(sources_[0].Get(), pixels)) {
         return false;
     }
-    const ptrdiff_t step = pixels.bottomUp ? -ptrdiff_t(pixels.stride) : ptrdiff_t(pixels.stride);
-    const uchar* top = pixels.buffer + (pixels.bottomUp ? ptrdiff_t(pixels.height - 1) * pixels.stride : 0);
-    auto frame = ToAvFrame(pixels.width, pixels.height, top, step);
+    auto frame = WrapFrame(sources_[0].Get(), pixels);
     if (!frame) {
         return false;
     }
