@@ -156,13 +156,27 @@ void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNum
     }
     uint32_t palette[256];
     quantizer->BuildPalette(palette);
-    uint32_t lastColour = 0xFFFFFFFFu;
+    // The tree no longer changes: a colour seen before maps to the index it got then. The cache
+    // is keyed by the colour's top five bits a channel and tagged with the whole colour, so a
+    // colour that is not in it is walked as before.
+    constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    std::vector<uint32_t> cachedColour(size_t(1) << 15, kEmpty);
+    std::vector<uint8_t> cachedIndex(size_t(1) << 15, 0);
+    uint32_t lastColour = kEmpty;
     uint8_t lastIndex = 0;
     for (size_t i = 0; i < pixels; ++i) {
         uint32_t colour = pixel32[i] & 0x00FFFFFFu;
         if (colour != lastColour) {
-            const uint8_t* p = buffer + i * 4;
-            lastIndex = quantizer->Map(p[2], p[1], p[0]);
+            const size_t slot =
+                ((colour >> 9) & 0x7C00u) | ((colour >> 6) & 0x03E0u) | ((colour >> 3) & 0x001Fu);
+            if (cachedColour[slot] == colour) {
+                lastIndex = cachedIndex[slot];
+            } else {
+                const uint8_t* p = buffer + i * 4;
+                lastIndex = quantizer->Map(p[2], p[1], p[0]);
+                cachedColour[slot] = colour;
+                cachedIndex[slot] = lastIndex;
+            }
             lastColour = colour;
         }
         currentIndices_[i] = lastIndex;
@@ -240,9 +254,14 @@ void CGifWriter::WriteImageData(int rows)
 
     // The string table: entry code - 258 holds (prefix code, suffix index), chained by
     // (prefix + suffix) mod 256.
-    static thread_local uint16_t prefix[kMaxCode];
-    static thread_local uint8_t suffix[kMaxCode];
-    static thread_local uint16_t chain[kMaxCode];
+    static thread_local uint16_t prefixTable[kMaxCode];
+    static thread_local uint8_t suffixTable[kMaxCode];
+    static thread_local uint16_t chainTable[kMaxCode];
+    // The thread's tables looked up once: in a loaded module each use of a thread-local would
+    // otherwise ask the run-time for its address.
+    uint16_t* const prefix = prefixTable;
+    uint8_t* const suffix = suffixTable;
+    uint16_t* const chain = chainTable;
     uint16_t heads[256];
     std::memset(heads, 0, sizeof(heads));
     int nextCode = 258;
