@@ -101,9 +101,9 @@ public:
     CNewMask mask;
     std::u16string openingXml;
     std::u16string closingXml;
+    // The picture the group started from, held (not copied); savedValid says whether it is the
+    // one of the current time.
     Com::ComPtr<IUnknown> savedFrame;
-    // Whether savedFrame holds the picture of the current time (its buffer outlives a time
-    // change, to be filled again).
     bool savedValid = false;
     // The copy the group draws into.
     Com::ComPtr<IUnknown> workFrame;

@@ -372,9 +372,13 @@ void CSourceLayerBase::Process()
         IUnknown* base = prefixFrame_ ? prefixFrame_.Get() : sourceFrame_.Get();
         const bool hadSaved = mask->savedValid;
         if (!hadSaved) {
-            // The saved picture's buffer is reused from frame to frame while the size stays.
-            if (!CopyFramePixels(mask->savedFrame.Get(), base)) {
-                mask->savedFrame = LayerObjects::Duplicate(base);
+            // The saved picture is the base itself, held rather than copied: nothing draws into
+            // the source's frame or into a transform result once made (the group draws into its
+            // work copy below), and both are replaced, never rewritten, when the time changes.
+            mask->savedFrame = nullptr;
+            if (base) {
+                base->AddRef();
+                mask->savedFrame = Com::ComPtr<IUnknown>::Adopt(base);
             }
             mask->savedValid = static_cast<bool>(mask->savedFrame);
         }

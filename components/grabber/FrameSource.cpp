@@ -11,7 +11,7 @@ bool ScreenFrameSource::Fill(IQivUncompressedVideoFrame* picture, const RECT& re
         bitmap = grabber_.GrabDesktop(overlays_.grabCursor);
     } else {
         grabber_.SetRect(rect.left, rect.top, rect.right, rect.bottom);
-        bitmap = grabber_.GrabRect(&overlays_);
+        return grabber_.GrabRectInto(&overlays_, picture);
     }
     if (!bitmap) {
         return false;

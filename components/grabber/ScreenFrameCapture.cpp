@@ -110,13 +110,12 @@ void CFrameGrabber::DropMemory()
     }
 }
 
-template <typename DrawFn>
-HBITMAP CFrameGrabber::Grab(LONG left, LONG top, LONG width, LONG height, DrawFn draw)
+template <typename DrawFn> bool CFrameGrabber::Draw(LONG left, LONG top, LONG width, LONG height, DrawFn draw)
 {
     HWND window = GetDesktopWindow();
     HDC hdc = GetDC(window);
     if (!hdc) {
-        return nullptr;
+        return false;
     }
     if (!memoryDC_) {
         memoryDC_ = CreateCompatibleDC(hdc);
@@ -129,7 +128,7 @@ HBITMAP CFrameGrabber::Grab(LONG left, LONG top, LONG width, LONG height, DrawFn
         if (memory_ == GrabMemory::PerCall) {
             DropMemory();
         }
-        return nullptr;
+        return false;
     }
     HGDIOBJ previous = SelectObject(memoryDC_, memoryBitmap_);
     // A screen that cannot be read (no X11 session) gives no picture rather than a black one.
@@ -139,10 +138,16 @@ HBITMAP CFrameGrabber::Grab(LONG left, LONG top, LONG width, LONG height, DrawFn
     }
     SelectObject(memoryDC_, previous);
     ReleaseDC(window, hdc);
-    if (!read) {
-        if (memory_ == GrabMemory::PerCall) {
-            DropMemory();
-        }
+    if (!read && memory_ == GrabMemory::PerCall) {
+        DropMemory();
+    }
+    return read;
+}
+
+template <typename DrawFn>
+HBITMAP CFrameGrabber::Grab(LONG left, LONG top, LONG width, LONG height, DrawFn draw)
+{
+    if (!Draw(left, top, width, height, draw)) {
         return nullptr;
     }
     auto copy = reinterpret_cast<HBITMAP>(
@@ -151,6 +156,54 @@ HBITMAP CFrameGrabber::Grab(LONG left, LONG top, LONG width, LONG height, DrawFn
         DropMemory();
     }
     return copy;
+}
+
+bool CFrameGrabber::GrabRectInto(const CPictureOverlays* overlays, IQivUncompressedVideoFrame* picture)
+{
+    const LONG left = rect_.left, top = rect_.top;
+    const LONG width = rect_.right - rect_.left, height = rect_.bottom - rect_.top;
+    LONG pictureWidth = 0, pictureHeight = 0;
+    if (!picture || FAILED(picture->get_Width(&pictureWidth)) ||
+        FAILED(picture->get_Height(&pictureHeight))) {
+        return false;
+    }
+    BITMAP kept{};
+    // A picture of another size than the rectangle, or a kept bitmap of another size, goes the
+    // way of a separate bitmap, which copies the part the picture holds.
+    const bool sameSize =
+        pictureWidth == width && pictureHeight == height &&
+        (!memoryBitmap_ || (GetObject(memoryBitmap_, sizeof kept, &kept) == int(sizeof kept) &&
+                            kept.bmWidth == width && std::abs(kept.bmHeight) == height));
+    BYTE* plane = sameSize ? PlaneFor(picture, width, height) : nullptr;
+    if (!plane) {
+        HBITMAP bitmap = GrabRect(overlays);
+        const bool copied = bitmap && BitmapToFrame(pictureWidth, pictureHeight, bitmap, picture);
+        if (bitmap) {
+            DeleteObject(bitmap);
+        }
+        return copied;
+    }
+    if (!Draw(left, top, width, height, [&](HDC dc) {
+            if (overlays) {
+                overlays->Draw(dc, left, top);
+            }
+        })) {
+        return false;
+    }
+    // The kept bitmap's rows go straight into the picture, bottom row first as it stores them.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const bool copied =
+        GetDIBits(memoryDC_, memoryBitmap_, 0, UINT(height), plane, &info, DIB_RGB_COLORS) == int(height);
+    if (memory_ == GrabMemory::PerCall) {
+        DropMemory();
+    }
+    return copied;
 }
 
 HBITMAP CFrameGrabber::GrabRect(const CPictureOverlays* overlays)

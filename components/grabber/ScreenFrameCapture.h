@@ -40,6 +40,10 @@ public:
     // the first grab: a rectangle of another size needs DropMemory first. Null when the screen
     // cannot be read or a GDI object cannot be made.
     HBITMAP GrabRect(const CPictureOverlays* overlays);
+    // The rectangle with what overlays draws, straight into a picture of its size (colour space
+    // 0x80000040, default strides, buffer allocated): the pixels GrabRect and BitmapToFrame give,
+    // without a bitmap between. A picture of another size gets what BitmapToFrame copies.
+    bool GrabRectInto(const CPictureOverlays* overlays, IQivUncompressedVideoFrame* picture);
     // The rectangle with the cursor only, when asked.
     HBITMAP GrabRectWithCursor(bool cursor);
     // The desktop window's client area from (0, 0), with the cursor when asked.
@@ -48,6 +52,9 @@ public:
     void DropMemory();
 
 private:
+    // The area with what draw adds into the kept bitmap; false (the memory dropped when per
+    // call) when the screen cannot be read.
+    template <typename DrawFn> bool Draw(LONG left, LONG top, LONG width, LONG height, DrawFn draw);
     template <typename DrawFn> HBITMAP Grab(LONG left, LONG top, LONG width, LONG height, DrawFn draw);
 
     GrabMemory memory_;

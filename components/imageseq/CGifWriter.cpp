@@ -1,7 +1,9 @@
 #include "components/imageseq/CGifWriter.h"
 
 #include "components/imageseq/COctreeQuantizer.h"
+
 #include "components/imageseq/FrameDelay.h"
+#include <future>
 
 #include <cstring>
 
@@ -74,7 +76,7 @@ private:
 void CGifWriter::Release()
 {
     file_.reset();
-    currentIndices_ = {};
+    pending_.reset();
     outputIndices_ = {};
     shownPixels_ = {};
     framesWritten_ = 0;
@@ -92,7 +94,6 @@ bool CGifWriter::Create(int width, int height, int loopCount, bool alpha, const 
         height_ = height;
         alpha_ = alpha ? 1 : 0;
         size_t pixels = size_t(width) * size_t(height);
-        currentIndices_.assign(pixels, 0);
         outputIndices_.assign(pixels, 0);
         shownPixels_.assign(pixels, 0);
         file_ = NFileWriter::CBufferedFileWriter::Replacing(fileName, kFileBuffer);
@@ -133,6 +134,7 @@ void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNum
         throw 1;
     }
     if (size == 0) {
+        WritePending();
         ++framesWritten_;
         return;
     }
@@ -140,6 +142,35 @@ void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNum
     if (!buffer || size < int64_t(pixels * 4)) {
         throw 1;
     }
+    // The frame is quantized on a worker while the one before it is written here: a frame's
+    // palette and indices depend only on its own pixels, the writing on the frames before it.
+    auto next = std::make_unique<PendingFrame>();
+    next->pixels.assign(buffer, buffer + pixels * 4);
+    next->indices.assign(pixels, 0);
+    next->delayNumerator = delayNumerator;
+    next->delayDenominator = delayDenominator;
+    PendingFrame* frame = next.get();
+    next->quantized = std::async(std::launch::async, [frame, pixels] {
+        Quantize(frame->pixels.data(), pixels, frame->indices.data(), frame->palette);
+    });
+    WritePending();
+    pending_ = std::move(next);
+}
+
+void CGifWriter::WritePending()
+{
+    if (!pending_) {
+        return;
+    }
+    std::unique_ptr<PendingFrame> frame = std::move(pending_);
+    frame->quantized.get();
+    WriteFrame(frame->pixels.data(), frame->indices.data(), frame->palette, frame->delayNumerator,
+               frame->delayDenominator);
+}
+
+void CGifWriter::Quantize(const uint8_t* buffer, size_t pixels, uint8_t* currentIndices,
+                          uint32_t palette[256])
+{
     auto quantizer = std::make_unique<COctreeQuantizer>();
     // Runs of one colour (common in screen content) are inserted and mapped as one walk; the
     // tree does not change between the pixels of a run, so the result is the same.
@@ -154,20 +185,38 @@ void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNum
         quantizer->Insert(p[2], p[1], p[0], static_cast<uint32_t>(run));
         i += run;
     }
-    uint32_t palette[256];
     quantizer->BuildPalette(palette);
-    uint32_t lastColour = 0xFFFFFFFFu;
+    // The tree no longer changes: a colour seen before maps to the index it got then. The cache
+    // is keyed by the colour's top five bits a channel and tagged with the whole colour, so a
+    // colour that is not in it is walked as before.
+    constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    std::vector<uint32_t> cachedColour(size_t(1) << 15, kEmpty);
+    std::vector<uint8_t> cachedIndex(size_t(1) << 15, 0);
+    uint32_t lastColour = kEmpty;
     uint8_t lastIndex = 0;
     for (size_t i = 0; i < pixels; ++i) {
         uint32_t colour = pixel32[i] & 0x00FFFFFFu;
         if (colour != lastColour) {
-            const uint8_t* p = buffer + i * 4;
-            lastIndex = quantizer->Map(p[2], p[1], p[0]);
+            const size_t slot =
+                ((colour >> 9) & 0x7C00u) | ((colour >> 6) & 0x03E0u) | ((colour >> 3) & 0x001Fu);
+            if (cachedColour[slot] == colour) {
+                lastIndex = cachedIndex[slot];
+            } else {
+                const uint8_t* p = buffer + i * 4;
+                lastIndex = quantizer->Map(p[2], p[1], p[0]);
+                cachedColour[slot] = colour;
+                cachedIndex[slot] = lastIndex;
+            }
             lastColour = colour;
         }
-        currentIndices_[i] = lastIndex;
+        currentIndices[i] = lastIndex;
     }
+}
 
+void CGifWriter::WriteFrame(const uint8_t* buffer, const uint8_t* currentIndices, const uint32_t palette[256],
+                            uint32_t delayNumerator, uint32_t delayDenominator)
+{
+    const size_t pixels = size_t(width_) * size_t(height_);
     int rows = height_;
     const bool later = framesWritten_ > 0 && alpha_ == 0;
     if (later) {
@@ -175,7 +224,7 @@ void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNum
         for (size_t i = 0; i < pixels; ++i) {
             const uint8_t* p = buffer + i * 4;
             int cr = p[2], cg = p[1], cb = p[0];
-            uint32_t pal = palette[currentIndices_[i]];
+            uint32_t pal = palette[currentIndices[i]];
             int pr = int(pal >> 16) & 0xFF, pg = int(pal >> 8) & 0xFF, pb = int(pal) & 0xFF;
             uint32_t s = shownPixels_[i];
             int sr = int(s >> 16) & 0xFF, sg = int(s >> 8) & 0xFF, sb = int(s) & 0xFF;
@@ -184,14 +233,14 @@ void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNum
             if (shownDistance <= paletteDistance) {
                 outputIndices_[i] = 255;
             } else {
-                outputIndices_[i] = currentIndices_[i];
+                outputIndices_[i] = currentIndices[i];
                 shownPixels_[i] = pal & 0xFFFFFF;
                 lastRow = int(i / size_t(width_));
             }
         }
         rows = lastRow >= 0 ? lastRow + 1 : height_;
     } else {
-        std::memcpy(outputIndices_.data(), currentIndices_.data(), pixels);
+        std::memcpy(outputIndices_.data(), currentIndices, pixels);
         for (size_t i = 0; i < pixels; ++i) {
             const uint8_t* p = buffer + i * 4;
             shownPixels_[i] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
@@ -240,9 +289,14 @@ void CGifWriter::WriteImageData(int rows)
 
     // The string table: entry code - 258 holds (prefix code, suffix index), chained by
     // (prefix + suffix) mod 256.
-    static thread_local uint16_t prefix[kMaxCode];
-    static thread_local uint8_t suffix[kMaxCode];
-    static thread_local uint16_t chain[kMaxCode];
+    static thread_local uint16_t prefixTable[kMaxCode];
+    static thread_local uint8_t suffixTable[kMaxCode];
+    static thread_local uint16_t chainTable[kMaxCode];
+    // The thread's tables looked up once: in a loaded module each use of a thread-local would
+    // otherwise ask the run-time for its address.
+    uint16_t* const prefix = prefixTable;
+    uint8_t* const suffix = suffixTable;
+    uint16_t* const chain = chainTable;
     uint16_t heads[256];
     std::memset(heads, 0, sizeof(heads));
     int nextCode = 258;
@@ -291,6 +345,7 @@ void CGifWriter::Finish()
     if (!file_) {
         return;
     }
+    WritePending();
     uint8_t trailer = 0x3B;
     file_->Write(&trailer, 1);
     file_->Commit();

@@ -10,6 +10,7 @@
 #include "components/imageseq/CBufferedFileWriter.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,24 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
 
 private:
+    // A frame handed over and being quantized, written when the next one comes or at Finish.
+    struct PendingFrame
+    {
+        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> indices;
+        uint32_t palette[256] = {};
+        uint32_t delayNumerator = 0;
+        uint32_t delayDenominator = 0;
+        std::future<void> quantized;
+    };
+
     void Release();
+    // Palette and indices of a frame's pixels (the octree quantizer and its map).
+    static void Quantize(const uint8_t* buffer, size_t pixels, uint8_t* indices, uint32_t palette[256]);
+    // Transparency against the picture shown, the frame's blocks and its image data.
+    void WriteFrame(const uint8_t* buffer, const uint8_t* indices, const uint32_t palette[256],
+                    uint32_t delayNumerator, uint32_t delayDenominator);
+    void WritePending();
     void WriteImageData(int rows);
 
     std::unique_ptr<NFileWriter::CBufferedFileWriter> file_;
@@ -40,7 +58,7 @@ private:
     int height_ = 0;
     int alpha_ = 0;
     int framesWritten_ = 0;
-    std::vector<uint8_t> currentIndices_;
+    std::unique_ptr<PendingFrame> pending_;
     std::vector<uint8_t> outputIndices_;
     std::vector<uint32_t> shownPixels_;
 };

@@ -6,6 +6,8 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr LONG Bgra = QivColorSpaceBGRA;
 constexpr LONG BgraBottomUp = static_cast<LONG>(0x80000040u);
+
+static_assert(std::endian::native == std::endian::little, "a BGRA pixel's alpha is its top byte");
 
 } // namespace
 
@@ -94,8 +98,13 @@ bool MediaTransform::ToBgra(IUnknown* frame, IUnknown** result)
             SUCCEEDED(picture->get_Buffer(&pixels)) && pixels && SUCCEEDED(picture->get_DataSize(&size))) {
             const size_t count = std::min<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height),
                                                   static_cast<size_t>(std::max<LONG>(size, 0)) / 4);
+            // Whole pixels at a time (B, G, R, A in memory: A is the top byte), so the loop runs
+            // over vectors rather than over every fourth byte.
             for (size_t i = 0; i < count; ++i) {
-                pixels[i * 4 + 3] = 255;
+                uint32_t pixel;
+                std::memcpy(&pixel, pixels + i * 4, 4);
+                pixel |= 0xFF000000u;
+                std::memcpy(pixels + i * 4, &pixel, 4);
             }
         }
     }

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -14,18 +17,64 @@ namespace {
 // per picture instead of one per small page).
 constexpr size_t kLargeBuffer = size_t{4} << 20;
 
+// From this size on a freed buffer is kept for the next one of its size: each new allocation of
+// a picture would otherwise fault in fresh zeroed pages; zeroing a kept one costs less.
+constexpr size_t kPooledBuffer = size_t{256} << 10;
+constexpr size_t kPoolEntries = 8;
+
+struct BufferPool
+{
+    std::mutex mutex;
+    std::vector<std::pair<size_t, BYTE*>> free;
+};
+
+BufferPool& Pool()
+{
+    // Never destroyed: buffers may be freed by objects that outlive static destruction.
+    static BufferPool* pool = new BufferPool;
+    return *pool;
+}
+
+BYTE* TakePooled(size_t bytes)
+{
+    BufferPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (auto it = pool.free.begin(); it != pool.free.end(); ++it) {
+        if (it->first == bytes) {
+            BYTE* p = it->second;
+            pool.free.erase(it);
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void FreeMediaBuffer::operator()(BYTE* p) const
 {
     if (mapped > 0) {
         munmap(p, mapped);
+    } else if (pooled > 0) {
+        BufferPool& pool = Pool();
+        std::unique_lock<std::mutex> lock(pool.mutex);
+        if (pool.free.size() >= kPoolEntries) {
+            // The oldest goes: a size no longer in use leaves the pool.
+            std::free(pool.free.front().second);
+            pool.free.erase(pool.free.begin());
+        }
+        pool.free.emplace_back(pooled, p);
     } else {
         std::free(p);
     }
 }
 
 HRESULT MediaDataCore::Allocate(LONG size)
+{
+    return Allocate(size, true);
+}
+
+HRESULT MediaDataCore::Allocate(LONG size, bool zeroed)
 {
     if (size < 0 || size > kMaxBufferSize) {
         return E_INVALIDARG;
@@ -46,6 +95,16 @@ HRESULT MediaDataCore::Allocate(LONG size)
             p = static_cast<BYTE*>(mapping);
             free.mapped = bytes;
         }
+    } else if (bytes >= kPooledBuffer) {
+        p = TakePooled(bytes);
+        if (p) {
+            // A copy overwrites the bytes in use: only the guard after them is zeroed again.
+            const size_t keep = zeroed ? 0 : static_cast<size_t>(size);
+            std::memset(p + keep, 0, bytes - keep);
+        } else {
+            p = static_cast<BYTE*>(std::calloc(bytes, 1));
+        }
+        free.pooled = bytes;
     } else {
         p = static_cast<BYTE*>(std::calloc(bytes, 1));
     }
@@ -80,7 +139,7 @@ void MediaDataCore::CopyPropertiesFrom(const MediaDataCore& other)
 HRESULT MediaDataCore::CopyAllFrom(const MediaDataCore& other)
 {
     CopyPropertiesFrom(other);
-    HRESULT hr = Allocate(other.size_);
+    HRESULT hr = Allocate(other.size_, false);
     if (FAILED(hr)) {
         return hr;
     }

@@ -7,7 +7,9 @@
 // a row of a sub-sampled plane a little past the last stride (odd picture widths) stays inside
 // the allocation. Large buffers (whole pictures) are taken from the system already zeroed and
 // in large pages where the system offers them, so a picture's bytes are touched once, when they
-// are written, rather than zeroed first and faulted in page by page.
+// are written, rather than zeroed first and faulted in page by page. Smaller pictures' buffers
+// are kept in a small pool when freed and zeroed again for the next picture of their size, so a
+// stream of frames does not take fresh pages from the system for every frame.
 
 #include "suite/QivEncodeProfiles3/AdditionalParams.h"
 
@@ -18,10 +20,12 @@
 
 namespace Qiv {
 
-// Frees a media buffer: unmaps it when it was mapped (mapped bytes), else hands it back.
+// Frees a media buffer: unmaps it when it was mapped (mapped bytes), keeps a picture-sized one
+// of pooled bytes for the next buffer of that size, else hands it back.
 struct FreeMediaBuffer
 {
     size_t mapped = 0;
+    size_t pooled = 0;
     void operator()(BYTE* p) const;
 };
 
@@ -52,6 +56,10 @@ public:
     HRESULT CopyAllFrom(const MediaDataCore& other);
 
 private:
+    // As Allocate; without `zeroed` the bytes in use may hold anything (the caller fills them
+    // all), the guard bytes after them are zero.
+    HRESULT Allocate(LONG size, bool zeroed);
+
     std::unique_ptr<BYTE[], FreeMediaBuffer> buffer_;
     LONG size_ = 0;
     LONG dataSize_ = 0;

@@ -8,6 +8,7 @@
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
@@ -33,20 +34,15 @@ QString ToQString(const std::u16string& text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A new 32-bit picture holding `image` (converted to non-premultiplied BGRA); null on failure.
-Com::ComPtr<IUnknown> MakeFrame(const QImage& source)
+// A new 32-bit BGRA picture of w x h whose row y is copied from `top + y * step`; null on failure.
+Com::ComPtr<IUnknown> NewFrame(LONG w, LONG h, const uchar* top, ptrdiff_t step)
 {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) {
-        return {};
-    }
     Com::ComPtr<IQivUncompressedVideoFrame> frame;
     if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IQivUncompressedVideoFrame, frame.PutVoid())) ||
         !frame) {
         return {};
     }
-    const LONG w = image.width(), h = image.height();
     frame->put_ColorSpace(QivColorSpaceBGRA);
     frame->put_Width(w);
     frame->put_Height(h);
@@ -58,11 +54,21 @@ Com::ComPtr<IUnknown> MakeFrame(const QImage& source)
         return {};
     }
     for (LONG y = 0; y < h; ++y) {
-        std::memcpy(buffer + size_t(y) * size_t(w) * 4, image.constScanLine(y), size_t(w) * 4);
+        std::memcpy(buffer + size_t(y) * size_t(w) * 4, top + ptrdiff_t(y) * step, size_t(w) * 4);
     }
     Com::ComPtr<IUnknown> unknown;
     frame->QueryInterface(IID_IUnknown, unknown.PutVoid());
     return unknown;
+}
+
+// A new 32-bit picture holding `image` (converted to non-premultiplied BGRA); null on failure.
+Com::ComPtr<IUnknown> MakeFrame(const QImage& source)
+{
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    return NewFrame(image.width(), image.height(), image.constBits(), image.bytesPerLine());
 }
 
 int FileTypeOf(const QByteArray& format)
@@ -345,12 +351,12 @@ QImage ImageTransforms::SourceImage()
     return FrameImage(sources_[0].Get());
 }
 
-QImage ImageTransforms::FrameImage(IUnknown* object)
+bool ImageTransforms::FrameRows(IUnknown* object, FramePixels& pixels)
 {
     Com::ComPtr<IQivUncompressedVideoFrame> frame;
     if (!object || FAILED(object->QueryInterface(IID_IQivUncompressedVideoFrame, frame.PutVoid())) ||
         !frame) {
-        return QImage();
+        return false;
     }
     LONG w = 0, h = 0, stride = 0, colorSpace = 0, size = 0;
     BYTE* buffer = nullptr;
@@ -361,17 +367,31 @@ QImage ImageTransforms::FrameImage(IUnknown* object)
     frame->get_Buffer(&buffer);
     frame->get_BufferSize(&size);
     if ((colorSpace & ~QivColorSpaceBottomUp) != QivColorSpaceBGRA || w <= 0 || h <= 0 || !buffer) {
-        return QImage();
+        return false;
     }
     if (stride == 0) {
         stride = w * 4;
     }
     LONG absStride = stride < 0 ? -stride : stride;
     if (absStride < w * 4 || int64_t(absStride) * h > size) {
+        return false;
+    }
+    pixels.width = w;
+    pixels.height = h;
+    pixels.stride = absStride;
+    pixels.bottomUp = (colorSpace & QivColorSpaceBottomUp) != 0;
+    pixels.buffer = buffer;
+    return true;
+}
+
+QImage ImageTransforms::FrameImage(IUnknown* object)
+{
+    FramePixels pixels;
+    if (!FrameRows(object, pixels)) {
         return QImage();
     }
-    QImage source(buffer, w, h, absStride, QImage::Format_ARGB32);
-    if (colorSpace & QivColorSpaceBottomUp) {
+    QImage source(pixels.buffer, pixels.width, pixels.height, pixels.stride, QImage::Format_ARGB32);
+    if (pixels.bottomUp) {
         return source.mirrored(false, true);
     }
     return source.copy();
@@ -439,33 +459,73 @@ struct AvFrameFree
 };
 
 // The picture as the core's BGRA frame (Qt's 32-bit ARGB lies in memory as B, G, R, A).
-std::unique_ptr<AVFrame, AvFrameFree> ToAvFrame(const QImage& image)
+std::unique_ptr<AVFrame, AvFrameFree> ToAvFrame(int width, int height, const uchar* top, ptrdiff_t step)
 {
     std::unique_ptr<AVFrame, AvFrameFree> frame(av_frame_alloc());
     if (!frame) {
         return frame;
     }
     frame->format = AV_PIX_FMT_BGRA;
-    frame->width = image.width();
-    frame->height = image.height();
+    frame->width = width;
+    frame->height = height;
     if (av_frame_get_buffer(frame.get(), 0) < 0) {
         frame.reset();
         return frame;
     }
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(frame->data[0] + y * frame->linesize[0], image.constScanLine(y),
-                    size_t(image.width()) * 4);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(frame->data[0] + y * frame->linesize[0], top + ptrdiff_t(y) * step, size_t(width) * 4);
     }
     return frame;
 }
 
-QImage ToImage(const AVFrame* frame)
+std::unique_ptr<AVFrame, AvFrameFree> ToAvFrame(const QImage& image)
 {
-    QImage image(frame->width, frame->height, QImage::Format_ARGB32);
-    for (int y = 0; y < frame->height && !image.isNull(); ++y) {
-        std::memcpy(image.scanLine(y), frame->data[0] + y * frame->linesize[0], size_t(frame->width) * 4);
+    return ToAvFrame(image.width(), image.height(), image.constBits(), image.bytesPerLine());
+}
+
+void ReleaseWrapped(void* opaque, uint8_t*)
+{
+    static_cast<IUnknown*>(opaque)->Release();
+}
+
+// A BGRA picture as the core's frame without a copy: the frame's buffer holds a reference to the
+// picture and is read-only, so the core copies before it writes (as FFmpeg's filters do for a
+// shared frame) and the picture is never changed; a bottom-up picture is read from its last row.
+std::unique_ptr<AVFrame, AvFrameFree> WrapFrame(IUnknown* object, const ImageTransforms::FramePixels& pixels)
+{
+    std::unique_ptr<AVFrame, AvFrameFree> frame(av_frame_alloc());
+    if (!frame) {
+        return frame;
     }
-    return image;
+    object->AddRef();
+    const size_t bytes = size_t(pixels.stride) * size_t(pixels.height);
+    frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(pixels.buffer), bytes, ReleaseWrapped, object,
+                                     AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) {
+        object->Release();
+        frame.reset();
+        return frame;
+    }
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = pixels.width;
+    frame->height = pixels.height;
+    if (pixels.bottomUp) {
+        frame->data[0] = const_cast<uint8_t*>(pixels.buffer) + ptrdiff_t(pixels.height - 1) * pixels.stride;
+        frame->linesize[0] = -pixels.stride;
+    } else {
+        frame->data[0] = const_cast<uint8_t*>(pixels.buffer);
+        frame->linesize[0] = pixels.stride;
+    }
+    return frame;
+}
+
+// The core's BGRA frame as a new picture, copied once from the frame's rows.
+Com::ComPtr<IUnknown> MakeFrame(const AVFrame* frame)
+{
+    if (frame->width <= 0 || frame->height <= 0 || !frame->data[0]) {
+        return {};
+    }
+    return NewFrame(frame->width, frame->height, frame->data[0], frame->linesize[0]);
 }
 
 } // namespace
@@ -502,18 +562,20 @@ bool ImageTransforms::Compose(const ImageCommand& command)
     transition.attributes["effectid"] = std::to_string(command.effectId);
     transition.attributes["randomnumber"] = std::to_string(command.randomNumber);
     Qiv::RenderTransition(transition, next.get(), canvas.get(), weight);
-    results_[0] = MakeFrame(ToImage(canvas.get()));
+    results_[0] = MakeFrame(canvas.get());
     return static_cast<bool>(results_[0]);
 }
 
 // Source 0 through the effect list at the position.
 bool ImageTransforms::Effects(const ImageCommand& command)
 {
-    QImage image = SourceImage();
-    if (image.isNull()) {
+    // The core reads the source's pixels where they lie and its result is copied once into the
+    // new picture.
+    FramePixels pixels;
+    if (!FrameRows(sources_[0].Get(), pixels)) {
         return false;
     }
-    auto frame = ToAvFrame(image.convertToFormat(QImage::Format_ARGB32));
+    auto frame = WrapFrame(sources_[0].Get(), pixels);
     if (!frame) {
         return false;
     }
@@ -529,7 +591,7 @@ bool ImageTransforms::Effects(const ImageCommand& command)
         results_[0].Reset();
         return false;
     }
-    results_[0] = MakeFrame(ToImage(frame.get()));
+    results_[0] = MakeFrame(frame.get());
     // The result is the source's picture at its time: it keeps the source's time and length.
     Com::ComPtr<IQivMediaData> from, to;
     if (results_[0] && SUCCEEDED(sources_[0]->QueryInterface(IID_IQivMediaData, from.PutVoid())) && from &&

@@ -52,6 +52,22 @@ private:
     bool Effects(const ImageCommand& command);
     bool Copy(long from, long to, long maskType);
     QImage SourceImage();
+
+public:
+    // A BGRA frame's pixels where they lie: rows of `stride` bytes, the last row first when
+    // `bottomUp`.
+    struct FramePixels
+    {
+        LONG width = 0;
+        LONG height = 0;
+        LONG stride = 0;
+        bool bottomUp = false;
+        const BYTE* buffer = nullptr;
+    };
+    // False for anything but a BGRA frame whose buffer holds its rows.
+
+private:
+    static bool FrameRows(IUnknown* frame, FramePixels& pixels);
     // A copy of a BGRA frame's picture, top row first; null for anything else.
     static QImage FrameImage(IUnknown* frame);
 

@@ -1,5 +1,5 @@
 // Recording frames of a 1920x1080 region with the cursor and click marks drawn in (rectangle
-// grab into a kept bitmap, overlays, conversion into a reused picture, as the recording engine
+// grab into a kept bitmap, overlays, its rows read into a reused picture, as the recording engine
 // takes them), against ffmpeg's x11grab with -draw_mouse 1 taking the same number of frames of
 // the same display, measured in the same run. Without a display a private Xvfb is started.
 // Counters: ffmpeg_s (the reference's wall time), ours_s, per-frame times and ratio (ours /
@@ -65,13 +65,7 @@ double GrabOurs()
             marks.Arm(513, 400 + frame, 300);
             marks.Arm(516, 900, 500 + frame);
         }
-        HBITMAP dib = grabber.GrabRect(&overlays);
-        if (!dib) {
-            return -1;
-        }
-        const bool converted = Grabber::BitmapToFrame(kWidth, kHeight, dib, picture.Get());
-        DeleteObject(dib);
-        if (!converted) {
+        if (!grabber.GrabRectInto(&overlays, picture.Get())) {
             return -1;
         }
     }

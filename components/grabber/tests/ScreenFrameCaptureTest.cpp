@@ -283,6 +283,58 @@ TEST(ScreenFrameXvfbTest, WindowGrabbedExactly)
     EXPECT_EQ(RunChild("WindowGrabbedExactly"), 0);
 }
 
+// A grab straight into a picture holds the bytes a grab into a bitmap converted into a picture
+// holds, on the first grab and on the later ones a kept bitmap reads in place; a picture of
+// another size than the rectangle gets the part a bitmap would give it.
+TEST(ScreenFrameXvfbChild, GrabbedIntoAPictureAsIntoABitmap)
+{
+    SKIP_UNLESS_CHILD();
+    ASSERT_TRUE(MoveMouse(900, 700));
+    QuartersWindow window(kLeft, kTop);
+    const int w = QuartersWindow::kWidth + 5, h = QuartersWindow::kHeight + 3;
+    const LONG space = QivColorSpaceBGRA | QivColorSpaceBottomUp;
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    for (const auto memory : {Grabber::GrabMemory::Kept, Grabber::GrabMemory::PerCall}) {
+        Grabber::CFrameGrabber viaBitmap(memory), direct(memory);
+        viaBitmap.SetRect(kLeft - 3, kTop - 1, kLeft - 3 + w, kTop - 1 + h);
+        direct.SetRect(kLeft - 3, kTop - 1, kLeft - 3 + w, kTop - 1 + h);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            HBITMAP dib = viaBitmap.GrabRect(nullptr);
+            ASSERT_NE(dib, nullptr);
+            auto expected = MakeFrame(w, h, space, 0x11223344u);
+            ASSERT_TRUE(Grabber::BitmapToFrame(w, h, dib, expected.Get()));
+            auto picture = MakeFrame(w, h, space, 0x11223344u);
+            ASSERT_TRUE(direct.GrabRectInto(nullptr, picture.Get()));
+            BYTE* want = nullptr;
+            BYTE* got = nullptr;
+            expected->get_Buffer(&want);
+            picture->get_Buffer(&got);
+            EXPECT_EQ(std::memcmp(got, want, bytes), 0);
+            EXPECT_EQ(FramePixel(picture.Get(), 3, 1), QuartersWindow::kQuarters[0]);
+
+            // A smaller picture: the part BitmapToFrame copies from the grab.
+            auto small = MakeFrame(w - 4, h - 2, space, 0);
+            auto smallExpected = MakeFrame(w - 4, h - 2, space, 0);
+            ASSERT_TRUE(Grabber::BitmapToFrame(w - 4, h - 2, dib, smallExpected.Get()));
+            ASSERT_TRUE(direct.GrabRectInto(nullptr, small.Get()));
+            small->get_Buffer(&got);
+            smallExpected->get_Buffer(&want);
+            EXPECT_EQ(std::memcmp(got, want, static_cast<size_t>(w - 4) * (h - 2) * 4), 0);
+            DeleteObject(dib);
+        }
+    }
+    // No picture: nothing grabbed.
+    Grabber::CFrameGrabber grabber(Grabber::GrabMemory::Kept);
+    grabber.SetRect(0, 0, 8, 8);
+    EXPECT_FALSE(grabber.GrabRectInto(nullptr, nullptr));
+}
+
+TEST(ScreenFrameXvfbTest, GrabbedIntoAPictureAsIntoABitmap)
+{
+    EXPECT_EQ(RunChild("GrabbedIntoAPictureAsIntoABitmap"), 0);
+}
+
 // The cursor is drawn at the place xdotool moved it to, less its hot spot, and only when asked.
 TEST(ScreenFrameXvfbChild, CursorDrawnWhereTheMouseIs)
 {

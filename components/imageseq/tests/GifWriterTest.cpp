@@ -67,6 +67,22 @@ TEST_F(GifWriterTest, MovieIsAcceptedByOutsideToolsAndDecodesToTheFramesWritten)
     }
 }
 
+// Colours that differ only below the top five bits of each channel, interleaved so each follows
+// another: a picture of fewer than 255 colours still decodes to exactly its own colours.
+TEST_F(GifWriterTest, ColoursAlikeInTheirTopBitsKeepTheirOwnEntries)
+{
+    const uint32_t colours[] = {0xFF000000u, 0xFF070707u, 0xFF020406u, 0xFF808080u, 0xFF868482u, 0xFF848484u};
+    auto frame = MakePixels(kW, kH, [&](int x, int y) -> uint32_t {
+        return colours[size_t(x + y * 5) % (sizeof colours / sizeof colours[0])];
+    });
+    std::string path = folder_ + "/alike.gif";
+    ASSERT_EQ(WriteVideo(path, 1, kW, kH, {frame, frame}, {40, 40}, 0), S_OK);
+    auto decoded = DecodeWithFfmpeg(path, kW, kH);
+    ASSERT_EQ(decoded.size(), 2u);
+    EXPECT_EQ(decoded[0], frame);
+    EXPECT_EQ(decoded[1], frame);
+}
+
 TEST_F(GifWriterTest, LoopCountBecomesTheRepeatBlock)
 {
     struct Case

@@ -652,6 +652,30 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
     const int columns = std::min(h.biWidth, bmWidth);
     auto* out = static_cast<BYTE*>(lpvBits);
     int copied = 0;
+    if (bpp == 32 && b->bpp == 32 && h.biWidth == bmWidth &&
+        b->image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Whole 32-bit rows read as they are stored, in the order the caller's rows lie: what
+        // the pixel loop below gives for them, without a copy of the whole picture first.
+        const int first = static_cast<int>(std::min<UINT>(start, UINT(dibHeight)));
+        const int last = static_cast<int>(std::min<UINT>(start + cLines, UINT(dibHeight))); // exclusive
+        // Memory rows first..last-1 of the caller are picture rows counted down (bottom-up) or up.
+        const int lowPicture = bottomUp ? dibHeight - last : first;
+        const int highPicture = bottomUp ? dibHeight - 1 - first : last - 1;
+        const int fromPicture = std::max(lowPicture, 0), toPicture = std::min(highPicture, bmHeight - 1);
+        if (toPicture >= fromPicture) {
+            const int count = toPicture - fromPicture + 1;
+            // The caller's row of the first picture row copied, and the step between rows.
+            const int firstMemory = bottomUp ? dibHeight - 1 - fromPicture : fromPicture;
+            const ptrdiff_t outStep = bottomUp ? -ptrdiff_t(stride) : ptrdiff_t(stride);
+            const int storedFirst = b->bottomUp ? bmHeight - 1 - fromPicture : fromPicture;
+            const ptrdiff_t inStep =
+                b->bottomUp ? -ptrdiff_t(b->image.bytesPerLine()) : ptrdiff_t(b->image.bytesPerLine());
+            CopyRows(out + static_cast<ptrdiff_t>(firstMemory - first) * stride, outStep,
+                     b->image.constScanLine(storedFirst), inStep, static_cast<size_t>(stride), count);
+            copied = count;
+        }
+        return copied;
+    }
     QImage picture = PictureOf(hbm);
     for (UINT k = 0; k < cLines; ++k) {
         int memoryRow = static_cast<int>(start + k);

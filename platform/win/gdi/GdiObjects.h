@@ -117,6 +117,11 @@ template <class T> T* Lookup(HGDIOBJ h)
     return dynamic_cast<T*>(h);
 }
 
+// Copies rows of `bytes` each from `from` (row r at from + r * fromStride) to `to` (row r at
+// to + r * toStride, strides negative for rows stored bottom first); a copy too large for the
+// caches goes straight to memory rather than through them.
+void CopyRows(uchar* to, ptrdiff_t toStride, const uchar* from, ptrdiff_t fromStride, size_t bytes, int rows);
+
 // Selection counting: a pending delete happens when the last holder lets go.
 void Retain(HGDIOBJ__* object);
 void Release(HGDIOBJ__* object);

@@ -133,6 +133,26 @@ void StreamBytes(uchar* to, const uchar* from, size_t n)
     std::memcpy(to + i, from + i, n - i);
 }
 
+} // namespace
+
+void Gdi::CopyRows(uchar* to, ptrdiff_t toStride, const uchar* from, ptrdiff_t fromStride, size_t bytes,
+                   int rows)
+{
+    const bool streamed = bytes * static_cast<size_t>(std::max(rows, 0)) >= kStreamedCopyBytes;
+    for (int y = 0; y < rows; ++y) {
+        if (streamed) {
+            StreamBytes(to + y * toStride, from + y * fromStride, bytes);
+        } else {
+            std::memcpy(to + y * toStride, from + y * fromStride, bytes);
+        }
+    }
+    if (streamed) {
+        _mm_sfence(); // the copy's stores are seen by every thread that reads the rows next
+    }
+}
+
+namespace {
+
 // A copy of the same size and pixel format copies the stored rows, turned over where one of the
 // two bitmaps stores its rows bottom first: a screen recording copies every frame this way, and
 // a bit-block transfer pixel by pixel would cost it tens of milliseconds a frame. False (nothing

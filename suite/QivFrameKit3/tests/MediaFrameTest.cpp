@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 using Com::ComPtr;
 
@@ -348,6 +350,36 @@ TEST_F(MediaFrameTest, DuplicatesAreIndependentCopies)
     codedCopy->get_DataSize(&dataSize);
     EXPECT_EQ(fcc, 0x31637661);
     EXPECT_EQ(dataSize, 5);
+}
+
+// A new picture's buffer is zeroed and its own, also where it reuses the buffer of a picture of
+// the same size just freed (small, picture-sized and whole-mapping buffers alike).
+TEST_F(MediaFrameTest, NewPicturesAreZeroedAndOwnTheirBuffers)
+{
+    const struct
+    {
+        LONG width, height;
+    } sizes[] = {{8, 8}, {640, 360}, {1280, 720}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const size_t bytes = size_t(size.width) * size_t(size.height) * 4;
+        for (int round = 0; round < 3; ++round) {
+            auto first = MakePicture(64, size.width, size.height);
+            auto second = MakePicture(64, size.width, size.height);
+            BYTE* a = nullptr;
+            BYTE* b = nullptr;
+            first->get_Buffer(&a);
+            second->get_Buffer(&b);
+            ASSERT_TRUE(a && b);
+            EXPECT_NE(a, b);
+            const std::vector<BYTE> zero(bytes, 0);
+            EXPECT_EQ(std::memcmp(a, zero.data(), bytes), 0) << "round " << round;
+            EXPECT_EQ(std::memcmp(b, zero.data(), bytes), 0) << "round " << round;
+            // Dirty both before they are freed: the next round's pictures must not show it.
+            std::memset(a, 0xAB, bytes);
+            std::memset(b, 0xCD, bytes);
+        }
+    }
 }
 
 TEST_F(MediaFrameTest, BadArgumentsFailAndNeverCrash)

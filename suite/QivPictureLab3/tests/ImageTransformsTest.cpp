@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -387,21 +388,6 @@ TEST_F(ImageTransformsTest, AnEmptyListPassesSourceZeroThroughAndOtherObjectsSta
     EXPECT_EQ(same.Get(), picture.Get()) << "source 0 itself";
 }
 
-TEST_F(ImageTransformsTest, CopiesPicturesBetweenSlots)
-{
-    ASSERT_EQ(lab_->SetSource(0, Unknown(SolidFrame(0xFF0000FF).Get())), S_OK);
-    // Kept in slot 10, the picture comes back after source 0 was cleared.
-    EXPECT_TRUE(Command("<ImageCopy index-from=\"0\" index-to=\"10\"/>"));
-    EXPECT_TRUE(Command("<ImageClear index=\"0\"/>"));
-    EXPECT_FALSE(Result());
-    EXPECT_TRUE(Command("<ImageCopy index-from=\"10\" index-to=\"0\"/>"));
-    EXPECT_EQ(FirstPixel(Result().Get()), 0xFF0000FFu);
-    // Masked copies are not offered, nor slots past the last, nor an empty slot.
-    EXPECT_FALSE(Command("<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>"));
-    EXPECT_FALSE(Command("<ImageCopy index-from=\"0\" index-to=\"16\"/>"));
-    EXPECT_FALSE(Command("<ImageCopy index-from=\"5\" index-to=\"0\"/>"));
-}
-
 namespace {
 
 uint32_t PixelAt(IQivUncompressedVideoFrame* frame, LONG x, LONG y)
@@ -417,6 +403,59 @@ uint32_t PixelAt(IQivUncompressedVideoFrame* frame, LONG x, LONG y)
 }
 
 } // namespace
+
+// An effect list reads the source where it lies: a picture stored bottom-up comes out top row
+// first like the same picture stored top-down, inverted, and the source keeps its own pixels.
+TEST_F(ImageTransformsTest, EffectListsReadTopDownAndBottomUpSourcesAndLeaveThemAlone)
+{
+    constexpr uint32_t kTop = 0xFF102030u, kBottom = 0xFFC0B0A0u;
+    for (const LONG colorSpace : {LONG(QivColorSpaceBGRA), LONG(0x80000040u)}) {
+        SCOPED_TRACE(colorSpace);
+        const bool bottomUp = colorSpace < 0;
+        Com::ComPtr<IUnknown> unknown = SolidFrame(3, 4, kTop);
+        Com::ComPtr<IQivUncompressedVideoFrame> source;
+        ASSERT_EQ(unknown->QueryInterface(IID_IQivUncompressedVideoFrame, source.PutVoid()), S_OK);
+        source->put_ColorSpace(colorSpace);
+        BYTE* buffer = nullptr;
+        source->get_Buffer(&buffer);
+        // The lower two rows of the picture: stored first when it lies bottom-up.
+        for (LONG row = 0; row < 2; ++row) {
+            for (LONG x = 0; x < 3; ++x) {
+                std::memcpy(buffer + ((bottomUp ? row : 2 + row) * 3 + x) * 4, &kBottom, 4);
+            }
+        }
+        const std::vector<BYTE> before(buffer, buffer + 3 * 4 * 4);
+        ASSERT_EQ(lab_->SetSource(0, Unknown(unknown.Get())), S_OK);
+        ASSERT_TRUE(Command("<transforms><ImageTransform-AdjustInvert/></transforms>"));
+        Com::ComPtr<IQivUncompressedVideoFrame> result = Result();
+        ASSERT_TRUE(result);
+        LONG space = 0;
+        result->get_ColorSpace(&space);
+        EXPECT_EQ(space, LONG(QivColorSpaceBGRA));
+        for (LONG y = 0; y < 4; ++y) {
+            for (LONG x = 0; x < 3; ++x) {
+                const uint32_t expected = ((y < 2 ? kTop : kBottom) ^ 0x00FFFFFFu);
+                EXPECT_EQ(PixelAt(result.Get(), x, y), expected) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(std::vector<BYTE>(buffer, buffer + before.size()), before) << "the source is unchanged";
+    }
+}
+
+TEST_F(ImageTransformsTest, CopiesPicturesBetweenSlots)
+{
+    ASSERT_EQ(lab_->SetSource(0, Unknown(SolidFrame(0xFF0000FF).Get())), S_OK);
+    // Kept in slot 10, the picture comes back after source 0 was cleared.
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"0\" index-to=\"10\"/>"));
+    EXPECT_TRUE(Command("<ImageClear index=\"0\"/>"));
+    EXPECT_FALSE(Result());
+    EXPECT_TRUE(Command("<ImageCopy index-from=\"10\" index-to=\"0\"/>"));
+    EXPECT_EQ(FirstPixel(Result().Get()), 0xFF0000FFu);
+    // Masked copies are not offered, nor slots past the last, nor an empty slot.
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"10\" index-to=\"0\" metric=\"3\" mask-type=\"3\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"0\" index-to=\"16\"/>"));
+    EXPECT_FALSE(Command("<ImageCopy index-from=\"5\" index-to=\"0\"/>"));
+}
 
 // A thumbnail as the multi-trim dialog asks for it: source 1 drawn into a rectangle of source 0 that
 // overhangs it left and right, so the picture fills the height and its sides are cut off.

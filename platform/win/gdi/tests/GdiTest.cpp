@@ -581,6 +581,54 @@ TEST(GdiDibTest, SetDIBitsThenGetDIBitsRoundTrips)
     }
 }
 
+// A read of some of the rows gives those rows of a whole read, in either row order of the caller
+// and of the bitmap; rows past the end are not read.
+TEST(GdiDibTest, GetDIBitsOfSomeRowsGivesThoseRowsOfTheWhole)
+{
+    const int w = 2, h = 5;
+    std::vector<uint32_t> data(static_cast<size_t>(w * h));
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203u);
+    }
+    const struct
+    {
+        UINT start, lines;
+        int expected;
+    } reads[] = {{0, 5, 5}, {1, 3, 3}, {3, 2, 2}, {4, 9, 1}, {5, 2, 0}, {0, 0, 0}};
+    for (LONG height : {LONG(h), LONG(-h)}) {
+        for (int bmBottomUp : {0, 1}) {
+            Surface target(w, h, bmBottomUp != 0);
+            BITMAPINFO bmi{};
+            bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bmi.bmiHeader.biWidth = w;
+            bmi.bmiHeader.biHeight = height;
+            bmi.bmiHeader.biPlanes = 1;
+            bmi.bmiHeader.biBitCount = 32;
+            SelectObject(target.dc, target.old);
+            ASSERT_EQ(SetDIBits(target.dc, target.bitmap, 0, h, data.data(), &bmi, DIB_RGB_COLORS), h);
+            for (const auto& read : reads) {
+                SCOPED_TRACE(::testing::Message()
+                             << "height " << height << " section bottom-up " << bmBottomUp << " rows "
+                             << read.start << "+" << read.lines);
+                std::vector<uint32_t> part(static_cast<size_t>(w) * 10, 0xDEADBEEFu);
+                BITMAPINFO out = bmi;
+                EXPECT_EQ(GetDIBits(target.dc, target.bitmap, read.start, read.lines, part.data(), &out,
+                                    DIB_RGB_COLORS),
+                          read.expected);
+                for (int k = 0; k < read.expected; ++k) {
+                    for (int x = 0; x < w; ++x) {
+                        EXPECT_EQ(part[static_cast<size_t>(k * w + x)],
+                                  data[static_cast<size_t>((int(read.start) + k) * w + x)]);
+                    }
+                }
+                EXPECT_EQ(part[static_cast<size_t>(read.expected * w)], 0xDEADBEEFu)
+                    << "nothing past the rows";
+            }
+            target.old = SelectObject(target.dc, target.bitmap);
+        }
+    }
+}
+
 TEST(GdiDibTest, DrawingOnABottomUpSectionLandsOnTheRightRows)
 {
     Surface s(4, 4, true);
