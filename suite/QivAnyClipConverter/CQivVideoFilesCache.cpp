@@ -9,6 +9,7 @@
 #include "platform/win/WinString.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -37,6 +38,9 @@ bool IsMissing(const std::u16string& fileName)
 
 // The most missing files remembered; past it the memory starts again.
 constexpr size_t kMaxMissingFiles = 4096;
+
+// How long the worker, woken for a posted event, gathers more before firing them.
+constexpr std::chrono::milliseconds kPostBatch{1};
 
 } // namespace
 
@@ -106,6 +110,11 @@ private:
         for (;;) {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stopping_ || posted_ || !posts_.empty(); });
+            if (!stopping_ && !posted_) {
+                // Woken for posted events alone: the ones posted in the next moment join them
+                // without waking the thread again, so a run of asks costs a few wake-ups.
+                wake_.wait_for(lock, kPostBatch, [&] { return stopping_ || posted_; });
+            }
             // The posted jobs go first, so that their events come before those of a parse asked
             // for after them; the ones left at the stop are still fired.
             while (!posts_.empty()) {
