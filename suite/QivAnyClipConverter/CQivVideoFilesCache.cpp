@@ -244,13 +244,22 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
     // Checked before the parse, so that a file made while it runs is never remembered missing.
     const bool missingBefore = IsMissing(fileName);
 
-    // The parse runs on a worker thread so that receivers of the progress events see them as
-    // they would from the component's own parser; the caller waits for it.
     ProbeResult result;
-    RunOnWorker([&] {
-        result =
-            ProbeMediaFile(fileName, stillDuration, [&](int percent) { return FireProgress(item, percent); });
-    });
+    if (missingBefore) {
+        // Nothing is there to read, so the failure is had here at once, as for a file remembered
+        // missing: receivers see the parse's first progress call from the worker after it.
+        result = ProbeMediaFile(fileName, stillDuration, {});
+        if (events_.ConnectionCount() > 0) {
+            worker_->Post([this, item] { FireProgress(item, 0); });
+        }
+    } else {
+        // The parse runs on a worker thread so that receivers of the progress events see them as
+        // they would from the component's own parser, and can stop it; the caller waits for it.
+        RunOnWorker([&] {
+            result = ProbeMediaFile(fileName, stillDuration,
+                                    [&](int percent) { return FireProgress(item, percent); });
+        });
+    }
 
     if (!result.file) {
         if (!result.aborted && missingBefore) {

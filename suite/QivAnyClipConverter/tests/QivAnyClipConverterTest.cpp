@@ -379,9 +379,9 @@ TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
     Disconnect();
 }
 
-// A file that is not there is parsed once: asked again while it is still missing, the caller gets
-// the same failure at once and receivers see that parse's first progress call from the worker;
-// once the file is made, it is read.
+// A file that is not there fails at once, and asked again while it is still missing, the caller
+// gets the same failure without a parse; receivers see that parse's first progress call from the
+// worker each time. Once the file is made, it is read.
 TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
 {
     ProgressSink* sink = Connect();
@@ -392,7 +392,9 @@ TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
     ComPtr<IUnknown> file;
     ASSERT_EQ(cache_->GetFile(name.Get(), file.Put()), E_FAIL);
     const std::u16string firstText = Com::TakeErrorDescription();
-    ASSERT_EQ(sink->events.size(), 1u);
+    EXPECT_NE(firstText.find(u"Couldn't open the file"), std::u16string::npos);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return sink->Count() >= 1u; }));
+    ASSERT_EQ(sink->Count(), 1u);
     const LONG firstItem = sink->events[0].item;
 
     // Asked again through both members: the same item, result and text, and no parse.
