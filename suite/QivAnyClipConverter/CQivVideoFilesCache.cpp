@@ -9,7 +9,9 @@
 #include "platform/win/WinString.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -37,11 +39,15 @@ bool IsMissing(const std::u16string& fileName)
 // The most missing files remembered; past it the memory starts again.
 constexpr size_t kMaxMissingFiles = 4096;
 
+// How long the worker, woken for a posted event, gathers more before firing them.
+constexpr std::chrono::milliseconds kPostBatch{1};
+
 } // namespace
 
 // One thread, with COM initialised once, that runs the parses one after the other, so that each
 // ask does not start a thread of its own. Between jobs both sides sleep on condition variables:
-// an idle worker, and a caller waiting for its answer, use no processor time.
+// an idle worker, and a caller waiting for its answer, use no processor time. It also fires, in
+// the order posted, the events that no caller waits for.
 class CQivVideoFilesCache::Worker
 {
 public:
@@ -57,12 +63,29 @@ public:
         }
     }
 
+    // Queues job to run on the thread after the ones queued before it, and returns at once. The
+    // thread is woken only when the queue was empty: a run of posts costs one wake-up.
+    void Post(std::function<void()> job)
+    {
+        std::unique_lock lock(mutex_);
+        const bool wake = posts_.empty();
+        posts_.push_back(std::move(job));
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { Loop(); });
+        }
+        lock.unlock();
+        if (wake) {
+            wake_.notify_one();
+        }
+    }
+
     // Runs job on the thread and waits for it; false, without running it, while the thread is
-    // busy with another job (another caller's, or the one whose receiver asks again).
+    // busy with another job (another caller's), or when asked from the thread itself (a receiver
+    // of its event asking again).
     bool TryRun(const std::function<void()>& job)
     {
         std::unique_lock lock(mutex_);
-        if (job_) {
+        if (job_ || std::this_thread::get_id() == thread_.get_id()) {
             return false;
         }
         job_ = &job;
@@ -86,9 +109,28 @@ private:
         CoInitializeEx(nullptr, 0);
         for (;;) {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || posted_; });
+            wake_.wait(lock, [&] { return stopping_ || posted_ || !posts_.empty(); });
+            if (!stopping_ && !posted_) {
+                // Woken for posted events alone: the ones posted in the next moment join them
+                // without waking the thread again, so a run of asks costs a few wake-ups.
+                wake_.wait_for(lock, kPostBatch, [&] { return stopping_ || posted_; });
+            }
+            // The posted jobs go first, so that their events come before those of a parse asked
+            // for after them; the ones left at the stop are still fired.
+            while (!posts_.empty()) {
+                std::deque<std::function<void()>> posts;
+                posts.swap(posts_);
+                lock.unlock();
+                for (const std::function<void()>& post : posts) {
+                    post();
+                }
+                lock.lock();
+            }
             if (stopping_) {
                 break;
+            }
+            if (!posted_) {
+                continue;
             }
             posted_ = false;
             const std::function<void()>* job = job_;
@@ -106,6 +148,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable finished_;
     const std::function<void()>* job_ = nullptr;
+    std::deque<std::function<void()>> posts_;
     // Set and read under the mutex.
     bool posted_ = false;
     bool done_ = false;
@@ -201,13 +244,22 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
     // Checked before the parse, so that a file made while it runs is never remembered missing.
     const bool missingBefore = IsMissing(fileName);
 
-    // The parse runs on a worker thread so that receivers of the progress events see them as
-    // they would from the component's own parser; the caller waits for it.
     ProbeResult result;
-    RunOnWorker([&] {
-        result =
-            ProbeMediaFile(fileName, stillDuration, [&](int percent) { return FireProgress(item, percent); });
-    });
+    if (missingBefore) {
+        // Nothing is there to read, so the failure is had here at once, as for a file remembered
+        // missing: receivers see the parse's first progress call from the worker after it.
+        result = ProbeMediaFile(fileName, stillDuration, {});
+        if (events_.ConnectionCount() > 0) {
+            worker_->Post([this, item] { FireProgress(item, 0); });
+        }
+    } else {
+        // The parse runs on a worker thread so that receivers of the progress events see them as
+        // they would from the component's own parser, and can stop it; the caller waits for it.
+        RunOnWorker([&] {
+            result = ProbeMediaFile(fileName, stillDuration,
+                                    [&](int percent) { return FireProgress(item, percent); });
+        });
+    }
 
     if (!result.file) {
         if (!result.aborted && missingBefore) {
@@ -232,22 +284,15 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
     return result.file;
 }
 
-std::shared_ptr<const ProbedFile> CQivVideoFilesCache::AnswerMissing(const std::u16string& fileName,
-                                                                     LONG item, const std::u16string& error,
-                                                                     HRESULT* hr)
+std::shared_ptr<const ProbedFile> CQivVideoFilesCache::AnswerMissing(const std::u16string&, LONG item,
+                                                                     const std::u16string& error, HRESULT* hr)
 {
-    // Receivers see the parse's first progress call, with its item and its chance to stop, from a
-    // worker thread as before; without receivers there is nothing to show.
-    bool stopped = false;
+    // The answer is known, so the caller does not wait: receivers still see the parse's first
+    // progress call, with its item, from the worker thread, but it comes after the answer and its
+    // flag has nothing left to stop. Without receivers there is nothing to show.
     if (events_.ConnectionCount() > 0) {
-        RunOnWorker([&] { stopped = !FireProgress(item, 0); });
-    }
-    if (stopped) {
-        // A parse stopped at once gives the stop's own text; it never reaches the file.
-        ProbeResult result = ProbeMediaFile(fileName, 0, [](int) { return false; });
-        *hr = E_ABORT;
-        Com::SetErrorDescription(kSource, result.error);
-        return nullptr;
+        // The cache outlives its worker, which fires what is queued before it stops.
+        worker_->Post([this, item] { FireProgress(item, 0); });
     }
     *hr = E_FAIL;
     Com::SetErrorDescription(kSource, error);

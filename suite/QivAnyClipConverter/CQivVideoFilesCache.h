@@ -51,8 +51,8 @@ private:
     // The parsed data of the file, parsing it first when needed. On failure null, with the text
     // in the thread's error object and the result in *hr.
     std::shared_ptr<const ProbedFile> Parse(const std::u16string& fileName, HRESULT* hr);
-    // The failure remembered for a file that is still missing: the first progress call of its
-    // parse, then the same result and text as that parse gave.
+    // The failure remembered for a file that is still missing, answered at once with the same
+    // result and text as its parse gave; the parse's first progress call follows from the worker.
     std::shared_ptr<const ProbedFile> AnswerMissing(const std::u16string& fileName, LONG item,
                                                     const std::u16string& error, HRESULT* hr);
     // Runs job on the cache's worker thread, or on a thread of its own while that one is busy;

@@ -17,6 +17,8 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
 
 namespace {
@@ -73,6 +75,36 @@ HRESULT Fail(HRESULT hr, const std::u16string& text)
 
 } // namespace
 
+namespace {
+
+// The last description read by any source of the process and what was read from it. The same
+// text given again, as by the project picture of each save of an unchanged timeline, or a
+// preview opened again, is then not parsed again: what is read depends on the text alone, and a
+// job is never changed once read, so the sources share it.
+class LastDescription
+{
+public:
+    static std::shared_ptr<const Qiv::RenderJob> Find(const std::u16string& text)
+    {
+        std::lock_guard lock(mutex_);
+        return job_ && text_ == text ? job_ : nullptr;
+    }
+
+    static void Keep(std::u16string text, std::shared_ptr<const Qiv::RenderJob> job)
+    {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+        job_ = std::move(job);
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::u16string text_;
+    static inline std::shared_ptr<const Qiv::RenderJob> job_;
+};
+
+} // namespace
+
 CQivXMLMultiVideoSource::CQivXMLMultiVideoSource() = default;
 
 CQivXMLMultiVideoSource::~CQivXMLMultiVideoSource()
@@ -85,12 +117,17 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     // The compositors refer to the description they play: they go first.
     pictures_.reset();
     sound_.reset();
-    auto job = std::make_unique<Qiv::RenderJob>();
-    std::u16string error;
-    const std::u16string text = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
-    if (!Qiv::ReadRenderJob(text, *job, error)) {
-        job_.reset();
-        return Fail(E_INVALIDARG, error);
+    std::u16string text = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
+    std::shared_ptr<const Qiv::RenderJob> job = LastDescription::Find(text);
+    if (!job) {
+        auto read = std::make_shared<Qiv::RenderJob>();
+        std::u16string error;
+        if (!Qiv::ReadRenderJob(text, *read, error)) {
+            job_.reset();
+            return Fail(E_INVALIDARG, error);
+        }
+        job = std::move(read);
+        LastDescription::Keep(std::move(text), job);
     }
     job_ = std::move(job);
     current_.Reset();

@@ -64,7 +64,8 @@ private:
 
     // Declared first: the compositors' readers look at it until they are gone.
     std::atomic<bool> stop_{false};
-    std::unique_ptr<Qiv::RenderJob> job_;
+    // Never changed once read: a description read again shares it (LoadDescription).
+    std::shared_ptr<const Qiv::RenderJob> job_;
     Qiv::Compositor::Settings pictureSettings_;
     Qiv::Compositor::Settings soundSettings_;
     double frameRate_ = 25;

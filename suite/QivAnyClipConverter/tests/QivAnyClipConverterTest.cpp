@@ -14,6 +14,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/WaitFor.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,15 @@ public:
     };
     std::vector<Event> events;
     bool cancel = false;
+    // While set, each event waits in the receiver until it is cleared.
+    std::atomic<bool> hold{false};
     std::mutex eventsLock; // receivers may be called from several threads at once
+
+    size_t Count()
+    {
+        std::lock_guard hold(eventsLock);
+        return events.size();
+    }
 
 protected:
     HRESULT OnInvoke(DISPID member, WORD, DISPPARAMS& params, VARIANT*, UINT*) override
@@ -66,6 +75,7 @@ protected:
         if (cancel && params.rgvarg[0].vt == (VT_I2 | VT_BYREF)) {
             *params.rgvarg[0].piVal = -1;
         }
+        TestSupport::WaitFor([&] { return !hold.load(); });
         return S_OK;
     }
 };
@@ -351,8 +361,9 @@ TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
     EXPECT_EQ(wrong.load(), 0);
 
     // One call at 0 per ask, none from a caller's own thread; each item twice (its parse and
-    // the remembered answer).
-    ASSERT_EQ(sink->events.size(), 4u * kFiles);
+    // the remembered answer, whose call may come after the answer).
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return sink->Count() >= 4u * kFiles; }));
+    ASSERT_EQ(sink->Count(), 4u * kFiles);
     std::map<LONG, int> items;
     for (const ProgressSink::Event& event : sink->events) {
         EXPECT_EQ(event.percent, 0);
@@ -368,8 +379,9 @@ TEST_F(FilesCacheTest, RunsOfAsksFromTwoThreadsAreEachAnswered)
     Disconnect();
 }
 
-// A file that is not there is parsed once: asked again while it is still missing, receivers see
-// that parse's first progress call and the same failure; once the file is made, it is read.
+// A file that is not there fails at once, and asked again while it is still missing, the caller
+// gets the same failure without a parse; receivers see that parse's first progress call from the
+// worker each time. Once the file is made, it is read.
 TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
 {
     ProgressSink* sink = Connect();
@@ -380,7 +392,9 @@ TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
     ComPtr<IUnknown> file;
     ASSERT_EQ(cache_->GetFile(name.Get(), file.Put()), E_FAIL);
     const std::u16string firstText = Com::TakeErrorDescription();
-    ASSERT_EQ(sink->events.size(), 1u);
+    EXPECT_NE(firstText.find(u"Couldn't open the file"), std::u16string::npos);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return sink->Count() >= 1u; }));
+    ASSERT_EQ(sink->Count(), 1u);
     const LONG firstItem = sink->events[0].item;
 
     // Asked again through both members: the same item, result and text, and no parse.
@@ -390,19 +404,44 @@ TEST_F(FilesCacheTest, MissingFilesAreParsedAgainOnlyOnceTheyAppear)
     ComPtr<IQivVideoFileSetting> setting;
     EXPECT_EQ(cache_->GetFileSetting(name.Get(), setting.Put()), E_FAIL);
     EXPECT_EQ(Com::TakeErrorDescription(), firstText);
-    ASSERT_EQ(sink->events.size(), 2u);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return sink->Count() >= 2u; }));
+    ASSERT_EQ(sink->Count(), 2u);
     for (const ProgressSink::Event& event : sink->events) {
         EXPECT_EQ(event.item, firstItem);
         EXPECT_EQ(event.percent, 0);
         EXPECT_NE(event.thread, std::this_thread::get_id());
     }
 
-    // The receiver can still stop it at 0.
+    // The answer is given before the receivers hear of it: a receiver that asks to stop changes
+    // nothing, and the caller does not wait for a receiver that is slow to return.
     sink->events.clear();
     sink->cancel = true;
-    EXPECT_EQ(cache_->GetFile(name.Get(), file.Put()), E_ABORT);
-    EXPECT_EQ(sink->events.size(), 1u);
-    EXPECT_EQ(Com::TakeErrorDescription(), u"The parsing of the file was stopped.");
+    sink->hold = true;
+    std::atomic<int> answered{0};
+    std::thread asker([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        for (int ask = 0; ask < 3; ++ask) {
+            ComPtr<IUnknown> none;
+            if (cache_->GetFile(name.Get(), none.Put()) == E_FAIL &&
+                Com::TakeErrorDescription() == firstText) {
+                ++answered;
+            }
+        }
+        CoUninitialize();
+    });
+    const std::thread::id askerThread = asker.get_id();
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return answered.load() == 3; }))
+        << "the caller waited for the receiver";
+    EXPECT_LE(sink->Count(), 1u);
+    sink->hold = false;
+    asker.join();
+    EXPECT_EQ(answered.load(), 3);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return sink->Count() >= 3u; }));
+    ASSERT_EQ(sink->Count(), 3u);
+    for (const ProgressSink::Event& event : sink->events) {
+        EXPECT_EQ(event.item, firstItem);
+        EXPECT_NE(event.thread, askerThread);
+    }
     sink->cancel = false;
 
     // A file that is there but cannot be read is parsed at every ask.

@@ -184,6 +184,50 @@ TEST_F(XMLMultiVideoSourceTest, PlaysTheDescriptionOutPictureByPicture)
     EXPECT_TRUE(NextLuma().empty());                                  // stays at the end
 }
 
+// Sources given the same description play the same pictures, whichever other descriptions
+// (a different one, one that cannot be read) were given to other sources in between or are
+// playing at the same time.
+TEST_F(XMLMultiVideoSourceTest, ADescriptionGivenAgainPlaysTheSame)
+{
+    const std::string clip = MediaFixtures::Path("mp4");
+    const std::string first = Description(clip);
+    std::string later = first;
+    later.replace(later.find("StartTime=\"200\""), 15, "StartTime=\"400\"");
+    auto all = [this] {
+        std::vector<std::vector<unsigned char>> pictures;
+        for (std::vector<unsigned char> luma = NextLuma(); !luma.empty(); luma = NextLuma()) {
+            pictures.push_back(std::move(luma));
+        }
+        return pictures;
+    };
+    auto fresh = [this](const std::string& xml) {
+        source_ = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
+                                   __uuidof(IQivXMLVideoSource), source_.PutVoid()),
+                  S_OK);
+        return source_ ? Load(xml) : E_FAIL;
+    };
+    ASSERT_EQ(Load(first), S_OK);
+    const auto firstPictures = all();
+    ASSERT_EQ(firstPictures.size(), 30u);
+    ASSERT_EQ(fresh(later), S_OK);
+    const auto laterPictures = all();
+    ASSERT_EQ(laterPictures.size(), 25u);
+    EXPECT_GT(MeanDifference(laterPictures[0], firstPictures[0]), 0.2);
+
+    EXPECT_EQ(fresh("<MultiSource><SingleSource>"), E_INVALIDARG);
+    ASSERT_EQ(fresh(later), S_OK);
+    ComPtr<IQivXMLVideoSource> playingLater = source_;
+    ASSERT_EQ(fresh(first), S_OK);
+    EXPECT_EQ(all(), firstPictures);
+    ASSERT_EQ(fresh(first), S_OK);
+    ComPtr<IQivXMLVideoSource> playingFirst = source_;
+    source_ = playingLater;
+    EXPECT_EQ(all(), laterPictures);
+    source_ = playingFirst;
+    EXPECT_EQ(all(), firstPictures);
+}
+
 TEST_F(XMLMultiVideoSourceTest, SoundComesInBlocksThatKeepInStep)
 {
     ASSERT_EQ(Load(Description(MediaFixtures::Path("mp4"))), S_OK);
