@@ -403,6 +403,7 @@ const ProfileCase kProfileCases[] = {
     {"MPEG-2 type 12 320x240", kPresetMpeg2, kMpeg2List, 2, ".mpg", "mpeg2video 320 240 25/1"},
     {"MPEG-2 type 12 640x480", kPresetMpeg2, kMpeg2List, 3, ".mpg", "mpeg2video 640 480 25/1"},
     {"DVD-Video folder 320x240", kPresetMpeg2, kMpeg2List, 4, ".mpg", "mpeg2video 320 240 25/1"},
+    {"DVD-Video folder 640x480", kPresetMpeg2, kMpeg2List, 5, ".mpg", "mpeg2video 640 480 25/1"},
 };
 
 TEST_F(CapstowProgramXvfbTest, EveryPresetAndEntryWritesItsFormatIntoTheVideosFolder)
