@@ -139,9 +139,10 @@ UnicodeString FitPathToWidth(const UnicodeString& Path, int Width,
 
 TFilm::TFilm(const UnicodeString& FileName) : FileName(FileName)
 {
-    Size = uint64_t(std::max<int64_t>(REZOVUZI::FileSize(FileName), 0));
+    // A disc folder counts all its files and plays from its title's stream.
+    Size = CaptureOutputSize(FileName);
     auto source = std::make_unique<TCQivVideoFileSource>(nullptr);
-    if (FAILED(source->OpenFile(FileName))) {
+    if (FAILED(source->OpenFile(CapturePlayableFile(FileName)))) {
         throw Exception(u"Can't open video file: " + FileName);
     }
     Duration = source->videoDuration();

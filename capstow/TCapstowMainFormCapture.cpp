@@ -13,6 +13,8 @@
 #include "capture/VideoCaptureControl.h"
 #include "capture/XUQivUseful.h"
 
+#include "foundation/FileHelpers.h"
+
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/LongJob.h"
 #include "platform/vcl/SysUtils.h"
@@ -165,7 +167,7 @@ void StartCapture(TCapstowMainForm& form)
         }
         // A file the engine began to write is the user's: it reaches the history and the
         // hand-back like any stopped capture.
-        if (form.DeviceCaptureStarted && FileExists(form.CurrentFile)) {
+        if (form.DeviceCaptureStarted && REZOVUZI::FileExists(form.CurrentFile) != 0) {
             try {
                 AddFilmToHistory(form, form.CurrentFile);
             } catch (...) {
@@ -363,13 +365,14 @@ void FinishCaptureState(TCapstowMainForm& form)
 
 uint64_t AddFileToTotals(TCapstowMainForm& form, const UnicodeString& file)
 {
-    if (file.IsEmpty() || !FileExists(file) || form.CountedFiles.count(file.Std()) != 0) {
+    // A disc folder's output counts like a file: its title's length and all its files' bytes.
+    if (file.IsEmpty() || REZOVUZI::FileExists(file) == 0 || form.CountedFiles.count(file.Std()) != 0) {
         return 0;
     }
-    const double duration = GetVideoFileDuration(file);
+    const double duration = GetVideoFileDuration(CapturePlayableFile(file));
     form.CountedFiles.insert(file.Std());
     form.CapturedFilesDuration = std::trunc(form.CapturedFilesDuration + duration);
-    const uint64_t size = XU_Useful::FileSize64(file);
+    const uint64_t size = CaptureOutputSize(file);
     form.CapturedFilesSize += int64_t(size);
     form.CapturedFilesCount += 1;
     return size;

@@ -5,6 +5,8 @@
 
 #include "platform/vcl/SysUtils.h"
 
+#include <algorithm>
+
 UnicodeString FormatByteSize(uint64_t bytes)
 {
     static const char16_t* const units[] = {u"Bytes", u"KB", u"MB", u"GB"};
@@ -29,4 +31,30 @@ UnicodeString MakeUniqueFileName(const UnicodeString& folder, const UnicodeStrin
         }
     }
     return {};
+}
+
+UnicodeString CapturePlayableFile(const UnicodeString& output)
+{
+    if (REZOVUZI::FileExists(output) != 2) {
+        return output;
+    }
+    const UnicodeString folder = IncludeTrailingPathDelimiter(output);
+    for (const char16_t* stream : {u"VIDEO_TS/VTS_01_1.VOB", u"BDMV/STREAM/00000.m2ts"}) {
+        if (REZOVUZI::FileExists(folder + stream) == 1) {
+            return folder + stream;
+        }
+    }
+    return output;
+}
+
+uint64_t CaptureOutputSize(const UnicodeString& output)
+{
+    switch (REZOVUZI::FileExists(output)) {
+    case 1:
+        return uint64_t(std::max<int64_t>(REZOVUZI::FileSize(output), 0));
+    case 2:
+        return REZOVUZI::DirectorySize(output);
+    default:
+        return 0;
+    }
 }

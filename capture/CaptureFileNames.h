@@ -14,3 +14,10 @@ UnicodeString FormatByteSize(uint64_t bytes);
 // exists; the empty text when all 999 are taken. An empty folder gives relative names.
 UnicodeString MakeUniqueFileName(const UnicodeString& folder, const UnicodeString& name,
                                  const UnicodeString& extension);
+
+// The file a capture's output plays from. The DVD-Video and Blu-ray output types write a folder:
+// its title's stream (VIDEO_TS/VTS_01_1.VOB, BDMV/STREAM/00000.m2ts); any other output is its
+// own file.
+UnicodeString CapturePlayableFile(const UnicodeString& output);
+// The bytes of a capture's output: a file's size, or all the files of a folder; 0 when gone.
+uint64_t CaptureOutputSize(const UnicodeString& output);

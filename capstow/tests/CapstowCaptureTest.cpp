@@ -15,6 +15,8 @@
 #include "platform/vcl/SysUtils.h"
 
 #include "platform/testing/EventPump.h"
+#include "platform/testing/MediaFixture.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,28 @@ TEST_F(CapstowCaptureTest, AStopThatFailsMidwayCountsTheFileOnceAndStillHandsItO
     // The same file handed in again is not counted again.
     EXPECT_EQ(CapstowCapture::AddFileToTotals(form, form.CurrentFile), 0u);
     EXPECT_EQ(form.CapturedFilesCount, 1);
+}
+
+TEST_F(CapstowCaptureTest, ADiscFolderCountsWithItsTitlesLengthAndAllItsFiles)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    TCapstowMainForm& form = Connected();
+    // What the DVD-Video output type leaves: a folder with two seconds in its title's stream and
+    // its information files.
+    std::string error;
+    const std::string stream = TestSupport::CachedMedia(
+        {"-f", "lavfi", "-i", "testsrc2=s=352x288:r=25:d=2", "-c:v", "mpeg2video", "-f", "dvd"},
+        "totals-title.vob", &error);
+    ASSERT_FALSE(stream.empty()) << error;
+    const std::filesystem::path folder = scratch_.Path() / "disc_001.mpg";
+    std::filesystem::create_directories(folder / "VIDEO_TS");
+    std::filesystem::copy_file(stream, folder / "VIDEO_TS" / "VTS_01_1.VOB");
+    std::ofstream(folder / "VIDEO_TS" / "VIDEO_TS.IFO") << std::string(2048, 'i');
+    const uint64_t bytes = std::filesystem::file_size(stream) + 2048;
+    EXPECT_EQ(CapstowCapture::AddFileToTotals(form, UnicodeString(folder.string())), bytes);
+    EXPECT_EQ(form.CapturedFilesCount, 1);
+    EXPECT_EQ(form.CapturedFilesSize, int64_t(bytes));
+    EXPECT_NEAR(form.CapturedFilesDuration, 2000, 80);
 }
 
 TEST_F(CapstowCaptureTest, AFileThatCannotBeReadAtTheStopStillEndsTheCapture)

@@ -366,8 +366,8 @@ TEST_F(CapstowCommandsTest, TheLanguageChangeOffersTheNextLanguageAndTranslatesT
     } translated[] = {
         {form.TabSheetCapture, u"Aufnahme"},
         {form.TabSheetSheduller, u"Zeitplaner"},
-        {form.ButtonBrowse, u"Durchsuchen..."},
-        {form.CheckBoxSplit, u"Aufnahme teilen"},
+        {form.ButtonBrowse, u"Ordner..."},
+        {form.CheckBoxSplit, u"Video in Dateien aufteilen"},
         {form.RadioBoxShutdown, u"Computer herunterfahren"},
         {form.ButtonDeviceDriverInterface, u"Erweiterte Geräteeinstellungen"},
         {form.ActionChangeLanguage, u"Sprache ändern"},

@@ -10,7 +10,9 @@
 #include "capstow/tests/CapstowModules.h"
 #include "capture/tests/ScriptedCaptureDevices.h"
 
+#include "foundation/TLanguageData.h"
 #include "foundation/TSkinData.h"
+#include "platform/lang/TsiLangDispatcher.h"
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -71,6 +73,13 @@ TEST_F(CapstowContrastTest, EveryTabIsReadableAndUncutInBothSkins)
             auto form = std::make_unique<TCapstowMainForm>(nullptr);
             form->Show();
             form->InitializeCapture();
+            // The window takes its captions from its store when the language changes; the
+            // language of LANG was chosen before this window was made, so it is chosen again for
+            // it (by way of another one, a choice of the same language changing nothing).
+            TsiLangDispatcher* languages = LanguageData->LangDispatcher;
+            const int language = languages->ActiveLanguage();
+            languages->SetActiveLanguage(language == 1 ? 2 : 1);
+            languages->SetActiveLanguage(language);
             const struct
             {
                 const char* tab;

@@ -187,12 +187,16 @@ protected:
     void Choose(Spot list, int entry) const
     {
         Click(list);
+        // The keys go to the list's popup once it is open; the next click must not come while it
+        // closes, or it only closes the popup.
+        ASSERT_TRUE(Wait([&] { return !OnlyWindow(); }, 30s)) << "the list did not open";
         std::vector<std::string> keys = {"key", "--delay", "60", "Home"};
         for (int i = 0; i < entry; ++i) {
             keys.push_back("Down");
         }
         keys.push_back("Return");
         Xdotool(keys);
+        ASSERT_TRUE(Wait([&] { return OnlyWindow(); }, 30s)) << "the list did not close";
     }
     // A window of the program besides the main window (a message box, a dialog); empty when none
     // came.
@@ -403,6 +407,7 @@ const ProfileCase kProfileCases[] = {
     {"MPEG-2 type 12 320x240", kPresetMpeg2, kMpeg2List, 2, ".mpg", "mpeg2video 320 240 25/1"},
     {"MPEG-2 type 12 640x480", kPresetMpeg2, kMpeg2List, 3, ".mpg", "mpeg2video 640 480 25/1"},
     {"DVD-Video folder 320x240", kPresetMpeg2, kMpeg2List, 4, ".mpg", "mpeg2video 320 240 25/1"},
+    {"DVD-Video folder 640x480", kPresetMpeg2, kMpeg2List, 5, ".mpg", "mpeg2video 640 480 25/1"},
 };
 
 TEST_F(CapstowProgramXvfbTest, EveryPresetAndEntryWritesItsFormatIntoTheVideosFolder)
@@ -414,7 +419,7 @@ TEST_F(CapstowProgramXvfbTest, EveryPresetAndEntryWritesItsFormatIntoTheVideosFo
         SCOPED_TRACE(c.name);
         Click(c.preset);
         if (c.entry >= 0) {
-            Choose(c.list, c.entry);
+            ASSERT_NO_FATAL_FAILURE(Choose(c.list, c.entry));
         }
         const fs::path output = CaptureShort(videos);
         ASSERT_FALSE(output.empty()) << "no capture into " << videos;

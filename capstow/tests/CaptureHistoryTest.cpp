@@ -620,6 +620,48 @@ TEST(CaptureHistoryTest, AMissingPanelOrAFileThatIsNoVideoIsRefused)
     EXPECT_EQ(p.Shown(), std::set<std::string>{"NOTFILES"});
 }
 
+TEST_F(CaptureHistoryPagesTest, ADiscFolderIsAFilmOfItsTitlesStreamAndAllItsFiles)
+{
+    // The folders the DVD-Video and Blu-ray output types write: the stream of 2.5 seconds of
+    // 720 x 576 beside an information file, and a folder without a stream.
+    TestSupport::ScratchFolder scratch("history-disc");
+    const struct
+    {
+        const char* name;
+        const char* stream;
+        const char* information;
+        const char* format;
+    } discs[] = {{"dvd_001.mpg", "VIDEO_TS/VTS_01_1.VOB", "VIDEO_TS/VIDEO_TS.IFO", "dvd"},
+                 {"bluray_001.m2ts", "BDMV/STREAM/00000.m2ts", "BDMV/index.bdmv", "mpegts"}};
+    HistoryPanel p(false);
+    for (const auto& disc : discs) {
+        SCOPED_TRACE(disc.name);
+        std::string error;
+        const std::string stream =
+            TestSupport::CachedMedia({"-f", "lavfi", "-i", "color=c=red:s=720x576:r=25:d=2.5", "-c:v",
+                                      "mpeg2video", "-f", disc.format},
+                                     std::string("history-disc-") + disc.format + ".media", &error);
+        ASSERT_FALSE(stream.empty()) << error;
+        const std::filesystem::path folder = scratch.Path() / disc.name;
+        std::filesystem::create_directories((folder / disc.stream).parent_path());
+        std::filesystem::copy_file(stream, folder / disc.stream);
+        std::ofstream(folder / disc.information) << std::string(2048, 'i');
+        const UnicodeString film(folder.string());
+        ASSERT_NO_THROW(p.manager->AddFilm(film));
+        const TFilm* added = p.manager->Film(p.manager->GetFilmCount() - 1);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->FileName, film) << "the folder is the film";
+        EXPECT_EQ(added->Size, std::filesystem::file_size(stream) + 2048);
+        EXPECT_NEAR(added->Duration, 2500, 80);
+        ASSERT_TRUE(added->Thumbnail);
+        EXPECT_TRUE(Near(added->Thumbnail->Canvas()->Pixels(128, 96), kRed));
+    }
+    const std::filesystem::path empty = scratch.Path() / "empty_001.mpg";
+    std::filesystem::create_directories(empty / "VIDEO_TS");
+    EXPECT_THROW(p.manager->AddFilm(UnicodeString(empty.string())), Exception);
+    EXPECT_EQ(p.manager->GetFilmCount(), 2);
+}
+
 // ---- the window's history ----
 
 class CaptureHistoryOnWindowTest : public CaptureTests::ScriptedDevicesTest

@@ -1,6 +1,7 @@
 // Capturing from the virtual device through the parameter model: a native format and two output
 // profiles, each for two seconds, checked with ffprobe; the size the model reports follows the
-// file on disk while capturing and after.
+// file on disk while capturing and after; captures in a row each hold the size and rate chosen for
+// them.
 
 #include "VirtualCameraTest.h"
 
@@ -8,6 +9,7 @@
 
 #include "platform/win/WinString.h"
 
+#include "platform/testing/EventPump.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +166,91 @@ TEST_F(CaptureToFileTest, NativeAndProfileCapturesHoldWhatTheFormatSays)
         const double seconds = VideoSeconds(path);
         EXPECT_GE(seconds, inside - 1.0 / 25) << "the file is short of the time it captured";
         EXPECT_LE(seconds, outside + 1.0 / 25) << "the file holds more than the time it captured";
+    }
+}
+
+// Captures in a row with the pictures' size and rate changed between them: each file holds the
+// size and rate chosen for it, none of the capture before it. A device of two distinct outputs
+// over the profiles the program ships.
+class CapturesInARowTest : public CaptureTests::ScriptedDevicesTest
+{
+protected:
+    void TearDown() override
+    {
+        model_.reset();
+        ScriptedDevicesTest::TearDown();
+    }
+    std::unique_ptr<VideoCaptureParameters> model_;
+};
+
+TEST_F(CapturesInARowTest, EachCaptureHoldsTheSizeAndRateChosenForIt)
+{
+    ORBELLE_REQUIRE_TOOL("ffprobe");
+    ORBELLE_REQUIRE_TOOL("lsdvd");
+    UseTable(
+        "device Two Sizes\n  type 2\n  audio tone\n  output I420 320x240 25\n  output I420 640x480 30\n");
+    model_ = std::make_unique<VideoCaptureParameters>();
+    model_->Initialize(MakeControl(),
+                       UnicodeString(Platform::Utf8ToUtf16(std::string(ORBELLE_SOURCE_DIR) +
+                                                           "/resources/profiles/captureprofiles.xml")));
+    VideoCaptureParameters& model = *model_;
+    model.ChangeParameter(ptDevice, 0);
+    struct Kind
+    {
+        const char* name;
+        int32_t formatKind;
+        int32_t firstEntry; // of the 320 x 240 entry; the next one is 640 x 480
+        const char* codec;
+        const char* rates[2]; // of 25 and 30 pictures a second as the file holds them
+        bool dvd;
+    };
+    const Kind kinds[] = {
+        {"native", fkNative, 0, "rawvideo", {"25/1", "30/1"}, false},
+        {"MPEG-2 DVD quality", fkMPEG2, 0, "mpeg2video", {"25/1", "30/1"}, false},
+        {"MPEG-2 type 12", fkMPEG2, 2, "mpeg2video", {"25/1", "30/1"}, false},
+        // A DVD plays 25 (PAL) or 29.97 (NTSC) pictures a second.
+        {"DVD-Video folder", fkMPEG2, 4, "mpeg2video", {"25/1", "30000/1001"}, true},
+    };
+    int serial = 0;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        model.ChangeParameter(ptFormatKind, kind.formatKind);
+        // Small, large, small: both changes.
+        for (int step : {0, 1, 0}) {
+            const int32_t entry = kind.firstEntry + step;
+            ASSERT_LT(size_t(entry), model.GetVideoFormats().size());
+            const CodecParam& chosen = model.GetVideoFormats()[size_t(entry)].Codec;
+            ASSERT_EQ(chosen.Width, step == 0 ? 320 : 640);
+            model.ChangeParameter(ptVideoFormat, entry);
+            ASSERT_EQ(model.GetValue(ptVideoFormat), entry);
+            const std::filesystem::path output = scratch_.Path() / ("row_" + std::to_string(++serial) + "." +
+                                                                    model.GetFileExtension().ToUtf8());
+            model.SetCaptureFileName(UnicodeString(Platform::Utf8ToUtf16(output.string())));
+            model.SetParameters();
+            model.StartCapture();
+            ASSERT_TRUE(model.IsCapture());
+            // Until the stream has its first second, however busy the machine.
+            ASSERT_TRUE(TestSupport::PumpUntil([&] { return model.GetCaptureFileSize() > 200000; }, 30000));
+            model.StopCapture();
+            ASSERT_FALSE(model.IsCapture());
+            const std::string file =
+                kind.dvd ? (output / "VIDEO_TS" / "VTS_01_1.VOB").string() : output.string();
+            // The video stream (a DVD's comes after its navigation packets).
+            std::vector<std::string> video;
+            for (const auto& stream : Streams(file)) {
+                if (video.empty() && stream.size() > 1 && stream[1] == "video") {
+                    video = stream;
+                }
+            }
+            EXPECT_EQ(video, (std::vector<std::string>{kind.codec, "video", step == 0 ? "320" : "640",
+                                                       step == 0 ? "240" : "480", kind.rates[step]}))
+                << file;
+            if (kind.dvd) {
+                const auto listed = TestSupport::RunTool({"lsdvd", "-v", output.string()});
+                EXPECT_NE(listed.out.find(step == 0 ? "FPS: 25.00" : "FPS: 29.97"), std::string::npos)
+                    << listed.out << listed.err;
+            }
+        }
     }
 }
 
