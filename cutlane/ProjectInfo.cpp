@@ -355,6 +355,57 @@ KE::ProjectInfo::PictureText PictureTextOf(const std::string& png)
     return picture;
 }
 
+// A clip picture of a project file that the store keeps as the file holds it, so a large
+// project does not hold every picture's pixels besides its text: a save writes the text again,
+// and the frame is decoded from it, as a load decodes it, when the store is asked for it.
+class FilePicture : public TimeLineFrames::StoredPicture
+{
+public:
+    FilePicture(KE::ProjectInfo::PictureText text, int width, int height)
+        : text_(std::move(text)), width_(width), height_(height)
+    {
+    }
+    const KE::ProjectInfo::PictureText& Text() const { return text_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Com::ComPtr<IUnknown> Decode() const override
+    {
+        std::string utf8;
+        if (!text_.markup.empty()) {
+            // The markup's character references stand for carriage returns (PictureMarkup).
+            const std::string_view markup(text_.markup);
+            utf8.reserve(markup.size());
+            size_t from = 0;
+            for (size_t at = markup.find("&#13;"); at != std::string_view::npos;
+                 at = markup.find("&#13;", from)) {
+                utf8.append(markup.substr(from, at - from));
+                utf8.push_back('\r');
+                from = at + 5;
+            }
+            utf8.append(markup.substr(from));
+        } else {
+            utf8 = Platform::Utf16ToUtf8(text_.text);
+        }
+        const std::string png = PngOfText(utf8);
+        std::vector<unsigned char> pixels;
+        int width = 0;
+        int height = 0;
+        Com::ComPtr<IUnknown> frame;
+        if (png.empty() ||
+            !DecodeOpaquePng(reinterpret_cast<const unsigned char*>(png.data()), png.size(), true, pixels,
+                             width, height) ||
+            !PX3::ByteArrayToVideoData(pixels.data(), width, height, frame.Put(), false)) {
+            return nullptr;
+        }
+        return frame;
+    }
+
+private:
+    KE::ProjectInfo::PictureText text_;
+    int width_;
+    int height_;
+};
+
 // An element of the save's DOM, for the writers of the project part. Picture texts are set
 // after the removal of empty elements (SetTexts): an element with attributes and a text that is
 // not empty outlast the removal, so the document is the same, and the removal need not read
@@ -1025,6 +1076,7 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     WaitForProjectPicture();
     pictureText_ = {};
     madePicture_ = {};
+    writing_.clear();
     if (!written) {
         encoding_.clear();
         return false;
@@ -1065,6 +1117,17 @@ bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const
         for (const auto& [frame, picture] : *pictures) {
             if (picture.text.markup.empty()) {
                 return false;
+            }
+        }
+    }
+    if (frames) {
+        // The pictures the store keeps as their file held them are written from their texts.
+        for (BaseLine* line : PictureLines(timeline)) {
+            for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
+                auto kept = std::dynamic_pointer_cast<const FilePicture>(frames->TakeStored(object));
+                if (kept && kept->Text().markup.empty()) {
+                    return false;
+                }
             }
         }
     }
@@ -1150,6 +1213,17 @@ bool ProjectInfo::WriteLineThumbnails(BaseLine* line, TimeLineFrames* frames, El
             return false;
         }
         if (frames) {
+            // A picture still as the file held it is written as it was, without decoding.
+            if (auto kept = std::dynamic_pointer_cast<const FilePicture>(frames->TakeStored(clip))) {
+                // The save's markup refers to the text until the file is written.
+                writing_.push_back(kept);
+                if (!WritePicture(thumbnail, kept->Text(), kept->Width(), kept->Height())) {
+                    return false;
+                }
+                ++count;
+                SendSaveProgress(total > 0 ? static_cast<double>(count) / total * 98.0 : 98.0);
+                continue;
+            }
             Com::ComPtr<IUnknown> frame;
             *frame.Put() = frames->TakeResult(clip);
             // A picture that cannot be converted leaves the clip with its type and time only.
@@ -1233,6 +1307,10 @@ std::unique_ptr<ProjectInfo::PictureCoding> ProjectInfo::StartCodingPictures(Tim
                 break;
             }
             if (PictureKind(clip->GetSource()) < 0) {
+                continue;
+            }
+            if (std::dynamic_pointer_cast<const FilePicture>(frames->TakeStored(clip))) {
+                // Written from its text (WriteLineThumbnails).
                 continue;
             }
             PictureCoding::Job job;
@@ -1535,6 +1613,8 @@ struct ProjectInfo::ThumbnailReading
         int width = 0;
         int height = 0;
         std::string png;
+        // An opaque picture that decoded: kept compressed in the store.
+        bool opaque = false;
         // The entry's number in the queue; -1 when it needs no decoding.
         long job = -1;
     };
@@ -1551,6 +1631,11 @@ struct ProjectInfo::ThumbnailReading
                                              true, entry.pixels, entry.width, entry.height)) {
             entry.pixels.clear();
             entry.png = std::move(png);
+        } else if (!entry.pixels.empty()) {
+            // Decoded once to know it can be: the store keeps the text and decodes it again when
+            // the picture is asked for.
+            std::vector<unsigned char>().swap(entry.pixels);
+            entry.opaque = true;
         }
     }
     explicit ThumbnailReading(int count)
@@ -1629,16 +1714,11 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames, Thu
     if (!reading) {
         return;
     }
-    // One look-up of the frames' class for all of them.
-    Com::ComPtr<IClassFactory> frameClass;
-    if (frames && !reading->entries.empty()) {
-        PX3::GetVideoDataClass(frameClass.Put());
-    }
     const int total = reading->total;
     int count = 0;
     // The entries that count, in file order: those of a line the timeline has, whose clip at
-    // their time (if any) is of their kind; those with a clip carry its picture. Each frame is
-    // made as soon as its picture is decoded, while the threads decode the next.
+    // their time (if any) is of their kind; those with a clip carry its picture. Each is handed
+    // to the store as soon as its picture is decoded, while the threads decode the next.
     for (ThumbnailReading::Entry& entry : reading->entries) {
         BaseLine* line =
             entry.group == 0
@@ -1660,9 +1740,9 @@ void ProjectInfo::ReadThumbnails(TimeLine* timeline, TimeLineFrames* frames, Thu
             }
             Com::ComPtr<IUnknown> frame;
             bool made = false;
-            if (!entry.pixels.empty()) {
-                made = PX3::ByteArrayToVideoData(frameClass.Get(), entry.pixels.data(), entry.width,
-                                                 entry.height, frame.Put(), false);
+            if (entry.opaque) {
+                frames->SetStoredSource(clip, std::make_shared<const FilePicture>(std::move(entry.text),
+                                                                                  entry.width, entry.height));
             } else if (!entry.png.empty()) {
                 // Transparent and other pictures take the bitmap's conversions.
                 std::unique_ptr<TBitmap> bitmap(REZOVUZI::PNGToBitmap(

@@ -226,6 +226,8 @@ private:
     // Fills madePicture_ between StartProjectPicture and WaitForProjectPicture.
     std::thread pictureWorker_;
     PictureText pictureText_;
+    // While a save is written: the pictures kept as their file held them that it refers to.
+    std::vector<std::shared_ptr<const void>> writing_;
 };
 
 } // namespace KE

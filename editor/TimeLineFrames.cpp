@@ -37,6 +37,9 @@ TimeLineEditing::BaseSourceLineObject* PictureClip(TimeLineObject* object)
     return nullptr;
 }
 
+// How many frames decoded from stored pictures are kept.
+constexpr size_t kDecodedKept = 32;
+
 } // namespace
 
 TimeLineFrames::TimeLineFrames() : TThread(true)
@@ -115,19 +118,46 @@ void TimeLineFrames::RemoveRequests(TimeLineObject* object)
     std::lock_guard guard(mutex_);
     std::erase_if(requests_, [object](const Request& r) { return r.object == object; });
     results_.erase(object);
+    stored_.erase(object);
+    ForgetDecoded(object);
     generations_.erase(object);
+}
+
+void TimeLineFrames::ForgetDecoded(TimeLineObject* object)
+{
+    std::erase_if(decoded_, [object](const auto& entry) { return entry.first == object; });
 }
 
 IUnknown* TimeLineFrames::TakeResult(TimeLineObject* object)
 {
     std::lock_guard guard(mutex_);
-    auto it = results_.find(object);
-    if (it == results_.end() || !it->second) {
+    Com::ComPtr<IUnknown> frame;
+    if (auto it = results_.find(object); it != results_.end()) {
+        frame = it->second;
+    } else if (auto kept = stored_.find(object); kept != stored_.end() && kept->second) {
+        auto decoded = std::find_if(decoded_.begin(), decoded_.end(),
+                                    [object](const auto& entry) { return entry.first == object; });
+        if (decoded != decoded_.end()) {
+            decoded_.splice(decoded_.begin(), decoded_, decoded);
+            frame = decoded->second;
+        } else if ((frame = kept->second->Decode())) {
+            decoded_.emplace_front(object, frame);
+            if (decoded_.size() > kDecodedKept) {
+                decoded_.pop_back();
+            }
+        }
+    }
+    if (!frame) {
         return nullptr;
     }
-    IUnknown* frame = it->second.Get();
-    frame->AddRef();
-    return frame;
+    return frame.Detach();
+}
+
+std::shared_ptr<const TimeLineFrames::StoredPicture> TimeLineFrames::TakeStored(TimeLineObject* object)
+{
+    std::lock_guard guard(mutex_);
+    auto it = stored_.find(object);
+    return it == stored_.end() ? nullptr : it->second;
 }
 
 bool TimeLineFrames::SetSource(TimeLineObject* clip, IUnknown* frame)
@@ -143,6 +173,30 @@ bool TimeLineFrames::SetSource(TimeLineObject* clip, IUnknown* frame)
         std::erase_if(requests_, [clip](const Request& r) { return r.object == clip; });
         // Stored at once, so TakeResult sees it before the worker tells the owner.
         results_[clip] = request.given;
+        stored_.erase(clip);
+        ForgetDecoded(clip);
+        request.generation = generations_[clip] = ++lastGeneration_;
+        requests_.push_back(std::move(request));
+    }
+    wake_.notify_all();
+    return true;
+}
+
+bool TimeLineFrames::SetStoredSource(TimeLineObject* clip, std::shared_ptr<const StoredPicture> picture)
+{
+    if (!picture || !PictureClip(clip)) {
+        return false;
+    }
+    Request request;
+    request.object = clip;
+    request.stored = true;
+    {
+        std::lock_guard guard(mutex_);
+        std::erase_if(requests_, [clip](const Request& r) { return r.object == clip; });
+        // Stored at once, so TakeResult sees it before the worker tells the owner.
+        results_.erase(clip);
+        ForgetDecoded(clip);
+        stored_[clip] = std::move(picture);
         request.generation = generations_[clip] = ++lastGeneration_;
         requests_.push_back(std::move(request));
     }
@@ -195,7 +249,7 @@ void TimeLineFrames::Tell(TimeLineObject* object)
         bool stored;
         {
             std::lock_guard guard(mutex_);
-            stored = results_.count(object) != 0;
+            stored = results_.count(object) != 0 || stored_.count(object) != 0;
         }
         if (stored && OnFrameReady) {
             OnFrameReady(object);
@@ -221,7 +275,7 @@ void TimeLineFrames::Execute()
             height = height_;
         }
         bool ready = true;
-        if (!request.given) {
+        if (!request.given && !request.stored) {
             Com::ComPtr<IUnknown> picture = Render(request, height);
             std::lock_guard guard(mutex_);
             // A request removed or replaced while it rendered keeps nothing.
@@ -229,6 +283,8 @@ void TimeLineFrames::Execute()
             ready = picture && latest != generations_.end() && latest->second == request.generation;
             if (ready) {
                 results_[request.object] = picture;
+                stored_.erase(request.object);
+                ForgetDecoded(request.object);
             }
         }
         if (ready && !Terminated()) {

@@ -5,7 +5,8 @@
 // of an image, a colour or a video) gets the first picture of its own render description; a
 // marker gets the timeline's picture at the marker's time. Mix clips and sound-only clips have
 // no picture and are refused. A picture may also be handed in from outside (SetSource, as a
-// project file's stored thumbnails are), which shows it without rendering.
+// project file's stored thumbnails are), which shows it without rendering, or kept compressed
+// (SetStoredSource) and decoded only when asked for, a few of the decoded kept at a time.
 //
 // Requests, results and the thumbnail height are guarded by the store's lock. Render
 // descriptions are made when a request is added, on the user-interface thread (the model lives
@@ -20,7 +21,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace TimeLineEditing {
@@ -49,6 +52,18 @@ public:
     // taken; mix clips and other objects are refused with false), drops its queued requests and
     // has OnFrameReady tell the owner.
     bool SetSource(TimeLineEditing::TimeLineObject* clip, IUnknown* frame);
+    // A picture kept compressed, so a project of thousands of clips does not hold every
+    // picture's pixels: Decode makes its frame (null when it cannot), on the thread that asks.
+    struct StoredPicture
+    {
+        virtual ~StoredPicture() = default;
+        virtual Com::ComPtr<IUnknown> Decode() const = 0;
+    };
+    // As SetSource, with the picture kept compressed; TakeResult decodes it when asked, and a
+    // few of the decoded are kept so that repeated asks give the same frame.
+    bool SetStoredSource(TimeLineEditing::TimeLineObject* clip, std::shared_ptr<const StoredPicture> picture);
+    // The object's compressed picture (SetStoredSource), or null when it has another or none.
+    std::shared_ptr<const StoredPicture> TakeStored(TimeLineEditing::TimeLineObject* object);
     // True while requests wait or one is being rendered.
     bool IsBusy();
 
@@ -66,6 +81,8 @@ private:
         double timeMs = 0;
         // A picture handed in: nothing to render.
         Com::ComPtr<IUnknown> given;
+        // A compressed picture handed in (stored_): nothing to render either.
+        bool stored = false;
         unsigned generation = 0;
     };
 
@@ -79,6 +96,10 @@ private:
     std::condition_variable wake_;
     std::deque<Request> requests_;
     std::map<TimeLineEditing::TimeLineObject*, Com::ComPtr<IUnknown>> results_;
+    std::map<TimeLineEditing::TimeLineObject*, std::shared_ptr<const StoredPicture>> stored_;
+    // The frames last decoded from stored pictures, the most recent first.
+    std::list<std::pair<TimeLineEditing::TimeLineObject*, Com::ComPtr<IUnknown>>> decoded_;
+    void ForgetDecoded(TimeLineEditing::TimeLineObject* object);
     TimeLineEditing::TimeLineObject* working_ = nullptr;
     int height_ = 60;
     // The number of each object's latest request (from one counter), so a picture rendered for a

@@ -692,6 +692,18 @@ TEST_F(ManyPicturesTest, SaveWritesTheKnownFileAndOpenGivesTheBitmapPathsFrames)
     ASSERT_TRUE(reopened.GetProjectNode().GetNode(u"Thumbnails").IsValid());
     reopened.GetProjectNode().GetNode(u"Thumbnails").GetTextUtf8(kept);
     EXPECT_EQ(kept.find_first_not_of(" \r\n\t"), std::string::npos) << kept.size();
+    // Nor does the store hold their pixels: it keeps each picture's text, decoded when asked
+    // for, and a save of the opened project writes those texts again, the same file.
+    for (BaseLine* line : copyLines) {
+        for (BaseLineObject* object = line->GetFirst(); object; object = line->GetNext(object)) {
+            Com::ComPtr<IUnknown> stored;
+            *stored.Put() = other->GetTimeLineFrames()->TakeResult(object);
+            EXPECT_EQ(other->GetTimeLineFrames()->TakeStored(object) != nullptr, stored.Get() != nullptr);
+        }
+    }
+    const std::string again = Path("many-again.ctp");
+    ASSERT_TRUE(reopened.SaveTo(other.get(), U(again)));
+    EXPECT_EQ(Comparable(ReadAll(again)), Comparable(saved));
 }
 
 // A project of more pictured clips than the threads decode ahead of the frames made of them on

@@ -183,4 +183,56 @@ TEST_F(TimeLineFramesTest, HandedInPicturesAreToldAndRemovalDropsEverything)
     EXPECT_TRUE(ready.empty());
 }
 
+// A picture kept compressed: decoded only when asked for, the same frame while it is among the
+// few decoded ones kept, decoded again after, and replaced or dropped like any other.
+TEST_F(TimeLineFramesTest, CompressedPicturesAreDecodedWhenAskedFor)
+{
+    struct Counted : TimeLineFrames::StoredPicture
+    {
+        mutable int decodes = 0;
+        Com::ComPtr<IUnknown> Decode() const override
+        {
+            ++decodes;
+            Com::ComPtr<IUnknown> frame;
+            return PX3::CreateVideoData(80, 60, 4, 3, frame.Put()) ? frame : nullptr;
+        }
+    };
+    BaseLineObject* video = Doc().GetSourceLine()->GetFirst();
+    std::vector<BaseLineObject*> others;
+    for (int i = 0; i < 40; ++i) {
+        others.push_back(Append(ColorSource::Create(0x0000ff), 1000));
+    }
+    auto picture = std::make_shared<Counted>();
+    ASSERT_TRUE(frames->SetStoredSource(video, picture));
+    EXPECT_EQ(picture->decodes, 0) << "nothing decoded before it is asked for";
+    EXPECT_EQ(frames->TakeStored(video), picture);
+    ASSERT_TRUE(WaitFor(video));
+    Com::ComPtr<IUnknown> first = Com::ComPtr<IUnknown>::Adopt(frames->TakeResult(video));
+    ASSERT_NE(first.Get(), nullptr);
+    Com::ComPtr<IUnknown> again = Com::ComPtr<IUnknown>::Adopt(frames->TakeResult(video));
+    EXPECT_EQ(again.Get(), first.Get());
+    EXPECT_EQ(picture->decodes, 1);
+
+    // Many other pictures decoded push it out of those kept: it is decoded again.
+    auto other = std::make_shared<Counted>();
+    for (BaseLineObject* object : others) {
+        ASSERT_TRUE(frames->SetStoredSource(object, other));
+        Com::ComPtr<IUnknown>::Adopt(frames->TakeResult(object));
+    }
+    EXPECT_EQ(other->decodes, static_cast<int>(others.size()));
+    EXPECT_NE(Com::ComPtr<IUnknown>::Adopt(frames->TakeResult(video)).Get(), nullptr);
+    EXPECT_EQ(picture->decodes, 2);
+
+    // A picture handed in replaces it; removal drops every kind.
+    Com::ComPtr<IUnknown> handed;
+    ASSERT_TRUE(PX3::CreateVideoData(80, 60, 4, 3, handed.Put()));
+    ASSERT_TRUE(frames->SetSource(video, handed.Get()));
+    EXPECT_EQ(frames->TakeStored(video), nullptr);
+    EXPECT_EQ(Com::ComPtr<IUnknown>::Adopt(frames->TakeResult(video)).Get(), handed.Get());
+    frames->RemoveRequests(others[0]);
+    EXPECT_EQ(frames->TakeStored(others[0]), nullptr);
+    EXPECT_EQ(frames->TakeResult(others[0]), nullptr);
+    EXPECT_FALSE(frames->SetStoredSource(Doc().GetSourceLine(), picture)) << "no picture for a line";
+}
+
 } // namespace

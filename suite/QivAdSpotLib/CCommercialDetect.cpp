@@ -139,11 +139,16 @@ HRESULT CCommercialDetect::Samples(IUnknown* frame, std::vector<uint8_t>* sample
         if (picture->get_Plane(0, &plane) != S_OK || !plane || FAILED(picture->get_Stride(0, &stride))) {
             return E_INVALIDARG;
         }
-        // Blue, green and red of every pixel; alpha does not show.
+        // Blue, green and red of every pixel; alpha does not show. The samples are sized once
+        // and written in place: a picture has about a million pixels.
+        samples->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height) * 3);
+        uint8_t* out = samples->data();
         for (LONG row = 0; row < *height; ++row) {
             const BYTE* line = plane + static_cast<ptrdiff_t>(row) * stride;
-            for (LONG x = 0; x < *width; ++x) {
-                samples->insert(samples->end(), line + x * 4, line + x * 4 + 3);
+            for (LONG x = 0; x < *width; ++x, out += 3) {
+                out[0] = line[x * 4];
+                out[1] = line[x * 4 + 1];
+                out[2] = line[x * 4 + 2];
             }
         }
         return S_OK;

@@ -59,6 +59,7 @@ void CQivBdVideoWriter::Abandon()
     bands_.clear();
     bandRows_.clear();
     av_frame_free(&yuv_);
+    std::vector<uint8_t>().swap(lastPicture_);
     status_ = 0;
 }
 
@@ -187,6 +188,34 @@ HRESULT CQivBdVideoWriter::WriteVideo(IUnknown* pVideo)
         !plane) {
         return Fail(E_INVALIDARG, u"The frame is no BGRA picture of the file's size.");
     }
+    // A picture the same as the last one converted has its conversion in yuv_ already: the
+    // encoder only reads the frames it is handed, so yuv_ is handed again as it is.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    bool same = space == lastSpace_ && lastPicture_.size() == rowBytes * static_cast<size_t>(height);
+    for (LONG row = 0; same && row < height; ++row) {
+        same = std::memcmp(plane + static_cast<ptrdiff_t>(row) * stride,
+                           lastPicture_.data() + static_cast<size_t>(row) * rowBytes, rowBytes) == 0;
+    }
+    if (!same) {
+        lastPicture_.resize(rowBytes * static_cast<size_t>(height));
+        lastSpace_ = space;
+        const HRESULT converted = Convert(plane, stride, rowBytes);
+        if (FAILED(converted)) {
+            // Nothing known is in yuv_ now.
+            lastPicture_.clear();
+            return converted;
+        }
+    }
+    std::u16string error;
+    if (!writer_->WritePicture(yuv_, frames_, error)) {
+        return Fail(E_FAIL, error);
+    }
+    ++frames_;
+    return S_OK;
+}
+
+HRESULT CQivBdVideoWriter::Convert(const BYTE* plane, LONG stride, size_t rowBytes)
+{
     if (av_frame_make_writable(yuv_) < 0) {
         return E_OUTOFMEMORY;
     }
@@ -201,6 +230,11 @@ HRESULT CQivBdVideoWriter::WriteVideo(IUnknown* pVideo)
                               yuv_->data[1] + static_cast<ptrdiff_t>(top / 2) * yuv_->linesize[1],
                               yuv_->data[2] + static_cast<ptrdiff_t>(top / 2) * yuv_->linesize[2]};
         sws_scale(bands_[b], source, strides, 0, bandRows_[b], target, yuv_->linesize);
+        // Each band keeps its rows for the next picture's comparison.
+        for (int row = top; row < top + bandRows_[b]; ++row) {
+            std::memcpy(lastPicture_.data() + static_cast<size_t>(row) * rowBytes,
+                        plane + static_cast<ptrdiff_t>(row) * stride, rowBytes);
+        }
     };
     std::vector<std::thread> helpers;
     for (size_t b = 1; b < bands_.size(); ++b) {
@@ -210,11 +244,6 @@ HRESULT CQivBdVideoWriter::WriteVideo(IUnknown* pVideo)
     for (std::thread& helper : helpers) {
         helper.join();
     }
-    std::u16string error;
-    if (!writer_->WritePicture(yuv_, frames_, error)) {
-        return Fail(E_FAIL, error);
-    }
-    ++frames_;
     return S_OK;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/win/WinGuid.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ protected:
 
 private:
     void Abandon();
+    // Converts the BGRA picture into yuv_ band by band, keeping its rows in lastPicture_.
+    HRESULT Convert(const BYTE* plane, LONG stride, size_t rowBytes);
 
     LONG videoTracks_ = 1;
     LONG audioTracks_ = 0;
@@ -69,6 +72,10 @@ private:
     std::vector<SwsContext*> bands_;
     std::vector<int> bandRows_;
     AVFrame* yuv_ = nullptr;
+    // The rows of the last picture converted into yuv_ (width * 4 bytes each) and its colour
+    // space: a picture the same as it (a menu's still background) is sent again unconverted.
+    std::vector<uint8_t> lastPicture_;
+    LONG lastSpace_ = 0;
     long long frames_ = 0;
     bool abandon_ = false;
     int sourceRate_ = 0;

@@ -3,17 +3,24 @@
 
 #include "suite/QivBdVideoWriter/CQivBdVideoWriter.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
+#include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/OleAuto.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ToolRun.h"
 #include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -114,4 +121,52 @@ TEST_F(BdVideoWriterTest, RefusesWhatItDoesNotWrite)
     EXPECT_EQ(writer_->WriteVideo(nullptr), E_UNEXPECTED);
     EXPECT_EQ(writer_->CloseFile(), S_OK);
     EXPECT_FALSE(std::filesystem::exists(folder.File("v.m2ts")));
+}
+
+// Pictures written again unchanged (a menu's still background) and pictures changed in the same
+// buffer both come out as written: the file's frames, decoded by ffmpeg, are the greys fed in.
+TEST_F(BdVideoWriterTest, RepeatedAndChangedPicturesAreWrittenAsFed)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    Com::ComPtr<IUnknown> format;
+    ASSERT_EQ(writer_->availableVideoFormat(1, format.Put()), S_OK);
+    ASSERT_EQ(writer_->put_videoFormat(format.Get()), S_OK);
+    TestSupport::ScratchFolder folder("bdwriter-repeat");
+    const std::string file = folder.File("v.m2ts");
+    ASSERT_EQ(writer_->CreateVideoFile(Com::Bstr(Platform::Utf8ToUtf16(file)).Get()), S_OK);
+    constexpr LONG kWidth = 1280;
+    constexpr LONG kHeight = 720;
+    auto frame = Make<IQivUncompressedVideoFrame>(CLSID_CQivUncompressedVideoFrame);
+    ASSERT_TRUE(frame);
+    frame->put_Width(kWidth);
+    frame->put_Height(kHeight);
+    frame->put_ColorSpace(QivColorSpaceBGRA);
+    frame->put_Stride(0, kWidth * 4);
+    frame->AllocateBuffer(kWidth * kHeight * 4);
+    BYTE* buffer = nullptr;
+    ASSERT_EQ(frame->get_Buffer(&buffer), S_OK);
+    ASSERT_NE(buffer, nullptr);
+    frame->put_Plane(0, buffer);
+    // Each grey is written into the one buffer before its picture is handed in.
+    const std::vector<int> greys{40, 40, 40, 200, 200, 40, 120, 120};
+    for (int grey : greys) {
+        std::memset(buffer, grey, static_cast<size_t>(kWidth * kHeight * 4));
+        ASSERT_EQ(writer_->WriteVideo(frame.Get()), S_OK) << grey;
+    }
+    ASSERT_EQ(writer_->CloseFile(), S_OK);
+    const std::string raw = folder.File("v.gray");
+    const TestSupport::ToolResult decoded = TestSupport::RunTool(
+        {"ffmpeg", "-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "gray", "-y", raw});
+    ASSERT_TRUE(decoded.Succeeded()) << decoded.Describe();
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t pictureBytes = static_cast<size_t>(kWidth * kHeight);
+    ASSERT_EQ(bytes.size(), pictureBytes * greys.size());
+    for (size_t i = 0; i < greys.size(); ++i) {
+        double sum = 0;
+        for (size_t k = 0; k < pictureBytes; ++k) {
+            sum += static_cast<unsigned char>(bytes[i * pictureBytes + k]);
+        }
+        EXPECT_NEAR(sum / static_cast<double>(pictureBytes), greys[i], 4) << i;
+    }
 }
