@@ -610,8 +610,8 @@ long long ThreadCpuNs(pid_t thread)
 // uses next to no processor time (it does not look for the next ask in a loop).
 TEST_F(FilesCacheTest, TheWorkerUsesNoProcessorTimeWhileIdle)
 {
-    // With a receiver, the parses run on the worker.
-    Connect();
+    // With a receiver, the asks' events are sent by the worker.
+    ProgressSink* sink = Connect();
     TestSupport::ScratchFolder folder{"idle-worker"};
     const Com::Bstr name(Platform::Utf8ToUtf16(folder.File("absent.wav")));
     const std::set<pid_t> before = ProcessThreads();
@@ -638,7 +638,11 @@ TEST_F(FilesCacheTest, TheWorkerUsesNoProcessorTimeWhileIdle)
     for (int i = 0; i < kAsks; ++i) {
         // A file not asked for before is parsed on the worker.
         const Com::Bstr other(Platform::Utf8ToUtf16(folder.File("absent" + std::to_string(i) + ".wav")));
+        const size_t heard = sink->Count();
         ASSERT_EQ(cache_->GetFile(other.Get(), file.Put()), E_FAIL);
+        // The answer comes at once and its event after it, from the worker: the idle stretch
+        // begins once the event is in.
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return sink->Count() > heard; })) << "no event for ask " << i;
         const long long cpuStart = workerCpu();
         const auto wallStart = std::chrono::steady_clock::now();
         // The idle stretch measured: no ask is made during it.
