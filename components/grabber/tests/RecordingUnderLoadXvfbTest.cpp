@@ -20,6 +20,7 @@
 #include "platform/win/FourCC.h"
 #include "platform/win/WinString.h"
 
+#include "platform/testing/CpuHog.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/WaitFor.h"
@@ -44,39 +45,6 @@ using Com::ComPtr;
 constexpr const char* kChild = "ORBELLE_GRABBER_LOAD_CHILD";
 constexpr LONG kWidth = 640, kHeight = 480;
 constexpr double kRate = 15.0;
-
-// One spinning process per core, ended with the object.
-class CpuHog
-{
-public:
-    CpuHog()
-    {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < cores; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                for (volatile unsigned long n = 0;; n = n + 1) {
-                }
-            }
-            if (pid > 0) {
-                children_.push_back(pid);
-            }
-        }
-    }
-    ~CpuHog()
-    {
-        for (pid_t pid : children_) {
-            kill(pid, SIGKILL);
-        }
-        for (pid_t pid : children_) {
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    size_t Count() const { return children_.size(); }
-
-private:
-    std::vector<pid_t> children_;
-};
 
 TEST(RecordingUnderLoadXvfbChild, EveryFrameOfTheTimeIsWrittenWhileEveryCoreIsBusy)
 {
@@ -110,7 +78,7 @@ TEST(RecordingUnderLoadXvfbChild, EveryFrameOfTheTimeIsWrittenWhileEveryCoreIsBu
         ASSERT_EQ(S_OK, snapwell->SetOutput(output.Get(), &success));
         ASSERT_EQ(S_OK, snapwell->put_GrabSound(VARIANT_FALSE));
 
-        CpuHog hog;
+        TestSupport::CpuHog hog;
         ASSERT_GT(hog.Count(), 0u);
         // Twenty seconds (300 frames) by this thread's clock. The engine's own clock starts
         // after StartCaptureVideo2 is called and reads its end before StopCaptureVideo returns,

@@ -24,6 +24,7 @@
 #include "platform/win/FourCC.h"
 #include "platform/win/WinString.h"
 
+#include "platform/testing/CpuHog.h"
 #include "platform/testing/HResultText.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
@@ -851,37 +852,6 @@ TEST_F(CaptureControlTest, ADeviceRemovedDuringCaptureEndsWithTheErrorAndAPlayab
     EXPECT_TRUE(TestSupport::WaitFor([&] { return arrived_ == 2; }, 30000ms)) << "OnDeviceArrived(2)";
 }
 
-// One spinning process per core, ended with the object.
-class CpuHog
-{
-public:
-    CpuHog()
-    {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                for (volatile unsigned long n = 0;; n = n + 1) {
-                }
-            }
-            if (pid > 0) {
-                children_.push_back(pid);
-            }
-        }
-    }
-    ~CpuHog()
-    {
-        for (pid_t pid : children_) {
-            kill(pid, SIGKILL);
-        }
-        for (pid_t pid : children_) {
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-private:
-    std::vector<pid_t> children_;
-};
-
 // MPEG-2 pictures of 3840x2160 encoded while every core is busy: whatever the capture could not
 // take before the stop is counted as dropped, so the pictures in the file and the dropped ones
 // together are the pictures of the capture's time.
@@ -910,7 +880,7 @@ TEST_F(CaptureControlTest, EveryPictureLostUnderLoadIsCountedAsDropped)
     SetFile(path);
     double inner = 0, outer = 0;
     {
-        CpuHog hog;
+        TestSupport::CpuHog hog;
         const auto beforeStart = std::chrono::steady_clock::now();
         ASSERT_HRESULT(S_OK, control_->StartCapture(QivCaptureModeCapture));
         const auto afterStart = std::chrono::steady_clock::now();
