@@ -32,8 +32,11 @@ extern "C" {
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 namespace Qiv {
@@ -552,6 +555,46 @@ void PaintShape(const EffectElement& e, const Bgra& src, Bgra& dst, Drawn kind, 
     }
 }
 
+// Values read from files, each kept while its file's modification time stays the same (the
+// commands that draw them run on every frame); at most `limit` files, all let go when more come.
+template <typename T> class FileCache
+{
+public:
+    explicit FileCache(size_t limit) : limit_(limit) {}
+
+    // The value kept for path, or none: then stamp is the file's time when it is to be read, and
+    // empty when path names no regular file.
+    std::shared_ptr<const T> Find(const std::string& path,
+                                  std::optional<std::filesystem::file_time_type>& stamp)
+    {
+        stamp.reset();
+        std::error_code failed;
+        if (!std::filesystem::is_regular_file(path, failed)) {
+            return {};
+        }
+        stamp = std::filesystem::last_write_time(path, failed);
+        std::lock_guard lock(mutex_);
+        auto found = entries_.find(path);
+        return found != entries_.end() && found->second.first == *stamp ? found->second.second : nullptr;
+    }
+
+    std::shared_ptr<const T> Keep(const std::string& path, std::filesystem::file_time_type stamp,
+                                  std::shared_ptr<const T> value)
+    {
+        std::lock_guard lock(mutex_);
+        if (entries_.size() > limit_) {
+            entries_.clear();
+        }
+        entries_[path] = {stamp, value};
+        return value;
+    }
+
+private:
+    const size_t limit_;
+    std::mutex mutex_;
+    std::map<std::string, std::pair<std::filesystem::file_time_type, std::shared_ptr<const T>>> entries_;
+};
+
 // A picture file decoded to BGRA (its first picture), kept while the file stays the same: the
 // commands that draw it run on every frame.
 struct FilePicture
@@ -562,21 +605,13 @@ struct FilePicture
 
 std::shared_ptr<const FilePicture> LoadPicture(const std::string& path)
 {
-    static std::mutex mutex;
-    static std::map<std::string,
-                    std::pair<std::filesystem::file_time_type, std::shared_ptr<const FilePicture>>>
-        cache;
-    std::error_code failed;
-    if (!std::filesystem::is_regular_file(path, failed)) {
-        return {};
+    static FileCache<FilePicture> cache(16);
+    std::optional<std::filesystem::file_time_type> stamp;
+    if (std::shared_ptr<const FilePicture> kept = cache.Find(path, stamp)) {
+        return kept;
     }
-    const auto stamp = std::filesystem::last_write_time(path, failed);
-    {
-        std::lock_guard lock(mutex);
-        auto found = cache.find(path);
-        if (found != cache.end() && found->second.first == stamp) {
-            return found->second.second;
-        }
+    if (!stamp) {
+        return {};
     }
     auto picture = std::make_shared<FilePicture>();
     AVFormatContext* format = nullptr;
@@ -635,12 +670,7 @@ std::shared_ptr<const FilePicture> LoadPicture(const std::string& path)
     if (picture->bgra.empty()) {
         return {};
     }
-    std::lock_guard lock(mutex);
-    if (cache.size() > 16) {
-        cache.clear();
-    }
-    cache[path] = {stamp, picture};
-    return picture;
+    return cache.Keep(path, *stamp, picture);
 }
 
 // Draws the picture file "filepath" into its box, mixed by its own alpha and "alpha" (0..255).
@@ -1529,30 +1559,17 @@ struct AnimatedPicture
 
 std::shared_ptr<const AnimatedPicture> LoadAnimation(const std::string& path)
 {
-    static std::mutex mutex;
-    static std::map<std::string,
-                    std::pair<std::filesystem::file_time_type, std::shared_ptr<const AnimatedPicture>>>
-        cache;
-    std::error_code failed;
-    if (!std::filesystem::is_regular_file(path, failed)) {
-        return {};
+    static FileCache<AnimatedPicture> cache(8);
+    std::optional<std::filesystem::file_time_type> stamp;
+    if (std::shared_ptr<const AnimatedPicture> kept = cache.Find(path, stamp)) {
+        return kept;
     }
-    const auto stamp = std::filesystem::last_write_time(path, failed);
-    {
-        std::lock_guard lock(mutex);
-        auto found = cache.find(path);
-        if (found != cache.end() && found->second.first == stamp) {
-            return found->second.second;
-        }
+    if (!stamp) {
+        return {};
     }
     auto animation = std::make_shared<AnimatedPicture>();
     if (LoadAnimatedWebP(path, *animation)) {
-        std::lock_guard lock(mutex);
-        if (cache.size() > 8) {
-            cache.clear();
-        }
-        cache[path] = {stamp, animation};
-        return animation;
+        return cache.Keep(path, *stamp, animation);
     }
     AVFormatContext* format = nullptr;
     AVDictionary* options = nullptr;
@@ -1637,12 +1654,7 @@ std::shared_ptr<const AnimatedPicture> LoadAnimation(const std::string& path)
         start -= first;
     }
     animation->totalMs = std::max(animation->totalMs - first, animation->startMs.back() + 1);
-    std::lock_guard lock(mutex);
-    if (cache.size() > 8) {
-        cache.clear();
-    }
-    cache[path] = {stamp, animation};
-    return animation;
+    return cache.Keep(path, *stamp, animation);
 }
 
 bool LoadAnimatedWebP(const std::string& path, AnimatedPicture& animation)

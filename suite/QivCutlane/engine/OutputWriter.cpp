@@ -1,4 +1,5 @@
 #include "suite/QivCutlane/engine/OutputWriter.h"
+#include "suite/QivCutlane/engine/AvStreams.h"
 
 #include "suite/QivClipIO3/PlayerFiles.h"
 
@@ -19,13 +20,6 @@ extern "C" {
 namespace Qiv {
 
 namespace {
-
-std::u16string AvText(int status)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(status, text, sizeof(text));
-    return Platform::Utf8ToUtf16(text);
-}
 
 std::u16string Name(const std::string& s)
 {

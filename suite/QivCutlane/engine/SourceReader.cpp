@@ -1,4 +1,5 @@
 #include "suite/QivCutlane/engine/SourceReader.h"
+#include "suite/QivCutlane/engine/AvStreams.h"
 #include "suite/QivCutlane/engine/PictureSubtitles.h"
 
 #include "platform/win/WinString.h"
@@ -26,39 +27,6 @@ extern "C" {
 namespace Qiv {
 
 namespace {
-
-int Interrupt(void* flag)
-{
-    return flag && static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
-std::u16string AvText(int status)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(status, text, sizeof(text));
-    return Platform::Utf8ToUtf16(text);
-}
-
-// The index-th stream of a type (-1: none).
-int NthStream(AVFormatContext* format, AVMediaType type, int index)
-{
-    int seen = 0;
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (format->streams[i]->codecpar->codec_type == type && seen++ == index) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-// The stream of that number when it is of the type (-1 otherwise).
-int StreamOf(AVFormatContext* format, AVMediaType type, int stream)
-{
-    return stream < static_cast<int>(format->nb_streams) &&
-                   format->streams[stream]->codecpar->codec_type == type
-               ? stream
-               : -1;
-}
 
 AVCodecContext* OpenDecoder(AVStream* stream)
 {

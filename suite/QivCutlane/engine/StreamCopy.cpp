@@ -1,4 +1,5 @@
 #include "suite/QivCutlane/engine/StreamCopy.h"
+#include "suite/QivCutlane/engine/AvStreams.h"
 
 #include "suite/QivCutlane/engine/RenderEngine.h"
 #include "suite/QivCutlane/engine/RenderJob.h"
@@ -46,37 +47,6 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
-
-int Interrupt(void* flag)
-{
-    return flag && static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
-std::u16string AvText(int status)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(status, text, sizeof(text));
-    return Platform::Utf8ToUtf16(text);
-}
-
-int NthStream(AVFormatContext* format, AVMediaType type, int index)
-{
-    int seen = 0;
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (format->streams[i]->codecpar->codec_type == type && seen++ == index) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-int StreamOf(AVFormatContext* format, AVMediaType type, int stream)
-{
-    return stream < static_cast<int>(format->nb_streams) &&
-                   format->streams[stream]->codecpar->codec_type == type
-               ? stream
-               : -1;
-}
 
 // A job that plays one stretch of one file as it is.
 bool PlainCut(const RenderJob& job)

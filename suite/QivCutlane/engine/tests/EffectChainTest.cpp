@@ -8,6 +8,8 @@
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 
+#include "suite/QivCutlane/engine/tests/SoundMeasures.h"
+
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -1516,42 +1518,11 @@ TEST(EffectChain, TimeStretchChangesTheTempoAndKeepsThePitch)
                 static_cast<float>(0.5 * std::sin(2 * 3.14159265358979 * 440 * n / kRate));
         }
     }
-    // The dominant frequency of a stretch of sound: rising zero crossings, each placed between its
-    // two samples.
-    auto frequency = [](const std::vector<float>& s, size_t from, size_t to) {
-        int rising = 0;
-        double first = 0, last = 0;
-        for (size_t i = from + 1; i < to; ++i) {
-            if (s[i - 1] < 0 && s[i] >= 0) {
-                const double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-                first = rising++ ? first : at;
-                last = at;
-            }
-        }
-        return rising > 1 ? (rising - 1) * double(kRate) / (last - first) : 0.0;
+    const auto frequency = [](const std::vector<float>& s, size_t from, size_t to) {
+        return SoundMeasures::Frequency(s, from, to, kRate);
     };
-    // The starts (s) of the loud stretches: 5 ms windows above 0.7 of the bursts' level after 50 ms
-    // of quieter ones.
-    auto onsets = [](const std::vector<float>& s) {
-        const size_t window = kRate / 200;
-        std::vector<double> found;
-        int quiet = 10;
-        for (size_t at = 0; at + window <= s.size(); at += window) {
-            double sum = 0;
-            for (size_t i = at; i < at + window; ++i) {
-                sum += double(s[i]) * s[i];
-            }
-            if (std::sqrt(sum / window) > 0.25) {
-                if (quiet >= 10) {
-                    found.push_back(double(at) / kRate);
-                }
-                quiet = 0;
-            } else {
-                ++quiet;
-            }
-        }
-        return found;
-    };
+    // The loud stretches: above 0.7 of the bursts' level.
+    const auto onsets = [](const std::vector<float>& s) { return SoundMeasures::Onsets(s, kRate, 0.25); };
     for (double tempo : {2.0, 0.5}) {
         SCOPED_TRACE(tempo);
         Qiv::AudioEffectChain chain(

@@ -6,6 +6,8 @@
 #include "suite/QivCutlane/engine/RenderJob.h"
 #include "suite/QivCutlane/engine/tests/RenderFixtures.h"
 
+#include "suite/QivCutlane/engine/tests/SoundMeasures.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -111,44 +113,15 @@ std::vector<float> SoundFrom(const Qiv::RenderJob& job, long long first)
     return sound;
 }
 
-// The starts (s) of the loud stretches: 5 ms windows above half the bursts' level after 50 ms of
-// quieter ones.
+// The loud stretches: above half the bursts' level.
 std::vector<double> Onsets(const std::vector<float>& s)
 {
-    const size_t window = kRate / 200;
-    std::vector<double> found;
-    int quiet = 10;
-    for (size_t at = 0; at + window <= s.size(); at += window) {
-        double sum = 0;
-        for (size_t i = at; i < at + window; ++i) {
-            sum += double(s[i]) * s[i];
-        }
-        if (std::sqrt(sum / window) > 0.18) {
-            if (quiet >= 10) {
-                found.push_back(double(at) / kRate);
-            }
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-    }
-    return found;
+    return SoundMeasures::Onsets(s, kRate, 0.18);
 }
 
-// The dominant frequency of a stretch of sound: rising zero crossings, each placed between its
-// two samples.
 double Frequency(const std::vector<float>& s, size_t from, size_t to)
 {
-    int rising = 0;
-    double first = 0, last = 0;
-    for (size_t i = from + 1; i < to && i < s.size(); ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            const double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-            first = rising++ ? first : at;
-            last = at;
-        }
-    }
-    return rising > 1 ? (rising - 1) * double(kRate) / (last - first) : 0.0;
+    return SoundMeasures::Frequency(s, from, to, kRate);
 }
 
 } // namespace
