@@ -1192,12 +1192,11 @@ QImage FinishPaintBitmap(TBitmap* bitmap, HBITMAP& spare)
         ReusablePaintBitmap(handle, stored->width(), stored->height())) {
         // Opaque: the alpha bytes set to 255 where they lie (as ToQImage does in its copy), and
         // the picture shared rather than copied.
-        const int w = stored->width(), h = stored->height();
-        for (int y = 0; y < h; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(stored->scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                line[x] |= 0xFF000000u;
-            }
+        // 32-bit rows have no padding: the pixels are one run.
+        auto* pixels = reinterpret_cast<QRgb*>(stored->bits());
+        const qsizetype count = stored->sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb));
+        for (qsizetype i = 0; i < count; ++i) {
+            pixels[i] |= 0xFF000000u;
         }
         QImage image = *stored;
         // A paint inside this paint (the same control asked for its picture again) kept its own
