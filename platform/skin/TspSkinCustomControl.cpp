@@ -17,7 +17,10 @@ TspSkinCustomControl::TspSkinCustomControl(TComponent* AOwner, const UnicodeStri
     SetColor(clNone);
 }
 
-TspSkinCustomControl::~TspSkinCustomControl() = default;
+TspSkinCustomControl::~TspSkinCustomControl()
+{
+    DeletePaintBitmap(paintBitmap_);
+}
 
 void TspSkinCustomControl::ChangeSkinData()
 {
@@ -128,21 +131,16 @@ QImage TspSkinCustomControl::ControlImage()
     if (w <= 0 || h <= 0) {
         return QImage();
     }
-    TBitmap b(w, h);
+    TBitmap b;
+    PreparePaintBitmap(&b, w, h, paintBitmap_);
     if (skinned_) {
         CreateControlSkinImage(&b);
     } else {
         CreateControlDefaultImage(&b);
     }
-    QImage image = ToQImage(&b);
+    QImage image = FinishPaintBitmap(&b, paintBitmap_);
     if (image.isNull()) {
         return QImage();
-    }
-    // An opaque picture (RGB32: every alpha byte 255) is already premultiplied.
-    if (image.format() == QImage::Format_RGB32) {
-        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    } else {
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     if (!alphaBlend_) {
         return image;

@@ -68,4 +68,6 @@ private:
     bool skinned_ = false;
     bool alphaBlend_ = false;
     int alphaBlendValue_ = 200;
+    // The memory of the last paint's picture, painted on again at the same size.
+    HBITMAP paintBitmap_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // ---- Colours -------------------------------------------------------------------------------------
@@ -1148,6 +1149,81 @@ QImage ToQImage(TBitmap* bitmap)
         return raw;
     }
     return raw.convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+// Whether the bitmap can be painted on again as a fresh width x height TBitmap: 32 bits in
+// memory of its own (not a DIB section, whose memory was handed out), top row first.
+bool ReusablePaintBitmap(HBITMAP bitmap, int width, int height)
+{
+    const QImage* image = bitmap ? Gdi::ImageOf(bitmap) : nullptr;
+    DIBSECTION ds{};
+    return image && image->width() == width && image->height() == height &&
+           image->format() == QImage::Format_ARGB32_Premultiplied && Gdi::BitsPerPixel(bitmap) == 32 &&
+           !Gdi::IsBottomUp(bitmap) && GetObjectW(bitmap, sizeof ds, &ds) != static_cast<int>(sizeof ds);
+}
+
+} // namespace
+
+void PreparePaintBitmap(TBitmap* bitmap, int width, int height, HBITMAP& spare)
+{
+    if (!bitmap) {
+        return;
+    }
+    if (ReusablePaintBitmap(spare, width, height)) {
+        // The white TBitmap(width, height) fills a new bitmap with.
+        Gdi::ImageOf(spare)->fill(QColor(255, 255, 255));
+        bitmap->SetHandle(std::exchange(spare, nullptr));
+        return;
+    }
+    DeletePaintBitmap(spare);
+    bitmap->SetSize(width, height);
+}
+
+QImage FinishPaintBitmap(TBitmap* bitmap, HBITMAP& spare)
+{
+    if (!bitmap || bitmap->Empty()) {
+        return QImage();
+    }
+    const HBITMAP handle = bitmap->Handle();
+    QImage* stored = Gdi::ImageOf(handle);
+    if (bitmap->AlphaFormat() == afIgnored && stored &&
+        ReusablePaintBitmap(handle, stored->width(), stored->height())) {
+        // Opaque: the alpha bytes set to 255 where they lie (as ToQImage does in its copy), and
+        // the picture shared rather than copied.
+        // 32-bit rows have no padding: the pixels are one run.
+        auto* pixels = reinterpret_cast<QRgb*>(stored->bits());
+        const qsizetype count = stored->sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb));
+        for (qsizetype i = 0; i < count; ++i) {
+            pixels[i] |= 0xFF000000u;
+        }
+        QImage image = *stored;
+        // A paint inside this paint (the same control asked for its picture again) kept its own
+        // memory already; one spare is enough.
+        DeletePaintBitmap(spare);
+        spare = bitmap->ReleaseHandle();
+        return image;
+    }
+    QImage image = ToQImage(bitmap);
+    if (image.isNull()) {
+        return QImage();
+    }
+    // An opaque picture (RGB32: every alpha byte 255) is already premultiplied.
+    if (image.format() == QImage::Format_RGB32) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return image;
+}
+
+void DeletePaintBitmap(HBITMAP& spare)
+{
+    if (spare) {
+        DeleteObject(spare);
+        spare = nullptr;
+    }
 }
 
 void AssignQImage(TBitmap* bitmap, const QImage& image)

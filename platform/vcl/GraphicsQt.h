@@ -23,6 +23,20 @@ PLATFORM_API QColor ToQColor(TColor color);
 PLATFORM_API QImage ToQImage(TBitmap* bitmap);
 PLATFORM_API void AssignQImage(TBitmap* bitmap, const QImage& image);
 
+// A control's off-screen picture painted again and again at one size keeps its pixel memory
+// from one paint to the next instead of a new bitmap each time (whose first touch of every page
+// costs more than the painting). PreparePaintBitmap makes an empty bitmap (as TBitmap() made it)
+// hold what TBitmap(width, height) holds, white at that size, taking spare's memory when spare
+// has that size; the bitmap's canvas, DC and formats are new ones, so nothing of an earlier
+// paint but the memory is kept. FinishPaintBitmap gives the picture as opaque premultiplied
+// ARGB, the bytes ToQImage gives, and keeps the bitmap's memory in spare for the next paint
+// (the bitmap is empty afterwards); an opaque top-down 32-bit picture is handed out without a
+// copy: the image shares the memory until the next paint writes to it, which then copies it
+// first if the image is still held. DeletePaintBitmap frees spare.
+PLATFORM_API void PreparePaintBitmap(TBitmap* bitmap, int width, int height, HBITMAP& spare);
+PLATFORM_API QImage FinishPaintBitmap(TBitmap* bitmap, HBITMAP& spare);
+PLATFORM_API void DeletePaintBitmap(HBITMAP& spare);
+
 // Draws a premultiplied ARGB image into the rectangle with its alpha and the constant opacity.
 PLATFORM_API void DrawPremultiplied(TCanvas* canvas, const TRect& rect, const QImage& image,
                                     uint8_t opacity = 255);

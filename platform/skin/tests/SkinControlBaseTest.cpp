@@ -371,6 +371,70 @@ TEST(SkinCustomControlTest, TheParentsPictureBehindNestedControlsAndAlphaBlendin
     EXPECT_EQ(Grab(middle).pixelColor(60, 45), face);
 }
 
+// A control whose paints leave as much behind as they can: the first fills itself red through a
+// canvas with a red brush, a moved origin and a clip; the next ones draw one green square.
+class LeftoverControl : public TspSkinCustomControl
+{
+public:
+    explicit LeftoverControl(TComponent* AOwner) : TspSkinCustomControl(AOwner) {}
+    int paints = 0;
+
+protected:
+    void CreateControlDefaultImage(TBitmap* B) override
+    {
+        TCanvas* C = B->Canvas();
+        if (paints++ == 0) {
+            C->Brush()->SetColor(ColorOf(kRed));
+            C->Pen()->SetColor(ColorOf(kRed));
+            C->FillRect(TRect(0, 0, B->Width(), B->Height()));
+            SetViewportOrgEx(C->Handle(), 5, 5, nullptr);
+            IntersectClipRect(C->Handle(), 0, 0, 3, 3);
+            return;
+        }
+        // The canvas's own brush (white on a new canvas), then the square.
+        C->FillRect(TRect(0, 0, 4, 4));
+        C->Brush()->SetColor(ColorOf(kGreen));
+        C->FillRect(TRect(10, 10, 14, 14));
+    }
+};
+
+TEST(SkinCustomControlTest, APaintOnTheLastPaintsMemoryShowsNothingOfIt)
+{
+    LeftoverControl control(nullptr);
+    control.SetBounds(0, 0, 40, 30);
+    auto expectOnlyTheSquare = [](const QImage& image, const char* when) {
+        ASSERT_EQ(image.size(), QSize(40, 30)) << when;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool square = x >= 10 && x < 14 && y >= 10 && y < 14;
+                ASSERT_EQ(image.pixelColor(x, y), square ? kGreen : QColor(Qt::white))
+                    << when << " at " << x << "," << y;
+            }
+        }
+    };
+    const void* firstMemory = nullptr;
+    {
+        const QImage first = control.ControlImage();
+        ASSERT_EQ(first.pixelColor(20, 15), kRed);
+        firstMemory = first.constBits();
+    }
+    // The second paint lands in the first one's memory (else this test would prove nothing).
+    QImage second = control.ControlImage();
+    EXPECT_EQ(static_cast<const void*>(second.constBits()), firstMemory);
+    expectOnlyTheSquare(second, "second paint");
+    // A picture still held when the control paints again keeps what it showed.
+    const QImage kept = second.copy();
+    const QImage third = control.ControlImage();
+    EXPECT_EQ(second, kept);
+    expectOnlyTheSquare(third, "third paint");
+    // A new size: a new bitmap of that size, white but for the square.
+    control.SetBounds(0, 0, 50, 20);
+    const QImage resized = control.ControlImage();
+    ASSERT_EQ(resized.size(), QSize(50, 20));
+    EXPECT_EQ(resized.pixelColor(45, 2), QColor(Qt::white));
+    EXPECT_EQ(resized.pixelColor(11, 11), kGreen);
+}
+
 // A graphic control that fills itself red.
 class RedLabel : public TspGraphicSkinControl
 {

@@ -25,12 +25,12 @@ Bitmap* NewBitmap(int width, int height, int bpp)
     auto* b = new Bitmap;
     b->bpp = bpp;
     if (width > 0 && height > 0) {
-        b->image = QImage(width, height, FormatOfBpp(bpp));
-        if (b->image.isNull()) {
+        b->Image() = QImage(width, height, FormatOfBpp(bpp));
+        if (b->Image().isNull()) {
             delete b;
             return nullptr; // out of memory or an absurd size
         }
-        b->image.fill(0);
+        b->Image().fill(0);
     }
     Register(b);
     return b;
@@ -42,12 +42,12 @@ QRect StoredRect(const Bitmap* b, const QRect& r)
     if (!b->bottomUp) {
         return r;
     }
-    return QRect(r.left(), b->image.height() - 1 - r.bottom(), r.width(), r.height());
+    return QRect(r.left(), b->Image().height() - 1 - r.bottom(), r.width(), r.height());
 }
 
 QImage PictureRegion(const Bitmap* b, const QRect& r)
 {
-    QImage part = b->image.copy(StoredRect(b, r));
+    QImage part = b->Image().copy(StoredRect(b, r));
     if (b->bottomUp) {
         part = part.mirrored(false, true);
     }
@@ -60,22 +60,22 @@ QImage PictureRegion(const Bitmap* b, const QRect& r)
 // Writes raw 32-bit rows into the picture with its top-left at (x, y), clipped to the bitmap.
 void StoreRows(Bitmap* b, const QImage& raw, int x, int y)
 {
-    if (b->image.isNull()) {
+    if (b->Image().isNull()) {
         return;
     }
-    QRect target = QRect(QPoint(x, y), raw.size()).intersected(QRect(QPoint(0, 0), b->image.size()));
+    QRect target = QRect(QPoint(x, y), raw.size()).intersected(QRect(QPoint(0, 0), b->Image().size()));
     if (target.isEmpty()) {
         return;
     }
     QImage src = raw.copy(target.translated(-x, -y));
-    if (b->image.format() != QImage::Format_ARGB32_Premultiplied) {
-        src = Opaque(src).convertToFormat(b->image.format());
+    if (b->Image().format() != QImage::Format_ARGB32_Premultiplied) {
+        src = Opaque(src).convertToFormat(b->Image().format());
     }
-    const int bytesPerPixel = b->image.depth() / 8;
+    const int bytesPerPixel = b->Image().depth() / 8;
     for (int row = 0; row < target.height(); ++row) {
         int pictureRow = target.top() + row;
-        int stored = b->bottomUp ? b->image.height() - 1 - pictureRow : pictureRow;
-        std::memcpy(b->image.scanLine(stored) + target.left() * bytesPerPixel, src.constScanLine(row),
+        int stored = b->bottomUp ? b->Image().height() - 1 - pictureRow : pictureRow;
+        std::memcpy(b->Image().scanLine(stored) + target.left() * bytesPerPixel, src.constScanLine(row),
                     static_cast<size_t>(target.width() * bytesPerPixel));
     }
 }
@@ -398,7 +398,7 @@ BOOL Transfer(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs, i
     }
     QRect sourceRect = QRect(QPoint(xs, ys) + DeviceOffset(src), QSize(ws, hs));
     if (requireInside && !src->painter && src->state.bitmap &&
-        !QRect(QPoint(0, 0), src->state.bitmap->image.size()).contains(sourceRect)) {
+        !QRect(QPoint(0, 0), src->state.bitmap->Image().size()).contains(sourceRect)) {
         return FALSE;
     }
     QImage pixels;
@@ -439,7 +439,7 @@ bool ReadSurface(HDC__* dc, const QRect& deviceRect, QImage& out)
     }
     if (!dc->painter) {
         Bitmap* b = dc->state.bitmap;
-        if (!b || b->image.isNull()) {
+        if (!b || b->Image().isNull()) {
             return false;
         }
         out = PictureRegion(b, deviceRect);
@@ -458,7 +458,7 @@ bool ReadSurface(HDC__* dc, const QRect& deviceRect, QImage& out)
 QImage* ImageOf(HBITMAP bitmap)
 {
     Bitmap* b = Lookup<Bitmap>(bitmap);
-    return b ? &b->image : nullptr;
+    return b ? &b->Image() : nullptr;
 }
 
 bool IsBottomUp(HBITMAP bitmap)
@@ -480,21 +480,21 @@ HBITMAP BitmapFromImage(const QImage& image)
     case QImage::Format_BGR888:
     case QImage::Format_RGB888:
         b->bpp = 24;
-        b->image = image.convertToFormat(QImage::Format_BGR888);
+        b->Image() = image.convertToFormat(QImage::Format_BGR888);
         break;
     case QImage::Format_RGB555:
         b->bpp = 16;
-        b->image = image.copy();
+        b->Image() = image.copy();
         break;
     default:
         b->bpp = 32;
-        b->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        b->Image() = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         break;
     }
     // A private copy: the bitmap never shares its pixels with the caller's image.
-    b->image.detach();
-    if (b->image.constBits() == image.constBits()) {
-        b->image = b->image.copy();
+    b->Image().detach();
+    if (b->Image().constBits() == image.constBits()) {
+        b->Image() = b->Image().copy();
     }
     Register(b);
     return b;
@@ -503,10 +503,10 @@ HBITMAP BitmapFromImage(const QImage& image)
 QImage PictureOf(HBITMAP bitmap)
 {
     Bitmap* b = Lookup<Bitmap>(bitmap);
-    if (!b || b->image.isNull()) {
+    if (!b || b->Image().isNull()) {
         return QImage();
     }
-    return PictureRegion(b, QRect(QPoint(0, 0), b->image.size()));
+    return PictureRegion(b, QRect(QPoint(0, 0), b->Image().size()));
 }
 
 } // namespace Gdi
@@ -526,19 +526,19 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     if (nBitCount == 1) {
         b->bpp = 1;
     }
-    if (lpBits && !b->image.isNull()) {
+    if (lpBits && !b->Image().isNull()) {
         // Device-dependent bitmap rows are padded to 2 bytes.
         const int stride = ((nWidth * static_cast<int>(nBitCount) + 15) / 16) * 2;
         const auto* src = static_cast<const BYTE*>(lpBits);
         for (int y = 0; y < nHeight; ++y) {
             const BYTE* line = src + static_cast<size_t>(y) * stride;
             if (nBitCount == 1) {
-                auto* dst = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+                auto* dst = reinterpret_cast<QRgb*>(b->Image().scanLine(y));
                 for (int x = 0; x < nWidth; ++x) {
                     dst[x] = ((line[x / 8] >> (7 - (x & 7))) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
                 }
             } else if (nBitCount == 32 || nBitCount == 24 || nBitCount == 16) {
-                std::memcpy(b->image.scanLine(y), line, static_cast<size_t>(nWidth * (nBitCount / 8)));
+                std::memcpy(b->Image().scanLine(y), line, static_cast<size_t>(nWidth * (nBitCount / 8)));
             }
         }
     }
@@ -598,7 +598,7 @@ HBITMAP Gdi::NewDibSection(const BITMAPINFO* pbmi, UINT usage, void** ppvBits, H
         delete b;
         return nullptr;
     }
-    b->image = QImage(b->memory.get(), width, height, stride, format);
+    b->Image() = QImage(b->memory.get(), width, height, stride, format);
     Register(b);
     if (ppvBits) {
         *ppvBits = b->memory.get();
@@ -627,8 +627,8 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
         return 0;
     }
     BITMAPINFOHEADER& h = lpbmi->bmiHeader;
-    const int bmWidth = b->image.width();
-    const int bmHeight = b->image.height();
+    const int bmWidth = b->Image().width();
+    const int bmHeight = b->Image().height();
     if (!lpvBits) {
         if (h.biBitCount == 0) {
             h.biWidth = bmWidth;

@@ -61,7 +61,7 @@ QSize SurfaceSize(const HDC__* dc)
         QPaintDevice* d = dc->painter->device();
         return d ? QSize(d->width(), d->height()) : QSize();
     }
-    return dc->state.bitmap ? dc->state.bitmap->image.size() : QSize();
+    return dc->state.bitmap ? dc->state.bitmap->pixels.size() : QSize();
 }
 
 } // namespace
@@ -115,17 +115,38 @@ PaintScope::PaintScope(HDC dc)
         }
     } else {
         Bitmap* b = d->state.bitmap;
-        if (!b || b->image.isNull()) {
+        if (!b || b->pixels.isNull()) {
             return;
         }
-        own_ = std::make_unique<QPainter>(&b->image);
-        if (!own_->isActive()) {
-            own_.reset();
-            return;
+        if (b->paintScopes == 0 && !b->dibSection) {
+            // The bitmap's kept painter, begun by the first call of the paint; each scope saves
+            // and restores its state, so every call starts from the state of a new painter. A
+            // DIB section's memory is written by its owner without a call, so it gets a painter
+            // per call as before.
+            if (!b->keptPainter || !b->keptPainter->isActive() ||
+                b->keptPainterThread != std::this_thread::get_id()) {
+                b->keptPainter.reset();
+                b->keptPainter = std::make_unique<QPainter>(&b->pixels);
+                b->keptPainterThread = std::this_thread::get_id();
+                if (!b->keptPainter->isActive()) {
+                    b->keptPainter.reset();
+                    return;
+                }
+            }
+            painter_ = b->keptPainter.get();
+            painter_->save();
+            kept_ = b;
+            ++b->paintScopes;
+        } else {
+            own_ = std::make_unique<QPainter>(&b->Image());
+            if (!own_->isActive()) {
+                own_.reset();
+                return;
+            }
+            painter_ = own_.get();
         }
-        painter_ = own_.get();
         if (b->bottomUp) {
-            painter_->setTransform(QTransform(1, 0, 0, -1, 0, b->image.height()));
+            painter_->setTransform(QTransform(1, 0, 0, -1, 0, b->pixels.height()));
         }
         if (d->state.clip) {
             painter_->setClipRegion(*d->state.clip);
@@ -140,7 +161,10 @@ PaintScope::PaintScope(HDC dc)
 
 PaintScope::~PaintScope()
 {
-    if (own_) {
+    if (kept_) {
+        painter_->restore();
+        --kept_->paintScopes;
+    } else if (own_) {
         own_->end();
     } else if (painter_) {
         painter_->restore();

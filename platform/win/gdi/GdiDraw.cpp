@@ -513,7 +513,7 @@ COLORREF GetPixel(HDC hdc, int x, int y)
         return CLR_INVALID;
     }
     QSize size = dc->painter ? QSize(dc->painter->device()->width(), dc->painter->device()->height())
-                             : dc->state.bitmap->image.size();
+                             : dc->state.bitmap->pixels.size();
     if (dc->painter) {
         QPoint mapped = dc->painter->deviceTransform().map(d);
         if (!QRect(QPoint(0, 0), size).contains(mapped)) {

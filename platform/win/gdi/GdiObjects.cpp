@@ -156,8 +156,8 @@ Bitmap* NewDefaultBitmap()
 {
     auto* b = new Bitmap;
     b->bpp = 1;
-    b->image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    b->image.fill(0xFF000000u);
+    b->Image() = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    b->Image().fill(0xFF000000u);
     Register(b);
     return b;
 }
@@ -415,21 +415,21 @@ int GetObjectW(HGDIOBJ h, int c, LPVOID pv)
     if (auto* b = dynamic_cast<Bitmap*>(h)) {
         DIBSECTION ds{};
         ds.dsBm.bmType = 0;
-        ds.dsBm.bmWidth = b->image.width();
-        ds.dsBm.bmHeight = b->image.height();
+        ds.dsBm.bmWidth = b->Image().width();
+        ds.dsBm.bmHeight = b->Image().height();
         ds.dsBm.bmPlanes = 1;
         ds.dsBm.bmBitsPixel = static_cast<WORD>(b->bpp);
-        ds.dsBm.bmWidthBytes = ((b->image.width() * b->bpp + 15) / 16) * 2;
+        ds.dsBm.bmWidthBytes = ((b->Image().width() * b->bpp + 15) / 16) * 2;
         if (b->dibSection) {
-            ds.dsBm.bmWidthBytes = ((b->image.width() * b->bpp + 31) / 32) * 4;
+            ds.dsBm.bmWidthBytes = ((b->Image().width() * b->bpp + 31) / 32) * 4;
             ds.dsBm.bmBits = b->memory.get();
             ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
-            ds.dsBmih.biWidth = b->image.width();
+            ds.dsBmih.biWidth = b->Image().width();
             ds.dsBmih.biHeight = b->dibHeight;
             ds.dsBmih.biPlanes = 1;
             ds.dsBmih.biBitCount = static_cast<WORD>(b->bpp);
             ds.dsBmih.biCompression = BI_RGB;
-            ds.dsBmih.biSizeImage = static_cast<DWORD>(ds.dsBm.bmWidthBytes * b->image.height());
+            ds.dsBmih.biSizeImage = static_cast<DWORD>(ds.dsBm.bmWidthBytes * b->Image().height());
             if (c >= static_cast<int>(sizeof(DIBSECTION)) || !pv) {
                 return copyOut(&ds, sizeof ds);
             }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Platform::X11 {
@@ -59,8 +60,27 @@ struct Font : HGDIOBJ__
 struct Bitmap : HGDIOBJ__
 {
     Bitmap() : HGDIOBJ__(OBJ_BITMAP) {}
-    QImage image;
-    int bpp = 32; // bits per pixel reported to callers
+    // The stored image, for every reader and writer but PaintScope: a painter PaintScope kept
+    // open on it is ended first, so a copy, a second painter or a replacement never meets it.
+    QImage& Image()
+    {
+        EndKeptPainter();
+        return pixels;
+    }
+    const QImage& Image() const
+    {
+        EndKeptPainter();
+        return pixels;
+    }
+    // Ends the kept painter unless a PaintScope is painting with it now.
+    void EndKeptPainter() const
+    {
+        if (keptPainter && paintScopes == 0) {
+            keptPainter.reset();
+        }
+    }
+    QImage pixels; // read directly only for its size and format, and by PaintScope
+    int bpp = 32;  // bits per pixel reported to callers
     bool bottomUp = false;
     bool dibSection = false;
     LONG dibHeight = 0;              // height as given to CreateDIBSection (sign = row order)
@@ -70,6 +90,12 @@ struct Bitmap : HGDIOBJ__
     // server (the image wraps it while it is the image's own), so the reads land there directly.
     int screenReads = 0;
     std::shared_ptr<Platform::X11::SharedPixels> screenPixels;
+    // One painter for the drawing calls of one paint (begun by the first PaintScope, saved and
+    // restored by each), instead of a painter begun and ended for every call; last, so that it
+    // ends before the pixels go.
+    mutable std::unique_ptr<QPainter> keptPainter;
+    std::thread::id keptPainterThread; // painters stay on the thread that began them
+    int paintScopes = 0;
 };
 
 struct Region : HGDIOBJ__

@@ -15,21 +15,21 @@ namespace Gdi {
 template <class Op> bool ForEachPixel(HDC__* dc, const QRect& rect, Op op)
 {
     Bitmap* b = dc->state.bitmap;
-    if (!b || b->image.isNull()) {
+    if (!b || b->Image().isNull()) {
         return false;
     }
-    QRegion region(rect.intersected(QRect(QPoint(0, 0), b->image.size())));
+    QRegion region(rect.intersected(QRect(QPoint(0, 0), b->Image().size())));
     if (dc->state.clip) {
         region = region.intersected(*dc->state.clip);
     }
     if (region.isEmpty()) {
         return true;
     }
-    const int h = b->image.height();
-    if (b->image.format() == QImage::Format_ARGB32_Premultiplied) {
+    const int h = b->Image().height();
+    if (b->Image().format() == QImage::Format_ARGB32_Premultiplied) {
         for (const QRect& r : region) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(b->image.scanLine(b->bottomUp ? h - 1 - y : y));
+                auto* line = reinterpret_cast<QRgb*>(b->Image().scanLine(b->bottomUp ? h - 1 - y : y));
                 for (int x = r.left(); x <= r.right(); ++x) {
                     op(line[x], x, y);
                 }
@@ -41,7 +41,7 @@ template <class Op> bool ForEachPixel(HDC__* dc, const QRect& rect, Op op)
     const QRect box = region.boundingRect();
     const QRect stored =
         b->bottomUp ? QRect(box.left(), h - 1 - box.bottom(), box.width(), box.height()) : box;
-    QImage work = b->image.copy(stored).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage work = b->Image().copy(stored).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (const QRect& r : region) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             int row = b->bottomUp ? box.bottom() - y : y - box.top();
@@ -58,10 +58,10 @@ template <class Op> bool ForEachPixel(HDC__* dc, const QRect& rect, Op op)
             line[x] |= 0xFF000000u;
         }
     }
-    QImage back = work.convertToFormat(b->image.format());
-    const int bytesPerPixel = b->image.depth() / 8;
+    QImage back = work.convertToFormat(b->Image().format());
+    const int bytesPerPixel = b->Image().depth() / 8;
     for (int y = 0; y < back.height(); ++y) {
-        std::memcpy(b->image.scanLine(stored.top() + y) + stored.left() * bytesPerPixel,
+        std::memcpy(b->Image().scanLine(stored.top() + y) + stored.left() * bytesPerPixel,
                     back.constScanLine(y), static_cast<size_t>(back.width() * bytesPerPixel));
     }
     return true;

@@ -18,6 +18,8 @@
 
 namespace Gdi {
 
+struct Bitmap;
+
 // A DC that draws with the caller's painter (which must outlive the DC); the painter's current
 // transform and clip are the DC's device space. DeletePainterDC = DeleteDC.
 PLATFORM_API HDC CreatePainterDC(QPainter* painter);
@@ -82,7 +84,10 @@ inline QColor ToQColor(COLORREF c)
 
 // Paints on a DC: the painter of a painter DC (saved and restored) or a painter on the selected
 // bitmap, with the DC's clip region and logical origin applied. Painter() is null when the DC
-// has nothing to paint on. One scope per operation; never two scopes on one bitmap at once.
+// has nothing to paint on. One scope per operation; never two scopes on one bitmap at once. The
+// painter on a bitmap (not a DIB section) stays open from one scope to the next and is ended
+// when the bitmap's image is next read or replaced (ImageOf, PictureOf, any other call that
+// reads its pixels) or the bitmap is deleted; each scope starts from a new painter's state.
 class PLATFORM_API PaintScope
 {
 public:
@@ -96,6 +101,7 @@ public:
 private:
     QPainter* painter_ = nullptr;
     std::unique_ptr<QPainter> own_;
+    Bitmap* kept_ = nullptr; // the bitmap whose kept painter this scope paints with
 };
 
 } // namespace Gdi

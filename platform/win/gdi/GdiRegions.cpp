@@ -155,14 +155,14 @@ QImage SelectedImage(HDC dc)
     if (!d || !d->state.bitmap) {
         return QImage();
     }
-    return d->state.bitmap->image.copy();
+    return d->state.bitmap->Image().copy();
 }
 
 QImage BitmapImage(HBITMAP bitmap)
 {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     auto* b = Lookup<Bitmap>(bitmap);
-    return b ? b->image.copy() : QImage();
+    return b ? b->Image().copy() : QImage();
 }
 
 } // namespace Gdi

@@ -40,7 +40,7 @@ void ReleaseSharedImage(void* info)
 // pixels first, as any write into it does, so copies of it taken earlier never change.
 Platform::X11::SharedPixels* SharedScreenPixels(Bitmap* b)
 {
-    uchar* bits = b->image.bits();
+    uchar* bits = b->Image().bits();
     if (!bits || b->dibSection || b->bottomUp) {
         return nullptr;
     }
@@ -50,7 +50,7 @@ Platform::X11::SharedPixels* SharedScreenPixels(Bitmap* b)
     if (++b->screenReads < 2) {
         return nullptr;
     }
-    const size_t bytes = static_cast<size_t>(b->image.sizeInBytes());
+    const size_t bytes = static_cast<size_t>(b->Image().sizeInBytes());
     std::shared_ptr<Platform::X11::SharedPixels> pixels(Platform::X11::NewSharedPixels(bytes),
                                                         Platform::X11::DeleteSharedPixels);
     if (!pixels) {
@@ -58,8 +58,9 @@ Platform::X11::SharedPixels* SharedScreenPixels(Bitmap* b)
     }
     uchar* shared = Platform::X11::SharedPixelsBits(pixels.get());
     std::memcpy(shared, bits, bytes); // the rows the reads do not cover keep their pixels
-    b->image = QImage(shared, b->image.width(), b->image.height(), b->image.bytesPerLine(), b->image.format(),
-                      ReleaseSharedImage, new std::shared_ptr<Platform::X11::SharedPixels>(pixels));
+    b->Image() = QImage(shared, b->Image().width(), b->Image().height(), b->Image().bytesPerLine(),
+                        b->Image().format(), ReleaseSharedImage,
+                        new std::shared_ptr<Platform::X11::SharedPixels>(pixels));
     b->screenPixels = std::move(pixels);
     return b->screenPixels.get();
 }
@@ -70,12 +71,12 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
 {
     done = false;
     Bitmap* b = dst->state.bitmap;
-    if (!b || b->image.isNull() || b->image.format() != QImage::Format_ARGB32_Premultiplied ||
+    if (!b || b->Image().isNull() || b->Image().format() != QImage::Format_ARGB32_Premultiplied ||
         dst->state.clip) {
         return true; // not for this path: the general one does it
     }
     const QPoint at = QPoint(x, y) + DeviceOffset(dst);
-    const QRect target = QRect(at, QSize(width, height)).intersected(QRect(QPoint(0, 0), b->image.size()));
+    const QRect target = QRect(at, QSize(width, height)).intersected(QRect(QPoint(0, 0), b->Image().size()));
     done = true;
     if (target.isEmpty()) {
         return true;
@@ -83,15 +84,15 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
     const int sx = xs + (target.left() - at.x());
     const int sy = ys + (target.top() - at.y());
     // Whole rows of a bitmap read again and again: the server writes them in place.
-    if (target.left() == 0 && target.width() == b->image.width()) {
+    if (target.left() == 0 && target.width() == b->Image().width()) {
         if (Platform::X11::SharedPixels* pixels = SharedScreenPixels(b)) {
-            return Platform::X11::GrabScreenInto(pixels,
-                                                 static_cast<size_t>(target.top()) * b->image.bytesPerLine(),
-                                                 sx, sy, target.width(), target.height());
+            return Platform::X11::GrabScreenInto(
+                pixels, static_cast<size_t>(target.top()) * b->Image().bytesPerLine(), sx, sy, target.width(),
+                target.height());
         }
     }
-    uchar* bits = b->image.bits();
-    const int stride = static_cast<int>(b->image.bytesPerLine());
+    uchar* bits = b->Image().bits();
+    const int stride = static_cast<int>(b->Image().bytesPerLine());
     if (!b->bottomUp) {
         return Platform::X11::GrabScreen(
             sx, sy, target.width(), target.height(),
@@ -99,7 +100,7 @@ bool CopyScreenInto(HDC__* dst, int x, int y, int width, int height, int xs, int
     }
     // Bottom-up rows: the picture's top row is the last stored row, so the rows are read into the
     // stored image backwards, with a negative stride.
-    const int lastRow = b->image.height() - 1 - target.top();
+    const int lastRow = b->Image().height() - 1 - target.top();
     return Platform::X11::GrabScreen(sx, sy, target.width(), target.height(),
                                      bits + static_cast<size_t>(lastRow) * stride + target.left() * 4,
                                      -stride);
@@ -161,15 +162,16 @@ bool CopyRowsAsTheyAre(HBITMAP source, HBITMAP copy)
 {
     auto* from = dynamic_cast<Gdi::Bitmap*>(static_cast<HGDIOBJ>(source));
     auto* to = dynamic_cast<Gdi::Bitmap*>(static_cast<HGDIOBJ>(copy));
-    if (!from || !to || from->image.isNull() || from->image.size() != to->image.size() ||
-        from->image.format() != to->image.format() || from->bpp != to->bpp) {
+    if (!from || !to || from->Image().isNull() || from->Image().size() != to->Image().size() ||
+        from->Image().format() != to->Image().format() || from->bpp != to->bpp) {
         return false;
     }
-    const int rows = from->image.height();
-    const size_t bytes = static_cast<size_t>(std::min(from->image.bytesPerLine(), to->image.bytesPerLine()));
-    const uchar* in = from->image.constBits();
-    uchar* out = to->image.bits();
-    const qsizetype inStride = from->image.bytesPerLine(), outStride = to->image.bytesPerLine();
+    const int rows = from->Image().height();
+    const size_t bytes =
+        static_cast<size_t>(std::min(from->Image().bytesPerLine(), to->Image().bytesPerLine()));
+    const uchar* in = from->Image().constBits();
+    uchar* out = to->Image().bits();
+    const qsizetype inStride = from->Image().bytesPerLine(), outStride = to->Image().bytesPerLine();
     const bool streamed = bytes * rows >= kStreamedCopyBytes;
     for (int y = 0; y < rows; ++y) {
         const int inRow = from->bottomUp ? rows - 1 - y : y;

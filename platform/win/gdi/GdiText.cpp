@@ -183,13 +183,52 @@ TEXTMETRICW MetricsOf(const QFont& font)
     return tm;
 }
 
+namespace {
+
+struct AdvanceKey
+{
+    QFont font;
+    QString text;
+    bool operator==(const AdvanceKey& other) const { return text == other.text && font == other.font; }
+};
+
+size_t qHash(const AdvanceKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text);
+}
+
+} // namespace
+
+namespace {
+
+int Advance(const QFont& font, const QString& text)
+{
+    // A text is measured before it is drawn (a clip to a column's width, then the run's own
+    // width), and the rows of a view are measured again on every repaint: the shaping is done
+    // once per font and text. Each thread keeps its own few thousand widths.
+    constexpr qsizetype kMaxEntries = 4096;
+    thread_local QHash<AdvanceKey, int> cache;
+    AdvanceKey key{font, text};
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) {
+        return *it;
+    }
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (cache.size() >= kMaxEntries) {
+        cache.clear();
+    }
+    cache.insert(std::move(key), width);
+    return width;
+}
+
+} // namespace
+
 int TextWidth(const QFont& font, const std::u16string& text)
 {
     if (!TextAvailable()) {
         return 0;
     }
-    return QFontMetrics(font).horizontalAdvance(
-        QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    return Advance(font, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 } // namespace Gdi
@@ -245,7 +284,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
             width += lpDx[i];
         }
     } else if (c > 0) {
-        width = QFontMetrics(font).horizontalAdvance(s);
+        width = Advance(font, s);
     }
     UINT align = dc->state.textAlign;
     if (align & TA_UPDATECP) {
@@ -309,7 +348,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
         return FALSE;
     }
     QFont font = DCFont(dc);
-    psizl->cx = c > 0 ? QFontMetrics(font).horizontalAdvance(QString::fromUtf16(lpString, c)) : 0;
+    psizl->cx = c > 0 ? Advance(font, QString::fromUtf16(lpString, c)) : 0;
     psizl->cy = MetricsOf(font).tmHeight;
     return TRUE;
 }

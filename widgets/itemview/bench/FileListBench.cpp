@@ -3,7 +3,8 @@
 // `find -maxdepth 1`, and thumbnails of 200 1920 by 1080 JPEGs at 160 by 120 (loaded, scaled
 // and drawn over the checkerboard, one after another) against ImageMagick's -thumbnail on the
 // same files in one process (mogrify, which applies convert's options to each file in turn).
-// Counters: ours_s, reference_s and ratio (ours / reference; below 1 is faster).
+// Counters: ours_s, reference_s and ratio (ours / reference; below 1 is faster); the listing
+// also beside find gathering the same fields per entry (fields_s, ratio_fields).
 
 #include "widgets/itemview/Mubfilecollection.h"
 
@@ -108,7 +109,15 @@ void BM_ListFolderOf5000Files(benchmark::State& state)
             break;
         }
         Report(state, ours, Bench::TimedCommand({"find", path, "-maxdepth", "1"}));
+        // The listing reads every entry's mode, size and time (the executable icon, the
+        // read-only and hidden filters, the columns); plain find reads names only. find with
+        // -printf of the same fields stats every entry as the listing does.
+        const double fields =
+            Bench::TimedCommand({"find", path, "-maxdepth", "1", "-printf", "%M %s %T@ %p\n"});
+        state.counters["fields_s"] = fields;
+        state.counters["ratio_fields"] = fields > 0 ? ours / fields : 0;
     }
+    state.SetLabel("reference: find (names only); fields: find -printf '%M %s %T@ %p' (the same job)");
 }
 BENCHMARK(BM_ListFolderOf5000Files)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

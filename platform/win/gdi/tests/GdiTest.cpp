@@ -777,3 +777,43 @@ TEST(GdiCopyImageTest, SameSizeCopyTurnsRowsOverExactly)
         DeleteObject(source);
     }
 }
+
+// A bitmap of its own memory (not a DIB section) keeps one painter across drawing calls; every
+// read of its image ends that painter first, and each call starts from a new painter's state.
+TEST(GdiKeptPainterTest, ReadsBetweenDrawingCallsSeeAFinishedPictureThatLaterCallsLeaveAlone)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto fill = [dc](RECT r, COLORREF colour) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    };
+    const COLORREF red = RGB(200, 0, 0), green = RGB(0, 160, 0), blue = RGB(0, 0, 220);
+    fill({0, 0, 8, 8}, red);
+    // A copy of the image taken between two calls keeps what it showed.
+    const QImage copy = *Gdi::ImageOf(bitmap);
+    fill({0, 0, 8, 8}, green);
+    EXPECT_EQ(copy.pixelColor(4, 4), QColor(200, 0, 0));
+    EXPECT_EQ(Gdi::ImageOf(bitmap)->pixelColor(4, 4), QColor(0, 160, 0));
+    // A painter of the caller's on the image after a call finds it free.
+    fill({0, 0, 8, 8}, blue);
+    {
+        QPainter p(Gdi::ImageOf(bitmap));
+        EXPECT_TRUE(p.isActive());
+        p.fillRect(QRect(0, 0, 1, 1), Qt::black);
+    }
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 5), blue);
+    // The clip one call set on the painter does not reach the next call.
+    const RECT corner{0, 0, 2, 2};
+    SetBkColor(dc, green);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &corner, u"", 0, nullptr);
+    fill({0, 0, 8, 8}, red);
+    EXPECT_EQ(GetPixel(dc, 0, 0), red);
+    EXPECT_EQ(GetPixel(dc, 7, 7), red);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
