@@ -652,8 +652,9 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
     const int columns = std::min(h.biWidth, bmWidth);
     auto* out = static_cast<BYTE*>(lpvBits);
     int copied = 0;
+    const QImage& stored = static_cast<const Bitmap*>(b)->Image();
     if (bpp == 32 && b->bpp == 32 && h.biWidth == bmWidth &&
-        b->image.format() == QImage::Format_ARGB32_Premultiplied) {
+        stored.format() == QImage::Format_ARGB32_Premultiplied) {
         // Whole 32-bit rows read as they are stored, in the order the caller's rows lie: what
         // the pixel loop below gives for them, without a copy of the whole picture first.
         const int first = static_cast<int>(std::min<UINT>(start, UINT(dibHeight)));
@@ -669,9 +670,9 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
             const ptrdiff_t outStep = bottomUp ? -ptrdiff_t(stride) : ptrdiff_t(stride);
             const int storedFirst = b->bottomUp ? bmHeight - 1 - fromPicture : fromPicture;
             const ptrdiff_t inStep =
-                b->bottomUp ? -ptrdiff_t(b->image.bytesPerLine()) : ptrdiff_t(b->image.bytesPerLine());
+                b->bottomUp ? -ptrdiff_t(stored.bytesPerLine()) : ptrdiff_t(stored.bytesPerLine());
             CopyRows(out + static_cast<ptrdiff_t>(firstMemory - first) * stride, outStep,
-                     b->image.constScanLine(storedFirst), inStep, static_cast<size_t>(stride), count);
+                     stored.constScanLine(storedFirst), inStep, static_cast<size_t>(stride), count);
             copied = count;
         }
         return copied;
