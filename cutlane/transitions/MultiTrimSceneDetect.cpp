@@ -8,7 +8,122 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/WinArith.h"
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+namespace {
+
+// One helper thread that reads the source's next picture while the calling thread hands the
+// current one to the detector. Only one read is in flight at a time and the caller waits for it
+// before it lets messages through, so the source is never used by two threads at once. The lock
+// is held only to hand a read over and to take its result back.
+class PictureReadAhead
+{
+public:
+    struct Read
+    {
+        HRESULT hr = E_FAIL;
+        double timeMs = 0;
+        Com::ComPtr<IUnknown> frame;
+    };
+
+    explicit PictureReadAhead(std::function<Read()> read) : read_(std::move(read)) {}
+
+    ~PictureReadAhead()
+    {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !pending_; });
+            quit_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    PictureReadAhead(const PictureReadAhead&) = delete;
+    PictureReadAhead& operator=(const PictureReadAhead&) = delete;
+
+    // Starts reading the next picture on the helper thread.
+    void Start()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = true;
+            done_ = false;
+        }
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { Loop(); });
+        } else {
+            changed_.notify_all();
+        }
+    }
+
+    // Waits for the read started last and returns it; rethrows what the read threw.
+    Read Take()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return done_; });
+        done_ = false;
+        if (failure_) {
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+        }
+        return std::move(result_);
+    }
+
+private:
+    void Loop()
+    {
+        // The source makes its pictures through COM on this thread.
+        const HRESULT com = CoInitializeEx(nullptr, 0);
+        Serve();
+        if (SUCCEEDED(com)) {
+            CoUninitialize();
+        }
+    }
+
+    void Serve()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return pending_ || quit_; });
+            if (!pending_) {
+                return;
+            }
+            lock.unlock();
+            Read result;
+            std::exception_ptr failure;
+            try {
+                result = read_();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            result_ = std::move(result);
+            failure_ = failure;
+            pending_ = false;
+            done_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    std::function<Read()> read_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool pending_ = false;
+    bool done_ = false;
+    bool quit_ = false;
+    Read result_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+} // namespace
 
 float MultiTrimSceneDetect::LoadSceneDetectSettings()
 {
@@ -105,24 +220,39 @@ void MultiTrimSceneDetect::RunProper()
                          SUCCEEDED(detector_->StartDetection(QivDetectionModeVideo, empty.Get()));
     double duration = 0;
     source_->get_videoDuration(&duration);
-    while (started && !stopRequested_) {
-        double t = 0;
-        source_->get_videoCurrentTime(&t);
-        Com::ComPtr<IUnknown> frame;
-        if (source_->GetNextVideoFrame(frame.Put()) != S_OK || !frame) {
+    if (!started) {
+        return;
+    }
+    // The source decodes the next picture on the helper thread while the detector compares the
+    // current one here; the cut events therefore still arrive on this thread, inside VideoInput.
+    const auto read = [this] {
+        PictureReadAhead::Read next;
+        source_->get_videoCurrentTime(&next.timeMs);
+        next.hr = source_->GetNextVideoFrame(next.frame.Put());
+        return next;
+    };
+    PictureReadAhead ahead(read);
+    PictureReadAhead::Read current = read();
+    while (!stopRequested_) {
+        if (current.hr != S_OK || !current.frame) {
             break;
         }
-        const HRESULT fed = detector_->VideoInput(frame.Get(), t);
-        frame.Reset();
+        ahead.Start();
+        const HRESULT fed = detector_->VideoInput(current.frame.Get(), current.timeMs);
+        current.frame.Reset();
+        // Messages are let through only once the source is idle again.
+        PictureReadAhead::Read next = ahead.Take();
         if (FAILED(fed)) {
             break;
         }
+        const double t = current.timeMs;
         if (host_.showProgress && duration >= 1) {
             host_.showProgress(IntToStr(MulDiv(static_cast<int>(t), 100, static_cast<int>(duration))) + u"%");
         }
         if (host_.processMessages) {
             host_.processMessages();
         }
+        current = std::move(next);
     }
 }
 

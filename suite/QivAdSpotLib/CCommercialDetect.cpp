@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr const char16_t* kSource = u"QivAdSpotLib.CommercialDetect";
@@ -177,13 +181,27 @@ HRESULT STDMETHODCALLTYPE CCommercialDetect::VideoInput(IUnknown* frame, DOUBLE 
     if (width != width_ || height != height_ || current_.size() != previous_.size()) {
         return Fail(E_INVALIDARG, u"The picture's size differs from the first one's.");
     }
-    // Summed in blocks whose total fits 32 bits, so the inner loop vectorises.
     uint64_t sum = 0;
     const uint8_t* a = current_.data();
     const uint8_t* b = previous_.data();
     const size_t count = current_.size();
+    size_t start = 0;
+#if defined(__SSE2__)
+    // Sixteen samples at a time: the SAD instruction sums their absolute differences into two
+    // 64-bit lanes, a fraction of the work of widening each byte first.
+    __m128i lanes = _mm_setzero_si128();
+    for (; start + 16 <= count; start += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + start));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + start));
+        lanes = _mm_add_epi64(lanes, _mm_sad_epu8(x, y));
+    }
+    sum = static_cast<uint64_t>(_mm_cvtsi128_si64(lanes)) +
+          static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+#endif
+    // The rest (all of it without SSE2) summed in blocks whose total fits 32 bits, so the loop
+    // vectorises.
     constexpr size_t kBlock = 1 << 16;
-    for (size_t from = 0; from < count; from += kBlock) {
+    for (size_t from = start; from < count; from += kBlock) {
         const size_t to = std::min(count, from + kBlock);
         uint32_t block = 0;
         for (size_t i = from; i < to; ++i) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -94,6 +95,44 @@ TEST_F(MultiTrimSceneDetectTest, CutsAClipIntoItsStretchesAndPutsTheSourceBack)
     ASSERT_FALSE(progress_.empty());
     EXPECT_EQ(progress_.front(), UnicodeString(u"0%"));
     EXPECT_EQ(progress_.back(), UnicodeString(u"99%"));
+}
+
+// Stretches of 1, 2, 3 and 4 seconds: a scene lost, doubled or shifted by a picture read ahead of
+// the one compared changes the starts or the lengths.
+TEST_F(MultiTrimSceneDetectTest, StretchesOfDistinctLengthsKeepTheirStartsAndLengths)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    std::vector<std::string> args;
+    int seconds = 1;
+    for (const char* source : {"color=c=red:", "testsrc=", "smptebars=", "color=c=blue:"}) {
+        args.insert(args.end(), {"-f", "lavfi", "-i",
+                                 std::string(source) + "s=160x120:r=25:d=" + std::to_string(seconds++)});
+    }
+    args.insert(args.end(), {"-filter_complex", "[0][1][2][3]concat=n=4:v=1:a=0", "-c:v", "mpeg4", "-q:v",
+                             "2", "-pix_fmt", "yuv420p"});
+    std::string error;
+    const std::string clip = TestSupport::CachedMedia(args, "stretches-1-2-3-4.avi", &error);
+    ASSERT_FALSE(clip.empty()) << error;
+    Load(clip, 10000);
+    std::vector<int> progressed;
+    host_.showProgress = [&](const UnicodeString& text) {
+        progressed.push_back(text.SubString(1, text.Length() - 1).ToIntDef(-1));
+    };
+
+    MultiTrimSceneDetect run(source_.Get(), detector_.Get(), 0.5f, host_);
+    run.DetectScenes(10000);
+
+    const std::vector<int> starts{0, 1000, 3000, 6000};
+    const auto& scenes = run.Scenes();
+    ASSERT_EQ(scenes.size(), starts.size());
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        EXPECT_LE(std::abs(scenes[i].begin - starts[i]), SceneClips::kFrameMs) << "scene " << i;
+        EXPECT_EQ(scenes[i].end, i + 1 < scenes.size() ? scenes[i + 1].begin : 10000) << "scene " << i;
+        EXPECT_TRUE(scenes[i].thumbnail) << "scene " << i;
+    }
+    // "0%", then every one of the 250 pictures reported once, in the order of the source.
+    EXPECT_EQ(progressed.size(), 251u);
+    EXPECT_TRUE(std::is_sorted(progressed.begin(), progressed.end()));
 }
 
 TEST_F(MultiTrimSceneDetectTest, AClipWithoutACutIsOneScene)

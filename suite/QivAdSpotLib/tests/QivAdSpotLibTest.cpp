@@ -6,6 +6,7 @@
 #include "suite/QivAdSpotLib/QivAdSpotLib.h"
 #include "suite/QivAdSpotLib/tests/SceneClips.h"
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
 #include "platform/com/Com.h"
@@ -143,6 +144,48 @@ TEST_F(QivAdSpotLibTest, AClipOfOneColourHasNoCut)
     ComPtr<IUnknown> picture;
     EXPECT_HRESULT(S_FALSE, detect_->get_CutFrame(picture.Put()));
     EXPECT_FALSE(picture);
+}
+
+// An 18 x 2 picture (36 luma samples: two runs of 16 and 4 left over) of value v, then 255 in its
+// last four samples, after a black one: the mean difference (32 v + 1020) / 36 passes the threshold
+// of 40 (sensitivity 0.5) from v = 14 on. Any sample, lane or leftover not summed drops it below.
+TEST_F(QivAdSpotLibTest, EverySampleOfAPictureCountsTowardsACut)
+{
+    const auto picture = [](BYTE value, BYTE last) {
+        ComPtr<IQivUncompressedVideoFrame> frame;
+        EXPECT_HRESULT(S_OK, CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_ALL,
+                                              __uuidof(IQivUncompressedVideoFrame), frame.PutVoid()));
+        frame->put_ColorSpace(QivColorSpaceYUV420);
+        frame->put_Width(18);
+        frame->put_Height(2);
+        frame->SetDefaultStrides();
+        EXPECT_HRESULT(S_OK, frame->AllocateBuffer(-1));
+        BYTE* luma = nullptr;
+        LONG stride = 0;
+        EXPECT_HRESULT(S_OK, frame->get_Plane(0, &luma));
+        EXPECT_HRESULT(S_OK, frame->get_Stride(0, &stride));
+        for (int i = 0; i < 36; ++i) {
+            luma[(i / 18) * stride + i % 18] = i < 32 ? value : last;
+        }
+        return frame;
+    };
+    ComPtr<IQivVideoFormat> format;
+    ASSERT_HRESULT(S_OK, CoCreateInstance(CLSID_CQivVideoFormat, nullptr, CLSCTX_ALL, IID_IQivVideoFormat,
+                                          format.PutVoid()));
+    struct Case
+    {
+        BYTE value;
+        size_t cuts;
+    };
+    for (const Case c : {Case{13, 0}, Case{14, 1}}) {
+        cuts_.clear();
+        ASSERT_HRESULT(S_OK, detect_->Initialize(format.Get(), nullptr));
+        ASSERT_HRESULT(S_OK, detect_->set_videoSensitivity(0.5f));
+        ASSERT_HRESULT(S_OK, detect_->StartDetection(QivDetectionModeVideo, Com::Bstr(u"").Get()));
+        ASSERT_HRESULT(S_OK, detect_->VideoInput(picture(0, 0).Get(), 0));
+        ASSERT_HRESULT(S_OK, detect_->VideoInput(picture(c.value, 255).Get(), 40));
+        EXPECT_EQ(cuts_.size(), c.cuts) << "value " << int{c.value};
+    }
 }
 
 TEST_F(QivAdSpotLibTest, RefusesCallsOutOfOrderAndValuesOutOfRange)
