@@ -312,7 +312,12 @@ void MarkupTree::Link(Element* parent, Element* child)
 
 MarkupTree::Element* MarkupTree::NewChild(Element* parent)
 {
-    Element& element = elements_.emplace_back();
+    if (lastBlockUsed_ == lastBlockSize_) {
+        lastBlockSize_ = lastBlockSize_ == 0 ? kFirstBlock : std::min(2 * lastBlockSize_, kMaxBlock);
+        blocks_.push_back(std::make_unique<Element[]>(lastBlockSize_));
+        lastBlockUsed_ = 0;
+    }
+    Element& element = blocks_.back()[lastBlockUsed_++];
     if (parent) {
         Link(parent, &element);
     }
@@ -686,10 +691,15 @@ void MarkupTree::RemoveEmptyChildren(Element* element)
 
 bool MarkupTree::HasFragments() const
 {
-    for (const Element& element : elements_) {
-        if (element.name == kNoName) {
-            return true;
+    size_t size = kFirstBlock;
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t used = b + 1 == blocks_.size() ? lastBlockUsed_ : size;
+        for (size_t i = 0; i < used; ++i) {
+            if (blocks_[b][i].name == kNoName) {
+                return true;
+            }
         }
+        size = std::min(2 * size, kMaxBlock);
     }
     return false;
 }

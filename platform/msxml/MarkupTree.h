@@ -146,7 +146,13 @@ private:
 
     struct Names;
     std::unique_ptr<Names> names_;
-    std::deque<Element> elements_;
+    // Every element ever made, in blocks that double in size up to kMaxBlock: an element keeps
+    // its address, and a document of many elements costs a few allocations, not one per few.
+    static constexpr size_t kFirstBlock = 64;
+    static constexpr size_t kMaxBlock = 4096;
+    std::vector<std::unique_ptr<Element[]>> blocks_;
+    size_t lastBlockSize_ = 0;
+    size_t lastBlockUsed_ = 0;
     Element* root_ = nullptr;
     // The attributes of every element as markup (' name="value"' each), one span per element,
     // and the copied fragments.

@@ -43,6 +43,16 @@ double Seconds(Clock::time_point from)
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// Lets the allocator merge the small blocks the previous steps freed, outside the timed part:
+// glibc defers that work to the next large allocation, which would otherwise charge whichever
+// save runs first after the round's frees (ours) for the frees of the others.
+void SettleHeap()
+{
+    void* block = std::malloc(4096);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 // The process's processor time in seconds.
 double CpuSeconds()
 {
@@ -131,6 +141,7 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
     const int nodes = CountNodes(document);
     double save = 0, load = 0, rawSave = 0, rawLoad = 0, wrapperSave = 0, saveCpu = 0, rawSaveCpu = 0;
     for (auto _ : state) {
+        SettleHeap();
         auto start = Clock::now();
         double cpu = CpuSeconds();
         if (!document->SaveToFile(widePath, nullptr)) {
@@ -153,6 +164,7 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
         start = Clock::now();
         xmlDocPtr raw = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         rawLoad += Seconds(start);
+        SettleHeap();
         start = Clock::now();
         cpu = CpuSeconds();
         xmlSaveFile(rawPath.c_str(), raw);

@@ -235,6 +235,33 @@ TEST_F(MarkupTreeTest, StructureAndNamesAsTheDom)
     ExpectSameAsDom(steps);
 }
 
+// More elements than one block of the tree's storage holds (several blocks): every element,
+// early or late, keeps its place and its attributes, set in an order that revisits old ones.
+TEST_F(MarkupTreeTest, ManyElementsAsTheDom)
+{
+    std::vector<Step> steps = {AddElement(-1, u"Menu")};
+    const int count = 700;
+    for (int i = 1; i <= count; ++i) {
+        steps.push_back(AddElement(i % 7 == 0 ? 0 : (i - 1) / 2, u"E" + std::u16string(1, u'a' + i % 26)));
+        steps.push_back(SetUtf8(i, u"n", std::to_string(i * 37)));
+    }
+    for (int i = 1; i <= count; i += 61) {
+        steps.push_back(SetText(i, u"late", u"v" + Platform::Utf8ToUtf16(std::to_string(i))));
+    }
+    ExpectSameAsDom(steps);
+
+    // A fragment made last, in a later block than the first elements, is found.
+    MsXml::MarkupTree tree;
+    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"R");
+    for (int i = 0; i < count; ++i) {
+        ASSERT_NE(tree.AppendElement(root, u"E"), nullptr);
+    }
+    EXPECT_FALSE(tree.HasFragments());
+    ASSERT_NE(tree.AppendMarkup(root, u"<F/>"), nullptr);
+    EXPECT_TRUE(tree.HasFragments());
+    EXPECT_EQ(MsXml::MarkupTree::ChildCount(root), static_cast<size_t>(count + 1));
+}
+
 // A fragment of markup takes nothing of its own, and saving fails where the DOM's save fails.
 TEST_F(MarkupTreeTest, FragmentsAndFailedSaves)
 {
