@@ -55,17 +55,6 @@ int MarkerPixels(const std::vector<char>& rgb, int x, int y)
     return n;
 }
 
-int64_t TakeBytes(const fs::path& temp)
-{
-    int64_t bytes = 0;
-    for (const auto& entry : fs::directory_iterator(temp)) {
-        if (entry.is_regular_file()) {
-            bytes = std::max<int64_t>(bytes, static_cast<int64_t>(entry.file_size()));
-        }
-    }
-    return bytes;
-}
-
 } // namespace
 
 TEST(PanecastClicksChild, TheClickSoundAndTheCursorMarkerAreInTheTake)

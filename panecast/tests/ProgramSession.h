@@ -13,6 +13,8 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +78,18 @@ inline pid_t StartSettled(Window& tool, bool& shown)
     shown =
         program > 0 && WaitForWindow(program, IsToolWindow, tool, 90000) && SettleToolWindow(program, tool);
     return program;
+}
+
+// The size of the largest file in temp: the take being recorded grows there.
+inline int64_t TakeBytes(const std::filesystem::path& temp)
+{
+    int64_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+        if (entry.is_regular_file()) {
+            bytes = std::max<int64_t>(bytes, static_cast<int64_t>(entry.file_size()));
+        }
+    }
+    return bytes;
 }
 
 } // namespace ScreenRecTests

@@ -58,17 +58,6 @@ bool FindTrayIcon(int& x, int& y)
     return true;
 }
 
-int64_t TakeBytes(const fs::path& temp)
-{
-    int64_t bytes = 0;
-    for (const auto& entry : fs::directory_iterator(temp)) {
-        if (entry.is_regular_file()) {
-            bytes = std::max<int64_t>(bytes, static_cast<int64_t>(entry.file_size()));
-        }
-    }
-    return bytes;
-}
-
 } // namespace
 
 TEST(PanecastLateTrayChild, TheIconComesWithALateTrayAndItsMenuEndsTheTake)
