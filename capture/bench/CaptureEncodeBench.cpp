@@ -45,15 +45,24 @@ double CpuSeconds(int who)
            (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_Capture10s1280x720H264(benchmark::State& state)
+// The capture's one device: the scripted test source of that size at 25 pictures a second with
+// that sound ("tone" or "none"), its table in folder; the sound through the fake back end.
+void UseBenchSource(const TestSupport::ScratchFolder& folder, const std::string& size,
+                    const std::string& audio)
 {
     CoInitialize(nullptr);
     (void)Application;
-    TestSupport::ScratchFolder folder("capture-bench");
     const std::string table = folder.File("devices.txt");
-    std::ofstream(table) << "device Bench Source\n  type 2\n  output I420 1280x720 25\n  audio tone\n";
+    std::ofstream(table) << "device Bench Source\n  type 2\n  output I420 " << size << " 25\n  audio "
+                         << audio << "\n";
     setenv("ORBELLE_CAPTURE_DEVICES", table.c_str(), 1);
     setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
+}
+
+void BM_Capture10s1280x720H264(benchmark::State& state)
+{
+    TestSupport::ScratchFolder folder("capture-bench");
+    UseBenchSource(folder, "1280x720", "tone");
     for (auto _ : state) {
         TCVideoDxCapture4 control(nullptr);
         control.DetectDevices(7);
@@ -134,13 +143,8 @@ double Median(std::vector<double> v)
 
 void BM_Capture20s1920x1080Mpeg2(benchmark::State& state)
 {
-    CoInitialize(nullptr);
-    (void)Application;
     TestSupport::ScratchFolder folder("capture-bench-mpeg2");
-    const std::string table = folder.File("devices.txt");
-    std::ofstream(table) << "device Bench Source\n  type 2\n  output I420 1920x1080 25\n  audio none\n";
-    setenv("ORBELLE_CAPTURE_DEVICES", table.c_str(), 1);
-    setenv("ORBELLE_SOUND_BACKEND", "fake", 1);
+    UseBenchSource(folder, "1920x1080", "none");
     const long bitrate = 12000000;
     for (auto _ : state) {
         std::vector<double> ours, theirs;

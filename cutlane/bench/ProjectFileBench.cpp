@@ -10,6 +10,7 @@
 // used by 100 clips in a row, so the project picture renders a real frame as in a user's project.
 
 #include "cutlane/ProjectInfo.h"
+#include "cutlane/bench/BenchPictures.h"
 
 #include "editor/TimeLineFrames.h"
 #include "foundation/MediaFrameHelpers.h"
@@ -65,26 +66,11 @@ double CpuSeconds()
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// A picture of the editor's thumbnail size (a 16:9 clip 60 pixels high) whose pixels vary as a
-// video frame's do (a gradient with fine noise), so each compresses as such a picture does and no
-// two are alike.
+// The picture of that index as the thumbnail a clip carries.
 Com::ComPtr<IUnknown> Picture(int index)
 {
-    TBitmap bitmap(107, 60);
-    bitmap.SetPixelFormat(pf32bit);
-    TCanvas* canvas = bitmap.Canvas();
-    uint32_t noise = 2463534242u + static_cast<uint32_t>(index);
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 107; ++x) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            const int grain = static_cast<int>(noise % 24);
-            canvas->SetPixels(x, y,
-                              static_cast<TColor>(RGB((x * 2 + index + grain) % 256, (y * 4 + grain) % 256,
-                                                      (200 - x + y + grain) % 256)));
-        }
-    }
+    TBitmap bitmap(CutlaneBench::kPictureWidth, CutlaneBench::kPictureHeight);
+    CutlaneBench::PaintPicture(bitmap, index);
     Com::ComPtr<IUnknown> frame;
     PX3::BitmapToVideoData(&bitmap, frame.Put(), false, false);
     return frame;

@@ -8,6 +8,7 @@
 #include "cutlane/ProjectCommands.h"
 #include "cutlane/ProjectInfo.h"
 #include "cutlane/TMainForm.h"
+#include "cutlane/bench/BenchPictures.h"
 #include "cutlane/tests/MainFormDoubles.h"
 
 #include "editor/TimeLineFrames.h"
@@ -72,21 +73,8 @@ void ResetPeakResident()
 // A thumbnail-sized picture whose pixels vary as a video frame's do.
 std::unique_ptr<TBitmap> Picture(int index)
 {
-    auto bitmap = std::make_unique<TBitmap>(107, 60);
-    bitmap->SetPixelFormat(pf32bit);
-    TCanvas* canvas = bitmap->Canvas();
-    uint32_t noise = 2463534242u + static_cast<uint32_t>(index);
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 107; ++x) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            const int grain = static_cast<int>(noise % 24);
-            canvas->SetPixels(x, y,
-                              static_cast<TColor>(RGB((x * 2 + index + grain) % 256, (y * 4 + grain) % 256,
-                                                      (200 - x + y + grain) % 256)));
-        }
-    }
+    auto bitmap = std::make_unique<TBitmap>(CutlaneBench::kPictureWidth, CutlaneBench::kPictureHeight);
+    CutlaneBench::PaintPicture(*bitmap, index);
     return bitmap;
 }
 

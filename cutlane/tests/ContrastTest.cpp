@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,18 @@ using namespace TimeLineEditing;
 void Check(TCustomForm* form, const std::string& picture)
 {
     TestSupport::ExpectReadableAndUncut(form, picture);
+}
+
+// The suite's two skins, each with the name its screenshots carry.
+struct SuiteSkin
+{
+    const char* name;
+    TspCompressedStoredSkin* skin;
+};
+
+std::vector<SuiteSkin> SuiteSkins()
+{
+    return {{"common", SkinData->GlobalStoredSkin}, {"win11", SkinData->GlobalStoredSkin11}};
 }
 
 class CutlaneContrast : public ::testing::Test
@@ -60,12 +73,7 @@ protected:
 
 TEST_F(CutlaneContrast, TheMainWindowAndTheOutputDialogAreReadableAndUncutInBothSkins)
 {
-    const struct
-    {
-        const char* name;
-        TspCompressedStoredSkin* skin;
-    } skins[] = {{"common", SkinData->GlobalStoredSkin}, {"win11", SkinData->GlobalStoredSkin11}};
-    for (const auto& s : skins) {
+    for (const SuiteSkin& s : SuiteSkins()) {
         SkinData->GlobalSkinData->SetCompressedStoredSkin(s.skin);
         const std::string skin = std::string("-") + s.name + ".png";
         {
@@ -95,12 +103,7 @@ TEST_F(CutlaneContrast, TheMainWindowAndTheOutputDialogAreReadableAndUncutInBoth
 // sections, the transition's and the multi-trim's.
 TEST_F(CutlaneContrast, TheSettingsTransitionAndMultiTrimDialogsAreReadableAndUncutInBothSkins)
 {
-    const struct
-    {
-        const char* name;
-        TspCompressedStoredSkin* skin;
-    } skins[] = {{"common", SkinData->GlobalStoredSkin}, {"win11", SkinData->GlobalStoredSkin11}};
-    for (const auto& s : skins) {
+    for (const SuiteSkin& s : SuiteSkins()) {
         SkinData->GlobalSkinData->SetCompressedStoredSkin(s.skin);
         const std::string skin = std::string("-") + s.name + ".png";
         // A folder of the length users have: the test's own scratch path is longer than the box.

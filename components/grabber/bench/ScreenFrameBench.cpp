@@ -18,6 +18,7 @@
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/win/gdi/WinGdi.h"
+#include "tools/bench/ScreenBench.h"
 #include "tools/bench/TimedCommand.h"
 
 #include <benchmark/benchmark.h>
@@ -30,12 +31,6 @@ namespace {
 
 constexpr int kFrames = 200;
 constexpr int kWidth = 1920, kHeight = 1080;
-
-std::string& DisplayName()
-{
-    static std::string display;
-    return display;
-}
 
 double GrabOurs()
 {
@@ -81,7 +76,7 @@ void BM_Region1920x1080WithCursorAndClickMarks(benchmark::State& state)
         const double reference = Bench::TimedCommand(
             {"ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "1", "-framerate", "1000",
              "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
-             DisplayName() + "+0,0", "-frames:v", std::to_string(kFrames), "-f", "null", "-"});
+             Bench::ScreenName() + "+0,0", "-frames:v", std::to_string(kFrames), "-f", "null", "-"});
         state.SetIterationTime(mine > 0 ? mine : 0);
         state.counters["ffmpeg_s"] = reference;
         state.counters["ours_s"] = mine;
@@ -103,22 +98,5 @@ BENCHMARK(BM_Region1920x1080WithCursorAndClickMarks)
 
 int main(int argc, char** argv)
 {
-    // Outside the test runner the build tree's registry holds the servers.
-    setenv("ORBELLE_REGISTRY_DIR", ORBELLE_BUILD_DIR "/registry", 0);
-    std::unique_ptr<TestSupport::XvfbServer> server;
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        DisplayName() = display;
-    } else {
-        server =
-            std::make_unique<TestSupport::XvfbServer>(TestSupport::FindProgram("Xvfb"), 150, "1920x1080x24");
-        DisplayName() = server->Display();
-        setenv("DISPLAY", DisplayName().c_str(), 1);
-    }
-    CoInitialize(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CoUninitialize();
-    return 0;
+    return Bench::RunOnScreen(argc, argv, 150);
 }

@@ -22,6 +22,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/FourCC.h"
 #include "platform/win/WinString.h"
+#include "tools/bench/ScreenBench.h"
 #include "tools/bench/TimedCommand.h"
 
 #include <benchmark/benchmark.h>
@@ -39,12 +40,6 @@
 namespace {
 
 constexpr double kSeconds = 5;
-
-std::string& DisplayName()
-{
-    static std::string display;
-    return display;
-}
 
 double CpuSeconds(int who)
 {
@@ -115,7 +110,7 @@ double RecordFfmpeg(const std::string& path, LONG width, LONG height)
                              "-draw_mouse", "1",
                              "-framerate",  "15",
                              "-video_size", std::to_string(width) + "x" + std::to_string(height),
-                             "-i",          DisplayName() + "+0,0",
+                             "-i",          Bench::ScreenName() + "+0,0",
                              "-t",          std::to_string(kSeconds),
                              "-c:v",        "mjpeg",
                              "-b:v",        "12M",
@@ -162,23 +157,5 @@ BENCHMARK(BM_RecordMjpeg15fps)
 
 int main(int argc, char** argv)
 {
-    // Outside the test runner the build tree's registry holds the servers.
-    setenv("ORBELLE_REGISTRY_DIR", ORBELLE_BUILD_DIR "/registry", 0);
-    std::unique_ptr<TestSupport::XvfbServer> server;
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        DisplayName() = display;
-    } else {
-        server =
-            std::make_unique<TestSupport::XvfbServer>(TestSupport::FindProgram("Xvfb"), 151, "1920x1080x24");
-        DisplayName() = server->Display();
-        setenv("DISPLAY", DisplayName().c_str(), 1);
-    }
-    (void)Application;
-    CoInitialize(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CoUninitialize();
-    return 0;
+    return Bench::RunOnScreen(argc, argv, 151, [] { (void)Application; });
 }
