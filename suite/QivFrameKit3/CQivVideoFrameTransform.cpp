@@ -8,15 +8,20 @@
 #include "platform/com/ComPtr.h"
 
 extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
 
 using namespace Qiv;
 
@@ -203,11 +208,98 @@ void Crop(Image& image, const Rect& r)
     image.height = r.h;
 }
 
+// From this many pixels (of the source or of the target) on, a picture is converted by several
+// threads; a smaller one costs less than waking them.
+constexpr int64_t kThreadedPixels = int64_t{640} * 360;
+constexpr unsigned kMaxScalerThreads = 4;
+
+// How many threads convert a picture: one for a small picture, and for planes that do not all
+// start and step on 16-byte boundaries: the scaler then takes other code for some rows, and which
+// rows those are depends on where its threads' slices begin, so the pixels would differ from one
+// thread's. Bottom-up planes (negative steps) also stay with one thread: the scaler's frame
+// interface takes rows top-down only.
+int ScalerThreads(const Image& source, const Image& target)
+{
+    const int64_t pixels =
+        std::max(int64_t{source.width} * source.height, int64_t{target.width} * target.height);
+    if (pixels < kThreadedPixels) {
+        return 1;
+    }
+    for (const Image* image : {&source, &target}) {
+        for (int i = 0; i < image->cs->planes; ++i) {
+            if (image->linesize[i] <= 0 || image->linesize[i] % 16 != 0 ||
+                reinterpret_cast<uintptr_t>(image->data[i]) % 16 != 0) {
+                return 1;
+            }
+        }
+    }
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxScalerThreads));
+}
+
+SwsContext* MakeThreadedScaler(const Image& source, AVPixelFormat srcFormat, const Image& target,
+                               AVPixelFormat dstFormat, int flags, int threads)
+{
+    SwsContext* scaler = sws_alloc_context();
+    if (!scaler) {
+        return nullptr;
+    }
+    if (av_opt_set_int(scaler, "srcw", source.width, 0) < 0 ||
+        av_opt_set_int(scaler, "srch", source.height, 0) < 0 ||
+        av_opt_set_int(scaler, "src_format", srcFormat, 0) < 0 ||
+        av_opt_set_int(scaler, "dstw", target.width, 0) < 0 ||
+        av_opt_set_int(scaler, "dsth", target.height, 0) < 0 ||
+        av_opt_set_int(scaler, "dst_format", dstFormat, 0) < 0 ||
+        av_opt_set_int(scaler, "sws_flags", flags, 0) < 0 ||
+        av_opt_set_int(scaler, "threads", threads, 0) < 0 || sws_init_context(scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    return scaler;
+}
+
+void KeepPixels(void*, uint8_t*) {}
+
+struct FrameFree
+{
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// The planes as a frame of the scaler's frame interface, lending their pixels: the frame's
+// buffer reference frees nothing.
+std::unique_ptr<AVFrame, FrameFree> LentFrame(const Image& image, AVPixelFormat format)
+{
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!frame) {
+        return frame;
+    }
+    frame->format = format;
+    frame->width = image.width;
+    frame->height = image.height;
+    for (int i = 0; i < image.cs->planes; ++i) {
+        frame->data[i] = image.data[i];
+        frame->linesize[i] = image.linesize[i];
+    }
+    frame->buf[0] = av_buffer_create(image.data[0], 1, KeepPixels, nullptr, 0);
+    if (!frame->buf[0]) {
+        frame.reset();
+    }
+    return frame;
+}
+
+bool ScaleThreaded(SwsContext* scaler, const Image& source, AVPixelFormat srcFormat, const Image& target,
+                   AVPixelFormat dstFormat)
+{
+    auto from = LentFrame(source, srcFormat);
+    auto to = LentFrame(target, dstFormat);
+    return from && to && sws_scale_frame(scaler, to.get(), from.get()) >= 0;
+}
+
 } // namespace
 
 CQivVideoFrameTransform::~CQivVideoFrameTransform()
 {
     sws_freeContext(scaler_);
+    sws_freeContext(threadedScaler_);
 }
 
 HRESULT CQivVideoFrameTransform::SetVideoFormat(IUnknown* format)
@@ -342,6 +434,8 @@ HRESULT CQivVideoFrameTransform::ReleaseBuffers()
     std::lock_guard lock(mutex_);
     sws_freeContext(scaler_);
     scaler_ = nullptr;
+    sws_freeContext(threadedScaler_);
+    threadedScaler_ = nullptr;
     for (std::vector<BYTE>& s : scratch_) {
         std::vector<BYTE>().swap(s);
     }
@@ -395,17 +489,22 @@ HRESULT CQivVideoFrameTransform::Transform(IUnknown* input, IUnknown** output)
     frame->get_AspectRatioY(&srcAy);
 
     // The new picture.
-    Com::ComPtr<IQivUncompressedVideoFrame> result =
-        Com::ComPtr<IQivUncompressedVideoFrame>::Adopt(new (std::nothrow) CQivUncompressedVideoFrame());
+    auto* made = new (std::nothrow) CQivUncompressedVideoFrame();
+    Com::ComPtr<IQivUncompressedVideoFrame> result = Com::ComPtr<IQivUncompressedVideoFrame>::Adopt(made);
     if (!result) {
         return E_OUTOFMEMORY;
     }
     bool keepAspect = aspectX_ > 0 && aspectY_ > 0;
+    // Stretched or cropped, the scaler writes every byte of the new picture's rows (its strides
+    // are the default ones): zeroing them first would only cost time. Fitted, the borders are
+    // filled and the zeroed buffer stays.
+    const bool scalerFillsAll = resizeMode_ != 1;
     if (FAILED(hr = result->put_ColorSpace(colorSpace_)) || FAILED(hr = result->put_Width(width_)) ||
         FAILED(hr = result->put_Height(height_)) ||
         FAILED(hr = result->put_AspectRatioX(keepAspect ? aspectX_ : srcAx)) ||
         FAILED(hr = result->put_AspectRatioY(keepAspect ? aspectY_ : srcAy)) ||
-        FAILED(hr = result->SetDefaultStrides()) || FAILED(hr = result->AllocateBuffer(-1))) {
+        FAILED(hr = result->SetDefaultStrides()) ||
+        FAILED(hr = scalerFillsAll ? made->AllocateImpliedBufferToFill() : result->AllocateBuffer(-1))) {
         return hr;
     }
     Image target;
@@ -459,18 +558,34 @@ HRESULT CQivVideoFrameTransform::Transform(IUnknown* input, IUnknown** output)
     AVPixelFormat dstFormat = PixelFormatOf(*target.cs);
     // Bicubic also for conversions at the same size: the point-sampling paths of the scaler
     // lose the V plane of BGRA to YUV conversions.
-    scaler_ =
-        sws_getCachedContext(scaler_, source.width, source.height, srcFormat, target.width, target.height,
-                             dstFormat, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!scaler_) {
-        return E_FAIL;
+    const int flags = SWS_BICUBIC | SWS_ACCURATE_RND;
+    const int threads = ScalerThreads(source, target);
+    if (threads > 1) {
+        const int key[7] = {int(source.width),  int(source.height), int(srcFormat), int(target.width),
+                            int(target.height), int(dstFormat),     threads};
+        if (!threadedScaler_ || !std::equal(key, key + 7, threadedKey_)) {
+            sws_freeContext(threadedScaler_);
+            threadedScaler_ = MakeThreadedScaler(source, srcFormat, target, dstFormat, flags, threads);
+            std::copy(key, key + 7, threadedKey_);
+        }
     }
-    const uint8_t* const srcSlice[4] = {source.data[0], source.data[1], source.data[2], nullptr};
-    const int srcStride[4] = {source.linesize[0], source.linesize[1], source.linesize[2], 0};
-    uint8_t* const dstSlice[4] = {target.data[0], target.data[1], target.data[2], nullptr};
-    const int dstStride[4] = {target.linesize[0], target.linesize[1], target.linesize[2], 0};
-    if (sws_scale(scaler_, srcSlice, srcStride, 0, source.height, dstSlice, dstStride) != target.height) {
-        return E_FAIL;
+    if (threads > 1 && threadedScaler_) {
+        if (!ScaleThreaded(threadedScaler_, source, srcFormat, target, dstFormat)) {
+            return E_FAIL;
+        }
+    } else {
+        scaler_ = sws_getCachedContext(scaler_, source.width, source.height, srcFormat, target.width,
+                                       target.height, dstFormat, flags, nullptr, nullptr, nullptr);
+        if (!scaler_) {
+            return E_FAIL;
+        }
+        const uint8_t* const srcSlice[4] = {source.data[0], source.data[1], source.data[2], nullptr};
+        const int srcStride[4] = {source.linesize[0], source.linesize[1], source.linesize[2], 0};
+        uint8_t* const dstSlice[4] = {target.data[0], target.data[1], target.data[2], nullptr};
+        const int dstStride[4] = {target.linesize[0], target.linesize[1], target.linesize[2], 0};
+        if (sws_scale(scaler_, srcSlice, srcStride, 0, source.height, dstSlice, dstStride) != target.height) {
+            return E_FAIL;
+        }
     }
 
     // The times and flags of the input.

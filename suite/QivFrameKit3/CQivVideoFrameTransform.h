@@ -3,6 +3,8 @@
 // Scales and converts pictures with libswscale to the size and colour space of a video format,
 // stretching, fitting with borders or cropping to fill, with an optional deinterlace first.
 // One call at a time per object; the scaler context is kept between calls of the same geometry.
+// Large pictures whose planes lie on 16-byte boundaries are converted by several of the scaler's
+// threads, each making whole rows of the result as one thread would, so the pixels do not change.
 
 #include "suite/QivFrameKit3/QivFrameKit3.h"
 
@@ -55,5 +57,9 @@ private:
     LONG borderGray_ = 0;
     Qiv::AdditionalParams params_;
     SwsContext* scaler_ = nullptr;
+    // The threaded scaler of large pictures and what it was made for (source and target width,
+    // height and pixel format, thread count).
+    SwsContext* threadedScaler_ = nullptr;
+    int threadedKey_[7] = {};
     std::vector<BYTE> scratch_[3];
 };

@@ -38,6 +38,9 @@ public:
     // A zeroed buffer of size bytes (0: none); DataSize becomes size. E_INVALIDARG below 0 or
     // above kMaxBufferSize, E_OUTOFMEMORY when it cannot be had; the old buffer then stays.
     HRESULT Allocate(LONG size);
+    // As Allocate for a caller that writes every byte in use itself: those bytes may hold
+    // anything until then; the guard bytes after them are zero.
+    HRESULT AllocateToFill(LONG size) { return Allocate(size, false); }
     BYTE* Buffer() const { return buffer_.get(); }
     LONG BufferSize() const { return size_; }
     LONG DataSize() const { return dataSize_; }

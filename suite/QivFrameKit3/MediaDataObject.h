@@ -48,6 +48,20 @@ public:
         }
         return hr;
     }
+    // As AllocateBuffer(-1) for a caller that writes every byte in use itself (MediaDataCore's
+    // AllocateToFill).
+    HRESULT AllocateImpliedBufferToFill()
+    {
+        LONG size = 0;
+        HRESULT hr = ImpliedBufferSize(&size);
+        if (SUCCEEDED(hr)) {
+            hr = core_.AllocateToFill(size);
+        }
+        if (SUCCEEDED(hr)) {
+            BufferReplaced();
+        }
+        return hr;
+    }
     HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** pVal) override
     {
         if (!pVal) {

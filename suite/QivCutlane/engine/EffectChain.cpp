@@ -3037,6 +3037,48 @@ bool IsVideoEffect(const std::string& name)
     return VideoEffects().count(name) > 0;
 }
 
+namespace {
+
+// The "negate" filter on BGRA without a filter graph: blue, green and red become 255 minus
+// themselves, alpha stays, the bytes the filter makes, 16 at a time. The result is a new frame
+// with the source's properties; the source is only read (it may be shared or read-only).
+bool InvertBgra(FramePtr& frame, std::u16string& error)
+{
+    FramePtr out(av_frame_alloc());
+    if (!out) {
+        error = u"Out of memory.";
+        return false;
+    }
+    out->format = frame->format;
+    out->width = frame->width;
+    out->height = frame->height;
+    if (av_frame_get_buffer(out.get(), 0) < 0 || av_frame_copy_props(out.get(), frame.get()) < 0) {
+        error = u"Out of memory.";
+        return false;
+    }
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    const Bytes16 flip = {255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0};
+    const size_t rowBytes = size_t(frame->width) * 4;
+    for (int y = 0; y < frame->height; ++y) {
+        const uint8_t* from = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
+        uint8_t* to = out->data[0] + ptrdiff_t(y) * out->linesize[0];
+        size_t x = 0;
+        for (; x + 16 <= rowBytes; x += 16) {
+            Bytes16 v;
+            std::memcpy(&v, from + x, 16);
+            v ^= flip;
+            std::memcpy(to + x, &v, 16);
+        }
+        for (; x < rowBytes; ++x) {
+            to[x] = (x & 3) == 3 ? from[x] : uint8_t(255 - from[x]);
+        }
+    }
+    frame = std::move(out);
+    return true;
+}
+
+} // namespace
+
 // ---- The picture chain -----------------------------------------------------------------------
 
 struct VideoEffectChain::State
@@ -3064,6 +3106,9 @@ struct VideoEffectChain::State
     {
         if (text.empty() || text == "null") {
             return true;
+        }
+        if (text == "negate" && frame->format == AV_PIX_FMT_BGRA) {
+            return InvertBgra(frame, error);
         }
         if (!graph || graph->description != text) {
             graph = std::make_unique<Graph>();

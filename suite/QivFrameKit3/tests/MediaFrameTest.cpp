@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -378,6 +384,97 @@ TEST_F(MediaFrameTest, NewPicturesAreZeroedAndOwnTheirBuffers)
             // Dirty both before they are freed: the next round's pictures must not show it.
             std::memset(a, 0xAB, bytes);
             std::memset(b, 0xCD, bytes);
+        }
+    }
+}
+
+// Large pictures are converted by several threads and into a buffer that is not zeroed first:
+// the result is, byte for byte, what the scaler makes in one thread with the same settings, also
+// where the new picture reuses the buffer of a freed one full of other bytes. Sources of random
+// bytes, so a row made from the wrong source rows or a byte never written shows.
+TEST_F(MediaFrameTest, LargePicturesConvertAsTheScalerDoesInOneThread)
+{
+    const struct
+    {
+        LONG from, fromWidth, fromHeight, to, toWidth, toHeight;
+    } cases[] = {
+        {QivColorSpaceYUV420, 1280, 720, 64, 1280, 720},
+        {64, 1281, 721, QivColorSpaceYUV420, 641, 361},
+        {QivColorSpaceYUV420, 1920, 1080, 64, 1280, 720},
+        {QivColorSpaceYUV420, 1280, 720, kBottomUpBgra, 1280, 720},
+    };
+    std::mt19937 random(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromWidth) + "x" + std::to_string(c.fromHeight) + " to " +
+                     std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) + " in " +
+                     std::to_string(c.to));
+        const bool yuvIn = c.from == QivColorSpaceYUV420;
+        const bool yuvOut = c.to == QivColorSpaceYUV420;
+        auto picture = MakePicture(c.from, c.fromWidth, c.fromHeight);
+        const uint8_t* srcPlanes[4] = {};
+        int srcStrides[4] = {};
+        for (int i = 0; i < (yuvIn ? 3 : 1); ++i) {
+            BYTE* plane = nullptr;
+            LONG stride = 0;
+            ASSERT_EQ(picture->get_Plane(i, &plane), S_OK);
+            picture->get_Stride(i, &stride);
+            const LONG rows = i ? (c.fromHeight + 1) / 2 : c.fromHeight;
+            for (LONG k = 0; k < rows * stride; ++k) {
+                plane[k] = BYTE(random());
+            }
+            srcPlanes[i] = plane;
+            srcStrides[i] = int(stride);
+        }
+
+        // The bytes the scaler makes in one thread, top row first, planes of default strides.
+        const int planes = yuvOut ? 3 : 1;
+        auto expected = std::vector<std::vector<uint8_t>>(size_t(planes));
+        uint8_t* dstPlanes[4] = {};
+        int dstStrides[4] = {};
+        for (int i = 0; i < planes; ++i) {
+            dstStrides[i] = int(yuvOut ? (i ? (c.toWidth + 1) / 2 : c.toWidth) : c.toWidth * 4);
+            expected[size_t(i)].assign(size_t(dstStrides[i]) * size_t(i ? (c.toHeight + 1) / 2 : c.toHeight),
+                                       0);
+            dstPlanes[i] = expected[size_t(i)].data();
+        }
+        SwsContext* scaler =
+            sws_getContext(int(c.fromWidth), int(c.fromHeight), yuvIn ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA,
+                           int(c.toWidth), int(c.toHeight), yuvOut ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA,
+                           SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(scaler);
+        EXPECT_EQ(sws_scale(scaler, srcPlanes, srcStrides, 0, int(c.fromHeight), dstPlanes, dstStrides),
+                  int(c.toHeight));
+        sws_freeContext(scaler);
+
+        // A freed picture of the result's size leaves its bytes for the next one of that size.
+        {
+            auto dirty = MakePicture(c.to, c.toWidth, c.toHeight);
+            BYTE* buffer = nullptr;
+            LONG size = 0;
+            dirty->get_Buffer(&buffer);
+            dirty->get_BufferSize(&size);
+            std::memset(buffer, 0xAB, size_t(size));
+        }
+        auto transform = TransformTo(c.to, c.toWidth, c.toHeight);
+        ComPtr<IUnknown> out;
+        ASSERT_EQ(transform->TransformFrame(picture.Get(), out.Put()), S_OK);
+        auto result = out.As<IQivUncompressedVideoFrame>();
+        ASSERT_TRUE(result);
+        for (int i = 0; i < planes; ++i) {
+            BYTE* plane = nullptr;
+            LONG stride = 0;
+            ASSERT_EQ(result->get_Plane(i, &plane), S_OK);
+            result->get_Stride(i, &stride);
+            ASSERT_EQ(stride, dstStrides[i]);
+            const LONG rows = i ? (c.toHeight + 1) / 2 : c.toHeight;
+            int differing = 0;
+            for (LONG y = 0; y < rows; ++y) {
+                const LONG stored = c.to == kBottomUpBgra ? rows - 1 - y : y;
+                differing +=
+                    std::memcmp(plane + size_t(stored) * size_t(stride),
+                                expected[size_t(i)].data() + size_t(y) * size_t(stride), size_t(stride)) != 0;
+            }
+            EXPECT_EQ(differing, 0) << "rows of plane " << i << " differ from the scaler's";
         }
     }
 }

@@ -1438,6 +1438,53 @@ TEST(EffectChain, TimelineFadesMixTheEffectIn)
     }
 }
 
+// The invert of a BGRA picture, byte for byte as ffmpeg's negate makes it: every value of every
+// channel (alpha kept), rows whose length is no multiple of 16 bytes, and a source that is only
+// read (a shared, read-only picture stays as it was).
+TEST(EffectChain, BgraInvertMatchesNegateByteForByte)
+{
+    constexpr int w = 67, h = 4;
+    std::string raw(size_t(w) * h * 4, '\0');
+    for (int i = 0; i < w * h; ++i) {
+        raw[size_t(i) * 4] = char(i % 256);
+        raw[size_t(i) * 4 + 1] = char((i * 7 + 3) % 256);
+        raw[size_t(i) * 4 + 2] = char((255 - i % 256 + 256) % 256);
+        raw[size_t(i) * 4 + 3] = char((i * 13) % 256);
+    }
+    const std::string expected =
+        Ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "67x4", "-i", "-", "-vf", "negate", "-frames:v",
+                "1", "-pix_fmt", "bgra", "-f", "rawvideo", "-"},
+               raw);
+    ASSERT_EQ(expected.size(), raw.size());
+
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = w;
+    frame->height = h;
+    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(frame->data[0] + y * frame->linesize[0], raw.data() + size_t(y) * w * 4, size_t(w) * 4);
+    }
+    // A second reference to the same pixels: neither is writable, and the chain must not write.
+    AVFrame* shared = av_frame_clone(frame);
+    ASSERT_FALSE(av_frame_is_writable(frame));
+
+    Qiv::VideoEffectChain chain({Element("ImageTransform-AdjustInvert")});
+    std::u16string error;
+    ASSERT_TRUE(chain.Apply(frame, 0, error)) << std::string(error.begin(), error.end());
+    std::string out;
+    std::string source;
+    for (int y = 0; y < h; ++y) {
+        out.append(reinterpret_cast<const char*>(frame->data[0] + y * frame->linesize[0]), size_t(w) * 4);
+        source.append(reinterpret_cast<const char*>(shared->data[0] + y * shared->linesize[0]),
+                      size_t(w) * 4);
+    }
+    EXPECT_TRUE(out == expected) << "the inverted bytes differ from negate's";
+    EXPECT_TRUE(source == raw) << "the shared source was written";
+    av_frame_free(&frame);
+    av_frame_free(&shared);
+}
+
 TEST(EffectChain, UnknownElementsPassThePictureThrough)
 {
     const std::string raw = Pattern("yuv420p");
