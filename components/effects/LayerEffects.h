@@ -105,8 +105,11 @@ public:
     // one of the current time.
     Com::ComPtr<IUnknown> savedFrame;
     bool savedValid = false;
-    // The copy the group draws into.
+    // The copy the group draws into when its effects made no picture of their own.
     Com::ComPtr<IUnknown> workFrame;
+    // Whether the shape was drawn into the effects' own result, which then no longer shows the
+    // effects alone.
+    bool drawnIntoResult = false;
 };
 
 // Whether the element at k opens a mask group: "ImageCopy" from buffer 0 to buffer 10.

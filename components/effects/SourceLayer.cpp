@@ -382,19 +382,31 @@ void CSourceLayerBase::Process()
             }
             mask->savedValid = static_cast<bool>(mask->savedFrame);
         }
-        if ((mask->flags & kResultChanged) || !hadSaved) {
+        if ((mask->flags & kResultChanged) || !hadSaved || mask->drawnIntoResult) {
             SetSource(mask->savedFrame.Get());
             mask->Apply(transforms_.Get());
             ranSinceSource_ = !mask->inner.empty();
             prefixFrame_ = GetResult();
+            mask->drawnIntoResult = false;
         }
-        // The group draws into a copy, so the prefix stays clean for the next change; the copy's
-        // buffer is reused while nothing else holds it.
         IUnknown* drawnOn = prefixFrame_ ? prefixFrame_.Get() : sourceFrame_.Get();
-        if (mask->workFrame.Get() == prefixFrame_.Get() || !CopyFramePixels(mask->workFrame.Get(), drawnOn)) {
-            mask->workFrame = LayerObjects::Duplicate(drawnOn);
+        if (drawnOn && drawnOn != mask->savedFrame.Get() && drawnOn != sourceFrame_.Get() &&
+            drawnOn != mask->workFrame.Get()) {
+            // The group's effects made a picture of their own, which nothing else draws into or
+            // hands out: the shape is drawn straight into it, and a later change of the shape
+            // alone runs the effects again rather than drawing over this drawing.
+            mask->drawnIntoResult = true;
+            SetSource(drawnOn);
+        } else {
+            // The picture is the saved one or the source's: the group draws into a copy, so those
+            // stay clean for the next change; the copy's buffer is reused while nothing else
+            // holds it.
+            if (mask->workFrame.Get() == prefixFrame_.Get() ||
+                !CopyFramePixels(mask->workFrame.Get(), drawnOn)) {
+                mask->workFrame = LayerObjects::Duplicate(drawnOn);
+            }
+            SetSource(mask->workFrame.Get());
         }
-        SetSource(mask->workFrame.Get());
         mask->DrawInto(GetResult().Get(), mask->savedFrame.Get(), time_);
         RunEffects(i + 1, n - 1);
         return;
@@ -616,7 +628,6 @@ void CSourceLayer::Load(const std::u16string& xml)
     if (!root.GetNode(u"SingleSource", single)) {
         return;
     }
-    refresh_ = 1;
     UpdateLayer(0, u"SingleSource", single.GetXml(u""));
 
     // Overlays: layers are reused by position; a document with fewer (or none) drops the rest,
@@ -657,9 +668,6 @@ void CSourceLayer::Load(const std::u16string& xml)
 
 void CSourceLayer::Seek(double t)
 {
-    if (t != GetTime()) {
-        refresh_ = 1;
-    }
     SetTime(t, 0);
     for (auto& child : children_) {
         child->SetTime(t, 0);
@@ -673,49 +681,37 @@ void CSourceLayer::Seek(double t)
     }
 }
 
-void CSourceLayer::StoreComposed(IUnknown* r)
-{
-    if (!r) {
-        return;
-    }
-    refresh_ = 0;
-    Com::ComPtr<IQivUncompressedVideoFrame> from;
-    if (FAILED(r->QueryInterface(IID_IQivUncompressedVideoFrame, from.PutVoid())) || !from) {
-        return;
-    }
-    if (!CopyFramePixels(composedFrame_.Get(), r)) {
-        composedFrame_ = LayerObjects::Duplicate(r);
-    }
-}
-
 Com::ComPtr<IUnknown> CSourceLayer::ReadVideo()
 {
-    Com::ComPtr<IUnknown> frame;
-    if (refresh_ || children_.empty()) {
-        Com::ComPtr<IUnknown> r = GetResult();
-        if (children_.empty() && !hasFinalTransforms_) {
-            // The caller gets a copy: the transform object's result is overwritten by the
-            // next frame.
-            return LayerObjects::Duplicate(r.Get());
-        }
-        StoreComposed(r.Get());
-        r = nullptr;
+    Com::ComPtr<IUnknown> r = GetResult();
+    if (children_.empty() && !hasFinalTransforms_) {
+        // The caller gets a copy: the transform object's result is overwritten by the
+        // next frame.
+        return LayerObjects::Duplicate(r.Get());
+    }
+    // The overlays are drawn onto a new copy of the picture each time, the frame the caller
+    // gets (or the final transforms start from), so no further copy is made for the caller.
+    // Without a picture of its own at this time the root shows the last one it had.
+    if (r && r.As<IQivUncompressedVideoFrame>()) {
+        lastPicture_ = r;
+    }
+    Com::ComPtr<IUnknown> composed = LayerObjects::Duplicate(lastPicture_.Get());
+    if (composed) {
         for (auto& child : children_) {
-            child->DrawOnto(composedFrame_.Get());
+            child->DrawOnto(composed.Get());
         }
     }
     if (hasFinalTransforms_ && finalTransforms_) {
-        SetSourceImage(finalTransforms_.Get(), composedFrame_.Get());
+        SetSourceImage(finalTransforms_.Get(), composed.Get());
         Transform(finalTransforms_.Get());
         return LayerObjects::Duplicate(ResultImage(finalTransforms_.Get()).Get());
     }
-    return LayerObjects::Duplicate(composedFrame_.Get());
+    return composed;
 }
 
 void CSourceLayer::Close()
 {
-    refresh_ = 1;
-    composedFrame_ = nullptr;
+    lastPicture_ = nullptr;
     Reset();
     for (auto& child : children_) {
         child->Reset();

@@ -141,14 +141,14 @@ public:
     bool HasFinalTransforms() const { return hasFinalTransforms_ != 0; }
 
 private:
-    void StoreComposed(IUnknown* r);
-
     std::vector<std::unique_ptr<CSourceLayerBase>> children_;
     Com::ComPtr<IQivVideoFilesCache> videoFilesCache_;
     Com::ComPtr<IQivImageFilesCache> imageFilesCache_;
     Com::ComPtr<IImageTransforms> finalTransforms_;
-    Com::ComPtr<IUnknown> composedFrame_;
-    int32_t refresh_ = 1;
+    // The root's last picture, shown under the overlays while there is no newer one. Held, not
+    // copied: a picture of the layer is either replaced by a new one or rewritten with the
+    // layer's next picture, which then is the last one.
+    Com::ComPtr<IUnknown> lastPicture_;
     int32_t hasFinalTransforms_ = 0;
 };
 

@@ -98,9 +98,18 @@ bool MediaTransform::ToBgra(IUnknown* frame, IUnknown** result)
             SUCCEEDED(picture->get_Buffer(&pixels)) && pixels && SUCCEEDED(picture->get_DataSize(&size))) {
             const size_t count = std::min<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height),
                                                   static_cast<size_t>(std::max<LONG>(size, 0)) / 4);
-            // Whole pixels at a time (B, G, R, A in memory: A is the top byte), so the loop runs
-            // over vectors rather than over every fourth byte.
-            for (size_t i = 0; i < count; ++i) {
+            // Four pixels (B, G, R, A in memory) at a time as one 16-byte vector, then the
+            // pixels left one by one (A is a pixel's top byte).
+            using Bytes16 = uint8_t __attribute__((vector_size(16)));
+            const Bytes16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+            size_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                Bytes16 four;
+                std::memcpy(&four, pixels + i * 4, 16);
+                four |= opaque;
+                std::memcpy(pixels + i * 4, &four, 16);
+            }
+            for (; i < count; ++i) {
                 uint32_t pixel;
                 std::memcpy(&pixel, pixels + i * 4, 4);
                 pixel |= 0xFF000000u;

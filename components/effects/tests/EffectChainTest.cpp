@@ -248,6 +248,33 @@ TEST_F(EffectChainTest, MaskGroupsShowTheSavedPictureThroughTheirShape)
     EXPECT_EQ(0xFFFF0000u, PixelAt(frame.Get(), 2, 2));
 }
 
+// The shape is drawn straight into the picture the group's effects made; a later change of the
+// shape alone, at the same time, shows the new shape only: the effects' picture is made again
+// rather than drawn over a second time.
+TEST_F(EffectChainTest, ChangingOnlyTheShapeShowsTheNewShapeAlone)
+{
+    objects_->specs = {{1000, 200, 100, 0xFF0000FF}};
+    CSourceLayer& layer = Make();
+    Chain().onTransform = [](const std::u16string&, IUnknown*) { return SolidFrame(200, 100, 0xFFFF0000); };
+    auto document = [](const std::u16string& points) {
+        return Document(
+            u"<ImageCopy index-from=\"0\" index-to=\"10\"/>" + kE4 +
+            u"<ImageCopy index-from=\"10\" index-to=\"0\" mask-type=\"2\" metric=\"1\" mask-points=\"" +
+            points + u"\"/><ImageClear index=\"10\"/>");
+    };
+    layer.Load(document(u"10 10 50 50"));
+    layer.Seek(1);
+    Com::ComPtr<IUnknown> first = layer.ReadVideo();
+    EXPECT_EQ(0xFF0000FFu, PixelAt(first.Get(), 30, 20)) << "inside the first shape: the saved picture";
+
+    layer.Load(document(u"60 60 90 90"));
+    Com::ComPtr<IUnknown> moved = layer.ReadVideo();
+    EXPECT_EQ(0xFFFF0000u, PixelAt(moved.Get(), 30, 20)) << "the first shape is gone";
+    EXPECT_EQ(0xFF0000FFu, PixelAt(moved.Get(), 150, 75)) << "inside the new shape: the saved picture";
+    EXPECT_EQ(0xFFFF0000u, PixelAt(moved.Get(), 100, 50));
+    EXPECT_EQ(0xFF0000FFu, PixelAt(first.Get(), 30, 20)) << "the frame handed out first keeps its picture";
+}
+
 TEST_F(EffectChainTest, FramesWithShortBuffersAreNeverDrawnInto)
 {
     objects_->specs = {{1000, 200, 100, 0xFF0000FF}};
