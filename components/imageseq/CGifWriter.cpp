@@ -5,6 +5,7 @@
 #include "components/imageseq/FrameDelay.h"
 #include <future>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr uint64_t kFileBuffer = 0x1E00000;
 constexpr int kClearCode = 256;
 constexpr int kEndCode = 257;
-constexpr int kMaxCode = 4096;
 
 void PutLe16(uint8_t* p, int v)
 {
@@ -172,45 +172,10 @@ void CGifWriter::Quantize(const uint8_t* buffer, size_t pixels, uint8_t* current
                           uint32_t palette[256])
 {
     auto quantizer = std::make_unique<COctreeQuantizer>();
-    // Runs of one colour (common in screen content) are inserted and mapped as one walk; the
-    // tree does not change between the pixels of a run, so the result is the same.
     const uint32_t* pixel32 = reinterpret_cast<const uint32_t*>(buffer);
-    for (size_t i = 0; i < pixels;) {
-        uint32_t colour = pixel32[i] & 0x00FFFFFFu;
-        size_t run = 1;
-        while (i + run < pixels && (pixel32[i + run] & 0x00FFFFFFu) == colour) {
-            ++run;
-        }
-        const uint8_t* p = buffer + i * 4;
-        quantizer->Insert(p[2], p[1], p[0], static_cast<uint32_t>(run));
-        i += run;
-    }
+    quantizer->InsertPixels(pixel32, pixels);
     quantizer->BuildPalette(palette);
-    // The tree no longer changes: a colour seen before maps to the index it got then. The cache
-    // is keyed by the colour's top five bits a channel and tagged with the whole colour, so a
-    // colour that is not in it is walked as before.
-    constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-    std::vector<uint32_t> cachedColour(size_t(1) << 15, kEmpty);
-    std::vector<uint8_t> cachedIndex(size_t(1) << 15, 0);
-    uint32_t lastColour = kEmpty;
-    uint8_t lastIndex = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        uint32_t colour = pixel32[i] & 0x00FFFFFFu;
-        if (colour != lastColour) {
-            const size_t slot =
-                ((colour >> 9) & 0x7C00u) | ((colour >> 6) & 0x03E0u) | ((colour >> 3) & 0x001Fu);
-            if (cachedColour[slot] == colour) {
-                lastIndex = cachedIndex[slot];
-            } else {
-                const uint8_t* p = buffer + i * 4;
-                lastIndex = quantizer->Map(p[2], p[1], p[0]);
-                cachedColour[slot] = colour;
-                cachedIndex[slot] = lastIndex;
-            }
-            lastColour = colour;
-        }
-        currentIndices[i] = lastIndex;
-    }
+    quantizer->MapPixels(pixel32, pixels, currentIndices);
 }
 
 void CGifWriter::WriteFrame(const uint8_t* buffer, const uint8_t* currentIndices, const uint32_t palette[256],
@@ -221,21 +186,40 @@ void CGifWriter::WriteFrame(const uint8_t* buffer, const uint8_t* currentIndices
     const bool later = framesWritten_ > 0 && alpha_ == 0;
     if (later) {
         int lastRow = -1;
-        for (size_t i = 0; i < pixels; ++i) {
-            const uint8_t* p = buffer + i * 4;
-            int cr = p[2], cg = p[1], cb = p[0];
-            uint32_t pal = palette[currentIndices[i]];
-            int pr = int(pal >> 16) & 0xFF, pg = int(pal >> 8) & 0xFF, pb = int(pal) & 0xFF;
-            uint32_t s = shownPixels_[i];
-            int sr = int(s >> 16) & 0xFF, sg = int(s >> 8) & 0xFF, sb = int(s) & 0xFF;
-            int shownDistance = (sr - cr) * (sr - cr) + (sg - cg) * (sg - cg) + (sb - cb) * (sb - cb);
-            int paletteDistance = (pr - cr) * (pr - cr) + (pg - cg) * (pg - cg) + (pb - cb) * (pb - cb);
-            if (shownDistance <= paletteDistance) {
-                outputIndices_[i] = 255;
-            } else {
-                outputIndices_[i] = currentIndices[i];
-                shownPixels_[i] = pal & 0xFFFFFF;
-                lastRow = int(i / size_t(width_));
+        const uint32_t* pixel32 = reinterpret_cast<const uint32_t*>(buffer);
+        // A pixel the screen shows exactly is transparent whatever its palette colour (distance 0
+        // is never more than the palette's): blocks of such pixels, the unchanged parts of a
+        // picture, are told by one comparison of the block.
+        constexpr size_t kBlock = 16;
+        for (size_t i = 0; i < pixels;) {
+            if (i + kBlock <= pixels) {
+                uint32_t differ = 0;
+                for (size_t k = 0; k < kBlock; ++k) {
+                    differ |= (pixel32[i + k] ^ shownPixels_[i + k]) & 0x00FFFFFFu;
+                }
+                if (differ == 0) {
+                    std::memset(outputIndices_.data() + i, 255, kBlock);
+                    i += kBlock;
+                    continue;
+                }
+            }
+            const size_t end = std::min(pixels, i + kBlock);
+            for (; i < end; ++i) {
+                const uint8_t* p = buffer + i * 4;
+                int cr = p[2], cg = p[1], cb = p[0];
+                uint32_t pal = palette[currentIndices[i]];
+                int pr = int(pal >> 16) & 0xFF, pg = int(pal >> 8) & 0xFF, pb = int(pal) & 0xFF;
+                uint32_t s = shownPixels_[i];
+                int sr = int(s >> 16) & 0xFF, sg = int(s >> 8) & 0xFF, sb = int(s) & 0xFF;
+                int shownDistance = (sr - cr) * (sr - cr) + (sg - cg) * (sg - cg) + (sb - cb) * (sb - cb);
+                int paletteDistance = (pr - cr) * (pr - cr) + (pg - cg) * (pg - cg) + (pb - cb) * (pb - cb);
+                if (shownDistance <= paletteDistance) {
+                    outputIndices_[i] = 255;
+                } else {
+                    outputIndices_[i] = currentIndices[i];
+                    shownPixels_[i] = pal & 0xFFFFFF;
+                    lastRow = int(i / size_t(width_));
+                }
             }
         }
         rows = lastRow >= 0 ? lastRow + 1 : height_;
@@ -287,16 +271,9 @@ void CGifWriter::WriteImageData(int rows)
     int width = 9;
     out.Put(kClearCode, width);
 
-    // The string table: entry code - 258 holds (prefix code, suffix index), chained by
-    // (prefix + suffix) mod 256.
-    static thread_local uint16_t prefixTable[kMaxCode];
-    static thread_local uint8_t suffixTable[kMaxCode];
-    static thread_local uint16_t chainTable[kMaxCode];
-    // The thread's tables looked up once: in a loaded module each use of a thread-local would
-    // otherwise ask the run-time for its address.
-    uint16_t* const prefix = prefixTable;
-    uint8_t* const suffix = suffixTable;
-    uint16_t* const chain = chainTable;
+    uint16_t* const prefix = prefix_;
+    uint8_t* const suffix = suffix_;
+    uint16_t* const chain = chain_;
     uint16_t heads[256];
     std::memset(heads, 0, sizeof(heads));
     int nextCode = 258;

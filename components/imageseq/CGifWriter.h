@@ -61,4 +61,10 @@ private:
     std::unique_ptr<PendingFrame> pending_;
     std::vector<uint8_t> outputIndices_;
     std::vector<uint32_t> shownPixels_;
+    // The LZW string table of the frame being written: entry `code` (from 258) holds its prefix
+    // code and suffix index, chained by (prefix + suffix) mod 256.
+    static constexpr int kMaxCode = 4096;
+    uint16_t prefix_[kMaxCode] = {};
+    uint8_t suffix_[kMaxCode] = {};
+    uint16_t chain_[kMaxCode] = {};
 };

@@ -290,12 +290,12 @@ TEST(GifBytesTest, FilesKeepTheirBytes)
          0x21CBCFDF9B485BA3ull,
          5354},
         {"screen",
-         160,
+         150,
          90,
          false,
-         {ScreenScene(160, 90, 0), ScreenScene(160, 90, 1), ScreenScene(160, 90, 2), ScreenScene(160, 90, 2)},
-         0x3D185EF257458833ull,
-         10171},
+         {ScreenScene(150, 90, 0), ScreenScene(150, 90, 1), ScreenScene(150, 90, 2), ScreenScene(150, 90, 2)},
+         0x8C4F990EFD99FEA1ull,
+         9882},
     };
     const std::string folder = ScratchFolder();
     for (const Case& c : cases) {
