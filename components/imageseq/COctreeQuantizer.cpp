@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -31,12 +32,24 @@ inline int ChildNumber(uint32_t code, int depth)
     return int(code >> (21 - 3 * depth)) & 7;
 }
 
+// The bits of each channel (0x00RRGGBB) that decide the child numbers above depth d.
+constexpr std::array<uint32_t, 8> kTopBits = [] {
+    std::array<uint32_t, 8> masks{};
+    for (int d = 0; d < 8; ++d) {
+        masks[size_t(d)] = ((0xFF00u >> d) & 0xFFu) * 0x010101u;
+    }
+    return masks;
+}();
+
 // How many depths from the top two colours' child numbers agree in (8: the same colour).
 inline int AgreeingDepths(uint32_t code, uint32_t other)
 {
     const uint32_t differ = (code ^ other) << 8;
     return differ == 0 ? 8 : std::countl_zero(differ) / 3;
 }
+
+// No colour (0x00RRGGBB) has a bit of the top byte: a last node that takes no colour.
+constexpr uint32_t kNoColour = 0xFF000000u;
 
 } // namespace
 
@@ -145,11 +158,12 @@ int COctreeQuantizer::Grow(uint32_t code, int depth)
     return 7;
 }
 
-void COctreeQuantizer::Walk(uint32_t code, int agree)
+void COctreeQuantizer::Walk(uint32_t colour)
 {
+    const uint32_t code = PathCode(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
     // The walk starts where it leaves the last one's path and goes down the children that exist;
     // only a missing one below a node that is not a leaf changes the tree.
-    int depth = std::min(agree, pathDepth_);
+    int depth = std::min(AgreeingDepths(code, pathCode_), pathDepth_);
     int index = path_[depth];
     for (; depth < 7; ++depth) {
         const int c = child_[index][ChildNumber(code, depth)];
@@ -162,18 +176,25 @@ void COctreeQuantizer::Walk(uint32_t code, int agree)
     if (depth < 7 && !leaf_[index]) {
         depth = Grow(code, depth);
     }
+    pathCode_ = code;
     pathDepth_ = depth;
-    pathEnds_ = depth == 7 || leaf_[path_[depth]];
+    // A node at depth 7 or a leaf takes every colour whose walk reaches it: those that agree with
+    // this one in the top `depth` bits of each channel. Any other last node takes none for sure.
+    if (depth == 7 || leaf_[path_[depth]]) {
+        endColour_ = colour;
+        endMask_ = kTopBits[depth];
+    } else {
+        endColour_ = kNoColour;
+        endMask_ = kNoColour;
+    }
 }
 
 void COctreeQuantizer::Insert(uint8_t red, uint8_t green, uint8_t blue, uint32_t count)
 {
-    const uint32_t code = PathCode(red, green, blue);
-    const int agree = AgreeingDepths(code, pathCode_);
-    if (agree < pathDepth_ || !pathEnds_) {
-        Walk(code, agree);
+    const uint32_t colour = (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
+    if ((colour ^ endColour_) & endMask_) {
+        Walk(colour);
     }
-    pathCode_ = code;
     Sums& leaf = sums_[path_[pathDepth_]];
     leaf.red += uint64_t(red) * count;
     leaf.green += uint64_t(green) * count;
@@ -183,47 +204,41 @@ void COctreeQuantizer::Insert(uint8_t red, uint8_t green, uint8_t blue, uint32_t
 
 void COctreeQuantizer::InsertPixels(const uint32_t* pixels, size_t count)
 {
-    // Insert for each pixel, with the sums of the pixels that end at the same node as the one
-    // before kept here until a pixel ends elsewhere: only a walk reads or changes the tree's
-    // sums. A run of one colour never walks: after its first pixel's insert, the colour ends at
-    // a node N with the tree unchanged, and a walk for the next pixel would reach N again and
-    // change nothing, which is what skipping it assumes:
-    // - N at depth 7: every child on the path exists and is followed.
-    // - N a leaf that lacks the child: the nodes above it exist, N stays a leaf without it.
-    // - N merged by a reduction the pool's exhaustion asked for: N is a leaf without children
-    //   now, reached through the same nodes above it, so the walk stops there again before it
-    //   could ask for a node.
-    // - The pool still empty after a reduction that merged nothing: no node has children then,
-    //   which leaves every node but the root free, so it cannot happen; were it to, N is not a
-    //   leaf and the next pixel walks again, as one insert at a time would.
+    // Insert for each pixel, without the walk for a pixel that ends at the node the last walk
+    // ended at, and with the sums of the pixels there kept here until a pixel ends elsewhere:
+    // only a walk reads or changes the tree's sums. That last node N stays as the last walk left
+    // it, and a walk for a colour that agrees with the walked one down to N would reach N through
+    // the same nodes and change nothing:
+    // - N at depth 7: there the walk ends.
+    // - N a leaf: the walk stops at its missing child. A leaf that a reduction merged when the
+    //   pool ran out has no children at all, so the walk stops there before it could ask for a
+    //   node, as it does for every pixel of a run after its first.
+    // - Otherwise (a reduction that merged nothing left the pool empty: no node has children
+    //   then, which leaves every node but the root free, so it cannot happen) the next pixel
+    //   walks again, as one insert at a time would.
     uint64_t red = 0, green = 0, blue = 0;
     uint32_t pixelsHere = 0;
+    auto flush = [&] {
+        Sums& here = sums_[path_[pathDepth_]];
+        here.red += red;
+        here.green += green;
+        here.blue += blue;
+        here.count += pixelsHere;
+        red = green = blue = 0;
+        pixelsHere = 0;
+    };
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t colour = pixels[i];
-        const uint8_t r = uint8_t(colour >> 16), g = uint8_t(colour >> 8), b = uint8_t(colour);
-        const uint32_t code = PathCode(r, g, b);
-        const int agree = AgreeingDepths(code, pathCode_);
-        if (agree < pathDepth_ || !pathEnds_) {
-            Sums& here = sums_[path_[pathDepth_]];
-            here.red += red;
-            here.green += green;
-            here.blue += blue;
-            here.count += pixelsHere;
-            red = green = blue = 0;
-            pixelsHere = 0;
-            Walk(code, agree);
+        const uint32_t colour = pixels[i] & 0x00FFFFFFu;
+        if ((colour ^ endColour_) & endMask_) {
+            flush();
+            Walk(colour);
         }
-        pathCode_ = code;
-        red += r;
-        green += g;
-        blue += b;
+        red += colour >> 16;
+        green += (colour >> 8) & 0xFFu;
+        blue += colour & 0xFFu;
         ++pixelsHere;
     }
-    Sums& here = sums_[path_[pathDepth_]];
-    here.red += red;
-    here.green += green;
-    here.blue += blue;
-    here.count += pixelsHere;
+    flush();
 }
 
 void COctreeQuantizer::Number(int index, int* next, uint32_t palette[256])
@@ -258,7 +273,8 @@ int COctreeQuantizer::BuildPalette(uint32_t palette[256])
 {
     // The reductions below may free nodes of the last path.
     pathDepth_ = 0;
-    pathEnds_ = false;
+    endColour_ = kNoColour;
+    endMask_ = kNoColour;
     while (leaves_ >= 256) {
         if (Reduce() < 0) {
             break;
@@ -284,23 +300,28 @@ uint8_t COctreeQuantizer::Map(uint8_t red, uint8_t green, uint8_t blue) const
     return uint8_t(sums_[index].count);
 }
 
-void COctreeQuantizer::MapPixels(const uint32_t* pixels, size_t count, uint8_t* indices) const
+void COctreeQuantizer::MapPixels(const uint32_t* pixels, size_t count, uint8_t* indices)
 {
-    // The first five steps of a walk depend only on the top five bits of each channel: the node
-    // they reach is kept for those bits, marked when the walk ended there (then it names the
-    // index of every colour with those bits). A run of one colour is looked up once.
+    // A walk ends at a node N that lacks the colour's next child. When N has no children at all
+    // (a leaf, so for every colour inserted), every colour that agrees with this one in the
+    // bits above N's depth ends there too and takes its index without a walk. The first five
+    // steps of a walk depend only on the top five bits of each channel: the node they reach is
+    // kept for those bits with its depth, marked when the walk ended there.
     constexpr int kCellDepth = 5;
     constexpr uint16_t kEnded = 0x8000;
     constexpr uint16_t kUnknown = 0xFFFF;
-    std::vector<uint16_t> cells(size_t(1) << 15, kUnknown);
-    uint32_t lastColour = 0xFFFFFFFFu;
-    uint8_t lastIndex = 0;
+    if (cells_.empty()) {
+        cells_.assign(size_t(1) << 15, kUnknown);
+    }
+    uint32_t endColour = mapColour_;
+    uint32_t endMask = mapMask_;
+    uint8_t endIndex = mapIndex_;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t colour = pixels[i] & 0x00FFFFFFu;
-        if (colour != lastColour) {
+        if ((colour ^ endColour) & endMask) {
             const uint32_t code = PathCode(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
             const size_t cell = code >> (24 - 3 * kCellDepth);
-            uint16_t entry = cells[cell];
+            uint16_t entry = cells_[cell];
             if (entry == kUnknown) {
                 int index = 0;
                 int depth = 0;
@@ -311,12 +332,13 @@ void COctreeQuantizer::MapPixels(const uint32_t* pixels, size_t count, uint8_t* 
                     }
                     index = Checked(c);
                 }
-                entry = uint16_t(index | (depth < kCellDepth ? kEnded : 0));
-                cells[cell] = entry;
+                entry = uint16_t(index | (depth << 11) | (depth < kCellDepth ? kEnded : 0));
+                cells_[cell] = entry;
             }
-            int index = entry & 0x7FFF;
+            int index = entry & 0x7FF;
+            int depth = (entry >> 11) & 7;
             if (!(entry & kEnded)) {
-                for (int depth = kCellDepth; depth < 7; ++depth) {
+                for (; depth < 7; ++depth) {
                     const int c = child_[index][ChildNumber(code, depth)];
                     if (c == 0) {
                         break;
@@ -324,9 +346,15 @@ void COctreeQuantizer::MapPixels(const uint32_t* pixels, size_t count, uint8_t* 
                     index = Checked(c);
                 }
             }
-            lastIndex = uint8_t(sums_[index].count);
-            lastColour = colour;
+            endIndex = uint8_t(sums_[index].count);
+            const bool childless = std::all_of(std::begin(child_[index]), std::end(child_[index]),
+                                               [](uint16_t c) { return c == 0; });
+            endColour = childless ? colour : kNoColour;
+            endMask = childless ? kTopBits[size_t(depth)] : kNoColour;
         }
-        indices[i] = lastIndex;
+        indices[i] = endIndex;
     }
+    mapColour_ = endColour;
+    mapMask_ = endMask;
+    mapIndex_ = endIndex;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class COctreeQuantizer
 {
@@ -25,7 +26,8 @@ public:
     // The palette index of a colour (after BuildPalette).
     uint8_t Map(uint8_t red, uint8_t green, uint8_t blue) const;
     // indices[i] = the palette index of pixels[i] (after BuildPalette; pixels as InsertPixels).
-    void MapPixels(const uint32_t* pixels, size_t count, uint8_t* indices) const;
+    // What one call learns of the tree serves the next.
+    void MapPixels(const uint32_t* pixels, size_t count, uint8_t* indices);
 
     int Leaves() const { return leaves_; }
 
@@ -40,9 +42,9 @@ private:
 
     // The node a child index names; throws for an index outside the pool.
     static int Checked(int index);
-    // Takes path_ from the last colour's walk to the walk of `code`, whose child numbers agree
-    // with pathCode_'s for `agree` depths, growing the tree where it lacks the path.
-    void Walk(uint32_t code, int agree);
+    // Takes path_ from the last walk to the walk of `colour` (0x00RRGGBB), growing the tree
+    // where it lacks the path.
+    void Walk(uint32_t colour);
     // Goes on from path_[depth], the node on the colour's path that lacks the next child: adds
     // nodes, reducing when the pool is empty, and leaves in path_ the nodes down to the one the
     // colour's pixels are added to; returns that one's depth.
@@ -61,13 +63,19 @@ private:
     int leaves_ = 1;
     uint16_t levels_[8] = {};
     int deepest_ = 0;
-    // The last insert's walk as the tree stands after it: path_[d] is the node at depth d, down to
-    // the one at pathDepth_ that took its pixels. The tree changes only in an insert, so the next
-    // colour's walk passes the same nodes as far as its child numbers agree with pathCode_'s.
-    // pathEnds_: the last node is at depth 7 or a leaf, so every colour that agrees with
-    // pathCode_ down to it ends there too.
+    // The last walk as the tree stands after it: path_[d] is the node at depth d, down to the one
+    // at pathDepth_ that took its pixels. The tree changes only in a walk, so the next colour's
+    // walk passes the same nodes as far as its child numbers agree with pathCode_'s. A colour c
+    // with (c ^ endColour_) & endMask_ == 0 ends at the last node without a walk.
     uint16_t path_[8] = {};
     int pathDepth_ = 0;
     uint32_t pathCode_ = 0;
-    bool pathEnds_ = false;
+    uint32_t endColour_ = 0xFF000000u;
+    uint32_t endMask_ = 0xFF000000u;
+    // MapPixels' knowledge: for the top five bits of each channel the node the first five steps
+    // of a walk reach, and the last node a walk ended at, as endColour_ and endMask_ are.
+    std::vector<uint16_t> cells_;
+    uint32_t mapColour_ = 0xFF000000u;
+    uint32_t mapMask_ = 0xFF000000u;
+    uint8_t mapIndex_ = 0;
 };

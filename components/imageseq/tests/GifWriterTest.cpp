@@ -248,6 +248,16 @@ std::vector<uint8_t> Changed(const std::vector<uint8_t>& frame, const std::vecto
     return out;
 }
 
+// A frame's pixels with rows firstRow to endRow - 1 taken from another frame.
+std::vector<uint8_t> WithRows(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& other, int w,
+                              int firstRow, int endRow)
+{
+    std::vector<uint8_t> out = frame;
+    const auto from = std::ptrdiff_t(firstRow) * w * 4, to = std::ptrdiff_t(endRow) * w * 4;
+    std::copy(other.begin() + from, other.begin() + to, out.begin() + from);
+    return out;
+}
+
 uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
 {
     uint64_t hash = 0xCBF29CE484222325ull;
@@ -272,6 +282,14 @@ TEST(GifBytesTest, FilesKeepTheirBytes)
     };
     const std::vector<uint8_t> noise = Noise(128, 96, 7);
     const std::vector<uint8_t> runs = NeighbourRuns(160, 48, 11);
+    // New rows that fill the string table, thousands of unchanged pixels, a new last row; then
+    // bands of new rows between long unchanged stretches.
+    const std::vector<uint8_t> fullThenUnchanged =
+        WithRows(WithRows(noise, Noise(128, 96, 21), 128, 0, 64), Noise(128, 96, 22), 128, 95, 96);
+    const std::vector<uint8_t> bands =
+        WithRows(WithRows(WithRows(fullThenUnchanged, Noise(128, 96, 23), 128, 10, 12), Noise(128, 96, 24),
+                          128, 40, 41),
+                 Noise(128, 96, 25), 128, 90, 96);
     const Case cases[] = {
         {"noise",
          128,
@@ -281,6 +299,13 @@ TEST(GifBytesTest, FilesKeepTheirBytes)
           Changed(Changed(noise, Noise(128, 96, 8), 128), noise, 128), Noise(128, 96, 9)},
          0x32F254B837B21D7Bull,
          21301},
+        {"unchanged stretches",
+         128,
+         96,
+         false,
+         {noise, fullThenUnchanged, bands},
+         0x479526A2CF388043ull,
+         23017},
         {"noise with alpha", 128, 96, true, {noise, Noise(128, 96, 9)}, 0xC249F3CB486F0A29ull, 18479},
         {"neighbour runs",
          160,
