@@ -179,7 +179,8 @@ void COctreeQuantizer::Walk(uint32_t colour)
     pathCode_ = code;
     pathDepth_ = depth;
     // A node at depth 7 or a leaf takes every colour whose walk reaches it: those that agree with
-    // this one in the top `depth` bits of each channel. Any other last node takes none for sure.
+    // this one in the top `depth` bits of each channel. After any other last node the next colour
+    // walks.
     if (depth == 7 || leaf_[path_[depth]]) {
         endColour_ = colour;
         endMask_ = kTopBits[depth];

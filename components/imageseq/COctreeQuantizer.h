@@ -17,8 +17,8 @@ public:
 
     // Adds `count` pixels of one colour.
     void Insert(uint8_t red, uint8_t green, uint8_t blue, uint32_t count = 1);
-    // Adds pixels of 32 bits (blue, green, red, unused) in their order, a run of one colour as
-    // one insert of its length: the same tree as inserting them one by one.
+    // Adds pixels of 32 bits (blue, green, red, unused) in their order: the same tree as inserting
+    // them one by one, without a walk for a pixel that ends where the one before it did.
     void InsertPixels(const uint32_t* pixels, size_t count);
     // Reduces to fewer than 256 leaves and numbers the leaves in tree order; returns the number of
     // palette entries and fills palette[i] = 0x00RRGGBB.
@@ -32,8 +32,8 @@ public:
     int Leaves() const { return leaves_; }
 
 private:
-    // A node's fields, one array each so the walk from the root reads only the children (32 KiB
-    // for the whole pool).
+    // A node's fields are kept in one array each (below), so a walk reads only the children
+    // (32 KiB for the whole pool). Its sums:
     struct Sums
     {
         uint64_t red, green, blue; // 64-bit: a frame of more than 16 Mi pixels of one colour fits
