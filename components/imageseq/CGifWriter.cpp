@@ -1,10 +1,9 @@
 #include "components/imageseq/CGifWriter.h"
 
-#include "components/imageseq/COctreeQuantizer.h"
-
 #include "components/imageseq/FrameDelay.h"
 #include <future>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,7 +11,6 @@ namespace {
 constexpr uint64_t kFileBuffer = 0x1E00000;
 constexpr int kClearCode = 256;
 constexpr int kEndCode = 257;
-constexpr int kMaxCode = 4096;
 
 void PutLe16(uint8_t* p, int v)
 {
@@ -149,10 +147,10 @@ void CGifWriter::AddFrame(const uint8_t* buffer, int64_t size, uint32_t delayNum
     next->indices.assign(pixels, 0);
     next->delayNumerator = delayNumerator;
     next->delayDenominator = delayDenominator;
+    // The frame before, if any, is written before this one.
+    next->mapped = alpha_ != 0 || (framesWritten_ == 0 && !pending_);
     PendingFrame* frame = next.get();
-    next->quantized = std::async(std::launch::async, [frame, pixels] {
-        Quantize(frame->pixels.data(), pixels, frame->indices.data(), frame->palette);
-    });
+    next->quantized = std::async(std::launch::async, [frame, pixels] { Quantize(*frame, pixels); });
     WritePending();
     pending_ = std::move(next);
 }
@@ -164,78 +162,71 @@ void CGifWriter::WritePending()
     }
     std::unique_ptr<PendingFrame> frame = std::move(pending_);
     frame->quantized.get();
-    WriteFrame(frame->pixels.data(), frame->indices.data(), frame->palette, frame->delayNumerator,
-               frame->delayDenominator);
+    WriteFrame(*frame);
 }
 
-void CGifWriter::Quantize(const uint8_t* buffer, size_t pixels, uint8_t* currentIndices,
-                          uint32_t palette[256])
+void CGifWriter::Quantize(PendingFrame& frame, size_t pixels)
 {
-    auto quantizer = std::make_unique<COctreeQuantizer>();
-    // Runs of one colour (common in screen content) are inserted and mapped as one walk; the
-    // tree does not change between the pixels of a run, so the result is the same.
-    const uint32_t* pixel32 = reinterpret_cast<const uint32_t*>(buffer);
-    for (size_t i = 0; i < pixels;) {
-        uint32_t colour = pixel32[i] & 0x00FFFFFFu;
-        size_t run = 1;
-        while (i + run < pixels && (pixel32[i + run] & 0x00FFFFFFu) == colour) {
-            ++run;
-        }
-        const uint8_t* p = buffer + i * 4;
-        quantizer->Insert(p[2], p[1], p[0], static_cast<uint32_t>(run));
-        i += run;
-    }
-    quantizer->BuildPalette(palette);
-    // The tree no longer changes: a colour seen before maps to the index it got then. The cache
-    // is keyed by the colour's top five bits a channel and tagged with the whole colour, so a
-    // colour that is not in it is walked as before.
-    constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-    std::vector<uint32_t> cachedColour(size_t(1) << 15, kEmpty);
-    std::vector<uint8_t> cachedIndex(size_t(1) << 15, 0);
-    uint32_t lastColour = kEmpty;
-    uint8_t lastIndex = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        uint32_t colour = pixel32[i] & 0x00FFFFFFu;
-        if (colour != lastColour) {
-            const size_t slot =
-                ((colour >> 9) & 0x7C00u) | ((colour >> 6) & 0x03E0u) | ((colour >> 3) & 0x001Fu);
-            if (cachedColour[slot] == colour) {
-                lastIndex = cachedIndex[slot];
-            } else {
-                const uint8_t* p = buffer + i * 4;
-                lastIndex = quantizer->Map(p[2], p[1], p[0]);
-                cachedColour[slot] = colour;
-                cachedIndex[slot] = lastIndex;
-            }
-            lastColour = colour;
-        }
-        currentIndices[i] = lastIndex;
+    frame.quantizer = std::make_unique<COctreeQuantizer>();
+    const uint32_t* pixel32 = reinterpret_cast<const uint32_t*>(frame.pixels.data());
+    frame.quantizer->InsertPixels(pixel32, pixels);
+    frame.quantizer->BuildPalette(frame.palette);
+    if (frame.mapped) {
+        frame.quantizer->MapPixels(pixel32, pixels, frame.indices.data());
     }
 }
 
-void CGifWriter::WriteFrame(const uint8_t* buffer, const uint8_t* currentIndices, const uint32_t palette[256],
-                            uint32_t delayNumerator, uint32_t delayDenominator)
+void CGifWriter::WriteFrame(PendingFrame& frame)
 {
+    const uint8_t* buffer = frame.pixels.data();
+    uint8_t* currentIndices = frame.indices.data();
+    const uint32_t* palette = frame.palette;
     const size_t pixels = size_t(width_) * size_t(height_);
+    if (!frame.mapped && !(framesWritten_ > 0 && alpha_ == 0)) {
+        frame.quantizer->MapPixels(reinterpret_cast<const uint32_t*>(buffer), pixels, currentIndices);
+        frame.mapped = true;
+    }
     int rows = height_;
     const bool later = framesWritten_ > 0 && alpha_ == 0;
     if (later) {
         int lastRow = -1;
-        for (size_t i = 0; i < pixels; ++i) {
-            const uint8_t* p = buffer + i * 4;
-            int cr = p[2], cg = p[1], cb = p[0];
-            uint32_t pal = palette[currentIndices[i]];
-            int pr = int(pal >> 16) & 0xFF, pg = int(pal >> 8) & 0xFF, pb = int(pal) & 0xFF;
-            uint32_t s = shownPixels_[i];
-            int sr = int(s >> 16) & 0xFF, sg = int(s >> 8) & 0xFF, sb = int(s) & 0xFF;
-            int shownDistance = (sr - cr) * (sr - cr) + (sg - cg) * (sg - cg) + (sb - cb) * (sb - cb);
-            int paletteDistance = (pr - cr) * (pr - cr) + (pg - cg) * (pg - cg) + (pb - cb) * (pb - cb);
-            if (shownDistance <= paletteDistance) {
-                outputIndices_[i] = 255;
-            } else {
-                outputIndices_[i] = currentIndices[i];
-                shownPixels_[i] = pal & 0xFFFFFF;
-                lastRow = int(i / size_t(width_));
+        const uint32_t* pixel32 = reinterpret_cast<const uint32_t*>(buffer);
+        // A pixel the screen shows exactly is transparent whatever its palette colour (distance 0
+        // is never more than the palette's): blocks of such pixels, the unchanged parts of a
+        // picture, are told by one comparison of the block and need no palette index.
+        constexpr size_t kBlock = 16;
+        for (size_t i = 0; i < pixels;) {
+            if (i + kBlock <= pixels) {
+                uint32_t differ = 0;
+                for (size_t k = 0; k < kBlock; ++k) {
+                    differ |= (pixel32[i + k] ^ shownPixels_[i + k]) & 0x00FFFFFFu;
+                }
+                if (differ == 0) {
+                    std::memset(outputIndices_.data() + i, 255, kBlock);
+                    i += kBlock;
+                    continue;
+                }
+            }
+            const size_t end = std::min(pixels, i + kBlock);
+            if (!frame.mapped) {
+                frame.quantizer->MapPixels(pixel32 + i, end - i, currentIndices + i);
+            }
+            for (; i < end; ++i) {
+                const uint8_t* p = buffer + i * 4;
+                int cr = p[2], cg = p[1], cb = p[0];
+                uint32_t pal = palette[currentIndices[i]];
+                int pr = int(pal >> 16) & 0xFF, pg = int(pal >> 8) & 0xFF, pb = int(pal) & 0xFF;
+                uint32_t s = shownPixels_[i];
+                int sr = int(s >> 16) & 0xFF, sg = int(s >> 8) & 0xFF, sb = int(s) & 0xFF;
+                int shownDistance = (sr - cr) * (sr - cr) + (sg - cg) * (sg - cg) + (sb - cb) * (sb - cb);
+                int paletteDistance = (pr - cr) * (pr - cr) + (pg - cg) * (pg - cg) + (pb - cb) * (pb - cb);
+                if (shownDistance <= paletteDistance) {
+                    outputIndices_[i] = 255;
+                } else {
+                    outputIndices_[i] = currentIndices[i];
+                    shownPixels_[i] = pal & 0xFFFFFF;
+                    lastRow = int(i / size_t(width_));
+                }
             }
         }
         rows = lastRow >= 0 ? lastRow + 1 : height_;
@@ -258,7 +249,7 @@ void CGifWriter::WriteFrame(const uint8_t* buffer, const uint8_t* currentIndices
         gce[3] = 0x05;
         gce[6] = 255;
     }
-    PutLe16(gce + 4, FrameDelay::ToGifHundredths(delayNumerator, delayDenominator));
+    PutLe16(gce + 4, FrameDelay::ToGifHundredths(frame.delayNumerator, frame.delayDenominator));
     file_->Write(gce, 8);
 
     uint8_t descriptor[10] = {0x2C};
@@ -287,31 +278,97 @@ void CGifWriter::WriteImageData(int rows)
     int width = 9;
     out.Put(kClearCode, width);
 
-    // The string table: entry code - 258 holds (prefix code, suffix index), chained by
-    // (prefix + suffix) mod 256.
-    static thread_local uint16_t prefixTable[kMaxCode];
-    static thread_local uint8_t suffixTable[kMaxCode];
-    static thread_local uint16_t chainTable[kMaxCode];
-    // The thread's tables looked up once: in a loaded module each use of a thread-local would
-    // otherwise ask the run-time for its address.
-    uint16_t* const prefix = prefixTable;
-    uint8_t* const suffix = suffixTable;
-    uint16_t* const chain = chainTable;
-    uint16_t heads[256];
-    std::memset(heads, 0, sizeof(heads));
+    // The string table. Strings ending in the transparent index, most of a later frame, are
+    // found by their prefix code in an array of their own; the others by open addressing from
+    // the hash of their key (prefix code and suffix index).
+    uint32_t* const table = stringTable_;
+    uint16_t* const transparent = transparentStrings_;
+    std::memset(stringTable_, 0, sizeof(stringTable_));
+    std::memset(transparentStrings_, 0, sizeof(transparentStrings_));
     int nextCode = 258;
+    // Takes the next free code for the string `prefix` + `k` (none once the table is full).
+    auto add = [&](int prefix, uint8_t k, uint32_t slot) {
+        if (nextCode >= kMaxCode) {
+            return false;
+        }
+        if (k == 255) {
+            transparent[prefix] = uint16_t(nextCode);
+        } else {
+            table[slot] = ((uint32_t(prefix) << 8 | k) << 12) | uint32_t(nextCode);
+        }
+        if (nextCode == 512) {
+            width = 10;
+        } else if (nextCode == 1024) {
+            width = 11;
+        } else if (nextCode == 2048) {
+            width = 12;
+        }
+        ++nextCode;
+        return true;
+    };
+    // The strings of n transparent indices: a string of n + 1 is added only after the one of n
+    // was emitted, so they are those of 1 to runLongest, runCode[n] the code of n, and
+    // runLength[code] tells n (0 for the other strings).
+    uint16_t* const runCode = runCode_;
+    uint16_t* const runLength = runLength_;
+    std::memset(runLength_, 0, sizeof(runLength_));
+    runCode[1] = 255;
+    runLength[255] = 1;
+    int runLongest = 1;
 
     const size_t count = size_t(width_) * size_t(rows);
     const uint8_t* indices = outputIndices_.data();
     int string = indices[0];
     for (size_t i = 1; i < count; ++i) {
         uint8_t k = indices[i];
-        int slot = (string + k) & 255;
+        if (k == 255 && runLength[string] != 0) {
+            // A run of transparent indices after such a string: the greedy matching goes along
+            // the strings of the run as far as they exist, emits the longest, adds the one
+            // longer and starts again with one index, until the run is used up. The same codes as
+            // matching one index at a time, without a lookup for each.
+            size_t end = i;
+            uint64_t eight = 0;
+            while (end + 8 <= count && (std::memcpy(&eight, indices + end, 8), eight == ~uint64_t(0))) {
+                end += 8;
+            }
+            while (end < count && indices[end] == 255) {
+                ++end;
+            }
+            size_t left = end - i;
+            size_t length = runLength[string];
+            for (;;) {
+                const size_t step = std::min(left, size_t(runLongest) - length);
+                length += step;
+                left -= step;
+                if (left == 0) {
+                    break;
+                }
+                out.Put(runCode[length], width);
+                const int code = nextCode;
+                if (add(runCode[length], 255, 0)) {
+                    runCode[length + 1] = uint16_t(code);
+                    runLength[code] = uint16_t(length + 1);
+                    runLongest = int(length + 1);
+                }
+                length = 1;
+                --left;
+            }
+            string = runCode[length];
+            i = end - 1;
+            continue;
+        }
+        const uint32_t key = (uint32_t(string) << 8) | k;
+        uint32_t slot = 0;
         int found = 0;
-        for (int code = heads[slot]; code != 0; code = chain[code]) {
-            if (prefix[code] == string && suffix[code] == k) {
-                found = code;
-                break;
+        if (k == 255) {
+            found = transparent[string];
+        } else {
+            slot = (key * 2654435761u) >> (32 - kStringTableBits);
+            for (uint32_t entry; (entry = table[slot]) != 0; slot = (slot + 1) & (kStringTableSize - 1)) {
+                if ((entry >> 12) == key) {
+                    found = int(entry & 0xFFF);
+                    break;
+                }
             }
         }
         if (found) {
@@ -319,20 +376,7 @@ void CGifWriter::WriteImageData(int rows)
             continue;
         }
         out.Put(string, width);
-        if (nextCode < kMaxCode) {
-            prefix[nextCode] = uint16_t(string);
-            suffix[nextCode] = k;
-            chain[nextCode] = heads[slot];
-            heads[slot] = uint16_t(nextCode);
-            if (nextCode == 512) {
-                width = 10;
-            } else if (nextCode == 1024) {
-                width = 11;
-            } else if (nextCode == 2048) {
-                width = 12;
-            }
-            ++nextCode;
-        }
+        add(string, k, slot);
         string = k;
     }
     out.Put(string, width);

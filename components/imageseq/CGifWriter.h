@@ -8,6 +8,7 @@
 // Errors of the file writer propagate as the integer 1 out of AddFrame and Finish.
 
 #include "components/imageseq/CBufferedFileWriter.h"
+#include "components/imageseq/COctreeQuantizer.h"
 
 #include <cstdint>
 #include <future>
@@ -34,6 +35,8 @@ public:
 
 private:
     // A frame handed over and being quantized, written when the next one comes or at Finish.
+    // mapped: the worker mapped every pixel (a frame written whole); otherwise the writing maps
+    // only the pixels the screen does not show already.
     struct PendingFrame
     {
         std::vector<uint8_t> pixels;
@@ -41,15 +44,16 @@ private:
         uint32_t palette[256] = {};
         uint32_t delayNumerator = 0;
         uint32_t delayDenominator = 0;
+        std::unique_ptr<COctreeQuantizer> quantizer;
+        bool mapped = false;
         std::future<void> quantized;
     };
 
     void Release();
-    // Palette and indices of a frame's pixels (the octree quantizer and its map).
-    static void Quantize(const uint8_t* buffer, size_t pixels, uint8_t* indices, uint32_t palette[256]);
+    // The frame's octree and palette, and its indices when frame.mapped.
+    static void Quantize(PendingFrame& frame, size_t pixels);
     // Transparency against the picture shown, the frame's blocks and its image data.
-    void WriteFrame(const uint8_t* buffer, const uint8_t* indices, const uint32_t palette[256],
-                    uint32_t delayNumerator, uint32_t delayDenominator);
+    void WriteFrame(PendingFrame& frame);
     void WritePending();
     void WriteImageData(int rows);
 
@@ -61,4 +65,17 @@ private:
     std::unique_ptr<PendingFrame> pending_;
     std::vector<uint8_t> outputIndices_;
     std::vector<uint32_t> shownPixels_;
+    // The LZW string table of the frame being written. transparentStrings_[prefix]: the code of
+    // the prefix's string followed by index 255, or 0. stringTable_: the other strings, 32-bit
+    // entries of the prefix code and suffix index (20 bits) over the code (12 bits), 0 for a free
+    // slot (no string's code is 0); at most 3838 codes in 8192 slots, so lookups end after a few.
+    static constexpr int kMaxCode = 4096;
+    static constexpr int kStringTableBits = 13;
+    static constexpr uint32_t kStringTableSize = 1u << kStringTableBits;
+    uint32_t stringTable_[kStringTableSize] = {};
+    uint16_t transparentStrings_[kMaxCode] = {};
+    // The strings of transparent indices only: runCode_[n] the code of n of them, runLength_[code]
+    // the length of such a string's code, 0 for any other.
+    uint16_t runCode_[kMaxCode + 1] = {};
+    uint16_t runLength_[kMaxCode] = {};
 };
