@@ -188,6 +188,6 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
     state.counters["save_cpu_ratio"] = Median(saveCpuRatio);
     state.counters["load_ratio"] = Median(loadRatio);
 }
-BENCHMARK(BM_SaveAndLoadMenuDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAndLoadMenuDocument)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
