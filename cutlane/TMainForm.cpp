@@ -26,6 +26,7 @@
 #include "shell/TPCConfigData.h"
 #include "suite/QivClipIO3/QivClipIO3.h"
 #include "timeline/model/BaseSourceLineObject.h"
+#include "timeline/model/ImageFilesCache.h"
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/TimeLine.h"
 #include "timeline/model/TimeLineEventsDispatcher.h"
@@ -233,6 +234,25 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
 void TMainForm::StartTimerTimer(TObject*)
 {
     StartTimer->SetEnabled(false);
+    // The files caches' components, the media analyzer and the transitions' image processing
+    // load a large library tree that the first paint does not need: made here, once the window
+    // shows, unless a use made them.
+    if (TimeLineEditing::gVideoFilesCache) {
+        TimeLineEditing::gVideoFilesCache->MakeComponent();
+    }
+    if (TimeLineEditing::gImageFilesCache) {
+        TimeLineEditing::gImageFilesCache->MakeComponent();
+    }
+    if (MediaAnalyzer) {
+        MediaAnalyzer->MakeAnalyzer();
+        if (discAnswerPending_) {
+            EnableDiscActions(MediaAnalyzer->IsTypeSupported(kDvdFileType) ||
+                              MediaAnalyzer->IsTypeSupported(kBlurayFileType));
+        }
+    }
+    if (transitions_) {
+        transitions_->GetPictureTransformer();
+    }
     ProcessCommandLine();
     if (GetSettings().CheckUpdatesOnStart && aCheckUpdatesOnStart->Enabled()) {
         TimerUpdate->SetEnabled(true);
@@ -480,6 +500,13 @@ void TMainForm::ApplyEditingMode()
     cmbSplitMode->Parent()->SetVisible(!MediaAnalyzer->CanReencode());
     EditorFrame->SetOptions(options);
     EditorFrame->SetOptions2(options2);
+    // While the window is built the suite's analyzer is not made and has seen no file: the disc
+    // commands stay off until it answers, once the window shows (StartTimerTimer).
+    if (!MediaAnalyzer->HasAnalyzer()) {
+        EnableDiscActions(false);
+        discAnswerPending_ = true;
+        return;
+    }
     EnableDiscActions(MediaAnalyzer->IsTypeSupported(kDvdFileType) ||
                       MediaAnalyzer->IsTypeSupported(kBlurayFileType));
 }

@@ -507,6 +507,8 @@ private:
     IProjectCommands* projects_ = nullptr;
     IDiscMenuFrames* discMenu_ = nullptr;
     bool shown_ = false;
+    // The disc commands wait for the suite's analyzer, made once the window shows.
+    bool discAnswerPending_ = false;
     void BuildPanels();
     void BuildCommands();
     // The project actions, their "File" menu items and the two project file dialogs.

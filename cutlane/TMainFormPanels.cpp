@@ -135,6 +135,7 @@ void TMainForm::UpdateChapterActions()
 
 void TMainForm::EnableDiscActions(bool enable)
 {
+    discAnswerPending_ = false;
     aShowChaptersPanel->SetEnabled(enable);
     aEnableVideoMenu->SetEnabled(enable);
     aShowVideoMenuPanel->SetEnabled(enable);

@@ -43,15 +43,29 @@ void AddOwnTexts(TsiLang* store)
 
 } // namespace
 
-TMediaAnalyzer::TMediaAnalyzer(TComponent* AOwner) : TMediaAnalyzer(AOwner, std::make_unique<VideoAnalyzer>())
-{
-}
+TMediaAnalyzer::TMediaAnalyzer(TComponent* AOwner) : TMediaAnalyzer(AOwner, nullptr) {}
 
 TMediaAnalyzer::TMediaAnalyzer(TComponent* AOwner, std::unique_ptr<VideoAnalyzer> analyzer)
     : TTimeLineUtils(AOwner), analyzer_(std::move(analyzer))
 {
     SetName(u"MediaAnalyzer");
     AddOwnTexts(siLang1);
+    if (analyzer_) {
+        HandFilesCache();
+    }
+}
+
+VideoAnalyzer& TMediaAnalyzer::Analyzer()
+{
+    if (!analyzer_) {
+        analyzer_ = std::make_unique<VideoAnalyzer>();
+        HandFilesCache();
+    }
+    return *analyzer_;
+}
+
+void TMediaAnalyzer::HandFilesCache()
+{
     if (TimeLineEditing::gVideoFilesCache) {
         if (IQivVideoFilesCache* cache = TimeLineEditing::gVideoFilesCache->Lock()) {
             analyzer_->SetFilesCache(cache);
@@ -68,7 +82,7 @@ TMediaAnalyzer::~TMediaAnalyzer()
 bool TMediaAnalyzer::AnalyzeFile(const UnicodeString& fileName)
 {
     LONG error = 0;
-    const LONG word = analyzer_->AddFile(fileName, error);
+    const LONG word = Analyzer().AddFile(fileName, error);
     return ReportVerdict(word, error, fileName);
 }
 
@@ -160,12 +174,12 @@ TimeLineEditing::VideoSource* TMediaAnalyzer::CreateSource(const UnicodeString& 
 void TMediaAnalyzer::Reset()
 {
     ReencodingAllowed = true;
-    analyzer_->Reset();
+    Analyzer().Reset();
 }
 
 bool TMediaAnalyzer::IsTypeSupported(int fileType)
 {
-    return analyzer_->IsTypeSupported(fileType);
+    return Analyzer().IsTypeSupported(fileType);
 }
 
 UnicodeString TMediaAnalyzer::GetExtension(int fileType)

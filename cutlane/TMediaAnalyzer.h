@@ -22,9 +22,11 @@ inline constexpr char16_t ConverterDownloadLink[] = u"https://www.orbelle.com/do
 class TMediaAnalyzer : public TTimeLineUtils
 {
 public:
-    // Creates the suite's analyzer and hands it the global video files cache.
+    // With the suite's analyzer, made on first use (or by MakeAnalyzer) and then handed the global
+    // video files cache: its module loads a large library tree that the first window does not
+    // need.
     explicit TMediaAnalyzer(TComponent* AOwner);
-    // With a given analyzer holder (tests).
+    // With a given analyzer holder (tests), handed the cache at once.
     TMediaAnalyzer(TComponent* AOwner, std::unique_ptr<VideoAnalyzer> analyzer);
     ~TMediaAnalyzer() override;
 
@@ -37,6 +39,10 @@ public:
     // Re-encoding allowed again; the analyzer forgets every file (the next one is the first).
     void Reset();
     bool IsTypeSupported(int fileType);
+    // Makes the suite's analyzer now unless it was made.
+    void MakeAnalyzer() { (void)Analyzer(); }
+    // Whether it was made: until then no file has been analysed.
+    bool HasAnalyzer() const { return analyzer_ != nullptr; }
     bool CanReencode() const { return ReencodingAllowed && !ReencodingSuppressed; }
     bool GetSuppressReencoding() const { return ReencodingSuppressed; }
     void SetSuppressReencoding(bool value) { ReencodingSuppressed = value; }
@@ -48,6 +54,8 @@ public:
     bool ReencodingSuppressed = false;
 
 private:
+    VideoAnalyzer& Analyzer();
+    void HandFilesCache();
     void OfferConversion(const UnicodeString& fileName);
     void ShowDifference(LONG word, const UnicodeString& fileName);
 

@@ -7,6 +7,7 @@
 #include "cutlane/TMainForm.h"
 #include "cutlane/TMediaAnalyzer.h"
 #include "cutlane/tests/MainFormDoubles.h"
+#include "cutlane/transitions/VideoComposeCollection.h"
 #include "shell/TPCConfigData.h"
 
 #include "editor/TFramePlayerEx.h"
@@ -24,13 +25,16 @@
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinUser.h"
+#include "timeline/model/ImageFilesCache.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/TimeLine.h"
+#include "timeline/model/VideoFilesCache.h"
 #include "widgets/timeline/TQivScaleSlider3.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -258,6 +262,48 @@ TEST_F(MainFormPanelsTest, SetUpWiresTheEditorPlayerMenusAndPlugIns)
     EXPECT_EQ(discMenu.calls, std::vector<std::string>{"DetachFrames"});
     EXPECT_EQ(projects.shutDowns, 1);
     EXPECT_EQ(released, 1);
+}
+
+// Whether the process has the media libraries that the suite's analysing and caching servers
+// bring in mapped.
+bool MediaLibrariesLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("libavcodec") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The window is built and painted before the servers that load the media libraries: the files
+// caches, the media analyzer and the transitions' image processing are made once the window
+// shows, and the disc commands take the analyzer's answer then.
+TEST(MainFormStartTest, TheWindowPaintsBeforeTheMediaServersLoad)
+{
+    if (MediaLibrariesLoaded()) {
+        GTEST_SKIP() << "an earlier test of this process loaded the media libraries";
+    }
+    MainFormTesting::ProgramGlobals globals;
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->Show();
+    Application->ProcessMessages();
+    form->Repaint();
+    EXPECT_FALSE(MediaLibrariesLoaded());
+    EXPECT_FALSE(MediaAnalyzer->HasAnalyzer());
+    EXPECT_FALSE(form->aShowChaptersPanel->Enabled());
+
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return MediaAnalyzer->HasAnalyzer(); }));
+    EXPECT_TRUE(MediaLibrariesLoaded());
+    EXPECT_TRUE(gVideoFilesCache->IsValid());
+    EXPECT_TRUE(gImageFilesCache->IsValid());
+    EXPECT_NE(form->TransitionsCollection()->GetPictureTransformer(), nullptr);
+    // The analyzer that saw no file allows no disc output.
+    EXPECT_FALSE(form->aShowChaptersPanel->Enabled());
+    EXPECT_FALSE(form->aShowVideoMenuPanel->Enabled());
+    form.reset();
 }
 
 TEST_F(MainFormPanelsTest, CommandsFollowTheClipsAndClearDisablesTheDiscCommands)

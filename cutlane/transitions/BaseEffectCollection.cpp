@@ -35,14 +35,22 @@ BaseEffectCollection::BaseEffectCollection(TComponent* AOwner)
 {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&FGdiplusToken, &input, nullptr);
-    // Without the image-processing object the collection still works: previews fall back to
-    // picture A.
-    if (FAILED(CoCreateInstance(CLSID_ImageTransforms, nullptr, CLSCTX_ALL, IID_IImageTransforms,
-                                FPictureTransformer.PutVoid()))) {
-        FPictureTransformer.Reset();
-    }
     FLargeImage->OnChange = [this](TObject* Sender) { OnLargeImageChange(Sender); };
     FSmallImage->OnChange = [this](TObject* Sender) { OnSmallImageChange(Sender); };
+}
+
+IImageTransforms* BaseEffectCollection::GetPictureTransformer() const
+{
+    // Without the image-processing object the collection still works: previews fall back to
+    // picture A.
+    if (!FPictureTransformerMade) {
+        FPictureTransformerMade = true;
+        if (FAILED(CoCreateInstance(CLSID_ImageTransforms, nullptr, CLSCTX_ALL, IID_IImageTransforms,
+                                    FPictureTransformer.PutVoid()))) {
+            FPictureTransformer.Reset();
+        }
+    }
+    return FPictureTransformer.Get();
 }
 
 BaseEffectCollection::~BaseEffectCollection()

@@ -84,7 +84,9 @@ public:
     TPngImage* GetLargeImage() const { return FLargeImage.get(); }
     TPngImage* GetSmallImage() const { return FSmallImage.get(); }
     bool GetSelectFirstItem() const { return FSelectFirstItem; }
-    IImageTransforms* GetPictureTransformer() const { return FPictureTransformer.Get(); }
+    // The image-processing object, made on first use: its module loads a large library tree
+    // that the program's first window does not need. Null when it cannot be made.
+    IImageTransforms* GetPictureTransformer() const;
     IUnknown* GetPreviewFrameA() const { return FPreviewFrameA.Get(); }
 
     // A PNG picture as an uncompressed 32-bit frame (decoded through GDI+); false for an empty
@@ -103,7 +105,8 @@ protected:
     std::unique_ptr<TPngImage> FLargeImage;
     std::unique_ptr<TPngImage> FSmallImage;
     bool FSelectFirstItem = true;
-    Com::ComPtr<IImageTransforms> FPictureTransformer;
+    mutable Com::ComPtr<IImageTransforms> FPictureTransformer;
+    mutable bool FPictureTransformerMade = false;
     Com::ComPtr<IUnknown> FPreviewFrameA;
     ULONG_PTR FGdiplusToken = 0;
 };

@@ -177,13 +177,13 @@ TBitmap* VideoComposeCollection::GeneratePreview(BaseEffectItem* AItem, double P
     }
     auto* item = dynamic_cast<VideoComposeItem*>(AItem);
     if (!item || !FPreviewFrameA || item->GetComposeID() <= 0 || FLargeImageB->Empty() || !FPreviewFrameB ||
-        !FPictureTransformer) {
+        !GetPictureTransformer()) {
         return GetBasePreview();
     }
     if (Position < 0) {
         Position = 0;
     }
-    IImageTransforms* transforms = FPictureTransformer.Get();
+    IImageTransforms* transforms = GetPictureTransformer();
     if (FAILED(transforms->SetSource(0, UnknownVariant(FPreviewFrameA.Get()))) ||
         FAILED(transforms->SetSource(1, UnknownVariant(FPreviewFrameA.Get()))) ||
         FAILED(transforms->SetSource(2, UnknownVariant(FPreviewFrameB.Get())))) {

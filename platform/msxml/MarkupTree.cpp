@@ -255,9 +255,107 @@ struct MarkupTree::Element
     bool linked = false;
 };
 
-MarkupTree::MarkupTree() : names_(std::make_unique<Names>()) {}
+struct MarkupTree::Kept
+{
+    // Block b, where one is kept, holds BlockSize(b) elements.
+    std::vector<std::unique_ptr<Element[]>> blocks;
+    size_t blockBytes = 0;
+    // Empty, with its room.
+    std::string text;
+    // Empty.
+    std::unique_ptr<Names> names;
+    std::string piece;
 
-MarkupTree::~MarkupTree() = default;
+    // The thread's writing piece (empty, with room for a piece), to be given back.
+    static std::string TakePiece()
+    {
+        std::string piece;
+        if (Kept* kept = ThreadKept()) {
+            piece.swap(kept->piece);
+        }
+        piece.clear();
+        piece.reserve(kPieceSize + 4096);
+        return piece;
+    }
+    static void GiveBack(std::string& piece)
+    {
+        Kept* kept = ThreadKept();
+        if (kept && piece.capacity() > kept->piece.capacity() && piece.capacity() <= 2 * kPieceSize) {
+            piece.clear();
+            kept->piece.swap(piece);
+        }
+    }
+};
+
+namespace {
+
+// Set when the thread's kept store is destroyed: a tree released after it keeps nothing.
+thread_local bool keptGone = false;
+
+} // namespace
+
+MarkupTree::Kept* MarkupTree::ThreadKept()
+{
+    struct Owner
+    {
+        Kept kept;
+        ~Owner() { keptGone = true; }
+    };
+    if (keptGone) {
+        return nullptr;
+    }
+    thread_local Owner owner;
+    return &owner.kept;
+}
+
+size_t MarkupTree::BlockSize(size_t index)
+{
+    return index >= 16 ? kMaxBlock : std::min(kMaxBlock, kFirstBlock << index);
+}
+
+MarkupTree::MarkupTree()
+{
+    if (Kept* kept = ThreadKept()) {
+        names_ = std::move(kept->names);
+        attributes_.swap(kept->text);
+    }
+    if (!names_) {
+        names_ = std::make_unique<Names>();
+    }
+}
+
+MarkupTree::~MarkupTree()
+{
+    Kept* kept = ThreadKept();
+    if (!kept) {
+        return;
+    }
+    if (!kept->names) {
+        names_->index.clear();
+        names_->table.clear();
+        names_->recent.fill({});
+        kept->names = std::move(names_);
+    }
+    if (attributes_.capacity() > kept->text.capacity() && attributes_.capacity() <= kKeptBytes / 2) {
+        attributes_.clear();
+        kept->text.swap(attributes_);
+    }
+    const size_t other = kept->text.capacity() + kept->piece.capacity();
+    const size_t budget = other < kKeptBytes ? kKeptBytes - other : 0;
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t bytes = BlockSize(b) * sizeof(Element);
+        if (kept->blockBytes + bytes > budget) {
+            break;
+        }
+        if (kept->blocks.size() <= b) {
+            kept->blocks.resize(b + 1);
+        }
+        if (!kept->blocks[b]) {
+            kept->blocks[b] = std::move(blocks_[b]);
+            kept->blockBytes += bytes;
+        }
+    }
+}
 
 void MarkupTree::AddRef()
 {
@@ -313,11 +411,20 @@ void MarkupTree::Link(Element* parent, Element* child)
 MarkupTree::Element* MarkupTree::NewChild(Element* parent)
 {
     if (lastBlockUsed_ == lastBlockSize_) {
-        lastBlockSize_ = lastBlockSize_ == 0 ? kFirstBlock : std::min(2 * lastBlockSize_, kMaxBlock);
-        blocks_.push_back(std::make_unique<Element[]>(lastBlockSize_));
+        const size_t b = blocks_.size();
+        lastBlockSize_ = BlockSize(b);
+        Kept* kept = ThreadKept();
+        if (kept && b < kept->blocks.size() && kept->blocks[b]) {
+            blocks_.push_back(std::move(kept->blocks[b]));
+            kept->blockBytes -= lastBlockSize_ * sizeof(Element);
+        } else {
+            blocks_.push_back(std::make_unique<Element[]>(lastBlockSize_));
+        }
         lastBlockUsed_ = 0;
     }
     Element& element = blocks_.back()[lastBlockUsed_++];
+    // A kept block still holds the elements of the tree before.
+    element = Element{};
     if (parent) {
         Link(parent, &element);
     }
@@ -934,14 +1041,14 @@ HRESULT MarkupTree::DocumentXml(BSTR* xml) const
             at += piece.size();
         };
         if (root_) {
-            std::string piece;
-            piece.reserve(kPieceSize + 4096);
+            std::string piece = Kept::TakePiece();
             Write(root_, piece, [&](std::string& out) {
                 widen(out);
                 out.clear();
             });
             piece.append("\r\n");
             widen(piece);
+            Kept::GiveBack(piece);
         }
         if (!ascii || at != size) {
             text.Reset();
@@ -968,14 +1075,15 @@ HRESULT MarkupTree::Save(std::u16string_view location) const
     // Written in pieces as it is made: the text of a large project is never held whole.
     return Guarded([&] {
         return SaveMarkupPieces(std::u16string(location), [&](const MarkupSink& sink) {
-            std::string piece;
-            piece.reserve(kPieceSize + 4096);
+            std::string piece = Kept::TakePiece();
             bool written = true;
             WriteDocument(piece, [&](std::string& out) {
                 written = written && sink(out);
                 out.clear();
             });
-            return written && sink(piece);
+            written = written && sink(piece);
+            Kept::GiveBack(piece);
+            return written;
         });
     });
 }

@@ -150,6 +150,15 @@ private:
     // its address, and a document of many elements costs a few allocations, not one per few.
     static constexpr size_t kFirstBlock = 64;
     static constexpr size_t kMaxBlock = 4096;
+    // What a tree leaves behind for the next one made on the same thread: its element blocks,
+    // its text's room, its name table and the writing piece, up to kKeptBytes in all. A writer
+    // that saves again and again (an autosave, a long session of edits) then allocates nothing
+    // large, so it never pays for glibc merging blocks that other code freed before it.
+    struct Kept;
+    static constexpr size_t kKeptBytes = 8u << 20;
+    // Null once the thread's own is gone (while the thread ends).
+    static Kept* ThreadKept();
+    static size_t BlockSize(size_t index);
     std::vector<std::unique_ptr<Element[]>> blocks_;
     size_t lastBlockSize_ = 0;
     size_t lastBlockUsed_ = 0;

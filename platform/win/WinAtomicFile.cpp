@@ -114,30 +114,41 @@ bool IsNamedBy(int fd, int folderFd, const char* path)
 // writer. On a file system without locks nothing can be told apart and nothing is removed.
 void RemoveLeftoverScratchFiles(const std::string& folder, const std::string& stem)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
+    // The folder is read in fixed pieces on the stack rather than through opendir, whose 32 KiB
+    // buffer would be the first large allocation of every save: glibc merges all the small
+    // blocks freed before it then, and the save would pay for work that is not its own.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
         return;
     }
-    const int folderFd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!IsScratchName(name, stem)) {
-            continue;
+    alignas(dirent64) char entries[8192];
+    for (;;) {
+        const ssize_t filled = ::getdents64(folderFd, entries, sizeof entries);
+        if (filled <= 0) {
+            break;
         }
-        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
+        for (ssize_t at = 0; at < filled;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const std::string name = entry->d_name;
+            if (!IsScratchName(name, stem)) {
+                continue;
+            }
+            const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            struct stat opened
+            {
+            };
+            if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                LockWholeFile(fd, F_RDLCK, false) == 0 && IsNamedBy(fd, folderFd, name.c_str())) {
+                ::unlinkat(folderFd, name.c_str(), 0);
+            }
+            ::close(fd);
         }
-        struct stat opened
-        {
-        };
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && LockWholeFile(fd, F_RDLCK, false) == 0 &&
-            IsNamedBy(fd, folderFd, name.c_str())) {
-            ::unlinkat(folderFd, name.c_str(), 0);
-        }
-        ::close(fd);
     }
-    ::closedir(dir);
+    ::close(folderFd);
 }
 
 bool FlushStream(std::FILE* stream)

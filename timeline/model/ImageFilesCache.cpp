@@ -6,13 +6,29 @@ namespace TimeLineEditing {
 
 ImageFilesCache* gImageFilesCache = nullptr;
 
-ImageFilesCache::ImageFilesCache(REFCLSID componentClass)
+ImageFilesCache::ImageFilesCache(REFCLSID componentClass) : componentClass_(componentClass)
 {
     InitializeCriticalSectionAndSpinCount(&lock_, 4000);
-    if (FAILED(CoCreateInstance(componentClass, nullptr, CLSCTX_ALL, __uuidof(IQivImageFilesCache),
-                                reinterpret_cast<void**>(&component_)))) {
-        component_ = nullptr;
-    }
+}
+
+void ImageFilesCache::MakeComponent() const
+{
+    std::call_once(made_, [this] {
+        // As the video cache: a first caller without COM initialises it for the creation.
+        CoInitialize(nullptr);
+        auto* self = const_cast<ImageFilesCache*>(this);
+        if (FAILED(CoCreateInstance(componentClass_, nullptr, CLSCTX_ALL, __uuidof(IQivImageFilesCache),
+                                    reinterpret_cast<void**>(&self->component_)))) {
+            self->component_ = nullptr;
+        }
+        CoUninitialize();
+    });
+}
+
+bool ImageFilesCache::IsValid() const
+{
+    MakeComponent();
+    return component_ != nullptr;
 }
 
 ImageFilesCache::~ImageFilesCache()
@@ -26,6 +42,7 @@ ImageFilesCache::~ImageFilesCache()
 
 IQivImageFilesCache* ImageFilesCache::Lock()
 {
+    MakeComponent();
     if (!component_) {
         return nullptr;
     }

@@ -7,12 +7,14 @@
 
 #include "platform/win/WinKernel.h"
 
+#include <mutex>
+
 namespace TimeLineEditing {
 
 class ImageFilesCache
 {
 public:
-    // componentClass: as for VideoFilesCache.
+    // componentClass: as for VideoFilesCache, and made when first needed as there.
     explicit ImageFilesCache(REFCLSID componentClass = CLSID_CQivImageFilesCache);
     virtual ~ImageFilesCache();
     ImageFilesCache(const ImageFilesCache&) = delete;
@@ -20,11 +22,15 @@ public:
 
     IQivImageFilesCache* Lock();
     void Unlock();
-    bool IsValid() const { return component_ != nullptr; }
+    bool IsValid() const;
+    // Makes the component now unless it was made already.
+    void MakeComponent() const;
 
 private:
     IQivImageFilesCache* component_ = nullptr;
     CRITICAL_SECTION lock_{};
+    CLSID componentClass_;
+    mutable std::once_flag made_;
 };
 
 // Null outside the lifetime of the global initialisation (Init).

@@ -29,11 +29,8 @@ Init::Init()
         return;
     }
     CoInitialize(nullptr);
+    // The caches make their components when first used (the video cache then keeps 3 files).
     gVideoFilesCache = new VideoFilesCache;
-    if (IQivVideoFilesCache* cache = gVideoFilesCache->Lock()) {
-        cache->SetMaxCachedFiles(3);
-        gVideoFilesCache->Unlock();
-    }
     gImageFilesCache = new ImageFilesCache;
     gGlobalEventsDispatcher = new GlobalEventsDispatcher;
     CreateEffectElementNames();

@@ -8,24 +8,46 @@ namespace TimeLineEditing {
 
 VideoFilesCache* gVideoFilesCache = nullptr;
 
-VideoFilesCache::VideoFilesCache(REFCLSID componentClass)
+VideoFilesCache::VideoFilesCache(REFCLSID componentClass) : componentClass_(componentClass)
 {
     InitializeCriticalSectionAndSpinCount(&lock_, 4000);
     dispatcher_ = new VideoFilesCacheEventsDispatcher;
-    if (FAILED(CoCreateInstance(componentClass, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFilesCache),
+}
+
+void VideoFilesCache::MakeComponent() const
+{
+    // Made once, under the call's own guard: callers of other threads wait for it.
+    std::call_once(made_, [this] { const_cast<VideoFilesCache*>(this)->Make(); });
+}
+
+bool VideoFilesCache::IsValid() const
+{
+    MakeComponent();
+    return component_ != nullptr;
+}
+
+void VideoFilesCache::Make()
+{
+    // The first caller may be a worker that never initialised COM: it does so for the creation.
+    CoInitialize(nullptr);
+    if (FAILED(CoCreateInstance(componentClass_, nullptr, CLSCTX_ALL, __uuidof(IQivVideoFilesCache),
                                 reinterpret_cast<void**>(&component_)))) {
         component_ = nullptr;
+        CoUninitialize();
         return;
     }
+    component_->SetMaxCachedFiles(3);
     IConnectionPointContainer* container = nullptr;
     if (FAILED(component_->QueryInterface(__uuidof(IConnectionPointContainer),
                                           reinterpret_cast<void**>(&container))) ||
         !container) {
+        CoUninitialize();
         return;
     }
     IConnectionPoint* point = nullptr;
     if (FAILED(container->FindConnectionPoint(DIID__IQivVideoFilesCacheEvents, &point)) || !point) {
         container->Release();
+        CoUninitialize();
         return;
     }
     sink_ = new VideoFilesCacheEvents(dispatcher_);
@@ -35,6 +57,7 @@ VideoFilesCache::VideoFilesCache(REFCLSID componentClass)
     }
     point->Release();
     container->Release();
+    CoUninitialize();
 }
 
 VideoFilesCache::~VideoFilesCache()
@@ -69,6 +92,7 @@ VideoFilesCache::~VideoFilesCache()
 
 IQivVideoFilesCache* VideoFilesCache::Lock()
 {
+    MakeComponent();
     if (!component_) {
         return nullptr;
     }

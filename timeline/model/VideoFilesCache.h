@@ -17,6 +17,8 @@
 
 #include "platform/win/WinKernel.h"
 
+#include <mutex>
+
 namespace TimeLineEditing {
 
 class VideoFilesCacheEvents;
@@ -24,9 +26,12 @@ class VideoFilesCacheEvents;
 class VideoFilesCache
 {
 public:
-    // Creates the component of componentClass (tests name another class to see a missing
-    // component); a component that cannot be created leaves the cache without one, and one
-    // without the event connection leaves it without events.
+    // The cache of the component of componentClass (tests name another class to see a missing
+    // component). The component is made when first needed (Lock, IsValid) or asked for
+    // (MakeComponent), on whichever thread comes first, and is then told to keep 3 files: its
+    // module loads a large library tree, which a program's first window does not need. A
+    // component that cannot be made leaves the cache without one, and one without the event
+    // connection leaves it without events.
     explicit VideoFilesCache(REFCLSID componentClass = CLSID_CQivVideoFilesCache);
     virtual ~VideoFilesCache();
     VideoFilesCache(const VideoFilesCache&) = delete;
@@ -37,15 +42,21 @@ public:
     IQivVideoFilesCache* Lock();
     // Once after every Lock that returned a component.
     void Unlock();
-    bool IsValid() const { return component_ != nullptr; }
+    bool IsValid() const;
     VideoFilesCacheEventsDispatcher* GetEventsDispatcher() const { return dispatcher_; }
+    // Makes the component now unless it was made already.
+    void MakeComponent() const;
 
 private:
+    void Make();
+
     IQivVideoFilesCache* component_ = nullptr;
     VideoFilesCacheEvents* sink_ = nullptr;
     VideoFilesCacheEventsDispatcher* dispatcher_ = nullptr;
     CRITICAL_SECTION lock_{};
     DWORD cookie_ = 0;
+    CLSID componentClass_;
+    mutable std::once_flag made_;
 };
 
 // Null outside the lifetime of the global initialisation (Init).

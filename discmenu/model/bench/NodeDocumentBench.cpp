@@ -1,9 +1,11 @@
 // The menu document at scale: saving and loading a document of 10 000 nodes (pages of linked
-// items with metadata) against libxml2 parsing and writing the same file directly; the "ratio"
-// counters are measured in the same run; "wrapper_save_ms" is the time the XML wrapper alone
-// takes to build and write a document of the same elements and attributes, without nodes. The
-// save is durable (it waits for the disc twice, fsync, which libxml2's does not), so its ratio is
-// given for processor time too ("save_cpu_ratio"; aim: at most 3).
+// items with metadata) against libxml2 parsing and writing the same file directly. The "ratio"
+// counters are the medians of the rounds' ratios; each round times both sides one after the
+// other on the heap as the round before left it (nothing tidies it between the steps).
+// "wrapper_save_ms" is the time the XML wrapper alone takes to build and write a document of the
+// same elements and attributes, without nodes. The save is durable (it waits for the disc twice,
+// fsync, which libxml2's does not), so its ratio is given for processor time too
+// ("save_cpu_ratio").
 
 #include "../tests/SampleNodes.h"
 
@@ -15,10 +17,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,16 +45,6 @@ void InitialiseCom()
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// Lets the allocator merge the small blocks the previous steps freed, outside the timed part:
-// glibc defers that work to the next large allocation, which would otherwise charge whichever
-// save runs first after the round's frees (ours) for the frees of the others.
-void SettleHeap()
-{
-    void* block = std::malloc(4096);
-    benchmark::DoNotOptimize(block);
-    std::free(block);
 }
 
 // The process's processor time in seconds.
@@ -130,6 +124,13 @@ double SaveThroughWrapper(const std::string& path)
     return Seconds(start);
 }
 
+// The median of the rounds' values.
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 void BM_SaveAndLoadMenuDocument(benchmark::State& state)
 {
     InitialiseCom();
@@ -139,22 +140,21 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
     const std::string rawPath = Folder() + "/menu-bench-raw.xml";
     const UnicodeString widePath(Platform::Utf8ToUtf16(path));
     const int nodes = CountNodes(document);
-    double save = 0, load = 0, rawSave = 0, rawLoad = 0, wrapperSave = 0, saveCpu = 0, rawSaveCpu = 0;
+    std::vector<double> save, load, rawSave, rawLoad, wrapperSave, saveRatio, saveCpuRatio, loadRatio;
     for (auto _ : state) {
-        SettleHeap();
         auto start = Clock::now();
         double cpu = CpuSeconds();
         if (!document->SaveToFile(widePath, nullptr)) {
             state.SkipWithError("saving failed");
             break;
         }
-        save += Seconds(start);
-        saveCpu += CpuSeconds() - cpu;
+        save.push_back(Seconds(start));
+        const double saveCpu = CpuSeconds() - cpu;
 
         start = Clock::now();
         auto* loaded = static_cast<Document*>(factory->Create(kDocumentType));
         bool read = loaded->LoadFromFile(widePath, nullptr) && CountNodes(loaded) == nodes;
-        load += Seconds(start);
+        load.push_back(Seconds(start));
         loaded->Release();
         if (!read) {
             state.SkipWithError("loading failed");
@@ -163,30 +163,31 @@ void BM_SaveAndLoadMenuDocument(benchmark::State& state)
 
         start = Clock::now();
         xmlDocPtr raw = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-        rawLoad += Seconds(start);
-        SettleHeap();
+        rawLoad.push_back(Seconds(start));
         start = Clock::now();
         cpu = CpuSeconds();
         xmlSaveFile(rawPath.c_str(), raw);
-        rawSave += Seconds(start);
-        rawSaveCpu += CpuSeconds() - cpu;
+        rawSave.push_back(Seconds(start));
+        const double rawSaveCpu = CpuSeconds() - cpu;
         xmlFreeDoc(raw);
 
-        wrapperSave += SaveThroughWrapper(rawPath);
+        wrapperSave.push_back(SaveThroughWrapper(rawPath));
+        saveRatio.push_back(save.back() / rawSave.back());
+        saveCpuRatio.push_back(saveCpu / rawSaveCpu);
+        loadRatio.push_back(load.back() / rawLoad.back());
     }
     document->Release();
     factory->Release();
-    double n = static_cast<double>(state.iterations());
     state.counters["nodes"] = nodes;
-    state.counters["save_ms"] = save / n * 1000;
-    state.counters["load_ms"] = load / n * 1000;
-    state.counters["libxml2_save_ms"] = rawSave / n * 1000;
-    state.counters["libxml2_load_ms"] = rawLoad / n * 1000;
-    state.counters["wrapper_save_ms"] = wrapperSave / n * 1000;
-    state.counters["save_ratio"] = save / rawSave;
-    state.counters["save_cpu_ratio"] = saveCpu / rawSaveCpu;
-    state.counters["load_ratio"] = load / rawLoad;
+    state.counters["save_ms"] = Median(save) * 1000;
+    state.counters["load_ms"] = Median(load) * 1000;
+    state.counters["libxml2_save_ms"] = Median(rawSave) * 1000;
+    state.counters["libxml2_load_ms"] = Median(rawLoad) * 1000;
+    state.counters["wrapper_save_ms"] = Median(wrapperSave) * 1000;
+    state.counters["save_ratio"] = Median(saveRatio);
+    state.counters["save_cpu_ratio"] = Median(saveCpuRatio);
+    state.counters["load_ratio"] = Median(loadRatio);
 }
-BENCHMARK(BM_SaveAndLoadMenuDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAndLoadMenuDocument)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -295,6 +299,109 @@ TEST_F(MarkupTreeTest, FragmentsAndFailedSaves)
     EXPECT_EQ(FileBytes(folder.File("url.xml")), tree.Text());
     MsXml::MarkupTree empty;
     EXPECT_EQ(empty.Text(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+}
+
+// A tree takes over what the tree before it on the thread left (its blocks, text and name
+// table): nothing of the old tree shows in the new one, however its elements and names were
+// laid out, and two trees alive at once keep apart.
+TEST_F(MarkupTreeTest, ATreeAfterAnotherHoldsOnlyItsOwn)
+{
+    // Before: a deep chain over several blocks, each element with a child and attributes, the
+    // names first met in one order.
+    {
+        MsXml::MarkupTree before;
+        MsXml::MarkupTree::Element* at = before.AppendRoot(u"old");
+        for (int i = 0; i < 900; ++i) {
+            ASSERT_EQ(before.SetAttributeText(at, u"b", u"stale"), S_OK);
+            at = before.AppendElement(at, i % 2 ? u"a" : u"b");
+            ASSERT_NE(at, nullptr);
+        }
+        ASSERT_NE(before.AppendMarkup(at, u"<gone/>"), nullptr);
+        before.Save(Platform::Utf8ToUtf16(folder.File("before.xml")));
+    }
+    // After: the same name texts in the other order, flat leaves where the chain was.
+    MsXml::MarkupTree tree;
+    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"a");
+    ASSERT_NE(root, nullptr);
+    std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>";
+    for (int i = 0; i < 900; ++i) {
+        MsXml::MarkupTree::Element* leaf = tree.AppendElement(root, i % 3 ? u"b" : u"c");
+        ASSERT_NE(leaf, nullptr);
+        if (i % 5 == 0) {
+            ASSERT_EQ(tree.SetAttributeUtf8(leaf, u"a", std::to_string(i)), S_OK);
+        }
+        expected += std::string("<") + (i % 3 ? "b" : "c") +
+                    (i % 5 == 0 ? " a=\"" + std::to_string(i) + "\"" : "") + "/>";
+    }
+    expected += "</a>\r\n";
+    EXPECT_FALSE(tree.HasFragments());
+    std::string found;
+    EXPECT_EQ(tree.FindAttribute(root, u"b", &found), S_FALSE);
+
+    // A second tree built while the first lives, and a third on another thread.
+    MsXml::MarkupTree beside;
+    MsXml::MarkupTree::Element* other = beside.AppendRoot(u"b");
+    for (int i = 0; i < 300; ++i) {
+        beside.SetAttributeText(beside.AppendElement(other, u"a"), u"c", u"x");
+    }
+    std::string elsewhere;
+    std::thread([&] {
+        MsXml::MarkupTree own;
+        own.AppendElement(own.AppendRoot(u"c"), u"a");
+        elsewhere = own.Text();
+    }).join();
+
+    EXPECT_EQ(tree.Text(), expected);
+    ASSERT_EQ(tree.Save(Platform::Utf8ToUtf16(folder.File("after.xml"))), S_OK);
+    EXPECT_EQ(FileBytes(folder.File("after.xml")), expected);
+    std::string besideExpected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<b>";
+    for (int i = 0; i < 300; ++i) {
+        besideExpected += "<a c=\"x\"/>";
+    }
+    EXPECT_EQ(beside.Text(), besideExpected + "</b>\r\n");
+    EXPECT_EQ(elsewhere, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<c><a/></c>\r\n");
+}
+
+// A save after one of a tree as large allocates nothing large. glibc merges every small block
+// freed before a large allocation first, so a save that made one would pay for the frees of
+// whatever ran before it: the small blocks freed here must still be unmerged afterwards.
+TEST_F(MarkupTreeTest, SavingAgainLeavesTheSmallBlocksFreedBeforeAlone)
+{
+    const std::u16string path = Platform::Utf8ToUtf16(folder.File("again.xml"));
+    // Saves the tree, and gives its text when asked for it.
+    auto save = [&](std::string* text) {
+        MsXml::MarkupTree tree;
+        MsXml::MarkupTree::Element* root = tree.AppendRoot(u"Menu");
+        for (int i = 0; i < 20000; ++i) {
+            MsXml::MarkupTree::Element* item = tree.AppendElement(root, u"Button");
+            tree.SetAttributeUtf8(item, u"x1", std::to_string(i * 3));
+            tree.SetAttributeText(item, u"typeid", u"#7f1");
+        }
+        if (text) {
+            *text = tree.Text();
+        }
+        return tree.Save(path);
+    };
+    std::string expected;
+    ASSERT_EQ(save(&expected), S_OK);
+
+    // Freed small blocks, more of one size than the thread's cache takes: they wait in glibc's
+    // fast bins until the next merge. Called through a pointer, so that none is optimised away.
+    void* (*volatile allocate)(size_t) = std::malloc;
+    std::vector<void*> blocks(4000);
+    for (void*& block : blocks) {
+        block = allocate(100);
+    }
+    for (void* block : blocks) {
+        std::free(block);
+    }
+    const size_t waiting = mallinfo2().fsmblks;
+    if (waiting < 100000) {
+        GTEST_SKIP() << "the allocator keeps no fast bins (a sanitizer's)";
+    }
+    ASSERT_EQ(save(nullptr), S_OK);
+    EXPECT_GT(mallinfo2().fsmblks, waiting / 2);
+    EXPECT_EQ(FileBytes(folder.File("again.xml")), expected);
 }
 
 } // namespace

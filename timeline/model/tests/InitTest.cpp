@@ -12,11 +12,14 @@
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
 
 #include "platform/com/ComBstr.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/com/DispatchImpl.h"
 #include "platform/win/WinGuid.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -96,6 +99,76 @@ TEST(InitTest, ACacheWithoutComponentFailsEveryLock)
         EXPECT_TRUE(real.IsValid());
     }
     CoUninitialize();
+}
+
+// A video cache component that counts how often it was made and keeps the limit it was given.
+constexpr CLSID kCountedCache = Platform::GuidLiteral("{5E0C2A7B-93D1-4B6E-A2F4-7C18D0E3B951}");
+std::atomic<int> gCountedCachesMade{0};
+std::atomic<LONG> gCountedCacheLimit{0};
+
+class CountedVideoCache : public Com::ComObject<Com::DispatchImpl<IQivVideoFilesCache>>
+{
+public:
+    CountedVideoCache() { ++gCountedCachesMade; }
+    HRESULT STDMETHODCALLTYPE GetFile(BSTR, IUnknown** file) override
+    {
+        *file = nullptr;
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseFile(IUnknown*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMaxCachedFiles(LONG count) override
+    {
+        gCountedCacheLimit = count;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFileSetting(BSTR, IQivVideoFileSetting** setting) override
+    {
+        *setting = nullptr;
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE Clear() override { return S_OK; }
+
+protected:
+    HRESULT OnInvoke(DISPID, WORD, DISPPARAMS&, VARIANT*, UINT*) override { return DISP_E_MEMBERNOTFOUND; }
+};
+
+// A cache makes its component on first use, once, whichever threads ask first and whether or not
+// they initialised COM, and then limits it to 3 cached files.
+TEST(InitTest, ACacheMakesItsComponentOnceOnItsFirstUse)
+{
+    Com::RegisterBuiltinClass(kCountedCache, &Com::CreateObject<CountedVideoCache>);
+    gCountedCachesMade = 0;
+    gCountedCacheLimit = 0;
+    {
+        VideoFilesCache video(kCountedCache);
+        ImageFilesCache image;
+        EXPECT_EQ(gCountedCachesMade, 0) << "nothing is made with the cache";
+
+        std::atomic<int> locked{0};
+        std::atomic<int> imagesValid{0};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 4; ++i) {
+            workers.emplace_back([&] {
+                if (video.Lock()) {
+                    ++locked;
+                    video.Unlock();
+                }
+                if (image.IsValid()) {
+                    ++imagesValid;
+                }
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        EXPECT_EQ(locked, 4);
+        EXPECT_EQ(imagesValid, 4);
+        EXPECT_EQ(gCountedCachesMade, 1);
+        EXPECT_EQ(gCountedCacheLimit, 3);
+        EXPECT_TRUE(video.IsValid());
+        video.MakeComponent();
+        EXPECT_EQ(gCountedCachesMade, 1);
+    }
 }
 
 TEST(InitTest, LockSerialisesTheComponentAcrossThreads)
