@@ -1,13 +1,17 @@
 // The tree view's painting: 10 000 nodes with three columns, all expanded, scrolled from the top
-// to the end one page at a time and painted at each position; against drawing the same rows'
-// three texts straight onto a bitmap of the item area in the same run ("ratio").
+// to the end one page at a time and painted at each position; in the same run against drawing the
+// same rows' three texts straight onto a bitmap of the item area ("ratio"), and against Qt's own
+// tree view holding the same tree in the same font and size, scrolled and repainted the same way
+// ("ratio_qt").
 
+#include "platform/testing/QtTreeReference.h"
 #include "widgets/controls/Jexexttreeview.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,12 +50,28 @@ void BM_ScrollAndPaint(benchmark::State& state)
     const int page = view.GetClientHeight();
     const int rows = page / view.ItemHeight() + 1;
     const int width = view.Width() - view.VScrollWidth();
-    double ours = 0, reference = 0;
+
+    TFont font;
+    font.SetName(view.CurrentLook().FontName);
+    font.SetHeight(view.CurrentLook().FontHeight);
+    TestSupport::QtTreeReference qt(view.Width(), view.Height(), {180, 90, 90}, font);
+    std::vector<TestSupport::QtTreeReference::Row> rowTexts;
+    for (TJEXExtTreeViewNode* n = view.Items()->GetFirstNode(); n; n = n->GetNextVisible()) {
+        rowTexts.push_back(
+            {n->GetLevel(),
+             {n->Text(), n->SubItems().GetSubItem(0)->Text(), n->SubItems().GetSubItem(1)->Text()}});
+    }
+    qt.SetRows(rowTexts);
+    const int qtPage = qt.PageHeight();
+    int positions = 0, qtPositions = 0;
+
+    double ours = 0, reference = 0, qtTime = 0;
     for (auto _ : state) {
         auto begin = Clock::now();
         for (int pos = 0;; pos += page) {
             bar->SetPosition(pos);
             benchmark::DoNotOptimize(view.ControlImage());
+            ++positions;
             if (bar->Position() >= bar->UserMax()) {
                 break;
             }
@@ -79,11 +99,30 @@ void BM_ScrollAndPaint(benchmark::State& state)
             benchmark::DoNotOptimize(C->Pixels(0, 0));
         }
         reference += std::chrono::duration<double>(Clock::now() - begin).count();
+
+        // Qt's tree view, scrolled a page of its own at a time and repainted at each position.
+        begin = Clock::now();
+        for (int pos = 0;; pos += qtPage) {
+            qt.ScrollAndPaint(pos);
+            ++qtPositions;
+            if (qt.ScrollPosition() >= qt.ScrollMaximum()) {
+                break;
+            }
+        }
+        qtTime += std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    if (qt.Paints() < qtPositions) {
+        state.SkipWithError("Qt's tree view did not repaint");
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = ours / iterations * 1000;
     state.counters["bitmap_ms"] = reference / iterations * 1000;
     state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+    state.counters["qt_ms"] = qtTime / iterations * 1000;
+    state.counters["ratio_qt"] = qtTime > 0 ? ours / qtTime : 0;
+    state.counters["pages"] = positions / iterations;
+    state.counters["qt_pages"] = qtPositions / iterations;
+    state.counters["qt_height_px"] = qt.ScrollMaximum() + qtPage;
 }
 BENCHMARK(BM_ScrollAndPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
