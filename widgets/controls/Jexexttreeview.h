@@ -509,6 +509,14 @@ private:
     void DrawSkinHeader(TBitmap* B, const TspDataSkinButtonControl& entry, TBitmap* picture, int hp);
     void DrawHeaderTexts(TCanvas* C, int hp, const TspDataSkinButtonControl* entry);
     int HScrollPos() const;
+    // The first row shown at scroll position (content pixels): its node (null past the last row),
+    // the position of its top in the item area (at most 0) and its display index. Without an
+    // embedded control every row has one height, and the row found last is kept and walked from,
+    // so a paint does not walk every row above the shown ones.
+    TJEXExtTreeViewNode* FirstShownRow(int position, int& y, int& index) const;
+    // Forgets the kept first row: the tree, an expansion, the row height or the embedded control
+    // (which gives the selected row its height) changed, or its node is being freed.
+    void ForgetFirstRow() { firstRow_ = {}; }
     void BringIntoView(TJEXExtTreeViewNode* node);
     void SortLevel(TJEXExtTreeViewNode* node, bool ascending, const TJEXTreeSortCompare& compare);
 
@@ -541,6 +549,14 @@ private:
     int dropTargetIndex_ = -1;
     bool hasChildNodes_ = false;
     int contentHeight_ = 0;
+    // The row FirstShownRow found last: its node, the content height above it, its display index.
+    struct FirstRow
+    {
+        TJEXExtTreeViewNode* node = nullptr;
+        int top = 0;
+        int index = 0;
+    };
+    mutable FirstRow firstRow_;
     TspSkinScrollBar* vScrollBar_ = nullptr;
     TspSkinScrollBar* hScrollBar_ = nullptr;
     bool controlRegionCleared_ = true;

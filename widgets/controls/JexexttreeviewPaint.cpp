@@ -157,18 +157,93 @@ int TJEXExtTreeView::GetItemPosition(const TJEXExtTreeViewNode* node) const
     return y;
 }
 
-TJEXExtTreeViewNode* TJEXExtTreeView::GetFirstVisibleNode() const
+namespace {
+
+// The rows shown after and before a shown node: its first child when it is expanded, else the
+// next sibling of it or of its nearest ancestor that has one; the previous sibling's last shown
+// descendant, else the parent. For a shown node these are GetNextVisible and GetPrevVisible
+// without testing each candidate's ancestors or walking a previous sibling's subtree.
+TJEXExtTreeViewNode* ShownAfter(const TJEXExtTreeViewNode* node)
 {
-    TJEXExtTreeViewNode* n = items_->GetFirstNode();
-    if (vScrollBar_->Position() <= 0 || !HeightExceeds(GetClientHeight())) {
-        return n;
+    if (node->Expanded() && node->FirstChild()) {
+        return node->FirstChild();
     }
-    int top = -vScrollBar_->Position();
-    while (n && top + GetRowHeight(n) <= 0) {
-        top += GetRowHeight(n);
-        n = n->GetNextVisible();
+    for (const TJEXExtTreeViewNode* n = node; n; n = n->Parent()) {
+        if (n->NextSibling()) {
+            return n->NextSibling();
+        }
+    }
+    return nullptr;
+}
+
+TJEXExtTreeViewNode* ShownBefore(const TJEXExtTreeViewNode* node)
+{
+    TJEXExtTreeViewNode* n = node->PrevSibling();
+    if (!n) {
+        return node->Parent();
+    }
+    while (n->Expanded() && n->FirstChild()) {
+        n = n->GetLastChild();
     }
     return n;
+}
+
+} // namespace
+
+TJEXExtTreeViewNode* TJEXExtTreeView::FirstShownRow(int position, int& y, int& index) const
+{
+    // With an embedded control the selected row's height follows the control's, which can change
+    // without the view knowing: every row above is summed again.
+    const bool keep = !control_;
+    TJEXExtTreeViewNode* node = keep && firstRow_.node ? firstRow_.node : items_->GetFirstNode();
+    int top = keep && firstRow_.node ? firstRow_.top : 0;
+    index = keep && firstRow_.node ? firstRow_.index : 0;
+    if (!node) {
+        y = -position;
+        return nullptr;
+    }
+    while (top > position) {
+        TJEXExtTreeViewNode* prev = ShownBefore(node);
+        if (!prev) {
+            break;
+        }
+        node = prev;
+        top -= GetRowHeight(node);
+        --index;
+    }
+    for (;;) {
+        const int height = GetRowHeight(node);
+        if (top + height > position) {
+            break;
+        }
+        TJEXExtTreeViewNode* next = ShownAfter(node);
+        if (!next) {
+            // Past the last row: the last one is kept, the answer is the end.
+            if (keep) {
+                firstRow_ = {node, top, index};
+            }
+            y = top + height - position;
+            ++index;
+            return nullptr;
+        }
+        top += height;
+        ++index;
+        node = next;
+    }
+    if (keep) {
+        firstRow_ = {node, top, index};
+    }
+    y = top - position;
+    return node;
+}
+
+TJEXExtTreeViewNode* TJEXExtTreeView::GetFirstVisibleNode() const
+{
+    if (vScrollBar_->Position() <= 0 || !HeightExceeds(GetClientHeight())) {
+        return items_->GetFirstNode();
+    }
+    int y = 0, index = 0;
+    return FirstShownRow(vScrollBar_->Position(), y, index);
 }
 
 TJEXExtTreeViewNode* TJEXExtTreeView::GetItemAt(int x, int y) const
@@ -426,6 +501,7 @@ void TJEXExtTreeView::SetControl(TWinControl* Value)
         control_->Hide();
     }
     control_ = Value;
+    ForgetFirstRow();
     if (control_) {
         SetMultiSelect(false);
         control_->FreeNotification(this);
@@ -643,15 +719,12 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     int parity = 0;
     int y = 0;
     if (node && vScrollBar_->Position() > 0 && HeightExceeds(GetClientHeight())) {
-        y = -vScrollBar_->Position();
-        while (node && y + GetRowHeight(node) < 1) {
-            y += GetRowHeight(node);
-            node = node->GetNextVisible();
-            parity ^= 1;
-        }
+        int index = 0;
+        node = FirstShownRow(vScrollBar_->Position(), y, index);
+        parity = index & 1;
     }
     bool controlShown = false;
-    for (; node && y < areaHeight; node = node->GetNextVisible()) {
+    for (; node && y < areaHeight; node = ShownAfter(node)) {
         if (node->Selected() && control_) {
             control_->SetTop(H + y);
             const int hiddenTop = std::max(0, -y);

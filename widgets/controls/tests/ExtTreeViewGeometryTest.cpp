@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -364,4 +365,124 @@ TEST_F(ExtTreeViewGeometry, HeaderPicturesAreCutInNarrowSections)
     // Left aligned: the picture starts 3 pixels in and may run to 12 - 3.
     EXPECT_EQ(redRun(60, 72), 6);
     EXPECT_EQ(redRun(72, 132), 16);
+}
+
+namespace {
+
+// Two trees of the same nodes side by side: 12 top nodes "tN", each with the children "tN.c0" ..
+// "tN.c3", and "tN.c1" with the children "tN.c1.g0" and "tN.c1.g1", all expanded (84 rows).
+class ExtTreeViewFirstRow : public ::testing::Test
+{
+protected:
+    static constexpr int kMiddle = 40 * 16 + 5; // row 40 shown from its sixth pixel line
+
+    void SetUp() override
+    {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 500, 300);
+    }
+    TJEXExtTreeView* MakeTree()
+    {
+        auto* view = new TJEXExtTreeView(form.get());
+        view->SetParent(form.get());
+        view->SetBounds(0, 0, 200, 200);
+        view->SetShowHScroll(false);
+        TJEXExtTreeViewNodes* items = view->Items();
+        for (int t = 0; t < 12; ++t) {
+            const std::string top = "t" + std::to_string(t);
+            TJEXExtTreeViewNode* parent = items->Add(nullptr, UnicodeString(top.c_str()));
+            for (int c = 0; c < 4; ++c) {
+                const std::string child = top + ".c" + std::to_string(c);
+                TJEXExtTreeViewNode* n = items->AddChild(parent, UnicodeString(child.c_str()));
+                for (int g = 0; c == 1 && g < 2; ++g) {
+                    items->AddChild(n, UnicodeString((child + ".g" + std::to_string(g)).c_str()));
+                }
+            }
+        }
+        view->FullExpand();
+        return view;
+    }
+    static TJEXExtTreeViewNode* Node(TJEXExtTreeView* view, const char16_t* text)
+    {
+        for (int i = 0; i < view->Items()->GetItemsCount(); ++i) {
+            if (view->Items()->GetItem(i)->Text() == text) {
+                return view->Items()->GetItem(i);
+            }
+        }
+        return nullptr;
+    }
+    static QImage PaintAt(TJEXExtTreeView* view, int position)
+    {
+        view->VScrollBar()->SetPosition(position);
+        return view->ControlImage();
+    }
+
+    std::unique_ptr<TForm> form;
+};
+
+struct TreeChange
+{
+    const char* name;
+    std::function<void(TJEXExtTreeView*)> apply;
+};
+
+} // namespace
+
+// A paint keeps the first row it showed and starts the next paint's search from it. After a
+// change above that row, the view that painted before must show what a view given the same
+// change without having painted shows.
+TEST_F(ExtTreeViewFirstRow, ChangesAboveTheShownRowsPaintTheRightRows)
+{
+    const auto node = [](TJEXExtTreeView* v, const char16_t* text) { return Node(v, text); };
+    const TreeChange changes[] = {
+        {"insert a top node", [&](TJEXExtTreeView* v) { v->Items()->Insert(node(v, u"t1"), u"new"); }},
+        {"add a first child", [&](TJEXExtTreeView* v) { v->Items()->AddChildFirst(node(v, u"t2"), u"new"); }},
+        {"delete a child", [&](TJEXExtTreeView* v) { node(v, u"t1.c2")->Delete(); }},
+        {"delete the shown first row", [&](TJEXExtTreeView* v) { node(v, u"t5.c2")->Delete(); }},
+        {"collapse a parent", [&](TJEXExtTreeView* v) { node(v, u"t2")->Collapse(false); }},
+        {"collapse a grandparent's child", [&](TJEXExtTreeView* v) { node(v, u"t0.c1")->Collapse(false); }},
+        {"sort descending", [&](TJEXExtTreeView* v) { v->Sort(false); }},
+        {"move a node below", [&](TJEXExtTreeView* v) { node(v, u"t0")->MoveTo(node(v, u"t11"), naAdd); }},
+        {"taller rows", [&](TJEXExtTreeView* v) { v->SetItemHeight(20); }},
+        {"clear and refill",
+         [&](TJEXExtTreeView* v) {
+             v->Items()->Clear();
+             for (int i = 0; i < 100; ++i) {
+                 v->Items()->Add(nullptr, UnicodeString(("r" + std::to_string(i)).c_str()));
+             }
+         }},
+    };
+    for (const TreeChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        TJEXExtTreeView* painted = MakeTree();
+        TJEXExtTreeView* fresh = MakeTree();
+        const QImage before = PaintAt(painted, kMiddle);
+        ASSERT_EQ(painted->GetFirstVisibleNode()->Text(), u"t5.c2");
+        change.apply(painted);
+        change.apply(fresh);
+        const QImage after = PaintAt(painted, kMiddle);
+        EXPECT_TRUE(after == PaintAt(fresh, kMiddle));
+        EXPECT_FALSE(after == before);
+        EXPECT_EQ(painted->GetFirstVisibleNode()->Text(), fresh->GetFirstVisibleNode()->Text());
+        delete painted;
+        delete fresh;
+    }
+}
+
+// Scrolling down, back up across parents and expanded subtrees, to the top and to the end shows
+// at each place what a view painted there first shows, the zebra colours and selection included.
+TEST_F(ExtTreeViewFirstRow, ScrollingBothWaysPaintsWhatAFirstPaintShows)
+{
+    TJEXExtTreeView* scrolled = MakeTree();
+    scrolled->Items()->GetItem(1)->SetSelected(true);
+    const int last = scrolled->VScrollBar()->UserMax();
+    for (int position :
+         {kMiddle, kMiddle + 16, kMiddle + 183, kMiddle - 1, 7 * 16, 16, 0, last, 15, last - 17, kMiddle}) {
+        SCOPED_TRACE(position);
+        const QImage image = PaintAt(scrolled, position);
+        TJEXExtTreeView* fresh = MakeTree();
+        fresh->Items()->GetItem(1)->SetSelected(true);
+        EXPECT_TRUE(image == PaintAt(fresh, position));
+        delete fresh;
+    }
 }
