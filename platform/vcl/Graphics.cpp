@@ -596,6 +596,19 @@ void TCanvas::Polyline(const TPoint* Points, int Points_Size)
     Changed();
 }
 
+void TCanvas::Lines(const TPoint* Points, int Count)
+{
+    if (!Points || Count < 1) {
+        return;
+    }
+    static_assert(sizeof(TPoint) == sizeof(POINT), "a TPoint array is a POINT array");
+    const std::vector<DWORD> counts(static_cast<size_t>(Count), 2);
+    Changing();
+    RequiredState();
+    ::PolyPolyline(handle_, Points, counts.data(), static_cast<DWORD>(Count));
+    Changed();
+}
+
 void TCanvas::Polygon(const TPoint* Points, int Points_Size)
 {
     if (!Points || Points_Size < 1) {
