@@ -517,6 +517,11 @@ private:
     // Forgets the kept first row: the tree, an expansion, the row height or the embedded control
     // (which gives the selected row its height) changed, or its node is being freed.
     void ForgetFirstRow() { firstRow_ = {}; }
+    // Whether every part of a row (buttons, check boxes, pictures) lies inside the row, so that
+    // the rows' tree lines may be drawn after all rows in one call.
+    bool RowsKeepInside() const;
+    // Draws the tree lines noted since the last call in the lines' colour; the pen keeps its colour.
+    void DrawTreeLines(TCanvas* C);
     void BringIntoView(TJEXExtTreeViewNode* node);
     void SortLevel(TJEXExtTreeViewNode* node, bool ascending, const TJEXTreeSortCompare& compare);
 
@@ -557,6 +562,10 @@ private:
         int index = 0;
     };
     mutable FirstRow firstRow_;
+    // The tree lines of the rows drawn so far, two points a line, and whether DrawItem leaves
+    // them to DrawItems (which draws them after the last row) instead of drawing its own.
+    std::vector<TPoint> treeLines_;
+    bool treeLinesAfterRows_ = false;
     TspSkinScrollBar* vScrollBar_ = nullptr;
     TspSkinScrollBar* hScrollBar_ = nullptr;
     bool controlRegionCleared_ = true;

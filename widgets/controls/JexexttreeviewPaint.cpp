@@ -724,6 +724,9 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
         parity = index & 1;
     }
     bool controlShown = false;
+    // The tree lines lie inside their rows, and drawing them last changes nothing unless a part
+    // of a row reaches into another or a handler draws over the row.
+    treeLinesAfterRows_ = !OnCustomDrawItem && RowsKeepInside();
     for (; node && y < areaHeight; node = ShownAfter(node)) {
         if (node->Selected() && control_) {
             control_->SetTop(H + y);
@@ -757,6 +760,8 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
         }
         parity ^= 1;
     }
+    DrawTreeLines(C);
+    treeLinesAfterRows_ = false;
     for (; y < areaHeight; y += itemHeight_) {
         C->Brush()->SetColor(parity ? look_.ItemColor : look_.ItemSecondColor);
         C->FillRect(TRect(0, y, areaWidth, y + itemHeight_));
@@ -947,10 +952,14 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         C->MoveTo(rect.left, rect.bottom - 1);
         C->LineTo(rect.right, rect.bottom - 1);
     }
-    // Tree lines.
+    // Tree lines, each from its first point up to its second.
     const int level = node->GetLevel();
     if (showLines_ && (level > 0 || showLineFirstLevel_)) {
         C->Pen()->SetColor(look_.LevelDrawColor);
+        const auto line = [this](int x0, int y0, int x1, int y1) {
+            treeLines_.emplace_back(x0, y0);
+            treeLines_.emplace_back(x1, y1);
+        };
         const int cx = GetItemOffSet(node, 3) + expandSize_ / 2;
         const int stub = (expandSize_ + 1) / 2;
         const int mid = rect.top + itemHeight_ / 2;
@@ -959,27 +968,60 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
             if (node->GetHasChildren()) {
                 const TRect e = GetExpandRect(node);
                 if (!node->IsFirstNode()) {
-                    C->MoveTo(bx, rect.top);
-                    C->LineTo(bx, rect.top + e.top - 1);
+                    line(bx, rect.top, bx, rect.top + e.top - 1);
                 }
                 if (node->NextSibling()) {
-                    C->MoveTo(bx, rect.bottom - 1);
-                    C->LineTo(bx, rect.top + e.bottom);
+                    line(bx, rect.bottom - 1, bx, rect.top + e.bottom);
                 }
             } else {
                 const int from = node->IsFirstNode() ? mid : rect.top;
-                C->MoveTo(bx, from);
-                C->LineTo(bx, node->NextSibling() ? rect.bottom : mid);
-                C->MoveTo(bx, mid);
-                C->LineTo(rect.left + std::min(cx + stub, section0 - 2), mid);
+                line(bx, from, bx, node->NextSibling() ? rect.bottom : mid);
+                line(bx, mid, rect.left + std::min(cx + stub, section0 - 2), mid);
             }
         }
+        // The parents' lines: a parent's level is one less with each step up.
         int x = cx - indent_;
-        for (TJEXExtTreeViewNode* p = node->Parent(); p; p = p->Parent(), x -= indent_) {
-            if (p->NextSibling() && x <= section0 - 2 && (p->GetLevel() > 0 || showLineFirstLevel_)) {
-                C->MoveTo(rect.left + x, rect.top);
-                C->LineTo(rect.left + x, rect.bottom);
+        int parentLevel = level - 1;
+        for (TJEXExtTreeViewNode* p = node->Parent(); p; p = p->Parent(), x -= indent_, --parentLevel) {
+            if (p->NextSibling() && x <= section0 - 2 && (parentLevel > 0 || showLineFirstLevel_)) {
+                line(rect.left + x, rect.top, rect.left + x, rect.bottom);
             }
+        }
+        if (!treeLinesAfterRows_) {
+            DrawTreeLines(C);
         }
     }
+}
+
+bool TJEXExtTreeView::RowsKeepInside() const
+{
+    int tallest = std::max(expandSize_, showCheckBoxes_ ? checkHeight_ : 0);
+    if (const TJEXExtTreeViewSkinData* sd = TreeSkinPicture() ? TreeSkin() : nullptr) {
+        tallest = std::max({tallest, sd->Expand.Height(), sd->NotExpand.Height()});
+    }
+    if (const TspDataSkinCheckRadioControl* entry = showCheckBoxes_ ? CheckSkin() : nullptr) {
+        for (const TRect* r : {&entry->CheckImageRect, &entry->UnCheckImageRect, &entry->ActiveCheckImageRect,
+                               &entry->ActiveUnCheckImageRect, &entry->DisabledCheckImageRect,
+                               &entry->DisabledUnCheckImageRect}) {
+            tallest = std::max(tallest, r->Height());
+        }
+    }
+    if (images_) {
+        tallest = std::max(tallest, images_->Height());
+    }
+    return tallest <= itemHeight_;
+}
+
+void TJEXExtTreeView::DrawTreeLines(TCanvas* C)
+{
+    if (treeLines_.empty()) {
+        return;
+    }
+    const TColor colour = C->Pen()->Color();
+    C->Pen()->SetColor(look_.LevelDrawColor);
+    C->Lines(treeLines_.data(), static_cast<int>(treeLines_.size() / 2));
+    // The pen ends where the last line ended, as drawing them one by one leaves it.
+    C->MoveTo(treeLines_.back().x, treeLines_.back().y);
+    C->Pen()->SetColor(colour);
+    treeLines_.clear();
 }

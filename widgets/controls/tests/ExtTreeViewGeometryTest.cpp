@@ -486,3 +486,42 @@ TEST_F(ExtTreeViewFirstRow, ScrollingBothWaysPaintsWhatAFirstPaintShows)
         delete fresh;
     }
 }
+
+// The rows' tree lines are drawn after the last row in one call unless a part of a row could
+// reach into another (rows lower than the expand button) or a handler draws over each row; both
+// ways give the same picture, with the lines where they belong.
+TEST_F(ExtTreeViewFirstRow, TreeLinesDrawnAfterTheRowsAreTheLinesDrawnRowByRow)
+{
+    for (int height : {16, 8}) {
+        SCOPED_TRACE(height);
+        TJEXExtTreeView* batched = MakeTree();
+        TJEXExtTreeView* rowByRow = MakeTree();
+        for (TJEXExtTreeView* v : {batched, rowByRow}) {
+            v->SetItemHeight(height);
+        }
+        int handled = 0;
+        rowByRow->OnCustomDrawItem = [&](TObject*, TCanvas*, TJEXExtTreeViewNode*, const TRect&) {
+            ++handled;
+        };
+        for (int position : {0, 7 * height + 3}) {
+            const QImage image = PaintAt(batched, position);
+            EXPECT_TRUE(image == PaintAt(rowByRow, position)) << position;
+        }
+        EXPECT_GT(handled, 0);
+        if (height == 16) {
+            // From the top: "t0.c0" (row 1, a child with a next sibling) has its line through the
+            // row at x 26 and its stub to the right at mid-row; "t0.c1.g0" (row 3) shows its
+            // parent's line at 26 and its grandparent's at 7.
+            const QImage image = PaintAt(batched, 0);
+            const QColor line(0x80, 0x80, 0x80);
+            const int top = batched->GetHeaderHeight();
+            EXPECT_EQ(image.pixelColor(26, top + 16 + 1), line);
+            EXPECT_EQ(image.pixelColor(29, top + 16 + 8), line);
+            EXPECT_EQ(image.pixelColor(26, top + 3 * 16 + 1), line);
+            EXPECT_EQ(image.pixelColor(7, top + 3 * 16 + 1), line);
+            EXPECT_NE(image.pixelColor(16, top + 3 * 16 + 1), line);
+        }
+        delete batched;
+        delete rowByRow;
+    }
+}
