@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class TJEXExtTreeView;
@@ -520,6 +522,11 @@ private:
     // Whether every part of a row (buttons, check boxes, pictures) lies inside the row, so that
     // the rows' tree lines may be drawn after all rows in one call.
     bool RowsKeepInside() const;
+    // The text a cell shows in room pixels in the canvas's font, as ClipString gives it (clipped
+    // holds a shortened text): one that fits is known to from the font's widest character or from
+    // its width remembered from an earlier paint, measured on a bitmap of the view's own, so the
+    // row canvas is left as ClipString leaves it.
+    const UnicodeString& FitText(TCanvas* C, const UnicodeString& s, int room, UnicodeString& clipped);
     // Draws the tree lines noted since the last call in the lines' colour; the pen keeps its colour.
     void DrawTreeLines(TCanvas* C);
     void BringIntoView(TJEXExtTreeViewNode* node);
@@ -566,6 +573,20 @@ private:
     // them to DrawItems (which draws them after the last row) instead of drawing its own.
     std::vector<TPoint> treeLines_;
     bool treeLinesAfterRows_ = false;
+    // The fonts FitText measured in (the rows' and the root rows'), each with its widest
+    // character and the widths of the texts shown in it; the bitmap it measures on and which of
+    // the two fonts that bitmap's canvas holds.
+    struct MeasuredFont
+    {
+        bool known = false;
+        LOGFONTW font{};
+        int maxCharWidth = 0;
+        std::unordered_map<std::u16string, int> widths;
+    };
+    MeasuredFont measuredFonts_[2];
+    int nextMeasuredFont_ = 0;
+    std::unique_ptr<TBitmap> measure_;
+    int measureFont_ = -1;
     TspSkinScrollBar* vScrollBar_ = nullptr;
     TspSkinScrollBar* hScrollBar_ = nullptr;
     bool controlRegionCleared_ = true;

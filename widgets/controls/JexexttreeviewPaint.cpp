@@ -9,6 +9,7 @@
 #include "widgets/controls/Jexexttreeview.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -911,8 +912,9 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
     }
     const int textTop = (rowHeight - textHeightFont_.textHeight) / 2;
     const int tx = GetItemOffSet(node, 0);
+    UnicodeString clipped;
     C->TextRect(TRect(rect.left + tx, rect.top + 1, rect.left + section0 - 2, rect.bottom - 1),
-                rect.left + tx, rect.top + textTop, REZOVUZI::ClipString(node->Text(), C, section0 - tx - 2));
+                rect.left + tx, rect.top + textTop, FitText(C, node->Text(), section0 - tx - 2, clipped));
     // Further columns.
     int left = section0;
     const int columns = std::min(GetSectionsCount() - 1, node->SubItems().Count());
@@ -941,9 +943,9 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         }
         C->TextRect(TRect(rect.left + x, rect.top + 1, rect.left + right, rect.bottom - 1), rect.left + x,
                     rect.top + textTop,
-                    textWidth >= 0 && textWidth <= right - x
-                        ? sub->Text()
-                        : REZOVUZI::ClipString(sub->Text(), C, right - x));
+                    textWidth >= 0 && textWidth <= right - x ? sub->Text()
+                    : textWidth >= 0                         ? REZOVUZI::ClipString(sub->Text(), C, right - x)
+                                                             : FitText(C, sub->Text(), right - x, clipped));
         left = right;
     }
     C->Brush()->SetStyle(bsSolid);
@@ -991,6 +993,63 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
             DrawTreeLines(C);
         }
     }
+}
+
+const UnicodeString& TJEXExtTreeView::FitText(TCanvas* C, const UnicodeString& s, int room,
+                                              UnicodeString& clipped)
+{
+    const LOGFONTW lf = C->Font()->LogFont();
+    int slot = 0;
+    while (slot < 2 &&
+           !(measuredFonts_[slot].known && std::memcmp(&measuredFonts_[slot].font, &lf, sizeof lf) == 0)) {
+        ++slot;
+    }
+    if (!measure_) {
+        measure_ = std::make_unique<TBitmap>(1, 1);
+    }
+    TCanvas* probe = measure_->Canvas();
+    const auto holdFont = [&](int which) {
+        if (measureFont_ != which) {
+            probe->Font()->Assign(C->Font());
+            measureFont_ = which;
+        }
+    };
+    if (slot == 2) {
+        slot = nextMeasuredFont_;
+        nextMeasuredFont_ ^= 1;
+        MeasuredFont& m = measuredFonts_[slot];
+        m = MeasuredFont{};
+        m.known = true;
+        m.font = lf;
+        measureFont_ = -1;
+        holdFont(slot);
+        TEXTMETRICW tm{};
+        probe->TextHeight(u"Text"); // selects the font into the bitmap's DC
+        m.maxCharWidth = GetTextMetricsW(probe->Handle(), &tm) ? tm.tmMaxCharWidth : 0;
+    }
+    MeasuredFont& m = measuredFonts_[slot];
+    // The length times the widest character bounds the width, for the characters the font draws
+    // itself (up to Latin Extended-B), as ClipString reckons.
+    if (m.maxCharWidth > 0 && static_cast<long long>(s.Length()) * m.maxCharWidth <= room &&
+        std::all_of(s.Std().begin(), s.Std().end(), [](char16_t c) { return c < 0x0250; })) {
+        return s;
+    }
+    auto it = m.widths.find(s.Std());
+    if (it == m.widths.end()) {
+        // As many texts as the tree's cells (and a few thousand at least), so scrolling a long
+        // tree through does not measure every cell again; past that the widths start anew.
+        const size_t most = std::max<size_t>(8192, 3 * static_cast<size_t>(items_->GetItemsCount()));
+        if (m.widths.size() >= most) {
+            m.widths.clear();
+        }
+        holdFont(slot);
+        it = m.widths.emplace(s.Std(), probe->TextWidth(s)).first;
+    }
+    if (it->second <= room) {
+        return s;
+    }
+    clipped = REZOVUZI::ClipString(s, C, room);
+    return clipped;
 }
 
 bool TJEXExtTreeView::RowsKeepInside() const

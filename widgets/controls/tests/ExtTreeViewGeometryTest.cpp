@@ -2,6 +2,7 @@
 
 #include "widgets/controls/Jexexttreeview.h"
 
+#include "foundation/StringHelpers.h"
 #include "foundation/TJEXExtTreeViewSkinData.h"
 #include "foundation/TSkinData.h"
 #include "platform/skin/SkinCtrlData.h"
@@ -524,4 +525,43 @@ TEST_F(ExtTreeViewFirstRow, TreeLinesDrawnAfterTheRowsAreTheLinesDrawnRowByRow)
         delete batched;
         delete rowByRow;
     }
+}
+
+// A cell's text too long for its cell ends in dots as ClipString shortens it, also after the
+// view has shown it whole in a wider cell; a text that fits stays whole.
+TEST_F(ExtTreeViewGeometry, CellTextsAreShortenedAsClipStringShortensThem)
+{
+    const UnicodeString name = u"a rather long file name.avi";
+    const UnicodeString kind = u"video file of a rather long kind";
+    const auto fill = [](TJEXExtTreeView* v, const UnicodeString& text, const UnicodeString& sub) {
+        v->SetShowHScroll(false);
+        v->AddSection(u"Kind");
+        v->Items()->Add(nullptr, text)->SubItems().Add(sub);
+        v->Items()->Add(nullptr, u"short")->SubItems().Add(u"audio");
+    };
+    fill(view, name, kind);
+    view->SetSectionWidth(0, 190);
+    view->SetSectionWidth(1, 200);
+    const QImage whole = view->ControlImage();
+    view->SetSectionWidth(0, 90);
+    view->SetSectionWidth(1, 70);
+    const QImage narrow = view->ControlImage();
+
+    // The same rows with the shortened texts given as they are.
+    TBitmap probe(1, 1);
+    probe.Canvas()->Font()->SetName(view->CurrentLook().FontName);
+    probe.Canvas()->Font()->SetHeight(view->CurrentLook().FontHeight);
+    const int nameRoom = 90 - view->GetItemOffSet(view->Items()->GetItem(0), 0) - 2;
+    const UnicodeString shortName = REZOVUZI::ClipString(name, probe.Canvas(), nameRoom);
+    const UnicodeString shortKind = REZOVUZI::ClipString(kind, probe.Canvas(), 70 - 4);
+    ASSERT_NE(shortName, name);
+    ASSERT_NE(shortKind, kind);
+    auto* given = new TJEXExtTreeView(form.get());
+    given->SetParent(form.get());
+    given->SetBounds(0, 0, 200, 200);
+    fill(given, shortName, shortKind);
+    given->SetSectionWidth(0, 90);
+    given->SetSectionWidth(1, 70);
+    EXPECT_TRUE(narrow == given->ControlImage());
+    EXPECT_FALSE(narrow == whole);
 }
