@@ -587,6 +587,19 @@ private:
     int nextMeasuredFont_ = 0;
     std::unique_ptr<TBitmap> measure_;
     int measureFont_ = -1;
+    // The plain header's picture and what it was drawn from.
+    struct PlainHeader
+    {
+        int width = 0;
+        int height = 0;
+        int hp = 0;
+        bool enabled = true;
+        TColor face = 0;
+        TColor disabledText = 0;
+        std::vector<TJEXTreeHeaderSection> sections;
+    };
+    std::unique_ptr<PlainHeader> plainHeader_;
+    std::unique_ptr<TBitmap> headerPicture_;
     TspSkinScrollBar* vScrollBar_ = nullptr;
     TspSkinScrollBar* hScrollBar_ = nullptr;
     bool controlRegionCleared_ = true;

@@ -609,22 +609,68 @@ void TJEXExtTreeView::DrawHeader(TBitmap* B)
         DrawSkinHeader(B, *header, picture, hp);
         return;
     }
+    // The plain header is the same picture paint after paint: it is drawn once on a bitmap of its
+    // own and its rows copied while nothing it shows has changed (not with header pictures, whose
+    // list may change without telling).
+    const auto drawPlain = [this, hp](TCanvas* C) {
+        C->Pen()->SetColor(0x808080);
+        C->Brush()->SetColor(clBtnFace);
+        C->Brush()->SetStyle(bsSolid);
+        int left = 0;
+        for (const TJEXTreeHeaderSection& s : sections_) {
+            C->Rectangle(left - hp, 0, left + s.Width + 1 - hp, headerHeight_);
+            left += s.Width;
+        }
+        if (left - hp < Width()) {
+            C->Rectangle(left - hp, 0, Width(), headerHeight_);
+        }
+        C->Font()->SetName(u"Arial");
+        C->Font()->SetHeight(12);
+        C->Font()->SetStyle(TFontStyles());
+        C->Font()->SetColor(Enabled() ? 0 : look_.DisabledFontColor);
+        DrawHeaderTexts(C, hp, nullptr);
+    };
+    const PlainHeader key{Width(),   headerHeight_,         hp,
+                          Enabled(), ColorToRGB(clBtnFace), ColorToRGB(look_.DisabledFontColor),
+                          sections_};
+    const int rows = std::min(headerHeight_, B->Height());
+    if (headerImages_ || B->PixelFormat() != pfDevice || rows <= 0) {
+        drawPlain(C);
+        return;
+    }
+    const auto same = [](const PlainHeader& a, const PlainHeader& b) {
+        return a.width == b.width && a.height == b.height && a.hp == b.hp && a.enabled == b.enabled &&
+               a.face == b.face && a.disabledText == b.disabledText &&
+               std::equal(a.sections.begin(), a.sections.end(), b.sections.begin(), b.sections.end(),
+                          [](const TJEXTreeHeaderSection& x, const TJEXTreeHeaderSection& y) {
+                              return x.Width == y.Width && x.Text == y.Text && x.Alignment == y.Alignment &&
+                                     x.ImageIndex == y.ImageIndex;
+                          });
+    };
+    if (!plainHeader_ || !same(*plainHeader_, key)) {
+        // Drawn on white, as the control's picture is before the header.
+        headerPicture_ = std::make_unique<TBitmap>(Width(), headerHeight_);
+        plainHeader_.reset();
+        if (headerPicture_->PixelFormat() != pfDevice) {
+            drawPlain(C);
+            return;
+        }
+        drawPlain(headerPicture_->Canvas());
+        plainHeader_ = std::make_unique<PlainHeader>(key);
+    }
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(B->ScanLine(y), headerPicture_->ScanLine(y), static_cast<size_t>(Width()) * 4);
+    }
+    // The canvas as drawing the header leaves it: its colours, and the header's font selected
+    // into the device context, which a row's first text measure reads.
     C->Pen()->SetColor(0x808080);
     C->Brush()->SetColor(clBtnFace);
-    C->Brush()->SetStyle(bsSolid);
-    int left = 0;
-    for (const TJEXTreeHeaderSection& s : sections_) {
-        C->Rectangle(left - hp, 0, left + s.Width + 1 - hp, headerHeight_);
-        left += s.Width;
-    }
-    if (left - hp < Width()) {
-        C->Rectangle(left - hp, 0, Width(), headerHeight_);
-    }
     C->Font()->SetName(u"Arial");
     C->Font()->SetHeight(12);
     C->Font()->SetStyle(TFontStyles());
     C->Font()->SetColor(Enabled() ? 0 : look_.DisabledFontColor);
-    DrawHeaderTexts(C, hp, nullptr);
+    C->TextHeight(u"Item1");
+    C->Brush()->SetStyle(bsSolid);
 }
 
 void TJEXExtTreeView::DrawSkinHeader(TBitmap* B, const TspDataSkinButtonControl& entry, TBitmap* picture,
@@ -709,7 +755,20 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     // and with the origin moved to its top-left corner: one copy of the area less per paint.
     TCanvas* C = B->Canvas();
     HDC dc = C->Handle();
+    // Clipping costs every drawing call a region of its own; the rows wholly inside the area go
+    // without it, when the clip is then just the area again (no clip of the caller's before).
+    RECT before{};
+    const bool onlyTheArea = GetClipBox(dc, &before) == SIMPLEREGION && before.left == 0 && before.top == 0 &&
+                             before.right == B->Width() && before.bottom == B->Height();
     IntersectClipRect(dc, 0, H, areaWidth, H + areaHeight);
+    HRGN areaClip = onlyTheArea ? CreateRectRgn(0, H, areaWidth, H + areaHeight) : nullptr;
+    bool clipped = true;
+    const auto clipRows = [&](bool clip) {
+        if (clip != clipped) {
+            SelectClipRgn(dc, clip ? areaClip : nullptr);
+            clipped = clip;
+        }
+    };
     POINT oldOrigin{};
     SetViewportOrgEx(dc, 0, H, &oldOrigin);
     const bool hShow = hScrollBar_->Visible();
@@ -728,7 +787,11 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     // The tree lines lie inside their rows, and drawing them last changes nothing unless a part
     // of a row reaches into another or a handler draws over the row.
     treeLinesAfterRows_ = !OnCustomDrawItem && RowsKeepInside();
+    // A row stays inside the area when it and its columns do and its parts stay in the row.
+    const bool rowsFitAcross = areaClip && treeLinesAfterRows_ && !hShow && GetSectionsWidth() <= areaWidth;
     for (; node && y < areaHeight; node = ShownAfter(node)) {
+        clipRows(
+            !(rowsFitAcross && !(node->Selected() && control_) && y >= 0 && y + itemHeight_ <= areaHeight));
         if (node->Selected() && control_) {
             control_->SetTop(H + y);
             const int hiddenTop = std::max(0, -y);
@@ -760,6 +823,10 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
             y += itemHeight_;
         }
         parity ^= 1;
+    }
+    clipRows(true);
+    if (areaClip) {
+        DeleteObject(areaClip);
     }
     DrawTreeLines(C);
     treeLinesAfterRows_ = false;

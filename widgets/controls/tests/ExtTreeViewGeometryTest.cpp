@@ -565,3 +565,43 @@ TEST_F(ExtTreeViewGeometry, CellTextsAreShortenedAsClipStringShortensThem)
     EXPECT_TRUE(narrow == given->ControlImage());
     EXPECT_FALSE(narrow == whole);
 }
+
+// The plain header is drawn once and reused while it shows the same: a change of a section, of
+// the horizontal scroll or of the enabled state shows on the next paint as on a first one.
+TEST_F(ExtTreeViewFirstRow, HeaderChangesShowOnTheNextPaint)
+{
+    const TreeChange changes[] = {
+        {"section text", [](TJEXExtTreeView* v) { v->SetSectionText(1, u"Kind"); }},
+        {"section width", [](TJEXExtTreeView* v) { v->SetSectionWidth(0, 70); }},
+        {"alignment", [](TJEXExtTreeView* v) { v->SetSectionTextAlign(1, taRightJustify); }},
+        {"another section", [](TJEXExtTreeView* v) { v->AddSection(u"Date"); }},
+        {"disabled", [](TJEXExtTreeView* v) { v->SetEnabled(false); }},
+        {"taller header", [](TJEXExtTreeView* v) { v->SetHeaderHeight(24); }},
+        {"wider view", [](TJEXExtTreeView* v) { v->SetWidth(260); }},
+        {"scrolled across",
+         [](TJEXExtTreeView* v) {
+             v->SetShowHScroll(true);
+             v->SetSectionWidth(1, 300);
+             v->HScrollBar()->SetPosition(40);
+         }},
+    };
+    for (const TreeChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        TJEXExtTreeView* painted = MakeTree();
+        TJEXExtTreeView* fresh = MakeTree();
+        for (TJEXExtTreeView* v : {painted, fresh}) {
+            v->AddSection(u"Size");
+            v->SetSectionText(0, u"Name");
+            v->SetSectionWidth(0, 110);
+            v->SetSectionWidth(1, 60);
+        }
+        const QImage before = PaintAt(painted, 0);
+        change.apply(painted);
+        change.apply(fresh);
+        const QImage after = PaintAt(painted, 0);
+        EXPECT_TRUE(after == PaintAt(fresh, 0));
+        EXPECT_FALSE(after == before);
+        delete painted;
+        delete fresh;
+    }
+}
