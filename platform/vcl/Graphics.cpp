@@ -596,6 +596,19 @@ void TCanvas::Polyline(const TPoint* Points, int Points_Size)
     Changed();
 }
 
+void TCanvas::Lines(const TPoint* Points, int Count)
+{
+    if (!Points || Count < 1) {
+        return;
+    }
+    static_assert(sizeof(TPoint) == sizeof(POINT), "a TPoint array is a POINT array");
+    const std::vector<DWORD> counts(static_cast<size_t>(Count), 2);
+    Changing();
+    RequiredState();
+    ::PolyPolyline(handle_, Points, counts.data(), static_cast<DWORD>(Count));
+    Changed();
+}
+
 void TCanvas::Polygon(const TPoint* Points, int Points_Size)
 {
     if (!Points || Points_Size < 1) {
@@ -1153,6 +1166,25 @@ QImage ToQImage(TBitmap* bitmap)
 
 namespace {
 
+// Sets the alpha byte of count pixels to 255, four pixels to an operation: a control's picture is
+// made opaque this way after every paint, and one pixel at a time that cost a sixth of a tree
+// view's paint.
+void SetOpaque(QRgb* pixels, qsizetype count)
+{
+    using Four = uint32_t __attribute__((vector_size(16)));
+    const Four alpha = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    qsizetype i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Four v;
+        std::memcpy(&v, pixels + i, sizeof v);
+        v |= alpha;
+        std::memcpy(pixels + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) {
+        pixels[i] |= 0xFF000000u;
+    }
+}
+
 // Whether the bitmap can be painted on again as a fresh width x height TBitmap: 32 bits in
 // memory of its own (not a DIB section, whose memory was handed out), top row first.
 bool ReusablePaintBitmap(HBITMAP bitmap, int width, int height)
@@ -1193,11 +1225,8 @@ QImage FinishPaintBitmap(TBitmap* bitmap, HBITMAP& spare)
         // Opaque: the alpha bytes set to 255 where they lie (as ToQImage does in its copy), and
         // the picture shared rather than copied.
         // 32-bit rows have no padding: the pixels are one run.
-        auto* pixels = reinterpret_cast<QRgb*>(stored->bits());
-        const qsizetype count = stored->sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb));
-        for (qsizetype i = 0; i < count; ++i) {
-            pixels[i] |= 0xFF000000u;
-        }
+        SetOpaque(reinterpret_cast<QRgb*>(stored->bits()),
+                  stored->sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb)));
         QImage image = *stored;
         // A paint inside this paint (the same control asked for its picture again) kept its own
         // memory already; one spare is enough.

@@ -377,6 +377,10 @@ public:
     // Points_Size is the index of the last point (count - 1), as the class library's open arrays.
     void Polyline(const TPoint* Points, int Points_Size);
     void Polygon(const TPoint* Points, int Points_Size);
+    // Lines, Count of them, each from Points[2i] up to (not including) Points[2i + 1] as MoveTo
+    // and LineTo draw it, in one drawing call (PolyPolyline); the pen position stays. For many
+    // short lines in one pen, whose calls one by one would cost more than their pixels.
+    void Lines(const TPoint* Points, int Count);
     // The same with the points written in place, as an open-array literal gives them.
     void Polyline(std::initializer_list<TPoint> Points)
     {

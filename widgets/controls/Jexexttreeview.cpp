@@ -312,6 +312,9 @@ void TJEXExtTreeViewNode::SetExpanded(bool Value)
         return;
     }
     expanded_ = Value;
+    if (view_) {
+        view_->ForgetFirstRow();
+    }
     if (firstChild_ && view_) {
         view_->ChangeScrollSize();
         view_->Invalidate();
@@ -360,6 +363,7 @@ void TJEXExtTreeViewNode::SetSelected(bool Value)
     }
     selected_ = Value;
     if (view_) {
+        view_->ForgetFirstRow();
         view_->NodeSelectionChanged(this);
         view_->ChangeScrollSize();
         view_->Invalidate();
@@ -510,6 +514,7 @@ void TJEXExtTreeViewNode::MoveTo(TJEXExtTreeViewNode* target, TNodeAttachMode mo
         break;
     }
     if (view_) {
+        view_->ForgetFirstRow();
         view_->ChangeScrollSize();
         view_->Invalidate();
     }
@@ -588,6 +593,9 @@ TJEXExtTreeViewNode* TJEXExtTreeViewNodes::AddNode(TJEXExtTreeViewNode* parent, 
                                                    TJEXExtTreeViewNode* next, TJEXExtTreeViewNode* firstChild,
                                                    const UnicodeString& text)
 {
+    if (view_) {
+        view_->ForgetFirstRow();
+    }
     auto* n = new TJEXExtTreeViewNode(this);
     n->text_ = text;
     n->parent_ = parent;
@@ -609,6 +617,9 @@ TJEXExtTreeViewNode* TJEXExtTreeViewNodes::AddNode(TJEXExtTreeViewNode* parent, 
 
 void TJEXExtTreeViewNodes::Refreshed(bool hasChildren)
 {
+    if (view_) {
+        view_->ForgetFirstRow();
+    }
     if (hasChildren && view_) {
         view_->hasChildNodes_ = true;
     }
@@ -815,6 +826,7 @@ void TJEXExtTreeView::Notification(TComponent* AComponent, TOperation Operation)
     }
     if (AComponent == control_) {
         control_ = nullptr;
+        ForgetFirstRow();
     }
     if (AComponent == images_) {
         images_ = nullptr;
@@ -840,6 +852,7 @@ void TJEXExtTreeView::ForgetNode(TJEXExtTreeViewNode* node, int absoluteIndex)
 {
     // The anchor, the hot row and the drop target outlive their node otherwise, and the next
     // Shift selection or repaint would use it; the indices of later nodes move down by one.
+    ForgetFirstRow();
     if (anchorNode_ == node) {
         anchorNode_ = nullptr;
     }
@@ -1108,6 +1121,7 @@ int TJEXExtTreeView::CompareNodes(TJEXExtTreeViewNode* node1, TJEXExtTreeViewNod
 
 void TJEXExtTreeView::SortLevel(TJEXExtTreeViewNode* node, bool ascending, const TJEXTreeSortCompare& compare)
 {
+    ForgetFirstRow();
     TJEXExtTreeViewNode* first = node ? node->FirstChild() : items_->GetFirstNode();
     TList list;
     for (TJEXExtTreeViewNode* c = first; c; c = c->NextSibling()) {
@@ -1204,6 +1218,7 @@ void TJEXExtTreeView::SetItemHeight(int Value)
 {
     if (Value > 0 && Value != itemHeight_) {
         itemHeight_ = Value;
+        ForgetFirstRow();
         Refresh();
     }
 }

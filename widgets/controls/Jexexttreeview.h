@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class TJEXExtTreeView;
@@ -509,6 +511,24 @@ private:
     void DrawSkinHeader(TBitmap* B, const TspDataSkinButtonControl& entry, TBitmap* picture, int hp);
     void DrawHeaderTexts(TCanvas* C, int hp, const TspDataSkinButtonControl* entry);
     int HScrollPos() const;
+    // The first row shown at scroll position (content pixels): its node (null past the last row),
+    // the position of its top in the item area (at most 0) and its display index. Without an
+    // embedded control every row has one height, and the row found last is kept and walked from,
+    // so a paint does not walk every row above the shown ones.
+    TJEXExtTreeViewNode* FirstShownRow(int position, int& y, int& index) const;
+    // Forgets the kept first row: the tree, an expansion, the row height or the embedded control
+    // (which gives the selected row its height) changed, or its node is being freed.
+    void ForgetFirstRow() { firstRow_ = {}; }
+    // Whether every part of a row (buttons, check boxes, pictures) lies inside the row, so that
+    // the rows' tree lines may be drawn after all rows in one call.
+    bool RowsKeepInside() const;
+    // The text a cell shows in room pixels in the canvas's font, as ClipString gives it (clipped
+    // holds a shortened text): one that fits is known to from the font's widest character or from
+    // its width remembered from an earlier paint, measured on a bitmap of the view's own, so the
+    // row canvas is left as ClipString leaves it.
+    const UnicodeString& FitText(TCanvas* C, const UnicodeString& s, int room, UnicodeString& clipped);
+    // Draws the tree lines noted since the last call in the lines' colour; the pen keeps its colour.
+    void DrawTreeLines(TCanvas* C);
     void BringIntoView(TJEXExtTreeViewNode* node);
     void SortLevel(TJEXExtTreeViewNode* node, bool ascending, const TJEXTreeSortCompare& compare);
 
@@ -541,6 +561,45 @@ private:
     int dropTargetIndex_ = -1;
     bool hasChildNodes_ = false;
     int contentHeight_ = 0;
+    // The row FirstShownRow found last: its node, the content height above it, its display index.
+    struct FirstRow
+    {
+        TJEXExtTreeViewNode* node = nullptr;
+        int top = 0;
+        int index = 0;
+    };
+    mutable FirstRow firstRow_;
+    // The tree lines of the rows drawn so far, two points a line, and whether DrawItem leaves
+    // them to DrawItems (which draws them after the last row) instead of drawing its own.
+    std::vector<TPoint> treeLines_;
+    bool treeLinesAfterRows_ = false;
+    // The fonts FitText measured in (the rows' and the root rows'), each with its widest
+    // character and the widths of the texts shown in it; the bitmap it measures on and which of
+    // the two fonts that bitmap's canvas holds.
+    struct MeasuredFont
+    {
+        bool known = false;
+        LOGFONTW font{};
+        int maxCharWidth = 0;
+        std::unordered_map<std::u16string, int> widths;
+    };
+    MeasuredFont measuredFonts_[2];
+    int nextMeasuredFont_ = 0;
+    std::unique_ptr<TBitmap> measure_;
+    int measureFont_ = -1;
+    // The plain header's picture and what it was drawn from.
+    struct PlainHeader
+    {
+        int width = 0;
+        int height = 0;
+        int hp = 0;
+        bool enabled = true;
+        TColor face = 0;
+        TColor disabledText = 0;
+        std::vector<TJEXTreeHeaderSection> sections;
+    };
+    std::unique_ptr<PlainHeader> plainHeader_;
+    std::unique_ptr<TBitmap> headerPicture_;
     TspSkinScrollBar* vScrollBar_ = nullptr;
     TspSkinScrollBar* hScrollBar_ = nullptr;
     bool controlRegionCleared_ = true;

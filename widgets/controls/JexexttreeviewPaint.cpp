@@ -9,6 +9,7 @@
 #include "widgets/controls/Jexexttreeview.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -157,18 +158,93 @@ int TJEXExtTreeView::GetItemPosition(const TJEXExtTreeViewNode* node) const
     return y;
 }
 
-TJEXExtTreeViewNode* TJEXExtTreeView::GetFirstVisibleNode() const
+namespace {
+
+// The rows shown after and before a shown node: its first child when it is expanded, else the
+// next sibling of it or of its nearest ancestor that has one; the previous sibling's last shown
+// descendant, else the parent. For a shown node these are GetNextVisible and GetPrevVisible
+// without testing each candidate's ancestors or walking a previous sibling's subtree.
+TJEXExtTreeViewNode* ShownAfter(const TJEXExtTreeViewNode* node)
 {
-    TJEXExtTreeViewNode* n = items_->GetFirstNode();
-    if (vScrollBar_->Position() <= 0 || !HeightExceeds(GetClientHeight())) {
-        return n;
+    if (node->Expanded() && node->FirstChild()) {
+        return node->FirstChild();
     }
-    int top = -vScrollBar_->Position();
-    while (n && top + GetRowHeight(n) <= 0) {
-        top += GetRowHeight(n);
-        n = n->GetNextVisible();
+    for (const TJEXExtTreeViewNode* n = node; n; n = n->Parent()) {
+        if (n->NextSibling()) {
+            return n->NextSibling();
+        }
+    }
+    return nullptr;
+}
+
+TJEXExtTreeViewNode* ShownBefore(const TJEXExtTreeViewNode* node)
+{
+    TJEXExtTreeViewNode* n = node->PrevSibling();
+    if (!n) {
+        return node->Parent();
+    }
+    while (n->Expanded() && n->FirstChild()) {
+        n = n->GetLastChild();
     }
     return n;
+}
+
+} // namespace
+
+TJEXExtTreeViewNode* TJEXExtTreeView::FirstShownRow(int position, int& y, int& index) const
+{
+    // With an embedded control the selected row's height follows the control's, which can change
+    // without the view knowing: every row above is summed again.
+    const bool keep = !control_;
+    TJEXExtTreeViewNode* node = keep && firstRow_.node ? firstRow_.node : items_->GetFirstNode();
+    int top = keep && firstRow_.node ? firstRow_.top : 0;
+    index = keep && firstRow_.node ? firstRow_.index : 0;
+    if (!node) {
+        y = -position;
+        return nullptr;
+    }
+    while (top > position) {
+        TJEXExtTreeViewNode* prev = ShownBefore(node);
+        if (!prev) {
+            break;
+        }
+        node = prev;
+        top -= GetRowHeight(node);
+        --index;
+    }
+    for (;;) {
+        const int height = GetRowHeight(node);
+        if (top + height > position) {
+            break;
+        }
+        TJEXExtTreeViewNode* next = ShownAfter(node);
+        if (!next) {
+            // Past the last row: the last one is kept, the answer is the end.
+            if (keep) {
+                firstRow_ = {node, top, index};
+            }
+            y = top + height - position;
+            ++index;
+            return nullptr;
+        }
+        top += height;
+        ++index;
+        node = next;
+    }
+    if (keep) {
+        firstRow_ = {node, top, index};
+    }
+    y = top - position;
+    return node;
+}
+
+TJEXExtTreeViewNode* TJEXExtTreeView::GetFirstVisibleNode() const
+{
+    if (vScrollBar_->Position() <= 0 || !HeightExceeds(GetClientHeight())) {
+        return items_->GetFirstNode();
+    }
+    int y = 0, index = 0;
+    return FirstShownRow(vScrollBar_->Position(), y, index);
 }
 
 TJEXExtTreeViewNode* TJEXExtTreeView::GetItemAt(int x, int y) const
@@ -426,6 +502,7 @@ void TJEXExtTreeView::SetControl(TWinControl* Value)
         control_->Hide();
     }
     control_ = Value;
+    ForgetFirstRow();
     if (control_) {
         SetMultiSelect(false);
         control_->FreeNotification(this);
@@ -532,22 +609,68 @@ void TJEXExtTreeView::DrawHeader(TBitmap* B)
         DrawSkinHeader(B, *header, picture, hp);
         return;
     }
+    // The plain header is the same picture paint after paint: it is drawn once on a bitmap of its
+    // own and its rows copied while nothing it shows has changed (not with header pictures, whose
+    // list may change without telling).
+    const auto drawPlain = [this, hp](TCanvas* C) {
+        C->Pen()->SetColor(0x808080);
+        C->Brush()->SetColor(clBtnFace);
+        C->Brush()->SetStyle(bsSolid);
+        int left = 0;
+        for (const TJEXTreeHeaderSection& s : sections_) {
+            C->Rectangle(left - hp, 0, left + s.Width + 1 - hp, headerHeight_);
+            left += s.Width;
+        }
+        if (left - hp < Width()) {
+            C->Rectangle(left - hp, 0, Width(), headerHeight_);
+        }
+        C->Font()->SetName(u"Arial");
+        C->Font()->SetHeight(12);
+        C->Font()->SetStyle(TFontStyles());
+        C->Font()->SetColor(Enabled() ? 0 : look_.DisabledFontColor);
+        DrawHeaderTexts(C, hp, nullptr);
+    };
+    const PlainHeader key{Width(),   headerHeight_,         hp,
+                          Enabled(), ColorToRGB(clBtnFace), ColorToRGB(look_.DisabledFontColor),
+                          sections_};
+    const int rows = std::min(headerHeight_, B->Height());
+    if (headerImages_ || B->PixelFormat() != pfDevice || rows <= 0) {
+        drawPlain(C);
+        return;
+    }
+    const auto same = [](const PlainHeader& a, const PlainHeader& b) {
+        return a.width == b.width && a.height == b.height && a.hp == b.hp && a.enabled == b.enabled &&
+               a.face == b.face && a.disabledText == b.disabledText &&
+               std::equal(a.sections.begin(), a.sections.end(), b.sections.begin(), b.sections.end(),
+                          [](const TJEXTreeHeaderSection& x, const TJEXTreeHeaderSection& y) {
+                              return x.Width == y.Width && x.Text == y.Text && x.Alignment == y.Alignment &&
+                                     x.ImageIndex == y.ImageIndex;
+                          });
+    };
+    if (!plainHeader_ || !same(*plainHeader_, key)) {
+        // Drawn on white, as the control's picture is before the header.
+        headerPicture_ = std::make_unique<TBitmap>(Width(), headerHeight_);
+        plainHeader_.reset();
+        if (headerPicture_->PixelFormat() != pfDevice) {
+            drawPlain(C);
+            return;
+        }
+        drawPlain(headerPicture_->Canvas());
+        plainHeader_ = std::make_unique<PlainHeader>(key);
+    }
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(B->ScanLine(y), headerPicture_->ScanLine(y), static_cast<size_t>(Width()) * 4);
+    }
+    // The canvas as drawing the header leaves it: its colours, and the header's font selected
+    // into the device context, which a row's first text measure reads.
     C->Pen()->SetColor(0x808080);
     C->Brush()->SetColor(clBtnFace);
-    C->Brush()->SetStyle(bsSolid);
-    int left = 0;
-    for (const TJEXTreeHeaderSection& s : sections_) {
-        C->Rectangle(left - hp, 0, left + s.Width + 1 - hp, headerHeight_);
-        left += s.Width;
-    }
-    if (left - hp < Width()) {
-        C->Rectangle(left - hp, 0, Width(), headerHeight_);
-    }
     C->Font()->SetName(u"Arial");
     C->Font()->SetHeight(12);
     C->Font()->SetStyle(TFontStyles());
     C->Font()->SetColor(Enabled() ? 0 : look_.DisabledFontColor);
-    DrawHeaderTexts(C, hp, nullptr);
+    C->TextHeight(u"Item1");
+    C->Brush()->SetStyle(bsSolid);
 }
 
 void TJEXExtTreeView::DrawSkinHeader(TBitmap* B, const TspDataSkinButtonControl& entry, TBitmap* picture,
@@ -632,7 +755,20 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     // and with the origin moved to its top-left corner: one copy of the area less per paint.
     TCanvas* C = B->Canvas();
     HDC dc = C->Handle();
+    // Clipping costs every drawing call a region of its own; the rows wholly inside the area go
+    // without it, when the clip is then just the area again (no clip of the caller's before).
+    RECT before{};
+    const bool onlyTheArea = GetClipBox(dc, &before) == SIMPLEREGION && before.left == 0 && before.top == 0 &&
+                             before.right == B->Width() && before.bottom == B->Height();
     IntersectClipRect(dc, 0, H, areaWidth, H + areaHeight);
+    HRGN areaClip = onlyTheArea ? CreateRectRgn(0, H, areaWidth, H + areaHeight) : nullptr;
+    bool clipped = true;
+    const auto clipRows = [&](bool clip) {
+        if (clip != clipped) {
+            SelectClipRgn(dc, clip ? areaClip : nullptr);
+            clipped = clip;
+        }
+    };
     POINT oldOrigin{};
     SetViewportOrgEx(dc, 0, H, &oldOrigin);
     const bool hShow = hScrollBar_->Visible();
@@ -643,15 +779,19 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
     int parity = 0;
     int y = 0;
     if (node && vScrollBar_->Position() > 0 && HeightExceeds(GetClientHeight())) {
-        y = -vScrollBar_->Position();
-        while (node && y + GetRowHeight(node) < 1) {
-            y += GetRowHeight(node);
-            node = node->GetNextVisible();
-            parity ^= 1;
-        }
+        int index = 0;
+        node = FirstShownRow(vScrollBar_->Position(), y, index);
+        parity = index & 1;
     }
     bool controlShown = false;
-    for (; node && y < areaHeight; node = node->GetNextVisible()) {
+    // The tree lines lie inside their rows, and drawing them last changes nothing unless a part
+    // of a row reaches into another or a handler draws over the row.
+    treeLinesAfterRows_ = !OnCustomDrawItem && RowsKeepInside();
+    // A row stays inside the area when it and its columns do and its parts stay in the row.
+    const bool rowsFitAcross = areaClip && treeLinesAfterRows_ && !hShow && GetSectionsWidth() <= areaWidth;
+    for (; node && y < areaHeight; node = ShownAfter(node)) {
+        clipRows(
+            !(rowsFitAcross && !(node->Selected() && control_) && y >= 0 && y + itemHeight_ <= areaHeight));
         if (node->Selected() && control_) {
             control_->SetTop(H + y);
             const int hiddenTop = std::max(0, -y);
@@ -684,6 +824,12 @@ void TJEXExtTreeView::DrawItems(TBitmap* B)
         }
         parity ^= 1;
     }
+    clipRows(true);
+    if (areaClip) {
+        DeleteObject(areaClip);
+    }
+    DrawTreeLines(C);
+    treeLinesAfterRows_ = false;
     for (; y < areaHeight; y += itemHeight_) {
         C->Brush()->SetColor(parity ? look_.ItemColor : look_.ItemSecondColor);
         C->FillRect(TRect(0, y, areaWidth, y + itemHeight_));
@@ -833,8 +979,9 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
     }
     const int textTop = (rowHeight - textHeightFont_.textHeight) / 2;
     const int tx = GetItemOffSet(node, 0);
+    UnicodeString clipped;
     C->TextRect(TRect(rect.left + tx, rect.top + 1, rect.left + section0 - 2, rect.bottom - 1),
-                rect.left + tx, rect.top + textTop, REZOVUZI::ClipString(node->Text(), C, section0 - tx - 2));
+                rect.left + tx, rect.top + textTop, FitText(C, node->Text(), section0 - tx - 2, clipped));
     // Further columns.
     int left = section0;
     const int columns = std::min(GetSectionsCount() - 1, node->SubItems().Count());
@@ -863,9 +1010,9 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         }
         C->TextRect(TRect(rect.left + x, rect.top + 1, rect.left + right, rect.bottom - 1), rect.left + x,
                     rect.top + textTop,
-                    textWidth >= 0 && textWidth <= right - x
-                        ? sub->Text()
-                        : REZOVUZI::ClipString(sub->Text(), C, right - x));
+                    textWidth >= 0 && textWidth <= right - x ? sub->Text()
+                    : textWidth >= 0                         ? REZOVUZI::ClipString(sub->Text(), C, right - x)
+                                                             : FitText(C, sub->Text(), right - x, clipped));
         left = right;
     }
     C->Brush()->SetStyle(bsSolid);
@@ -874,10 +1021,14 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
         C->MoveTo(rect.left, rect.bottom - 1);
         C->LineTo(rect.right, rect.bottom - 1);
     }
-    // Tree lines.
+    // Tree lines, each from its first point up to its second.
     const int level = node->GetLevel();
     if (showLines_ && (level > 0 || showLineFirstLevel_)) {
         C->Pen()->SetColor(look_.LevelDrawColor);
+        const auto line = [this](int x0, int y0, int x1, int y1) {
+            treeLines_.emplace_back(x0, y0);
+            treeLines_.emplace_back(x1, y1);
+        };
         const int cx = GetItemOffSet(node, 3) + expandSize_ / 2;
         const int stub = (expandSize_ + 1) / 2;
         const int mid = rect.top + itemHeight_ / 2;
@@ -886,27 +1037,117 @@ void TJEXExtTreeView::DrawItem(TCanvas* C, TJEXExtTreeViewNode* node, int parity
             if (node->GetHasChildren()) {
                 const TRect e = GetExpandRect(node);
                 if (!node->IsFirstNode()) {
-                    C->MoveTo(bx, rect.top);
-                    C->LineTo(bx, rect.top + e.top - 1);
+                    line(bx, rect.top, bx, rect.top + e.top - 1);
                 }
                 if (node->NextSibling()) {
-                    C->MoveTo(bx, rect.bottom - 1);
-                    C->LineTo(bx, rect.top + e.bottom);
+                    line(bx, rect.bottom - 1, bx, rect.top + e.bottom);
                 }
             } else {
                 const int from = node->IsFirstNode() ? mid : rect.top;
-                C->MoveTo(bx, from);
-                C->LineTo(bx, node->NextSibling() ? rect.bottom : mid);
-                C->MoveTo(bx, mid);
-                C->LineTo(rect.left + std::min(cx + stub, section0 - 2), mid);
+                line(bx, from, bx, node->NextSibling() ? rect.bottom : mid);
+                line(bx, mid, rect.left + std::min(cx + stub, section0 - 2), mid);
             }
         }
+        // The parents' lines: a parent's level is one less with each step up.
         int x = cx - indent_;
-        for (TJEXExtTreeViewNode* p = node->Parent(); p; p = p->Parent(), x -= indent_) {
-            if (p->NextSibling() && x <= section0 - 2 && (p->GetLevel() > 0 || showLineFirstLevel_)) {
-                C->MoveTo(rect.left + x, rect.top);
-                C->LineTo(rect.left + x, rect.bottom);
+        int parentLevel = level - 1;
+        for (TJEXExtTreeViewNode* p = node->Parent(); p; p = p->Parent(), x -= indent_, --parentLevel) {
+            if (p->NextSibling() && x <= section0 - 2 && (parentLevel > 0 || showLineFirstLevel_)) {
+                line(rect.left + x, rect.top, rect.left + x, rect.bottom);
             }
+        }
+        if (!treeLinesAfterRows_) {
+            DrawTreeLines(C);
         }
     }
+}
+
+const UnicodeString& TJEXExtTreeView::FitText(TCanvas* C, const UnicodeString& s, int room,
+                                              UnicodeString& clipped)
+{
+    const LOGFONTW lf = C->Font()->LogFont();
+    int slot = 0;
+    while (slot < 2 &&
+           !(measuredFonts_[slot].known && std::memcmp(&measuredFonts_[slot].font, &lf, sizeof lf) == 0)) {
+        ++slot;
+    }
+    if (!measure_) {
+        measure_ = std::make_unique<TBitmap>(1, 1);
+    }
+    TCanvas* probe = measure_->Canvas();
+    const auto holdFont = [&](int which) {
+        if (measureFont_ != which) {
+            probe->Font()->Assign(C->Font());
+            measureFont_ = which;
+        }
+    };
+    if (slot == 2) {
+        slot = nextMeasuredFont_;
+        nextMeasuredFont_ ^= 1;
+        MeasuredFont& m = measuredFonts_[slot];
+        m = MeasuredFont{};
+        m.known = true;
+        m.font = lf;
+        measureFont_ = -1;
+        holdFont(slot);
+        TEXTMETRICW tm{};
+        probe->TextHeight(u"Text"); // selects the font into the bitmap's DC
+        m.maxCharWidth = GetTextMetricsW(probe->Handle(), &tm) ? tm.tmMaxCharWidth : 0;
+    }
+    MeasuredFont& m = measuredFonts_[slot];
+    // The length times the widest character bounds the width, for the characters the font draws
+    // itself (up to Latin Extended-B), as ClipString reckons.
+    if (m.maxCharWidth > 0 && static_cast<long long>(s.Length()) * m.maxCharWidth <= room &&
+        std::all_of(s.Std().begin(), s.Std().end(), [](char16_t c) { return c < 0x0250; })) {
+        return s;
+    }
+    auto it = m.widths.find(s.Std());
+    if (it == m.widths.end()) {
+        // As many texts as the tree's cells (and a few thousand at least), so scrolling a long
+        // tree through does not measure every cell again; past that the widths start anew.
+        const size_t most = std::max<size_t>(8192, 3 * static_cast<size_t>(items_->GetItemsCount()));
+        if (m.widths.size() >= most) {
+            m.widths.clear();
+        }
+        holdFont(slot);
+        it = m.widths.emplace(s.Std(), probe->TextWidth(s)).first;
+    }
+    if (it->second <= room) {
+        return s;
+    }
+    clipped = REZOVUZI::ClipString(s, C, room);
+    return clipped;
+}
+
+bool TJEXExtTreeView::RowsKeepInside() const
+{
+    int tallest = std::max(expandSize_, showCheckBoxes_ ? checkHeight_ : 0);
+    if (const TJEXExtTreeViewSkinData* sd = TreeSkinPicture() ? TreeSkin() : nullptr) {
+        tallest = std::max({tallest, sd->Expand.Height(), sd->NotExpand.Height()});
+    }
+    if (const TspDataSkinCheckRadioControl* entry = showCheckBoxes_ ? CheckSkin() : nullptr) {
+        for (const TRect* r : {&entry->CheckImageRect, &entry->UnCheckImageRect, &entry->ActiveCheckImageRect,
+                               &entry->ActiveUnCheckImageRect, &entry->DisabledCheckImageRect,
+                               &entry->DisabledUnCheckImageRect}) {
+            tallest = std::max(tallest, r->Height());
+        }
+    }
+    if (images_) {
+        tallest = std::max(tallest, images_->Height());
+    }
+    return tallest <= itemHeight_;
+}
+
+void TJEXExtTreeView::DrawTreeLines(TCanvas* C)
+{
+    if (treeLines_.empty()) {
+        return;
+    }
+    const TColor colour = C->Pen()->Color();
+    C->Pen()->SetColor(look_.LevelDrawColor);
+    C->Lines(treeLines_.data(), static_cast<int>(treeLines_.size() / 2));
+    // The pen ends where the last line ended, as drawing them one by one leaves it.
+    C->MoveTo(treeLines_.back().x, treeLines_.back().y);
+    C->Pen()->SetColor(colour);
+    treeLines_.clear();
 }

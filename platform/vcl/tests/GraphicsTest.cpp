@@ -133,6 +133,39 @@ TEST_F(GraphicsTest, BitmapCanvasDrawsOnTheBitmap)
     EXPECT_EQ(bmp.Canvas()->Pixels(29, 11), clLime);
 }
 
+// A control's picture painted again and again at one size comes out opaque with the colour bytes
+// it was drawn with, every pixel of it: 5 x 3 is a run of pixels that is no multiple of four, and
+// the second paint takes over the first one's memory.
+TEST_F(GraphicsTest, PaintBitmapComesOutOpaqueWithItsColours)
+{
+    HBITMAP spare = nullptr;
+    for (uint32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TBitmap b;
+        PreparePaintBitmap(&b, 5, 3, spare);
+        const auto colour = [round](int x, int y) {
+            return (0x010203u * (5 * y + x + 1) + round) & 0xFFFFFFu;
+        };
+        for (int y = 0; y < 3; ++y) {
+            auto* row = static_cast<uint32_t*>(b.ScanLine(y));
+            for (int x = 0; x < 5; ++x) {
+                row[x] = colour(x, y); // alpha 0, as GDI's drawing leaves it
+            }
+        }
+        const QImage image = FinishPaintBitmap(&b, spare);
+        ASSERT_EQ(image.size(), QSize(5, 3));
+        // The picture is handed out in place, its memory kept for the next paint.
+        EXPECT_NE(spare, nullptr);
+        for (int y = 0; y < 3; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            for (int x = 0; x < 5; ++x) {
+                EXPECT_EQ(row[x], 0xFF000000u | colour(x, y)) << x << ", " << y;
+            }
+        }
+    }
+    DeletePaintBitmap(spare);
+}
+
 // Width and Height set one after the other give the asked size, whichever comes first, though a
 // bitmap with one side 0 holds no pixels.
 TEST_F(GraphicsTest, BitmapSidesSetOneAfterTheOther)

@@ -237,6 +237,31 @@ BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
     return Polyline(hdc, pts.data(), static_cast<int>(pts.size()));
 }
 
+BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
+{
+    HDC__* dc = LookupDC(hdc);
+    if (!dc || !apt || !asz) {
+        return FALSE;
+    }
+    for (DWORD i = 0; i < csz; ++i) {
+        if (asz[i] < 2) {
+            return FALSE;
+        }
+    }
+    PaintScope scope(hdc);
+    if (QPainter* p = scope.Painter()) {
+        Stroke(dc, p, [&] {
+            const POINT* pt = apt;
+            for (DWORD i = 0; i < csz; pt += asz[i], ++i) {
+                for (DWORD k = 1; k < asz[i]; ++k) {
+                    p->drawLine(QPoint(pt[k - 1].x, pt[k - 1].y), QPoint(pt[k].x, pt[k].y));
+                }
+            }
+        });
+    }
+    return TRUE;
+}
+
 BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
 {
     HDC__* dc = LookupDC(hdc);

@@ -526,6 +526,10 @@ PLATFORM_API BOOL GetCurrentPositionEx(HDC hdc, LPPOINT lppt);
 PLATFORM_API BOOL LineTo(HDC hdc, int x, int y);
 PLATFORM_API BOOL Polyline(HDC hdc, const POINT* apt, int cpt);
 PLATFORM_API BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt);
+// Draws csz polylines of asz[i] points each (at least 2), their points one after the other in
+// apt: each as LineTo calls from its first point through the others draw it, all in one painting;
+// the current position stays. Many short lines cost about as much as one this way.
+PLATFORM_API BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz);
 PLATFORM_API BOOL Polygon(HDC hdc, const POINT* apt, int cpt);
 PLATFORM_API BOOL PolyBezier(HDC hdc, const POINT* apt, DWORD cpt);
 // The shapes cover left..right-1 and top..bottom-1: outlined with the pen, filled with the brush.

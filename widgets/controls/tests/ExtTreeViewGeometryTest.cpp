@@ -2,6 +2,7 @@
 
 #include "widgets/controls/Jexexttreeview.h"
 
+#include "foundation/StringHelpers.h"
 #include "foundation/TJEXExtTreeViewSkinData.h"
 #include "foundation/TSkinData.h"
 #include "platform/skin/SkinCtrlData.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -364,4 +366,242 @@ TEST_F(ExtTreeViewGeometry, HeaderPicturesAreCutInNarrowSections)
     // Left aligned: the picture starts 3 pixels in and may run to 12 - 3.
     EXPECT_EQ(redRun(60, 72), 6);
     EXPECT_EQ(redRun(72, 132), 16);
+}
+
+namespace {
+
+// Two trees of the same nodes side by side: 12 top nodes "tN", each with the children "tN.c0" ..
+// "tN.c3", and "tN.c1" with the children "tN.c1.g0" and "tN.c1.g1", all expanded (84 rows).
+class ExtTreeViewFirstRow : public ::testing::Test
+{
+protected:
+    static constexpr int kMiddle = 40 * 16 + 5; // row 40 shown from its sixth pixel line
+
+    void SetUp() override
+    {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 500, 300);
+    }
+    TJEXExtTreeView* MakeTree()
+    {
+        auto* view = new TJEXExtTreeView(form.get());
+        view->SetParent(form.get());
+        view->SetBounds(0, 0, 200, 200);
+        view->SetShowHScroll(false);
+        TJEXExtTreeViewNodes* items = view->Items();
+        for (int t = 0; t < 12; ++t) {
+            const std::string top = "t" + std::to_string(t);
+            TJEXExtTreeViewNode* parent = items->Add(nullptr, UnicodeString(top.c_str()));
+            for (int c = 0; c < 4; ++c) {
+                const std::string child = top + ".c" + std::to_string(c);
+                TJEXExtTreeViewNode* n = items->AddChild(parent, UnicodeString(child.c_str()));
+                for (int g = 0; c == 1 && g < 2; ++g) {
+                    items->AddChild(n, UnicodeString((child + ".g" + std::to_string(g)).c_str()));
+                }
+            }
+        }
+        view->FullExpand();
+        return view;
+    }
+    static TJEXExtTreeViewNode* Node(TJEXExtTreeView* view, const char16_t* text)
+    {
+        for (int i = 0; i < view->Items()->GetItemsCount(); ++i) {
+            if (view->Items()->GetItem(i)->Text() == text) {
+                return view->Items()->GetItem(i);
+            }
+        }
+        return nullptr;
+    }
+    static QImage PaintAt(TJEXExtTreeView* view, int position)
+    {
+        view->VScrollBar()->SetPosition(position);
+        return view->ControlImage();
+    }
+
+    std::unique_ptr<TForm> form;
+};
+
+struct TreeChange
+{
+    const char* name;
+    std::function<void(TJEXExtTreeView*)> apply;
+};
+
+} // namespace
+
+// A paint keeps the first row it showed and starts the next paint's search from it. After a
+// change above that row, the view that painted before must show what a view given the same
+// change without having painted shows.
+TEST_F(ExtTreeViewFirstRow, ChangesAboveTheShownRowsPaintTheRightRows)
+{
+    const auto node = [](TJEXExtTreeView* v, const char16_t* text) { return Node(v, text); };
+    const TreeChange changes[] = {
+        {"insert a top node", [&](TJEXExtTreeView* v) { v->Items()->Insert(node(v, u"t1"), u"new"); }},
+        {"add a first child", [&](TJEXExtTreeView* v) { v->Items()->AddChildFirst(node(v, u"t2"), u"new"); }},
+        {"delete a child", [&](TJEXExtTreeView* v) { node(v, u"t1.c2")->Delete(); }},
+        {"delete the shown first row", [&](TJEXExtTreeView* v) { node(v, u"t5.c2")->Delete(); }},
+        {"collapse a parent", [&](TJEXExtTreeView* v) { node(v, u"t2")->Collapse(false); }},
+        {"collapse a grandparent's child", [&](TJEXExtTreeView* v) { node(v, u"t0.c1")->Collapse(false); }},
+        {"sort descending", [&](TJEXExtTreeView* v) { v->Sort(false); }},
+        {"move a node below", [&](TJEXExtTreeView* v) { node(v, u"t0")->MoveTo(node(v, u"t11"), naAdd); }},
+        {"taller rows", [&](TJEXExtTreeView* v) { v->SetItemHeight(20); }},
+        {"clear and refill",
+         [&](TJEXExtTreeView* v) {
+             v->Items()->Clear();
+             for (int i = 0; i < 100; ++i) {
+                 v->Items()->Add(nullptr, UnicodeString(("r" + std::to_string(i)).c_str()));
+             }
+         }},
+    };
+    for (const TreeChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        TJEXExtTreeView* painted = MakeTree();
+        TJEXExtTreeView* fresh = MakeTree();
+        const QImage before = PaintAt(painted, kMiddle);
+        ASSERT_EQ(painted->GetFirstVisibleNode()->Text(), u"t5.c2");
+        change.apply(painted);
+        change.apply(fresh);
+        const QImage after = PaintAt(painted, kMiddle);
+        EXPECT_TRUE(after == PaintAt(fresh, kMiddle));
+        EXPECT_FALSE(after == before);
+        EXPECT_EQ(painted->GetFirstVisibleNode()->Text(), fresh->GetFirstVisibleNode()->Text());
+        delete painted;
+        delete fresh;
+    }
+}
+
+// Scrolling down, back up across parents and expanded subtrees, to the top and to the end shows
+// at each place what a view painted there first shows, the zebra colours and selection included.
+TEST_F(ExtTreeViewFirstRow, ScrollingBothWaysPaintsWhatAFirstPaintShows)
+{
+    TJEXExtTreeView* scrolled = MakeTree();
+    scrolled->Items()->GetItem(1)->SetSelected(true);
+    const int last = scrolled->VScrollBar()->UserMax();
+    for (int position :
+         {kMiddle, kMiddle + 16, kMiddle + 183, kMiddle - 1, 7 * 16, 16, 0, last, 15, last - 17, kMiddle}) {
+        SCOPED_TRACE(position);
+        const QImage image = PaintAt(scrolled, position);
+        TJEXExtTreeView* fresh = MakeTree();
+        fresh->Items()->GetItem(1)->SetSelected(true);
+        EXPECT_TRUE(image == PaintAt(fresh, position));
+        delete fresh;
+    }
+}
+
+// The rows' tree lines are drawn after the last row in one call unless a part of a row could
+// reach into another (rows lower than the expand button) or a handler draws over each row; both
+// ways give the same picture, with the lines where they belong.
+TEST_F(ExtTreeViewFirstRow, TreeLinesDrawnAfterTheRowsAreTheLinesDrawnRowByRow)
+{
+    for (int height : {16, 8}) {
+        SCOPED_TRACE(height);
+        TJEXExtTreeView* batched = MakeTree();
+        TJEXExtTreeView* rowByRow = MakeTree();
+        for (TJEXExtTreeView* v : {batched, rowByRow}) {
+            v->SetItemHeight(height);
+        }
+        int handled = 0;
+        rowByRow->OnCustomDrawItem = [&](TObject*, TCanvas*, TJEXExtTreeViewNode*, const TRect&) {
+            ++handled;
+        };
+        for (int position : {0, 7 * height + 3}) {
+            const QImage image = PaintAt(batched, position);
+            EXPECT_TRUE(image == PaintAt(rowByRow, position)) << position;
+        }
+        EXPECT_GT(handled, 0);
+        if (height == 16) {
+            // From the top: "t0.c0" (row 1, a child with a next sibling) has its line through the
+            // row at x 26 and its stub to the right at mid-row; "t0.c1.g0" (row 3) shows its
+            // parent's line at 26 and its grandparent's at 7.
+            const QImage image = PaintAt(batched, 0);
+            const QColor line(0x80, 0x80, 0x80);
+            const int top = batched->GetHeaderHeight();
+            EXPECT_EQ(image.pixelColor(26, top + 16 + 1), line);
+            EXPECT_EQ(image.pixelColor(29, top + 16 + 8), line);
+            EXPECT_EQ(image.pixelColor(26, top + 3 * 16 + 1), line);
+            EXPECT_EQ(image.pixelColor(7, top + 3 * 16 + 1), line);
+            EXPECT_NE(image.pixelColor(16, top + 3 * 16 + 1), line);
+        }
+        delete batched;
+        delete rowByRow;
+    }
+}
+
+// A cell's text too long for its cell ends in dots as ClipString shortens it, also after the
+// view has shown it whole in a wider cell; a text that fits stays whole.
+TEST_F(ExtTreeViewGeometry, CellTextsAreShortenedAsClipStringShortensThem)
+{
+    const UnicodeString name = u"a rather long file name.avi";
+    const UnicodeString kind = u"video file of a rather long kind";
+    const auto fill = [](TJEXExtTreeView* v, const UnicodeString& text, const UnicodeString& sub) {
+        v->SetShowHScroll(false);
+        v->AddSection(u"Kind");
+        v->Items()->Add(nullptr, text)->SubItems().Add(sub);
+        v->Items()->Add(nullptr, u"short")->SubItems().Add(u"audio");
+    };
+    fill(view, name, kind);
+    view->SetSectionWidth(0, 190);
+    view->SetSectionWidth(1, 200);
+    const QImage whole = view->ControlImage();
+    view->SetSectionWidth(0, 90);
+    view->SetSectionWidth(1, 70);
+    const QImage narrow = view->ControlImage();
+
+    // The same rows with the shortened texts given as they are.
+    TBitmap probe(1, 1);
+    probe.Canvas()->Font()->SetName(view->CurrentLook().FontName);
+    probe.Canvas()->Font()->SetHeight(view->CurrentLook().FontHeight);
+    const int nameRoom = 90 - view->GetItemOffSet(view->Items()->GetItem(0), 0) - 2;
+    const UnicodeString shortName = REZOVUZI::ClipString(name, probe.Canvas(), nameRoom);
+    const UnicodeString shortKind = REZOVUZI::ClipString(kind, probe.Canvas(), 70 - 4);
+    ASSERT_NE(shortName, name);
+    ASSERT_NE(shortKind, kind);
+    auto* given = new TJEXExtTreeView(form.get());
+    given->SetParent(form.get());
+    given->SetBounds(0, 0, 200, 200);
+    fill(given, shortName, shortKind);
+    given->SetSectionWidth(0, 90);
+    given->SetSectionWidth(1, 70);
+    EXPECT_TRUE(narrow == given->ControlImage());
+    EXPECT_FALSE(narrow == whole);
+}
+
+// The plain header is drawn once and reused while it shows the same: a change of a section, of
+// the horizontal scroll or of the enabled state shows on the next paint as on a first one.
+TEST_F(ExtTreeViewFirstRow, HeaderChangesShowOnTheNextPaint)
+{
+    const TreeChange changes[] = {
+        {"section text", [](TJEXExtTreeView* v) { v->SetSectionText(1, u"Kind"); }},
+        {"section width", [](TJEXExtTreeView* v) { v->SetSectionWidth(0, 70); }},
+        {"alignment", [](TJEXExtTreeView* v) { v->SetSectionTextAlign(1, taRightJustify); }},
+        {"another section", [](TJEXExtTreeView* v) { v->AddSection(u"Date"); }},
+        {"disabled", [](TJEXExtTreeView* v) { v->SetEnabled(false); }},
+        {"taller header", [](TJEXExtTreeView* v) { v->SetHeaderHeight(24); }},
+        {"wider view", [](TJEXExtTreeView* v) { v->SetWidth(260); }},
+        {"scrolled across",
+         [](TJEXExtTreeView* v) {
+             v->SetShowHScroll(true);
+             v->SetSectionWidth(1, 300);
+             v->HScrollBar()->SetPosition(40);
+         }},
+    };
+    for (const TreeChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        TJEXExtTreeView* painted = MakeTree();
+        TJEXExtTreeView* fresh = MakeTree();
+        for (TJEXExtTreeView* v : {painted, fresh}) {
+            v->AddSection(u"Size");
+            v->SetSectionText(0, u"Name");
+            v->SetSectionWidth(0, 110);
+            v->SetSectionWidth(1, 60);
+        }
+        const QImage before = PaintAt(painted, 0);
+        change.apply(painted);
+        change.apply(fresh);
+        const QImage after = PaintAt(painted, 0);
+        EXPECT_TRUE(after == PaintAt(fresh, 0));
+        EXPECT_FALSE(after == before);
+        delete painted;
+        delete fresh;
+    }
 }

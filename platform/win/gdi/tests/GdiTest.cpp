@@ -122,6 +122,53 @@ TEST(GdiLinesTest, SolidLineLeavesOutItsLastPoint)
     EXPECT_EQ(t.Rgb(10, 10), kWhite);
 }
 
+// Polylines drawn in one call give the pixels of the same lines drawn with LineTo one by one, in
+// a pen that shows where pixels are drawn twice (XOR), and leave the current position alone.
+TEST(GdiLinesTest, PolyPolylineDrawsWhatLineToDraws)
+{
+    const POINT points[] = {{1, 1},  {1, 12},           // down
+                            {14, 3}, {3, 3},            // leftwards
+                            {5, 14}, {5, 6},   {12, 6}, // up, then right: shared corner
+                            {7, 9},  {13, 15},          // diagonal
+                            {9, 9},  {9, 9}};           // a point
+    const DWORD counts[] = {2, 2, 3, 2, 2};
+    Surface one(16, 16), lines(16, 16);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    for (HDC dc : {one.dc, lines.dc}) {
+        SelectObject(dc, pen);
+        SetROP2(dc, R2_XORPEN);
+        MoveToEx(dc, 15, 15, nullptr);
+    }
+    ASSERT_TRUE(PolyPolyline(one.dc, points, counts, 5));
+    const POINT* p = points;
+    for (DWORD count : counts) {
+        MoveToEx(lines.dc, p[0].x, p[0].y, nullptr);
+        for (DWORD k = 1; k < count; ++k) {
+            LineTo(lines.dc, p[k].x, p[k].y);
+        }
+        p += count;
+    }
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(one.Rgb(x, y), lines.Rgb(x, y)) << x << ", " << y;
+            drawn += one.Rgb(x, y) != kWhite;
+        }
+    }
+    EXPECT_GT(drawn, 30);
+    POINT pos{};
+    GetCurrentPositionEx(one.dc, &pos);
+    EXPECT_EQ(pos.x, 15);
+    EXPECT_EQ(pos.y, 15);
+    // A polyline of fewer than two points is refused.
+    const DWORD bad[] = {2, 1};
+    EXPECT_FALSE(PolyPolyline(one.dc, points, bad, 2));
+    for (HDC dc : {one.dc, lines.dc}) {
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+    }
+    DeleteObject(pen);
+}
+
 TEST(GdiLinesTest, StyledPensFollowTheirPatterns)
 {
     struct Case
