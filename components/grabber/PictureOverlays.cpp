@@ -182,6 +182,13 @@ void CPictureOverlays::Draw(const OverlayShot& shot, HDC hdc, int32_t left, int3
     DrawCursor(hdc, shot.cursor, left, top);
 }
 
+namespace {
+
+// Beyond any picture's edge.
+constexpr LONG kFar = 1 << 30;
+
+} // namespace
+
 std::vector<RECT> CPictureOverlays::Parts(const OverlayShot& shot, int32_t left, int32_t top)
 {
     std::vector<RECT> parts;
@@ -224,7 +231,9 @@ std::vector<RECT> CPictureOverlays::Parts(const OverlayShot& shot, int32_t left,
         picture(shot.cursor.at.x - shot.highlightHotSpot.x - left,
                 shot.cursor.at.y - shot.highlightHotSpot.y - top, shot.highlightSize);
     }
-    if (shot.cursor.drawn) {
+    if (shot.cursor.drawn && (shot.cursor.size.cx <= 0 || shot.cursor.size.cy <= 0)) {
+        add(RECT{-kFar, -kFar, kFar, kFar}); // a cursor of unknown size: the whole picture
+    } else if (shot.cursor.drawn) {
         picture(shot.cursor.at.x - left - shot.cursor.hotSpot.x,
                 shot.cursor.at.y - top - shot.cursor.hotSpot.y, shot.cursor.size);
     }
