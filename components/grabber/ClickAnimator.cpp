@@ -4,6 +4,9 @@
 #include "platform/gdiplus/GdiPlusGraphics.h"
 #include "platform/gdiplus/GdiPlusPen.h"
 
+#include <algorithm>
+#include <cmath>
+
 void ClickAnimator::SetOptions(int32_t ID, int32_t Animation, int32_t Color, double, int32_t HotSpotX,
                                int32_t HotSpotY)
 {
@@ -33,13 +36,17 @@ ClickAnimator::Entry ClickAnimator::EntryAt(int index) const
 
 bool ClickAnimator::Draws(int index) const
 {
-    const int32_t kind = EntryAt(index).kind;
-    return kind == Rings || kind == Cross || kind == Circle;
+    return DrawsKind(EntryAt(index).kind);
 }
 
 void ClickAnimator::Draw(int index, HDC hdc, float progress, float x, float y, float size) const
 {
-    if (!Draws(index)) {
+    Draw(EntryAt(index), hdc, progress, x, y, size);
+}
+
+void ClickAnimator::Draw(const Entry& entry, HDC hdc, float progress, float x, float y, float size) const
+{
+    if (!DrawsKind(entry.kind)) {
         return;
     }
     Gdiplus::Graphics graphics(hdc);
@@ -47,13 +54,34 @@ void ClickAnimator::Draw(int index, HDC hdc, float progress, float x, float y, f
         return;
     }
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    Draw(index, graphics, progress, x, y, size);
+    DrawEntry(entry, graphics, progress, x, y, size);
 }
 
 void ClickAnimator::Draw(int index, Gdiplus::Graphics& graphics, float progress, float x, float y,
                          float size) const
 {
-    const Entry e = EntryAt(index);
+    DrawEntry(EntryAt(index), graphics, progress, x, y, size);
+}
+
+RECT ClickAnimator::Bounds(const Entry& entry, float progress, float x, float y, float size)
+{
+    if (!DrawsKind(entry.kind)) {
+        return RECT{0, 0, 0, 0};
+    }
+    // Every kind stays within half the size times the progress (at least 1) of its centre: the
+    // rings' widest diameter is progress x size, the cross's bars are size long and at most
+    // progress x size / 2 thick, the circle's diameter is progress x size. Four pixels more
+    // cover the rings' pen of 3 and the antialiased edges.
+    const double half = std::max(1.0, std::abs(double(progress))) * std::abs(double(size)) / 2 + 4;
+    const double cx = double(x) - entry.hotX, cy = double(y) - entry.hotY;
+    auto clamp = [](double v) { return static_cast<LONG>(std::clamp(v, -1.0e9, 1.0e9)); };
+    return RECT{clamp(std::floor(cx - half)), clamp(std::floor(cy - half)), clamp(std::ceil(cx + half) + 1),
+                clamp(std::ceil(cy + half) + 1)};
+}
+
+void ClickAnimator::DrawEntry(const Entry& e, Gdiplus::Graphics& graphics, float progress, float x, float y,
+                              float size) const
+{
     uint32_t mask = 0;
     {
         std::lock_guard lock(mutex_);

@@ -49,12 +49,21 @@ public:
     void Draw(int index, HDC hdc, float progress, float x, float y, float size) const;
     // The same on a graphics object the caller prepared (the surface clears it first).
     void Draw(int index, Gdiplus::Graphics& graphics, float progress, float x, float y, float size) const;
+    // Draw with an entry read before (EntryAt), so that what is drawn matches bounds taken from it.
+    void Draw(const Entry& entry, HDC hdc, float progress, float x, float y, float size) const;
+    // A rectangle (right and bottom exclusive) holding every pixel Draw changes for the entry at
+    // (x, y) with that progress and size; empty for an entry that draws nothing.
+    static RECT Bounds(const Entry& entry, float progress, float x, float y, float size);
 
     // Whether entry index draws anything.
     bool Draws(int index) const;
     Entry EntryAt(int index) const;
 
 private:
+    static bool DrawsKind(int32_t kind) { return kind == Rings || kind == Cross || kind == Circle; }
+    void DrawEntry(const Entry& e, Gdiplus::Graphics& graphics, float progress, float x, float y,
+                   float size) const;
+
     mutable std::mutex mutex_;
     Entry entries_[kEntryCount];
     uint32_t colorMask_ = 0xFFFFFFFFu;

@@ -16,22 +16,24 @@ void ClickMarks::Arm(UINT message, int32_t x, int32_t y)
 void ClickMarks::Draw(const ClickAnimator& animator, HDC hdc, int32_t left, int32_t top, double ageMs)
 {
     ClickMark marks[ClickAnimator::kEntryCount];
-    {
-        std::lock_guard lock(mutex_);
-        std::copy(std::begin(marks_), std::end(marks_), marks);
-        if (ageMs > 0) {
-            AgeLocked(ageMs);
-        }
-    }
+    Take(ageMs, marks);
     // Drawn outside the lock: a click on the hook's thread need not wait for the painting.
     for (int k = 0; k < ClickAnimator::kEntryCount; ++k) {
         const ClickMark& m = marks[k];
         if (!m.active) {
             continue;
         }
-        const float progress = static_cast<float>(1.0 - m.remaining / kAnimationDuration);
-        animator.Draw(k, hdc, progress, static_cast<float>(m.x - left), static_cast<float>(m.y - top),
+        animator.Draw(k, hdc, Progress(m), static_cast<float>(m.x - left), static_cast<float>(m.y - top),
                       kMarkSize);
+    }
+}
+
+void ClickMarks::Take(double ageMs, ClickMark (&out)[ClickAnimator::kEntryCount])
+{
+    std::lock_guard lock(mutex_);
+    std::copy(std::begin(marks_), std::end(marks_), out);
+    if (ageMs > 0) {
+        AgeLocked(ageMs);
     }
 }
 

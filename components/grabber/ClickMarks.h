@@ -33,6 +33,13 @@ public:
     // Draws every active mark on hdc, whose picture starts at the screen point (left, top), with
     // the progress 1 - remaining / 350; then, when ageMs is above 0, ages the marks by it.
     void Draw(const ClickAnimator& animator, HDC hdc, int32_t left, int32_t top, double ageMs);
+    // What Draw draws from: a copy of the marks, taken before they are aged by ageMs (when above 0).
+    void Take(double ageMs, ClickMark (&out)[ClickAnimator::kEntryCount]);
+    // The progress Draw gives a mark: 1 - remaining / 350.
+    static float Progress(const ClickMark& mark)
+    {
+        return static_cast<float>(1.0 - mark.remaining / kAnimationDuration);
+    }
     // Takes ms from every active mark's remaining time; a mark at 0 or less goes out.
     void Age(double ms);
 

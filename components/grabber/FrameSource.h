@@ -15,7 +15,8 @@ class IFrameSource
 {
 public:
     // Fills `picture` (right - left by bottom - top, colour space 0x80000040, buffer allocated)
-    // with the rectangle; false when nothing could be grabbed (the picture is then unchanged).
+    // with the rectangle; false when nothing could be grabbed (the picture is then unchanged, but
+    // for a display lost part way through a read).
     virtual bool Fill(IQivUncompressedVideoFrame* picture, const RECT& rect, bool wholeDesktop) = 0;
     // Lets go of what is kept between grabs (the memory DC and bitmap of the screen).
     virtual void DropMemory() {}

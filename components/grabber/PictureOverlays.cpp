@@ -10,26 +10,55 @@
 #include "platform/vcl/WinTray.h"
 #include "platform/win/gdi/WinGdi.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace Grabber {
 
 void DrawCursor(HDC hdc, int32_t left, int32_t top)
 {
+    DrawCursor(hdc, TakeCursor(), left, top);
+}
+
+CursorShot TakeCursor()
+{
+    CursorShot shot;
     CURSORINFO info{};
     info.cbSize = sizeof(info);
     if (!GetCursorInfo(&info) || !info.hCursor) {
-        return;
+        return shot;
     }
+    shot.shown = true;
+    shot.handle = info.hCursor;
+    shot.at = info.ptScreenPos;
     ICONINFO icon{};
     if (!GetIconInfo(info.hCursor, &icon)) {
-        return;
+        return shot;
     }
-    DrawIconEx(hdc, info.ptScreenPos.x - left - static_cast<int>(icon.xHotspot),
-               info.ptScreenPos.y - top - static_cast<int>(icon.yHotspot), info.hCursor, 0, 0, 0, nullptr,
-               DI_NORMAL | DI_DEFAULTSIZE);
+    shot.drawn = true;
+    shot.hotSpot = POINT{static_cast<LONG>(icon.xHotspot), static_cast<LONG>(icon.yHotspot)};
+    // The picture's size; a cursor without a colour picture has its mask and, below it, the
+    // inverting mask in one bitmap of twice the height.
+    BITMAP bm{};
+    if (icon.hbmColor && GetObject(icon.hbmColor, sizeof bm, &bm) == int(sizeof bm)) {
+        shot.size = SIZE{bm.bmWidth, std::abs(bm.bmHeight)};
+    } else if (icon.hbmMask && GetObject(icon.hbmMask, sizeof bm, &bm) == int(sizeof bm)) {
+        shot.size = SIZE{bm.bmWidth, std::abs(bm.bmHeight) / 2};
+    }
     DeleteObject(icon.hbmColor);
     DeleteObject(icon.hbmMask);
+    return shot;
+}
+
+void DrawCursor(HDC hdc, const CursorShot& cursor, int32_t left, int32_t top)
+{
+    if (!cursor.drawn) {
+        return;
+    }
+    DrawIconEx(hdc, cursor.at.x - left - static_cast<int>(cursor.hotSpot.x),
+               cursor.at.y - top - static_cast<int>(cursor.hotSpot.y), cursor.handle, 0, 0, 0, nullptr,
+               DI_NORMAL | DI_DEFAULTSIZE);
 }
 
 std::shared_ptr<Gdiplus::Bitmap> MakeHighlightPicture(IUnknown* picture)
@@ -102,24 +131,113 @@ void CPictureOverlays::SetHighlightHotSpot(int32_t x, int32_t y)
 
 void CPictureOverlays::Draw(HDC hdc, int32_t left, int32_t top) const
 {
+    Draw(Take(), hdc, left, top);
+}
+
+OverlayShot CPictureOverlays::Take() const
+{
+    OverlayShot shot;
     if (!grabCursor) {
-        return;
+        return shot;
     }
+    shot.any = true;
     if (mouseEventsHighLight) {
-        marks_.Draw(animator_, hdc, left, top, markAgeing);
-    }
-    if (mouseHighLight && highlight_) {
-        CURSORINFO info{};
-        info.cbSize = sizeof(info);
-        if (GetCursorInfo(&info) && info.hCursor) {
-            Gdiplus::Graphics graphics(hdc);
-            graphics.DrawImage(highlight_.get(), static_cast<INT>(info.ptScreenPos.x - hotSpot_.x - left),
-                               static_cast<INT>(info.ptScreenPos.y - hotSpot_.y - top),
-                               static_cast<INT>(highlight_->GetWidth()),
-                               static_cast<INT>(highlight_->GetHeight()));
+        shot.marks = true;
+        marks_.Take(markAgeing, shot.mark);
+        for (int k = 0; k < ClickAnimator::kEntryCount; ++k) {
+            shot.shape[k] = animator_.EntryAt(k);
         }
     }
-    DrawCursor(hdc, left, top);
+    shot.cursor = TakeCursor();
+    if (mouseHighLight && highlight_ && shot.cursor.shown) {
+        shot.highlight = highlight_;
+        shot.highlightHotSpot = hotSpot_;
+        shot.highlightSize =
+            SIZE{static_cast<LONG>(highlight_->GetWidth()), static_cast<LONG>(highlight_->GetHeight())};
+    }
+    return shot;
+}
+
+void CPictureOverlays::Draw(const OverlayShot& shot, HDC hdc, int32_t left, int32_t top) const
+{
+    if (!shot.any) {
+        return;
+    }
+    if (shot.marks) {
+        for (int k = 0; k < ClickAnimator::kEntryCount; ++k) {
+            const ClickMark& m = shot.mark[k];
+            if (m.active) {
+                animator_.Draw(shot.shape[k], hdc, ClickMarks::Progress(m), static_cast<float>(m.x - left),
+                               static_cast<float>(m.y - top), ClickMarks::kMarkSize);
+            }
+        }
+    }
+    if (shot.highlight) {
+        Gdiplus::Graphics graphics(hdc);
+        graphics.DrawImage(shot.highlight.get(),
+                           static_cast<INT>(shot.cursor.at.x - shot.highlightHotSpot.x - left),
+                           static_cast<INT>(shot.cursor.at.y - shot.highlightHotSpot.y - top),
+                           static_cast<INT>(shot.highlightSize.cx), static_cast<INT>(shot.highlightSize.cy));
+    }
+    DrawCursor(hdc, shot.cursor, left, top);
+}
+
+namespace {
+
+// Beyond any picture's edge.
+constexpr LONG kFar = 1 << 30;
+
+} // namespace
+
+std::vector<RECT> CPictureOverlays::Parts(const OverlayShot& shot, int32_t left, int32_t top)
+{
+    std::vector<RECT> parts;
+    auto add = [&parts](RECT r) {
+        if (r.right <= r.left || r.bottom <= r.top) {
+            return;
+        }
+        // Joined with every part it overlaps, until it overlaps none.
+        for (size_t i = 0; i < parts.size();) {
+            const RECT& p = parts[i];
+            if (p.left < r.right && r.left < p.right && p.top < r.bottom && r.top < p.bottom) {
+                r = RECT{std::min(p.left, r.left), std::min(p.top, r.top), std::max(p.right, r.right),
+                         std::max(p.bottom, r.bottom)};
+                parts.erase(parts.begin() + static_cast<ptrdiff_t>(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        parts.push_back(r);
+    };
+    if (!shot.any) {
+        return parts;
+    }
+    if (shot.marks) {
+        for (int k = 0; k < ClickAnimator::kEntryCount; ++k) {
+            const ClickMark& m = shot.mark[k];
+            if (m.active) {
+                add(ClickAnimator::Bounds(shot.shape[k], ClickMarks::Progress(m),
+                                          static_cast<float>(m.x - left), static_cast<float>(m.y - top),
+                                          ClickMarks::kMarkSize));
+            }
+        }
+    }
+    // A picture at its own size from a whole pixel, with a pixel around it for the edges.
+    auto picture = [&](LONG x, LONG y, SIZE size) {
+        add(RECT{x - 1, y - 1, x + size.cx + 1, y + size.cy + 1});
+    };
+    if (shot.highlight) {
+        picture(shot.cursor.at.x - shot.highlightHotSpot.x - left,
+                shot.cursor.at.y - shot.highlightHotSpot.y - top, shot.highlightSize);
+    }
+    if (shot.cursor.drawn && (shot.cursor.size.cx <= 0 || shot.cursor.size.cy <= 0)) {
+        add(RECT{-kFar, -kFar, kFar, kFar}); // a cursor of unknown size: the whole picture
+    } else if (shot.cursor.drawn) {
+        picture(shot.cursor.at.x - left - shot.cursor.hotSpot.x,
+                shot.cursor.at.y - top - shot.cursor.hotSpot.y, shot.cursor.size);
+    }
+    return parts;
 }
 
 } // namespace Grabber

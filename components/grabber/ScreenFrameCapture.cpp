@@ -7,8 +7,10 @@
 #include "platform/win/gdi/WinCopyImage.h"
 #include "platform/win/gdi/WinGdi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace Grabber {
 
@@ -100,6 +102,10 @@ void CFrameGrabber::SetRect(LONG left, LONG top, LONG right, LONG bottom)
 
 void CFrameGrabber::DropMemory()
 {
+    if (pictureDC_) {
+        DeleteDC(pictureDC_);
+        pictureDC_ = nullptr;
+    }
     if (memoryDC_) {
         DeleteDC(memoryDC_);
         memoryDC_ = nullptr;
@@ -183,14 +189,18 @@ bool CFrameGrabber::GrabRectInto(const CPictureOverlays* overlays, IQivUncompres
         }
         return copied;
     }
-    if (!Draw(left, top, width, height, [&](HDC dc) {
-            if (overlays) {
-                overlays->Draw(dc, left, top);
-            }
-        })) {
-        return false;
+    const bool copied = ReadInto(plane, left, top, width, height, overlays);
+    if (memory_ == GrabMemory::PerCall) {
+        DropMemory();
     }
-    // The kept bitmap's rows go straight into the picture, bottom row first as it stores them.
+    return copied;
+}
+
+bool CFrameGrabber::ReadInto(BYTE* plane, LONG left, LONG top, LONG width, LONG height,
+                             const CPictureOverlays* overlays)
+{
+    // The screen is read straight into the picture's rows, bottom row first as it keeps them,
+    // through a DIB section over its buffer.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -198,12 +208,64 @@ bool CFrameGrabber::GrabRectInto(const CPictureOverlays* overlays, IQivUncompres
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const bool copied =
-        GetDIBits(memoryDC_, memoryBitmap_, 0, UINT(height), plane, &info, DIB_RGB_COLORS) == int(height);
-    if (memory_ == GrabMemory::PerCall) {
-        DropMemory();
+    HBITMAP target = CreateDIBSectionOver(&info, plane);
+    HWND window = GetDesktopWindow();
+    HDC hdc = GetDC(window);
+    if (!pictureDC_ && hdc) {
+        pictureDC_ = CreateCompatibleDC(hdc);
     }
-    return copied;
+    // The kept bitmap the overlays are drawn on, made before the picture is written.
+    const bool drawing = overlays && overlays->grabCursor;
+    if (drawing && hdc && !memoryDC_) {
+        memoryDC_ = CreateCompatibleDC(hdc);
+    }
+    if (drawing && memoryDC_ && !memoryBitmap_) {
+        memoryBitmap_ = CreateCompatibleBitmap(hdc, width, height);
+    }
+    if (!target || !hdc || !pictureDC_ || (drawing && !memoryBitmap_)) {
+        if (hdc) {
+            ReleaseDC(window, hdc);
+        }
+        DeleteObject(target);
+        return false;
+    }
+    HGDIOBJ previous = SelectObject(pictureDC_, target);
+    // A screen that cannot be read (no X11 session) gives no picture rather than a black one.
+    bool read = BitBlt(pictureDC_, 0, 0, width, height, hdc, left, top, SRCCOPY | CAPTUREBLT) != FALSE;
+    if (read && drawing) {
+        // The overlays are drawn on the kept bitmap as a whole grab draws them, with the part of
+        // the picture they cover copied in first and back after: the same pixels, without a copy
+        // of the whole picture.
+        const OverlayShot shot = overlays->Take();
+        std::vector<RECT> parts = CPictureOverlays::Parts(shot, left, top);
+        for (RECT& part : parts) {
+            part = RECT{std::max(part.left, LONG(0)), std::max(part.top, LONG(0)),
+                        std::min(part.right, width), std::min(part.bottom, height)};
+        }
+        std::erase_if(parts, [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; });
+        if (!parts.empty()) {
+            HGDIOBJ kept = SelectObject(memoryDC_, memoryBitmap_);
+            auto copy = [&](HDC to, HDC from) {
+                bool copied = true;
+                for (const RECT& r : parts) {
+                    copied = BitBlt(to, r.left, r.top, r.right - r.left, r.bottom - r.top, from, r.left,
+                                    r.top, SRCCOPY) &&
+                             copied;
+                }
+                return copied;
+            };
+            read = copy(memoryDC_, pictureDC_);
+            if (read) {
+                overlays->Draw(shot, memoryDC_, left, top);
+                read = copy(pictureDC_, memoryDC_);
+            }
+            SelectObject(memoryDC_, kept);
+        }
+    }
+    SelectObject(pictureDC_, previous);
+    ReleaseDC(window, hdc);
+    DeleteObject(target);
+    return read;
 }
 
 HBITMAP CFrameGrabber::GrabRect(const CPictureOverlays* overlays)

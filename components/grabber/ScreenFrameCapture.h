@@ -3,7 +3,8 @@
 // Screen frame capture: an area of the screen copied with GDI into a memory bitmap (layered
 // windows included), the cursor and overlays drawn into it, and handed back as an independent
 // bottom-up DIB section that the caller deletes; the DIB section's bytes copied into an
-// uncompressed picture of colour space 0x80000040 (32-bit BGRA, bottom row first).
+// uncompressed picture of colour space 0x80000040 (32-bit BGRA, bottom row first), or the area
+// read straight into such a picture.
 //
 // A grabber and its pictures belong to one thread at a time.
 
@@ -41,8 +42,11 @@ public:
     // cannot be read or a GDI object cannot be made.
     HBITMAP GrabRect(const CPictureOverlays* overlays);
     // The rectangle with what overlays draws, straight into a picture of its size (colour space
-    // 0x80000040, default strides, buffer allocated): the pixels GrabRect and BitmapToFrame give,
-    // without a bitmap between. A picture of another size gets what BitmapToFrame copies.
+    // 0x80000040, default strides, buffer allocated): the pixels GrabRect and BitmapToFrame give.
+    // The screen is read into the picture's rows; the overlays are drawn on the kept bitmap
+    // around what they cover only, that part copied in and back. A picture of another size gets
+    // what BitmapToFrame copies. False leaves the picture as it was, but for a display lost
+    // part way through the read.
     bool GrabRectInto(const CPictureOverlays* overlays, IQivUncompressedVideoFrame* picture);
     // The rectangle with the cursor only, when asked.
     HBITMAP GrabRectWithCursor(bool cursor);
@@ -56,11 +60,15 @@ private:
     // call) when the screen cannot be read.
     template <typename DrawFn> bool Draw(LONG left, LONG top, LONG width, LONG height, DrawFn draw);
     template <typename DrawFn> HBITMAP Grab(LONG left, LONG top, LONG width, LONG height, DrawFn draw);
+    // The area with what overlays draws into a picture's plane of its size, rows bottom first.
+    bool ReadInto(BYTE* plane, LONG left, LONG top, LONG width, LONG height,
+                  const CPictureOverlays* overlays);
 
     GrabMemory memory_;
     RECT rect_{0, 0, 0, 0};
     HDC memoryDC_ = nullptr;
     HBITMAP memoryBitmap_ = nullptr;
+    HDC pictureDC_ = nullptr; // holds the picture's bitmap during a grab into a picture
 };
 
 // The single-picture grabber of the grabber object and of the screenshot grabber: its memory DC

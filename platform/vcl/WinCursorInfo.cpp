@@ -186,7 +186,7 @@ BOOL GetCursorInfo(PCURSORINFO pci)
     }
     Platform::X11::CursorPicture cursor;
     int x = 0, y = 0;
-    if (!Platform::X11::CurrentCursor(cursor) || !Platform::X11::PointerPosition(x, y)) {
+    if (!Platform::X11::CurrentCursor(cursor, &x, &y)) {
         return FALSE;
     }
     pci->flags = CURSOR_SHOWING;

@@ -614,7 +614,7 @@ bool WarpPointer(int x, int y)
     return error == nullptr;
 }
 
-bool CurrentCursor(CursorPicture& picture)
+bool CurrentCursor(CursorPicture& picture, int* x, int* y)
 {
     Session* s = Open();
     if (!s) {
@@ -624,8 +624,27 @@ bool CurrentCursor(CursorPicture& picture)
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
+    // Both questions go out before the first answer is waited for: one wait for the two.
+    const xcb_xfixes_get_cursor_image_cookie_t image = xcb_xfixes_get_cursor_image(s->connection);
+    const bool position = x && y;
+    const xcb_query_pointer_cookie_t pointer =
+        position ? xcb_query_pointer(s->connection, s->root) : xcb_query_pointer_cookie_t{};
     xcb_xfixes_get_cursor_image_reply_t* reply =
-        xcb_xfixes_get_cursor_image_reply(s->connection, xcb_xfixes_get_cursor_image(s->connection), nullptr);
+        xcb_xfixes_get_cursor_image_reply(s->connection, image, nullptr);
+    if (position) {
+        xcb_query_pointer_reply_t* at = xcb_query_pointer_reply(s->connection, pointer, nullptr);
+        if (at) {
+            *x = at->root_x;
+            *y = at->root_y;
+        }
+        const bool read = at != nullptr;
+        std::free(at);
+        if (!read) {
+            std::free(reply);
+            SetLastError(ERROR_READ_FAULT);
+            return false;
+        }
+    }
     if (!reply) {
         SetLastError(ERROR_READ_FAULT);
         return false;

@@ -67,7 +67,9 @@ struct CursorPicture
     uint32_t serial = 0;
     std::vector<uint32_t> argb;
 };
-PLATFORM_API bool CurrentCursor(CursorPicture& picture);
+// With x and y, the pointer's position too (as PointerPosition gives it), asked in the same
+// exchange with the server.
+PLATFORM_API bool CurrentCursor(CursorPicture& picture, int* x = nullptr, int* y = nullptr);
 
 // The key code of a virtual key on this keyboard, 0 when none makes it.
 PLATFORM_API uint8_t KeyCodeOf(UINT virtualKey);

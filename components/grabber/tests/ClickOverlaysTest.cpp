@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace GrabberTest;
@@ -509,4 +510,103 @@ TEST(ClickOverlaysXvfbChild, HighlightPictureCentredOnTheCursor)
 TEST(ClickOverlaysXvfbTest, HighlightPictureCentredOnTheCursor)
 {
     EXPECT_EQ(RunChild("HighlightPictureCentredOnTheCursor"), 0);
+}
+
+// A grab into a picture draws the overlays on the kept bitmap only around what they cover: every
+// case gives the bytes of a whole grab into a bitmap with the same overlays, when a mark reaches
+// past the rectangle's edge, when parts overlap and are joined, when they lie far apart, with
+// the highlight picture and for every kind of mark.
+TEST(ClickOverlaysXvfbChild, OverlaysDrawnIntoAPictureAsIntoABitmap)
+{
+    SKIP_UNLESS_CHILD();
+    (void)Application;
+    CGdiPlusInit gdiPlus;
+    gdiPlus.Init();
+    constexpr int kLeft = 150, kTop = 120, kWidth = 420, kHeight = 300;
+    QuartersWindow window(kLeft + 100, kTop + 90); // a picture under the marks that is not one colour
+    struct Mark
+    {
+        UINT message;
+        int kind, hotX, hotY;
+        int x, y; // on the screen
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Mark> marks;
+        POINT cursor;
+        bool highlight;
+    };
+    const Case cases[] = {
+        {"rings past the left and top edges",
+         {{513, 1, 5, -3, kLeft + 10, kTop + 4}},
+         {kLeft + 300, kTop + 200},
+         false},
+        {"cross past the bottom right corner",
+         {{516, 2, 0, 0, kLeft + kWidth - 12, kTop + kHeight - 9}},
+         {kLeft + 60, kTop + 50},
+         false},
+        {"circle under the cursor, joined",
+         {{519, 3, -4, 6, kLeft + 200, kTop + 150}},
+         {kLeft + 215, kTop + 160},
+         false},
+        {"three kinds far apart with the highlight",
+         {{513, 1, 0, 0, kLeft + 40, kTop + 260},
+          {516, 2, 0, 0, kLeft + 380, kTop + 30},
+          {519, 3, 0, 0, kLeft + 260, kTop + 120}},
+         {kLeft + 120, kTop + 100},
+         true},
+        {"highlight past the right edge", {}, {kLeft + kWidth - 5, kTop + 140}, true},
+    };
+    const LONG space = QivColorSpaceBGRA | QivColorSpaceBottomUp;
+    const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        engine.overlays.mouseEventsHighLight = true;
+        engine.overlays.markAgeing = 0; // both grabs see the marks as they are
+        for (const Mark& m : c.marks) {
+            engine.animator.SetOptions(static_cast<int32_t>(m.message), m.kind, 0x3060C0, -1.0, m.hotX,
+                                       m.hotY);
+            engine.marks.Arm(m.message, m.x, m.y);
+        }
+        engine.marks.Age(349.0); // progress 349/350: at their largest
+        engine.overlays.mouseHighLight = c.highlight;
+        engine.overlays.SetHighlightPicture(
+            Grabber::MakeHighlightPicture(MakeFrame(33, 27, QivColorSpaceBGRA, 0x8000C000u).Get()));
+        ASSERT_TRUE(MoveMouse(c.cursor.x, c.cursor.y));
+        for (const auto memory : {Grabber::GrabMemory::Kept, Grabber::GrabMemory::PerCall}) {
+            Grabber::CFrameGrabber viaBitmap(memory), direct(memory);
+            viaBitmap.SetRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+            direct.SetRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+            // Twice: the second grab into the picture meets the kept bitmap the first one drew on.
+            for (int round = 0; round < 2; ++round) {
+                HBITMAP dib = viaBitmap.GrabRect(&engine.overlays);
+                ASSERT_NE(dib, nullptr);
+                auto expected = MakeFrame(kWidth, kHeight, space, 0x11223344u);
+                ASSERT_TRUE(Grabber::BitmapToFrame(kWidth, kHeight, dib, expected.Get()));
+                DeleteObject(dib);
+                auto picture = MakeFrame(kWidth, kHeight, space, 0x11223344u);
+                ASSERT_TRUE(direct.GrabRectInto(&engine.overlays, picture.Get()));
+                BYTE* want = nullptr;
+                BYTE* got = nullptr;
+                expected->get_Buffer(&want);
+                picture->get_Buffer(&got);
+                size_t differing = 0;
+                for (size_t i = 0; i < bytes; i += 4) {
+                    differing += std::memcmp(got + i, want + i, 4) != 0;
+                }
+                EXPECT_EQ(differing, 0u) << "round " << round;
+                if (differing) {
+                    KeepFrame(picture.Get(), "grabber-overlays-into-picture");
+                    KeepFrame(expected.Get(), "grabber-overlays-into-bitmap");
+                }
+            }
+        }
+    }
+}
+
+TEST(ClickOverlaysXvfbTest, OverlaysDrawnIntoAPictureAsIntoABitmap)
+{
+    EXPECT_EQ(RunChild("OverlaysDrawnIntoAPictureAsIntoABitmap"), 0);
 }

@@ -606,6 +606,29 @@ HBITMAP Gdi::NewDibSection(const BITMAPINFO* pbmi, UINT usage, void** ppvBits, H
     return b;
 }
 
+HBITMAP CreateDIBSectionOver(const BITMAPINFO* pbmi, void* bits)
+{
+    if (!pbmi || !bits) {
+        return nullptr;
+    }
+    const BITMAPINFOHEADER& h = pbmi->bmiHeader;
+    const int width = h.biWidth;
+    const int height = std::abs(h.biHeight);
+    if (h.biBitCount != 32 || h.biCompression != BI_RGB || width <= 0 || height <= 0 || width > 32767 ||
+        height > 32767) {
+        return nullptr;
+    }
+    auto* b = new Bitmap;
+    b->bpp = 32;
+    b->dibSection = true;
+    b->dibHeight = h.biHeight;
+    b->bottomUp = h.biHeight > 0;
+    b->outsideMemory = static_cast<uchar*>(bits);
+    b->Image() = QImage(b->outsideMemory, width, height, width * 4, FormatOfBpp(32));
+    Register(b);
+    return b;
+}
+
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
                        const BITMAPINFO* pbmi, UINT iUsage)
 {
@@ -843,6 +866,49 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     return Put(hdc, xDest, yDest, part, op) ? hd : 0;
 }
 
+namespace {
+
+// A plain copy between two 32-bit bitmaps of memory DCs without clip, row by row: what Transfer
+// gives for it (each pixel the source's), without reading the rectangle into an image first and
+// writing it pixel by pixel. False (nothing copied) when it needs the general path: a source
+// rectangle reaching off its bitmap (read as zero there), one bitmap for both, other formats.
+bool CopyBitmapRows(HDC__* dst, int x, int y, int cx, int cy, HDC__* src, int xs, int ys)
+{
+    if (src->screen || src->painter || dst->painter || dst->state.clip) {
+        return false;
+    }
+    Bitmap* from = src->state.bitmap;
+    Bitmap* to = dst->state.bitmap;
+    if (!from || !to || from == to || from->bpp != 32 || to->bpp != 32 || from->Image().isNull() ||
+        to->Image().isNull() || from->Image().format() != QImage::Format_ARGB32_Premultiplied ||
+        to->Image().format() != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+    }
+    const QRect source(QPoint(xs, ys) + DeviceOffset(src), QSize(cx, cy));
+    if (!QRect(QPoint(0, 0), from->Image().size()).contains(source)) {
+        return false;
+    }
+    const QPoint at = QPoint(x, y) + DeviceOffset(dst);
+    const QRect target = QRect(at, QSize(cx, cy)).intersected(QRect(QPoint(0, 0), to->Image().size()));
+    if (target.isEmpty()) {
+        return true;
+    }
+    const QImage& in = static_cast<const Bitmap*>(from)->Image();
+    QImage& out = to->Image();
+    const int inHeight = in.height(), outHeight = out.height();
+    for (int row = target.top(); row <= target.bottom(); ++row) {
+        const int sourceRow = source.top() + (row - at.y());
+        const uchar* line = in.constScanLine(from->bottomUp ? inHeight - 1 - sourceRow : sourceRow);
+        uchar* into = out.scanLine(to->bottomUp ? outHeight - 1 - row : row);
+        std::memcpy(into + static_cast<size_t>(target.left()) * 4,
+                    line + static_cast<size_t>(source.left() + (target.left() - at.x())) * 4,
+                    static_cast<size_t>(target.width()) * 4);
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
 {
     rop &= ~CAPTUREBLT;
@@ -860,6 +926,9 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
             if (done) {
                 return copied ? TRUE : FALSE;
             }
+        }
+        if (src && dst && CopyBitmapRows(dst, x, y, cx, cy, src, x1, y1)) {
+            return TRUE;
         }
     }
     Operation op;

@@ -422,7 +422,7 @@ int GetObjectW(HGDIOBJ h, int c, LPVOID pv)
         ds.dsBm.bmWidthBytes = ((b->Image().width() * b->bpp + 15) / 16) * 2;
         if (b->dibSection) {
             ds.dsBm.bmWidthBytes = ((b->Image().width() * b->bpp + 31) / 32) * 4;
-            ds.dsBm.bmBits = b->memory.get();
+            ds.dsBm.bmBits = b->memory ? b->memory.get() : b->outsideMemory;
             ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
             ds.dsBmih.biWidth = b->Image().width();
             ds.dsBmih.biHeight = b->dibHeight;

@@ -85,6 +85,7 @@ struct Bitmap : HGDIOBJ__
     bool dibSection = false;
     LONG dibHeight = 0;              // height as given to CreateDIBSection (sign = row order)
     std::unique_ptr<uchar[]> memory; // pixel memory of a DIB section (the image wraps it)
+    uchar* outsideMemory = nullptr;  // or the caller's memory it wraps (CreateDIBSectionOver)
     HDC selectedInto = nullptr;
     // A bitmap read from the screen more than once keeps its pixels in memory shared with the X
     // server (the image wraps it while it is the image's own), so the reads land there directly.

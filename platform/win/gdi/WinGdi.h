@@ -499,6 +499,12 @@ PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 // height's sign asks for. The section and offset are not supported and must be null and 0.
 PLATFORM_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
                                       HANDLE hSection, DWORD offset);
+// Ours, with no Windows call of its own: a 32-bit BI_RGB DIB section whose pixels are the caller's
+// memory, rows in the order the height's sign asks for and biWidth x 4 bytes each, so that a
+// screen grab or a drawing lands in memory another object owns (a picture's buffer) without a
+// copy. The memory must outlive the bitmap; DeleteObject leaves it. Null for another format, no
+// memory or a size above 32767.
+PLATFORM_API HBITMAP CreateDIBSectionOver(const BITMAPINFO* pbmi, void* bits);
 PLATFORM_API HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
                                     const BITMAPINFO* pbmi, UINT iUsage);
 #define CBM_INIT 0x04

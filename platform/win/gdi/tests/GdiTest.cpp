@@ -568,6 +568,113 @@ TEST(GdiBlitTest, BitBltCopiesBytesAndTransparentBltSkipsTheKey)
     EXPECT_EQ(big.bits[3], 0xFF000001u);
 }
 
+// Plain copies between 32-bit bitmaps, in every row order, reaching off either bitmap, with a
+// viewport origin and with a clip: each pixel of the destination that the copy covers and the clip
+// lets through is the source's picture pixel (0 where the source rectangle leaves its bitmap),
+// every other keeps its white.
+TEST(GdiBlitTest, CopiesBetweenRowOrdersTakeThePicturesPixels)
+{
+    struct Case
+    {
+        const char* name;
+        bool sourceUp, targetUp;
+        int x, y, w, h, xs, ys;
+        POINT viewport;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"top-down to bottom-up", false, true, 1, 1, 4, 3, 2, 1, {0, 0}, false},
+        {"bottom-up to top-down", true, false, 0, 0, 6, 4, 1, 1, {0, 0}, false},
+        {"bottom-up to bottom-up past the target", true, true, 3, 2, 5, 4, 0, 0, {0, 0}, false},
+        {"source rectangle off its bitmap", false, true, 0, 0, 4, 3, 5, 3, {0, 0}, false},
+        {"viewport origin on the target", true, false, 0, 0, 3, 2, 4, 3, {2, 1}, false},
+        {"clipped target", false, true, 0, 0, 6, 4, 0, 0, {0, 0}, true},
+    };
+    constexpr int sw = 7, sh = 5, tw = 6, th = 4;
+    auto sourcePixel = [](int x, int y) { return 0x80000000u | (uint32_t(y) << 8) | uint32_t(x + 1); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface source(sw, sh, c.sourceUp), target(tw, th, c.targetUp);
+        for (int y = 0; y < sh; ++y) {
+            for (int x = 0; x < sw; ++x) {
+                source.bits[(c.sourceUp ? sh - 1 - y : y) * sw + x] = sourcePixel(x, y);
+            }
+        }
+        const RECT clip{1, 1, 4, 3};
+        if (c.clip) {
+            HRGN region = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+            SelectClipRgn(target.dc, region);
+            DeleteObject(region);
+        }
+        SetViewportOrgEx(target.dc, c.viewport.x, c.viewport.y, nullptr);
+        ASSERT_TRUE(BitBlt(target.dc, c.x, c.y, c.w, c.h, source.dc, c.xs, c.ys, SRCCOPY));
+        int wrong = 0;
+        for (int y = 0; y < th; ++y) {
+            for (int x = 0; x < tw; ++x) {
+                const int lx = x - c.viewport.x - c.x, ly = y - c.viewport.y - c.y; // into the copy
+                const bool covered =
+                    lx >= 0 && ly >= 0 && lx < c.w && ly < c.h &&
+                    (!c.clip || (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom));
+                const int sx = c.xs + lx, sy = c.ys + ly;
+                const uint32_t want = !covered               ? 0xFFFFFFFFu
+                                      : (sx < sw && sy < sh) ? sourcePixel(sx, sy)
+                                                             : 0u;
+                wrong += target.At(x, y, c.targetUp) != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A DIB section over the caller's memory draws into that memory in the row order asked for,
+// reports it as its bits, and leaves it when deleted; other formats are refused.
+TEST(GdiDibTest, SectionOverTheCallersMemory)
+{
+    constexpr int w = 5, h = 4;
+    std::vector<uint32_t> memory(w * h, 0x5A5A5A5Au);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = h; // bottom-up
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HBITMAP section = CreateDIBSectionOver(&bmi, memory.data());
+    ASSERT_NE(section, nullptr);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObject(section, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(ds.dsBm.bmBits, memory.data());
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, w * 4);
+    EXPECT_EQ(ds.dsBmih.biHeight, h);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, section);
+    RECT top{1, 0, 3, 1};
+    FillRect(dc, &top, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // The picture's top row is the last one in memory.
+    EXPECT_EQ(memory[(h - 1) * w + 1] & 0xFFFFFF, 0u);
+    EXPECT_EQ(memory[(h - 1) * w + 3], 0x5A5A5A5Au);
+    EXPECT_EQ(memory[1], 0x5A5A5A5Au);
+    memory[0] = 0xFF102030u; // written by its owner, seen by the bitmap
+    EXPECT_EQ(GetPixel(dc, 0, h - 1), RGB(0x10, 0x20, 0x30));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(section));
+    EXPECT_EQ(memory[0], 0xFF102030u);
+    EXPECT_EQ(memory[(h - 1) * w + 3], 0x5A5A5A5Au);
+
+    BITMAPINFO other = bmi;
+    other.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(CreateDIBSectionOver(&other, memory.data()), nullptr);
+    other = bmi;
+    other.bmiHeader.biCompression = BI_BITFIELDS;
+    EXPECT_EQ(CreateDIBSectionOver(&other, memory.data()), nullptr);
+    other = bmi;
+    other.bmiHeader.biWidth = 0;
+    EXPECT_EQ(CreateDIBSectionOver(&other, memory.data()), nullptr);
+    EXPECT_EQ(CreateDIBSectionOver(&bmi, nullptr), nullptr);
+    EXPECT_EQ(CreateDIBSectionOver(nullptr, memory.data()), nullptr);
+}
+
 TEST(GdiBlitTest, CopiesOntoA24BitSectionKeepTheColourBytes)
 {
     // A 32-bit source whose fourth bytes are 0 (as GDI-drawn pixels are elsewhere) onto 24 bits.
