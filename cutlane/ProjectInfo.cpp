@@ -44,6 +44,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -1390,18 +1391,16 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
 void ProjectInfo::StartProjectPicture(TimeLine* timeline)
 {
     // The render text and the position read the model, so they are taken here.
-    Com::Bstr text;
-    if (FAILED(timeline->ExportXml(text.Out(), nullptr))) {
-        return;
-    }
-    UnicodeString xml(text.Get());
-    if (xml.IsEmpty()) {
+    Com::Bstr xml;
+    if (FAILED(timeline->ExportXml(xml.Out(), nullptr)) || xml.View().empty()) {
         return;
     }
     const double position = timeline->GetDuration() / 2 / 1000.0;
-    auto render = [this, xml = std::move(xml), position] {
-        madePicture_.made =
-            RenderProjectPicture(xml, position, madePicture_.png, madePicture_.width, madePicture_.height);
+    // The text goes to the thread as it is: a long timeline's text is megabytes.
+    auto text = std::make_shared<Com::Bstr>(std::move(xml));
+    auto render = [this, text, position] {
+        madePicture_.made = RenderProjectPicture(text->Get(), position, madePicture_.png, madePicture_.width,
+                                                 madePicture_.height);
     };
     try {
         pictureWorker_ = std::thread([render] {
@@ -1422,11 +1421,11 @@ void ProjectInfo::WaitForProjectPicture()
     }
 }
 
-bool ProjectInfo::RenderProjectPicture(const UnicodeString& xml, double position, std::string& png,
-                                       int& width, int& height)
+bool ProjectInfo::RenderProjectPicture(BSTR xml, double position, std::string& png, int& width, int& height)
 {
+    // The timeline's description builder has just asked the files cache for its files.
     Com::ComPtr<IQivXMLVideoSource> source;
-    if (FAILED(PX3::XMLSourcePlayer::CreateSource(xml, source.Put())) ||
+    if (FAILED(PX3::XMLSourcePlayer::CreateSourceOfAskedFiles(xml, source.Put())) ||
         FAILED(source->SetPosition(position))) {
         return false;
     }

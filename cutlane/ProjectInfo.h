@@ -180,8 +180,7 @@ private:
     // The frame of the render text at position (seconds), scaled to the picture's height, as PNG
     // bytes; false when none could be made. Touches no model, so it runs on any thread that has
     // initialised COM.
-    static bool RenderProjectPicture(const UnicodeString& xml, double position, std::string& png, int& width,
-                                     int& height);
+    static bool RenderProjectPicture(BSTR xml, double position, std::string& png, int& width, int& height);
     void ReadProjectNode(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                          const UnicodeString& file);
     // The pictures of the project part's "Thumbnails", being decoded.

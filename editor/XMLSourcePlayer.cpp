@@ -192,6 +192,16 @@ private:
 
 HRESULT XMLSourcePlayer::CreateSource(const UnicodeString& xml, IQivXMLVideoSource** source)
 {
+    return MakeSource(Com::Bstr(xml.c_str()).Get(), true, source);
+}
+
+HRESULT XMLSourcePlayer::CreateSourceOfAskedFiles(BSTR xml, IQivXMLVideoSource** source)
+{
+    return MakeSource(xml, false, source);
+}
+
+HRESULT XMLSourcePlayer::MakeSource(BSTR xml, bool askFiles, IQivXMLVideoSource** source)
+{
     if (!source) {
         return E_POINTER;
     }
@@ -202,13 +212,13 @@ HRESULT XMLSourcePlayer::CreateSource(const UnicodeString& xml, IQivXMLVideoSour
     if (FAILED(hr)) {
         return hr;
     }
-    if (TimeLineEditing::gVideoFilesCache) {
+    if (askFiles && TimeLineEditing::gVideoFilesCache) {
         if (IQivVideoFilesCache* cache = TimeLineEditing::gVideoFilesCache->Lock()) {
             made->SetVideoFilesCache(cache);
             TimeLineEditing::gVideoFilesCache->Unlock();
         }
     }
-    hr = made->LoadDescription(Com::Bstr(xml.c_str()).Get());
+    hr = made->LoadDescription(xml);
     if (FAILED(hr)) {
         return hr;
     }

@@ -54,6 +54,11 @@ public:
     // files through the global video files cache (when there is one). Null and the failure when the
     // component is missing or the description does not load. Any thread that initialised COM.
     static HRESULT CreateSource(const UnicodeString& xml, IQivXMLVideoSource** source);
+    // The same for a description whose files were just asked for through the files cache (as the
+    // timeline's description builder asks for every video file it describes): the source is not
+    // given the cache, so it does not ask for each file again; it reads the files as any source
+    // does. The text is borrowed for the call.
+    static HRESULT CreateSourceOfAskedFiles(BSTR xml, IQivXMLVideoSource** source);
 
     // Stops and installs the source (null: none). The picture stays until Open.
     void SetSource(IQivXMLVideoSource* source);
@@ -116,6 +121,7 @@ public:
     std::function<void()> OnEnd;
 
 private:
+    static HRESULT MakeSource(BSTR xml, bool askFiles, IQivXMLVideoSource** source);
     class PictureThread;
     struct Shared;
 
