@@ -17,8 +17,9 @@
 
 #include "platform/com/ComInterfaces.h"
 
-#include <map>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 struct IQivMediaFormat;
@@ -112,7 +113,16 @@ private:
 
     // The picture size (-1 unknown) of each file and track described since the last Clear: a
     // long timeline plays the same files in many clips, and each look-up asks the files cache.
-    std::map<std::pair<std::u16string, int>, std::pair<int, int>> pictureSizes_;
+    // Hashed: it is looked up for every video clip, and its file names share long beginnings.
+    struct FileTrackHash
+    {
+        size_t operator()(const std::pair<std::u16string, int>& key) const
+        {
+            return std::hash<std::u16string>()(key.first) ^
+                   (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<std::pair<std::u16string, int>, std::pair<int, int>, FileTrackHash> pictureSizes_;
 };
 
 } // namespace TimeLineEditing
