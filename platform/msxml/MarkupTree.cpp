@@ -232,6 +232,8 @@ struct MarkupTree::Names
     {
         const char16_t* data = nullptr;
         size_t size = 0;
+        // The name's text in the table (an entry of the table never moves).
+        const char16_t* key = nullptr;
         uint32_t index = 0;
     };
     static constexpr unsigned kRecentBits = 10;
@@ -283,13 +285,18 @@ void MarkupTree::Release()
 uint32_t MarkupTree::NameIndex(std::u16string_view name)
 {
     Names::Recent& recent = names_->RecentSlot(name.data());
-    if (recent.data == name.data() && recent.size == name.size() && recent.data &&
-        std::memcmp(names_->table[recent.index].key.data(), name.data(), name.size() * sizeof(char16_t)) ==
-            0) {
-        return recent.index;
+    if (recent.data == name.data() && recent.size == name.size() && recent.data) {
+        // Names are short: compared here rather than through a library call.
+        size_t i = 0;
+        while (i < name.size() && recent.key[i] == name[i]) {
+            ++i;
+        }
+        if (i == name.size()) {
+            return recent.index;
+        }
     }
     if (auto found = names_->index.find(name); found != names_->index.end()) {
-        recent = {name.data(), name.size(), found->second};
+        recent = {name.data(), name.size(), names_->table[found->second].key.data(), found->second};
         return found->second;
     }
     Name entry;
@@ -301,7 +308,7 @@ uint32_t MarkupTree::NameIndex(std::u16string_view name)
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
     nameUses_.push_back(0);
-    recent = {name.data(), name.size(), index};
+    recent = {name.data(), name.size(), names_->table.back().key.data(), index};
     return index;
 }
 
