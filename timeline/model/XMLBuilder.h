@@ -111,6 +111,26 @@ private:
     // The destination, additional parameters and families shared by both job wrappers.
     XML::XMLNodeWrapper AddAdditionalParam(XML::XMLNodeWrapper destination, const std::u16string& extra);
 
+    // The subpicture setting of a video source, and the setting last made (detached), which
+    // AppendSubPictureSetting copies while the values stay the same.
+    struct SubPictureValues
+    {
+        std::u16string fontName;
+        int fontSize = 0;
+        int color = 0;
+        int bold = 0;
+        int italic = 0;
+        int underline = 0;
+        int strikeout = 0;
+        int top = 0;
+        int alpha = 0;
+        int contour = 0;
+        bool operator==(const SubPictureValues&) const = default;
+    };
+    bool AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values);
+    XML::XMLNodeWrapper subPicture_;
+    SubPictureValues subPictureValues_;
+
     // The picture size (-1 unknown) of each file and track described since the last Clear: a
     // long timeline plays the same files in many clips, and each look-up asks the files cache.
     // Hashed: it is looked up for every video clip, and its file names share long beginnings.
