@@ -192,15 +192,17 @@ private:
 
 HRESULT XMLSourcePlayer::CreateSource(const UnicodeString& xml, IQivXMLVideoSource** source)
 {
-    return MakeSource(Com::Bstr(xml.c_str()).Get(), true, source);
+    return MakeSource(Com::Bstr(xml.c_str()).Get(), nullptr, true, source);
 }
 
-HRESULT XMLSourcePlayer::CreateSourceOfAskedFiles(BSTR xml, IQivXMLVideoSource** source)
+HRESULT XMLSourcePlayer::CreateSourceOfAskedFiles(BSTR xml, MsXml::MarkupTree* tree,
+                                                  IQivXMLVideoSource** source)
 {
-    return MakeSource(xml, false, source);
+    return MakeSource(xml, tree, false, source);
 }
 
-HRESULT XMLSourcePlayer::MakeSource(BSTR xml, bool askFiles, IQivXMLVideoSource** source)
+HRESULT XMLSourcePlayer::MakeSource(BSTR xml, MsXml::MarkupTree* tree, bool askFiles,
+                                    IQivXMLVideoSource** source)
 {
     if (!source) {
         return E_POINTER;
@@ -218,7 +220,13 @@ HRESULT XMLSourcePlayer::MakeSource(BSTR xml, bool askFiles, IQivXMLVideoSource*
             TimeLineEditing::gVideoFilesCache->Unlock();
         }
     }
-    hr = made->LoadDescription(xml);
+    Com::ComPtr<IQivXMLVideoSourceTree> treeReader;
+    if (tree && SUCCEEDED(made->QueryInterface(__uuidof(IQivXMLVideoSourceTree), treeReader.PutVoid())) &&
+        treeReader) {
+        hr = treeReader->LoadDescriptionTree(xml, tree);
+    } else {
+        hr = made->LoadDescription(xml);
+    }
     if (FAILED(hr)) {
         return hr;
     }

@@ -34,6 +34,7 @@
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/msxml/MarkupTree.h"
 #include "platform/win/WinString.h"
 
 #include <algorithm>
@@ -332,6 +333,22 @@ bool XMLBuilder::BuildLineXML(BaseLine* line, BSTR* out)
 bool XMLBuilder::Save(const WCHAR* path)
 {
     return document_.Save(path);
+}
+
+bool XMLBuilder::BuildTimeLineXMLAndTree(TimeLine* timeline, BSTR* out, MsXml::MarkupTree** tree)
+{
+    if (!tree) {
+        return false;
+    }
+    *tree = nullptr;
+    if (!XMLBuilder::BuildTimeLineXML(timeline, out)) {
+        return false;
+    }
+    if (MsXml::MarkupTree* written = document_.WrittenTree()) {
+        written->AddRef();
+        *tree = written;
+    }
+    return true;
 }
 
 void XMLBuilder::Clear()

@@ -89,6 +89,10 @@ public:
     virtual bool AddOverlaySettings(XML::XMLNodeWrapper setting, PipLineObject* clip);
     virtual bool AddChapters(XML::XMLNodeWrapper parent, TimeLine* timeline, ChapterList* chapters);
 
+    // BuildTimeLineXML, and the tree the text was written from (a reference for the caller;
+    // null when the job document is not one made for writing). Only for this class's own steps.
+    bool BuildTimeLineXMLAndTree(TimeLine* timeline, BSTR* out, MsXml::MarkupTree** tree);
+
     // Empties the job document.
     void Clear();
 
