@@ -44,6 +44,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -1390,18 +1391,32 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
 void ProjectInfo::StartProjectPicture(TimeLine* timeline)
 {
     // The render text and the position read the model, so they are taken here.
-    Com::Bstr text;
-    if (FAILED(timeline->ExportXml(text.Out(), nullptr))) {
-        return;
-    }
-    UnicodeString xml(text.Get());
-    if (xml.IsEmpty()) {
+    // The text goes to the thread as it is (a long timeline's text is megabytes), with the tree it
+    // was written from, which the thread reads instead of parsing the text; from here on only the
+    // thread touches the tree.
+    struct Description
+    {
+        Com::Bstr text;
+        MsXml::MarkupTree* tree = nullptr;
+        Description() = default;
+        Description(const Description&) = delete;
+        Description& operator=(const Description&) = delete;
+        ~Description()
+        {
+            if (tree) {
+                tree->Release();
+            }
+        }
+    };
+    auto description = std::make_shared<Description>();
+    if (FAILED(timeline->ExportXmlAndTree(description->text.Out(), &description->tree)) ||
+        description->text.View().empty()) {
         return;
     }
     const double position = timeline->GetDuration() / 2 / 1000.0;
-    auto render = [this, xml = std::move(xml), position] {
-        madePicture_.made =
-            RenderProjectPicture(xml, position, madePicture_.png, madePicture_.width, madePicture_.height);
+    auto render = [this, description, position] {
+        madePicture_.made = RenderProjectPicture(description->text.Get(), description->tree, position,
+                                                 madePicture_.png, madePicture_.width, madePicture_.height);
     };
     try {
         pictureWorker_ = std::thread([render] {
@@ -1422,11 +1437,12 @@ void ProjectInfo::WaitForProjectPicture()
     }
 }
 
-bool ProjectInfo::RenderProjectPicture(const UnicodeString& xml, double position, std::string& png,
+bool ProjectInfo::RenderProjectPicture(BSTR xml, MsXml::MarkupTree* tree, double position, std::string& png,
                                        int& width, int& height)
 {
+    // The timeline's description builder has just asked the files cache for its files.
     Com::ComPtr<IQivXMLVideoSource> source;
-    if (FAILED(PX3::XMLSourcePlayer::CreateSource(xml, source.Put())) ||
+    if (FAILED(PX3::XMLSourcePlayer::CreateSourceOfAskedFiles(xml, tree, source.Put())) ||
         FAILED(source->SetPosition(position))) {
         return false;
     }

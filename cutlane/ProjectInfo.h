@@ -40,6 +40,10 @@
 class TFrameEditor;
 class TimeLineFrames;
 
+namespace MsXml {
+class MarkupTree;
+} // namespace MsXml
+
 namespace TimeLineEditing {
 class BaseLine;
 class TimeLine;
@@ -172,16 +176,17 @@ private:
     bool WriteVideoMenu(XML::XMLNodeWrapper project);
     bool WriteMediaLibrary(XML::XMLNodeWrapper project);
     // Starts making the picture of the middle of the timeline, 128 pixels high, into madePicture_:
-    // the timeline's render text is taken on this thread, the rest runs on pictureWorker_ (or
-    // here when no thread can be started). Nothing is made when the text cannot be.
+    // the timeline's render text (with the tree it was written from) is taken on this thread, the
+    // rest runs on pictureWorker_ (or here when no thread can be started). Nothing is made when
+    // the text cannot be.
     void StartProjectPicture(TimeLineEditing::TimeLine* timeline);
     // Returns once the picture started is made (or failed); at once when none was started.
     void WaitForProjectPicture();
     // The frame of the render text at position (seconds), scaled to the picture's height, as PNG
-    // bytes; false when none could be made. Touches no model, so it runs on any thread that has
-    // initialised COM.
-    static bool RenderProjectPicture(const UnicodeString& xml, double position, std::string& png, int& width,
-                                     int& height);
+    // bytes; false when none could be made. tree (may be null) is the tree the text was written
+    // from. Touches no model, so it runs on any thread that has initialised COM.
+    static bool RenderProjectPicture(BSTR xml, MsXml::MarkupTree* tree, double position, std::string& png,
+                                     int& width, int& height);
     void ReadProjectNode(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                          const UnicodeString& file);
     // The pictures of the project part's "Thumbnails", being decoded.

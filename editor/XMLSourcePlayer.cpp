@@ -192,6 +192,18 @@ private:
 
 HRESULT XMLSourcePlayer::CreateSource(const UnicodeString& xml, IQivXMLVideoSource** source)
 {
+    return MakeSource(Com::Bstr(xml.c_str()).Get(), nullptr, true, source);
+}
+
+HRESULT XMLSourcePlayer::CreateSourceOfAskedFiles(BSTR xml, MsXml::MarkupTree* tree,
+                                                  IQivXMLVideoSource** source)
+{
+    return MakeSource(xml, tree, false, source);
+}
+
+HRESULT XMLSourcePlayer::MakeSource(BSTR xml, MsXml::MarkupTree* tree, bool askFiles,
+                                    IQivXMLVideoSource** source)
+{
     if (!source) {
         return E_POINTER;
     }
@@ -202,13 +214,19 @@ HRESULT XMLSourcePlayer::CreateSource(const UnicodeString& xml, IQivXMLVideoSour
     if (FAILED(hr)) {
         return hr;
     }
-    if (TimeLineEditing::gVideoFilesCache) {
+    if (askFiles && TimeLineEditing::gVideoFilesCache) {
         if (IQivVideoFilesCache* cache = TimeLineEditing::gVideoFilesCache->Lock()) {
             made->SetVideoFilesCache(cache);
             TimeLineEditing::gVideoFilesCache->Unlock();
         }
     }
-    hr = made->LoadDescription(Com::Bstr(xml.c_str()).Get());
+    Com::ComPtr<IQivXMLVideoSourceTree> treeReader;
+    if (tree && SUCCEEDED(made->QueryInterface(__uuidof(IQivXMLVideoSourceTree), treeReader.PutVoid())) &&
+        treeReader) {
+        hr = treeReader->LoadDescriptionTree(xml, tree);
+    } else {
+        hr = made->LoadDescription(xml);
+    }
     if (FAILED(hr)) {
         return hr;
     }

@@ -54,6 +54,12 @@ public:
     // files through the global video files cache (when there is one). Null and the failure when the
     // component is missing or the description does not load. Any thread that initialised COM.
     static HRESULT CreateSource(const UnicodeString& xml, IQivXMLVideoSource** source);
+    // The same for a description whose files were just asked for through the files cache (as the
+    // timeline's description builder asks for every video file it describes): the source is not
+    // given the cache, so it does not ask for each file again; it reads the files as any source
+    // does. With the tree the text was written from (null: none), the source reads the tree
+    // instead of parsing the text. Text and tree are borrowed for the call.
+    static HRESULT CreateSourceOfAskedFiles(BSTR xml, MsXml::MarkupTree* tree, IQivXMLVideoSource** source);
 
     // Stops and installs the source (null: none). The picture stays until Open.
     void SetSource(IQivXMLVideoSource* source);
@@ -116,6 +122,7 @@ public:
     std::function<void()> OnEnd;
 
 private:
+    static HRESULT MakeSource(BSTR xml, MsXml::MarkupTree* tree, bool askFiles, IQivXMLVideoSource** source);
     class PictureThread;
     struct Shared;
 

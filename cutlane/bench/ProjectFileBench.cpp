@@ -66,6 +66,16 @@ double CpuSeconds()
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
+// Lets the C library merge, untimed, the small blocks the steps before freed: it does so at the
+// next request of a large block, which would otherwise fall inside the save timed next, so each
+// save would pay for the previous round's frees (the opened project and libxml2's tree).
+void SettleHeap()
+{
+    void* large = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+}
+
 // The picture of that index as the thumbnail a clip carries.
 Com::ComPtr<IUnknown> Picture(int index)
 {
@@ -133,6 +143,7 @@ void SaveAndOpen(benchmark::State& state, bool pictures, const std::function<std
     double save = 0, load = 0, rawSave = 0, rawLoad = 0;
     double saveCpu = 0, loadCpu = 0, rawSaveCpu = 0, rawLoadCpu = 0;
     for (auto _ : state) {
+        SettleHeap();
         auto start = Clock::now();
         double cpu = CpuSeconds();
         if (!project.SaveTo(&timeline, &frames, widePath)) {
@@ -163,6 +174,7 @@ void SaveAndOpen(benchmark::State& state, bool pictures, const std::function<std
         xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         rawLoad += Seconds(start);
         rawLoadCpu += CpuSeconds() - cpu;
+        SettleHeap();
         start = Clock::now();
         cpu = CpuSeconds();
         xmlSaveFile(rawPath.c_str(), document);

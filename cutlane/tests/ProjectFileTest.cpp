@@ -25,10 +25,13 @@
 #include "platform/testing/ResourceUse.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/testing/WaitFor.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "timeline/model/AudioSource.h"
 #include "timeline/model/ColorSource.h"
+#include "timeline/model/FilesCacheLock.h"
+#include "timeline/model/IVideoFilesCacheEventsReceiver.h"
 #include "timeline/model/ImageSource.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/Marker.h"
@@ -48,7 +51,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -360,6 +365,77 @@ TEST_F(ProjectFileTest, SavedMediaProjectPassesOutsideChecksAndReopensTheSame)
     EXPECT_NE(a[0], b[0]);
     EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
               std::vector<std::string>(b.begin() + 1, b.end()));
+}
+
+// Counts the files cache's progress events by item; they come from the cache's worker.
+class FileAsks : public IVideoFilesCacheEventsReceiver
+{
+public:
+    FileAsks() { gVideoFilesCache->GetEventsDispatcher()->AddReceiver(this); }
+    ~FileAsks() override { gVideoFilesCache->GetEventsDispatcher()->RemoveReceiver(this); }
+    void OnProgress(int item, int, SHORT*) override
+    {
+        std::lock_guard hold(lock_);
+        ++items_[item];
+    }
+    // The events of every ask so far, once one more missing file, asked last, is reported: the
+    // worker fires them in the order they were posted.
+    std::map<int, int> Settled(const std::string& lastFile)
+    {
+        const size_t before = Count();
+        (void)GetVideoFileSetting(U(lastFile));
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return Count() > before; }));
+        std::lock_guard hold(lock_);
+        std::map<int, int> items;
+        items.swap(items_);
+        return items;
+    }
+
+private:
+    size_t Count()
+    {
+        std::lock_guard hold(lock_);
+        size_t count = 0;
+        for (const auto& [item, times] : items_) {
+            count += static_cast<size_t>(times);
+        }
+        return count;
+    }
+    std::mutex lock_;
+    std::map<int, int> items_;
+};
+
+// A save asks the files cache for each clip file once, however many clips play it: the project
+// picture reads the files the timeline's description has just asked for without asking again.
+// A file that is not there is still reported at every save.
+TEST_F(ProjectFileTest, SaveAsksForEachClipFileOnce)
+{
+    const std::string first = Path("gone-first.mp4");
+    const std::string second = Path("gone-second.mp4");
+    SourceLine* line = Doc()->GetSourceLine();
+    for (const std::string& file : {first, second, first}) {
+        Append(line, new SourceLineObject(VideoSource::FromValues(U(file), 0, 1000), true), 1000);
+    }
+    KE::ProjectInfo project;
+    project.SetPath(U(Path("asks.ctp")));
+    FileAsks asks;
+    std::map<int, int> firstSave;
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(project.Save(editor.get()));
+        // The two clip files once each, and the file asked last.
+        const std::map<int, int> items = asks.Settled(Path("last-" + std::to_string(save) + ".mp4"));
+        ASSERT_EQ(items.size(), 3u) << "save " << save;
+        for (const auto& [item, times] : items) {
+            EXPECT_EQ(times, 1) << "save " << save << ", item " << item;
+        }
+        if (save == 0) {
+            firstSave = items;
+        } else {
+            // A file still missing keeps the item of its first ask.
+            EXPECT_EQ(items.begin()->first, firstSave.begin()->first);
+            EXPECT_EQ(std::next(items.begin())->first, std::next(firstSave.begin())->first);
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, EmptyTimelineKeepsThumbnailGroupsInfoAndMenu)

@@ -32,6 +32,8 @@ public:
     static XMLDocumentWrapper ForWriting();
 
     bool IsValid() const { return document_ != nullptr || tree_ != nullptr; }
+    // The tree of a document made for writing (no reference added); null for any other.
+    MsXml::MarkupTree* WrittenTree() const { return tree_; }
 
     // Loads synchronously from a file name or file URL; true only when the DOM reports success.
     bool Load(const WCHAR* path);

@@ -10,6 +10,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -42,6 +44,16 @@ template <class F> std::string_view PlainDecimal(F value, char* buffer, size_t s
 {
     if (value == 0) {
         return "0";
+    }
+    // A whole number below 2^digits in size is held exactly, so its shortest fixed form is the
+    // integer's own digits: printed as an integer, the same text costs a fraction of the time
+    // (times and lengths in milliseconds, the bulk of a timeline's reals, are whole).
+    constexpr F kExact = static_cast<F>(uint64_t{1} << std::numeric_limits<F>::digits);
+    if (value > -kExact && value < kExact && value == std::trunc(value)) {
+        std::to_chars_result whole = std::to_chars(buffer, buffer + size, static_cast<long long>(value));
+        if (whole.ec == std::errc()) {
+            return std::string_view(buffer, static_cast<size_t>(whole.ptr - buffer));
+        }
     }
     std::to_chars_result r = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed);
     if (r.ec != std::errc()) {

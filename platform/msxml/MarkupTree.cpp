@@ -225,14 +225,25 @@ struct MarkupTree::Names
     std::unordered_map<std::u16string, uint32_t, Hash, std::equal_to<>> index;
     std::deque<Name> table;
     // The names a writer passes again and again are the same few constants: the last index
-    // found for a text at an address, checked against the name's text before use.
+    // found for a text at an address, checked against the name's text before use. The slot is
+    // taken from all bits of the address: constants of several sources lie far apart with the
+    // same low bits, and a writer of one element uses dozens of them.
     struct Recent
     {
         const char16_t* data = nullptr;
         size_t size = 0;
+        // The name's text in the table (an entry of the table never moves).
+        const char16_t* key = nullptr;
         uint32_t index = 0;
     };
-    std::array<Recent, 128> recent;
+    static constexpr unsigned kRecentBits = 10;
+    std::array<Recent, size_t{1} << kRecentBits> recent;
+    Recent& RecentSlot(const char16_t* data)
+    {
+        const uint64_t mixed =
+            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)) * 0x9E3779B97F4A7C15ull;
+        return recent[static_cast<size_t>(mixed >> (64 - kRecentBits))];
+    }
 };
 
 struct MarkupTree::Element
@@ -371,14 +382,19 @@ void MarkupTree::Release()
 
 uint32_t MarkupTree::NameIndex(std::u16string_view name)
 {
-    Names::Recent& recent = names_->recent[(reinterpret_cast<uintptr_t>(name.data()) >> 1) % 128];
-    if (recent.data == name.data() && recent.size == name.size() && recent.data &&
-        std::memcmp(names_->table[recent.index].key.data(), name.data(), name.size() * sizeof(char16_t)) ==
-            0) {
-        return recent.index;
+    Names::Recent& recent = names_->RecentSlot(name.data());
+    if (recent.data == name.data() && recent.size == name.size() && recent.data) {
+        // Names are short: compared here rather than through a library call.
+        size_t i = 0;
+        while (i < name.size() && recent.key[i] == name[i]) {
+            ++i;
+        }
+        if (i == name.size()) {
+            return recent.index;
+        }
     }
     if (auto found = names_->index.find(name); found != names_->index.end()) {
-        recent = {name.data(), name.size(), found->second};
+        recent = {name.data(), name.size(), names_->table[found->second].key.data(), found->second};
         return found->second;
     }
     Name entry;
@@ -390,7 +406,7 @@ uint32_t MarkupTree::NameIndex(std::u16string_view name)
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
     nameUses_.push_back(0);
-    recent = {name.data(), name.size(), index};
+    recent = {name.data(), name.size(), names_->table.back().key.data(), index};
     return index;
 }
 

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -24,16 +23,6 @@ constexpr char16_t kImageDuration[] = u"SetImageDuration";
 std::u16string ToText(BSTR text)
 {
     return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-}
-
-// Whether nothing is found under the name: a cheap check that lets a failure remembered for a
-// missing file stand until the file appears.
-bool IsMissing(const std::u16string& fileName)
-{
-    std::error_code error;
-    const auto status =
-        std::filesystem::status(std::filesystem::path(Platform::Utf16ToUtf8(fileName)), error);
-    return status.type() == std::filesystem::file_type::not_found;
 }
 
 // The most missing files remembered; past it the memory starts again.
@@ -230,7 +219,8 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
         stillDuration = imageDurationMs_;
     }
     if (item != 0) {
-        if (IsMissing(fileName)) {
+        // A failure remembered for a missing file stands only while the file is still missing.
+        if (MediaFileIsMissing(fileName)) {
             return AnswerMissing(fileName, item, missingError, hr);
         }
         // The file has appeared since: it is parsed as any other.
@@ -241,14 +231,16 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
         std::lock_guard lock(mutex_);
         item = ++parseCount_;
     }
-    // Checked before the parse, so that a file made while it runs is never remembered missing.
-    const bool missingBefore = IsMissing(fileName);
+    int lookUpError = 0;
+    const bool missingBefore = MediaFileIsMissing(fileName, &lookUpError);
 
     ProbeResult result;
     if (missingBefore) {
-        // Nothing is there to read, so the failure is had here at once, as for a file remembered
-        // missing: receivers see the parse's first progress call from the worker after it.
-        result = ProbeMediaFile(fileName, stillDuration, {});
+        // Nothing is there to read, so the failure is had here at once with the text an opening
+        // would give, as for a file remembered missing: receivers see the parse's first progress
+        // call from the worker after it. A file made meanwhile is found at the next ask, which
+        // looks again.
+        result = UnopenedMediaFile(fileName, lookUpError);
         if (events_.ConnectionCount() > 0) {
             worker_->Post([this, item] { FireProgress(item, 0); });
         }

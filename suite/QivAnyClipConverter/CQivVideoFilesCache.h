@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CQivVideoFilesCache
@@ -75,7 +76,9 @@ private:
     Com::ConnectionPoint events_;
     std::mutex mutex_;
     std::map<std::u16string, Entry> entries_;
-    std::map<std::u16string, Missing> missing_;
+    // Asked for at every ask of a file that is not parsed: hashed, since a project names
+    // thousands of files.
+    std::unordered_map<std::u16string, Missing> missing_;
     std::vector<std::pair<IUnknown*, std::u16string>> filesOut_;
     uint64_t useClock_ = 0;
     LONG maxCachedFiles_ = 16;

@@ -114,6 +114,16 @@ CQivXMLMultiVideoSource::~CQivXMLMultiVideoSource()
 
 HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
 {
+    return Load(xml, nullptr);
+}
+
+HRESULT CQivXMLMultiVideoSource::LoadDescriptionTree(BSTR xml, MsXml::MarkupTree* tree)
+{
+    return Load(xml, tree);
+}
+
+HRESULT CQivXMLMultiVideoSource::Load(BSTR xml, const MsXml::MarkupTree* tree)
+{
     // The compositors refer to the description they play: they go first.
     pictures_.reset();
     sound_.reset();
@@ -122,7 +132,8 @@ HRESULT CQivXMLMultiVideoSource::LoadDescription(BSTR xml)
     if (!job) {
         auto read = std::make_shared<Qiv::RenderJob>();
         std::u16string error;
-        if (!Qiv::ReadRenderJob(text, *read, error)) {
+        if (!(tree ? Qiv::ReadRenderJob(*tree, text, *read, error)
+                   : Qiv::ReadRenderJob(text, *read, error))) {
             job_.reset();
             return Fail(E_INVALIDARG, error);
         }

@@ -17,7 +17,8 @@
 #include <memory>
 #include <vector>
 
-class CQivXMLMultiVideoSource : public Com::ComObject<Com::DispatchImpl<IQivXMLVideoSource>>
+class CQivXMLMultiVideoSource
+    : public Com::ComObject<Com::DispatchImpl<IQivXMLVideoSource>, IQivXMLVideoSourceTree>
 {
 public:
     CQivXMLMultiVideoSource();
@@ -27,6 +28,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetPosition(DOUBLE seconds) override;
     HRESULT STDMETHODCALLTYPE get_VideoFormat(IUnknown** format) override;
     HRESULT STDMETHODCALLTYPE LoadDescription(BSTR xml) override;
+    HRESULT STDMETHODCALLTYPE LoadDescriptionTree(BSTR xml, MsXml::MarkupTree* tree) override;
     HRESULT STDMETHODCALLTYPE get_TimeBase(DOUBLE* milliseconds) override;
     HRESULT STDMETHODCALLTYPE Advance(DOUBLE atLeastMs) override;
     HRESULT STDMETHODCALLTYPE get_CurrentFrame(IUnknown** frame) override;
@@ -47,6 +49,8 @@ protected:
     HRESULT OnInvoke(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argError) override;
 
 private:
+    // The description of the text (read from the tree the text was written from, when given).
+    HRESULT Load(BSTR xml, const MsXml::MarkupTree* tree);
     // New compositors at the start of the description.
     void Rewind();
     // A frame of the media-data component holding the compositor's picture.

@@ -10,10 +10,21 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <numeric>
 
 namespace {
+
+// The answer to a file libavformat could not open (status: its error code).
+std::u16string OpenError(const std::u16string& fileName, int status)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(status, text, sizeof(text));
+    return u"Couldn't open the file \"" + fileName + u"\": " + Platform::Utf8ToUtf16(text);
+}
 
 constexpr long MakeFourCC(const char* text)
 {
@@ -182,6 +193,27 @@ const std::vector<ProbedStream>* ProbedFile::SubpicturesOf(long videoTrack) cons
     return &titles[static_cast<size_t>(videoTrack)].subpicture;
 }
 
+bool MediaFileIsMissing(const std::u16string& fileName, int* error)
+{
+    const std::string path = Platform::Utf16ToUtf8(fileName);
+    struct stat status
+    {
+    };
+    const int failure = ::stat(path.c_str(), &status) == 0 ? 0 : errno;
+    const bool missing = failure == ENOENT || failure == ENOTDIR;
+    if (error) {
+        *error = missing ? failure : 0;
+    }
+    return missing;
+}
+
+ProbeResult UnopenedMediaFile(const std::u16string& fileName, int error)
+{
+    ProbeResult result;
+    result.error = fileName.empty() ? u"No file name was given." : OpenError(fileName, AVERROR(error));
+    return result;
+}
+
 ProbeResult ProbeMediaFile(const std::u16string& fileName, long stillDurationMs,
                            const std::function<bool(int percent)>& progress)
 {
@@ -210,9 +242,7 @@ ProbeResult ProbeMediaFile(const std::u16string& fileName, long stillDurationMs,
     int status = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(status, text, sizeof(text));
-        result.error = u"Couldn't open the file \"" + fileName + u"\": " + Platform::Utf8ToUtf16(text);
+        result.error = OpenError(fileName, status);
         return result;
     }
     std::unique_ptr<AVFormatContext, FormatContextCloser> context(raw);

@@ -74,3 +74,11 @@ struct ProbeResult
 // never taken as a URL or a protocol of libavformat.
 ProbeResult ProbeMediaFile(const std::u16string& fileName, long stillDurationMs,
                            const std::function<bool(int percent)>& progress);
+
+// Whether nothing is found under the name (the look-up fails with ENOENT or ENOTDIR), with that
+// failure's errno in *error; a cheap check that needs no libavformat.
+bool MediaFileIsMissing(const std::u16string& fileName, int* error = nullptr);
+
+// What ProbeMediaFile answers for a file whose opening failed with that errno (a missing file:
+// MediaFileIsMissing's error), without trying to open it; an empty name gets its own answer.
+ProbeResult UnopenedMediaFile(const std::u16string& fileName, int error);

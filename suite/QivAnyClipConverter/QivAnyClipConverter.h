@@ -22,6 +22,10 @@
 
 struct IQivVideoFileSetting;
 
+namespace MsXml {
+class MarkupTree;
+} // namespace MsXml
+
 // The cache of opened media files. A file is opened (and parsed, with progress events) by the
 // first GetFile of its name; later GetFile and GetFileSetting calls of the same name reuse what
 // was learnt. Names are compared exactly.
@@ -245,6 +249,17 @@ struct IQivXMLVideoSource : IDispatch
     virtual HRESULT STDMETHODCALLTYPE get_videoDuration(DOUBLE* milliseconds) = 0;
 };
 COM_INTERFACE_IID(IQivXMLVideoSource, "{16AC16A4-3787-40EA-9B2E-14386F786075}")
+
+// The XML video source's description handed over with the tree its text was written from, so the
+// source reads it without parsing the text (MsXml::MarkupTree, as the timeline's description
+// builder writes it).
+struct IQivXMLVideoSourceTree : IUnknown
+{
+    // As LoadDescription(xml), for the text written from tree, which the call only reads; the
+    // same description, answer and error text as LoadDescription(xml).
+    virtual HRESULT STDMETHODCALLTYPE LoadDescriptionTree(BSTR xml, MsXml::MarkupTree* tree) = 0;
+};
+COM_INTERFACE_IID(IQivXMLVideoSourceTree, "{EDDBFB4C-838F-4701-BE4C-DC0C6C3BAEB7}")
 
 enum QivXMLSeekMode : LONG
 {

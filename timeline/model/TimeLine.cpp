@@ -115,6 +115,12 @@ HRESULT TimeLine::ExportXml(BSTR* out, IXMLBuilder* builder)
     return builder->BuildTimeLineXML(this, out) ? S_OK : E_FAIL;
 }
 
+HRESULT TimeLine::ExportXmlAndTree(BSTR* out, MsXml::MarkupTree** tree)
+{
+    XMLBuilder local;
+    return local.BuildTimeLineXMLAndTree(this, out, tree) ? S_OK : E_FAIL;
+}
+
 bool TimeLine::GetVideoFormat(IQivMediaFormat** out) const
 {
     return Hand(videoFormat_, out);

@@ -13,6 +13,10 @@
 
 struct IQivMediaFormat;
 
+namespace MsXml {
+class MarkupTree;
+} // namespace MsXml
+
 namespace XML {
 class XMLDocumentWrapper;
 }
@@ -50,6 +54,10 @@ public:
     TimeLine* GetTimeLine() override { return this; }
     // Render-job text of the whole timeline.
     HRESULT ExportXml(BSTR* out, IXMLBuilder* builder) override;
+    // The same through the model's own builder, with the tree the text was written from (a
+    // reference for the caller; null when there is none), for readers of the description that
+    // take the tree instead of parsing the text.
+    HRESULT ExportXmlAndTree(BSTR* out, MsXml::MarkupTree** tree);
 
     // "version" 1.0, then WriteXML.
     bool WriteVersion(ElementWriter node);

@@ -34,6 +34,7 @@
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/msxml/MarkupTree.h"
 #include "platform/win/WinString.h"
 
 #include <algorithm>
@@ -334,10 +335,55 @@ bool XMLBuilder::Save(const WCHAR* path)
     return document_.Save(path);
 }
 
+bool XMLBuilder::BuildTimeLineXMLAndTree(TimeLine* timeline, BSTR* out, MsXml::MarkupTree** tree)
+{
+    if (!tree) {
+        return false;
+    }
+    *tree = nullptr;
+    if (!XMLBuilder::BuildTimeLineXML(timeline, out)) {
+        return false;
+    }
+    if (MsXml::MarkupTree* written = document_.WrittenTree()) {
+        written->AddRef();
+        *tree = written;
+    }
+    return true;
+}
+
 void XMLBuilder::Clear()
 {
     document_.Clear();
     pictureSizes_.clear();
+    subPicture_ = XML::XMLNodeWrapper();
+}
+
+bool XMLBuilder::AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values)
+{
+    // Every video clip of a timeline has the same setting: it is made once and copied.
+    if (!subPicture_.IsValid() || !(subPictureValues_ == values)) {
+        XML::XMLNodeWrapper made = document_.CreateNode(u"SubPictureSetting");
+        bool ok = made.IsValid();
+        ok &= made.SetAttributeValue(u"FontName", values.fontName.c_str());
+        ok &= made.SetAttributeValue(u"FontSize", values.fontSize);
+        ok &= made.SetAttributeValue(u"Color", values.color);
+        ok &= made.SetAttributeValue(u"FontBold", values.bold);
+        ok &= made.SetAttributeValue(u"FontItalic", values.italic);
+        ok &= made.SetAttributeValue(u"FontUnderline", values.underline);
+        ok &= made.SetAttributeValue(u"FontStrikeout", values.strikeout);
+        ok &= made.SetAttributeValue(u"Top", values.top);
+        ok &= made.SetAttributeValue(u"Alpha", values.alpha);
+        ok &= made.SetAttributeValue(u"ContourEnabled", values.contour);
+        ok &= made.SetAttributeValue(u"ContourWidth", 1);
+        ok &= made.SetAttributeValue(u"ContourColor", u"-16777216");
+        if (!ok) {
+            subPicture_ = XML::XMLNodeWrapper();
+            return false;
+        }
+        subPicture_ = made;
+        subPictureValues_ = values;
+    }
+    return parent.AppendNode(subPicture_).IsValid();
 }
 
 XML::XMLNodeWrapper XMLBuilder::Find(const WCHAR* path) const
@@ -760,19 +806,8 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
             ok &= node.SetAttributeValue(u"OriginalHeight", known.first->second.second);
             ok &= node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
             ok &= node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
-            XML::XMLNodeWrapper sub = node.AppendNode(u"SubPictureSetting");
-            ok &= sub.SetAttributeValue(u"FontName", fontName.c_str());
-            ok &= sub.SetAttributeValue(u"FontSize", fontSize);
-            ok &= sub.SetAttributeValue(u"Color", color);
-            ok &= sub.SetAttributeValue(u"FontBold", bold);
-            ok &= sub.SetAttributeValue(u"FontItalic", italic);
-            ok &= sub.SetAttributeValue(u"FontUnderline", underline);
-            ok &= sub.SetAttributeValue(u"FontStrikeout", strikeout);
-            ok &= sub.SetAttributeValue(u"Top", top);
-            ok &= sub.SetAttributeValue(u"Alpha", alpha);
-            ok &= sub.SetAttributeValue(u"ContourEnabled", contour);
-            ok &= sub.SetAttributeValue(u"ContourWidth", 1);
-            ok &= sub.SetAttributeValue(u"ContourColor", u"-16777216");
+            ok &= AppendSubPictureSetting(node, {fontName.c_str(), fontSize, color, bold, italic, underline,
+                                                 strikeout, top, alpha, contour});
         } else {
             ok &= node.SetAttributeValue(u"VideoTrack", -1);
             ok &= node.SetAttributeValue(u"SPTrack", -1);

@@ -17,8 +17,9 @@
 
 #include "platform/com/ComInterfaces.h"
 
-#include <map>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 struct IQivMediaFormat;
@@ -88,6 +89,10 @@ public:
     virtual bool AddOverlaySettings(XML::XMLNodeWrapper setting, PipLineObject* clip);
     virtual bool AddChapters(XML::XMLNodeWrapper parent, TimeLine* timeline, ChapterList* chapters);
 
+    // BuildTimeLineXML, and the tree the text was written from (a reference for the caller;
+    // null when the job document is not one made for writing). Only for this class's own steps.
+    bool BuildTimeLineXMLAndTree(TimeLine* timeline, BSTR* out, MsXml::MarkupTree** tree);
+
     // Empties the job document.
     void Clear();
 
@@ -110,9 +115,38 @@ private:
     // The destination, additional parameters and families shared by both job wrappers.
     XML::XMLNodeWrapper AddAdditionalParam(XML::XMLNodeWrapper destination, const std::u16string& extra);
 
+    // The subpicture setting of a video source, and the setting last made (detached), which
+    // AppendSubPictureSetting copies while the values stay the same.
+    struct SubPictureValues
+    {
+        std::u16string fontName;
+        int fontSize = 0;
+        int color = 0;
+        int bold = 0;
+        int italic = 0;
+        int underline = 0;
+        int strikeout = 0;
+        int top = 0;
+        int alpha = 0;
+        int contour = 0;
+        bool operator==(const SubPictureValues&) const = default;
+    };
+    bool AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values);
+    XML::XMLNodeWrapper subPicture_;
+    SubPictureValues subPictureValues_;
+
     // The picture size (-1 unknown) of each file and track described since the last Clear: a
     // long timeline plays the same files in many clips, and each look-up asks the files cache.
-    std::map<std::pair<std::u16string, int>, std::pair<int, int>> pictureSizes_;
+    // Hashed: it is looked up for every video clip, and its file names share long beginnings.
+    struct FileTrackHash
+    {
+        size_t operator()(const std::pair<std::u16string, int>& key) const
+        {
+            return std::hash<std::u16string>()(key.first) ^
+                   (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<std::pair<std::u16string, int>, std::pair<int, int>, FileTrackHash> pictureSizes_;
 };
 
 } // namespace TimeLineEditing

@@ -67,6 +67,13 @@ TEST_F(XMLDoubleTextTest, RealsAreWrittenAsTheShortestPlainDecimal)
         {0.1 + 0.2, "0.30000000000000004"},
         {1e-7, "0.0000001"},
         {1e21, "1000000000000000000000"},
+        // Around 2^53, where whole numbers stop being held one by one.
+        {9007199254740991, "9007199254740991"},
+        {-9007199254740991, "-9007199254740991"},
+        {9007199254740992, "9007199254740992"},
+        {-9007199254740994, "-9007199254740994"},
+        {4503599627370495.5, "4503599627370495.5"},
+        {-2.5, "-2.5"},
     };
     const std::regex plain("-?[0-9]+(\\.[0-9]+)?");
     for (const Case& c : cases) {
@@ -101,6 +108,14 @@ TEST_F(XMLDoubleTextTest, SinglePrecisionAndOtherVariantsKeepTheirForms)
     v.fltVal = 0.1f;
     ASSERT_TRUE(node_.SetAttributeValue(u"f", v));
     EXPECT_EQ(Text(u"f"), "0.1");
+    // Around 2^24, where whole numbers stop being held one by one in single precision.
+    for (const auto& [value, text] :
+         {std::pair{16777215.0f, "16777215"}, std::pair{16777216.0f, "16777216"},
+          std::pair{-16777218.0f, "-16777218"}, std::pair{8388607.5f, "8388607.5"}}) {
+        v.fltVal = value;
+        ASSERT_TRUE(node_.SetAttributeValue(u"f", v));
+        EXPECT_EQ(Text(u"f"), text);
+    }
     v.vt = VT_I4;
     v.lVal = 60000000;
     ASSERT_TRUE(node_.SetAttributeValue(u"i", v));

@@ -239,6 +239,37 @@ TEST_F(MarkupTreeTest, StructureAndNamesAsTheDom)
     ExpectSameAsDom(steps);
 }
 
+// Names are remembered by the address of their text: a buffer that holds another name of the same
+// length the next time, and many constant names used in turn, each stay their own name.
+TEST_F(MarkupTreeTest, NamesAtTheSameAddressAndManyNamesInTurn)
+{
+    MsXml::MarkupTree tree;
+    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"R");
+    char16_t buffer[] = u"aa";
+    ASSERT_EQ(tree.SetAttributeUtf8(root, buffer, "1"), S_OK);
+    buffer[1] = u'b';
+    ASSERT_EQ(tree.SetAttributeUtf8(root, buffer, "2"), S_OK);
+    buffer[1] = u'a';
+    ASSERT_EQ(tree.SetAttributeUtf8(root, buffer, "3"), S_OK);
+    EXPECT_EQ(tree.DocumentMarkup(), "<R aa=\"3\" ab=\"2\"/>\r\n");
+
+    // Two hundred names, every one set on each of three elements: each element has them all,
+    // in their order.
+    std::vector<std::u16string> names;
+    std::string expected;
+    for (int i = 0; i < 200; ++i) {
+        names.push_back(u"n" + Platform::Utf8ToUtf16(std::to_string(i)));
+        expected += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    }
+    for (int element = 0; element < 3; ++element) {
+        MsXml::MarkupTree::Element* child = tree.AppendElement(root, u"E");
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(tree.SetAttributeUtf8(child, names[i], std::to_string(i)), S_OK);
+        }
+        EXPECT_EQ(tree.Markup(child), "<E" + expected + "/>");
+    }
+}
+
 // More elements than one block of the tree's storage holds (several blocks): every element,
 // early or late, keeps its place and its attributes, set in an order that revisits old ones.
 TEST_F(MarkupTreeTest, ManyElementsAsTheDom)

@@ -2,6 +2,7 @@
 // compared with what ffprobe says about them.
 
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
+#include "suite/QivAnyClipConverter/MediaFileProbe.h"
 #include "suite/QivAnyClipConverter/tests/MediaFixtures.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 #include "suite/QivFrameKit3/QivFrameKit3.h"
@@ -281,6 +282,38 @@ TEST_F(FilesCacheTest, UnreadableFilesFailWithATextAndNoObject)
     ComPtr<IUnknown> file;
     EXPECT_EQ(cache_->GetFile(Com::Bstr(u"concat:" + MediaFixtures::Path16("wav")).Get(), file.Put()),
               E_FAIL);
+}
+
+// A file that is not there is answered without libavformat, with the text its opening gives, at
+// the first ask and again while it is still missing, whichever way the look-up fails.
+TEST_F(FilesCacheTest, MissingFilesGetTheTextOfTheirOpening)
+{
+    TestSupport::ScratchFolder folder{"missing-texts"};
+    const std::string plain = folder.File("plain.txt");
+    std::ofstream(plain) << "text";
+    const std::string link = folder.File("dangling.mp4");
+    std::filesystem::create_symlink(folder.File("gone.mp4"), link);
+    const struct
+    {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"in a folder that is not there", "/nonexistent-folder/clip.mp4"},
+        {"below a plain file", plain + "/clip.mp4"},
+        {"a link to nothing", link},
+        {"no name", ""},
+    };
+    for (const auto& c : cases) {
+        const std::u16string name = Platform::Utf8ToUtf16(c.path);
+        const std::u16string opened = ProbeMediaFile(name, 0, {}).error;
+        ASSERT_FALSE(opened.empty()) << c.what;
+        for (int ask = 0; ask < 2; ++ask) {
+            ComPtr<IQivVideoFileSetting> setting;
+            EXPECT_EQ(cache_->GetFileSetting(Com::Bstr(name).Get(), setting.Put()), E_FAIL) << c.what;
+            EXPECT_EQ(Platform::Utf16ToUtf8(Com::TakeErrorDescription()), Platform::Utf16ToUtf8(opened))
+                << c.what << ", ask " << ask;
+        }
+    }
 }
 
 TEST_F(FilesCacheTest, ReleaseFileTakesBackOnlyItsOwnObjects)

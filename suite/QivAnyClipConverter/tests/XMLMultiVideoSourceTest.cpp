@@ -13,6 +13,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/msxml/MarkupTree.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/win/WinString.h"
 
@@ -226,6 +227,60 @@ TEST_F(XMLMultiVideoSourceTest, ADescriptionGivenAgainPlaysTheSame)
     EXPECT_EQ(all(), laterPictures);
     source_ = playingFirst;
     EXPECT_EQ(all(), firstPictures);
+}
+
+// A description handed over with the tree its text was written from plays as the text does.
+TEST_F(XMLMultiVideoSourceTest, ADescriptionWithItsTreePlaysAsItsText)
+{
+    const std::string clip = MediaFixtures::Path("mp4");
+    MsXml::MarkupTree tree;
+    auto* multi = tree.AppendRoot(u"MultiSource");
+    auto* single = tree.AppendElement(multi, u"SingleSource");
+    auto* sources = tree.AppendElement(single, u"VideoSources");
+    auto* video = tree.AppendElement(sources, u"VideoSource");
+    // Times of this test alone, so that no description read before stands in for the tree.
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::u16string, std::string>>{{u"FilePath", clip},
+                                                             {u"AudioTrack", "0"},
+                                                             {u"VideoTrack", "0"},
+                                                             {u"StartTime", "320"},
+                                                             {u"EndTime", "1000"},
+                                                             {u"Speed", "1"}}) {
+        ASSERT_EQ(tree.SetAttributeUtf8(video, name, value), S_OK);
+    }
+    auto* colour = tree.AppendElement(sources, u"ColorSource");
+    ASSERT_EQ(tree.SetAttributeUtf8(colour, u"Color", "255"), S_OK);
+    ASSERT_EQ(tree.SetAttributeUtf8(colour, u"Duration", "400"), S_OK);
+    auto* format = tree.AppendElement(single, u"DestinationFormat");
+    auto* videoFormat = tree.AppendElement(format, u"VideoFormat");
+    ASSERT_EQ(tree.SetAttributeUtf8(videoFormat, u"Width", "64"), S_OK);
+    ASSERT_EQ(tree.SetAttributeUtf8(videoFormat, u"Height", "48"), S_OK);
+    ASSERT_EQ(tree.SetAttributeUtf8(videoFormat, u"FrameRate", "25"), S_OK);
+    Com::Bstr text;
+    ASSERT_EQ(tree.DocumentXml(text.Out()), S_OK);
+
+    auto all = [this] {
+        std::vector<std::vector<unsigned char>> pictures;
+        for (std::vector<unsigned char> luma = NextLuma(); !luma.empty(); luma = NextLuma()) {
+            pictures.push_back(std::move(luma));
+        }
+        return pictures;
+    };
+    ComPtr<IQivXMLVideoSourceTree> fromTree;
+    ASSERT_EQ(source_->QueryInterface(__uuidof(IQivXMLVideoSourceTree), fromTree.PutVoid()), S_OK);
+    ASSERT_EQ(fromTree->LoadDescriptionTree(text.Get(), &tree), S_OK);
+    const auto treePictures = all();
+    ASSERT_EQ(treePictures.size(), 27u);
+
+    // The same description in a text of its own, so that it is parsed.
+    std::string other = Platform::Utf16ToUtf8(text.View());
+    other.replace(other.find("<MultiSource>"), 13, "<MultiSource Unread=\"1\">");
+    source_ = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
+                               __uuidof(IQivXMLVideoSource), source_.PutVoid()),
+              S_OK);
+    ASSERT_EQ(Load(other), S_OK);
+    EXPECT_EQ(all(), treePictures);
 }
 
 TEST_F(XMLMultiVideoSourceTest, SoundComesInBlocksThatKeepInStep)

@@ -39,6 +39,8 @@ struct EffectTiming
 
     // 0 (off) to 1 (full) at t.
     double StrengthAt(double t) const;
+
+    bool operator==(const EffectTiming&) const = default;
 };
 
 // One element of a chain as the document holds it.
@@ -51,6 +53,8 @@ struct EffectElement
     // The attribute as a number; fallback when absent or not a number.
     double Number(const char* key, double fallback) const;
     std::string Text(const char* key, const std::string& fallback = {}) const;
+
+    bool operator==(const EffectElement&) const = default;
 };
 
 // The pictures the process keeps under text keys (the image-processing component's memory

@@ -1,5 +1,6 @@
 #include "suite/QivCutlane/engine/RenderJob.h"
 
+#include "platform/msxml/MarkupTree.h"
 #include "platform/win/WinString.h"
 
 #include <libxml/parser.h>
@@ -7,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -58,7 +61,7 @@ bool Attr(const xmlNode* node, const char* name, std::string& value)
     return true;
 }
 
-double Double(const xmlNode* node, const char* name, double fallback)
+template <class N> double Double(N node, const char* name, double fallback)
 {
     std::string text;
     if (!Attr(node, name, text)) {
@@ -68,7 +71,7 @@ double Double(const xmlNode* node, const char* name, double fallback)
     return v && std::isfinite(*v) ? *v : fallback;
 }
 
-long long Integer(const xmlNode* node, const char* name, long long fallback)
+template <class N> long long Integer(N node, const char* name, long long fallback)
 {
     std::string text;
     if (!Attr(node, name, text)) {
@@ -94,7 +97,7 @@ long long Integer(const xmlNode* node, const char* name, long long fallback)
     return static_cast<long long>(*d);
 }
 
-std::u16string Text16(const xmlNode* node, const char* name)
+template <class N> std::u16string Text16(N node, const char* name)
 {
     std::string text;
     Attr(node, name, text);
@@ -107,6 +110,131 @@ std::string Content(const xmlNode* node)
     std::string text = v ? reinterpret_cast<const char*>(v) : "";
     xmlFree(v);
     return text;
+}
+
+std::string Name(const xmlNode* node)
+{
+    return reinterpret_cast<const char*>(node->name);
+}
+
+// Calls f(name, value) for each attribute of the element.
+template <class F> void ForEachAttribute(const xmlNode* node, F&& f)
+{
+    for (xmlAttr* a = node->properties; a; a = a->next) {
+        std::string value;
+        if (Attr(node, reinterpret_cast<const char*>(a->name), value)) {
+            f(std::string(reinterpret_cast<const char*>(a->name)), value);
+        }
+    }
+}
+
+// The tree a description was written from (MsXml::MarkupTree), read as the parser reads its text:
+// only for a tree without copied markup, whose every element and attribute the tree itself holds.
+struct TreeNode
+{
+    const MsXml::MarkupTree* tree = nullptr;
+    const MsXml::MarkupTree::Element* element = nullptr;
+    explicit operator bool() const { return element != nullptr; }
+};
+
+std::u16string Wide(const char* name)
+{
+    return std::u16string(name, name + std::strlen(name));
+}
+
+bool Is(TreeNode node, const char* name)
+{
+    return node && node.tree->ElementNameUtf8(node.element) == name;
+}
+
+TreeNode Child(TreeNode parent, const char* name)
+{
+    if (!parent) {
+        return {};
+    }
+    for (auto* c = MsXml::MarkupTree::FirstChild(parent.element); c; c = MsXml::MarkupTree::NextSibling(c)) {
+        if (parent.tree->ElementNameUtf8(c) == name) {
+            return {parent.tree, c};
+        }
+    }
+    return {};
+}
+
+std::vector<TreeNode> Children(TreeNode parent)
+{
+    std::vector<TreeNode> out;
+    if (!parent) {
+        return out;
+    }
+    for (auto* c = MsXml::MarkupTree::FirstChild(parent.element); c; c = MsXml::MarkupTree::NextSibling(c)) {
+        out.push_back({parent.tree, c});
+    }
+    return out;
+}
+
+bool Attr(TreeNode node, const char* name, std::string& value)
+{
+    return node && node.tree->FindAttribute(node.element, Wide(name), &value) == S_OK;
+}
+
+// Without copied markup no element holds text.
+std::string Content(TreeNode)
+{
+    return {};
+}
+
+std::string Name(TreeNode node)
+{
+    return std::string(node.tree->ElementNameUtf8(node.element));
+}
+
+// Whether the text of a tree is ASCII markup whose character references all name characters of
+// XML: then its parse gives the values the tree holds. A reference to anything else (a control
+// character, a lone surrogate half) makes the text ill-formed, so the text is read instead, to
+// fail as it does.
+bool OnlyXmlCharacters(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')) {
+            return false;
+        }
+        if (c != u'&' || i + 1 >= text.size() || text[i + 1] != u'#') {
+            continue;
+        }
+        const bool hex = i + 2 < text.size() && text[i + 2] == u'x';
+        uint32_t code = 0;
+        size_t at = i + (hex ? 3 : 2);
+        size_t digits = 0;
+        for (; at < text.size() && text[at] != u';' && digits < 8; ++at, ++digits) {
+            const char16_t d = text[at];
+            const int value = d >= u'0' && d <= u'9'          ? d - u'0'
+                              : hex && d >= u'a' && d <= u'f' ? d - u'a' + 10
+                              : hex && d >= u'A' && d <= u'F' ? d - u'A' + 10
+                                                              : -1;
+            if (value < 0) {
+                return false;
+            }
+            code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
+        }
+        const bool character = code == 0x9 || code == 0xA || code == 0xD ||
+                               (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                               (code >= 0x10000 && code <= 0x10FFFF);
+        if (digits == 0 || at >= text.size() || text[at] != u';' || !character) {
+            return false;
+        }
+        i = at;
+    }
+    return true;
+}
+
+template <class F> void ForEachAttribute(TreeNode node, F&& f)
+{
+    std::string name;
+    std::string value;
+    for (size_t i = 0; node.tree->AttributeAt(node.element, i, &name, &value); ++i) {
+        f(name, value);
+    }
 }
 
 std::vector<double> Numbers(const std::string& text)
@@ -126,7 +254,7 @@ int Clamp(long long v, int lo, int hi)
     return static_cast<int>(std::clamp<long long>(v, lo, hi));
 }
 
-void ReadVideoFormat(const xmlNode* node, RenderVideoFormat& format)
+template <class N> void ReadVideoFormat(N node, RenderVideoFormat& format)
 {
     if (!node) {
         return;
@@ -141,7 +269,7 @@ void ReadVideoFormat(const xmlNode* node, RenderVideoFormat& format)
     format.bitrate = std::max<long long>(0, Integer(node, "Bitrate", format.bitrate));
 }
 
-void ReadAudioFormat(const xmlNode* node, RenderAudioFormat& format)
+template <class N> void ReadAudioFormat(N node, RenderAudioFormat& format)
 {
     if (!node) {
         return;
@@ -152,10 +280,10 @@ void ReadAudioFormat(const xmlNode* node, RenderAudioFormat& format)
 }
 
 // Gain of an "AudioTransform-Amplify" element among a transform chain's children; 1 without.
-double AmplifyGain(const xmlNode* transforms)
+template <class N> double AmplifyGain(N transforms)
 {
     double gain = 1;
-    for (xmlNode* t : Children(transforms)) {
+    for (auto t : Children(transforms)) {
         if (Is(t, "AudioTransform-Amplify")) {
             gain *= std::pow(10.0, Double(t, "dbAmplify", 0) / 20.0);
         }
@@ -165,10 +293,10 @@ double AmplifyGain(const xmlNode* transforms)
 
 // Points of an "AudioTransform-Envelope": key times shifted by the source's own offset and
 // percent values where 100 leaves the sound unchanged.
-std::vector<RenderGainPoint> Envelope(const xmlNode* transforms)
+template <class N> std::vector<RenderGainPoint> Envelope(N transforms)
 {
     std::vector<RenderGainPoint> points;
-    for (xmlNode* t : Children(transforms)) {
+    for (auto t : Children(transforms)) {
         if (!Is(t, "AudioTransform-Envelope")) {
             continue;
         }
@@ -188,19 +316,15 @@ std::vector<RenderGainPoint> Envelope(const xmlNode* transforms)
 }
 
 // The effect elements of a transform chain, in document order, with their "timeline" child.
-std::vector<EffectElement> Effects(const xmlNode* transforms)
+template <class N> std::vector<EffectElement> Effects(N transforms)
 {
     std::vector<EffectElement> out;
-    for (xmlNode* t : Children(transforms)) {
+    for (auto t : Children(transforms)) {
         EffectElement e;
-        e.name = reinterpret_cast<const char*>(t->name);
-        for (xmlAttr* a = t->properties; a; a = a->next) {
-            std::string value;
-            if (Attr(t, reinterpret_cast<const char*>(a->name), value)) {
-                e.attributes[reinterpret_cast<const char*>(a->name)] = value;
-            }
-        }
-        if (xmlNode* timeline = Child(t, "timeline")) {
+        e.name = Name(t);
+        ForEachAttribute(
+            t, [&](const std::string& name, const std::string& value) { e.attributes[name] = value; });
+        if (auto timeline = Child(t, "timeline")) {
             e.timing.timed = true;
             e.timing.beginMs = Double(timeline, "begin", 0);
             e.timing.endMs = Double(timeline, "end", 0);
@@ -213,7 +337,7 @@ std::vector<EffectElement> Effects(const xmlNode* transforms)
 }
 
 // A source element's own chains: the initial picture effects run before the others.
-void ReadSourceEffects(const xmlNode* e, RenderSource& s)
+template <class N> void ReadSourceEffects(N e, RenderSource& s)
 {
     s.videoEffects = Effects(Child(e, "InitialVideoTransforms"));
     std::vector<EffectElement> more = Effects(Child(e, "VideoTransforms"));
@@ -222,7 +346,7 @@ void ReadSourceEffects(const xmlNode* e, RenderSource& s)
 }
 
 // How a file's or a picture's element fits its picture into the frame.
-void ReadPlacement(const xmlNode* e, RenderSource& s)
+template <class N> void ReadPlacement(N e, RenderSource& s)
 {
     PicturePlacement& p = s.placement;
     if (s.kind == RenderSource::Kind::Color) {
@@ -241,7 +365,7 @@ void ReadPlacement(const xmlNode* e, RenderSource& s)
     p.aspectX = Clamp(Integer(e, "CorrectAspectX", 0), -1, 1 << 20);
     p.aspectY = Clamp(Integer(e, "CorrectAspectY", 0), -1, 1 << 20);
     p.subpictureTrack = Clamp(Integer(e, "SPTrack", -1), -1, 1000);
-    if (const xmlNode* style = Child(e, "SubPictureSetting")) {
+    if (auto style = Child(e, "SubPictureSetting")) {
         std::string font;
         if (Attr(style, "FontName", font) && !font.empty()) {
             p.fontName = font;
@@ -259,28 +383,25 @@ void ReadPlacement(const xmlNode* e, RenderSource& s)
         p.contourColor = static_cast<unsigned>(Integer(style, "ContourColor", -16777216));
     }
     p.stabilize = Integer(e, "Stabilize", 0) != 0;
-    if (const xmlNode* settings = Child(e, "StabilizeSettings")) {
+    if (auto settings = Child(e, "StabilizeSettings")) {
         p.stabilizeZoom = std::clamp(Double(settings, "Zoom", p.stabilizeZoom), 1.0, 2.0);
         p.stabilizeLevel = std::clamp(Double(settings, "Level", p.stabilizeLevel), 0.0, 1.0);
     }
 }
 
-bool ReadSources(const xmlNode* videoSources, std::vector<RenderSource>& sources, std::u16string& error)
+template <class N> bool ReadSources(N videoSources, std::vector<RenderSource>& sources, std::u16string& error)
 {
     double pendingFade = 0;
     EffectElement pendingTransition;
-    for (xmlNode* e : Children(videoSources)) {
+    for (auto e : Children(videoSources)) {
         RenderSource s;
         if (Is(e, "VideoCompose")) {
             pendingFade = std::max(0.0, Double(e, "Time", 0));
             pendingTransition = EffectElement{};
             pendingTransition.name = "VideoCompose";
-            for (xmlAttr* a = e->properties; a; a = a->next) {
-                std::string value;
-                if (Attr(e, reinterpret_cast<const char*>(a->name), value)) {
-                    pendingTransition.attributes[reinterpret_cast<const char*>(a->name)] = value;
-                }
-            }
+            ForEachAttribute(e, [&](const std::string& name, const std::string& value) {
+                pendingTransition.attributes[name] = value;
+            });
             continue;
         }
         if (Is(e, "VideoSource")) {
@@ -356,20 +477,13 @@ double RenderJob::DurationMs() const
     return end;
 }
 
-bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& error)
+namespace {
+
+// The job of a document element read (a node of libxml2's tree or of a MarkupTree).
+template <class N> bool ReadJob(N root, RenderJob& job, std::u16string& error)
 {
-    job = RenderJob{};
-    std::string text = Platform::Utf16ToUtf8(xml);
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root) {
-        error = u"The job document is not well-formed XML.";
-        return false;
-    }
-    xmlNode* description = root;
-    xmlNode* destination = nullptr;
+    N description = root;
+    N destination{};
     if (Is(root, "Cutlane") || Is(root, "VideoConverter")) {
         description = Child(root, "MultiSource");
         if (!description) {
@@ -385,8 +499,8 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
     if (destination) {
         job.destination = Text16(destination, "FilePath");
         job.fileType = Clamp(Integer(destination, "FileType", 0), -1, 1000000);
-        xmlNode* dvd = Child(Child(destination, "AdditionalParam"), "DVDParam");
-        for (xmlNode* chapter : Children(Child(dvd, "Chapters"))) {
+        auto dvd = Child(Child(destination, "AdditionalParam"), "DVDParam");
+        for (auto chapter : Children(Child(dvd, "Chapters"))) {
             const double time = Double(chapter, "TimeStamp", -1);
             if (Is(chapter, "Chapter") && std::isfinite(time) && time >= 0) {
                 job.dvdChaptersMs.push_back(time);
@@ -394,14 +508,14 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
         }
     }
 
-    xmlNode* audioOverlays = description;
+    auto audioOverlays = description;
     job.audioOnly = Is(description, "AudioOverlays");
     if (!job.audioOnly) {
-        xmlNode* single = Child(description, "SingleSource");
+        auto single = Child(description, "SingleSource");
         if (!ReadSources(Child(single, "VideoSources"), job.mainSources, error)) {
             return false;
         }
-        xmlNode* format = Child(single, "DestinationFormat");
+        auto format = Child(single, "DestinationFormat");
         ReadVideoFormat(Child(format, "VideoFormat"), job.video);
         ReadAudioFormat(Child(format, "AudioFormat"), job.audio);
         job.mainGain = AmplifyGain(Child(single, "AudioTransforms"));
@@ -410,20 +524,20 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
         job.composedVideoEffects = Effects(Child(description, "VideoTransforms"));
         audioOverlays = Child(description, "AudioOverlays");
 
-        for (xmlNode* o : Children(Child(description, "VideoOverlays"))) {
+        for (auto o : Children(Child(description, "VideoOverlays"))) {
             if (!Is(o, "VideoOverlay")) {
                 continue;
             }
             RenderVideoOverlay overlay;
-            xmlNode* setting = Child(o, "OverlaySetting");
+            auto setting = Child(o, "OverlaySetting");
             overlay.startMs = std::max(0.0, Double(setting, "StartTime", 0));
             overlay.endMs = Double(setting, "EndTime", overlay.startMs);
-            if (xmlNode* alpha = Child(setting, "AlphaTransparency")) {
+            if (auto alpha = Child(setting, "AlphaTransparency")) {
                 auto v = Numbers(Content(alpha));
                 overlay.opacity = v.empty() ? 255 : Clamp(static_cast<long long>(v[0]), 0, 255);
             }
-            xmlNode* cx = Child(setting, "centerx");
-            xmlNode* cy = Child(setting, "centery");
+            auto cx = Child(setting, "centerx");
+            auto cy = Child(setting, "centery");
             if (cx && cy) {
                 auto x = Numbers(Content(cx)), y = Numbers(Content(cy));
                 if (!x.empty() && !y.empty()) {
@@ -432,7 +546,7 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
                     overlay.centerY = Clamp(static_cast<long long>(y[0]), -65536, 65536);
                 }
             }
-            if (xmlNode* key = Child(setting, "ChromokeySetting")) {
+            if (auto key = Child(setting, "ChromokeySetting")) {
                 std::string color;
                 Attr(key, "color", color);
                 overlay.chromaKey = true;
@@ -440,13 +554,13 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
                 overlay.keyThreshold = Clamp(Integer(key, "threshold", 0), 0, 255);
                 overlay.keyEdges = Clamp(Integer(key, "edgessmooth", 0), 0, 255);
             }
-            if (xmlNode* begin = Child(setting, "VideoComposeBegin")) {
+            if (auto begin = Child(setting, "VideoComposeBegin")) {
                 overlay.fadeInMs = std::max(0.0, Double(begin, "Time", 0));
             }
-            if (xmlNode* end = Child(setting, "VideoComposeEnd")) {
+            if (auto end = Child(setting, "VideoComposeEnd")) {
                 overlay.fadeOutMs = std::max(0.0, Double(end, "Time", 0));
             }
-            if (xmlNode* curve = Child(setting, "CubicBezierCurve")) {
+            if (auto curve = Child(setting, "CubicBezierCurve")) {
                 std::string times, points;
                 Attr(curve, "Time", times);
                 Attr(curve, "Points", points);
@@ -458,7 +572,7 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
                     overlay.pathPoints = ps;
                 }
             }
-            if (xmlNode* scale = Child(setting, "Scale")) {
+            if (auto scale = Child(setting, "Scale")) {
                 std::string units;
                 Attr(scale, "Units", units);
                 std::vector<double> us = Numbers(units);
@@ -466,7 +580,7 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
                     overlay.scale.push_back({us[i], std::clamp(us[i + 1], 0.0, 16.0)});
                 }
             }
-            xmlNode* overlaySingle = Child(o, "SingleSource");
+            auto overlaySingle = Child(o, "SingleSource");
             RenderVideoFormat size;
             ReadVideoFormat(Child(Child(overlaySingle, "DestinationFormat"), "VideoFormat"), size);
             overlay.width = size.width;
@@ -486,11 +600,11 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
         }
         job.audioOverlaysGain = AmplifyGain(Child(audioOverlays, "AudioTransforms"));
         job.mixAudioEffects = Effects(Child(audioOverlays, "AudioTransforms"));
-        for (xmlNode* a : Children(Child(audioOverlays, "AudioSources"))) {
+        for (auto a : Children(Child(audioOverlays, "AudioSources"))) {
             if (!Is(a, "AudioSource")) {
                 continue;
             }
-            xmlNode* source = Child(a, "Source");
+            auto source = Child(a, "Source");
             if (!source) {
                 continue;
             }
@@ -520,6 +634,33 @@ bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& er
         ReadAudioFormat(Child(destination, "AudioFormat"), job.audio);
     }
     return true;
+}
+
+} // namespace
+
+bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& error)
+{
+    job = RenderJob{};
+    std::string text = Platform::Utf16ToUtf8(xml);
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) {
+        error = u"The job document is not well-formed XML.";
+        return false;
+    }
+    return ReadJob(static_cast<const xmlNode*>(root), job, error);
+}
+
+bool ReadRenderJob(const MsXml::MarkupTree& tree, std::u16string_view xml, RenderJob& job,
+                   std::u16string& error)
+{
+    if (!tree.Root() || tree.HasFragments() || !OnlyXmlCharacters(xml)) {
+        return ReadRenderJob(std::u16string(xml), job, error);
+    }
+    job = RenderJob{};
+    return ReadJob(TreeNode{&tree, tree.Root()}, job, error);
 }
 
 } // namespace Qiv

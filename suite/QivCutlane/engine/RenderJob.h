@@ -9,7 +9,12 @@
 #include "suite/QivCutlane/engine/SourceReader.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace MsXml {
+class MarkupTree;
+} // namespace MsXml
 
 namespace Qiv {
 
@@ -47,6 +52,8 @@ struct RenderSource
     std::vector<EffectElement> audioEffects;
 
     double LengthMs() const;
+
+    bool operator==(const RenderSource&) const = default;
 };
 
 struct RenderVideoFormat
@@ -56,6 +63,8 @@ struct RenderVideoFormat
     int height = 0;
     double frameRate = 0;
     long long bitrate = 0;
+
+    bool operator==(const RenderVideoFormat&) const = default;
 };
 
 struct RenderAudioFormat
@@ -63,6 +72,8 @@ struct RenderAudioFormat
     int sampleRate = 0;
     int channels = 0;
     long long bitrate = 0;
+
+    bool operator==(const RenderAudioFormat&) const = default;
 };
 
 // A point of a volume envelope: time in ms from the start of its source, gain (1 = unchanged).
@@ -70,6 +81,8 @@ struct RenderGainPoint
 {
     double timeMs = 0;
     double gain = 1;
+
+    bool operator==(const RenderGainPoint&) const = default;
 };
 
 struct RenderAudioOverlay
@@ -83,6 +96,8 @@ struct RenderAudioOverlay
     double speed = 1;
     std::vector<RenderGainPoint> envelope; // empty: constant gain
     std::vector<EffectElement> effects;    // its own chain, timed from its start
+
+    bool operator==(const RenderAudioOverlay&) const = default;
 };
 
 struct RenderVideoOverlay
@@ -110,6 +125,8 @@ struct RenderVideoOverlay
     int keyThreshold = 0;
     int keyEdges = 0;
     std::vector<RenderSource> sources;
+
+    bool operator==(const RenderVideoOverlay&) const = default;
 };
 
 struct RenderJob
@@ -138,11 +155,18 @@ struct RenderJob
 
     // Total output length: the main stream's, or the end of the last mixed sound when longer.
     double DurationMs() const;
+
+    bool operator==(const RenderJob&) const = default;
 };
 
 // Reads a job document rooted "Cutlane" or "VideoConverter" (or a bare "MultiSource" /
 // "AudioOverlays" description, which then has no destination). On failure answers false with
 // a readable reason in error.
 bool ReadRenderJob(const std::u16string& xml, RenderJob& job, std::u16string& error);
+// The same from the tree the document's text xml was written from, without parsing the text: the
+// same job and answer as reading xml. A tree holding copied markup, or a text naming characters
+// that no XML document holds, is read through its text.
+bool ReadRenderJob(const MsXml::MarkupTree& tree, std::u16string_view xml, RenderJob& job,
+                   std::u16string& error);
 
 } // namespace Qiv

@@ -65,6 +65,8 @@ struct PicturePlacement
     bool contour = true;
     int contourWidth = 1;
     unsigned contourColor = 0xFF000000;
+
+    bool operator==(const PicturePlacement&) const = default;
 };
 
 class SourceReader

@@ -10,16 +10,22 @@
 #include "timeline/model/ChapterList.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/Recutter.h"
+#include "timeline/model/SourceLine.h"
+#include "timeline/model/SourceLineObject.h"
 #include "timeline/model/TimeLine.h"
+#include "timeline/model/VideoSource.h"
 
+#include "suite/QivCutlane/engine/RenderJob.h"
 #include "suite/QivEncodeProfiles3/QivEncodeProfiles3.h"
 
 #include "foundation/xml/XMLWrapper.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComBstr.h"
+#include "platform/msxml/MarkupTree.h"
 #include "platform/testing/MediaFixture.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+#include "platform/win/WinString.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +257,66 @@ TEST_F(JobDocumentTest, GoldenRecutJobWithDeletionsAndChapters)
         // The cuts went to a private copy: the project is as it was.
         timeline.SaveToFile((media_ / "deletions-after.xml").u16string().c_str());
         EXPECT_EQ(ReadFile(media_ / "deletions-after.xml"), ReadFile(media_ / "deletions-before.xml"));
+    }
+}
+
+// A timeline's job read from the tree its text was written from is the job its text reads as,
+// with the same answer: the golden timelines (the moving overlay's texts make its tree hold
+// copied markup, which is read through the text), and clips whose file names hold characters
+// the text writes as references, valid ones and one no XML document may hold.
+TEST_F(JobDocumentTest, AJobReadFromItsTreeIsTheJobOfItsText)
+{
+    struct Case
+    {
+        std::string name;
+        // A golden timeline, or else two clips of the file.
+        std::u16string file;
+        bool treeRead; // read from the tree, not through the text
+        bool readable;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"gap", "transition", "effect-mask", "mix-envelope", "deletions"}) {
+        cases.push_back({name, {}, true, true});
+    }
+    cases.push_back({"pip-motion", {}, false, true});
+    cases.push_back({"references", u"/m/a&b <c> \"d\" \u00e9\u4e2d\U0001F600\t\n\r.mp4", true, true});
+    cases.push_back({"no XML character", u"/m/bell\x1b.mp4", true, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeLine timeline;
+        if (c.file.empty()) {
+            Load(timeline, c.name);
+        } else {
+            SourceLine* line = timeline.GetSourceLine();
+            for (int i = 0; i < 2; ++i) {
+                auto* clip = new SourceLineObject(VideoSource::FromValues(c.file, 0, 1000), true);
+                clip->Shift(1000.0 * i, true);
+                ASSERT_TRUE(line->AddObject(clip));
+            }
+        }
+        Com::Bstr text;
+        MsXml::MarkupTree* tree = nullptr;
+        ASSERT_EQ(timeline.ExportXmlAndTree(text.Out(), &tree), S_OK);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(!tree->HasFragments(), c.treeRead);
+        Qiv::RenderJob fromText;
+        Qiv::RenderJob fromTree;
+        std::u16string textError;
+        std::u16string treeError;
+        const bool readText = Qiv::ReadRenderJob(text.Str(), fromText, textError);
+        const bool readTree = Qiv::ReadRenderJob(*tree, text.View(), fromTree, treeError);
+        tree->Release();
+        EXPECT_EQ(readText, c.readable) << Narrow(textError);
+        EXPECT_EQ(readTree, readText);
+        EXPECT_EQ(Narrow(treeError), Narrow(textError));
+        EXPECT_TRUE(fromTree == fromText);
+        if (c.readable) {
+            EXPECT_FALSE(fromTree.mainSources.empty() && fromTree.audioOverlays.empty());
+        }
+        if (!c.file.empty() && c.readable) {
+            ASSERT_EQ(fromTree.mainSources.size(), 2u);
+            EXPECT_EQ(fromTree.mainSources[1].filePath, c.file);
+        }
     }
 }
 

@@ -263,6 +263,71 @@ TEST_F(XMLBuilderTest, ClipAndLineJobsHoldTheirSourcesAndTheFormats)
     EXPECT_EQ(saved.GetRootNode().FindNodes(u"//VideoSource").GetCount(), 1);
 }
 
+// Every video clip carries its timeline's subpicture setting: each clip of a job, and the sources
+// one builder describes for clips of timelines with other settings in turn.
+TEST_F(XMLBuilderTest, VideoClipsCarryTheirTimelinesSubpictureSetting)
+{
+    auto project = [](const std::string& settings) {
+        std::string clips;
+        for (int i = 0; i < 3; ++i) {
+            clips += "<Object begin=\"" + std::to_string(i * 1000) + "\" end=\"" +
+                     std::to_string(i * 1000 + 1000) +
+                     "\" speed=\"1\"><Source sourcetype=\"video\" filename=\"/media/clip" +
+                     std::to_string(i) +
+                     ".mp4\" sourcebegin=\"0\" sourceend=\"1000\" audiotrack=\"-1\" videotrack=\"0\" "
+                     "subpicturetrack=\"-1\"/></Object>";
+        }
+        return Project(clips, "<SubpictureSettings " + settings + "/>");
+    };
+    struct Case
+    {
+        std::string settings;
+        std::string expected;
+    };
+    const std::string rest = " FontUnderline=\"0\" FontStrikeout=\"0\" Top=\"0\"";
+    const Case cases[] = {
+        {"subpicturefontname=\"Courier New\" subpicturefontbold=\"1\" subpicturefontalpha=\"100\"",
+         "FontName=\"Courier New\" FontSize=\"12\" Color=\"-1\" FontBold=\"1\" FontItalic=\"0\"" + rest +
+             " Alpha=\"100\""},
+        {"subpicturefontname=\"Courier New\" subpicturefontbold=\"0\" subpicturefontalpha=\"100\"",
+         "FontName=\"Courier New\" FontSize=\"12\" Color=\"-1\" FontBold=\"0\" FontItalic=\"0\"" + rest +
+             " Alpha=\"100\""},
+        {"subpicturefontname=\"Verdana\" subpicturefontitalic=\"1\" subpicturefontalpha=\"7\"",
+         "FontName=\"Verdana\" FontSize=\"12\" Color=\"-1\" FontBold=\"0\" FontItalic=\"1\"" + rest +
+             " Alpha=\"7\""},
+    };
+    XMLBuilder builder;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.settings);
+            TimeLine timeline;
+            Load(timeline, project(c.settings));
+            const std::string expected = "<SubPictureSetting " + c.expected + " ContourEnabled=\"";
+            if (round == 0) {
+                // The whole job: every clip has it.
+                Build(timeline);
+                XML::XMLNodeListWrapper settings =
+                    job_.GetRootNode().FindNodes(u"//VideoSource/SubPictureSetting");
+                ASSERT_EQ(settings.GetCount(), 3);
+                for (int i = 0; i < settings.GetCount(); ++i) {
+                    Com::Bstr xml;
+                    ASSERT_TRUE(settings.GetNode(i).GetXML(xml.Out()));
+                    EXPECT_EQ(Narrow(xml.Str()).find(expected), 0u) << Narrow(xml.Str());
+                }
+                continue;
+            }
+            // The step alone, the builder's document kept from one timeline to the next.
+            BaseLineObject* first = timeline.GetSourceLine()->GetFirst();
+            auto* clip = dynamic_cast<BaseSourceLineObject*>(first);
+            ASSERT_NE(clip, nullptr);
+            XML::XMLNodeWrapper node = builder.CreateSourceNode(clip, clip->GetSource(), 0, 1000);
+            Com::Bstr xml;
+            ASSERT_TRUE(node.GetXML(xml.Out()));
+            EXPECT_NE(Narrow(xml.Str()).find(expected), std::string::npos) << Narrow(xml.Str());
+        }
+    }
+}
+
 TEST_F(XMLBuilderTest, PicturesAreCroppedToWholePixels)
 {
     XMLBuilder builder;
