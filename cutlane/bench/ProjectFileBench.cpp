@@ -22,10 +22,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/WinString.h"
+#include "timeline/model/ImageFilesCache.h"
 #include "timeline/model/Init.h"
 #include "timeline/model/SourceLine.h"
 #include "timeline/model/SourceLineObject.h"
 #include "timeline/model/TimeLine.h"
+#include "timeline/model/VideoFilesCache.h"
 #include "timeline/model/VideoSource.h"
 
 #include <benchmark/benchmark.h>
@@ -118,6 +120,13 @@ void SaveAndOpen(benchmark::State& state, bool pictures, const std::function<std
         return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     }();
     static Init init;
+    // The program makes the files caches' components once its window shows, before any save.
+    static const bool made = [] {
+        gVideoFilesCache->MakeComponent();
+        gImageFilesCache->MakeComponent();
+        return true;
+    }();
+    (void)made;
     if (!initialised) {
         state.SkipWithError("COM did not start");
         return;
