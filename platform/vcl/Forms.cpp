@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace Platform;
@@ -94,9 +97,20 @@ private:
         char line[64];
         const int length = std::snprintf(line, sizeof line, "painted_at_ns=%lld\n",
                                          static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-        // A reader that went away costs nothing: the line is written once and not retried.
-        [[maybe_unused]] const ssize_t written = ::write(fd_, line, static_cast<size_t>(length));
-        ::close(fd_);
+        // A reader that went away costs nothing: the line is written once and not retried, with
+        // SIGPIPE held back on this thread meanwhile (a pending one is taken, not delivered). The
+        // descriptor stays open: closed, its number (the standard output, say) could be handed to
+        // a file the program opens later, which the program's own output would then reach.
+        sigset_t blocked, before;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+        const ssize_t written = ::write(fd_, line, static_cast<size_t>(length));
+        if (written < 0 && errno == EPIPE) {
+            const timespec none{};
+            ::sigtimedwait(&blocked, nullptr, &none);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         deleteLater();
     }
 
